@@ -1,0 +1,31 @@
+# Every third-party library comes from Debian's packages (scripts/setup.sh).
+# Libraries without a CMake package are wrapped here as imported targets so
+# the rest of the build names them one way.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Iconv REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(log4cplus REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
+
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+# Firebird client (embedded engine is loaded by fbclient at run time).
+find_library(FBCLIENT_LIBRARY NAMES fbclient REQUIRED)
+find_path(FBCLIENT_INCLUDE_DIR NAMES ibase.h PATH_SUFFIXES firebird REQUIRED)
+add_library(till_fbclient INTERFACE)
+target_link_libraries(till_fbclient INTERFACE ${FBCLIENT_LIBRARY})
+target_include_directories(till_fbclient SYSTEM INTERFACE ${FBCLIENT_INCLUDE_DIR})
+
+# SOCI 4 (Debian ships no CMake package for it).
+find_library(SOCI_CORE_LIBRARY NAMES soci_core REQUIRED)
+find_library(SOCI_FIREBIRD_LIBRARY NAMES soci_firebird REQUIRED)
+find_path(SOCI_INCLUDE_DIR NAMES soci/soci.h REQUIRED)
+add_library(till_soci INTERFACE)
+target_link_libraries(till_soci INTERFACE ${SOCI_FIREBIRD_LIBRARY} ${SOCI_CORE_LIBRARY} till_fbclient
+  ${CMAKE_DL_LIBS})
+target_include_directories(till_soci SYSTEM INTERFACE ${SOCI_INCLUDE_DIR} ${SOCI_INCLUDE_DIR}/soci)

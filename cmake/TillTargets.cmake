@@ -1,0 +1,68 @@
+# Warnings for our own code. Third-party headers are included as SYSTEM.
+add_library(till_warnings INTERFACE)
+target_compile_options(till_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual
+  -Wimplicit-fallthrough -Wsuggest-override)
+if(TILL_WERROR)
+  target_compile_options(till_warnings INTERFACE -Werror)
+endif()
+
+# The levels of src/, lowest first. A library may depend only on libraries of
+# lower levels; an upward dependency stops configuration.
+set(TILL_LEVELS core platform config model paramdocs services localdb params calc
+  sale checkout devices sync cards reports settings ui shell)
+
+function(_till_level name out)
+  list(FIND TILL_LEVELS ${name} idx)
+  if(idx EQUAL -1)
+    message(FATAL_ERROR "unknown library level '${name}'")
+  endif()
+  # The screen folders share one level: they must not use each other.
+  set(screens sale checkout devices sync cards reports settings)
+  if(name IN_LIST screens)
+    list(FIND TILL_LEVELS sale idx)
+  endif()
+  set(${out} ${idx} PARENT_SCOPE)
+endfunction()
+
+# till_add_library(<folder> DEPENDS <folders...> SOURCES <files...> LIBS <third-party...>)
+# creates till_<folder> with alias till::<folder>, rooted includes ("core/Gbk.h").
+function(till_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES;LIBS" ${ARGN})
+  _till_level(${name} mine)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    _till_level(${dep} theirs)
+    if(NOT theirs LESS mine)
+      message(FATAL_ERROR "src/${name} may not depend on src/${dep}: it is not a lower level")
+    endif()
+  endforeach()
+  add_library(till_${name} STATIC ${ARG_SOURCES})
+  add_library(till::${name} ALIAS till_${name})
+  target_include_directories(till_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set(deps)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    list(APPEND deps till_${dep})
+  endforeach()
+  target_link_libraries(till_${name} PUBLIC ${deps} ${ARG_LIBS} PRIVATE till_warnings)
+endfunction()
+
+# till_add_test(<folder> SOURCES <files...> LIBS <libs...> LABELS <labels...>)
+# one GoogleTest binary per test folder; cases discovered one by one for ctest -j.
+function(till_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  add_executable(test_${name} ${ARG_SOURCES})
+  target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} till_test_support GTest::gmock_main
+    till_warnings)
+  target_compile_definitions(test_${name} PRIVATE
+    TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data/${name}")
+  gtest_discover_tests(test_${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,42 @@
+// The till's log: one root logger writing Logs/FrontTill.log beside the program,
+// appended, rolled at 5 MB (30 backups, 60 at DEBUG), lines like
+// "2026-12-15 09:30:01:123 [ INFO] text". Any library may call the level
+// functions; before InitLogging runs, warnings and worse go to stderr and the
+// rest is dropped. Never pass a secret (password, token, key, payment code).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+enum class LogLevel { Fatal, Error, Warn, Info, Debug, Trace };
+
+//! "FATAL", "ERROR", "WARN", "INFO", "DEBUG", "TRACE"; case-insensitive, blanks trimmed.
+std::optional<LogLevel> ParseLogLevel(std::string_view name);
+const char *LogLevelName(LogLevel level);
+
+//! Points the root logger at <programDir>/Logs/FrontTill.log (the folder is
+//! created). Calling it again replaces the earlier set-up.
+void InitLogging(const std::filesystem::path &programDir, LogLevel level = LogLevel::Info);
+//! Changes the level of the running log (the number of kept backups follows at the next start).
+void SetLogLevel(LogLevel level);
+LogLevel CurrentLogLevel();
+//! Flushes and closes the log file; later calls fall back to stderr.
+void ShutdownLogging();
+//! The file InitLogging writes to, empty before it ran.
+std::filesystem::path LogFilePath();
+
+bool IsLogEnabled(LogLevel level);
+void Log(LogLevel level, std::string_view text);
+
+inline void LogFatal(std::string_view text) { Log(LogLevel::Fatal, text); }
+inline void LogError(std::string_view text) { Log(LogLevel::Error, text); }
+inline void LogWarn(std::string_view text) { Log(LogLevel::Warn, text); }
+inline void LogInfo(std::string_view text) { Log(LogLevel::Info, text); }
+inline void LogDebug(std::string_view text) { Log(LogLevel::Debug, text); }
+inline void LogTrace(std::string_view text) { Log(LogLevel::Trace, text); }
+
+} // namespace core

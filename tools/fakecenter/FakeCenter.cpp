@@ -1,0 +1,75 @@
+#include "fakecenter/FakeCenter.h"
+
+#include <httplib.h>
+
+#include <stdexcept>
+
+namespace fakecenter {
+
+namespace {
+constexpr const char *kHost = "127.0.0.1";
+}
+
+FakeCenter::FakeCenter()
+    : m_server(std::make_unique<httplib::Server>())
+{
+    m_server->Get("/ping", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("pong", "text/plain");
+    });
+}
+
+FakeCenter::~FakeCenter()
+{
+    Stop();
+}
+
+void FakeCenter::Get(const std::string &pattern, Handler handler)
+{
+    m_server->Get(pattern, std::move(handler));
+}
+
+void FakeCenter::Post(const std::string &pattern, Handler handler)
+{
+    m_server->Post(pattern, std::move(handler));
+}
+
+int FakeCenter::Start(int port)
+{
+    if (m_thread.joinable())
+        throw std::runtime_error("fakecenter already started");
+    // Binding listens at once, so a client may connect before the thread runs.
+    if (port == 0) {
+        m_port = m_server->bind_to_any_port(kHost);
+    } else if (m_server->bind_to_port(kHost, port)) {
+        m_port = port;
+    } else {
+        m_port = -1;
+    }
+    if (m_port <= 0)
+        throw std::runtime_error("fakecenter cannot bind a loopback port");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    return m_port;
+}
+
+void FakeCenter::Stop()
+{
+    if (m_thread.joinable()) {
+        m_server->stop();
+        m_thread.join();
+    }
+}
+
+std::string FakeCenter::BaseUrl() const
+{
+    return std::string("http://") + kHost + ":" + std::to_string(m_port);
+}
+
+int FakeCenter::RunForeground(int port)
+{
+    if (!m_server->bind_to_port(kHost, port))
+        throw std::runtime_error("fakecenter cannot bind port " + std::to_string(port));
+    m_port = port;
+    return m_server->listen_after_bind() ? 0 : 1;
+}
+
+} // namespace fakecenter
