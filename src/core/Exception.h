@@ -55,6 +55,10 @@ TILL_DECLARE_EXCEPTION(EReadError, Exception);
 TILL_DECLARE_EXCEPTION(EWriteError, Exception);
 //! A file operation of the operating system failed.
 TILL_DECLARE_EXCEPTION(EInOutError, Exception);
+//! A value outside its allowed range ("Range check error").
+TILL_DECLARE_EXCEPTION(ERangeError, Exception);
+//! A property name a class does not have.
+TILL_DECLARE_EXCEPTION(EPropertyError, Exception);
 //! An operation the cashier cancelled; callers end quietly.
 TILL_DECLARE_EXCEPTION(EAbort, Exception);
 //! An error of the remote-call runtime or one raised by a server.

@@ -1,0 +1,355 @@
+#include "model/runtime/TROComplexType.h"
+
+#include "core/Exception.h"
+#include "core/FormatFloat.h"
+#include "core/TDateTime.h"
+#include "model/runtime/TROArray.h"
+#include "model/runtime/TROBinaryMemoryStream.h"
+#include "model/runtime/TROSerializer.h"
+
+#include <cstdint>
+
+namespace model {
+
+namespace {
+
+template <typename T>
+T &Member(TROComplexType &object, const TROFieldInfo &field)
+{
+    return *static_cast<T *>(field.Access(object));
+}
+
+template <typename T>
+const T &Member(const TROComplexType &object, const TROFieldInfo &field)
+{
+    return *static_cast<const T *>(field.Access(const_cast<TROComplexType &>(object)));
+}
+
+std::span<const TROFieldInfo *const> FieldsInOrder(const TROClassInfo &cls, bool strict,
+                                                   std::vector<const TROFieldInfo *> &scratch)
+{
+    if (!strict)
+        return cls.WireOrder;
+    scratch.clear();
+    for (const TROFieldInfo &field : cls.Fields)
+        scratch.push_back(&field);
+    return scratch;
+}
+
+// The binary bytes of a dump line: printable ASCII and CR stay, the rest shows as ".".
+std::string BinaryDumpText(const std::string &bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    for (unsigned char c : bytes)
+        text += (c == 13 || (c >= 32 && c <= 127)) ? static_cast<char>(c) : '.';
+    return text;
+}
+
+} // namespace
+
+constinit const TROClassInfo TROComplexType::kClassInfo{
+    "TROComplexType", nullptr, &TROComplexType::CreateInstance, {}, {}, nullptr};
+
+TROComplexType::~TROComplexType() = default;
+
+std::unique_ptr<TROComplexType> TROComplexType::CreateInstance()
+{
+    return std::make_unique<TROComplexType>();
+}
+
+void RaiseCannotAssign(const TROComplexType *source, const TROComplexType &target)
+{
+    throw core::EConvertError(std::string("Cannot assign a ") + (source ? source->ClassName() : "nil")
+                              + " to a " + target.ClassName());
+}
+
+std::unique_ptr<TROComplexType> &TROComplexType::ObjectSlot(TROComplexType &owner,
+                                                            const TROFieldInfo &field)
+{
+    return Member<std::unique_ptr<TROComplexType>>(owner, field);
+}
+
+std::unique_ptr<TROBinaryMemoryStream> &TROComplexType::BinarySlot(TROComplexType &owner,
+                                                                   const TROFieldInfo &field)
+{
+    return Member<std::unique_ptr<TROBinaryMemoryStream>>(owner, field);
+}
+
+TROComplexType &TROComplexType::EnsureObject(TROComplexType &owner, const TROFieldInfo &field)
+{
+    auto &slot = ObjectSlot(owner, field);
+    if (!slot)
+        slot = field.DeclaredClass->Create();
+    return *slot;
+}
+
+TROBinaryMemoryStream &TROComplexType::EnsureBinary(TROComplexType &owner, const TROFieldInfo &field)
+{
+    auto &slot = BinarySlot(owner, field);
+    if (!slot)
+        slot = std::make_unique<TROBinaryMemoryStream>();
+    return *slot;
+}
+
+TROBinaryMemoryStream *TROComplexType::GetBinaryField(const TROFieldInfo &field)
+{
+    return &EnsureBinary(*this, field);
+}
+
+TROBinaryMemoryStream *TROComplexType::PeekBinaryField(const TROFieldInfo &field) const
+{
+    return BinarySlot(const_cast<TROComplexType &>(*this), field).get();
+}
+
+std::unique_ptr<TROBinaryMemoryStream> TROComplexType::SetBinaryField(
+    const TROFieldInfo &field, std::unique_ptr<TROBinaryMemoryStream> value)
+{
+    auto &slot = BinarySlot(*this, field);
+    std::unique_ptr<TROBinaryMemoryStream> old = std::move(slot);
+    slot = std::move(value);
+    return old;
+}
+
+void TROComplexType::Assign(const TROComplexType *source)
+{
+    if (!source)
+        RaiseCannotAssign(source, *this);
+    if (&source->ClassInfo() != &ClassInfo() || source == this)
+        return;
+    TROComplexType &src = const_cast<TROComplexType &>(*source);
+    for (const TROFieldInfo &field : ClassInfo().Fields) {
+        switch (field.Kind) {
+        case TFieldKind::String:
+            Member<std::string>(*this, field) = Member<std::string>(src, field);
+            break;
+        case TFieldKind::Integer:
+            Member<std::int32_t>(*this, field) = Member<std::int32_t>(src, field);
+            break;
+        case TFieldKind::Int64:
+            Member<std::int64_t>(*this, field) = Member<std::int64_t>(src, field);
+            break;
+        case TFieldKind::Double:
+            Member<double>(*this, field) = Member<double>(src, field);
+            break;
+        case TFieldKind::DateTime:
+            Member<core::TDateTime>(*this, field) = Member<core::TDateTime>(src, field);
+            break;
+        case TFieldKind::Boolean:
+            Member<bool>(*this, field) = Member<bool>(src, field);
+            break;
+        case TFieldKind::Record:
+        case TFieldKind::Array: {
+            // Looked at directly: Assign never creates objects in the source.
+            const auto &from = ObjectSlot(src, field);
+            if (!from)
+                ObjectSlot(*this, field).reset();
+            else
+                EnsureObject(*this, field).Assign(from.get());
+            break;
+        }
+        case TFieldKind::Binary: {
+            auto &from = BinarySlot(src, field);
+            if (!from)
+                BinarySlot(*this, field).reset();
+            else
+                EnsureBinary(*this, field).CopyFrom(*from);
+            break;
+        }
+        }
+    }
+}
+
+std::unique_ptr<TROComplexType> TROComplexType::Clone() const
+{
+    std::unique_ptr<TROComplexType> copy = ClassInfo().Create();
+    copy->Assign(this);
+    return copy;
+}
+
+void TROComplexType::WriteComplex(TROSerializer &serializer) const
+{
+    const bool strict = serializer.StrictOrder();
+    if (strict)
+        serializer.AnnounceClass(ClassInfo());
+    std::vector<const TROFieldInfo *> scratch;
+    for (const TROFieldInfo *field : FieldsInOrder(ClassInfo(), strict, scratch)) {
+        const char *name = field->Name;
+        switch (field->Kind) {
+        case TFieldKind::String:
+            serializer.WriteStringValue(name, Member<std::string>(*this, *field), -1);
+            break;
+        case TFieldKind::Integer:
+            serializer.WriteIntegerValue(name, Member<std::int32_t>(*this, *field), -1);
+            break;
+        case TFieldKind::Int64:
+            serializer.WriteInt64Value(name, Member<std::int64_t>(*this, *field), -1);
+            break;
+        case TFieldKind::Double:
+            serializer.WriteDoubleValue(name, Member<double>(*this, *field), -1);
+            break;
+        case TFieldKind::DateTime:
+            serializer.WriteDateTimeValue(name, Member<core::TDateTime>(*this, *field), -1);
+            break;
+        case TFieldKind::Boolean:
+            serializer.WriteEnumeratedValue(name, Member<bool>(*this, *field), -1);
+            break;
+        case TFieldKind::Record:
+            serializer.WriteRecordValue(name,
+                                        Member<std::unique_ptr<TROComplexType>>(*this, *field).get(),
+                                        *field->DeclaredClass, -1);
+            break;
+        case TFieldKind::Array:
+            serializer.WriteArrayValue(name,
+                                       Member<std::unique_ptr<TROComplexType>>(*this, *field).get(),
+                                       *field->DeclaredClass, -1);
+            break;
+        case TFieldKind::Binary:
+            serializer.WriteBinaryValue(
+                name, Member<std::unique_ptr<TROBinaryMemoryStream>>(*this, *field).get(), -1);
+            break;
+        }
+    }
+}
+
+void TROComplexType::ReadComplex(TROSerializer &serializer)
+{
+    const bool strict = serializer.StrictOrder();
+    std::vector<const TROFieldInfo *> scratch;
+    for (const TROFieldInfo *field : FieldsInOrder(ClassInfo(), strict, scratch)) {
+        const char *name = field->Name;
+        // Each value is read into a local and stored only when the read succeeded,
+        // so a failing field keeps its previous value.
+        try {
+            switch (field->Kind) {
+            case TFieldKind::String: {
+                auto &member = Member<std::string>(*this, *field);
+                member = serializer.ReadStringValue(name, member, -1, -1);
+                break;
+            }
+            case TFieldKind::Integer: {
+                auto &member = Member<std::int32_t>(*this, *field);
+                member = serializer.ReadIntegerValue(name, member, -1);
+                break;
+            }
+            case TFieldKind::Int64: {
+                auto &member = Member<std::int64_t>(*this, *field);
+                member = serializer.ReadInt64Value(name, member, -1);
+                break;
+            }
+            case TFieldKind::Double: {
+                auto &member = Member<double>(*this, *field);
+                member = serializer.ReadDoubleValue(name, member, -1);
+                break;
+            }
+            case TFieldKind::DateTime: {
+                auto &member = Member<core::TDateTime>(*this, *field);
+                member = serializer.ReadDateTimeValue(name, member, -1);
+                break;
+            }
+            case TFieldKind::Boolean: {
+                auto &member = Member<bool>(*this, *field);
+                member = serializer.ReadEnumeratedValue(name, member, -1);
+                break;
+            }
+            case TFieldKind::Record:
+            case TFieldKind::Array: {
+                auto &slot = Member<std::unique_ptr<TROComplexType>>(*this, *field);
+                std::unique_ptr<TROComplexType> value =
+                    field->Kind == TFieldKind::Record
+                        ? serializer.ReadRecordValue(name, *field->DeclaredClass, slot.get(), -1)
+                        : serializer.ReadArrayValue(name, *field->DeclaredClass, slot.get(), -1);
+                if (value.get() != slot.get())
+                    slot = std::move(value);
+                else
+                    (void)value.release(); // the serializer handed back the object already held
+                break;
+            }
+            case TFieldKind::Binary: {
+                auto &slot = Member<std::unique_ptr<TROBinaryMemoryStream>>(*this, *field);
+                std::unique_ptr<TROBinaryMemoryStream> value =
+                    serializer.ReadBinaryValue(name, slot.get(), -1);
+                if (value.get() != slot.get())
+                    slot = std::move(value);
+                else
+                    (void)value.release();
+                break;
+            }
+            }
+        } catch (const core::Exception &e) {
+            // Built by concatenation: the inner message is never a format.
+            throw core::EROException(std::string("Exception \"") + e.ClassName() + "\" with message \""
+                                     + e.Text() + "\" happens during reading field \"" + name
+                                     + "\".");
+        }
+    }
+}
+
+std::string TROComplexType::FieldText(const TROFieldInfo &field)
+{
+    switch (field.Kind) {
+    case TFieldKind::String: return Member<std::string>(*this, field);
+    case TFieldKind::Integer: return std::to_string(Member<std::int32_t>(*this, field));
+    case TFieldKind::Int64: return std::to_string(Member<std::int64_t>(*this, field));
+    case TFieldKind::Double: return core::FloatToStr(Member<double>(*this, field));
+    case TFieldKind::DateTime: return core::DateTimeToStr(Member<core::TDateTime>(*this, field));
+    case TFieldKind::Boolean: return Member<bool>(*this, field) ? "True" : "False";
+    case TFieldKind::Record:
+    case TFieldKind::Array: {
+        const auto &slot = ObjectSlot(*this, field);
+        return slot ? slot->ClassName() : "";
+    }
+    case TFieldKind::Binary: {
+        const auto &slot = BinarySlot(*this, field);
+        return slot ? slot->Bytes() : "";
+    }
+    }
+    return "";
+}
+
+std::vector<std::string> TROComplexType::DumpLines()
+{
+    std::vector<std::string> lines;
+    DumpTo(lines, "");
+    return lines;
+}
+
+std::string TROComplexType::DumpText()
+{
+    std::string text;
+    for (const std::string &line : DumpLines()) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TROComplexType::DumpTo(std::vector<std::string> &lines, const std::string &indent)
+{
+    lines.push_back(indent + "structure " + ClassName());
+    const std::string fieldIndent = indent + "  ";
+    const std::string nestedIndent = fieldIndent + "    ";
+    int number = 0;
+    for (const TROFieldInfo *field : ClassInfo().WireOrder) {
+        const std::string head = fieldIndent + "field" + std::to_string(++number) + " " + field->Name;
+        switch (field->Kind) {
+        case TFieldKind::Record:
+        case TFieldKind::Array:
+            lines.push_back(head);
+            EnsureObject(*this, *field).DumpTo(lines, nestedIndent);
+            lines.push_back(fieldIndent + "end");
+            break;
+        case TFieldKind::Binary:
+            lines.push_back(head);
+            lines.push_back(nestedIndent + BinaryDumpText(EnsureBinary(*this, *field).Bytes()));
+            lines.push_back(fieldIndent + "end");
+            break;
+        default:
+            lines.push_back(head + ": " + FieldKindName(field->Kind) + " = " + FieldText(*field));
+            break;
+        }
+    }
+    lines.push_back(indent + "end");
+}
+
+} // namespace model

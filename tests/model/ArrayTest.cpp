@@ -1,0 +1,244 @@
+// The record array container: ownership, growth, bounds, copying and search.
+#include "core/Exception.h"
+#include "model/runtime/TROArray.h"
+#include "model/testmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace model;
+
+// An element that notes when it is freed, so the order of freeing is visible.
+std::vector<int> g_freed;
+
+class TTracked final : public TROComplexType
+{
+public:
+    static const TROClassInfo kClassInfo;
+    static std::unique_ptr<TROComplexType> CreateInstance() { return std::make_unique<TTracked>(); }
+    const TROClassInfo &ClassInfo() const override { return kClassInfo; }
+    explicit TTracked(int id = -1)
+        : Id(id)
+    {}
+    ~TTracked() override { g_freed.push_back(Id); }
+    int Id;
+};
+const TROClassInfo TTracked::kClassInfo{
+    "TTracked", &TROComplexType::kClassInfo, &TTracked::CreateInstance, {}, {}, nullptr};
+
+class TTrackedArray final : public TROArrayOf<TTracked>
+{
+public:
+    static const TROClassInfo kClassInfo;
+    static std::unique_ptr<TROComplexType> CreateInstance()
+    {
+        return std::make_unique<TTrackedArray>();
+    }
+    const TROClassInfo &ClassInfo() const override { return kClassInfo; }
+};
+const TROClassInfo TTrackedArray::kClassInfo{
+    "TTrackedArray", &TROArray::kClassInfo, &TTrackedArray::CreateInstance, {}, {},
+    &TTracked::kClassInfo};
+
+class ArrayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { g_freed.clear(); }
+    static void Fill(TTrackedArray &array, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            array.Add(std::make_unique<TTracked>(i));
+    }
+};
+
+template <typename F>
+std::string ErrorText(F &&f)
+{
+    try {
+        f();
+    } catch (const core::Exception &e) {
+        return std::string(e.ClassName()) + ": " + e.Text();
+    }
+    return "no error";
+}
+
+TEST_F(ArrayTest, GrowsByFourThenSixteenThenAQuarter)
+{
+    TTrackedArray array;
+    std::vector<int> capacities;
+    for (int i = 0; i < 183; ++i) {
+        EXPECT_EQ(array.Add(nullptr), i);
+        if (capacities.empty() || capacities.back() != array.Capacity())
+            capacities.push_back(array.Capacity());
+    }
+    const std::vector<int> expected = {4, 8, 12, 28, 44, 60, 76, 95, 118, 147, 183};
+    EXPECT_EQ(capacities, expected);
+    EXPECT_EQ(array.Count(), 183);
+}
+
+TEST_F(ArrayTest, EmptyArrayRefusesIndexesAndIgnoresClearAndResizeToZero)
+{
+    TTrackedArray array;
+    EXPECT_EQ(ErrorText([&] { array.GetItems(0); }), "EROException: Array index out of bounds (0).");
+    EXPECT_EQ(ErrorText([&] { array.Delete(0); }), "EROException: Invalid index 0");
+    EXPECT_EQ(ErrorText([&] { array.Delete(-1); }), "EROException: Invalid index -1");
+    array.Clear();
+    array.Resize(0);
+    EXPECT_EQ(array.Count(), 0);
+    EXPECT_EQ(array.Capacity(), 0);
+}
+
+TEST_F(ArrayTest, BoundsErrorsLeaveTheElementsInPlace)
+{
+    TTrackedArray array;
+    Fill(array, 5);
+    EXPECT_EQ(ErrorText([&] { array.GetItems(-1); }), "EROException: Array index out of bounds (-1).");
+    EXPECT_EQ(ErrorText([&] { array.SetItems(5, nullptr); }),
+              "EROException: Array index out of bounds (5).");
+    EXPECT_EQ(ErrorText([&] { array.Delete(5); }), "EROException: Invalid index 5");
+    EXPECT_EQ(ErrorText([&] { array.Resize(-1); }), "ERangeError: Range check error");
+    EXPECT_EQ(array.Count(), 5);
+    EXPECT_TRUE(g_freed.empty());
+}
+
+TEST_F(ArrayTest, ResizeFreesFromTheTopAndCreatesDefaults)
+{
+    TTrackedArray array;
+    array.Resize(3);
+    EXPECT_EQ(array.Count(), 3);
+    EXPECT_EQ(array.GetItems(2)->Id, -1);
+    array.GetItems(1)->Id = 1;
+    array.GetItems(2)->Id = 2;
+    array.Resize(1);
+    EXPECT_EQ(g_freed, (std::vector<int>{2, 1}));
+    EXPECT_EQ(array.Capacity(), 1);
+    array.Resize(1);
+    EXPECT_EQ(g_freed.size(), 2u);
+
+    TTrackedArray grown;
+    Fill(grown, 5); // capacity 8
+    grown.Resize(5);
+    EXPECT_EQ(grown.Capacity(), 8); // the same count keeps a larger storage
+}
+
+TEST_F(ArrayTest, SetItemsFreesOnlyWhatItReplaces)
+{
+    TTrackedArray array;
+    Fill(array, 3);
+    array.SetItems(1, std::unique_ptr<TTracked>(array.GetItems(1)));
+    EXPECT_TRUE(g_freed.empty());
+    EXPECT_EQ(array.GetItems(1)->Id, 1);
+    array.SetItems(1, nullptr);
+    EXPECT_EQ(g_freed, (std::vector<int>{1}));
+    EXPECT_EQ(array.Count(), 3);
+    EXPECT_EQ(array.GetItems(1), nullptr);
+}
+
+TEST_F(ArrayTest, DeleteClosesTheGapAndTrimsStorage)
+{
+    TTrackedArray array;
+    Fill(array, 3);
+    array.Delete(0);
+    EXPECT_EQ(g_freed, (std::vector<int>{0}));
+    EXPECT_EQ(array.GetItems(0)->Id, 1);
+    EXPECT_EQ(array.GetItems(1)->Id, 2);
+    EXPECT_EQ(array.Count(), 2);
+    EXPECT_EQ(array.Capacity(), 2);
+
+    TTrackedArray five;
+    Fill(five, 5);
+    five.Delete(4);
+    EXPECT_EQ(five.Capacity(), 4);
+    five.Add(nullptr);
+    EXPECT_EQ(five.Capacity(), 8);
+}
+
+TEST_F(ArrayTest, DestroyingFreesEachElementOnce)
+{
+    {
+        TTrackedArray array;
+        Fill(array, 3);
+        array.Add(nullptr);
+    }
+    EXPECT_EQ(g_freed, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(ArrayTest, AssignMakesADeepCopyWithNullsKept)
+{
+    TAppliedItemArray source;
+    source.Add()->ItemNum = 1;
+    source.Add(nullptr);
+    source.Add()->ItemNum = 3;
+    TAppliedItemArray target;
+    target.Add()->ItemNum = 99;
+    target.Assign(&source);
+    ASSERT_EQ(target.Count(), 3);
+    EXPECT_EQ(target.GetItems(0)->ItemNum, 1);
+    EXPECT_NE(target.GetItems(0), source.GetItems(0));
+    EXPECT_EQ(target.GetItems(1), nullptr);
+    EXPECT_EQ(target.GetItems(2)->ItemNum, 3);
+
+    target.Assign(&target); // itself: nothing changes, nothing is freed
+    ASSERT_EQ(target.Count(), 3);
+    EXPECT_EQ(target.GetItems(2)->ItemNum, 3);
+}
+
+TEST_F(ArrayTest, AssignRefusesOtherClassesAndKeepsItsElements)
+{
+    TAppliedItemArray target;
+    target.Add()->ItemNum = 7;
+    EXPECT_EQ(ErrorText([&] { target.Assign(nullptr); }),
+              "EConvertError: Cannot assign a nil to a TAppliedItemArray");
+    TOtherItemArray other;
+    EXPECT_EQ(ErrorText([&] { target.Assign(&other); }),
+              "EConvertError: Cannot assign a TOtherItemArray to a TAppliedItemArray");
+    TAppliedItem record;
+    EXPECT_EQ(ErrorText([&] { target.Assign(&record); }),
+              "EConvertError: Cannot assign a TAppliedItem to a TAppliedItemArray");
+    TROComplexType bare;
+    target.Assign(&bare); // a bare base object: nothing happens
+    ASSERT_EQ(target.Count(), 1);
+    EXPECT_EQ(target.GetItems(0)->ItemNum, 7);
+}
+
+TEST_F(ArrayTest, CloneOwnsItsOwnElements)
+{
+    TAppliedItemArray source;
+    source.Add()->ItemName = "a";
+    std::unique_ptr<TROComplexType> copy = source.Clone();
+    auto &cloned = static_cast<TAppliedItemArray &>(*copy);
+    ASSERT_EQ(cloned.Count(), 1);
+    cloned.GetItems(0)->ItemName = "b";
+    EXPECT_EQ(source.GetItems(0)->ItemName, "a");
+    EXPECT_STREQ(cloned.ClassName(), "TAppliedItemArray");
+    EXPECT_EQ(&cloned.GetItemClass(), &TAppliedItem::kClassInfo);
+}
+
+TEST_F(ArrayTest, IndexOfMatchesAsTextAndSkipsNulls)
+{
+    TAppliedItemArray items;
+    items.Add(nullptr);
+    TAppliedItem *first = items.Add();
+    first->ItemNum = 5;
+    first->ItemName = "abc";
+    items.Add()->ItemNum = 6;
+
+    EXPECT_EQ(items.IndexOf("ItemNum", TROVariant(std::int64_t{5})), 1);
+    EXPECT_EQ(items.IndexOf("ItemNum", TROVariant(std::string("5"))), 1);
+    EXPECT_EQ(items.IndexOf("itemname", TROVariant(std::string("ABC"))), 1);
+    EXPECT_EQ(items.IndexOf("ItemNum", TROVariant(std::int64_t{6}), 0, TROSearchOption::None), 2);
+    EXPECT_EQ(items.IndexOf("ItemNum", TROVariant(std::int64_t{7})), -1);
+    EXPECT_EQ(items.IndexOf("ItemNum", TROVariant(std::int64_t{5}), 3), -1);
+    EXPECT_EQ(ErrorText([&] { items.IndexOf("ItemNum", TROVariant(std::int64_t{5}), -1); }),
+              "EROException: Array index out of bounds (-1).");
+    EXPECT_EQ(ErrorText([&] { items.IndexOf("Missing", TROVariant(std::int64_t{5})); }),
+              "EPropertyError: Property Missing does not exist");
+    TAppliedItemArray empty;
+    EXPECT_EQ(empty.IndexOf("Missing", TROVariant(std::int64_t{5})), -1);
+}
+
+} // namespace
