@@ -169,11 +169,11 @@ TEST_F(ArrayTest, DestroyingFreesEachElementOnce)
 
 TEST_F(ArrayTest, AssignMakesADeepCopyWithNullsKept)
 {
-    TAppliedItemArray source;
+    TTestItemArray source;
     source.Add()->ItemNum = 1;
     source.Add(nullptr);
     source.Add()->ItemNum = 3;
-    TAppliedItemArray target;
+    TTestItemArray target;
     target.Add()->ItemNum = 99;
     target.Assign(&source);
     ASSERT_EQ(target.Count(), 3);
@@ -189,16 +189,16 @@ TEST_F(ArrayTest, AssignMakesADeepCopyWithNullsKept)
 
 TEST_F(ArrayTest, AssignRefusesOtherClassesAndKeepsItsElements)
 {
-    TAppliedItemArray target;
+    TTestItemArray target;
     target.Add()->ItemNum = 7;
     EXPECT_EQ(ErrorText([&] { target.Assign(nullptr); }),
-              "EConvertError: Cannot assign a nil to a TAppliedItemArray");
+              "EConvertError: Cannot assign a nil to a TTestItemArray");
     TOtherItemArray other;
     EXPECT_EQ(ErrorText([&] { target.Assign(&other); }),
-              "EConvertError: Cannot assign a TOtherItemArray to a TAppliedItemArray");
-    TAppliedItem record;
+              "EConvertError: Cannot assign a TOtherItemArray to a TTestItemArray");
+    TTestItem record;
     EXPECT_EQ(ErrorText([&] { target.Assign(&record); }),
-              "EConvertError: Cannot assign a TAppliedItem to a TAppliedItemArray");
+              "EConvertError: Cannot assign a TTestItem to a TTestItemArray");
     TROComplexType bare;
     target.Assign(&bare); // a bare base object: nothing happens
     ASSERT_EQ(target.Count(), 1);
@@ -207,22 +207,22 @@ TEST_F(ArrayTest, AssignRefusesOtherClassesAndKeepsItsElements)
 
 TEST_F(ArrayTest, CloneOwnsItsOwnElements)
 {
-    TAppliedItemArray source;
+    TTestItemArray source;
     source.Add()->ItemName = "a";
     std::unique_ptr<TROComplexType> copy = source.Clone();
-    auto &cloned = static_cast<TAppliedItemArray &>(*copy);
+    auto &cloned = static_cast<TTestItemArray &>(*copy);
     ASSERT_EQ(cloned.Count(), 1);
     cloned.GetItems(0)->ItemName = "b";
     EXPECT_EQ(source.GetItems(0)->ItemName, "a");
-    EXPECT_STREQ(cloned.ClassName(), "TAppliedItemArray");
-    EXPECT_EQ(&cloned.GetItemClass(), &TAppliedItem::kClassInfo);
+    EXPECT_STREQ(cloned.ClassName(), "TTestItemArray");
+    EXPECT_EQ(&cloned.GetItemClass(), &TTestItem::kClassInfo);
 }
 
 TEST_F(ArrayTest, IndexOfMatchesAsTextAndSkipsNulls)
 {
-    TAppliedItemArray items;
+    TTestItemArray items;
     items.Add(nullptr);
-    TAppliedItem *first = items.Add();
+    TTestItem *first = items.Add();
     first->ItemNum = 5;
     first->ItemName = "abc";
     items.Add()->ItemNum = 6;
@@ -237,7 +237,7 @@ TEST_F(ArrayTest, IndexOfMatchesAsTextAndSkipsNulls)
               "EROException: Array index out of bounds (-1).");
     EXPECT_EQ(ErrorText([&] { items.IndexOf("Missing", TROVariant(std::int64_t{5})); }),
               "EPropertyError: Property Missing does not exist");
-    TAppliedItemArray empty;
+    TTestItemArray empty;
     EXPECT_EQ(empty.IndexOf("Missing", TROVariant(std::int64_t{5})), -1);
 }
 

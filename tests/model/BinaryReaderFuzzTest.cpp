@@ -46,11 +46,11 @@ std::string ValidOrderMessage()
         line->Active = i % 2 == 0;
         line->GetPhoto()->Write(std::string(static_cast<std::size_t>(i) * 3, '\x7F'));
         for (int j = 0; j <= i; ++j) {
-            TAppliedItem *item = line->GetItems()->Add();
+            TTestItem *item = line->GetItems()->Add();
             item->ItemNum = 100 * i + j;
             item->ItemName = "商品" + std::to_string(j);
         }
-        line->GetItems()->Add(std::unique_ptr<TAppliedItem>());
+        line->GetItems()->Add(std::unique_ptr<TTestItem>());
     }
     order.GetLines()->Add(std::unique_ptr<TTestAllKinds>());
 

@@ -197,9 +197,9 @@ protected:
     }
 };
 
-std::unique_ptr<TAppliedItem> Item(int num, std::string name)
+std::unique_ptr<TTestItem> Item(int num, std::string name)
 {
-    auto item = std::make_unique<TAppliedItem>();
+    auto item = std::make_unique<TTestItem>();
     item->ItemNum = num;
     item->ItemName = std::move(name);
     return item;
@@ -207,9 +207,9 @@ std::unique_ptr<TAppliedItem> Item(int num, std::string name)
 
 // --- Bytes of each kind ----------------------------------------------------------------------
 
-TEST_F(BinarySerializerTest, AppliedItemBodyIsItemNameThenItemNumWithoutNames)
+TEST_F(BinarySerializerTest, ItemBodyIsItemNameThenItemNumWithoutNames)
 {
-    TAppliedItem item;
+    TTestItem item;
     item.ItemNum = 5;
     item.ItemName = "abc";
     TROBinaryMemoryStream stream;
@@ -218,8 +218,8 @@ TEST_F(BinarySerializerTest, AppliedItemBodyIsItemNameThenItemNumWithoutNames)
     EXPECT_EQ(Hex(stream.Bytes()), "03 00 00 00 61 62 63 05 00 00 00");
 
     // As a value: presence, the class name as a String, then the same body.
-    EXPECT_EQ(Hex(WriteRecord(&item, TAppliedItem::kClassInfo)),
-              "01 0C 00 00 00 " + Hex("TAppliedItem") + " 03 00 00 00 61 62 63 05 00 00 00");
+    EXPECT_EQ(Hex(WriteRecord(&item, TTestItem::kClassInfo)),
+              "01 09 00 00 00 " + Hex("TTestItem") + " 03 00 00 00 61 62 63 05 00 00 00");
 }
 
 TEST_F(BinarySerializerTest, EachKindHasItsLittleEndianEncoding)
@@ -247,22 +247,22 @@ TEST_F(BinarySerializerTest, EachKindHasItsLittleEndianEncoding)
         {"empty String", [](auto &s) { s.WriteStringValue("F", "", -1); }, "00 00 00 00"},
         {"Chinese String in GBK", [](auto &s) { s.WriteStringValue("F", "中文", -1); },
          "04 00 00 00 D6 D0 CE C4"},
-        {"absent record", [](auto &s) { s.WriteRecordValue("F", nullptr, TAppliedItem::kClassInfo, -1); },
+        {"absent record", [](auto &s) { s.WriteRecordValue("F", nullptr, TTestItem::kClassInfo, -1); },
          "00"},
         {"absent array",
-         [](auto &s) { s.WriteArrayValue("F", nullptr, TAppliedItemArray::kClassInfo, -1); }, "00"},
+         [](auto &s) { s.WriteArrayValue("F", nullptr, TTestItemArray::kClassInfo, -1); }, "00"},
         {"absent binary", [](auto &s) { s.WriteBinaryValue("F", nullptr, -1); }, "00"},
         {"empty array",
          [](auto &s) {
-             TAppliedItemArray empty;
-             s.WriteArrayValue("F", &empty, TAppliedItemArray::kClassInfo, -1);
+             TTestItemArray empty;
+             s.WriteArrayValue("F", &empty, TTestItemArray::kClassInfo, -1);
          },
          "01 00 00 00 00"},
         {"array of one absent element",
          [](auto &s) {
-             TAppliedItemArray items;
-             items.Add(std::unique_ptr<TAppliedItem>());
-             s.WriteArrayValue("F", &items, TAppliedItemArray::kClassInfo, -1);
+             TTestItemArray items;
+             items.Add(std::unique_ptr<TTestItem>());
+             s.WriteArrayValue("F", &items, TTestItemArray::kClassInfo, -1);
          },
          "01 01 00 00 00 00"},
         {"binary, written whole wherever its position stands",
@@ -293,7 +293,7 @@ TEST_F(BinarySerializerTest, AnyNonZeroByteReadsAsTrueOrPresent)
     EXPECT_FALSE(serializer.ReadEnumeratedValue("F", true, -1));
 
     // A present marker other than 1 still announces an array.
-    auto items = ReadArray<TAppliedItemArray>(Wire().U8(0x7F).I32(0).Bytes());
+    auto items = ReadArray<TTestItemArray>(Wire().U8(0x7F).I32(0).Bytes());
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items->Count(), 0);
 }
@@ -314,7 +314,7 @@ TEST_F(BinarySerializerTest, EveryKindRoundTrips)
     record.GetItem()->ItemNum = 42;
     record.GetItem()->ItemName = "可乐";
     record.GetItems()->Add(Item(1, "one"));
-    record.GetItems()->Add(std::unique_ptr<TAppliedItem>()); // a gap in the middle
+    record.GetItems()->Add(std::unique_ptr<TTestItem>()); // a gap in the middle
     record.GetItems()->Add(Item(3, "三"));
 
     const std::string bytes = WriteRecord(&record, TTestAllKinds::kClassInfo);
@@ -366,9 +366,9 @@ TEST_F(BinarySerializerTest, AbsentObjectsStayAbsentAndEmptyOnesStayEmpty)
     ASSERT_NE(read->PeekPhoto(), nullptr);
     EXPECT_EQ(read->PeekPhoto()->Size(), 0u);
 
-    EXPECT_EQ(ReadRecord<TAppliedItem>(Wire().U8(0).Bytes()), nullptr);
-    EXPECT_EQ(ReadArray<TAppliedItemArray>(Wire().U8(0).Bytes()), nullptr);
-    auto items = ReadArray<TAppliedItemArray>(Wire().U8(1).I32(0).Bytes());
+    EXPECT_EQ(ReadRecord<TTestItem>(Wire().U8(0).Bytes()), nullptr);
+    EXPECT_EQ(ReadArray<TTestItemArray>(Wire().U8(0).Bytes()), nullptr);
+    auto items = ReadArray<TTestItemArray>(Wire().U8(1).I32(0).Bytes());
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items->Count(), 0);
 }
@@ -394,7 +394,7 @@ TEST_F(BinarySerializerTest, ReadingReplacesWhatTheFieldsHeld)
 
 TEST_F(BinarySerializerTest, ClassNamesOnTheWireMatchWithoutCase)
 {
-    auto item = ReadRecord<TAppliedItem>(Wire().Record("tAPPLIEDitem").Str("x").I32(8).Bytes());
+    auto item = ReadRecord<TTestItem>(Wire().Record("tTESTitem").Str("x").I32(8).Bytes());
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->ItemName, "x");
     EXPECT_EQ(item->ItemNum, 8);
@@ -404,20 +404,20 @@ TEST_F(BinarySerializerTest, ClassNamesOnTheWireMatchWithoutCase)
 
 TEST_F(BinarySerializerTest, CharacterWithoutGbkFormGoesOutAsQuestionMark)
 {
-    TAppliedItem item;
+    TTestItem item;
     item.ItemName = "a😀b";
-    const std::string bytes = WriteRecord(&item, TAppliedItem::kClassInfo);
+    const std::string bytes = WriteRecord(&item, TTestItem::kClassInfo);
     EXPECT_NE(bytes.find(Wire().Str("a?b").Bytes()), std::string::npos) << Hex(bytes);
-    auto read = ReadRecord<TAppliedItem>(bytes);
+    auto read = ReadRecord<TTestItem>(bytes);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->ItemName, "a?b");
 }
 
 TEST_F(BinarySerializerTest, InvalidGbkOnTheWireIsReplacedNotRaised)
 {
-    std::unique_ptr<TAppliedItem> read;
-    ASSERT_NO_THROW(read = ReadRecord<TAppliedItem>(
-                        Wire().Record("TAppliedItem").Str("a\xFF" "b\xD6").I32(1).Bytes()));
+    std::unique_ptr<TTestItem> read;
+    ASSERT_NO_THROW(read = ReadRecord<TTestItem>(
+                        Wire().Record("TTestItem").Str("a\xFF" "b\xD6").I32(1).Bytes()));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->ItemName.substr(0, 1), "a");
     EXPECT_NE(read->ItemName.find("\xEF\xBF\xBD"), std::string::npos) << "U+FFFD in place of the bad bytes";
@@ -430,14 +430,14 @@ TEST_F(BinarySerializerTest, InvalidGbkOnTheWireIsReplacedNotRaised)
 TEST_F(BinarySerializerTest, UnregisteredOrUnrelatedClassIsRefused)
 {
     EXPECT_EQ(ReadFailure(Wire().Record("TNoSuchItem").Str("").I32(0).Bytes(),
-                          TAppliedItem::kClassInfo),
+                          TTestItem::kClassInfo),
               "EROException: Unknown class \"TNoSuchItem\" found in stream.");
 
     TOtherItem other;
     other.ItemNum = 1;
-    EXPECT_EQ(ReadFailure(WriteRecord(&other, TOtherItem::kClassInfo), TAppliedItem::kClassInfo),
+    EXPECT_EQ(ReadFailure(WriteRecord(&other, TOtherItem::kClassInfo), TTestItem::kClassInfo),
               "EROException: Unexpected class found in stream; class \"TOtherItem\" does not "
-              "descend from \"TAppliedItem\".");
+              "descend from \"TTestItem\".");
 
     // A class that is known but withdrawn is unknown again.
     UnregisterROClass(TOtherItem::kClassInfo);
@@ -449,10 +449,10 @@ TEST_F(BinarySerializerTest, ClassNameIsAtMost256Bytes)
 {
     // 256 bytes is a name that is merely unknown; 257 is refused before lookup.
     const std::string longest(256, 'T');
-    EXPECT_EQ(ReadFailure(Wire().Record(longest).Bytes(), TAppliedItem::kClassInfo),
+    EXPECT_EQ(ReadFailure(Wire().Record(longest).Bytes(), TTestItem::kClassInfo),
               "EROException: Unknown class \"" + longest + "\" found in stream.");
     const std::string failure =
-        ReadFailure(Wire().Record(std::string(257, 'T')).Bytes(), TAppliedItem::kClassInfo);
+        ReadFailure(Wire().Record(std::string(257, 'T')).Bytes(), TTestItem::kClassInfo);
     EXPECT_EQ(failure, "EROException: Stream read error: Invalid string length \"257\"");
 }
 
@@ -460,7 +460,7 @@ TEST_F(BinarySerializerTest, ClassNameIsAtMost256Bytes)
 
 TEST_F(BinarySerializerTest, FailedFieldKeepsItsValueAndIsNamed)
 {
-    TAppliedItem item;
+    TTestItem item;
     item.ItemName = "old";
     item.ItemNum = 77;
     TROBinaryMemoryStream stream(Wire().Str("abc").Raw(std::string("\x05\x00", 2)).Bytes());
@@ -500,7 +500,7 @@ TEST_F(BinarySerializerTest, ErrorDeepInsideIsWrappedOncePerLevel)
 
 TEST_F(BinarySerializerTest, HostileLengthsFailFastWithoutAllocatingThem)
 {
-    const std::string item = "TAppliedItem";
+    const std::string item = "TTestItem";
     const struct
     {
         const char *what;
@@ -509,25 +509,25 @@ TEST_F(BinarySerializerTest, HostileLengthsFailFastWithoutAllocatingThem)
         const char *error; //!< the exception class the reader raises
     } cases[] = {
         {"array count 0x7FFFFFFF", Wire().U8(1).I32(0x7FFFFFFF).Bytes(),
-         &TAppliedItemArray::kClassInfo, "EROException"},
-        {"negative array count", Wire().U8(1).I32(-1).Bytes(), &TAppliedItemArray::kClassInfo,
+         &TTestItemArray::kClassInfo, "EROException"},
+        {"negative array count", Wire().U8(1).I32(-1).Bytes(), &TTestItemArray::kClassInfo,
          "EROException"},
         {"array count one beyond the bytes left", Wire().U8(1).I32(3).U8(0).U8(0).Bytes(),
-         &TAppliedItemArray::kClassInfo, "EROException"},
+         &TTestItemArray::kClassInfo, "EROException"},
         {"array count cut short", Wire().U8(1).Raw("\x01\x00").Bytes(),
-         &TAppliedItemArray::kClassInfo, "EReadError"},
+         &TTestItemArray::kClassInfo, "EReadError"},
         {"class name length 0x7FFFFFFF", Wire().U8(1).I32(0x7FFFFFFF).Bytes(),
-         &TAppliedItem::kClassInfo, "EROException"},
-        {"negative class name length", Wire().U8(1).I32(-5).Bytes(), &TAppliedItem::kClassInfo,
+         &TTestItem::kClassInfo, "EROException"},
+        {"negative class name length", Wire().U8(1).I32(-5).Bytes(), &TTestItem::kClassInfo,
          "EROException"},
         {"class name over 256 bytes", Wire().Record(std::string(300, 'A')).Bytes(),
-         &TAppliedItem::kClassInfo, "EROException"},
+         &TTestItem::kClassInfo, "EROException"},
         {"string length beyond the message", Wire().Record(item).I32(0x7FFFFFF0).Bytes(),
-         &TAppliedItem::kClassInfo, "EROException"},
+         &TTestItem::kClassInfo, "EROException"},
         {"negative string length", Wire().Record(item).I32(-1).Raw("abc").Bytes(),
-         &TAppliedItem::kClassInfo, "EROException"},
+         &TTestItem::kClassInfo, "EROException"},
         {"string longer than what is left", Wire().Record(item).I32(10).Raw("abc").Bytes(),
-         &TAppliedItem::kClassInfo, "EROException"},
+         &TTestItem::kClassInfo, "EROException"},
         {"binary length beyond the message",
          Wire()
              .Record("TTestAllKinds")
@@ -539,7 +539,7 @@ TEST_F(BinarySerializerTest, HostileLengthsFailFastWithoutAllocatingThem)
              .U8(1).I32(0x7FFFFFFF) // Photo
              .Bytes(),
          &TTestAllKinds::kClassInfo, "EROException"},
-        {"nothing at all", std::string(), &TAppliedItem::kClassInfo, "EReadError"},
+        {"nothing at all", std::string(), &TTestItem::kClassInfo, "EReadError"},
     };
     for (const auto &c : cases) {
         std::string failure;
@@ -587,7 +587,7 @@ TEST_F(BinarySerializerTest, StringLengthErrorsTellCorruptFromCutShort)
 
 TEST_F(BinarySerializerTest, ArrayCountMayUseEveryByteLeftForAbsentElements)
 {
-    auto items = ReadArray<TAppliedItemArray>(Wire().U8(1).I32(3).U8(0).U8(0).U8(0).Bytes());
+    auto items = ReadArray<TTestItemArray>(Wire().U8(1).I32(3).U8(0).U8(0).U8(0).Bytes());
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->Count(), 3);
     for (int i = 0; i < 3; ++i)

@@ -3,12 +3,16 @@
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/organisation.h"
+#include "model/cards.h"
 #include "model/promotions.h"
+#include "model/reports.h"
+#include "model/sales.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TRORegistry.h"
 #include "model/runtime/TROStreamSerializer.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "model/sync.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +36,11 @@ const Family kFamilies[] = {
     {kSettingsClasses, kSettingsClassCount},
     {kItemdataClasses, kItemdataClassCount},
     {kItemsClasses, kItemsClassCount},
+    {kSalesClasses, kSalesClassCount},
+    {kCardsClasses, kCardsClassCount},
     {kPromotionsClasses, kPromotionsClassCount},
+    {kReportsClasses, kReportsClassCount},
+    {kSyncClasses, kSyncClassCount},
 };
 
 std::vector<const TROClassInfo *> AllClasses()
@@ -182,13 +190,145 @@ const std::map<std::string, int> kFieldCounts = {
     {"TChangeItem", 12},
     {"TItemVersion", 7},
     {"TItemPurchase", 6},
+    {"TPosOrderDetail", 101},
+    {"TPosOrderKitDetail", 35},
+    {"TPayment", 45},
+    {"TAlipayLog", 16},
+    {"TClientOrder", 10},
+    {"TInvoiceChange", 14},
+    {"TShiftTable", 27},
+    {"TShiftTableSummary", 16},
+    {"TPosClient", 48},
+    {"TPosClientType", 3},
+    {"TPosClientRegister", 6},
+    {"TPosClientParam", 6},
+    {"TSaleCommission", 6},
+    {"TCommissionSummary", 7},
+    {"TPosItemCommissionSummary", 4},
+    {"TItemTypeCommissionSummary", 6},
+    {"TOtherInout", 30},
+    {"TFeeItem", 5},
+    {"TPrePosOrder", 4},
+    {"TQueryOrderDetail", 15},
+    {"TShiftTablePayment", 8},
+    {"TLocalMaxData", 10},
+    {"TStoreItemClient", 9},
+    {"TClientItemHistory", 2},
+    {"TClientGrade", 3},
+    {"TItemClientGrade", 5},
+    {"TPOSCollect", 2},
+    {"TPOSShowCollect", 4},
+    {"TPosItemSaleSummary", 17},
+    {"TBranchPOSCollect", 13},
+    {"TAllinpayLog", 23},
+    {"TRetailPosLog", 22},
+    {"TMobilePosRequest", 11},
+    {"TMobilePosResponse", 13},
+    {"TAlipayAccount", 16},
+    {"TAllpayParam", 5},
+    {"TOmsParam", 3},
+    {"TExpressCompany", 8},
+    {"TPosOrder", 121},
+    {"TCardUser", 63},
+    {"TCardBalance", 6},
+    {"TOriCardUser", 27},
+    {"TCardDeposit", 60},
+    {"TCardConsume", 54},
+    {"TConsumePoint", 38},
+    {"TPointOrder", 21},
+    {"TPointOrderDetail", 21},
+    {"TPointExchange", 8},
+    {"TRelatCard", 25},
+    {"TReplaceCard", 27},
+    {"TCardChange", 15},
+    {"TCardUserUpgrade", 9},
+    {"TCardUserLog", 13},
+    {"TCardRecords", 9},
+    {"TCardParameter", 79},
+    {"TDepositPresent", 15},
+    {"TCustCouponAction", 20},
+    {"TCustCouponActionDetail", 14},
+    {"TCustCouponDeposit", 30},
+    {"TCardType", 40},
+    {"TPointRange", 3},
+    {"TBranchCardParam", 7},
+    {"TGiftCardType", 5},
+    {"TCardLoss", 14},
+    {"TCardUserRegister", 13},
+    {"TCardUserException", 9},
+    {"TCardUserCheckResult", 3},
+    {"TCardPhone", 5},
+    {"TCardUserData", 9},
+    {"TQueryCardUser", 15},
+    {"TCollectCardUser", 6},
+    {"TCardUserCollect", 10},
+    {"TCardPosConsume", 6},
+    {"TPointRule", 7},
+    {"TPointRuleCategory", 4},
+    {"TVipPointRule", 20},
+    {"TClientPoint", 21},
+    {"TPointClearLog", 9},
+    {"TPointSyncLog", 5},
+    {"TPosPointExchange", 4},
+    {"TCustomerLevel", 6},
+    {"TCustomerLevelDetail", 8},
+    {"TVipLevelOffline", 11},
+    {"TVipCardUserLog", 25},
+    {"TCardSettlement", 29},
+    {"TCardSettlementDetail", 4},
+    {"TCoinWalletDetail", 13},
+    {"TAppliedBranch", 2},
+    {"TPolicyPromotion", 53},
+    {"TPolicyPromotionDetail", 14},
+    {"TPolicyPromotionQuantity", 48},
+    {"TPolicyPromotionQuantityDetail", 14},
+    {"TPolicyPromotionMoney", 48},
+    {"TPolicyPromotionMoneyDetail", 10},
+    {"TPolicyPresent", 44},
+    {"TPolicyPresentDetail", 14},
+    {"TPolicyDiscount", 50},
+    {"TPolicyDiscountDetail", 6},
+    {"TDiscountCategory", 3},
+    {"TMarketAction", 28},
+    {"TMarketActionDetail", 22},
+    {"TTicketParam", 60},
+    {"TTicketSend", 14},
+    {"TTicketSendDetail", 45},
+    {"TPointPolicy", 27},
+    {"TPointPolicyDetail", 2},
+    {"TSaleMode", 4},
+    {"TSaleModeItem", 9},
+    {"TSaleModeBranch", 8},
+    {"TDiscountCode", 29},
+    {"TDiscountCodeDetail", 5},
+    {"TCustomizePackage", 23},
+    {"TCustomizePackageGroup", 7},
+    {"TCustomizePackageGroupDetail", 9},
+    {"TItemPolicyTemplate", 10},
+    {"TItemPolicyTemplateDetail", 5},
+    {"TPolicyObject", 5},
+    {"TRptPolicyAnalysis", 13},
+    {"TActionAmount", 2},
+    {"TPolicyPresentBuyDetail", 10},
+    {"TTicketStore", 5},
+    {"TLadder", 4},
+    {"TPolicyPackage", 38},
+    {"TPolicyPackageDetail", 7},
+    {"TPolicyTimeslot", 27},
+    {"TPolicyTimeslotDetail", 11},
+    {"TCouponTypeTicket", 14},
+    {"TLimitPolicyBarcode", 13},
+    {"TAppliedItem", 2},
+    {"TRptItemSaleSummary", 26},
+    {"TSynchBasic", 51},
+    {"TSynchBiz", 30},
 };
 
 TEST_F(ModelRecordsTest, EveryRecordHasItsDeclaredNumberOfFields)
 {
     int records = 0;
     for (const TROClassInfo *cls : AllClasses()) {
-        if (cls->IsArray() || std::string(cls->Name) == "TState" || std::string(cls->Name) == "TAppliedBranch")
+        if (cls->IsArray() || std::string(cls->Name) == "TState")
             continue;
         ++records;
         const auto expected = kFieldCounts.find(cls->Name);
@@ -197,6 +337,51 @@ TEST_F(ModelRecordsTest, EveryRecordHasItsDeclaredNumberOfFields)
     }
     EXPECT_EQ(records, static_cast<int>(kFieldCounts.size()));
 }
+
+// Wire positions (from 1) as the servers' message layout states them, field by field.
+const std::map<std::string, std::vector<std::pair<std::string, std::size_t>>> kWirePositions = {
+    {"TAlipayAccount", {{"AccountId", 2}, {"SystemBookCode", 10}, {"BranchNum", 9}, {"AccountPartnerId", 5}, {"AccountKey", 3}, {"AccountName", 4}, {"AgentId", 8}, {"AccountPublicKey", 7}, {"AccountPrivateKey", 6}, {"AccountApiVersion", 1}, {"WechatAppId", 11}, {"WechatMchId", 13}, {"WechatSubAppId", 15}, {"WechatSubMchId", 16}, {"WechatSignKey", 14}, {"WechatCert", 12}}},
+    {"TAllinpayLog", {{"AllinpayLogId", 1}, {"SystemBookCode", 18}, {"BranchNum", 3}, {"TransCheck", 21}, {"PosNumber", 12}, {"StoreNumber", 16}, {"Operator", 11}, {"CardType", 6}, {"CardName", 4}, {"TransType", 23}, {"TransAmount", 20}, {"BalanceAmount", 2}, {"PosTraceNumber", 13}, {"OldTraceNumber", 10}, {"RejCode", 14}, {"RejCodeExplain", 15}, {"IssNumber", 8}, {"IssName", 7}, {"CardNumber", 5}, {"Transdate", 22}, {"Memo", 9}, {"TerminalNumber", 19}, {"SynchFlag", 17}}},
+    {"TAllpayParam", {{"AppID", 1}, {"Secret", 5}, {"PosDepositToCenterAccount", 3}, {"ExchangeCardSaleToCenterAccount", 2}, {"PosVipCardUserCenterAccount", 4}}},
+    {"TBranchPOSCollect", {{"BranchNum", 1}, {"InventoryMoney", 4}, {"InventorySaleMoney", 5}, {"InventoryStartMoney", 6}, {"InventoryStartSaleMoney", 7}, {"InventoryEndMoney", 2}, {"InventoryEndSaleMoney", 3}, {"PosSaleMoney", 10}, {"TransferOutMoney", 12}, {"TransferInMoney", 11}, {"PosGross", 8}, {"PosGrossRate", 9}, {"TransferRate", 13}}},
+    {"TCardBalance", {{"CardUserNum", 6}, {"CardBalanceTotalDeposit", 4}, {"CardBalanceTotalConsume", 3}, {"CardBalanceMoney", 1}, {"CardChangeMoney", 5}, {"CardBalancePresentMoney", 2}}},
+    {"TCardChange", {{"CardChangeFid", 4}, {"CardUserNum", 11}, {"SystemBookCode", 15}, {"BranchNum", 1}, {"ShiftTableNum", 14}, {"ShiftTableBizday", 13}, {"CardChangeDate", 3}, {"CardChangeType", 10}, {"CardChangeMoney", 7}, {"CardChangeBalance", 2}, {"CardChangeMemo", 6}, {"CardChangeOperator", 8}, {"CardChangeMachine", 5}, {"CardChangeSynchFlag", 9}, {"CustomerId", 12}}},
+    {"TCardConsume", {{"BranchNum", 1}, {"ConsumeBalance", 4}, {"ConsumeBillNum", 6}, {"ConsumeBranchName", 7}, {"ConsumeCardType", 8}, {"ConsumeCategory", 9}, {"ConsumeCount", 10}, {"ConsumeCustName", 11}, {"ConsumeCustNum", 12}, {"ConsumeDate", 13}, {"ConsumeDiscount", 14}, {"ConsumeFid", 15}, {"ConsumeInvoice", 16}, {"ConsumeMemo", 18}, {"ConsumeMoney", 19}, {"ConsumeOperator", 21}, {"ConsumePhysicalNum", 24}, {"ConsumePoint", 25}, {"ConsumePrintedNum", 28}, {"ConsumeRound", 31}, {"ConsumeTotalMoney", 38}, {"ConsumeType", 39}, {"ShiftTableBizday", 51}, {"ShiftTableNum", 52}, {"SystemBookCode", 53}, {"ConsumeBalanceDetailNum", 5}, {"ConsumeTotalConsumeMoney", 36}, {"ConsumeTotalAmount", 35}, {"ConsumeTotalMinute", 37}, {"CardUserPhone", 2}, {"UnCheckShiftTable", 54}, {"ConsumeSettlementFlag", 33}, {"ConsumeSynchFlag", 34}, {"ConsumeRevokeFlag", 30}, {"ConsumeWinningFlag", 41}, {"ConsumeWinningNums", 44}, {"ConsumeWinningRate", 45}, {"ConsumeWinningStart", 46}, {"ConsumeOrderNo", 22}, {"ConsumeReCardFlag", 29}, {"ConsumeWinningMaxMoney", 42}, {"ConsumeMachine", 17}, {"ConsumeOpenId", 20}, {"ConsumeWinningMinMoney", 43}, {"ConsumeAntiFid", 3}, {"ConsumeSeller", 32}, {"ReSendFid", 50}, {"CustomerId", 47}, {"ConsumePresentMoney", 27}, {"preOrderNo", 49}, {"ConsumeUuid", 40}, {"PosCalPresent", 48}, {"ConsumePresentBalance", 26}, {"ConsumePaycode", 23}}},
+    {"TCardDeposit", {{"SystemBookCode", 59}, {"BranchNum", 4}, {"ShiftTableNum", 58}, {"ShiftTableBizday", 57}, {"DepositFid", 24}, {"DepositCustNum", 21}, {"DepositCardType", 16}, {"DepositPrintedNum", 42}, {"DepositBalance", 11}, {"DepositMoney", 30}, {"DepositPoint", 38}, {"DepositCash", 17}, {"DepositInvoice", 27}, {"DepositDate", 22}, {"DepositOperator", 33}, {"DepositType", 53}, {"DepositCount", 19}, {"DepositPaymentType", 34}, {"DepositPaymentTypeName", 35}, {"DepositBankName", 13}, {"DepositBillref", 14}, {"DepositMemo", 29}, {"DepositCategory", 18}, {"DepositStartDate", 47}, {"DepositDeadline", 23}, {"AmountBalanceNum", 3}, {"MinuteBalanceNum", 54}, {"DepositPhysicalNum", 37}, {"DepositCustName", 20}, {"DepositBranchName", 15}, {"DepositBalanceDetailNum", 12}, {"DepositToTalMoney", 52}, {"DepositTotalAmount", 50}, {"DepositTotalMinute", 51}, {"AccountBankNum", 1}, {"CardUserPhone", 5}, {"UnCheckShiftTable", 60}, {"DepositMachine", 28}, {"DepositSettlementFlag", 46}, {"DepositSynchFlag", 49}, {"DepositOpenId", 31}, {"PresendTicketSendDetails", 55}, {"ClientFid", 7}, {"DepositAntiFid", 10}, {"DepositSeller", 45}, {"ReSendFid", 56}, {"DepositState", 48}, {"DepositRepealed", 44}, {"CustomerId", 8}, {"CustomerLevel", 9}, {"DepositPayNo", 36}, {"DepositPresentMoney", 40}, {"AccountBranchNum", 2}, {"DepositPresentNo", 41}, {"ChannelTransactionNo", 6}, {"DepositGifted", 25}, {"DepositOperatePhone", 32}, {"DepositPresentBalance", 39}, {"DepositGiftedJson", 26}, {"DepositRefundableMoney", 43}}},
+    {"TCardParameter", {{"ConsumeLimit", 21}, {"DefaultRelatMoney", 31}, {"IsRelatMoneyModify", 66}, {"DefaultReplaceMoney", 32}, {"IsReplaceMoneyModify", 67}, {"ChangePoint", 18}, {"ChangeDepositMoney", 16}, {"DepositNeedRefCode", 40}, {"DelieverNeedCardNum", 34}, {"IsDepositModify", 64}, {"IDCardInputByHand", 58}, {"DepositBasic", 37}, {"IsChangePointModify", 62}, {"DelieverNeedUserInfo", 35}, {"IDEqualIONumNeedTip", 59}, {"EnableSMSMessage", 53}, {"DepositSMSMessage", 41}, {"ConsumeSMSMessage", 24}, {"DepositLimit", 39}, {"DepositTerminalLimit", 42}, {"EnableConsumeWinning", 50}, {"ConsumeWinningRate", 28}, {"BalanceLimit", 1}, {"ConsumeWinningStart", 29}, {"CardInfoWarning", 8}, {"ConsumeWinningMaxMoney", 26}, {"ConsumeChechRemoteMinMoney", 20}, {"ReplaceControlLossDay", 76}, {"CardDepositWarningMoney", 7}, {"isDepositWx", 65}, {"isConsumeWx", 63}, {"ConsumeNeedPassword", 22}, {"ConsumeWinningMinMoney", 27}, {"InputPhoneNeedSmsCheck", 60}, {"POSNotReadCardPoint", 69}, {"ICConsumePointNoCard", 57}, {"DownlaodCardUser", 44}, {"ReplaceCardNeedSmsCheck", 75}, {"ChangePhoneNeedSmsCheck", 17}, {"EnableCardAfterReg", 45}, {"ChangePWNeedSmsCheck", 19}, {"DeliverTimeNeedDeposit", 36}, {"ConsumeWinningAppliedBranchs", 25}, {"EnableCardChange", 46}, {"CardChangeType", 5}, {"RevokeNeedNoMoney", 77}, {"DisableCardOnlineEnroll", 43}, {"ConsumeNotAllowPhone", 23}, {"DelieveNotAllowChangeCardType", 33}, {"UnLossCardNeedSmsCheck", 78}, {"BanPrintPhoneQueryCard", 2}, {"RegisterInfoCardBalance", 74}, {"UsePointNeedPsw", 79}, {"FirstDeliverCardNoPay", 56}, {"PosReadCardHideInfo", 70}, {"EnableCardPayDiscount", 48}, {"CardConsumeDiscountType", 6}, {"EnableCardSmsCheck", 49}, {"EnableNewCardInputAndSettle", 51}, {"CardInputUsePrint", 11}, {"CardInputUsePhone", 9}, {"CardSettleUsePrint", 15}, {"CardSettleUsePhone", 13}, {"PosRemindCoupon", 72}, {"PosRegCustomerDeliverCard", 71}, {"DepositInputPhone", 38}, {"CancelDepositCanntPresent", 3}, {"OrderMaxPointPayRate", 68}, {"PosReturnCardForceReason", 73}, {"EnableCardDeadline", 47}, {"CardRegisterEnableSmsCheck", 12}, {"CardChangeMigrateToCustomer", 4}, {"CardInputUsePhoneSuffix", 10}, {"CardSettleUsePhoneSuffix", 14}, {"EnrollCardAllowNotPhone", 54}, {"CustomerNotCheckPhoneLength", 30}, {"EntryCardIsTheSettlementCard", 55}, {"InputPhoneUseCouponNeedSmsCheck", 61}, {"EnableNewPaymentDiscountRule", 52}}},
+    {"TCardRecords", {{"RecordsType", 9}, {"RecordsDate", 5}, {"RecordsOperator", 7}, {"RecordsCustNum", 4}, {"RecordsPrintedNum", 8}, {"RecordsCardType", 2}, {"RecordsMome", 6}, {"RecordsCustName", 3}, {"RecordsBranchName", 1}}},
+    {"TCardUser", {{"CardBalance", 1}, {"CardUserAddress", 3}, {"CardUserBirth", 6}, {"CardUserCardType", 7}, {"CardUserCustName", 11}, {"CardUserCustSex", 12}, {"CardUserDate", 13}, {"CardUserDeadline", 14}, {"CardUserEmail", 16}, {"CardUserStorage", 45}, {"CardUserFirm", 20}, {"CardUserIdCardNum", 22}, {"CardUserIdCardType", 23}, {"CardUserMemo", 29}, {"CardUserNum", 30}, {"CardUserPassword", 33}, {"CardUserPhone", 35}, {"CardUserPhysicalNum", 36}, {"CardUserPrintedNum", 37}, {"CardUserState", 44}, {"CardUserTips", 47}, {"SystemBookCode", 63}, {"CardUserEnrollShop", 17}, {"CardUserInitTime", 24}, {"CardUserTotalCash", 48}, {"CardUserTotalInvoice", 49}, {"CardUserConsumeCount", 10}, {"CardUserDepositCount", 15}, {"CardUserBalanceCount", 5}, {"CardUserInvoiceCount", 25}, {"CardUserRefNum", 38}, {"CardUserRefType", 39}, {"CardUserLocked", 27}, {"CardUserOperator", 32}, {"CardUserFlag", 21}, {"CardUserLastEditTime", 26}, {"CardUserUuid", 50}, {"CardUserTempPoint", 46}, {"CardUserRevoker", 40}, {"CardUserRevokeTime", 43}, {"CardUserRevokeShop", 42}, {"CardUserRevokerBalance", 41}, {"OriCardUser", 54}, {"CardUserOpenId", 31}, {"CardUserExceptionFlag", 18}, {"CardUserExceptionMemo", 19}, {"PresendTicketSendDetails", 56}, {"OriCardUserNum", 55}, {"RevokeShiftBizday", 59}, {"RevokeShiftNum", 60}, {"RevokeBalance", 57}, {"CardUserMaxConsumeCount", 28}, {"CardUserChangeEnabled", 9}, {"CardUserAlipayNo", 4}, {"ShiftTableBizday", 61}, {"ShiftTableNum", 62}, {"CustomerId", 52}, {"CustomerDiscount", 51}, {"CardUserCardTypeName", 8}, {"DefaultCard", 53}, {"RevokeReason", 58}, {"CardPreDepositMoney", 2}, {"CardUserPaycode", 34}}},
+    {"TCardUserLog", {{"CardUserLogFid", 4}, {"CardUserNum", 9}, {"SystemBookCode", 13}, {"BranchNum", 1}, {"CardUserLogType", 8}, {"CardUserLogOperator", 6}, {"CardUserLogTime", 7}, {"CardUserLogBranchName", 2}, {"CardUserLogMemo", 5}, {"CardUserLogContext", 3}, {"ShiftTableBizday", 11}, {"ShiftTableNum", 12}, {"CardUserRevokeMoney", 10}}},
+    {"TCardUserUpgrade", {{"CardUpgradeNum", 2}, {"SystemBookCode", 9}, {"CardUserNum", 8}, {"CardUpgradeOriCardType", 5}, {"CardUpgradeNewCardType", 1}, {"CardUpgradeStatus", 6}, {"CardUpgradeTime", 7}, {"CardUpgradeOperateTime", 4}, {"CardUpgradeOperateShop", 3}}},
+    {"TClientGrade", {{"ClientGradeNum", 2}, {"SystemBookCode", 3}, {"ClientGradeName", 1}}},
+    {"TClientItemHistory", {{"OrderDetailPrice", 1}, {"OrderTime", 2}}},
+    {"TConsumePoint", {{"ConsumePointCustNum", 8}, {"SystemBookCode", 38}, {"ConsumePointPrintedNum", 21}, {"ConsumePointPhysicalNum", 18}, {"ConsumePointDate", 9}, {"ConsumePointBalance", 3}, {"ConsumePointPoint", 19}, {"ConsumePointOperator", 17}, {"ConsumePointMemo", 15}, {"ConsumePointFid", 10}, {"BranchNum", 1}, {"ShiftTableNum", 37}, {"ShiftTableBizday", 36}, {"ConsumePointCount", 6}, {"ConsumePointCardType", 5}, {"ConsumePointBranchName", 4}, {"ConsumePointCustName", 7}, {"ConsumePointRefBillNo", 22}, {"ConsumePointItemNum", 14}, {"ConsumePointStorehouseNum", 24}, {"ConsumePointAmount", 2}, {"ItemCode", 28}, {"ItemName", 30}, {"ItemSaleMoney", 31}, {"ItemTransferMoney", 32}, {"ItemCostMoney", 29}, {"ConsumePointItemName", 13}, {"ReSendFid", 35}, {"ConsumePointItemCode", 11}, {"ConsumePointType", 25}, {"PresendTicketSendDetails", 34}, {"ConsumePointPrice", 20}, {"ConsumePointRepealed", 23}, {"CustomerId", 26}, {"ConsumePointMoney", 16}, {"PointOrderFid", 33}, {"ConsumePointItemGradeNum", 12}, {"CustomerPhone", 27}}},
+    {"TCustCouponAction", {{"ActionId", 9}, {"SystemBookCode", 20}, {"ActionName", 12}, {"ActionCreateTime", 5}, {"ActionCreator", 6}, {"ActionAuditTime", 3}, {"ActionAuditor", 2}, {"ActionAppliedBranch", 1}, {"ActionStateCode", 13}, {"ActionStateName", 14}, {"ActionMemo", 10}, {"ActionDateFrom", 7}, {"ActionDateTo", 8}, {"ActionVoidTime", 16}, {"ActionVoidor", 15}, {"ActionMoney", 11}, {"ActionCardType", 4}, {"CustCouponActionDetails", 19}, {"AppliedBranchArray", 17}, {"CardTypeArray", 18}}},
+    {"TCustCouponActionDetail", {{"ActionId", 12}, {"ActionDetailNum", 6}, {"SystemBookCode", 14}, {"ActionDetailAmount", 1}, {"ActionDetailDate", 3}, {"ActionDetailTypeCode", 8}, {"ActionDetailTypeName", 9}, {"ActionDetailBranch", 2}, {"ActionDetailValue", 11}, {"ActionDetailDay", 4}, {"ActionDetailSelfBranch", 7}, {"ActionDetailEffectiveDate", 5}, {"ActionDetailValidDays", 10}, {"CouponActionDetailId", 13}}},
+    {"TCustCouponDeposit", {{"DepositId", 14}, {"SystemBookCode", 29}, {"BranchNum", 3}, {"ShiftTableNum", 28}, {"ShiftTableBizday", 27}, {"DepositCustNum", 12}, {"DepositCardType", 9}, {"DepositPrintedNum", 24}, {"DepositCategory", 10}, {"DepositType", 25}, {"DepositMoney", 18}, {"DepositInvoice", 15}, {"DepositDate", 13}, {"DepositOperator", 19}, {"DepositPaymentType", 20}, {"DepositPaymentTypeName", 21}, {"DepositBillref", 7}, {"DepositMemo", 17}, {"DepositPhysicalNum", 23}, {"DepositCustName", 11}, {"DepositBranchName", 8}, {"AccountBankNum", 1}, {"DepositMachine", 16}, {"DepositAntiFid", 6}, {"TicketSend", 30}, {"ActionId", 2}, {"DepositActionName", 5}, {"ChannelName", 4}, {"DepositPhone", 22}, {"RefundBranchNum", 26}}},
+    {"TDepositPresent", {{"PresentCode", 7}, {"PresentLow", 9}, {"PresentTop", 14}, {"PresentMoney", 10}, {"CardTypes", 2}, {"PosPaymentTypeParams", 6}, {"PresentStartDate", 13}, {"PresentEndDate", 8}, {"AppliedBranchs", 1}, {"PresentRepeat", 11}, {"PresentRepeatType", 12}, {"LevelIds", 3}, {"OnFirstDeposit", 5}, {"OnceCustomerDeposit", 4}, {"Week", 15}}},
+    {"TExpressCompany", {{"ExpressCompanyName", 6}, {"ExpressCompanyLinkMan", 3}, {"ExpressCompanyPhone", 7}, {"ExpressCompanyFax", 2}, {"ExpressCompanyMobile", 5}, {"ExpressCompanyAddr", 1}, {"ExpressCompanyWeb", 8}, {"ExpressCompanyMemo", 4}}},
+    {"TItemClientGrade", {{"ItemClientGradeNum", 2}, {"ClientGradeNum", 1}, {"SystemBookCode", 5}, {"ItemNum", 4}, {"ItemClientGradePrice", 3}}},
+    {"TLocalMaxData", {{"ShiftTables", 9}, {"POSOrder", 7}, {"PaymentOrder", 6}, {"InvoiceChange", 5}, {"CardDeposit", 3}, {"CardConsume", 2}, {"ConsumePoint", 4}, {"TicketSendDetails", 10}, {"CardChange", 1}, {"ReplaceCard", 8}}},
+    {"TMobilePosRequest", {{"Cmd", 5}, {"Bookcode", 1}, {"Termid", 9}, {"UserCode", 10}, {"UserPw", 11}, {"CardPhysicalNum", 4}, {"CardNum", 3}, {"CardBalance", 2}, {"DepositCount", 8}, {"ConsumeCount", 6}, {"ConsumeMoney", 7}}},
+    {"TMobilePosResponse", {{"Cmd", 6}, {"ResResult", 11}, {"ResReason", 10}, {"Servertime", 12}, {"CardNum", 4}, {"CardPrintNum", 5}, {"CardKey", 3}, {"CardBalance", 2}, {"DepositCount", 9}, {"ConsumeCount", 7}, {"UserName", 13}, {"ConsumeFid", 8}, {"BookName", 1}}},
+    {"TOmsParam", {{"AppSecret", 1}, {"Enable", 2}, {"StorehouseNum", 3}}},
+    {"TOriCardUser", {{"CardUserNum", 16}, {"SystemBookCode", 27}, {"CardUserCustName", 6}, {"CardUserBirth", 5}, {"CardUserCustSex", 7}, {"CardUserIdCardType", 12}, {"CardUserIdCardNum", 11}, {"CardUserPhone", 22}, {"CardUserAddress", 4}, {"CardUserEmail", 9}, {"CardUserDeadline", 8}, {"CardUserStorage", 25}, {"CardUserMemo", 13}, {"CardUserTips", 26}, {"CardUserFirm", 10}, {"CardUserPrintedNum", 23}, {"CardUserState", 24}, {"CardUserOperator", 21}, {"CardBalanceMoney", 1}, {"CardBalancePresentMoney", 3}, {"CardBalancePoint", 2}, {"CardUserNewPrintedNum", 15}, {"CardUserNewNum", 14}, {"CardUserOperateTime", 20}, {"CardUserOperateBranch", 18}, {"CardUserOperateBizday", 17}, {"CardUserOperateShift", 19}}},
+    {"TPOSCollect", {{"POSCount", 1}, {"PosMoney", 2}}},
+    {"TPOSShowCollect", {{"CurrentMoney", 1}, {"LastMoney", 3}, {"CurrentMonthMoney", 2}, {"LastMonthMoney", 4}}},
+    {"TPointExchange", {{"GoodsName", 2}, {"GoodsPoint", 4}, {"GoodsNum", 3}, {"ItemNum", 7}, {"ItemGradeNum", 5}, {"ItemName", 6}, {"NameIsItemName", 8}, {"AppliedBranchArray", 1}}},
+    {"TPointOrder", {{"PointOrderFid", 14}, {"SystemBookCode", 21}, {"BranchNum", 2}, {"PointOrderName", 16}, {"PointOrderStart", 17}, {"PointOrderEnd", 13}, {"PointOrderAppliedBranch", 5}, {"PointOrderCreator", 11}, {"PointOrderCreateTime", 10}, {"PointOrderAuditor", 6}, {"PointOrderAuditTime", 7}, {"PointOrderCancelOperator", 8}, {"PointOrderCancelTime", 9}, {"PointOrderMemo", 15}, {"PointOrderState", 18}, {"AppliedBranchs", 1}, {"PointOrderDetailArray", 12}, {"PointOrderWeek", 20}, {"PointOrderType", 19}, {"CouponActionId", 3}, {"ExceptBranch", 4}}},
+    {"TPointOrderDetail", {{"PointOrderFid", 20}, {"PointOrderDetailNum", 16}, {"PointOrderDetailItemCode", 11}, {"PointOrderDetailItemName", 12}, {"PointOrderDetailItemSpec", 13}, {"PointOrderDetailItemUnit", 14}, {"PointOrderDetailPoint", 18}, {"PointOrderDetailAmount", 10}, {"ItemNum", 9}, {"PointOrderDetailMoney", 15}, {"PointOrderDetailTotalAmount", 19}, {"PointOrderDetailOneAmount", 17}, {"ItemGradeNum", 8}, {"CouponTypeId", 6}, {"CouponAmount", 2}, {"ValidType", 21}, {"CouponStartDate", 4}, {"CouponEndDate", 3}, {"CouponStartDay", 5}, {"CouponValidDay", 7}, {"CouponActionDetailId", 1}}},
+    {"TPosItemSaleSummary", {{"SystemBookCode", 17}, {"BranchNums", 5}, {"BizDayFrom", 2}, {"BizDayTo", 3}, {"PosItems", 15}, {"PosItemBrand", 13}, {"ContainChild", 9}, {"PosItemCategoryList", 14}, {"ACategorys", 1}, {"QueryType", 16}, {"ItemSummaryList", 12}, {"BranchCategorySummaryList", 4}, {"BranchSummaryList", 6}, {"CategorySummaryList", 8}, {"DepartmentSummaryList", 10}, {"BrandSummaryList", 7}, {"ItemNums", 11}}},
+    {"TPosOrder", {{"OrderNo", 70}, {"ClientFid", 12}, {"BranchNum", 4}, {"SystemBookCode", 117}, {"ShiftTableNum", 114}, {"ShiftTableBizDay", 113}, {"OrderDate", 56}, {"OrderSoldBy", 91}, {"OrderDiscountMoney", 58}, {"OrderMgrDiscountMoney", 69}, {"OrderState", 93}, {"OrderOperator", 73}, {"OrderOperateTime", 72}, {"OrderCommission", 51}, {"OrderFlag", 62}, {"OrderPrintedNum", 84}, {"OrderCardUser", 44}, {"OrderCardTypeDesc", 43}, {"OrderMemo", 68}, {"PosClient", 108}, {"PosOrderDetailArray", 110}, {"OrderTotalMoney", 102}, {"OrderRound", 88}, {"OrderBalance", 35}, {"OrderTotalInvoice", 101}, {"OrderChange", 46}, {"OrderTime", 99}, {"OrderMachine", 66}, {"OrderChangeAuditor", 47}, {"OrderChangeTime", 49}, {"OrderPayee", 77}, {"PaymentArray", 107}, {"OrderPaymentMoney", 78}, {"LayawayOrderNo", 30}, {"InvoiceChangeArray", 29}, {"ClientOrder", 13}, {"StorehouseNum", 115}, {"OrderRefBillNo", 86}, {"OrderPoint", 80}, {"OrderGrossProfit", 63}, {"OrderCouponTotalMoney", 54}, {"OrderCouponPaymentMoney", 53}, {"CardPoint", 9}, {"CardBanlance", 7}, {"OrderPayDiscount", 76}, {"HasCalcPayDiscount", 26}, {"DefaultPointMultiple", 19}, {"OrderSynchFlag", 96}, {"OrderRePrintFlag", 87}, {"OrderCardUserNum", 45}, {"OrderCardType", 42}, {"PresendTicketSendDetails", 111}, {"OrderSource", 92}, {"OrderUserGroup", 104}, {"OrderOriPayment", 74}, {"OrderCardPhone", 41}, {"OrderPromotionDiscountMoney", 85}, {"OrderPostFee", 82}, {"OrderExternalNo", 61}, {"OrderItemCount", 64}, {"OrderTimeChar", 100}, {"OrderCardOpenId", 40}, {"OrderStockFlag", 95}, {"OrderDetailItemCount", 57}, {"OrderCardChange", 38}, {"CardChangeBalance", 8}, {"EnableCardChange", 22}, {"OrderTaxMoney", 98}, {"ReSendFid", 112}, {"OrderOnlineDiscount", 71}, {"OrderCardAlipayNo", 37}, {"BranchName", 3}, {"UsedTicketNoDiscount", 121}, {"OrderCouponTotalValue", 55}, {"OriOrderNo", 105}, {"OrderPayNo", 79}, {"CustomerId", 15}, {"OpenId", 34}, {"AlipayUserId", 1}, {"CustomerDiscount", 14}, {"CardUserChangeEnabled", 10}, {"CustomerLevel", 16}, {"ChannelName", 11}, {"OrderOriPaymentMoney", 75}, {"EnableOpenCashBox", 23}, {"ExpectedDeliveryTime", 24}, {"SupportPaymentTypes", 116}, {"OrderTaoXianDa", 97}, {"OnlineOrderPoint", 32}, {"OnlineOrderSeq", 33}, {"OrderStep", 94}, {"BirthDate", 2}, {"PackageFee", 106}, {"TransactionNo", 120}, {"IgnoreShareDiscount", 27}, {"InputCardType", 28}, {"OrderCardMaxPresentMoney", 39}, {"OrderMemberDiscount", 67}, {"OrderClientDiscount", 50}, {"OrderPresentDiscount", 83}, {"ManualChangedMoney", 31}, {"OrderBuyerReceive", 36}, {"TotalCouponSaleShareDiscount", 118}, {"PosDepositToCenterAccount", 109}, {"CardBalance", 6}, {"DiscountCodeDiscount", 20}, {"OrderCouponDate", 52}, {"CustomerLevelName", 17}, {"CustomizePackageDiscount", 18}, {"CancleNoPolcy", 5}, {"OrderChangePriceDiscount", 48}, {"OrderSaleChannel", 89}, {"OrderSaleType", 90}, {"OrderTransactionType", 103}, {"OrderLimitTimePolicyBarcodeDiscount", 65}, {"OrderPolicyPromotionMoney", 81}, {"TotalExchangeCardSaleShareDiscount", 119}, {"FirstConsumeTime", 25}, {"OrderEvaluationStarScore", 60}, {"OrderEvaluationScore", 59}, {"EmployeeNum", 21}}},
+    {"TPrePosOrder", {{"OrderNo", 1}, {"OrderType", 3}, {"OrderTime", 2}, {"SystemBookCode", 4}}},
+    {"TQueryOrderDetail", {{"SystemBookCode", 15}, {"BranchNums", 1}, {"DateFrom", 3}, {"DateTo", 4}, {"PosMachine", 12}, {"ItemNums", 5}, {"OrderPayee", 9}, {"OrderNo", 8}, {"MoneyCompare", 6}, {"PaymentMoney", 11}, {"PriceCompare", 13}, {"SalePrice", 14}, {"ClientFid", 2}, {"OrderException", 7}, {"OrderSoldBy", 10}}},
+    {"TRelatCard", {{"RelatCardFid", 9}, {"SystemBookCode", 24}, {"BranchNum", 2}, {"ShiftTableBizday", 22}, {"ShiftTableNum", 23}, {"RelatCardCustNum", 8}, {"RelatCardCardType", 6}, {"RelatCardBranchName", 5}, {"RelatCardCustName", 7}, {"RelatCardPrintedNum", 21}, {"RelatCardPhysicalNum", 20}, {"RelatCardOldDeadline", 14}, {"RelatCardNewDeadline", 13}, {"RelatCardOperator", 16}, {"RelatCardMoney", 12}, {"RelatCardMemo", 11}, {"RelatCardOperateTime", 15}, {"RelatCardPaymentType", 17}, {"RelatCardPaymentTypeName", 18}, {"RelatCardBillref", 4}, {"RelatCardBankName", 3}, {"AccountBankNum", 1}, {"UnCheckShiftTable", 25}, {"RelatCardMachine", 10}, {"RelatCardPayNo", 19}}},
+    {"TReplaceCard", {{"ReplaceCardCustNum", 8}, {"BranchNum", 2}, {"ReplaceCardOldPrintedNum", 18}, {"ReplaceCardOldPhysicalNum", 17}, {"ReplaceCardOldDeadline", 16}, {"ReplaceCardNewPrintedNum", 15}, {"ReplaceCardNewPhysicalNum", 14}, {"ReplaceCardNewDeadline", 13}, {"ReplaceCardOperator", 20}, {"ReplaceCardMoney", 12}, {"ReplaceCardMemo", 11}, {"ReplaceCardOperateTime", 19}, {"ReplaceCardPaymentType", 21}, {"ReplaceCardPaymentTypeName", 22}, {"ReplaceCardBankName", 3}, {"ReplaceCardBillref", 4}, {"ReplaceCardFid", 9}, {"SystemBookCode", 27}, {"ReplaceCardCardType", 6}, {"ReplaceCardBranchName", 5}, {"ReplaceCardCustName", 7}, {"AccountBankNum", 1}, {"ReplaceInitCardNum", 24}, {"ShiftTableBizday", 25}, {"ShiftTableNum", 26}, {"ReplaceCardMachine", 10}, {"ReplaceCardPayNo", 23}}},
+    {"TRetailPosLog", {{"RetailPosLogId", 7}, {"SystemBookCode", 22}, {"BranchNum", 1}, {"RetailPosLogBizday", 6}, {"RetailPosLogOperator", 13}, {"RetailPosLogTime", 20}, {"RetailPosLogType", 21}, {"RetailPosLogItemNum", 9}, {"RetailPosLogItemName", 8}, {"RetailPosLogMoney", 12}, {"RetailPosLogMemo", 11}, {"RetailPosLogAuthorize", 5}, {"RetailPosLogSynchFlag", 19}, {"RetailPosLogShiftNum", 17}, {"RetailPosLogMachine", 10}, {"RetailPosLogOrderNo", 14}, {"RetailPosLogStdPrice", 18}, {"RetailPosLogPrice", 15}, {"RetailPosLogAmount", 4}, {"RetailPosLogPrice2", 16}, {"PosItemPackageNum", 2}, {"PosMachineTerminalId", 3}}},
+    {"TShiftTablePayment", {{"SystemBookCode", 8}, {"BranchNum", 1}, {"ShiftTableBizday", 2}, {"ShiftTableNum", 3}, {"ShiftTablePaymentNum", 5}, {"ShiftTablePaymentType", 7}, {"ShiftTablePaymentMoney", 4}, {"ShiftTablePaymentSyncFlag", 6}}},
+    {"TStoreItemClient", {{"ClientFid", 2}, {"ItemNum", 3}, {"SystemBookCode", 9}, {"BranchNum", 1}, {"StoreItemClientAgreementPrice", 4}, {"StoreItemClientLastestPrice", 5}, {"StoreItemClientMaxPrice", 6}, {"StoreItemClientMinPrice", 8}, {"StoreItemClientMemo", 7}}},
+};
 
 std::vector<std::string> WireNames(const TROClassInfo &cls)
 {
@@ -231,6 +416,31 @@ TEST_F(ModelRecordsTest, SaleParameterWireOrderIsCaseInsensitiveAlphabetical)
     const TROClassInfo &branch = TBranch::kClassInfo;
     EXPECT_EQ(WirePosition(branch, "BranchExtend10"), WirePosition(branch, "BranchExtend1") + 1);
     EXPECT_EQ(WirePosition(TAppliedBranch::kClassInfo, "AppliedBranchName"), 0u);
+}
+
+TEST_F(ModelRecordsTest, SalesAndCardRecordsSendEachFieldAtItsStatedPosition)
+{
+    for (const auto &[name, positions] : kWirePositions) {
+        const TROClassInfo *cls = FindROClass(name);
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_EQ(positions.size(), cls->Fields.size()) << name;
+        for (const auto &[field, position] : positions)
+            EXPECT_EQ(WirePosition(*cls, field) + 1, position) << name << "." << field;
+    }
+}
+
+TEST_F(ModelRecordsTest, OrderWireStartsAndEndsWhereTheServersExpect)
+{
+    const TROClassInfo &order = TPosOrder::kClassInfo;
+    ASSERT_EQ(order.Fields.size(), 121u);
+    EXPECT_STREQ(order.WireOrder.front()->Name, "AlipayUserId");
+    EXPECT_STREQ(order.WireOrder.back()->Name, "UsedTicketNoDiscount");
+    EXPECT_EQ(WirePosition(order, "OrderNo") + 1, 70u);
+
+    const TROClassInfo &item = TAppliedItem::kClassInfo;
+    ASSERT_EQ(item.Fields.size(), 2u);
+    EXPECT_STREQ(item.Fields[0].Name, "ItemNum");
+    EXPECT_STREQ(item.WireOrder[0]->Name, "ItemName");
 }
 
 TEST_F(ModelRecordsTest, EveryClassRoundTripsThroughTheBinaryWire)

@@ -14,9 +14,9 @@ namespace {
 using namespace model;
 using testsupport::RecordingSerializer;
 
-std::unique_ptr<TAppliedItem> Item(int num, std::string name)
+std::unique_ptr<TTestItem> Item(int num, std::string name)
 {
-    auto item = std::make_unique<TAppliedItem>();
+    auto item = std::make_unique<TTestItem>();
     item->ItemNum = num;
     item->ItemName = std::move(name);
     return item;
@@ -26,14 +26,14 @@ TEST(RecordTest, ObjectFieldsAreCreatedOnFirstGetAndHandedBackBySet)
 {
     TTestAllKinds record;
     EXPECT_EQ(record.PeekItems(), nullptr);
-    TAppliedItemArray *items = record.GetItems();
+    TTestItemArray *items = record.GetItems();
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items->Count(), 0);
     EXPECT_EQ(record.GetItems(), items);
 
-    auto replacement = std::make_unique<TAppliedItemArray>();
+    auto replacement = std::make_unique<TTestItemArray>();
     replacement->Add(Item(1, "a"));
-    std::unique_ptr<TAppliedItemArray> previous = record.SetItems(std::move(replacement));
+    std::unique_ptr<TTestItemArray> previous = record.SetItems(std::move(replacement));
     EXPECT_EQ(previous.get(), items); // the old one comes back to the caller, alive
     EXPECT_EQ(record.GetItems()->Count(), 1);
     EXPECT_NE(record.GetPhoto(), nullptr);
@@ -114,7 +114,7 @@ TEST(RecordTest, AssignIntoAHeldObjectKeepsThatObject)
     TTestAllKinds source;
     source.GetItem()->ItemName = "新";
     TTestAllKinds target;
-    TAppliedItem *held = target.GetItem();
+    TTestItem *held = target.GetItem();
     held->ItemNum = 3;
     target.Assign(&source);
     EXPECT_EQ(target.PeekItem(), held);
@@ -142,13 +142,13 @@ TEST(RecordTest, NameOrderFoldsCaseAndComparesByteByByte)
 
 TEST(RecordTest, AssignRefusesNothingAndIgnoresOtherClasses)
 {
-    TAppliedItem item;
+    TTestItem item;
     item.ItemNum = 3;
     try {
         item.Assign(nullptr);
         FAIL() << "Assign(nullptr) must raise";
     } catch (const core::EConvertError &e) {
-        EXPECT_STREQ(e.what(), "Cannot assign a nil to a TAppliedItem");
+        EXPECT_STREQ(e.what(), "Cannot assign a nil to a TTestItem");
     }
     TOtherItem other;
     other.ItemNum = 8;
@@ -254,13 +254,13 @@ TEST(RecordTest, DumpListsFieldsInWireOrderAndCreatesAbsentObjects)
         "  field2 BigNum: Int64 = 0",
         "  field3 Count: Integer = 5",
         "  field4 Item",
-        "      structure TAppliedItem",
+        "      structure TTestItem",
         "        field1 ItemName: String = ",
         "        field2 ItemNum: Integer = 0",
         "      end",
         "  end",
         "  field5 Items",
-        "      array TAppliedItemArray",
+        "      array TTestItemArray",
         "      end",
         "  end",
         "  field6 Name: String = abc",

@@ -19,7 +19,7 @@ using namespace model;
 
 
 // A class of its own that bears the name of a registered one.
-const TROClassInfo kImpostor{"tapplieditem", &TROComplexType::kClassInfo,
+const TROClassInfo kImpostor{"ttestitem", &TROComplexType::kClassInfo,
                              &TROComplexType::CreateInstance, {}, {}, nullptr};
 const TROClassInfo kNeverRegistered{"TNeverRegistered", &TROComplexType::kClassInfo,
                                     &TROComplexType::CreateInstance, {}, {}, nullptr};
@@ -35,16 +35,16 @@ TEST_F(ClassRegistryTest, LooksUpNamesWithAsciiLettersFolded)
         const char *name;
         const TROClassInfo *expected;
     } cases[] = {
-        {"TAppliedItem", &TAppliedItem::kClassInfo},
-        {"tapplieditem", &TAppliedItem::kClassInfo},
-        {"TAPPLIEDITEM", &TAppliedItem::kClassInfo},
-        {"tAppLIEDitEM", &TAppliedItem::kClassInfo},
+        {"TTestItem", &TTestItem::kClassInfo},
+        {"ttestitem", &TTestItem::kClassInfo},
+        {"TTESTITEM", &TTestItem::kClassInfo},
+        {"tTesTitEM", &TTestItem::kClassInfo},
         {"ttestorder", &TTestOrder::kClassInfo},
-        {"TAppliedItemArray", &TAppliedItemArray::kClassInfo}, // found although reading never asks
-        {"TAPPLIEDITEMARRAY", &TAppliedItemArray::kClassInfo},
-        {"TAppliedIte", nullptr},
-        {"TAppliedItemX", nullptr},
-        {"TAppliedItem ", nullptr},
+        {"TTestItemArray", &TTestItemArray::kClassInfo}, // found although reading never asks
+        {"TTESTITEMARRAY", &TTestItemArray::kClassInfo},
+        {"TTestIte", nullptr},
+        {"TTestItemX", nullptr},
+        {"TTestItem ", nullptr},
         {"", nullptr},
         {"TNeverRegistered", nullptr},
     };
@@ -61,26 +61,26 @@ TEST_F(ClassRegistryTest, EveryTestModelClassIsFoundByItsOwnName)
 
 TEST_F(ClassRegistryTest, RegisteringAgainChangesNothing)
 {
-    EXPECT_NO_THROW(RegisterROClass(TAppliedItem::kClassInfo));
-    EXPECT_EQ(FindROClass("TAppliedItem"), &TAppliedItem::kClassInfo);
+    EXPECT_NO_THROW(RegisterROClass(TTestItem::kClassInfo));
+    EXPECT_EQ(FindROClass("TTestItem"), &TTestItem::kClassInfo);
     // Held once: one withdrawal removes it.
-    UnregisterROClass(TAppliedItem::kClassInfo);
-    EXPECT_EQ(FindROClass("TAppliedItem"), nullptr);
+    UnregisterROClass(TTestItem::kClassInfo);
+    EXPECT_EQ(FindROClass("TTestItem"), nullptr);
 }
 
 TEST_F(ClassRegistryTest, AnotherClassOfAnEqualNameIsRefused)
 {
     try {
         RegisterROClass(kImpostor);
-        FAIL() << "a second class named like TAppliedItem must be refused";
+        FAIL() << "a second class named like TTestItem must be refused";
     } catch (const core::EROException &e) {
-        EXPECT_EQ(e.Text(), "Class \"tapplieditem\" is already registered");
+        EXPECT_EQ(e.Text(), "Class \"ttestitem\" is already registered");
     }
-    EXPECT_EQ(FindROClass("TAppliedItem"), &TAppliedItem::kClassInfo);
+    EXPECT_EQ(FindROClass("TTestItem"), &TTestItem::kClassInfo);
 
     // Withdrawal goes by the class, not its name: the impostor takes nothing away.
     UnregisterROClass(kImpostor);
-    EXPECT_EQ(FindROClass("TAppliedItem"), &TAppliedItem::kClassInfo);
+    EXPECT_EQ(FindROClass("TTestItem"), &TTestItem::kClassInfo);
 }
 
 TEST_F(ClassRegistryTest, WithdrawingAnAbsentClassDoesNothing)
@@ -89,7 +89,7 @@ TEST_F(ClassRegistryTest, WithdrawingAnAbsentClassDoesNothing)
     UnregisterROClass(TOtherItem::kClassInfo);
     EXPECT_NO_THROW(UnregisterROClass(TOtherItem::kClassInfo));
     EXPECT_EQ(FindROClass("TOtherItem"), nullptr);
-    EXPECT_EQ(FindROClass("TAppliedItem"), &TAppliedItem::kClassInfo);
+    EXPECT_EQ(FindROClass("TTestItem"), &TTestItem::kClassInfo);
 
     // Once withdrawn, the name is free for registration again.
     RegisterROClass(TOtherItem::kClassInfo);
