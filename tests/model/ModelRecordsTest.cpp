@@ -3,6 +3,7 @@
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/organisation.h"
+#include "core/Exception.h"
 #include "model/cards.h"
 #include "model/promotions.h"
 #include "model/reports.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -499,6 +501,110 @@ TEST_F(ModelRecordsTest, MachineWithItsDetailsCopiesDeeply)
     EXPECT_EQ(back.PosMachineNum, 3);
     ASSERT_NE(back.PeekPosMachineDetails(), nullptr);
     EXPECT_EQ(back.PeekPosMachineDetails()->GetItems(0)->ItemNum, 1001);
+}
+
+std::size_t WireSize(TFieldKind kind)
+{
+    switch (kind) {
+    case TFieldKind::String:
+    case TFieldKind::Integer: return 4; // an empty String is its 4-byte length
+    case TFieldKind::Int64:
+    case TFieldKind::Double:
+    case TFieldKind::DateTime: return 8;
+    default: return 1; // a Boolean, or the presence byte of an absent object
+    }
+}
+
+TEST_F(ModelRecordsTest, NewOrderBodyIsTheSumOfItsFieldSizes)
+{
+    TPosOrder order;
+    TROBinaryMemoryStream stream;
+    TROStreamSerializer serializer(stream);
+    order.WriteComplex(serializer);
+    std::size_t expected = 0;
+    for (const TROFieldInfo &field : TPosOrder::kClassInfo.Fields)
+        expected += WireSize(field.Kind);
+    EXPECT_EQ(stream.Size(), expected);
+}
+
+TEST_F(ModelRecordsTest, OrderReadCutAtOrderNoKeepsTheFieldsReadBefore)
+{
+    TPosOrder sent;
+    sent.AlipayUserId = "2088";
+    sent.OrderNo = "P0001";
+    TROBinaryMemoryStream stream;
+    TROStreamSerializer writer(stream);
+    sent.WriteComplex(writer);
+    std::size_t offset = 0;
+    for (const TROFieldInfo *field : TPosOrder::kClassInfo.WireOrder) {
+        if (std::string(field->Name) == "OrderNo")
+            break;
+        offset += field->Kind == TFieldKind::String
+                      ? 4 + static_cast<std::string *>(field->Access(sent))->size()
+                      : WireSize(field->Kind);
+    }
+    TROBinaryMemoryStream cut(stream.Bytes().substr(0, offset + 6)); // inside OrderNo's text
+
+    TPosOrder received;
+    received.OrderNo = "old";
+    received.UsedTicketNoDiscount = true; // after OrderNo on the wire
+    TROStreamSerializer reader(cut);
+    try {
+        received.ReadComplex(reader);
+        FAIL() << "a cut message must not read";
+    } catch (const core::EROException &e) {
+        EXPECT_NE(std::string(e.what()).find("field \"OrderNo\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(received.AlipayUserId, "2088");
+    EXPECT_EQ(received.OrderNo, "old");
+    EXPECT_TRUE(received.UsedTicketNoDiscount);
+}
+
+TEST_F(ModelRecordsTest, WideNumbersAndBinaryFieldsSurviveTheWire)
+{
+    TCardUserUpgrade upgrade;
+    upgrade.CardUpgradeNum = (std::int64_t{1} << 33) + 7;
+    TROBinaryMemoryStream stream;
+    TROStreamSerializer serializer(stream);
+    serializer.WriteRecordValue("u", &upgrade, TCardUserUpgrade::kClassInfo, -1);
+    stream.Seek(0);
+    auto read = serializer.ReadRecordValue("u", TCardUserUpgrade::kClassInfo, nullptr, -1);
+    EXPECT_EQ(static_cast<TCardUserUpgrade &>(*read).CardUpgradeNum, (std::int64_t{1} << 33) + 7);
+
+    // The certificate: absent stays absent, present-empty stays present, bytes come back.
+    for (const char *content : {static_cast<const char *>(nullptr), "", "\x30\x82\x01\x00cert"}) {
+        TAlipayAccount account;
+        if (content)
+            account.GetWechatCert()->Write(std::string_view(content));
+        TROBinaryMemoryStream wire;
+        TROStreamSerializer out(wire);
+        out.WriteRecordValue("a", &account, TAlipayAccount::kClassInfo, -1);
+        wire.Seek(0);
+        auto back = out.ReadRecordValue("a", TAlipayAccount::kClassInfo, nullptr, -1);
+        auto &got = static_cast<TAlipayAccount &>(*back);
+        if (!content) {
+            EXPECT_EQ(got.PeekWechatCert(), nullptr);
+        } else {
+            ASSERT_NE(got.PeekWechatCert(), nullptr);
+            EXPECT_EQ(got.PeekWechatCert()->Bytes(), std::string(content));
+        }
+    }
+}
+
+TEST_F(ModelRecordsTest, SecretsNeverShowInTheTextDump)
+{
+    TCardUser card;
+    card.CardUserPassword = "123456";
+    TAlipayAccount account;
+    account.AccountPrivateKey = "MIIEvQ-private";
+    account.GetWechatCert()->Write("CERTBYTES");
+    account.AccountName = "门店收款";
+    const std::string text = card.DumpText() + account.DumpText();
+    EXPECT_EQ(text.find("123456"), std::string::npos);
+    EXPECT_EQ(text.find("MIIEvQ"), std::string::npos);
+    EXPECT_EQ(text.find("CERTBYTES"), std::string::npos);
+    EXPECT_NE(text.find("CardUserPassword: String = ***"), std::string::npos);
+    EXPECT_NE(text.find("门店收款"), std::string::npos);
 }
 
 } // namespace

@@ -229,15 +229,16 @@ void ParseFamily(const SchemaSource &source, std::size_t familyIndex, Family &fa
                 // Most likely a forgotten "end": close the record and read the line as a declaration.
                 report.Error(familyIndex, open->line, "record " + Quoted(open->name) + " has no 'end'");
                 open = nullptr;
-            } else if (tokens.size() == 2) {
+            } else if (tokens.size() == 2 || (tokens.size() == 3 && tokens[2] == "secret")) {
                 Field field;
                 field.name = std::string(tokens[0]);
                 field.kindText = std::string(tokens[1]);
+                field.secret = tokens.size() == 3;
                 field.line = lineNo;
                 open->fields.push_back(std::move(field));
                 continue;
             } else {
-                report.Error(familyIndex, lineNo, "Malformed line: expected '<FieldName> <Kind>' or 'end'");
+                report.Error(familyIndex, lineNo, "Malformed line: expected '<FieldName> <Kind> [secret]' or 'end'");
                 continue;
             }
         }

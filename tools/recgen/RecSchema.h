@@ -22,6 +22,8 @@ struct Field
     //! The kind as written: "Integer", "TDateTime", a class name ...
     std::string kindText;
     Kind kind = Kind::String;
+    //! A password, key or certificate: never shown in a dump or a log.
+    bool secret = false;
     int line = 0;
 
     bool IsObject() const { return kind == Kind::Record || kind == Kind::Array || kind == Kind::Binary; }

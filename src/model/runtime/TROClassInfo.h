@@ -40,6 +40,8 @@ struct TROFieldInfo
     const TROClassInfo *DeclaredClass;
     //! The member that holds the field's value, typed as the kind says.
     void *(*Access)(TROComplexType &object);
+    //! A password, key or certificate: the text dump shows "***" in its place.
+    bool Secret = false;
 
     bool IsObject() const
     {

@@ -341,11 +341,14 @@ void TROComplexType::DumpTo(std::vector<std::string> &lines, const std::string &
             break;
         case TFieldKind::Binary:
             lines.push_back(head);
-            lines.push_back(nestedIndent + BinaryDumpText(EnsureBinary(*this, *field).Bytes()));
+            lines.push_back(nestedIndent
+                            + (field->Secret ? std::string("***")
+                                             : BinaryDumpText(EnsureBinary(*this, *field).Bytes())));
             lines.push_back(fieldIndent + "end");
             break;
         default:
-            lines.push_back(head + ": " + FieldKindName(field->Kind) + " = " + FieldText(*field));
+            lines.push_back(head + ": " + FieldKindName(field->Kind) + " = "
+                            + (field->Secret ? std::string("***") : FieldText(*field)));
             break;
         }
     }

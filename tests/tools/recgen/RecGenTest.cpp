@@ -126,6 +126,21 @@ end
                                         "header", "Lines"}));
 }
 
+TEST(RecSchemaTest, SecretMarksOnlyTheFieldItFollows)
+{
+    const ParseResult result = recgen::ParseSchemas({{"user.rec", R"(record TUser
+  UserName String
+  UserPassword String secret
+end
+)"}});
+    ASSERT_TRUE(result.Ok()) << AllErrors(result);
+    const auto *user = result.schema.FindRecord("TUser");
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(user->fields.size(), 2u);
+    EXPECT_FALSE(user->fields[0].secret);
+    EXPECT_TRUE(user->fields[1].secret);
+}
+
 // ---------------------------------------------------------------------------
 // A good schema.
 
@@ -319,7 +334,7 @@ const ErrorCase kErrorCases[] = {
     {"EndWithoutRecord", "end\n", nullptr, "a.rec:1", "'end' without 'record'"},
     {"EndWithWordsAfterIt", "record TA\nend TA\n", nullptr, "a.rec:2", "'end' takes nothing after it"},
     {"FieldLineWithAThirdWord", "record TA\n  X Integer extra\nend\n", nullptr, "a.rec:2",
-     "Malformed line: expected '<FieldName> <Kind>' or 'end'"},
+     "Malformed line: expected '<FieldName> <Kind> [secret]' or 'end'"},
     {"FieldLineWithoutKind", "record TA\n  X\nend\n", nullptr, "a.rec:2", "Malformed line"},
     {"UnknownDeclaration", "# records\n\nstruct TA\n", nullptr, "a.rec:3",
      "Malformed line: expected 'record <Name>', 'array <Name>' or a comment"},

@@ -42,7 +42,8 @@ TUnit *TGoods::PeekUnit() const
 }
 std::unique_ptr<TUnit> TGoods::SetUnit(std::unique_ptr<TUnit> value)
 {
-    return SetObjectField<TUnit>(kFields[1], std::move(value));
+    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[1], std::unique_ptr<TROComplexType>(value.release()));
+    return std::unique_ptr<TUnit>(static_cast<TUnit *>(old.release()));
 }
 
 constinit const TROClassInfo TGoodsArray::kClassInfo{"TGoodsArray", &TROArray::kClassInfo, &TGoodsArray::CreateInstance, {}, {}, &TGoods::kClassInfo};

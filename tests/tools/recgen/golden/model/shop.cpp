@@ -16,23 +16,26 @@ struct TSaleLine::TFieldAccess
     static void *Amount(TROComplexType &object_) { return &static_cast<TSaleLine &>(object_).Amount; }
     static void *value(TROComplexType &object_) { return &static_cast<TSaleLine &>(object_).value; }
     static void *object(TROComplexType &object_) { return &static_cast<TSaleLine &>(object_).object; }
+    static void *old(TROComplexType &object_) { return &static_cast<TSaleLine &>(object_).old; }
     static void *m_Note(TROComplexType &object_) { return &static_cast<TSaleLine &>(object_).m_Note; }
 };
 
-constinit const TROFieldInfo TSaleLine::kFields[6] = {
+constinit const TROFieldInfo TSaleLine::kFields[7] = {
     {"LineNo", TFieldKind::Integer, nullptr, &TFieldAccess::LineNo},
     {"Goods", TFieldKind::Record, &TGoods::kClassInfo, &TFieldAccess::m_Goods},
     {"Amount", TFieldKind::Double, nullptr, &TFieldAccess::Amount},
     {"value", TFieldKind::Integer, nullptr, &TFieldAccess::value},
     {"object", TFieldKind::String, nullptr, &TFieldAccess::object},
+    {"old", TFieldKind::Boolean, nullptr, &TFieldAccess::old},
     {"Note", TFieldKind::Binary, nullptr, &TFieldAccess::m_Note},
 };
-constinit const TROFieldInfo *const TSaleLine::kWireOrder[6] = {
+constinit const TROFieldInfo *const TSaleLine::kWireOrder[7] = {
     &kFields[2], // Amount
     &kFields[1], // Goods
     &kFields[0], // LineNo
-    &kFields[5], // Note
+    &kFields[6], // Note
     &kFields[4], // object
+    &kFields[5], // old
     &kFields[3], // value
 };
 constinit const TROClassInfo TSaleLine::kClassInfo{"TSaleLine", &TROComplexType::kClassInfo, &TSaleLine::CreateInstance, kFields, kWireOrder, nullptr};
@@ -55,19 +58,20 @@ TGoods *TSaleLine::PeekGoods() const
 }
 std::unique_ptr<TGoods> TSaleLine::SetGoods(std::unique_ptr<TGoods> value_)
 {
-    return SetObjectField<TGoods>(kFields[1], std::move(value_));
+    std::unique_ptr<TROComplexType> old_ = SetObjectField(kFields[1], std::unique_ptr<TROComplexType>(value_.release()));
+    return std::unique_ptr<TGoods>(static_cast<TGoods *>(old_.release()));
 }
 TROBinaryMemoryStream *TSaleLine::GetNote()
 {
-    return GetBinaryField(kFields[5]);
+    return GetBinaryField(kFields[6]);
 }
 TROBinaryMemoryStream *TSaleLine::PeekNote() const
 {
-    return PeekBinaryField(kFields[5]);
+    return PeekBinaryField(kFields[6]);
 }
 std::unique_ptr<TROBinaryMemoryStream> TSaleLine::SetNote(std::unique_ptr<TROBinaryMemoryStream> value_)
 {
-    return SetBinaryField(kFields[5], std::move(value_));
+    return SetBinaryField(kFields[6], std::move(value_));
 }
 
 constinit const TROClassInfo TSaleLineArray::kClassInfo{"TSaleLineArray", &TROArray::kClassInfo, &TSaleLineArray::CreateInstance, {}, {}, &TSaleLine::kClassInfo};
@@ -126,7 +130,8 @@ TSaleLineArray *TSale::PeekLines() const
 }
 std::unique_ptr<TSaleLineArray> TSale::SetLines(std::unique_ptr<TSaleLineArray> value)
 {
-    return SetObjectField<TSaleLineArray>(kFields[4], std::move(value));
+    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[4], std::unique_ptr<TROComplexType>(value.release()));
+    return std::unique_ptr<TSaleLineArray>(static_cast<TSaleLineArray *>(old.release()));
 }
 TUnitArray *TSale::GetUnits()
 {
@@ -138,7 +143,8 @@ TUnitArray *TSale::PeekUnits() const
 }
 std::unique_ptr<TUnitArray> TSale::SetUnits(std::unique_ptr<TUnitArray> value)
 {
-    return SetObjectField<TUnitArray>(kFields[5], std::move(value));
+    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[5], std::unique_ptr<TROComplexType>(value.release()));
+    return std::unique_ptr<TUnitArray>(static_cast<TUnitArray *>(old.release()));
 }
 TSale *TSale::GetParent()
 {
@@ -150,7 +156,8 @@ TSale *TSale::PeekParent() const
 }
 std::unique_ptr<TSale> TSale::SetParent(std::unique_ptr<TSale> value)
 {
-    return SetObjectField<TSale>(kFields[6], std::move(value));
+    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[6], std::unique_ptr<TROComplexType>(value.release()));
+    return std::unique_ptr<TSale>(static_cast<TSale *>(old.release()));
 }
 
 constinit const TROClassInfo TEmpty::kClassInfo{"TEmpty", &TROComplexType::kClassInfo, &TEmpty::CreateInstance, {}, {}, nullptr};

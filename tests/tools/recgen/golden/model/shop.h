@@ -35,6 +35,7 @@ public:
     double Amount = 0;
     std::int32_t value = 0;
     std::string object;
+    bool old = false;
 
     TGoods *GetGoods();
     TGoods *PeekGoods() const;
@@ -43,8 +44,8 @@ public:
     TROBinaryMemoryStream *PeekNote() const;
     std::unique_ptr<TROBinaryMemoryStream> SetNote(std::unique_ptr<TROBinaryMemoryStream> value_);
 
-    static const TROFieldInfo kFields[6];
-    static const TROFieldInfo *const kWireOrder[6];
+    static const TROFieldInfo kFields[7];
+    static const TROFieldInfo *const kWireOrder[7];
 
 private:
     struct TFieldAccess;
