@@ -1,0 +1,35 @@
+#include "core/Digest.h"
+
+#include "core/Exception.h"
+
+#include <openssl/evp.h>
+
+namespace core {
+
+std::string Md5Bytes(std::string_view bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1)
+        throw Exception("MD5 digest failed");
+    return std::string(reinterpret_cast<const char *>(digest), length);
+}
+
+std::string ToHex(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+std::string Md5Hex(std::string_view bytes)
+{
+    return ToHex(Md5Bytes(bytes));
+}
+
+} // namespace core

@@ -1,0 +1,17 @@
+// Message digests over byte strings (OpenSSL). Texts are hashed as the bytes
+// given: callers that must match the servers pass the GBK bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+//! The 16 raw bytes of the MD5 digest.
+std::string Md5Bytes(std::string_view bytes);
+//! The MD5 digest as 32 lower-case hexadecimal digits.
+std::string Md5Hex(std::string_view bytes);
+//! Lower-case hexadecimal text of a byte string.
+std::string ToHex(std::string_view bytes);
+
+} // namespace core
