@@ -2,6 +2,8 @@
 // see them: field counts, wire order, and a round trip of every class.
 #include "model/itemdata.h"
 #include "model/items.h"
+#include "model/logistics.h"
+#include "model/wholesale.h"
 #include "model/organisation.h"
 #include "core/Exception.h"
 #include "model/cards.h"
@@ -43,6 +45,8 @@ const Family kFamilies[] = {
     {kPromotionsClasses, kPromotionsClassCount},
     {kReportsClasses, kReportsClassCount},
     {kSyncClasses, kSyncClassCount},
+    {kLogisticsClasses, kLogisticsClassCount},
+    {kWholesaleClasses, kWholesaleClassCount},
 };
 
 std::vector<const TROClassInfo *> AllClasses()
@@ -322,6 +326,78 @@ const std::map<std::string, int> kFieldCounts = {
     {"TLimitPolicyBarcode", 13},
     {"TAppliedItem", 2},
     {"TRptItemSaleSummary", 26},
+    {"TPrepareOrder", 14},
+    {"TPrepareOrderDetail", 18},
+    {"TInnerOrder", 23},
+    {"TInnerOrderDetail", 23},
+    {"TShipOrder", 24},
+    {"TShipOrderDetail", 11},
+    {"TShipTransferOut", 2},
+    {"TShipWholesaleOrder", 2},
+    {"TReceiveOrder", 31},
+    {"TReceiveOrderDetail", 35},
+    {"TProcessingInOrder", 15},
+    {"TProcessingInOrderDetail", 19},
+    {"TPurchaseOrder", 22},
+    {"TPurchaseOrderDetail", 31},
+    {"TRequestOrderPurchaseOrder", 2},
+    {"TRequestOrder", 27},
+    {"TRequestOrderDetail", 33},
+    {"TRequestOrderTransferOutOrder", 2},
+    {"TRequestAmountSum", 3},
+    {"TTransferOutOrder", 45},
+    {"TOutOrderDetail", 45},
+    {"TPurchaseCollect", 19},
+    {"TPurchaseDetail", 5},
+    {"TTransferInOrder", 28},
+    {"TInOrderDetail", 36},
+    {"TAdjustmentOrder", 20},
+    {"TAdjustmentOrderDetail", 23},
+    {"TAdjustmentReason", 7},
+    {"TCheckOrder", 24},
+    {"TCheckOrderDetail", 27},
+    {"TInventoryCollectDetail", 13},
+    {"TReturnOrder", 28},
+    {"TReturnOrderDetail", 28},
+    {"TAssembleSplit", 20},
+    {"TAssembleSplitDetail", 20},
+    {"TWholesaleOrder", 40},
+    {"TWholesaleOrderDetail", 33},
+    {"TChainDeliveryParam", 121},
+    {"TWholesaleReturn", 26},
+    {"TWholesaleReturnDetail", 29},
+    {"TWholesaleBook", 22},
+    {"TWholesaleBookDetail", 27},
+    {"TClientSettlement", 24},
+    {"TClientSettlementDetail", 14},
+    {"TClientSettlementType", 4},
+    {"TClientPreSettlement", 24},
+    {"TClientPreSettlementDetail", 4},
+    {"TInnerSettlement", 20},
+    {"TInnerSettlementDetail", 13},
+    {"TInnerPreSettlement", 22},
+    {"TInnerPreSettlementDetail", 4},
+    {"TPreSettlement", 24},
+    {"TPreSettlementDetail", 4},
+    {"TReport", 13},
+    {"TRetailReport", 20},
+    {"TRptItemSaleDetail", 31},
+    {"TRptItemSaleCompare", 14},
+    {"TRptItemDullSale", 7},
+    {"TRptItemCommssionSummary", 8},
+    {"TRptSales", 5},
+    {"TRptPosOrderAnalysis", 15},
+    {"TRptSaleDiscount", 11},
+    {"TRptCardMoneyFlowDeposit", 5},
+    {"TRptCardMoneyFlowConsume", 4},
+    {"TRptAnalysis", 6},
+    {"TRptOther", 3},
+    {"TRptStock", 16},
+    {"TRptItemGrossSummary", 23},
+    {"TRptSupplement", 14},
+    {"TRptLossOrIncomeCollect", 10},
+    {"TRptItemProducting", 5},
+    {"TItemInOutCollect", 56},
     {"TSynchBasic", 51},
     {"TSynchBiz", 30},
 };
@@ -443,6 +519,21 @@ TEST_F(ModelRecordsTest, OrderWireStartsAndEndsWhereTheServersExpect)
     ASSERT_EQ(item.Fields.size(), 2u);
     EXPECT_STREQ(item.Fields[0].Name, "ItemNum");
     EXPECT_STREQ(item.WireOrder[0]->Name, "ItemName");
+}
+
+TEST_F(ModelRecordsTest, LogisticsAndWholesaleWireOrders)
+{
+    const auto in = [](const TROClassInfo &cls, std::vector<std::string> names) {
+        for (std::size_t i = 1; i < names.size(); ++i)
+            EXPECT_EQ(WirePosition(cls, names[i]), WirePosition(cls, names[i - 1]) + 1)
+                << cls.Name << ": " << names[i - 1] << " then " << names[i];
+    };
+    in(TShipTransferOut::kClassInfo, {"OutOrderFid", "ShipOrderFid"});
+    in(TShipWholesaleOrder::kClassInfo, {"ShipOrderFid", "WholesaleOrderFid"});
+    in(TWholesaleOrder::kClassInfo, {"WholesaleOrderPaidMoney", "WholesaleOrderPayDiscount",
+                                     "WholesaleOrderPaymentDate", "WholesaleOrderPayMoney"});
+    in(TReport::kClassInfo, {"NotPrint", "NotPrintBranchNums", "NotPrintBranchRegionNums"});
+    EXPECT_STREQ(TShipWholesaleOrder::kClassInfo.Fields[0].Name, "WholesaleOrderFid");
 }
 
 TEST_F(ModelRecordsTest, EveryClassRoundTripsThroughTheBinaryWire)

@@ -118,6 +118,8 @@ public:
             if (const ArrayClass *array = ArrayOf(record))
                 out << "class " << array->name << ";\n";
         }
+        if (!m_foreignClasses.empty())
+            out << "// from other families\n";
         for (const auto &name : m_foreignClasses)
             out << "class " << name << ";\n";
 

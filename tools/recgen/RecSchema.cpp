@@ -356,6 +356,9 @@ void ResolveKind(const Schema &schema, Field &field, std::size_t f, Reporter &re
     for (const auto &[name, ref] : schema.classes)
         if (Folded(name) == folded)
             suggestion = name;
+    // The generated member is a TROBinaryMemoryStream, but the kind is spelt Binary.
+    if (folded == "TROBINARYMEMORYSTREAM")
+        suggestion = "Binary";
     report.Error(f, field.line,
                  "Unknown kind " + Quoted(field.kindText) + " of field " + Quoted(field.name)
                      + (suggestion.empty() ? std::string() : " (did you mean " + Quoted(suggestion) + "?)"));

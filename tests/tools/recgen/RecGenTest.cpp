@@ -269,6 +269,8 @@ const ErrorCase kErrorCases[] = {
      "a.rec:3", "Duplicate field name 'itemnum' (also 'ItemNum' at line 2)"},
     {"UnknownKind", "record TA\n  X Strng\nend\n", nullptr, "a.rec:2", "Unknown kind 'Strng' of field 'X'"},
     {"KindInWrongCase", "record TA\n  X string\nend\n", nullptr, "a.rec:2", "(did you mean 'String'?)"},
+    {"BinaryNamedByItsRuntimeClass", "record TA\n  Photo TROBinaryMemoryStream\nend\n", nullptr, "a.rec:2",
+     "Unknown kind 'TROBinaryMemoryStream' of field 'Photo' (did you mean 'Binary'?)"},
     {"ClassKindInWrongCase", "record TB\nend\nrecord TA\n  X tb\nend\n", nullptr, "a.rec:4",
      "Unknown kind 'tb' of field 'X' (did you mean 'TB'?)"},
     {"DuplicateClassInOneFamily", "record TA\nend\nrecord TA\nend\n", nullptr, "a.rec:3",

@@ -87,28 +87,31 @@ struct TSale::TFieldAccess
     static void *saleTime(TROComplexType &object) { return &static_cast<TSale &>(object).saleTime; }
     static void *Paid(TROComplexType &object) { return &static_cast<TSale &>(object).Paid; }
     static void *Cashier(TROComplexType &object) { return &static_cast<TSale &>(object).Cashier; }
+    static void *CashierPin(TROComplexType &object) { return &static_cast<TSale &>(object).CashierPin; }
     static void *m_Lines(TROComplexType &object) { return &static_cast<TSale &>(object).m_Lines; }
     static void *m_Units(TROComplexType &object) { return &static_cast<TSale &>(object).m_Units; }
     static void *m_Parent(TROComplexType &object) { return &static_cast<TSale &>(object).m_Parent; }
 };
 
-constinit const TROFieldInfo TSale::kFields[7] = {
+constinit const TROFieldInfo TSale::kFields[8] = {
     {"SaleNo", TFieldKind::Int64, nullptr, &TFieldAccess::SaleNo},
     {"saleTime", TFieldKind::DateTime, nullptr, &TFieldAccess::saleTime},
     {"Paid", TFieldKind::Boolean, nullptr, &TFieldAccess::Paid},
     {"Cashier", TFieldKind::String, nullptr, &TFieldAccess::Cashier},
+    {"CashierPin", TFieldKind::String, nullptr, &TFieldAccess::CashierPin, true},
     {"Lines", TFieldKind::Array, &TSaleLineArray::kClassInfo, &TFieldAccess::m_Lines},
     {"Units", TFieldKind::Array, &TUnitArray::kClassInfo, &TFieldAccess::m_Units},
     {"Parent", TFieldKind::Record, &TSale::kClassInfo, &TFieldAccess::m_Parent},
 };
-constinit const TROFieldInfo *const TSale::kWireOrder[7] = {
+constinit const TROFieldInfo *const TSale::kWireOrder[8] = {
     &kFields[3], // Cashier
-    &kFields[4], // Lines
+    &kFields[4], // CashierPin
+    &kFields[5], // Lines
     &kFields[2], // Paid
-    &kFields[6], // Parent
+    &kFields[7], // Parent
     &kFields[0], // SaleNo
     &kFields[1], // saleTime
-    &kFields[5], // Units
+    &kFields[6], // Units
 };
 constinit const TROClassInfo TSale::kClassInfo{"TSale", &TROComplexType::kClassInfo, &TSale::CreateInstance, kFields, kWireOrder, nullptr};
 
@@ -122,41 +125,41 @@ TSale::~TSale() = default;
 
 TSaleLineArray *TSale::GetLines()
 {
-    return GetObjectField<TSaleLineArray>(kFields[4]);
+    return GetObjectField<TSaleLineArray>(kFields[5]);
 }
 TSaleLineArray *TSale::PeekLines() const
 {
-    return PeekObjectField<TSaleLineArray>(kFields[4]);
+    return PeekObjectField<TSaleLineArray>(kFields[5]);
 }
 std::unique_ptr<TSaleLineArray> TSale::SetLines(std::unique_ptr<TSaleLineArray> value)
 {
-    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[4], std::unique_ptr<TROComplexType>(value.release()));
+    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[5], std::unique_ptr<TROComplexType>(value.release()));
     return std::unique_ptr<TSaleLineArray>(static_cast<TSaleLineArray *>(old.release()));
 }
 TUnitArray *TSale::GetUnits()
 {
-    return GetObjectField<TUnitArray>(kFields[5]);
+    return GetObjectField<TUnitArray>(kFields[6]);
 }
 TUnitArray *TSale::PeekUnits() const
 {
-    return PeekObjectField<TUnitArray>(kFields[5]);
+    return PeekObjectField<TUnitArray>(kFields[6]);
 }
 std::unique_ptr<TUnitArray> TSale::SetUnits(std::unique_ptr<TUnitArray> value)
 {
-    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[5], std::unique_ptr<TROComplexType>(value.release()));
+    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[6], std::unique_ptr<TROComplexType>(value.release()));
     return std::unique_ptr<TUnitArray>(static_cast<TUnitArray *>(old.release()));
 }
 TSale *TSale::GetParent()
 {
-    return GetObjectField<TSale>(kFields[6]);
+    return GetObjectField<TSale>(kFields[7]);
 }
 TSale *TSale::PeekParent() const
 {
-    return PeekObjectField<TSale>(kFields[6]);
+    return PeekObjectField<TSale>(kFields[7]);
 }
 std::unique_ptr<TSale> TSale::SetParent(std::unique_ptr<TSale> value)
 {
-    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[6], std::unique_ptr<TROComplexType>(value.release()));
+    std::unique_ptr<TROComplexType> old = SetObjectField(kFields[7], std::unique_ptr<TROComplexType>(value.release()));
     return std::unique_ptr<TSale>(static_cast<TSale *>(old.release()));
 }
 

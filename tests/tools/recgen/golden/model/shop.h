@@ -18,6 +18,7 @@ class TSaleLineArray;
 class TSale;
 class TEmpty;
 class TEmptyArray;
+// from other families
 class TGoods;
 class TUnitArray;
 
@@ -75,6 +76,7 @@ public:
     core::TDateTime saleTime;
     bool Paid = false;
     std::string Cashier;
+    std::string CashierPin;
 
     TSaleLineArray *GetLines();
     TSaleLineArray *PeekLines() const;
@@ -86,8 +88,8 @@ public:
     TSale *PeekParent() const;
     std::unique_ptr<TSale> SetParent(std::unique_ptr<TSale> value);
 
-    static const TROFieldInfo kFields[7];
-    static const TROFieldInfo *const kWireOrder[7];
+    static const TROFieldInfo kFields[8];
+    static const TROFieldInfo *const kWireOrder[8];
 
 private:
     struct TFieldAccess;
