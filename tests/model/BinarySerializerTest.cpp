@@ -242,8 +242,8 @@ TEST_F(BinarySerializerTest, EachKindHasItsLittleEndianEncoding)
         {"TDateTime 2.5 days",
          [](auto &s) { s.WriteDateTimeValue("F", core::TDateTime(2.5), -1); },
          "00 00 00 00 00 00 04 40"},
-        {"Boolean true", [](auto &s) { s.WriteEnumeratedValue("F", true, -1); }, "01"},
-        {"Boolean false", [](auto &s) { s.WriteEnumeratedValue("F", false, -1); }, "00"},
+        {"Boolean true", [](auto &s) { s.WriteEnumeratedValue("F", true, -1); }, "01 00 00 00"},
+        {"Boolean false", [](auto &s) { s.WriteEnumeratedValue("F", false, -1); }, "00 00 00 00"},
         {"empty String", [](auto &s) { s.WriteStringValue("F", "", -1); }, "00 00 00 00"},
         {"Chinese String in GBK", [](auto &s) { s.WriteStringValue("F", "中文", -1); },
          "04 00 00 00 D6 D0 CE C4"},
@@ -283,12 +283,17 @@ TEST_F(BinarySerializerTest, EachKindHasItsLittleEndianEncoding)
 
 TEST_F(BinarySerializerTest, AnyNonZeroByteReadsAsTrueOrPresent)
 {
+    // A Boolean is a 4-byte ordinal: any non-zero value, in any of its bytes, is true.
     for (int byte : {1, 2, 0x7F, 0x80, 0xFF}) {
-        TROBinaryMemoryStream stream(std::string(1, static_cast<char>(byte)));
-        TROStreamSerializer serializer(stream);
-        EXPECT_TRUE(serializer.ReadEnumeratedValue("F", false, -1)) << byte;
+        for (int at = 0; at < 4; ++at) {
+            std::string bytes(4, '\0');
+            bytes[static_cast<std::size_t>(at)] = static_cast<char>(byte);
+            TROBinaryMemoryStream stream(bytes);
+            TROStreamSerializer serializer(stream);
+            EXPECT_TRUE(serializer.ReadEnumeratedValue("F", false, -1)) << byte << " at " << at;
+        }
     }
-    TROBinaryMemoryStream zero(std::string(1, '\0'));
+    TROBinaryMemoryStream zero(std::string(4, '\0'));
     TROStreamSerializer serializer(zero);
     EXPECT_FALSE(serializer.ReadEnumeratedValue("F", true, -1));
 

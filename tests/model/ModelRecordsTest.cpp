@@ -597,12 +597,13 @@ TEST_F(ModelRecordsTest, MachineWithItsDetailsCopiesDeeply)
 std::size_t WireSize(TFieldKind kind)
 {
     switch (kind) {
-    case TFieldKind::String:
-    case TFieldKind::Integer: return 4; // an empty String is its 4-byte length
+    case TFieldKind::String:  // an empty String is its 4-byte length
+    case TFieldKind::Integer:
+    case TFieldKind::Boolean: return 4;
     case TFieldKind::Int64:
     case TFieldKind::Double:
     case TFieldKind::DateTime: return 8;
-    default: return 1; // a Boolean, or the presence byte of an absent object
+    default: return 1; // the presence byte of an absent object
     }
 }
 

@@ -182,9 +182,11 @@ std::int64_t TROStreamSerializer::ReadInt64Value(const char *, std::int64_t, int
     return static_cast<std::int64_t>(ReadUInt64(m_stream));
 }
 
+// A Boolean travels as a 4-byte ordinal, as the servers write it; any value
+// other than 0 reads as true.
 bool TROStreamSerializer::ReadEnumeratedValue(const char *, bool, int)
 {
-    return ReadByte(m_stream) != 0;
+    return ReadInt32(m_stream) != 0;
 }
 
 core::TDateTime TROStreamSerializer::ReadDateTimeValue(const char *, core::TDateTime, int)
@@ -281,7 +283,7 @@ void TROStreamSerializer::WriteInt64Value(const char *, std::int64_t value, int)
 
 void TROStreamSerializer::WriteEnumeratedValue(const char *, bool value, int)
 {
-    WriteByte(m_stream, value ? 1 : 0);
+    WriteUInt32(m_stream, value ? 1u : 0u);
 }
 
 void TROStreamSerializer::WriteDateTimeValue(const char *, core::TDateTime value, int)

@@ -1,7 +1,7 @@
 // The binary serializer of the remote-call wire. Values are little-endian and
 // carry no names: a String is a 32-bit length and its GBK bytes, an Integer 4
-// bytes, Int64 8, Double and TDateTime an 8-byte IEEE double, a Boolean one
-// byte; a record is a presence byte, its class name as a String and its fields
+// bytes, Int64 8, Double and TDateTime an 8-byte IEEE double, a Boolean a 4-byte
+// 0 or 1; a record is a presence byte, its class name as a String and its fields
 // in wire order; an array a presence byte, a 32-bit count and its elements as
 // records; a binary value a presence byte, a 32-bit length and the bytes.
 //
