@@ -507,6 +507,51 @@ TEST_F(ModelRecordsTest, SalesAndCardRecordsSendEachFieldAtItsStatedPosition)
     }
 }
 
+// How the card and promotion records begin on the wire, as the servers read them.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kWireBeginnings = {
+    {"TCardType", {"AppliedBranchs", "AppliedPosItems", "ApplyItemType", "BalanceLimit", "BirthDayDiscount", "BirthDiscountLevel"}},
+    {"TGiftCardType", {"CardTypeId", "ItemScope", "PosItemCategories", "PosItemGrades", "PosItems"}},
+    {"TBranchCardParam", {"DepositConsumeLimit", "DepositNeedOnline", "DepositTerminalLimit", "DepositUnSettlementLimit", "DisableConsumeWinning", "ExceptNeedPosOrderUserGroup", "PosNeedStockCarry"}},
+    {"TPointRange", {"High", "Low", "Prop"}},
+    {"TCardLoss", {"CardLossBranchName", "CardLossBranchNum", "CardLossCardType", "CardLossCustName", "CardLossFid", "CardLossMemo", "CardLossOperateName", "CardLossOperateTime", "CardLossOperator", "CardLossPhysicalNum", "CardLossPrintedNum", "CardUserNum", "ShiftTableBizday", "SystemBookCode"}},
+    {"TCardUserCheckResult", {"CheckMsg", "CheckResult", "Warnning"}},
+    {"TCardUserData", {"CardConsumeList", "CardDepositList", "CardLossList", "CardUser", "CardUserLogList", "CardUserRegisterList", "ConsumePointList", "RelatCardList", "ReplaceCardList"}},
+    {"TQueryCardUser", {"CardPrintedNum", "CardPrintedNumLike", "CardUserBirth", "CardUserBirthFrom", "CardUserBirthMonth", "CardUserBirthTo", "CardUserBranchNums", "CardUserIDNum", "CardUserName", "CardUserNameLike", "CardUserPhone", "CardUserState", "CardUserType", "PageCount", "SystemBookCode"}},
+    {"TCardPosConsume", {"BranchNum", "CardUserNum", "OrderMoney", "OrderNo", "ShiftTableBizday", "SystemBookCode"}},
+    {"TVipPointRule", {"BirthdayPointValue", "CouponNoPoint", "DiscountItemNoPoint", "EnableBirthdayPoint", "EnableItemPointFlag", "ManualChangedNoPoint", "MgrDiscountNoPoint", "PaymentTypes", "PointRuleCategorys", "RuleContent", "RuleCreateTime", "RuleCreator", "RuleId", "RuleLastEditor", "RuleLastEditTime", "RuleMoney", "RuleName", "RuleType", "RuleValue", "SystemBookCode"}},
+    {"TPointRule", {"Actived", "AddOnSetUp", "ConsumeMoney", "EnableItemPointFlag", "PointRuleCategorys", "PointValue", "RuleName"}},
+    {"TPointRuleCategory", {"ConsumeMoney", "PointValue", "PosItemCategoryCode", "PosItemCategoryName"}},
+    {"TClientPoint", {"BranchNum", "CardUserNum", "ClientPointBalance", "ClientPointBranchName", "ClientPointCustName", "ClientPointDate", "ClientPointDelFlag", "ClientPointFid", "ClientPointMemo", "ClientPointOperateType", "ClientPointOperator", "ClientPointRefBillNo", "ClientPointSource", "ClientPointSync", "ClientPointUuid", "CustomerId", "OriginalRefBillNo", "PointType", "ShiftTableBizday", "ShiftTableNum", "SystemBookCode"}},
+    {"TPointClearLog", {"BranchNum", "ClearLogDate", "ClearLogDeadlineDate", "ClearLogId", "ClearLogMachine", "ClearLogMemo", "ClearLogOperator", "ClearLogStatus", "SystemBookCode"}},
+    {"TPointSyncLog", {"BranchNum", "CardUserNum", "SyncLogItem", "SyncLogTime", "SystemBookCode"}},
+    {"TPosPointExchange", {"PosPointExchangeCode", "PosPointExchangeName", "PosPointExchangeValue", "SystemBookCode"}},
+    {"TVipLevelOffline", {"BirthDiscount", "BirthDiscountLevel", "DiscountType", "DiscountVithoutCoupon", "PaymentTypes", "PriceDiscount", "PriceLevel", "RuleId", "SystemBookCode", "VipLevelOfflineId", "VipPointRule"}},
+    {"TCustomerLevel", {"CustomerLevelDetailArray", "CustomerLevelId", "CustomerLevelName", "CustomerLevelRank", "NeedPay", "PurchaseChannel"}},
+    {"TVipCardUserLog", {"AccountBankNum", "BranchNum", "ShiftTableBizday", "ShiftTableNum", "SystemBookCode", "VipCardUserBirthday"}},
+    {"TCardSettlement", {"AccountBankNum", "BranchNum", "CardConsumes", "CardDeposits", "CardSettlementAuditor", "CardSettlementAuditTime", "CardSettlementConsumeMoney", "CardSettlementCreateTime", "CardSettlementCreator", "CardSettlementDate", "CardSettlementDepositCash", "CardSettlementDepositMoney", "CardSettlementDetails", "CardSettlementDiscountMoney", "CardSettlementLastPaymentDate", "CardSettlementMemo", "CardSettlementMoney", "CardSettlementNo", "CardSettlementPaidMoney", "CardSettlementPaymentType", "CardSettlementPreNo", "CardSettlementReConsumeMoney", "CardSettlementRefBillNo", "CardSettlementState", "CardSettlementType", "CardSettlementUnConsumeMoney", "SystemBookCode", "ToBranchNum", "ToSystemBookCode"}},
+    {"TCardSettlementDetail", {"CardSettlementDetailNum", "CardSettlementNo", "ConsumeFid", "DepositFid"}},
+    {"TCoinWalletDetail", {"Balance", "BillNum", "BranchNum", "CoinWalletType", "CreatedAt", "CustomerId", "Machine", "Memo", "Money", "Operator", "Scene", "ShiftTableBizday", "ShiftTableNum"}},
+    {"TPolicyDiscount", {"AppliedBranchArray", "BranchNum", "CardTypeArray"}},
+    {"TDiscountCategory", {"AppliedPosItems", "Discount", "PosItemCategory"}},
+    {"TMarketActionDetail", {"ActionId", "AppliedBranchs", "CouponActionDetailId"}},
+    {"TSaleMode", {"SaleModeName", "SaleModeNum", "SaleModePay", "SystemBookCode"}},
+    {"TSaleModeItem", {"ItemNum", "SaleModeItemName", "SaleModeItemNum", "SaleModeItemPrice", "SaleModeItemRate", "SaleModeItemSpec", "SaleModeItemUnit", "SaleModeNum", "SystemBookCode"}},
+    {"TSaleModeBranch", {"BranchNum", "ItemNum", "SaleModeBranchNum", "SaleModeBranchPrice", "SaleModeBranchRate", "SaleModeBranchUnit", "SaleModeNum", "SystemBookCode"}},
+};
+
+TEST_F(ModelRecordsTest, CardAndPromotionRecordsBeginAsTheServersRead)
+{
+    for (const auto &[name, first] : kWireBeginnings) {
+        const TROClassInfo *cls = FindROClass(name);
+        ASSERT_NE(cls, nullptr) << name;
+        const auto names = WireNames(*cls);
+        ASSERT_GE(names.size(), first.size()) << name;
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(first.size())),
+                  first)
+            << name;
+    }
+}
+
 TEST_F(ModelRecordsTest, OrderWireStartsAndEndsWhereTheServersExpect)
 {
     const TROClassInfo &order = TPosOrder::kClassInfo;
@@ -564,6 +609,34 @@ TEST_F(ModelRecordsTest, EveryClassRoundTripsThroughTheBinaryWire)
         else
             rewriter.WriteRecordValue("value", read.get(), *cls, -1);
         EXPECT_EQ(again.Bytes(), bytes) << cls->Name;
+    }
+}
+
+TEST_F(ModelRecordsTest, EveryClassClonesIntoAnEqualIndependentObject)
+{
+    for (const TROClassInfo *cls : AllClasses()) {
+        std::unique_ptr<TROComplexType> original = cls->Create();
+        // Give every object field an object so the copy has something to be deep about.
+        for (const TROFieldInfo &field : cls->Fields) {
+            if (field.Kind == TFieldKind::Record || field.Kind == TFieldKind::Array)
+                static_cast<std::unique_ptr<TROComplexType> *>(field.Access(*original))->reset(
+                    field.DeclaredClass->Create().release());
+        }
+        std::unique_ptr<TROComplexType> copy = original->Clone();
+        ASSERT_EQ(&copy->ClassInfo(), cls);
+        for (const TROFieldInfo &field : cls->Fields) {
+            if (field.Kind != TFieldKind::Record && field.Kind != TFieldKind::Array)
+                continue;
+            const auto *mine = static_cast<std::unique_ptr<TROComplexType> *>(field.Access(*original))->get();
+            const auto *theirs = static_cast<std::unique_ptr<TROComplexType> *>(field.Access(*copy))->get();
+            ASSERT_NE(theirs, nullptr) << cls->Name << "." << field.Name;
+            EXPECT_NE(theirs, mine) << cls->Name << "." << field.Name;
+        }
+        TROBinaryMemoryStream a, b;
+        TROStreamSerializer wa(a), wb(b);
+        original->WriteComplex(wa);
+        copy->WriteComplex(wb);
+        EXPECT_EQ(a.Bytes(), b.Bytes()) << cls->Name;
     }
 }
 
