@@ -1,21 +1,21 @@
-// The organisation, settings and item records as the wire and the services
-// see them: field counts, wire order, and a round trip of every class.
-#include "model/itemdata.h"
+// The service records as the wire and the services see them: field counts,
+// wire order, and a round trip and deep copy of every class.
+#include "ModelTestHelpers.h"
+
+#include "core/Exception.h"
+#include "model/ModelRegistration.h"
+#include "model/cards.h"
 #include "model/items.h"
 #include "model/logistics.h"
-#include "model/wholesale.h"
 #include "model/organisation.h"
-#include "core/Exception.h"
-#include "model/cards.h"
 #include "model/promotions.h"
 #include "model/reports.h"
-#include "model/sales.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TRORegistry.h"
 #include "model/runtime/TROStreamSerializer.h"
+#include "model/sales.h"
 #include "model/settings.h"
-#include "model/state.h"
-#include "model/sync.h"
+#include "model/wholesale.h"
 
 #include <gtest/gtest.h>
 
@@ -27,49 +27,24 @@
 namespace {
 
 using namespace model;
-
-struct Family
-{
-    const TROClassInfo *const *classes;
-    int count;
-};
-
-const Family kFamilies[] = {
-    {kStateClasses, kStateClassCount},
-    {kOrganisationClasses, kOrganisationClassCount},
-    {kSettingsClasses, kSettingsClassCount},
-    {kItemdataClasses, kItemdataClassCount},
-    {kItemsClasses, kItemsClassCount},
-    {kSalesClasses, kSalesClassCount},
-    {kCardsClasses, kCardsClassCount},
-    {kPromotionsClasses, kPromotionsClassCount},
-    {kReportsClasses, kReportsClassCount},
-    {kSyncClasses, kSyncClassCount},
-    {kLogisticsClasses, kLogisticsClassCount},
-    {kWholesaleClasses, kWholesaleClassCount},
-};
+using testsupport::ReadValue;
+using testsupport::WireNames;
+using testsupport::WirePosition;
+using testsupport::WriteValue;
 
 std::vector<const TROClassInfo *> AllClasses()
 {
-    std::vector<const TROClassInfo *> all;
-    for (const Family &family : kFamilies)
-        all.insert(all.end(), family.classes, family.classes + family.count);
+    std::vector<const TROClassInfo *> all = ModelRecordClasses();
+    const auto arrays = ModelArrayClasses();
+    all.insert(all.end(), arrays.begin(), arrays.end());
     return all;
 }
 
 class ModelRecordsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        for (const TROClassInfo *cls : AllClasses())
-            RegisterROClass(*cls);
-    }
-    void TearDown() override
-    {
-        for (const TROClassInfo *cls : AllClasses())
-            UnregisterROClass(*cls);
-    }
+    void SetUp() override { RegisterModelClasses(); }
+    void TearDown() override { UnregisterModelClasses(); }
 };
 
 // The number of fields each record declares; a field lost or added in the
@@ -461,24 +436,6 @@ const std::map<std::string, std::vector<std::pair<std::string, std::size_t>>> kW
     {"TStoreItemClient", {{"ClientFid", 2}, {"ItemNum", 3}, {"SystemBookCode", 9}, {"BranchNum", 1}, {"StoreItemClientAgreementPrice", 4}, {"StoreItemClientLastestPrice", 5}, {"StoreItemClientMaxPrice", 6}, {"StoreItemClientMinPrice", 8}, {"StoreItemClientMemo", 7}}},
 };
 
-std::vector<std::string> WireNames(const TROClassInfo &cls)
-{
-    std::vector<std::string> names;
-    for (const TROFieldInfo *field : cls.WireOrder)
-        names.push_back(field->Name);
-    return names;
-}
-
-std::size_t WirePosition(const TROClassInfo &cls, const std::string &name)
-{
-    const auto names = WireNames(cls);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return i;
-    ADD_FAILURE() << name << " is not a field of " << cls.Name;
-    return names.size();
-}
-
 TEST_F(ModelRecordsTest, SaleParameterWireOrderIsCaseInsensitiveAlphabetical)
 {
     const TROClassInfo &cls = TPosSaleParam::kClassInfo;
@@ -587,27 +544,19 @@ TEST_F(ModelRecordsTest, EveryClassRoundTripsThroughTheBinaryWire)
         std::unique_ptr<TROComplexType> original = cls->Create();
         TROBinaryMemoryStream stream;
         TROStreamSerializer writer(stream);
-        if (cls->IsArray())
-            writer.WriteArrayValue("value", original.get(), *cls, -1);
-        else
-            writer.WriteRecordValue("value", original.get(), *cls, -1);
+        WriteValue(writer, original.get(), *cls);
         const std::string bytes = stream.Bytes();
 
         stream.Seek(0);
         TROStreamSerializer reader(stream);
-        std::unique_ptr<TROComplexType> read =
-            cls->IsArray() ? reader.ReadArrayValue("value", *cls, nullptr, -1)
-                           : reader.ReadRecordValue("value", *cls, nullptr, -1);
+        std::unique_ptr<TROComplexType> read = ReadValue(reader, *cls);
         ASSERT_NE(read, nullptr) << cls->Name;
         EXPECT_EQ(&read->ClassInfo(), cls);
         EXPECT_EQ(stream.Remaining(), 0u) << cls->Name;
 
         TROBinaryMemoryStream again;
         TROStreamSerializer rewriter(again);
-        if (cls->IsArray())
-            rewriter.WriteArrayValue("value", read.get(), *cls, -1);
-        else
-            rewriter.WriteRecordValue("value", read.get(), *cls, -1);
+        WriteValue(rewriter, read.get(), *cls);
         EXPECT_EQ(again.Bytes(), bytes) << cls->Name;
     }
 }

@@ -1,4 +1,6 @@
 // The whole service model registered as at start-up.
+#include "ModelTestHelpers.h"
+
 #include "core/Exception.h"
 #include "model/ERemoteException.h"
 #include "model/ModelRegistration.h"
@@ -24,16 +26,7 @@ protected:
     void TearDown() override { UnregisterModelClasses(); }
 };
 
-template <typename F>
-std::string ErrorText(F &&f)
-{
-    try {
-        f();
-    } catch (const core::Exception &e) {
-        return e.Text();
-    }
-    return "no error";
-}
+using testsupport::ErrorText;
 
 std::string Str(const std::string &text)
 {

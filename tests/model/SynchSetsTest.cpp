@@ -1,4 +1,6 @@
 // The synchronisation sets and the user rules the records carry.
+#include "ModelTestHelpers.h"
+
 #include "model/AppUserRules.h"
 #include "model/StateOps.h"
 #include "model/SynchSets.h"
@@ -17,23 +19,8 @@
 namespace {
 
 using namespace model;
-
-std::vector<std::string> WireNames(const TROClassInfo &cls)
-{
-    std::vector<std::string> names;
-    for (const TROFieldInfo *field : cls.WireOrder)
-        names.push_back(field->Name);
-    return names;
-}
-
-std::ptrdiff_t Position(const std::vector<std::string> &names, const std::string &name)
-{
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return static_cast<std::ptrdiff_t>(i);
-    ADD_FAILURE() << name << " missing";
-    return -1;
-}
+using testsupport::WireNames;
+using testsupport::WirePosition;
 
 TEST(SynchSetsTest, KindTablesNameExistingObjectFields)
 {
@@ -119,14 +106,14 @@ TEST(SynchSetsTest, WireOrderOfTheSets)
     const auto basic = WireNames(TSynchBasic::kClassInfo);
     EXPECT_EQ(basic.front(), "AccountBankList");
     EXPECT_EQ(basic.back(), "VipPointRuleList");
-    EXPECT_LT(Position(basic, "SynchBasicTime"), Position(basic, "SynchLog"));
-    EXPECT_GT(Position(basic, "SystemBookCode"), Position(basic, "SynchLog"));
+    EXPECT_LT(WirePosition(TSynchBasic::kClassInfo, "SynchBasicTime"), WirePosition(TSynchBasic::kClassInfo, "SynchLog"));
+    EXPECT_GT(WirePosition(TSynchBasic::kClassInfo, "SystemBookCode"), WirePosition(TSynchBasic::kClassInfo, "SynchLog"));
 
     const auto biz = WireNames(TSynchBiz::kClassInfo);
     EXPECT_EQ(biz.front(), "AllinpayLogList");
     EXPECT_EQ(biz.back(), "VipCardUserLogList");
-    EXPECT_LT(Position(biz, "SynchBizClosed"), Position(biz, "SynchBizCloseOperator"));
-    EXPECT_GT(Position(biz, "SystemBookCode"), Position(biz, "SynchBizTime"));
+    EXPECT_LT(WirePosition(TSynchBiz::kClassInfo, "SynchBizClosed"), WirePosition(TSynchBiz::kClassInfo, "SynchBizCloseOperator"));
+    EXPECT_GT(WirePosition(TSynchBiz::kClassInfo, "SystemBookCode"), WirePosition(TSynchBiz::kClassInfo, "SynchBizTime"));
 }
 
 TEST(AppUserRulesTest, EnabledAndActiveUsers)
@@ -161,7 +148,7 @@ TEST(AppUserRulesTest, UserAndEmployeeWireOrder)
     const auto employee = WireNames(TEmployee::kClassInfo);
     EXPECT_EQ(std::vector<std::string>(employee.begin(), employee.begin() + 3),
               (std::vector<std::string>{"BookCode", "BranchNum", "EmployeeActived"}));
-    EXPECT_EQ(Position(employee, "Employeepostcode"), Position(employee, "EmployeePinYin") + 1);
+    EXPECT_EQ(WirePosition(TEmployee::kClassInfo, "Employeepostcode"), WirePosition(TEmployee::kClassInfo, "EmployeePinYin") + 1);
 }
 
 } // namespace
