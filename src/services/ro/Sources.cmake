@@ -1,0 +1,4 @@
+list(APPEND SERVICES_SOURCES
+  ro/TGuid.cpp ro/TGuid.h
+)
+list(APPEND SERVICES_LIBS CURL::libcurl ZLIB::ZLIB)
