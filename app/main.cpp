@@ -1,25 +1,83 @@
-// The till program. Until the shell lands it announces itself, writes its
-// first log line and ends.
+// The till program: builds the application context and runs the start-up sequence. Steps whose
+// parts are not in the program yet (database pool, server check, login, main window) keep their
+// defaults, so a fresh machine starts, writes Config.xml and its log, and ends at the login.
+#include "config/AppPaths.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "core/Version.h"
-#include "platform/ProgramDir.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/Startup.h"
 
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
-int main()
+namespace {
+
+// Until the Qt splash is wired in, the status goes to the console.
+class ConsoleSplash final : public shell::IStartupSplash
+{
+public:
+    void Show(const std::string &title, int) override { std::cout << title << std::endl; }
+    void SetStatus(const std::string &text) override { m_status = text; }
+    void SetPercent(int percent) override
+    {
+        std::cout << "[" << percent << "%] " << m_status << std::endl;
+    }
+    void Hide() override {}
+
+private:
+    std::string m_status;
+};
+
+// Until the touch dialogs are wired in, system boxes go to the console and the log.
+class ConsoleBoxes final : public shell::IStartupBoxes
+{
+public:
+    void SystemBox(const std::string &caption,
+                   const std::string &text,
+                   shell::StartupIcon,
+                   bool) override
+    {
+        std::cerr << caption << ": " << text << std::endl;
+        core::LogWarn(caption + ": " + text);
+    }
+};
+
+// The frames the main window hosts register here, before the main window exists.
+void RegisterFrames(shell::TAppContext &context)
+{
+    static_cast<void>(context);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
 {
     std::cout << core::kProductName << ' ' << core::kVersion << " (" << core::kProductTitle << ')'
               << std::endl;
+    int exitCode = 0;
     try {
-        core::InitLogging(platform::ProgramDir());
-        core::LogInfo(std::string(core::kProductName) + ' ' + core::kVersion + " 启动");
-        core::ShutdownLogging();
+        shell::TAppContext context(config::AppPaths::ForRunningProgram());
+        shell::SetAppContext(&context);
+        RegisterFrames(context);
+
+        shell::TShellStartupSteps steps(context, shell::ConstValues());
+        ConsoleSplash splash;
+        ConsoleBoxes boxes;
+        shell::TPosixProcessControl process(context.Paths());
+        shell::TStartup startup(steps, splash, boxes, process, shell::ConstValues());
+
+        const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        exitCode = startup.Run(args).ExitCode;
     } catch (const std::exception &e) {
-        // A log that cannot be opened must not stop the till.
-        std::cerr << "log: " << e.what() << std::endl;
+        std::cerr << "FrontTill: " << e.what() << std::endl;
+        core::LogFatal(e.what());
+        exitCode = 1;
     }
-    return 0;
+    core::ShutdownLogging();
+    return exitCode;
 }

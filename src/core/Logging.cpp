@@ -1,6 +1,7 @@
 #include "core/Logging.h"
 
 #include <log4cplus/fileappender.h>
+#include <log4cplus/helpers/property.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/layout.h>
 #include <log4cplus/logger.h>
@@ -109,6 +110,46 @@ void InitLogging(const std::filesystem::path &programDir, LogLevel level)
     state.level = level;
     state.file = file;
     state.initialised = true;
+}
+
+void InitLoggingWith(const LogSetup &setup)
+{
+    EnsureLibraryInitialised();
+    LogState &state = State();
+    std::lock_guard lock(state.mutex);
+
+    if (setup.file.has_parent_path())
+        std::filesystem::create_directories(setup.file.parent_path());
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    root.removeAllAppenders();
+    log4cplus::helpers::Properties props;
+    props.setProperty("File", setup.file.string());
+    props.setProperty("MaxFileSize", std::to_string(std::max(setup.maxFileSize, 200L * 1024)));
+    props.setProperty("MaxBackupIndex", std::to_string(std::max(setup.maxBackups, 1)));
+    props.setProperty("Append", setup.append ? "true" : "false");
+    props.setProperty("ImmediateFlush", "true");
+    props.setProperty("CreateDirs", "true");
+    log4cplus::SharedAppenderPtr appender(new log4cplus::RollingFileAppender(props));
+    appender->setName("FrontTill");
+    appender->setLayout(std::make_unique<log4cplus::PatternLayout>(setup.pattern));
+    root.addAppender(appender);
+    root.setLogLevel(ToLog4cplus(setup.level));
+
+    state.level = setup.level;
+    state.file = setup.file;
+    state.initialised = true;
+}
+
+void LogToLogger(std::string_view loggerName, LogLevel level, std::string_view text)
+{
+    LogState &state = State();
+    {
+        std::lock_guard lock(state.mutex);
+        if (level > state.level || !state.initialised)
+            return;
+    }
+    log4cplus::Logger::getInstance(std::string(loggerName))
+        .forcedLog(ToLog4cplus(level), std::string(text));
 }
 
 void SetLogLevel(LogLevel level)

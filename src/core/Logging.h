@@ -21,6 +21,24 @@ const char *LogLevelName(LogLevel level);
 //! Points the root logger at <programDir>/Logs/FrontTill.log (the folder is
 //! created). Calling it again replaces the earlier set-up.
 void InitLogging(const std::filesystem::path &programDir, LogLevel level = LogLevel::Info);
+//! Everything a properties file can say about the log.
+struct LogSetup
+{
+    std::filesystem::path file;
+    LogLevel level = LogLevel::Info;
+    long maxFileSize = 5L * 1024 * 1024;
+    int maxBackups = 30;
+    bool append = true;
+    //! A log4cplus pattern.
+    std::string pattern = "%D{%Y-%m-%d %H:%M:%S:%q} [%5p] %m%n";
+};
+//! Points the root logger at setup.file (its folder is created) with the given rolling rules.
+//! Calling it again replaces the earlier set-up.
+void InitLoggingWith(const LogSetup &setup);
+//! Writes one line through the named logger (created on first use; it shares the root's
+//! appenders and level).
+void LogToLogger(std::string_view loggerName, LogLevel level, std::string_view text);
+
 //! Changes the level of the running log (the number of kept backups follows at the next start).
 void SetLogLevel(LogLevel level);
 LogLevel CurrentLogLevel();

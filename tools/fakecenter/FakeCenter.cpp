@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace fakecenter {
@@ -47,7 +48,15 @@ int FakeCenter::Start(int port)
     }
     if (m_port <= 0)
         throw std::runtime_error("fakecenter cannot bind a loopback port");
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    m_loopEnded = false;
+    m_thread = std::thread([this] {
+        m_server->listen_after_bind();
+        m_loopEnded = true; // the loop ended: nothing left to wait for
+    });
+    // A stop that comes before the server loop runs would be lost and leave
+    // the thread serving for ever, so Start returns only once it runs.
+    while (!m_server->is_running() && !m_loopEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return m_port;
 }
 

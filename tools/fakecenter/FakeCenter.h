@@ -4,6 +4,7 @@
 // answers "GET /ping".
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ public:
 private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
+    std::atomic<bool> m_loopEnded{false};
     int m_port = 0;
 };
 

@@ -1,0 +1,140 @@
+#include "config/TenantLists.h"
+
+#include "core/AtomicFile.h"
+#include "core/Codec.h"
+#include "core/Exception.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace config {
+
+namespace {
+
+std::vector<std::string> Split(std::string_view text)
+{
+    std::vector<std::string> codes;
+    std::string code;
+    std::istringstream in{std::string(text)};
+    while (std::getline(in, code, ',')) {
+        const std::string trimmed(core::TrimControl(code));
+        if (!trimmed.empty())
+            codes.push_back(trimmed);
+    }
+    return codes;
+}
+
+} // namespace
+
+TTenantLists::TTenantLists()
+{
+    using namespace tenantlist;
+    m_lists = {
+        {IcCardByNumber, {"6864"}},
+        {IcCardRead, {"3666"}},
+        {LazyItemLoad, {"99676", "3777", "60330", "4444"}},
+        {AnyCardType,
+         {"60506", "99605", "99676", "68500", "2005", "2095", "99591", "20000", "25555"}},
+        {WeighedPluPrompt, {"60506", "99605", "99676", "2005", "2095", "99591", "20000", "25555"}},
+        {MobileCoupon, {"2072", "65068", "2095", "99676"}},
+        {RoundDownToFen, {"4020", "4301", "4303", "4464"}},
+        {StoreDataPreload, {"4301", "99676", "2072", "4020", "99665", "99656", "99675"}},
+        {PaidMemberLevel,
+         {"4020",
+          "4521",
+          "6614",
+          "2072",
+          "2095",
+          "4332",
+          "4493",
+          "4518",
+          "4640",
+          "6888",
+          "4657",
+          "6323",
+          "51719",
+          "6711",
+          "99676",
+          "65577",
+          "60968"}},
+        {CardInitDeposit, {"4020", "4444", "99658", "6646", "99675"}},
+        {CardPayDiscount, {"99676", "4754", "66666", "66600"}},
+        {OmsRefundDiff,
+         {"2106",
+          "4957",
+          "67799",
+          "66555",
+          "66666",
+          "2105",
+          "99665",
+          "2107",
+          "68688",
+          "4754",
+          "66600",
+          "68668"}},
+        {PointsDeduction, {"4020", "2072", "3688", "99993", "99676"}},
+        {DepositCashRule, {"2072", "2030", "2073", "4020", "4344", "4444", "2095"}},
+        {ThirdPartyPayment, {"4173", "99547", "99675", "2054", "99676"}},
+        {MealCard, {"60451", "99675"}},
+        {LptPrintTrace, {"2095", "63363"}},
+        {PayCodeMember, {"62738", "2118"}},
+        {AutoPointsDeduction, {"66515", "91995", "3688"}},
+        {CardSaleCoupon, {"4527", "4444", "4020", "99676"}},
+        {ItemLookupByNum, {"4370", "2072"}},
+        {PrivilegeCatalogueRecheck, {"4040"}},
+        {PeriodWindowAlt, {"2095", "4957"}},
+        {NoUsageStats, {"4173"}},
+    };
+}
+
+TTenantLists TTenantLists::Load(const std::filesystem::path &file)
+{
+    TTenantLists lists;
+    const auto text = core::ReadWholeFile(file);
+    if (!text)
+        return lists;
+    std::istringstream in(*text);
+    for (std::string line; std::getline(in, line);) {
+        const std::string_view trimmed = core::TrimControl(line);
+        if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';')
+            continue;
+        const std::size_t eq = trimmed.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string name(core::TrimControl(trimmed.substr(0, eq)));
+        const auto it = lists.m_lists.find(name);
+        if (it != lists.m_lists.end())
+            it->second = Split(trimmed.substr(eq + 1));
+    }
+    return lists;
+}
+
+const std::vector<std::string> &TTenantLists::Codes(std::string_view list) const
+{
+    const auto it = m_lists.find(list);
+    if (it == m_lists.end())
+        throw core::Exception("Unknown tenant list " + std::string(list));
+    return it->second;
+}
+
+bool TTenantLists::Contains(std::string_view list, std::string_view bookCode) const
+{
+    const auto &codes = Codes(list);
+    return std::find(codes.begin(), codes.end(), bookCode) != codes.end();
+}
+
+void TTenantLists::Set(std::string_view list, std::vector<std::string> codes)
+{
+    Codes(list);
+    m_lists.find(list)->second = std::move(codes);
+}
+
+std::vector<std::string> TTenantLists::Names() const
+{
+    std::vector<std::string> names;
+    for (const auto &[name, codes] : m_lists)
+        names.push_back(name);
+    return names;
+}
+
+} // namespace config

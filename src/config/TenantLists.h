@@ -1,0 +1,66 @@
+// The configured tenant lists: each names the book codes for which one variant of a business rule
+// applies. The built-in defaults are the lists in use; a file beside the program
+// (TenantLists.ini, "Name=code,code,...") replaces any list it names, so installations and tests
+// can change a list without a new program.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace config {
+
+// The list names (one per tenant switch, plus the inline lists of the shell).
+namespace tenantlist {
+inline constexpr const char *IcCardByNumber = "IsTenantIcCardByNumber";
+inline constexpr const char *IcCardRead = "IsTenantIcCardRead";
+inline constexpr const char *LazyItemLoad = "IsTenantLazyItemLoad";
+inline constexpr const char *AnyCardType = "IsTenantAnyCardType";
+inline constexpr const char *WeighedPluPrompt = "IsTenantWeighedPluPrompt";
+inline constexpr const char *MobileCoupon = "IsTenantMobileCoupon";
+inline constexpr const char *RoundDownToFen = "IsTenantRoundDownToFen";
+inline constexpr const char *StoreDataPreload = "IsTenantStoreDataPreload";
+inline constexpr const char *PaidMemberLevel = "IsTenantPaidMemberLevel";
+inline constexpr const char *CardInitDeposit = "IsTenantCardInitDeposit";
+inline constexpr const char *CardPayDiscount = "IsTenantCardPayDiscount";
+inline constexpr const char *OmsRefundDiff = "IsTenantOmsRefundDiff";
+inline constexpr const char *PointsDeduction = "IsTenantPointsDeduction";
+inline constexpr const char *DepositCashRule = "IsTenantDepositCashRule";
+inline constexpr const char *ThirdPartyPayment = "IsTenantThirdPartyPayment";
+inline constexpr const char *MealCard = "IsTenantMealCard";
+inline constexpr const char *LptPrintTrace = "IsTenantLptPrintTrace";
+inline constexpr const char *PayCodeMember = "IsTenantPayCodeMember";
+inline constexpr const char *AutoPointsDeduction = "IsTenantAutoPointsDeduction";
+inline constexpr const char *CardSaleCoupon = "IsTenantCardSaleCoupon";
+inline constexpr const char *ItemLookupByNum = "IsTenantItemLookupByNum";
+inline constexpr const char *PrivilegeCatalogueRecheck = "PrivilegeCatalogueRecheckTenants";
+//! Tenants whose promotion periods follow the alternative rule.
+inline constexpr const char *PeriodWindowAlt = "PeriodWindowAltTenants";
+//! Tenants that start no usage statistics.
+inline constexpr const char *NoUsageStats = "NoUsageStatsTenants";
+} // namespace tenantlist
+
+class TTenantLists
+{
+public:
+    //! The built-in lists.
+    TTenantLists();
+    //! The built-in lists, with those the file names replaced (a missing file changes nothing;
+    //! unknown names and malformed lines are skipped).
+    static TTenantLists Load(const std::filesystem::path &file);
+
+    //! The codes of a list; core::Exception for a name that is no list.
+    const std::vector<std::string> &Codes(std::string_view list) const;
+    //! True when the book code equals one of the list's codes exactly.
+    bool Contains(std::string_view list, std::string_view bookCode) const;
+    //! Replaces one list (settings screens, tests).
+    void Set(std::string_view list, std::vector<std::string> codes);
+    std::vector<std::string> Names() const;
+
+private:
+    std::map<std::string, std::vector<std::string>, std::less<>> m_lists;
+};
+
+} // namespace config

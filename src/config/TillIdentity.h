@@ -1,0 +1,34 @@
+// Who this till is: the tenant's book code, the branch number (99 is the management centre), the
+// installation identifier and the tenant's signing key, all kept in the settings file beside the
+// program. The signing key is a secret: it never goes into a log line or a text dump.
+#pragma once
+
+#include "platform/SettingsFile.h"
+
+#include <string>
+
+namespace config {
+
+struct TTillIdentity
+{
+    std::string BookCode;
+    std::string BranchNum;
+    std::string InstallId;
+    std::string SigningKey;
+
+    //! The branch number as a number; 0 when it is not one.
+    int BranchNumber() const;
+    //! Book code, branch and installation, for the log (the key only as "set" or "not set").
+    std::string Describe() const;
+};
+
+inline constexpr const char *kTillBookCode = "TillBookCode";
+inline constexpr const char *kTillBranchNum = "TillBranchNum";
+inline constexpr const char *kTillInstallId = "TillInstallId";
+inline constexpr const char *kTillSigningKey = "TillSigningKey";
+
+//! The identity as the settings file holds it; missing keys are empty.
+TTillIdentity ReadTillIdentity(const platform::SettingsFile &settings);
+void WriteTillIdentity(const platform::SettingsFile &settings, const TTillIdentity &identity);
+
+} // namespace config

@@ -1,0 +1,94 @@
+#include "core/AtomicFile.h"
+
+#include "core/Exception.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+
+[[noreturn]] void Fail(const std::filesystem::path &file, int error)
+{
+    throw EInOutError("Cannot create file \"" + file.string() + "\". " + std::strerror(error));
+}
+
+} // namespace
+
+void WriteFileAtomically(const std::filesystem::path &file,
+                         std::string_view bytes,
+                         std::optional<std::filesystem::perms> permissions)
+{
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        Fail(file, errno);
+    auto cleanup = [&](int error) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        Fail(file, error);
+    };
+    mode_t mode = 0644;
+    if (permissions) {
+        mode = static_cast<mode_t>(*permissions) & 07777;
+    } else {
+        struct stat old
+        {
+        };
+        if (::stat(file.c_str(), &old) == 0)
+            mode = old.st_mode & 07777;
+    }
+    if (::fchmod(fd, mode) != 0)
+        cleanup(errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            cleanup(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        cleanup(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(tmpl.c_str());
+        Fail(file, error);
+    }
+    if (::rename(tmpl.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tmpl.c_str());
+        Fail(file, error);
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return text.str();
+}
+
+} // namespace core

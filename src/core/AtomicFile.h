@@ -1,0 +1,21 @@
+// Files that must survive a crash (configuration, default values, settings): the new content is
+// written to a temporary file in the same folder, flushed to disk and renamed over the old file,
+// so a failure at any point leaves either the old or the new file, never a half-written one.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace core {
+
+//! Replaces the file's content; EInOutError with the system's reason when it cannot be written
+//! (the old file is then untouched). With `permissions`, the new file gets exactly those.
+void WriteFileAtomically(const std::filesystem::path &file,
+                         std::string_view bytes,
+                         std::optional<std::filesystem::perms> permissions = std::nullopt);
+
+//! The whole file; nothing when it does not exist or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path &file);
+
+} // namespace core

@@ -1,0 +1,66 @@
+// The HTTP transport of the binary messages, on libcurl: a POST of the request
+// bytes to the target URL, the body of a 2xx answer handed to the message. One
+// curl handle per channel; calls on one channel are serialised. https targets
+// are verified (certificate and host name) and nothing switches that off.
+#pragma once
+
+#include "services/ro/ITransportChannel.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace core {
+class Exception;
+}
+
+namespace services {
+
+struct TROHTTPChannelSettings
+{
+    std::string TargetUrl;
+    //! Whole-call time-out; 0 means none.
+    long TimeoutMs = 60000;
+    //! Time allowed to connect, bounded by TimeoutMs when that is smaller.
+    long ConnectTimeoutMs = 15000;
+    std::string UserAgent = "RemObjects SDK";
+    //! A CA bundle to trust besides the system's; empty for the system's only.
+    std::string CaFile;
+    //! The largest reply accepted.
+    std::size_t MaxReplyBytes = 256u * 1024u * 1024u;
+};
+
+class TROHTTPChannel final : public ITransportChannel
+{
+public:
+    //! Sees every transport failure before it is raised (for the log); the
+    //! failure is raised whatever it does.
+    using FailureHook = std::function<void(const core::Exception &)>;
+
+    explicit TROHTTPChannel(TROHTTPChannelSettings settings = {});
+    ~TROHTTPChannel() override;
+    TROHTTPChannel(const TROHTTPChannel &) = delete;
+    TROHTTPChannel &operator=(const TROHTTPChannel &) = delete;
+
+    void Dispatch(IROMessage &message) override;
+
+    void SetTargetUrl(std::string url);
+    const std::string &TargetUrl() const { return m_settings.TargetUrl; }
+    void SetTimeoutMs(long ms);
+    long TimeoutMs() const { return m_settings.TimeoutMs; }
+    void SetOnFailure(FailureHook hook) { m_onFailure = std::move(hook); }
+
+private:
+    struct Curl;
+
+    std::string Post(const std::string &body);
+    [[noreturn]] void Fail(const std::string &text);
+
+    TROHTTPChannelSettings m_settings;
+    FailureHook m_onFailure;
+    std::unique_ptr<Curl> m_curl;
+    std::mutex m_mutex;
+};
+
+} // namespace services

@@ -1,0 +1,146 @@
+// The process-wide application context: the loaded Config.xml, the named cache, the default-value
+// file with the running mark, the logged-in user and shift, the online flags and the registry of
+// the frames the main window hosts. It also offers the logging calls every part of the till uses
+// and rewrites the log configuration file.
+#pragma once
+
+#include "config/AppPaths.h"
+#include "config/Config.h"
+#include "config/DefaultValueConfig.h"
+#include "config/TillIdentity.h"
+#include "core/Logging.h"
+#include "core/TkCache.h"
+#include "model/runtime/TROArray.h"
+#include "shell/BaseFrame.h"
+#include "shell/TenantSwitches.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace model {
+class TAppUser;
+class TShiftTable;
+class TPrivilegeResourceArray;
+} // namespace model
+
+namespace shell {
+
+using TTkCache = core::TTkCacheT<model::TROArray>;
+using ICacheEntry = TTkCache::Entry;
+
+//! The key of the running mark in TundraConfig.xml.
+inline constexpr const char *kRunningKey = "RUNNING";
+
+class TAppContext
+{
+public:
+    explicit TAppContext(config::AppPaths paths,
+                         std::shared_ptr<const core::IClock> clock = nullptr,
+                         std::chrono::milliseconds cacheSweep = core::TTkCacheStore::kSweepPeriod);
+    ~TAppContext();
+    TAppContext(const TAppContext &) = delete;
+    TAppContext &operator=(const TAppContext &) = delete;
+
+    const config::AppPaths &Paths() const { return m_paths; }
+
+    // --- Configuration -------------------------------------------------------------------------
+    //! Loads Config.xml (writing the defaults when it is missing) and opens TundraConfig.xml;
+    //! a second call replaces the earlier configuration. Config.xml errors arrive as EClientHint.
+    void LoadConfiguration(config::TConfigDefaults defaults = {});
+    //! Null until LoadConfiguration ran.
+    config::TConfig *Config() const { return m_config.get(); }
+    config::TDefaultValueConfig *DefaultValues() const { return m_defaultValues.get(); }
+    //! Book code, branch, installation and signing key from the settings file (read by
+    //! LoadConfiguration; empty before).
+    const config::TTillIdentity &Identity() const { return m_identity; }
+    void SetIdentity(config::TTillIdentity identity) { m_identity = std::move(identity); }
+    //! The tenant switches over TenantLists.ini (read by LoadConfiguration) and this till's book
+    //! code.
+    const TTenantSwitches &TenantSwitches() const { return *m_switches; }
+
+    // --- Logged-in user, shift and privileges --------------------------------------------------
+    model::TAppUser *ActiveAppUser() const { return m_activeAppUser.get(); }
+    void SetActiveAppUser(std::unique_ptr<model::TAppUser> user);
+    model::TShiftTable *ActiveShiftTable() const { return m_activeShiftTable.get(); }
+    void SetActiveShiftTable(std::unique_ptr<model::TShiftTable> shift);
+    model::TPrivilegeResourceArray *PrivilegeResources() const { return m_privileges.get(); }
+    void SetPrivilegeResources(std::unique_ptr<model::TPrivilegeResourceArray> resources);
+
+    std::atomic<bool> IsOnline{false};
+    std::atomic<bool> ServerOnline{false};
+    //! The identifier under which the terminal look-up found this till's POS machine record.
+    std::string TerminalMachineId;
+    //! Taken by the main window's online switch.
+    std::mutex &OnlineLock() { return m_onlineLock; }
+
+    // --- Frames --------------------------------------------------------------------------------
+    //! Adds the frame under its class name (the owner keeps it alive for the process's life).
+    void RegisterFrame(TBaseFrame *frame);
+    //! The registered frame of that class; core::Exception "Assertion failed" when none is (a
+    //! programming error).
+    TBaseFrame &FindFrame(std::string_view className) const;
+
+    // --- Cache ---------------------------------------------------------------------------------
+    TTkCache &Cache() { return m_cache; }
+    void AddCached(const std::string &name,
+                   std::unique_ptr<model::TROArray> &&list,
+                   int hitLimit,
+                   int lifetimeMinutes);
+    void AddCachedPair(const std::string &keyA,
+                       const std::string &keyB,
+                       std::unique_ptr<model::TROArray> &&list,
+                       int hitLimit,
+                       int lifetimeMinutes);
+    std::shared_ptr<ICacheEntry> GetCached(const std::string &name);
+    std::shared_ptr<ICacheEntry> GetCachedPair(const std::string &keyA, const std::string &keyB);
+    void RemoveCached(const std::string &name);
+    void RemoveCachedPair(const std::string &keyA, const std::string &keyB);
+    //! Empties the cache, clears the aggregated-payment flag and puts back copies of the active
+    //! user ("ActiveAppUser") and shift ("ActiveShiftTable").
+    void ResetCache();
+
+    // --- Running mark --------------------------------------------------------------------------
+    void MarkRunning();
+    void ClearRunning();
+    //! True when the mark is empty or absent.
+    bool WasClosedNormally() const;
+
+    // --- Logging -------------------------------------------------------------------------------
+    static void LogFatal(std::string_view text) { core::LogFatal(text); }
+    static void LogError(std::string_view text) { core::LogError(text); }
+    static void LogWarn(std::string_view text) { core::LogWarn(text); }
+    static void LogInfo(std::string_view text) { core::LogInfo(text); }
+    static void LogDebug(std::string_view text) { core::LogDebug(text); }
+    static void LogTrace(std::string_view text) { core::LogTrace(text); }
+    //! INFO through the logger "Logger2".
+    static void LogToLogger2(std::string_view text);
+    //! Rewrites the log configuration beside the program for the level the server set asks for;
+    //! false when the program has no properties file.
+    bool WriteLogProperties(std::string_view levelText) const;
+
+private:
+    config::TDefaultValueConfig &RequireDefaultValues() const;
+
+    config::AppPaths m_paths;
+    TTkCache m_cache;
+    config::TTillIdentity m_identity;
+    std::unique_ptr<TTenantSwitches> m_switches;
+    std::unique_ptr<config::TConfig> m_config;
+    std::unique_ptr<config::TDefaultValueConfig> m_defaultValues;
+    std::unique_ptr<model::TAppUser> m_activeAppUser;
+    std::unique_ptr<model::TShiftTable> m_activeShiftTable;
+    std::unique_ptr<model::TPrivilegeResourceArray> m_privileges;
+    std::map<std::string, TBaseFrame *, std::less<>> m_frames;
+    std::mutex m_onlineLock;
+};
+
+//! The context of the process; null before SetAppContext.
+TAppContext *AppContext();
+//! Makes `context` the process's context (null to clear); the caller keeps ownership.
+void SetAppContext(TAppContext *context);
+
+} // namespace shell

@@ -1,0 +1,152 @@
+#include "shell/ShellStartupSteps.h"
+
+#include "config/TillIdentity.h"
+#include "core/LogProperties.h"
+#include "platform/SettingsFile.h"
+#include "platform/SingleInstance.h"
+#include "shell/ConstValue.h"
+#include "shell/TenantSwitches.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace shell {
+
+TShellStartupSteps::TShellStartupSteps(TAppContext &context, TConstValues &values)
+    : LockDir(platform::DefaultLockDir())
+    , m_context(context)
+    , m_values(values)
+{}
+
+bool TShellStartupSteps::IsFirstInstance()
+{
+    return platform::IsFirstInstance("pos", LockDir);
+}
+
+void TShellStartupSteps::ConfigureLogging()
+{
+    const config::AppPaths &paths = m_context.Paths();
+    const auto properties = core::FindLogProperties(paths.ProgramDir());
+    if (properties && core::ConfigureLoggingFromProperties(*properties, paths.ProgramDir()))
+        return;
+    try {
+        core::InitLogging(paths.ProgramDir());
+    } catch (const std::exception &) {
+        // A log that cannot be opened must not stop the till.
+    }
+}
+
+void TShellStartupSteps::InitializeContext()
+{
+    const auto settings = platform::SettingsFile::InProgramDir(m_context.Paths().ProgramDir());
+    m_context.LoadConfiguration(config::ReadConfigDefaults(settings.Path()));
+    if (const auto hotline = settings.Read("ServiceHotline"))
+        m_values.ServiceHotline = *hotline;
+    m_values.ImagesDir = m_context.Paths().ImagesDir();
+    m_values.TestEnvironment =
+        m_context.Config()->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
+}
+
+bool TShellStartupSteps::AutoSynchEnabled() const
+{
+    return m_context.Config() && m_context.Config()->DBServer.AutoSynch;
+}
+
+void TShellStartupSteps::SwitchOnAutoSynch()
+{
+    config::TConfig *config = m_context.Config();
+    if (!config)
+        return;
+    config->DBServer.AutoSynch = true;
+    config->Save();
+}
+
+void TShellStartupSteps::DeleteConfigFile()
+{
+    std::error_code ec;
+    std::filesystem::remove(m_context.Paths().ConfigXml(), ec);
+}
+
+RecognitionSettings TShellStartupSteps::Recognition() const
+{
+    RecognitionSettings ai;
+    if (const config::TConfig *config = m_context.Config()) {
+        ai.EnableAI = config->DBServer.EnableAI;
+        ai.AIType = config->DBServer.AIType;
+        ai.AINewVersion = config->DBServer.AINewVersion;
+        ai.WeixinType = config->DBServer.WeixinType;
+    }
+    return ai;
+}
+
+std::string TShellStartupSteps::TenantCode() const
+{
+    return m_context.Identity().BookCode;
+}
+
+int TShellStartupSteps::BranchNumber() const
+{
+    return m_context.Identity().BranchNumber();
+}
+
+bool TShellStartupSteps::UsageStatsExcluded() const
+{
+    return m_context.TenantSwitches().IsUsageStatsExcludedTenant();
+}
+
+bool TShellStartupSteps::ShowLoginDialog()
+{
+    return LoginDialog ? LoginDialog() : false;
+}
+
+void TShellStartupSteps::MarkRunning()
+{
+    m_context.MarkRunning();
+}
+
+TPosixProcessControl::TPosixProcessControl(config::AppPaths paths)
+    : m_paths(std::move(paths))
+{}
+
+void TPosixProcessControl::ExitNow(int code)
+{
+    core::ShutdownLogging();
+    std::_Exit(code);
+}
+
+bool TPosixProcessControl::StartProgram(const std::string &program,
+                                        const std::string &parameter,
+                                        bool hidden)
+{
+    static_cast<void>(parameter);
+    static_cast<void>(hidden);
+    // The updaters, the database installer and the service script are Windows programs; this
+    // till never runs a fetched program.
+    core::LogWarn("无法启动 " + program + "：此系统不运行该程序");
+    return false;
+}
+
+bool TPosixProcessControl::FileExists(const std::string &name) const
+{
+    std::error_code ec;
+    return std::filesystem::exists(m_paths.File(name), ec);
+}
+
+void TPosixProcessControl::DeleteFile(const std::string &name)
+{
+    std::error_code ec;
+    std::filesystem::remove(m_paths.File(name), ec);
+}
+
+void TPosixProcessControl::Wait(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::string TPosixProcessControl::ProgramFileName() const
+{
+    return m_paths.Executable().string();
+}
+
+} // namespace shell

@@ -1,0 +1,67 @@
+// The start-up steps this till can already do itself (single instance, the log, Config.xml and
+// TundraConfig.xml, the running mark) and the process control of a Linux till. Steps of parts
+// that come later (database pool, server check, login, main window) are hooks set by the
+// program; until one is set its step keeps the default of IStartupSteps.
+#pragma once
+
+#include "config/TenantLists.h"
+#include "shell/AppContext.h"
+#include "shell/Startup.h"
+
+#include <functional>
+
+namespace shell {
+
+class TShellStartupSteps : public IStartupSteps
+{
+public:
+    TShellStartupSteps(TAppContext &context, TConstValues &values);
+
+    bool IsFirstInstance() override;
+    //! From logKit_touch.properties; without the file, the log's standard set-up (the lines the
+    //! installation's file holds), so a fresh till still writes Logs/FrontTill.log.
+    void ConfigureLogging() override;
+    void InitializeContext() override;
+    bool AutoSynchEnabled() const override;
+    void SwitchOnAutoSynch() override;
+    void DeleteConfigFile() override;
+    RecognitionSettings Recognition() const override;
+    std::string TenantCode() const override;
+    int BranchNumber() const override;
+    bool UsageStatsExcluded() const override;
+    bool ShowLoginDialog() override;
+    void MarkRunning() override;
+
+    //! The login dialog; without one the login counts as cancelled.
+    std::function<bool()> LoginDialog;
+    //! Where the single-instance lock lives (the user's runtime folder by default).
+    std::filesystem::path LockDir;
+
+private:
+    TAppContext &m_context;
+    TConstValues &m_values;
+};
+
+//! Ends the process for real; starts no Windows programs (they do not exist on this till).
+class TPosixProcessControl : public IProcessControl
+{
+public:
+    explicit TPosixProcessControl(config::AppPaths paths);
+
+    void Terminate() override { m_terminated = true; }
+    void ExitNow(int code) override;
+    bool
+    StartProgram(const std::string &program, const std::string &parameter, bool hidden) override;
+    bool FileExists(const std::string &name) const override;
+    void DeleteFile(const std::string &name) override;
+    void Wait(int milliseconds) override;
+    std::string ProgramFileName() const override;
+
+    bool Terminated() const { return m_terminated; }
+
+private:
+    config::AppPaths m_paths;
+    bool m_terminated = false;
+};
+
+} // namespace shell

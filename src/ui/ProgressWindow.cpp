@@ -1,0 +1,77 @@
+#include "ui/ProgressWindow.h"
+
+#include "ui/TouchDialog.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace ui {
+
+ProgressWindow::ProgressWindow(const std::string &title, int maximum, QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    , m_text(new QLabel(this))
+    , m_bar(new QProgressBar(this))
+{
+    setObjectName("FrmProgress");
+    setWindowTitle(Q(title));
+    setFixedSize(420, 120);
+    auto *caption = new QLabel(Q(title), this);
+    caption->setObjectName("lblTitle");
+    QFont font = caption->font();
+    font.setBold(true);
+    caption->setFont(font);
+    m_text->setObjectName("lblMessage");
+    m_text->setWordWrap(true);
+    m_bar->setObjectName("pbProgress");
+    m_bar->setRange(0, maximum > 0 ? maximum : 100);
+    m_bar->setValue(0);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_text);
+}
+
+void ProgressWindow::SetStep(int position, const std::string &text)
+{
+    m_bar->setValue(std::clamp(position, m_bar->minimum(), m_bar->maximum()));
+    m_text->setText(Q(text));
+}
+
+int ProgressWindow::Position() const
+{
+    return m_bar->value();
+}
+
+QString ProgressWindow::StepText() const
+{
+    return m_text->text();
+}
+
+ProgressHandle::ProgressHandle(std::unique_ptr<ProgressWindow> window)
+    : m_window(std::move(window))
+{
+    m_window->show();
+}
+
+ProgressHandle::~ProgressHandle() = default;
+
+void ProgressHandle::set(int position, const std::string &text)
+{
+    if (!m_window)
+        return;
+    m_window->SetStep(position, text);
+    // The operation runs on this thread: let the window repaint between its steps.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ProgressHandle::close()
+{
+    m_window.reset();
+}
+
+} // namespace ui

@@ -1,0 +1,149 @@
+#include "ui/TFrmConfirmDialog.h"
+
+#include "core/prompt/PromptTexts.h"
+#include "ui/HelpPictures.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+namespace texts = core::prompt_texts;
+
+constexpr int kButtonWidth = 76;
+constexpr int kButtonHeight = 56;
+constexpr int kMargin = 6;
+constexpr int kDesignFontSize = 11;
+
+QPushButton *MakeButton(const char *name, const char *caption, QWidget *parent)
+{
+    auto *button = new QPushButton(Q(caption), parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(kButtonWidth, kButtonHeight);
+    return button;
+}
+
+} // namespace
+
+TFrmConfirmDialog::TFrmConfirmDialog(core::ConfirmVariant variant,
+                                     const std::string &text,
+                                     bool autoClose,
+                                     const DialogContext &context,
+                                     QWidget *parent)
+    : TouchDialog(context,
+                  parent,
+                  variant != core::ConfirmVariant::OrderConfirm
+                      && variant != core::ConfirmVariant::OrderTip)
+    , m_model(variant, autoClose, context.Clock())
+    , m_tips(new QLabel(Q(texts::kTipsDesign), this))
+    , m_ok(MakeButton("btnOK", texts::kOk, this))
+    , m_close(MakeButton("btnClose", texts::kClose, this))
+{
+    setObjectName("FrmConfirmDialog");
+    setWindowTitle(Q(texts::kConfirmCaption));
+    const core::ConfirmBoxLayout layout = m_model.Layout();
+    setFixedSize(layout.width, layout.height);
+    setStyleSheet("QDialog { background: #ffffff; border: 1px solid #3a7bd5; }"
+                  "QLabel#pnlTips { background: #eef4fb; }");
+
+    m_tips->setObjectName("pnlTips");
+    m_tips->setWordWrap(true);
+    m_tips->setAlignment(Qt::AlignCenter);
+    QFont font = m_tips->font();
+    font.setPointSize(FontSize(kDesignFontSize));
+    m_tips->setFont(font);
+    m_tips->setText(Q(text));
+
+    const bool orderBox = layout.helpVisible;
+    const int closeX = layout.width - kMargin - kButtonWidth;
+    const int okX = layout.okAtClosePlace ? closeX : closeX - kMargin - kButtonWidth;
+    if (orderBox) {
+        // The order box: text across the top, the buttons in a row below it.
+        const int buttonsY = layout.height - kMargin - kButtonHeight;
+        m_tips->setGeometry(kMargin, kMargin, layout.width - 2 * kMargin, buttonsY - 2 * kMargin);
+        m_ok->move(okX, buttonsY);
+        m_close->move(closeX, buttonsY);
+        m_help = MakeButton("btnHelp", texts::kHelp, this);
+        m_help->move(kMargin, buttonsY);
+        connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(); });
+    } else {
+        // The message box: text on the left, the buttons on the right.
+        const int buttonsY = (layout.height - kButtonHeight) / 2;
+        const int tipsWidth =
+            (layout.okVisible && !layout.okAtClosePlace ? okX : closeX) - 2 * kMargin;
+        m_tips->setGeometry(kMargin, kMargin, tipsWidth, layout.height - 2 * kMargin);
+        m_ok->move(okX, buttonsY);
+        m_close->move(closeX, buttonsY);
+    }
+    m_ok->setVisible(layout.okVisible);
+    m_close->setVisible(layout.closeVisible);
+
+    connect(m_ok, &QPushButton::clicked, this, [this] { Apply(m_model.PressOk()); });
+    connect(m_close, &QPushButton::clicked, this, [this] { Apply(m_model.PressClose()); });
+    InstallKeyRouting();
+    Refresh();
+}
+
+TFrmConfirmDialog::~TFrmConfirmDialog() = default;
+
+bool TFrmConfirmDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &)
+{
+    const core::DialogResult before = m_model.Result();
+    Apply(m_model.HandleKey(key));
+    return before != m_model.Result() || key != core::PromptKey::CtrlA;
+}
+
+void TFrmConfirmDialog::OnTick()
+{
+    Apply(m_model.Tick());
+}
+
+void TFrmConfirmDialog::OnShown()
+{
+    m_model.Show();
+    Refresh();
+}
+
+void TFrmConfirmDialog::Apply(core::DialogResult result)
+{
+    Refresh();
+    if (!isVisible())
+        return;
+    if (result == core::DialogResult::Ok)
+        accept();
+    else if (result == core::DialogResult::Cancel)
+        reject();
+}
+
+void TFrmConfirmDialog::Refresh()
+{
+    m_ok->setEnabled(m_model.OkEnabled());
+}
+
+void TFrmConfirmDialog::ShowHelp()
+{
+    if (m_model.Help() == core::HelpPicture::Card)
+        ShowCardHelpPicture(Context().imagesDir, this);
+    else
+        ShowHelpPicture(Context().imagesDir, this);
+}
+
+TFrmConfirmOrderDialog::TFrmConfirmOrderDialog(bool question,
+                                               const std::string &text,
+                                               const DialogContext &context,
+                                               QWidget *parent)
+    : TFrmConfirmDialog(question ? core::ConfirmVariant::OrderConfirm
+                                 : core::ConfirmVariant::OrderTip,
+                        text,
+                        false,
+                        context,
+                        parent)
+{
+    setObjectName("FrmConfirmOrderDialog");
+}
+
+} // namespace ui

@@ -1,0 +1,124 @@
+#include "ui/TouchDialog.h"
+
+#include "ui/TFrmConfirmDialog.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+namespace ui {
+
+const core::IClock &DialogContext::Clock() const
+{
+    static const core::SystemClock wallClock;
+    return clock != nullptr ? *clock : wallClock;
+}
+
+int DialogContext::ScreenWidth() const
+{
+    if (screenWidth > 0)
+        return screenWidth;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().width() : 0;
+}
+
+core::PromptKey ToPromptKey(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return core::PromptKey::Enter;
+    case Qt::Key_Escape:
+        return core::PromptKey::Escape;
+    case Qt::Key_F2:
+        return core::PromptKey::F2;
+    case Qt::Key_F12:
+        return core::PromptKey::F12;
+    case Qt::Key_A:
+        if (event.modifiers().testFlag(Qt::ControlModifier))
+            return core::PromptKey::CtrlA;
+        return core::PromptKey::Other;
+    default:
+        return core::PromptKey::Other;
+    }
+}
+
+QString Q(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string S(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+TouchDialog::TouchDialog(const DialogContext &context, QWidget *parent, bool frameless)
+    : QDialog(parent)
+    , m_context(context)
+    , m_tick(new QTimer(this))
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowStaysOnTopHint;
+    if (frameless)
+        flags |= Qt::FramelessWindowHint;
+    setWindowFlags(flags);
+    setModal(true);
+    m_tick->setInterval(50);
+    connect(m_tick, &QTimer::timeout, this, [this] { OnTick(); });
+}
+
+TouchDialog::~TouchDialog() = default;
+
+void TouchDialog::InstallKeyRouting()
+{
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+void TouchDialog::ShowRefusal(const std::string &text)
+{
+    if (m_context.showMessage) {
+        m_context.showMessage(text);
+        return;
+    }
+    TFrmConfirmDialog box(core::ConfirmVariant::Message, text, false, m_context, this);
+    box.exec();
+}
+
+int TouchDialog::FontSize(int designSize) const
+{
+    return core::DialogFontSize(m_context.ScreenWidth(), designSize);
+}
+
+void TouchDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    OnShown();
+    m_tick->start();
+}
+
+void TouchDialog::hideEvent(QHideEvent *event)
+{
+    // Closed: the guards stop and the window leaves the top-most layer with it.
+    m_tick->stop();
+    QDialog::hideEvent(event);
+}
+
+bool TouchDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto &keyEvent = static_cast<const QKeyEvent &>(*event);
+        const core::PromptKey key = ToPromptKey(keyEvent);
+        if (key != core::PromptKey::Other) {
+            // Dialog keys never reach the controls: Qt's own Enter and Esc handling would close
+            // the dialog behind the model's back. An unused Ctrl+A stays the edit's select-all.
+            if (OnDialogKey(key, keyEvent) || key != core::PromptKey::CtrlA)
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,56 @@
+// The base of the shared touch dialogs: top-most while shown, keys routed to the dialog before
+// its controls see them (F2/Enter, F12/Esc and the like), a tick while shown that lets the
+// timing guards act, and refusal messages shown through the context.
+#pragma once
+
+#include "core/prompt/PromptKeys.h"
+#include "ui/DialogContext.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QKeyEvent;
+class QTimer;
+
+namespace ui {
+
+//! The dialog key a key event stands for.
+core::PromptKey ToPromptKey(const QKeyEvent &event);
+//! QString from the UTF-8 std::string used everywhere below the views.
+QString Q(const std::string &text);
+std::string S(const QString &text);
+
+class TouchDialog : public QDialog
+{
+public:
+    TouchDialog(const DialogContext &context, QWidget *parent, bool frameless);
+    ~TouchDialog() override;
+
+    //! What a tick of the guard timer does; tests call it after moving their clock.
+    void TickNow() { OnTick(); }
+    const DialogContext &Context() const noexcept { return m_context; }
+
+protected:
+    //! Called for the dialog keys before any control sees them; true consumes the key.
+    virtual bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) = 0;
+    //! Called every 50 ms while shown, and by TickNow.
+    virtual void OnTick() {}
+    //! Called when the dialog is shown, before the first tick.
+    virtual void OnShown() {}
+
+    //! Routes the keys of this dialog and all its current children through OnDialogKey.
+    void InstallKeyRouting();
+    void ShowRefusal(const std::string &text);
+    int FontSize(int designSize) const;
+
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    DialogContext m_context;
+    QTimer *m_tick;
+};
+
+} // namespace ui

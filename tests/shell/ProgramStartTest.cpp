@@ -1,0 +1,106 @@
+// The real program, started as a child process in a folder of its own.
+#include "core/AtomicFile.h"
+#include "core/Gbk.h"
+#include "platform/SingleInstance.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct RunResult
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+class ProgramStartTest : public ::testing::Test
+{
+protected:
+    RunResult RunTill()
+    {
+        const std::string command = "FRONTTILL_HOME='" + home.Path().string()
+                                    + "' XDG_RUNTIME_DIR='" + locks.Path().string()
+                                    + "' '" FRONTTILL_BIN "' 2>&1";
+        RunResult result;
+        FILE *pipe = ::popen(command.c_str(), "r");
+        if (!pipe)
+            return result;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            result.output.append(buffer, n);
+        const int status = ::pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+    std::filesystem::path ConfigXml() const { return home / "Config.xml"; }
+
+    testsupport::TempDir home;
+    testsupport::TempDir locks;
+};
+
+TEST_F(ProgramStartTest, SecondInstanceIsRefusedWhileTheFirstRuns)
+{
+    platform::SingleInstance first(locks.Path(), "pos");
+    ASSERT_TRUE(first.IsFirst());
+    const RunResult second = RunTill();
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.output.find("警告: 当前程序进程已存在，请先重启电脑，再打开收银程序！"),
+              std::string::npos)
+        << second.output;
+    EXPECT_FALSE(std::filesystem::exists(ConfigXml())) << "the second instance did nothing";
+    platform::SingleInstance again(locks.Path(), "pos2");
+    EXPECT_TRUE(again.IsFirst());
+}
+
+TEST_F(ProgramStartTest, FreshMachineWritesConfigAndLogsInThePattern)
+{
+    const RunResult run = RunTill();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(ConfigXml()));
+    const std::string log = core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("");
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3} \[ INFO\] 读取配置文件\.\.\.)")))
+        << log;
+}
+
+TEST_F(ProgramStartTest, UnreadableConfigIsDeletedAndTheNextStartGetsPastIt)
+{
+    core::WriteFileAtomically(ConfigXml(), "<Config><<");
+    const RunResult broken = RunTill();
+    EXPECT_EQ(broken.exitCode, 0);
+    EXPECT_NE(
+        broken.output.find("提示: 系统初始化失败 Error：配置文件(Config.xml)出错，请重新配置!"),
+        std::string::npos)
+        << broken.output;
+    EXPECT_FALSE(std::filesystem::exists(ConfigXml()));
+
+    const RunResult next = RunTill();
+    EXPECT_EQ(next.output.find("系统初始化失败"), std::string::npos) << next.output;
+    EXPECT_TRUE(std::filesystem::exists(ConfigXml()));
+}
+
+TEST_F(ProgramStartTest, WrongValueEndsButKeepsTheFileAndAutoSynchIsSwitchedOn)
+{
+    const std::string wrong =
+        core::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GBK\"?><Config>"
+                        "<DBServer Path=\"\" AutoSynchMinutes=\"abc\"/></Config>");
+    core::WriteFileAtomically(ConfigXml(), wrong);
+    const RunResult run = RunTill();
+    EXPECT_NE(run.output.find("系统初始化失败 Error："), std::string::npos) << run.output;
+    EXPECT_EQ(core::ReadWholeFile(ConfigXml()), wrong);
+
+    core::WriteFileAtomically(ConfigXml(),
+                              "<?xml version=\"1.0\" encoding=\"GBK\"?><Config>"
+                              "<DBServer Path=\"\" AutoSynch=\"0\"/></Config>");
+    const RunResult fixed = RunTill();
+    EXPECT_EQ(fixed.exitCode, 0);
+    EXPECT_NE(core::ReadWholeFile(ConfigXml())->find("AutoSynch=\"1\""), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,413 @@
+// The real dialogs, offscreen: keys and taps reach the models, the guards read the injected
+// clock, and keypads type into the focused box. Behaviour itself is proven on the models.
+#include "UiTestApp.h"
+#include "ui/ProgressWindow.h"
+#include "ui/QtDispatcher.h"
+#include "ui/QtPrompt.h"
+#include "ui/TFrmConfirmDialog.h"
+#include "ui/TFrmDateInput.h"
+#include "ui/TFrmInputNumberic.h"
+#include "ui/TFrmNumberInput.h"
+#include "ui/TFrmPassword.h"
+#include "ui/TFrmSelectCombox.h"
+#include "ui/TFrmStringInput.h"
+#include "ui/TableWidgetPages.h"
+#include "ui/TouchKeyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using core::ConfirmVariant;
+
+class DialogWidgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        uitest::EnsureApp();
+        context.clock = &clock;
+        context.screenWidth = 1024;
+        context.showMessage = [this](const std::string &text) { shown.push_back(text); };
+    }
+    //! Runs the posted key events of the keyboards.
+    static void Deliver() { QCoreApplication::sendPostedEvents(); }
+
+    core::FixedClock clock{"2024-05-01 09:30:00"};
+    ui::DialogContext context;
+    std::vector<std::string> shown;
+};
+
+TEST_F(DialogWidgetTest, ConfirmIgnoresEnterWithin500ms)
+{
+    ui::TFrmConfirmDialog box(ConfirmVariant::Confirm, "确定要删除当前商品吗？", false, context);
+    box.show();
+    EXPECT_EQ(box.objectName(), "FrmConfirmDialog");
+    EXPECT_EQ(box.size(), QSize(579, 88));
+    EXPECT_TRUE(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(box.OkButton()->isEnabled());
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_TRUE(box.isVisible()) << "an Enter meant for the window behind";
+    clock.Advance(500);
+    box.TickNow();
+    EXPECT_TRUE(box.OkButton()->isEnabled());
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogWidgetTest, MessageBoxClosesItselfAfterFiveSecondsAsCancel)
+{
+    ui::TFrmConfirmDialog box(ConfirmVariant::Message, "保存成功", true, context);
+    box.show();
+    EXPECT_FALSE(box.CloseButton()->isVisible());
+    EXPECT_EQ(box.OkButton()->x(), 579 - 6 - 76) << "OK takes the close button's place";
+    clock.Advance(4999);
+    box.TickNow();
+    EXPECT_TRUE(box.isVisible());
+    clock.Advance(1);
+    box.TickNow();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Rejected);
+}
+
+TEST_F(DialogWidgetTest, MessageFontIsFourteenOnWideScreens)
+{
+    for (const int width : {1100, 1101}) {
+        context.screenWidth = width;
+        ui::TFrmConfirmDialog box(ConfirmVariant::Message, "保存成功", false, context);
+        const auto *tips = box.findChild<QLabel *>("pnlTips");
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(tips->font().pointSize(), width > 1100 ? 14 : 11) << width;
+    }
+}
+
+TEST_F(DialogWidgetTest, OrderTipHasNoCancelKey)
+{
+    ui::TFrmConfirmOrderDialog box(false, "消费卡扣款失败，请重新结账！", context);
+    box.show();
+    EXPECT_NE(box.findChild<QPushButton *>("btnHelp"), nullptr);
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_TRUE(box.isVisible());
+    clock.Advance(500);
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogWidgetTest, QtPromptConfirmGivesFalseOnEsc)
+{
+    ui::QtPrompt prompt(context);
+    QWidget *seen = nullptr;
+    QTimer::singleShot(0, [&] {
+        seen = QApplication::activeModalWidget();
+        if (seen != nullptr)
+            QTest::keyClick(seen, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(prompt.confirm("确定要删除当前商品吗？"));
+    EXPECT_NE(seen, nullptr);
+}
+
+TEST_F(DialogWidgetTest, QtPromptConfirmGivesTrueOnEnterAfterTheGuard)
+{
+    ui::QtPrompt prompt(context);
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+        clock.Advance(500);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_TRUE(prompt.confirm("确定要删除当前商品吗？"));
+}
+
+TEST_F(DialogWidgetTest, CodeBoxDropsKeysOtherThanLettersDigitsAndComma)
+{
+    ui::TFrmStringInput dialog(
+        core::StringInputModel(core::StringInputMode::Code, ""), "", true, context);
+    dialog.show();
+    QTest::keyClicks(dialog.Edit(), "a-1 ,B");
+    EXPECT_EQ(dialog.Edit()->text(), "a1,B");
+    EXPECT_FALSE(dialog.Edit()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(dialog.Keyboard()->Key(",")->isVisible()) << "no comma key unless asked for";
+    EXPECT_EQ(dialog.findChild<QWidget *>("pnlIme"), nullptr);
+    EXPECT_EQ(dialog.height(), 444 - 50);
+}
+
+TEST_F(DialogWidgetTest, KeyboardTapReachesTheFocusedBox)
+{
+    ui::TFrmStringInput dialog(
+        core::StringInputModel(core::StringInputMode::Text, ""), "x", false, context);
+    dialog.show();
+    dialog.Keyboard()->Key("Q")->click();
+    dialog.Keyboard()->Key("Shift")->click();
+    dialog.Keyboard()->Key("W")->click();
+    dialog.Keyboard()->Key("1")->click();
+    dialog.Keyboard()->Key("Back")->click();
+    dialog.Keyboard()->Key(",")->click();
+    Deliver();
+    EXPECT_EQ(dialog.Edit()->text(), "xqW,");
+}
+
+TEST_F(DialogWidgetTest, MemoOneByteOverIsRefusedAndStaysOpen)
+{
+    ui::TFrmStringInput dialog(
+        core::StringInputModel(core::StringInputMode::Memo, "请输入整单备注：", false, 4),
+        "",
+        true,
+        context);
+    dialog.show();
+    dialog.Edit()->setText(QString::fromUtf8("备注a"));
+    QTest::keyClick(dialog.Edit(), Qt::Key_Return);
+    EXPECT_EQ(shown, std::vector<std::string>{"已超过最大备注信息，请重新输入！"});
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.Edit()->setText(QString::fromUtf8("备注"));
+    QTest::keyClick(dialog.Edit(), Qt::Key_F2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Text(), "备注");
+}
+
+TEST_F(DialogWidgetTest, QuickMemoIsAppendedAfterAComma)
+{
+    context.selectQuickMemo = [] { return std::optional<std::string>("少冰,打包"); };
+    ui::TFrmStringInput dialog(
+        core::StringInputModel(core::StringInputMode::Memo, "", false, 200), "加急", true, context);
+    dialog.show();
+    auto *select = dialog.findChild<QPushButton *>("btnSelect");
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(select->isVisible());
+    select->click();
+    EXPECT_EQ(dialog.Text(), "加急,少冰,打包");
+}
+
+TEST_F(DialogWidgetTest, NumberKeypadWorksOnlyAfter100ms)
+{
+    ui::TFrmNumberInput dialog(core::NumberInputModel::Number(), 0, "", "", false, context);
+    dialog.show();
+    EXPECT_EQ(dialog.Box()->text(), "0.000");
+    dialog.Keypad()->Tap({ui::KeypadKey::Kind::Char, "7", QChar('7')});
+    Deliver();
+    EXPECT_EQ(dialog.Box()->text(), "0.000") << "the tap that opened the dialog";
+    clock.Advance(100);
+    dialog.TickNow();
+    EXPECT_TRUE(dialog.Keypad()->isEnabled());
+    dialog.Keypad()->Key("7")->click();
+    dialog.Keypad()->Key(".")->click();
+    dialog.Keypad()->Key("5")->click();
+    Deliver();
+    EXPECT_EQ(dialog.Box()->text(), "7.5") << "the first key replaces the selected value";
+    dialog.Keypad()->Key(QString::fromUtf8("双倍"))->click();
+    EXPECT_EQ(dialog.Box()->text(), "15.000");
+    QTest::keyClick(dialog.Box(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(dialog.Value(), 15);
+}
+
+TEST_F(DialogWidgetTest, KeypadCaptionsCarryKeysWithTheShortcutOption)
+{
+    ui::TFrmNumberInput plain(core::NumberInputModel::Number(), 0, "", "", false, context);
+    EXPECT_NE(plain.Keypad()->Key(QString::fromUtf8("确定")), nullptr);
+    context.shortcutsShown = true;
+    ui::TFrmNumberInput keyed(core::NumberInputModel::Number(), 0, "", "", false, context);
+    EXPECT_NE(keyed.Keypad()->Key(QString::fromUtf8("确定(Enter)")), nullptr);
+    EXPECT_NE(keyed.Keypad()->Key(QString::fromUtf8("取消(ESC)")), nullptr);
+}
+
+TEST_F(DialogWidgetTest, QuantityOverMaximumAndReductionRight)
+{
+    core::NumberInputModel model = core::NumberInputModel::Number();
+    model.SetMaximum(10);
+    model.SetCurrent(3);
+    ui::TFrmNumberInput dialog(model, 3, "", "商品单位：公斤", true, context);
+    dialog.show();
+    EXPECT_EQ(dialog.Title()->styleSheet(), "color: red;");
+    dialog.Box()->setText("11");
+    QTest::keyClick(dialog.Box(), Qt::Key_Return);
+    EXPECT_EQ(shown, std::vector<std::string>{"最大录入数量10.000，请修改数量！"});
+    EXPECT_TRUE(dialog.isVisible());
+
+    core::NumberInputModel unlimited = core::NumberInputModel::Number();
+    unlimited.SetCurrent(3);
+    bool granted = false;
+    unlimited.SetRightCheck([&](const std::string &, const std::string &) { return granted; });
+    ui::TFrmNumberInput reduce(unlimited, 3, "", "", false, context);
+    reduce.show();
+    reduce.Box()->setText("2");
+    QTest::keyClick(reduce.Box(), Qt::Key_Return);
+    EXPECT_TRUE(reduce.isVisible()) << "a cashier without the right cannot confirm";
+    granted = true;
+    QTest::keyClick(reduce.Box(), Qt::Key_Return);
+    EXPECT_EQ(reduce.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(reduce.Value(), 2);
+}
+
+TEST_F(DialogWidgetTest, DateDialogHasNoKeysAndReturnsTheDayAtOneSecond)
+{
+    ui::TFrmDateInput dialog(core::TDateTime(), context);
+    dialog.show();
+    EXPECT_EQ(dialog.Box()->text(), "2024-05-01") << "0 starts at today by the clock";
+    QTest::keyClick(dialog.Box(), Qt::Key_Return);
+    QTest::keyClick(dialog.Box(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.Box()->setText("1899-12-31");
+    dialog.Keypad()->Key(QString::fromUtf8("确定"))->click();
+    EXPECT_EQ(shown, std::vector<std::string>{"时间输入不能早于1900年！"});
+    dialog.Box()->selectAll();
+    for (const char *key : {"2", "0", "2", "4", "0", "2", "2", "9"})
+        dialog.Keypad()->Key(key)->click();
+    Deliver();
+    EXPECT_EQ(dialog.Box()->text(), "2024-02-29");
+    dialog.Keypad()->Key(QString::fromUtf8("确定"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(core::DateTimeToStr(dialog.Date()), "2024-02-29 00:00:01");
+}
+
+TEST_F(DialogWidgetTest, PasswordPadAfter200msAndBlanksKept)
+{
+    ui::TFrmPassword dialog("请输入会员卡密码", context);
+    dialog.show();
+    EXPECT_EQ(dialog.Box()->echoMode(), QLineEdit::Password);
+    clock.Advance(199);
+    dialog.Keypad()->Key("1")->click();
+    Deliver();
+    EXPECT_EQ(dialog.Box()->text(), "");
+    clock.Advance(1);
+    dialog.TickNow();
+    dialog.Keypad()->Key("1")->click();
+    Deliver();
+    EXPECT_EQ(dialog.Box()->text(), "1");
+    dialog.Keypad()->Key("CE")->click();
+    dialog.Box()->setText("  ");
+    QTest::keyClick(dialog.Box(), Qt::Key_F2);
+    EXPECT_EQ(shown, std::vector<std::string>{"请输入密码！"});
+    dialog.Box()->setText(" 12 ");
+    QTest::keyClick(dialog.Box(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Password(), " 12 ");
+}
+
+TEST_F(DialogWidgetTest, PriceWithTwoPointsEmptiesTheBox)
+{
+    ui::TFrmInputNumberic dialog("修改项目单价", "请输入项目单价", 10.5, context);
+    dialog.show();
+    EXPECT_EQ(dialog.Box()->text(), "10.5");
+    dialog.Box()->setText("1.2.3");
+    QTest::keyClick(dialog.Box(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Box()->text(), "");
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DialogWidgetTest, ChooserTapsAndRedCurrentCell)
+{
+    ui::TFrmSelectCombox dialog(
+        {"现金", "银行卡", "储值卡", "微信", "支付宝", "积分"}, "请选择", context);
+    dialog.show();
+    EXPECT_TRUE(dialog.Cell(0, 0)->styleSheet().contains("red"));
+    QTest::keyClick(&dialog, Qt::Key_Right);
+    EXPECT_TRUE(dialog.Cell(0, 1)->styleSheet().contains("red"));
+    EXPECT_FALSE(dialog.Cell(0, 0)->styleSheet().contains("red"));
+    QTest::keyClicks(&dialog, "abc");
+    EXPECT_TRUE(dialog.isVisible()) << "typed characters are dropped";
+    dialog.Cell(1, 3)->click();
+    EXPECT_TRUE(dialog.isVisible()) << "an empty cell chooses nothing";
+    dialog.Cell(1, 0)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Chosen().value_or(""), "积分");
+}
+
+TEST_F(DialogWidgetTest, QtPromptSelectComboWithOnlyEmptyItemsShowsNothing)
+{
+    ui::QtPrompt prompt(context);
+    EXPECT_FALSE(prompt.selectCombo({"", ""}));
+}
+
+TEST_F(DialogWidgetTest, QtPromptSelectComboGivesTheFirstEqualItem)
+{
+    ui::QtPrompt prompt(context);
+    QTimer::singleShot(0, [] {
+        auto *chooser = dynamic_cast<ui::TFrmSelectCombox *>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->Cell(0, 2)->click(); // the second "现金": empty items are not offered
+    });
+    EXPECT_EQ(prompt.selectCombo({"", "现金", "银行卡", "现金"}).value_or(99), 1u);
+}
+
+TEST_F(DialogWidgetTest, QtPromptInputQuantityReturnsTheTypedValue)
+{
+    ui::QtPrompt prompt(context);
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<ui::TFrmNumberInput *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Title()->text(), QString::fromUtf8("商品单位：个"));
+        QTest::keyClicks(dialog->Box(), "5");
+        QTest::keyClick(dialog->Box(), Qt::Key_Return);
+    });
+    EXPECT_EQ(prompt.inputQuantity(3, "个", 10).value_or(-1), 5);
+}
+
+TEST_F(DialogWidgetTest, ProgressHandleShowsStepsAndCloses)
+{
+    ui::QtPrompt prompt(context);
+    auto progress = prompt.progress("数据同步", 100);
+    auto *handle = dynamic_cast<ui::ProgressHandle *>(progress.get());
+    ASSERT_NE(handle, nullptr);
+    progress->set(35, "正在下载商品资料");
+    EXPECT_EQ(handle->Window()->Position(), 35);
+    EXPECT_EQ(handle->Window()->StepText(), QString::fromUtf8("正在下载商品资料"));
+    progress->set(500, "完成");
+    EXPECT_EQ(handle->Window()->Position(), 100) << "held to the maximum";
+    progress->close();
+    EXPECT_EQ(handle->Window(), nullptr);
+}
+
+TEST_F(DialogWidgetTest, DispatcherRunsWorkerResultsOnTheUiThread)
+{
+    QObject screen;
+    ui::QtDispatcher dispatcher(&screen);
+    std::thread::id ranOn;
+    std::thread worker([&] { dispatcher.Post([&] { ranOn = std::this_thread::get_id(); }); });
+    worker.join();
+    EXPECT_EQ(ranOn, std::thread::id()) << "nothing runs on the worker";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+
+    bool ran = false;
+    {
+        QObject gone;
+        ui::QtDispatcher late(&gone);
+        late.Post([&] { ran = true; });
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(ran) << "a result for a screen that is gone is dropped";
+}
+
+TEST_F(DialogWidgetTest, PageTurnerMovesTheTable)
+{
+    QTableWidget table(11, 2);
+    table.resize(300, 200);
+    for (int r = 0; r < 11; ++r)
+        table.setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+    ui::TableWidgetPages pages(table);
+    core::TPageTurner turner(pages, 5);
+    turner.NextPage();
+    EXPECT_EQ(table.currentRow(), 5);
+    turner.GoToPage(2);
+    EXPECT_EQ(table.currentRow(), 10);
+    turner.GoToPage(3);
+    EXPECT_TRUE(table.isHidden());
+}
+
+} // namespace

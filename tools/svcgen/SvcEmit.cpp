@@ -1,0 +1,451 @@
+#include "svcgen/SvcEmit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+namespace svcgen {
+
+namespace {
+
+// Names C++ does not allow as parameter names; the wire name stays as it is.
+std::string CppName(const std::string &name)
+{
+    static const std::set<std::string> kKeywords = {
+        "alignas",  "alignof", "and",     "asm",       "auto",      "bool",     "break",
+        "case",     "catch",   "char",    "class",     "const",     "continue", "default",
+        "delete",   "do",      "double",  "else",      "enum",      "explicit", "export",
+        "extern",   "false",   "float",   "for",       "friend",    "goto",     "if",
+        "inline",   "int",     "long",    "mutable",   "namespace", "new",      "not",
+        "operator", "or",      "private", "protected", "public",    "register", "return",
+        "short",    "signed",  "sizeof",  "static",    "struct",    "switch",   "template",
+        "this",     "throw",   "true",    "try",       "typedef",   "typename", "union",
+        "unsigned", "using",   "virtual", "void",      "volatile",  "while",    "xor"};
+    return kKeywords.count(name) ? name + "_" : name;
+}
+
+std::string ScalarCpp(TypeKind k)
+{
+    switch (k) {
+    case TypeKind::String:
+        return "std::string";
+    case TypeKind::Integer:
+        return "std::int32_t";
+    case TypeKind::Int64:
+        return "std::int64_t";
+    case TypeKind::Double:
+        return "double";
+    case TypeKind::DateTime:
+        return "core::TDateTime";
+    case TypeKind::Boolean:
+        return "bool";
+    default:
+        return "";
+    }
+}
+
+bool IsObject(const Type &t)
+{
+    return t.kind == TypeKind::Record || t.kind == TypeKind::Array || t.kind == TypeKind::Binary;
+}
+
+std::string ObjectClass(const Type &t)
+{
+    return t.kind == TypeKind::Binary ? "model::TROBinaryMemoryStream" : "model::" + t.className;
+}
+
+std::string ParamDecl(const Param &p, bool named)
+{
+    std::string type;
+    if (p.direction == Direction::In) {
+        if (IsObject(p.type))
+            type = "const " + ObjectClass(p.type) + " *";
+        else if (p.type.kind == TypeKind::String)
+            type = "const std::string &";
+        else
+            type = ScalarCpp(p.type.kind) + " ";
+    } else {
+        type = IsObject(p.type) ? "std::unique_ptr<" + ObjectClass(p.type) + "> &"
+                                : ScalarCpp(p.type.kind) + " &";
+    }
+    return named ? type + CppName(p.name) : type.substr(0, type.find_last_not_of(' ') + 1);
+}
+
+std::string ResultType(const Method &m)
+{
+    if (!m.hasResult)
+        return "void";
+    return IsObject(m.result) ? "std::unique_ptr<" + ObjectClass(m.result) + ">"
+                              : ScalarCpp(m.result.kind);
+}
+
+std::string Signature(const Method &m, const std::string &qualifier, bool named)
+{
+    std::string s = ResultType(m) + " " + qualifier + m.name + "(";
+    for (std::size_t i = 0; i < m.params.size(); ++i) {
+        if (i)
+            s += ", ";
+        s += ParamDecl(m.params[i], named);
+    }
+    return s + ")";
+}
+
+std::string KindName(TypeKind k)
+{
+    switch (k) {
+    case TypeKind::String:
+        return "String";
+    case TypeKind::Integer:
+        return "Integer";
+    case TypeKind::Int64:
+        return "Int64";
+    case TypeKind::Double:
+        return "Double";
+    case TypeKind::DateTime:
+        return "DateTime";
+    case TypeKind::Boolean:
+        return "Boolean";
+    case TypeKind::Binary:
+        return "Binary";
+    case TypeKind::Record:
+        return "Record";
+    case TypeKind::Array:
+        return "Array";
+    }
+    return "String";
+}
+
+std::string TypeInfo(const Type &t)
+{
+    std::string cls = (t.kind == TypeKind::Record || t.kind == TypeKind::Array)
+                          ? "&model::" + t.className + "::kClassInfo"
+                          : "nullptr";
+    return "{TFieldKind::" + KindName(t.kind) + ", " + cls + "}";
+}
+
+std::string DirectionName(Direction d)
+{
+    return d == Direction::In ? "In" : d == Direction::Var ? "Var" : "Out";
+}
+
+std::string GuidInit(const Guid &g)
+{
+    char buf[160];
+    std::snprintf(buf,
+                  sizeof buf,
+                  "{0x%08XU, 0x%04X, 0x%04X, {0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, "
+                  "0x%02X, 0x%02X}}",
+                  static_cast<unsigned>(g.d1),
+                  static_cast<unsigned>(g.d2),
+                  static_cast<unsigned>(g.d3),
+                  g.d4[0],
+                  g.d4[1],
+                  g.d4[2],
+                  g.d4[3],
+                  g.d4[4],
+                  g.d4[5],
+                  g.d4[6],
+                  g.d4[7]);
+    return buf;
+}
+
+std::string Quote(const std::string &s)
+{
+    return "\"" + s + "\"";
+}
+
+std::string Banner(const std::string &file)
+{
+    return "// Generated by svcgen from " + file + ". Do not edit: change the schema.\n";
+}
+
+void EmitHeader(const ServiceFile &f, std::ostream &o)
+{
+    std::set<std::string> families;
+    for (const Service &s : f.services) {
+        for (const Method &m : s.methods) {
+            for (const Param &p : m.params)
+                if (!p.type.family.empty())
+                    families.insert(p.type.family);
+            if (m.hasResult && !m.result.family.empty())
+                families.insert(m.result.family);
+        }
+    }
+    o << Banner(f.fileName) << "#pragma once\n\n";
+    o << "#include \"core/TDateTime.h\"\n";
+    for (const std::string &fam : families)
+        o << "#include \"model/" << fam << ".h\"\n";
+    o << "#include \"services/ro/TGuid.h\"\n#include \"services/ro/TROProxy.h\"\n\n";
+    o << "#include <cstdint>\n#include <memory>\n#include <string>\n\n";
+    o << "namespace services {\n";
+    for (const Service &s : f.services) {
+        o << "\n// " << s.number << ". " << s.name << "\n";
+        o << "class " << s.interfaceName << "\n{\npublic:\n";
+        o << "    static constexpr TGuid Guid = " << GuidInit(s.guid) << ";\n";
+        o << "    virtual ~" << s.interfaceName << "() = default;\n";
+        for (const Method &m : s.methods)
+            o << "    virtual " << Signature(m, "", true) << " = 0;\n";
+        o << "};\n\n";
+
+        const std::string proxy = "T" + s.name + "_Proxy";
+        o << "class " << proxy << " final : public TROProxy, public " << s.interfaceName
+          << "\n{\npublic:\n    using TROProxy::TROProxy;\n";
+        o << "    std::string GetInterfaceName() const override { return " << Quote(s.name)
+          << "; }\n";
+        for (const Method &m : s.methods)
+            o << "    " << Signature(m, "", true) << " override;\n";
+        o << "};\n";
+
+        if (s.coClass) {
+            o << "\nstruct Co" << s.name << "\n{\n    static std::shared_ptr<" << s.interfaceName
+              << "> Create(std::shared_ptr<IROMessage> message,\n"
+              << "        std::shared_ptr<ITransportChannel> channel);\n};\n";
+        }
+        if (!s.localClass.empty()) {
+            o << "\n//! Every operation refused with \"" << s.localClass
+              << "接口尚未实现！\"; the local service overrides what it serves.\n";
+            o << "class " << s.localClass << "Base : public " << s.interfaceName
+              << "\n{\npublic:\n";
+            for (const Method &m : s.methods)
+                o << "    " << Signature(m, "", false) << " override;\n";
+            o << "};\n";
+        }
+    }
+    o << "\n} // namespace services\n";
+}
+
+void EmitSource(const ServiceFile &f, std::ostream &o)
+{
+    o << Banner(f.fileName);
+    o << "#include \"services/" << f.stem << ".h\"\n\n";
+    o << "#include \"services/ro/ROErrors.h\"\n#include \"services/ro/ServiceCatalogue.h\"\n\n";
+    o << "namespace services {\n";
+    for (const Service &s : f.services) {
+        const std::string proxy = "T" + s.name + "_Proxy";
+        o << "\n// " << s.number << ". " << s.name << "\n";
+        for (const Method &m : s.methods) {
+            o << "\n" << Signature(m, proxy + "::", true) << "\n{\n";
+            if (m.hasResult) {
+                const std::string rt = ResultType(m);
+                o << "    " << rt << " resultValue_"
+                  << (IsObject(m.result) || m.result.kind == TypeKind::String
+                              || m.result.kind == TypeKind::DateTime
+                          ? ""
+                      : m.result.kind == TypeKind::Boolean ? " = false"
+                                                           : " = 0")
+                  << ";\n";
+                o << "    const TROArg result_ = ROResult(resultValue_);\n";
+            }
+            std::string args = "{}";
+            if (!m.params.empty()) {
+                o << "    const TROArg args_[] = {\n";
+                for (const Param &p : m.params) {
+                    const char *fn = p.direction == Direction::In    ? "ROIn"
+                                     : p.direction == Direction::Var ? "ROVar"
+                                                                     : "ROOut";
+                    o << "        " << fn << "(" << Quote(p.name) << ", " << CppName(p.name)
+                      << "),\n";
+                }
+                o << "    };\n";
+                args = "args_";
+            }
+            o << "    ROCall(*this, " << Quote(m.name) << ", " << args
+              << (m.hasResult ? ", &result_" : "") << ");\n";
+            if (m.hasResult)
+                o << "    return resultValue_;\n";
+            o << "}\n";
+        }
+        if (s.coClass) {
+            o << "\nstd::shared_ptr<" << s.interfaceName << "> Co" << s.name
+              << "::Create(std::shared_ptr<IROMessage> message,\n"
+              << "    std::shared_ptr<ITransportChannel> channel)\n{\n"
+              << "    return std::make_shared<" << proxy
+              << ">(std::move(message), std::move(channel));\n}\n";
+        }
+        if (!s.localClass.empty()) {
+            for (const Method &m : s.methods) {
+                o << "\n"
+                  << Signature(m, s.localClass + "Base::", false) << "\n{\n"
+                  << "    RaiseNotImplemented(" << Quote(s.localClass) << ");\n}\n";
+            }
+        }
+
+        // The metadata tables.
+        o << "\nnamespace {\n";
+        for (const Method &m : s.methods) {
+            if (m.params.empty())
+                continue;
+            o << "const TServiceParamInfo kParams_" << s.name << "_" << m.number << "[] = {\n";
+            for (const Param &p : m.params)
+                o << "    {" << Quote(p.name) << ", " << TypeInfo(p.type)
+                  << ", TParamDirection::" << DirectionName(p.direction) << "},\n";
+            o << "};\n";
+        }
+        if (!s.methods.empty()) {
+            o << "const TServiceMethodInfo kMethods_" << s.name << "[] = {\n";
+            for (const Method &m : s.methods) {
+                o << "    {" << m.number << ", " << Quote(m.name) << ", ";
+                if (m.params.empty())
+                    o << "{}";
+                else
+                    o << "kParams_" << s.name << "_" << m.number;
+                o << ", " << (m.hasResult ? "true" : "false") << ", "
+                  << (m.hasResult ? TypeInfo(m.result) : std::string("{}")) << ", "
+                  << Quote(m.local) << "},\n";
+            }
+            o << "};\n";
+        }
+        o << "std::shared_ptr<TROProxy> CreateProxy_" << s.name
+          << "(std::shared_ptr<IROMessage> message,\n"
+          << "    std::shared_ptr<ITransportChannel> channel, const std::string "
+             "&interfaceName)\n{\n"
+          << "    return std::make_shared<" << proxy
+          << ">(std::move(message), std::move(channel), interfaceName);\n}\n";
+        o << "const TROProxyClass kProxy_" << s.name << "{" << Quote(proxy) << ", &CreateProxy_"
+          << s.name << "};\n";
+        o << "} // namespace\n\n";
+        o << "extern const TServiceInfo kServiceInfo_" << s.name << ";\n";
+        o << "const TServiceInfo kServiceInfo_" << s.name << " = {" << s.number << ", "
+          << Quote(s.name) << ", " << Quote(s.interfaceName) << ", " << s.interfaceName
+          << "::Guid, " << (s.coClass ? "true" : "false") << ", " << s.methodCount << ", "
+          << Quote(s.localClass) << ", "
+          << (s.methods.empty() ? std::string("{}") : "kMethods_" + s.name) << ", &kProxy_"
+          << s.name << "};\n";
+    }
+    o << "\n} // namespace services\n";
+}
+
+void EmitCatalogue(const ServiceSchema &schema,
+                   const std::string &name,
+                   std::ostream &h,
+                   std::ostream &c)
+{
+    std::vector<const Service *> all;
+    for (const ServiceFile &f : schema.files)
+        for (const Service &s : f.services)
+            all.push_back(&s);
+    std::sort(all.begin(), all.end(), [](const Service *a, const Service *b) {
+        return a->number < b->number;
+    });
+
+    h << Banner("the service schemas") << "#pragma once\n\n"
+      << "#include \"services/ro/ServiceCatalogue.h\"\n\nnamespace services {\n\n"
+      << "//! The services of these schemas in catalogue order.\n"
+      << "std::span<const TServiceInfo *const> " << name << "Catalogue();\n\n"
+      << "} // namespace services\n";
+
+    c << Banner("the service schemas") << "#include \"services/" << name << "Catalogue.h\"\n\n"
+      << "namespace services {\n\n";
+    for (const Service *s : all)
+        c << "extern const TServiceInfo kServiceInfo_" << s->name << ";\n";
+    c << "\nnamespace {\nconst TServiceInfo *const kCatalogue[] = {\n";
+    for (const Service *s : all)
+        c << "    &kServiceInfo_" << s->name << ",\n";
+    c << "};\n} // namespace\n\n"
+      << "std::span<const TServiceInfo *const> " << name << "Catalogue()\n{\n"
+      << "    return kCatalogue;\n}\n\n} // namespace services\n";
+}
+
+bool ReadFile(const std::string &path, std::string &text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+} // namespace
+
+std::vector<recgen::GeneratedFile> EmitServices(const ServiceSchema &schema,
+                                                const std::string &catalogueName)
+{
+    std::vector<recgen::GeneratedFile> out;
+    for (const ServiceFile &f : schema.files) {
+        std::ostringstream h, c;
+        EmitHeader(f, h);
+        EmitSource(f, c);
+        out.push_back({"services/" + f.stem + ".h", h.str()});
+        out.push_back({"services/" + f.stem + ".cpp", c.str()});
+    }
+    std::ostringstream h, c;
+    EmitCatalogue(schema, catalogueName, h, c);
+    out.push_back({"services/" + catalogueName + "Catalogue.h", h.str()});
+    out.push_back({"services/" + catalogueName + "Catalogue.cpp", c.str()});
+    return out;
+}
+
+int RunSvcgen(const std::vector<std::string> &args, std::ostream &err)
+{
+    std::string outDir, catalogue;
+    std::vector<std::string> recs, svcs;
+    std::vector<std::string> *list = nullptr;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--out" && i + 1 < args.size()) {
+            outDir = args[++i];
+        } else if (a == "--catalogue" && i + 1 < args.size()) {
+            catalogue = args[++i];
+        } else if (a == "--records") {
+            list = &recs;
+        } else if (a == "--services") {
+            list = &svcs;
+        } else if (list && a.rfind("--", 0) != 0) {
+            list->push_back(a);
+        } else {
+            err << "usage: svcgen --out <dir> --catalogue <Name> --records <x.rec>... "
+                   "--services <y.svc>...\n";
+            return 2;
+        }
+    }
+    if (outDir.empty() || catalogue.empty() || svcs.empty()) {
+        err << "usage: svcgen --out <dir> --catalogue <Name> --records <x.rec>... "
+               "--services <y.svc>...\n";
+        return 2;
+    }
+    std::vector<recgen::SchemaSource> recSources;
+    for (const std::string &p : recs) {
+        recgen::SchemaSource s{p, {}};
+        if (!ReadFile(p, s.text)) {
+            err << p << ": cannot read\n";
+            return 1;
+        }
+        recSources.push_back(std::move(s));
+    }
+    const recgen::ParseResult records = recgen::ParseSchemas(recSources);
+    for (const recgen::Diagnostic &d : records.errors)
+        err << d.Text() << "\n";
+    if (!records.Ok())
+        return 1;
+
+    std::vector<SvcSource> svcSources;
+    for (const std::string &p : svcs) {
+        SvcSource s{p, {}};
+        if (!ReadFile(p, s.text)) {
+            err << p << ": cannot read\n";
+            return 1;
+        }
+        svcSources.push_back(std::move(s));
+    }
+    const SvcParseResult services = ParseServices(svcSources, records.schema);
+    for (const recgen::Diagnostic &d : services.errors)
+        err << d.Text() << "\n";
+    if (!services.Ok())
+        return 1;
+    try {
+        for (const recgen::GeneratedFile &g : EmitServices(services.schema, catalogue))
+            recgen::WriteIfChanged(std::filesystem::path(outDir) / g.path, g.content);
+    } catch (const std::exception &e) {
+        err << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace svcgen
