@@ -1,0 +1,734 @@
+#include "localdb/DaoEngine.h"
+
+#include "core/Exception.h"
+#include "localdb/AutoCommit.h"
+#include "model/runtime/TROClassInfo.h"
+#include "model/runtime/TROComplexType.h"
+
+#include <soci/soci.h>
+
+#include <ctime>
+
+namespace localdb {
+
+struct TDaoTable::TColumn
+{
+    TColumnDef Def;
+    const model::TROFieldInfo *Field;
+
+    bool Has(unsigned flag) const { return (Def.Flags & flag) != 0; }
+};
+
+namespace {
+
+using model::TFieldKind;
+
+//! One bound value or one read column, kept at a fixed address while its statement lives.
+struct TSlot
+{
+    TParamKind Kind = TParamKind::String;
+    std::string Text;
+    int Integer = 0;
+    long long Big = 0;
+    double Number = 0;
+    std::tm Time{};
+    std::unique_ptr<soci::blob> Blob;
+    soci::indicator Ind = soci::i_ok;
+};
+
+bool Fits(TParamKind kind, TFieldKind field)
+{
+    switch (kind) {
+    case TParamKind::String:
+    case TParamKind::Memo:
+        return field == TFieldKind::String;
+    case TParamKind::Integer:
+    case TParamKind::Int64:
+        return field == TFieldKind::Integer || field == TFieldKind::Int64;
+    case TParamKind::Bcd:
+        return field == TFieldKind::Double;
+    case TParamKind::Boolean:
+        return field == TFieldKind::Boolean;
+    case TParamKind::Date:
+    case TParamKind::DateTime:
+        return field == TFieldKind::DateTime;
+    }
+    return false;
+}
+
+std::tm ToTm(core::TDateTime value, bool dateOnly)
+{
+    const core::DateTimeParts parts = core::DecodeDateTime(value);
+    std::tm tm{};
+    tm.tm_year = parts.year - 1900;
+    tm.tm_mon = parts.month - 1;
+    tm.tm_mday = parts.day;
+    if (!dateOnly) {
+        tm.tm_hour = parts.hour;
+        tm.tm_min = parts.minute;
+        tm.tm_sec = parts.second;
+    }
+    return tm;
+}
+
+core::TDateTime FromTm(const std::tm &tm)
+{
+    return core::EncodeDateTime(
+        tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0);
+}
+
+void SetBlobText(TSlot &slot, const std::string &text)
+{
+    slot.Blob->trim(0);
+    if (!text.empty())
+        slot.Blob->write(0, text.data(), text.size());
+}
+
+std::string BlobText(soci::blob &blob)
+{
+    std::string text(blob.get_len(), '\0');
+    if (!text.empty())
+        blob.read(0, text.data(), text.size());
+    return text;
+}
+
+void PrepareSlot(TSlot &slot, TParamKind kind, soci::session &session)
+{
+    slot.Kind = kind;
+    if (kind == TParamKind::Memo)
+        slot.Blob = std::make_unique<soci::blob>(session);
+}
+
+void ExchangeUse(soci::statement &st, TSlot &slot, const std::string &name)
+{
+    switch (slot.Kind) {
+    case TParamKind::String:
+        st.exchange(soci::use(slot.Text, slot.Ind, name));
+        break;
+    case TParamKind::Memo:
+        st.exchange(soci::use(*slot.Blob, slot.Ind, name));
+        break;
+    case TParamKind::Integer:
+    case TParamKind::Boolean:
+        st.exchange(soci::use(slot.Integer, slot.Ind, name));
+        break;
+    case TParamKind::Int64:
+        st.exchange(soci::use(slot.Big, slot.Ind, name));
+        break;
+    case TParamKind::Bcd:
+        st.exchange(soci::use(slot.Number, slot.Ind, name));
+        break;
+    case TParamKind::Date:
+    case TParamKind::DateTime:
+        st.exchange(soci::use(slot.Time, slot.Ind, name));
+        break;
+    }
+}
+
+void ExchangeInto(soci::statement &st, TSlot &slot)
+{
+    switch (slot.Kind) {
+    case TParamKind::String:
+        st.exchange(soci::into(slot.Text, slot.Ind));
+        break;
+    case TParamKind::Memo:
+        st.exchange(soci::into(*slot.Blob, slot.Ind));
+        break;
+    case TParamKind::Integer:
+    case TParamKind::Boolean:
+        st.exchange(soci::into(slot.Integer, slot.Ind));
+        break;
+    case TParamKind::Int64:
+        st.exchange(soci::into(slot.Big, slot.Ind));
+        break;
+    case TParamKind::Bcd:
+        st.exchange(soci::into(slot.Number, slot.Ind));
+        break;
+    case TParamKind::Date:
+    case TParamKind::DateTime:
+        st.exchange(soci::into(slot.Time, slot.Ind));
+        break;
+    }
+}
+
+//! A finder's or key's value into a slot of the given kind.
+void SetSlotValue(TSlot &slot, const TSqlValue &value, bool trim)
+{
+    slot.Ind = soci::i_ok;
+    if (std::holds_alternative<std::monostate>(value)) {
+        slot.Ind = soci::i_null;
+        return;
+    }
+    auto asInt = [&]() -> std::int64_t {
+        if (auto v = std::get_if<std::int64_t>(&value))
+            return *v;
+        if (auto v = std::get_if<bool>(&value))
+            return *v ? -1 : 0;
+        if (auto v = std::get_if<double>(&value))
+            return static_cast<std::int64_t>(*v);
+        if (auto v = std::get_if<std::string>(&value))
+            return std::stoll(*v);
+        throw core::Exception("A date is no number");
+    };
+    switch (slot.Kind) {
+    case TParamKind::String:
+    case TParamKind::Memo: {
+        std::string text;
+        if (auto v = std::get_if<std::string>(&value))
+            text = *v;
+        else if (auto n = std::get_if<std::int64_t>(&value))
+            text = std::to_string(*n);
+        else
+            throw core::Exception("A text parameter needs a text");
+        text = trim ? TrimBlanks(text) : text;
+        if (slot.Kind == TParamKind::Memo)
+            SetBlobText(slot, text);
+        else
+            slot.Text = std::move(text);
+        break;
+    }
+    case TParamKind::Integer:
+        slot.Integer = static_cast<int>(asInt());
+        break;
+    case TParamKind::Boolean: {
+        const bool b = std::holds_alternative<bool>(value) ? std::get<bool>(value) : asInt() != 0;
+        slot.Integer = b ? -1 : 0;
+        break;
+    }
+    case TParamKind::Int64:
+        slot.Big = asInt();
+        break;
+    case TParamKind::Bcd:
+        if (auto v = std::get_if<double>(&value))
+            slot.Number = *v;
+        else
+            slot.Number = static_cast<double>(asInt());
+        break;
+    case TParamKind::Date:
+    case TParamKind::DateTime:
+        if (auto v = std::get_if<core::TDateTime>(&value))
+            slot.Time = ToTm(*v, slot.Kind == TParamKind::Date);
+        else
+            throw core::Exception("A date parameter needs a date");
+        break;
+    }
+}
+
+void *FieldOf(const model::TROFieldInfo &field, const model::TROComplexType &record)
+{
+    // the access functions take the record as non-const; writes only read through it
+    return field.Access(const_cast<model::TROComplexType &>(record));
+}
+
+std::string JoinAssignments(const std::vector<std::string> &names, const char *separator)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i)
+            text += separator;
+        text += names[i] + " = :" + names[i];
+    }
+    return text;
+}
+
+std::string Join(const std::vector<std::string> &names, const char *prefix)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i)
+            text += ", ";
+        text += prefix + names[i];
+    }
+    return text;
+}
+
+} // namespace
+
+namespace {
+
+//! A finder that only orders its rows passes "ORDER BY ..." without a condition.
+bool StartsWithOrderBy(std::string_view text)
+{
+    const std::string_view head = "ORDER BY";
+    if (text.size() < head.size())
+        return false;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != head[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string TrimBlanks(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+namespace {
+
+//! The record's value of a column into its slot, with the column's write rules.
+void SetSlotFromRecord(TSlot &slot,
+                       const TDaoTable::TColumn &column,
+                       const model::TROComplexType &record);
+
+} // namespace
+
+// --- construction -------------------------------------------------------------------------------
+
+TDaoTable::TDaoTable(std::string table,
+                     const model::TROClassInfo &recordClass,
+                     std::vector<TColumnDef> columns,
+                     std::string findAllOrderBy)
+    : m_table(std::move(table))
+    , m_class(&recordClass)
+    , m_orderBy(std::move(findAllOrderBy))
+{
+    std::vector<std::string> keys;
+    std::vector<std::string> inserted;
+    std::vector<std::string> updated;
+    for (const TColumnDef &def : columns) {
+        const model::TROFieldInfo *field = recordClass.FindField(def.Field);
+        if (!field)
+            throw core::Exception(std::string(recordClass.Name) + " has no field " + def.Field);
+        if (!Fits(def.Kind, field->Kind))
+            throw core::Exception(std::string(recordClass.Name) + "." + def.Field
+                                  + " does not fit column " + m_table + "." + def.Column);
+        m_columns.push_back(TColumn{def, field});
+        const TColumn &c = m_columns.back();
+        if (c.Has(col::Key))
+            keys.push_back(def.Column);
+        if (!c.Has(col::NotWritten)) {
+            inserted.push_back(def.Column);
+            if (!c.Has(col::Key) && !c.Has(col::NotUpdated))
+                updated.push_back(def.Column);
+        }
+    }
+    if (keys.empty())
+        throw core::Exception("The column map of " + m_table + " names no key");
+    m_keyWhere = JoinAssignments(keys, " AND ");
+    m_insertSql = "INSERT INTO " + m_table + " (" + Join(inserted, "") + ") VALUES ("
+                  + Join(inserted, ":") + ")";
+    m_updateSql =
+        "UPDATE " + m_table + " SET " + JoinAssignments(updated, ", ") + " WHERE " + m_keyWhere;
+    m_deleteSql = "DELETE FROM " + m_table + " WHERE " + m_keyWhere;
+    m_existsSql = "SELECT COUNT(*) AS RECORD_COUNT FROM " + m_table + " WHERE " + m_keyWhere;
+}
+
+TDaoTable::~TDaoTable() = default;
+
+std::string TDaoTable::SelectSql(std::string_view where) const
+{
+    // The columns are named: SOCI reads no BLOB through a dynamic "SELECT *" row.
+    std::string sql = "SELECT ";
+    bool first = true;
+    for (const TColumn &c : m_columns) {
+        if (c.Has(col::NotRead))
+            continue;
+        if (!first)
+            sql += ", ";
+        sql += c.Def.Column;
+        first = false;
+    }
+    sql += " FROM " + m_table;
+    if (!where.empty())
+        sql += (StartsWithOrderBy(where) ? " " : " WHERE ") + std::string(where);
+    return sql;
+}
+
+std::vector<TSqlValue> TDaoTable::KeyOf(const model::TROComplexType &record) const
+{
+    std::vector<TSqlValue> key;
+    for (const TColumn &c : m_columns) {
+        if (!c.Has(col::Key))
+            continue;
+        void *p = FieldOf(*c.Field, record);
+        switch (c.Field->Kind) {
+        case TFieldKind::String:
+            key.emplace_back(*static_cast<std::string *>(p));
+            break;
+        case TFieldKind::Integer:
+            key.emplace_back(static_cast<std::int64_t>(*static_cast<std::int32_t *>(p)));
+            break;
+        case TFieldKind::Int64:
+            key.emplace_back(*static_cast<std::int64_t *>(p));
+            break;
+        case TFieldKind::Double:
+            key.emplace_back(*static_cast<double *>(p));
+            break;
+        case TFieldKind::DateTime:
+            key.emplace_back(*static_cast<core::TDateTime *>(p));
+            break;
+        case TFieldKind::Boolean:
+            key.emplace_back(*static_cast<bool *>(p));
+            break;
+        default:
+            throw core::Exception("A key column needs a plain field");
+        }
+    }
+    return key;
+}
+
+std::vector<TSqlParam> TDaoTable::KeyParams(const std::vector<TSqlValue> &key) const
+{
+    std::vector<TSqlParam> params;
+    std::size_t i = 0;
+    for (const TColumn &c : m_columns) {
+        if (!c.Has(col::Key))
+            continue;
+        if (i >= key.size())
+            throw core::Exception("Too few key values for " + m_table);
+        params.push_back(TSqlParam{c.Def.Column, key[i++], c.Def.Kind});
+    }
+    if (i != key.size())
+        throw core::Exception("Too many key values for " + m_table);
+    return params;
+}
+
+namespace {
+
+void SetSlotFromRecord(TSlot &slot,
+                       const TDaoTable::TColumn &column,
+                       const model::TROComplexType &record)
+{
+    void *p = FieldOf(*column.Field, record);
+    slot.Ind = soci::i_ok;
+    const unsigned flags = column.Def.Flags;
+    auto nullFor = [&](double number) {
+        return ((flags & col::NullWhenNotPositive) && number <= 0)
+               || ((flags & col::NullWhenZero) && number == 0);
+    };
+    switch (column.Field->Kind) {
+    case TFieldKind::String: {
+        const std::string &raw = *static_cast<std::string *>(p);
+        std::string text = (flags & col::NoTrimWrite) ? raw : TrimBlanks(raw);
+        if (slot.Kind == TParamKind::Memo)
+            SetBlobText(slot, text);
+        else
+            slot.Text = std::move(text);
+        break;
+    }
+    case TFieldKind::Integer:
+    case TFieldKind::Int64: {
+        const std::int64_t v = column.Field->Kind == TFieldKind::Integer
+                                   ? *static_cast<std::int32_t *>(p)
+                                   : *static_cast<std::int64_t *>(p);
+        slot.Integer = static_cast<int>(v);
+        slot.Big = v;
+        if (nullFor(static_cast<double>(v)))
+            slot.Ind = soci::i_null;
+        break;
+    }
+    case TFieldKind::Double:
+        slot.Number = *static_cast<double *>(p);
+        if (nullFor(slot.Number))
+            slot.Ind = soci::i_null;
+        break;
+    case TFieldKind::Boolean:
+        slot.Integer = *static_cast<bool *>(p) ? -1 : 0;
+        break;
+    case TFieldKind::DateTime: {
+        const core::TDateTime v = *static_cast<core::TDateTime *>(p);
+        slot.Time = ToTm(v, slot.Kind == TParamKind::Date);
+        if ((flags & col::NullWhenZero) && v.Value() == 0)
+            slot.Ind = soci::i_null;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+//! A read column into the record's field, with the column's read rules.
+void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROComplexType &record)
+{
+    void *p = column.Field->Access(record);
+    const bool isNull = slot.Ind == soci::i_null;
+    const unsigned flags = column.Def.Flags;
+    switch (column.Field->Kind) {
+    case TFieldKind::String: {
+        std::string text;
+        if (!isNull)
+            text = slot.Kind == TParamKind::Memo ? BlobText(*slot.Blob) : slot.Text;
+        *static_cast<std::string *>(p) = (flags & col::NoTrimRead) ? text : TrimBlanks(text);
+        break;
+    }
+    case TFieldKind::Integer:
+        *static_cast<std::int32_t *>(p) = isNull ? 0
+                                          : slot.Kind == TParamKind::Int64
+                                              ? static_cast<std::int32_t>(slot.Big)
+                                              : slot.Integer;
+        break;
+    case TFieldKind::Int64:
+        *static_cast<std::int64_t *>(p) = isNull                           ? 0
+                                          : slot.Kind == TParamKind::Int64 ? slot.Big
+                                                                           : slot.Integer;
+        break;
+    case TFieldKind::Double:
+        *static_cast<double *>(p) = isNull ? 0 : slot.Number;
+        break;
+    case TFieldKind::Boolean:
+        // A NULL Boolean is a legal value of a nullable column: it reads as the column's
+        // default instead of failing the whole row.
+        *static_cast<bool *>(p) = isNull ? (flags & col::NullReadsTrue) != 0 : slot.Integer != 0;
+        break;
+    case TFieldKind::DateTime:
+        *static_cast<core::TDateTime *>(p) = isNull ? core::TDateTime() : FromTm(slot.Time);
+        break;
+    default:
+        break;
+    }
+}
+
+//! Binds the parameters, runs the statement without a result; commits when no transaction
+//! is open.
+void ExecuteWithParams(soci::session &session,
+                       const std::string &sql,
+                       const std::vector<TSqlParam> &params)
+{
+    bool ok = false;
+    try {
+        std::vector<TSlot> slots(params.size());
+        soci::statement st(session);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            PrepareSlot(slots[i], params[i].Kind, session);
+            SetSlotValue(slots[i], params[i].Value, params[i].Trim);
+            ExchangeUse(st, slots[i], params[i].Name);
+        }
+        st.alloc();
+        st.prepare(sql);
+        st.define_and_bind();
+        st.execute(true);
+        ok = true;
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, ok);
+}
+
+} // namespace
+
+// --- reads ------------------------------------------------------------------------------------
+
+TRecordList TDaoTable::Select(soci::session &session,
+                              const std::string &sql,
+                              const std::vector<TSqlParam> &params,
+                              bool firstOnly) const
+{
+    TRecordList records;
+    try {
+        std::vector<const TColumn *> read;
+        for (const TColumn &c : m_columns)
+            if (!c.Has(col::NotRead))
+                read.push_back(&c);
+        std::vector<TSlot> intoSlots(read.size());
+        std::vector<TSlot> useSlots(params.size());
+        soci::statement st(session);
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            PrepareSlot(intoSlots[i], read[i]->Def.Kind, session);
+            ExchangeInto(st, intoSlots[i]);
+        }
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            PrepareSlot(useSlots[i], params[i].Kind, session);
+            SetSlotValue(useSlots[i], params[i].Value, params[i].Trim);
+            ExchangeUse(st, useSlots[i], params[i].Name);
+        }
+        st.alloc();
+        st.prepare(sql);
+        st.define_and_bind();
+        if (st.execute(true)) {
+            do {
+                std::unique_ptr<model::TROComplexType> record = m_class->Create();
+                for (std::size_t i = 0; i < read.size(); ++i)
+                    SetFieldFromSlot(intoSlots[i], *read[i], *record);
+                records.push_back(std::move(record));
+            } while (!firstOnly && st.fetch());
+        }
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, true);
+    return records;
+}
+
+std::unique_ptr<model::TROComplexType> TDaoTable::Read(soci::session &session,
+                                                       const std::vector<TSqlValue> &key) const
+{
+    TRecordList rows = Select(session, SelectSql(m_keyWhere), KeyParams(key), true);
+    if (rows.empty())
+        return nullptr;
+    return std::move(rows.front());
+}
+
+TRecordList TDaoTable::FindAll(soci::session &session) const
+{
+    std::string sql = SelectSql();
+    if (!m_orderBy.empty())
+        sql += " ORDER BY " + m_orderBy;
+    return Select(session, sql, {}, false);
+}
+
+TRecordList TDaoTable::FindWhere(soci::session &session,
+                                 std::string_view where,
+                                 const std::vector<TSqlParam> &params) const
+{
+    return Select(session, SelectSql(where), params, false);
+}
+
+bool TDaoTable::Exists(soci::session &session, const std::vector<TSqlValue> &key) const
+{
+    return CountWhere(session, m_keyWhere, KeyParams(key)) >= 1;
+}
+
+std::int64_t TDaoTable::CountWhere(soci::session &session,
+                                   std::string_view where,
+                                   const std::vector<TSqlParam> &params) const
+{
+    long long count = 0;
+    soci::indicator ind = soci::i_ok;
+    try {
+        std::vector<TSlot> slots(params.size());
+        soci::statement st(session);
+        st.exchange(soci::into(count, ind));
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            PrepareSlot(slots[i], params[i].Kind, session);
+            SetSlotValue(slots[i], params[i].Value, params[i].Trim);
+            ExchangeUse(st, slots[i], params[i].Name);
+        }
+        std::string sql = "SELECT COUNT(*) AS RECORD_COUNT FROM " + m_table;
+        if (!where.empty())
+            sql += " WHERE " + std::string(where);
+        st.alloc();
+        st.prepare(sql);
+        st.define_and_bind();
+        st.execute(true);
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, true);
+    return ind == soci::i_null ? 0 : count;
+}
+
+void TDaoTable::Refresh(soci::session &session,
+                        std::unique_ptr<model::TROComplexType> &record) const
+{
+    if (!record)
+        return;
+    std::unique_ptr<model::TROComplexType> fresh = Read(session, KeyOf(*record));
+    record = std::move(fresh);
+}
+
+// --- writes -----------------------------------------------------------------------------------
+
+struct TDaoTable::TWriter::TState
+{
+    soci::session &Session;
+    const TDaoTable &Table;
+    std::vector<const TColumn *> Columns;
+    std::vector<TSlot> Slots;
+    std::unique_ptr<soci::statement> Statement;
+};
+
+TDaoTable::TWriter::TWriter(const TDaoTable &table, soci::session &session, TMode mode)
+    : m_state(new TState{session, table, {}, {}, nullptr})
+{
+    // Update binds the written columns and then the key, as its text names them.
+    for (const TColumn &c : table.m_columns) {
+        if (c.Has(col::NotWritten))
+            continue;
+        if (mode == TMode::Update && (c.Has(col::Key) || c.Has(col::NotUpdated)))
+            continue;
+        m_state->Columns.push_back(&c);
+    }
+    if (mode == TMode::Update)
+        for (const TColumn &c : table.m_columns)
+            if (c.Has(col::Key))
+                m_state->Columns.push_back(&c);
+    m_state->Slots.resize(m_state->Columns.size());
+    m_state->Statement = std::make_unique<soci::statement>(session);
+    for (std::size_t i = 0; i < m_state->Columns.size(); ++i) {
+        PrepareSlot(m_state->Slots[i], m_state->Columns[i]->Def.Kind, session);
+        ExchangeUse(*m_state->Statement, m_state->Slots[i], m_state->Columns[i]->Def.Column);
+    }
+    m_state->Statement->alloc();
+    m_state->Statement->prepare(mode == TMode::Insert ? table.m_insertSql : table.m_updateSql);
+    m_state->Statement->define_and_bind();
+}
+
+TDaoTable::TWriter::~TWriter() = default;
+
+void TDaoTable::TWriter::Write(const model::TROComplexType &record)
+{
+    for (std::size_t i = 0; i < m_state->Columns.size(); ++i)
+        SetSlotFromRecord(m_state->Slots[i], *m_state->Columns[i], record);
+    m_state->Statement->execute(true);
+}
+
+namespace {
+
+void WriteOnce(const TDaoTable &table,
+               soci::session &session,
+               TDaoTable::TWriter::TMode mode,
+               const model::TROComplexType &record)
+{
+    try {
+        TDaoTable::TWriter writer(table, session, mode);
+        writer.Write(record);
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, true);
+}
+
+} // namespace
+
+void TDaoTable::Save(soci::session &session, const model::TROComplexType &record) const
+{
+    WriteOnce(*this, session, TWriter::TMode::Insert, record);
+}
+
+void TDaoTable::Update(soci::session &session, const model::TROComplexType &record) const
+{
+    WriteOnce(*this, session, TWriter::TMode::Update, record);
+}
+
+void TDaoTable::SaveOrUpdate(soci::session &session, const model::TROComplexType &record) const
+{
+    if (Exists(session, KeyOf(record)))
+        Update(session, record);
+    else
+        Save(session, record);
+}
+
+void TDaoTable::Delete(soci::session &session, const model::TROComplexType &record) const
+{
+    DeleteKey(session, KeyOf(record));
+}
+
+void TDaoTable::DeleteKey(soci::session &session, const std::vector<TSqlValue> &key) const
+{
+    ExecuteWithParams(session, m_deleteSql, KeyParams(key));
+}
+
+void TDaoTable::DeleteWhere(soci::session &session,
+                            std::string_view where,
+                            const std::vector<TSqlParam> &params) const
+{
+    ExecuteWithParams(session, "DELETE FROM " + m_table + " WHERE " + std::string(where), params);
+}
+
+} // namespace localdb

@@ -1,0 +1,180 @@
+// The data-access engine every table's DAO is built on: a column map from the
+// table's columns to the fields of a generated record (through the record's
+// field table), and the core operations (Read, Save, Update, SaveOrUpdate,
+// Delete, Refresh, FindAll, Exists) plus finders, each one statement with every
+// value a bound named parameter.
+//
+// Conventions, unless a column's flags say otherwise: texts are trimmed (every
+// character up to the space) when bound and when read; Booleans are stored as
+// -1 and 0 and read true for any number but 0, a NULL reads false; a NULL
+// number or date reads 0; dates and date-times are bound as dates, whole seconds.
+//
+// An engine keeps nothing between calls but its column map and SQL texts. It opens
+// no transaction: outside one a statement is committed when it ran (AutoCommit.h);
+// inside the caller's transaction it joins it. Errors propagate unchanged.
+#pragma once
+
+#include "core/TDateTime.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace soci {
+class session;
+class statement;
+} // namespace soci
+
+namespace model {
+class TROComplexType;
+struct TROClassInfo;
+struct TROFieldInfo;
+} // namespace model
+
+namespace localdb {
+
+//! How a column's value is bound and read.
+enum class TParamKind {
+    String,   //!< VARCHAR text
+    Memo,     //!< BLOB text
+    Integer,  //!< INTEGER or SMALLINT number
+    Int64,    //!< BIGINT number
+    Bcd,      //!< NUMERIC/DECIMAL/FLOAT, a Double in the record
+    Boolean,  //!< SMALLINT -1/0, a Boolean in the record
+    Date,     //!< DATE
+    DateTime, //!< TIMESTAMP
+};
+
+//! Per-column rules (combine with |).
+namespace col {
+inline constexpr unsigned Key = 1u << 0;         //!< part of the key of Read/Update/Delete/Exists
+inline constexpr unsigned NoTrimWrite = 1u << 1; //!< text bound as it is
+inline constexpr unsigned NoTrimRead = 1u << 2;  //!< text read as it is
+inline constexpr unsigned NotWritten = 1u << 3;  //!< left out of Save and Update
+inline constexpr unsigned NotRead = 1u << 4;     //!< not selected, the field keeps its default
+inline constexpr unsigned NullWhenNotPositive = 1u << 5; //!< number bound as NULL when <= 0
+inline constexpr unsigned NullWhenZero = 1u << 6;        //!< number or date bound NULL when 0
+inline constexpr unsigned NullReadsTrue = 1u << 7;       //!< a NULL Boolean reads true
+inline constexpr unsigned NotUpdated = 1u << 8;          //!< left out of Update only
+} // namespace col
+
+struct TColumnDef
+{
+    const char *Column; //!< the column name (lower case, also the parameter name)
+    const char *Field;  //!< the record's property
+    TParamKind Kind;
+    unsigned Flags = 0;
+};
+
+//! A value given to a finder or as a key: bound as the parameter's column kind says.
+using TSqlValue =
+    std::variant<std::monostate, std::string, std::int64_t, double, core::TDateTime, bool>;
+//! Named parameters of a finder; kinds follow the value (texts trimmed unless told).
+struct TSqlParam
+{
+    std::string Name;
+    TSqlValue Value;
+    TParamKind Kind = TParamKind::String;
+    bool Trim = true; //!< texts trimmed as every bound text is
+};
+
+using TRecordList = std::vector<std::unique_ptr<model::TROComplexType>>;
+
+class TDaoTable
+{
+public:
+    //! Raises core::Exception when a field is missing from the record class or its kind does
+    //! not fit the column's (a mistake in the map, found by the first test that uses it).
+    TDaoTable(std::string table,
+              const model::TROClassInfo &recordClass,
+              std::vector<TColumnDef> columns,
+              std::string findAllOrderBy = {});
+    ~TDaoTable();
+
+    const std::string &Table() const { return m_table; }
+    const model::TROClassInfo &RecordClass() const { return *m_class; }
+
+    //! The key values of a record, in key-column order.
+    std::vector<TSqlValue> KeyOf(const model::TROComplexType &record) const;
+
+    //! The first row of the key, or null.
+    std::unique_ptr<model::TROComplexType> Read(soci::session &session,
+                                                const std::vector<TSqlValue> &key) const;
+    void Save(soci::session &session, const model::TROComplexType &record) const;
+    void Update(soci::session &session, const model::TROComplexType &record) const;
+    //! Exists on the record's key, then Update or Save.
+    void SaveOrUpdate(soci::session &session, const model::TROComplexType &record) const;
+    void Delete(soci::session &session, const model::TROComplexType &record) const;
+    void DeleteKey(soci::session &session, const std::vector<TSqlValue> &key) const;
+    //! Reads the record's row again; the record becomes null when the row is gone.
+    void Refresh(soci::session &session, std::unique_ptr<model::TROComplexType> &record) const;
+    TRecordList FindAll(soci::session &session) const;
+    //! At least one row has the key.
+    bool Exists(soci::session &session, const std::vector<TSqlValue> &key) const;
+
+    //! Whole rows selected by `where` (the text after WHERE, with ":name" parameters, and an
+    //! optional ORDER BY; or only "ORDER BY ..."); empty `where` selects every row.
+    TRecordList FindWhere(soci::session &session,
+                          std::string_view where,
+                          const std::vector<TSqlParam> &params) const;
+    //! DELETE FROM table WHERE where.
+    void DeleteWhere(soci::session &session,
+                     std::string_view where,
+                     const std::vector<TSqlParam> &params) const;
+    //! SELECT COUNT(*) AS RECORD_COUNT FROM table WHERE where.
+    std::int64_t CountWhere(soci::session &session,
+                            std::string_view where,
+                            const std::vector<TSqlParam> &params) const;
+
+    //! The SQL texts of the core operations.
+    std::string SelectSql(std::string_view where = {}) const;
+    const std::string &InsertSql() const { return m_insertSql; }
+    const std::string &UpdateSql() const { return m_updateSql; }
+    const std::string &DeleteSql() const { return m_deleteSql; }
+    const std::string &ExistsSql() const { return m_existsSql; }
+
+    //! One prepared INSERT (or UPDATE) for many records: bulk stores prepare once and
+    //! write each record with Write; one-off Save and Update use the same path.
+    class TWriter
+    {
+    public:
+        enum class TMode { Insert, Update };
+        TWriter(const TDaoTable &table, soci::session &session, TMode mode);
+        ~TWriter();
+        TWriter(const TWriter &) = delete;
+        TWriter &operator=(const TWriter &) = delete;
+        void Write(const model::TROComplexType &record);
+
+    private:
+        struct TState;
+        std::unique_ptr<TState> m_state;
+    };
+
+    struct TColumn; // a column with its resolved field
+
+private:
+    TRecordList Select(soci::session &session,
+                       const std::string &sql,
+                       const std::vector<TSqlParam> &params,
+                       bool firstOnly) const;
+    std::vector<TSqlParam> KeyParams(const std::vector<TSqlValue> &key) const;
+
+    std::string m_table;
+    const model::TROClassInfo *m_class;
+    std::vector<TColumn> m_columns;
+    std::string m_orderBy;
+    std::string m_keyWhere;
+    std::string m_insertSql;
+    std::string m_updateSql;
+    std::string m_deleteSql;
+    std::string m_existsSql;
+};
+
+//! Removes every character up to and including the space from both ends.
+std::string TrimBlanks(std::string_view text);
+
+} // namespace localdb

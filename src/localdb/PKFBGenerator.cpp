@@ -1,0 +1,465 @@
+#include "localdb/PKFBGenerator.h"
+
+#include "core/Exception.h"
+#include "localdb/AutoCommit.h"
+
+#include <soci/soci.h>
+
+#include <mutex>
+#include <optional>
+#include <random>
+
+namespace localdb {
+
+namespace {
+
+class TSystemRandom final : public IRandomSource
+{
+public:
+    int Next(int bound) override
+    {
+        std::lock_guard lock(m_mutex);
+        return std::uniform_int_distribution<int>(0, bound - 1)(m_engine);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::mt19937 m_engine{std::random_device{}()};
+};
+
+TKeyGeneratorSettings &State()
+{
+    static TKeyGeneratorSettings settings = [] {
+        TKeyGeneratorSettings s;
+        s.Clock = std::make_shared<core::SystemClock>();
+        s.Random = std::make_shared<TSystemRandom>();
+        return s;
+    }();
+    return settings;
+}
+
+const char kLetters26[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char kLetters25[] = "ABCDEFGHIJKLMNPQRSTUVWXYZ"; // no "O"
+
+//! Table and column names go into the SQL text; only plain identifiers are let through.
+const std::string &Name(const std::string &name)
+{
+    bool ok = !name.empty();
+    for (char c : name)
+        ok = ok
+             && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                 || c == '_');
+    if (!ok)
+        throw core::Exception("Invalid SQL name '" + name + "'");
+    return name;
+}
+
+struct TBizday
+{
+    int Year;
+    int DayOfYear;
+};
+
+TBizday ParseBizday(const std::string &bizday)
+{
+    auto bad = [&] { return core::EConvertError("'" + bizday + "' is not a valid date"); };
+    if (bizday.size() != 8)
+        throw bad();
+    for (char c : bizday)
+        if (c < '0' || c > '9')
+            throw bad();
+    const int year = std::stoi(bizday.substr(0, 4));
+    const int month = std::stoi(bizday.substr(4, 2));
+    const int day = std::stoi(bizday.substr(6, 2));
+    const std::optional<core::TDateTime> date = core::TryEncodeDate(year, month, day);
+    if (!date)
+        throw bad();
+    const int doy = static_cast<int>(date->Value() - core::EncodeDate(year, 1, 1).Value()) + 1;
+    return TBizday{year, doy};
+}
+
+long long ParseCounter(const std::string &text)
+{
+    auto bad = [&] { return core::EConvertError("'" + text + "' is not a valid integer value"); };
+    std::string t = text;
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
+        t.erase(t.begin());
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ')
+        t.pop_back();
+    if (t.empty() || t.size() > 18)
+        throw bad();
+    std::size_t start = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (start == t.size())
+        throw bad();
+    for (std::size_t i = start; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9')
+            throw bad();
+    return std::stoll(t);
+}
+
+//! Runs one statement; outside a transaction it is committed at once.
+template <class... Uses>
+void Run(soci::session &session, const std::string &sql, Uses &&...uses)
+{
+    try {
+        soci::statement st(session);
+        (st.exchange(std::forward<Uses>(uses)), ...);
+        st.alloc();
+        st.prepare(sql);
+        st.define_and_bind();
+        st.execute(true);
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, true);
+}
+
+const char kBizdayWhere[] = " WHERE system_book_code = :system_book_code AND branch_num = "
+                            ":branch_num AND shift_table_bizday = :shift_table_bizday AND "
+                            "key_item = :key_item";
+
+//! The day's stored counter text, or nothing when there is no row (or only a NULL value).
+std::optional<std::string> ReadBizdayKey(soci::session &session,
+                                         const std::string &keyItem,
+                                         const std::string &tenantCode,
+                                         int branchNum,
+                                         const std::string &bizday)
+{
+    std::string value;
+    soci::indicator ind = soci::i_null;
+    std::string tenant = tenantCode;
+    std::string day = bizday;
+    std::string item = keyItem;
+    int branch = branchNum;
+    Run(session,
+        std::string("SELECT MAX(key_value) AS last_seq FROM key_generator_bizday") + kBizdayWhere,
+        soci::into(value, ind),
+        soci::use(tenant, "system_book_code"),
+        soci::use(branch, "branch_num"),
+        soci::use(day, "shift_table_bizday"),
+        soci::use(item, "key_item"));
+    if (ind == soci::i_null)
+        return std::nullopt;
+    return value;
+}
+
+void StoreBizdayKey(soci::session &session,
+                    bool rowExists,
+                    const std::string &keyItem,
+                    const std::string &tenantCode,
+                    int branchNum,
+                    const std::string &bizday,
+                    const std::string &value)
+{
+    std::string tenant = tenantCode;
+    std::string day = bizday;
+    std::string item = keyItem;
+    std::string text = value;
+    int branch = branchNum;
+    if (rowExists) {
+        Run(session,
+            std::string("UPDATE key_generator_bizday SET key_value = :key_value") + kBizdayWhere,
+            soci::use(text, "key_value"),
+            soci::use(tenant, "system_book_code"),
+            soci::use(branch, "branch_num"),
+            soci::use(day, "shift_table_bizday"),
+            soci::use(item, "key_item"));
+        return;
+    }
+    Run(session,
+        std::string("DELETE FROM key_generator_bizday") + kBizdayWhere,
+        soci::use(tenant, "system_book_code"),
+        soci::use(branch, "branch_num"),
+        soci::use(day, "shift_table_bizday"),
+        soci::use(item, "key_item"));
+    Run(session,
+        "INSERT INTO key_generator_bizday (system_book_code, branch_num, shift_table_bizday, "
+        "key_item, key_value) VALUES(:system_book_code, :branch_num, :shift_table_bizday, "
+        ":key_item, :key_value)",
+        soci::use(tenant, "system_book_code"),
+        soci::use(branch, "branch_num"),
+        soci::use(day, "shift_table_bizday"),
+        soci::use(item, "key_item"),
+        soci::use(text, "key_value"));
+}
+
+std::string Prefix(const std::string &tenantCode, int branchNum, const TBizday &day)
+{
+    return TPKFBGenerator::PadZero(tenantCode, 4) + TPKFBGenerator::PadZero(branchNum, 2)
+           + TPKFBGenerator::PadZero(day.Year % 100, 2) + TPKFBGenerator::PadZero(day.DayOfYear, 3)
+           + TPKFBGenerator::PadZero(State().MachineSequence, 3);
+}
+
+int MaxPlusOne(soci::session &session, const std::string &sql, auto &&...uses)
+{
+    long long last = 0;
+    soci::indicator ind = soci::i_null;
+    Run(session, sql, soci::into(last, ind), std::forward<decltype(uses)>(uses)...);
+    return static_cast<int>((ind == soci::i_null ? 0 : last) + 1);
+}
+
+} // namespace
+
+void TPKFBGenerator::Configure(TKeyGeneratorSettings settings)
+{
+    if (!settings.Clock)
+        settings.Clock = std::make_shared<core::SystemClock>();
+    if (!settings.Random)
+        settings.Random = std::make_shared<TSystemRandom>();
+    State() = std::move(settings);
+}
+
+const TKeyGeneratorSettings &TPKFBGenerator::Settings()
+{
+    return State();
+}
+
+int TPKFBGenerator::NextNum(soci::session &session,
+                            const std::string &table,
+                            const std::string &key)
+{
+    return MaxPlusOne(session, "SELECT MAX(" + Name(key) + ") AS last_seq FROM " + Name(table));
+}
+
+int TPKFBGenerator::NextNumBy(soci::session &session,
+                              const std::string &table,
+                              const std::string &filterColumn,
+                              const std::string &filterValue,
+                              const std::string &key)
+{
+    std::string value = filterValue;
+    return MaxPlusOne(session,
+                      "SELECT MAX(" + Name(key) + ") AS last_seq FROM " + Name(table) + " WHERE "
+                          + Name(filterColumn) + " = :" + filterColumn,
+                      soci::use(value, filterColumn));
+}
+
+int TPKFBGenerator::NextNumBy2(soci::session &session,
+                               const std::string &table,
+                               const std::string &textColumn,
+                               const std::string &textValue,
+                               const std::string &intColumn,
+                               int intValue,
+                               const std::string &key)
+{
+    std::string text = textValue;
+    int number = intValue;
+    return MaxPlusOne(session,
+                      "SELECT MAX(" + Name(key) + ") AS last_seq FROM " + Name(table) + " WHERE "
+                          + Name(textColumn) + " = :" + textColumn + " AND " + Name(intColumn)
+                          + " = :" + intColumn,
+                      soci::use(text, textColumn),
+                      soci::use(number, intColumn));
+}
+
+int TPKFBGenerator::NextBlockNum(soci::session &session,
+                                 const std::string &table,
+                                 const std::string &key,
+                                 const std::string &tenantColumn,
+                                 const std::string &tenantCode,
+                                 const std::string &branchColumn,
+                                 int branchNum,
+                                 const std::string &bizdayColumn,
+                                 const std::string &bizday)
+{
+    const int s = State().MachineSequence;
+    std::string tenant = tenantCode;
+    std::string day = bizday;
+    int branch = branchNum;
+    int low = s * 1000;
+    int high = s * 1000 + 1000;
+    long long last = 0;
+    soci::indicator ind = soci::i_null;
+    Run(session,
+        "SELECT MAX(" + Name(key) + ") AS last_seq FROM " + Name(table) + " WHERE "
+            + Name(tenantColumn) + " = :tenant AND " + Name(branchColumn) + " = :branch AND "
+            + Name(bizdayColumn) + " = :bizday AND " + key + " BETWEEN :low AND :high",
+        soci::into(last, ind),
+        soci::use(tenant, "tenant"),
+        soci::use(branch, "branch"),
+        soci::use(day, "bizday"),
+        soci::use(low, "low"),
+        soci::use(high, "high"));
+    if (ind != soci::i_null && last != 0)
+        return static_cast<int>(last + 1);
+    return s * 1000 + 1;
+}
+
+std::string TPKFBGenerator::NextBizdayNo(soci::session &session,
+                                         const std::string &keyItem,
+                                         const std::string &tenantCode,
+                                         int branchNum,
+                                         const std::string &bizday)
+{
+    const std::string prefix = Prefix(tenantCode, branchNum, ParseBizday(bizday));
+    const std::optional<std::string> stored =
+        ReadBizdayKey(session, keyItem, tenantCode, branchNum, bizday);
+    // A stored counter that is not a number raises: starting again at 1 would hand out
+    // numbers already used today.
+    const long long next = stored ? ParseCounter(*stored) + 1 : 1;
+    StoreBizdayKey(
+        session, stored.has_value(), keyItem, tenantCode, branchNum, bizday, std::to_string(next));
+    return prefix + PadZero(next, 4);
+}
+
+std::string TPKFBGenerator::PeekBizdayNo(soci::session &session,
+                                         const std::string &keyItem,
+                                         const std::string &tenantCode,
+                                         int branchNum,
+                                         const std::string &bizday)
+{
+    const std::string prefix = Prefix(tenantCode, branchNum, ParseBizday(bizday));
+    const std::optional<std::string> stored =
+        ReadBizdayKey(session, keyItem, tenantCode, branchNum, bizday);
+    const long long next = stored ? ParseCounter(*stored) + 1 : 1;
+    return prefix + PadZero(next, 4);
+}
+
+std::string TPKFBGenerator::BizdayNoPrefix(const std::string &tenantCode, int branchNum)
+{
+    const std::string today = core::FormatDateTime("yyyymmdd", State().Clock->Now());
+    return Prefix(tenantCode, branchNum, ParseBizday(today));
+}
+
+std::string TPKFBGenerator::NextExternalNo(const std::string &bizday, int branchNum)
+{
+    const TBizday day = ParseBizday(bizday);
+    const TKeyGeneratorSettings &settings = State();
+    std::string number = MachineLetters() + PadZero(branchNum, 2) + PadZero(day.Year % 100, 2)
+                         + PadZero(day.DayOfYear, 3)
+                         + core::FormatDateTime("hhnnss", settings.Clock->Now());
+    const int letters = (settings.BranchNum >= 100 || settings.TenantCode.size() >= 5) ? 4 : 2;
+    for (int i = 0; i < letters; ++i) {
+        int draw = settings.Random->Next(24); // 0..23: "Z" is never drawn
+        if (draw < 0 || draw > 23)
+            draw = 0;
+        number.push_back(kLetters25[draw]);
+    }
+    return number;
+}
+
+void TPKFBGenerator::AdvanceBizdayKey(soci::session &session,
+                                      const std::string &keyItem,
+                                      int step,
+                                      const std::string &bizday,
+                                      int branchNum,
+                                      const std::string &tenantCode)
+{
+    const std::optional<std::string> stored =
+        ReadBizdayKey(session, keyItem, tenantCode, branchNum, bizday);
+    const long long value = stored ? ParseCounter(*stored) + step : step + 1;
+    StoreBizdayKey(
+        session, stored.has_value(), keyItem, tenantCode, branchNum, bizday, std::to_string(value));
+}
+
+std::string TPKFBGenerator::GetBizdayKey(soci::session &session,
+                                         const std::string &keyItem,
+                                         const std::string &bizday,
+                                         int branchNum,
+                                         const std::string &tenantCode)
+{
+    return ReadBizdayKey(session, keyItem, tenantCode, branchNum, bizday).value_or("");
+}
+
+void TPKFBGenerator::SetBizdayKey(soci::session &session,
+                                  const std::string &tenantCode,
+                                  const std::string &value,
+                                  const std::string &keyItem,
+                                  const std::string &bizday,
+                                  int branchNum)
+{
+    const bool exists = ReadBizdayKey(session, keyItem, tenantCode, branchNum, bizday).has_value();
+    StoreBizdayKey(session, exists, keyItem, tenantCode, branchNum, bizday, value);
+}
+
+namespace {
+
+std::optional<std::string>
+ReadBookKey(soci::session &session, const std::string &tenantCode, const std::string &keyItem)
+{
+    std::string value;
+    soci::indicator ind = soci::i_null;
+    std::string tenant = tenantCode;
+    std::string item = keyItem;
+    Run(session,
+        "SELECT MAX(key_value) AS last_seq FROM key_generator_book WHERE system_book_code = "
+        ":system_book_code AND key_item = :key_item",
+        soci::into(value, ind),
+        soci::use(tenant, "system_book_code"),
+        soci::use(item, "key_item"));
+    if (ind == soci::i_null)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int TPKFBGenerator::GetBookKey(soci::session &session,
+                               const std::string &tenantCode,
+                               const std::string &keyItem)
+{
+    const std::optional<std::string> stored = ReadBookKey(session, tenantCode, keyItem);
+    if (!stored || stored->empty())
+        return 0;
+    return static_cast<int>(ParseCounter(*stored));
+}
+
+void TPKFBGenerator::SetBookKey(soci::session &session,
+                                const std::string &tenantCode,
+                                const std::string &value,
+                                const std::string &keyItem)
+{
+    std::string tenant = tenantCode;
+    std::string item = keyItem;
+    std::string text = value;
+    if (ReadBookKey(session, tenantCode, keyItem)) {
+        Run(session,
+            "UPDATE key_generator_book SET key_value = :key_value WHERE system_book_code = "
+            ":system_book_code AND key_item = :key_item",
+            soci::use(text, "key_value"),
+            soci::use(tenant, "system_book_code"),
+            soci::use(item, "key_item"));
+    } else {
+        Run(session,
+            "INSERT INTO key_generator_book (system_book_code, key_item, key_value) "
+            "VALUES(:system_book_code, :key_item, :key_value)",
+            soci::use(tenant, "system_book_code"),
+            soci::use(item, "key_item"),
+            soci::use(text, "key_value"));
+    }
+}
+
+std::string TPKFBGenerator::MachineLetters()
+{
+    return MachineLetters(State().MachineSequence);
+}
+
+std::string TPKFBGenerator::MachineLetters(int x)
+{
+    if (x <= 0)
+        return {};
+    auto letter = [](int n) { return kLetters26[n - 1]; }; // n from 1 to 26
+    const int q = x / 26;
+    const int r = x % 26;
+    if (x <= 25)
+        return std::string(1, letter(x));
+    if (q <= 26)
+        return {letter(q), letter(r + 1)};
+    return {'Z', letter(q % 26 + 1), letter(r + 1)};
+}
+
+std::string TPKFBGenerator::PadZero(std::string_view text, int width)
+{
+    std::string out(text);
+    if (static_cast<int>(out.size()) < width)
+        out.insert(0, static_cast<std::size_t>(width) - out.size(), '0');
+    return out;
+}
+
+std::string TPKFBGenerator::PadZero(long long value, int width)
+{
+    return PadZero(std::to_string(value), width);
+}
+
+} // namespace localdb

@@ -1,0 +1,539 @@
+#include "localdb/ShopDBPool.h"
+
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/FbDatabase.h"
+#include "localdb/PasswordCipher.h"
+#include "localdb/SchemaScript.h"
+
+#include <soci/firebird/soci-firebird.h>
+#include <soci/soci.h>
+
+#include <algorithm>
+#include <openssl/rand.h>
+#include <system_error>
+
+namespace localdb {
+
+namespace {
+
+const char kPrefix[] = "[同步模式]";
+const char kUser[] = "SYSDBA";
+const char kRefusedLogin[] = "Your user name and password are not defined. Ask your database "
+                             "administrator to set up a Firebird login";
+
+TShopDBPool *g_pool = nullptr;
+
+std::string Upper(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+//! A new administrator password: 128 random bits as hexadecimal digits, so it can never
+//! change what the statement that sets it does.
+std::string GeneratePassword()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw core::Exception("No random source for the database password");
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char b : bytes) {
+        text.push_back(kDigits[b >> 4]);
+        text.push_back(kDigits[b & 15]);
+    }
+    return text;
+}
+
+bool CountIsOne(soci::session &connection,
+                const std::string &sql,
+                const std::vector<std::pair<std::string, std::string>> &params)
+{
+    int count = 0;
+    soci::indicator countInd = soci::i_ok;
+    try {
+        std::vector<std::string> values;
+        values.reserve(params.size());
+        for (const auto &param : params)
+            values.push_back(Upper(param.second));
+        soci::statement st(connection);
+        st.exchange(soci::into(count, countInd));
+        for (std::size_t i = 0; i < params.size(); ++i)
+            st.exchange(soci::use(values[i], params[i].first));
+        st.alloc();
+        st.prepare(sql);
+        st.define_and_bind();
+        st.execute(true);
+    } catch (...) {
+        FinishAutoStatement(connection, false);
+        throw;
+    }
+    FinishAutoStatement(connection, true);
+    return countInd == soci::i_ok && count == 1;
+}
+
+//! The engine takes one statement without its closing ";" (script texts often carry one).
+std::string WithoutTrailingSemicolons(std::string sql)
+{
+    while (!sql.empty() && (sql.back() == ';' || static_cast<unsigned char>(sql.back()) <= ' '))
+        sql.pop_back();
+    return sql;
+}
+
+const char kFieldJoin[] = "SELECT COUNT(*) AS RECORD_COUNT FROM RDB$RELATION_FIELDS RF "
+                          "LEFT JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                          "LEFT JOIN RDB$TYPES T ON T.RDB$TYPE = F.RDB$FIELD_TYPE "
+                          "AND T.RDB$FIELD_NAME = 'RDB$FIELD_TYPE' "
+                          "WHERE RF.RDB$RELATION_NAME = :TABLE_NAME "
+                          "AND RF.RDB$FIELD_NAME = :FIELD_NAME";
+
+} // namespace
+
+// --- password change ---------------------------------------------------------------------------
+
+bool TEmbeddedPasswordChange::ChangePassword(TShopDBPool &, const std::string &)
+{
+    return true; // the embedded engine checks no password
+}
+
+bool TServerPasswordChange::ChangePassword(TShopDBPool &pool, const std::string &password)
+{
+    // ALTER USER takes no parameters: only a password of letters and digits is put in.
+    const bool plain =
+        !password.empty() && std::all_of(password.begin(), password.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+    if (!plain) {
+        TShopDBPool::LogError("[ExecuteSQL][alter user SYSDBA password '***';]执行失败。");
+        return false;
+    }
+    return pool.ExecuteSQLLogged("alter user SYSDBA password '" + password + "';",
+                                 "alter user SYSDBA password '***';",
+                                 false);
+}
+
+// --- names ------------------------------------------------------------------------------------
+
+std::string TShopDBPool::DBNameFor(const TShopDBSettings &settings)
+{
+    const auto &list = settings.PerBranchTenants;
+    if (std::find(list.begin(), list.end(), settings.TenantCode) != list.end())
+        return settings.TenantCode + "00" + std::to_string(settings.BranchNum);
+    return settings.TenantCode;
+}
+
+std::string TShopDBPool::DatabaseFileNameFor(const TShopDBSettings &settings)
+{
+    return "SHOPDATA_" + DBNameFor(settings) + ".FDB";
+}
+
+std::string TShopDBPool::ConnectionPathFor(const TShopDBSettings &settings)
+{
+    const std::string file = DatabaseFileNameFor(settings);
+    if (!settings.AutoSynch)
+        return file;
+    std::string folder = settings.ProgramDir.string();
+    if (folder.empty() || folder.back() != '/')
+        folder.push_back('/');
+    return "localhost:" + folder + file;
+}
+
+// --- start ------------------------------------------------------------------------------------
+
+TShopDBPool::TShopDBPool(TShopDBSettings settings,
+                         std::unique_ptr<IBookInfoStore> bookInfo,
+                         std::unique_ptr<IPasswordChange> passwordChange)
+    : m_settings(std::move(settings))
+    , m_bookInfo(std::move(bookInfo))
+    , m_passwordChange(std::move(passwordChange))
+{
+    if (m_settings.WorkingDir.empty())
+        m_settings.WorkingDir = std::filesystem::current_path();
+    Start();
+}
+
+TShopDBPool::~TShopDBPool()
+{
+    if (g_pool == this)
+        g_pool = nullptr;
+    if (m_session) {
+        try {
+            m_session->commit(); // as the data module's end: nothing is left half done
+        } catch (...) {
+        }
+    }
+}
+
+std::filesystem::path TShopDBPool::DatabaseFile() const
+{
+    return m_settings.WorkingDir / m_fileName;
+}
+
+std::filesystem::path TShopDBPool::IniFile() const
+{
+    return m_settings.ProgramDir / "Database.ini";
+}
+
+bool TShopDBPool::UsesFactoryPassword() const
+{
+    return m_sessionPassword == m_settings.FactoryPassword;
+}
+
+std::string TShopDBPool::Encipher(const std::string &plain) const
+{
+    return EncryptWithHexKey(plain, m_settings.PasswordStoreKey);
+}
+
+std::string TShopDBPool::ConnectString(const std::string &password) const
+{
+    // The bare name means the file in the working folder; SOCI is given it whole.
+    const std::string path =
+        m_connectionPath == m_fileName ? DatabaseFile().string() : m_connectionPath;
+    return FirebirdConnectString(path, kUser, password);
+}
+
+void TShopDBPool::Start()
+{
+    // 1. names
+    m_dbName = DBNameFor(m_settings);
+    m_fileName = DatabaseFileNameFor(m_settings);
+    m_connectionPath = ConnectionPathFor(m_settings);
+
+    // 2. the password, from whichever store holds it
+    m_newPassword = false;
+    const std::string bookInfo = m_bookInfo ? m_bookInfo->ReadBookInfo() : std::string();
+    const std::string stored = ReadStoredPassword();
+    std::string enciphered; // the store text the password came from
+    if (!bookInfo.empty()) {
+        enciphered = bookInfo;
+    } else if (!stored.empty()) {
+        enciphered = stored;
+        if (m_bookInfo)
+            m_bookInfo->WriteBookInfo(stored);
+    }
+    if (!enciphered.empty()) {
+        try {
+            m_password = DecryptWithHexKey(enciphered, m_settings.PasswordStoreKey);
+        } catch (const core::Exception &e) {
+            LogError("[ReadPassword ERROR]" + e.Text());
+            m_password.clear();
+        }
+    }
+    if (!bookInfo.empty() && !m_password.empty()) {
+        try {
+            WriteStoredPassword(Encipher(m_password));
+        } catch (const core::Exception &e) {
+            LogError("[WritePassword ERROR]" + e.Text());
+        }
+    }
+    if (m_password.empty()) {
+        m_password = GeneratePassword();
+        m_newPassword = true;
+    }
+
+    // 3. the file
+    std::error_code ec;
+    if (!std::filesystem::exists(DatabaseFile(), ec)) {
+        if (!CreateDatabase())
+            return; // logged; the first GetConnection reports the missing database
+        m_connectionPath = m_fileName; // a new database is reached by the bare name this run
+    }
+
+    // 4. the connection's settings
+    if (m_newPassword) {
+        m_sessionPassword = m_settings.FactoryPassword;
+        LogInfo("使用数据库出厂密码链接");
+    } else {
+        m_sessionPassword = m_password;
+        LogInfo("开始链接新数据库");
+    }
+
+    // 5. test the connection and finish the password change
+    TestConnection();
+}
+
+bool TShopDBPool::CreateDatabase()
+{
+    const std::string path = DatabaseFile().string();
+    try {
+        CreateFirebirdDatabase(path, kUser, m_settings.FactoryPassword, 8192);
+    } catch (const core::Exception &e) {
+        LogError("[CreateDatabase ERROR]" + e.Text());
+        // The fallback copies a database carried by the program; this program carries none.
+        LogError("[ResourceDB CreateDatabase ERROR]Resource SHOPDATA not found");
+        return false;
+    }
+    try {
+        soci::session session(soci::firebird,
+                              FirebirdConnectString(path, kUser, m_settings.FactoryPassword));
+        RunScript(session,
+                  m_settings.SchemaScript.empty() ? BuiltInScript("mysqlfile")
+                                                  : std::string_view(m_settings.SchemaScript));
+        session.close();
+    } catch (const std::exception &e) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        LogError(std::string("[ExecuteScript ERROR]") + e.what());
+        return false;
+    }
+    return true;
+}
+
+void TShopDBPool::RunScript(soci::session &session, std::string_view script)
+{
+    for (const std::string &statement : SplitSqlScript(script)) {
+        try {
+            session << statement;
+            session.commit();
+        } catch (...) {
+            try {
+                session.rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+}
+
+bool TShopDBPool::RunPasswordChange(const std::string &password)
+{
+    if (!m_passwordChange)
+        return true;
+    return m_passwordChange->ChangePassword(*this, password);
+}
+
+void TShopDBPool::StorePasswordAfterChange(bool logReadBackFailure)
+{
+    LogInfo("执行注册表写入");
+    const std::string enciphered = Encipher(m_password);
+    if (m_bookInfo)
+        m_bookInfo->WriteBookInfo(enciphered);
+    const std::string readBack = m_bookInfo ? m_bookInfo->ReadBookInfo() : std::string();
+    if (!readBack.empty()) {
+        m_sessionPassword = m_password; // the database has it now, whatever the ini write does
+        WriteStoredPassword(enciphered);
+        LogInfo("完成注册表写入");
+        return;
+    }
+    if (logReadBackFailure)
+        LogInfo("执行注册表写入失败");
+    // The new password could not be kept: set the factory one back, so that the next start,
+    // which finds no stored password, can still log in.
+    const std::string generated = m_password;
+    m_password = m_settings.FactoryPassword;
+    if (RunPasswordChange(m_password)) {
+        WriteStoredPassword(Encipher(m_password));
+        m_sessionPassword = m_password;
+        LogInfo("更改密码失败：使用原密码处理链接");
+    } else {
+        m_password = generated; // the server still has the new one
+        m_sessionPassword = generated;
+        LogInfo("更改密码失败：使用新密码处理链接");
+    }
+}
+
+void TShopDBPool::TestConnection()
+{
+    try {
+        LogInfo("开始调整链接数据");
+        LogInfo(m_newPassword ? "默认链接数据库" : "开始链接数据库");
+        m_session =
+            std::make_unique<soci::session>(soci::firebird, ConnectString(m_sessionPassword));
+        if (m_newPassword) {
+            if (RunPasswordChange(m_password)) {
+                StorePasswordAfterChange(false);
+            } else {
+                // keep the password this run logged in with; nothing is stored
+                LogInfo("执行sql失败");
+            }
+        }
+        LogInfo("完成链接数据库");
+    } catch (const std::exception &e) {
+        m_session.reset();
+        LogError(e.what());
+        LogError(m_newPassword ? "程序使用默认密码连接失败" : "程序链接数据库失败");
+        if (std::string(e.what()).find(kRefusedLogin) == std::string::npos)
+            return;
+        // The stored password was refused: log in with the factory password and set ours again.
+        LogInfo("执行原密码链接数据库");
+        m_sessionPassword = m_settings.FactoryPassword;
+        m_session =
+            std::make_unique<soci::session>(soci::firebird, ConnectString(m_sessionPassword));
+        if (RunPasswordChange(m_password)) {
+            StorePasswordAfterChange(true);
+            LogInfo("执行数据库链接处理");
+        } else {
+            LogInfo("执行sql失败1");
+        }
+    }
+    // 5.5: both stay closed until first use
+    if (m_session) {
+        try {
+            m_session->commit();
+        } catch (...) {
+        }
+        m_session.reset();
+    }
+}
+
+// --- connections ------------------------------------------------------------------------------
+
+soci::session &TShopDBPool::GetConnection()
+{
+    if (!m_session) {
+        const std::string password = m_sessionPassword.empty() ? m_password : m_sessionPassword;
+        m_session = std::make_unique<soci::session>(soci::firebird, ConnectString(password));
+    }
+    return *m_session;
+}
+
+std::unique_ptr<soci::session> TShopDBPool::CloneConnection()
+{
+    GetConnection();
+    const std::string password = m_sessionPassword.empty() ? m_password : m_sessionPassword;
+    return std::make_unique<soci::session>(soci::firebird, ConnectString(password));
+}
+
+void TShopDBPool::ConnectFIBDatabase()
+{
+    GetConnection();
+}
+
+// --- catalogue --------------------------------------------------------------------------------
+
+bool TShopDBPool::TableExists(soci::session &connection, const std::string &tableName)
+{
+    return CountIsOne(connection,
+                      "SELECT COUNT(*) AS RECORD_COUNT FROM RDB$RELATIONS "
+                      "WHERE RDB$RELATION_NAME = :TABLE_NAME AND RDB$VIEW_SOURCE IS NULL",
+                      {{"TABLE_NAME", tableName}});
+}
+
+bool TShopDBPool::FieldExists(soci::session &connection,
+                              const std::string &tableName,
+                              const std::string &fieldName)
+{
+    return CountIsOne(
+        connection, kFieldJoin, {{"TABLE_NAME", tableName}, {"FIELD_NAME", fieldName}});
+}
+
+bool TShopDBPool::FieldIsNullable(soci::session &connection,
+                                  const std::string &tableName,
+                                  const std::string &fieldName)
+{
+    return CountIsOne(connection,
+                      std::string(kFieldJoin) + " AND RF.RDB$NULL_FLAG IS NULL",
+                      {{"TABLE_NAME", tableName}, {"FIELD_NAME", fieldName}});
+}
+
+bool TShopDBPool::FieldHasDomain(soci::session &connection,
+                                 const std::string &tableName,
+                                 const std::string &fieldName,
+                                 const std::string &domainName)
+{
+    return CountIsOne(
+        connection,
+        std::string(kFieldJoin) + " AND RF.RDB$FIELD_SOURCE = :DOMAIN_NAME",
+        {{"TABLE_NAME", tableName}, {"FIELD_NAME", fieldName}, {"DOMAIN_NAME", domainName}});
+}
+
+bool TShopDBPool::ForeignKeyExists(soci::session &connection,
+                                   const std::string &tableName,
+                                   const std::string &constraintName)
+{
+    return CountIsOne(connection,
+                      "SELECT COUNT(*) AS RECORD_COUNT FROM RDB$RELATION_CONSTRAINTS "
+                      "WHERE RDB$RELATION_NAME = :TABLE_NAME "
+                      "AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
+                      "AND RDB$CONSTRAINT_NAME = :CONSTRAINT_NAME",
+                      {{"TABLE_NAME", tableName}, {"CONSTRAINT_NAME", constraintName}});
+}
+
+// --- statements -------------------------------------------------------------------------------
+
+void TShopDBPool::ExecuteScriptSQL(const std::string &sql, bool logSuccess)
+{
+    ExecuteSQLLogged(sql, sql, logSuccess);
+}
+
+bool TShopDBPool::ExecuteSQL(const std::string &sql, bool logSuccess)
+{
+    return ExecuteSQLLogged(sql, sql, logSuccess);
+}
+
+bool TShopDBPool::ExecuteSQLLogged(const std::string &sql,
+                                   const std::string &logText,
+                                   bool logSuccess)
+{
+    soci::session *session = nullptr;
+    try {
+        session = &GetConnection();
+        {
+            soci::statement st(*session);
+            st.alloc();
+            st.prepare(WithoutTrailingSemicolons(sql));
+            st.define_and_bind();
+            st.execute(true);
+        }
+        FinishAutoStatement(*session, true);
+    } catch (...) {
+        // the engine's message may quote the statement's values: only the statement is logged
+        if (session)
+            FinishAutoStatement(*session, false);
+        LogError("[ExecuteSQL][" + logText + "]执行失败。");
+        return false;
+    }
+    if (logSuccess)
+        LogInfo("[ExecuteSQL][" + logText + "]成功结束。");
+    return true;
+}
+
+// --- password stores ----------------------------------------------------------------------------
+
+std::string TShopDBPool::ReadStoredPassword() const
+{
+    return ReadIniValue(IniFile(), "Configuration", "DataProject");
+}
+
+void TShopDBPool::WriteStoredPassword(const std::string &value) const
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(IniFile(), ec))
+        WriteIniValue(
+            IniFile(), "Configuration", "DataProject", Encipher(m_settings.FactoryPassword));
+    if (ReadStoredPassword() != value)
+        WriteIniValue(IniFile(), "Configuration", "DataProject", value);
+}
+
+// --- log --------------------------------------------------------------------------------------
+
+void TShopDBPool::LogError(std::string_view text)
+{
+    core::LogError(std::string(kPrefix) + std::string(text));
+}
+
+void TShopDBPool::LogWarn(std::string_view text)
+{
+    core::LogWarn(std::string(kPrefix) + std::string(text));
+}
+
+void TShopDBPool::LogInfo(std::string_view text)
+{
+    core::LogInfo(std::string(kPrefix) + std::string(text));
+}
+
+TShopDBPool *ShopDBPool()
+{
+    return g_pool;
+}
+
+void SetShopDBPool(TShopDBPool *pool)
+{
+    g_pool = pool;
+}
+
+} // namespace localdb

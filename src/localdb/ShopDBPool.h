@@ -1,0 +1,188 @@
+// TShopDBPool: the one owner of the till's local Firebird database (embedded
+// engine, no server process). Creating it settles the database file (creating
+// a new one from the built-in schema script when missing), the administrator
+// password and its two stores, and tests the connection once; the shared
+// session is then opened by the first GetConnection and kept for the run.
+//
+// All local data work runs on the user-interface thread over the shared
+// session; the pool takes no lock.
+#pragma once
+
+#include "localdb/PasswordStores.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace soci {
+class session;
+}
+
+namespace localdb {
+
+class TShopDBPool;
+
+//! What the pool takes from the configuration and the till's identity; the shell fills it.
+struct TShopDBSettings
+{
+    //! Tenant code and branch number of the till.
+    std::string TenantCode;
+    int BranchNum = 0;
+    //! Tenants whose database is per branch (tenant + "00" + branch).
+    std::vector<std::string> PerBranchTenants{"94"};
+    //! AutoSynch of the database-server settings: reach the database through the server
+    //! ("localhost:" + program folder + file) instead of the bare file name.
+    bool AutoSynch = true;
+    //! The program's folder (Database.ini; the server path).
+    std::filesystem::path ProgramDir;
+    //! Where the bare file name lives; empty means the current working directory.
+    std::filesystem::path WorkingDir;
+    //! The administrator password the server ships with.
+    std::string FactoryPassword = "masterkey";
+    //! The key of the password stores: 32 hexadecimal digits.
+    std::string PasswordStoreKey;
+    //! The schema a new database gets; empty means the built-in script "mysqlfile".
+    std::string SchemaScript;
+};
+
+//! dbExpress's transaction descriptor, as local services take one per transaction.
+struct TTransactionDesc
+{
+    enum class TIsolation { DirtyRead, ReadCommitted, RepeatableRead, Custom };
+    int TransactionID = 1;
+    int GlobalID = 0;
+    TIsolation IsolationLevel = TIsolation::ReadCommitted;
+    int CustomIsolation = 0;
+};
+
+//! Sets the administrator password on the database. The embedded engine checks no password,
+//! so its variant does nothing; the server variant runs ALTER USER.
+class IPasswordChange
+{
+public:
+    virtual ~IPasswordChange() = default;
+    //! True when the password was set.
+    virtual bool ChangePassword(TShopDBPool &pool, const std::string &password) = 0;
+};
+
+class TEmbeddedPasswordChange final : public IPasswordChange
+{
+public:
+    bool ChangePassword(TShopDBPool &pool, const std::string &password) override;
+};
+
+class TServerPasswordChange final : public IPasswordChange
+{
+public:
+    bool ChangePassword(TShopDBPool &pool, const std::string &password) override;
+};
+
+class TShopDBPool
+{
+public:
+    //! Runs the whole start-up (file, password, connection test). Errors of creation are
+    //! logged and leave the pool unconfigured (GetConnection then raises the engine's error);
+    //! a refused login that the factory password cannot repair raises.
+    TShopDBPool(TShopDBSettings settings,
+                std::unique_ptr<IBookInfoStore> bookInfo,
+                std::unique_ptr<IPasswordChange> passwordChange =
+                    std::make_unique<TEmbeddedPasswordChange>());
+    ~TShopDBPool();
+    TShopDBPool(const TShopDBPool &) = delete;
+    TShopDBPool &operator=(const TShopDBPool &) = delete;
+
+    //! The database name: the tenant code, or tenant + "00" + branch for a per-branch tenant.
+    static std::string DBNameFor(const TShopDBSettings &settings);
+    //! "SHOPDATA_" + name + ".FDB".
+    static std::string DatabaseFileNameFor(const TShopDBSettings &settings);
+    //! The bare file name, or "localhost:" + program folder (with separator) + file name.
+    static std::string ConnectionPathFor(const TShopDBSettings &settings);
+
+    const std::string &FDBName() const { return m_dbName; }
+    const std::string &DatabaseFileName() const { return m_fileName; }
+    //! The path in use this run (a newly created database keeps the bare name).
+    const std::string &ConnectionPath() const { return m_connectionPath; }
+    //! The file the bare name means (working folder + file name).
+    std::filesystem::path DatabaseFile() const;
+    //! The connection settles on the factory password (a password change did not hold).
+    bool UsesFactoryPassword() const;
+
+    //! The shared session, opened on first use; stays owned by the pool.
+    soci::session &GetConnection();
+    //! A new session on the same database, for work outside the shared session's
+    //! transaction; the caller owns it.
+    std::unique_ptr<soci::session> CloneConnection();
+    static std::string GetDBType() { return "Firebird"; }
+    static TTransactionDesc NewTransactionDesc() { return {}; }
+    //! The script runner works on the shared session; kept for the callers that open it first.
+    void ConnectFIBDatabase();
+
+    //! Catalogue checks: names upper-cased and bound; true exactly when one row matches.
+    //! Failures of the query are raised.
+    static bool TableExists(soci::session &connection, const std::string &tableName);
+    static bool FieldExists(soci::session &connection,
+                            const std::string &tableName,
+                            const std::string &fieldName);
+    static bool FieldIsNullable(soci::session &connection,
+                                const std::string &tableName,
+                                const std::string &fieldName);
+    static bool FieldHasDomain(soci::session &connection,
+                               const std::string &tableName,
+                               const std::string &fieldName,
+                               const std::string &domainName);
+    static bool ForeignKeyExists(soci::session &connection,
+                                 const std::string &tableName,
+                                 const std::string &constraintName);
+
+    //! Runs one statement on the shared session; a failure is logged and swallowed.
+    void ExecuteScriptSQL(const std::string &sql, bool logSuccess);
+    //! The same, answering whether it succeeded.
+    bool ExecuteSQL(const std::string &sql, bool logSuccess);
+    //! As ExecuteSQL, but logging `logText` in place of the statement (for statements that
+    //! carry a secret).
+    bool ExecuteSQLLogged(const std::string &sql, const std::string &logText, bool logSuccess);
+
+    //! Runs a script statement by statement on the given session, committing after each (DDL
+    //! must be committed before later statements see it). Raises on the first failure.
+    static void RunScript(soci::session &session, std::string_view script);
+
+    //! DataProject of [Configuration] in Database.ini of the program folder; empty when missing.
+    std::string ReadStoredPassword() const;
+    //! Creates Database.ini (with the enciphered factory password) when missing, then stores
+    //! value unless it is already there.
+    void WriteStoredPassword(const std::string &value) const;
+
+    static void LogError(std::string_view text);
+    static void LogWarn(std::string_view text);
+    static void LogInfo(std::string_view text);
+
+private:
+    void Start();
+    bool CreateDatabase();
+    void TestConnection();
+    bool RunPasswordChange(const std::string &password);
+    void StorePasswordAfterChange(bool logReadBackFailure);
+    std::string ConnectString(const std::string &password) const;
+    std::string Encipher(const std::string &plain) const;
+    std::filesystem::path IniFile() const;
+
+    TShopDBSettings m_settings;
+    std::unique_ptr<IBookInfoStore> m_bookInfo;
+    std::unique_ptr<IPasswordChange> m_passwordChange;
+    std::string m_dbName;
+    std::string m_fileName;
+    std::string m_connectionPath;
+    std::string m_password;
+    std::string m_sessionPassword; // the password the shared session connects with
+    bool m_newPassword = false;
+    std::unique_ptr<soci::session> m_session;
+};
+
+//! The process-wide pool (the shell installs it after the main window); null before.
+TShopDBPool *ShopDBPool();
+//! Installs the process-wide pool (not owned); tests install their own.
+void SetShopDBPool(TShopDBPool *pool);
+
+} // namespace localdb

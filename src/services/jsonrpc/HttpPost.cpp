@@ -1,0 +1,228 @@
+#include "services/jsonrpc/HttpPost.h"
+
+#include "core/Exception.h"
+#include "core/Format.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <cctype>
+#include <mutex>
+#include <zlib.h>
+
+namespace services {
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Trim(std::string text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+        ++start;
+    return text.substr(start);
+}
+
+bool SameNameCi(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i]))
+            != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+struct Exchange
+{
+    THttpReply Reply;
+    std::size_t MaxBody = 0;
+    bool TooLarge = false;
+};
+
+std::size_t OnBody(char *data, std::size_t size, std::size_t count, void *user)
+{
+    auto &exchange = *static_cast<Exchange *>(user);
+    const std::size_t bytes = size * count;
+    if (exchange.Reply.Body.size() + bytes > exchange.MaxBody) {
+        exchange.TooLarge = true;
+        return 0;
+    }
+    exchange.Reply.Body.append(data, bytes);
+    return bytes;
+}
+
+std::size_t OnHeader(char *data, std::size_t size, std::size_t count, void *user)
+{
+    auto &exchange = *static_cast<Exchange *>(user);
+    const std::size_t bytes = size * count;
+    const std::string line = Trim(std::string(data, bytes));
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new status line (after a redirect or an interim reply) starts the headers afresh.
+        exchange.Reply.StatusLine = line;
+        exchange.Reply.ContentEncoding.clear();
+    } else if (const auto colon = line.find(':'); colon != std::string::npos) {
+        if (SameNameCi(line.substr(0, colon), "Content-Encoding"))
+            exchange.Reply.ContentEncoding = Trim(line.substr(colon + 1));
+    }
+    return bytes;
+}
+
+[[noreturn]] void RaiseTransportError(CURLcode code, const char *detail)
+{
+    const std::string text = detail && *detail ? detail : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        throw core::Exception("Read timed out.");
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+        throw core::Exception("Connection Closed Gracefully.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+        throw core::Exception("Socket Error # " + std::to_string(static_cast<int>(code)) + "\r\n"
+                              + text);
+    default:
+        // TLS failures and the rest keep curl's own description.
+        throw core::Exception(text);
+    }
+}
+
+} // namespace
+
+struct TJsonCookieStore::Impl
+{
+    CURLSH *Share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> Locks;
+};
+
+TJsonCookieStore::TJsonCookieStore()
+    : m_impl(std::make_unique<Impl>())
+{
+    GlobalInit();
+    m_impl->Share = curl_share_init();
+    curl_share_setopt(m_impl->Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(m_impl->Share, CURLSHOPT_USERDATA, m_impl.get());
+    curl_share_setopt(
+        m_impl->Share,
+        CURLSHOPT_LOCKFUNC,
+        +[](CURL *, curl_lock_data data, curl_lock_access, void *user) {
+            static_cast<Impl *>(user)->Locks[data].lock();
+        });
+    curl_share_setopt(
+        m_impl->Share, CURLSHOPT_UNLOCKFUNC, +[](CURL *, curl_lock_data data, void *user) {
+            static_cast<Impl *>(user)->Locks[data].unlock();
+        });
+}
+
+TJsonCookieStore::~TJsonCookieStore()
+{
+    curl_share_cleanup(m_impl->Share);
+}
+
+void *TJsonCookieStore::Handle() const
+{
+    return m_impl->Share;
+}
+
+THttpReply HttpPost(const THttpPostRequest &request)
+{
+    GlobalInit();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        throw core::Exception("Socket Error: cannot create an HTTP client");
+
+    curl_slist *headers = nullptr;
+    for (const auto &[name, value] : request.Headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    // curl would otherwise add these on its own.
+    headers = curl_slist_append(headers, "Expect:");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers,
+                                                                           curl_slist_free_all);
+
+    Exchange exchange;
+    exchange.MaxBody = request.MaxBodyBytes;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURL *h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, request.Url.c_str());
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.Body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.CaFile.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, request.CaFile.c_str());
+    if (request.ConnectTimeoutMs > 0)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeoutMs));
+    if (request.ReadTimeoutMs > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.ReadTimeoutMs));
+    if (request.Cookies) {
+        curl_easy_setopt(h, CURLOPT_SHARE, static_cast<CURLSH *>(request.Cookies->Handle()));
+        curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+    }
+
+    const CURLcode code = curl_easy_perform(h);
+    if (exchange.TooLarge)
+        throw core::EReadError(core::Format("Reply larger than %d bytes",
+                                            static_cast<std::int64_t>(request.MaxBodyBytes)));
+    if (code != CURLE_OK)
+        RaiseTransportError(code, errorBuffer);
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    exchange.Reply.Status = static_cast<int>(status);
+    if (status >= 400) {
+        throw core::Exception(exchange.Reply.StatusLine.empty()
+                                  ? "HTTP/1.1 " + std::to_string(status)
+                                  : exchange.Reply.StatusLine);
+    }
+    return std::move(exchange.Reply);
+}
+
+std::string GunzipBounded(const std::string &compressed, std::size_t maxBytes)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        throw core::EReadError("Invalid gzip reply");
+    std::unique_ptr<z_stream, decltype(&inflateEnd)> guard(&stream, inflateEnd);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    std::string out;
+    std::array<char, 16384> block{};
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef *>(block.data());
+        stream.avail_out = static_cast<uInt>(block.size());
+        rc = inflate(&stream, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            throw core::EReadError("Invalid gzip reply");
+        const std::size_t produced = block.size() - stream.avail_out;
+        if (out.size() + produced > maxBytes)
+            throw core::EReadError(core::Format("Reply larger than %d bytes after decompression",
+                                                static_cast<std::int64_t>(maxBytes)));
+        out.append(block.data(), produced);
+        if (rc == Z_OK && produced == 0 && stream.avail_in == 0)
+            throw core::EReadError("Invalid gzip reply");
+    }
+    return out;
+}
+
+} // namespace services

@@ -1,0 +1,66 @@
+// One HTTP POST on libcurl, as the JSON-RPC caller needs it: our own headers
+// only (no "Expect: 100-continue", no automatic decoding), a read time-out only
+// when asked, TLS verified against the system store or a configured CA file,
+// and failures turned into texts that carry the markers the operations
+// translate for the cashier ("Socket Error", "Connection Closed Gracefully.",
+// "Read timed out.", the HTTP status line).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace services {
+
+//! A cookie store that several callers (and threads) share: a cookie set by
+//! one reply goes out with the later requests of every caller using the store.
+class TJsonCookieStore
+{
+public:
+    TJsonCookieStore();
+    ~TJsonCookieStore();
+    TJsonCookieStore(const TJsonCookieStore &) = delete;
+    TJsonCookieStore &operator=(const TJsonCookieStore &) = delete;
+
+    //! The libcurl share handle (CURLSH*).
+    void *Handle() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+struct THttpPostRequest
+{
+    std::string Url;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::string Body;
+    //! Whole-exchange time-out in milliseconds; 0 or less: none.
+    int ReadTimeoutMs = 0;
+    int ConnectTimeoutMs = 15000;
+    //! A PEM file of trusted CAs in addition to the system store; empty: system store only.
+    std::string CaFile;
+    std::shared_ptr<TJsonCookieStore> Cookies;
+    //! Largest reply body accepted as received.
+    std::size_t MaxBodyBytes = 512u * 1024u * 1024u;
+};
+
+struct THttpReply
+{
+    int Status = 0;
+    std::string StatusLine;
+    //! The reply's Content-Encoding header as sent (last one wins), empty when none.
+    std::string ContentEncoding;
+    std::string Body;
+};
+
+//! Posts the request. Raises core::Exception for a transport failure or an HTTP
+//! status of 400 or more (its text is the status line, "HTTP/1.1 500 Internal Server Error").
+THttpReply HttpPost(const THttpPostRequest &request);
+
+//! Inflates a gzip stream; raises core::EReadError beyond maxBytes or for a broken stream.
+std::string GunzipBounded(const std::string &compressed, std::size_t maxBytes);
+
+} // namespace services

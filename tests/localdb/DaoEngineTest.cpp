@@ -1,0 +1,313 @@
+// The data-access conventions on real tables: trimming, Booleans, NULLs,
+// numbers, dates, memos, and the core operations of the system_book DAO.
+#include "localdb/DaoEngine.h"
+
+#include "LocalDbFixture.h"
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "localdb/SystemBookFBDao.h"
+#include "model/settings.h"
+#include "model/sync.h"
+
+#include <gtest/gtest.h>
+#include <soci/firebird/soci-firebird.h>
+#include <soci/soci.h>
+
+namespace localdbtest {
+namespace {
+
+using localdb::CoSystemBookFBDao;
+using localdb::ISystemBookFBDao;
+using model::TSystemBook;
+
+std::unique_ptr<TSystemBook> Book(std::string code, std::string name, bool actived = true)
+{
+    auto book = std::make_unique<TSystemBook>();
+    book->BookCode = std::move(code);
+    book->BookName = std::move(name);
+    book->BookActived = actived;
+    return book;
+}
+
+class SystemBookDao : public LocalDbTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbTest::SetUp();
+        dao = CoSystemBookFBDao::Create(Session(), pool->GetDBType());
+        ASSERT_TRUE(dao);
+    }
+    std::string Raw(const std::string &sql)
+    {
+        std::string value;
+        soci::indicator ind;
+        Session() << sql, soci::into(value, ind);
+        Session().commit();
+        return ind == soci::i_null ? "<null>" : value;
+    }
+    std::shared_ptr<ISystemBookFBDao> dao;
+};
+
+TEST(SystemBookDaoFactory, AnswersOnlyForFirebirdExactly)
+{
+    testsupport::TempDir folder;
+    std::filesystem::copy_file(TemplateDatabase(), folder / "x.FDB");
+    soci::session session(soci::firebird,
+                          "service=" + (folder / "x.FDB").string()
+                              + " user=SYSDBA password=any charset=UTF8");
+    const struct
+    {
+        const char *type;
+        bool dao;
+    } cases[] = {{"Firebird", true},
+                 {"firebird", false},
+                 {"FIREBIRD", false},
+                 {"MSSQL", false},
+                 {"", false},
+                 {"Firebird ", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CoSystemBookFBDao::Create(session, c.type) != nullptr, c.dao) << c.type;
+}
+
+TEST_F(SystemBookDao, TextsAreTrimmedWhenWrittenAndKeysFindTheTrimmedRow)
+{
+    auto book = Book("  1001 \t", "  Shop One  ");
+    book->BookKey = "\n key text \n";
+    const TSystemBook &saved = dao->Save(*book);
+    EXPECT_EQ(&saved, book.get());
+    EXPECT_EQ(book->BookCode, "  1001 \t"); // the caller's record is left as it was
+
+    EXPECT_EQ(Raw("select system_book_code from system_book"), "1001");
+    EXPECT_EQ(Raw("select book_name from system_book"), "Shop One");
+    auto read = dao->Read(" 1001 ");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->BookName, "Shop One");
+    EXPECT_EQ(read->BookKey, "key text");
+    EXPECT_TRUE(dao->Exists("1001  "));
+
+    book->BookName = "Renamed";
+    dao->Update(*book);
+    EXPECT_EQ(Raw("select book_name from system_book"), "Renamed");
+    dao->Delete(*Book(" 1001", ""));
+    EXPECT_FALSE(dao->Exists("1001"));
+    EXPECT_NO_THROW(dao->Delete(*Book("absent", ""))); // deleting nothing is no error
+}
+
+TEST_F(SystemBookDao, ColumnLengthsCountCharactersNotBytes)
+{
+    // a 50-character Chinese name is 150 bytes of UTF-8: it fits VARCHAR(50) of a UTF8 database
+    std::string name;
+    for (int i = 0; i < 50; ++i)
+        name += "店";
+    dao->Save(*Book("CN", name));
+    EXPECT_EQ(dao->Read("CN")->BookName, name);
+    EXPECT_THROW(dao->Save(*Book("CN2", name + "店")), std::exception);
+}
+
+TEST_F(SystemBookDao, BooleansAreStoredAsMinusOneAndZeroAndNullReadsFalse)
+{
+    dao->Save(*Book("A", "yes", true));
+    dao->Save(*Book("B", "no", false));
+    EXPECT_EQ(Raw("select book_actived from system_book where system_book_code = 'A'"), "-1");
+    EXPECT_EQ(Raw("select book_actived from system_book where system_book_code = 'B'"), "0");
+
+    Session() << "insert into system_book (system_book_code, book_name, book_actived) "
+                 "values ('C', 'other writer', 1)";
+    Session() << "insert into system_book (system_book_code, book_name) values ('D', 'null')";
+    Session().commit();
+    EXPECT_TRUE(dao->Read("C")->BookActived);
+    EXPECT_FALSE(dao->Read("D")->BookActived);
+    EXPECT_EQ(dao->FindAll().size(), 4u);
+
+    // a column whose NULL means true (as the upgrade's backfill of such columns does)
+    const localdb::TDaoTable nullTrue(
+        "system_book",
+        TSystemBook::kClassInfo,
+        {{"system_book_code", "BookCode", localdb::TParamKind::String, localdb::col::Key},
+         {"book_actived",
+          "BookActived",
+          localdb::TParamKind::Boolean,
+          localdb::col::NullReadsTrue}});
+    auto row = nullTrue.Read(Session(), {std::string("D")});
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(static_cast<TSystemBook &>(*row).BookActived);
+}
+
+TEST_F(SystemBookDao, RefreshOfADeletedRowHandsBackNullAndFindAllOfNothingIsEmpty)
+{
+    EXPECT_TRUE(dao->FindAll().empty());
+    dao->Save(*Book("1001", "One"));
+    std::unique_ptr<TSystemBook> book = dao->Read("1001");
+    Session() << "update system_book set book_name = 'Changed'";
+    Session().commit();
+    dao->Refresh(book);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->BookName, "Changed");
+    Session() << "delete from system_book";
+    Session().commit();
+    dao->Refresh(book);
+    EXPECT_EQ(book, nullptr);
+    EXPECT_EQ(dao->Read("1001"), nullptr);
+}
+
+TEST_F(SystemBookDao, SaveOrUpdateInsertsOnceThenUpdatesAndFindersBindTheirValues)
+{
+    dao->SaveOrUpdate(*Book("1001", "First"));
+    dao->SaveOrUpdate(*Book("1001 ", "Second"));
+    const auto all = dao->FindAll();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->BookName, "Second");
+
+    dao->Save(*Book("0999", "Before"));
+    const localdb::TDaoTable &table = localdb::TSystemBookFBDao::Table();
+    const auto ordered = table.FindWhere(Session(), "order by system_book_code desc", {});
+    ASSERT_EQ(ordered.size(), 2u);
+    EXPECT_EQ(static_cast<TSystemBook &>(*ordered[0]).BookCode, "1001");
+    const auto found =
+        table.FindWhere(Session(), "book_name = :name", {{"name", std::string(" Before ")}});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(static_cast<TSystemBook &>(*found[0]).BookCode, "0999");
+}
+
+TEST_F(SystemBookDao, ExistsCountsAnyMatchingRowSoSaveOrUpdateAddsNoDuplicate)
+{
+    // a table whose DAO key is not its primary key
+    Session() << "create table dup_probe (system_book_code varchar(20), book_name varchar(50))";
+    Session().commit();
+    Session() << "insert into dup_probe values ('K', 'a')";
+    Session() << "insert into dup_probe values ('K', 'b')";
+    Session().commit();
+    const localdb::TDaoTable probe(
+        "dup_probe",
+        TSystemBook::kClassInfo,
+        {{"system_book_code", "BookCode", localdb::TParamKind::String, localdb::col::Key},
+         {"book_name", "BookName", localdb::TParamKind::String}});
+    EXPECT_TRUE(probe.Exists(Session(), {std::string("K")}));
+    probe.SaveOrUpdate(Session(), *Book("K", "c"));
+    EXPECT_EQ(probe.CountWhere(Session(), "system_book_code = :code", {{"code", std::string("K")}}),
+              2);
+    EXPECT_EQ(Raw("select count(*) from dup_probe where book_name = 'c'"), "2");
+}
+
+TEST_F(SystemBookDao, LongMemoTextsRoundTripAndOneWriterStoresManyRows)
+{
+    std::string text;
+    while (text.size() < 40000)
+        text += "收银台备注文本 memo text ";
+    auto book = Book("M", "memo");
+    book->BookKey = text;
+    dao->Save(*book);
+    EXPECT_EQ(dao->Read("M")->BookKey, localdb::TrimBlanks(text));
+
+    {
+        localdb::TDaoTable::TWriter writer(localdb::TSystemBookFBDao::Table(),
+                                           Session(),
+                                           localdb::TDaoTable::TWriter::TMode::Insert);
+        for (int i = 0; i < 3; ++i) {
+            auto row = Book("W" + std::to_string(i), "row");
+            row->BookKey = "key " + std::to_string(i);
+            writer.Write(*row);
+        }
+    }
+    Session().commit();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dao->Read("W" + std::to_string(i))->BookKey, "key " + std::to_string(i));
+}
+
+TEST_F(SystemBookDao, NumbersDatesAndNullsFollowTheColumns)
+{
+    dao->Save(*Book("1001", "One"));
+    // account_bank: money NUMERIC(16,4) keeps its scale; the optional branch is NULL when <= 0
+    const localdb::TDaoTable banks(
+        "account_bank",
+        model::TAccountBank::kClassInfo,
+        {{"account_bank_num", "AccountBankNum", localdb::TParamKind::Integer, localdb::col::Key},
+         {"system_book_code", "SystemBookCode", localdb::TParamKind::String},
+         {"account_bank_name", "AccountBankName", localdb::TParamKind::String},
+         {"account_bank_balance", "AccountBankBalance", localdb::TParamKind::Bcd},
+         {"account_bank_cash_flag", "AccountBankCashFlag", localdb::TParamKind::Boolean},
+         {"account_bank_no", "AccountBankNo", localdb::TParamKind::String},
+         {"account_bank_branch_num",
+          "AccountBankBranchNum",
+          localdb::TParamKind::Integer,
+          localdb::col::NullWhenNotPositive}});
+    const double amounts[] = {3.456, 0.29, 2.675, -0.29, 12345678.1234};
+    int num = 1;
+    for (double amount : amounts) {
+        model::TAccountBank bank;
+        bank.AccountBankNum = num++;
+        bank.SystemBookCode = "1001";
+        bank.AccountBankName = "Cash";
+        bank.AccountBankBalance = amount;
+        banks.Save(Session(), bank);
+        auto back = banks.Read(Session(), {std::int64_t(bank.AccountBankNum)});
+        ASSERT_TRUE(back);
+        EXPECT_DOUBLE_EQ(static_cast<model::TAccountBank &>(*back).AccountBankBalance, amount);
+    }
+    EXPECT_EQ(Raw("select cast(account_bank_balance as varchar(30)) from account_bank "
+                  "where account_bank_num = 1"),
+              "3.4560");
+    EXPECT_EQ(Raw("select account_bank_branch_num from account_bank where account_bank_num = 1"),
+              "<null>");
+
+    // synch_basic: a date-time column and a NOT NULL memo
+    Session() << "insert into branch (system_book_code, branch_num, branch_code, branch_name, "
+                 "branch_actived, branch_rdc) values ('1001', 7, '07', 'Seven', -1, 0)";
+    Session().commit();
+    const localdb::TDaoTable synch(
+        "synch_basic",
+        model::TSynchBasic::kClassInfo,
+        {{"system_book_code", "SystemBookCode", localdb::TParamKind::String, localdb::col::Key},
+         {"branch_num", "BranchNum", localdb::TParamKind::Integer, localdb::col::Key},
+         {"synch_basic_item_name",
+          "SynchBasicItemName",
+          localdb::TParamKind::String,
+          localdb::col::Key},
+         {"synch_basic_item_content", "SynchBasicItemContent", localdb::TParamKind::Memo},
+         {"synch_basic_digest", "SynchBasicDigest", localdb::TParamKind::String},
+         {"synch_basic_time", "SynchBasicTime", localdb::TParamKind::DateTime}});
+    model::TSynchBasic basic;
+    basic.SystemBookCode = "1001";
+    basic.BranchNum = 7;
+    basic.SynchBasicItemName = "POS_ITEM";
+    basic.SynchBasicItemContent = "";
+    basic.SynchBasicDigest = "d";
+    basic.SynchBasicTime = core::EncodeDateTime(2024, 3, 1, 14, 30, 15, 0);
+    synch.Save(Session(), basic);
+    auto back =
+        synch.Read(Session(), {std::string("1001"), std::int64_t(7), std::string("POS_ITEM")});
+    ASSERT_TRUE(back);
+    const auto &row = static_cast<model::TSynchBasic &>(*back);
+    EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn:ss", row.SynchBasicTime),
+              "2024-03-01 14:30:15");
+    EXPECT_EQ(row.SynchBasicItemContent, "");
+}
+
+TEST(DaoTableMap, AMistakeInTheColumnMapIsFoundAtOnce)
+{
+    EXPECT_THROW(
+        localdb::TDaoTable(
+            "system_book",
+            TSystemBook::kClassInfo,
+            {{"system_book_code", "NoSuchField", localdb::TParamKind::String, localdb::col::Key}}),
+        core::Exception);
+    EXPECT_THROW(
+        localdb::TDaoTable(
+            "system_book",
+            TSystemBook::kClassInfo,
+            {{"book_actived", "BookActived", localdb::TParamKind::Integer, localdb::col::Key}}),
+        core::Exception);
+    const localdb::TDaoTable &table = localdb::TSystemBookFBDao::Table();
+    EXPECT_EQ(table.InsertSql(),
+              "INSERT INTO system_book (system_book_code, book_name, book_key, "
+              "book_actived) VALUES (:system_book_code, :book_name, :book_key, "
+              ":book_actived)");
+    EXPECT_EQ(table.UpdateSql(),
+              "UPDATE system_book SET book_name = :book_name, book_key = "
+              ":book_key, book_actived = :book_actived WHERE system_book_code "
+              "= :system_book_code");
+}
+
+} // namespace
+} // namespace localdbtest

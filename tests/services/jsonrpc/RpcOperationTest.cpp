@@ -1,0 +1,280 @@
+#include "services/jsonrpc/RpcOperation.h"
+
+#include "LoopbackHelpers.h"
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "fakecenter/JsonRpcEndpoint.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace services {
+namespace {
+
+using fakecenter::JsonRpcEndpoint;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char *kPath = "/tundraCenter/JSON-RPC";
+
+class TestCallers : public IJsonCallerProvider
+{
+public:
+    TJsonCaller &GetJsonCaller(TJsonCallerKind kind, int channel) override
+    {
+        auto it = Callers.find({kind, channel});
+        if (it == Callers.end())
+            throw core::Exception("no caller");
+        return *it->second;
+    }
+    std::map<std::pair<TJsonCallerKind, int>, TJsonCaller *> Callers;
+};
+
+class RpcOperationTest : public ::testing::Test
+{
+protected:
+    RpcOperationTest()
+        : endpoint(center, {kPath})
+        , identity(std::make_shared<TJsonRpcIdentity>())
+        , caller(identity)
+    {
+        testing::StartServing(center);
+        caller.Update([&](TJsonCallerSettings &s) {
+            s.Host = "127.0.0.1";
+            s.Port = center.Port();
+            s.Path = kPath;
+            s.ReadTimeout = 10000;
+            s.PosToken = "till-token";
+        });
+        identity->SetCurrentBookCode("4020");
+        callers.Callers[{TJsonCallerKind::Main, 0}] = &caller;
+        core::InitLogging(logDir.Path(), core::LogLevel::Info);
+    }
+    ~RpcOperationTest() override { core::ShutdownLogging(); }
+
+    std::string LogText() const
+    {
+        std::ifstream in(core::LogFilePath());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string Run(const TRpcOperation &op, const TRpcParams &params = {})
+    {
+        try {
+            RunRpcOperation(callers, op, params, [](const IJsonRpcResult &) {});
+        } catch (const core::Exception &e) {
+            return e.Text();
+        }
+        return "(no error)";
+    }
+
+    static TRpcOperation Op(std::string method)
+    {
+        TRpcOperation op;
+        op.Method = std::move(method);
+        return op;
+    }
+
+    testsupport::TempDir logDir;
+    fakecenter::FakeCenter center;
+    JsonRpcEndpoint endpoint;
+    std::shared_ptr<TJsonRpcIdentity> identity;
+    TJsonCaller caller;
+    TestCallers callers;
+};
+
+TEST_F(RpcOperationTest, SendsParamsInWireOrder)
+{
+    TJsonValue record = TJsonValue::object();
+    record["javaClass"] = "com.tarvik.module.pos.export.dto.X";
+    record["a"] = 1;
+    endpoint.Script(JsonRpcEndpoint::Result("done"));
+    const std::string text = RunRpc<std::string>(
+        callers,
+        Op("CustomerRPC.find"),
+        TRpcParams().Text("x").Int(7).Bool(true).Value(record).Date(core::TDateTime()),
+        ReadResultText);
+    EXPECT_EQ(text, "done");
+    const auto body = TJsonValue::parse(endpoint.LastRequest().Body);
+    EXPECT_EQ(body["method"], "CustomerRPC.find");
+    EXPECT_EQ(body["id"], 1);
+    EXPECT_EQ(body["params"][0], "x");
+    EXPECT_EQ(body["params"][1], 7);
+    EXPECT_EQ(body["params"][2], true);
+    EXPECT_EQ(body["params"][3].begin().key(), "javaClass");
+    EXPECT_EQ(body["params"][4]["javaClass"], "java.util.Date");
+
+    RunRpcOperation(callers, Op("CustomerRPC.none"), TRpcParams(), [](const IJsonRpcResult &) {});
+    EXPECT_THAT(endpoint.LastRequest().Body, HasSubstr(R"("params":[])"));
+}
+
+TEST_F(RpcOperationTest, ErrorReplyIsLoggedAndRaised)
+{
+    endpoint.Script(JsonRpcEndpoint::ServiceError(3, "no card", "T-trace"));
+    EXPECT_EQ(Run(Op("CardJsonRPC.readCardV2")), "3 : no card");
+    const std::string log = LogText();
+    const auto trace = log.find("[ERROR] T-trace");
+    const auto label = log.find("[ERROR] CardJsonRPC.readCardV2 RPC ERROR：3 : no card");
+    ASSERT_NE(trace, std::string::npos) << log;
+    ASSERT_NE(label, std::string::npos) << log;
+    EXPECT_LT(trace, label);
+}
+
+TEST_F(RpcOperationTest, FailureTexts)
+{
+    const struct
+    {
+        const char *name;
+        JsonRpcEndpoint::Reply reply;
+        TRpcFailure failure;
+        const char *text;
+    } cases[] = {
+        {"outdated client",
+         JsonRpcEndpoint::ServiceError(500, "Stream read error", ""),
+         TRpcFailure::Raise,
+         "客户端版本过低, 请更新客户端版本"},
+        {"outdated client, own words",
+         JsonRpcEndpoint::ServiceError(1, "版本过低", ""),
+         TRpcFailure::Raise,
+         "客户端版本过低, 请更新客户端版本"},
+        {"prefixed",
+         JsonRpcEndpoint::ServiceError(2, "x", ""),
+         TRpcFailure::RaisePrefixed,
+         "RPC ERROR:2 : x"},
+        {"not JSON", JsonRpcEndpoint::Html(), TRpcFailure::Raise, "服务器返回的数据不是有效的JSON"},
+        {"quiet", JsonRpcEndpoint::ServiceError(2, "x", ""), TRpcFailure::Quiet, "(no error)"},
+        {"HTTP status",
+         [] {
+             JsonRpcEndpoint::Reply r;
+             r.Status = 503;
+             return r;
+         }(),
+         TRpcFailure::Raise,
+         "HTTP/1.1 503 Service Unavailable"},
+    };
+    for (const auto &c : cases) {
+        endpoint.Script(c.reply);
+        TRpcOperation op = Op("BizJsonRPC.check");
+        op.Failure = c.failure;
+        EXPECT_EQ(Run(op), c.text) << c.name;
+    }
+}
+
+TEST_F(RpcOperationTest, QuietFailureReturnsTheEmptyResult)
+{
+    endpoint.Script(JsonRpcEndpoint::ServiceError(9, "down", ""));
+    TRpcOperation op = Op("BizJsonRPC.count");
+    op.Failure = TRpcFailure::Quiet;
+    EXPECT_EQ(RunRpc<std::int64_t>(callers, op, {}, ReadResultInt), 0);
+    EXPECT_THAT(LogText(), HasSubstr("BizJsonRPC.count RPC ERROR：9 : down"));
+}
+
+TEST_F(RpcOperationTest, CodelessErrorFailsWhereSuccessIsNoError)
+{
+    endpoint.Script(JsonRpcEndpoint::Json({{"error", {{"msg", "rejected"}}}}));
+    endpoint.Script(JsonRpcEndpoint::Json({{"error", {{"msg", "rejected"}}}}));
+    EXPECT_EQ(Run(Op("CardJsonRPC.upload")), "(no error)");
+    TRpcOperation op = Op("CardJsonRPC.upload");
+    op.FailOnCodelessError = true;
+    EXPECT_EQ(Run(op), "-1 : rejected");
+}
+
+TEST_F(RpcOperationTest, TimeOutIsPutBackAlsoAfterAnException)
+{
+    endpoint.Script(JsonRpcEndpoint::Held(JsonRpcEndpoint::Result(1)));
+    TRpcOperation op = Op("CardJsonRPC.slow");
+    op.Timeout = 200;
+    op.PutBack = 3000;
+    const std::string text = Run(op);
+    endpoint.Release();
+    EXPECT_EQ(text, "Read timed out.");
+    EXPECT_EQ(caller.ReadTimeout(), 3000);
+
+    // A time-out without a put-back value stays on the caller.
+    TRpcOperation stays = Op("CardJsonRPC.fast");
+    stays.Timeout = 4000;
+    Run(stays);
+    EXPECT_EQ(caller.ReadTimeout(), 4000);
+}
+
+TEST_F(RpcOperationTest, NetworkFailuresAreWordedForTheCashier)
+{
+    const int closedPort = testing::ClosedLoopbackPort();
+    caller.Update([&](TJsonCallerSettings &s) { s.Port = closedPort; });
+    const std::string text = Run(Op("CardJsonRPC.readCardV2"));
+    EXPECT_THAT(text, StartsWith("远程服务器请求失败，请检查您的网络是否连接正常！\r\n"));
+    EXPECT_THAT(text, HasSubstr("Socket Error"));
+
+    EXPECT_EQ(TranslateNetErrorText("Connection Closed Gracefully."),
+              "网络请求繁忙，请稍后再试！\r\nConnection Closed Gracefully.");
+    EXPECT_EQ(TranslateNetErrorText("3 : x"), "3 : x");
+}
+
+TEST_F(RpcOperationTest, MissingHostCallerIsLoggedAndRaised)
+{
+    TRpcOperation op = Op("PosRPC.x");
+    op.Caller = TJsonCallerKind::Crm;
+    EXPECT_EQ(Run(op), "no caller");
+    EXPECT_THAT(LogText(), HasSubstr("PosRPC.x RPC ERROR：no caller"));
+}
+
+TEST_F(RpcOperationTest, CallsOnTwoThreadsKeepTheirOwnSettings)
+{
+    // B runs with a short time-out of its own and another tenant's book; while
+    // B's request is still open, A runs with the caller's own time-out. A call
+    // that read shared caller state would see B's 150 ms and B's book.
+    endpoint.Script(JsonRpcEndpoint::Held(JsonRpcEndpoint::Result("b")));
+    endpoint.Script(JsonRpcEndpoint::Held(JsonRpcEndpoint::Result("a")));
+
+    std::string errorB;
+    std::thread b([&] {
+        TRpcOperation op = Op("BizJsonRPC.b");
+        op.Timeout = 150;
+        op.PutBack = 10000;
+        op.ForBook = true;
+        try {
+            RunRpcOperation(
+                callers, op, {}, [](const IJsonRpcResult &) {}, "9999");
+        } catch (const core::Exception &e) {
+            errorB = e.Text();
+        }
+    });
+    ASSERT_TRUE(endpoint.WaitForRequests(1));
+
+    std::string resultA;
+    std::string errorA;
+    std::thread a([&] {
+        try {
+            resultA = RunRpc<std::string>(callers, Op("BizJsonRPC.a"), {}, ReadResultText);
+        } catch (const core::Exception &e) {
+            errorA = e.Text();
+        }
+    });
+    ASSERT_TRUE(endpoint.WaitForRequests(2));
+    b.join();
+    endpoint.Release();
+    a.join();
+
+    EXPECT_EQ(errorB, "Read timed out.");
+    EXPECT_EQ(errorA, "");
+    EXPECT_EQ(resultA, "a");
+    const auto requests = endpoint.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].RpcMethod, "BizJsonRPC.b");
+    EXPECT_EQ(requests[0].Header("x-book-code"), "9999");
+    EXPECT_FALSE(requests[0].HasHeader("Pos-Token"));
+    EXPECT_EQ(requests[1].RpcMethod, "BizJsonRPC.a");
+    EXPECT_FALSE(requests[1].HasHeader("x-book-code"));
+    EXPECT_EQ(requests[1].Header("Pos-Token"), "till-token");
+}
+
+} // namespace
+} // namespace services

@@ -1,0 +1,212 @@
+#include "fakecenter/JsonRpcEndpoint.h"
+
+#include <cctype>
+#include <chrono>
+#include <httplib.h>
+#include <stdexcept>
+#include <zlib.h>
+
+namespace fakecenter {
+
+namespace {
+
+bool SameCi(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i]))
+            != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string GzipCompress(const std::string &data)
+{
+    z_stream stream{};
+    if (deflateInit2(
+            &stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY)
+        != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&stream, Z_FINISH);
+    deflateEnd(&stream);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("deflate failed");
+    out.resize(stream.total_out);
+    return out;
+}
+
+} // namespace
+
+std::string JsonRpcEndpoint::Request::Header(const std::string &name) const
+{
+    for (const auto &[key, value] : Headers)
+        if (SameCi(key, name))
+            return value;
+    return {};
+}
+
+bool JsonRpcEndpoint::Request::HasHeader(const std::string &name) const
+{
+    for (const auto &header : Headers)
+        if (SameCi(header.first, name))
+            return true;
+    return false;
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::Json(const nlohmann::json &body)
+{
+    Reply reply;
+    reply.Body = body.dump();
+    return reply;
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::Result(const nlohmann::json &result)
+{
+    return Json({{"result", result}, {"id", 1}});
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::Gzip(const nlohmann::json &body,
+                                             const std::string &encoding)
+{
+    Reply reply = Json(body);
+    reply.GzipEncoding = encoding;
+    return reply;
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::Html(const std::string &page)
+{
+    Reply reply;
+    reply.Body = page;
+    reply.ContentType = "text/html";
+    return reply;
+}
+
+JsonRpcEndpoint::Reply
+JsonRpcEndpoint::ServiceError(int code, const std::string &msg, const std::string &trace)
+{
+    return Json({{"error", {{"code", code}, {"msg", msg}, {"trace", trace}}}, {"id", 1}});
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::GatewayError(int code, const std::string &message)
+{
+    return Json({{"code", code}, {"message", message}});
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::WithCookie(Reply reply, const std::string &setCookie)
+{
+    reply.Headers.emplace_back("Set-Cookie", setCookie);
+    return reply;
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::Held(Reply reply)
+{
+    reply.Hold = true;
+    return reply;
+}
+
+JsonRpcEndpoint::JsonRpcEndpoint(FakeCenter &center, const std::vector<std::string> &paths)
+    : m_default(Result(nullptr))
+{
+    for (const std::string &path : paths) {
+        center.Post(path, [this](const httplib::Request &req, httplib::Response &res) {
+            std::vector<std::pair<std::string, std::string>> headers(req.headers.begin(),
+                                                                     req.headers.end());
+            Reply reply;
+            Handle(req.method, req.path, headers, req.body, reply);
+            res.status = reply.Status;
+            for (const auto &[name, value] : reply.Headers)
+                res.set_header(name, value);
+            if (!reply.GzipEncoding.empty()) {
+                res.set_header("Content-Encoding", reply.GzipEncoding);
+                res.set_content(GzipCompress(reply.Body), reply.ContentType.c_str());
+            } else {
+                res.set_content(reply.Body, reply.ContentType.c_str());
+            }
+        });
+    }
+}
+
+JsonRpcEndpoint::~JsonRpcEndpoint()
+{
+    Release();
+}
+
+void JsonRpcEndpoint::Handle(const std::string &httpMethod,
+                             const std::string &path,
+                             const std::vector<std::pair<std::string, std::string>> &headers,
+                             const std::string &body,
+                             Reply &reply)
+{
+    Request request{httpMethod, path, headers, body, {}};
+    const auto parsed = nlohmann::json::parse(body, nullptr, false);
+    if (parsed.is_object() && parsed.contains("method") && parsed["method"].is_string())
+        request.RpcMethod = parsed["method"].get<std::string>();
+
+    std::unique_lock lock(m_mutex);
+    m_requests.push_back(std::move(request));
+    m_arrived.notify_all();
+    if (!m_script.empty()) {
+        reply = std::move(m_script.front());
+        m_script.pop_front();
+    } else {
+        reply = m_default;
+    }
+    if (reply.Hold) {
+        // Bounded, so a forgotten Release cannot hang a test run.
+        m_released.wait_for(lock, std::chrono::seconds(30), [this] { return m_release; });
+    }
+}
+
+void JsonRpcEndpoint::Script(Reply reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_script.push_back(std::move(reply));
+}
+
+void JsonRpcEndpoint::SetDefault(Reply reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_default = std::move(reply);
+}
+
+void JsonRpcEndpoint::Release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_release = true;
+    }
+    m_released.notify_all();
+}
+
+std::vector<JsonRpcEndpoint::Request> JsonRpcEndpoint::Requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+JsonRpcEndpoint::Request JsonRpcEndpoint::LastRequest() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests.empty() ? Request{} : m_requests.back();
+}
+
+bool JsonRpcEndpoint::WaitForRequests(std::size_t count) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(
+        lock, std::chrono::seconds(30), [&] { return m_requests.size() >= count; });
+}
+
+std::size_t JsonRpcEndpoint::RequestCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests.size();
+}
+
+} // namespace fakecenter

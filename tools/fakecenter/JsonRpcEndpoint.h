@@ -1,0 +1,99 @@
+// The JSON-RPC endpoint of the stand-in central servers: it records every
+// request (method, path, headers, body) and answers from a script of replies,
+// one per request in order, then the default reply. Replies cover what the
+// till must cope with: plain JSON, gzip (labelled "gzip" or otherwise), an HTML
+// page, the service and gateway error forms, cookies and a reply that is held
+// back until released.
+#pragma once
+
+#include "fakecenter/FakeCenter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fakecenter {
+
+class JsonRpcEndpoint
+{
+public:
+    struct Request
+    {
+        std::string HttpMethod;
+        std::string Path;
+        //! Header names as sent; look-ups with Header() ignore case.
+        std::vector<std::pair<std::string, std::string>> Headers;
+        std::string Body;
+        //! The "method" of the body, empty when the body is not JSON.
+        std::string RpcMethod;
+
+        //! The value of a header (name compared without case), empty when absent.
+        std::string Header(const std::string &name) const;
+        bool HasHeader(const std::string &name) const;
+    };
+
+    struct Reply
+    {
+        int Status = 200;
+        std::string Body;
+        std::string ContentType = "application/json-rpc";
+        //! When set, the body is gzip-compressed and sent with this Content-Encoding.
+        std::string GzipEncoding;
+        std::vector<std::pair<std::string, std::string>> Headers;
+        //! The reply is held until Release() (or the endpoint stops).
+        bool Hold = false;
+    };
+
+    static Reply Json(const nlohmann::json &body);
+    static Reply Result(const nlohmann::json &result);
+    static Reply Gzip(const nlohmann::json &body, const std::string &encoding = "gzip");
+    static Reply Html(const std::string &page = "<html><body>502 Bad Gateway</body></html>");
+    //! {"error":{"code":..,"msg":..,"trace":..},"id":1}
+    static Reply ServiceError(int code, const std::string &msg, const std::string &trace);
+    //! {"code":..,"message":..}
+    static Reply GatewayError(int code, const std::string &message);
+    static Reply WithCookie(Reply reply, const std::string &setCookie);
+    static Reply Held(Reply reply);
+
+    //! Registers POST handlers for the paths on the server (before it starts).
+    JsonRpcEndpoint(FakeCenter &center, const std::vector<std::string> &paths);
+    ~JsonRpcEndpoint();
+    JsonRpcEndpoint(const JsonRpcEndpoint &) = delete;
+    JsonRpcEndpoint &operator=(const JsonRpcEndpoint &) = delete;
+
+    //! Appends replies to the script.
+    void Script(Reply reply);
+    //! The reply when the script is empty ({"result":null,"id":1} at first).
+    void SetDefault(Reply reply);
+    //! Lets held replies go.
+    void Release();
+
+    std::vector<Request> Requests() const;
+    Request LastRequest() const;
+    std::size_t RequestCount() const;
+    //! Waits until at least `count` requests have arrived (at most 30 s); false on time-out.
+    bool WaitForRequests(std::size_t count) const;
+
+private:
+    void Handle(const std::string &httpMethod,
+                const std::string &path,
+                const std::vector<std::pair<std::string, std::string>> &headers,
+                const std::string &body,
+                Reply &reply);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    mutable std::condition_variable m_arrived;
+    bool m_release = false;
+    std::deque<Reply> m_script;
+    Reply m_default;
+    std::vector<Request> m_requests;
+};
+
+} // namespace fakecenter
