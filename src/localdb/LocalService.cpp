@@ -51,11 +51,6 @@ void TLocalTransaction::Rollback()
     }
 }
 
-void RaiseNotImplemented(const std::string &className)
-{
-    throw core::Exception(className + "接口尚未实现！");
-}
-
 TShopDBPool &PoolOrDefault(TShopDBPool *pool)
 {
     if (pool)

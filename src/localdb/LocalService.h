@@ -54,10 +54,6 @@ decltype(auto) WithTransaction(soci::session &session, Work &&work)
     }
 }
 
-//! The error of an operation a local service does not implement: the class name followed by
-//! "接口尚未实现！".
-[[noreturn]] void RaiseNotImplemented(const std::string &className);
-
 //! The pool a local service works with: the one given, else the process-wide one; raises
 //! core::Exception when neither exists.
 TShopDBPool &PoolOrDefault(TShopDBPool *pool);

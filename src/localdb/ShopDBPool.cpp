@@ -4,7 +4,7 @@
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/FbDatabase.h"
-#include "localdb/PasswordCipher.h"
+#include "core/Codec.h"
 #include "localdb/SchemaScript.h"
 
 #include <soci/firebird/soci-firebird.h>
@@ -185,7 +185,7 @@ bool TShopDBPool::UsesFactoryPassword() const
 
 std::string TShopDBPool::Encipher(const std::string &plain) const
 {
-    return EncryptWithHexKey(plain, m_settings.PasswordStoreKey);
+    return core::EncryptWithHexKey(plain, m_settings.PasswordStoreKey);
 }
 
 std::string TShopDBPool::ConnectString(const std::string &password) const
@@ -217,7 +217,7 @@ void TShopDBPool::Start()
     }
     if (!enciphered.empty()) {
         try {
-            m_password = DecryptWithHexKey(enciphered, m_settings.PasswordStoreKey);
+            m_password = core::DecryptWithHexKey(enciphered, m_settings.PasswordStoreKey, false);
         } catch (const core::Exception &e) {
             LogError("[ReadPassword ERROR]" + e.Text());
             m_password.clear();

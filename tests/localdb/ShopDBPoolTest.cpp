@@ -3,7 +3,7 @@
 #include "LocalDbFixture.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
-#include "localdb/PasswordCipher.h"
+#include "core/Codec.h"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -120,7 +120,7 @@ TEST_F(ShopDBPoolStart, WithoutStoredPasswordSetsARandomOneAndKeepsItInBothStore
     EXPECT_FALSE(pool->UsesFactoryPassword());
 
     const std::string bookInfo = localdb::TBookInfoFile(dir / "BookInfo").ReadBookInfo();
-    EXPECT_EQ(localdb::DecryptWithHexKey(bookInfo, kStoreKey), password);
+    EXPECT_EQ(core::DecryptWithHexKey(bookInfo, kStoreKey, false), password);
     EXPECT_EQ(pool->ReadStoredPassword(), bookInfo);
     EXPECT_EQ(ModeOf(dir / "BookInfo"), 0600u);
     EXPECT_EQ(ModeOf(dir / "Database.ini"), 0600u);
@@ -143,7 +143,7 @@ TEST_F(ShopDBPoolStart, WithoutStoredPasswordSetsARandomOneAndKeepsItInBothStore
 
 TEST_F(ShopDBPoolStart, BookInfoWithoutDatabaseIniCreatesTheIni)
 {
-    const std::string enciphered = localdb::EncryptWithHexKey("ABCDEF0123", kStoreKey);
+    const std::string enciphered = core::EncryptWithHexKey("ABCDEF0123", kStoreKey);
     localdb::TBookInfoFile(dir / "BookInfo").WriteBookInfo(enciphered);
     TShopDBPool pool(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
     EXPECT_EQ(pool.ReadStoredPassword(), enciphered);
@@ -152,7 +152,7 @@ TEST_F(ShopDBPoolStart, BookInfoWithoutDatabaseIniCreatesTheIni)
 
 TEST_F(ShopDBPoolStart, DatabaseIniWithoutBookInfoFillsBookInfo)
 {
-    const std::string enciphered = localdb::EncryptWithHexKey("ABCDEF0123", kStoreKey);
+    const std::string enciphered = core::EncryptWithHexKey("ABCDEF0123", kStoreKey);
     localdb::WriteIniValue(dir / "Database.ini", "Configuration", "DataProject", enciphered);
     auto change = std::make_unique<ScriptedPasswordChange>(std::vector<bool>{});
     ScriptedPasswordChange *changes = change.get();
@@ -182,7 +182,7 @@ TEST_F(ShopDBPoolStart, LostBookInfoSetsTheFactoryPasswordBack)
     ASSERT_EQ(changes->passwords.size(), 2u);
     EXPECT_EQ(changes->passwords[1], settings.FactoryPassword);
     EXPECT_TRUE(pool.UsesFactoryPassword());
-    EXPECT_EQ(localdb::DecryptWithHexKey(pool.ReadStoredPassword(), kStoreKey),
+    EXPECT_EQ(core::DecryptWithHexKey(pool.ReadStoredPassword(), kStoreKey, false),
               settings.FactoryPassword);
     EXPECT_NE(LogText().find("更改密码失败：使用原密码处理链接"), std::string::npos);
 }
@@ -302,15 +302,15 @@ TEST_F(ShopDBPoolCatalogue, SecretStatementsAreLoggedWithoutTheSecret)
 TEST(PasswordStoreForm, IsAesEcbUnderTheHexKeyWrittenAsLowerCaseHex)
 {
     // expected values from `openssl enc -aes-128-ecb -K <key> -nosalt`
-    EXPECT_EQ(localdb::EncryptWithHexKey(" ABCDEF0123 ", kStoreKey),
+    EXPECT_EQ(core::EncryptWithHexKey(" ABCDEF0123 ", kStoreKey),
               "074292911224639119fa34007d1fc100");
-    EXPECT_EQ(localdb::EncryptWithHexKey("", kStoreKey), "00657ea140655a44782747705d422fad");
-    EXPECT_EQ(localdb::DecryptWithHexKey("074292911224639119FA34007D1FC100", kStoreKey),
+    EXPECT_EQ(core::EncryptWithHexKey("", kStoreKey), "00657ea140655a44782747705d422fad");
+    EXPECT_EQ(core::DecryptWithHexKey("074292911224639119FA34007D1FC100", kStoreKey, false),
               "ABCDEF0123");
-    EXPECT_EQ(localdb::DecryptWithHexKey("074292911224639119fa34007d1fc100", kStoreKey, true),
+    EXPECT_EQ(core::DecryptWithHexKey("074292911224639119fa34007d1fc100", kStoreKey, true),
               "abcdef0123");
-    EXPECT_THROW(localdb::DecryptWithHexKey("0742", kStoreKey), core::Exception);
-    EXPECT_THROW(localdb::EncryptWithHexKey("x", "0011"), core::Exception);
+    EXPECT_THROW(core::DecryptWithHexKey("0742", kStoreKey, false), core::Exception);
+    EXPECT_THROW(core::EncryptWithHexKey("x", "0011"), core::Exception);
 }
 
 TEST(DatabaseIni, WritingAKeyKeepsEveryOtherLine)
