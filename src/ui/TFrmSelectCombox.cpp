@@ -91,18 +91,7 @@ void TFrmSelectCombox::Choose(const std::optional<std::string> &chosen)
 
 bool TFrmSelectCombox::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
-    switch (key) {
-    case core::PromptKey::Enter:
-    case core::PromptKey::F2:
-        Choose(m_model.Ok());
-        return true;
-    case core::PromptKey::Escape:
-    case core::PromptKey::F12:
-        reject();
-        return true;
-    default:
-        return false;
-    }
+    return RouteOkCancel(key, [this] { Choose(m_model.Ok()); });
 }
 
 void TFrmSelectCombox::keyPressEvent(QKeyEvent *event)

@@ -136,18 +136,7 @@ void TFrmStringInput::PressOk()
 
 bool TFrmStringInput::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
-    switch (key) {
-    case core::PromptKey::Enter:
-    case core::PromptKey::F2:
-        PressOk();
-        return true;
-    case core::PromptKey::Escape:
-    case core::PromptKey::F12:
-        reject();
-        return true;
-    default:
-        return false;
-    }
+    return RouteOkCancel(key, [this] { PressOk(); });
 }
 
 void TFrmStringInput::OnShown()

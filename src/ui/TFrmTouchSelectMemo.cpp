@@ -82,18 +82,7 @@ void TFrmTouchSelectMemo::PressOk()
 
 bool TFrmTouchSelectMemo::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
-    switch (key) {
-    case core::PromptKey::Enter:
-    case core::PromptKey::F2:
-        PressOk();
-        return true;
-    case core::PromptKey::Escape:
-    case core::PromptKey::F12:
-        reject();
-        return true;
-    default:
-        return false;
-    }
+    return RouteOkCancel(key, [this] { PressOk(); });
 }
 
 void TFrmTouchSelectMemo::Refresh()

@@ -121,4 +121,20 @@ bool TouchDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool TouchDialog::RouteOkCancel(core::PromptKey key, const std::function<void()> &ok)
+{
+    switch (key) {
+    case core::PromptKey::Enter:
+    case core::PromptKey::F2:
+        ok();
+        return true;
+    case core::PromptKey::Escape:
+    case core::PromptKey::F12:
+        reject();
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace ui

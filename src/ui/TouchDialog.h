@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QKeyEvent;
@@ -42,6 +43,9 @@ protected:
     //! Routes the keys of this dialog and all its current children through OnDialogKey.
     void InstallKeyRouting();
     void ShowRefusal(const std::string &text);
+    //! The keys of every OK/Cancel dialog: F2 and Enter call ok, F12 and Esc reject; true when
+    //! the key was one of them.
+    bool RouteOkCancel(core::PromptKey key, const std::function<void()> &ok);
     int FontSize(int designSize) const;
 
     void showEvent(QShowEvent *event) override;
