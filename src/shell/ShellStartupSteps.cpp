@@ -1,10 +1,12 @@
 #include "shell/ShellStartupSteps.h"
 
 #include "config/TillIdentity.h"
+#include "core/Exception.h"
 #include "core/LogProperties.h"
 #include "platform/SettingsFile.h"
 #include "platform/SingleInstance.h"
 #include "shell/ConstValue.h"
+#include "shell/LocalDatabase.h"
 #include "shell/TenantSwitches.h"
 
 #include <chrono>
@@ -147,6 +149,29 @@ void TPosixProcessControl::Wait(int milliseconds)
 std::string TPosixProcessControl::ProgramFileName() const
 {
     return m_paths.Executable().string();
+}
+
+TShellStartupSteps::~TShellStartupSteps()
+{
+    if (m_pool && localdb::ShopDBPool() == m_pool.get())
+        localdb::SetShopDBPool(nullptr);
+}
+
+void TShellStartupSteps::CreateDatabasePool()
+{
+    const config::TTillIdentity &identity = m_context.Identity();
+    if (identity.BookCode.empty())
+        throw core::EClientHint("门店终端尚未登记租户编码(" + std::string(config::kTillBookCode)
+                                + ")，请先完成终端登记！");
+    m_pool = CreateLocalDatabasePool(m_context.Paths(), identity);
+    localdb::SetShopDBPool(m_pool.get());
+}
+
+void TShellStartupSteps::OpenLocalDatabase()
+{
+    if (!m_pool)
+        throw core::Exception("ShopDBPool is not created");
+    m_pool->GetConnection();
 }
 
 } // namespace shell

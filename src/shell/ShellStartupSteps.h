@@ -5,10 +5,12 @@
 #pragma once
 
 #include "config/TenantLists.h"
+#include "localdb/ShopDBPool.h"
 #include "shell/AppContext.h"
 #include "shell/Startup.h"
 
 #include <functional>
+#include <memory>
 
 namespace shell {
 
@@ -16,6 +18,7 @@ class TShellStartupSteps : public IStartupSteps
 {
 public:
     TShellStartupSteps(TAppContext &context, TConstValues &values);
+    ~TShellStartupSteps() override;
 
     bool IsFirstInstance() override;
     //! From logKit_touch.properties; without the file, the log's standard set-up (the lines the
@@ -31,6 +34,12 @@ public:
     bool UsageStatsExcluded() const override;
     bool ShowLoginDialog() override;
     void MarkRunning() override;
+    //! The pool of the till's own database; the file is created on a first start.
+    void CreateDatabasePool() override;
+    //! Connects and brings the schema up to date.
+    void OpenLocalDatabase() override;
+
+    localdb::TShopDBPool *DatabasePool() const { return m_pool.get(); }
 
     //! The login dialog; without one the login counts as cancelled.
     std::function<bool()> LoginDialog;
@@ -40,6 +49,7 @@ public:
 private:
     TAppContext &m_context;
     TConstValues &m_values;
+    std::unique_ptr<localdb::TShopDBPool> m_pool;
 };
 
 //! Ends the process for real; starts no Windows programs (they do not exist on this till).

@@ -103,4 +103,35 @@ TEST_F(ProgramStartTest, WrongValueEndsButKeepsTheFileAndAutoSynchIsSwitchedOn)
     EXPECT_NE(core::ReadWholeFile(ConfigXml())->find("AutoSynch=\"1\""), std::string::npos);
 }
 
+TEST_F(ProgramStartTest, ARegisteredTillMakesItsDatabaseOnceAndOpensItAfterwards)
+{
+    core::WriteFileAtomically(home / "TillSettings.ini", "TillBookCode=1001\nTillBranchNum=3\n");
+    const RunResult first = RunTill();
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    const std::filesystem::path database = home / "SHOPDATA_1001.FDB";
+    ASSERT_TRUE(std::filesystem::exists(database)) << first.output;
+    const auto settings = core::ReadWholeFile(home / "TillSettings.ini").value_or("");
+    const std::size_t at = settings.find("DbPasswordStoreKey=");
+    ASSERT_NE(at, std::string::npos) << "the password stores got their key";
+    const std::string key = settings.substr(at, settings.find('\n', at) - at);
+
+    const RunResult second = RunTill();
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(second.output.find("数据库无法正常使用"), std::string::npos) << second.output;
+    const auto again = core::ReadWholeFile(home / "TillSettings.ini").value_or("");
+    EXPECT_NE(again.find(key), std::string::npos) << "the key is made once and kept";
+    const std::string log = core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("");
+    EXPECT_EQ(log.find(key.substr(std::string("DbPasswordStoreKey=").size())), std::string::npos)
+        << "the key never reaches the log";
+}
+
+TEST_F(ProgramStartTest, AnUnregisteredTillSaysWhatIsMissingAndMakesNoDatabase)
+{
+    const RunResult run = RunTill();
+    EXPECT_NE(run.output.find("门店终端尚未登记租户编码(TillBookCode)"), std::string::npos)
+        << run.output;
+    for (const auto &entry : std::filesystem::directory_iterator(home.Path()))
+        EXPECT_NE(entry.path().extension(), ".FDB") << entry.path();
+}
+
 } // namespace
