@@ -6,6 +6,8 @@
 #include "platform/SettingsFile.h"
 #include "platform/SingleInstance.h"
 #include "shell/ConstValue.h"
+#include "localdb/basedata/BaseDataCommon.h"
+#include "localdb/upgrade/SchemaUpgrade.h"
 #include "shell/LocalDatabase.h"
 #include "shell/TenantSwitches.h"
 
@@ -153,8 +155,10 @@ std::string TPosixProcessControl::ProgramFileName() const
 
 TShellStartupSteps::~TShellStartupSteps()
 {
-    if (m_pool && localdb::ShopDBPool() == m_pool.get())
+    if (m_pool && localdb::ShopDBPool() == m_pool.get()) {
         localdb::SetShopDBPool(nullptr);
+        localdb::SetAppCache(nullptr);
+    }
 }
 
 void TShellStartupSteps::CreateDatabasePool()
@@ -165,6 +169,10 @@ void TShellStartupSteps::CreateDatabasePool()
                                 + ")，请先完成终端登记！");
     m_pool = CreateLocalDatabasePool(m_context.Paths(), identity);
     localdb::SetShopDBPool(m_pool.get());
+    // The local services read which branch this till is and keep their lists in the
+    // application's cache.
+    localdb::SetTillBranchNum(identity.BranchNumber());
+    localdb::SetAppCache(&m_context.Cache());
 }
 
 void TShellStartupSteps::OpenLocalDatabase()
@@ -172,6 +180,9 @@ void TShellStartupSteps::OpenLocalDatabase()
     if (!m_pool)
         throw core::Exception("ShopDBPool is not created");
     m_pool->GetConnection();
+    localdb::TUpgradeSettings upgrade;
+    upgrade.TenantCode = m_context.Identity().BookCode;
+    localdb::UpgradeSchema1(*m_pool, upgrade);
 }
 
 } // namespace shell

@@ -2,10 +2,12 @@
 
 #include "core/Logging.h"
 #include "localdb/SchemaScript.h"
+#include "localdb/upgrade/SchemaUpgrade.h"
 #include "platform/ProgramDir.h"
 
 #include <soci/soci.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -88,18 +90,23 @@ const std::filesystem::path &TemplateDatabase()
         if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
             throw std::runtime_error("cannot lock the template folder");
         if (!std::filesystem::exists(file)) {
-            // templates of earlier builds are of no more use
+            // Templates of earlier builds are of no more use; those of the other test
+            // binaries of this run are in use, so only old ones go.
             std::error_code ec;
+            const auto stale = std::filesystem::file_time_type::clock::now() - std::chrono::hours(6);
             for (const auto &entry : std::filesystem::directory_iterator(cache, ec))
-                if (entry.path().extension() == ".FDB")
+                if (entry.path().extension() == ".FDB" && entry.last_write_time(ec) < stale)
                     std::filesystem::remove(entry.path(), ec);
             testsupport::TempDir staging;
             {
-                // the pool creates the database as the till does; the schema upgrade, once it
-                // exists, belongs here too, so that every test starts from an upgraded file
+                // the pool creates the database as the till does, and the schema upgrade of
+                // the first start follows, so that every test starts from an upgraded file
                 localdb::TShopDBPool creator(
                     SettingsIn(staging.Path()),
                     std::make_unique<localdb::TBookInfoFile>(staging / "BookInfo"));
+                localdb::TUpgradeSettings upgrade;
+                upgrade.TenantCode = SettingsIn(staging.Path()).TenantCode;
+                localdb::UpgradeSchema1(creator, upgrade);
             }
             const std::filesystem::path made = staging / "SHOPDATA_1001.FDB";
             if (!std::filesystem::exists(made))

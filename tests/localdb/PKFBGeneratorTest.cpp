@@ -39,16 +39,7 @@ protected:
     void SetUp() override
     {
         LocalDbTest::SetUp();
-        // the counter tables come with the schema upgrade; here they are made as it makes them
-        Session() << "create table key_generator_bizday (system_book_code dm_code not null, "
-                     "branch_num dm_num not null, shift_table_bizday dm_bizday not null, "
-                     "key_item dm_name not null, key_value dm_uuid, constraint "
-                     "pk_key_generator_bizday primary key (system_book_code, branch_num, "
-                     "shift_table_bizday, key_item))";
-        Session() << "create table key_generator_book (system_book_code dm_code not null, "
-                     "key_item dm_name not null, key_value dm_uuid, constraint "
-                     "pk_key_generator_book primary key (system_book_code, key_item))";
-        Session().commit();
+        // the counter tables come with the schema upgrade the fixture runs
         Configure(2, "1001", 7);
     }
     void TearDown() override

@@ -1,0 +1,73 @@
+// What the base-data DAOs and local services share: the till's own branch (whose full
+// settings a branch read gives), the application cache of the roles, array building from
+// engine rows and the run of one hand-written statement under the automatic-commit rule.
+#pragma once
+
+#include "core/TkCache.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/DaoEngine.h"
+#include "localdb/SystemBookFBDao.h"
+#include "model/runtime/TROArray.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace soci {
+class session;
+}
+
+namespace localdb {
+
+//! The application's named cache, as the shell owns it.
+using TAppCache = core::TTkCacheT<model::TROArray>;
+
+//! The branch number of this till (99: the tenant's own level); 0 until the shell sets it.
+int TillBranchNum();
+void SetTillBranchNum(int branchNum);
+
+//! The application cache (not owned); null until the shell installs it.
+TAppCache *AppCache();
+void SetAppCache(TAppCache *cache);
+
+//! The engine's rows moved into a new array of their record class.
+template <class TArray, class TRecord>
+std::unique_ptr<TArray> ToArray(TRecordList rows)
+{
+    auto array = std::make_unique<TArray>();
+    for (auto &row : rows)
+        array->Add(std::unique_ptr<TRecord>(static_cast<TRecord *>(row.release())));
+    return array;
+}
+
+//! Runs one statement's work on the session and finishes it as AutoCommit.h says.
+template <class Work>
+decltype(auto) RunStatement(soci::session &session, Work &&work)
+{
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
+            work();
+            FinishAutoStatement(session, true);
+        } else {
+            auto result = work();
+            FinishAutoStatement(session, true);
+            return result;
+        }
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+}
+
+//! A text as an SQL string literal (single quotes doubled), for diagnostic dumps only.
+std::string QuoteSqlText(std::string_view text);
+
+//! Writes a diagnostic dump (statements with their values) into the log folder, readable only
+//! by the till's user; a failure to write it is logged, never raised.
+void WriteFailureDump(const std::string &fileName, const std::string &text);
+//! The folder the dumps go to: the log file's folder, else the working folder.
+std::filesystem::path DumpFolder();
+
+} // namespace localdb

@@ -1,0 +1,90 @@
+// The schema upgrade: brings a local database of any earlier version to the
+// current schema at every start. The steps are data (UpgradeSteps.h); every
+// applied step leaves its id in batch_sql_log, so that it runs once per
+// database.
+//
+// Each step runs in one transaction and is recorded in that same transaction,
+// so a step counts as applied only when every checked statement of it
+// succeeded; a failed checked statement rolls the step back and it runs again
+// at the next start. Statements marked unchecked may fail without holding the
+// step back. The engine applies DDL only at commit, so a data statement that
+// follows DDL of its own step, and the copy of a column whose type the engine
+// cannot change in place, first commit the step's work so far.
+#pragma once
+
+#include "localdb/upgrade/UpgradeSteps.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace core {
+class IClock;
+}
+
+namespace localdb {
+
+class TShopDBPool;
+
+struct TUpgradeSettings
+{
+    //! The till's tenant code.
+    std::string TenantCode;
+    //! Tenants whose temporary payments are keyed by bill number.
+    std::vector<std::string> TempPaymentKeyTenants{"60506"};
+    //! Where the time of an applied step comes from; null means the local wall clock.
+    const core::IClock *Clock = nullptr;
+};
+
+//! Creates batch_sql_log when missing, runs its own steps, then UpgradeSchema2 and
+//! UpgradeSchema3. Never raises: an error ends the run for this start and is logged.
+void UpgradeSchema1(TShopDBPool &pool, const TUpgradeSettings &settings);
+//! The second and third routines; each ends on its own error, logged, and never raises.
+void UpgradeSchema2(TShopDBPool &pool, const TUpgradeSettings &settings);
+void UpgradeSchema3(TShopDBPool &pool, const TUpgradeSettings &settings);
+
+//! True when batch_sql_log holds the step id. Raises when the table cannot be read.
+bool StepApplied(TShopDBPool &pool, const std::string &stepId);
+//! Records the step id with the text (one blank when it is empty after trimming) and the
+//! current time; false when the row could not be written.
+bool MarkStepApplied(TShopDBPool &pool,
+                     const std::string &stepId,
+                     const std::string &text,
+                     const core::IClock *clock = nullptr);
+
+//! The statement that creates batch_sql_log.
+extern const char *const kCreateBatchSqlLog;
+
+namespace upgrade {
+
+enum class TStepResult {
+    Skipped, //!< recorded already
+    Applied, //!< ran and recorded
+    Failed,  //!< a checked statement failed: rolled back, not recorded
+};
+
+//! Runs one step unless it is recorded. Raises when a catalogue check or the look-up
+//! of the id cannot run.
+TStepResult RunStep(TShopDBPool &pool,
+                    const std::string &stepId,
+                    std::span<const TUpgradeAction> actions,
+                    const TUpgradeSettings &settings);
+
+//! Runs every step of a routine in order; raises as RunStep does.
+void RunRoutine(TShopDBPool &pool,
+                const TUpgradeRoutine &routine,
+                const TUpgradeSettings &settings);
+
+//! Gives a column a domain: in place where the engine allows it, otherwise through a new
+//! column (add, copy, drop, rename, reposition). `commitPending` is called before work that
+//! needs the transaction's DDL committed and answers whether that commit succeeded.
+bool ChangeColumnDomain(TShopDBPool &pool,
+                        const std::string &table,
+                        const std::string &field,
+                        const std::string &domain,
+                        const std::function<bool()> &commitPending);
+
+} // namespace upgrade
+
+} // namespace localdb
