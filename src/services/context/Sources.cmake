@@ -1,0 +1,4 @@
+list(APPEND SERVICES_SOURCES
+  context/HostContext.cpp context/HostContext.h
+  context/ContextCallerProvider.cpp context/ContextCallerProvider.h
+)
