@@ -5,6 +5,9 @@
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "core/Version.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "model/ModelRegistration.h"
+#include "services/ro/ServiceCatalogue.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/ShellStartupSteps.h"
@@ -53,6 +56,27 @@ void RegisterFrames(shell::TAppContext &context)
     static_cast<void>(context);
 }
 
+// What the program's modules register while it starts, before any remote call or
+// service hand-out, and withdraw when it ends.
+class ModuleRegistration
+{
+public:
+    ModuleRegistration()
+    {
+        model::RegisterModelClasses();
+        services::RegisterServiceProxies();
+        localdb::RegisterLocalDbServices();
+    }
+    ~ModuleRegistration()
+    {
+        localdb::UnregisterLocalDbServices();
+        services::UnregisterServiceProxies();
+        model::UnregisterModelClasses();
+    }
+    ModuleRegistration(const ModuleRegistration &) = delete;
+    ModuleRegistration &operator=(const ModuleRegistration &) = delete;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,6 +85,7 @@ int main(int argc, char **argv)
               << std::endl;
     int exitCode = 0;
     try {
+        const ModuleRegistration modules;
         shell::TAppContext context(config::AppPaths::ForRunningProgram());
         shell::SetAppContext(&context);
         RegisterFrames(context);
