@@ -3,11 +3,13 @@
 #include "config/TillIdentity.h"
 #include "core/Exception.h"
 #include "core/LogProperties.h"
+#include "localdb/basedata/BaseDataCommon.h"
+#include "localdb/retail/RetailCommon.h"
+#include "localdb/upgrade/SchemaUpgrade.h"
+#include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "platform/SingleInstance.h"
 #include "shell/ConstValue.h"
-#include "localdb/basedata/BaseDataCommon.h"
-#include "localdb/upgrade/SchemaUpgrade.h"
 #include "shell/LocalDatabase.h"
 #include "shell/TenantSwitches.h"
 
@@ -173,6 +175,11 @@ void TShellStartupSteps::CreateDatabasePool()
     // application's cache.
     localdb::SetTillBranchNum(identity.BranchNumber());
     localdb::SetAppCache(&m_context.Cache());
+    // The till's own POS machine is the one named by this machine's id; the access token
+    // arrives with the terminal look-up.
+    localdb::retail::TRetailState retail;
+    retail.MachineId = platform::MachineId();
+    localdb::retail::ConfigureRetailState(std::move(retail));
 }
 
 void TShellStartupSteps::OpenLocalDatabase()

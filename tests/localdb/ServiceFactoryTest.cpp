@@ -146,6 +146,10 @@ TEST_F(ServiceFactoryTest, TheLocalServicesOfTheDatabaseAreHandedOutOnceRegister
     EXPECT_NE(localdb::GetAppUserService(), nullptr);
     EXPECT_NE(localdb::GetBranchRegionService(), nullptr);
     EXPECT_NE(localdb::GetPrivilegeResourceService(), nullptr);
+    EXPECT_NE(localdb::GetAccountBankService(), nullptr);
+    EXPECT_NE(localdb::GetBookResourceService(false), nullptr);
+    EXPECT_NE(localdb::GetPosMachineService(false), nullptr);
+    EXPECT_NE(localdb::GetReportService(), nullptr);
 }
 
 } // namespace

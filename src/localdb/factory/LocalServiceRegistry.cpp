@@ -4,6 +4,10 @@
 #include "localdb/basedata/LocalBranchRegionService.h"
 #include "localdb/basedata/LocalBranchService.h"
 #include "localdb/basedata/LocalPrivilegeService.h"
+#include "localdb/retail/LocalAccountBankService.h"
+#include "localdb/retail/LocalBookResourceService.h"
+#include "localdb/retail/LocalPosMachineService.h"
+#include "localdb/retail/LocalReportService.h"
 #include "services/ro/ServiceCatalogue.h"
 
 namespace localdb {
@@ -27,6 +31,10 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IBranchService, TLocalBranchService>();
     RegisterLocalClass<services::IBranchRegionService, TLocalBranchRegionService>();
     RegisterLocalClass<services::IPrivilegeResourceService, TLocalPrivilegeService>();
+    RegisterLocalClass<services::IAccountBankService, TLocalAccountBankService>();
+    RegisterLocalClass<services::IBookResourceService, TLocalBookResourceService>();
+    RegisterLocalClass<services::IPosMachineService, TLocalPosMachineService>();
+    RegisterLocalClass<services::IReportService, TLocalReportService>();
 }
 
 void UnregisterLocalDbServices()
@@ -35,6 +43,10 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IBranchService>();
     UnregisterLocalService<services::IBranchRegionService>();
     UnregisterLocalService<services::IPrivilegeResourceService>();
+    UnregisterLocalService<services::IAccountBankService>();
+    UnregisterLocalService<services::IBookResourceService>();
+    UnregisterLocalService<services::IPosMachineService>();
+    UnregisterLocalService<services::IReportService>();
 }
 
 } // namespace localdb
