@@ -6,6 +6,7 @@
 #include "core/TkCache.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/DaoEngine.h"
+#include "localdb/DaoHelpers.h"
 #include "localdb/SystemBookFBDao.h"
 #include "model/runtime/TROArray.h"
 
@@ -31,35 +32,6 @@ void SetTillBranchNum(int branchNum);
 //! The application cache (not owned); null until the shell installs it.
 TAppCache *AppCache();
 void SetAppCache(TAppCache *cache);
-
-//! The engine's rows moved into a new array of their record class.
-template <class TArray, class TRecord>
-std::unique_ptr<TArray> ToArray(TRecordList rows)
-{
-    auto array = std::make_unique<TArray>();
-    for (auto &row : rows)
-        array->Add(std::unique_ptr<TRecord>(static_cast<TRecord *>(row.release())));
-    return array;
-}
-
-//! Runs one statement's work on the session and finishes it as AutoCommit.h says.
-template <class Work>
-decltype(auto) RunStatement(soci::session &session, Work &&work)
-{
-    try {
-        if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
-            work();
-            FinishAutoStatement(session, true);
-        } else {
-            auto result = work();
-            FinishAutoStatement(session, true);
-            return result;
-        }
-    } catch (...) {
-        FinishAutoStatement(session, false);
-        throw;
-    }
-}
 
 //! A text as an SQL string literal (single quotes doubled), for diagnostic dumps only.
 std::string QuoteSqlText(std::string_view text);

@@ -1,5 +1,6 @@
 #include "localdb/retail/RetailCommon.h"
 
+#include "localdb/basedata/BranchResourceFBDao.h"
 #include "model/organisation.h"
 
 #include <soci/soci.h>
@@ -15,19 +16,10 @@ namespace {
 std::mutex g_stateMutex;
 TRetailState g_state;
 
-//! The branch-resource rows the digests live in; only what the digest needs.
+//! The branch-resource rows the digests live in.
 const TDaoTable &BranchResourceTable()
 {
-    static const TDaoTable table(
-        "branch_resource",
-        model::TBranchResource::kClassInfo,
-        {
-            {"system_book_code", "SystemBookCode", TParamKind::String, col::Key},
-            {"branch_num", "BranchNum", TParamKind::Integer, col::Key},
-            {"branch_resource_name", "BranchResourceName", TParamKind::String, col::Key},
-            {"branch_resource_param", "BranchResourceParam", TParamKind::Memo},
-        });
-    return table;
+    return TBranchResourceFBDao::Table();
 }
 
 std::tm ToTm(core::TDateTime value)

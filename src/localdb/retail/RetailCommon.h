@@ -7,6 +7,7 @@
 #include "core/TDateTime.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/DaoEngine.h"
+#include "localdb/DaoHelpers.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ class session;
 }
 
 namespace localdb::retail {
+
+using localdb::RunStatement;
+using localdb::ToArray;
 
 //! What the retail data takes from the running till. The shell fills it at start-up and
 //! whenever the values change; tests set their own.
@@ -39,35 +43,6 @@ void ConfigureRetailState(TRetailState state);
 const TRetailState &RetailState();
 //! The current time of the configured clock.
 core::TDateTime RetailNow();
-
-//! The engine's rows moved into a new array of their record class.
-template <class TArray, class TRecord>
-std::unique_ptr<TArray> ToArray(TRecordList rows)
-{
-    auto array = std::make_unique<TArray>();
-    for (auto &row : rows)
-        array->Add(std::unique_ptr<TRecord>(static_cast<TRecord *>(row.release())));
-    return array;
-}
-
-//! Runs one statement's work on the session and finishes it as AutoCommit.h says.
-template <class Work>
-decltype(auto) RunStatement(soci::session &session, Work &&work)
-{
-    try {
-        if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
-            work();
-            FinishAutoStatement(session, true);
-        } else {
-            auto result = work();
-            FinishAutoStatement(session, true);
-            return result;
-        }
-    } catch (...) {
-        FinishAutoStatement(session, false);
-        throw;
-    }
-}
 
 //! Runs one hand-written write statement with its named parameters (texts trimmed as a
 //! parameter says; no memo parameters), committed as AutoCommit.h says.
