@@ -150,6 +150,7 @@ TEST_F(ServiceFactoryTest, TheLocalServicesOfTheDatabaseAreHandedOutOnceRegister
     EXPECT_NE(localdb::GetBookResourceService(false), nullptr);
     EXPECT_NE(localdb::GetPosMachineService(false), nullptr);
     EXPECT_NE(localdb::GetReportService(), nullptr);
+    EXPECT_NE(localdb::GetLoginService(false), nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "localdb/basedata/LocalPrivilegeService.h"
 #include "localdb/retail/LocalAccountBankService.h"
 #include "localdb/retail/LocalBookResourceService.h"
+#include "localdb/retail/LocalLoginService.h"
 #include "localdb/retail/LocalPosMachineService.h"
 #include "localdb/retail/LocalReportService.h"
 #include "services/ro/ServiceCatalogue.h"
@@ -35,6 +36,9 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IBookResourceService, TLocalBookResourceService>();
     RegisterLocalClass<services::IPosMachineService, TLocalPosMachineService>();
     RegisterLocalClass<services::IReportService, TLocalReportService>();
+    RegisterLocalClass<services::ILoginService, TLocalLoginService>();
+    // The retail parameter service is registered by the layer of the parameter
+    // documents, which gives it its readers.
 }
 
 void UnregisterLocalDbServices()
@@ -47,6 +51,7 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IBookResourceService>();
     UnregisterLocalService<services::IPosMachineService>();
     UnregisterLocalService<services::IReportService>();
+    UnregisterLocalService<services::ILoginService>();
 }
 
 } // namespace localdb

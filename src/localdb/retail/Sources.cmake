@@ -14,4 +14,6 @@ list(APPEND LOCALDB_PART_SOURCES
   retail/LocalAccountBankService.cpp retail/LocalAccountBankService.h
   retail/RetailReportFBDao.cpp retail/RetailReportFBDao.h
   retail/LocalReportService.cpp retail/LocalReportService.h
+  retail/LocalLoginService.cpp retail/LocalLoginService.h
+  retail/LocalRetailParamService.cpp retail/LocalRetailParamService.h
 )
