@@ -84,6 +84,33 @@ const TParamDocumentInfo &ParamDocumentOf(TParamDocument document)
     throw core::Exception("未知的参数文档");
 }
 
+namespace {
+
+// Stores a downloaded list of a tenant in one transaction, every element under that
+// tenant's code, replacing the stored list first when asked; a missing list stores
+// nothing and an empty element is skipped.
+template <class TCoDao, class TArray>
+void StoreForBook(TShopDBPool &pool, const std::string &bookCode, const TArray *list, bool replace)
+{
+    if (!list)
+        return;
+    soci::session &connection = pool.GetConnection();
+    WithTransaction(connection, [&] {
+        auto dao = TCoDao::Create(connection, pool.GetDBType());
+        if (replace)
+            dao->DeleteAll();
+        for (int i = 0; i < list->Count(); ++i) {
+            auto *item = list->GetItems(i);
+            if (!item)
+                continue;
+            item->SystemBookCode = bookCode;
+            dao->SaveOrUpdate(*item);
+        }
+    });
+}
+
+} // namespace
+
 TLocalRetailParamService::TLocalRetailParamService(std::shared_ptr<IRetailParamReaders> readers,
                                                    TTicketParamTill till,
                                                    TShopDBPool *pool)
@@ -396,54 +423,22 @@ TLocalRetailParamService::LoadPosMemoPosReason(const std::string &ASystemBookCod
 void TLocalRetailParamService::SaveOrUpdateCouponTypeTicket(
     const std::string &ASystemBookCode, const model::TCouponTypeTicketArray *ACouponTypeTicketArray)
 {
-    if (!ACouponTypeTicketArray)
-        return;
-    TShopDBPool &pool = PoolOrDefault(m_pool);
-    soci::session &connection = pool.GetConnection();
-    WithTransaction(connection, [&] {
-        auto dao = CoCouponTypeTicketDao::Create(connection, pool.GetDBType());
-        for (int i = 0; i < ACouponTypeTicketArray->Count(); ++i) {
-            model::TCouponTypeTicket *ticket = ACouponTypeTicketArray->GetItems(i);
-            ticket->SystemBookCode = ASystemBookCode;
-            dao->SaveOrUpdate(*ticket);
-        }
-    });
+    StoreForBook<CoCouponTypeTicketDao>(
+        PoolOrDefault(m_pool), ASystemBookCode, ACouponTypeTicketArray, false);
 }
 
 void TLocalRetailParamService::SaveOrUpdateAllCouponTypeTicket(
     const std::string &ASystemBookCode, const model::TCouponTypeTicketArray *ACouponTypeTicketArray)
 {
-    if (!ACouponTypeTicketArray)
-        return;
-    TShopDBPool &pool = PoolOrDefault(m_pool);
-    soci::session &connection = pool.GetConnection();
-    WithTransaction(connection, [&] {
-        auto dao = CoCouponTypeTicketDao::Create(connection, pool.GetDBType());
-        dao->DeleteAll();
-        for (int i = 0; i < ACouponTypeTicketArray->Count(); ++i) {
-            model::TCouponTypeTicket *ticket = ACouponTypeTicketArray->GetItems(i);
-            ticket->SystemBookCode = ASystemBookCode;
-            dao->SaveOrUpdate(*ticket);
-        }
-    });
+    StoreForBook<CoCouponTypeTicketDao>(
+        PoolOrDefault(m_pool), ASystemBookCode, ACouponTypeTicketArray, true);
 }
 
 void TLocalRetailParamService::SaveOrUpdatePosPaymentTypes(
     const std::string &ASystemBookCode, const model::TPosPaymentTypeArray *APosPaymentTypes)
 {
-    if (!APosPaymentTypes)
-        return;
-    TShopDBPool &pool = PoolOrDefault(m_pool);
-    soci::session &connection = pool.GetConnection();
-    WithTransaction(connection, [&] {
-        auto dao = CoPosPaymentTypeDao::Create(connection, pool.GetDBType());
-        dao->DeleteAll();
-        for (int i = 0; i < APosPaymentTypes->Count(); ++i) {
-            model::TPosPaymentType *type = APosPaymentTypes->GetItems(i);
-            type->SystemBookCode = ASystemBookCode;
-            dao->SaveOrUpdate(*type);
-        }
-    });
+    StoreForBook<CoPosPaymentTypeDao>(
+        PoolOrDefault(m_pool), ASystemBookCode, APosPaymentTypes, true);
 }
 
 void TLocalRetailParamService::SaveOrUpdatePosPointExchanges(
@@ -452,8 +447,10 @@ void TLocalRetailParamService::SaveOrUpdatePosPointExchanges(
     if (!APosPointExchanges)
         return;
     IRetailParamReaders &readers = Readers();
-    for (int i = 0; i < APosPointExchanges->Count(); ++i)
-        APosPointExchanges->GetItems(i)->SystemBookCode = ASystemBookCode;
+    for (int i = 0; i < APosPointExchanges->Count(); ++i) {
+        if (auto *exchange = APosPointExchanges->GetItems(i))
+            exchange->SystemBookCode = ASystemBookCode;
+    }
     soci::session &connection = PoolOrDefault(m_pool).GetConnection();
     WithTransaction(connection,
                     [&] { readers.ReplacePointExchanges(connection, *APosPointExchanges); });
