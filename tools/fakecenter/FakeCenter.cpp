@@ -1,8 +1,7 @@
 #include "fakecenter/FakeCenter.h"
 
-#include <httplib.h>
-
 #include <chrono>
+#include <httplib.h>
 #include <stdexcept>
 
 namespace fakecenter {
@@ -16,6 +15,19 @@ FakeCenter::FakeCenter()
 {
     m_server->Get("/ping", [](const httplib::Request &, httplib::Response &res) {
         res.set_content("pong", "text/plain");
+    });
+    // The till marks its JSON bodies "Content-Encoding: gzip" but sends them plain, as
+    // the central servers expect. The stand-in reads them as they come (its HTTP library
+    // would refuse them) and keeps the header as sent under kSentContentEncoding.
+    m_server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        auto &headers = const_cast<httplib::Request &>(req).headers;
+        const auto found = headers.find("Content-Encoding");
+        if (found != headers.end()) {
+            const std::string sent = found->second;
+            headers.erase("Content-Encoding");
+            headers.emplace(kSentContentEncoding, sent);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
 }
 

@@ -18,6 +18,9 @@ struct Response;
 
 namespace fakecenter {
 
+//! The request header under which handlers find the Content-Encoding a client sent.
+inline constexpr const char *kSentContentEncoding = "X-Sent-Content-Encoding";
+
 class FakeCenter
 {
 public:

@@ -115,8 +115,11 @@ JsonRpcEndpoint::JsonRpcEndpoint(FakeCenter &center, const std::vector<std::stri
 {
     for (const std::string &path : paths) {
         center.Post(path, [this](const httplib::Request &req, httplib::Response &res) {
-            std::vector<std::pair<std::string, std::string>> headers(req.headers.begin(),
-                                                                     req.headers.end());
+            // Recorded as the client sent them (the center renames Content-Encoding).
+            std::vector<std::pair<std::string, std::string>> headers;
+            for (const auto &[name, value] : req.headers)
+                headers.emplace_back(name == kSentContentEncoding ? "Content-Encoding" : name,
+                                     value);
             Reply reply;
             Handle(req.method, req.path, headers, req.body, reply);
             res.status = reply.Status;
