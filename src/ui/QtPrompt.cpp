@@ -101,43 +101,35 @@ void QtPrompt::systemBox(const std::string &caption, const std::string &text, co
 }
 
 std::optional<std::string>
-QtPrompt::inputCode(const std::string &title, const std::string &initial, bool allowComma)
+QtPrompt::RunStringInput(core::StringInputModel model, const std::string &initial, bool imeOff)
 {
-    TFrmStringInput dialog(core::StringInputModel(core::StringInputMode::Code, title, allowComma),
-                           initial,
-                           true,
-                           DialogsContext(),
-                           m_parent);
+    TFrmStringInput dialog(std::move(model), initial, imeOff, DialogsContext(), m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Text();
+}
+
+std::optional<std::string>
+QtPrompt::inputCode(const std::string &title, const std::string &initial, bool allowComma)
+{
+    return RunStringInput(
+        core::StringInputModel(core::StringInputMode::Code, title, allowComma), initial, true);
 }
 
 std::optional<std::string>
 QtPrompt::inputText(const std::string &title, const std::string &initial, bool imeOff)
 {
-    TFrmStringInput dialog(core::StringInputModel(core::StringInputMode::Text, title),
-                           initial,
-                           imeOff,
-                           DialogsContext(),
-                           m_parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.Text();
+    return RunStringInput(
+        core::StringInputModel(core::StringInputMode::Text, title), initial, imeOff);
 }
 
 std::optional<std::string>
 QtPrompt::inputMemo(const std::string &title, const std::string &initial, int maxBytes, bool imeOff)
 {
-    TFrmStringInput dialog(
+    return RunStringInput(
         core::StringInputModel(core::StringInputMode::Memo, title, false, maxBytes),
         initial,
-        imeOff,
-        DialogsContext(),
-        m_parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.Text();
+        imeOff);
 }
 
 std::optional<std::string> QtPrompt::selectQuickMemo()

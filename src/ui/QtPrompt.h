@@ -5,6 +5,7 @@
 
 #include "core/prompt/ConfirmBoxModel.h"
 #include "core/prompt/IPrompt.h"
+#include "core/prompt/StringInputModel.h"
 #include "ui/DialogContext.h"
 
 class QWidget;
@@ -60,6 +61,9 @@ public:
 private:
     //! The context the dialogs get: refusals come back through this prompt's message box.
     DialogContext DialogsContext();
+    //! Shows the text, code or memo dialog; nothing when cancelled.
+    std::optional<std::string>
+    RunStringInput(core::StringInputModel model, const std::string &initial, bool imeOff);
     bool RunBox(core::ConfirmVariant variant, const std::string &text, bool autoClose);
     std::optional<double>
     RunQuantity(double initial, const std::string &unit, double maximum, bool current);
