@@ -4,6 +4,9 @@
 
 #include <ibase.h>
 
+#include <cstdio>
+#include <system_error>
+
 namespace localdb {
 
 namespace {
@@ -52,6 +55,31 @@ void CreateFirebirdDatabase(const std::string &path,
     ISC_STATUS_ARRAY detachStatus{};
     if (isc_detach_database(detachStatus, &db))
         throw core::Exception(StatusText(detachStatus));
+    RestrictDatabaseFileMode(path);
+}
+
+std::optional<std::filesystem::perms> RestrictDatabaseFileMode(const std::filesystem::path &file)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || !fs::is_regular_file(status))
+        return std::nullopt;
+    const fs::perms mode = status.permissions() & fs::perms::mask;
+    const fs::perms allowed = fs::perms::owner_read | fs::perms::owner_write;
+    if ((mode & ~allowed) == fs::perms::none)
+        return std::nullopt;
+    fs::permissions(file, mode & allowed, fs::perm_options::replace, ec);
+    if (ec)
+        throw core::Exception("无法设置数据库文件的权限: " + file.string() + ": " + ec.message());
+    return mode;
+}
+
+std::string ModeText(std::filesystem::perms mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & std::filesystem::perms::mask));
+    return text;
 }
 
 std::string

@@ -241,6 +241,8 @@ void TShopDBPool::Start()
         if (!CreateDatabase())
             return; // logged; the first GetConnection reports the missing database
         m_connectionPath = m_fileName; // a new database is reached by the bare name this run
+    } else {
+        NarrowDatabaseFileMode();
     }
 
     // 4. the connection's settings
@@ -254,6 +256,18 @@ void TShopDBPool::Start()
 
     // 5. test the connection and finish the password change
     TestConnection();
+}
+
+void TShopDBPool::NarrowDatabaseFileMode()
+{
+    const std::filesystem::path file = DatabaseFile();
+    try {
+        if (const auto was = RestrictDatabaseFileMode(file))
+            LogWarn("数据库文件权限过宽，已改为0600: " + file.string() + " (原为" + ModeText(*was)
+                    + ")");
+    } catch (const core::Exception &e) {
+        LogError("[DatabaseFileMode ERROR]" + e.Text());
+    }
 }
 
 bool TShopDBPool::CreateDatabase()
@@ -451,6 +465,25 @@ bool TShopDBPool::ForeignKeyExists(soci::session &connection,
                       "AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
                       "AND RDB$CONSTRAINT_NAME = :CONSTRAINT_NAME",
                       {{"TABLE_NAME", tableName}, {"CONSTRAINT_NAME", constraintName}});
+}
+
+bool TShopDBPool::ConstraintExists(soci::session &connection,
+                                   const std::string &tableName,
+                                   const std::string &constraintName)
+{
+    return CountIsOne(connection,
+                      "SELECT COUNT(*) AS RECORD_COUNT FROM RDB$RELATION_CONSTRAINTS "
+                      "WHERE RDB$RELATION_NAME = :TABLE_NAME "
+                      "AND RDB$CONSTRAINT_NAME = :CONSTRAINT_NAME",
+                      {{"TABLE_NAME", tableName}, {"CONSTRAINT_NAME", constraintName}});
+}
+
+bool TShopDBPool::IndexExists(soci::session &connection, const std::string &indexName)
+{
+    return CountIsOne(connection,
+                      "SELECT COUNT(*) AS RECORD_COUNT FROM RDB$INDICES "
+                      "WHERE RDB$INDEX_NAME = :INDEX_NAME",
+                      {{"INDEX_NAME", indexName}});
 }
 
 // --- statements -------------------------------------------------------------------------------

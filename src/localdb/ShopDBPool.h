@@ -135,6 +135,11 @@ public:
     static bool ForeignKeyExists(soci::session &connection,
                                  const std::string &tableName,
                                  const std::string &constraintName);
+    //! A constraint of any kind (key, foreign key, unique, check) of the table.
+    static bool ConstraintExists(soci::session &connection,
+                                 const std::string &tableName,
+                                 const std::string &constraintName);
+    static bool IndexExists(soci::session &connection, const std::string &indexName);
 
     //! Runs one statement on the shared session; a failure is logged and swallowed.
     void ExecuteScriptSQL(const std::string &sql, bool logSuccess);
@@ -161,6 +166,8 @@ public:
 private:
     void Start();
     bool CreateDatabase();
+    //! An existing file wider than 0600 is narrowed, with one WARN line.
+    void NarrowDatabaseFileMode();
     void TestConnection();
     bool RunPasswordChange(const std::string &password);
     void StorePasswordAfterChange(bool logReadBackFailure);

@@ -208,6 +208,42 @@ TEST(ShopDBPoolCreate, NewDatabaseIsReachedByTheBareNameForTheRestOfTheRun)
     core::ShutdownLogging();
 }
 
+TEST(ShopDBPoolCreate, TheDatabaseFileIsTheTillUsersAlone)
+{
+    testsupport::TempDir folder;
+    core::InitLogging(folder.Path());
+    const TShopDBSettings s = SettingsIn(folder.Path());
+    const auto file = folder / "SHOPDATA_1001.FDB";
+    {
+        TShopDBPool pool(s, std::make_unique<localdb::TBookInfoFile>(folder / "BookInfo"));
+        pool.GetConnection();
+    }
+    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_EQ(ReadLog(folder.Path()).find("[ WARN]"), std::string::npos);
+
+    // widened by hand: the next start narrows it again and says so once
+    std::filesystem::permissions(file, std::filesystem::perms(0664),
+                                 std::filesystem::perm_options::replace);
+    {
+        TShopDBPool pool(s, std::make_unique<localdb::TBookInfoFile>(folder / "BookInfo"));
+        pool.GetConnection();
+    }
+    EXPECT_EQ(ModeOf(file), 0600u);
+    {
+        TShopDBPool pool(s, std::make_unique<localdb::TBookInfoFile>(folder / "BookInfo"));
+    }
+    core::ShutdownLogging();
+    const std::string log = ReadLog(folder.Path());
+    std::size_t warnings = 0;
+    for (auto at = log.find("[ WARN]"); at != std::string::npos; at = log.find("[ WARN]", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << log;
+    const auto warn = log.substr(log.find("[ WARN]"));
+    const std::string line = warn.substr(0, warn.find('\n'));
+    EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+    EXPECT_NE(line.find("0664"), std::string::npos) << line;
+}
+
 TEST(ShopDBPoolCreate, FailingSchemaScriptRemovesTheNewFile)
 {
     testsupport::TempDir folder;

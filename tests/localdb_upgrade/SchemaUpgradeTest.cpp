@@ -336,6 +336,44 @@ TEST_F(SchemaUpgrade, AFailedCheckedStatementRollsItsStepBackAndLeavesItUnrecord
               TStepResult::Skipped);
 }
 
+TEST_F(SchemaUpgrade, AnUncheckedDropOfAnAbsentObjectIsSkippedWithoutAnError)
+{
+    OpenUpgraded();
+    Exec("CREATE TABLE upg_parent (k INTEGER NOT NULL, CONSTRAINT PK_UPG_PARENT PRIMARY KEY (k))");
+    Exec("CREATE TABLE upg_child (k INTEGER NOT NULL, p INTEGER, "
+         "CONSTRAINT FK_UPG_CHILD FOREIGN KEY (p) REFERENCES upg_parent (k))");
+    Exec("CREATE INDEX IX_UPG_CHILD ON upg_child (k)");
+    const TUpgradeAction absent[] = {
+        {0, C::None, K::Sql, "", "", "ALTER TABLE upg_child DROP CONSTRAINT FK_UPG_NONE", true},
+        {0, C::None, K::Sql, "", "", "ALTER TABLE upg_child DROP upg_no_column", true},
+        {0, C::None, K::Sql, "", "", "DROP INDEX IX_UPG_NONE", true},
+        // present objects are still dropped
+        {0, C::None, K::Sql, "", "", "ALTER TABLE upg_child DROP CONSTRAINT FK_UPG_CHILD", true},
+        {0, C::None, K::Sql, "", "", "DROP INDEX IX_UPG_CHILD", true},
+    };
+    EXPECT_EQ(localdb::upgrade::RunStep(*pool, "299901010002", absent, upgrade),
+              TStepResult::Applied);
+    for (const char *name : {"FK_UPG_NONE", "UPG_NO_COLUMN", "IX_UPG_NONE"})
+        EXPECT_EQ(LogCount(std::string(name) + " 不存在，跳过"), 1u) << name;
+    EXPECT_EQ(LogCount("执行失败"), 0u);
+    EXPECT_EQ(LogCount("[ERROR]"), 0u);
+    EXPECT_FALSE(localdb::TShopDBPool::ConstraintExists(Session(), "upg_child", "FK_UPG_CHILD"));
+    EXPECT_FALSE(localdb::TShopDBPool::IndexExists(Session(), "IX_UPG_CHILD"));
+
+    // an object that is there and cannot go still shows as the failure it is
+    Exec("ALTER TABLE upg_child ADD CONSTRAINT FK_UPG_CHILD2 FOREIGN KEY (p) "
+         "REFERENCES upg_parent (k)");
+    const TUpgradeAction refused[] = {
+        {0, C::None, K::Sql, "", "", "ALTER TABLE upg_parent DROP CONSTRAINT PK_UPG_PARENT", true},
+    };
+    EXPECT_EQ(localdb::upgrade::RunStep(*pool, "299901010003", refused, upgrade),
+              TStepResult::Applied);
+    EXPECT_EQ(
+        LogCount("[ExecuteSQL][ALTER TABLE upg_parent DROP CONSTRAINT PK_UPG_PARENT]执行失败。"), 1u);
+    EXPECT_EQ(LogCount("[ERROR]"), 1u);
+    EXPECT_TRUE(localdb::TShopDBPool::ConstraintExists(Session(), "upg_parent", "PK_UPG_PARENT"));
+}
+
 TEST_F(SchemaUpgrade, ChecksGovernTheirNestedBlocksOnly)
 {
     OpenUpgraded();
@@ -425,17 +463,17 @@ TEST_F(SchemaUpgrade, AFreshDatabaseReachesTheFullSchema)
         recorded.insert(id);
     Session().commit();
     EXPECT_EQ(recorded, AllStepIds());
-    // only an unchecked drop of a key the base script never had fails on the way, and no
-    // step stays behind
+    // a healthy first start logs no ERROR: the one key the base script never had is
+    // skipped with a note, and no step stays behind
     std::istringstream log(Databases().freshLog);
     std::vector<std::string> failed;
     for (std::string line; std::getline(log, line);)
-        if (line.find("执行失败") != std::string::npos
-            || line.find("数据库补丁") != std::string::npos)
-            failed.push_back(line.substr(line.find("[同步模式]")));
-    EXPECT_EQ(failed,
-              std::vector<std::string>{"[同步模式][ExecuteSQL][ALTER TABLE BRANCH_GROUP DROP "
-                                       "CONSTRAINT FK_BRANCH_G_RELATIONS_BRANCH2]执行失败。"});
+        if (line.find("执行失败") != std::string::npos || line.find("数据库补丁") != std::string::npos
+            || line.find("[ERROR]") != std::string::npos)
+            failed.push_back(line);
+    EXPECT_EQ(failed, std::vector<std::string>{});
+    EXPECT_NE(Databases().freshLog.find("FK_BRANCH_G_RELATIONS_BRANCH2 不存在，跳过"),
+              std::string::npos);
 
     const struct
     {
@@ -538,7 +576,7 @@ TEST_F(SchemaUpgrade, SingleStepsOnAnUpgradedDatabase)
     Forget("201808080001");
     // no action at all: the id only
     Forget("201808010002");
-    // the drop of a missing key fails, logged, and the key is added again anyway
+    // the drop of a missing key is skipped with a note, and the key is added again
     Exec("ALTER TABLE DISCOUNT_CODE_DETAIL DROP CONSTRAINT PK_DISCOUNT_CODE_DETAIL");
     Forget("202405220001");
     localdb::UpgradeSchema1(*pool, upgrade);
@@ -550,13 +588,11 @@ TEST_F(SchemaUpgrade, SingleStepsOnAnUpgradedDatabase)
     EXPECT_EQ(LogCount("[ExecuteSQL][ALTER TABLE pos_item ADD item_transfer_fixed_gross dm_bool "
                        "default 0 NOT NULL]执行失败。"),
               1u);
-    EXPECT_EQ(LogCount("[ExecuteSQL][ALTER TABLE DISCOUNT_CODE_DETAIL DROP CONSTRAINT "
-                       "PK_DISCOUNT_CODE_DETAIL]执行失败。"),
-              1u);
+    EXPECT_EQ(LogCount("PK_DISCOUNT_CODE_DETAIL 不存在，跳过"), 1u);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = "
                     "'PK_DISCOUNT_CODE_DETAIL'"),
               4);
-    EXPECT_EQ(LogCount("执行失败。"), 3u);
+    EXPECT_EQ(LogCount("执行失败。"), 2u);
 }
 
 TEST_F(SchemaUpgrade, TicketTablesAreEmptiedOnlyWhenMarketActionDetailIsCreated)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
@@ -719,6 +720,73 @@ TEST_F(ModelRecordsTest, SecretsNeverShowInTheTextDump)
     EXPECT_EQ(text.find("CERTBYTES"), std::string::npos);
     EXPECT_NE(text.find("CardUserPassword: String = ***"), std::string::npos);
     EXPECT_NE(text.find("门店收款"), std::string::npos);
+
+    TPosMachine machine;
+    machine.PosMachineToken = "Zq7-9x";
+    machine.PosMachineName = "1号机";
+    TPosClient client;
+    client.ClientPassword = "abc123";
+    const std::string more = machine.DumpText() + client.DumpText();
+    EXPECT_EQ(more.find("Zq7-9x"), std::string::npos);
+    EXPECT_EQ(more.find("abc123"), std::string::npos);
+    EXPECT_NE(more.find("PosMachineToken: String = ***"), std::string::npos);
+    EXPECT_NE(more.find("ClientPassword: String = ***"), std::string::npos);
+    EXPECT_NE(more.find("1号机"), std::string::npos);
+}
+
+// Fields whose names look like credentials but hold none. Every entry says why;
+// anything else with such a name must be marked secret in its schema.
+struct KnowinglyNotSecret
+{
+    const char *Class;
+    const char *Field;
+};
+constexpr KnowinglyNotSecret kNotSecret[] = {
+    {"TCardParameter", "ConsumeNeedPassword"},         // a flag: whether paying asks for the password
+    {"TPosSaleParam", "NotAllowedUseAccPwdAuth"},  // a flag of the sale parameters
+    {"TPosMachine", "PosMachineTokenCreate"},      // when the token was issued, not the token
+};
+
+bool LooksLikeCredential(std::string_view name)
+{
+    std::string upper(name);
+    for (auto &c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char *part : {"PASSWORD", "PWD", "TOKEN", "SECRET", "PRIVATEKEY", "SIGNKEY", "CERT"})
+        if (upper.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool ListedAsNotSecret(const char *cls, const char *field)
+{
+    for (const auto &entry : kNotSecret)
+        if (std::string_view(entry.Class) == cls && std::string_view(entry.Field) == field)
+            return true;
+    return false;
+}
+
+TEST(ModelSecretsTest, EveryCredentialLookingFieldIsMarkedOrListed)
+{
+    std::vector<std::string> unmarked;
+    std::size_t listedSeen = 0;
+    for (const auto *cls : ModelRecordClasses()) {
+        for (const auto &field : cls->Fields) {
+            if (!LooksLikeCredential(field.Name))
+                continue;
+            if (ListedAsNotSecret(cls->Name, field.Name)) {
+                EXPECT_FALSE(field.Secret) << cls->Name << "." << field.Name
+                                           << " is listed as not secret but marked";
+                ++listedSeen;
+            } else if (!field.Secret) {
+                unmarked.push_back(std::string(cls->Name) + "." + field.Name);
+            }
+        }
+    }
+    EXPECT_TRUE(unmarked.empty()) << "credential fields not marked secret: "
+                                  << ::testing::PrintToString(unmarked);
+    // A stale entry (a field renamed or removed) would hide nothing but rot the list.
+    EXPECT_EQ(listedSeen, std::size(kNotSecret));
 }
 
 } // namespace

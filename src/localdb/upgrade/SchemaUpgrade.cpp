@@ -13,6 +13,7 @@
 #include <exception>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace localdb {
@@ -46,6 +47,65 @@ std::string MessageOf(const std::exception_ptr &error)
     } catch (...) {
         return "unknown error";
     }
+}
+
+//! The object an unchecked DROP statement removes, as the catalogue names it.
+struct TDroppedObject
+{
+    enum Kind { None, Constraint, Index, Column } kind = None;
+    std::string table;
+    std::string name;
+};
+
+//! Recognises "ALTER TABLE t DROP CONSTRAINT c", "ALTER TABLE t DROP col" and
+//! "DROP INDEX i"; anything else (DROP NOT NULL, DROP DEFAULT, ...) is not a drop of an object.
+TDroppedObject DroppedObject(const std::string &sql)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : sql + " ") {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') {
+            if (!word.empty())
+                words.push_back(Upper(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    TDroppedObject object;
+    if (words.size() == 3 && words[0] == "DROP" && words[1] == "INDEX") {
+        object.kind = TDroppedObject::Index;
+        object.name = words[2];
+    } else if (words.size() >= 5 && words[0] == "ALTER" && words[1] == "TABLE"
+               && words[3] == "DROP") {
+        object.table = words[2];
+        if (words.size() == 6 && words[4] == "CONSTRAINT") {
+            object.kind = TDroppedObject::Constraint;
+            object.name = words[5];
+        } else if (words.size() == 5 && words[4] != "CONSTRAINT") {
+            object.kind = TDroppedObject::Column;
+            object.name = words[4];
+        }
+    }
+    return object;
+}
+
+//! True when the statement drops an object the catalogue does not have: there is
+//! nothing to do, and the engine's refusal would only put a false ERROR in the log.
+bool DropsAbsentObject(soci::session &session, const std::string &sql)
+{
+    const TDroppedObject object = DroppedObject(sql);
+    switch (object.kind) {
+    case TDroppedObject::None:
+        return false;
+    case TDroppedObject::Constraint:
+        return !TShopDBPool::ConstraintExists(session, object.table, object.name);
+    case TDroppedObject::Index:
+        return !TShopDBPool::IndexExists(session, object.name);
+    case TDroppedObject::Column:
+        return !TShopDBPool::FieldExists(session, object.table, object.name);
+    }
+    return false;
 }
 
 //! Runs a routine inside its own handler: an error ends it and is logged, never raised.
@@ -497,6 +557,10 @@ TStepResult RunStep(TShopDBPool &pool,
         case TUpgradeStatement::None:
             break;
         case TUpgradeStatement::Sql:
+            if (action.Unchecked && DropsAbsentObject(session, action.Text)) {
+                TShopDBPool::LogInfo(DroppedObject(action.Text).name + " 不存在，跳过");
+                break;
+            }
             ok = pool.ExecuteSQL(action.Text, true);
             ddlPending = true;
             break;
