@@ -104,9 +104,7 @@ std::unique_ptr<model::TCardType> TCardTypeXMLSerializable::DeserializeNode(pugi
             }
         } else if (Named(child, "应用分店列表")) {
             AppendItems(child, "AppliedBranch", *type->GetAppliedBranchs(), [](pugi::xml_node item) {
-                auto branch = std::make_unique<model::TAppliedBranch>();
-                BranchFields().ReadChildren(item, *branch);
-                return branch;
+                return ReadRecord<model::TAppliedBranch>(BranchFields(), item);
             });
         }
     });
@@ -141,9 +139,7 @@ const TFieldMap &TPointRangeXMLSerializable::Fields()
 
 std::unique_ptr<model::TPointRange> TPointRangeXMLSerializable::DeserializeNode(pugi::xml_node node)
 {
-    auto range = std::make_unique<model::TPointRange>();
-    Fields().ReadChildren(node, *range);
-    return range;
+    return ReadRecord<model::TPointRange>(Fields(), node);
 }
 
 const TFieldMap &TLadderTypeXMLSerializable::Fields()
@@ -163,9 +159,7 @@ std::unique_ptr<model::TLadderArray> TLadderTypeXMLSerializable::Deserialize(con
 
 std::unique_ptr<model::TLadder> TLadderTypeXMLSerializable::DeserializeNode(pugi::xml_node node)
 {
-    auto ladder = std::make_unique<model::TLadder>();
-    Fields().ReadChildren(node, *ladder);
-    return ladder;
+    return ReadRecord<model::TLadder>(Fields(), node);
 }
 
 const TFieldMap &TCardParaXMLSerializable::Fields()

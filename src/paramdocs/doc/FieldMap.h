@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +91,15 @@ private:
     std::vector<const model::TROFieldInfo *> m_fields;
     std::unordered_map<std::string_view, std::size_t> m_byElement;
 };
+
+//! A new record whose fields are read from the element's children by the map.
+template <class TRecord>
+std::unique_ptr<TRecord> ReadRecord(const TFieldMap &map, pugi::xml_node element)
+{
+    auto record = std::make_unique<TRecord>();
+    map.ReadChildren(element, *record);
+    return record;
+}
 
 //! Every document's field maps, for the consistency check.
 std::vector<const TFieldMap *> AllFieldMaps();

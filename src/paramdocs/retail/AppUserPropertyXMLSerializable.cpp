@@ -9,7 +9,8 @@ namespace paramdocs {
 namespace {
 
 //! Reads the attributes of every first-level child named `element` (a later one overwrites):
-//! the required field always, every other one only when its text is not empty.
+//! the required field always (a missing attribute reads as the empty text), a text whenever
+//! the attribute is there, a number only when its text is not empty.
 void ReadAttributes(const std::string &text,
                     const char *element,
                     const TFieldMap &map,
@@ -21,8 +22,11 @@ void ReadAttributes(const std::string &text,
         if (!Named(child, element))
             continue;
         for (const TFieldRule &rule : map.Rules()) {
-            const std::string value = child.attribute(rule.Element).value();
-            if (!value.empty() || (required && std::strcmp(rule.Element, required) == 0))
+            const pugi::xml_attribute attribute = child.attribute(rule.Element);
+            const std::string value = attribute.value();
+            const bool always = required && std::strcmp(rule.Element, required) == 0;
+            const bool given = rule.Kind == TFieldKind::String ? bool(attribute) : !value.empty();
+            if (always || given)
                 map.Store(rule, record, value);
         }
     }
@@ -61,7 +65,7 @@ const TFieldMap &TBookSystemParamXMLSerializable::Fields()
 std::unique_ptr<model::TBookSystemParam> TBookSystemParamXMLSerializable::Deserialize(const std::string &text)
 {
     auto param = std::make_unique<model::TBookSystemParam>();
-    ReadAttributes(text, "BookSystemParam", Fields(), nullptr, *param);
+    ReadAttributes(text, "BookSystemParam", Fields(), "JIRAUrl", *param);
     return param;
 }
 

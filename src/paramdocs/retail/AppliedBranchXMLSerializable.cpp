@@ -24,9 +24,7 @@ TAppliedBranchXMLSerializable::Deserialize(const std::string &text)
 
 std::unique_ptr<model::TAppliedBranch> TAppliedBranchXMLSerializable::DeserializeNode(pugi::xml_node node)
 {
-    auto branch = std::make_unique<model::TAppliedBranch>();
-    Fields().ReadChildren(node, *branch);
-    return branch;
+    return ReadRecord<model::TAppliedBranch>(Fields(), node);
 }
 
 std::string TAppliedBranchXMLSerializable::Serialize(const model::TAppliedBranchArray &branches)

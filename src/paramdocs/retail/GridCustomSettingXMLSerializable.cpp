@@ -34,9 +34,7 @@ TColumnCustomSettingXMLSerializable::Deserialize(const std::string &text)
 std::unique_ptr<model::TColumnCustomSetting>
 TColumnCustomSettingXMLSerializable::DeserializeNode(pugi::xml_node node)
 {
-    auto column = std::make_unique<model::TColumnCustomSetting>();
-    Fields().ReadChildren(node, *column);
-    return column;
+    return ReadRecord<model::TColumnCustomSetting>(Fields(), node);
 }
 
 std::string TColumnCustomSettingXMLSerializable::Serialize(const model::TColumnCustomSettingArray &columns)

@@ -48,9 +48,7 @@ const TFieldMap &TPosItemGradeXMLSerializable::Fields()
 
 std::unique_ptr<model::TPosItemGrade> TPosItemGradeXMLSerializable::DeserializeNode(pugi::xml_node node)
 {
-    auto grade = std::make_unique<model::TPosItemGrade>();
-    Fields().ReadChildren(node, *grade);
-    return grade;
+    return ReadRecord<model::TPosItemGrade>(Fields(), node);
 }
 
 const TFieldMap &TPOSItemCategoryXMLSerializable::Fields()

@@ -115,9 +115,7 @@ std::unique_ptr<model::TTicketParam> TTicketParamXMLSerializable::DeserializeNod
     auto entries = [](pugi::xml_node list, const char *item, model::TObjectMapArray &target,
                       const TFieldMap &map) {
         AppendItems(list, item, target, [&map](pugi::xml_node entryNode) {
-            auto entry = std::make_unique<model::TObjectMap>();
-            map.ReadChildren(entryNode, *entry);
-            return entry;
+            return ReadRecord<model::TObjectMap>(map, entryNode);
         });
     };
     const unsigned marks = Fields().ReadChildren(node, *ticket, [&](pugi::xml_node child) {
