@@ -84,6 +84,10 @@ TTenantLists::TTenantLists()
         {PrivilegeCatalogueRecheck, {"4040"}},
         {PeriodWindowAlt, {"2095", "4957"}},
         {NoUsageStats, {"4173"}},
+        {AlipayDepositDiscountTenants, {"4301", "4077"}},
+        {ShiftEndOnBranchCloseTenants, {"3688", "60556", "60877"}},
+        {NoCouponAlicouponShareTenants, {"4410", "3666"}},
+        {ItemRoundToFenTenants, {"4301", "4303", "4464"}},
     };
 }
 

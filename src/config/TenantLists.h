@@ -40,6 +40,14 @@ inline constexpr const char *PrivilegeCatalogueRecheck = "PrivilegeCatalogueRech
 inline constexpr const char *PeriodWindowAlt = "PeriodWindowAltTenants";
 //! Tenants that start no usage statistics.
 inline constexpr const char *NoUsageStats = "NoUsageStatsTenants";
+//! Sale-parameter defaults: stored-value balances count as discounted in Alipay payments.
+inline constexpr const char *AlipayDepositDiscountTenants = "AlipayDepositDiscountTenants";
+//! Sale-parameter defaults: the shift must be closed at the branch's closing time.
+inline constexpr const char *ShiftEndOnBranchCloseTenants = "ShiftEndOnBranchCloseTenants";
+//! Sale-parameter defaults: coupons and Alipay coupons are not combined.
+inline constexpr const char *NoCouponAlicouponShareTenants = "NoCouponAlicouponShareTenants";
+//! Sale-parameter defaults: line money is rounded to the fen.
+inline constexpr const char *ItemRoundToFenTenants = "ItemRoundToFenTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -100,6 +100,8 @@ public:
     //! The bare file name, or "localhost:" + program folder (with separator) + file name.
     static std::string ConnectionPathFor(const TShopDBSettings &settings);
 
+    //! The settings the pool was made with (the till's tenant and branch among them).
+    const TShopDBSettings &Settings() const { return m_settings; }
     const std::string &FDBName() const { return m_dbName; }
     const std::string &DatabaseFileName() const { return m_fileName; }
     //! The path in use this run (a newly created database keeps the bare name).

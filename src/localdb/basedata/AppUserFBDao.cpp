@@ -5,6 +5,7 @@
 #include "localdb/basedata/PrivilegeFBDaos.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
 
 #include <soci/soci.h>
 
@@ -92,10 +93,15 @@ std::unique_ptr<model::TAppUser> TAppUserFBDao::Complete(std::unique_ptr<model::
     user->SetSystemRoleList(roles == TRoles::Cached ? roleDao.FindByUserCached(user->AppUserNum)
                                                     : roleDao.FindByUser(user->AppUserNum));
     user->SetBranch(TBranchFBDao(m_connection, m_dbType, TillBranchNum()).FindUserBranch(*user));
+    // A user without a property document works at the till without limits; a document the
+    // reader refuses fails the read with the reader's error.
     if (user->AppUserProperty.empty()) {
         auto property = std::make_unique<model::TAppUserProperty>();
         property->FrontTILLUser = true;
         user->SetUserProperty(std::move(property));
+    } else {
+        user->SetUserProperty(
+            paramdocs::TAppUserPropertyXMLSerializable::Deserialize(user->AppUserProperty));
     }
     return user;
 }

@@ -9,6 +9,7 @@
 #include "localdb/retail/LocalLoginService.h"
 #include "localdb/retail/LocalPosMachineService.h"
 #include "localdb/retail/LocalReportService.h"
+#include "localdb/retail/RetailParamReaders.h"
 #include "services/ro/ServiceCatalogue.h"
 
 namespace localdb {
@@ -37,8 +38,7 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IPosMachineService, TLocalPosMachineService>();
     RegisterLocalClass<services::IReportService, TLocalReportService>();
     RegisterLocalClass<services::ILoginService, TLocalLoginService>();
-    // The retail parameter service is registered by the layer of the parameter
-    // documents, which gives it its readers.
+    RegisterLocalRetailParamService();
 }
 
 void UnregisterLocalDbServices()
@@ -52,6 +52,7 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IPosMachineService>();
     UnregisterLocalService<services::IReportService>();
     UnregisterLocalService<services::ILoginService>();
+    UnregisterLocalService<services::IRetailParamService>();
 }
 
 } // namespace localdb

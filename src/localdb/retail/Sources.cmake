@@ -16,4 +16,5 @@ list(APPEND LOCALDB_PART_SOURCES
   retail/LocalReportService.cpp retail/LocalReportService.h
   retail/LocalLoginService.cpp retail/LocalLoginService.h
   retail/LocalRetailParamService.cpp retail/LocalRetailParamService.h
+  retail/RetailParamReaders.cpp retail/RetailParamReaders.h
 )

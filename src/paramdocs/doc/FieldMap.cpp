@@ -1,0 +1,198 @@
+#include "paramdocs/doc/FieldMap.h"
+
+#include "core/Exception.h"
+#include "core/TDateTime.h"
+#include "model/runtime/TROBinaryMemoryStream.h"
+#include "paramdocs/doc/DocReader.h"
+#include "paramdocs/doc/DocWriter.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace paramdocs {
+
+namespace {
+
+const model::TROFieldInfo *ExactField(const model::TROClassInfo &cls, const char *name)
+{
+    for (const model::TROClassInfo *c = &cls; c; c = c->Parent) {
+        for (const model::TROFieldInfo &field : c->Fields) {
+            if (std::strcmp(field.Name, name) == 0)
+                return &field;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+T &Slot(const model::TROFieldInfo &field, model::TROComplexType &record)
+{
+    return *static_cast<T *>(field.Access(record));
+}
+
+} // namespace
+
+TFieldMap::TFieldMap(const char *document,
+                     const model::TROClassInfo &recordClass,
+                     std::initializer_list<TFieldRule> rules)
+    : m_document(document)
+    , m_class(recordClass)
+    , m_rules(rules)
+{
+    m_fields.reserve(m_rules.size());
+    for (std::size_t i = 0; i < m_rules.size(); ++i) {
+        const model::TROFieldInfo *field = ExactField(m_class, m_rules[i].Field);
+        // A rule that does not fit its record is never used (Check reports it).
+        if (field && field->Kind != m_rules[i].Kind)
+            field = nullptr;
+        m_fields.push_back(field);
+        m_byElement.emplace(m_rules[i].Element, i);
+    }
+}
+
+const TFieldRule *TFieldMap::Find(std::string_view element) const
+{
+    auto it = m_byElement.find(element);
+    return it == m_byElement.end() ? nullptr : &m_rules[it->second];
+}
+
+const model::TROFieldInfo *TFieldMap::FieldOf(const TFieldRule &rule) const
+{
+    const model::TROFieldInfo *field = m_fields[static_cast<std::size_t>(&rule - m_rules.data())];
+    if (!field)
+        throw core::Exception(std::string(m_document) + "：字段表与记录" + m_class.Name
+                              + "不符（" + rule.Field + "）");
+    return field;
+}
+
+std::vector<std::string> TFieldMap::Check() const
+{
+    std::vector<std::string> problems;
+    for (const TFieldRule &rule : m_rules) {
+        const model::TROFieldInfo *field = ExactField(m_class, rule.Field);
+        if (!field)
+            problems.push_back(std::string(m_document) + ": " + m_class.Name + " has no field "
+                               + rule.Field);
+        else if (field->Kind != rule.Kind)
+            problems.push_back(std::string(m_document) + ": " + m_class.Name + "." + rule.Field
+                               + " is " + model::FieldKindName(field->Kind) + ", not "
+                               + model::FieldKindName(rule.Kind));
+        else if (rule.Kind == TFieldKind::Record || rule.Kind == TFieldKind::Array)
+            problems.push_back(std::string(m_document) + ": " + rule.Field
+                               + " is an object field, which a map cannot store");
+    }
+    if (m_byElement.size() != m_rules.size())
+        problems.push_back(std::string(m_document) + ": an element name is given twice");
+    return problems;
+}
+
+void TFieldMap::Store(const TFieldRule &rule,
+                      model::TROComplexType &record,
+                      std::string_view text) const
+{
+    const model::TROFieldInfo &field = *FieldOf(rule);
+    if (rule.Flags & kIgnored) {
+        text = "0";
+        if (field.Kind == TFieldKind::String || field.Kind == TFieldKind::Binary)
+            text = "";
+    }
+    const std::string value = (rule.Flags & kTrimValue) ? Trimmed(text) : std::string(text);
+    try {
+        switch (field.Kind) {
+        case TFieldKind::String:
+            Slot<std::string>(field, record) = (rule.Flags & kRaw) ? std::string(text)
+                                                                    : Trimmed(text);
+            break;
+        case TFieldKind::Integer:
+            Slot<std::int32_t>(field, record) = ToInteger(value);
+            break;
+        case TFieldKind::Int64:
+            Slot<std::int64_t>(field, record) = ToInt64(value);
+            break;
+        case TFieldKind::Double:
+            Slot<double>(field, record) = ToDouble(value);
+            break;
+        case TFieldKind::Boolean:
+            Slot<bool>(field, record) = ToBoolean(value);
+            break;
+        case TFieldKind::DateTime:
+            Slot<core::TDateTime>(field, record) = ToDateTime(value);
+            break;
+        case TFieldKind::Binary: {
+            auto &stream = Slot<std::unique_ptr<model::TROBinaryMemoryStream>>(field, record);
+            if (Trimmed(text).empty())
+                break;
+            if (!stream)
+                stream = std::make_unique<model::TROBinaryMemoryStream>();
+            stream->SetBytes(FromBase64(text));
+            break;
+        }
+        case TFieldKind::Record:
+        case TFieldKind::Array:
+            break;
+        }
+    } catch (const core::Exception &) {
+        if (!(rule.Flags & kGuarded))
+            throw;
+        switch (field.Kind) {
+        case TFieldKind::Integer: Slot<std::int32_t>(field, record) = 0; break;
+        case TFieldKind::Int64: Slot<std::int64_t>(field, record) = 0; break;
+        case TFieldKind::Double: Slot<double>(field, record) = 0; break;
+        case TFieldKind::Boolean: Slot<bool>(field, record) = false; break;
+        case TFieldKind::DateTime: Slot<core::TDateTime>(field, record) = core::TDateTime(); break;
+        default: break;
+        }
+    }
+}
+
+unsigned TFieldMap::ReadChildren(pugi::xml_node element,
+                                 model::TROComplexType &record,
+                                 const std::function<void(pugi::xml_node)> &other) const
+{
+    unsigned marks = 0;
+    for (pugi::xml_node child : ElementChildren(element)) {
+        if (const TFieldRule *rule = Find(child.name())) {
+            Store(*rule, record, ElementText(child));
+            marks |= rule->Marks;
+        } else if (other) {
+            other(child);
+        }
+    }
+    return marks;
+}
+
+std::string TFieldMap::ValueText(const TFieldRule &rule, const model::TROComplexType &record) const
+{
+    const model::TROFieldInfo &field = *FieldOf(rule);
+    auto &self = const_cast<model::TROComplexType &>(record);
+    switch (field.Kind) {
+    case TFieldKind::String: {
+        const std::string &text = Slot<std::string>(field, self);
+        return (rule.Flags & kRaw) ? text : Trimmed(text);
+    }
+    case TFieldKind::Integer: return IntegerText(Slot<std::int32_t>(field, self));
+    case TFieldKind::Int64: return IntegerText(Slot<std::int64_t>(field, self));
+    case TFieldKind::Double: return DoubleText(Slot<double>(field, self));
+    case TFieldKind::Boolean: return BooleanText(Slot<bool>(field, self));
+    case TFieldKind::DateTime: return DateTimeText(Slot<core::TDateTime>(field, self));
+    case TFieldKind::Binary: {
+        const auto &stream = Slot<std::unique_ptr<model::TROBinaryMemoryStream>>(field, self);
+        return stream ? PictureText(stream->Bytes()) : std::string();
+    }
+    case TFieldKind::Record:
+    case TFieldKind::Array:
+        break;
+    }
+    return {};
+}
+
+void TFieldMap::WriteChildren(pugi::xml_node parent, const model::TROComplexType &record) const
+{
+    for (const TFieldRule &rule : m_rules) {
+        if (!(rule.Flags & kReadOnly))
+            AppendText(parent, rule.Element, ValueText(rule, record));
+    }
+}
+
+} // namespace paramdocs
