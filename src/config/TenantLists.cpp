@@ -84,6 +84,7 @@ TTenantLists::TTenantLists()
         {PrivilegeCatalogueRecheck, {"4040"}},
         {PeriodWindowAlt, {"2095", "4957"}},
         {NoUsageStats, {"4173"}},
+        {StoreMatrixNoStock, {"66600", "66555", "63363"}},
     };
 }
 

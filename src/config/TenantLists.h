@@ -40,6 +40,8 @@ inline constexpr const char *PrivilegeCatalogueRecheck = "PrivilegeCatalogueRech
 inline constexpr const char *PeriodWindowAlt = "PeriodWindowAltTenants";
 //! Tenants that start no usage statistics.
 inline constexpr const char *NoUsageStats = "NoUsageStatsTenants";
+//! Tenants whose store-matrix reads leave out the stock figures.
+inline constexpr const char *StoreMatrixNoStock = "StoreMatrixNoStockTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -327,20 +327,25 @@ TDaoTable::TDaoTable(std::string table,
 
 TDaoTable::~TDaoTable() = default;
 
-std::string TDaoTable::SelectSql(std::string_view where) const
+std::string TDaoTable::ColumnList(std::string_view alias) const
 {
-    // The columns are named: SOCI reads no BLOB through a dynamic "SELECT *" row.
-    std::string sql = "SELECT ";
-    bool first = true;
+    std::string list;
     for (const TColumn &c : m_columns) {
         if (c.Has(col::NotRead))
             continue;
-        if (!first)
-            sql += ", ";
-        sql += c.Def.Column;
-        first = false;
+        if (!list.empty())
+            list += ", ";
+        if (!alias.empty())
+            list.append(alias).append(".");
+        list += c.Def.Column;
     }
-    sql += " FROM " + m_table;
+    return list;
+}
+
+std::string TDaoTable::SelectSql(std::string_view where) const
+{
+    // The columns are named: SOCI reads no BLOB through a dynamic "SELECT *" row.
+    std::string sql = "SELECT " + ColumnList() + " FROM " + m_table;
     if (!where.empty())
         sql += (StartsWithOrderBy(where) ? " " : " WHERE ") + std::string(where);
     return sql;
@@ -455,6 +460,8 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
     void *p = column.Field->Access(record);
     const bool isNull = slot.Ind == soci::i_null;
     const unsigned flags = column.Def.Flags;
+    if (isNull && (flags & col::NullKeepsField))
+        return;
     switch (column.Field->Kind) {
     case TFieldKind::String: {
         std::string text;
@@ -585,6 +592,17 @@ TRecordList TDaoTable::FindWhere(soci::session &session,
                                  const std::vector<TSqlParam> &params) const
 {
     return Select(session, SelectSql(where), params, false);
+}
+
+TRecordList TDaoTable::FindFrom(soci::session &session,
+                                std::string_view fromClause,
+                                const std::vector<TSqlParam> &params,
+                                std::string_view alias,
+                                bool distinct) const
+{
+    std::string sql = distinct ? "SELECT DISTINCT " : "SELECT ";
+    sql += ColumnList(alias) + " FROM " + std::string(fromClause);
+    return Select(session, sql, params, false);
 }
 
 bool TDaoTable::Exists(soci::session &session, const std::vector<TSqlValue> &key) const
@@ -729,6 +747,38 @@ void TDaoTable::DeleteWhere(soci::session &session,
                             const std::vector<TSqlParam> &params) const
 {
     ExecuteWithParams(session, "DELETE FROM " + m_table + " WHERE " + std::string(where), params);
+}
+
+// --- hand-written reads ---------------------------------------------------------------------
+
+void ForEachRow(soci::session &session,
+                const std::string &sql,
+                const std::vector<TSqlParam> &params,
+                const std::function<void(const soci::row &)> &visit)
+{
+    try {
+        soci::row row;
+        std::vector<TSlot> slots(params.size());
+        soci::statement st(session);
+        st.exchange(soci::into(row));
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            PrepareSlot(slots[i], params[i].Kind, session);
+            SetSlotValue(slots[i], params[i].Value, params[i].Trim);
+            ExchangeUse(st, slots[i], params[i].Name);
+        }
+        st.alloc();
+        st.prepare(sql);
+        st.define_and_bind();
+        if (st.execute(true)) {
+            do {
+                visit(row);
+            } while (st.fetch());
+        }
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, true);
 }
 
 } // namespace localdb
