@@ -47,8 +47,8 @@ public:
                                                                        int itemNum) = 0;
 };
 
-//! Write rules: an ItemNum of 0 is bound as NULL (the database refuses it: the column is NOT
-//! NULL); Save gives a record whose InventoryNum is 0 the table's next number first and leaves
+//! Write rules: an ItemNum of 0 stands for NULL, which ITEM_NUM (NOT NULL) refuses: Save and
+//! Update raise the database's validation error and write nothing; Save gives a record whose InventoryNum is 0 the table's next number first and leaves
 //! it in the record.
 class TInventoryFBDao final : public TDaoOf<IInventoryDao, TInventoryFBDao>
 {
@@ -60,6 +60,7 @@ public:
 
     using IInventoryDao::Save;
     const model::TInventory &Save(const model::TInventory &record) override;
+    void Update(const model::TInventory &record) override;
     int NextInventoryNum() override;
     double FindAmount(int storehouseNum, int itemNum) override;
     void DeleteByItem(int storehouseNum, int itemNum) override;
