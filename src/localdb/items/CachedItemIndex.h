@@ -5,8 +5,10 @@
 // The index answers exactly as a walk of the list does: an item number gives the first item of
 // the list with that number; a grade is the match in the last graded item (types 10 and 12)
 // with that number that holds the grade number. It is built once per cached list and rebuilt
-// when the entry changes: another entry, or the same entry whose list changed its count. One
-// index serves the process, under a mutex (upload threads read orders too).
+// when the entry changes: another entry, or the same entry whose list changed its count. The
+// index is built under a mutex and then never changed; each thread keeps the one it used last,
+// so look-ups on the user-interface thread and on upload threads take no lock while the list
+// stays as it was.
 #pragma once
 
 #include "model/runtime/TROArray.h"
