@@ -6,7 +6,6 @@
 #include "model/items.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 #include <unordered_map>

@@ -214,6 +214,20 @@ void SetSlotValue(TSlot &slot, const TSqlValue &value, bool trim)
     }
 }
 
+//! The finder's or key's parameters bound to the statement, one slot each (the slots must
+//! outlive the statement's execution).
+void BindParams(soci::statement &st,
+                std::vector<TSlot> &slots,
+                const std::vector<TSqlParam> &params,
+                soci::session &session)
+{
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        PrepareSlot(slots[i], params[i].Kind, session);
+        SetSlotValue(slots[i], params[i].Value, params[i].Trim);
+        ExchangeUse(st, slots[i], params[i].Name);
+    }
+}
+
 void *FieldOf(const model::TROFieldInfo &field, const model::TROComplexType &record)
 {
     // the access functions take the record as non-const; writes only read through it
@@ -507,11 +521,7 @@ void ExecuteWithParams(soci::session &session,
     try {
         std::vector<TSlot> slots(params.size());
         soci::statement st(session);
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            PrepareSlot(slots[i], params[i].Kind, session);
-            SetSlotValue(slots[i], params[i].Value, params[i].Trim);
-            ExchangeUse(st, slots[i], params[i].Name);
-        }
+        BindParams(st, slots, params, session);
         st.alloc();
         st.prepare(sql);
         st.define_and_bind();
@@ -546,11 +556,7 @@ TRecordList TDaoTable::Select(soci::session &session,
             PrepareSlot(intoSlots[i], read[i]->Def.Kind, session);
             ExchangeInto(st, intoSlots[i]);
         }
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            PrepareSlot(useSlots[i], params[i].Kind, session);
-            SetSlotValue(useSlots[i], params[i].Value, params[i].Trim);
-            ExchangeUse(st, useSlots[i], params[i].Name);
-        }
+        BindParams(st, useSlots, params, session);
         st.alloc();
         st.prepare(sql);
         st.define_and_bind();
@@ -620,11 +626,7 @@ std::int64_t TDaoTable::CountWhere(soci::session &session,
         std::vector<TSlot> slots(params.size());
         soci::statement st(session);
         st.exchange(soci::into(count, ind));
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            PrepareSlot(slots[i], params[i].Kind, session);
-            SetSlotValue(slots[i], params[i].Value, params[i].Trim);
-            ExchangeUse(st, slots[i], params[i].Name);
-        }
+        BindParams(st, slots, params, session);
         std::string sql = "SELECT COUNT(*) AS RECORD_COUNT FROM " + m_table;
         if (!where.empty())
             sql += " WHERE " + std::string(where);
@@ -761,11 +763,7 @@ void ForEachRow(soci::session &session,
         std::vector<TSlot> slots(params.size());
         soci::statement st(session);
         st.exchange(soci::into(row));
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            PrepareSlot(slots[i], params[i].Kind, session);
-            SetSlotValue(slots[i], params[i].Value, params[i].Trim);
-            ExchangeUse(st, slots[i], params[i].Name);
-        }
+        BindParams(st, slots, params, session);
         st.alloc();
         st.prepare(sql);
         st.define_and_bind();

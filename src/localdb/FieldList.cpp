@@ -1,5 +1,6 @@
 #include "localdb/FieldList.h"
 
+#include "localdb/DaoEngine.h"
 #include "model/runtime/TROClassInfo.h"
 
 #include <soci/soci.h>
@@ -57,7 +58,8 @@ int TFieldList::FieldByName(std::string_view name) const
 
 bool TRowValues::IsNull(std::string_view name) const
 {
-    return m_row.get_indicator(static_cast<std::size_t>(m_fields.FieldByName(name))) == soci::i_null;
+    return m_row.get_indicator(static_cast<std::size_t>(m_fields.FieldByName(name)))
+           == soci::i_null;
 }
 
 std::string TRowValues::Text(std::string_view name, bool trim) const
@@ -66,15 +68,7 @@ std::string TRowValues::Text(std::string_view name, bool trim) const
     if (m_row.get_indicator(i) == soci::i_null)
         return {};
     std::string text = m_row.get<std::string>(i);
-    if (!trim)
-        return text;
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return text.substr(begin, end - begin);
+    return trim ? TrimBlanks(text) : text;
 }
 
 double TRowValues::Number(std::string_view name) const

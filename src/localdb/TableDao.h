@@ -65,7 +65,8 @@ namespace localdb {
 //! The argument types of a table's key, in key-column order.
 template <class... T>
 struct TKey
-{};
+{
+};
 
 //! A key argument as the engine binds it.
 inline TSqlValue KeyValue(int value)
@@ -81,6 +82,18 @@ inline TSqlValue KeyValue(const std::string &value)
     return value;
 }
 
+//! A named integer parameter of a finder.
+inline TSqlParam IntegerParam(std::string name, int value)
+{
+    return TSqlParam{std::move(name), static_cast<std::int64_t>(value), TParamKind::Integer};
+}
+//! A named text parameter of a finder: trimmed as every bound text is, unless `trim` is false
+//! (the finders whose book code is bound as given).
+inline TSqlParam TextParam(std::string name, std::string value, bool trim = true)
+{
+    return TSqlParam{std::move(name), std::move(value), TParamKind::String, trim};
+}
+
 //! A plain list of records owned by the caller (tables whose Part hands back no array).
 template <class TRecord>
 using TRecordVector = std::vector<std::unique_ptr<TRecord>>;
@@ -89,10 +102,12 @@ namespace detail {
 
 template <class T>
 struct IsRecordVector : std::false_type
-{};
+{
+};
 template <class R>
 struct IsRecordVector<std::vector<std::unique_ptr<R>>> : std::true_type
-{};
+{
+};
 
 } // namespace detail
 

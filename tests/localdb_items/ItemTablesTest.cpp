@@ -111,8 +111,10 @@ TEST_F(ItemTablesTest, BarcodesKeepTheDateAloneAndComeInTheOrdersTheBulkReadsNee
 
     // management templates: a barcode once however many templates name its item; items in
     // no template not at all
-    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (12, 1)");
-    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (12, 2)");
+    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (12, "
+         "1)");
+    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (12, "
+         "2)");
     auto templated = bars->FindByManagementTemplate("1001");
     ASSERT_EQ(templated->Count(), 3);
     for (int i = 0; i < templated->Count(); ++i)
@@ -144,7 +146,8 @@ TEST_F(ItemTablesTest, GradesFillTheirPinyinReadFlagsByValueAndKeepTheWholeNumbe
     EXPECT_EQ(read->ItemGradePinyin, "HFSPG");
     EXPECT_EQ(Text("SELECT item_grade_pinyin FROM pos_item_grade WHERE "
                    "item_grade_num = 3000000000"),
-              "") << "the stored pinyin stays empty";
+              "")
+        << "the stored pinyin stays empty";
     EXPECT_EQ(Text("SELECT item_grade_unit FROM pos_item_grade WHERE item_grade_num = 3000000000"),
               " 斤 ");
     EXPECT_EQ(read->ItemGradeUnit, "斤") << "read trimmed";
@@ -154,7 +157,8 @@ TEST_F(ItemTablesTest, GradesFillTheirPinyinReadFlagsByValueAndKeepTheWholeNumbe
     EXPECT_FALSE(read->ItemGradePackageActived);
     EXPECT_FALSE(read->ItemGradeNonFixedWeight);
     EXPECT_TRUE(read->ItemGradeDiscounted);
-    EXPECT_EQ(Scalar("SELECT item_grade_discounted FROM pos_item_grade WHERE item_grade_num = 31"), -1)
+    EXPECT_EQ(Scalar("SELECT item_grade_discounted FROM pos_item_grade WHERE item_grade_num = 31"),
+              -1)
         << "NULL in the row";
     Exec("UPDATE pos_item_grade SET item_grade_package_actived = -1, item_grade_discounted = 0 "
          "WHERE item_grade_num = 31");
@@ -218,9 +222,12 @@ TEST_F(ItemTablesTest, KitsAndCommissionsHaveNoBookColumnAndTheirOwnOrders)
     EXPECT_EQ(byBook->GetItems(2)->ItemNum, 7);
 
     // management templates: the same rows whatever the book, each row once
-    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (12, 1)");
-    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (12, 2)");
-    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (20, 1)");
+    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (12, "
+         "1)");
+    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (12, "
+         "2)");
+    Exec("INSERT INTO management_template_detail (item_num, management_template_num) VALUES (20, "
+         "1)");
     for (const char *book : {"1001", "2002", "nobody"})
         EXPECT_EQ(kits->FindByManagementTemplate(book)->Count(), 3) << book;
 

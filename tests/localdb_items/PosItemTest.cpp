@@ -88,7 +88,8 @@ protected:
 TEST(RetailRules, KitAndGradedItemTypes)
 {
     for (int type = 0; type <= 13; ++type) {
-        EXPECT_EQ(core::IsKitItemType(type), type == 4 || type == 6 || type == 7 || type == 8) << type;
+        EXPECT_EQ(core::IsKitItemType(type), type == 4 || type == 6 || type == 7 || type == 8)
+            << type;
         EXPECT_EQ(core::IsGradedItemType(type), type == 10 || type == 12) << type;
     }
 }
@@ -180,8 +181,10 @@ TEST_F(PosItemTest, WritesRenumberBarcodesAndReplaceThemUnlessSkipped)
     k->KitItemNum = 1;
     k->PosItemKitAmount = 1;
     dao->Save(*item, false);
-    EXPECT_EQ(Text("SELECT item_bar_code FROM item_bar WHERE item_num = 8 AND item_bar_num = 1"), "AB7");
-    EXPECT_EQ(Text("SELECT item_bar_code FROM item_bar WHERE item_num = 8 AND item_bar_num = 2"), "CD9");
+    EXPECT_EQ(Text("SELECT item_bar_code FROM item_bar WHERE item_num = 8 AND item_bar_num = 1"),
+              "AB7");
+    EXPECT_EQ(Text("SELECT item_bar_code FROM item_bar WHERE item_num = 8 AND item_bar_num = 2"),
+              "CD9");
     EXPECT_EQ(item->PeekItemBarList()->GetItems(1)->ItemBarNum, 2) << "the list is renumbered";
     EXPECT_THROW(dao->Save(*item, false), std::exception) << "the key is taken";
 
@@ -237,12 +240,12 @@ TEST_F(PosItemTest, SearchesFindValidItemsAsTheFilterSays)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"1", false, " ab ", {6, 7}},        // name or pinyin prefix, deleted/eliminated out
-        {"2", false, "12%", {1, 3, 6}},      // the caller's own wildcard
-        {"2", false, "12", {1}},             // no wildcard: the code itself
-        {"2", false, " 12", {}},             // nor trimming
-        {"3", false, " PG ", {1, 3}},        // any other filter: pinyin prefix
-        {"3", true, " PG ", {1}},            // the exact pinyin
+        {"1", false, " ab ", {6, 7}},   // name or pinyin prefix, deleted/eliminated out
+        {"2", false, "12%", {1, 3, 6}}, // the caller's own wildcard
+        {"2", false, "12", {1}},        // no wildcard: the code itself
+        {"2", false, " 12", {}},        // nor trimming
+        {"3", false, " PG ", {1, 3}},   // any other filter: pinyin prefix
+        {"3", true, " PG ", {1}},       // the exact pinyin
         {"1", false, "nothing", {}},
     };
     for (const Case &c : cases) {

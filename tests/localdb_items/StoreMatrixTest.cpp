@@ -70,7 +70,8 @@ TEST_F(StoreMatrixTest, ListedTenantsReadNoStockFiguresAndTheFlagsFollowTheirNul
     EXPECT_EQ(plain->StoreMatrixExtend2, " x ");
     EXPECT_DOUBLE_EQ(plain->StoreMatrixRegularPrice, 9.5);
     EXPECT_EQ(plain->StoreMatrixLastEditTime.Value(), 0) << "the edit time is never written";
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM store_matrix WHERE store_matrix_last_edit_time IS NULL"), 2);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM store_matrix WHERE store_matrix_last_edit_time IS NULL"),
+              2);
 
     auto listed = dao->Read(1, "66600", 7);
     ASSERT_TRUE(listed);
@@ -130,7 +131,9 @@ TEST_F(StoreMatrixTest, TheMasterWritesItsDetailsByTheirOwnKeysAndDeleteAllEmpti
     AddDetail(*m, 1, 1.5);
     AddDetail(*m, 2, 2.5);
     dao->Save(*m);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM store_matrix") + Scalar("SELECT COUNT(*) FROM store_matrix_detail"), 3);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM store_matrix")
+                  + Scalar("SELECT COUNT(*) FROM store_matrix_detail"),
+              3);
     EXPECT_TRUE(dao->Read(5, "1001", 7)->PeekStoreMatrixDetailList() == nullptr
                 || dao->Read(5, "1001", 7)->PeekStoreMatrixDetailList()->Count() == 0)
         << "a read never fills the details";
@@ -181,7 +184,8 @@ TEST_F(StoreMatrixTest, NumberListsCountsAndTheOtherBranchQuestion)
     EXPECT_TRUE(dao->ExistsOtherBranch(" 1001 ", 7));
 
     EXPECT_EQ(dao->FindMaxLastEditTime("1001").Value(), 0);
-    Exec("UPDATE store_matrix SET store_matrix_last_edit_time = '2024-03-04 05:06:07' WHERE item_num = 2");
+    Exec("UPDATE store_matrix SET store_matrix_last_edit_time = '2024-03-04 05:06:07' WHERE "
+         "item_num = 2");
     EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn:ss", dao->FindMaxLastEditTime("1001")),
               "2024-03-04 05:06:07");
     EXPECT_EQ(dao->FindMaxLastEditTime("9999").Value(), 0);

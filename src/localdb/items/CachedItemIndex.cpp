@@ -24,7 +24,8 @@ struct TItemIndex
     //! True when the index is the one of the entry's list as it stands. The weak reference
     //! keeps the indexed entry's control block, so another entry can never pass for it, even at
     //! the same address; the entry given is alive (the caller holds it).
-    bool Fits(const std::shared_ptr<services::TCacheEntry> &entry, const model::TROArray &list) const
+    bool Fits(const std::shared_ptr<services::TCacheEntry> &entry,
+              const model::TROArray &list) const
     {
         return !Entry.owner_before(entry) && !entry.owner_before(Entry) && &list == List
                && list.Count() == Count;
@@ -85,10 +86,9 @@ const model::TPosItem *FindCachedItem(const std::shared_ptr<services::TCacheEntr
     return it == index->First.end() ? nullptr : it->second;
 }
 
-const model::TPosItemGrade *
-FindCachedItemGrade(const std::shared_ptr<services::TCacheEntry> &entry,
-                    int itemNum,
-                    std::int64_t gradeNum)
+const model::TPosItemGrade *FindCachedItemGrade(const std::shared_ptr<services::TCacheEntry> &entry,
+                                                int itemNum,
+                                                std::int64_t gradeNum)
 {
     const TItemIndex *index = IndexOf(entry);
     if (!index)

@@ -31,10 +31,9 @@ const model::TPosItem *FindCachedItem(const std::shared_ptr<services::TCacheEntr
 
 //! The grade of that number in the last graded item of the entry's list with the item number,
 //! or null. It belongs to the entry's list, as FindCachedItem's item does.
-const model::TPosItemGrade *
-FindCachedItemGrade(const std::shared_ptr<services::TCacheEntry> &entry,
-                    int itemNum,
-                    std::int64_t gradeNum);
+const model::TPosItemGrade *FindCachedItemGrade(const std::shared_ptr<services::TCacheEntry> &entry,
+                                                int itemNum,
+                                                std::int64_t gradeNum);
 
 //! How many times the index was built (for tests of its validity rule).
 int CachedItemIndexBuilds();

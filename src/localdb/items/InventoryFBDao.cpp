@@ -11,8 +11,7 @@ namespace {
 
 std::vector<TSqlParam> StorehouseAndItem(int storehouseNum, int itemNum)
 {
-    return {TSqlParam{"STOREHOUSE_NUM", static_cast<std::int64_t>(storehouseNum), TParamKind::Integer},
-            TSqlParam{"ITEM_NUM", static_cast<std::int64_t>(itemNum), TParamKind::Integer}};
+    return {IntegerParam("STOREHOUSE_NUM", storehouseNum), IntegerParam("ITEM_NUM", itemNum)};
 }
 
 } // namespace
@@ -100,17 +99,14 @@ TInventoryList TInventoryFBDao::FindByStorehouse(const model::TStorehouse &store
 {
     return Rows(Table().FindWhere(Connection(),
                                   "STOREHOUSE_NUM = :STOREHOUSE_NUM",
-                                  {TSqlParam{"STOREHOUSE_NUM",
-                                             static_cast<std::int64_t>(storehouse.StorehouseNum),
-                                             TParamKind::Integer}}));
+                                  {IntegerParam("STOREHOUSE_NUM", storehouse.StorehouseNum)}));
 }
 
 std::unique_ptr<model::TInventoryArray> TInventoryFBDao::FindByStorehouseNum(int storehouseNum)
 {
-    return ArrayOf(Table().FindWhere(
-        Connection(),
-        "STOREHOUSE_NUM = :STOREHOUSE_NUM",
-        {TSqlParam{"STOREHOUSE_NUM", static_cast<std::int64_t>(storehouseNum), TParamKind::Integer}}));
+    return ArrayOf(Table().FindWhere(Connection(),
+                                     "STOREHOUSE_NUM = :STOREHOUSE_NUM",
+                                     {IntegerParam("STOREHOUSE_NUM", storehouseNum)}));
 }
 
 void TInventoryFBDao::DeleteAll()
@@ -119,7 +115,7 @@ void TInventoryFBDao::DeleteAll()
 }
 
 std::unique_ptr<model::TInventory> TInventoryFBDao::ReadByStorehouseAndItem(int storehouseNum,
-                                                                           int itemNum)
+                                                                            int itemNum)
 {
     TRecordList rows = Table().FindFrom(Connection(),
                                         "INVENTORY WHERE STOREHOUSE_NUM = :STOREHOUSE_NUM AND "
@@ -132,4 +128,3 @@ std::unique_ptr<model::TInventory> TInventoryFBDao::ReadByStorehouseAndItem(int 
 }
 
 } // namespace localdb
-

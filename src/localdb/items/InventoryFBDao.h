@@ -48,8 +48,8 @@ public:
 };
 
 //! Write rules: an ItemNum of 0 stands for NULL, which ITEM_NUM (NOT NULL) refuses: Save and
-//! Update raise the database's validation error and write nothing; Save gives a record whose InventoryNum is 0 the table's next number first and leaves
-//! it in the record.
+//! Update raise the database's validation error and write nothing; Save gives a record whose
+//! InventoryNum is 0 the table's next number first and leaves it in the record.
 class TInventoryFBDao final : public TDaoOf<IInventoryDao, TInventoryFBDao>
 {
 public:

@@ -22,9 +22,7 @@ const TDaoTable &TItemBarFBDao::Table()
 std::unique_ptr<model::TItemBarArray> TItemBarFBDao::FindByItem(const model::TPosItem &item)
 {
     return Rows(Table().FindWhere(
-        Connection(),
-        "item_num = :item_num",
-        {TSqlParam{"item_num", static_cast<std::int64_t>(item.ItemNum), TParamKind::Integer}}));
+        Connection(), "item_num = :item_num", {IntegerParam("item_num", item.ItemNum)}));
 }
 
 std::unique_ptr<model::TItemBarArray> TItemBarFBDao::FindBySystemBook(const std::string &book)
@@ -32,7 +30,7 @@ std::unique_ptr<model::TItemBarArray> TItemBarFBDao::FindBySystemBook(const std:
     return Rows(Table().FindWhere(
         Connection(),
         "system_book_code = :system_book_code ORDER BY ITEM_NUM DESC, item_bar_num DESC",
-        {TSqlParam{"system_book_code", book, TParamKind::String, false}}));
+        {TextParam("system_book_code", book, false)}));
 }
 
 std::unique_ptr<model::TItemBarArray>
@@ -43,7 +41,7 @@ TItemBarFBDao::FindByManagementTemplate(const std::string &book)
                                  "ITEM_BAR.ITEM_NUM = MANAGEMENT_TEMPLATE_DETAIL.ITEM_NUM "
                                  "WHERE ITEM_BAR.SYSTEM_BOOK_CODE = :system_book_code "
                                  "ORDER BY ITEM_BAR.ITEM_NUM DESC",
-                                 {TSqlParam{"system_book_code", book, TParamKind::String, false}},
+                                 {TextParam("system_book_code", book, false)},
                                  "ITEM_BAR",
                                  true));
 }
@@ -51,9 +49,7 @@ TItemBarFBDao::FindByManagementTemplate(const std::string &book)
 void TItemBarFBDao::DeleteByItem(const model::TPosItem &item)
 {
     Table().DeleteWhere(
-        Connection(),
-        "item_num = :item_num",
-        {TSqlParam{"item_num", static_cast<std::int64_t>(item.ItemNum), TParamKind::Integer}});
+        Connection(), "item_num = :item_num", {IntegerParam("item_num", item.ItemNum)});
 }
 
 void TItemBarFBDao::DeleteAll()

@@ -10,8 +10,9 @@
 
 namespace localdb {
 
-class IItemBarDao
-    : public IDaoCore<model::TItemBar, model::TItemBarArray, TKey<int /*ItemNum*/, int /*ItemBarNum*/>>
+class IItemBarDao : public IDaoCore<model::TItemBar,
+                                    model::TItemBarArray,
+                                    TKey<int /*ItemNum*/, int /*ItemBarNum*/>>
 {
 public:
     //! The item's barcodes (its ItemNum alone is used), in no defined order; never null.

@@ -2,50 +2,42 @@
 
 namespace localdb {
 
-namespace {
-
-TSqlParam ItemNumParam(int itemNum)
-{
-    return TSqlParam{"item_num", static_cast<std::int64_t>(itemNum), TParamKind::Integer};
-}
-
-} // namespace
-
 // --- item matrices ------------------------------------------------------------------------
 
 const TDaoTable &TItemMatrixFBDao::Table()
 {
-    static const TDaoTable table("item_matrix",
-                                 model::TItemMatrix::kClassInfo,
-                                 {
-                                     {"item_num", "ItemNum", TParamKind::Integer, col::Key},
-                                     {"item_matrix_num", "ItemMatrixNum", TParamKind::Integer, col::Key},
-                                     {"item_matrix_barcode", "ItemMatrixBarCode", TParamKind::String},
-                                     {"item_matrix_code", "ItemMatrixCode", TParamKind::String},
-                                     {"item_matrix_01", "ItemMatrix01", TParamKind::String},
-                                     {"item_matrix_02", "ItemMatrix02", TParamKind::String},
-                                     {"item_matrix_03", "ItemMatrix03", TParamKind::String},
-                                     {"item_matrix_04", "ItemMatrix04", TParamKind::String},
-                                     {"item_matrix_05", "ItemMatrix05", TParamKind::String},
-                                     {"item_matrix_06", "ItemMatrix06", TParamKind::String},
-                                     {"item_matrix_del_tag", "ItemMatrixDelTag", TParamKind::Boolean},
-                                 });
+    static const TDaoTable table(
+        "item_matrix",
+        model::TItemMatrix::kClassInfo,
+        {
+            {"item_num", "ItemNum", TParamKind::Integer, col::Key},
+            {"item_matrix_num", "ItemMatrixNum", TParamKind::Integer, col::Key},
+            {"item_matrix_barcode", "ItemMatrixBarCode", TParamKind::String},
+            {"item_matrix_code", "ItemMatrixCode", TParamKind::String},
+            {"item_matrix_01", "ItemMatrix01", TParamKind::String},
+            {"item_matrix_02", "ItemMatrix02", TParamKind::String},
+            {"item_matrix_03", "ItemMatrix03", TParamKind::String},
+            {"item_matrix_04", "ItemMatrix04", TParamKind::String},
+            {"item_matrix_05", "ItemMatrix05", TParamKind::String},
+            {"item_matrix_06", "ItemMatrix06", TParamKind::String},
+            {"item_matrix_del_tag", "ItemMatrixDelTag", TParamKind::Boolean},
+        });
     return table;
 }
 
 std::unique_ptr<model::TItemMatrixArray> TItemMatrixFBDao::FindByItem(const model::TPosItem &item)
 {
-    return Rows(Table().FindWhere(Connection(), "item_num = :item_num", {ItemNumParam(item.ItemNum)}));
+    return Rows(Table().FindWhere(
+        Connection(), "item_num = :item_num", {IntegerParam("item_num", item.ItemNum)}));
 }
 
-std::unique_ptr<model::TItemMatrixArray>
-TItemMatrixFBDao::FindBySystemBook(const std::string &book)
+std::unique_ptr<model::TItemMatrixArray> TItemMatrixFBDao::FindBySystemBook(const std::string &book)
 {
     auto matrices = Rows(Table().FindFrom(
         Connection(),
         "ITEM_MATRIX INNER JOIN POS_ITEM ON ITEM_MATRIX.ITEM_NUM = POS_ITEM.ITEM_NUM "
         "WHERE POS_ITEM.SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE ORDER BY ITEM_MATRIX.ITEM_NUM DESC",
-        {TSqlParam{"SYSTEM_BOOK_CODE", book, TParamKind::String, false}},
+        {TextParam("SYSTEM_BOOK_CODE", book, false)},
         "ITEM_MATRIX"));
     for (int i = 0; i < matrices->Count(); ++i)
         matrices->GetItems(i)->SystemBookCode = book;
@@ -95,12 +87,13 @@ TPosItemMatrixFBDao::FindBySystemBook(const std::string &book)
 {
     return Rows(Table().FindWhere(Connection(),
                                   "system_book_code = :system_book_code ORDER BY ITEM_NUM DESC",
-                                  {TSqlParam{"system_book_code", book, TParamKind::String, false}}));
+                                  {TextParam("system_book_code", book, false)}));
 }
 
 void TPosItemMatrixFBDao::DeleteByItem(const model::TPosItem &item)
 {
-    Table().DeleteWhere(Connection(), "item_num = :item_num", {ItemNumParam(item.ItemNum)});
+    Table().DeleteWhere(
+        Connection(), "item_num = :item_num", {IntegerParam("item_num", item.ItemNum)});
 }
 
 void TPosItemMatrixFBDao::DeleteAll()

@@ -12,17 +12,15 @@
 
 namespace localdb {
 
-class IItemMatrixFBDao
-    : public IDaoCore<model::TItemMatrix,
-                      model::TItemMatrixArray,
-                      TKey<int /*ItemNum*/, int /*ItemMatrixNum*/>>
+class IItemMatrixFBDao : public IDaoCore<model::TItemMatrix,
+                                         model::TItemMatrixArray,
+                                         TKey<int /*ItemNum*/, int /*ItemMatrixNum*/>>
 {
 public:
     virtual std::unique_ptr<model::TItemMatrixArray> FindByItem(const model::TPosItem &item) = 0;
     //! The matrices of the book's items (the book bound untrimmed), item number descending;
     //! each record carries the argument as its SystemBookCode.
-    virtual std::unique_ptr<model::TItemMatrixArray>
-    FindBySystemBook(const std::string &book) = 0;
+    virtual std::unique_ptr<model::TItemMatrixArray> FindBySystemBook(const std::string &book) = 0;
     virtual void DeleteAll() = 0;
 };
 
@@ -65,8 +63,7 @@ public:
     static const TDaoTable &Table();
 
     std::unique_ptr<model::TPosItemMatrix> ReadByItem(const model::TPosItem &item) override;
-    std::unique_ptr<model::TPosItemMatrixArray>
-    FindBySystemBook(const std::string &book) override;
+    std::unique_ptr<model::TPosItemMatrixArray> FindBySystemBook(const std::string &book) override;
     void DeleteByItem(const model::TPosItem &item) override;
     void DeleteAll() override;
 };

@@ -139,7 +139,7 @@ const TDaoTable &ReducedMap()
 
 TSqlParam Book(const std::string &book)
 {
-    return TSqlParam{"SYSTEM_BOOK_CODE", book, TParamKind::String};
+    return TextParam("SYSTEM_BOOK_CODE", book);
 }
 
 //! The valid-item filter's parameters: the book, not deleted, not eliminated.
@@ -213,11 +213,10 @@ TPosItemFBDao::FindFilled(const std::string &fromClause, const std::vector<TSqlP
 
 std::unique_ptr<model::TPosItem> TPosItemFBDao::Read(int itemNum)
 {
-    TRecordList rows = ReadMap().FindFrom(
-        m_connection,
-        "POS_ITEM WHERE item_num = :item_num ROWS 1",
-        {TSqlParam{"item_num", static_cast<std::int64_t>(itemNum), TParamKind::Integer}},
-        "POS_ITEM");
+    TRecordList rows = ReadMap().FindFrom(m_connection,
+                                          "POS_ITEM WHERE item_num = :item_num ROWS 1",
+                                          {IntegerParam("item_num", itemNum)},
+                                          "POS_ITEM");
     if (rows.empty())
         return nullptr;
     std::unique_ptr<model::TPosItem> item(static_cast<model::TPosItem *>(rows.front().release()));
@@ -417,7 +416,7 @@ std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByCategory(const std::s
     core::LogInfo("MACHINE-CATEGORY 开始查询商品资料");
     core::LogInfo("MACHINE-CATEGORY FindItem");
     std::vector<TSqlParam> params = ValidItem(book);
-    params.push_back(TSqlParam{"item_category", category, TParamKind::String});
+    params.push_back(TextParam("item_category", category));
     auto items = FindFilled(std::string("POS_ITEM WHERE ") + kValidItem
                                 + " AND POS_ITEM.item_category = :item_category ORDER BY "
                                   "POS_ITEM.ITEM_NUM",
@@ -445,10 +444,8 @@ std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByVarAndType(const std:
     return FindByEqVarAndType(book, filterType, false, text);
 }
 
-std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByEqVarAndType(const std::string &book,
-                                                                        const std::string &filterType,
-                                                                        bool exact,
-                                                                        const std::string &text)
+std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByEqVarAndType(
+    const std::string &book, const std::string &filterType, bool exact, const std::string &text)
 {
     auto like = [](const char *name, const std::string &value) {
         return TSqlParam{name, TrimBlanks(value) + "%", TParamKind::String, false};
@@ -461,7 +458,7 @@ std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByEqVarAndType(const st
     if (filterType == "2")
         return QuickSearch(book,
                            " AND (POS_ITEM.item_code like :item_code)",
-                           {TSqlParam{"item_code", text, TParamKind::String, false}});
+                           {TextParam("item_code", text, false)});
     if (exact)
         return QuickSearch(book,
                            " AND POS_ITEM.store_item_pinyin = :store_item_pinyin",
@@ -471,30 +468,29 @@ std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByEqVarAndType(const st
                        {like("store_item_pinyin", text)});
 }
 
+std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByJoinedCode(const std::string &book,
+                                                                      const std::string &barcode,
+                                                                      const std::string &table,
+                                                                      const std::string &column)
+{
+    std::vector<TSqlParam> params = ValidItem(book);
+    params.push_back(TextParam("ITEM_BAR_CODE", barcode, false)); // compared as given
+    return FindFilled("POS_ITEM, " + table + " WHERE POS_ITEM.ITEM_NUM = " + table
+                          + ".ITEM_NUM AND " + kValidItem + " AND " + table + "." + column
+                          + " = :ITEM_BAR_CODE ORDER BY POS_ITEM.ITEM_NUM",
+                      params);
+}
+
 std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByBarcode(const std::string &book,
                                                                    const std::string &barcode)
 {
-    std::vector<TSqlParam> params = ValidItem(book);
-    params.push_back(TSqlParam{"ITEM_BAR_CODE", barcode, TParamKind::String, false});
-    return FindFilled(std::string("POS_ITEM, ITEM_BAR WHERE POS_ITEM.ITEM_NUM = "
-                                  "ITEM_BAR.ITEM_NUM AND ")
-                          + kValidItem
-                          + " AND ITEM_BAR.ITEM_BAR_CODE = :ITEM_BAR_CODE ORDER BY "
-                            "POS_ITEM.ITEM_NUM",
-                      params);
+    return FindByJoinedCode(book, barcode, "ITEM_BAR", "ITEM_BAR_CODE");
 }
 
 std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByGradeBarcode(const std::string &book,
                                                                         const std::string &barcode)
 {
-    std::vector<TSqlParam> params = ValidItem(book);
-    params.push_back(TSqlParam{"ITEM_BAR_CODE", barcode, TParamKind::String, false});
-    return FindFilled(std::string("POS_ITEM, pos_item_grade WHERE POS_ITEM.ITEM_NUM = "
-                                  "pos_item_grade.ITEM_NUM AND ")
-                          + kValidItem
-                          + " AND pos_item_grade.ITEM_GRADE_BARCODE = :ITEM_BAR_CODE ORDER BY "
-                            "POS_ITEM.ITEM_NUM",
-                      params);
+    return FindByJoinedCode(book, barcode, "pos_item_grade", "ITEM_GRADE_BARCODE");
 }
 
 std::shared_ptr<IPosItemFBDao> CoPosItemFBDao::Create(soci::session &connection,

@@ -77,8 +77,9 @@ public:
     //! The quick search, at most 30 valid items by number, each filled. Filter "1": name or
     //! pinyin beginning with the trimmed text; "2": the code LIKE the text as given (the
     //! caller's wildcards); any other: pinyin beginning with the trimmed text.
-    virtual std::unique_ptr<model::TPosItemArray>
-    FindByVarAndType(const std::string &book, const std::string &filterType, const std::string &text) = 0;
+    virtual std::unique_ptr<model::TPosItemArray> FindByVarAndType(const std::string &book,
+                                                                   const std::string &filterType,
+                                                                   const std::string &text) = 0;
     //! The valid items one of whose extra barcodes is the value as given (untrimmed), by
     //! number, an item once per matching barcode row, each filled.
     virtual std::unique_ptr<model::TPosItemArray> FindByBarcode(const std::string &book,
@@ -128,7 +129,8 @@ public:
     std::unique_ptr<model::TPosItemKitArray> FindItemKits(const model::TPosItem &item) override;
     void DeleteItemKits(const model::TPosItem &item) override;
     void SaveItemKits(model::TPosItem &item) override;
-    std::unique_ptr<model::TSaleCommission> ReadSaleCommission(const model::TPosItem &item) override;
+    std::unique_ptr<model::TSaleCommission>
+    ReadSaleCommission(const model::TPosItem &item) override;
     void NoOp(const model::TPosItem &item) override;
     std::unique_ptr<model::TItemBarArray> FindItemBars(const model::TPosItem &item) override;
     void DeleteItemBars(const model::TPosItem &item) override;
@@ -158,6 +160,11 @@ private:
     //! Items of a FROM clause on POS_ITEM (joins, conditions, order), each mapped and filled.
     std::unique_ptr<model::TPosItemArray> FindFilled(const std::string &fromClause,
                                                      const std::vector<TSqlParam> &params);
+    //! The valid items joined to a child table whose code column equals the value as given.
+    std::unique_ptr<model::TPosItemArray> FindByJoinedCode(const std::string &book,
+                                                           const std::string &barcode,
+                                                           const std::string &table,
+                                                           const std::string &column);
     std::unique_ptr<model::TPosItemArray> QuickSearch(const std::string &book,
                                                       const std::string &condition,
                                                       std::vector<TSqlParam> params);

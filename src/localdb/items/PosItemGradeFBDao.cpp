@@ -59,15 +59,13 @@ TPosItemGradeFBDao::FindBySystemBook(const std::string &book)
     return Rows(Table().FindWhere(
         Connection(),
         "system_book_code = :system_book_code ORDER BY ITEM_NUM DESC, item_grade_num DESC",
-        {TSqlParam{"system_book_code", book, TParamKind::String, false}}));
+        {TextParam("system_book_code", book, false)}));
 }
 
 std::unique_ptr<model::TPosItemGradeArray> TPosItemGradeFBDao::FindByItem(int itemNum)
 {
     return Rows(Table().FindWhere(
-        Connection(),
-        "item_num = :item_num",
-        {TSqlParam{"item_num", static_cast<std::int64_t>(itemNum), TParamKind::Integer}}));
+        Connection(), "item_num = :item_num", {IntegerParam("item_num", itemNum)}));
 }
 
 } // namespace localdb

@@ -2,15 +2,6 @@
 
 namespace localdb {
 
-namespace {
-
-TSqlParam ItemNumParam(int itemNum)
-{
-    return TSqlParam{"item_num", static_cast<std::int64_t>(itemNum), TParamKind::Integer};
-}
-
-} // namespace
-
 // --- kits ---------------------------------------------------------------------------------
 
 const TDaoTable &TPosItemKitFBDao::Table()
@@ -30,24 +21,24 @@ const TDaoTable &TPosItemKitFBDao::Table()
 
 std::unique_ptr<model::TPosItemKitArray> TPosItemKitFBDao::FindByItem(const model::TPosItem &item)
 {
-    return Rows(Table().FindWhere(Connection(), "item_num = :item_num", {ItemNumParam(item.ItemNum)}));
+    return Rows(Table().FindWhere(
+        Connection(), "item_num = :item_num", {IntegerParam("item_num", item.ItemNum)}));
 }
 
-std::unique_ptr<model::TPosItemKitArray>
-TPosItemKitFBDao::FindBySystemBook(const std::string &book)
+std::unique_ptr<model::TPosItemKitArray> TPosItemKitFBDao::FindBySystemBook(const std::string &book)
 {
     // only the kit table's columns are selected: the item columns of the join are not mapped
     return Rows(Table().FindFrom(Connection(),
                                  "POS_ITEM_KIT INNER JOIN POS_ITEM ON POS_ITEM_KIT.ITEM_NUM = "
                                  "POS_ITEM.ITEM_NUM WHERE POS_ITEM.SYSTEM_BOOK_CODE = "
                                  ":SYSTEM_BOOK_CODE ORDER BY POS_ITEM_KIT.ITEM_NUM DESC",
-                                 {TSqlParam{"SYSTEM_BOOK_CODE", book, TParamKind::String, false}},
+                                 {TextParam("SYSTEM_BOOK_CODE", book, false)},
                                  "POS_ITEM_KIT"));
 }
 
 void TPosItemKitFBDao::DeleteByItem(int itemNum)
 {
-    Table().DeleteWhere(Connection(), "item_num = :item_num", {ItemNumParam(itemNum)});
+    Table().DeleteWhere(Connection(), "item_num = :item_num", {IntegerParam("item_num", itemNum)});
 }
 
 std::unique_ptr<model::TPosItemKitArray>
@@ -71,24 +62,24 @@ void TPosItemKitFBDao::DeleteAll()
 
 const TDaoTable &TSaleCommissionFBDao::Table()
 {
-    static const TDaoTable table(
-        "sale_commission",
-        model::TSaleCommission::kClassInfo,
-        {
-            {"item_num", "ItemNum", TParamKind::Integer, col::Key},
-            {"commission_type", "CommissionType", TParamKind::String},
-            {"commission_money", "CommissionMoney", TParamKind::Bcd},
-            {"commission_max", "CommissionMax", TParamKind::Bcd},
-            {"commission_base", "CommissionBase", TParamKind::Bcd},
-        },
-        "ITEM_NUM");
+    static const TDaoTable table("sale_commission",
+                                 model::TSaleCommission::kClassInfo,
+                                 {
+                                     {"item_num", "ItemNum", TParamKind::Integer, col::Key},
+                                     {"commission_type", "CommissionType", TParamKind::String},
+                                     {"commission_money", "CommissionMoney", TParamKind::Bcd},
+                                     {"commission_max", "CommissionMax", TParamKind::Bcd},
+                                     {"commission_base", "CommissionBase", TParamKind::Bcd},
+                                 },
+                                 "ITEM_NUM");
     return table;
 }
 
 std::unique_ptr<model::TSaleCommissionArray>
 TSaleCommissionFBDao::FindByItem(const model::TPosItem &item)
 {
-    return Rows(Table().FindWhere(Connection(), "item_num = :item_num", {ItemNumParam(item.ItemNum)}));
+    return Rows(Table().FindWhere(
+        Connection(), "item_num = :item_num", {IntegerParam("item_num", item.ItemNum)}));
 }
 
 std::unique_ptr<model::TSaleCommissionArray>
@@ -97,7 +88,7 @@ TSaleCommissionFBDao::FindBySystemBook(const std::string &book)
     return Rows(Table().FindWhere(Connection(),
                                   "item_num in (select item_num from pos_item where "
                                   "system_book_code = :system_book_code)",
-                                  {TSqlParam{"system_book_code", book, TParamKind::String, false}}));
+                                  {TextParam("system_book_code", book, false)}));
 }
 
 void TSaleCommissionFBDao::DeleteAll()

@@ -13,17 +13,15 @@
 
 namespace localdb {
 
-class IPosItemKitFBDao
-    : public IDaoCore<model::TPosItemKit,
-                      model::TPosItemKitArray,
-                      TKey<int /*ItemNum*/, int /*KitItemNum*/>>
+class IPosItemKitFBDao : public IDaoCore<model::TPosItemKit,
+                                         model::TPosItemKitArray,
+                                         TKey<int /*ItemNum*/, int /*KitItemNum*/>>
 {
 public:
     //! The kit's components (the item's ItemNum alone is used), in no defined order.
     virtual std::unique_ptr<model::TPosItemKitArray> FindByItem(const model::TPosItem &item) = 0;
     //! The kit rows of the book's items (the book bound untrimmed), kit item number descending.
-    virtual std::unique_ptr<model::TPosItemKitArray>
-    FindBySystemBook(const std::string &book) = 0;
+    virtual std::unique_ptr<model::TPosItemKitArray> FindBySystemBook(const std::string &book) = 0;
     virtual void DeleteByItem(int itemNum) = 0;
     //! The kit rows of every item that stands in a management template, each row once, kit
     //! item number descending. The statement has no book filter: the argument is not used.
@@ -76,8 +74,7 @@ public:
     static const TDaoTable &Table();
 
     std::unique_ptr<model::TSaleCommissionArray> FindByItem(const model::TPosItem &item) override;
-    std::unique_ptr<model::TSaleCommissionArray>
-    FindBySystemBook(const std::string &book) override;
+    std::unique_ptr<model::TSaleCommissionArray> FindBySystemBook(const std::string &book) override;
     void DeleteAll() override;
 };
 

@@ -11,16 +11,6 @@ namespace localdb {
 
 namespace {
 
-TSqlParam Text(const char *name, const std::string &value, bool trim)
-{
-    return TSqlParam{name, value, TParamKind::String, trim};
-}
-
-TSqlParam Number(const char *name, int value)
-{
-    return TSqlParam{name, static_cast<std::int64_t>(value), TParamKind::Integer};
-}
-
 //! A store_matrix row by column name, with the read rules of the table.
 std::unique_ptr<model::TStoreMatrix> MapStoreMatrixRow(const TRowValues &row,
                                                        const std::vector<std::string> &noStock)
@@ -93,11 +83,11 @@ const TDaoTable &TStoreMatrixDetailFBDao::Table()
 std::unique_ptr<model::TStoreMatrixDetailArray>
 TStoreMatrixDetailFBDao::FindByBranch(const model::TStoreMatrix &storeMatrix)
 {
-    return Rows(Table().FindWhere(
-        Connection(),
-        "system_book_code = :system_book_code AND branch_num = :branch_num",
-        {Text("system_book_code", storeMatrix.SystemBookCode, false),
-         Number("branch_num", storeMatrix.BranchNum)}));
+    return Rows(
+        Table().FindWhere(Connection(),
+                          "system_book_code = :system_book_code AND branch_num = :branch_num",
+                          {TextParam("system_book_code", storeMatrix.SystemBookCode, false),
+                           IntegerParam("branch_num", storeMatrix.BranchNum)}));
 }
 
 std::unique_ptr<model::TStoreMatrixDetailArray>
@@ -105,8 +95,8 @@ TStoreMatrixDetailFBDao::FindByItemMatrix(const model::TItemMatrix &matrix)
 {
     return Rows(Table().FindWhere(Connection(),
                                   "item_num = :item_num AND item_matrix_num = :item_matrix_num",
-                                  {Number("item_num", matrix.ItemNum),
-                                   Number("item_matrix_num", matrix.ItemMatrixNum)}));
+                                  {IntegerParam("item_num", matrix.ItemNum),
+                                   IntegerParam("item_matrix_num", matrix.ItemMatrixNum)}));
 }
 
 // --- masters ------------------------------------------------------------------------------
@@ -159,10 +149,7 @@ const TDaoTable &TStoreMatrixFBDao::Table()
             {"store_matrix_sale_cease_flag", "StoreMatrixSaleCeaseFlag", TParamKind::Boolean},
             {"store_matrix_rquest_enabled", "StoreMatrixRquestEnabled", TParamKind::Boolean},
             {"store_matrix_sale_enabled", "StoreMatrixSaleEnabled", TParamKind::Boolean},
-            {"store_matrix_manage",
-             "StoreMatrixManage",
-             TParamKind::Boolean,
-             col::NullReadsTrue},
+            {"store_matrix_manage", "StoreMatrixManage", TParamKind::Boolean, col::NullReadsTrue},
             {"STORE_MATRIX_LAST_EDIT_TIME",
              "StoreMatrixLastEditTime",
              TParamKind::DateTime,
@@ -191,7 +178,8 @@ const TDaoTable &TStoreMatrixFBDao::Table()
     return table;
 }
 
-TRecordList TStoreMatrixFBDao::Select(const std::string &where, const std::vector<TSqlParam> &params)
+TRecordList TStoreMatrixFBDao::Select(const std::string &where,
+                                      const std::vector<TSqlParam> &params)
 {
     TRecordList rows;
     TFieldList fields;
@@ -236,14 +224,15 @@ std::unique_ptr<model::TStoreMatrixArray> TStoreMatrixFBDao::FindAll()
 
 std::unique_ptr<model::TStoreMatrixArray> TStoreMatrixFBDao::FindByItem(const model::TPosItem &item)
 {
-    return Rows(Select("item_num = :item_num", {Number("item_num", item.ItemNum)}));
+    return Rows(Select("item_num = :item_num", {IntegerParam("item_num", item.ItemNum)}));
 }
 
 std::unique_ptr<model::TStoreMatrixArray> TStoreMatrixFBDao::FindByBranch(const std::string &book,
                                                                           int branchNum)
 {
-    return Rows(Select("system_book_code = :system_book_code AND branch_num = :branch_num",
-                       {Text("system_book_code", book, false), Number("branch_num", branchNum)}));
+    return Rows(Select(
+        "system_book_code = :system_book_code AND branch_num = :branch_num",
+        {TextParam("system_book_code", book, false), IntegerParam("branch_num", branchNum)}));
 }
 
 std::unique_ptr<model::TStoreMatrixArray>
@@ -256,7 +245,7 @@ TStoreMatrixFBDao::FindSaleCeasedByBranch(const std::string &book, int branchNum
                "store_matrix_sale_enabled FROM store_matrix WHERE system_book_code = "
                ":system_book_code AND branch_num = :branch_num AND store_matrix_sale_cease_flag "
                "!= 0 AND store_matrix_sale_enabled != 0",
-               {Text("system_book_code", book, false), Number("branch_num", branchNum)},
+               {TextParam("system_book_code", book, false), IntegerParam("branch_num", branchNum)},
                [&](const soci::row &row) {
                    if (fields.Count() == 0)
                        fields.LoadFields(row);
@@ -281,7 +270,8 @@ void TStoreMatrixFBDao::SaveDetails(const model::TStoreMatrix &storeMatrix)
     for (int i = 0; i < details->Count(); ++i) {
         const model::TStoreMatrixDetail &detail = *details->GetItems(i);
         // each detail by its own key: the master's key is not copied into it
-        if (dao->Exists(detail.SystemBookCode, detail.ItemNum, detail.BranchNum, detail.ItemMatrixNum))
+        if (dao->Exists(
+                detail.SystemBookCode, detail.ItemNum, detail.BranchNum, detail.ItemMatrixNum))
             dao->Update(detail);
         else
             dao->Save(detail);
@@ -307,8 +297,9 @@ items::TItemNumList TStoreMatrixFBDao::ItemNums(const std::string &where,
 
 items::TItemNumList TStoreMatrixFBDao::FindItemNumsByBranch(const std::string &book, int branchNum)
 {
-    return ItemNums("system_book_code = :system_book_code AND branch_num = :branch_num",
-                    {Text("system_book_code", book, false), Number("branch_num", branchNum)});
+    return ItemNums(
+        "system_book_code = :system_book_code AND branch_num = :branch_num",
+        {TextParam("system_book_code", book, false), IntegerParam("branch_num", branchNum)});
 }
 
 core::TDateTime TStoreMatrixFBDao::FindMaxLastEditTime(const std::string &book)
@@ -318,7 +309,7 @@ core::TDateTime TStoreMatrixFBDao::FindMaxLastEditTime(const std::string &book)
     ForEachRow(Connection(),
                "SELECT MAX(STORE_MATRIX_LAST_EDIT_TIME) AS ITEM_LAST_EDIT_TIME FROM store_matrix "
                "WHERE SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE",
-               {Text("SYSTEM_BOOK_CODE", book, false)},
+               {TextParam("SYSTEM_BOOK_CODE", book, false)},
                [&](const soci::row &row) {
                    fields.LoadFields(row);
                    latest = TRowValues(row, fields).DateTime("ITEM_LAST_EDIT_TIME");
@@ -332,25 +323,26 @@ int TStoreMatrixFBDao::CountNotStoreItems(const std::string &book, int branchNum
         Connection(),
         "store_matrix_not_store_item = :store_matrix_not_store_item AND system_book_code = "
         ":system_book_code AND branch_num = :branch_num",
-        {Number("store_matrix_not_store_item", 1),
-         Text("system_book_code", book, true),
-         Number("branch_num", branchNum)}));
+        {IntegerParam("store_matrix_not_store_item", 1),
+         TextParam("system_book_code", book, true),
+         IntegerParam("branch_num", branchNum)}));
 }
 
 items::TItemNumList TStoreMatrixFBDao::FindNotStoreItemNums(const std::string &book, int branchNum)
 {
     return ItemNums("store_matrix_not_store_item = :store_matrix_not_store_item AND "
                     "system_book_code = :system_book_code AND branch_num = :branch_num",
-                    {Number("store_matrix_not_store_item", 1),
-                     Text("system_book_code", book, true),
-                     Number("branch_num", branchNum)});
+                    {IntegerParam("store_matrix_not_store_item", 1),
+                     TextParam("system_book_code", book, true),
+                     IntegerParam("branch_num", branchNum)});
 }
 
 bool TStoreMatrixFBDao::ExistsOtherBranch(const std::string &book, int branchNum)
 {
-    return Table().CountWhere(Connection(),
-                              "system_book_code = :system_book_code AND branch_num != :branch_num",
-                              {Text("system_book_code", book, true), Number("branch_num", branchNum)})
+    return Table().CountWhere(
+               Connection(),
+               "system_book_code = :system_book_code AND branch_num != :branch_num",
+               {TextParam("system_book_code", book, true), IntegerParam("branch_num", branchNum)})
            > 0;
 }
 

@@ -19,13 +19,12 @@ class TTenantLists;
 
 namespace localdb {
 
-class IStoreMatrixDetailFBDao
-    : public IDaoCore<model::TStoreMatrixDetail,
-                      model::TStoreMatrixDetailArray,
-                      TKey<std::string /*SystemBookCode*/,
-                           int /*ItemNum*/,
-                           int /*BranchNum*/,
-                           int /*ItemMatrixNum*/>>
+class IStoreMatrixDetailFBDao : public IDaoCore<model::TStoreMatrixDetail,
+                                                model::TStoreMatrixDetailArray,
+                                                TKey<std::string /*SystemBookCode*/,
+                                                     int /*ItemNum*/,
+                                                     int /*BranchNum*/,
+                                                     int /*ItemMatrixNum*/>>
 {
 public:
     //! The details of every item of the store matrix's book (untrimmed) and branch.
@@ -36,7 +35,8 @@ public:
     FindByItemMatrix(const model::TItemMatrix &matrix) = 0;
 };
 
-class TStoreMatrixDetailFBDao final : public TDaoOf<IStoreMatrixDetailFBDao, TStoreMatrixDetailFBDao>
+class TStoreMatrixDetailFBDao final
+    : public TDaoOf<IStoreMatrixDetailFBDao, TStoreMatrixDetailFBDao>
 {
 public:
     using Base = TDaoOf<IStoreMatrixDetailFBDao, TStoreMatrixDetailFBDao>;
@@ -111,8 +111,8 @@ public:
     std::unique_ptr<model::TStoreMatrixArray> FindByItem(const model::TPosItem &item) override;
     std::unique_ptr<model::TStoreMatrixArray> FindByBranch(const std::string &book,
                                                            int branchNum) override;
-    std::unique_ptr<model::TStoreMatrixArray>
-    FindSaleCeasedByBranch(const std::string &book, int branchNum) override;
+    std::unique_ptr<model::TStoreMatrixArray> FindSaleCeasedByBranch(const std::string &book,
+                                                                     int branchNum) override;
     void SaveDetails(const model::TStoreMatrix &storeMatrix) override;
     void DeleteAll() override;
     items::TItemNumList FindItemNumsByBranch(const std::string &book, int branchNum) override;
