@@ -88,6 +88,7 @@ TTenantLists::TTenantLists()
         {ShiftEndOnBranchCloseTenants, {"3688", "60556", "60877"}},
         {NoCouponAlicouponShareTenants, {"4410", "3666"}},
         {ItemRoundToFenTenants, {"4301", "4303", "4464"}},
+        {StoreMatrixNoStock, {"66600", "66555", "63363"}},
     };
 }
 

@@ -48,6 +48,8 @@ inline constexpr const char *ShiftEndOnBranchCloseTenants = "ShiftEndOnBranchClo
 inline constexpr const char *NoCouponAlicouponShareTenants = "NoCouponAlicouponShareTenants";
 //! Sale-parameter defaults: line money is rounded to the fen.
 inline constexpr const char *ItemRoundToFenTenants = "ItemRoundToFenTenants";
+//! Tenants whose store-matrix reads leave out the stock figures.
+inline constexpr const char *StoreMatrixNoStock = "StoreMatrixNoStockTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -214,6 +214,20 @@ void SetSlotValue(TSlot &slot, const TSqlValue &value, bool trim)
     }
 }
 
+//! The finder's or key's parameters bound to the statement, one slot each (the slots must
+//! outlive the statement's execution).
+void BindParams(soci::statement &st,
+                std::vector<TSlot> &slots,
+                const std::vector<TSqlParam> &params,
+                soci::session &session)
+{
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        PrepareSlot(slots[i], params[i].Kind, session);
+        SetSlotValue(slots[i], params[i].Value, params[i].Trim);
+        ExchangeUse(st, slots[i], params[i].Name);
+    }
+}
+
 void *FieldOf(const model::TROFieldInfo &field, const model::TROComplexType &record)
 {
     // the access functions take the record as non-const; writes only read through it
@@ -327,20 +341,25 @@ TDaoTable::TDaoTable(std::string table,
 
 TDaoTable::~TDaoTable() = default;
 
-std::string TDaoTable::SelectSql(std::string_view where) const
+std::string TDaoTable::ColumnList(std::string_view alias) const
 {
-    // The columns are named: SOCI reads no BLOB through a dynamic "SELECT *" row.
-    std::string sql = "SELECT ";
-    bool first = true;
+    std::string list;
     for (const TColumn &c : m_columns) {
         if (c.Has(col::NotRead))
             continue;
-        if (!first)
-            sql += ", ";
-        sql += c.Def.Column;
-        first = false;
+        if (!list.empty())
+            list += ", ";
+        if (!alias.empty())
+            list.append(alias).append(".");
+        list += c.Def.Column;
     }
-    sql += " FROM " + m_table;
+    return list;
+}
+
+std::string TDaoTable::SelectSql(std::string_view where) const
+{
+    // The columns are named: SOCI reads no BLOB through a dynamic "SELECT *" row.
+    std::string sql = "SELECT " + ColumnList() + " FROM " + m_table;
     if (!where.empty())
         sql += (StartsWithOrderBy(where) ? " " : " WHERE ") + std::string(where);
     return sql;
@@ -455,6 +474,8 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
     void *p = column.Field->Access(record);
     const bool isNull = slot.Ind == soci::i_null;
     const unsigned flags = column.Def.Flags;
+    if (isNull && (flags & col::NullKeepsField))
+        return;
     switch (column.Field->Kind) {
     case TFieldKind::String: {
         std::string text;
@@ -500,11 +521,7 @@ void ExecuteWithParams(soci::session &session,
     try {
         std::vector<TSlot> slots(params.size());
         soci::statement st(session);
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            PrepareSlot(slots[i], params[i].Kind, session);
-            SetSlotValue(slots[i], params[i].Value, params[i].Trim);
-            ExchangeUse(st, slots[i], params[i].Name);
-        }
+        BindParams(st, slots, params, session);
         st.alloc();
         st.prepare(sql);
         st.define_and_bind();
@@ -539,11 +556,7 @@ TRecordList TDaoTable::Select(soci::session &session,
             PrepareSlot(intoSlots[i], read[i]->Def.Kind, session);
             ExchangeInto(st, intoSlots[i]);
         }
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            PrepareSlot(useSlots[i], params[i].Kind, session);
-            SetSlotValue(useSlots[i], params[i].Value, params[i].Trim);
-            ExchangeUse(st, useSlots[i], params[i].Name);
-        }
+        BindParams(st, useSlots, params, session);
         st.alloc();
         st.prepare(sql);
         st.define_and_bind();
@@ -587,6 +600,17 @@ TRecordList TDaoTable::FindWhere(soci::session &session,
     return Select(session, SelectSql(where), params, false);
 }
 
+TRecordList TDaoTable::FindFrom(soci::session &session,
+                                std::string_view fromClause,
+                                const std::vector<TSqlParam> &params,
+                                std::string_view alias,
+                                bool distinct) const
+{
+    std::string sql = distinct ? "SELECT DISTINCT " : "SELECT ";
+    sql += ColumnList(alias) + " FROM " + std::string(fromClause);
+    return Select(session, sql, params, false);
+}
+
 bool TDaoTable::Exists(soci::session &session, const std::vector<TSqlValue> &key) const
 {
     return CountWhere(session, m_keyWhere, KeyParams(key)) >= 1;
@@ -602,11 +626,7 @@ std::int64_t TDaoTable::CountWhere(soci::session &session,
         std::vector<TSlot> slots(params.size());
         soci::statement st(session);
         st.exchange(soci::into(count, ind));
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            PrepareSlot(slots[i], params[i].Kind, session);
-            SetSlotValue(slots[i], params[i].Value, params[i].Trim);
-            ExchangeUse(st, slots[i], params[i].Name);
-        }
+        BindParams(st, slots, params, session);
         std::string sql = "SELECT COUNT(*) AS RECORD_COUNT FROM " + m_table;
         if (!where.empty())
             sql += " WHERE " + std::string(where);
@@ -729,6 +749,34 @@ void TDaoTable::DeleteWhere(soci::session &session,
                             const std::vector<TSqlParam> &params) const
 {
     ExecuteWithParams(session, "DELETE FROM " + m_table + " WHERE " + std::string(where), params);
+}
+
+// --- hand-written reads ---------------------------------------------------------------------
+
+void ForEachRow(soci::session &session,
+                const std::string &sql,
+                const std::vector<TSqlParam> &params,
+                const std::function<void(const soci::row &)> &visit)
+{
+    try {
+        soci::row row;
+        std::vector<TSlot> slots(params.size());
+        soci::statement st(session);
+        st.exchange(soci::into(row));
+        BindParams(st, slots, params, session);
+        st.alloc();
+        st.prepare(sql);
+        st.define_and_bind();
+        if (st.execute(true)) {
+            do {
+                visit(row);
+            } while (st.fetch());
+        }
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, true);
 }
 
 } // namespace localdb

@@ -17,6 +17,7 @@
 #include "core/TDateTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 namespace soci {
 class session;
 class statement;
+class row;
 } // namespace soci
 
 namespace model {
@@ -60,6 +62,8 @@ inline constexpr unsigned NullWhenNotPositive = 1u << 5; //!< number bound as NU
 inline constexpr unsigned NullWhenZero = 1u << 6;        //!< number or date bound NULL when 0
 inline constexpr unsigned NullReadsTrue = 1u << 7;       //!< a NULL Boolean reads true
 inline constexpr unsigned NotUpdated = 1u << 8;          //!< left out of Update only
+//! A NULL column leaves the field as it was (a Boolean that only a non-NULL value sets).
+inline constexpr unsigned NullKeepsField = 1u << 9;
 } // namespace col
 
 struct TColumnDef
@@ -121,6 +125,14 @@ public:
     TRecordList FindWhere(soci::session &session,
                           std::string_view where,
                           const std::vector<TSqlParam> &params) const;
+    //! Whole rows of a hand-written FROM clause (joins, WHERE, ORDER BY, ROWS): the statement
+    //! selects the map's read columns of this table only, each prefixed with `alias` (the
+    //! table's name or alias as the clause names it), so the joined tables add no column.
+    TRecordList FindFrom(soci::session &session,
+                         std::string_view fromClause,
+                         const std::vector<TSqlParam> &params,
+                         std::string_view alias,
+                         bool distinct = false) const;
     //! DELETE FROM table WHERE where.
     void DeleteWhere(soci::session &session,
                      std::string_view where,
@@ -132,6 +144,8 @@ public:
 
     //! The SQL texts of the core operations.
     std::string SelectSql(std::string_view where = {}) const;
+    //! The read columns, comma-separated, each with "alias." in front when one is given.
+    std::string ColumnList(std::string_view alias = {}) const;
     const std::string &InsertSql() const { return m_insertSql; }
     const std::string &UpdateSql() const { return m_updateSql; }
     const std::string &DeleteSql() const { return m_deleteSql; }
@@ -173,6 +187,15 @@ private:
     std::string m_deleteSql;
     std::string m_existsSql;
 };
+
+//! Runs a hand-written SELECT with its named parameters and hands each result row to `visit`
+//! in order (read its columns by name through TFieldList); finished as AutoCommit.h says. For
+//! readers whose rows no column map fits (rules that depend on the row's own values, one-off
+//! aggregates). The statement must select no BLOB column.
+void ForEachRow(soci::session &session,
+                const std::string &sql,
+                const std::vector<TSqlParam> &params,
+                const std::function<void(const soci::row &)> &visit);
 
 //! Removes every character up to and including the space from both ends.
 std::string TrimBlanks(std::string_view text);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "core/TDateTime.h"
 
 #include <string>
 #include <string_view>
@@ -41,6 +42,31 @@ public:
 
 private:
     std::vector<std::pair<std::string, int>> m_entries; // sorted by folded name
+};
+
+//! One row's values by column name, as the widest readers take them: a NULL reads as 0, the
+//! zero date or the empty text; numbers are read whatever numeric type the column has.
+class TRowValues
+{
+public:
+    TRowValues(const soci::row &row, const TFieldList &fields)
+        : m_row(row)
+        , m_fields(fields)
+    {}
+
+    //! Each raises EDatabaseError "Field '<name>' not found" for a column the row lacks.
+    bool IsNull(std::string_view name) const;
+    //! Trimmed of blanks unless `trim` is false.
+    std::string Text(std::string_view name, bool trim = true) const;
+    double Number(std::string_view name) const;
+    int Integer(std::string_view name) const;
+    //! A SMALLINT flag: any number but 0 is true; a NULL gives `whenNull`.
+    bool Boolean(std::string_view name, bool whenNull = false) const;
+    core::TDateTime DateTime(std::string_view name) const;
+
+private:
+    const soci::row &m_row;
+    const TFieldList &m_fields;
 };
 
 } // namespace localdb

@@ -159,7 +159,6 @@ TShellStartupSteps::~TShellStartupSteps()
 {
     if (m_pool && localdb::ShopDBPool() == m_pool.get()) {
         localdb::SetShopDBPool(nullptr);
-        localdb::SetAppCache(nullptr);
     }
 }
 
@@ -171,10 +170,9 @@ void TShellStartupSteps::CreateDatabasePool()
                                 + ")，请先完成终端登记！");
     m_pool = CreateLocalDatabasePool(m_context.Paths(), identity);
     localdb::SetShopDBPool(m_pool.get());
-    // The local services read which branch this till is and keep their lists in the
-    // application's cache.
+    // The local services read which branch this till is (they reach the application's cache
+    // through the host).
     localdb::SetTillBranchNum(identity.BranchNumber());
-    localdb::SetAppCache(&m_context.Cache());
     // The till's own POS machine is the one named by this machine's id; the access token
     // arrives with the terminal look-up.
     localdb::retail::TRetailState retail;

@@ -132,6 +132,27 @@ TEST_F(SystemBookDao, BooleansAreStoredAsMinusOneAndZeroAndNullReadsFalse)
     auto row = nullTrue.Read(Session(), {std::string("D")});
     ASSERT_TRUE(row);
     EXPECT_TRUE(static_cast<TSystemBook &>(*row).BookActived);
+
+    // a column read only when it holds a value: its NULL leaves what the field held (here what
+    // the column before it set), while a plain NULL Boolean would have reset it to false
+    for (const bool keeps : {true, false}) {
+        const localdb::TDaoTable onlyValues(
+            "system_book",
+            TSystemBook::kClassInfo,
+            {{"system_book_code", "BookCode", localdb::TParamKind::String, localdb::col::Key},
+             {"book_actived",
+              "BookActived",
+              localdb::TParamKind::Boolean,
+              localdb::col::NullReadsTrue},
+             {"book_actived",
+              "BookActived",
+              localdb::TParamKind::Boolean,
+              localdb::col::NotWritten | (keeps ? localdb::col::NullKeepsField : 0u)}});
+        auto d = onlyValues.Read(Session(), {std::string("D")});
+        auto b = onlyValues.Read(Session(), {std::string("B")});
+        EXPECT_EQ(keeps, static_cast<TSystemBook &>(*d).BookActived) << keeps;
+        EXPECT_FALSE(static_cast<TSystemBook &>(*b).BookActived) << keeps;
+    }
 }
 
 TEST_F(SystemBookDao, RefreshOfADeletedRowHandsBackNullAndFindAllOfNothingIsEmpty)

@@ -5,58 +5,12 @@
 #include "core/Exception.h"
 #include "localdb/basedata/LocalBranchService.h"
 #include "localdb/factory/ServiceFactories.h"
-#include "services/ro/TROBinMessage.h"
-#include "services/ro/TROHTTPChannel.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 namespace localdbtest {
 namespace {
-
-// A host whose only real parts are the message, the channels and the local-data flag.
-class FakeContext final : public services::IROContext, public services::IHost
-{
-public:
-    bool LocalDataMode = true;
-
-    bool IsLocalDataMode() const override { return LocalDataMode; }
-    bool IsOnline() const override { return true; }
-    void SetOnline(bool) override {}
-    services::IROMessage &GetMessage() override { return Message; }
-    services::ITransportChannel &GetChannel() override { return Channel; }
-    services::ITransportChannel &GetChannelOfKind(int) override { return Channel; }
-    services::ITransportChannel &GetAsyncChannel() override { return Channel; }
-    bool IsShortcutEnabled() const override { return false; }
-    bool ShowMessageBoard(const model::TReceiveMessageBoard &) override { return false; }
-    int GetPosMachineNum() const override { return 1; }
-    int GetStorehouseNum() const override { return 1; }
-    std::string GetPosMachineName() const override { return "POS1"; }
-    int GetPosMachineIndex() const override { return 1; }
-    bool GetPosMachineRpcFlag() const override { return false; }
-    bool CheckServer() override { return true; }
-    bool SyncData(bool, bool) override { return true; }
-    const config::TConfig *GetConfig() const override { return nullptr; }
-    services::TJsonHandOut GetCenterJsonCaller() override { return {}; }
-    services::TJsonHandOut GetCenterJsonCallerForBook(const std::string &) override { return {}; }
-    services::TJsonHandOut GetSyncJsonCallerForBook(const std::string &, bool) override
-    {
-        return {};
-    }
-    services::TJsonHandOut GetSyncJsonCaller() override { return {}; }
-    services::TJsonHandOut GetAllpayJsonCaller() override { return {}; }
-    services::TJsonHandOut GetMiniPayJsonCaller() override { return {}; }
-    services::TJsonHandOut GetJsonCallerOfChannel(int) override { return {}; }
-    services::TJsonHandOut GetRetailJsonCaller() override { return {}; }
-    services::TJsonHandOut GetCrmJsonCaller() override { return {}; }
-    services::TJsonHandOut GetOnlineOrderJsonCaller() override { return {}; }
-
-    services::IROContext &RoContext() override { return *this; }
-    services::ICacheContext &CacheContext() override { throw core::Exception("no cache here"); }
-    services::ILogContext &LogContext() override { throw core::Exception("no log here"); }
-
-    services::TROBinMessage Message;
-    services::TROHTTPChannel Channel;
-};
 
 class OrderServiceHere final : public services::TLocalPosOrderServiceBase
 {
@@ -73,11 +27,11 @@ protected:
         localdb::UnregisterLocalService<services::IPolicyTimeslotService>();
         localdb::UnregisterLocalDbServices();
     }
-    FakeContext host;
+    testsupport::TestHost host;
 };
 
 template <class TProxy, class I>
-bool IsProxyOn(const std::shared_ptr<I> &service, FakeContext &host)
+bool IsProxyOn(const std::shared_ptr<I> &service, testsupport::TStubRoContext &host)
 {
     auto *proxy = dynamic_cast<TProxy *>(service.get());
     return proxy && proxy->ProxyMessage().get() == &host.Message
@@ -93,15 +47,15 @@ TEST_F(ServiceFactoryTest, TheTillsOwnServiceUnlessTheCallerInsistsOnTheServer)
     EXPECT_NE(first, second) << "every call makes a new service";
 
     EXPECT_TRUE(
-        (IsProxyOn<services::TPOSOrderService_Proxy>(localdb::GetPOSOrderService(true), host)));
+        (IsProxyOn<services::TPOSOrderService_Proxy>(localdb::GetPOSOrderService(true), host.Ro)));
 }
 
 TEST_F(ServiceFactoryTest, ServicesWithoutALocalSideAlwaysGoToTheServer)
 {
     EXPECT_TRUE(
-        (IsProxyOn<services::TInventoryService_Proxy>(localdb::GetInventoryService(), host)));
+        (IsProxyOn<services::TInventoryService_Proxy>(localdb::GetInventoryService(), host.Ro)));
     EXPECT_TRUE((IsProxyOn<services::TGridCustomSettingService_Proxy>(
-        localdb::GetGridCustomSettingService(), host)));
+        localdb::GetGridCustomSettingService(), host.Ro)));
 }
 
 TEST_F(ServiceFactoryTest, ALocalOnlyServiceNeedsNoHost)
@@ -115,7 +69,7 @@ TEST_F(ServiceFactoryTest, ALocalOnlyServiceNeedsNoHost)
 
 TEST_F(ServiceFactoryTest, AContextFunctionAsksTheContextItIsGiven)
 {
-    FakeContext remoteOnly;
+    testsupport::TStubRoContext remoteOnly;
     remoteOnly.LocalDataMode = false;
     EXPECT_TRUE((IsProxyOn<services::TLoginService_Proxy>(
         localdb::GetLoginServiceForContext(remoteOnly), remoteOnly)));

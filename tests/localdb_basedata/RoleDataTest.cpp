@@ -2,6 +2,7 @@
 #include "localdb/basedata/LocalPrivilegeService.h"
 #include "localdb/basedata/PrivilegeFBDaos.h"
 #include "model/settings.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
     void SetUp() override
     {
         BaseDataTest::SetUp();
-        localdb::SetAppCache(&cache);
+        services::SetHost(&host);
         BranchDao().Save(*MakeBranch(7));
         for (int num : {2, 5}) {
             auto role = Role(num);
@@ -53,11 +54,11 @@ protected:
     }
     void TearDown() override
     {
-        localdb::SetAppCache(nullptr);
+        services::SetHost(nullptr);
         BaseDataTest::TearDown();
     }
 
-    localdb::TAppCache cache;
+    testsupport::TestHost host; // the role list is cached in the host's cache
     localdb::TSystemRoleFBDao Roles() { return {Session(), "Firebird"}; }
 };
 
@@ -87,7 +88,7 @@ TEST_F(RoleDataTest, CachedRolesAreCopiesAndAStoredGrantIsSeenAtOnce)
 {
     auto first = Roles().FindByUserCached(1);
     ASSERT_EQ(2, first->Count());
-    EXPECT_TRUE(cache.Get(localdb::kRoleCacheName));
+    EXPECT_TRUE(host.Cache.Get(localdb::kRoleCacheName));
     first.reset(); // freeing the copies leaves the cached list whole
     auto again = Roles().FindByUserCached(1);
     ASSERT_EQ(2, again->Count());
@@ -97,7 +98,7 @@ TEST_F(RoleDataTest, CachedRolesAreCopiesAndAStoredGrantIsSeenAtOnce)
     auto role = Role(5);
     Grant(*role, 105, false);
     Roles().SaveRolePrivileges(*role);
-    EXPECT_FALSE(cache.Get(localdb::kRoleCacheName));
+    EXPECT_FALSE(host.Cache.Get(localdb::kRoleCacheName));
     auto after = Roles().FindByUserCached(1);
     for (int i = 0; i < after->Count(); ++i) {
         if (after->GetItems(i)->SystemRoleNum == 5) {

@@ -13,7 +13,6 @@ namespace localdb {
 
 namespace {
 std::atomic<int> g_tillBranchNum{0};
-std::atomic<TAppCache *> g_appCache{nullptr};
 } // namespace
 
 int TillBranchNum()
@@ -23,15 +22,6 @@ int TillBranchNum()
 void SetTillBranchNum(int branchNum)
 {
     g_tillBranchNum.store(branchNum);
-}
-
-TAppCache *AppCache()
-{
-    return g_appCache.load();
-}
-void SetAppCache(TAppCache *cache)
-{
-    g_appCache.store(cache);
 }
 
 std::string QuoteSqlText(std::string_view text)

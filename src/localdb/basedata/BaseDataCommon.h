@@ -1,14 +1,13 @@
 // What the base-data DAOs and local services share: the till's own branch (whose full
-// settings a branch read gives), the application cache of the roles, array building from
-// engine rows and the run of one hand-written statement under the automatic-commit rule.
+// settings a branch read gives), array building from engine rows and the run of one
+// hand-written statement under the automatic-commit rule. (The application cache is reached
+// through the host's services::ICacheContext only.)
 #pragma once
 
-#include "core/TkCache.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/DaoEngine.h"
 #include "localdb/DaoHelpers.h"
 #include "localdb/SystemBookFBDao.h"
-#include "model/runtime/TROArray.h"
 
 #include <filesystem>
 #include <memory>
@@ -22,16 +21,9 @@ class session;
 
 namespace localdb {
 
-//! The application's named cache, as the shell owns it.
-using TAppCache = core::TTkCacheT<model::TROArray>;
-
 //! The branch number of this till (99: the tenant's own level); 0 until the shell sets it.
 int TillBranchNum();
 void SetTillBranchNum(int branchNum);
-
-//! The application cache (not owned); null until the shell installs it.
-TAppCache *AppCache();
-void SetAppCache(TAppCache *cache);
 
 //! A text as an SQL string literal (single quotes doubled), for diagnostic dumps only.
 std::string QuoteSqlText(std::string_view text);

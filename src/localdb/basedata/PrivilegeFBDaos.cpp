@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "localdb/basedata/BaseDataCommon.h"
+#include "services/context/HostContext.h"
 
 #include <soci/soci.h>
 
@@ -9,10 +10,20 @@
 
 namespace localdb {
 
+namespace {
+
+//! The host's application cache, or null: no host means no cache.
+services::ICacheContext *AppCache()
+{
+    return services::HasHost() ? &services::Host().CacheContext() : nullptr;
+}
+
+} // namespace
+
 void DropRoleCache()
 {
-    if (TAppCache *cache = AppCache())
-        cache->Remove(kRoleCacheName);
+    if (services::ICacheContext *cache = AppCache())
+        cache->RemoveCache(kRoleCacheName);
 }
 
 // --- grants ---------------------------------------------------------------------------------
@@ -227,19 +238,19 @@ std::unique_ptr<model::TSystemRoleArray> TSystemRoleFBDao::FindByUserCached(int 
     });
 
     // the cached list is shared: it is only read here, and copies are handed out
-    std::shared_ptr<TAppCache::Entry> entry;
+    std::shared_ptr<services::TCacheEntry> entry;
     std::unique_ptr<model::TSystemRoleArray> uncached;
     const model::TSystemRoleArray *all = nullptr;
-    if (TAppCache *cache = AppCache()) {
-        entry = cache->Get(kRoleCacheName);
+    if (services::ICacheContext *cache = AppCache()) {
+        entry = cache->GetCache(kRoleCacheName);
         if (!entry) {
             std::unique_ptr<model::TROArray> fresh = FindAll();
             try {
-                cache->Add(kRoleCacheName, std::move(fresh), -1, -1);
+                cache->AddCache(kRoleCacheName, std::move(fresh), -1, -1);
             } catch (const core::Exception &) {
                 // another reader filled it in between; its list serves as well
             }
-            entry = cache->Get(kRoleCacheName);
+            entry = cache->GetCache(kRoleCacheName);
         }
         if (entry)
             all = static_cast<const model::TSystemRoleArray *>(entry->GetData());

@@ -1,0 +1,5 @@
+# The cached item look-up of the order side against a bare hash map, over 30,000 cached items.
+if("items" IN_LIST TILL_LOCALDB_PARTS)
+  add_executable(bench_localdb_items ${CMAKE_CURRENT_LIST_DIR}/CachedItemBench.cpp)
+  target_link_libraries(bench_localdb_items PRIVATE till_localdb benchmark::benchmark_main till_warnings)
+endif()

@@ -1,0 +1,13 @@
+# The local item tables: barcodes, grades, kits, commissions, matrices, store matrices, stock
+# rows and the item table with its cached look-ups.
+list(APPEND LOCALDB_PART_SOURCES
+  items/ItemsCommon.cpp items/ItemsCommon.h
+  items/ItemBarFBDao.cpp items/ItemBarFBDao.h
+  items/PosItemGradeFBDao.cpp items/PosItemGradeFBDao.h
+  items/PosItemKitFBDao.cpp items/PosItemKitFBDao.h
+  items/ItemMatrixFBDao.cpp items/ItemMatrixFBDao.h
+  items/StoreMatrixFBDao.cpp items/StoreMatrixFBDao.h
+  items/InventoryFBDao.cpp items/InventoryFBDao.h
+  items/CachedItemIndex.cpp items/CachedItemIndex.h
+  items/PosItemFBDao.cpp items/PosItemFBDao.h
+)

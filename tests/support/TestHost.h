@@ -1,0 +1,107 @@
+// The host of the local-database tests: an IHost whose cache context is a real named cache
+// (core::TTkCacheT over record lists), whose RO context is a stub with a real binary message
+// and HTTP channel (only the local-data flag and those two are of use), and whose log context
+// writes to the program's log. A test stores it with services::SetHost for as long as it runs.
+#pragma once
+
+#include "core/TkCache.h"
+#include "model/runtime/TROArray.h"
+#include "services/context/HostContext.h"
+#include "services/ro/TROBinMessage.h"
+#include "services/ro/TROHTTPChannel.h"
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+//! An RO context whose only real parts are the message, the channels and the local-data flag.
+class TStubRoContext final : public services::IROContext
+{
+public:
+    bool LocalDataMode = true;
+
+    bool IsLocalDataMode() const override { return LocalDataMode; }
+    bool IsOnline() const override { return true; }
+    void SetOnline(bool) override {}
+    services::IROMessage &GetMessage() override { return Message; }
+    services::ITransportChannel &GetChannel() override { return Channel; }
+    services::ITransportChannel &GetChannelOfKind(int) override { return Channel; }
+    services::ITransportChannel &GetAsyncChannel() override { return Channel; }
+    bool IsShortcutEnabled() const override { return false; }
+    bool ShowMessageBoard(const model::TReceiveMessageBoard &) override { return false; }
+    int GetPosMachineNum() const override { return 1; }
+    int GetStorehouseNum() const override { return 1; }
+    std::string GetPosMachineName() const override { return "POS1"; }
+    int GetPosMachineIndex() const override { return 1; }
+    bool GetPosMachineRpcFlag() const override { return false; }
+    bool CheckServer() override { return true; }
+    bool SyncData(bool, bool) override { return true; }
+    const config::TConfig *GetConfig() const override { return nullptr; }
+    services::TJsonHandOut GetCenterJsonCaller() override { return {}; }
+    services::TJsonHandOut GetCenterJsonCallerForBook(const std::string &) override { return {}; }
+    services::TJsonHandOut GetSyncJsonCallerForBook(const std::string &, bool) override
+    {
+        return {};
+    }
+    services::TJsonHandOut GetSyncJsonCaller() override { return {}; }
+    services::TJsonHandOut GetAllpayJsonCaller() override { return {}; }
+    services::TJsonHandOut GetMiniPayJsonCaller() override { return {}; }
+    services::TJsonHandOut GetJsonCallerOfChannel(int) override { return {}; }
+    services::TJsonHandOut GetRetailJsonCaller() override { return {}; }
+    services::TJsonHandOut GetCrmJsonCaller() override { return {}; }
+    services::TJsonHandOut GetOnlineOrderJsonCaller() override { return {}; }
+
+    services::TROBinMessage Message;
+    services::TROHTTPChannel Channel;
+};
+
+class TestHost final : public services::IHost,
+                       public services::ICacheContext,
+                       public services::ILogContext
+{
+public:
+    services::IROContext &RoContext() override { return Ro; }
+    services::ICacheContext &CacheContext() override { return *this; }
+    services::ILogContext &LogContext() override { return *this; }
+
+    // the cache, as the main window's host services keep it (a pair is "name1|name2")
+    void AddCache(const std::string &name,
+                  std::unique_ptr<model::TROArray> list,
+                  int hitLimit,
+                  int lifeMinutes) override;
+    void AddCache2(const std::string &name1,
+                   const std::string &name2,
+                   std::unique_ptr<model::TROArray> list,
+                   int hitLimit,
+                   int lifeMinutes) override;
+    std::shared_ptr<services::TCacheEntry> GetCache(const std::string &name) override;
+    std::shared_ptr<services::TCacheEntry> GetCache2(const std::string &name1,
+                                                     const std::string &name2) override;
+    void RemoveCache(const std::string &name) override;
+    void RemoveCache2(const std::string &name1, const std::string &name2) override;
+    void ResetCache() override;
+
+    void LogFatal(std::string_view text) override;
+    void LogError(std::string_view text) override;
+    void LogWarn(std::string_view text) override;
+    void LogInfo(std::string_view text) override;
+    void LogDebug(std::string_view text) override;
+    void LogTrace(std::string_view text) override;
+    void LogSecond(std::string_view text) override;
+
+    TStubRoContext Ro;
+    core::TTkCacheT<model::TROArray> Cache;
+};
+
+//! Stores the host for the scope (services::SetHost) and clears it again.
+class TScopedHost
+{
+public:
+    explicit TScopedHost(services::IHost &host) { services::SetHost(&host); }
+    ~TScopedHost() { services::SetHost(nullptr); }
+    TScopedHost(const TScopedHost &) = delete;
+    TScopedHost &operator=(const TScopedHost &) = delete;
+};
+
+} // namespace testsupport
