@@ -84,6 +84,10 @@ TTenantLists::TTenantLists()
         {PrivilegeCatalogueRecheck, {"4040"}},
         {PeriodWindowAlt, {"2095", "4957"}},
         {NoUsageStats, {"4173"}},
+        {DepositDefaults, {}},
+        {VoiceDefaults, {}},
+        {ForceShowPos, {}},
+        {YmShowSpuItem, {}},
     };
 }
 
