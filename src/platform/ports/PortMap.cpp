@@ -11,7 +11,8 @@ std::optional<PortTarget> FromValue(std::string_view value)
 {
     if (value.starts_with("cups:") && value.size() > 5)
         return PortTarget{PortTarget::Kind::PrinterQueue, std::string(value.substr(5))};
-    if (value.starts_with("/dev/"))
+    // A mapped value may name any absolute path (a udev link such as /run/till/scale).
+    if (value.starts_with("/"))
         return PortTarget{PortTarget::Kind::Device, std::string(value)};
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // Where a port name of the settings leads on this machine. The settings file beside the program
-// may map a name to a device or a printer queue, one key per port in the "Ports." group:
+// may map a name to a device (any absolute path) or a printer queue, one key per port in the
+// "Ports." group:
 //   Ports.COM3=/dev/ttyUSB0    Ports.LPT1=/dev/usb/lp0    Ports.LPT1=cups:Receipt80
 // Without a key, COMn is /dev/ttyS(n-1) and LPTn is /dev/lp(n-1); a name that is already an
 // absolute "/dev/..." path is used as it is.
