@@ -1,5 +1,8 @@
 #include "devices/connector/DeviceConnector.h"
 
+#include "config/PosConfig.h"
+#include "platform/JobRunner.h"
+
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
 #include "support/DeviceFakes.h"
@@ -227,6 +230,39 @@ TEST_F(DeviceConnectorTest, ReceiptPrinterSerialIsSetUpOnceFromTheWholePortNumbe
     const auto tio = pty.NearSettings();
     ASSERT_TRUE(tio);
     EXPECT_EQ(cfgetospeed(&*tio), static_cast<speed_t>(B19200));
+}
+
+// A drawer or print job started before the settings screen saves keeps the values it started
+// with: it holds its own copy, and the old settings object stays valid for it.
+TEST_F(DeviceConnectorTest, AJobKeepsItsInputWhenTheSettingsAreReplaced)
+{
+    auto ctx = std::make_shared<config::TDeviceSettingsContext>();
+    ctx->ProgramDir = dir.Path();
+    config::SetDeviceSettingsContext(ctx);
+    config::TRetailPosConfig first = *config::GetRetailPosConfig();
+    first.Printer.WinName = "COM3";
+    first.SaveAndReload();
+
+    platform::ThreadJobRunner runner;
+    std::atomic<bool> go{false};
+    std::string portSeen;
+    std::string heldSeen;
+    const auto held = config::GetRetailPosConfig();
+    runner.Start("TCOMPrintThread", [printer = held->Printer, held, &go, &portSeen, &heldSeen] {
+        while (!go)
+            std::this_thread::sleep_for(1ms);
+        portSeen = printer.WinName;
+        heldSeen = held->Printer.WinName;
+    });
+    config::TRetailPosConfig changed = *held;
+    changed.Printer.WinName = "LPT1";
+    changed.SaveAndReload();
+    EXPECT_EQ(config::GetRetailPosConfig()->Printer.WinName, "LPT1");
+    go = true;
+    EXPECT_EQ(runner.Shutdown(), 0u);
+    EXPECT_EQ(portSeen, "COM3");
+    EXPECT_EQ(heldSeen, "COM3");
+    config::SetDeviceSettingsContext(nullptr);
 }
 
 } // namespace
