@@ -1,9 +1,9 @@
 #include "config/ICCardConfig.h"
 
 #include "config/GbkXml.h"
+#include "config/SettingAttributes.h"
+#include "config/SettingsInstance.h"
 #include "core/AtomicFile.h"
-
-#include <mutex>
 
 namespace config {
 
@@ -11,15 +11,9 @@ namespace {
 
 const char *const kLoadError = "配置文件(ICCardConfig.xml)出错，请重新配置!";
 
-struct TInstance
+TSettingsInstance<TICCardConfig> &Instance()
 {
-    std::mutex lock;
-    std::shared_ptr<const TICCardConfig> config;
-};
-
-TInstance &Instance()
-{
-    static TInstance instance;
+    static TSettingsInstance<TICCardConfig> instance;
     return instance;
 }
 
@@ -40,11 +34,8 @@ void TICCardConfig::LoadFromFile(const std::filesystem::path &file)
     TPrinter printer = Printer;
     TReader reader = Reader;
     try {
-        const auto bytes = core::ReadWholeFile(file);
-        if (!bytes)
-            throw core::EInOutError("无法打开文件 " + file.string());
         pugi::xml_document doc;
-        ParseGbkXml(*bytes, doc);
+        detail::ReadSettingsDocument(file, doc);
         for (const pugi::xml_node &node : doc.document_element().children()) {
             const std::string_view name = node.name();
             if (name == "Printer")
@@ -73,27 +64,18 @@ std::shared_ptr<const TICCardConfig> TICCardConfig::SaveAndReload() const
 {
     SaveToFile(FileName());
     auto fresh = std::make_shared<const TICCardConfig>(m_ctx);
-    TInstance &inst = Instance();
-    std::lock_guard guard(inst.lock);
-    inst.config = fresh;
+    Instance().Set(fresh);
     return fresh;
 }
 
 std::shared_ptr<const TICCardConfig> GetICCardConfig()
 {
-    const auto ctx = DeviceSettingsContext();
-    TInstance &inst = Instance();
-    std::lock_guard guard(inst.lock);
-    if (!inst.config)
-        inst.config = std::make_shared<const TICCardConfig>(ctx);
-    return inst.config;
+    return Instance().Get(DeviceSettingsContext());
 }
 
 void ResetICCardConfigInstance()
 {
-    TInstance &inst = Instance();
-    std::lock_guard guard(inst.lock);
-    inst.config.reset();
+    Instance().Set(nullptr);
 }
 
 } // namespace config

@@ -4,6 +4,7 @@
 #include "config/GbkXml.h"
 #include "config/ICCardConfig.h"
 #include "config/SettingAttributes.h"
+#include "config/SettingsInstance.h"
 #include "config/TillIdentity.h"
 #include "core/AtomicFile.h"
 #include "core/Base64.h"
@@ -559,11 +560,8 @@ void TRetailPosConfig::LoadFromFile(const std::filesystem::path &file)
 {
     TRetailPosConfig loaded = *this;
     try {
-        const auto bytes = core::ReadWholeFile(file);
-        if (!bytes)
-            throw core::EInOutError("无法打开文件 " + file.string());
         pugi::xml_document doc;
-        ParseGbkXml(*bytes, doc);
+        detail::ReadSettingsDocument(file, doc);
         const TDeviceSettingsContext &ctx = *m_ctx;
         for (const pugi::xml_node &node : doc.document_element().children()) {
             if (node.type() != pugi::node_element)
@@ -646,56 +644,56 @@ void TRetailPosConfig::SaveToFile(const std::filesystem::path &file) const
 
 namespace {
 
-struct TInstances
+struct TContextHolder
 {
     std::mutex lock;
     std::shared_ptr<const TDeviceSettingsContext> ctx;
-    std::shared_ptr<const TRetailPosConfig> posConfig;
 };
 
-TInstances &Instances()
+TContextHolder &Context()
 {
-    static TInstances instances;
-    return instances;
+    static TContextHolder holder;
+    return holder;
+}
+
+TSettingsInstance<TRetailPosConfig> &PosConfigInstance()
+{
+    static TSettingsInstance<TRetailPosConfig> instance;
+    return instance;
 }
 
 } // namespace
 
 void SetDeviceSettingsContext(std::shared_ptr<const TDeviceSettingsContext> ctx)
 {
-    TInstances &inst = Instances();
-    std::lock_guard guard(inst.lock);
-    inst.ctx = std::move(ctx);
-    inst.posConfig.reset();
+    {
+        TContextHolder &holder = Context();
+        std::lock_guard guard(holder.lock);
+        holder.ctx = std::move(ctx);
+    }
+    PosConfigInstance().Set(nullptr);
     ResetICCardConfigInstance();
 }
 
 std::shared_ptr<const TDeviceSettingsContext> DeviceSettingsContext()
 {
-    TInstances &inst = Instances();
-    std::lock_guard guard(inst.lock);
-    if (!inst.ctx)
-        inst.ctx = TDeviceSettingsContext::ForProgram(AppPaths::ForRunningProgram());
-    return inst.ctx;
+    TContextHolder &holder = Context();
+    std::lock_guard guard(holder.lock);
+    if (!holder.ctx)
+        holder.ctx = TDeviceSettingsContext::ForProgram(AppPaths::ForRunningProgram());
+    return holder.ctx;
 }
 
 std::shared_ptr<const TRetailPosConfig> GetRetailPosConfig()
 {
-    const auto ctx = DeviceSettingsContext();
-    TInstances &inst = Instances();
-    std::lock_guard guard(inst.lock);
-    if (!inst.posConfig)
-        inst.posConfig = std::make_shared<const TRetailPosConfig>(ctx);
-    return inst.posConfig;
+    return PosConfigInstance().Get(DeviceSettingsContext());
 }
 
 std::shared_ptr<const TRetailPosConfig> TRetailPosConfig::SaveAndReload() const
 {
     SaveToFile(FileName());
     auto fresh = std::make_shared<const TRetailPosConfig>(m_ctx);
-    TInstances &inst = Instances();
-    std::lock_guard guard(inst.lock);
-    inst.posConfig = fresh;
+    PosConfigInstance().Set(fresh);
     return fresh;
 }
 

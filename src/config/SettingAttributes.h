@@ -4,14 +4,17 @@
 // Only the settings files use it.
 #pragma once
 
+#include "config/GbkXml.h"
 #include "config/LocalSecret.h"
 #include "config/SettingValues.h"
+#include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "core/Exception.h"
 
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <variant>
@@ -45,6 +48,15 @@ template <class S> struct TAttribute
     //! Called instead of reading when the attribute is missing.
     void (*onMissing)(S &) = nullptr;
 };
+
+//! Reads and parses a settings file; core::Exception with the cause when it cannot.
+inline void ReadSettingsDocument(const std::filesystem::path &file, pugi::xml_document &doc)
+{
+    const auto bytes = core::ReadWholeFile(file);
+    if (!bytes)
+        throw core::EInOutError("无法打开文件 " + file.string());
+    ParseGbkXml(*bytes, doc);
+}
 
 inline std::string TrimText(std::string_view text)
 {

@@ -36,11 +36,10 @@ int HexDigit(char c)
     return -1;
 }
 
-} // namespace
-
-std::optional<std::int32_t> TryReadSettingInt(std::string_view text)
+// Skips the leading blanks and the sign; answers whether the sign was "-".
+bool SkipBlanksAndSign(std::string_view text, std::size_t &i)
 {
-    std::size_t i = 0;
+    i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
     bool negative = false;
@@ -48,6 +47,15 @@ std::optional<std::int32_t> TryReadSettingInt(std::string_view text)
         negative = text[i] == '-';
         ++i;
     }
+    return negative;
+}
+
+} // namespace
+
+std::optional<std::int32_t> TryReadSettingInt(std::string_view text)
+{
+    std::size_t i = 0;
+    const bool negative = SkipBlanksAndSign(text, i);
     bool hex = false;
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hex = true;
@@ -85,13 +93,7 @@ std::int32_t ReadSettingInt(std::string_view text)
 std::int32_t ReadLeadingDigits(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = SkipBlanksAndSign(text, i);
     std::int64_t value = 0;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         value = value * 10 + (text[i] - '0');
