@@ -153,12 +153,16 @@ TEST_F(DeviceSettingsTest, GuardedSectionsKeepWhatWasReadBeforeABadValue)
 
 TEST_F(DeviceSettingsTest, ScaleWithoutEnabledKeepsEveryDefault)
 {
-    WritePosConfig(std::string(kDrawer) + kDisplay + "<SCalc Port=\"COM2\" CalcType=\"VIVA\" BaudRate=\"4800\"/>");
-    TRetailPosConfig config(MakeContext());
-    EXPECT_FALSE(config.SCalc.Enabled);
-    EXPECT_EQ(config.SCalc.Port, "");
-    EXPECT_EQ(config.SCalc.CalcType, "DS1X");
-    EXPECT_EQ(config.SCalc.BaudRate, 9600);
+    for (const std::string enabled : {"", "Enabled=\"-1\" "}) {
+        SCOPED_TRACE(enabled);
+        WritePosConfig(std::string(kDrawer) + kDisplay + "<SCalc " + enabled
+                       + "Port=\"COM2\" CalcType=\"VIVA\" BaudRate=\"4800\"/>");
+        TRetailPosConfig config(MakeContext());
+        EXPECT_FALSE(config.SCalc.Enabled);
+        EXPECT_EQ(config.SCalc.Port, "");
+        EXPECT_EQ(config.SCalc.CalcType, "DS1X");
+        EXPECT_EQ(config.SCalc.BaudRate, 9600);
+    }
 }
 
 TEST_F(DeviceSettingsTest, BadDepositAmountResetsAllFourForBothTenantVariants)
@@ -410,6 +414,87 @@ TEST_F(DeviceSettingsTest, FullFileKeepsEveryValueAndProtectsThePasswords)
     EXPECT_EQ((*back.CardActionSequenceList)[0].action_short_cut, "F9");
     ASSERT_TRUE(back.NewOrderDetailGridSetting && back.NewOrderDetailGridSetting->Columns);
     EXPECT_EQ(back.NewOrderDetailGridSetting->Columns->at(0).Name, "名称");
+}
+
+// Every section as a person would write it: any element order, odd blanks, Booleans in all
+// their forms. Read, written and read again, it must come out the same, in GBK.
+TEST_F(DeviceSettingsTest, HandWrittenFileWithEverySectionSurvivesASave)
+{
+    const std::string grid = ColumnListToBase64({{1, "品名", 150, true, false, false}, {2, "金额", 80, false, true, true}});
+    WritePosConfig(
+        "<FaceParam FaceUrl=\" http://10.0.0.5:8080 \" FaceUser=\"gate\"/>"
+        "<CardActionSequence_List><ActionSequence><action_name>读卡</action_name><action_order>1</action_order>"
+        "<action_short_cut>F5</action_short_cut></ActionSequence></CardActionSequence_List>"
+        "<Printer LDN=\"l\" PortName=\"p\" WinName=\" COM2 \" ChoiceName=\"c\" Auto=\"0\" BaudRate=\"$4B00\""
+        " LabelWinName=\"标签打印机\" PriceTagWinName=\"价签\" EnableInvoice=\"True\" PriceTagCenter=\"-1\""
+        " CacheTime=\"800\" PageSize=\"12\" Error=\"false\"/>"
+        "<Reader Name=\"SURE-7\" DriverName=\"d\" PortType=\"COM\" PortNum=\"3\" BaudRate=\"9600\" Auto=\"1\""
+        " CardDeliver=\"TRUE\" CardType=\" 4442 \" PasswdKeyType=\"K1\"/>"
+        "<CashDrawer Enabled=\"1\" TriggerCommand=\"27,112,48,16,60\" Port=\"COM2\" TriggerRepeatCount=\"2\"/>"
+        "<PoleDisplay Enabled=\"True\" Port=\"COM4\" DeviceName=\"VFD\" ScrollingIdleMessage=\"欢迎光临\""
+        " MessageColor=\"ff0000\" MessageShowType=\"1\" FixedIdleMessage=\"本店会员日\" ShowType=\"1\""
+        " SecondScreenTop=\"10\" SecondScreenLeft=\"1024\" SecondScreenWidth=\"1024\" SecondScreenHeight=\"768\""
+        " ImageTime=\"5\" ImageCount=\"3\" MessageFixed=\"1\" CompanyPhone=\"021-5555\" Brand=\"HS_VG210A\""
+        " SecondScreenFixed=\"1\"/>"
+        "<PosOption FastMode=\"yes\" EnableScreenSaver=\"1\" IdleMinute=\"15\" FullScreen=\"0\""
+        " CheckOrderType=\"逐个商品盘点\" MaxCategoryRow=\"3\" OptionVersion=\"9\" VRNShopNo=\"S1\""
+        " VoiceEnable=\"1\" VoiceCount=\"2\" ReturnCount=\"1\" FrmBookCode=\"2001\" FrmBranchNum=\"7\""
+        " ForceShowPos=\"1\" BarEnableWeighRound=\"2\" DiscountMoney=\"5\" ShowJinUnit=\"1\" ShowSpuItem=\"1\""
+        " DiscountVoice=\"1\" DefaultDepositPay=\"现金\" DefaultCouponType=\"快手\" DefaultDiscountType=\"折扣率\""
+        " PartnerUserName=\"pu\" PartnerServerUrl=\"https://partner\"/>"
+        "<SCalc Enabled=\"t\" Port=\"COM5\" DirectShow=\"n\" CalcType=\"VIVA\" DownPrice=\"y\" Interval=\"250\""
+        " ContinuationWay=\"1\" SystemType=\"BIZERBA\" BaudRate=\"4800\"/>"
+        "<MisAllinPay Enabled=\"1\" PayType=\"银联商务\" AlipayType=\"A\" AMachine=\"COM6\" AlipaySn=\"SN9\"/>"
+        "<PluConfig PluProvider=\"大华TM-A\" AutoDownload=\"0\" PluProvider2=\"顶尖\" AutoDownload2=\"1\" AppliedUpdate=\"1\"/>"
+        "<DepostParam DepositValue1=\"20\" DepositValue2=\"40\" DepositValue3=\"60\" DepositValue4=\"80\"/>"
+        "<TouchFormStyleXml ActionPageIndex=\"1\" CategoryWidth=\"90\" CategorySize=\"12\" PosItemWidth=\"100\""
+        " PositemSize=\"11\" PosItemHeigh=\"60\" CategoryHeigh=\"50\" OrderDetailWidth=\"400\" ItemQueryRate=\"120\""
+        " OrderFruitWidth=\"300\" POSSystemType=\"水果\" ShowStandardPrice=\"1\" UserJinPrice=\"1\" OrderJin=\"0\""
+        " ShowScreenJin=\"1\"/>"
+        "<NewOrderDetailGridSetting><表格定制设置 表格名=\"销售明细\"><列定制设置列表>" + grid
+        + "</列定制设置列表></表格定制设置></NewOrderDetailGridSetting>"
+          "<ActionSequence_List><ActionSequence><action_name>结算</action_name><action_order>1</action_order>"
+          "</ActionSequence><ActionSequence><action_name>挂单</action_name><action_order>2</action_order>"
+          "</ActionSequence></ActionSequence_List>"
+          "<DetailActionSequence_List><ActionSequence><action_name>删除</action_name></ActionSequence>"
+          "</DetailActionSequence_List>"
+          "<InputActionSequence_List/>");
+    const auto ctx = MakeContext();
+    TRetailPosConfig read(ctx);
+    EXPECT_EQ(read.Printer.WinName, "COM2");
+    EXPECT_EQ(read.Printer.BaudRate, 19200);
+    EXPECT_FALSE(read.Printer.Auto);
+    EXPECT_TRUE(read.Printer.PriceTagCenter);
+    EXPECT_EQ(read.Reader.CardType, "4442");
+    EXPECT_TRUE(read.CashDrawer.PrinterDriven);
+    EXPECT_EQ(read.PoleDisplay.SecondScreenHeight, 768);
+    EXPECT_EQ(read.PosOption.CheckOrderType, "逐个商品盘点");
+    EXPECT_EQ(read.PosOption.SelfCount, 2);
+    EXPECT_EQ(read.PosOption.DefaultCouponType, "快手");
+    EXPECT_EQ(read.SCalc.SystemType, "BIZERBA");
+    EXPECT_FALSE(read.SCalc.DirectShow);
+    EXPECT_EQ(read.PluConfig.PluProvider2, "顶尖");
+    EXPECT_EQ(read.DepostParam.DepositValue4, 80);
+    EXPECT_EQ(read.FaceParam.FaceUrl, "http://10.0.0.5:8080");
+    ASSERT_TRUE(read.TouchFormStyleXml);
+    EXPECT_EQ(read.TouchFormStyleXml->POSSystemType, "水果");
+    ASSERT_TRUE(read.NewOrderDetailGridSetting && read.NewOrderDetailGridSetting->Columns);
+    EXPECT_EQ(read.NewOrderDetailGridSetting->Columns->size(), 2u);
+    ASSERT_TRUE(read.ActionSequenceList && read.DetailActionSequenceList && read.InputActionSequenceList
+                && read.CardActionSequenceList);
+    EXPECT_EQ(read.ActionSequenceList->size(), 2u);
+    EXPECT_TRUE(read.InputActionSequenceList->empty());
+
+    read.SaveToFile(dir / "PosConfig.xml");
+    const std::string once = *core::ReadWholeFile(dir / "PosConfig.xml");
+    EXPECT_NE(once.find(core::Utf8ToGbk("标签打印机")), std::string::npos);
+    EXPECT_NE(once.find("encoding=\"GBK\""), std::string::npos);
+    TRetailPosConfig again(ctx);
+    again.SaveToFile(dir / "PosConfig.xml");
+    EXPECT_EQ(*core::ReadWholeFile(dir / "PosConfig.xml"), once);
+    EXPECT_EQ(again.PoleDisplay.FixedIdleMessage, "本店会员日");
+    EXPECT_EQ(again.NewOrderDetailGridSetting->Columns->at(1).Name, "金额");
+    EXPECT_TRUE(again.NewOrderDetailGridSetting->Columns->at(1).Custom);
 }
 
 TEST_F(DeviceSettingsTest, PlainPasswordsAreReadAndWrittenBackProtected)
