@@ -3,7 +3,6 @@
 #include "platform/ports/SerialPort.h"
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -35,7 +34,9 @@ public:
         std::string socat = "socat";
         char *argv[] = {socat.data(), a.data(), b.data(), nullptr};
         ::posix_spawnp(&m_pid, "socat", nullptr, nullptr, argv, environ);
-        for (int i = 0; i < 500 && !(std::filesystem::exists(Near()) && std::filesystem::exists(Far())); ++i)
+        for (int i = 0;
+             i < 500 && !(std::filesystem::exists(Near()) && std::filesystem::exists(Far()));
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         m_far = ::open(Far().c_str(), O_RDWR | O_NOCTTY);
         termios tio{};

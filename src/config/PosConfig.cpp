@@ -117,8 +117,11 @@ const TAttribute<O> kPosOptionRows[] = {
     {"EnableShortcut", &O::EnableShortcut, Rule::Strict, Written::Digit, kOpt},
     {"EnableShowAfterPayment", &O::EnableShowAfterPayment, Rule::Strict, Written::Digit, kOpt},
     {"OptionVersion", &O::OptionVersion, Rule::Integer, Written::Integer, kOpt},
-    {"EnablePellowShowAfterPayment", &O::EnablePellowShowAfterPayment, Rule::Strict,
-     Written::Digit, kOpt},
+    {"EnablePellowShowAfterPayment",
+     &O::EnablePellowShowAfterPayment,
+     Rule::Strict,
+     Written::Digit,
+     kOpt},
     {"VRNShopNo", &O::VRNShopNo, Rule::Text, Written::Text, kOptTrim},
     {"VRNPosNo", &O::VRNPosNo, Rule::Text, Written::Text, kOptTrim},
     {"ShowItemOutCategory", &O::ShowItemOutCategory, Rule::Strict, Written::Digit, kOpt},
@@ -129,7 +132,12 @@ const TAttribute<O> kPosOptionRows[] = {
     {"VoiceEnable", &O::VoiceEnable, Rule::Integer, Written::Integer, kOpt},
     {"VoiceCount", &O::VoiceCount, Rule::Integer, Written::Integer, kOpt},
     {"VoiceSoundType", &O::VoiceSoundType, Rule::Integer, Written::Integer, kOpt},
-    {"SelfCount", &O::SelfCount, Rule::Integer, Written::Integer, 0, nullptr,
+    {"SelfCount",
+     &O::SelfCount,
+     Rule::Integer,
+     Written::Integer,
+     0,
+     nullptr,
      &SelfCountFromVoiceCount},
     {"ReturnCount", &O::ReturnCount, Rule::Integer, Written::Integer, kOpt},
     {"TrainCount", &O::TrainCount, Rule::Integer, Written::Integer, kOpt},
@@ -152,15 +160,49 @@ const TAttribute<O> kPosOptionRows[] = {
     {"PartnerServerUrl", &O::PartnerServerUrl, Rule::Text, Written::Text, kOptTrim},
 };
 const char *const kPosOptionWritten[] = {
-    "FastMode", "EnableScreenSaver", "IdleMinute", "FullScreen", "CheckOrderType",
-    "UnShowSubCategory", "GradeDirectShow", "UnShowZeroPrice", "MaxCategoryRow",
-    "EnableShortcut", "EnableShowAfterPayment", "OptionVersion", "EnablePellowShowAfterPayment",
-    "VRNShopNo", "VRNPosNo", "ShowItemOutCategory", "ShowOutOrderAnti", "PluMode", "VoiceSpeak",
-    "TouchSpeak", "VoiceEnable", "VoiceSoundType", "VoiceCount", "SelfCount", "ReturnCount",
-    "TrainCount", "FrmBookCode", "FrmBranchNum", "ForceShowPos", "OnlineEnable",
-    "OnlineOpenEnable", "ShowSpuItem", "YmShowSpuItem", "DiscountVoice", "BarEnableWeighRound",
-    "DiscountMoney", "ShowJinUnit", "DefaultDepositPay", "DefaultCouponType",
-    "DefaultDiscountType", "PartnerUserName", "PartnerPassword", "PartnerServerUrl",
+    "FastMode",
+    "EnableScreenSaver",
+    "IdleMinute",
+    "FullScreen",
+    "CheckOrderType",
+    "UnShowSubCategory",
+    "GradeDirectShow",
+    "UnShowZeroPrice",
+    "MaxCategoryRow",
+    "EnableShortcut",
+    "EnableShowAfterPayment",
+    "OptionVersion",
+    "EnablePellowShowAfterPayment",
+    "VRNShopNo",
+    "VRNPosNo",
+    "ShowItemOutCategory",
+    "ShowOutOrderAnti",
+    "PluMode",
+    "VoiceSpeak",
+    "TouchSpeak",
+    "VoiceEnable",
+    "VoiceSoundType",
+    "VoiceCount",
+    "SelfCount",
+    "ReturnCount",
+    "TrainCount",
+    "FrmBookCode",
+    "FrmBranchNum",
+    "ForceShowPos",
+    "OnlineEnable",
+    "OnlineOpenEnable",
+    "ShowSpuItem",
+    "YmShowSpuItem",
+    "DiscountVoice",
+    "BarEnableWeighRound",
+    "DiscountMoney",
+    "ShowJinUnit",
+    "DefaultDepositPay",
+    "DefaultCouponType",
+    "DefaultDiscountType",
+    "PartnerUserName",
+    "PartnerPassword",
+    "PartnerServerUrl",
 };
 
 // --- SCalc, MisAllinPay, PluConfig, DepostParam, FaceParam (all guarded) ------------------
@@ -230,8 +272,11 @@ const TAttribute<T> kTouchFormRows[] = {
 };
 
 template <class S, std::size_t N>
-S ReadSection(const pugi::xml_node &node, S section, const TAttribute<S> (&rows)[N],
-              const TDeviceSettingsContext &ctx, bool guarded)
+S ReadSection(const pugi::xml_node &node,
+              S section,
+              const TAttribute<S> (&rows)[N],
+              const TDeviceSettingsContext &ctx,
+              bool guarded)
 {
     detail::ReadAttributes<S>(node, section, rows, SecretOf(ctx), guarded);
     return section;
@@ -444,7 +489,8 @@ std::string ColumnListToBase64(const std::vector<TColumnCustomSettingXml> &colum
         node.append_child("列序号").text() = std::to_string(column.Index).c_str();
         node.append_child("列名").text() = detail::TrimText(column.Name).c_str();
         node.append_child("列宽").text() = std::to_string(column.Width).c_str();
-        node.append_child("是否可见").text() = WriteSettingBool(column.Visible, BoolForm::Sign).c_str();
+        node.append_child("是否可见").text() =
+            WriteSettingBool(column.Visible, BoolForm::Sign).c_str();
         node.append_child("是否允许隐藏").text() =
             WriteSettingBool(column.AllowHide, BoolForm::Sign).c_str();
         node.append_child("是否自定义列").text() =
@@ -522,7 +568,8 @@ void TGridCustomSettingXml::WriteToNode(pugi::xml_node node, const TDeviceSettin
 
 // --- Context --------------------------------------------------------------------------------
 
-std::shared_ptr<const TDeviceSettingsContext> TDeviceSettingsContext::ForProgram(const AppPaths &paths)
+std::shared_ptr<const TDeviceSettingsContext>
+TDeviceSettingsContext::ForProgram(const AppPaths &paths)
 {
     auto ctx = std::make_shared<TDeviceSettingsContext>();
     ctx->ProgramDir = paths.ProgramDir();

@@ -282,9 +282,9 @@ using TActionSequenceList = std::vector<TActionSequenceXml>;
 //! One column of the sale screen's order grid.
 struct TColumnCustomSettingXml
 {
-    int Index = 0;       //!< "列序号"
-    std::string Name;    //!< "列名"
-    int Width = 0;       //!< "列宽"
+    int Index = 0;          //!< "列序号"
+    std::string Name;       //!< "列名"
+    int Width = 0;          //!< "列宽"
     bool Visible = false;   //!< "是否可见"
     bool AllowHide = false; //!< "是否允许隐藏"
     bool Custom = false;    //!< "是否自定义列"

@@ -35,7 +35,8 @@ enum class Written { Text, TextUntrimmed, Integer, Word, Digit, Sign, Protected 
 inline constexpr unsigned kOnlyWhenPresent = 1; //!< a missing attribute keeps the default
 inline constexpr unsigned kTrimmed = 2;         //!< blanks around the read text are dropped
 
-template <class S> struct TAttribute
+template <class S>
+struct TAttribute
 {
     const char *name;
     std::variant<std::string S::*, int S::*, bool S::*> field;
@@ -125,7 +126,9 @@ bool ReadAttributes(const pugi::xml_node &node,
 }
 
 template <class S>
-void WriteAttribute(pugi::xml_node node, const S &section, const TAttribute<S> &row,
+void WriteAttribute(pugi::xml_node node,
+                    const S &section,
+                    const TAttribute<S> &row,
                     const LocalSecret *secret)
 {
     std::string text;

@@ -10,7 +10,8 @@ namespace config {
 
 struct TDeviceSettingsContext;
 
-template <class T> class TSettingsInstance
+template <class T>
+class TSettingsInstance
 {
 public:
     std::shared_ptr<const T> Get(const std::shared_ptr<const TDeviceSettingsContext> &ctx)

@@ -13,7 +13,8 @@ extern char **environ;
 
 namespace platform {
 
-bool IsInsideProgramDir(const std::filesystem::path &program, const std::filesystem::path &programDir)
+bool IsInsideProgramDir(const std::filesystem::path &program,
+                        const std::filesystem::path &programDir)
 {
     if (!program.is_absolute())
         return false;

@@ -42,6 +42,7 @@ private:
 };
 
 //! True when `program` is an absolute path inside `programDir` (after resolving ".." and links).
-bool IsInsideProgramDir(const std::filesystem::path &program, const std::filesystem::path &programDir);
+bool IsInsideProgramDir(const std::filesystem::path &program,
+                        const std::filesystem::path &programDir);
 
 } // namespace platform

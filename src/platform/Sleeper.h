@@ -17,7 +17,10 @@ public:
 class RealSleeper final : public ISleeper
 {
 public:
-    void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+    void Sleep(std::chrono::milliseconds duration) override
+    {
+        std::this_thread::sleep_for(duration);
+    }
 };
 
 } // namespace platform

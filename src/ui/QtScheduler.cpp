@@ -14,8 +14,8 @@ QtScheduler::~QtScheduler()
         delete timer.data();
 }
 
-core::IScheduler::TimerId QtScheduler::Add(std::chrono::milliseconds interval, bool once,
-                                           std::function<void()> call)
+core::IScheduler::TimerId
+QtScheduler::Add(std::chrono::milliseconds interval, bool once, std::function<void()> call)
 {
     const TimerId id = m_next++;
     auto *timer = new QTimer(m_owner.data());
@@ -31,12 +31,14 @@ core::IScheduler::TimerId QtScheduler::Add(std::chrono::milliseconds interval, b
     return id;
 }
 
-core::IScheduler::TimerId QtScheduler::After(std::chrono::milliseconds delay, std::function<void()> call)
+core::IScheduler::TimerId QtScheduler::After(std::chrono::milliseconds delay,
+                                             std::function<void()> call)
 {
     return Add(delay, true, std::move(call));
 }
 
-core::IScheduler::TimerId QtScheduler::Every(std::chrono::milliseconds interval, std::function<void()> call)
+core::IScheduler::TimerId QtScheduler::Every(std::chrono::milliseconds interval,
+                                             std::function<void()> call)
 {
     return Add(interval, false, std::move(call));
 }

@@ -1,7 +1,7 @@
-#include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
-#include "config/SettingValues.h"
 
+#include "config/ICCardConfig.h"
+#include "config/SettingValues.h"
 #include "core/AtomicFile.h"
 #include "core/Base64.h"
 #include "core/Exception.h"
@@ -54,7 +54,8 @@ TEST_F(DeviceSettingsTest, NoFileWritesTheGoldenDefaultsAndReadsThemBack)
     TRetailPosConfig first(ctx);
     const auto written = core::ReadWholeFile(dir / "PosConfig.xml");
     ASSERT_TRUE(written);
-    const auto golden = core::ReadWholeFile(std::filesystem::path(TEST_DATA_DIR) / "PosConfig.default.xml");
+    const auto golden =
+        core::ReadWholeFile(std::filesystem::path(TEST_DATA_DIR) / "PosConfig.default.xml");
     ASSERT_TRUE(golden);
     EXPECT_EQ(*written, *golden) << core::GbkToUtf8(*written);
     EXPECT_FALSE(first.TouchFormStyleXml);
@@ -93,7 +94,8 @@ TEST_F(DeviceSettingsTest, BadCashDrawerEnabledFailsTheLoadAndKeepsNoInstance)
 {
     const auto ctx = MakeContext();
     SetDeviceSettingsContext(ctx);
-    for (const std::string drawer : {"<CashDrawer Port=\"COM1\"/>", "<CashDrawer Enabled=\"yes\"/>"}) {
+    for (const std::string drawer :
+         {"<CashDrawer Port=\"COM1\"/>", "<CashDrawer Enabled=\"yes\"/>"}) {
         SCOPED_TRACE(drawer);
         WritePosConfig(drawer + kDisplay);
         try {
@@ -107,8 +109,9 @@ TEST_F(DeviceSettingsTest, BadCashDrawerEnabledFailsTheLoadAndKeepsNoInstance)
         }
     }
     // Mended, the next call builds the instance.
-    WritePosConfig(std::string("<CashDrawer Enabled=\"-1\" Port=\"COM1\" TriggerRepeatCount=\"3x\"/>")
-                   + kDisplay);
+    WritePosConfig(
+        std::string("<CashDrawer Enabled=\"-1\" Port=\"COM1\" TriggerRepeatCount=\"3x\"/>")
+        + kDisplay);
     const auto config = GetRetailPosConfig();
     EXPECT_TRUE(config->CashDrawer.Enabled);
     EXPECT_EQ(config->CashDrawer.TriggerRepeatCount, 3);
@@ -119,12 +122,14 @@ TEST_F(DeviceSettingsTest, UnreadableFilesRaiseTheirOwnText)
 {
     core::WriteFileAtomically(dir / "PosConfig.xml", "<PosConfig><Printer");
     EXPECT_THROW(TRetailPosConfig{MakeContext()}, ENoConfigFileError);
-    core::WriteFileAtomically(dir / "ICCardConfig.xml", "<ICCardConfig><Printer EnableInvoice=\"x\"/></ICCardConfig>");
+    core::WriteFileAtomically(dir / "ICCardConfig.xml",
+                              "<ICCardConfig><Printer EnableInvoice=\"x\"/></ICCardConfig>");
     try {
         TICCardConfig card(MakeContext());
         FAIL();
     } catch (const ENoConfigFileError &e) {
-        EXPECT_EQ(e.Text(), "配置文件(ICCardConfig.xml)出错，请重新配置!'x' is not a valid boolean value");
+        EXPECT_EQ(e.Text(),
+                  "配置文件(ICCardConfig.xml)出错，请重新配置!'x' is not a valid boolean value");
     }
 }
 
@@ -175,10 +180,12 @@ TEST_F(DeviceSettingsTest, BadDepositAmountResetsAllFourForBothTenantVariants)
         WritePosConfig(std::string(kDrawer) + kDisplay
                        + "<DepostParam DepositValue1=\"10\" DepositValue3=\"三百\"/>");
         TRetailPosConfig config(ctx);
-        const std::array<int, 4> expected = listed ? std::array{50, 100, 200, 500}
-                                                   : std::array{100, 200, 300, 500};
-        EXPECT_EQ((std::array{config.DepostParam.DepositValue1, config.DepostParam.DepositValue2,
-                              config.DepostParam.DepositValue3, config.DepostParam.DepositValue4}),
+        const std::array<int, 4> expected =
+            listed ? std::array{50, 100, 200, 500} : std::array{100, 200, 300, 500};
+        EXPECT_EQ((std::array{config.DepostParam.DepositValue1,
+                              config.DepostParam.DepositValue2,
+                              config.DepostParam.DepositValue3,
+                              config.DepostParam.DepositValue4}),
                   expected);
     }
 }
@@ -237,10 +244,30 @@ TEST_F(DeviceSettingsTest, PosOptionReadingOrderDecidesWhatSurvives)
         int selfCount;
     };
     const Case cases[] = {
-        {"NoFastModeKeepsDefaults", "EnableScreenSaver=\"1\" IdleMinute=\"5\" VoiceCount=\"3\"", false, 0, true, 0},
-        {"BadIdleMinuteStopsThere", "FastMode=\"1\" EnableScreenSaver=\"1\" IdleMinute=\"five\" FullScreen=\"0\"", true, 0, true, 0},
-        {"SelfCountFollowsVoiceCount", "FastMode=\"0\" VoiceCount=\"3\" FullScreen=\"0\"", false, 0, false, 3},
-        {"SelfCountWhenPresent", "FastMode=\"0\" VoiceCount=\"3\" SelfCount=\"2\"", false, 0, true, 2},
+        {"NoFastModeKeepsDefaults",
+         "EnableScreenSaver=\"1\" IdleMinute=\"5\" VoiceCount=\"3\"",
+         false,
+         0,
+         true,
+         0},
+        {"BadIdleMinuteStopsThere",
+         "FastMode=\"1\" EnableScreenSaver=\"1\" IdleMinute=\"five\" FullScreen=\"0\"",
+         true,
+         0,
+         true,
+         0},
+        {"SelfCountFollowsVoiceCount",
+         "FastMode=\"0\" VoiceCount=\"3\" FullScreen=\"0\"",
+         false,
+         0,
+         false,
+         3},
+        {"SelfCountWhenPresent",
+         "FastMode=\"0\" VoiceCount=\"3\" SelfCount=\"2\"",
+         false,
+         0,
+         true,
+         2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +286,8 @@ TEST_F(DeviceSettingsTest, TenantRulesOfTheOptions)
     ctx->TenantLists.Set(tenantlist::YmShowSpuItem, {"7007"});
     ctx->TenantLists.Set(tenantlist::VoiceDefaults, {"7007"});
     ctx->TenantLists.Set(tenantlist::ForceShowPos, {"7007"});
-    WritePosConfig(std::string(kDrawer) + kDisplay + "<PosOption FastMode=\"1\" YmShowSpuItem=\"0\"/>");
+    WritePosConfig(std::string(kDrawer) + kDisplay
+                   + "<PosOption FastMode=\"1\" YmShowSpuItem=\"0\"/>");
     TRetailPosConfig config(ctx);
     EXPECT_TRUE(config.PosOption.YmShowSpuItem);
     EXPECT_EQ(config.PosOption.VoiceEnable, 1);
@@ -272,11 +300,12 @@ TEST_F(DeviceSettingsTest, TenantRulesOfTheOptions)
 
 TEST_F(DeviceSettingsTest, ButtonListsKeepDocumentOrderAndABadOrderFailsTheLoad)
 {
-    WritePosConfig(std::string(kDrawer) + kDisplay
-                   + "<ActionSequence_List><ActionSequence><action_name> 挂单 </action_name>"
-                     "<action_order> 2 </action_order><other/></ActionSequence>"
-                     "<ActionSequence><action_order>1</action_order><action_short_cut>F3</action_short_cut>"
-                     "</ActionSequence><Skipped/></ActionSequence_List>");
+    WritePosConfig(
+        std::string(kDrawer) + kDisplay
+        + "<ActionSequence_List><ActionSequence><action_name> 挂单 </action_name>"
+          "<action_order> 2 </action_order><other/></ActionSequence>"
+          "<ActionSequence><action_order>1</action_order><action_short_cut>F3</action_short_cut>"
+          "</ActionSequence><Skipped/></ActionSequence_List>");
     TRetailPosConfig config(MakeContext());
     ASSERT_TRUE(config.ActionSequenceList);
     ASSERT_EQ(config.ActionSequenceList->size(), 2u);
@@ -302,12 +331,13 @@ TEST_F(DeviceSettingsTest, GridSettingRoundTripsAndABadColumnTextKeepsTheName)
     const std::string text = ColumnListToBase64(columns);
     const std::string inner = core::Base64DecodeStr(text);
     EXPECT_EQ(inner.rfind("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<", 0), 0u) << inner;
-    EXPECT_EQ(inner.find('\n', inner.find("\r\n") + 2) - 1, inner.find('\r', inner.find("\r\n") + 2));
+    EXPECT_EQ(inner.find('\n', inner.find("\r\n") + 2) - 1,
+              inner.find('\r', inner.find("\r\n") + 2));
     EXPECT_NE(inner.find(core::Utf8ToGbk("商品名称")), std::string::npos);
 
     WritePosConfig(std::string(kDrawer) + kDisplay
-                   + "<NewOrderDetailGridSetting><表格定制设置 表格名=\" 明细 \"><列定制设置列表>" + text
-                   + "</列定制设置列表></表格定制设置></NewOrderDetailGridSetting>");
+                   + "<NewOrderDetailGridSetting><表格定制设置 表格名=\" 明细 \"><列定制设置列表>"
+                   + text + "</列定制设置列表></表格定制设置></NewOrderDetailGridSetting>");
     TRetailPosConfig config(MakeContext());
     ASSERT_TRUE(config.NewOrderDetailGridSetting);
     EXPECT_EQ(config.NewOrderDetailGridSetting->GridName, "明细");
@@ -325,7 +355,8 @@ TEST_F(DeviceSettingsTest, GridSettingRoundTripsAndABadColumnTextKeepsTheName)
 
     WritePosConfig(std::string(kDrawer) + kDisplay
                    + "<NewOrderDetailGridSetting><表格定制设置 表格名=\"明细\"><列定制设置列表>"
-                   + core::Base64EncodeStr("not a document") + "</列定制设置列表></表格定制设置>"
+                   + core::Base64EncodeStr("not a document")
+                   + "</列定制设置列表></表格定制设置>"
                      "</NewOrderDetailGridSetting>");
     TRetailPosConfig bad(MakeContext());
     ASSERT_TRUE(bad.NewOrderDetailGridSetting);
@@ -337,7 +368,8 @@ TEST_F(DeviceSettingsTest, FullFileKeepsEveryValueAndProtectsThePasswords)
 {
     const auto ctx = MakeContext();
     TRetailPosConfig config(ctx);
-    config.Printer = {"L1", "P1", "COM3", "C1", false, 19200, "标签机", "价签机", true, true, 500, 15, true};
+    config.Printer = {
+        "L1", "P1", "COM3", "C1", false, 19200, "标签机", "价签机", true, true, 500, 15, true};
     config.Reader = {"SURE-7", "drv", "COM", 4, 9600, true, true, "4442", "KP1"};
     config.CashDrawer = {true, "1B 70 00", "COM3", 2, false};
     config.PoleDisplay.Enabled = true;
@@ -356,12 +388,14 @@ TEST_F(DeviceSettingsTest, FullFileKeepsEveryValueAndProtectsThePasswords)
     config.PluConfig = {"顶尖", false, "大华TM-A", true, true};
     config.DepostParam = {10, 20, 30, 40};
     config.FaceParam = {"http://face", "admin", "face-secret"};
-    config.TouchFormStyleXml = TTouchFormStyleXml{1, 2, 3, 4, 5, 6, 7, true, 8, 9, 10, true, true, true, "水果"};
+    config.TouchFormStyleXml =
+        TTouchFormStyleXml{1, 2, 3, 4, 5, 6, 7, true, 8, 9, 10, true, true, true, "水果"};
     config.ActionSequenceList = TActionSequenceList{{"结算", 1, "F1"}};
     config.DetailActionSequenceList = TActionSequenceList{{"删除", 2, "Del"}};
     config.InputActionSequenceList = TActionSequenceList{{"确定", 3, ""}};
     config.CardActionSequenceList = TActionSequenceList{{"发卡", 4, "F9"}};
-    config.NewOrderDetailGridSetting = TGridCustomSettingXml{"明细", std::vector<TColumnCustomSettingXml>{{1, "名称", 100, true, true, false}}};
+    config.NewOrderDetailGridSetting = TGridCustomSettingXml{
+        "明细", std::vector<TColumnCustomSettingXml>{{1, "名称", 100, true, true, false}}};
     config.SaveToFile(config.FileName());
 
     const std::string bytes = *core::ReadWholeFile(dir / "PosConfig.xml");
@@ -369,10 +403,21 @@ TEST_F(DeviceSettingsTest, FullFileKeepsEveryValueAndProtectsThePasswords)
     EXPECT_EQ(bytes.find("face-secret"), std::string::npos);
     EXPECT_NE(bytes.find(core::Utf8ToGbk("标签机")), std::string::npos);
     const std::string text = core::GbkToUtf8(bytes);
-    const char *order[] = {"<Printer", "<Reader", "<CashDrawer", "<PoleDisplay", "<PosOption", "<SCalc",
-                           "<MisAllinPay", "<PluConfig", "<DepostParam", "<FaceParam",
-                           "<TouchFormStyleXml", "<NewOrderDetailGridSetting", "<ActionSequence_List",
-                           "<DetailActionSequence_List", "<InputActionSequence_List",
+    const char *order[] = {"<Printer",
+                           "<Reader",
+                           "<CashDrawer",
+                           "<PoleDisplay",
+                           "<PosOption",
+                           "<SCalc",
+                           "<MisAllinPay",
+                           "<PluConfig",
+                           "<DepostParam",
+                           "<FaceParam",
+                           "<TouchFormStyleXml",
+                           "<NewOrderDetailGridSetting",
+                           "<ActionSequence_List",
+                           "<DetailActionSequence_List",
+                           "<InputActionSequence_List",
                            "<CardActionSequence_List"};
     std::size_t at = 0;
     for (const char *element : order) {
@@ -420,43 +465,67 @@ TEST_F(DeviceSettingsTest, FullFileKeepsEveryValueAndProtectsThePasswords)
 // their forms. Read, written and read again, it must come out the same, in GBK.
 TEST_F(DeviceSettingsTest, HandWrittenFileWithEverySectionSurvivesASave)
 {
-    const std::string grid = ColumnListToBase64({{1, "品名", 150, true, false, false}, {2, "金额", 80, false, true, true}});
+    const std::string grid = ColumnListToBase64(
+        {{1, "品名", 150, true, false, false}, {2, "金额", 80, false, true, true}});
     WritePosConfig(
         "<FaceParam FaceUrl=\" http://10.0.0.5:8080 \" FaceUser=\"gate\"/>"
-        "<CardActionSequence_List><ActionSequence><action_name>读卡</action_name><action_order>1</action_order>"
+        "<CardActionSequence_List><ActionSequence><action_name>读卡</action_name><action_order>1</"
+        "action_order>"
         "<action_short_cut>F5</action_short_cut></ActionSequence></CardActionSequence_List>"
-        "<Printer LDN=\"l\" PortName=\"p\" WinName=\" COM2 \" ChoiceName=\"c\" Auto=\"0\" BaudRate=\"$4B00\""
-        " LabelWinName=\"标签打印机\" PriceTagWinName=\"价签\" EnableInvoice=\"True\" PriceTagCenter=\"-1\""
+        "<Printer LDN=\"l\" PortName=\"p\" WinName=\" COM2 \" ChoiceName=\"c\" Auto=\"0\" "
+        "BaudRate=\"$4B00\""
+        " LabelWinName=\"标签打印机\" PriceTagWinName=\"价签\" EnableInvoice=\"True\" "
+        "PriceTagCenter=\"-1\""
         " CacheTime=\"800\" PageSize=\"12\" Error=\"false\"/>"
-        "<Reader Name=\"SURE-7\" DriverName=\"d\" PortType=\"COM\" PortNum=\"3\" BaudRate=\"9600\" Auto=\"1\""
+        "<Reader Name=\"SURE-7\" DriverName=\"d\" PortType=\"COM\" PortNum=\"3\" BaudRate=\"9600\" "
+        "Auto=\"1\""
         " CardDeliver=\"TRUE\" CardType=\" 4442 \" PasswdKeyType=\"K1\"/>"
-        "<CashDrawer Enabled=\"1\" TriggerCommand=\"27,112,48,16,60\" Port=\"COM2\" TriggerRepeatCount=\"2\"/>"
-        "<PoleDisplay Enabled=\"True\" Port=\"COM4\" DeviceName=\"VFD\" ScrollingIdleMessage=\"欢迎光临\""
-        " MessageColor=\"ff0000\" MessageShowType=\"1\" FixedIdleMessage=\"本店会员日\" ShowType=\"1\""
-        " SecondScreenTop=\"10\" SecondScreenLeft=\"1024\" SecondScreenWidth=\"1024\" SecondScreenHeight=\"768\""
-        " ImageTime=\"5\" ImageCount=\"3\" MessageFixed=\"1\" CompanyPhone=\"021-5555\" Brand=\"HS_VG210A\""
+        "<CashDrawer Enabled=\"1\" TriggerCommand=\"27,112,48,16,60\" Port=\"COM2\" "
+        "TriggerRepeatCount=\"2\"/>"
+        "<PoleDisplay Enabled=\"True\" Port=\"COM4\" DeviceName=\"VFD\" "
+        "ScrollingIdleMessage=\"欢迎光临\""
+        " MessageColor=\"ff0000\" MessageShowType=\"1\" FixedIdleMessage=\"本店会员日\" "
+        "ShowType=\"1\""
+        " SecondScreenTop=\"10\" SecondScreenLeft=\"1024\" SecondScreenWidth=\"1024\" "
+        "SecondScreenHeight=\"768\""
+        " ImageTime=\"5\" ImageCount=\"3\" MessageFixed=\"1\" CompanyPhone=\"021-5555\" "
+        "Brand=\"HS_VG210A\""
         " SecondScreenFixed=\"1\"/>"
         "<PosOption FastMode=\"yes\" EnableScreenSaver=\"1\" IdleMinute=\"15\" FullScreen=\"0\""
         " CheckOrderType=\"逐个商品盘点\" MaxCategoryRow=\"3\" OptionVersion=\"9\" VRNShopNo=\"S1\""
-        " VoiceEnable=\"1\" VoiceCount=\"2\" ReturnCount=\"1\" FrmBookCode=\"2001\" FrmBranchNum=\"7\""
-        " ForceShowPos=\"1\" BarEnableWeighRound=\"2\" DiscountMoney=\"5\" ShowJinUnit=\"1\" ShowSpuItem=\"1\""
-        " DiscountVoice=\"1\" DefaultDepositPay=\"现金\" DefaultCouponType=\"快手\" DefaultDiscountType=\"折扣率\""
+        " VoiceEnable=\"1\" VoiceCount=\"2\" ReturnCount=\"1\" FrmBookCode=\"2001\" "
+        "FrmBranchNum=\"7\""
+        " ForceShowPos=\"1\" BarEnableWeighRound=\"2\" DiscountMoney=\"5\" ShowJinUnit=\"1\" "
+        "ShowSpuItem=\"1\""
+        " DiscountVoice=\"1\" DefaultDepositPay=\"现金\" DefaultCouponType=\"快手\" "
+        "DefaultDiscountType=\"折扣率\""
         " PartnerUserName=\"pu\" PartnerServerUrl=\"https://partner\"/>"
-        "<SCalc Enabled=\"t\" Port=\"COM5\" DirectShow=\"n\" CalcType=\"VIVA\" DownPrice=\"y\" Interval=\"250\""
+        "<SCalc Enabled=\"t\" Port=\"COM5\" DirectShow=\"n\" CalcType=\"VIVA\" DownPrice=\"y\" "
+        "Interval=\"250\""
         " ContinuationWay=\"1\" SystemType=\"BIZERBA\" BaudRate=\"4800\"/>"
-        "<MisAllinPay Enabled=\"1\" PayType=\"银联商务\" AlipayType=\"A\" AMachine=\"COM6\" AlipaySn=\"SN9\"/>"
-        "<PluConfig PluProvider=\"大华TM-A\" AutoDownload=\"0\" PluProvider2=\"顶尖\" AutoDownload2=\"1\" AppliedUpdate=\"1\"/>"
-        "<DepostParam DepositValue1=\"20\" DepositValue2=\"40\" DepositValue3=\"60\" DepositValue4=\"80\"/>"
-        "<TouchFormStyleXml ActionPageIndex=\"1\" CategoryWidth=\"90\" CategorySize=\"12\" PosItemWidth=\"100\""
-        " PositemSize=\"11\" PosItemHeigh=\"60\" CategoryHeigh=\"50\" OrderDetailWidth=\"400\" ItemQueryRate=\"120\""
-        " OrderFruitWidth=\"300\" POSSystemType=\"水果\" ShowStandardPrice=\"1\" UserJinPrice=\"1\" OrderJin=\"0\""
+        "<MisAllinPay Enabled=\"1\" PayType=\"银联商务\" AlipayType=\"A\" AMachine=\"COM6\" "
+        "AlipaySn=\"SN9\"/>"
+        "<PluConfig PluProvider=\"大华TM-A\" AutoDownload=\"0\" PluProvider2=\"顶尖\" "
+        "AutoDownload2=\"1\" AppliedUpdate=\"1\"/>"
+        "<DepostParam DepositValue1=\"20\" DepositValue2=\"40\" DepositValue3=\"60\" "
+        "DepositValue4=\"80\"/>"
+        "<TouchFormStyleXml ActionPageIndex=\"1\" CategoryWidth=\"90\" CategorySize=\"12\" "
+        "PosItemWidth=\"100\""
+        " PositemSize=\"11\" PosItemHeigh=\"60\" CategoryHeigh=\"50\" OrderDetailWidth=\"400\" "
+        "ItemQueryRate=\"120\""
+        " OrderFruitWidth=\"300\" POSSystemType=\"水果\" ShowStandardPrice=\"1\" "
+        "UserJinPrice=\"1\" OrderJin=\"0\""
         " ShowScreenJin=\"1\"/>"
-        "<NewOrderDetailGridSetting><表格定制设置 表格名=\"销售明细\"><列定制设置列表>" + grid
+        "<NewOrderDetailGridSetting><表格定制设置 表格名=\"销售明细\"><列定制设置列表>"
+        + grid
         + "</列定制设置列表></表格定制设置></NewOrderDetailGridSetting>"
-          "<ActionSequence_List><ActionSequence><action_name>结算</action_name><action_order>1</action_order>"
-          "</ActionSequence><ActionSequence><action_name>挂单</action_name><action_order>2</action_order>"
+          "<ActionSequence_List><ActionSequence><action_name>结算</action_name><action_order>1</"
+          "action_order>"
+          "</ActionSequence><ActionSequence><action_name>挂单</action_name><action_order>2</"
+          "action_order>"
           "</ActionSequence></ActionSequence_List>"
-          "<DetailActionSequence_List><ActionSequence><action_name>删除</action_name></ActionSequence>"
+          "<DetailActionSequence_List><ActionSequence><action_name>删除</action_name></"
+          "ActionSequence>"
           "</DetailActionSequence_List>"
           "<InputActionSequence_List/>");
     const auto ctx = MakeContext();
@@ -480,8 +549,8 @@ TEST_F(DeviceSettingsTest, HandWrittenFileWithEverySectionSurvivesASave)
     EXPECT_EQ(read.TouchFormStyleXml->POSSystemType, "水果");
     ASSERT_TRUE(read.NewOrderDetailGridSetting && read.NewOrderDetailGridSetting->Columns);
     EXPECT_EQ(read.NewOrderDetailGridSetting->Columns->size(), 2u);
-    ASSERT_TRUE(read.ActionSequenceList && read.DetailActionSequenceList && read.InputActionSequenceList
-                && read.CardActionSequenceList);
+    ASSERT_TRUE(read.ActionSequenceList && read.DetailActionSequenceList
+                && read.InputActionSequenceList && read.CardActionSequenceList);
     EXPECT_EQ(read.ActionSequenceList->size(), 2u);
     EXPECT_TRUE(read.InputActionSequenceList->empty());
 
@@ -499,7 +568,8 @@ TEST_F(DeviceSettingsTest, HandWrittenFileWithEverySectionSurvivesASave)
 
 TEST_F(DeviceSettingsTest, PlainPasswordsAreReadAndWrittenBackProtected)
 {
-    WritePosConfig(std::string(kDrawer) + kDisplay + "<FaceParam FaceUser=\"u\" FacePass=\" plain \"/>");
+    WritePosConfig(std::string(kDrawer) + kDisplay
+                   + "<FaceParam FaceUser=\"u\" FacePass=\" plain \"/>");
     TRetailPosConfig config(MakeContext());
     EXPECT_EQ(config.FaceParam.FacePass, "plain");
     config.SaveToFile(config.FileName());
@@ -512,18 +582,21 @@ TEST_F(DeviceSettingsTest, ICCardConfigDefaultsCloneAndIgnoredElements)
     const auto ctx = MakeContext();
     TICCardConfig fresh(ctx);
     const std::string text = FileText("ICCardConfig.xml");
-    EXPECT_NE(text.find("<Printer LDN=\"\" PortName=\"\" WinName=\"\" ChoiceName=\"\" Auto=\"True\" "
-                        "BaudRate=\"9600\" LabelWinName=\"\" PriceTagWinName=\"\" EnableInvoice=\"0\" "
-                        "PriceTagCenter=\"0\" CacheTime=\"300\" PageSize=\"20\" Error=\"0\" />"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("<Printer LDN=\"\" PortName=\"\" WinName=\"\" ChoiceName=\"\" Auto=\"True\" "
+                  "BaudRate=\"9600\" LabelWinName=\"\" PriceTagWinName=\"\" EnableInvoice=\"0\" "
+                  "PriceTagCenter=\"0\" CacheTime=\"300\" PageSize=\"20\" Error=\"0\" />"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("<Reader Name=\"\" DriverName=\"\" PortType=\"\" PortNum=\"0\" BaudRate=\"0\" "
-                        "Auto=\"False\" CardDeliver=\"False\" CardType=\"\" PasswdKeyType=\"\" />"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("<Reader Name=\"\" DriverName=\"\" PortType=\"\" PortNum=\"0\" BaudRate=\"0\" "
+                  "Auto=\"False\" CardDeliver=\"False\" CardType=\"\" PasswdKeyType=\"\" />"),
+        std::string::npos);
     EXPECT_EQ(TICCardConfig(ctx).Reader.PortNum, 0);
 
-    core::WriteFileAtomically(dir / "ICCardConfig.xml",
-                              "<ICCardConfig><Scale Port=\"COM1\"/><Reader Name=\"RF-U010\"/></ICCardConfig>");
+    core::WriteFileAtomically(
+        dir / "ICCardConfig.xml",
+        "<ICCardConfig><Scale Port=\"COM1\"/><Reader Name=\"RF-U010\"/></ICCardConfig>");
     TICCardConfig read(ctx);
     EXPECT_EQ(read.Reader.CardType, "Mifare1");
     EXPECT_EQ(read.Reader.BaudRate, 115200);
@@ -556,14 +629,22 @@ struct IntCase
     std::optional<int> value;
 };
 const IntCase kIntCases[] = {
-    {"LeadingBlanks", " 12", 12},   {"Plus", "+5", 5},        {"Minus", "-7", -7},
-    {"Dollar", "$1F", 31},          {"ZeroX", "0x1F", 31},    {"LoneX", "x10", 16},
-    {"Exponent", "1e3", std::nullopt}, {"Empty", "", std::nullopt}, {"Letters", "abc", std::nullopt},
-    {"TrailingBlank", "12 ", std::nullopt}, {"TooLarge", "2147483648", std::nullopt},
+    {"LeadingBlanks", " 12", 12},
+    {"Plus", "+5", 5},
+    {"Minus", "-7", -7},
+    {"Dollar", "$1F", 31},
+    {"ZeroX", "0x1F", 31},
+    {"LoneX", "x10", 16},
+    {"Exponent", "1e3", std::nullopt},
+    {"Empty", "", std::nullopt},
+    {"Letters", "abc", std::nullopt},
+    {"TrailingBlank", "12 ", std::nullopt},
+    {"TooLarge", "2147483648", std::nullopt},
     {"Smallest", "-2147483648", -2147483647 - 1},
 };
 class SettingIntTest : public ::testing::TestWithParam<IntCase>
-{};
+{
+};
 TEST_P(SettingIntTest, ReadsAsTheSettingsFilesDo)
 {
     EXPECT_EQ(TryReadSettingInt(GetParam().text), GetParam().value);
@@ -571,7 +652,9 @@ TEST_P(SettingIntTest, ReadsAsTheSettingsFilesDo)
         EXPECT_THROW(ReadSettingInt(GetParam().text), core::EConvertError);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Values, SettingIntTest, ::testing::ValuesIn(kIntCases),
+INSTANTIATE_TEST_SUITE_P(Values,
+                         SettingIntTest,
+                         ::testing::ValuesIn(kIntCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 struct BoolCase
@@ -582,14 +665,20 @@ struct BoolCase
     std::optional<bool> lenient;
 };
 const BoolCase kBoolCases[] = {
-    {"True", "True", true, true},      {"UpperFalse", "FALSE", false, false},
-    {"One", "1", true, true},          {"Zero", "0", false, false},
-    {"MinusOne", "-1", true, std::nullopt}, {"Two", "2", true, std::nullopt},
-    {"Yes", "yes", std::nullopt, true}, {"N", "N", std::nullopt, false},
-    {"Empty", "", std::nullopt, std::nullopt}, {"Ja", "ja", std::nullopt, std::nullopt},
+    {"True", "True", true, true},
+    {"UpperFalse", "FALSE", false, false},
+    {"One", "1", true, true},
+    {"Zero", "0", false, false},
+    {"MinusOne", "-1", true, std::nullopt},
+    {"Two", "2", true, std::nullopt},
+    {"Yes", "yes", std::nullopt, true},
+    {"N", "N", std::nullopt, false},
+    {"Empty", "", std::nullopt, std::nullopt},
+    {"Ja", "ja", std::nullopt, std::nullopt},
 };
 class SettingBoolTest : public ::testing::TestWithParam<BoolCase>
-{};
+{
+};
 TEST_P(SettingBoolTest, StrictLenientAndFallbackRules)
 {
     const BoolCase &c = GetParam();
@@ -604,7 +693,9 @@ TEST_P(SettingBoolTest, StrictLenientAndFallbackRules)
         EXPECT_THROW(ReadLenientBool(c.text), core::EConvertError);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Values, SettingBoolTest, ::testing::ValuesIn(kBoolCases),
+INSTANTIATE_TEST_SUITE_P(Values,
+                         SettingBoolTest,
+                         ::testing::ValuesIn(kBoolCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST(SettingBoolFormsTest, WritesTheThreeForms)

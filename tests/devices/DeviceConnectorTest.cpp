@@ -1,10 +1,9 @@
 #include "devices/connector/DeviceConnector.h"
 
 #include "config/PosConfig.h"
-#include "platform/JobRunner.h"
-
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
+#include "platform/JobRunner.h"
 #include "support/DeviceFakes.h"
 #include "support/LoopbackServer.h"
 #include "support/PtyPair.h"
@@ -47,11 +46,12 @@ protected:
 
 TEST_F(DeviceConnectorTest, ScaleCommandsAreLinesAndRepliesWhatArrivesWithinTenMilliseconds)
 {
-    testsupport::LoopbackServer server([](const std::string &line) -> std::vector<testsupport::LoopbackServer::Part> {
-        if (line == "#WD#")
-            return {{0ms, "#0.500#"}, {200ms, "kg#"}};
-        return {{0ms, "OK"}};
-    });
+    testsupport::LoopbackServer server(
+        [](const std::string &line) -> std::vector<testsupport::LoopbackServer::Part> {
+            if (line == "#WD#")
+                return {{0ms, "#0.500#"}, {200ms, "kg#"}};
+            return {{0ms, "OK"}};
+        });
     TClientDataModule connector(Options(server.Port()), Ports(), launcher, sleeper);
     // Not connected: nothing sent, nothing logged.
     EXPECT_EQ(connector.SendScaleCommand("#I#"), "");
@@ -107,7 +107,8 @@ TEST_F(DeviceConnectorTest, WeightServiceCountsAsRunningWhenItAnswersOnItsPort)
     EXPECT_EQ(connector.ClientSocket().ReadTimeout, 2000);
     EXPECT_FALSE(connector.ClientSocket().Connected());
 
-    TClientDataModule none(Options(0, testsupport::UnusedLoopbackPort()), Ports(), launcher, sleeper);
+    TClientDataModule none(
+        Options(0, testsupport::UnusedLoopbackPort()), Ports(), launcher, sleeper);
     EXPECT_FALSE(none.ConfigureWeightServiceSocket());
     EXPECT_EQ(none.ClientSocket().Port, 0);
 }
@@ -196,7 +197,8 @@ TEST_F(DeviceConnectorTest, SerialControlAndTheSharedScalePort)
     pty.FarWrite("W1");
     ASSERT_TRUE(ui.RunUntil([&] { return !second.empty(); }));
     EXPECT_TRUE(first.empty());
-    EXPECT_THROW(connector.Comm1().Open("COM9", {}, ui, [](const std::string &) {}), core::EInOutError);
+    EXPECT_THROW(connector.Comm1().Open("COM9", {}, ui, [](const std::string &) {}),
+                 core::EInOutError);
     EXPECT_EQ(connector.Comm1().CommName(), "NULL");
 }
 

@@ -1,7 +1,6 @@
-#include "devices/vendor/VendorLibraryRegistry.h"
-
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
 #include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
@@ -54,12 +53,13 @@ TEST_F(VendorLibrariesTest, OnceWithFileCheckShowsItsMessageOnEachCallWhileTheFi
     withFile.PosSdk().OpenAcsA280Drawer();
     withFile.PosSdk().OpenAcsA280Drawer();
     withFile.PosSdk().CloseAcsA280Port();
-    EXPECT_EQ(sim->Calls(), (std::vector<VendorCall>{
-                                {"POS_Port_OpenA", {std::string("LPT1"), 1001, 0, std::string()}},
-                                {"POS_Control_CashDraw", {7, 1, 200, 200}},
-                                {"POS_Control_CashDraw", {7, 1, 200, 200}},
-                                {"POS_Port_Close", {7}},
-                            }));
+    EXPECT_EQ(sim->Calls(),
+              (std::vector<VendorCall>{
+                  {"POS_Port_OpenA", {std::string("LPT1"), 1001, 0, std::string()}},
+                  {"POS_Control_CashDraw", {7, 1, 200, 200}},
+                  {"POS_Control_CashDraw", {7, 1, 200, 200}},
+                  {"POS_Port_Close", {7}},
+              }));
     EXPECT_EQ(prompt.Shown().size(), 2u);
 }
 
@@ -144,8 +144,9 @@ TEST_F(VendorLibrariesTest, AnEntryPointTheLibraryDoesNotExportIsNeverCalled)
     EXPECT_EQ(registry.HSDisplay().HSOpenDComm(3, 4), 0);
     EXPECT_EQ(registry.HSDisplay().VG210A_Init(), std::nullopt);
     EXPECT_EQ(registry.HSDisplay().VG210A_Display(2, "找零 1.50"), 0);
-    EXPECT_EQ(sim->Calls(), (std::vector<VendorCall>{{"HSOpenDComm", {3, 4}},
-                                                     {"VG210A_Display", {2, std::string("找零 1.50")}}}));
+    EXPECT_EQ(sim->Calls(),
+              (std::vector<VendorCall>{{"HSOpenDComm", {3, 4}},
+                                       {"VG210A_Display", {2, std::string("找零 1.50")}}}));
     // Bound at program start from the program folder.
     ASSERT_EQ(sim->LoadedFiles().size(), 1u);
     EXPECT_EQ(sim->LoadedFiles()[0], dir / "HSDisplay.dll");

@@ -1,10 +1,9 @@
+#include "core/AtomicFile.h"
+#include "core/Exception.h"
 #include "platform/ports/DeviceFile.h"
 #include "platform/ports/PortMap.h"
 #include "platform/ports/PortName.h"
 #include "platform/ports/SerialPort.h"
-
-#include "core/AtomicFile.h"
-#include "core/Exception.h"
 #include "support/DeviceFakes.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
@@ -41,7 +40,8 @@ const MapCase kMapCases[] = {
     {"BadOverride", "COM5", std::nullopt},
 };
 class PortMapTest : public ::testing::TestWithParam<MapCase>
-{};
+{
+};
 TEST_P(PortMapTest, ResolvesPortNames)
 {
     testsupport::TempDir dir;
@@ -51,8 +51,9 @@ TEST_P(PortMapTest, ResolvesPortNames)
     settings.Write("Ports.COM5", "ttyUSB1");
     EXPECT_EQ(PortMap(settings).Resolve(GetParam().port), GetParam().target);
 }
-INSTANTIATE_TEST_SUITE_P(Names, PortMapTest, ::testing::ValuesIn(kMapCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, PortMapTest, ::testing::ValuesIn(kMapCases), [](const auto &row) {
+    return std::string(row.param.name);
+});
 
 TEST(PortNameTest, WholeNumbersAndContainsTests)
 {
@@ -173,11 +174,14 @@ TEST(SerialPortTest, ReceiveHandlerGetsEachPartInOrderAndCloseJoinsTheReader)
     port.Open(pty.Near(), {});
     port.StartReceiving(dispatcher, [&](const std::string &bytes) { events.push_back(bytes); });
     EXPECT_TRUE(port.IsReceiving());
-    pty.FarWrite("\x02" "ST,GS");
+    pty.FarWrite("\x02"
+                 "ST,GS");
     ASSERT_TRUE(dispatcher.RunUntil([&] { return events.size() == 1; }));
     pty.FarWrite("+0001.250kg\x0d\x0a");
     ASSERT_TRUE(dispatcher.RunUntil([&] { return events.size() == 2; }));
-    EXPECT_EQ(events[0], "\x02" "ST,GS");
+    EXPECT_EQ(events[0],
+              "\x02"
+              "ST,GS");
     EXPECT_EQ(events[1], "+0001.250kg\x0d\x0a");
     port.Close();
     EXPECT_FALSE(port.IsReceiving());

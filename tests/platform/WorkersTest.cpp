@@ -1,9 +1,8 @@
+#include "core/AtomicFile.h"
 #include "platform/JobRunner.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/printing/CupsSpooler.h"
 #include "platform/printing/RecordingSpooler.h"
-
-#include "core/AtomicFile.h"
 #include "support/DeviceFakes.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
@@ -80,8 +79,8 @@ TEST(ProcessLauncherTest, StartsOnlyProgramsInsideTheProgramFolderWithoutAShell)
     testsupport::TempDir dir;
     testsupport::LogCapture log;
     const auto program = dir / "openCash.sh";
-    core::WriteFileAtomically(program, "#!/bin/sh\necho \"$1|$(pwd)\" > out.txt\n",
-                              std::filesystem::perms::owner_all);
+    core::WriteFileAtomically(
+        program, "#!/bin/sh\necho \"$1|$(pwd)\" > out.txt\n", std::filesystem::perms::owner_all);
     std::filesystem::create_directory(dir / "work");
     PosixProcessLauncher launcher(dir.Path());
     ASSERT_TRUE(launcher.Start({program, {"a; rm -rf /"}, dir / "work"}));
@@ -89,7 +88,8 @@ TEST(ProcessLauncherTest, StartsOnlyProgramsInsideTheProgramFolderWithoutAShell)
     for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i)
         std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(core::ReadWholeFile(out).value_or(""), "a; rm -rf /|" + (dir / "work").string() + "\n");
+    EXPECT_EQ(core::ReadWholeFile(out).value_or(""),
+              "a; rm -rf /|" + (dir / "work").string() + "\n");
 
     EXPECT_FALSE(launcher.Start({dir / "missing.exe", {}, {}}));
     EXPECT_TRUE(log.Contains("程序不存在: " + (dir / "missing.exe").string()));

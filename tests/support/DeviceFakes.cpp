@@ -52,13 +52,15 @@ std::vector<std::chrono::milliseconds> RecordingSleeper::Pauses() const
     return m_pauses;
 }
 
-core::IScheduler::TimerId ManualScheduler::After(std::chrono::milliseconds delay, std::function<void()> call)
+core::IScheduler::TimerId ManualScheduler::After(std::chrono::milliseconds delay,
+                                                 std::function<void()> call)
 {
     m_timers[m_next] = {m_now + delay, std::chrono::milliseconds(0), std::move(call)};
     return m_next++;
 }
 
-core::IScheduler::TimerId ManualScheduler::Every(std::chrono::milliseconds interval, std::function<void()> call)
+core::IScheduler::TimerId ManualScheduler::Every(std::chrono::milliseconds interval,
+                                                 std::function<void()> call)
 {
     m_timers[m_next] = {m_now + interval, interval, std::move(call)};
     return m_next++;
@@ -75,7 +77,8 @@ void ManualScheduler::Advance(std::chrono::milliseconds by)
     for (;;) {
         auto next = m_timers.end();
         for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
-            if (it->second.due <= end && (next == m_timers.end() || it->second.due < next->second.due))
+            if (it->second.due <= end
+                && (next == m_timers.end() || it->second.due < next->second.due))
                 next = it;
         if (next == m_timers.end())
             break;

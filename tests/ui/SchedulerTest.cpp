@@ -1,14 +1,13 @@
-#include "ui/QtScheduler.h"
-
 #include "support/DeviceFakes.h"
+#include "ui/QtScheduler.h"
 #include "ui/UiTestApp.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>

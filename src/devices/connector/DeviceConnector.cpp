@@ -8,8 +8,9 @@ namespace devices {
 
 using namespace std::chrono_literals;
 
-TDeviceConnectorOptions TDeviceConnectorOptions::FromSettings(const std::filesystem::path &programDir,
-                                                              const platform::SettingsFile &settings)
+TDeviceConnectorOptions
+TDeviceConnectorOptions::FromSettings(const std::filesystem::path &programDir,
+                                      const platform::SettingsFile &settings)
 {
     TDeviceConnectorOptions options;
     options.ProgramDir = programDir;
@@ -45,8 +46,10 @@ TSerialControl &TReceiptPrinterSerial::Control(const config::TPrinter &printer)
 
 // --- The connector --------------------------------------------------------------------------
 
-TClientDataModule::TClientDataModule(TDeviceConnectorOptions options, platform::PortMap ports,
-                                     platform::IProcessLauncher &launcher, platform::ISleeper &sleeper)
+TClientDataModule::TClientDataModule(TDeviceConnectorOptions options,
+                                     platform::PortMap ports,
+                                     platform::IProcessLauncher &launcher,
+                                     platform::ISleeper &sleeper)
     : m_options(std::move(options))
     , m_ports(ports)
     , m_launcher(launcher)

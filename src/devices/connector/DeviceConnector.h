@@ -60,8 +60,10 @@ private:
 class TClientDataModule
 {
 public:
-    TClientDataModule(TDeviceConnectorOptions options, platform::PortMap ports,
-                      platform::IProcessLauncher &launcher, platform::ISleeper &sleeper);
+    TClientDataModule(TDeviceConnectorOptions options,
+                      platform::PortMap ports,
+                      platform::IProcessLauncher &launcher,
+                      platform::ISleeper &sleeper);
 
     TComm1Port &Comm1() { return m_comm1; }
     TScaleSocket &ClientSocket() { return m_socket; }

@@ -91,8 +91,10 @@ void TComm1Port::MarkTaken(const std::string &name)
     m_name = name.empty() ? kFree : name;
 }
 
-void TComm1Port::Open(const std::string &name, const platform::SerialSettings &settings,
-                      core::IDispatcher &dispatcher, ReceiveHandler handler)
+void TComm1Port::Open(const std::string &name,
+                      const platform::SerialSettings &settings,
+                      core::IDispatcher &dispatcher,
+                      ReceiveHandler handler)
 {
     Close();
     m_port.Open(DeviceOf(m_ports, name), settings);

@@ -71,8 +71,10 @@ public:
     void MarkTaken(const std::string &name);
     //! Opens the named port and delivers what arrives to `handler` on the UI thread; the handler
     //! replaces any earlier one. core::EInOutError when the port cannot be opened (then free).
-    void Open(const std::string &name, const platform::SerialSettings &settings,
-              core::IDispatcher &dispatcher, ReceiveHandler handler);
+    void Open(const std::string &name,
+              const platform::SerialSettings &settings,
+              core::IDispatcher &dispatcher,
+              ReceiveHandler handler);
     bool IsOpen() const { return m_port.IsOpen(); }
     //! Writes to the open port; core::EInOutError when it is not open or refuses.
     void Write(std::string_view bytes);

@@ -37,7 +37,8 @@ void DeviceBackendRegistry::Use(std::string_view library, std::shared_ptr<IVendo
 std::shared_ptr<SimulatedBackend> DeviceBackendRegistry::Simulator(std::string_view library)
 {
     const auto it = m_backends.find(library);
-    return it == m_backends.end() ? nullptr : std::dynamic_pointer_cast<SimulatedBackend>(it->second);
+    return it == m_backends.end() ? nullptr
+                                  : std::dynamic_pointer_cast<SimulatedBackend>(it->second);
 }
 
 } // namespace devices

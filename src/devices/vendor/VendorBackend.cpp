@@ -66,7 +66,8 @@ void SimulatedBackend::DeliverAsync(std::string_view entry, int message, std::st
         callback = it->second;
     }
     std::lock_guard guard(m_lock);
-    m_deliveries.emplace_back([callback, message, chars = std::move(chars)] { callback(message, chars); });
+    m_deliveries.emplace_back(
+        [callback, message, chars = std::move(chars)] { callback(message, chars); });
 }
 
 void SimulatedBackend::JoinDeliveries()

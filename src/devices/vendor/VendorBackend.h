@@ -54,7 +54,10 @@ class AbsentBackend final : public IVendorBackend
 public:
     bool Load(const std::filesystem::path &) override { return false; }
     bool Exports(std::string_view) const override { return false; }
-    VendorResult Call(std::string_view, const std::vector<VendorArg> &) override { return std::nullopt; }
+    VendorResult Call(std::string_view, const std::vector<VendorArg> &) override
+    {
+        return std::nullopt;
+    }
     void SetCallback(std::string_view, VendorCallback) override {}
 };
 

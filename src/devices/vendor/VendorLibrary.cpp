@@ -2,7 +2,8 @@
 
 namespace devices {
 
-TVendorLibrary::TVendorLibrary(std::string file, std::vector<std::string> entries,
+TVendorLibrary::TVendorLibrary(std::string file,
+                               std::vector<std::string> entries,
                                std::shared_ptr<IVendorBackend> backend)
     : m_file(std::move(file))
     , m_entries(std::move(entries))

@@ -15,7 +15,9 @@ namespace devices {
 class TVendorLibrary
 {
 public:
-    TVendorLibrary(std::string file, std::vector<std::string> entries, std::shared_ptr<IVendorBackend> backend);
+    TVendorLibrary(std::string file,
+                   std::vector<std::string> entries,
+                   std::shared_ptr<IVendorBackend> backend);
 
     const std::string &File() const { return m_file; }
     bool Loaded() const;

@@ -30,21 +30,45 @@ const std::vector<LibraryDef> &Libraries()
         {"pcboxdllv1.dll", {}, false},
         {"POS_SDK.dll", {"POS_Port_OpenA", "POS_Control_CashDraw", "POS_Port_Close"}, false},
         {"Cashdrawer.dll", {"HSInitCashDrawer", "HSOpenCashDrawer"}, true},
-        {"BK1LineDisplay.dll", {"ConnectLCDTo", "LCDDisplayTextAt", "LCDClearText", "DisConnectLCD"}, true},
+        {"BK1LineDisplay.dll",
+         {"ConnectLCDTo", "LCDDisplayTextAt", "LCDClearText", "DisConnectLCD"},
+         true},
         {"HSDisplay.dll",
-         {"HSOpenDComm", "VG210A_Init", "VC110_Init", "VG210A_Display", "VC110_Display", "VG210A_Cls",
-          "VC110_Cls", "HSCloseDComm"},
+         {"HSOpenDComm",
+          "VG210A_Init",
+          "VC110_Init",
+          "VG210A_Display",
+          "VC110_Display",
+          "VG210A_Cls",
+          "VC110_Cls",
+          "HSCloseDComm"},
          true},
         {"TPD108DLL.dll", {"OpenComm", "CloseComm", "LED_ClearScreen", "LED_Display"}, false},
         {"WinDisplay.dll", {"OpenDComm", "DisplayStr", "ClearDisplay", "CloseDComm"}, true},
-        {"lowscaleplette.dll", {"openport", "SetRecvHandle", "uCleart", "udeTare", "uFunction"}, true},
-        {"OPOS.CashDrawer", {"Open", "ClaimDevice", "DeviceEnabled", "OpenDrawer", "ReleaseDevice", "Close"}, false},
+        {"lowscaleplette.dll",
+         {"openport", "SetRecvHandle", "uCleart", "udeTare", "uFunction"},
+         true},
+        {"OPOS.CashDrawer",
+         {"Open", "ClaimDevice", "DeviceEnabled", "OpenDrawer", "ReleaseDevice", "Close"},
+         false},
         {"OPOS.LineDisplay",
-         {"Open", "ClaimDevice", "DeviceEnabled", "DisplayText", "DisplayTextAt", "ClearText", "ReleaseDevice",
+         {"Open",
+          "ClaimDevice",
+          "DeviceEnabled",
+          "DisplayText",
+          "DisplayTextAt",
+          "ClearText",
+          "ReleaseDevice",
           "Close"},
          false},
         {"LDCNTLib.LineDisplay",
-         {"Open", "ClaimDevice", "DeviceEnabled", "DisplayText", "DisplayTextAt", "ClearText", "Close"},
+         {"Open",
+          "ClaimDevice",
+          "DeviceEnabled",
+          "DisplayText",
+          "DisplayTextAt",
+          "ClearText",
+          "Close"},
          false},
     };
     return defs;
@@ -61,12 +85,15 @@ struct VendorLibraryRegistry::Row
 };
 
 VendorLibraryRegistry::VendorLibraryRegistry(std::filesystem::path programDir,
-                                             DeviceBackendRegistry &backends, core::IPrompt *prompt)
+                                             DeviceBackendRegistry &backends,
+                                             core::IPrompt *prompt)
     : m_programDir(std::move(programDir))
     , m_prompt(prompt)
     , m_posSdk([&]() -> TVendorLibrary & {
         for (const LibraryDef &def : Libraries())
-            m_libraries.emplace(def.file, std::make_unique<TVendorLibrary>(def.file, def.entries, backends.For(def.file)));
+            m_libraries.emplace(
+                def.file,
+                std::make_unique<TVendorLibrary>(def.file, def.entries, backends.For(def.file)));
         return *m_libraries.at("POS_SDK.dll");
     }())
     , m_tpd108(*m_libraries.at("TPD108DLL.dll"))
@@ -157,20 +184,26 @@ bool VendorLibraryRegistry::LoadPosSdkDll()
 }
 bool VendorLibraryRegistry::LoadWintecS66Dll()
 {
-    return RunLoader({"wintec_pos_ad_dll_s66.dll", LoaderKind::OnceWithFileCheck, false,
+    return RunLoader({"wintec_pos_ad_dll_s66.dll",
+                      LoaderKind::OnceWithFileCheck,
+                      false,
                       "wintec_pos_ad_dll_s66.dll不存在！"});
 }
 bool VendorLibraryRegistry::LoadNksBalanceDll()
 {
-    return RunLoader({"NKSbalance.dll", LoaderKind::OnceWithFileCheck, false, "NKSbalance.dll不存在！"});
+    return RunLoader(
+        {"NKSbalance.dll", LoaderKind::OnceWithFileCheck, false, "NKSbalance.dll不存在！"});
 }
 bool VendorLibraryRegistry::LoadTpd108Dll()
 {
-    return RunLoader({"TPD108DLL.dll", LoaderKind::OnceWithFileCheck, false, "TPD108DLL.dll不存在！"});
+    return RunLoader(
+        {"TPD108DLL.dll", LoaderKind::OnceWithFileCheck, false, "TPD108DLL.dll不存在！"});
 }
 bool VendorLibraryRegistry::LoadFreshStarDll()
 {
-    return RunLoader({"pos_ad_freshstar.dll", LoaderKind::OnceWithFileCheck, false,
+    return RunLoader({"pos_ad_freshstar.dll",
+                      LoaderKind::OnceWithFileCheck,
+                      false,
                       "pos_ad_freshstar.dll不存在！"});
 }
 

@@ -28,7 +28,8 @@ class VendorLibraryRegistry
 {
 public:
     //! Binds the libraries the program starts with. `prompt` may be null (no messages shown).
-    VendorLibraryRegistry(std::filesystem::path programDir, DeviceBackendRegistry &backends,
+    VendorLibraryRegistry(std::filesystem::path programDir,
+                          DeviceBackendRegistry &backends,
                           core::IPrompt *prompt);
 
     bool LoadBizOposDll();
@@ -52,10 +53,16 @@ public:
     TBizOposLibrary BizOpos() { return TBizOposLibrary(Library("biz_opos_dll.dll")); }
     TNaikesiLibrary Naikesi() { return TNaikesiLibrary(Library("Naikesi.dll")); }
     TCashdrawerLibrary Cashdrawer() { return TCashdrawerLibrary(Library("Cashdrawer.dll")); }
-    TBK1LineDisplayLibrary BK1LineDisplay() { return TBK1LineDisplayLibrary(Library("BK1LineDisplay.dll")); }
+    TBK1LineDisplayLibrary BK1LineDisplay()
+    {
+        return TBK1LineDisplayLibrary(Library("BK1LineDisplay.dll"));
+    }
     THSDisplayLibrary HSDisplay() { return THSDisplayLibrary(Library("HSDisplay.dll")); }
     TWinDisplayLibrary WinDisplay() { return TWinDisplayLibrary(Library("WinDisplay.dll")); }
-    TLowScalePletteLibrary LowScalePlette() { return TLowScalePletteLibrary(Library("lowscaleplette.dll")); }
+    TLowScalePletteLibrary LowScalePlette()
+    {
+        return TLowScalePletteLibrary(Library("lowscaleplette.dll"));
+    }
     //! These keep state for the process (the ACS-A280 port, the TPD108 open flag, the controls).
     TPosSdkLibrary &PosSdk() { return m_posSdk; }
     TTpd108Library &Tpd108() { return m_tpd108; }

@@ -31,7 +31,8 @@ void DeviceFile::Write(std::string_view bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw core::EInOutError("写入设备失败 " + m_path.string() + ": " + std::strerror(errno));
+            throw core::EInOutError("写入设备失败 " + m_path.string() + ": "
+                                    + std::strerror(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }

@@ -14,9 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-
 #include <termios.h>
+#include <thread>
 
 namespace platform {
 

@@ -3,7 +3,6 @@
 #include "core/Logging.h"
 
 #include <cups/cups.h>
-
 #include <memory>
 
 namespace platform {
@@ -32,8 +31,8 @@ Http Connect(const std::string &server, bool &failed)
         host = server.substr(0, colon);
         port = std::atoi(server.c_str() + colon + 1);
     }
-    http_t *http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
-                                1, 3000, nullptr);
+    http_t *http = httpConnect2(
+        host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000, nullptr);
     failed = http == nullptr;
     return Http(http);
 }
@@ -76,7 +75,9 @@ std::optional<std::string> CupsSpooler::DefaultDestination()
     return name;
 }
 
-bool CupsSpooler::PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes)
+bool CupsSpooler::PrintRaw(const std::string &queue,
+                           const std::string &jobName,
+                           std::string_view bytes)
 {
     bool failed = false;
     Http http = Connect(m_server, failed);

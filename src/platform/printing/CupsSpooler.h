@@ -14,7 +14,8 @@ public:
 
     std::vector<std::string> Destinations() override;
     std::optional<std::string> DefaultDestination() override;
-    bool PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes) override;
+    bool
+    PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes) override;
 
 private:
     std::string m_server;

@@ -20,7 +20,8 @@ public:
     virtual std::optional<std::string> DefaultDestination() = 0;
     //! Sends `bytes` as one raw job named `jobName`; false (and an ERROR line) when the job could
     //! not be handed over. Never throws.
-    virtual bool PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes) = 0;
+    virtual bool
+    PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes) = 0;
 };
 
 } // namespace platform

@@ -24,7 +24,9 @@ std::optional<std::string> RecordingSpooler::DefaultDestination()
     return m_queues.front();
 }
 
-bool RecordingSpooler::PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes)
+bool RecordingSpooler::PrintRaw(const std::string &queue,
+                                const std::string &jobName,
+                                std::string_view bytes)
 {
     std::lock_guard guard(m_lock);
     if (std::find(m_queues.begin(), m_queues.end(), queue) == m_queues.end()) {

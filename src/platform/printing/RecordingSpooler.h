@@ -24,7 +24,8 @@ public:
     std::vector<std::string> Destinations() override;
     std::optional<std::string> DefaultDestination() override;
     //! Refuses (false, ERROR line) a queue it does not offer.
-    bool PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes) override;
+    bool
+    PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes) override;
 
     std::vector<Job> Jobs() const;
 
