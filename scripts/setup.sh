@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev liblog4cplus-dev
   libssl-dev zlib1g-dev libarchive-dev libpcre2-dev libzint-dev libcpp-httplib-dev
   fonts-wqy-microhei xvfb socat
+  libcups2-dev
 )
 
 missing=()

@@ -89,6 +89,10 @@ TTenantLists::TTenantLists()
         {NoCouponAlicouponShareTenants, {"4410", "3666"}},
         {ItemRoundToFenTenants, {"4301", "4303", "4464"}},
         {StoreMatrixNoStock, {"66600", "66555", "63363"}},
+        {DepositDefaults, {}},
+        {VoiceDefaults, {}},
+        {ForceShowPos, {}},
+        {YmShowSpuItem, {}},
     };
 }
 

@@ -50,6 +50,14 @@ inline constexpr const char *NoCouponAlicouponShareTenants = "NoCouponAlicouponS
 inline constexpr const char *ItemRoundToFenTenants = "ItemRoundToFenTenants";
 //! Tenants whose store-matrix reads leave out the stock figures.
 inline constexpr const char *StoreMatrixNoStock = "StoreMatrixNoStockTenants";
+//! Tenants whose card-deposit amounts default to 50, 100, 200 and 500.
+inline constexpr const char *DepositDefaults = "DepositDefaultTenants";
+//! Tenants whose online-order voice options default to on (VoiceEnable, VoiceCount, SelfCount).
+inline constexpr const char *VoiceDefaults = "VoiceDefaultTenants";
+//! Tenants whose online-order scrolling reminder defaults to on.
+inline constexpr const char *ForceShowPos = "ForceShowPosTenants";
+//! Tenants that always show scanned items as made-up kits (YmShowSpuItem).
+inline constexpr const char *YmShowSpuItem = "YmShowSpuItemTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -1,0 +1,41 @@
+// The TCP client of the device connector: the line connection to a local scale program on this
+// machine (the weight service, the scale connector). Plain POSIX sockets, one connection.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace devices {
+
+class TScaleSocket
+{
+public:
+    TScaleSocket() = default;
+    ~TScaleSocket();
+    TScaleSocket(const TScaleSocket &) = delete;
+    TScaleSocket &operator=(const TScaleSocket &) = delete;
+
+    std::string Host = "127.0.0.1";
+    int Port = 0;
+    //! The read time-out of the scale paths that read with it, in milliseconds.
+    int ReadTimeout = 0;
+
+    //! Connects to Host:Port within `timeout`; false when that fails (an open connection is
+    //! closed first).
+    bool Connect(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+    bool Connected() const { return m_fd >= 0; }
+    void Disconnect();
+    //! Sends all bytes; core::EInOutError when the connection refuses them.
+    void Send(std::string_view bytes);
+    //! What arrives within `window`; never raises (a closed connection answers what came).
+    std::string ReceiveWithin(std::chrono::milliseconds window);
+
+private:
+    int m_fd = -1;
+};
+
+//! True when a connection to host:port succeeds within `timeout` (it is closed again).
+bool CanConnect(const std::string &host, int port, std::chrono::milliseconds timeout);
+
+} // namespace devices

@@ -1,0 +1,118 @@
+#include "devices/connector/SerialControl.h"
+
+#include "core/Exception.h"
+
+namespace devices {
+
+namespace {
+
+std::filesystem::path DeviceOf(const platform::PortMap &ports, const std::string &name)
+{
+    const auto target = ports.Resolve(name);
+    if (!target || target->kind != platform::PortTarget::Kind::Device)
+        throw core::EInOutError("端口无效: " + name);
+    return target->path;
+}
+
+} // namespace
+
+TSerialControl::TSerialControl(platform::PortMap ports)
+    : m_ports(std::move(ports))
+{}
+
+void TSerialControl::SetCommPort(int port)
+{
+    if (m_port.IsOpen())
+        throw core::EInOutError("端口已打开");
+    m_commPort = port;
+}
+
+void TSerialControl::SetSettings(const std::string &settings)
+{
+    if (!platform::ParseSerialSettings(settings))
+        throw core::EInOutError("串口参数无效: " + settings);
+    m_settings = settings;
+}
+
+void TSerialControl::SetRTSEnable(bool on)
+{
+    m_rts = on;
+    if (m_port.IsOpen())
+        m_port.SetRts(on);
+}
+
+void TSerialControl::SetPortOpen(bool open)
+{
+    if (!open) {
+        m_port.Close();
+        return;
+    }
+    if (m_port.IsOpen())
+        return;
+    if (m_commPort <= 0)
+        throw core::EInOutError("端口无效: COM" + std::to_string(m_commPort));
+    platform::SerialSettings settings = *platform::ParseSerialSettings(m_settings);
+    settings.Rts = m_rts;
+    m_port.Open(DeviceOf(m_ports, "COM" + std::to_string(m_commPort)), settings);
+}
+
+void TSerialControl::ClearInBuffer()
+{
+    if (m_port.IsOpen())
+        m_port.ReadAll();
+}
+
+void TSerialControl::ClearOutBuffer()
+{
+    m_port.ClearBuffers();
+}
+
+void TSerialControl::Output(std::string_view bytes)
+{
+    if (!m_port.IsOpen())
+        throw core::EInOutError("端口未打开: COM" + std::to_string(m_commPort));
+    m_port.Write(bytes);
+}
+
+std::string TSerialControl::Input()
+{
+    if (!m_port.IsOpen())
+        throw core::EInOutError("端口未打开: COM" + std::to_string(m_commPort));
+    return m_port.ReadAll();
+}
+
+TComm1Port::TComm1Port(platform::PortMap ports)
+    : m_ports(std::move(ports))
+{}
+
+void TComm1Port::MarkTaken(const std::string &name)
+{
+    m_port.Close();
+    m_name = name.empty() ? kFree : name;
+}
+
+void TComm1Port::Open(const std::string &name,
+                      const platform::SerialSettings &settings,
+                      core::IDispatcher &dispatcher,
+                      ReceiveHandler handler)
+{
+    Close();
+    m_port.Open(DeviceOf(m_ports, name), settings);
+    m_port.StartReceiving(dispatcher, std::move(handler));
+    m_name = name;
+}
+
+void TComm1Port::Write(std::string_view bytes)
+{
+    if (!m_port.IsOpen())
+        throw core::EInOutError("端口未打开: " + m_name);
+    m_port.Write(bytes);
+}
+
+void TComm1Port::Close()
+{
+    m_port.Close();
+    m_name = kFree;
+}
+
+} // namespace devices

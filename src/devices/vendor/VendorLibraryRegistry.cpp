@@ -1,0 +1,257 @@
+#include "devices/vendor/VendorLibraryRegistry.h"
+
+#include "core/Exception.h"
+#include "core/Logging.h"
+
+namespace devices {
+
+namespace {
+
+struct LibraryDef
+{
+    const char *file;
+    std::vector<std::string> entries;
+    bool boundAtStart;
+};
+
+const std::vector<LibraryDef> &Libraries()
+{
+    static const std::vector<LibraryDef> defs = {
+        {"pos_ad_dll.dll", {"OpenCashDrawerEx"}, true},
+        {"wintec_pos_ad_dll.dll", {"OpenCashDrawerEx"}, true},
+        {"digi_pos_ad_dll.dll", {"OpenCashDrawerEx"}, true},
+        {"wintec_pos_ad_dll_s66.dll", {"OpenCashDrawerEx"}, false},
+        {"pos_ad_freshstar.dll", {"OpenCashDrawerEx"}, false},
+        {"PosLSeries.dll", {"OpenCashBox"}, true},
+        {"NKSbalance.dll", {"Open_Cashbox"}, false},
+        {"biz_opos_dll.dll", {"OpenDrawer", "KickoutDrawer"}, false},
+        {"Naikesi.dll", {"ScalePort_send"}, false},
+        {"WeighingModule.dll", {}, false},
+        {"pcboxdllv1.dll", {}, false},
+        {"POS_SDK.dll", {"POS_Port_OpenA", "POS_Control_CashDraw", "POS_Port_Close"}, false},
+        {"Cashdrawer.dll", {"HSInitCashDrawer", "HSOpenCashDrawer"}, true},
+        {"BK1LineDisplay.dll",
+         {"ConnectLCDTo", "LCDDisplayTextAt", "LCDClearText", "DisConnectLCD"},
+         true},
+        {"HSDisplay.dll",
+         {"HSOpenDComm",
+          "VG210A_Init",
+          "VC110_Init",
+          "VG210A_Display",
+          "VC110_Display",
+          "VG210A_Cls",
+          "VC110_Cls",
+          "HSCloseDComm"},
+         true},
+        {"TPD108DLL.dll", {"OpenComm", "CloseComm", "LED_ClearScreen", "LED_Display"}, false},
+        {"WinDisplay.dll", {"OpenDComm", "DisplayStr", "ClearDisplay", "CloseDComm"}, true},
+        {"lowscaleplette.dll",
+         {"openport", "SetRecvHandle", "uCleart", "udeTare", "uFunction"},
+         true},
+        {"OPOS.CashDrawer",
+         {"Open", "ClaimDevice", "DeviceEnabled", "OpenDrawer", "ReleaseDevice", "Close"},
+         false},
+        {"OPOS.LineDisplay",
+         {"Open",
+          "ClaimDevice",
+          "DeviceEnabled",
+          "DisplayText",
+          "DisplayTextAt",
+          "ClearText",
+          "ReleaseDevice",
+          "Close"},
+         false},
+        {"LDCNTLib.LineDisplay",
+         {"Open",
+          "ClaimDevice",
+          "DeviceEnabled",
+          "DisplayText",
+          "DisplayTextAt",
+          "ClearText",
+          "Close"},
+         false},
+    };
+    return defs;
+}
+
+} // namespace
+
+struct VendorLibraryRegistry::Row
+{
+    const char *file;
+    LoaderKind kind;
+    bool sharedSlot;
+    const char *message;
+};
+
+VendorLibraryRegistry::VendorLibraryRegistry(std::filesystem::path programDir,
+                                             DeviceBackendRegistry &backends,
+                                             core::IPrompt *prompt)
+    : m_programDir(std::move(programDir))
+    , m_prompt(prompt)
+    , m_posSdk([&]() -> TVendorLibrary & {
+        for (const LibraryDef &def : Libraries())
+            m_libraries.emplace(
+                def.file,
+                std::make_unique<TVendorLibrary>(def.file, def.entries, backends.For(def.file)));
+        return *m_libraries.at("POS_SDK.dll");
+    }())
+    , m_tpd108(*m_libraries.at("TPD108DLL.dll"))
+    , m_oposDrawer(*m_libraries.at("OPOS.CashDrawer"), "OPOS.CashDrawer")
+    , m_oposDisplay(*m_libraries.at("OPOS.LineDisplay"), "OPOS.LineDisplay")
+    , m_ldcntDisplay(*m_libraries.at("LDCNTLib.LineDisplay"), "LDCNTLib.LineDisplay")
+{
+    for (const LibraryDef &def : Libraries())
+        if (def.boundAtStart && !m_libraries.at(def.file)->Bind(m_programDir / def.file))
+            core::LogDebug(std::string("设备库未加载: ") + def.file);
+}
+
+TVendorLibrary &VendorLibraryRegistry::Library(std::string_view file)
+{
+    const auto it = m_libraries.find(file);
+    if (it == m_libraries.end())
+        throw core::Exception("未知设备库 " + std::string(file));
+    return *it->second;
+}
+
+std::string VendorLibraryRegistry::SharedSlotHolder() const
+{
+    return m_sharedSlot;
+}
+
+void VendorLibraryRegistry::Message(const std::string &text, core::SystemIcon icon) const
+{
+    core::LogWarn(text);
+    if (m_prompt)
+        m_prompt->systemBox("提示", text, icon);
+}
+
+bool VendorLibraryRegistry::RunLoader(const Row &row)
+{
+    TVendorLibrary &lib = Library(row.file);
+    const std::filesystem::path path = m_programDir / row.file;
+    switch (row.kind) {
+    case LoaderKind::EveryCall: {
+        if (row.sharedSlot && !m_sharedSlot.empty() && m_sharedSlot != row.file)
+            Library(m_sharedSlot).Unbind();
+        const bool loaded = lib.Bind(path);
+        if (row.sharedSlot)
+            m_sharedSlot = loaded ? row.file : "";
+        return loaded;
+    }
+    case LoaderKind::Once:
+        // The shared slot taken by any of its libraries counts as loaded: nothing is done.
+        if (row.sharedSlot ? !m_sharedSlot.empty() : lib.Loaded())
+            return true;
+        if (!lib.Bind(path)) {
+            Message(row.message, core::SystemIcon::Error);
+            return false;
+        }
+        if (row.sharedSlot)
+            m_sharedSlot = row.file;
+        return true;
+    case LoaderKind::OnceWithFileCheck:
+        if (lib.Loaded())
+            return true;
+        if (!std::filesystem::exists(path)) {
+            Message(row.message, core::SystemIcon::Warning);
+            return false;
+        }
+        return lib.Bind(path);
+    }
+    return false;
+}
+
+bool VendorLibraryRegistry::LoadBizOposDll()
+{
+    return RunLoader({"biz_opos_dll.dll", LoaderKind::EveryCall, true, nullptr});
+}
+bool VendorLibraryRegistry::LoadNaikesiDll()
+{
+    return RunLoader({"Naikesi.dll", LoaderKind::EveryCall, true, nullptr});
+}
+bool VendorLibraryRegistry::LoadWeighingModuleDll()
+{
+    return RunLoader({"WeighingModule.dll", LoaderKind::EveryCall, true, nullptr});
+}
+bool VendorLibraryRegistry::LoadPcboxDll()
+{
+    return RunLoader({"pcboxdllv1.dll", LoaderKind::Once, true, "pcboxdllv1.dll不存在"});
+}
+bool VendorLibraryRegistry::LoadPosSdkDll()
+{
+    return RunLoader({"POS_SDK.dll", LoaderKind::OnceWithFileCheck, false, "POS_SDK.dll不存在！"});
+}
+bool VendorLibraryRegistry::LoadWintecS66Dll()
+{
+    return RunLoader({"wintec_pos_ad_dll_s66.dll",
+                      LoaderKind::OnceWithFileCheck,
+                      false,
+                      "wintec_pos_ad_dll_s66.dll不存在！"});
+}
+bool VendorLibraryRegistry::LoadNksBalanceDll()
+{
+    return RunLoader(
+        {"NKSbalance.dll", LoaderKind::OnceWithFileCheck, false, "NKSbalance.dll不存在！"});
+}
+bool VendorLibraryRegistry::LoadTpd108Dll()
+{
+    return RunLoader(
+        {"TPD108DLL.dll", LoaderKind::OnceWithFileCheck, false, "TPD108DLL.dll不存在！"});
+}
+bool VendorLibraryRegistry::LoadFreshStarDll()
+{
+    return RunLoader({"pos_ad_freshstar.dll",
+                      LoaderKind::OnceWithFileCheck,
+                      false,
+                      "pos_ad_freshstar.dll不存在！"});
+}
+
+// --- Wrapping operations ---------------------------------------------------------------------
+
+void TPosSdkLibrary::OpenAcsA280Drawer()
+{
+    if (m_port <= 0)
+        m_port = POS_Port_OpenA("LPT1", 1001, 0, "").value_or(0);
+    POS_Control_CashDraw(m_port, 1, 200, 200);
+}
+
+void TPosSdkLibrary::CloseAcsA280Port()
+{
+    if (m_port > 0)
+        POS_Port_Close(m_port);
+}
+
+bool TTpd108Library::OpenTpd108Port(const std::string &port, int rate)
+{
+    if (m_open)
+        return true;
+    if (OpenComm(port, rate).value_or(0) != 0) {
+        m_open = true;
+        return true;
+    }
+    core::LogError("Error opening serial port");
+    return false;
+}
+
+std::int64_t TTpd108Library::ShowTpd108Text(const std::string &text, int mode)
+{
+    if (!m_open)
+        return 0;
+    return LED_Display(text, mode).value_or(0);
+}
+
+void TTpd108Library::CloseTpd108Port()
+{
+    CloseComm();
+    m_open = false;
+}
+
+bool TOposControl::Create()
+{
+    if (m_lib.Loaded())
+        return true;
+    return m_lib.Bind(m_path);
+}
+
+} // namespace devices

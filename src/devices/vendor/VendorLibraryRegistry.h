@@ -1,0 +1,89 @@
+// The till's vendor libraries, process-wide: which are bound at program start, the loaders of
+// those loaded from the program folder when the settings name their device, and the one handle
+// slot that biz_opos_dll.dll, Naikesi.dll, WeighingModule.dll and pcboxdllv1.dll share (at most
+// one of them is loaded at a time). Loaders run on the user-interface thread; their messages go
+// through IPrompt's system box, caption "提示". Libraries stay loaded until the process ends.
+#pragma once
+
+#include "core/prompt/IPrompt.h"
+#include "devices/vendor/DeviceBackendRegistry.h"
+#include "devices/vendor/VendorLibraries.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace devices {
+
+//! How a loader gets its library.
+enum class LoaderKind {
+    EveryCall,         //!< loads again on each call; a failure answers false without a message
+    Once,              //!< loads once; a failure shows the loader's message (error icon)
+    OnceWithFileCheck, //!< loads once; a missing file shows the message (warning icon)
+};
+
+class VendorLibraryRegistry
+{
+public:
+    //! Binds the libraries the program starts with. `prompt` may be null (no messages shown).
+    VendorLibraryRegistry(std::filesystem::path programDir,
+                          DeviceBackendRegistry &backends,
+                          core::IPrompt *prompt);
+
+    bool LoadBizOposDll();
+    bool LoadNaikesiDll();
+    bool LoadWeighingModuleDll();
+    bool LoadPcboxDll();
+    bool LoadPosSdkDll();
+    bool LoadWintecS66Dll();
+    bool LoadNksBalanceDll();
+    bool LoadTpd108Dll();
+    bool LoadFreshStarDll();
+
+    //! The library of a file or control name; core::Exception for a name the till does not use.
+    TVendorLibrary &Library(std::string_view file);
+    //! The library holding the shared slot, empty when none.
+    std::string SharedSlotHolder() const;
+
+    TPosAdLibrary PosAd(std::string_view file) { return TPosAdLibrary(Library(file)); }
+    TPosLSeriesLibrary PosLSeries() { return TPosLSeriesLibrary(Library("PosLSeries.dll")); }
+    TNksBalanceLibrary NksBalance() { return TNksBalanceLibrary(Library("NKSbalance.dll")); }
+    TBizOposLibrary BizOpos() { return TBizOposLibrary(Library("biz_opos_dll.dll")); }
+    TNaikesiLibrary Naikesi() { return TNaikesiLibrary(Library("Naikesi.dll")); }
+    TCashdrawerLibrary Cashdrawer() { return TCashdrawerLibrary(Library("Cashdrawer.dll")); }
+    TBK1LineDisplayLibrary BK1LineDisplay()
+    {
+        return TBK1LineDisplayLibrary(Library("BK1LineDisplay.dll"));
+    }
+    THSDisplayLibrary HSDisplay() { return THSDisplayLibrary(Library("HSDisplay.dll")); }
+    TWinDisplayLibrary WinDisplay() { return TWinDisplayLibrary(Library("WinDisplay.dll")); }
+    TLowScalePletteLibrary LowScalePlette()
+    {
+        return TLowScalePletteLibrary(Library("lowscaleplette.dll"));
+    }
+    //! These keep state for the process (the ACS-A280 port, the TPD108 open flag, the controls).
+    TPosSdkLibrary &PosSdk() { return m_posSdk; }
+    TTpd108Library &Tpd108() { return m_tpd108; }
+    TOposControl &OposCashDrawer() { return m_oposDrawer; }
+    TOposControl &OposLineDisplay() { return m_oposDisplay; }
+    TOposControl &LdcntLineDisplay() { return m_ldcntDisplay; }
+
+private:
+    struct Row;
+    bool RunLoader(const Row &row);
+    void Message(const std::string &text, core::SystemIcon icon) const;
+
+    std::filesystem::path m_programDir;
+    core::IPrompt *m_prompt;
+    std::map<std::string, std::unique_ptr<TVendorLibrary>, std::less<>> m_libraries;
+    std::string m_sharedSlot;
+    TPosSdkLibrary m_posSdk;
+    TTpd108Library m_tpd108;
+    TOposControl m_oposDrawer;
+    TOposControl m_oposDisplay;
+    TOposControl m_ldcntDisplay;
+};
+
+} // namespace devices

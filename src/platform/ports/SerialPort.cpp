@@ -1,0 +1,318 @@
+#include "platform/ports/SerialPort.h"
+
+#include "core/Exception.h"
+#include "core/Logging.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::optional<speed_t> SpeedOf(int baud)
+{
+    switch (baud) {
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string Reason()
+{
+    return std::strerror(errno);
+}
+
+bool SetModemLine(int fd, int line, bool on)
+{
+    const int bits = line;
+    if (::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0)
+        return true;
+    core::LogDebug(std::string("串口不支持调制解调器信号: ") + Reason());
+    return false;
+}
+
+} // namespace
+
+std::optional<SerialSettings> ParseSerialSettings(std::string_view text)
+{
+    std::string parts[4];
+    int count = 0;
+    std::size_t start = 0;
+    while (count < 4) {
+        const std::size_t comma = text.find(',', start);
+        parts[count++] = std::string(text.substr(start, comma - start));
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    if (count != 4 || text.find(',', start) != std::string_view::npos)
+        return std::nullopt;
+    SerialSettings settings;
+    try {
+        std::size_t used = 0;
+        settings.BaudRate = std::stoi(parts[0], &used);
+        if (used != parts[0].size())
+            return std::nullopt;
+        settings.DataBits = std::stoi(parts[2], &used);
+        if (used != parts[2].size())
+            return std::nullopt;
+        settings.StopBits = std::stoi(parts[3], &used);
+        if (used != parts[3].size())
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (parts[1] == "n" || parts[1] == "N")
+        settings.Parity = SerialParity::None;
+    else if (parts[1] == "o" || parts[1] == "O")
+        settings.Parity = SerialParity::Odd;
+    else if (parts[1] == "e" || parts[1] == "E")
+        settings.Parity = SerialParity::Even;
+    else
+        return std::nullopt;
+    return settings;
+}
+
+bool MakeRawTermios(const SerialSettings &settings, termios &tio)
+{
+    const auto speed = SpeedOf(settings.BaudRate);
+    if (!speed || (settings.DataBits != 7 && settings.DataBits != 8)
+        || (settings.StopBits != 1 && settings.StopBits != 2))
+        return false;
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CLOCAL | CREAD | (settings.DataBits == 7 ? CS7 : CS8);
+    if (settings.Parity != SerialParity::None)
+        tio.c_cflag |= PARENB | (settings.Parity == SerialParity::Odd ? PARODD : 0);
+    if (settings.StopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, *speed);
+    ::cfsetospeed(&tio, *speed);
+    return true;
+}
+
+SerialPort::~SerialPort()
+{
+    Close();
+}
+
+void SerialPort::Open(const std::filesystem::path &device, const SerialSettings &settings)
+{
+    Close();
+    termios check{};
+    if (!MakeRawTermios(settings, check))
+        throw core::EInOutError("串口参数无效: " + device.string());
+    // No O_CREAT: a missing device is an error. O_NONBLOCK only for the open itself, so that a
+    // port without carrier does not hang; the writes below wait with poll.
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw core::EInOutError("无法打开串口 " + device.string() + ": " + Reason());
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) {
+        const std::string reason = Reason();
+        ::close(fd);
+        throw core::EInOutError("无法设置串口 " + device.string() + ": " + reason);
+    }
+    MakeRawTermios(settings, tio);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        const std::string reason = Reason();
+        ::close(fd);
+        throw core::EInOutError("无法设置串口 " + device.string() + ": " + reason);
+    }
+    m_fd = fd;
+    m_device = device;
+    m_settings = settings;
+    SetRts(settings.Rts);
+    SetDtr(settings.Dtr);
+}
+
+void SerialPort::Close()
+{
+    StopReceiving();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void SerialPort::RequireOpen() const
+{
+    if (m_fd < 0)
+        throw core::EInOutError("串口未打开");
+}
+
+void SerialPort::Write(std::string_view bytes, std::chrono::milliseconds timeout)
+{
+    RequireOpen();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            throw core::EInOutError("串口写入失败 " + m_device.string() + ": " + Reason());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            throw core::EInOutError("串口写入超时 " + m_device.string());
+        pollfd pfd{m_fd, POLLOUT, 0};
+        ::poll(&pfd, 1, static_cast<int>(left.count()));
+    }
+}
+
+std::string SerialPort::ReadAll()
+{
+    RequireOpen();
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    return out;
+}
+
+std::string SerialPort::ReadFor(std::chrono::milliseconds window)
+{
+    RequireOpen();
+    std::string out = ReadAll();
+    const auto deadline = std::chrono::steady_clock::now() + window;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd pfd{m_fd, POLLIN, 0};
+        if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        const std::string more = ReadAll();
+        if (more.empty())
+            break;
+        out += more;
+    }
+    return out;
+}
+
+int SerialPort::InputCount() const
+{
+    int count = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &count) != 0)
+        return 0;
+    return count;
+}
+
+int SerialPort::OutputCount() const
+{
+    int count = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, TIOCOUTQ, &count) != 0)
+        return 0;
+    return count;
+}
+
+void SerialPort::ClearBuffers()
+{
+    if (m_fd >= 0)
+        ::tcflush(m_fd, TCIOFLUSH);
+}
+
+bool SerialPort::SetRts(bool on)
+{
+    return m_fd >= 0 && SetModemLine(m_fd, TIOCM_RTS, on);
+}
+
+bool SerialPort::SetDtr(bool on)
+{
+    return m_fd >= 0 && SetModemLine(m_fd, TIOCM_DTR, on);
+}
+
+void SerialPort::StartReceiving(core::IDispatcher &dispatcher, ReceiveHandler handler)
+{
+    RequireOpen();
+    m_dispatcher = &dispatcher;
+    m_handler = std::make_shared<ReceiveHandler>(std::move(handler));
+    if (m_reader.joinable())
+        StopReceiving();
+    if (::pipe2(m_stopPipe, O_CLOEXEC) != 0)
+        throw core::EInOutError("无法启动串口接收: " + Reason());
+    m_reader = std::thread([this] { ReaderLoop(); });
+}
+
+void SerialPort::StopReceiving()
+{
+    if (!m_reader.joinable())
+        return;
+    const char stop = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(m_stopPipe[1], &stop, 1);
+    m_reader.join();
+    ::close(m_stopPipe[0]);
+    ::close(m_stopPipe[1]);
+    m_stopPipe[0] = m_stopPipe[1] = -1;
+}
+
+void SerialPort::ReaderLoop()
+{
+    // The handler is shared with every posted call, so a call that runs after the port closed
+    // still finds it alive.
+    const auto handler = m_handler;
+    core::IDispatcher *dispatcher = m_dispatcher;
+    char buffer[4096];
+    for (;;) {
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            core::LogError("串口接收失败: " + Reason());
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        if (fds[0].revents & (POLLERR | POLLNVAL))
+            return;
+        if (fds[0].revents & POLLHUP) {
+            // The far end of a pseudo-terminal went away; wait for the stop instead of spinning.
+            pollfd stop{m_stopPipe[0], POLLIN, 0};
+            ::poll(&stop, 1, -1);
+            return;
+        }
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            std::string bytes(buffer, static_cast<std::size_t>(n));
+            dispatcher->Post([handler, bytes = std::move(bytes)] { (*handler)(bytes); });
+        }
+    }
+}
+
+} // namespace platform

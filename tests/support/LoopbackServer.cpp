@@ -1,0 +1,116 @@
+#include "support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+int BindLoopback(int &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        return -1;
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
+} // namespace
+
+int UnusedLoopbackPort()
+{
+    int port = 0;
+    const int fd = BindLoopback(port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+LoopbackServer::LoopbackServer(Script script)
+    : m_script(std::move(script))
+{
+    m_listenFd = BindLoopback(m_port);
+    if (m_listenFd < 0 || ::listen(m_listenFd, 4) != 0 || ::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "loopback server could not listen";
+        return;
+    }
+    m_thread = std::thread([this] { Serve(); });
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    if (m_thread.joinable()) {
+        const char stop = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(m_stopPipe[1], &stop, 1);
+        m_thread.join();
+    }
+    for (int fd : {m_listenFd, m_stopPipe[0], m_stopPipe[1]})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+std::vector<std::string> LoopbackServer::Lines() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lines;
+}
+
+void LoopbackServer::Serve()
+{
+    for (;;) {
+        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        ::poll(fds, 2, -1);
+        if (fds[1].revents)
+            return;
+        const int conn = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (conn < 0)
+            continue;
+        ++m_connections;
+        std::string pending;
+        bool open = true;
+        while (open) {
+            pollfd cfds[2] = {{conn, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+            ::poll(cfds, 2, -1);
+            if (cfds[1].revents) {
+                ::close(conn);
+                return;
+            }
+            char buffer[1024];
+            const ssize_t n = ::read(conn, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 2);
+                {
+                    std::lock_guard guard(m_lock);
+                    m_lines.push_back(line);
+                }
+                if (!m_script)
+                    continue;
+                for (const auto &[pause, bytes] : m_script(line)) {
+                    std::this_thread::sleep_for(pause);
+                    if (::send(conn, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0)
+                        open = false;
+                }
+            }
+        }
+        ::close(conn);
+    }
+}
+
+} // namespace testsupport

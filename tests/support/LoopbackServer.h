@@ -1,0 +1,49 @@
+// A TCP server on 127.0.0.1 and a free port, for the line protocols of the local scale programs.
+// It takes one connection at a time; for each line received (ended by CR LF) it sends the parts
+// the reply script gives, each after its pause, so a test can split a reply in time.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+class LoopbackServer
+{
+public:
+    using Part = std::pair<std::chrono::milliseconds, std::string>;
+    using Script = std::function<std::vector<Part>(const std::string &line)>;
+
+    explicit LoopbackServer(Script script = {});
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer &) = delete;
+    LoopbackServer &operator=(const LoopbackServer &) = delete;
+
+    int Port() const { return m_port; }
+    //! The lines received so far, without their CR LF.
+    std::vector<std::string> Lines() const;
+    int Connections() const { return m_connections; }
+
+private:
+    void Serve();
+
+    int m_listenFd = -1;
+    int m_stopPipe[2] = {-1, -1};
+    int m_port = 0;
+    Script m_script;
+    std::atomic<int> m_connections{0};
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_lines;
+    std::thread m_thread;
+};
+
+//! A port on 127.0.0.1 that nothing listens on (bound, then closed).
+int UnusedLoopbackPort();
+
+} // namespace testsupport
