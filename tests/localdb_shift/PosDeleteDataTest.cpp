@@ -2,7 +2,9 @@
 // order, and that a failure in any pass leaves everything of the call in place.
 #include "ShiftTest.h"
 #include "core/Exception.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/shift/LocalPosDeleteDataService.h"
+#include "localdb/shift/LocalRetailShiftTableService.h"
 
 namespace shifttest {
 namespace {
@@ -197,6 +199,22 @@ TEST_F(PosDeleteDataTest, TheOtherPruningsAreTheServers)
     }
     EXPECT_THROW(service.DeletePosItemLog("1001", 7, day), std::exception);
     EXPECT_THROW(service.GetMinDate("1001", 7, "POS"), std::exception);
+}
+
+} // namespace
+} // namespace shifttest
+
+namespace shifttest {
+namespace {
+
+TEST(ShiftServiceRegistration, TheFactoriesHandOutTheLocalClasses)
+{
+    localdb::RegisterLocalDbServices();
+    EXPECT_TRUE(std::dynamic_pointer_cast<localdb::TLocalRetailShiftTableService>(
+        localdb::NewLocalService<services::IRetailShiftTableService>()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<localdb::TLocalPosDeleteDataService>(
+        localdb::NewLocalService<services::IPosDeleteDataService>()));
+    localdb::UnregisterLocalDbServices();
 }
 
 } // namespace
