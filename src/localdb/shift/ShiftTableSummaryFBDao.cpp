@@ -158,25 +158,20 @@ TShiftTableSummaryFBDao::CalcShiftTotals(const model::TShiftTable &shift)
     summary->TotalPaymentCount = payments.Count;
     summary->TotalPaymentMoney = payments.Money;
 
-    std::vector<TSqlParam> depositParams = params;
-    depositParams.push_back(IntegerParam("deposit_category", kCountedCardCategory));
-    const TCountAndSum deposits = QueryCountAndSum(
-        Connection(),
-        std::string("SELECT COUNT(*) AS RECORD_COUNT, SUM(DEPOSIT_MONEY) AS RECORD_MONEY FROM "
-                    "CARD_DEPOSIT")
-            + kShiftWhere + " AND deposit_category = :deposit_category",
-        depositParams);
+    // card deposits and consumptions: category 3 only
+    auto cardTotals = [&](const char *table, const char *money, const char *category) {
+        std::vector<TSqlParam> cardParams = params;
+        cardParams.push_back(IntegerParam(category, kCountedCardCategory));
+        return QueryCountAndSum(Connection(),
+                                std::string("SELECT COUNT(*) AS RECORD_COUNT, SUM(") + money
+                                    + ") AS RECORD_MONEY FROM " + table + kShiftWhere + " AND "
+                                    + category + " = :" + category,
+                                cardParams);
+    };
+    const TCountAndSum deposits = cardTotals("CARD_DEPOSIT", "DEPOSIT_MONEY", "deposit_category");
     summary->TotalCardDepositCount = deposits.Count;
     summary->TotalCardDepositMoney = deposits.Money;
-
-    std::vector<TSqlParam> consumeParams = params;
-    consumeParams.push_back(IntegerParam("consume_category", kCountedCardCategory));
-    const TCountAndSum consumes = QueryCountAndSum(
-        Connection(),
-        std::string("SELECT COUNT(*) AS RECORD_COUNT, SUM(CONSUME_MONEY) AS RECORD_MONEY FROM "
-                    "CARD_CONSUME")
-            + kShiftWhere + " AND consume_category = :consume_category",
-        consumeParams);
+    const TCountAndSum consumes = cardTotals("CARD_CONSUME", "CONSUME_MONEY", "consume_category");
     summary->TotalCardConsumeCount = consumes.Count;
     summary->TotalCardConsumeMoney = consumes.Money;
     return summary;
