@@ -10,6 +10,8 @@
 #include "localdb/retail/LocalPosMachineService.h"
 #include "localdb/retail/LocalReportService.h"
 #include "localdb/retail/RetailParamReaders.h"
+#include "localdb/shift/LocalPosDeleteDataService.h"
+#include "localdb/shift/LocalRetailShiftTableService.h"
 #include "services/ro/ServiceCatalogue.h"
 
 namespace localdb {
@@ -39,6 +41,8 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IReportService, TLocalReportService>();
     RegisterLocalClass<services::ILoginService, TLocalLoginService>();
     RegisterLocalRetailParamService();
+    RegisterLocalClass<services::IRetailShiftTableService, TLocalRetailShiftTableService>();
+    RegisterLocalClass<services::IPosDeleteDataService, TLocalPosDeleteDataService>();
 }
 
 void UnregisterLocalDbServices()
@@ -53,6 +57,8 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IReportService>();
     UnregisterLocalService<services::ILoginService>();
     UnregisterLocalService<services::IRetailParamService>();
+    UnregisterLocalService<services::IRetailShiftTableService>();
+    UnregisterLocalService<services::IPosDeleteDataService>();
 }
 
 } // namespace localdb
