@@ -243,25 +243,7 @@ TEST(PaymentRounding, ToFenAndToWholeAreSymmetricWhereTheyShouldBe)
 TEST(SessionStateTest, ScopedSessionGivesUserShiftPracticeAndMemos)
 {
     testsupport::TestHost host;
-    class NoSources final : public IParamSources
-    {
-        std::shared_ptr<services::IRetailParamService> RetailParamService() override
-        {
-            return nullptr;
-        }
-        std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override
-        {
-            return nullptr;
-        }
-        std::shared_ptr<services::IPosMachineService> PosMachineService() override
-        {
-            return nullptr;
-        }
-        std::shared_ptr<services::IStorehouseService> StorehouseService() override
-        {
-            return nullptr;
-        }
-    } sources;
+    FakeSources sources;
     config::TTenantLists lists;
     TSessionState state(host, host, sources, lists);
     auto user = std::make_shared<model::TAppUser>();
