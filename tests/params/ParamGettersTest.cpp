@@ -88,6 +88,18 @@ public:
     FakeStoreMatrices Matrices;
 };
 
+model::TPosPaymentTypeParam *AddTender(model::TPosPaymentTypeParamArray &list,
+                                       const std::string &name,
+                                       const std::string &code,
+                                       int sequence = 0)
+{
+    model::TPosPaymentTypeParam *t = list.Add();
+    t->PaymentTypeName = name;
+    t->PaymentTypeCode = code;
+    t->PaymentTypeSequence = sequence;
+    return t;
+}
+
 class ParamGettersTest : public ::testing::Test
 {
 protected:
@@ -181,18 +193,6 @@ TEST_F(ParamGettersTest, CatchingGettersAndComposedKeys)
     EXPECT_NE(host.GetCache("pos_machine"), nullptr);
 }
 
-model::TPosPaymentTypeParam *AddTender(model::TPosPaymentTypeParamArray &list,
-                                       const std::string &name,
-                                       const std::string &code,
-                                       int sequence = 0)
-{
-    model::TPosPaymentTypeParam *t = list.Add();
-    t->PaymentTypeName = name;
-    t->PaymentTypeCode = code;
-    t->PaymentTypeSequence = sequence;
-    return t;
-}
-
 std::vector<std::string> Names(const model::TPosPaymentTypeParamArray &list)
 {
     std::vector<std::string> out;
@@ -230,6 +230,43 @@ TEST(PaymentTypeArrangement, BuiltinsFirstThenOthersInCodeOrder)
     AddTender(sorted, "银联卡", "2", 1)->EnableSortSequence = true;
     EXPECT_EQ(Names(*ArrangePaymentTypes(sorted)),
               (std::vector<std::string>{"银联卡:2:1", "微信支付:9:2"}));
+}
+
+TEST_F(ParamGettersTest, TenderRulesByBranchPosTypeAndPurpose)
+{
+    model::TPosPaymentTypeParam tender;
+    for (const auto &[types, passes] : std::vector<std::pair<std::string, bool>>{
+             {"APP", false}, {"POS,APP", true}, {"ALL", true}, {"", true}})
+    {
+        tender.SupportPosTypes = types;
+        EXPECT_EQ(PaymentTypeSupportsPos(tender), passes) << types;
+    }
+
+    auto applied = std::make_unique<model::TAppliedBranchArray>();
+    applied->Add()->AppliedBranchNum = 1;
+    applied->Add()->AppliedBranchNum = 2;
+    tender.SetAppliedBranchs(std::move(applied));
+    auto excluded = std::make_unique<model::TAppliedBranchArray>();
+    excluded->Add()->AppliedBranchNum = 2;
+    tender.SetExcludeBranchs(std::move(excluded));
+    for (const auto &[branch, applies] :
+         std::vector<std::pair<int, bool>>{{1, true}, {2, false}, {5, false}}) {
+        state.Branch = branch;
+        EXPECT_EQ(PaymentTypeAppliesToBranch(tender), applies) << branch;
+    }
+
+    // The configured list (arranged from the stored 现金 only) against a given list.
+    state.Branch = 1;
+    AddTender(sources.Retail.Payments, "现金", "1");
+    model::TPosPaymentTypeParamArray given;
+    AddTender(given, "银联卡", "2")->POSPaymentType = true;
+    EXPECT_EQ(FindPaymentTypeParam("现金")->PaymentTypeSequence, 1);
+    EXPECT_FALSE(IsPaymentTypeUsable(given, "未知", 0)) << "a name in neither list, given list full";
+    EXPECT_TRUE(IsPaymentTypeUsable(model::TPosPaymentTypeParamArray(), "未知", 0));
+    given[0]->POSOrderPaymentType = false;
+    EXPECT_FALSE(IsPaymentTypeUsable(given, "银联卡", 1));
+    given[0]->POSOrderPaymentType = true;
+    EXPECT_TRUE(IsPaymentTypeUsable(given, "银联卡", 1));
 }
 
 TEST(PaymentRounding, ToFenAndToWholeAreSymmetricWhereTheyShouldBe)

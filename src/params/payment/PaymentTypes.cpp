@@ -4,6 +4,7 @@
 #include "core/FormatFloat.h"
 #include "core/MoneyRound.h"
 #include "params/retail/ParamGetters.h"
+#include "params/session/SessionState.h"
 
 #include <algorithm>
 #include <array>
@@ -110,6 +111,56 @@ ArrangePaymentTypes(model::TPosPaymentTypeParamArray &loaded)
         result->Add(Take(loaded, t));
     }
     return result;
+}
+
+const model::TPosPaymentTypeParam *FindPaymentTypeParam(const std::string &name)
+{
+    return FindPaymentTypeParamInList(name, *GetPosPaymentTypeParams());
+}
+
+bool PaymentTypeSupportsPos(const model::TPosPaymentTypeParam &tender)
+{
+    const std::string &types = tender.SupportPosTypes;
+    return types.empty() || types.find("POS") != std::string::npos ||
+           types.find("ALL") != std::string::npos;
+}
+
+namespace {
+bool ListsBranch(const model::TAppliedBranchArray *branches, int branchNum)
+{
+    for (int i = 0; branches && i < branches->Count(); ++i)
+        if ((*branches)[i] && (*branches)[i]->AppliedBranchNum == branchNum)
+            return true;
+    return false;
+}
+} // namespace
+
+bool PaymentTypeAppliesToBranch(const model::TPosPaymentTypeParam &tender)
+{
+    const int branch = Session().BranchNum();
+    const model::TAppliedBranchArray *applied = tender.PeekAppliedBranchs();
+    if (applied && applied->Count() > 0 && !ListsBranch(applied, branch))
+        return false;
+    return !ListsBranch(tender.PeekExcludeBranchs(), branch);
+}
+
+bool IsPaymentTypeUsable(const model::TPosPaymentTypeParamArray &list,
+                         const std::string &name,
+                         int purpose)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const model::TPosPaymentTypeParam *t = list[i];
+        if (!t || t->PaymentTypeName != name)
+            continue;
+        if (!t->POSPaymentType || !PaymentTypeSupportsPos(*t) ||
+            (purpose == 1 && !t->POSOrderPaymentType) ||
+            (purpose == 2 && !t->POSCardPaymentType) || (purpose == 3 && !t->PaymentNeedCheck) ||
+            !PaymentTypeAppliesToBranch(*t))
+            return false;
+    }
+    if (FindPaymentTypeParam(name))
+        return true;
+    return list.Count() == 0;
 }
 
 double RoundPaymentMoney(bool toFen, double amount)

@@ -18,6 +18,18 @@ FindPaymentTypeParamInList(const std::string &name, const model::TPosPaymentType
 std::unique_ptr<model::TPosPaymentTypeParamArray>
 ArrangePaymentTypes(model::TPosPaymentTypeParamArray &loaded);
 
+//! The first tender of the till's list with this name; null when none.
+const model::TPosPaymentTypeParam *FindPaymentTypeParam(const std::string &name);
+//! SupportPosTypes empty, or naming "POS" or "ALL".
+bool PaymentTypeSupportsPos(const model::TPosPaymentTypeParam &tender);
+//! Applied at the session's branch (an empty list applies everywhere) and not excluded there.
+bool PaymentTypeAppliesToBranch(const model::TPosPaymentTypeParam &tender);
+//! purpose 1 sale order, 2 card business, 3 needs checking, other any. A name in neither
+//! list is usable only when the given list is empty.
+bool IsPaymentTypeUsable(const model::TPosPaymentTypeParamArray &list,
+                         const std::string &name,
+                         int purpose);
+
 //! By the sale parameters' rounding, or half-up to the fen; negative amounts by magnitude.
 double RoundPaymentMoney(bool toFen, double amount);
 double PaymentRoundingRemainder(bool toFen, double amount);
