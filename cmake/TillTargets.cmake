@@ -9,8 +9,8 @@ endif()
 
 # The levels of src/, lowest first. A library may depend only on libraries of
 # lower levels; an upward dependency stops configuration.
-set(TILL_LEVELS core platform config model paramdocs services localdb params calc
-  sale checkout devices sync cards reports settings ui shell)
+set(TILL_LEVELS core platform config model paramdocs services localdb params calc ui
+  sale checkout devices sync cards reports settings shell)
 
 function(_till_level name out)
   list(FIND TILL_LEVELS ${name} idx)

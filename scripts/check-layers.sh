@@ -3,7 +3,7 @@
 # The order of the levels is the one in cmake/TillTargets.cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-levels=(core platform config model paramdocs services localdb params calc)
+levels=(core platform config model paramdocs services localdb params calc ui)
 qt_free=(core platform config model paramdocs services localdb params calc)
 status=0
 for dir in "${qt_free[@]}"; do
@@ -12,7 +12,7 @@ for dir in "${qt_free[@]}"; do
     echo "Qt included in the Qt-free folder src/$dir:"; echo "$hits"; status=1
   fi
 done
-all=(core platform config model paramdocs services localdb params calc sale checkout devices sync cards reports settings ui shell)
+all=(core platform config model paramdocs services localdb params calc ui sale checkout devices sync cards reports settings shell)
 for ((i = 0; i < ${#levels[@]}; i++)); do
   dir=${levels[$i]}
   [ -d "src/$dir" ] || continue

@@ -324,4 +324,11 @@ std::unique_ptr<ICommonRpcService> Create(services::IJsonCallerProvider &provide
 
 } // namespace CoCommonRpcService
 
+params::TPrivileges::RemoteUserLookup RemoteAppUserLookup()
+{
+    return [](const std::string &bookCode, int appUserNum) {
+        return CoCommonRpcService::Create()->ReadRemoteAppUser(bookCode, appUserNum);
+    };
+}
+
 } // namespace shell

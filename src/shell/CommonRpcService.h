@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/TDateTime.h"
+#include "params/session/Privileges.h"
 #include "services/jsonrpc/RpcOperation.h"
 
 #include <memory>
@@ -66,5 +67,9 @@ std::unique_ptr<ICommonRpcService> Create();
 //! A new service over the given callers (tests, a host that is not the process's).
 std::unique_ptr<ICommonRpcService> Create(services::IJsonCallerProvider &provider);
 } // namespace CoCommonRpcService
+
+//! The centre look-up of a user with roles that the rights checks use when the till's own
+//! copy has none: ReadRemoteAppUser of a new common service over the host's callers.
+params::TPrivileges::RemoteUserLookup RemoteAppUserLookup();
 
 } // namespace shell

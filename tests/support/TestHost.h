@@ -20,10 +20,11 @@ class TStubRoContext final : public services::IROContext
 {
 public:
     bool LocalDataMode = true;
+    bool Online = true;
 
     bool IsLocalDataMode() const override { return LocalDataMode; }
-    bool IsOnline() const override { return true; }
-    void SetOnline(bool) override {}
+    bool IsOnline() const override { return Online; }
+    void SetOnline(bool value) override { Online = value; }
     services::IROMessage &GetMessage() override { return Message; }
     services::ITransportChannel &GetChannel() override { return Channel; }
     services::ITransportChannel &GetChannelOfKind(int) override { return Channel; }

@@ -1,18 +1,16 @@
-#include "shell/Privileges.h"
+#include "params/session/Privileges.h"
 
 #include "HostFixture.h"
 #include "OrgFakes.h"
 #include "core/Exception.h"
-#include "fakecenter/JsonRpcEndpoint.h"
-#include "shell/CommonRpcService.h"
 #include "support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 
-namespace shell {
+namespace params {
 namespace {
 
-using namespace shell::testing;
+using namespace params::testing;
 
 struct RowDef
 {
@@ -59,19 +57,19 @@ class PrivilegesTest : public ::testing::Test, public HostFixture
 protected:
     PrivilegesTest()
     {
-        center.Start(0);
-        config::TClientBizServer server;
-        server.TargetUrl = "http://127.0.0.1:1/Bin";
-        server.PayPort = center.Port();
-        MakeHost(server);
-        // The stand-in's HTTP server refuses a body labelled gzip that is sent plain.
-        hostServices->CallerOf(THostServices::Caller::Sync).Update([](auto &s) {
-            s.GzipRequest = false;
-        });
+        MakeHost();
         lists = std::make_unique<TCachedLists>(
             hostServices->CacheContext(), factory, prompt, kTillBook, 3);
         privileges = std::make_unique<TPrivileges>(
-            *lists, [] { return CoCommonRpcService::Create(); }, false);
+            *lists,
+            [this](const std::string &book, int num) -> std::unique_ptr<model::TAppUser> {
+                remoteAsked.push_back(book + "/" + std::to_string(num));
+                for (int i = 0; i < remoteUsers.Count(); ++i)
+                    if (remoteUsers[i]->AppUserNum == num)
+                        return CopyOf(*remoteUsers[i]);
+                return nullptr;
+            },
+            false);
         model::TPrivilegeResourceNew *wms = factory.Privileges->Catalogue.Add();
         wms->PrivilegeResourceKey = 7;
         wms->PrivilegeResourceName = "库存查询";
@@ -96,8 +94,8 @@ protected:
         hostServices->RemoveCache("ENABLE_USER_CENTER_V2");
     }
 
-    fakecenter::FakeCenter center;
-    fakecenter::JsonRpcEndpoint endpoint{center, {"/tundraCenter/JSON-RPC"}};
+    model::TAppUserArray remoteUsers;
+    std::vector<std::string> remoteAsked;
     FakeOrgFactory factory;
     testsupport::ScriptedPrompt prompt;
     std::unique_ptr<TCachedLists> lists;
@@ -185,27 +183,21 @@ TEST_F(PrivilegesTest, RolelessUserIsCheckedWithItsOwnCopy)
     // User 1 has roles locally; user 2 has none locally and is read from the server.
     factory.Users->Users.Add(MakeUser(1, "u1", {{"WEB用户角色", {{"前台销售", true, false}}}}));
     factory.Users->Users.Add(MakeUser(2, "u2", {}));
-    endpoint.Script(fakecenter::JsonRpcEndpoint::Result(
-        {{"appUserNum", 2},
-         {"appUserCode", "u2"},
-         {"systemRoles",
-          {{"list",
-            {{{"systemRoleCategory", "WEB用户角色"},
-              {"rolePrivilegeNews", {{"list", {{{"privilegeResourceName", "前台销售"}}}}}}}}}}}}));
+    // The centre knows user 2 with the row but without the query flag.
+    remoteUsers.Add(MakeUser(2, "u2", {{"WEB用户角色", {{"前台销售", false, false}}}}));
 
     auto roleless1 = MakeUser(1, "u1", {});
     EXPECT_TRUE(privileges->HasPrivilege("前台销售", "查询", roleless1.get()));
     auto roleless2 = MakeUser(2, "u2", {});
     EXPECT_FALSE(privileges->HasPrivilege("前台销售", "查询", roleless2.get()))
         << "user 2 is never judged by user 1's roles";
-    ASSERT_EQ(endpoint.RequestCount(), 1u);
-    EXPECT_EQ(endpoint.LastRequest().RpcMethod, "BizJsonRPC.readAppUser");
+    EXPECT_EQ(remoteAsked, std::vector<std::string>{std::string(kTillBook) + "/2"});
 
     privileges->HasPrivilege("前台销售", "查询", roleless1.get());
     privileges->HasPrivilege("前台销售", "查询", roleless2.get());
     EXPECT_EQ(factory.Users->ReadLoads, 2) << "each copy is cached by its user number";
-    EXPECT_EQ(endpoint.RequestCount(), 1u);
+    EXPECT_EQ(remoteAsked.size(), 1u);
 }
 
 } // namespace
-} // namespace shell
+} // namespace params

@@ -1,10 +1,10 @@
-#include "shell/Guards.h"
+#include "params/session/Guards.h"
 
 #include "core/prompt/IPrompt.h"
 #include "model/sales.h"
 #include "services/context/HostContext.h"
 
-namespace shell {
+namespace params {
 
 std::atomic<bool> &PracticeMode()
 {
@@ -42,4 +42,4 @@ bool HasPromotionFlag(const model::TPosOrderDetail &line)
            || line.OrderDetailPolicyDiscountFlag || line.OrderDetailPolicyFlag == 6;
 }
 
-} // namespace shell
+} // namespace params

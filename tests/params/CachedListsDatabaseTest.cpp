@@ -6,13 +6,13 @@
 #include "localdb/SystemBookFBDao.h"
 #include "localdb/basedata/BranchFBDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
-#include "shell/OrgServiceFactory.h"
+#include "params/session/OrgServiceFactory.h"
 #include "support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
-namespace shell {
+namespace params {
 namespace {
 
 class CachedListsDatabaseTest : public localdbtest::LocalDbTest, public testing::HostFixture
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         LocalDbTest::SetUp();
-        services::SetHost(&MakeHost(config::TClientBizServer{}));
+        services::SetHost(&MakeHost());
         localdb::RegisterLocalDbServices();
         model::TSystemBook book;
         book.BookCode = "1001";
@@ -82,4 +82,4 @@ TEST_F(CachedListsDatabaseTest, AServiceTheTillDoesNotHaveShowsTheGetterBoxAndCa
 }
 
 } // namespace
-} // namespace shell
+} // namespace params

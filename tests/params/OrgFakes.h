@@ -1,13 +1,13 @@
 // Local services that serve lists a test builds and count how often they are asked.
 #pragma once
 
-#include "shell/CachedLists.h"
+#include "params/session/CachedLists.h"
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
-namespace shell::testing {
+namespace params::testing {
 
 template <class TArray>
 std::unique_ptr<TArray> CopyOf(const TArray &list)
@@ -183,4 +183,4 @@ inline void AddGroup(model::TBranchGroupArray &list,
     g->BranchGroupName = name;
 }
 
-} // namespace shell::testing
+} // namespace params::testing

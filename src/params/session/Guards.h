@@ -17,7 +17,7 @@ namespace model {
 class TPosOrderDetail;
 }
 
-namespace shell {
+namespace params {
 
 //! The practice-mode flag of the process (set by the main window's practice tile).
 std::atomic<bool> &PracticeMode();
@@ -32,4 +32,4 @@ void ShowMessageTip(core::IPrompt &prompt, const std::string &text);
 //! The order line carries a promotion, present or discount flag, or policy flag 6.
 bool HasPromotionFlag(const model::TPosOrderDetail &line);
 
-} // namespace shell
+} // namespace params

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-namespace shell {
+namespace params {
 namespace {
 
-using namespace shell::testing;
+using namespace params::testing;
 
 class CachedListsTest : public ::testing::Test, public HostFixture
 {
 protected:
     CachedListsTest()
     {
-        MakeHost(config::TClientBizServer{});
+        MakeHost();
         AddBranch(factory.Branches->Branches, 99, "总部");
         AddBranch(factory.Branches->Branches, 1, "配送中心", true, true);
         AddBranch(factory.Branches->Branches, 3, "三店");
@@ -161,4 +161,4 @@ TEST_F(CachedListsTest, CurrentBranchAndActiveShift)
 }
 
 } // namespace
-} // namespace shell
+} // namespace params

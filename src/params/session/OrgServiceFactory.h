@@ -2,9 +2,9 @@
 // service factories: the till's own services over its database by default.
 #pragma once
 
-#include "shell/CachedLists.h"
+#include "params/session/CachedLists.h"
 
-namespace shell {
+namespace params {
 
 class TLocalFirstOrgFactory final : public IOrgServiceFactory
 {
@@ -20,4 +20,4 @@ public:
     std::shared_ptr<services::IPrivilegeResourceService> PrivilegeResourceService() override;
 };
 
-} // namespace shell
+} // namespace params

@@ -1,8 +1,8 @@
-#include "shell/OrgServiceFactory.h"
+#include "params/session/OrgServiceFactory.h"
 
 #include "localdb/factory/ServiceFactories.h"
 
-namespace shell {
+namespace params {
 
 std::shared_ptr<services::IAppUserService> TLocalFirstOrgFactory::AppUserService()
 {
@@ -52,4 +52,4 @@ TLocalFirstOrgFactory::PrivilegeResourceService()
     return localdb::GetPrivilegeResourceService();
 }
 
-} // namespace shell
+} // namespace params

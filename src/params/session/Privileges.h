@@ -4,24 +4,25 @@
 // open to everyone.
 #pragma once
 
-#include "shell/CachedLists.h"
+#include "params/session/CachedLists.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace shell {
-
-class ICommonRpcService;
+namespace params {
 
 class TPrivileges
 {
 public:
-    using RpcFactory = std::function<std::unique_ptr<ICommonRpcService>()>;
+    //! Reads a user with roles from the centre (book, user number); null when it knows none.
+    //! The shell hands in its common JSON-RPC service's look-up.
+    using RemoteUserLookup =
+        std::function<std::unique_ptr<model::TAppUser>(const std::string &bookCode, int appUserNum)>;
 
     //! recheckCatalogue: the tenant stores the catalogue only when the key is still absent
     //! after the load.
-    TPrivileges(TCachedLists &lists, RpcFactory rpc, bool recheckCatalogue);
+    TPrivileges(TCachedLists &lists, RemoteUserLookup remoteUser, bool recheckCatalogue);
 
     //! The row rule: the first row named as the resource decides by the action's flag.
     bool CheckRolePrivileges(model::TRolePrivilegeNewArray *rows,
@@ -55,8 +56,8 @@ public:
 
 private:
     TCachedLists &m_lists;
-    RpcFactory m_rpc;
+    RemoteUserLookup m_remoteUser;
     bool m_recheck;
 };
 
-} // namespace shell
+} // namespace params

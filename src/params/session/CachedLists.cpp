@@ -1,4 +1,4 @@
-#include "shell/CachedLists.h"
+#include "params/session/CachedLists.h"
 
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace shell {
+namespace params {
 
 namespace {
 
@@ -596,4 +596,4 @@ std::shared_ptr<model::TBranchArray> TCachedLists::GetCacheCardShareBranchList()
     }
 }
 
-} // namespace shell
+} // namespace params

@@ -1,11 +1,10 @@
-#include "shell/Privileges.h"
+#include "params/session/Privileges.h"
 
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/prompt/IPrompt.h"
-#include "shell/CommonRpcService.h"
 
-namespace shell {
+namespace params {
 
 namespace {
 
@@ -51,9 +50,9 @@ int RoleCount(model::TAppUser &user)
 
 } // namespace
 
-TPrivileges::TPrivileges(TCachedLists &lists, RpcFactory rpc, bool recheckCatalogue)
+TPrivileges::TPrivileges(TCachedLists &lists, RemoteUserLookup remoteUser, bool recheckCatalogue)
     : m_lists(lists)
-    , m_rpc(std::move(rpc))
+    , m_remoteUser(std::move(remoteUser))
     , m_recheck(recheckCatalogue)
 {}
 
@@ -217,7 +216,7 @@ std::shared_ptr<model::TAppUser> TPrivileges::GetActiveCloneAppUser(int appUserN
     std::unique_ptr<model::TAppUser> user =
         m_lists.Factory().AppUserService()->ReadAppUser(appUserNum);
     if (!user || RoleCount(*user) == 0) {
-        user = m_rpc ? m_rpc()->ReadRemoteAppUser(m_lists.BookCode(), appUserNum) : nullptr;
+        user = m_remoteUser ? m_remoteUser(m_lists.BookCode(), appUserNum) : nullptr;
         if (!user)
             return nullptr;
     }
@@ -228,4 +227,4 @@ std::shared_ptr<model::TAppUser> TPrivileges::GetActiveCloneAppUser(int appUserN
         CachedList<model::TAppUserArray>(cache.GetCache2(cachekey::ActiveCloneAppUser, number)));
 }
 
-} // namespace shell
+} // namespace params

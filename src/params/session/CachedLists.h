@@ -27,7 +27,7 @@ namespace core {
 class IPrompt;
 }
 
-namespace shell {
+namespace params {
 
 //! The local-first services the getters load through.
 class IOrgServiceFactory
@@ -185,4 +185,4 @@ std::shared_ptr<TArray> CachedList(const std::shared_ptr<services::TCacheEntry> 
     return std::shared_ptr<TArray>(entry, static_cast<TArray *>(entry->GetData()));
 }
 
-} // namespace shell
+} // namespace params

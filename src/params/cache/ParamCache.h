@@ -1,0 +1,76 @@
+// Typed get-or-load over the named cache. A hit is one keyed search and no allocation: the
+// pointer handed out shares the cache entry, so a holder keeps a valid record across a Remove.
+// A miss loads under a lock of its own key (two threads that miss together load once), adds
+// the list with no hit limit and no lifetime, and caches nothing when the load raises.
+#pragma once
+
+#include "services/context/HostContext.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace params::cache {
+
+//! The lock of one key, names folded as the cache folds them (letter case ignored).
+std::mutex &KeyLock(const std::string &key);
+
+//! The cached list of the key as its type, sharing the entry; null when not cached.
+template <class TArray>
+std::shared_ptr<const TArray> Peek(services::ICacheContext &cache, const std::string &key)
+{
+    std::shared_ptr<services::TCacheEntry> entry = cache.GetCache(key);
+    if (!entry || !entry->GetData())
+        return nullptr;
+    auto *list = static_cast<const TArray *>(entry->GetData());
+    return std::shared_ptr<const TArray>(std::move(entry), list);
+}
+
+//! A list getter: the cached list, or load() (a std::unique_ptr<TArray>, possibly null)
+//! added under the key. A null load caches nothing and answers null.
+template <class TArray, class Load>
+std::shared_ptr<const TArray> GetList(services::ICacheContext &cache,
+                                      const std::string &key,
+                                      Load &&load)
+{
+    if (auto hit = Peek<TArray>(cache, key))
+        return hit;
+    std::lock_guard<std::mutex> guard(KeyLock(key));
+    if (auto hit = Peek<TArray>(cache, key))
+        return hit;
+    std::unique_ptr<TArray> loaded = load();
+    if (!loaded)
+        return nullptr;
+    cache.AddCache(key, std::move(loaded), -1, -1);
+    return Peek<TArray>(cache, key);
+}
+
+//! A single-object getter: element 0 of the cached one-element list; on a miss load() (a
+//! std::unique_ptr<T>) is wrapped and cached. Nothing stored: a new default record that
+//! belongs to the caller, and nothing is cached, so the next call asks again.
+template <class TArray, class T, class Load>
+std::shared_ptr<const T> GetSingle(services::ICacheContext &cache,
+                                   const std::string &key,
+                                   Load &&load)
+{
+    auto first = [](std::shared_ptr<const TArray> list) -> std::shared_ptr<const T> {
+        if (!list || list->Count() < 1)
+            return nullptr;
+        const T *record = list->GetItems(0);
+        return std::shared_ptr<const T>(std::move(list), record);
+    };
+    if (auto hit = first(Peek<TArray>(cache, key)))
+        return hit;
+    std::lock_guard<std::mutex> guard(KeyLock(key));
+    if (auto hit = first(Peek<TArray>(cache, key)))
+        return hit;
+    std::unique_ptr<T> loaded = load();
+    if (!loaded)
+        return std::make_shared<const T>();
+    auto list = std::make_unique<TArray>();
+    list->Add(std::move(loaded));
+    cache.AddCache(key, std::move(list), -1, -1);
+    return first(Peek<TArray>(cache, key));
+}
+
+} // namespace params::cache

@@ -1,0 +1,169 @@
+// The till's state as every parameter getter, calculation and screen reads it: who is logged
+// in, the shift, the branch, practice mode, the till identity and flags, and where the cached
+// parameters and their sources are. The shell fills one TSessionState at start-up and stores
+// it with SetSession; tests use TScopedSession.
+#pragma once
+
+#include "core/TDateTime.h"
+#include "model/organisation.h"
+#include "model/sales.h"
+#include "services/context/HostContext.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace config {
+class TTenantLists;
+}
+
+namespace params {
+
+class IParamSources;
+class TCachedLists;
+class TPrivileges;
+
+//! Process-wide memos shared by the screens.
+class TSessionMemos
+{
+public:
+    //! "hhmm" of the branch's closing time; "0000" until the login dialog sets it.
+    std::string BranchCloseTimeText() const;
+    void SetBranchCloseTimeText(std::string text);
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_branchCloseTime = "0000";
+};
+
+class ISessionState
+{
+public:
+    virtual ~ISessionState() = default;
+
+    // --- who and when ------------------------------------------------------------------------
+    virtual std::shared_ptr<const model::TAppUser> ActiveUser() const = 0;
+    virtual std::shared_ptr<const model::TShiftTable> ActiveShift() const = 0;
+    virtual core::TDateTime BusinessDay() const = 0;
+    virtual bool PracticeMode() const = 0;
+
+    // --- the branch and rights ---------------------------------------------------------------
+    virtual const std::string &BookCode() const = 0;
+    virtual int BranchNum() const = 0;
+    virtual std::string BranchName() const = 0;
+    //! The rights of the logged-in user; false when no rights checker is set.
+    virtual bool HasPrivilege(const std::string &resourceName, const std::string &action) = 0;
+    virtual bool CheckPrivilegeWithTip(const std::string &resourceName,
+                                       const std::string &action) = 0;
+
+    // --- the till ----------------------------------------------------------------------------
+    virtual const std::string &PosMachineName() const = 0;
+    virtual const std::string &TerminalId() const = 0;
+    virtual int MachineSequence() const = 0;
+    //! The till's system type ("零食").
+    virtual const std::string &PosSystemType() const = 0;
+    virtual int ScreenWidth() const = 0;
+    virtual bool IsOnline() const = 0;
+    virtual bool IsLocalDataMode() const = 0;
+    virtual bool LossReportEnabled() const = 0;
+    virtual const config::TTenantLists &TenantLists() const = 0;
+
+    // --- where the parameters are ------------------------------------------------------------
+    virtual services::ICacheContext &Cache() = 0;
+    virtual services::ILogContext &Log() = 0;
+    virtual IParamSources &Sources() = 0;
+    //! Null when the shell has not made the lists yet.
+    virtual TCachedLists *CachedLists() = 0;
+
+    // --- clock and memos ---------------------------------------------------------------------
+    virtual core::TDateTime Now() const = 0;
+    core::TDateTime Today() const;
+    //! 1 = Monday ... 7 = Sunday.
+    int IsoWeekday() const;
+    virtual TSessionMemos &Memos() = 0;
+};
+
+//! The plain state the shell fills and tests use; every field is set directly.
+class TSessionState final : public ISessionState
+{
+public:
+    TSessionState(services::ICacheContext &cache,
+                  services::ILogContext &log,
+                  IParamSources &sources,
+                  const config::TTenantLists &tenantLists);
+
+    std::shared_ptr<const model::TAppUser> User;
+    std::shared_ptr<const model::TShiftTable> Shift;
+    core::TDateTime BizDay;
+    bool Practice = false;
+    std::string Book;
+    int Branch = 0;
+    std::string BranchNameText;
+    TPrivileges *Rights = nullptr;
+    TCachedLists *Lists = nullptr;
+    std::string MachineName;
+    std::string Terminal;
+    int Sequence = 0;
+    std::string SystemType = "零食";
+    int Width = 1024;
+    bool Online = true;
+    bool LocalData = true;
+    bool LossReport = false;
+    //! Null: the system clock.
+    std::function<core::TDateTime()> Clock;
+
+    std::shared_ptr<const model::TAppUser> ActiveUser() const override { return User; }
+    std::shared_ptr<const model::TShiftTable> ActiveShift() const override { return Shift; }
+    core::TDateTime BusinessDay() const override { return BizDay; }
+    bool PracticeMode() const override { return Practice; }
+    const std::string &BookCode() const override { return Book; }
+    int BranchNum() const override { return Branch; }
+    std::string BranchName() const override { return BranchNameText; }
+    bool HasPrivilege(const std::string &resourceName, const std::string &action) override;
+    bool CheckPrivilegeWithTip(const std::string &resourceName,
+                               const std::string &action) override;
+    const std::string &PosMachineName() const override { return MachineName; }
+    const std::string &TerminalId() const override { return Terminal; }
+    int MachineSequence() const override { return Sequence; }
+    const std::string &PosSystemType() const override { return SystemType; }
+    int ScreenWidth() const override { return Width; }
+    bool IsOnline() const override { return Online; }
+    bool IsLocalDataMode() const override { return LocalData; }
+    bool LossReportEnabled() const override { return LossReport; }
+    const config::TTenantLists &TenantLists() const override { return m_tenantLists; }
+    services::ICacheContext &Cache() override { return m_cache; }
+    services::ILogContext &Log() override { return m_log; }
+    IParamSources &Sources() override { return m_sources; }
+    TCachedLists *CachedLists() override { return Lists; }
+    core::TDateTime Now() const override;
+    TSessionMemos &Memos() override { return m_memos; }
+
+private:
+    services::ICacheContext &m_cache;
+    services::ILogContext &m_log;
+    IParamSources &m_sources;
+    const config::TTenantLists &m_tenantLists;
+    TSessionMemos m_memos;
+};
+
+//! The process's session; core::Exception "会话状态尚未设置" before one is set.
+ISessionState &Session();
+bool HasSession();
+//! The shell stores its state at start-up; null clears it.
+void SetSession(ISessionState *session);
+
+//! Stores a session for a scope and puts the previous one back.
+class TScopedSession
+{
+public:
+    explicit TScopedSession(ISessionState &session);
+    ~TScopedSession();
+    TScopedSession(const TScopedSession &) = delete;
+    TScopedSession &operator=(const TScopedSession &) = delete;
+
+private:
+    ISessionState *m_previous;
+};
+
+} // namespace params
