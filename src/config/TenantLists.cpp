@@ -89,6 +89,9 @@ TTenantLists::TTenantLists()
         {NoCouponAlicouponShareTenants, {"4410", "3666"}},
         {ItemRoundToFenTenants, {"4301", "4303", "4464"}},
         {StoreMatrixNoStock, {"66600", "66555", "63363"}},
+        {TemplateKitTenants, {"63363", "99676", "66600"}},
+        {TemplateBarcodeTenants, {"63363", "2095", "66600"}},
+        {TemplateReducedColumnTenants, {"66600", "66555", "63363"}},
     };
 }
 

@@ -50,6 +50,13 @@ inline constexpr const char *NoCouponAlicouponShareTenants = "NoCouponAlicouponS
 inline constexpr const char *ItemRoundToFenTenants = "ItemRoundToFenTenants";
 //! Tenants whose store-matrix reads leave out the stock figures.
 inline constexpr const char *StoreMatrixNoStock = "StoreMatrixNoStockTenants";
+//! Template item reads: the kit rows come from the management templates, of any tenant.
+inline constexpr const char *TemplateKitTenants = "TemplateKitTenants";
+//! Template item reads: the barcodes come from the management templates.
+inline constexpr const char *TemplateBarcodeTenants = "TemplateBarcodeTenants";
+//! Template item reads take the reduced column list of pos_item (FullItemColumns must be off
+//! for these tenants).
+inline constexpr const char *TemplateReducedColumnTenants = "TemplateReducedColumnTenants";
 } // namespace tenantlist
 
 class TTenantLists
