@@ -758,6 +758,11 @@ TDaoTable::TWriter::TWriter(const TDaoTable &table,
     m_state->Statement->define_and_bind();
 }
 
+void TDaoTable::TWriter::SetFixed(std::size_t index, const TSqlValue &value)
+{
+    SetSlotValue(m_state->FixedSlots.at(index), value, m_state->Fixed.at(index).Trim);
+}
+
 std::string TDaoTable::TWriter::SqlText(const model::TROComplexType &record) const
 {
     // the same values Write binds, on a copy of the slots

@@ -176,6 +176,8 @@ public:
         TWriter(const TWriter &) = delete;
         TWriter &operator=(const TWriter &) = delete;
         void Write(const model::TROComplexType &record);
+        //! A new value of the index-th fixed column for the rows that follow (a running number).
+        void SetFixed(std::size_t index, const TSqlValue &value);
         //! The statement Write runs for the record, its values as SQL literals: readable
         //! diagnostics only, never run.
         std::string SqlText(const model::TROComplexType &record) const;
