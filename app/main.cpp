@@ -6,6 +6,7 @@
 #include "core/Logging.h"
 #include "core/Version.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/LocalPOSItemService.h"
 #include "model/ModelRegistration.h"
 #include "services/ro/ServiceCatalogue.h"
 #include "shell/AppContext.h"
@@ -66,9 +67,11 @@ public:
         model::RegisterModelClasses();
         services::RegisterServiceProxies();
         localdb::RegisterLocalDbServices();
+        localdb::RegisterLocalItemServices();
     }
     ~ModuleRegistration()
     {
+        localdb::UnregisterLocalItemServices();
         localdb::UnregisterLocalDbServices();
         services::UnregisterServiceProxies();
         model::UnregisterModelClasses();

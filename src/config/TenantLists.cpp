@@ -93,6 +93,9 @@ TTenantLists::TTenantLists()
         {VoiceDefaults, {}},
         {ForceShowPos, {}},
         {YmShowSpuItem, {}},
+        {TemplateKitTenants, {"63363", "99676", "66600"}},
+        {TemplateBarcodeTenants, {"63363", "2095", "66600"}},
+        {TemplateReducedColumnTenants, {"66600", "66555", "63363"}},
     };
 }
 

@@ -58,6 +58,13 @@ inline constexpr const char *VoiceDefaults = "VoiceDefaultTenants";
 inline constexpr const char *ForceShowPos = "ForceShowPosTenants";
 //! Tenants that always show scanned items as made-up kits (YmShowSpuItem).
 inline constexpr const char *YmShowSpuItem = "YmShowSpuItemTenants";
+//! Template item reads: the kit rows come from the management templates, of any tenant.
+inline constexpr const char *TemplateKitTenants = "TemplateKitTenants";
+//! Template item reads: the barcodes come from the management templates.
+inline constexpr const char *TemplateBarcodeTenants = "TemplateBarcodeTenants";
+//! Template item reads take the reduced column list of pos_item (FullItemColumns must be off
+//! for these tenants).
+inline constexpr const char *TemplateReducedColumnTenants = "TemplateReducedColumnTenants";
 } // namespace tenantlist
 
 class TTenantLists

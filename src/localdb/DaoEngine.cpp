@@ -2,11 +2,13 @@
 
 #include "core/Exception.h"
 #include "localdb/AutoCommit.h"
+#include "localdb/FailureDump.h"
 #include "model/runtime/TROClassInfo.h"
 #include "model/runtime/TROComplexType.h"
 
 #include <soci/soci.h>
 
+#include <cstdio>
 #include <ctime>
 
 namespace localdb {
@@ -431,6 +433,8 @@ void SetSlotFromRecord(TSlot &slot,
     case TFieldKind::String: {
         const std::string &raw = *static_cast<std::string *>(p);
         std::string text = (flags & col::NoTrimWrite) ? raw : TrimBlanks(raw);
+        if (flags & col::NoQuotes)
+            std::erase(text, '\'');
         if (slot.Kind == TParamKind::Memo)
             SetBlobText(slot, text);
         else
@@ -466,6 +470,40 @@ void SetSlotFromRecord(TSlot &slot,
     default:
         break;
     }
+}
+
+//! A bound value as an SQL literal (diagnostic dumps).
+std::string SlotLiteral(TSlot &slot)
+{
+    if (slot.Ind == soci::i_null)
+        return "NULL";
+    switch (slot.Kind) {
+    case TParamKind::String:
+        return QuoteSqlText(slot.Text);
+    case TParamKind::Memo:
+        return QuoteSqlText(BlobText(*slot.Blob));
+    case TParamKind::Integer:
+        return std::to_string(slot.Integer);
+    case TParamKind::Boolean:
+        return "'" + std::to_string(slot.Integer) + "'";
+    case TParamKind::Int64:
+        return std::to_string(slot.Big);
+    case TParamKind::Bcd: {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.10g", slot.Number);
+        return text;
+    }
+    case TParamKind::Date:
+    case TParamKind::DateTime: {
+        char text[32];
+        std::strftime(text,
+                      sizeof text,
+                      slot.Kind == TParamKind::Date ? "'%Y-%m-%d'" : "'%Y-%m-%d %H:%M:%S'",
+                      &slot.Time);
+        return text;
+    }
+    }
+    return "NULL";
 }
 
 //! A read column into the record's field, with the column's read rules.
@@ -541,7 +579,9 @@ void ExecuteWithParams(soci::session &session,
 TRecordList TDaoTable::Select(soci::session &session,
                               const std::string &sql,
                               const std::vector<TSqlParam> &params,
-                              bool firstOnly) const
+                              bool firstOnly,
+                              std::size_t extraCount,
+                              std::vector<std::vector<std::int64_t>> *extras) const
 {
     TRecordList records;
     try {
@@ -550,11 +590,16 @@ TRecordList TDaoTable::Select(soci::session &session,
             if (!c.Has(col::NotRead))
                 read.push_back(&c);
         std::vector<TSlot> intoSlots(read.size());
+        std::vector<TSlot> extraSlots(extraCount);
         std::vector<TSlot> useSlots(params.size());
         soci::statement st(session);
         for (std::size_t i = 0; i < read.size(); ++i) {
             PrepareSlot(intoSlots[i], read[i]->Def.Kind, session);
             ExchangeInto(st, intoSlots[i]);
+        }
+        for (TSlot &slot : extraSlots) {
+            PrepareSlot(slot, TParamKind::Int64, session);
+            ExchangeInto(st, slot);
         }
         BindParams(st, useSlots, params, session);
         st.alloc();
@@ -566,6 +611,12 @@ TRecordList TDaoTable::Select(soci::session &session,
                 for (std::size_t i = 0; i < read.size(); ++i)
                     SetFieldFromSlot(intoSlots[i], *read[i], *record);
                 records.push_back(std::move(record));
+                if (extras) {
+                    std::vector<std::int64_t> values;
+                    for (const TSlot &slot : extraSlots)
+                        values.push_back(slot.Ind == soci::i_null ? 0 : slot.Big);
+                    extras->push_back(std::move(values));
+                }
             } while (!firstOnly && st.fetch());
         }
     } catch (...) {
@@ -609,6 +660,20 @@ TRecordList TDaoTable::FindFrom(soci::session &session,
     std::string sql = distinct ? "SELECT DISTINCT " : "SELECT ";
     sql += ColumnList(alias) + " FROM " + std::string(fromClause);
     return Select(session, sql, params, false);
+}
+
+TRecordList TDaoTable::FindFromWith(soci::session &session,
+                                    std::string_view fromClause,
+                                    const std::vector<TSqlParam> &params,
+                                    std::string_view alias,
+                                    const std::vector<std::string> &extraColumns,
+                                    std::vector<std::vector<std::int64_t>> &extras) const
+{
+    std::string sql = "SELECT " + ColumnList(alias);
+    for (const std::string &column : extraColumns)
+        sql += ", " + column;
+    sql += " FROM " + std::string(fromClause);
+    return Select(session, sql, params, false, extraColumns.size(), &extras);
 }
 
 bool TDaoTable::Exists(soci::session &session, const std::vector<TSqlValue> &key) const
@@ -660,10 +725,63 @@ struct TDaoTable::TWriter::TState
     std::vector<const TColumn *> Columns;
     std::vector<TSlot> Slots;
     std::unique_ptr<soci::statement> Statement;
+    std::vector<TSqlParam> Fixed;
+    std::vector<TSlot> FixedSlots;
+    std::string Sql;
 };
 
+TDaoTable::TWriter::TWriter(const TDaoTable &table,
+                            soci::session &session,
+                            std::vector<TSqlParam> fixed)
+    : m_state(new TState{session, table, {}, {}, nullptr, std::move(fixed), {}, {}})
+{
+    std::vector<std::string> names;
+    for (const TColumn &c : table.m_columns)
+        if (!c.Has(col::NotWritten)) {
+            m_state->Columns.push_back(&c);
+            names.push_back(c.Def.Column);
+        }
+    for (const TSqlParam &p : m_state->Fixed)
+        names.push_back(p.Name);
+    m_state->Sql = "INSERT INTO " + table.m_table + " (" + Join(names, "") + ") VALUES ("
+                   + Join(names, ":") + ")";
+    m_state->Slots.resize(m_state->Columns.size());
+    m_state->FixedSlots.resize(m_state->Fixed.size());
+    m_state->Statement = std::make_unique<soci::statement>(session);
+    for (std::size_t i = 0; i < m_state->Columns.size(); ++i) {
+        PrepareSlot(m_state->Slots[i], m_state->Columns[i]->Def.Kind, session);
+        ExchangeUse(*m_state->Statement, m_state->Slots[i], m_state->Columns[i]->Def.Column);
+    }
+    BindParams(*m_state->Statement, m_state->FixedSlots, m_state->Fixed, session);
+    m_state->Statement->alloc();
+    m_state->Statement->prepare(m_state->Sql);
+    m_state->Statement->define_and_bind();
+}
+
+void TDaoTable::TWriter::SetFixed(std::size_t index, const TSqlValue &value)
+{
+    SetSlotValue(m_state->FixedSlots.at(index), value, m_state->Fixed.at(index).Trim);
+}
+
+std::string TDaoTable::TWriter::SqlText(const model::TROComplexType &record) const
+{
+    // the same values Write binds, on a copy of the slots
+    std::string values;
+    for (std::size_t i = 0; i < m_state->Columns.size(); ++i) {
+        TSlot slot;
+        slot.Kind = m_state->Slots[i].Kind == TParamKind::Memo ? TParamKind::String
+                                                                : m_state->Slots[i].Kind;
+        SetSlotFromRecord(slot, *m_state->Columns[i], record);
+        values += (i ? ", " : "") + SlotLiteral(slot);
+    }
+    for (TSlot &slot : m_state->FixedSlots)
+        values += ", " + SlotLiteral(slot);
+    const std::string &sql = m_state->Sql.empty() ? m_state->Table.m_insertSql : m_state->Sql;
+    return sql.substr(0, sql.find(" VALUES (")) + " VALUES (" + values + ");";
+}
+
 TDaoTable::TWriter::TWriter(const TDaoTable &table, soci::session &session, TMode mode)
-    : m_state(new TState{session, table, {}, {}, nullptr})
+    : m_state(new TState{session, table, {}, {}, nullptr, {}, {}, {}})
 {
     // Update binds the written columns and then the key, as its text names them.
     for (const TColumn &c : table.m_columns) {
@@ -749,6 +867,59 @@ void TDaoTable::DeleteWhere(soci::session &session,
                             const std::vector<TSqlParam> &params) const
 {
     ExecuteWithParams(session, "DELETE FROM " + m_table + " WHERE " + std::string(where), params);
+}
+
+struct TDaoTable::TDeleter::TState
+{
+    std::vector<TSqlParam> Params;
+    std::vector<TSlot> Slots;
+    std::unique_ptr<soci::statement> Statement;
+    std::string Sql;
+};
+
+TDaoTable::TDeleter::TDeleter(const TDaoTable &table,
+                              soci::session &session,
+                              std::string_view where,
+                              std::vector<TSqlParam> params)
+    : m_state(new TState{std::move(params), {}, nullptr, {}})
+{
+    m_state->Slots.resize(m_state->Params.size());
+    m_state->Statement = std::make_unique<soci::statement>(session);
+    for (std::size_t i = 0; i < m_state->Params.size(); ++i) {
+        PrepareSlot(m_state->Slots[i], m_state->Params[i].Kind, session);
+        ExchangeUse(*m_state->Statement, m_state->Slots[i], m_state->Params[i].Name);
+    }
+    m_state->Statement->alloc();
+    m_state->Sql = "DELETE FROM " + table.Table() + " WHERE " + std::string(where);
+    m_state->Statement->prepare(m_state->Sql);
+    m_state->Statement->define_and_bind();
+}
+
+TDaoTable::TDeleter::~TDeleter() = default;
+
+std::string TDaoTable::TDeleter::SqlText(const std::vector<TSqlValue> &values) const
+{
+    std::string sql = m_state->Statement ? m_state->Sql : std::string();
+    for (std::size_t i = 0; i < values.size() && i < m_state->Params.size(); ++i) {
+        TSlot slot;
+        slot.Kind = m_state->Params[i].Kind == TParamKind::Memo ? TParamKind::String
+                                                                 : m_state->Params[i].Kind;
+        SetSlotValue(slot, values[i], m_state->Params[i].Trim);
+        const std::string name = ":" + m_state->Params[i].Name;
+        const std::size_t at = sql.find(name);
+        if (at != std::string::npos)
+            sql.replace(at, name.size(), SlotLiteral(slot));
+    }
+    return sql + ";";
+}
+
+void TDaoTable::TDeleter::Run(const std::vector<TSqlValue> &values)
+{
+    if (values.size() != m_state->Params.size())
+        throw core::Exception("A prepared DELETE of the wrong number of values");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        SetSlotValue(m_state->Slots[i], values[i], m_state->Params[i].Trim);
+    m_state->Statement->execute(true);
 }
 
 // --- hand-written reads ---------------------------------------------------------------------

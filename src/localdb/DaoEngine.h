@@ -64,6 +64,8 @@ inline constexpr unsigned NullReadsTrue = 1u << 7;       //!< a NULL Boolean rea
 inline constexpr unsigned NotUpdated = 1u << 8;          //!< left out of Update only
 //! A NULL column leaves the field as it was (a Boolean that only a non-NULL value sets).
 inline constexpr unsigned NullKeepsField = 1u << 9;
+//! A text loses every single quote when written (a data rule of downloaded names and codes).
+inline constexpr unsigned NoQuotes = 1u << 10;
 } // namespace col
 
 struct TColumnDef
@@ -133,6 +135,15 @@ public:
                          const std::vector<TSqlParam> &params,
                          std::string_view alias,
                          bool distinct = false) const;
+    //! As FindFrom, with integer columns of the joined tables selected after the map's columns
+    //! (full names, "SALE_ITEM.ITEM_GRADE_NUM"); `extras` gets each row's values in that
+    //! order, a NULL as 0.
+    TRecordList FindFromWith(soci::session &session,
+                             std::string_view fromClause,
+                             const std::vector<TSqlParam> &params,
+                             std::string_view alias,
+                             const std::vector<std::string> &extraColumns,
+                             std::vector<std::vector<std::int64_t>> &extras) const;
     //! DELETE FROM table WHERE where.
     void DeleteWhere(soci::session &session,
                      std::string_view where,
@@ -158,10 +169,39 @@ public:
     public:
         enum class TMode { Insert, Update };
         TWriter(const TDaoTable &table, soci::session &session, TMode mode);
+        //! An INSERT that also writes columns the record has no field for, each the same
+        //! value for every record (a download's time stamp).
+        TWriter(const TDaoTable &table, soci::session &session, std::vector<TSqlParam> fixed);
         ~TWriter();
         TWriter(const TWriter &) = delete;
         TWriter &operator=(const TWriter &) = delete;
         void Write(const model::TROComplexType &record);
+        //! A new value of the index-th fixed column for the rows that follow (a running number).
+        void SetFixed(std::size_t index, const TSqlValue &value);
+        //! The statement Write runs for the record, its values as SQL literals: readable
+        //! diagnostics only, never run.
+        std::string SqlText(const model::TROComplexType &record) const;
+
+    private:
+        struct TState;
+        std::unique_ptr<TState> m_state;
+    };
+
+    //! The prepared counterpart of DeleteWhere: one DELETE prepared once and run for many
+    //! values (the parameters' names and kinds are fixed; each Run gives their values).
+    class TDeleter
+    {
+    public:
+        TDeleter(const TDaoTable &table,
+                 soci::session &session,
+                 std::string_view where,
+                 std::vector<TSqlParam> params);
+        ~TDeleter();
+        TDeleter(const TDeleter &) = delete;
+        TDeleter &operator=(const TDeleter &) = delete;
+        void Run(const std::vector<TSqlValue> &values);
+        //! The DELETE with the values as SQL literals, for diagnostics.
+        std::string SqlText(const std::vector<TSqlValue> &values) const;
 
     private:
         struct TState;
@@ -174,7 +214,9 @@ private:
     TRecordList Select(soci::session &session,
                        const std::string &sql,
                        const std::vector<TSqlParam> &params,
-                       bool firstOnly) const;
+                       bool firstOnly,
+                       std::size_t extraCount = 0,
+                       std::vector<std::vector<std::int64_t>> *extras = nullptr) const;
     std::vector<TSqlParam> KeyParams(const std::vector<TSqlValue> &key) const;
 
     std::string m_table;

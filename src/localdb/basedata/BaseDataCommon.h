@@ -7,6 +7,7 @@
 #include "localdb/AutoCommit.h"
 #include "localdb/DaoEngine.h"
 #include "localdb/DaoHelpers.h"
+#include "localdb/FailureDump.h"
 #include "localdb/SystemBookFBDao.h"
 
 #include <filesystem>
@@ -24,14 +25,5 @@ namespace localdb {
 //! The branch number of this till (99: the tenant's own level); 0 until the shell sets it.
 int TillBranchNum();
 void SetTillBranchNum(int branchNum);
-
-//! A text as an SQL string literal (single quotes doubled), for diagnostic dumps only.
-std::string QuoteSqlText(std::string_view text);
-
-//! Writes a diagnostic dump (statements with their values) into the log folder, readable only
-//! by the till's user; a failure to write it is logged, never raised.
-void WriteFailureDump(const std::string &fileName, const std::string &text);
-//! The folder the dumps go to: the log file's folder, else the working folder.
-std::filesystem::path DumpFolder();
 
 } // namespace localdb

@@ -2,6 +2,8 @@
 
 #include "core/Logging.h"
 #include "core/RetailRules.h"
+#include "localdb/FieldList.h"
+#include "localdb/SystemBookFBDao.h"
 #include "localdb/TableDao.h"
 #include "localdb/items/CachedItemIndex.h"
 #include "localdb/items/ItemBarFBDao.h"
@@ -14,6 +16,10 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <soci/soci.h>
 
 namespace localdb {
 
@@ -175,6 +181,14 @@ std::shared_ptr<services::TCacheEntry> CachedItemList()
 TPosItemFBDao::TPosItemFBDao(soci::session &connection, std::string dbType)
     : m_connection(connection)
     , m_dbType(std::move(dbType))
+{}
+
+TPosItemFBDao::TPosItemFBDao(soci::session &connection,
+                             std::string dbType,
+                             config::TTenantLists tenants)
+    : m_connection(connection)
+    , m_dbType(std::move(dbType))
+    , m_tenants(std::move(tenants))
 {}
 
 const TDaoTable &TPosItemFBDao::Table()
@@ -491,6 +505,481 @@ std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByGradeBarcode(const st
                                                                         const std::string &barcode)
 {
     return FindByJoinedCode(book, barcode, "pos_item_grade", "ITEM_GRADE_BARCODE");
+}
+
+// --- bulk reads ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char *kItemOrder =
+    " ORDER BY POS_ITEM.ITEM_CATEGORY_CODE, POS_ITEM.ITEM_SEQUENCE, POS_ITEM.ITEM_NUM";
+
+//! The positions of each item's rows in a working list, in list order.
+using TPositions = std::unordered_map<int, std::vector<int>>;
+
+template <class TArray>
+TPositions PositionsOf(const TArray &list)
+{
+    TPositions positions;
+    for (int i = 0; i < list.Count(); ++i)
+        positions[list.GetItems(i)->ItemNum].push_back(i);
+    return positions;
+}
+
+//! The map of a reduced-column read: only while FullItemColumns is off, else the row lacks
+//! the first column of the whole row that MapPosItemRow asks for.
+const TDaoTable &ReducedRead()
+{
+    if (items::FullItemColumns())
+        for (const TColumnDef &c : PosItemColumns(true))
+            if (FullOnlyColumns().count(c.Column))
+                throw EDatabaseError("Field '" + std::string(c.Column) + "' not found");
+    return ReducedMap();
+}
+
+} // namespace
+
+//! The child rows of a bulk read. The lists come item number descending (and barcodes and
+//! grades number descending within an item), so an item's rows taken from its last position
+//! backwards come in ascending number. Taken rows move to their item; the lists free only
+//! what no item took.
+struct TPosItemFBDao::TWorkingLists
+{
+    std::unique_ptr<model::TPosItemKitArray> Kits;
+    std::unique_ptr<model::TItemBarArray> Bars;
+    std::unique_ptr<model::TPosItemGradeArray> Grades;
+    TPositions KitAt, BarAt, GradeAt;
+    //! Barcodes already handed out, for an item that comes twice (template rows).
+    std::unordered_map<int, const model::TItemBar *> GivenBars;
+
+    void Index()
+    {
+        if (Kits)
+            KitAt = PositionsOf(*Kits);
+        if (Bars)
+            BarAt = PositionsOf(*Bars);
+        if (Grades)
+            GradeAt = PositionsOf(*Grades);
+    }
+
+    void GiveKits(model::TPosItem &item)
+    {
+        auto &list = *item.GetPOSItemKitList();
+        auto found = KitAt.find(item.ItemNum);
+        if (found == KitAt.end())
+            return;
+        for (auto at = found->second.rbegin(); at != found->second.rend(); ++at)
+            list.Add(Kits->ReleaseItem(*at));
+        KitAt.erase(found);
+    }
+
+    void GiveBars(model::TPosItem &item)
+    {
+        auto &list = *item.GetItemBarList();
+        auto found = BarAt.find(item.ItemNum);
+        if (found == BarAt.end())
+            return;
+        for (auto at = found->second.rbegin(); at != found->second.rend(); ++at) {
+            if (Bars->GetItems(*at)) {
+                GivenBars[*at] = Bars->GetItems(*at);
+                list.Add(Bars->ReleaseItem(*at));
+            } else {
+                list.Add(CastRecord<model::TItemBar>(GivenBars[*at]->Clone()));
+            }
+        }
+    }
+
+    void GiveGrades(model::TPosItem &item)
+    {
+        auto &list = *item.GetPosItemGradeList();
+        auto found = GradeAt.find(item.ItemNum);
+        if (found == GradeAt.end())
+            return;
+        for (auto at = found->second.rbegin(); at != found->second.rend(); ++at)
+            list.Add(Grades->ReleaseItem(*at));
+        GradeAt.erase(found);
+    }
+
+    //! Moves the item's grade of that number to it, once; false when no such grade is left.
+    bool GiveGrade(model::TPosItem &item, std::int64_t gradeNum)
+    {
+        auto found = GradeAt.find(item.ItemNum);
+        if (found == GradeAt.end())
+            return false;
+        for (auto at = found->second.rbegin(); at != found->second.rend(); ++at) {
+            const model::TPosItemGrade *grade = Grades->GetItems(*at);
+            if (grade && grade->ItemGradeNum == gradeNum) {
+                item.GetPosItemGradeList()->Add(Grades->ReleaseItem(*at));
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+std::unique_ptr<model::TPosItemArray>
+TPosItemFBDao::Distribute(const TDaoTable &map,
+                          const std::string &fromClause,
+                          const std::vector<TSqlParam> &params,
+                          TWorkingLists &lists)
+{
+    lists.Index();
+    auto items = ToArray<model::TPosItemArray, model::TPosItem>(
+        map.FindFrom(m_connection, fromClause, params, "POS_ITEM"));
+    for (int i = 0; i < items->Count(); ++i) {
+        model::TPosItem &item = *items->GetItems(i);
+        if (core::IsKitItemType(item.ItemType))
+            lists.GiveKits(item);
+        lists.GiveBars(item);
+        if (core::IsGradedItemType(item.ItemType))
+            lists.GiveGrades(item);
+    }
+    return items;
+}
+
+std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindBySystemBook(const std::string &book)
+{
+    core::LogInfo("开始查询商品资料");
+    TWorkingLists lists;
+    core::LogInfo("FindItemKit");
+    lists.Kits = CoPosItemKitFBDao::Create(m_connection, m_dbType)->FindBySystemBook(book);
+    core::LogInfo("FindItemBar");
+    lists.Bars = CoItemBarDao::Create(m_connection, m_dbType)->FindBySystemBook(book);
+    core::LogInfo("FindByPosItemGrade");
+    lists.Grades = CoPosItemGradeDao::Create(m_connection, m_dbType)->FindBySystemBook(book);
+    core::LogInfo("FindItem");
+    core::LogInfo(std::string("detail:") + (items::FullItemColumns() ? "-1" : "0"));
+    auto items =
+        Distribute(ReadMap(), std::string("POS_ITEM WHERE ") + kValidItem + kItemOrder,
+                   ValidItem(book), lists);
+    core::LogInfo("完成查询商品资料");
+    return items;
+}
+
+std::unique_ptr<model::TPosItemArray>
+TPosItemFBDao::FindByManagementTemplate(const std::string &book)
+{
+    const std::string log = "MANAGEMENT_TEMPLATE ";
+    core::LogInfo(log + "开始查询商品资料");
+    TWorkingLists lists;
+    core::LogInfo(log + "FindItemKit");
+    auto kits = CoPosItemKitFBDao::Create(m_connection, m_dbType);
+    lists.Kits = m_tenants.Contains(config::tenantlist::TemplateKitTenants, book)
+                     ? kits->FindByManagementTemplate(book)
+                     : kits->FindBySystemBook(book);
+    core::LogInfo(log + "FindItemBar");
+    auto bars = CoItemBarDao::Create(m_connection, m_dbType);
+    lists.Bars = m_tenants.Contains(config::tenantlist::TemplateBarcodeTenants, book)
+                     ? bars->FindByManagementTemplate(book)
+                     : bars->FindBySystemBook(book);
+    core::LogInfo(log + "FindByPosItemGrade");
+    lists.Grades = CoPosItemGradeDao::Create(m_connection, m_dbType)->FindBySystemBook(book);
+    core::LogInfo(log + "FindItem");
+    const TDaoTable &map = m_tenants.Contains(config::tenantlist::TemplateReducedColumnTenants, book)
+                               ? ReducedRead()
+                               : ReadMap();
+    // each item once, however many templates name it (no DISTINCT over the whole row)
+    auto items = Distribute(map,
+                            std::string("POS_ITEM WHERE POS_ITEM.ITEM_NUM IN (SELECT ITEM_NUM FROM "
+                                        "MANAGEMENT_TEMPLATE_DETAIL) AND ")
+                                + kValidItem + kItemOrder,
+                            ValidItem(book),
+                            lists);
+    core::LogInfo(log + "完成查询商品资料");
+    return items;
+}
+
+std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindTemplate(const std::string &prefix,
+                                                                  const std::string &table,
+                                                                  const std::string &book,
+                                                                  bool withChildren)
+{
+    core::LogInfo(prefix + "开始查询商品资料");
+    TWorkingLists lists;
+    if (withChildren) {
+        core::LogInfo(prefix + "FindItemKit");
+        lists.Kits = CoPosItemKitFBDao::Create(m_connection, m_dbType)->FindBySystemBook(book);
+        core::LogInfo(prefix + "FindItemBar");
+        lists.Bars = CoItemBarDao::Create(m_connection, m_dbType)->FindBySystemBook(book);
+    }
+    core::LogInfo(prefix + "FindByPosItemGrade");
+    lists.Grades = CoPosItemGradeDao::Create(m_connection, m_dbType)->FindBySystemBook(book);
+    lists.Index();
+    core::LogInfo(prefix + "FindItem");
+    std::vector<std::vector<std::int64_t>> gradeNums;
+    TRecordList rows = ReadMap().FindFromWith(
+        m_connection,
+        table + " LEFT JOIN POS_ITEM ON " + table + ".ITEM_NUM = POS_ITEM.ITEM_NUM WHERE "
+            + kValidItem + kItemOrder,
+        ValidItem(book),
+        "POS_ITEM",
+        {table + ".ITEM_GRADE_NUM"},
+        gradeNums);
+    auto items = std::make_unique<model::TPosItemArray>();
+    auto append = [&](std::unique_ptr<model::TROComplexType> row) -> model::TPosItem & {
+        auto item = CastRecord<model::TPosItem>(std::move(row));
+        if (withChildren) {
+            if (core::IsKitItemType(item->ItemType))
+                lists.GiveKits(*item);
+            lists.GiveBars(*item);
+        }
+        return *items->GetItems(items->Add(std::move(item)));
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::int64_t grade = gradeNums[r][0];
+        if (grade == 0) {
+            append(std::move(rows[r]));
+            continue;
+        }
+        const int num = static_cast<model::TPosItem &>(*rows[r]).ItemNum;
+        model::TPosItem *item = nullptr;
+        for (int i = items->Count() - 1; i >= 0 && !item; --i)
+            if (items->GetItems(i)->ItemNum == num)
+                item = items->GetItems(i);
+        if (!item)
+            item = &append(std::move(rows[r]));
+        lists.GiveGrade(*item, grade);
+    }
+    core::LogInfo(prefix + "完成查询商品资料");
+    return items;
+}
+
+std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByMachineAll(const std::string &book)
+{
+    return FindTemplate("MACHINE-All ", "SALE_ITEM", book, true);
+}
+
+std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByMachine(const std::string &book)
+{
+    return FindTemplate("MACHINE ", "SALE_ITEM", book, false);
+}
+
+std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindTrafficItems(const std::string &book)
+{
+    const std::string prefix = "TrafficItems ";
+    core::LogInfo(prefix + "开始查询商品资料");
+    TWorkingLists lists;
+    core::LogInfo(prefix + "FindByPosItemGrade");
+    lists.Grades = CoPosItemGradeDao::Create(m_connection, m_dbType)->FindBySystemBook(book);
+    lists.Index();
+    core::LogInfo(prefix + "FindItem");
+    auto items = std::make_unique<model::TPosItemArray>();
+    ForEachRow(m_connection,
+               std::string("SELECT POS_ITEM.ITEM_NUM, TRAFFIC_ITEM.ITEM_GRADE_NUM FROM TRAFFIC_ITEM "
+                           "LEFT JOIN POS_ITEM ON TRAFFIC_ITEM.ITEM_NUM = POS_ITEM.ITEM_NUM WHERE ")
+                   + kValidItem + kItemOrder,
+               ValidItem(book),
+               [&](const soci::row &row) {
+                   const int num = row.get<int>(0);
+                   const std::int64_t grade =
+                       row.get_indicator(1) == soci::i_null ? 0 : row.get<int>(1);
+                   model::TPosItem *item = nullptr;
+                   if (grade != 0)
+                       for (int i = items->Count() - 1; i >= 0 && !item; --i)
+                           if (items->GetItems(i)->ItemNum == num)
+                               item = items->GetItems(i);
+                   if (!item) {
+                       item = items->Add();
+                       item->ItemNum = num;
+                       item->GetPosItemGradeList();
+                   }
+                   if (grade != 0)
+                       lists.GiveGrade(*item, grade);
+               });
+    core::LogInfo(prefix + "完成查询商品资料");
+    return items;
+}
+
+std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByWebMachine(const std::string &book,
+                                                                      int posMachineNum)
+{
+    const std::string prefix = "MACHINE-WEB ";
+    core::LogInfo(prefix + "开始查询商品资料");
+    core::LogInfo(prefix + "FindItem");
+    std::vector<TSqlParam> params = ValidItem(book);
+    params.push_back(IntegerParam("POS_MACHINE_NUM", posMachineNum));
+    std::vector<std::vector<std::int64_t>> sequences;
+    TRecordList rows = ReadMap().FindFromWith(
+        m_connection,
+        "POS_MACHINE_DETAIL LEFT JOIN POS_ITEM ON POS_MACHINE_DETAIL.ITEM_NUM = POS_ITEM.ITEM_NUM "
+        "WHERE POS_MACHINE_DETAIL.SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND POS_ITEM.ITEM_DEL_TAG = "
+        ":ITEM_DEL_TAG AND POS_ITEM.ITEM_ELIMINATIVE_FLAG = :ITEM_ELIMINATIVE_FLAG AND "
+        "POS_MACHINE_DETAIL.POS_MACHINE_NUM = :POS_MACHINE_NUM ORDER BY "
+        "POS_MACHINE_DETAIL.MACHINE_ITEM_SEQUENCE, POS_ITEM.ITEM_NUM",
+        params,
+        "POS_ITEM",
+        {"POS_MACHINE_DETAIL.MACHINE_ITEM_SEQUENCE"},
+        sequences);
+    auto items = std::make_unique<model::TPosItemArray>();
+    std::unordered_set<int> seen;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        auto item = CastRecord<model::TPosItem>(std::move(rows[r]));
+        if (!seen.insert(item->ItemNum).second)
+            continue;
+        if (sequences[r][0] != 0)
+            item->ItemSequence = static_cast<int>(sequences[r][0]);
+        items->Add(std::move(item));
+    }
+    core::LogInfo(prefix + "完成查询商品资料");
+    return items;
+}
+
+// --- numbers, counts and flags --------------------------------------------------------------
+
+std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindZeroStoreItems(const std::string &,
+                                                                        int storehouseNum)
+{
+    std::vector<int> nums;
+    ForEachRow(m_connection,
+               "SELECT item_num FROM pos_item WHERE pos_item.item_type NOT IN (4, 5, 8) "
+               "ORDER BY item_num",
+               {},
+               [&](const soci::row &row) { nums.push_back(row.get<int>(0)); });
+    std::unordered_set<int> inStock;
+    ForEachRow(m_connection,
+               "SELECT item_num FROM inventory WHERE storehouse_num = :storehouse_num AND "
+               "inventory_amount > 0.001",
+               {IntegerParam("storehouse_num", storehouseNum)},
+               [&](const soci::row &row) { inStock.insert(row.get<int>(0)); });
+    auto items = std::make_unique<model::TPosItemArray>();
+    for (int num : nums)
+        if (!inStock.count(num))
+            items->Add()->ItemNum = num;
+    return items;
+}
+
+void TPosItemFBDao::MarkDeletedBySystemBook(const std::string &book)
+{
+    RunStatement(m_connection, [&] {
+        soci::statement st(m_connection);
+        std::string code = TrimBlanks(book);
+        int deleted = -1;
+        st.exchange(soci::use(deleted, "item_del_tag"));
+        st.exchange(soci::use(code, "system_book_code"));
+        st.alloc();
+        st.prepare("UPDATE pos_item SET item_del_tag = :item_del_tag WHERE system_book_code = "
+                   ":system_book_code");
+        st.define_and_bind();
+        st.execute(true);
+    });
+}
+
+namespace {
+
+items::TItemNumList ItemNumsOf(soci::session &session,
+                               const std::string &sql,
+                               const std::vector<TSqlParam> &params)
+{
+    items::TItemNumList nums;
+    ForEachRow(session, sql, params, [&](const soci::row &row) {
+        nums.Add(std::to_string(row.get<int>(0)));
+    });
+    return nums;
+}
+
+//! The stock-only condition: may not be sold without stock, not deleted, of the book.
+constexpr const char *kStockOnly =
+    "item_sale_no_store = :item_sale_no_store AND ITEM_DEL_TAG = :ITEM_DEL_TAG AND "
+    "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE";
+
+std::vector<TSqlParam> StockOnly(const std::string &book)
+{
+    return {TSqlParam{"item_sale_no_store", false, TParamKind::Boolean},
+            TSqlParam{"ITEM_DEL_TAG", false, TParamKind::Boolean},
+            Book(book)};
+}
+
+} // namespace
+
+items::TItemNumList TPosItemFBDao::FindItemNums(const std::string &book)
+{
+    return ItemNumsOf(m_connection,
+                      "SELECT item_num FROM pos_item WHERE system_book_code = :system_book_code "
+                      "ORDER BY item_num",
+                      {TextParam("system_book_code", book)});
+}
+
+items::TItemNumList TPosItemFBDao::FindItemNumsFrom(const std::string &book, int fromItemNum)
+{
+    return ItemNumsOf(m_connection,
+                      "SELECT item_num FROM pos_item WHERE system_book_code = :system_book_code "
+                      "AND ITEM_TYPE != 11 AND item_num >= :item_num ORDER BY item_num ROWS 3000",
+                      {TextParam("system_book_code", book), IntegerParam("item_num", fromItemNum)});
+}
+
+core::TDateTime TPosItemFBDao::FindMaxLastEditTime(const std::string &book)
+{
+    core::TDateTime latest;
+    TFieldList fields;
+    ForEachRow(m_connection,
+               "SELECT MAX(ITEM_LAST_EDIT_TIME) AS ITEM_LAST_EDIT_TIME FROM pos_item WHERE "
+               "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE",
+               {Book(book)},
+               [&](const soci::row &row) {
+                   fields.LoadFields(row);
+                   latest = TRowValues(row, fields).DateTime("ITEM_LAST_EDIT_TIME");
+               });
+    return latest;
+}
+
+int TPosItemFBDao::CountStockOnlyItems(const std::string &book)
+{
+    return static_cast<int>(Table().CountWhere(m_connection, kStockOnly, StockOnly(book)));
+}
+
+items::TItemNumList TPosItemFBDao::FindStockOnlyItemNums(const std::string &book)
+{
+    return ItemNumsOf(m_connection,
+                      std::string("SELECT item_num FROM pos_item WHERE ") + kStockOnly,
+                      StockOnly(book));
+}
+
+bool TPosItemFBDao::HasPackageItems(const std::string &book)
+{
+    return Table().CountWhere(m_connection,
+                              "item_package_actived = :item_package_actived AND ITEM_DEL_TAG = "
+                              ":ITEM_DEL_TAG AND SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE",
+                              {TSqlParam{"item_package_actived", true, TParamKind::Boolean},
+                               TSqlParam{"ITEM_DEL_TAG", false, TParamKind::Boolean},
+                               Book(book)})
+           > 0;
+}
+
+bool TPosItemFBDao::HasMachineItems(const std::string &book, int branchNum, int posMachineNum)
+{
+    long long count = 0;
+    ForEachRow(m_connection,
+               "SELECT COUNT(*) AS RECORD_COUNT FROM pos_machine_detail WHERE BRANCH_NUM = "
+               ":BRANCH_NUM AND POS_MACHINE_NUM = :POS_MACHINE_NUM AND SYSTEM_BOOK_CODE = "
+               ":SYSTEM_BOOK_CODE",
+               {IntegerParam("BRANCH_NUM", branchNum),
+                IntegerParam("POS_MACHINE_NUM", posMachineNum),
+                Book(book)},
+               [&](const soci::row &row) {
+                   TFieldList fields;
+                   fields.LoadFields(row);
+                   count = TRowValues(row, fields).Integer("RECORD_COUNT");
+               });
+    return count > 0;
+}
+
+void TPosItemFBDao::UpdatePosImageType(const std::string &book,
+                                       int itemNum,
+                                       const std::string &imageType)
+{
+    RunStatement(m_connection, [&] {
+        soci::statement st(m_connection);
+        std::string type = TrimBlanks(imageType);
+        std::string code = TrimBlanks(book);
+        st.exchange(soci::use(type, "pos_image_type"));
+        st.exchange(soci::use(code, "system_book_code"));
+        st.exchange(soci::use(itemNum, "item_num"));
+        st.alloc();
+        st.prepare("UPDATE pos_item SET pos_image_type = :pos_image_type WHERE system_book_code "
+                   "= :system_book_code AND item_num = :item_num");
+        st.define_and_bind();
+        st.execute(true);
+    });
 }
 
 std::shared_ptr<IPosItemFBDao> CoPosItemFBDao::Create(soci::session &connection,

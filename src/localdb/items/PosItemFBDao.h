@@ -7,7 +7,9 @@
 // declares its own core operations instead of taking them from TDaoOf.
 #pragma once
 
+#include "config/TenantLists.h"
 #include "localdb/DaoEngine.h"
+#include "localdb/items/ItemsCommon.h"
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/sales.h"
@@ -92,6 +94,45 @@ public:
                                                                      const std::string &filterType,
                                                                      bool exact,
                                                                      const std::string &text) = 0;
+
+    //! Every valid item of the book with its barcodes (ascending number), kit rows (kit types)
+    //! and grades (graded types, ascending number), each child table read once; extension rows
+    //! are not loaded. Ordered by category code, sequence, item number.
+    virtual std::unique_ptr<model::TPosItemArray> FindBySystemBook(const std::string &book) = 0;
+    //! The items of every tenant without stock in the storehouse (amount at most 0.001), kit
+    //! and service types left out; each record holds only ItemNum. The book is not used.
+    virtual std::unique_ptr<model::TPosItemArray> FindZeroStoreItems(const std::string &book,
+                                                                     int storehouseNum) = 0;
+    virtual void MarkDeletedBySystemBook(const std::string &book) = 0;
+    //! The book's item numbers, ascending.
+    virtual items::TItemNumList FindItemNums(const std::string &book) = 0;
+    //! At most 3000 item numbers of the book from fromItemNum upwards (type 11 left out).
+    virtual items::TItemNumList FindItemNumsFrom(const std::string &book, int fromItemNum) = 0;
+    //! The latest edit time of the book's items; 0 when it has none.
+    virtual core::TDateTime FindMaxLastEditTime(const std::string &book) = 0;
+    //! The valid items of the book that stand in a management template, each once, bulk as
+    //! FindBySystemBook (the tenant lists decide where kits, barcodes and columns come from).
+    virtual std::unique_ptr<model::TPosItemArray>
+    FindByManagementTemplate(const std::string &book) = 0;
+    //! The book's items that may not be sold without stock (not deleted).
+    virtual int CountStockOnlyItems(const std::string &book) = 0;
+    //! The till's sale-item template with kit rows, barcodes and the template's grades.
+    virtual std::unique_ptr<model::TPosItemArray> FindByMachineAll(const std::string &book) = 0;
+    //! The same template, items mapped with the template's grades only.
+    virtual std::unique_ptr<model::TPosItemArray> FindByMachine(const std::string &book) = 0;
+    //! The traffic-item template: records holding only ItemNum and the listed grades.
+    virtual std::unique_ptr<model::TPosItemArray> FindTrafficItems(const std::string &book) = 0;
+    //! Some item of the book that is not deleted has package sale enabled.
+    virtual bool HasPackageItems(const std::string &book) = 0;
+    virtual items::TItemNumList FindStockOnlyItemNums(const std::string &book) = 0;
+    virtual bool HasMachineItems(const std::string &book, int branchNum, int posMachineNum) = 0;
+    //! The items configured for one till, the first row of an item winning; a non-zero
+    //! machine sequence replaces ItemSequence.
+    virtual std::unique_ptr<model::TPosItemArray> FindByWebMachine(const std::string &book,
+                                                                   int posMachineNum) = 0;
+    virtual void UpdatePosImageType(const std::string &book,
+                                    int itemNum,
+                                    const std::string &imageType) = 0;
 };
 
 //! Column rules of pos_item beyond the engine's conventions (see Table()): some columns are
@@ -106,6 +147,8 @@ class TPosItemFBDao final : public IPosItemFBDao
 {
 public:
     TPosItemFBDao(soci::session &connection, std::string dbType);
+    //! With the tenant lists of the template reads (the built-in ones otherwise).
+    TPosItemFBDao(soci::session &connection, std::string dbType, config::TTenantLists tenants);
 
     //! The column map of every write: the 66 written columns and the read rules.
     static const TDaoTable &Table();
@@ -152,6 +195,28 @@ public:
                                                              bool exact,
                                                              const std::string &text) override;
 
+    std::unique_ptr<model::TPosItemArray> FindBySystemBook(const std::string &book) override;
+    std::unique_ptr<model::TPosItemArray> FindZeroStoreItems(const std::string &book,
+                                                                     int storehouseNum) override;
+    void MarkDeletedBySystemBook(const std::string &book) override;
+    items::TItemNumList FindItemNums(const std::string &book) override;
+    items::TItemNumList FindItemNumsFrom(const std::string &book, int fromItemNum) override;
+    core::TDateTime FindMaxLastEditTime(const std::string &book) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindByManagementTemplate(const std::string &book) override;
+    int CountStockOnlyItems(const std::string &book) override;
+    std::unique_ptr<model::TPosItemArray> FindByMachineAll(const std::string &book) override;
+    std::unique_ptr<model::TPosItemArray> FindByMachine(const std::string &book) override;
+    std::unique_ptr<model::TPosItemArray> FindTrafficItems(const std::string &book) override;
+    bool HasPackageItems(const std::string &book) override;
+    items::TItemNumList FindStockOnlyItemNums(const std::string &book) override;
+    bool HasMachineItems(const std::string &book, int branchNum, int posMachineNum) override;
+    std::unique_ptr<model::TPosItemArray> FindByWebMachine(const std::string &book,
+                                                                   int posMachineNum) override;
+    void UpdatePosImageType(const std::string &book,
+                                    int itemNum,
+                                    const std::string &imageType) override;
+
     //! Completes a mapped item: kit rows for kit types, grades for graded types, then the
     //! extension row (null when none) and the barcodes.
     void LoadItemDetails(model::TPosItem &item);
@@ -169,8 +234,21 @@ private:
                                                       const std::string &condition,
                                                       std::vector<TSqlParam> params);
 
+    struct TWorkingLists;
+    //! The bulk read: the item rows of the clause, each given its children from the lists.
+    std::unique_ptr<model::TPosItemArray> Distribute(const TDaoTable &map,
+                                                     const std::string &fromClause,
+                                                     const std::vector<TSqlParam> &params,
+                                                     TWorkingLists &lists);
+    //! The rows of a till template: the template's grade number beside each item row.
+    std::unique_ptr<model::TPosItemArray> FindTemplate(const std::string &prefix,
+                                                       const std::string &table,
+                                                       const std::string &book,
+                                                       bool withChildren);
+
     soci::session &m_connection;
     std::string m_dbType;
+    config::TTenantLists m_tenants;
 };
 
 class CoPosItemFBDao

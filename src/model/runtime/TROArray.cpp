@@ -129,6 +129,12 @@ void TROArray::SetItemRef(int index, std::unique_ptr<TROComplexType> value)
     m_items[index] = std::move(value);
 }
 
+std::unique_ptr<TROComplexType> TROArray::ReleaseItemRef(int index)
+{
+    CheckIndex(index);
+    return std::move(m_items[index]);
+}
+
 void TROArray::Grow()
 {
     int delta = 4;

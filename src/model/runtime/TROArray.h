@@ -44,6 +44,8 @@ public:
     TROComplexType *GetItemRef(int index) const;
     //! Stores value at index, freeing the element held there unless it is value itself.
     void SetItemRef(int index, std::unique_ptr<TROComplexType> value);
+    //! Hands the element at index to the caller and leaves a null in its slot.
+    std::unique_ptr<TROComplexType> ReleaseItemRef(int index);
     //! Appends (null allowed) and returns the new index.
     int Add(std::unique_ptr<TROComplexType> value);
     //! "Invalid index %d" outside 0..count-1.
@@ -88,6 +90,10 @@ public:
     TElement *GetItems(int index) const { return static_cast<TElement *>(GetItemRef(index)); }
     TElement *operator[](int index) const { return GetItems(index); }
     void SetItems(int index, std::unique_ptr<TElement> value) { SetItemRef(index, std::move(value)); }
+    std::unique_ptr<TElement> ReleaseItem(int index)
+    {
+        return std::unique_ptr<TElement>(static_cast<TElement *>(ReleaseItemRef(index).release()));
+    }
     int Add(std::unique_ptr<TElement> value) { return TROArray::Add(std::move(value)); }
     //! Appends a new default element and lends it.
     TElement *Add()

@@ -1,0 +1,364 @@
+#include "localdb/items/LocalPOSItemService.h"
+
+#include "core/Logging.h"
+#include "localdb/BulkStore.h"
+#include "localdb/LocalService.h"
+#include "localdb/TableDao.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/InventoryFBDao.h"
+#include "localdb/items/ItemMatrixFBDao.h"
+#include "localdb/items/PosItemFBDao.h"
+#include "localdb/items/PosItemGradeFBDao.h"
+#include "localdb/items/StoreMatrixFBDao.h"
+
+#include <soci/soci.h>
+
+#include <unordered_set>
+
+namespace localdb {
+
+namespace {
+
+std::shared_ptr<IPosItemFBDao> ItemDao(TShopDBPool *pool)
+{
+    TShopDBPool &p = PoolOrDefault(pool);
+    return CoPosItemFBDao::Create(p.GetConnection(), p.GetDBType());
+}
+
+std::string Joined(const std::vector<std::string> &nums, const char *separator)
+{
+    std::string text;
+    for (std::size_t i = 0; i < nums.size(); ++i)
+        text += (i ? separator : "") + nums[i];
+    return text;
+}
+
+//! The branch has no store-matrix contribution at the tenant's own level.
+constexpr int kTenantBranch = 99;
+
+//! The candidate numbers of the stock checks: the branch's not-store store-matrix rows, then
+//! the tenant's stock-only items, duplicates kept.
+std::vector<std::string> InventoryCandidates(TShopDBPool &pool, const std::string &book, int branch)
+{
+    std::vector<std::string> nums;
+    if (branch != kTenantBranch)
+        nums = CoStoreMatrixFBDao::Create(pool.GetConnection(), pool.GetDBType())
+                   ->FindNotStoreItemNums(book, branch)
+                   .Nums();
+    const auto stockOnly = CoPosItemFBDao::Create(pool.GetConnection(), pool.GetDBType())
+                               ->FindStockOnlyItemNums(book);
+    nums.insert(nums.end(), stockOnly.Nums().begin(), stockOnly.Nums().end());
+    return nums;
+}
+
+//! The failure rule of the stock texts: the result is emptied and the error raised again.
+template <class Work>
+std::string StockText(Work &&work)
+{
+    std::string result;
+    try {
+        result = work();
+    } catch (...) {
+        result.clear();
+        throw;
+    }
+    return result;
+}
+
+const TDaoTable &SaleItemTable()
+{
+    // the sale-item template of the till: item rows and grade rows numbered in one run
+    static const TDaoTable table("sale_item",
+                                 model::TPosItemGrade::kClassInfo,
+                                 {{"item_num", "ItemNum", TParamKind::Integer, col::Key},
+                                  {"item_grade_num",
+                                   "ItemGradeNum",
+                                   TParamKind::Int64,
+                                   col::NullWhenZero}});
+    return table;
+}
+
+const TDaoTable &TrafficItemTable()
+{
+    static const TDaoTable table(
+        "traffic_item",
+        model::TItemPolicyTemplateDetail::kClassInfo,
+        {{"item_num", "ItemNum", TParamKind::Integer, col::Key},
+         {"item_grade_num", "ItemGradeNum", TParamKind::Integer, col::NullWhenZero}});
+    return table;
+}
+
+} // namespace
+
+TLocalPOSItemService::TLocalPOSItemService(TShopDBPool *pool)
+    : m_pool(pool)
+{}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindBySystemBook(const std::string &ASystemBookCode)
+{
+    return ItemDao(m_pool)->FindBySystemBook(ASystemBookCode);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindByManagementTemplate(const std::string &ASystemBookCode,
+                                               const std::string &)
+{
+    return ItemDao(m_pool)->FindByManagementTemplate(ASystemBookCode);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindValidBySystemBook(const std::string &ASystemBookCode)
+{
+    return ItemDao(m_pool)->FindBySystemBook(ASystemBookCode);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindItemByBarcode(const std::string &ASystemBookCode,
+                                        const std::string &APosItemBarcode)
+{
+    return ItemDao(m_pool)->FindByBarcode(ASystemBookCode, APosItemBarcode);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindZeroStoreItem(const std::string &SystemBookCode,
+                                        std::int32_t StorehourseNum)
+{
+    return ItemDao(m_pool)->FindZeroStoreItems(SystemBookCode, StorehourseNum);
+}
+
+std::unique_ptr<model::TPosItem> TLocalPOSItemService::ReadItem(std::int32_t AItemNum)
+{
+    return ItemDao(m_pool)->Read(AItemNum);
+}
+
+std::unique_ptr<model::TPosItem> TLocalPOSItemService::ReadItemV2(std::int32_t AItemNum)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    // the clone is closed when it goes out of scope, also when the read raises
+    std::unique_ptr<soci::session> clone = pool.CloneConnection();
+    return CoPosItemFBDao::Create(*clone, pool.GetDBType())->Read(AItemNum);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindByMachine(const std::string &ASystemBookCode)
+{
+    return ItemDao(m_pool)->FindByMachineAll(ASystemBookCode);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindPosItemByMachine(const std::string &ASystemBookCode)
+{
+    return ItemDao(m_pool)->FindByMachine(ASystemBookCode);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindPosItemByWebMachine(const std::string &ASystemBookCode,
+                                              std::int32_t,
+                                              std::int32_t APosMachineNum)
+{
+    return ItemDao(m_pool)->FindByWebMachine(ASystemBookCode, APosMachineNum);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindPosItemsByCategory(const std::string &ASystemBookCode,
+                                             const std::string &ACategory)
+{
+    return ItemDao(m_pool)->FindByCategory(ASystemBookCode, ACategory);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindPosItemsByVarAndType(const std::string &ASystemBookCode,
+                                               const std::string &AItemFiterType,
+                                               const std::string &AKey)
+{
+    return ItemDao(m_pool)->FindByVarAndType(ASystemBookCode, AItemFiterType, AKey);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindItemGradeByBarcode(const std::string &ASystemBookCode,
+                                             const std::string &APosItemBarcode)
+{
+    return ItemDao(m_pool)->FindByGradeBarcode(ASystemBookCode, APosItemBarcode);
+}
+
+std::string TLocalPOSItemService::FindItemByNum(const std::string &ASystemBookCode,
+                                                std::int32_t AItemNum)
+{
+    return Joined(ItemDao(m_pool)->FindItemNumsFrom(ASystemBookCode, AItemNum).Nums(), ",");
+}
+
+std::unique_ptr<model::TPosItemMatrix> TLocalPOSItemService::ReadPosItemMatrix(std::int32_t AItemNum)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return CoPosItemMatrixDao::Create(pool.GetConnection(), pool.GetDBType())->Read(AItemNum);
+}
+
+std::unique_ptr<model::TPosItemMatrixArray>
+TLocalPOSItemService::FindPosItemMatrix(const std::string &ASystemBookCode)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return CoPosItemMatrixDao::Create(pool.GetConnection(), pool.GetDBType())
+        ->FindBySystemBook(ASystemBookCode);
+}
+
+std::unique_ptr<model::TPosItemGrade>
+TLocalPOSItemService::ReadPosItemGrade(std::int32_t AItemGradeNum)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return CoPosItemGradeDao::Create(pool.GetConnection(), pool.GetDBType())->Read(AItemGradeNum);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindTrafficPosItems(const std::string &ASystemBookCode)
+{
+    return ItemDao(m_pool)->FindTrafficItems(ASystemBookCode);
+}
+
+std::unique_ptr<model::TPosItemArray>
+TLocalPOSItemService::FindPosItemsByEqVarAndType(const std::string &ASystemBookCode,
+                                                 const std::string &AItemFiterType,
+                                                 const std::string &AKey,
+                                                 bool EqualAll)
+{
+    return ItemDao(m_pool)->FindByEqVarAndType(ASystemBookCode, AItemFiterType, EqualAll, AKey);
+}
+
+// --- stock checks and template flags --------------------------------------------------------
+
+bool TLocalPOSItemService::CheckInventory(const std::string &ASystemBookCode,
+                                          std::int32_t ABranchNum)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    if (ABranchNum != kTenantBranch
+        && CoStoreMatrixFBDao::Create(pool.GetConnection(), pool.GetDBType())
+                   ->CountNotStoreItems(ASystemBookCode, ABranchNum)
+               > 0)
+        return true;
+    return ItemDao(m_pool)->CountStockOnlyItems(ASystemBookCode) > 0;
+}
+
+bool TLocalPOSItemService::CheckInventoryCount(const std::string &ASystemBookCode,
+                                               std::int32_t ABranchNum)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    const int stockOnly = ItemDao(m_pool)->CountStockOnlyItems(ASystemBookCode);
+    if (ABranchNum == kTenantBranch)
+        return stockOnly > 100;
+    const int notStore = CoStoreMatrixFBDao::Create(pool.GetConnection(), pool.GetDBType())
+                             ->CountNotStoreItems(ASystemBookCode, ABranchNum);
+    return notStore + stockOnly > 200;
+}
+
+std::string TLocalPOSItemService::FindInventoryItemNums(const std::string &ASystemBookCode,
+                                                        std::int32_t ABranchNum)
+{
+    return StockText([&] {
+        return Joined(InventoryCandidates(PoolOrDefault(m_pool), ASystemBookCode, ABranchNum), ",");
+    });
+}
+
+std::string TLocalPOSItemService::FindZeroInventory(const std::string &ASystemBookCode,
+                                                    std::int32_t ABranchNum,
+                                                    std::int32_t AStorehouseNum)
+{
+    return StockText([&] {
+        TShopDBPool &pool = PoolOrDefault(m_pool);
+        auto rows = CoInventoryDao::Create(pool.GetConnection(), pool.GetDBType())
+                        ->FindByStorehouseNum(AStorehouseNum);
+        std::unordered_set<std::string> negative;
+        for (int i = 0; rows && i < rows->Count(); ++i)
+            if (rows->GetItems(i)->InventoryAmount < -0.0001)
+                negative.insert(std::to_string(rows->GetItems(i)->ItemNum));
+        std::string text;
+        std::unordered_set<std::string> listed;
+        for (const std::string &num : InventoryCandidates(pool, ASystemBookCode, ABranchNum))
+            if (negative.count(num) && listed.insert(num).second)
+                text += num + "\r\n";
+        return text;
+    });
+}
+
+bool TLocalPOSItemService::CheckEnablePackage(const std::string &ASystemBookCode)
+{
+    return ItemDao(m_pool)->HasPackageItems(ASystemBookCode);
+}
+
+bool TLocalPOSItemService::CheckPosMachine(const std::string &ASystemBookCode,
+                                           std::int32_t ABranchNum,
+                                           std::int32_t APosMachineNum)
+{
+    return ItemDao(m_pool)->HasMachineItems(ASystemBookCode, ABranchNum, APosMachineNum);
+}
+
+// --- bulk stores ----------------------------------------------------------------------------
+
+void TLocalPOSItemService::SavePosMachineItems(const std::string &,
+                                               const model::TPosItemArray *APosItems)
+{
+    const int count = APosItems ? APosItems->Count() : 0;
+    core::LogInfo("开始终端商品模板" + std::to_string(count));
+    TBulkStore::Store(PoolOrDefault(m_pool).GetConnection(), nullptr, [&](TBulkStore &store) {
+        store.BeginScript({"", "", "", "", "SaleItem_Exception.SQL"});
+        store.Delete(store.Deleter(SaleItemTable(), "1 = 1", {}), {});
+        TDaoTable::TWriter &writer = store.Writer(
+            SaleItemTable(), {TSqlParam{"sale_item_num", std::int64_t{0}, TParamKind::Integer}});
+        // one row per item without grades, else one per grade; numbered 1, 2, 3 ... over all
+        std::vector<std::unique_ptr<model::TPosItemGrade>> rows;
+        for (int i = 0; i < count; ++i) {
+            const model::TPosItem *item = APosItems->GetItems(i);
+            if (!item)
+                continue;
+            const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList();
+            auto add = [&](int itemNum, std::int64_t gradeNum) {
+                auto row = std::make_unique<model::TPosItemGrade>();
+                writer.SetFixed(0, static_cast<std::int64_t>(rows.size()) + 1);
+                row->ItemNum = itemNum;
+                row->ItemGradeNum = gradeNum;
+                store.Insert(writer, *row);
+                rows.push_back(std::move(row));
+            };
+            if (!grades || grades->Count() == 0)
+                add(item->ItemNum, 0);
+            else
+                for (int g = 0; g < grades->Count(); ++g)
+                    add(grades->GetItems(g)->ItemNum, grades->GetItems(g)->ItemGradeNum);
+        }
+        store.EndScript();
+    });
+    core::LogInfo("完成保存终端商品模板");
+}
+
+void TLocalPOSItemService::SaveTrafficPosItems(
+    const std::string &, const model::TItemPolicyTemplateDetailArray *AItemDetails)
+{
+    const int count = AItemDetails ? AItemDetails->Count() : 0;
+    core::LogInfo("开始引流商品模板" + std::to_string(count));
+    TBulkStore::Store(PoolOrDefault(m_pool).GetConnection(), nullptr, [&](TBulkStore &store) {
+        store.BeginScript({"", "", "", "", "TrafficItem_Exception.SQL"});
+        store.Delete(store.Deleter(TrafficItemTable(), "1 = 1", {}), {});
+        TDaoTable::TWriter &writer = store.Writer(
+            TrafficItemTable(), {TSqlParam{"traffic_item_num", std::int64_t{0}, TParamKind::Integer}});
+        for (int i = 0; i < count; ++i) {
+            const model::TItemPolicyTemplateDetail *detail = AItemDetails->GetItems(i);
+            if (!detail)
+                continue;
+            writer.SetFixed(0, std::int64_t{i + 1});
+            store.Insert(writer, *detail);
+        }
+        store.EndScript();
+    });
+    core::LogInfo("完成保存引流商品模板");
+}
+
+void RegisterLocalItemServices()
+{
+    RegisterLocalClass<services::IPOSItemService, TLocalPOSItemService>();
+}
+
+void UnregisterLocalItemServices()
+{
+    UnregisterLocalService<services::IPOSItemService>();
+}
+
+} // namespace localdb

@@ -1,0 +1,89 @@
+// The local item service: the sale side's item reads and searches, the stock checks and
+// template flags, and the bulk stores of the item downloads, over the local item tables. The
+// operations without local meaning keep the refusal of the generated base.
+#pragma once
+
+#include "services/positem.h"
+
+namespace localdb {
+
+class TShopDBPool;
+
+class TLocalPOSItemService final : public services::TLocalPOSItemServiceBase
+{
+public:
+    explicit TLocalPOSItemService(TShopDBPool *pool = nullptr);
+
+    static const char *ClassName() { return "TLocalPOSItemService"; }
+
+    // reads: pass-throughs to the item DAOs, new results owned by the caller
+    std::unique_ptr<model::TPosItemArray> FindBySystemBook(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindByManagementTemplate(const std::string &ASystemBookCode,
+                             const std::string &AManagementTemplate) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindValidBySystemBook(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindItemByBarcode(const std::string &ASystemBookCode, const std::string &APosItemBarcode) override;
+    std::unique_ptr<model::TPosItemArray> FindZeroStoreItem(const std::string &SystemBookCode,
+                                                            std::int32_t StorehourseNum) override;
+    std::unique_ptr<model::TPosItem> ReadItem(std::int32_t AItemNum) override;
+    //! As ReadItem, on a connection of its own, closed again on every path.
+    std::unique_ptr<model::TPosItem> ReadItemV2(std::int32_t AItemNum) override;
+    std::unique_ptr<model::TPosItemArray> FindByMachine(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindPosItemByMachine(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TPosItemArray> FindPosItemByWebMachine(const std::string &ASystemBookCode,
+                                                                  std::int32_t ABranchNum,
+                                                                  std::int32_t APosMachineNum) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindPosItemsByCategory(const std::string &ASystemBookCode, const std::string &ACategory) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindPosItemsByVarAndType(const std::string &ASystemBookCode,
+                             const std::string &AItemFiterType,
+                             const std::string &AKey) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindItemGradeByBarcode(const std::string &ASystemBookCode,
+                           const std::string &APosItemBarcode) override;
+    //! At most 3000 item numbers from AItemNum upwards, joined with ",".
+    std::string FindItemByNum(const std::string &ASystemBookCode, std::int32_t AItemNum) override;
+    std::unique_ptr<model::TPosItemMatrix> ReadPosItemMatrix(std::int32_t AItemNum) override;
+    std::unique_ptr<model::TPosItemMatrixArray>
+    FindPosItemMatrix(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TPosItemGrade> ReadPosItemGrade(std::int32_t AItemGradeNum) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindTrafficPosItems(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TPosItemArray>
+    FindPosItemsByEqVarAndType(const std::string &ASystemBookCode,
+                               const std::string &AItemFiterType,
+                               const std::string &AKey,
+                               bool EqualAll) override;
+
+    // stock checks and template flags (branch 99 has no store-matrix contribution)
+    bool CheckInventory(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;
+    bool CheckInventoryCount(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;
+    std::string FindInventoryItemNums(const std::string &ASystemBookCode,
+                                      std::int32_t ABranchNum) override;
+    std::string FindZeroInventory(const std::string &ASystemBookCode,
+                                  std::int32_t ABranchNum,
+                                  std::int32_t AStorehouseNum) override;
+    bool CheckEnablePackage(const std::string &ASystemBookCode) override;
+    bool CheckPosMachine(const std::string &ASystemBookCode,
+                         std::int32_t ABranchNum,
+                         std::int32_t APosMachineNum) override;
+
+    // bulk stores of downloads
+    void SavePosMachineItems(const std::string &ASystemBookCode,
+                             const model::TPosItemArray *APosItems) override;
+    void SaveTrafficPosItems(const std::string &ASystemBookCode,
+                             const model::TItemPolicyTemplateDetailArray *AItemDetails) override;
+
+private:
+    TShopDBPool *m_pool;
+};
+
+//! Registers the local item service with the factories (and withdraws it).
+void RegisterLocalItemServices();
+void UnregisterLocalItemServices();
+
+} // namespace localdb
