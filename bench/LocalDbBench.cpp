@@ -2,6 +2,7 @@
 // engine (one statement per Save, and one prepared writer for all rows)
 // against raw prepared SOCI inserts of the same rows. The ratio of the engine
 // to raw SOCI is what to watch (goal: within 1.5x).
+#include "BenchDatabase.h"
 #include "localdb/DaoEngine.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
@@ -19,42 +20,17 @@ namespace {
 
 constexpr int kRows = 100000;
 
-//! One database for the whole run, in its own folder with its own engine lock folder.
-class BenchDatabase
+//! One database for the whole run.
+class BenchDatabase : public benchsupport::TBenchDatabase
 {
 public:
     BenchDatabase()
+        : TBenchDatabase("till-bench")
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "till-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_dir = pattern;
-        std::filesystem::create_directories(m_dir / "lock");
-        ::setenv("FIREBIRD_LOCK", (m_dir / "lock").c_str(), 1);
-        localdb::TShopDBSettings s;
-        s.TenantCode = "1001";
-        s.BranchNum = 7;
-        s.AutoSynch = false;
-        s.ProgramDir = m_dir;
-        s.WorkingDir = m_dir;
-        s.PasswordStoreKey = "00112233445566778899aabbccddeeff";
-        pool = std::make_unique<localdb::TShopDBPool>(
-            s, std::make_unique<localdb::TBookInfoFile>(m_dir / "BookInfo"));
         pool->ExecuteSQL("insert into system_book (system_book_code, book_name) values ('1001', "
                          "'Bench')",
                          false);
     }
-    ~BenchDatabase()
-    {
-        pool.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::unique_ptr<localdb::TShopDBPool> pool;
-
-private:
-    std::filesystem::path m_dir;
 };
 
 BenchDatabase &Database()

@@ -3,6 +3,7 @@
 // with the plain conditions (operate time, the kept last day, uploaded shift; no check of the orders'
 // own sync flags). The same rows are seeded again before each timed call. The ratio of the
 // two is what to watch (goal: within 1.5x); the call runs at every close.
+#include "BenchDatabase.h"
 #include "core/TDateTime.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
@@ -22,27 +23,12 @@ namespace {
 constexpr int kDays = 60;
 constexpr int kOrdersPerDay = 300;
 
-class BenchDatabase
+class BenchDatabase : public benchsupport::TBenchDatabase
 {
 public:
     BenchDatabase()
+        : TBenchDatabase("till-bench-prune")
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "till-bench-prune-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_dir = pattern;
-        std::filesystem::create_directories(m_dir / "lock");
-        ::setenv("FIREBIRD_LOCK", (m_dir / "lock").c_str(), 1);
-        localdb::TShopDBSettings s;
-        s.TenantCode = "1001";
-        s.BranchNum = 7;
-        s.AutoSynch = false;
-        s.ProgramDir = m_dir;
-        s.WorkingDir = m_dir;
-        s.PasswordStoreKey = "00112233445566778899aabbccddeeff";
-        pool = std::make_unique<localdb::TShopDBPool>(
-            s, std::make_unique<localdb::TBookInfoFile>(m_dir / "BookInfo"));
         localdb::TUpgradeSettings upgrade;
         upgrade.TenantCode = "1001";
         localdb::UpgradeSchema1(*pool, upgrade);
@@ -66,13 +52,6 @@ public:
             }
         });
     }
-    ~BenchDatabase()
-    {
-        pool.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
     static core::TDateTime Day(int day) { return core::EncodeDate(2024, 1, 1) + day; }
     static std::string Bizday(int day) { return core::FormatDateTime("yyyymmdd", Day(day)); }
 
@@ -127,11 +106,6 @@ public:
             }
         });
     }
-
-    std::unique_ptr<localdb::TShopDBPool> pool;
-
-private:
-    std::filesystem::path m_dir;
 };
 
 BenchDatabase &Database()
