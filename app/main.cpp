@@ -101,6 +101,7 @@ int main(int argc, char **argv)
 
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
         exitCode = startup.Run(args).ExitCode;
+        steps.ShutDown();
     } catch (const std::exception &e) {
         std::cerr << "FrontTill: " << e.what() << std::endl;
         core::LogFatal(e.what());

@@ -68,6 +68,11 @@ std::shared_ptr<const TICCardConfig> TICCardConfig::SaveAndReload() const
     return fresh;
 }
 
+void SetICCardConfig(std::shared_ptr<const TICCardConfig> config)
+{
+    Instance().Set(std::move(config));
+}
+
 std::shared_ptr<const TICCardConfig> GetICCardConfig()
 {
     return Instance().Get(DeviceSettingsContext());

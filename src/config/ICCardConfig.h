@@ -37,6 +37,9 @@ private:
 //! The process-wide instance, constructed on first use; when construction throws, nothing is
 //! kept and the next call tries again.
 std::shared_ptr<const TICCardConfig> GetICCardConfig();
+//! Makes `config` the process-wide instance without writing the file (the start-up puts in one
+//! whose printer and reader are the device settings').
+void SetICCardConfig(std::shared_ptr<const TICCardConfig> config);
 //! Drops the instance held (SetDeviceSettingsContext calls it).
 void ResetICCardConfigInstance();
 

@@ -1,5 +1,6 @@
 #include "config/SettingValues.h"
 
+#include "core/AsciiText.h"
 #include "core/Exception.h"
 #include "core/FormatFloat.h"
 
@@ -12,28 +13,6 @@ namespace {
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i]))
-            != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Skips the leading blanks and the sign; answers whether the sign was "-".
@@ -71,7 +50,7 @@ std::optional<std::int32_t> TryReadSettingInt(std::string_view text)
     const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
     for (; i < text.size(); ++i) {
         const int digit =
-            hex ? HexDigit(text[i])
+            hex ? core::HexDigitValue(text[i])
                 : (std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0' : -1);
         if (digit < 0)
             return std::nullopt;
@@ -106,9 +85,9 @@ std::int32_t ReadLeadingDigits(std::string_view text)
 
 std::optional<bool> TryReadStrictBool(std::string_view text)
 {
-    if (EqualsNoCase(text, "true"))
+    if (core::EqualsNoCase(text, "true"))
         return true;
-    if (EqualsNoCase(text, "false"))
+    if (core::EqualsNoCase(text, "false"))
         return false;
     double number = 0;
     if (core::TryStrToFloat(text, number))
@@ -119,10 +98,10 @@ std::optional<bool> TryReadStrictBool(std::string_view text)
 std::optional<bool> TryReadLenientBool(std::string_view text)
 {
     for (const char *word : {"1", "true", "yes", "t", "y"})
-        if (EqualsNoCase(text, word))
+        if (core::EqualsNoCase(text, word))
             return true;
     for (const char *word : {"0", "false", "no", "f", "n"})
-        if (EqualsNoCase(text, word))
+        if (core::EqualsNoCase(text, word))
             return false;
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "core/Codec.h"
 
+#include "core/AsciiText.h"
 #include "core/Base64.h"
 #include "core/Digest.h"
 #include "core/Exception.h"
@@ -22,17 +23,6 @@ namespace {
 
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A key given as hexadecimal text: pairs of digits, everything else skipped, a lone last digit
 // dropped.
 std::string HexKeyBytes(std::string_view text)
@@ -40,7 +30,7 @@ std::string HexKeyBytes(std::string_view text)
     std::string bytes;
     int high = -1;
     for (char c : text) {
-        const int v = HexValue(c);
+        const int v = HexDigitValue(c);
         if (v < 0)
             continue;
         if (high < 0) {
@@ -225,12 +215,12 @@ std::string HexTextToStr(std::string_view text)
     std::string bytes;
     std::size_t i = 0;
     while (i < text.size()) {
-        const int high = HexValue(text[i]);
+        const int high = HexDigitValue(text[i]);
         if (high < 0) {
             ++i;
             continue;
         }
-        const int low = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         bytes.push_back(static_cast<char>(low >= 0 ? high * 16 + low : high));
         i += 2;
     }
@@ -335,7 +325,7 @@ std::string UnicodeEscapesToText(std::string_view text)
         const std::string_view digits = text.substr(pos + 2, 4);
         unsigned code = 0;
         for (char c : digits) {
-            const int v = HexValue(c);
+            const int v = HexDigitValue(c);
             if (v < 0 || digits.size() < 4)
                 throw EConvertError(
                     Format("'%s' is not a valid integer value", "$" + std::string(digits)));

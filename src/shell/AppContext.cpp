@@ -13,11 +13,6 @@ namespace {
 
 std::atomic<TAppContext *> g_context{nullptr};
 
-std::string PairName(const std::string &keyA, const std::string &keyB)
-{
-    return keyA + "|" + keyB;
-}
-
 } // namespace
 
 TBaseFrame::~TBaseFrame() = default;
@@ -43,14 +38,19 @@ TAppContext::TAppContext(config::AppPaths paths,
                          std::chrono::milliseconds cacheSweep)
     : m_paths(std::move(paths))
     , m_cache(std::move(clock), cacheSweep)
+    , m_cacheContext(m_cache, [this] { RefillAfterReset(); })
     , m_switches(std::make_unique<TTenantSwitches>(config::TTenantLists(),
                                                    [this] { return m_identity.BookCode; }))
+    , m_session(std::make_unique<params::TSessionState>(
+          m_cacheContext, m_logContext, m_sources, m_switches->Lists()))
 {}
 
 TAppContext::~TAppContext()
 {
     if (AppContext() == this)
         SetAppContext(nullptr);
+    if (params::HasSession() && &params::Session() == m_session.get())
+        params::SetSession(nullptr);
 }
 
 void TAppContext::LoadConfiguration(config::TConfigDefaults defaults)
@@ -62,19 +62,33 @@ void TAppContext::LoadConfiguration(config::TConfigDefaults defaults)
         m_paths.ProgramDir(), m_paths.DefaultValuesXml().filename().string());
     m_identity =
         config::ReadTillIdentity(platform::SettingsFile::InProgramDir(m_paths.ProgramDir()));
-    m_switches =
-        std::make_unique<TTenantSwitches>(config::TTenantLists::Load(m_paths.TenantListsFile()),
-                                          [this] { return m_identity.BookCode; });
+    // Assigned in place: the session holds a reference to the lists.
+    *m_switches = TTenantSwitches(config::TTenantLists::Load(m_paths.TenantListsFile()),
+                                  [this] { return m_identity.BookCode; });
+    CopyIdentityToSession();
+}
+
+void TAppContext::SetIdentity(config::TTillIdentity identity)
+{
+    m_identity = std::move(identity);
+    CopyIdentityToSession();
+}
+
+void TAppContext::CopyIdentityToSession()
+{
+    m_session->Book = m_identity.BookCode;
+    m_session->Branch = m_identity.BranchNumber();
+    m_session->LocalData = m_config ? m_config->DBServer.LocalDataMode : true;
 }
 
 void TAppContext::SetActiveAppUser(std::unique_ptr<model::TAppUser> user)
 {
-    m_activeAppUser = std::move(user);
+    m_session->User = std::move(user);
 }
 
 void TAppContext::SetActiveShiftTable(std::unique_ptr<model::TShiftTable> shift)
 {
-    m_activeShiftTable = std::move(shift);
+    m_session->Shift = std::move(shift);
 }
 
 void TAppContext::SetPrivilegeResources(std::unique_ptr<model::TPrivilegeResourceArray> resources)
@@ -103,7 +117,7 @@ void TAppContext::AddCached(const std::string &name,
                             int hitLimit,
                             int lifetimeMinutes)
 {
-    m_cache.Add(name, std::move(list), hitLimit, lifetimeMinutes);
+    m_cacheContext.AddCache(name, std::move(list), hitLimit, lifetimeMinutes);
 }
 
 void TAppContext::AddCachedPair(const std::string &keyA,
@@ -112,45 +126,49 @@ void TAppContext::AddCachedPair(const std::string &keyA,
                                 int hitLimit,
                                 int lifetimeMinutes)
 {
-    m_cache.Add(PairName(keyA, keyB), std::move(list), hitLimit, lifetimeMinutes);
+    m_cacheContext.AddCache2(keyA, keyB, std::move(list), hitLimit, lifetimeMinutes);
 }
 
 std::shared_ptr<ICacheEntry> TAppContext::GetCached(const std::string &name)
 {
-    return m_cache.Get(name);
+    return m_cacheContext.GetCache(name);
 }
 
 std::shared_ptr<ICacheEntry> TAppContext::GetCachedPair(const std::string &keyA,
                                                         const std::string &keyB)
 {
-    return m_cache.Get(PairName(keyA, keyB));
+    return m_cacheContext.GetCache2(keyA, keyB);
 }
 
 void TAppContext::RemoveCached(const std::string &name)
 {
-    m_cache.Remove(name);
+    m_cacheContext.RemoveCache(name);
 }
 
 void TAppContext::RemoveCachedPair(const std::string &keyA, const std::string &keyB)
 {
-    m_cache.Remove(PairName(keyA, keyB));
+    m_cacheContext.RemoveCache2(keyA, keyB);
 }
 
 void TAppContext::ResetCache()
 {
-    m_cache.Clear();
+    m_cacheContext.ResetCache();
+}
+
+void TAppContext::RefillAfterReset()
+{
     ConstValues().AggregatedPayInitialised = false;
-    if (m_activeAppUser) {
+    if (const auto &user = m_session->User) {
         auto users = std::make_unique<model::TAppUserArray>();
         auto copy = std::make_unique<model::TAppUser>();
-        copy->Assign(m_activeAppUser.get());
+        copy->Assign(user.get());
         users->Add(std::move(copy));
         m_cache.Add("ActiveAppUser", std::unique_ptr<model::TROArray>(std::move(users)), -1, -1);
     }
-    if (m_activeShiftTable) {
+    if (const auto &shift = m_session->Shift) {
         auto shifts = std::make_unique<model::TShiftTableArray>();
         auto copy = std::make_unique<model::TShiftTable>();
-        copy->Assign(m_activeShiftTable.get());
+        copy->Assign(shift.get());
         shifts->Add(std::move(copy));
         m_cache.Add(
             "ActiveShiftTable", std::unique_ptr<model::TROArray>(std::move(shifts)), -1, -1);

@@ -1,7 +1,7 @@
 // The process-wide application context: the loaded Config.xml, the named cache, the default-value
-// file with the running mark, the logged-in user and shift, the online flags and the registry of
-// the frames the main window hosts. It also offers the logging calls every part of the till uses
-// and rewrites the log configuration file.
+// file with the running mark, the session state (the logged-in user and shift among it), the
+// online flags and the registry of the frames the main window hosts. It also offers the logging
+// calls every part of the till uses and rewrites the log configuration file.
 #pragma once
 
 #include "config/AppPaths.h"
@@ -11,6 +11,9 @@
 #include "core/Logging.h"
 #include "core/TkCache.h"
 #include "model/runtime/TROArray.h"
+#include "params/session/SessionState.h"
+#include "params/sources/ParamSources.h"
+#include "services/context/NamedCacheContext.h"
 #include "shell/BaseFrame.h"
 #include "shell/TenantSwitches.h"
 
@@ -57,15 +60,24 @@ public:
     //! Book code, branch, installation and signing key from the settings file (read by
     //! LoadConfiguration; empty before).
     const config::TTillIdentity &Identity() const { return m_identity; }
-    void SetIdentity(config::TTillIdentity identity) { m_identity = std::move(identity); }
+    void SetIdentity(config::TTillIdentity identity);
     //! The tenant switches over TenantLists.ini (read by LoadConfiguration) and this till's book
-    //! code.
+    //! code. The object stays the same across loads, so references to its lists stay valid.
     const TTenantSwitches &TenantSwitches() const { return *m_switches; }
 
+    // --- Session state -------------------------------------------------------------------------
+    //! What the parameter getters, the calculation and the screens read of the till (the
+    //! start-up stores it as the process's session). Its cache, log, sources and tenant lists are
+    //! this context's; LoadConfiguration and SetIdentity copy the book code, the branch and the
+    //! local-data flag into it.
+    params::TSessionState &Session() { return *m_session; }
+    const params::TSessionState &Session() const { return *m_session; }
+
     // --- Logged-in user, shift and privileges --------------------------------------------------
-    model::TAppUser *ActiveAppUser() const { return m_activeAppUser.get(); }
+    //! The session's user and shift (the login sets them).
+    const model::TAppUser *ActiveAppUser() const { return m_session->User.get(); }
     void SetActiveAppUser(std::unique_ptr<model::TAppUser> user);
-    model::TShiftTable *ActiveShiftTable() const { return m_activeShiftTable.get(); }
+    const model::TShiftTable *ActiveShiftTable() const { return m_session->Shift.get(); }
     void SetActiveShiftTable(std::unique_ptr<model::TShiftTable> shift);
     model::TPrivilegeResourceArray *PrivilegeResources() const { return m_privileges.get(); }
     void SetPrivilegeResources(std::unique_ptr<model::TPrivilegeResourceArray> resources);
@@ -83,6 +95,10 @@ public:
     //! The registered frame of that class; core::Exception "Assertion failed" when none is (a
     //! programming error).
     TBaseFrame &FindFrame(std::string_view className) const;
+
+    // --- Cache and log as services reach them ---------------------------------------------------
+    services::ICacheContext &CacheContext() { return m_cacheContext; }
+    services::ILogContext &LogContext() { return m_logContext; }
 
     // --- Cache ---------------------------------------------------------------------------------
     TTkCache &Cache() { return m_cache; }
@@ -124,18 +140,22 @@ public:
 
 private:
     config::TDefaultValueConfig &RequireDefaultValues() const;
+    void RefillAfterReset();
+    void CopyIdentityToSession();
 
     config::AppPaths m_paths;
     TTkCache m_cache;
+    services::TNamedCacheContext m_cacheContext;
+    services::TCoreLogContext m_logContext;
     config::TTillIdentity m_identity;
     std::unique_ptr<TTenantSwitches> m_switches;
     std::unique_ptr<config::TConfig> m_config;
     std::unique_ptr<config::TDefaultValueConfig> m_defaultValues;
-    std::unique_ptr<model::TAppUser> m_activeAppUser;
-    std::unique_ptr<model::TShiftTable> m_activeShiftTable;
     std::unique_ptr<model::TPrivilegeResourceArray> m_privileges;
     std::map<std::string, TBaseFrame *, std::less<>> m_frames;
     std::mutex m_onlineLock;
+    params::TFactoryParamSources m_sources;
+    std::unique_ptr<params::TSessionState> m_session;
 };
 
 //! The context of the process; null before SetAppContext.

@@ -330,6 +330,10 @@ core::TDateTime THostServices::PosTokenCreated() const
 
 void THostServices::SetTerminalValues(TTerminalValues values)
 {
+    // The terminal look-up runs during start-up, before any screen reads the session.
+    params::TSessionState &session = m_app.Session();
+    session.MachineName = values.PosMachineName;
+    session.Sequence = values.PosMachineSequence;
     std::lock_guard lock(m_mutex);
     m_terminal = std::move(values);
 }
@@ -506,76 +510,14 @@ TJsonCaller &THostServices::GetJsonCaller(services::TJsonCallerKind kind, int ch
     return CallerOf(Caller::Center);
 }
 
-void THostServices::AddCache(const std::string &name,
-                             std::unique_ptr<model::TROArray> list,
-                             int hitLimit,
-                             int lifeMinutes)
+services::ICacheContext &THostServices::CacheContext()
 {
-    m_app.AddCached(name, std::move(list), hitLimit, lifeMinutes);
+    return m_app.CacheContext();
 }
 
-void THostServices::AddCache2(const std::string &name1,
-                              const std::string &name2,
-                              std::unique_ptr<model::TROArray> list,
-                              int hitLimit,
-                              int lifeMinutes)
+services::ILogContext &THostServices::LogContext()
 {
-    m_app.AddCachedPair(name1, name2, std::move(list), hitLimit, lifeMinutes);
-}
-
-std::shared_ptr<services::TCacheEntry> THostServices::GetCache(const std::string &name)
-{
-    return m_app.GetCached(name);
-}
-
-std::shared_ptr<services::TCacheEntry> THostServices::GetCache2(const std::string &name1,
-                                                                const std::string &name2)
-{
-    return m_app.GetCachedPair(name1, name2);
-}
-
-void THostServices::RemoveCache(const std::string &name)
-{
-    m_app.RemoveCached(name);
-}
-
-void THostServices::RemoveCache2(const std::string &name1, const std::string &name2)
-{
-    m_app.RemoveCachedPair(name1, name2);
-}
-
-void THostServices::ResetCache()
-{
-    m_app.ResetCache();
-}
-
-void THostServices::LogFatal(std::string_view text)
-{
-    core::LogFatal(text);
-}
-void THostServices::LogError(std::string_view text)
-{
-    core::LogError(text);
-}
-void THostServices::LogWarn(std::string_view text)
-{
-    core::LogWarn(text);
-}
-void THostServices::LogInfo(std::string_view text)
-{
-    core::LogInfo(text);
-}
-void THostServices::LogDebug(std::string_view text)
-{
-    core::LogDebug(text);
-}
-void THostServices::LogTrace(std::string_view text)
-{
-    core::LogTrace(text);
-}
-void THostServices::LogSecond(std::string_view text)
-{
-    TAppContext::LogToLogger2(text);
+    return m_app.LogContext();
 }
 
 } // namespace shell

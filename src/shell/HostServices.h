@@ -87,8 +87,6 @@ std::string GatewayHostOf(const std::string &posGatewayUrl);
 
 class THostServices final : public services::IHost,
                             public services::IROContext,
-                            public services::ICacheContext,
-                            public services::ILogContext,
                             public services::IJsonCallerProvider
 {
 public:
@@ -124,8 +122,9 @@ public:
 
     // --- IHost ------------------------------------------------------------------------------
     services::IROContext &RoContext() override { return *this; }
-    services::ICacheContext &CacheContext() override { return *this; }
-    services::ILogContext &LogContext() override { return *this; }
+    //! The application context's cache and log.
+    services::ICacheContext &CacheContext() override;
+    services::ILogContext &LogContext() override;
 
     // --- IROContext -------------------------------------------------------------------------
     bool IsLocalDataMode() const override;
@@ -157,32 +156,6 @@ public:
     services::TJsonHandOut GetCrmJsonCaller() override;
     services::TJsonHandOut GetOnlineOrderJsonCaller() override;
 
-    // --- ICacheContext ----------------------------------------------------------------------
-    void AddCache(const std::string &name,
-                  std::unique_ptr<model::TROArray> list,
-                  int hitLimit,
-                  int lifeMinutes) override;
-    void AddCache2(const std::string &name1,
-                   const std::string &name2,
-                   std::unique_ptr<model::TROArray> list,
-                   int hitLimit,
-                   int lifeMinutes) override;
-    std::shared_ptr<services::TCacheEntry> GetCache(const std::string &name) override;
-    std::shared_ptr<services::TCacheEntry> GetCache2(const std::string &name1,
-                                                     const std::string &name2) override;
-    void RemoveCache(const std::string &name) override;
-    void RemoveCache2(const std::string &name1, const std::string &name2) override;
-    void ResetCache() override;
-
-    // --- ILogContext ------------------------------------------------------------------------
-    void LogFatal(std::string_view text) override;
-    void LogError(std::string_view text) override;
-    void LogWarn(std::string_view text) override;
-    void LogInfo(std::string_view text) override;
-    void LogDebug(std::string_view text) override;
-    void LogTrace(std::string_view text) override;
-    void LogSecond(std::string_view text) override;
-
     // --- IJsonCallerProvider (the JSON-RPC operation frame) ---------------------------------
     services::TJsonCaller &GetJsonCaller(services::TJsonCallerKind kind, int channel) override;
 
@@ -193,6 +166,7 @@ public:
     void SetPosToken(std::string token, core::TDateTime created);
     std::string PosToken() const;
     core::TDateTime PosTokenCreated() const;
+    //! Also the POS machine name and sequence of the session.
     void SetTerminalValues(TTerminalValues values);
     TTerminalValues TerminalValues() const;
     void SetShortcutEnabled(bool value) { m_shortcutEnabled = value; }

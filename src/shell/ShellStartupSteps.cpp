@@ -1,5 +1,7 @@
 #include "shell/ShellStartupSteps.h"
 
+#include "config/ICCardConfig.h"
+#include "config/PosConfig.h"
 #include "config/TillIdentity.h"
 #include "core/Exception.h"
 #include "core/LogProperties.h"
@@ -52,6 +54,7 @@ void TShellStartupSteps::InitializeContext()
     m_values.ImagesDir = m_context.Paths().ImagesDir();
     m_values.TestEnvironment =
         m_context.Config()->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
+    params::SetSession(&m_context.Session());
 }
 
 bool TShellStartupSteps::AutoSynchEnabled() const
@@ -66,6 +69,21 @@ void TShellStartupSteps::SwitchOnAutoSynch()
         return;
     config->DBServer.AutoSynch = true;
     config->Save();
+}
+
+void TShellStartupSteps::CreateDeviceSettings()
+{
+    config::SetDeviceSettingsContext(config::TDeviceSettingsContext::ForProgram(m_context.Paths()));
+    const auto device = config::GetRetailPosConfig();
+    auto card = std::make_shared<config::TICCardConfig>(*config::GetICCardConfig());
+    card->Printer = device->Printer.Clone();
+    card->Reader = device->Reader.Clone();
+    config::SetICCardConfig(std::move(card));
+}
+
+int TShellStartupSteps::ShowJinUnit() const
+{
+    return config::GetRetailPosConfig()->PosOption.ShowJinUnit;
 }
 
 void TShellStartupSteps::DeleteConfigFile()
@@ -157,6 +175,7 @@ std::string TPosixProcessControl::ProgramFileName() const
 
 TShellStartupSteps::~TShellStartupSteps()
 {
+    ShutDown();
     if (m_pool && localdb::ShopDBPool() == m_pool.get()) {
         localdb::SetShopDBPool(nullptr);
     }
@@ -178,6 +197,18 @@ void TShellStartupSteps::CreateDatabasePool()
     localdb::retail::TRetailState retail;
     retail.MachineId = platform::MachineId();
     localdb::retail::ConfigureRetailState(std::move(retail));
+}
+
+void TShellStartupSteps::CreateDeviceModule()
+{
+    if (!m_devices)
+        m_devices = std::make_unique<TDeviceModule>(m_context.Paths(), Prompt);
+}
+
+void TShellStartupSteps::ShutDown()
+{
+    if (m_devices)
+        m_devices->ShutDown();
 }
 
 void TShellStartupSteps::OpenLocalDatabase()

@@ -1,5 +1,6 @@
 // The start-up steps this till can already do itself (single instance, the log, Config.xml and
-// TundraConfig.xml, the running mark) and the process control of a Linux till. Steps of parts
+// TundraConfig.xml, the session state, the device settings and the device module, the running
+// mark) and the process control of a Linux till. Steps of parts
 // that come later (database pool, server check, login, main window) are hooks set by the
 // program; until one is set its step keeps the default of IStartupSteps.
 #pragma once
@@ -7,6 +8,7 @@
 #include "config/TenantLists.h"
 #include "localdb/ShopDBPool.h"
 #include "shell/AppContext.h"
+#include "shell/DeviceModule.h"
 #include "shell/Startup.h"
 
 #include <functional>
@@ -24,9 +26,14 @@ public:
     //! From logKit_touch.properties; without the file, the log's standard set-up (the lines the
     //! installation's file holds), so a fresh till still writes Logs/FrontTill.log.
     void ConfigureLogging() override;
+    //! Loads the configuration and stores the context's session state as the process's session.
     void InitializeContext() override;
     bool AutoSynchEnabled() const override;
     void SwitchOnAutoSynch() override;
+    //! PosConfig.xml and ICCardConfig.xml from the program folder (written with their defaults
+    //! when missing); the member-card settings then use the device settings' printer and reader.
+    void CreateDeviceSettings() override;
+    int ShowJinUnit() const override;
     void DeleteConfigFile() override;
     RecognitionSettings Recognition() const override;
     std::string TenantCode() const override;
@@ -36,20 +43,30 @@ public:
     void MarkRunning() override;
     //! The pool of the till's own database; the file is created on a first start.
     void CreateDatabasePool() override;
+    //! The device module, built once.
+    void CreateDeviceModule() override;
     //! Connects and brings the schema up to date.
     void OpenLocalDatabase() override;
 
     localdb::TShopDBPool *DatabasePool() const { return m_pool.get(); }
+    //! Null before CreateDeviceModule.
+    TDeviceModule *Devices() const { return m_devices.get(); }
+    //! The end of the program: the device module's worker jobs get their bounded time (one
+    //! ERROR line per job left). The destructor does it when the program did not.
+    void ShutDown();
 
     //! The login dialog; without one the login counts as cancelled.
     std::function<bool()> LoginDialog;
     //! Where the single-instance lock lives (the user's runtime folder by default).
     std::filesystem::path LockDir;
+    //! Where the device loaders show their messages; null until the touch dialogs are wired in.
+    core::IPrompt *Prompt = nullptr;
 
 private:
     TAppContext &m_context;
     TConstValues &m_values;
     std::unique_ptr<localdb::TShopDBPool> m_pool;
+    std::unique_ptr<TDeviceModule> m_devices;
 };
 
 //! Ends the process for real; starts no Windows programs (they do not exist on this till).

@@ -73,6 +73,9 @@ TEST_F(AppContextTest, ResetCacheKeepsOnlyCopiesOfUserAndShift)
     auto *cached = static_cast<model::TAppUserArray *>(users->GetData())->GetItems(0);
     EXPECT_EQ(cached->AppUserCode, "0001");
     EXPECT_NE(cached, context.ActiveAppUser()) << "the cache holds a copy";
+    EXPECT_EQ(context.Session().ActiveUser().get(), context.ActiveAppUser())
+        << "the session holds the logged-in user";
+    EXPECT_EQ(context.Session().ActiveShift().get(), context.ActiveShiftTable());
     EXPECT_TRUE(context.GetCached("ActiveShiftTable"));
     context.RemoveCachedPair("ActiveAppUser", "x");
     context.RemoveCached("ActiveAppUser");

@@ -304,6 +304,9 @@ TEST_F(HostServicesTest, HostReferenceCacheAndOnlineFlag)
     EXPECT_THROW(
         cache.AddCache2("FILTER", "POS_ITEM", std::make_unique<model::TAppUserArray>(), -1, -1),
         core::Exception);
+    EXPECT_EQ(&cache, &app.CacheContext()) << "one cache for the host and the session";
+    EXPECT_TRUE(app.GetCachedPair("filter", "pos_item"));
+    EXPECT_EQ(&app.Session().Cache(), &cache);
     cache.RemoveCache2("FILTER", "POS_ITEM");
     EXPECT_EQ(cache.GetCache2("FILTER", "POS_ITEM"), nullptr);
 
@@ -311,7 +314,10 @@ TEST_F(HostServicesTest, HostReferenceCacheAndOnlineFlag)
                             .PosMachineIndex = 2,
                             .PosMachineName = "一号机",
                             .StorehouseNum = 3,
+                            .PosMachineSequence = 4,
                             .RpcFlag = true});
+    EXPECT_EQ(app.Session().PosMachineName(), "一号机");
+    EXPECT_EQ(app.Session().MachineSequence(), 4);
     EXPECT_EQ(ro.GetPosMachineNum(), 7);
     EXPECT_EQ(ro.GetPosMachineIndex(), 2);
     EXPECT_EQ(ro.GetPosMachineName(), "一号机");

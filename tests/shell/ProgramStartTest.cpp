@@ -63,6 +63,8 @@ TEST_F(ProgramStartTest, FreshMachineWritesConfigAndLogsInThePattern)
     const RunResult run = RunTill();
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(std::filesystem::exists(ConfigXml()));
+    EXPECT_TRUE(std::filesystem::exists(home / "PosConfig.xml")) << "device settings beside it";
+    EXPECT_TRUE(std::filesystem::exists(home / "ICCardConfig.xml"));
     const std::string log = core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("");
     EXPECT_TRUE(std::regex_search(
         log, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3} \[ INFO\] 读取配置文件\.\.\.)")))
@@ -83,6 +85,18 @@ TEST_F(ProgramStartTest, UnreadableConfigIsDeletedAndTheNextStartGetsPastIt)
     const RunResult next = RunTill();
     EXPECT_EQ(next.output.find("系统初始化失败"), std::string::npos) << next.output;
     EXPECT_TRUE(std::filesystem::exists(ConfigXml()));
+}
+
+TEST_F(ProgramStartTest, UnreadableDeviceSettingsEndTheStartButCostNoConfigXml)
+{
+    core::WriteFileAtomically(home / "PosConfig.xml", "<PosConfig><<");
+    const RunResult run = RunTill();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("提示: 系统初始化失败：配置文件(PosConfig.xml)出错，请重新配置!"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(ConfigXml()));
+    EXPECT_EQ(core::ReadWholeFile(home / "PosConfig.xml"), "<PosConfig><<") << "left for repair";
 }
 
 TEST_F(ProgramStartTest, WrongValueEndsButKeepsTheFileAndAutoSynchIsSwitchedOn)

@@ -7,6 +7,7 @@
 #include "core/TkCache.h"
 #include "model/runtime/TROArray.h"
 #include "services/context/HostContext.h"
+#include "services/context/NamedCacheContext.h"
 #include "services/ro/TROBinMessage.h"
 #include "services/ro/TROHTTPChannel.h"
 
@@ -58,40 +59,19 @@ public:
 };
 
 class TestHost final : public services::IHost,
-                       public services::ICacheContext,
-                       public services::ILogContext
+                       public services::TNamedCacheContext,
+                       public services::TCoreLogContext
 {
 public:
+    TestHost();
+
     services::IROContext &RoContext() override { return Ro; }
     services::ICacheContext &CacheContext() override { return *this; }
     services::ILogContext &LogContext() override { return *this; }
 
-    // the cache, as the main window's host services keep it (a pair is "name1|name2")
-    void AddCache(const std::string &name,
-                  std::unique_ptr<model::TROArray> list,
-                  int hitLimit,
-                  int lifeMinutes) override;
-    void AddCache2(const std::string &name1,
-                   const std::string &name2,
-                   std::unique_ptr<model::TROArray> list,
-                   int hitLimit,
-                   int lifeMinutes) override;
-    std::shared_ptr<services::TCacheEntry> GetCache(const std::string &name) override;
-    std::shared_ptr<services::TCacheEntry> GetCache2(const std::string &name1,
-                                                     const std::string &name2) override;
-    void RemoveCache(const std::string &name) override;
-    void RemoveCache2(const std::string &name1, const std::string &name2) override;
-    void ResetCache() override;
-
-    void LogFatal(std::string_view text) override;
-    void LogError(std::string_view text) override;
-    void LogWarn(std::string_view text) override;
-    void LogInfo(std::string_view text) override;
-    void LogDebug(std::string_view text) override;
-    void LogTrace(std::string_view text) override;
-    void LogSecond(std::string_view text) override;
-
     TStubRoContext Ro;
+    //! The cache behind AddCache and the rest, as the main window's host keeps it (a pair is
+    //! "name1|name2").
     core::TTkCacheT<model::TROArray> Cache;
 };
 

@@ -1,6 +1,7 @@
 #include "fakecenter/JsonRpcEndpoint.h"
 
-#include <cctype>
+#include "core/AsciiText.h"
+
 #include <chrono>
 #include <httplib.h>
 #include <stdexcept>
@@ -9,17 +10,6 @@
 namespace fakecenter {
 
 namespace {
-
-bool SameCi(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i]))
-            != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string GzipCompress(const std::string &data)
 {
@@ -46,7 +36,7 @@ std::string GzipCompress(const std::string &data)
 std::string JsonRpcEndpoint::Request::Header(const std::string &name) const
 {
     for (const auto &[key, value] : Headers)
-        if (SameCi(key, name))
+        if (core::EqualsNoCase(key, name))
             return value;
     return {};
 }
@@ -54,7 +44,7 @@ std::string JsonRpcEndpoint::Request::Header(const std::string &name) const
 bool JsonRpcEndpoint::Request::HasHeader(const std::string &name) const
 {
     for (const auto &header : Headers)
-        if (SameCi(header.first, name))
+        if (core::EqualsNoCase(header.first, name))
             return true;
     return false;
 }

@@ -1,5 +1,6 @@
 #include "paramdocs/doc/DocReader.h"
 
+#include "core/AsciiText.h"
 #include "core/Base64.h"
 #include "core/Codec.h"
 #include "core/DateUtils.h"
@@ -19,22 +20,6 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 [[noreturn]] void RaiseConvert(const char *pattern, std::string_view text)
 {
     throw core::EConvertError(core::Format(pattern, text));
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 template <typename T>
@@ -104,9 +89,9 @@ bool ToBoolean(std::string_view text)
     double number = 0;
     if (ParseDouble(text, number))
         return number != 0;
-    if (EqualsNoCase(text, "true"))
+    if (core::EqualsNoCase(text, "true"))
         return true;
-    if (EqualsNoCase(text, "false"))
+    if (core::EqualsNoCase(text, "false"))
         return false;
     RaiseConvert("'%s' is not a valid boolean value", text);
 }

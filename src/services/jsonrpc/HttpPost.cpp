@@ -1,5 +1,6 @@
 #include "services/jsonrpc/HttpPost.h"
 
+#include "core/AsciiText.h"
 #include "core/Exception.h"
 #include "core/Format.h"
 
@@ -28,17 +29,6 @@ std::string Trim(std::string text)
     while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
         ++start;
     return text.substr(start);
-}
-
-bool SameNameCi(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i]))
-            != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 struct Exchange
@@ -70,7 +60,7 @@ std::size_t OnHeader(char *data, std::size_t size, std::size_t count, void *user
         exchange.Reply.StatusLine = line;
         exchange.Reply.ContentEncoding.clear();
     } else if (const auto colon = line.find(':'); colon != std::string::npos) {
-        if (SameNameCi(line.substr(0, colon), "Content-Encoding"))
+        if (core::EqualsNoCase(line.substr(0, colon), "Content-Encoding"))
             exchange.Reply.ContentEncoding = Trim(line.substr(colon + 1));
     }
     return bytes;

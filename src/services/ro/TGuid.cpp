@@ -1,5 +1,6 @@
 #include "services/ro/TGuid.h"
 
+#include "core/AsciiText.h"
 #include "core/Exception.h"
 #include "core/Format.h"
 
@@ -9,23 +10,12 @@ namespace services {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads `digits` hex digits at text[pos]; false when any is not a hex digit.
 bool ReadHex(std::string_view text, std::size_t pos, int digits, std::uint64_t &out)
 {
     out = 0;
     for (int i = 0; i < digits; ++i) {
-        const int v = HexValue(text[pos + static_cast<std::size_t>(i)]);
+        const int v = core::HexDigitValue(text[pos + static_cast<std::size_t>(i)]);
         if (v < 0)
             return false;
         out = (out << 4) | static_cast<std::uint64_t>(v);

@@ -1,0 +1,36 @@
+#include "shell/DeviceModule.h"
+
+#include "platform/SettingsFile.h"
+
+namespace shell {
+
+namespace {
+
+platform::SettingsFile Settings(const config::AppPaths &paths)
+{
+    return platform::SettingsFile::InProgramDir(paths.ProgramDir());
+}
+
+} // namespace
+
+TDeviceModule::TDeviceModule(const config::AppPaths &paths, core::IPrompt *prompt)
+    : m_backends(devices::DeviceBackendRegistry::FromSettings(Settings(paths)))
+    , m_launcher(paths.ProgramDir())
+    , m_libraries(paths.ProgramDir(), m_backends, prompt)
+    , m_connector(devices::TDeviceConnectorOptions::FromSettings(paths.ProgramDir(), Settings(paths)),
+                  platform::PortMap(Settings(paths)),
+                  m_launcher,
+                  m_sleeper)
+{}
+
+TDeviceModule::~TDeviceModule()
+{
+    ShutDown();
+}
+
+std::size_t TDeviceModule::ShutDown(std::chrono::milliseconds bound)
+{
+    return m_jobs.Shutdown(bound);
+}
+
+} // namespace shell

@@ -1,0 +1,139 @@
+// The start-up's own steps on a program folder of their own: the session state, the device
+// settings, the device module and what the end of the program does with the worker jobs.
+#include "config/ICCardConfig.h"
+#include "config/PosConfig.h"
+#include "core/AtomicFile.h"
+#include "shell/ConstValue.h"
+#include "shell/ShellStartupSteps.h"
+#include "support/DeviceFakes.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace shell {
+namespace {
+
+class StartupWiringTest : public ::testing::Test
+{
+protected:
+    StartupWiringTest()
+        : context(config::AppPaths(dir.Path(), dir / "FrontTill"))
+    {}
+    ~StartupWiringTest() override { config::SetDeviceSettingsContext(nullptr); }
+
+    void WriteSettings(const std::string &text)
+    {
+        core::WriteFileAtomically(dir / "TillSettings.ini", text);
+    }
+
+    testsupport::TempDir dir;
+    TConstValues values;
+    TAppContext context;
+};
+
+TEST_F(StartupWiringTest, SessionAndDeviceSettingsComeFromTheProgramFolder)
+{
+    WriteSettings("TillBookCode=1001\nTillBranchNum=3\nServiceHotline=400-800-1234\n");
+    std::string cardFile;
+    {
+        TShellStartupSteps steps(context, values);
+        steps.InitializeContext();
+        ASSERT_TRUE(params::HasSession());
+        params::ISessionState &session = params::Session();
+        EXPECT_EQ(&session, &context.Session());
+        EXPECT_EQ(session.BookCode(), "1001");
+        EXPECT_EQ(session.BranchNum(), 3);
+        EXPECT_TRUE(session.IsLocalDataMode());
+        EXPECT_EQ(&session.TenantLists(), &context.TenantSwitches().Lists());
+        EXPECT_EQ(&session.Cache(), &context.CacheContext());
+        EXPECT_EQ(&session.Log(), &context.LogContext());
+
+        // The login sets the user on the context; the session reads the same object.
+        auto user = std::make_unique<model::TAppUser>();
+        user->AppUserCode = "0007";
+        context.SetActiveAppUser(std::move(user));
+        ASSERT_TRUE(session.ActiveUser());
+        EXPECT_EQ(session.ActiveUser()->AppUserCode, "0007");
+        context.SetActiveShiftTable(std::make_unique<model::TShiftTable>());
+        EXPECT_EQ(session.ActiveShift().get(), context.ActiveShiftTable());
+
+        // A fresh folder gets both files with their defaults.
+        steps.CreateDeviceSettings();
+        const auto ctx = config::DeviceSettingsContext();
+        EXPECT_EQ(ctx->ProgramDir, dir.Path());
+        EXPECT_EQ(ctx->BookCode, "1001");
+        EXPECT_EQ(ctx->ServiceHotline, "400-800-1234");
+        ASSERT_TRUE(std::filesystem::exists(dir / "PosConfig.xml"));
+        ASSERT_TRUE(std::filesystem::exists(dir / "ICCardConfig.xml"));
+        EXPECT_EQ(steps.ShowJinUnit(), 0);
+
+        // The device settings change; the next start hands their printer and reader to the
+        // member-card settings without rewriting ICCardConfig.xml.
+        auto changed = std::make_shared<config::TRetailPosConfig>(*config::GetRetailPosConfig());
+        changed->Printer.WinName = "COM3";
+        changed->Printer.BaudRate = 19200;
+        changed->Printer.PriceTagWinName = "标签机";
+        changed->Reader.CardType = "4442";
+        changed->PosOption.ShowJinUnit = 1;
+        changed->SaveAndReload();
+        cardFile = core::ReadWholeFile(dir / "ICCardConfig.xml").value_or("");
+    }
+    TShellStartupSteps next(context, values);
+    next.InitializeContext();
+    next.CreateDeviceSettings();
+    const auto card = config::GetICCardConfig();
+    EXPECT_EQ(card->Printer.WinName, "COM3");
+    EXPECT_EQ(card->Printer.BaudRate, 19200);
+    EXPECT_EQ(card->Printer.PriceTagWinName, "") << "a printer copy keeps only the port settings";
+    EXPECT_EQ(card->Reader.CardType, "4442");
+    EXPECT_EQ(next.ShowJinUnit(), 1);
+    EXPECT_EQ(core::ReadWholeFile(dir / "ICCardConfig.xml").value_or(""), cardFile)
+        << "ICCardConfig.xml itself is not rewritten";
+}
+
+TEST_F(StartupWiringTest, TheContextClearsTheSessionItStored)
+{
+    {
+        TAppContext own(config::AppPaths(dir.Path(), dir / "FrontTill"));
+        params::SetSession(&own.Session());
+        ASSERT_TRUE(params::HasSession());
+    }
+    EXPECT_FALSE(params::HasSession()) << "no session outlives its context";
+}
+
+TEST_F(StartupWiringTest, TheDeviceModuleIsBuiltOnceAndTheEndGivesItsJobsTheirTime)
+{
+    WriteSettings("SimulateDevices=1\n");
+    testsupport::LogCapture log;
+    TShellStartupSteps steps(context, values);
+    EXPECT_EQ(steps.Devices(), nullptr);
+    steps.CreateDeviceModule();
+    TDeviceModule *devices = steps.Devices();
+    ASSERT_NE(devices, nullptr);
+    steps.CreateDeviceModule();
+    EXPECT_EQ(steps.Devices(), devices) << "built once";
+    EXPECT_TRUE(log.Contains("设备库使用模拟设备"));
+    EXPECT_NE(devices->Backends().Simulator("POS_SDK.dll"), nullptr);
+    EXPECT_EQ(devices->Connector().Comm1().CommName(), "NULL");
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> quickDone;
+    devices->Jobs().Start("钱箱任务", [released] { released.wait(); });
+    devices->Jobs().Start("显示任务", [&quickDone] { quickDone.set_value(); });
+    quickDone.get_future().wait();
+
+    steps.ShutDown();
+    EXPECT_EQ(log.Count("后台任务未结束: 钱箱任务"), 1u);
+    EXPECT_FALSE(log.Contains("后台任务未结束: 显示任务"));
+    devices->Jobs().Start("迟到任务", [] {});
+    EXPECT_TRUE(log.Contains("程序正在退出，不再启动后台任务: 迟到任务"));
+    steps.ShutDown();
+    EXPECT_EQ(log.Count("后台任务未结束"), 1u) << "a second shutdown finds nothing to wait for";
+    release.set_value();
+}
+
+} // namespace
+} // namespace shell
