@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -133,26 +134,26 @@ TEST_F(PictureExportTest, SymbolsAndPicturesAreDrawnWhereTextModeLeavesThemOut)
 
 TEST_F(PictureExportTest, ChineseTextComesOutAsGlyphsNotBoxes)
 {
-    const QImage page = reports::ReceiptPictureExport(dir.Path())
-                            .RenderFirstPage(PrepareXml("<ReportTitle><Row><Text>欢迎光临</Text></Row>"
-                                                        "<Row><Text>&#xE000;&#xE001;</Text></Row></ReportTitle>"),
-                                             200, false);
-    const double column = 457.0 / 32;
-    const auto glyph = [&](int row, int index) {
-        const int lineHeight = page.height() / 2;
-        return page.copy(QRect(static_cast<int>(index * 2 * column), row * lineHeight,
-                               static_cast<int>(2 * column), lineHeight));
+    const reports::ReceiptPictureExport exporter(dir.Path());
+    const auto render = [&](const std::string &text) {
+        return exporter.RenderFirstPage(
+            PrepareXml("<ReportTitle><Row><Text>" + text + "</Text></Row></ReportTitle>"), 200, false);
     };
-    std::vector<QImage> chinese;
+    const QImage chinese = render("欢迎光临");
+    // Characters no font has: what a font without the Chinese glyphs would draw.
+    const QImage boxes = render("&#xE000;&#xE000;&#xE000;&#xE000;");
+    ASSERT_EQ(chinese.size(), boxes.size());
+    const double column = 457.0 / 32;
+    std::vector<QImage> glyphs;
     for (int i = 0; i < 4; ++i) {
-        chinese.push_back(glyph(0, i));
-        EXPECT_GT(DarkIn(chinese.back(), chinese.back().rect()), 20) << i;
+        const QRect cell(static_cast<int>(i * 2 * column), 0, static_cast<int>(2 * column), chinese.height());
+        glyphs.push_back(chinese.copy(cell));
+        EXPECT_GT(DarkIn(chinese, cell), 20) << i;
+        EXPECT_NE(glyphs.back(), boxes.copy(cell)) << i;
     }
-    for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j)
-            EXPECT_NE(chinese[static_cast<std::size_t>(i)], chinese[static_cast<std::size_t>(j)]) << i << j;
-    // Two characters no font has draw the same box: the check above would catch boxes.
-    EXPECT_EQ(glyph(1, 0), glyph(1, 1));
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        for (std::size_t j = i + 1; j < glyphs.size(); ++j)
+            EXPECT_NE(glyphs[i], glyphs[j]) << i << j;
 }
 
 TEST_F(PictureExportTest, PreviewTurnsPagesAndAsksToPrint)

@@ -87,11 +87,13 @@ TEST_F(PrintingRulesTest, TemplateLookupCases)
                                                          : reports::TemplateSelection::ChooseOrDefault;
         EXPECT_EQ(PrintOnBrand(c.kind, selection), c.printed);
         EXPECT_EQ(dispatch.calls.size(), c.printed ? 1u : 0u);
-        if (c.printed)
+        if (c.printed) {
             EXPECT_NE(Printed().find(c.firstLine), std::string::npos) << Printed();
+        }
         EXPECT_EQ(chooser.shown, c.dialogs);
-        if (c.dialogs > 0)
+        if (c.dialogs > 0) {
             EXPECT_EQ(chooser.preselected, c.preselected);
+        }
         EXPECT_TRUE(casePrompt.AllAnswered());
         EXPECT_EQ(casePrompt.Shown().size(), c.warning ? 1u : 0u);
         env.prompt = &prompt;

@@ -4,7 +4,7 @@
 // temporary program folder.
 #pragma once
 
-#include "TestHost.h"
+#include "support/TestHost.h"
 #include "model/reports.h"
 #include "platform/printing/IBrandPrintDispatch.h"
 #include "reports/engine/DataSet.h"
@@ -28,6 +28,12 @@ std::string OneLineTemplate(const std::string &line);
 
 struct RecordSpec
 {
+    RecordSpec(std::string name_, bool default_ = false, std::string file_ = {}, std::string mode_ = {})
+        : name(std::move(name_))
+        , isDefault(default_)
+        , file(std::move(file_))
+        , printMode(std::move(mode_))
+    {}
     std::string name;
     bool isDefault = false;
     std::string file;
