@@ -9,7 +9,6 @@
 #include "reports/engine/TextExport.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 

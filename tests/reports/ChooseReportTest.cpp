@@ -54,8 +54,14 @@ TEST_F(ChooseReportTest, ColumnsFollowTheRecordCount)
         bool bar;
         int columns;
     };
-    const Case cases[] = {{15, false, 1}, {16, false, 2}, {13, true, 1}, {14, true, 2},
-                          {26, true, 2},  {27, true, 3},  {39, true, 3}, {40, true, 4}};
+    const Case cases[] = {{15, false, 1},
+                          {16, false, 2},
+                          {13, true, 1},
+                          {14, true, 2},
+                          {26, true, 2},
+                          {27, true, 3},
+                          {39, true, 3},
+                          {40, true, 4}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.records) + (c.bar ? " bar" : ""));
         const auto records = Records(c.records);

@@ -50,12 +50,12 @@ std::vector<std::string> Lines(const reports::ReportTemplate &report,
 
 TEST(BandEngineTest, DataSetsAreWalkedRowByRow)
 {
-    const reports::ReportTemplate report = Read(Wrap(
-        "<ReportTitle><Row><Text>title</Text></Row></ReportTitle>"
-        "<MasterData dataSet=\"A\"><Row><Text width=\"10\">[A.\"Name\"]</Text></Row>"
-        "<Footer><Row><Text>end A</Text></Row></Footer></MasterData>"
-        "<MasterData dataSet=\"B\"><Row><Text>[B.\"Name\"]</Text></Row></MasterData>"
-        "<Summary><Row><Text>sum</Text></Row></Summary>"));
+    const reports::ReportTemplate report =
+        Read(Wrap("<ReportTitle><Row><Text>title</Text></Row></ReportTitle>"
+                  "<MasterData dataSet=\"A\"><Row><Text width=\"10\">[A.\"Name\"]</Text></Row>"
+                  "<Footer><Row><Text>end A</Text></Row></Footer></MasterData>"
+                  "<MasterData dataSet=\"B\"><Row><Text>[B.\"Name\"]</Text></Row></MasterData>"
+                  "<Summary><Row><Text>sum</Text></Row></Summary>"));
     struct Case
     {
         std::vector<Item> a;
@@ -65,7 +65,9 @@ TEST(BandEngineTest, DataSetsAreWalkedRowByRow)
     const std::vector<Case> cases = {
         {{}, {}, {"title", "end A", "sum"}},
         {{{"one"}}, {}, {"title", "one", "end A", "sum"}},
-        {{{"a1"}, {"a2"}, {"a3"}}, {{"b1"}, {"b2"}}, {"title", "a1", "a2", "a3", "end A", "b1", "b2", "sum"}},
+        {{{"a1"}, {"a2"}, {"a3"}},
+         {{"b1"}, {"b2"}},
+         {"title", "a1", "a2", "a3", "end A", "b1", "b2", "sum"}},
     };
     for (const Case &c : cases) {
         reports::ListDataSet<Item> a("A", c.a);
@@ -81,10 +83,10 @@ TEST(BandEngineTest, DataSetsAreWalkedRowByRow)
 
 TEST(BandEngineTest, DetailBandsWalkTheirSetForEachMasterRow)
 {
-    const reports::ReportTemplate report = Read(Wrap(
-        "<MasterData dataSet=\"Orders\"><Row><Text>[Orders.\"No\"]</Text></Row>"
-        "<DetailData dataSet=\"Lines\"><Row><Text>- [Lines.\"Name\"]</Text></Row>"
-        "<Footer><Row><Text>lines end</Text></Row></Footer></DetailData></MasterData>"));
+    const reports::ReportTemplate report =
+        Read(Wrap("<MasterData dataSet=\"Orders\"><Row><Text>[Orders.\"No\"]</Text></Row>"
+                  "<DetailData dataSet=\"Lines\"><Row><Text>- [Lines.\"Name\"]</Text></Row>"
+                  "<Footer><Row><Text>lines end</Text></Row></Footer></DetailData></MasterData>"));
     const std::vector<std::vector<std::string>> lines = {{"x", "y"}, {}, {"z"}};
     reports::FieldDataSet orders("Orders", [] { return 3; });
     orders.Field("No", [](int row) { return ReportValue(std::int64_t{row + 1}); });
@@ -92,23 +94,25 @@ TEST(BandEngineTest, DetailBandsWalkTheirSetForEachMasterRow)
         return static_cast<int>(lines[static_cast<std::size_t>(orders.CurrentRow())].size());
     });
     details.Field("Name", [&](int row) {
-        return ReportValue(lines[static_cast<std::size_t>(orders.CurrentRow())][static_cast<std::size_t>(row)]);
+        return ReportValue(
+            lines[static_cast<std::size_t>(orders.CurrentRow())][static_cast<std::size_t>(row)]);
     });
     reports::DataSetList sets;
     sets.Add(orders);
     sets.Add(details);
     EXPECT_EQ(Lines(report, sets),
-              (std::vector<std::string>{"1", "- x", "- y", "lines end", "2", "lines end", "3", "- z",
-                                        "lines end"}));
+              (std::vector<std::string>{
+                  "1", "- x", "- y", "lines end", "2", "lines end", "3", "- z", "lines end"}));
 }
 
 TEST(BandEngineTest, UnknownNamesPrintEmptyAndNameRulesHold)
 {
-    const reports::ReportTemplate report = Read(Wrap(
-        "<ReportTitle><Row><Text>a[Set.\"Missing\"]b[Nope.\"X\"]c[NoVar]d</Text></Row>"
-        "<Row><Text>[set.\"name\"]|[SET.NAME]|[Set.\"Name\"]</Text></Row></ReportTitle>"));
+    const reports::ReportTemplate report = Read(
+        Wrap("<ReportTitle><Row><Text>a[Set.\"Missing\"]b[Nope.\"X\"]c[NoVar]d</Text></Row>"
+             "<Row><Text>[set.\"name\"]|[SET.NAME]|[Set.\"Name\"]</Text></Row></ReportTitle>"));
     for (const auto rule : {reports::NameRule::Exact, reports::NameRule::CaseInsensitive}) {
-        reports::FieldDataSet set("Set", [] { return 1; }, rule);
+        reports::FieldDataSet set(
+            "Set", [] { return 1; }, rule);
         set.Field("Name", [](int) { return ReportValue(std::string("v")); });
         EXPECT_EQ(set.Value("Missing"), ReportValue{});
         reports::DataSetList sets;
@@ -131,7 +135,8 @@ TEST(BandEngineTest, CursorOfAnEmptySetIsAtItsEndAtOnce)
     std::vector<Item> two = {{"a"}, {"b"}};
     reports::ListDataSet<Item> set("S", two);
     set.Column("Name", [](const Item &item) { return ReportValue(item.name); })
-        .Column("Hidden", [](const Item &) { return ReportValue(1.0); }, false);
+        .Column(
+            "Hidden", [](const Item &) { return ReportValue(1.0); }, false);
     EXPECT_EQ(set.DeclaredFields(), std::vector<std::string>{"Name"});
     set.First();
     set.Next();
@@ -208,7 +213,8 @@ TEST(GbkLayoutTest, WidthsCountGbkBytesAndNeverSplitACharacter)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text + "/" + std::to_string(c.width));
-        const std::vector<std::string> lines = reports::LayOutText(c.text, c.width, c.align, c.wrap);
+        const std::vector<std::string> lines =
+            reports::LayOutText(c.text, c.width, c.align, c.wrap);
         EXPECT_EQ(lines, c.expected);
         for (const std::string &line : lines) {
             EXPECT_EQ(core::GbkWidth(line), static_cast<std::size_t>(c.width));
@@ -219,21 +225,22 @@ TEST(GbkLayoutTest, WidthsCountGbkBytesAndNeverSplitACharacter)
 
 TEST(TextExportTest, RowsOfCellsBecomeGbkLinesWithoutEmptyLines)
 {
-    const reports::ReportTemplate report = Read(Wrap(
-        "<ReportTitle>"
-        "<Row><Text width=\"*\" align=\"center\" bold=\"1\">欢迎光临</Text></Row>"
-        "<Row><Text>[Empty]</Text></Row>"
-        "<Row><Text width=\"6\">[Name]</Text><Text width=\"4\" align=\"right\" format=\"0.00\">[Money]</Text>"
-        "<Text width=\"*\" align=\"right\">x</Text></Row>"
-        "<Row><Line char=\"=\" width=\"10\"/></Row>"
-        "<Row><Barcode>[Code]</Barcode></Row>"
-        "<Row><QR side=\"20\">[Code]</QR></Row>"
-        "<Row><Picture name=\"ZCode\" file=\"ZCode.bmp\"/></Row>"
-        "<Row visibleIf=\"[Flag]\"><Text>shown when set</Text></Row>"
-        "<Row hiddenIf=\"[Flag]\"><Text>hidden when set</Text></Row>"
-        "<Row><Text visibleIf=\"Zero\">zero</Text><Text>!</Text></Row>"
-        "</ReportTitle>",
-        20));
+    const reports::ReportTemplate report =
+        Read(Wrap("<ReportTitle>"
+                  "<Row><Text width=\"*\" align=\"center\" bold=\"1\">欢迎光临</Text></Row>"
+                  "<Row><Text>[Empty]</Text></Row>"
+                  "<Row><Text width=\"6\">[Name]</Text><Text width=\"4\" align=\"right\" "
+                  "format=\"0.00\">[Money]</Text>"
+                  "<Text width=\"*\" align=\"right\">x</Text></Row>"
+                  "<Row><Line char=\"=\" width=\"10\"/></Row>"
+                  "<Row><Barcode>[Code]</Barcode></Row>"
+                  "<Row><QR side=\"20\">[Code]</QR></Row>"
+                  "<Row><Picture name=\"ZCode\" file=\"ZCode.bmp\"/></Row>"
+                  "<Row visibleIf=\"[Flag]\"><Text>shown when set</Text></Row>"
+                  "<Row hiddenIf=\"[Flag]\"><Text>hidden when set</Text></Row>"
+                  "<Row><Text visibleIf=\"Zero\">zero</Text><Text>!</Text></Row>"
+                  "</ReportTitle>",
+                  20));
     reports::ReportVariables variables;
     variables.Set("Name", std::string("香蕉苹果"));
     variables.Set("Money", 3.5);
@@ -242,9 +249,13 @@ TEST(TextExportTest, RowsOfCellsBecomeGbkLinesWithoutEmptyLines)
     variables.Set("Zero", 0.0);
     reports::DataSetList sets;
     const reports::PreparedReport prepared = reports::Prepare(report, sets, variables, {});
-    const std::vector<std::string> expected = {
-        "      欢迎光临", "香蕉苹3.50         x", "==========", "BARCODE", "6901234567892",
-        "shown when set", std::string(10, ' ') + "!"};
+    const std::vector<std::string> expected = {"      欢迎光临",
+                                               "香蕉苹3.50         x",
+                                               "==========",
+                                               "BARCODE",
+                                               "6901234567892",
+                                               "shown when set",
+                                               std::string(10, ' ') + "!"};
     EXPECT_EQ(reports::ReceiptTextExport::Lines(prepared), expected);
 
     testsupport::TempDir dir;
@@ -265,10 +276,10 @@ TEST(TextExportTest, RowsOfCellsBecomeGbkLinesWithoutEmptyLines)
 
 TEST(TextExportTest, HooksChangeObjectsBeforeTheyPrint)
 {
-    const reports::ReportTemplate report = Read(Wrap(
-        "<ReportTitle><Row><Text name=\"Reprint\">重打</Text></Row>"
-        "<Row><Text name=\"Shop\">[Shop]</Text></Row>"
-        "<Row><Barcode name=\"Bar\">1</Barcode></Row></ReportTitle>"));
+    const reports::ReportTemplate report =
+        Read(Wrap("<ReportTitle><Row><Text name=\"Reprint\">重打</Text></Row>"
+                  "<Row><Text name=\"Shop\">[Shop]</Text></Row>"
+                  "<Row><Barcode name=\"Bar\">1</Barcode></Row></ReportTitle>"));
     reports::ReportHooks hooks;
     std::vector<std::string> seen;
     hooks.beforeObjectPrint = [&](const std::string &name, reports::PrintObject &object) {
@@ -347,11 +358,9 @@ TEST(TemplateReadersTest, TextsNoReaderTakesPrintTheBuiltInTemplateWithOneWarnin
     reports::RegisterTemplateReader(reader);
     reports::Report report;
     std::string reason;
-    report.SetBuiltInTemplate(
-        *reports::ReadTillTemplate(Wrap("<ReportTitle><Row><Text>built in</Text></Row></ReportTitle>"), reason));
-    const auto text = [&] {
-        return reports::ReceiptTextExport::Lines(report.Prepare());
-    };
+    report.SetBuiltInTemplate(*reports::ReadTillTemplate(
+        Wrap("<ReportTitle><Row><Text>built in</Text></Row></ReportTitle>"), reason));
+    const auto text = [&] { return reports::ReceiptTextExport::Lines(report.Prepare()); };
     {
         testsupport::LogCapture log;
         EXPECT_FALSE(report.LoadFromText("<frxReport/>", "POS单据报表", "小票A"));
@@ -369,7 +378,8 @@ TEST(TemplateReadersTest, TextsNoReaderTakesPrintTheBuiltInTemplateWithOneWarnin
         // Our own root never goes to the readers; a bad one of ours is refused as well.
         testsupport::LogCapture log;
         const int reads = reader->reads;
-        EXPECT_FALSE(report.LoadFromText("<TillReport version=\"1\"><Bogus/></TillReport>", "OMS订单", "r"));
+        EXPECT_FALSE(
+            report.LoadFromText("<TillReport version=\"1\"><Bogus/></TillReport>", "OMS订单", "r"));
         EXPECT_EQ(reader->reads, reads);
         EXPECT_EQ(text(), std::vector<std::string>{"built in"});
         EXPECT_EQ(log.Count("WARN"), 1u);

@@ -1,8 +1,9 @@
 // The picture output: the 200 dpi monochrome receipt picture, the PDF of a long receipt, the
 // symbols drawn as pictures, visible Chinese text, and the preview.
+#include "reports/engine/PictureExport.h"
+
 #include "UiTestApp.h"
 #include "reports/engine/BandEngine.h"
-#include "reports/engine/PictureExport.h"
 #include "reports/engine/Preview.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/TemplateXml.h"
@@ -29,8 +30,8 @@ reports::PreparedReport PrepareXml(const std::string &bands,
                                    const std::string &page = "<Page width=\"58\" columns=\"32\"/>")
 {
     std::string reason;
-    const std::optional<reports::ReportTemplate> report =
-        reports::ReadTillTemplate("<TillReport version=\"1\">" + page + bands + "</TillReport>", reason);
+    const std::optional<reports::ReportTemplate> report = reports::ReadTillTemplate(
+        "<TillReport version=\"1\">" + page + bands + "</TillReport>", reason);
     EXPECT_TRUE(report) << reason;
     reports::DataSetList sets;
     return reports::Prepare(report ? *report : reports::ReportTemplate{}, sets, variables, {});
@@ -88,7 +89,8 @@ TEST_F(PictureExportTest, LongReceiptIsOnePdfPageOfThePapersWidth)
     const QRegularExpression pageObject("/Type\\s*/Page[^s]");
     EXPECT_EQ(QString::fromLatin1(pdf.data(), static_cast<int>(pdf.size())).count(pageObject), 1);
     const QRegularExpression mediaBox("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)");
-    const auto match = mediaBox.match(QString::fromLatin1(pdf.data(), static_cast<int>(pdf.size())));
+    const auto match =
+        mediaBox.match(QString::fromLatin1(pdf.data(), static_cast<int>(pdf.size())));
     ASSERT_TRUE(match.hasMatch());
     EXPECT_NEAR(match.captured(1).toDouble(), 58 / 25.4 * 72, 1.0);
     // 200 lines of text are far longer than the paper is wide.
@@ -100,22 +102,29 @@ TEST_F(PictureExportTest, SymbolsAndPicturesAreDrawnWhereTextModeLeavesThemOut)
     reports::ReportVariables variables;
     variables.Set("Code", std::string("6901234567892"));
     const reports::ReceiptPictureExport exporter(dir.Path());
-    const QImage blank = exporter.RenderFirstPage(PrepareXml("<ReportTitle><Row><Text>x</Text></Row></ReportTitle>"), 200, true);
+    const QImage blank = exporter.RenderFirstPage(
+        PrepareXml("<ReportTitle><Row><Text>x</Text></Row></ReportTitle>"), 200, true);
 
     const QImage barcode = exporter.RenderFirstPage(
-        PrepareXml("<ReportTitle><Row><Barcode height=\"10\">[Code]</Barcode></Row></ReportTitle>", variables),
-        200, true);
+        PrepareXml("<ReportTitle><Row><Barcode height=\"10\">[Code]</Barcode></Row></ReportTitle>",
+                   variables),
+        200,
+        true);
     ASSERT_GE(barcode.height(), 70);
     // Bars: one scan line across the symbol changes colour many times.
     int changes = 0;
     const int y = barcode.height() / 2;
     for (int x = 1; x < barcode.width(); ++x)
-        changes += (qGray(barcode.pixel(x, y)) < 128) != (qGray(barcode.pixel(x - 1, y)) < 128) ? 1 : 0;
+        changes +=
+            (qGray(barcode.pixel(x, y)) < 128) != (qGray(barcode.pixel(x - 1, y)) < 128) ? 1 : 0;
     EXPECT_GT(changes, 40);
 
     const QImage qr = exporter.RenderFirstPage(
-        PrepareXml("<ReportTitle><Row><QR side=\"20\" align=\"center\">[Code]</QR></Row></ReportTitle>", variables),
-        200, true);
+        PrepareXml(
+            "<ReportTitle><Row><QR side=\"20\" align=\"center\">[Code]</QR></Row></ReportTitle>",
+            variables),
+        200,
+        true);
     EXPECT_NEAR(qr.height(), 157, 2);
     EXPECT_GT(DarkIn(qr, qr.rect()), 1000);
 
@@ -125,7 +134,8 @@ TEST_F(PictureExportTest, SymbolsAndPicturesAreDrawnWhereTextModeLeavesThemOut)
     const QImage picture = exporter.RenderFirstPage(
         PrepareXml("<ReportTitle><Row><Picture name=\"Logo\" file=\"BLOGO.bmp\"/></Row>"
                    "<Row><Picture name=\"Missing\" file=\"nothing.bmp\"/></Row></ReportTitle>"),
-        200, true);
+        200,
+        true);
     // Scaled to the page width (457 px): twice as high as it is wide, halved.
     EXPECT_NEAR(picture.height(), 457 / 2, 2);
     EXPECT_GT(DarkIn(picture, QRect(0, 0, 457, 200)), 80000);
@@ -137,7 +147,9 @@ TEST_F(PictureExportTest, ChineseTextComesOutAsGlyphsNotBoxes)
     const reports::ReceiptPictureExport exporter(dir.Path());
     const auto render = [&](const std::string &text) {
         return exporter.RenderFirstPage(
-            PrepareXml("<ReportTitle><Row><Text>" + text + "</Text></Row></ReportTitle>"), 200, false);
+            PrepareXml("<ReportTitle><Row><Text>" + text + "</Text></Row></ReportTitle>"),
+            200,
+            false);
     };
     const QImage chinese = render("欢迎光临");
     // Characters no font has: what a font without the Chinese glyphs would draw.
@@ -146,7 +158,8 @@ TEST_F(PictureExportTest, ChineseTextComesOutAsGlyphsNotBoxes)
     const double column = 457.0 / 32;
     std::vector<QImage> glyphs;
     for (int i = 0; i < 4; ++i) {
-        const QRect cell(static_cast<int>(i * 2 * column), 0, static_cast<int>(2 * column), chinese.height());
+        const QRect cell(
+            static_cast<int>(i * 2 * column), 0, static_cast<int>(2 * column), chinese.height());
         glyphs.push_back(chinese.copy(cell));
         EXPECT_GT(DarkIn(chinese, cell), 20) << i;
         EXPECT_NE(glyphs.back(), boxes.copy(cell)) << i;
@@ -167,7 +180,8 @@ TEST_F(PictureExportTest, PreviewTurnsPagesAndAsksToPrint)
     ASSERT_TRUE(report.LoadFromText("<TillReport version=\"1\"><Page width=\"80\" height=\"60\" "
                                     "columns=\"42\"/><ReportTitle>"
                                         + rows + "</ReportTitle></TillReport>",
-                                    "其他收支报表", "test"));
+                                    "其他收支报表",
+                                    "test"));
     reports::PreviewModel model(report.PreviewPages());
     ASSERT_GT(model.PageCount(), 1);
     model.PriorPage();

@@ -26,8 +26,9 @@ class PrintingRulesTest : public ::testing::Test, public PrintingFixture
 {
 protected:
     //! Prints the receipt form of `kind` on the brand printer "iSmart" (which the fake takes).
-    bool PrintOnBrand(const std::string &kind,
-                      reports::TemplateSelection selection = reports::TemplateSelection::ChooseOrDefault)
+    bool
+    PrintOnBrand(const std::string &kind,
+                 reports::TemplateSelection selection = reports::TemplateSelection::ChooseOrDefault)
     {
         dispatch.brands = {"iSmart"};
         reports::KindPrintRequest request;
@@ -36,7 +37,10 @@ protected:
         request.printerName = "iSmart";
         return reports::PrintKindReport(form, request);
     }
-    std::string Printed() const { return dispatch.calls.empty() ? "" : Utf8(dispatch.calls.back().lines); }
+    std::string Printed() const
+    {
+        return dispatch.calls.empty() ? "" : Utf8(dispatch.calls.back().lines);
+    }
 
     reporttest::TestReceiptForm form;
 };
@@ -58,14 +62,59 @@ TEST_F(PrintingRulesTest, TemplateLookupCases)
         bool warning;
     };
     const std::vector<Case> cases = {
-        {"override beats two records", {{"甲"}, {"乙", true}}, "POS单据报表", true, 0, true, "override", 0, -2, false},
+        {"override beats two records",
+         {{"甲"}, {"乙", true}},
+         "POS单据报表",
+         true,
+         0,
+         true,
+         "override",
+         0,
+         -2,
+         false},
         {"one record without default", {{"甲"}}, "POS单据报表", false, {}, false, "", 0, -2, true},
         {"one default record", {{"甲", true}}, "POS单据报表", false, {}, true, "甲", 0, -2, false},
-        {"two records, second flagged", {{"甲"}, {"乙", true}}, "POS单据报表", false, 1, true, "乙", 1, 1, false},
-        {"two records, none flagged", {{"甲"}, {"乙"}}, "POS单据报表", false, 0, true, "甲", 1, -1, false},
+        {"two records, second flagged",
+         {{"甲"}, {"乙", true}},
+         "POS单据报表",
+         false,
+         1,
+         true,
+         "乙",
+         1,
+         1,
+         false},
+        {"two records, none flagged",
+         {{"甲"}, {"乙"}},
+         "POS单据报表",
+         false,
+         0,
+         true,
+         "甲",
+         1,
+         -1,
+         false},
         {"no records", {}, "POS单据报表", false, {}, true, "内置小票", 0, -2, false},
-        {"OMS takes the last", {{"一"}, {"二", true}, {"三"}}, "OMS订单", false, {}, true, "三", 0, -2, false},
-        {"cancel prints nothing", {{"甲"}, {"乙"}}, "POS单据报表", false, {}, false, "", 1, -1, false},
+        {"OMS takes the last",
+         {{"一"}, {"二", true}, {"三"}},
+         "OMS订单",
+         false,
+         {},
+         true,
+         "三",
+         0,
+         -2,
+         false},
+        {"cancel prints nothing",
+         {{"甲"}, {"乙"}},
+         "POS单据报表",
+         false,
+         {},
+         false,
+         "",
+         1,
+         -1,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,9 +131,9 @@ TEST_F(PrintingRulesTest, TemplateLookupCases)
         env.prompt = &casePrompt;
         if (c.warning)
             casePrompt.Expect(PromptKind::SystemBox, "请设置默认报表格式！").WithCaption("警告");
-        const reports::TemplateSelection selection = std::string(c.kind) == "OMS订单"
-                                                         ? reports::TemplateSelection::LastRecord
-                                                         : reports::TemplateSelection::ChooseOrDefault;
+        const reports::TemplateSelection selection =
+            std::string(c.kind) == "OMS订单" ? reports::TemplateSelection::LastRecord
+                                             : reports::TemplateSelection::ChooseOrDefault;
         EXPECT_EQ(PrintOnBrand(c.kind, selection), c.printed);
         EXPECT_EQ(dispatch.calls.size(), c.printed ? 1u : 0u);
         if (c.printed) {

@@ -1,7 +1,7 @@
 // A kind's report records read through the real local report service on the embedded database,
 // and printed: the report set is stored as the tenant resource named after the kind.
-#include "RetailTest.h"
 #include "ReportTestSupport.h"
+#include "RetailTest.h"
 #include "core/Gbk.h"
 #include "localdb/retail/BookResourceFBDao.h"
 #include "localdb/retail/LocalReportService.h"

@@ -29,9 +29,8 @@ std::unique_ptr<model::TReportArray> MakeRecords(const std::vector<RecordSpec> &
     return list;
 }
 
-std::unique_ptr<model::TReportArray> FakeReportService::LoadReportSet(const std::string &ABookCode,
-                                                                      std::int32_t ABranchNum,
-                                                                      const std::string &AReportType)
+std::unique_ptr<model::TReportArray> FakeReportService::LoadReportSet(
+    const std::string &ABookCode, std::int32_t ABranchNum, const std::string &AReportType)
 {
     ++loads[AReportType];
     lastBook = ABookCode;
@@ -73,7 +72,8 @@ bool RecordingDispatch::PrintReportByBrand(const std::string &printerName,
 bool RecordingDispatch::PrintLabelByBrand(const std::string &printerName,
                                           platform::printing::IPrintableReport &report)
 {
-    return PrintReportByBrand(printerName, report, platform::printing::kTextPrintMode, false, false);
+    return PrintReportByBrand(
+        printerName, report, platform::printing::kTextPrintMode, false, false);
 }
 
 const model::TReport *FakeChooser::ChooseReport(const model::TReportArray &records)
@@ -119,7 +119,9 @@ void TestReceiptForm::BeforeObjectPrint(const std::string &name, reports::PrintO
 PrintingFixture::PrintingFixture()
 {
     env.cache = &host;
-    env.reportService = [this] { return std::static_pointer_cast<services::IReportService>(service); };
+    env.reportService = [this] {
+        return std::static_pointer_cast<services::IReportService>(service);
+    };
     env.prompt = &prompt;
     env.bookCode = "1001";
     env.branchNum = 7;

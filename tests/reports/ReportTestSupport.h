@@ -4,7 +4,6 @@
 // temporary program folder.
 #pragma once
 
-#include "support/TestHost.h"
 #include "model/reports.h"
 #include "platform/printing/IBrandPrintDispatch.h"
 #include "reports/engine/DataSet.h"
@@ -14,6 +13,7 @@
 #include "services/shifts.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
+#include "support/TestHost.h"
 
 #include <map>
 #include <memory>
@@ -28,7 +28,10 @@ std::string OneLineTemplate(const std::string &line);
 
 struct RecordSpec
 {
-    RecordSpec(std::string name_, bool default_ = false, std::string file_ = {}, std::string mode_ = {})
+    RecordSpec(std::string name_,
+               bool default_ = false,
+               std::string file_ = {},
+               std::string mode_ = {})
         : name(std::move(name_))
         , isDefault(default_)
         , file(std::move(file_))

@@ -1,13 +1,13 @@
 // Barcode and QR pictures through zint: the BARCODE picture, the QR picture files, the BMP
 // writer, a failing symbol creation, and the Qt picture of a symbol.
+#include "reports/engine/Symbols.h"
+
 #include "core/Gbk.h"
 #include "platform/symbols/ZintSymbol.h"
-#include "reports/engine/Symbols.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
 #include <zint.h>
 
 #include <fstream>

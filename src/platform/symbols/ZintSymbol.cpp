@@ -141,9 +141,11 @@ RgbPicture Stretch(const RgbPicture &source, int width, int height)
     if (source.Empty())
         return stretched;
     for (int y = 0; y < stretched.height; ++y) {
-        const int sy = static_cast<int>(static_cast<long long>(y) * source.height / stretched.height);
+        const int sy =
+            static_cast<int>(static_cast<long long>(y) * source.height / stretched.height);
         for (int x = 0; x < stretched.width; ++x) {
-            const int sx = static_cast<int>(static_cast<long long>(x) * source.width / stretched.width);
+            const int sx =
+                static_cast<int>(static_cast<long long>(x) * source.width / stretched.width);
             const std::size_t from = (static_cast<std::size_t>(sy) * source.width + sx) * 3;
             const std::size_t to = (static_cast<std::size_t>(y) * stretched.width + x) * 3;
             std::memcpy(&stretched.rgb[to], &source.rgb[from], 3);
@@ -189,7 +191,8 @@ bool WriteBmp24(const RgbPicture &picture, const std::filesystem::path &path)
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
-    file.write(reinterpret_cast<const char *>(out.data()), static_cast<std::streamsize>(out.size()));
+    file.write(reinterpret_cast<const char *>(out.data()),
+               static_cast<std::streamsize>(out.size()));
     file.close();
     if (!file) {
         RemoveQuietly(path);
@@ -203,8 +206,10 @@ std::optional<RgbPicture> ReadBmp24(const std::filesystem::path &path)
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::nullopt;
-    std::vector<std::uint8_t> in((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (in.size() < 54 || in[0] != 'B' || in[1] != 'M' || GetLe16(in, 28) != 24 || GetLe32(in, 30) != 0)
+    std::vector<std::uint8_t> in((std::istreambuf_iterator<char>(file)),
+                                 std::istreambuf_iterator<char>());
+    if (in.size() < 54 || in[0] != 'B' || in[1] != 'M' || GetLe16(in, 28) != 24
+        || GetLe32(in, 30) != 0)
         return std::nullopt;
     const std::uint32_t offset = GetLe32(in, 10);
     const auto width = static_cast<std::int32_t>(GetLe32(in, 18));
@@ -219,7 +224,8 @@ std::optional<RgbPicture> ReadBmp24(const std::filesystem::path &path)
         return std::nullopt;
     RgbPicture picture = RgbPicture::White(width, height);
     for (int y = 0; y < height; ++y) {
-        const std::size_t row = offset + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride;
+        const std::size_t row =
+            offset + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride;
         for (int x = 0; x < width; ++x) {
             const std::size_t from = row + static_cast<std::size_t>(x) * 3;
             const std::size_t to = (static_cast<std::size_t>(y) * width + x) * 3;

@@ -8,20 +8,6 @@ namespace reports {
 
 namespace {
 
-//! Byte length of the UTF-8 character starting with `lead`.
-std::size_t CharLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 //! The width a character takes on a receipt: one column for a printable ASCII byte or a blank,
 //! none for another control byte, two for a character GBK holds in two bytes.
 int CharWidth(std::string_view text, std::size_t at)
@@ -44,8 +30,8 @@ std::vector<Piece> Split(const std::string &text, int width, bool wrap)
     std::vector<Piece> lines(1);
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t length = std::min(CharLength(static_cast<unsigned char>(text[at])),
-                                            text.size() - at);
+        const std::size_t length =
+            std::min(Utf8CharLength(static_cast<unsigned char>(text[at])), text.size() - at);
         if (text[at] == '\r' || text[at] == '\n') {
             // A line break inside a text starts a new line when the cell wraps.
             if (!wrap)
@@ -278,6 +264,19 @@ private:
 };
 
 } // namespace
+
+std::size_t Utf8CharLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
 
 IReportDataSet *DataSetList::Find(const std::string &name) const
 {

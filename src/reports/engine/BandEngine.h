@@ -47,6 +47,9 @@ private:
     std::vector<IReportDataSet *> m_sets;
 };
 
+//! Byte length of the UTF-8 character that starts with `lead` (1 for a stray byte).
+std::size_t Utf8CharLength(unsigned char lead);
+
 //! The text of a cell's references with its mask; an unknown data set or field gives empty.
 std::string ResolveText(const std::vector<TextPart> &parts,
                         const std::string &mask,

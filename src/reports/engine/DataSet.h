@@ -87,7 +87,8 @@ class ListDataSet : public FieldDataSet
 {
 public:
     ListDataSet(std::string name, const std::vector<Record> &rows, NameRule rule = NameRule::Exact)
-        : FieldDataSet(std::move(name), [&rows] { return static_cast<int>(rows.size()); }, rule)
+        : FieldDataSet(
+            std::move(name), [&rows] { return static_cast<int>(rows.size()); }, rule)
         , m_rows(rows)
     {}
     //! The getters hold the set itself: it stays where it was made.

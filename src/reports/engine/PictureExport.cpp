@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "platform/ProgramDir.h"
+#include "reports/engine/BandEngine.h"
 #include "reports/engine/Symbols.h"
 #include "ui/ScreenRender.h"
 
@@ -107,7 +108,10 @@ public:
     }
 
 private:
-    double CellLeft(const OutputItem &item) const { return m_grid.left + item.column * m_grid.column; }
+    double CellLeft(const OutputItem &item) const
+    {
+        return m_grid.left + item.column * m_grid.column;
+    }
     double CellWidth(const OutputItem &item) const
     {
         const int width = item.width > 0 ? item.width : m_report.page.columns - item.column;
@@ -143,8 +147,8 @@ private:
             const int factor = std::max(1, static_cast<int>(CellWidth(item) / symbol.width()));
             const int height = std::max(
                 1, static_cast<int>(m_grid.Mm(item.sizeMm > 0 ? item.sizeMm : kDefaultBarcodeMm)));
-            placed.picture = symbol.scaled(symbol.width() * factor, height, Qt::IgnoreAspectRatio,
-                                           Qt::FastTransformation);
+            placed.picture = symbol.scaled(
+                symbol.width() * factor, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             break;
         }
         case OutputItem::Kind::Qr: {
@@ -152,9 +156,11 @@ private:
             if (symbol.isNull())
                 return {};
             const int side = std::max(
-                1, static_cast<int>(std::min(CellWidth(item),
-                                             m_grid.Mm(item.sizeMm > 0 ? item.sizeMm : kDefaultQrMm))));
-            placed.picture = symbol.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                1,
+                static_cast<int>(std::min(
+                    CellWidth(item), m_grid.Mm(item.sizeMm > 0 ? item.sizeMm : kDefaultQrMm))));
+            placed.picture =
+                symbol.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             break;
         }
         case OutputItem::Kind::Picture: {
@@ -172,12 +178,15 @@ private:
                     placed.picture = placed.picture.scaledToWidth(static_cast<int>(width),
                                                                   Qt::SmoothTransformation);
             } else {
-                placed.picture = picture.scaledToWidth(static_cast<int>(width), Qt::SmoothTransformation);
+                placed.picture =
+                    picture.scaledToWidth(static_cast<int>(width), Qt::SmoothTransformation);
             }
             break;
         }
         }
-        placed.box = QRectF(Aligned(item, placed.picture.width()), 0, placed.picture.width(),
+        placed.box = QRectF(Aligned(item, placed.picture.width()),
+                            0,
+                            placed.picture.width(),
                             placed.picture.height());
         return placed;
     }
@@ -186,19 +195,6 @@ private:
     const Grid &m_grid;
     const std::filesystem::path &m_folder;
 };
-
-std::size_t CharLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
 
 void PaintText(QPainter &painter, const Grid &grid, const OutputItem &item, const QRectF &box)
 {
@@ -210,14 +206,14 @@ void PaintText(QPainter &painter, const Grid &grid, const OutputItem &item, cons
         painter.setFont(font);
         int column = span.column;
         for (std::size_t at = 0; at < span.text.size();) {
-            const std::size_t length =
-                std::min(CharLength(static_cast<unsigned char>(span.text[at])), span.text.size() - at);
+            const std::size_t length = std::min(
+                Utf8CharLength(static_cast<unsigned char>(span.text[at])), span.text.size() - at);
             const std::string character = span.text.substr(at, length);
             at += length;
             const int width = static_cast<unsigned char>(character[0]) < 0x80 ? 1 : 2;
             if (character != " ") {
-                const QRectF cell(grid.left + column * grid.column, box.top(), width * grid.column,
-                                  box.height());
+                const QRectF cell(
+                    grid.left + column * grid.column, box.top(), width * grid.column, box.height());
                 painter.drawText(cell, Qt::AlignCenter, QString::fromStdString(character));
             }
             column += width;
@@ -273,7 +269,8 @@ ReceiptPictureExport::RenderPages(const PreparedReport &report, int dpi, bool mo
     return images;
 }
 
-QImage ReceiptPictureExport::RenderFirstPage(const PreparedReport &report, int dpi, bool monochrome) const
+QImage
+ReceiptPictureExport::RenderFirstPage(const PreparedReport &report, int dpi, bool monochrome) const
 {
     std::vector<QImage> pages = RenderPages(report, dpi, monochrome);
     return pages.front();
@@ -302,7 +299,9 @@ bool ReceiptPictureExport::ExportPdf(const PreparedReport &report,
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     const auto sizeOf = [&](const Page &page) {
         return QPageSize(QSizeF(report.page.widthMm, PageHeightOf(grid, page) * 25.4 / grid.dpi),
-                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+                         QPageSize::Millimeter,
+                         QString(),
+                         QPageSize::ExactMatch);
     };
     writer.setPageSize(sizeOf(pages.front()));
     QPainter painter;
@@ -336,7 +335,9 @@ bool ReceiptPictureExport::PrintTo(const PreparedReport &report,
     const std::vector<Page> pages = Layout(report, grid, m_pictureFolder).Run();
     const auto sizeOf = [&](const Page &page) {
         return QPageSize(QSizeF(report.page.widthMm, PageHeightOf(grid, page) * 25.4 / grid.dpi),
-                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+                         QPageSize::Millimeter,
+                         QString(),
+                         QPageSize::ExactMatch);
     };
     printer.setPageSize(sizeOf(pages.front()));
     QPainter painter;

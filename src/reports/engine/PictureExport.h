@@ -24,8 +24,7 @@ public:
     explicit ReceiptPictureExport(std::filesystem::path pictureFolder = {});
 
     //! Every page; an endless roll is one page as long as its content.
-    std::vector<QImage>
-    RenderPages(const PreparedReport &report, int dpi, bool monochrome) const;
+    std::vector<QImage> RenderPages(const PreparedReport &report, int dpi, bool monochrome) const;
     //! The first page (a white page when there is nothing to draw).
     QImage RenderFirstPage(const PreparedReport &report, int dpi, bool monochrome) const;
 

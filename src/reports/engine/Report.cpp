@@ -35,7 +35,9 @@ void Report::UseBuiltIn()
     m_loaded = ReportTemplate{};
 }
 
-bool Report::LoadFromText(const std::string &text, const std::string &kind, const std::string &source)
+bool Report::LoadFromText(const std::string &text,
+                          const std::string &kind,
+                          const std::string &source)
 {
     std::optional<ReportTemplate> read = ReadTemplate(text, kind, source);
     if (!read) {
@@ -95,17 +97,7 @@ bool Report::ExportPicture(const std::filesystem::path &path)
 
 platform::printing::ReportPageSettings Report::PageSettings() const
 {
-    const reports::PageSettings &page = Template().page;
-    platform::printing::ReportPageSettings settings;
-    settings.widthMm = page.widthMm;
-    settings.heightMm = page.heightMm;
-    settings.marginLeftMm = page.marginLeftMm;
-    settings.marginTopMm = page.marginTopMm;
-    settings.marginRightMm = page.marginRightMm;
-    settings.marginBottomMm = page.marginBottomMm;
-    settings.columns = page.columns;
-    settings.fontSize = page.fontSize;
-    return settings;
+    return Template().page;
 }
 
 bool Report::PrintOn(const std::string &printerName)

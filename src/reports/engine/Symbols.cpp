@@ -11,7 +11,8 @@ QImage RgbPictureToImage(const platform::symbols::RgbPicture &picture)
     QImage image(picture.width, picture.height, QImage::Format_RGB888);
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
     for (int y = 0; y < picture.height; ++y)
-        std::memcpy(image.scanLine(y), &picture.rgb[static_cast<std::size_t>(y) * rowBytes], rowBytes);
+        std::memcpy(
+            image.scanLine(y), &picture.rgb[static_cast<std::size_t>(y) * rowBytes], rowBytes);
     return image;
 }
 

@@ -3,6 +3,8 @@
 // cells. docs/report-templates.md describes the XML form that stores it.
 #pragma once
 
+#include "platform/printing/IPrintableReport.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,18 +86,9 @@ struct DataBand
     Band footer;
 };
 
-struct PageSettings
-{
-    double widthMm = 58;
-    //! 0 for an endless roll.
-    double heightMm = 0;
-    double marginLeftMm = 0;
-    double marginTopMm = 0;
-    double marginRightMm = 0;
-    double marginBottomMm = 0;
-    int columns = 32;
-    double fontSize = 9;
-};
+//! The page: paper width and height in mm (0 for an endless roll), margins, text columns
+//! and the font size of the picture output; the print paths see the same settings.
+using PageSettings = platform::printing::ReportPageSettings;
 
 struct ReportTemplate
 {

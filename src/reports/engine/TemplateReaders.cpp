@@ -68,8 +68,8 @@ ReadTemplate(const std::string &text, const std::string &kind, const std::string
             reasons = reason.empty() ? "没有可用的模板读取器" : reason;
         }
     }
-    core::LogWarn("报表模板无法识别，使用内置模板：报表类型[" + kind + "] 来源[" + source + "] 原因["
-                  + reasons + "]");
+    core::LogWarn("报表模板无法识别，使用内置模板：报表类型[" + kind + "] 来源[" + source
+                  + "] 原因[" + reasons + "]");
     return std::nullopt;
 }
 

@@ -286,9 +286,11 @@ void WriteDataBand(pugi::xml_node &parent, const char *name, const DataBand &ban
 
 bool Parse(pugi::xml_document &document, const std::string &text, std::string &reason)
 {
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-        pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(text.data(),
+                             text.size(),
+                             pugi::parse_default | pugi::parse_ws_pcdata_single,
+                             pugi::encoding_utf8);
     if (!parsed) {
         reason = std::string("XML格式错误：") + parsed.description();
         return false;

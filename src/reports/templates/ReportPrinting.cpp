@@ -29,11 +29,15 @@ std::map<std::string, SwitchState> g_switches;
 //! The kinds whose switch is read once per process.
 bool HasSwitchMemory(const std::string &kind)
 {
-    static const char *const kinds[] = {kind::PosOrder,    kind::CardDeposit,   kind::OmsOrder,
-                                        kind::CardConsume, kind::PointExchange, kind::OrderLabel,
+    static const char *const kinds[] = {kind::PosOrder,
+                                        kind::CardDeposit,
+                                        kind::OmsOrder,
+                                        kind::CardConsume,
+                                        kind::PointExchange,
+                                        kind::OrderLabel,
                                         kind::OtherInOut};
-    return std::any_of(std::begin(kinds), std::end(kinds),
-                       [&](const char *name) { return kind == name; });
+    return std::any_of(
+        std::begin(kinds), std::end(kinds), [&](const char *name) { return kind == name; });
 }
 
 std::string Folded(const std::string &text)
@@ -216,7 +220,8 @@ bool PrintLoadedReport(Report &report,
 {
     ReportEnvironment &env = Environment();
     if (env.dispatch != nullptr
-        && env.dispatch->PrintReportByBrand(printerName, report, printMode, pictures, defaultTemplate))
+        && env.dispatch->PrintReportByBrand(
+            printerName, report, printMode, pictures, defaultTemplate))
         return true;
     report.SetPrinterName(printerName);
     const auto print = [&] {
