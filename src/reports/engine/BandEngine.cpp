@@ -1,0 +1,327 @@
+#include "reports/engine/BandEngine.h"
+
+#include "reports/engine/DisplayFormat.h"
+
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+//! The width a character takes on a receipt: one column for a printable ASCII byte or a blank,
+//! none for another control byte, two for a character GBK holds in two bytes.
+int CharWidth(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+    return 2;
+}
+
+struct Piece
+{
+    std::string text;
+    int width = 0;
+};
+
+//! Splits the text into lines of at most `width` columns; a character never splits.
+std::vector<Piece> Split(const std::string &text, int width, bool wrap)
+{
+    std::vector<Piece> lines(1);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length =
+            std::min(Utf8CharLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        if (text[at] == '\r' || text[at] == '\n') {
+            // A line break inside a text starts a new line when the cell wraps.
+            if (!wrap)
+                break;
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+                ++at;
+            lines.emplace_back();
+            ++at;
+            continue;
+        }
+        const int w = CharWidth(text, at);
+        if (lines.back().width + w > width) {
+            if (!wrap)
+                break;
+            if (w > width)
+                break; // a column too narrow for the character at all
+            lines.emplace_back();
+        }
+        lines.back().text.append(text, at, length);
+        lines.back().width += w;
+        at += length;
+    }
+    return lines;
+}
+
+std::string Pad(const Piece &piece, int width, Align align)
+{
+    const int spare = std::max(0, width - piece.width);
+    int left = 0;
+    if (align == Align::Right)
+        left = spare;
+    else if (align == Align::Center)
+        left = spare / 2;
+    std::string line(static_cast<std::size_t>(left), ' ');
+    line += piece.text;
+    line.append(static_cast<std::size_t>(spare - left), ' ');
+    return line;
+}
+
+ReportValue ValueOf(const TextPart &part, const DataSetList &sets, const ReportVariables &variables)
+{
+    switch (part.kind) {
+    case TextPart::Kind::Literal:
+        return part.text;
+    case TextPart::Kind::Variable:
+        return variables.Get(part.text);
+    case TextPart::Kind::Field:
+        if (IReportDataSet *set = sets.Find(part.dataSet))
+            return set->Value(part.field);
+        return {};
+    }
+    return {};
+}
+
+bool Shown(const TextPart &visibleRef,
+           const TextPart &hiddenRef,
+           const DataSetList &sets,
+           const ReportVariables &variables)
+{
+    if (visibleRef.kind != TextPart::Kind::Literal
+        && !IsTruthy(ValueOf(visibleRef, sets, variables)))
+        return false;
+    if (hiddenRef.kind != TextPart::Kind::Literal && IsTruthy(ValueOf(hiddenRef, sets, variables)))
+        return false;
+    return true;
+}
+
+std::string Repeat(const std::string &character, int width)
+{
+    const std::string unit = character.empty() ? std::string("-") : character;
+    const int unitWidth = std::max(1, Split(unit, 1 << 20, false).front().width);
+    std::string line;
+    for (int used = 0; used + unitWidth <= width; used += unitWidth)
+        line += unit;
+    return line;
+}
+
+class Engine
+{
+public:
+    Engine(const ReportTemplate &report,
+           const DataSetList &sets,
+           const ReportVariables &variables,
+           const ReportHooks &hooks,
+           PreparedReport &out)
+        : m_report(report)
+        , m_sets(sets)
+        , m_variables(variables)
+        , m_hooks(hooks)
+        , m_out(out)
+    {}
+
+    void Run()
+    {
+        Rows(m_report.title);
+        Rows(m_report.pageHeader);
+        for (const DataBand &master : m_report.masters)
+            Data(master);
+        Rows(m_report.summary);
+        Rows(m_report.pageFooter);
+    }
+
+private:
+    void Data(const DataBand &band)
+    {
+        if (IReportDataSet *set = m_sets.Find(band.dataSet)) {
+            for (set->First(); !set->Eof(); set->Next()) {
+                Rows(band.band);
+                for (const DataBand &detail : band.details)
+                    Data(detail);
+            }
+        }
+        Rows(band.footer);
+    }
+
+    void Rows(const Band &band)
+    {
+        for (const Row &row : band.rows)
+            if (Shown(row.visibleRef, row.hiddenRef, m_sets, m_variables))
+                LayOut(row);
+    }
+
+    void LayOut(const Row &row)
+    {
+        const int columns = std::max(1, m_report.page.columns);
+        // Widths: fixed cells first, then an equal share of what is left for the "*" cells.
+        std::vector<int> widths(row.cells.size(), 0);
+        int fixed = 0;
+        int stars = 0;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            if (row.cells[i].width > 0)
+                fixed += row.cells[i].width;
+            else
+                ++stars;
+        }
+        const int left = std::max(0, columns - fixed);
+        int starsSeen = 0;
+        int used = 0;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            int w = row.cells[i].width;
+            if (w <= 0) {
+                ++starsSeen;
+                w = starsSeen == stars ? left - (left / stars) * (stars - 1) : left / stars;
+            }
+            w = std::max(0, std::min(w, columns - used));
+            widths[i] = w;
+            used += w;
+        }
+
+        std::vector<std::vector<std::string>> texts(row.cells.size());
+        std::vector<OutputItem> objects;
+        std::size_t lineCount = 0;
+        int column = 0;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            const Cell &cell = row.cells[i];
+            const int width = widths[i];
+            const int at = column;
+            column += width;
+            if (!Shown(cell.visibleRef, cell.hiddenRef, m_sets, m_variables))
+                continue;
+            PrintObject object;
+            object.kind = cell.kind;
+            object.name = cell.name;
+            object.file = cell.file;
+            if (cell.kind == CellKind::Line)
+                object.text = Repeat(cell.text, width);
+            else if (cell.kind != CellKind::Picture)
+                object.text = ResolveText(cell.parts, cell.format, m_sets, m_variables);
+            if (!cell.name.empty() && m_hooks.beforeObjectPrint)
+                m_hooks.beforeObjectPrint(cell.name, object);
+            if (!object.visible)
+                continue;
+            switch (cell.kind) {
+            case CellKind::Text:
+            case CellKind::Line:
+                texts[i] = LayOutText(object.text, width, cell.align, cell.wrap);
+                lineCount = std::max(lineCount, texts[i].size());
+                break;
+            case CellKind::Barcode:
+            case CellKind::Qr:
+            case CellKind::Picture: {
+                if (cell.kind != CellKind::Picture && object.text.empty())
+                    break;
+                if (cell.kind == CellKind::Picture && object.file.empty())
+                    break;
+                OutputItem item;
+                item.kind = cell.kind == CellKind::Barcode ? OutputItem::Kind::Barcode
+                            : cell.kind == CellKind::Qr    ? OutputItem::Kind::Qr
+                                                           : OutputItem::Kind::Picture;
+                item.value = object.text;
+                item.barcode = cell.barcode;
+                item.sizeMm = cell.sizeMm;
+                item.name = cell.name;
+                item.file = object.file;
+                item.column = at;
+                item.width = width;
+                item.align = cell.align;
+                objects.push_back(std::move(item));
+                break;
+            }
+            }
+        }
+
+        for (std::size_t line = 0; line < lineCount; ++line) {
+            OutputItem item;
+            item.kind = OutputItem::Kind::Text;
+            int at = 0;
+            for (std::size_t i = 0; i < row.cells.size(); ++i) {
+                const bool has = line < texts[i].size();
+                const std::string &piece = has ? texts[i][line] : std::string();
+                if (has && piece.find_first_not_of(' ') != std::string::npos)
+                    item.spans.push_back(TextSpan{at, piece, row.cells[i].bold});
+                if (has)
+                    item.line += piece;
+                else
+                    item.line.append(static_cast<std::size_t>(widths[i]), ' ');
+                at += widths[i];
+            }
+            m_out.items.push_back(std::move(item));
+        }
+        for (OutputItem &object : objects)
+            m_out.items.push_back(std::move(object));
+    }
+
+    const ReportTemplate &m_report;
+    const DataSetList &m_sets;
+    const ReportVariables &m_variables;
+    const ReportHooks &m_hooks;
+    PreparedReport &m_out;
+};
+
+} // namespace
+
+std::size_t Utf8CharLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
+IReportDataSet *DataSetList::Find(const std::string &name) const
+{
+    for (IReportDataSet *set : m_sets)
+        if (NamesMatch(set->Rule(), set->Name(), name))
+            return set;
+    return nullptr;
+}
+
+std::string ResolveText(const std::vector<TextPart> &parts,
+                        const std::string &mask,
+                        const DataSetList &sets,
+                        const ReportVariables &variables)
+{
+    std::string text;
+    for (const TextPart &part : parts) {
+        if (part.kind == TextPart::Kind::Literal)
+            text += part.text;
+        else
+            text += FormatValue(ValueOf(part, sets, variables), mask);
+    }
+    return text;
+}
+
+std::vector<std::string> LayOutText(const std::string &text, int width, Align align, bool wrap)
+{
+    std::vector<std::string> lines;
+    if (width <= 0)
+        return lines;
+    for (const Piece &piece : Split(text, width, wrap))
+        lines.push_back(Pad(piece, width, align));
+    return lines;
+}
+
+PreparedReport Prepare(const ReportTemplate &report,
+                       const DataSetList &sets,
+                       const ReportVariables &variables,
+                       const ReportHooks &hooks)
+{
+    PreparedReport out;
+    out.page = report.page;
+    out.copies = report.copies;
+    out.printerName = report.printerName;
+    Engine(report, sets, variables, hooks, out).Run();
+    return out;
+}
+
+} // namespace reports

@@ -1,0 +1,117 @@
+#include "reports/engine/Report.h"
+
+#include "core/Logging.h"
+#include "platform/ProgramDir.h"
+#include "reports/engine/PictureExport.h"
+#include "reports/engine/TemplateReaders.h"
+#include "reports/engine/TextExport.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace reports {
+
+namespace {
+
+constexpr int kPreviewDpi = 120;
+
+} // namespace
+
+Report::Report()
+    : m_pictureFolder(platform::ProgramDir())
+{
+    m_builtIn.Compile();
+}
+
+void Report::SetBuiltInTemplate(ReportTemplate report)
+{
+    report.Compile();
+    m_builtIn = std::move(report);
+}
+
+void Report::UseBuiltIn()
+{
+    m_usesBuiltIn = true;
+    m_loaded = ReportTemplate{};
+}
+
+bool Report::LoadFromText(const std::string &text,
+                          const std::string &kind,
+                          const std::string &source)
+{
+    std::optional<ReportTemplate> read = ReadTemplate(text, kind, source);
+    if (!read) {
+        UseBuiltIn();
+        return false;
+    }
+    m_loaded = std::move(*read);
+    m_usesBuiltIn = false;
+    return true;
+}
+
+bool Report::LoadFromFile(const std::filesystem::path &path, const std::string &kind)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        core::LogWarn("报表模板文件无法读取，使用内置模板：报表类型[" + kind + "] 来源["
+                      + path.string() + "]");
+        UseBuiltIn();
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return LoadFromText(text.str(), kind, path.string());
+}
+
+std::string Report::PrinterName() const
+{
+    return m_printerName.empty() ? Template().printerName : m_printerName;
+}
+
+PreparedReport Report::Prepare()
+{
+    PreparedReport prepared = reports::Prepare(Template(), m_sets, m_variables, m_hooks);
+    prepared.printerName = PrinterName();
+    return prepared;
+}
+
+void Report::AfterPrint()
+{
+    if (m_hooks.afterPrint)
+        m_hooks.afterPrint();
+}
+
+std::vector<std::string> Report::ExportTextLines(const std::filesystem::path &path)
+{
+    std::vector<std::string> lines = ReceiptTextExport::ExportText(Prepare(), path);
+    AfterPrint();
+    return lines;
+}
+
+bool Report::ExportPicture(const std::filesystem::path &path)
+{
+    const bool written = ReceiptPictureExport(m_pictureFolder).ExportBmp(Prepare(), path);
+    AfterPrint();
+    return written;
+}
+
+platform::printing::ReportPageSettings Report::PageSettings() const
+{
+    return Template().page;
+}
+
+bool Report::PrintOn(const std::string &printerName)
+{
+    const bool printed =
+        ReceiptPictureExport(m_pictureFolder).PrintTo(Prepare(), printerName, Copies());
+    if (printed)
+        AfterPrint();
+    return printed;
+}
+
+std::vector<QImage> Report::PreviewPages()
+{
+    return ReceiptPictureExport(m_pictureFolder).RenderPages(Prepare(), kPreviewDpi, false);
+}
+
+} // namespace reports

@@ -1,0 +1,117 @@
+#include "reports/engine/TemplateModel.h"
+
+namespace reports {
+
+namespace {
+
+std::string Unquote(std::string text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+//! The inside of one reference: `DataSet."Field"`, `DataSet.Field` or `Variable`.
+TextPart ReferenceOf(const std::string &inside)
+{
+    TextPart part;
+    const std::size_t quote = inside.find(".\"");
+    std::size_t dot = quote != std::string::npos ? quote : inside.find('.');
+    if (dot != std::string::npos && dot > 0) {
+        part.kind = TextPart::Kind::Field;
+        part.dataSet = inside.substr(0, dot);
+        part.field = Unquote(inside.substr(dot + 1));
+    } else {
+        part.kind = TextPart::Kind::Variable;
+        part.text = Unquote(inside);
+    }
+    return part;
+}
+
+void AppendLiteral(std::vector<TextPart> &parts, const std::string &text)
+{
+    if (text.empty())
+        return;
+    if (!parts.empty() && parts.back().kind == TextPart::Kind::Literal)
+        parts.back().text += text;
+    else
+        parts.push_back(TextPart{TextPart::Kind::Literal, text, {}, {}});
+}
+
+void CompileRows(std::vector<Row> &rows)
+{
+    for (Row &row : rows) {
+        row.visibleRef = ParseCondition(row.visibleIf);
+        row.hiddenRef = ParseCondition(row.hiddenIf);
+        for (Cell &cell : row.cells) {
+            cell.parts = ParseReferences(cell.text);
+            cell.visibleRef = ParseCondition(cell.visibleIf);
+            cell.hiddenRef = ParseCondition(cell.hiddenIf);
+        }
+    }
+}
+
+void CompileBand(DataBand &band)
+{
+    CompileRows(band.band.rows);
+    CompileRows(band.footer.rows);
+    for (DataBand &detail : band.details)
+        CompileBand(detail);
+}
+
+} // namespace
+
+std::vector<TextPart> ParseReferences(const std::string &text)
+{
+    std::vector<TextPart> parts;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('[', at);
+        if (open == std::string::npos) {
+            AppendLiteral(parts, text.substr(at));
+            break;
+        }
+        // The closing bracket after the quotes of a field name, so "]" inside quotes is kept.
+        std::size_t close = std::string::npos;
+        bool quoted = false;
+        for (std::size_t i = open + 1; i < text.size(); ++i) {
+            if (text[i] == '"')
+                quoted = !quoted;
+            else if (text[i] == ']' && !quoted) {
+                close = i;
+                break;
+            }
+        }
+        if (close == std::string::npos || close == open + 1) {
+            AppendLiteral(parts, text.substr(at, open + 1 - at));
+            at = open + 1;
+            continue;
+        }
+        AppendLiteral(parts, text.substr(at, open - at));
+        parts.push_back(ReferenceOf(text.substr(open + 1, close - open - 1)));
+        at = close + 1;
+    }
+    return parts;
+}
+
+TextPart ParseCondition(const std::string &text)
+{
+    std::string inside = text;
+    if (inside.size() >= 2 && inside.front() == '[' && inside.back() == ']')
+        inside = inside.substr(1, inside.size() - 2);
+    if (inside.empty())
+        return TextPart{};
+    return ReferenceOf(inside);
+}
+
+void ReportTemplate::Compile()
+{
+    CompileRows(title.rows);
+    CompileRows(pageHeader.rows);
+    for (DataBand &master : masters)
+        CompileBand(master);
+    CompileRows(summary.rows);
+    CompileRows(pageFooter.rows);
+}
+
+} // namespace reports

@@ -1,0 +1,30 @@
+// The text output of a prepared report: one GBK line per output line, no empty lines, no page
+// breaks. A barcode becomes the two lines "BARCODE" and its value, the marker the serial and
+// parallel print paths turn into the printer's barcode command; QR codes and pictures are
+// left out.
+#pragma once
+
+#include "reports/engine/PreparedReport.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace reports {
+
+inline constexpr const char *kBarcodeMarker = "BARCODE";
+
+class ReceiptTextExport
+{
+public:
+    //! The lines, UTF-8, trailing blanks removed.
+    static std::vector<std::string> Lines(const PreparedReport &report);
+    //! The lines in GBK (a character GBK cannot hold becomes "?").
+    static std::vector<std::string> GbkLines(const PreparedReport &report);
+    //! Writes the GBK lines with CR LF to `path` (pos.txt) and returns them. The file is
+    //! replaced whole; on a failure to write, core::Exception is raised and no half file stays.
+    static std::vector<std::string> ExportText(const PreparedReport &report,
+                                               const std::filesystem::path &path);
+};
+
+} // namespace reports

@@ -1,0 +1,260 @@
+#include "reports/templates/ReportPrinting.h"
+
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "reports/engine/Preview.h"
+#include "reports/templates/PrintForm.h"
+#include "reports/templates/ReportKinds.h"
+#include "services/context/HostContext.h"
+#include "services/shifts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+namespace reports {
+
+namespace {
+
+std::atomic<ReportEnvironment *> g_environment{nullptr};
+
+enum class SwitchState { NotAsked, Disabled, Enabled };
+
+std::mutex g_switchMutex;
+std::map<std::string, SwitchState> g_switches;
+
+//! The kinds whose switch is read once per process.
+bool HasSwitchMemory(const std::string &kind)
+{
+    static const char *const kinds[] = {kind::PosOrder,
+                                        kind::CardDeposit,
+                                        kind::OmsOrder,
+                                        kind::CardConsume,
+                                        kind::PointExchange,
+                                        kind::OrderLabel,
+                                        kind::OtherInOut};
+    return std::any_of(
+        std::begin(kinds), std::end(kinds), [&](const char *name) { return kind == name; });
+}
+
+std::string Folded(const std::string &text)
+{
+    std::string folded = text;
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return folded;
+}
+
+std::shared_ptr<const model::TReportArray> FromCache(services::ICacheContext &cache,
+                                                     const std::string &kind)
+{
+    std::shared_ptr<services::TCacheEntry> entry = cache.GetCache(kind);
+    if (!entry)
+        return nullptr;
+    const auto *list = dynamic_cast<const model::TReportArray *>(entry->GetData());
+    if (list == nullptr)
+        return nullptr;
+    return std::shared_ptr<const model::TReportArray>(entry, list);
+}
+
+bool ShowPreview(Report &report)
+{
+    PreviewModel model(report.PreviewPages());
+    ReportPreviewDialog dialog(model);
+    dialog.exec();
+    return model.PrintAsked();
+}
+
+} // namespace
+
+void SetReportEnvironment(ReportEnvironment *environment)
+{
+    g_environment.store(environment);
+}
+
+ReportEnvironment &Environment()
+{
+    ReportEnvironment *environment = g_environment.load();
+    if (environment == nullptr)
+        throw core::Exception("报表环境尚未设置");
+    return *environment;
+}
+
+std::shared_ptr<const model::TReportArray> GetCacheReportList(const std::string &kind)
+{
+    ReportEnvironment &env = Environment();
+    if (env.cache == nullptr)
+        throw core::Exception("报表环境尚未设置");
+    if (auto cached = FromCache(*env.cache, kind))
+        return cached;
+    try {
+        std::shared_ptr<services::IReportService> service = env.reportService();
+        std::unique_ptr<model::TReportArray> list =
+            service->LoadReportSet(env.bookCode, env.branchNum, kind);
+        if (!list)
+            list = std::make_unique<model::TReportArray>();
+        env.cache->AddCache(kind, std::move(list), -1, -1);
+    } catch (const std::exception &error) {
+        if (env.prompt != nullptr)
+            env.prompt->tip(error.what());
+        return nullptr;
+    }
+    if (kind == kind::PosOrder && env.refreshReceiptPicture)
+        env.refreshReceiptPicture();
+    return FromCache(*env.cache, kind);
+}
+
+bool IsReportPrintEnabled(const std::string &kind)
+{
+    ReportEnvironment &env = Environment();
+    std::shared_ptr<services::IReportService> service = env.reportService();
+    return !service->CheckNotReport(env.bookCode, env.branchNum, kind);
+}
+
+bool IsReportPrintEnabledCached(const std::string &kind)
+{
+    if (!HasSwitchMemory(kind))
+        return IsReportPrintEnabled(kind);
+    {
+        std::lock_guard<std::mutex> lock(g_switchMutex);
+        SwitchState &state = g_switches[kind];
+        if (state != SwitchState::NotAsked)
+            return state == SwitchState::Enabled;
+        state = SwitchState::NotAsked;
+    }
+    // Asked outside the lock: the service may show dialogs or take its time.
+    const bool enabled = IsReportPrintEnabled(kind);
+    std::lock_guard<std::mutex> lock(g_switchMutex);
+    g_switches[kind] = enabled ? SwitchState::Enabled : SwitchState::Disabled;
+    return enabled;
+}
+
+void ResetReportPrintSwitches()
+{
+    std::lock_guard<std::mutex> lock(g_switchMutex);
+    g_switches.clear();
+}
+
+std::filesystem::path FindOverrideFile(const std::filesystem::path &programDir,
+                                       const std::string &fileName)
+{
+    if (fileName.empty())
+        return {};
+    std::string relative = fileName;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const std::filesystem::path exact = programDir / relative;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(exact, error))
+        return exact;
+    // Names on the shop PCs ignore letter case; here the folder is searched for the same name.
+    const std::filesystem::path folder = exact.parent_path();
+    const std::string wanted = Folded(exact.filename().string());
+    std::filesystem::directory_iterator it(folder, error);
+    if (error)
+        return {};
+    for (const std::filesystem::directory_entry &entry : it) {
+        if (entry.is_regular_file(error) && Folded(entry.path().filename().string()) == wanted)
+            return entry.path();
+    }
+    return {};
+}
+
+bool LoadKindTemplate(Report &report,
+                      const std::string &fileName,
+                      const std::string &kind,
+                      TemplateSelection selection,
+                      std::string &printMode)
+{
+    ReportEnvironment &env = Environment();
+    printMode = platform::printing::kTextPrintMode;
+
+    const std::filesystem::path file = FindOverrideFile(env.programDir, fileName);
+    if (!file.empty()) {
+        report.LoadFromFile(file, kind);
+        return true;
+    }
+
+    const std::shared_ptr<const model::TReportArray> list = GetCacheReportList(kind);
+    if (!list || list->Count() == 0) {
+        report.UseBuiltIn();
+        return true;
+    }
+
+    const model::TReport *record = nullptr;
+    if (selection == TemplateSelection::LastRecord) {
+        record = list->GetItems(list->Count() - 1);
+    } else if (list->Count() == 1) {
+        const model::TReport *only = list->GetItems(0);
+        record = only != nullptr && only->ReportDefault ? only : nullptr;
+    } else {
+        if (env.chooser == nullptr)
+            throw core::Exception("报表选择窗口尚未设置");
+        const model::TReport *chosen = env.chooser->ChooseReport(*list);
+        if (chosen == nullptr)
+            return false; // cancelled: no message
+        record = chosen;
+    }
+
+    if (record == nullptr) {
+        if (env.prompt != nullptr)
+            env.prompt->systemBox("警告", kNoDefaultReportText, core::SystemIcon::Warning);
+        return false;
+    }
+
+    report.LoadFromText(record->ReportFile, kind, record->ReportName);
+    if (!record->ReportPrintMode.empty())
+        printMode = record->ReportPrintMode;
+    return true;
+}
+
+bool PrintLoadedReport(Report &report,
+                       const std::string &printerName,
+                       bool autoPrint,
+                       const std::string &printMode,
+                       bool pictures,
+                       bool defaultTemplate)
+{
+    ReportEnvironment &env = Environment();
+    if (env.dispatch != nullptr
+        && env.dispatch->PrintReportByBrand(
+            printerName, report, printMode, pictures, defaultTemplate))
+        return true;
+    report.SetPrinterName(printerName);
+    const auto print = [&] {
+        if (env.systemPrint)
+            return env.systemPrint(report, printerName);
+        return report.PrintOn(printerName);
+    };
+    if (autoPrint)
+        return print();
+    const bool asked = env.preview ? env.preview(report) : ShowPreview(report);
+    return asked && print();
+}
+
+bool PrintKindReport(PrintForm &form, const KindPrintRequest &request)
+{
+    if (request.checkSwitch && !IsReportPrintEnabledCached(request.kind))
+        return false;
+    std::string fileName;
+    if (request.overrideFile)
+        fileName = *request.overrideFile;
+    else if (const ReportKindInfo *info = FindReportKind(request.kind))
+        fileName = info->overrideFile;
+    Report &report = form.GetReport();
+    std::string printMode;
+    if (!LoadKindTemplate(report, fileName, request.kind, request.selection, printMode))
+        return false;
+    form.Fill();
+    return PrintLoadedReport(report,
+                             request.printerName,
+                             request.autoPrint,
+                             printMode,
+                             KindPrintsPictures(request.kind),
+                             request.markDefaultTemplate && report.UsesBuiltIn());
+}
+
+} // namespace reports
