@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace services::json::rows {
 
@@ -99,6 +100,35 @@ inline TJsonKeyRow WithFallback(TJsonKeyRow row, std::string fallback)
 {
     row.Fallback = std::move(fallback);
     return row;
+}
+
+//! Which sides of a converter definition its rows keep.
+enum class TRowUse {
+    AsGiven,
+    WriteOnly, //!< a writer's definition: no row is read
+    ReadOnly,  //!< a reader's definition: no row is written
+};
+
+inline TJsonConverterDef MakeDef(std::string name,
+                                 const model::TROClassInfo &record,
+                                 const model::TROClassInfo &array,
+                                 std::string javaClass,
+                                 std::vector<TJsonKeyRow> rows,
+                                 TRowUse use = TRowUse::AsGiven)
+{
+    TJsonConverterDef def;
+    def.Name = std::move(name);
+    def.RecordClass = &record;
+    def.ArrayClass = &array;
+    def.JavaClass = std::move(javaClass);
+    def.Rows = std::move(rows);
+    for (TJsonKeyRow &row : def.Rows) {
+        if (use == TRowUse::WriteOnly)
+            row.Read = false;
+        else if (use == TRowUse::ReadOnly)
+            row.Write = false;
+    }
+    return def;
 }
 
 //! The typed record of a computed row.

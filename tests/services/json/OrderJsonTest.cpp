@@ -32,14 +32,6 @@ TPosOrderDetail &AddLine(TPosOrder &order, int item, int state, double discount)
     return *line;
 }
 
-std::vector<std::string> Keys(const TJsonValue &object)
-{
-    std::vector<std::string> keys;
-    for (const auto &item : object.items())
-        keys.push_back(item.key());
-    return keys;
-}
-
 struct TSums
 {
     int Count;

@@ -20,6 +20,14 @@ TJsonValue J(const std::string &text)
     return TJsonValue::parse(text);
 }
 
+std::vector<std::string> Keys(const TJsonValue &object)
+{
+    std::vector<std::string> keys;
+    for (const auto &item : object.items())
+        keys.push_back(item.key());
+    return keys;
+}
+
 std::unique_ptr<model::TPosOrder> SettledSale()
 {
     auto order = std::make_unique<model::TPosOrder>();

@@ -37,5 +37,7 @@ std::vector<std::string> DifferingFields(const model::TROComplexType &a,
                                          const model::TROComplexType &b);
 
 TJsonValue J(const std::string &text);
+//! The keys of an object in their order.
+std::vector<std::string> Keys(const TJsonValue &object);
 
 } // namespace services::json::testing

@@ -28,14 +28,6 @@ TPosOrderDetail &Line(model::TPosOrder &order, int index)
     return *order.GetPosOrderDetailArray()->GetItems(index);
 }
 
-std::vector<std::string> Keys(const TJsonValue &object)
-{
-    std::vector<std::string> keys;
-    for (const auto &item : object.items())
-        keys.push_back(item.key());
-    return keys;
-}
-
 std::vector<std::string> KeysNotIn(const TJsonValue &a, const TJsonValue &b)
 {
     std::vector<std::string> keys;

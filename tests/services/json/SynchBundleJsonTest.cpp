@@ -17,14 +17,6 @@ using namespace testing;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::vector<std::string> Keys(const TJsonValue &object)
-{
-    std::vector<std::string> keys;
-    for (const auto &item : object.items())
-        keys.push_back(item.key());
-    return keys;
-}
-
 std::string RefusalOf(const std::function<void()> &action)
 {
     try {

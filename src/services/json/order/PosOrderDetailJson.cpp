@@ -466,15 +466,17 @@ std::vector<TJsonKeyRow> CouponUploadRows()
     };
 }
 
-TJsonConverterDef LineDef(std::string name, std::string javaClass, std::vector<TJsonKeyRow> rows)
+TJsonConverterDef LineDef(std::string name,
+                          std::string javaClass,
+                          std::vector<TJsonKeyRow> rows,
+                          TRowUse use)
 {
-    TJsonConverterDef def;
-    def.Name = std::move(name);
-    def.RecordClass = &TPosOrderDetail::kClassInfo;
-    def.ArrayClass = &model::TPosOrderDetailArray::kClassInfo;
-    def.JavaClass = std::move(javaClass);
-    def.Rows = std::move(rows);
-    return def;
+    return MakeDef(std::move(name),
+                   TPosOrderDetail::kClassInfo,
+                   model::TPosOrderDetailArray::kClassInfo,
+                   std::move(javaClass),
+                   std::move(rows),
+                   use);
 }
 
 } // namespace
@@ -489,7 +491,8 @@ const TJsonConverterDef &TPosOrderDetailJson::Table()
     static const TJsonConverterDef def = [] {
         TJsonConverterDef d = LineDef("TPosOrderDetailJson",
                                       "com.tarvik.module.inventory.export.dto.PosOrderDetailDTO",
-                                      LineRows());
+                                      LineRows(),
+                                      TRowUse::AsGiven);
         d.AfterRead = AfterReadLine;
         return d;
     }();
@@ -498,35 +501,27 @@ const TJsonConverterDef &TPosOrderDetailJson::Table()
 
 const TJsonConverterDef &TPosOrderDetailJson::CouponTable()
 {
-    static const TJsonConverterDef def = [] {
-        TJsonConverterDef d = LineDef("TPosOrderDetailJson.Coupon", {}, CouponRows());
-        for (TJsonKeyRow &row : d.Rows)
-            row.Write = false;
-        return d;
-    }();
+    static const TJsonConverterDef def =
+        LineDef("TPosOrderDetailJson.Coupon", {}, CouponRows(), TRowUse::ReadOnly);
     return def;
 }
 
 const TJsonConverterDef &TPosOrderDetailJson::UploadTable()
 {
-    static const TJsonConverterDef def = [] {
-        TJsonConverterDef d = LineDef("TPosOrderDetailJson.Upload",
-                                      "com.tarvik.module.order.dto.PosOrderDetailUploadPosDTO",
-                                      ItemUploadRows());
-        for (TJsonKeyRow &row : d.Rows)
-            row.Read = false;
-        return d;
-    }();
+    static const TJsonConverterDef def =
+        LineDef("TPosOrderDetailJson.Upload",
+                "com.tarvik.module.order.dto.PosOrderDetailUploadPosDTO",
+                ItemUploadRows(),
+                TRowUse::WriteOnly);
     return def;
 }
 
 const TJsonConverterDef &TPosOrderDetailJson::CouponUploadTable()
 {
     static const TJsonConverterDef def = [] {
-        TJsonConverterDef d = LineDef("TPosOrderDetailJson.CouponUpload", {}, CouponUploadRows());
+        TJsonConverterDef d = LineDef(
+            "TPosOrderDetailJson.CouponUpload", {}, CouponUploadRows(), TRowUse::WriteOnly);
         d.JavaClassMode = TJavaClassMode::Never;
-        for (TJsonKeyRow &row : d.Rows)
-            row.Read = false;
         return d;
     }();
     return def;

@@ -285,13 +285,11 @@ const std::vector<TFormRow> &OrderRows()
 
 TJsonConverterDef OrderDef(std::string name, std::string javaClass, std::vector<TJsonKeyRow> rows)
 {
-    TJsonConverterDef def;
-    def.Name = std::move(name);
-    def.RecordClass = &TPosOrder::kClassInfo;
-    def.ArrayClass = &model::TPosOrderArray::kClassInfo;
-    def.JavaClass = std::move(javaClass);
-    def.Rows = std::move(rows);
-    return def;
+    return MakeDef(std::move(name),
+                   TPosOrder::kClassInfo,
+                   model::TPosOrderArray::kClassInfo,
+                   std::move(javaClass),
+                   std::move(rows));
 }
 
 bool ContainsText(std::string_view text, std::string_view part)

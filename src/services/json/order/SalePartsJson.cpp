@@ -22,21 +22,6 @@ constexpr unsigned kRead = 4;   // FromJson
 constexpr unsigned kBoth = kPlain | kUpload;
 constexpr unsigned kAll = kPlain | kUpload | kRead;
 
-TJsonConverterDef MakeDef(std::string name,
-                          const model::TROClassInfo &record,
-                          const model::TROClassInfo &array,
-                          std::string javaClass,
-                          std::vector<TJsonKeyRow> rows)
-{
-    TJsonConverterDef def;
-    def.Name = std::move(name);
-    def.RecordClass = &record;
-    def.ArrayClass = &array;
-    def.JavaClass = std::move(javaClass);
-    def.Rows = std::move(rows);
-    return def;
-}
-
 // The upload form puts "itemGradeNum" right after "itemNum", and the producing date last.
 const std::vector<TFormRow> &KitRows()
 {
@@ -290,16 +275,13 @@ const TJsonConverterDef &TInvoiceChangeJson::Table()
 
 const TJsonConverterDef &TInvoiceChangeJson::UploadTable()
 {
-    static const TJsonConverterDef def = [] {
-        TJsonConverterDef d = MakeDef("TInvoiceChangeJson.Upload",
-                                      TInvoiceChange::kClassInfo,
-                                      model::TInvoiceChangeArray::kClassInfo,
-                                      "com.tarvik.module.order.dto.InvoiceChangeUploadPosDTO",
-                                      InvoiceChangeRows());
-        for (TJsonKeyRow &row : d.Rows)
-            row.Read = false;
-        return d;
-    }();
+    static const TJsonConverterDef def =
+        MakeDef("TInvoiceChangeJson.Upload",
+                TInvoiceChange::kClassInfo,
+                model::TInvoiceChangeArray::kClassInfo,
+                "com.tarvik.module.order.dto.InvoiceChangeUploadPosDTO",
+                InvoiceChangeRows(),
+                TRowUse::WriteOnly);
     return def;
 }
 

@@ -15,21 +15,6 @@ using model::TTicketSend;
 
 namespace {
 
-TJsonConverterDef MakeDef(std::string name,
-                          const model::TROClassInfo &record,
-                          const model::TROClassInfo &array,
-                          std::string javaClass,
-                          std::vector<TJsonKeyRow> rows)
-{
-    TJsonConverterDef def;
-    def.Name = std::move(name);
-    def.RecordClass = &record;
-    def.ArrayClass = &array;
-    def.JavaClass = std::move(javaClass);
-    def.Rows = std::move(rows);
-    return def;
-}
-
 TJsonKeyRow LogAmountRow(const char *key, double TRetailPosLog::*field, int decimals)
 {
     return Computed(key, [key, field, decimals](const TROComplexType &record, TJsonValue &object, bool) {
@@ -121,7 +106,7 @@ std::vector<TJsonKeyRow> CardChangeRows()
 
 std::vector<TJsonKeyRow> ClientRows()
 {
-    std::vector<TJsonKeyRow> rows = {
+    return {
         Text("clientFid", "ClientFid"),
         Text("systemBookCode", "SystemBookCode"),
         Int("branchNum", "BranchNum"),
@@ -167,9 +152,6 @@ std::vector<TJsonKeyRow> ClientRows()
         Text("clientPassword", "ClientPassword"),
         Int("clientCreditRemindType", "ClientCreditRemindType"),
     };
-    for (TJsonKeyRow &row : rows)
-        row.Write = false;
-    return rows;
 }
 
 } // namespace
@@ -186,32 +168,25 @@ std::string LogAmountText(double value, int decimals)
 
 const TJsonConverterDef &TRetailPosLogJson::Table()
 {
-    static const TJsonConverterDef def = [] {
-        TJsonConverterDef d =
-            MakeDef("TRetailPosLogJson",
-                    TRetailPosLog::kClassInfo,
-                    model::TRetailPosLogArray::kClassInfo,
-                    "com.tarvik.module.infrastructure.export.dto.RetailPosLogDTO",
-                    LogRows());
-        for (TJsonKeyRow &row : d.Rows)
-            row.Read = false;
-        return d;
-    }();
+    static const TJsonConverterDef def =
+        MakeDef("TRetailPosLogJson",
+                TRetailPosLog::kClassInfo,
+                model::TRetailPosLogArray::kClassInfo,
+                "com.tarvik.module.infrastructure.export.dto.RetailPosLogDTO",
+                LogRows(),
+                TRowUse::WriteOnly);
     return def;
 }
 
 const TJsonConverterDef &TRetailPosLogJson::UploadTable()
 {
-    static const TJsonConverterDef def = [] {
-        TJsonConverterDef d = MakeDef("TRetailPosLogJson.Upload",
-                                      TRetailPosLog::kClassInfo,
-                                      model::TRetailPosLogArray::kClassInfo,
-                                      "com.tarvik.module.terminal.dto.RetailPosLogUploadPosDTO",
-                                      LogRows());
-        for (TJsonKeyRow &row : d.Rows)
-            row.Read = false;
-        return d;
-    }();
+    static const TJsonConverterDef def =
+        MakeDef("TRetailPosLogJson.Upload",
+                TRetailPosLog::kClassInfo,
+                model::TRetailPosLogArray::kClassInfo,
+                "com.tarvik.module.terminal.dto.RetailPosLogUploadPosDTO",
+                LogRows(),
+                TRowUse::WriteOnly);
     return def;
 }
 
@@ -267,14 +242,12 @@ TJsonValue TRetailPosLogJson::ToRequestJson(std::string_view systemBookCode,
 
 const TJsonConverterDef &TTicketSendJson::Table()
 {
-    static const TJsonConverterDef def = [] {
-        TJsonConverterDef d = MakeDef("TTicketSendJson",
-                                      TTicketSend::kClassInfo,
-                                      model::TTicketSendArray::kClassInfo,
-                                      "com.tarvik.module.message.export.dto.TicketSendDTO",
-                                      SelectRows(TicketSendRows(), kPlain, 0));
-        return d;
-    }();
+    static const TJsonConverterDef def =
+        MakeDef("TTicketSendJson",
+                TTicketSend::kClassInfo,
+                model::TTicketSendArray::kClassInfo,
+                "com.tarvik.module.message.export.dto.TicketSendDTO",
+                SelectRows(TicketSendRows(), kPlain, 0));
     return def;
 }
 
@@ -326,7 +299,8 @@ const TJsonConverterDef &TPosClientJson::Table()
                                                  model::TPosClient::kClassInfo,
                                                  model::TPosClientArray::kClassInfo,
                                                  {},
-                                                 ClientRows());
+                                                 ClientRows(),
+                                                 TRowUse::ReadOnly);
     return def;
 }
 

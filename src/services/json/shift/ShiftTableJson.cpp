@@ -8,26 +8,6 @@ using namespace rows;
 
 namespace {
 
-TJsonConverterDef MakeDef(std::string name,
-                          const model::TROClassInfo &record,
-                          const model::TROClassInfo &array,
-                          std::string javaClass,
-                          std::vector<TJsonKeyRow> rows,
-                          bool readable)
-{
-    TJsonConverterDef def;
-    def.Name = std::move(name);
-    def.RecordClass = &record;
-    def.ArrayClass = &array;
-    def.JavaClass = std::move(javaClass);
-    def.Rows = std::move(rows);
-    if (!readable) {
-        for (TJsonKeyRow &row : def.Rows)
-            row.Read = false;
-    }
-    return def;
-}
-
 std::vector<TJsonKeyRow> ShiftRows()
 {
     return {
@@ -114,7 +94,7 @@ const TJsonConverterDef &TShiftTableJson::Table()
                                                  model::TShiftTableArray::kClassInfo,
                                                  "com.tarvik.module.pos.export.dto.ShiftTableDTO",
                                                  ShiftRows(),
-                                                 true);
+                                                 TRowUse::AsGiven);
     return def;
 }
 
@@ -126,7 +106,7 @@ const TJsonConverterDef &TShiftTableJson::UploadTable()
                 model::TShiftTableArray::kClassInfo,
                 "com.tarvik.module.basic.dto.ShiftTableUploadPosDTO",
                 ShiftRows(),
-                false);
+                TRowUse::WriteOnly);
     return def;
 }
 
@@ -143,7 +123,7 @@ const TJsonConverterDef &TShiftTableSummaryJson::Table()
                 model::TShiftTableSummaryArray::kClassInfo,
                 "com.tarvik.module.pos.export.dto.ShiftTableSummaryDTO",
                 SummaryRows(),
-                false);
+                TRowUse::WriteOnly);
     return def;
 }
 
@@ -155,7 +135,7 @@ const TJsonConverterDef &TShiftTableSummaryJson::UploadTable()
                 model::TShiftTableSummaryArray::kClassInfo,
                 "com.tarvik.module.order.dto.ShiftTableSummaryUploadPosDTO",
                 SummaryRows(),
-                false);
+                TRowUse::WriteOnly);
     return def;
 }
 
@@ -188,7 +168,7 @@ const TJsonConverterDef &TShiftTablePaymentJson::Table()
                 model::TShiftTablePaymentArray::kClassInfo,
                 "com.tarvik.module.pos.export.dto.ShiftTablePaymentDTO",
                 PaymentRows(),
-                false);
+                TRowUse::WriteOnly);
     return def;
 }
 
@@ -200,7 +180,7 @@ const TJsonConverterDef &TShiftTablePaymentJson::UploadTable()
                 model::TShiftTablePaymentArray::kClassInfo,
                 "com.tarvik.module.order.dto.ShiftTablePaymentUploadPosDTO",
                 PaymentRows(),
-                false);
+                TRowUse::WriteOnly);
     return def;
 }
 

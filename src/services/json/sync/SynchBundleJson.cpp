@@ -150,25 +150,21 @@ TJsonValue TSynchBizJson::ToJsonList(model::TSynchBizArray &bundles, bool withJa
 
 const TJsonConverterDef &TSynchCheckDataJson::Table()
 {
-    static const TJsonConverterDef def = [] {
-        TJsonConverterDef d;
-        d.Name = "TSynchCheckDataJson";
-        d.RecordClass = &model::TShiftTableSummary::kClassInfo;
-        d.ArrayClass = &model::TShiftTableSummaryArray::kClassInfo;
-        d.JavaClass = "com.tarvik.module.cpp.export.dto.SynchCheckData";
-        d.Rows = {
-            Int("depositCardCount", "TotalCardDepositCount"),
-            Int("consumeCardCount", "TotalCardConsumeCount"),
-            Int("paymentCount", "TotalPaymentCount"),
-            Money("depositCardMoney", "TotalCardDepositMoney"),
-            Money("consumeCardMoney", "TotalCardConsumeMoney"),
-            Money("paymentMoney", "TotalPaymentMoney"),
-            Bool("supportICCard", "SupportIDCard"),
-        };
-        for (TJsonKeyRow &row : d.Rows)
-            row.Read = false;
-        return d;
-    }();
+    static const TJsonConverterDef def =
+        MakeDef("TSynchCheckDataJson",
+                model::TShiftTableSummary::kClassInfo,
+                model::TShiftTableSummaryArray::kClassInfo,
+                "com.tarvik.module.cpp.export.dto.SynchCheckData",
+                {
+                    Int("depositCardCount", "TotalCardDepositCount"),
+                    Int("consumeCardCount", "TotalCardConsumeCount"),
+                    Int("paymentCount", "TotalPaymentCount"),
+                    Money("depositCardMoney", "TotalCardDepositMoney"),
+                    Money("consumeCardMoney", "TotalCardConsumeMoney"),
+                    Money("paymentMoney", "TotalPaymentMoney"),
+                    Bool("supportICCard", "SupportIDCard"),
+                },
+                TRowUse::WriteOnly);
     return def;
 }
 
