@@ -65,6 +65,8 @@ inline constexpr const char *TemplateBarcodeTenants = "TemplateBarcodeTenants";
 //! Template item reads take the reduced column list of pos_item (FullItemColumns must be off
 //! for these tenants).
 inline constexpr const char *TemplateReducedColumnTenants = "TemplateReducedColumnTenants";
+//! Tenants whose pay reminders carry "uploadIWM" true.
+inline constexpr const char *UploadIwm = "UploadIWMTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -4,6 +4,12 @@
 #include "core/Exception.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/state.h"
+#include "services/json/order/PosOrderDetailJson.h"
+#include "services/json/order/PosOrderJson.h"
+#include "services/json/order/SalePartsJson.h"
+#include "services/json/shift/ShiftRecordsJson.h"
+#include "services/json/shift/ShiftTableJson.h"
+#include "services/json/sync/SynchBundleJson.h"
 
 #include <cstring>
 #include <mutex>
@@ -501,7 +507,36 @@ std::vector<std::string> CheckKeyTable(const TJsonConverterDef &def)
 const std::vector<const TJsonConverterDef *> &AllJsonConverters()
 {
     // Every record converter's key table is listed here as it is added.
-    static const std::vector<const TJsonConverterDef *> all;
+    static const std::vector<const TJsonConverterDef *> all = {
+        &TPosOrderJson::Table(),
+        &TPosOrderJson::UploadTable(),
+        &TPosOrderJson::ResultTable(),
+        &TPosOrderJson::SnapshotTable(),
+        &TPosOrderDetailJson::Table(),
+        &TPosOrderDetailJson::CouponTable(),
+        &TPosOrderDetailJson::UploadTable(),
+        &TPosOrderDetailJson::CouponUploadTable(),
+        &TPosOrderKitDetailJson::Table(),
+        &TPosOrderKitDetailJson::UploadTable(),
+        &TPaymentJson::Table(),
+        &TPaymentJson::UploadTable(),
+        &TPaymentJson::SnapshotTable(),
+        &TInvoiceChangeJson::Table(),
+        &TInvoiceChangeJson::UploadTable(),
+        &TShiftTableJson::Table(),
+        &TShiftTableJson::UploadTable(),
+        &TShiftTableSummaryJson::Table(),
+        &TShiftTableSummaryJson::UploadTable(),
+        &TShiftTablePaymentJson::Table(),
+        &TShiftTablePaymentJson::UploadTable(),
+        &TRetailPosLogJson::Table(),
+        &TRetailPosLogJson::UploadTable(),
+        &TTicketSendJson::Table(),
+        &TTicketSendJson::RequestItemTable(),
+        &TCardChangeJson::Table(),
+        &TPosClientJson::Table(),
+        &TSynchCheckDataJson::Table(),
+    };
     return all;
 }
 

@@ -148,3 +148,13 @@ const TJsonValue *ListItems(const TJsonValue *listObject)
 }
 
 } // namespace services::json
+
+namespace services::json {
+
+const core::IClock &WallClock()
+{
+    static const core::SystemClock clock;
+    return clock;
+}
+
+} // namespace services::json

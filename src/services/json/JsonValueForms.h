@@ -52,3 +52,10 @@ TJsonValue ListObject(TJsonValue items = TJsonValue::array());
 const TJsonValue *ListItems(const TJsonValue *listObject);
 
 } // namespace services::json
+
+namespace services::json {
+
+//! The wall clock, for writers that take a clock and are given none.
+const core::IClock &WallClock();
+
+} // namespace services::json

@@ -2,5 +2,18 @@ list(APPEND SERVICES_SOURCES
   json/JsonValueForms.cpp json/JsonValueForms.h
   json/JsonConverter.cpp json/JsonConverter.h
   json/OrderCodes.cpp json/OrderCodes.h
+  json/FormRows.h json/RowMakers.h
+  json/TextLimits.cpp json/TextLimits.h
+  json/BundleLists.cpp json/BundleLists.h
+  json/JsonLogMask.cpp json/JsonLogMask.h
+  json/order/MaskedKeys.h
+  json/order/SalePartsJson.cpp json/order/SalePartsJson.h
+  json/order/PosOrderDetailJson.cpp json/order/PosOrderDetailJson.h
+  json/order/PosOrderJson.cpp json/order/PosOrderJson.h
+  json/order/OrderLogText.cpp json/order/OrderLogText.h
+  json/shift/MaskedKeys.h
+  json/shift/ShiftTableJson.cpp json/shift/ShiftTableJson.h
+  json/shift/ShiftRecordsJson.cpp json/shift/ShiftRecordsJson.h
+  json/sync/SynchBundleJson.cpp json/sync/SynchBundleJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)
