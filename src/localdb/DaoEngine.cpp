@@ -388,6 +388,15 @@ std::string TDaoTable::ColumnList(std::string_view alias) const
     return list;
 }
 
+std::vector<std::pair<std::string, TParamKind>> TDaoTable::ReadColumns() const
+{
+    std::vector<std::pair<std::string, TParamKind>> columns;
+    for (const TColumn &c : m_columns)
+        if (!c.Has(col::NotRead))
+            columns.emplace_back(c.Name, c.Kind);
+    return columns;
+}
+
 std::string TDaoTable::SelectSql(std::string_view where) const
 {
     // The columns are named: SOCI reads no BLOB through a dynamic "SELECT *" row.

@@ -172,6 +172,8 @@ public:
     std::string SelectSql(std::string_view where = {}) const;
     //! The read columns, comma-separated, each with "alias." in front when one is given.
     std::string ColumnList(std::string_view alias = {}) const;
+    //! The read columns in ColumnList's order, each with the kind its value is read as.
+    std::vector<std::pair<std::string, TParamKind>> ReadColumns() const;
     const std::string &InsertSql() const { return m_insertSql; }
     const std::string &UpdateSql() const { return m_updateSql; }
     const std::string &DeleteSql() const { return m_deleteSql; }

@@ -160,7 +160,7 @@ const TDaoTable &TPolicyPromotionFBDao::Table()
 void TPolicyPromotionFBDao::BeforeWrite(model::TPolicyPromotion &policy, TWriteOp op)
 {
     if (op == TWriteOp::Insert && TrimBlanks(policy.PolicyPromotionAppliedBranch).empty())
-        policy.PolicyPromotionAppliedBranch = " ";
+        policy.PolicyPromotionAppliedBranch.assign(1, ' '); // the column is NOT NULL
 }
 
 void TPolicyPromotionFBDao::WriteDetails(model::TPolicyPromotion &policy, TWriteOp op)
