@@ -16,7 +16,7 @@
 //   public:
 //       using Base = TTableObjectOf<IPolicyThingFBDao, TPolicyThingFBDao>;
 //       TPolicyThingFBDao(soci::session &connection, std::string dbType);  // creates its detail
-//       static const TDaoTable &Table();
+//       static const TDaoTable &Table();    // {"policy_thing", "PolicyThingState", State}: the pair
 //       void DeleteByBook(const std::string &book) override { DeleteBookRows(book); }
 //   protected:
 //       void WriteDetails(model::TPolicyThing &, TWriteOp) override;   // after the master row

@@ -193,14 +193,12 @@ TEST_F(PolicyServiceTest, DigestRowOfAnotherSuffix)
     auto dao = Dao();
     auto data = Download("D9", 1);
     data->SynchBasicItemName = "赠送促销";
-    localdb::CoBranchResourceFBDao::Create(Session(), "Firebird")->Save([] {
-        model::TBranchResource row;
-        row.SystemBookCode = "1001";
-        row.BranchNum = 7;
-        row.BranchResourceName = "赠送促销_DIGEST";
-        row.BranchResourceParam = "D9";
-        return row;
-    }());
+    model::TBranchResource row;
+    row.SystemBookCode = "1001";
+    row.BranchNum = 7;
+    row.BranchResourceName = "赠送促销_DIGEST";
+    row.BranchResourceParam = "D9";
+    localdb::CoBranchResourceFBDao::Create(Session(), "Firebird")->Save(row);
     localdb::TSynchTexts texts;
     texts.DigestSuffix = "_DIGEST_T";
     localdb::SynchronizeBook(Session(), *data, data->PeekPolicyPromotionList(), *dao, texts);

@@ -3,6 +3,8 @@
 #include "PromotionsTest.h"
 
 #include "localdb/promotions/PolicyPromotionFBDao.h"
+#include "model/cards.h"
+#include "model/settings.h"
 #include "paramdocs/retail/AppliedBranchXMLSerializable.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,8 @@ TEST_F(PolicyTablesTest, HeaderAndLineWriteRulesRoundTrip)
                      "policy_promotion_detail_num = 2"),
               5'000'000'001LL);
 
+    EXPECT_EQ(Column("POLICY_PROMOTION_NAME"), "端午特价"); // written trimmed, read as stored
+    Exec("UPDATE policy_promotion SET POLICY_PROMOTION_NAME = ' 端午特价 '");
     auto read = dao->Read("P1");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->PolicyPromotionAppliedBranch, "");

@@ -236,7 +236,8 @@ TEST_F(StoreMatrixServiceTest, UpdatesKeepWhatTheDownloadDoesNotCarry)
     Exec("DELETE FROM store_matrix WHERE branch_num = 8");
     EXPECT_FALSE(service.CheckOtherStoreMatrix("1001", 7));
     EXPECT_FALSE(service.CheckOtherStoreMatrix("2002", 7));
-    Exec("INSERT INTO store_matrix (item_num, system_book_code, branch_num) VALUES (1, '2002', 3)");
+    Exec("INSERT INTO store_matrix (item_num, system_book_code, branch_num, "
+         "store_matrix_price_enabled) VALUES (1, '2002', 3, 0)");
     service.DeleteAllStoreMatrix("1001", 7);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM store_matrix"), 0);
 

@@ -84,7 +84,7 @@ const TDaoTable &TPolicyPromotionFBDao::Table()
             {"policy_promotion_friday_actived", "PolicyPromotionFridayActived", K::Boolean},
             {"policy_promotion_sat_actived", "PolicyPromotionSatActived", K::Boolean},
             {"policy_promotion_sun_actived", "PolicyPromotionSunActived", K::Boolean},
-            {"policy_promotion_state", "PolicyPromotionState", K::State},
+            {"policy_promotion", "PolicyPromotionState", K::State}, // its _state_code, _state_name
             {"policy_promotion_create_time", "PolicyPromotionCreateTime", K::DateTime},
             {"policy_promotion_creator", "PolicyPromotionCreator", K::String},
             {"policy_promotion_audit_time", "PolicyPromotionAuditTime", K::DateTime, col::NullWhenZero},
