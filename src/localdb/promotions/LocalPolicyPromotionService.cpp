@@ -45,7 +45,10 @@ TLocalPolicyPromotionService::FindValidPolicy(const std::string &ASystemBookCode
 {
     TShopDBPool &pool = PoolOrDefault(m_pool);
     auto dao = CoPolicyPromotionFBDao::Create(pool.GetConnection(), pool.GetDBType(), m_clock);
-    const auto candidates = dao->FindValidByBook(ASystemBookCode);
+    // The header query and the line query of every header read one consistent view, and the
+    // engine commits once instead of after each of them; nothing is written.
+    const auto candidates = WithTransaction(pool.GetConnection(),
+                                            [&] { return dao->FindValidByBook(ASystemBookCode); });
     return promotions::AdmittedCopies(*candidates, ABranchNum, [](model::TPolicyPromotion &policy) {
         policy.PolicyPromotionSequence = PolicySequence(policy);
     });
