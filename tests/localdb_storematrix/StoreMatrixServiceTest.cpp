@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -191,7 +193,17 @@ TEST_F(StoreMatrixServiceTest, LargeDownloadBatchesInOneTransaction)
     failing->GetStoreMatrixs()->GetItems(5999)->StoreMatrixExtend1 = std::string(600, 'x');
     EXPECT_ANY_THROW(service.Synchronize(failing.get()));
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_TRUE(std::filesystem::exists(dump));
+    ASSERT_TRUE(std::filesystem::exists(dump));
+    std::ifstream in(dump);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // the batch in progress only, as readable statements
+    EXPECT_NE(text.find("UPDATE store_matrix SET store_matrix_price_enabled = '0', "
+                        "store_matrix_regular_price = 9,"),
+              std::string::npos);
+    EXPECT_NE(text.find("WHERE item_num = 6000 AND system_book_code = '1001' AND branch_num = 7;"),
+              std::string::npos);
+    EXPECT_NE(text.find("WHERE item_num = 5002 AND"), std::string::npos);
+    EXPECT_EQ(text.find("WHERE item_num = 5001 AND"), std::string::npos);
 }
 
 TEST_F(StoreMatrixServiceTest, UpdatesKeepWhatTheDownloadDoesNotCarry)
