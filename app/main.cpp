@@ -7,6 +7,8 @@
 #include "core/Version.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/LocalPOSItemService.h"
+#include "localdb/promotions/LocalPolicyPromotionService.h"
+#include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "model/ModelRegistration.h"
 #include "services/ro/ServiceCatalogue.h"
 #include "shell/AppContext.h"
@@ -68,6 +70,8 @@ public:
         services::RegisterServiceProxies();
         localdb::RegisterLocalDbServices();
         localdb::RegisterLocalItemServices();
+        localdb::RegisterLocalStoreMatrixServices();
+        localdb::RegisterLocalPromotionServices();
     }
     ~ModuleRegistration()
     {

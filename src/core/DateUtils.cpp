@@ -207,6 +207,27 @@ bool IsInPeriodWindowToEnd(const PeriodWindow &p, TDateTime day, TDateTime now)
     return r;
 }
 
+bool IsPolicyPeriodValid(const PeriodWindow &p, TDateTime checkTime)
+{
+    const double today = WholeDay(checkTime);
+    if (today <= WholeDay(p.dateTo))
+        return true;
+    if (p.repeatType.empty() || OutsideRepeatLimits(p, today)
+        || (IsSet(p.dateFrom) && today < WholeDay(p.dateFrom)))
+        return false;
+    try {
+        if (p.repeatType == kRepeatDaily)
+            return true;
+        if (p.repeatType == kRepeatMonthly)
+            return MonthlyWindow(p, checkTime, checkTime, false);
+        if (p.repeatType == kRepeatYearly)
+            return YearlyWindow(p, checkTime, checkTime).value_or(false);
+    } catch (const std::exception &) {
+        // a bound that cannot be formed makes the policy not count today
+    }
+    return false;
+}
+
 std::string DurationText(int days)
 {
     if (days == 0)

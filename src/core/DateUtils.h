@@ -64,6 +64,14 @@ bool IsInPeriodWindowAlt(const PeriodWindow &period, TDateTime day, TDateTime no
 //! The variant of the policy loaders: a day not after the end of the range is always valid.
 bool IsInPeriodWindowToEnd(const PeriodWindow &period, TDateTime day, TDateTime now);
 
+//! Whether a policy counts on the day of `checkTime` (whole days throughout): always when that
+//! day is not after dateTo; otherwise only with a repeat type, a repeat start not after and a
+//! repeat end not before that day (0: unset), a dateFrom not after it (0: unset), and then
+//! "每日" always, "每月" when the day lies in dateFrom..dateTo moved into the current month (a
+//! day the month lacks becomes its last day), "每年" when it lies in them moved into the current
+//! year (a date the year lacks gives false); any other type, or an error, gives false.
+bool IsPolicyPeriodValid(const PeriodWindow &period, TDateTime checkTime);
+
 //! "" for 0, n天 below 30, n/365年 for multiples of 365, n/30个月 for other multiples of 30,
 //! n天 otherwise.
 std::string DurationText(int days);

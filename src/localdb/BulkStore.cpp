@@ -47,6 +47,13 @@ TDaoTable::TWriter &TBulkStore::Writer(const TDaoTable &table, std::vector<TSqlP
     return *m_writers.back();
 }
 
+TDaoTable::TWriter &TBulkStore::UpdateWriter(const TDaoTable &table, std::vector<TSqlParam> fixed)
+{
+    m_writers.push_back(std::make_unique<TDaoTable::TWriter>(
+        table, m_session, TDaoTable::TWriter::TMode::Update, std::move(fixed)));
+    return *m_writers.back();
+}
+
 TDaoTable::TDeleter &TBulkStore::Deleter(const TDaoTable &table,
                                          std::string_view where,
                                          std::vector<TSqlParam> params)

@@ -58,6 +58,9 @@ public:
     //! A prepared INSERT into the table, kept by the store for the rest of the call (so that a
     //! dump can still render its lines); `fixed` adds columns of one value for every row.
     TDaoTable::TWriter &Writer(const TDaoTable &table, std::vector<TSqlParam> fixed = {});
+    //! A prepared UPDATE of the table's row by its key, kept likewise; `fixed` sets columns of
+    //! one value for every row.
+    TDaoTable::TWriter &UpdateWriter(const TDaoTable &table, std::vector<TSqlParam> fixed = {});
     //! A prepared DELETE FROM the table WHERE where, kept likewise.
     TDaoTable::TDeleter &Deleter(const TDaoTable &table,
                                  std::string_view where,
@@ -66,12 +69,22 @@ public:
     //! The lines that follow belong to a new script with these texts.
     void BeginScript(TBulkTexts texts);
     void Insert(TDaoTable::TWriter &writer, const model::TROComplexType &record);
+    //! A line of an UpdateWriter.
+    void Update(TDaoTable::TWriter &writer, const model::TROComplexType &record)
+    {
+        Insert(writer, record);
+    }
     void Delete(TDaoTable::TDeleter &deleter, std::vector<TSqlValue> values);
     //! After the lines of one element: a batch ends when the script holds more than
     //! kBatchLines lines.
     void EndElement();
     //! The last batch of the script and its log lines.
     void EndScript();
+    //! The lines of the batch in progress (for members that cut and log batches themselves).
+    std::size_t BatchLines() const { return m_lines.size(); }
+    //! Ends the batch in progress without a log line: a later failure dumps only the lines
+    //! that follow.
+    void EndBatch() { m_lines.clear(); }
 
     TBulkStore(const TBulkStore &) = delete;
     TBulkStore &operator=(const TBulkStore &) = delete;

@@ -5,6 +5,7 @@
 #include "localdb/FailureDump.h"
 #include "model/runtime/TROClassInfo.h"
 #include "model/runtime/TROComplexType.h"
+#include "model/state.h"
 
 #include <soci/soci.h>
 
@@ -17,6 +18,12 @@ struct TDaoTable::TColumn
 {
     TColumnDef Def;
     const model::TROFieldInfo *Field;
+    //! The SQL column (a State column's prefix plus "_state_code" or "_state_name").
+    std::string Name;
+    //! How the column's slot is bound (a State column's parts: Integer and String).
+    TParamKind Kind;
+    //! 0 for a plain column; for the two columns of a State field: 1 the code, 2 the name.
+    int StatePart = 0;
 
     bool Has(unsigned flag) const { return (Def.Flags & flag) != 0; }
 };
@@ -54,8 +61,15 @@ bool Fits(TParamKind kind, TFieldKind field)
     case TParamKind::Date:
     case TParamKind::DateTime:
         return field == TFieldKind::DateTime;
+    case TParamKind::State:
+        return false; // checked by IsStateField
     }
     return false;
+}
+
+bool IsStateField(const model::TROFieldInfo &field)
+{
+    return field.Kind == TFieldKind::Record && field.DeclaredClass == &model::TState::kClassInfo;
 }
 
 std::tm ToTm(core::TDateTime value, bool dateOnly)
@@ -124,6 +138,8 @@ void ExchangeUse(soci::statement &st, TSlot &slot, const std::string &name)
     case TParamKind::DateTime:
         st.exchange(soci::use(slot.Time, slot.Ind, name));
         break;
+    case TParamKind::State:
+        throw core::Exception("A state is bound as its two columns");
     }
 }
 
@@ -150,6 +166,8 @@ void ExchangeInto(soci::statement &st, TSlot &slot)
     case TParamKind::DateTime:
         st.exchange(soci::into(slot.Time, slot.Ind));
         break;
+    case TParamKind::State:
+        throw core::Exception("A state is read as its two columns");
     }
 }
 
@@ -213,6 +231,8 @@ void SetSlotValue(TSlot &slot, const TSqlValue &value, bool trim)
         else
             throw core::Exception("A date parameter needs a date");
         break;
+    case TParamKind::State:
+        throw core::Exception("A state is no parameter value");
     }
 }
 
@@ -317,17 +337,27 @@ TDaoTable::TDaoTable(std::string table,
         const model::TROFieldInfo *field = recordClass.FindField(def.Field);
         if (!field)
             throw core::Exception(std::string(recordClass.Name) + " has no field " + def.Field);
-        if (!Fits(def.Kind, field->Kind))
+        const bool isState = def.Kind == TParamKind::State;
+        if (isState ? !IsStateField(*field) : !Fits(def.Kind, field->Kind))
             throw core::Exception(std::string(recordClass.Name) + "." + def.Field
                                   + " does not fit column " + m_table + "." + def.Column);
-        m_columns.push_back(TColumn{def, field});
-        const TColumn &c = m_columns.back();
+        if (isState) {
+            m_columns.push_back(
+                TColumn{def, field, std::string(def.Column) + "_state_code", TParamKind::Integer, 1});
+            m_columns.push_back(
+                TColumn{def, field, std::string(def.Column) + "_state_name", TParamKind::String, 2});
+        } else {
+            m_columns.push_back(TColumn{def, field, def.Column, def.Kind, 0});
+        }
+    }
+    for (const TColumn &c : m_columns) {
         if (c.Has(col::Key))
-            keys.push_back(def.Column);
+            keys.push_back(c.Name);
         if (!c.Has(col::NotWritten)) {
-            inserted.push_back(def.Column);
+            if (!c.Has(col::NotInserted))
+                inserted.push_back(c.Name);
             if (!c.Has(col::Key) && !c.Has(col::NotUpdated))
-                updated.push_back(def.Column);
+                updated.push_back(c.Name);
         }
     }
     if (keys.empty())
@@ -353,9 +383,18 @@ std::string TDaoTable::ColumnList(std::string_view alias) const
             list += ", ";
         if (!alias.empty())
             list.append(alias).append(".");
-        list += c.Def.Column;
+        list += c.Name;
     }
     return list;
+}
+
+std::vector<std::pair<std::string, TParamKind>> TDaoTable::ReadColumns() const
+{
+    std::vector<std::pair<std::string, TParamKind>> columns;
+    for (const TColumn &c : m_columns)
+        if (!c.Has(col::NotRead))
+            columns.emplace_back(c.Name, c.Kind);
+    return columns;
 }
 
 std::string TDaoTable::SelectSql(std::string_view where) const
@@ -409,7 +448,7 @@ std::vector<TSqlParam> TDaoTable::KeyParams(const std::vector<TSqlValue> &key) c
             continue;
         if (i >= key.size())
             throw core::Exception("Too few key values for " + m_table);
-        params.push_back(TSqlParam{c.Def.Column, key[i++], c.Def.Kind});
+        params.push_back(TSqlParam{c.Name, key[i++], c.Kind});
     }
     if (i != key.size())
         throw core::Exception("Too many key values for " + m_table);
@@ -425,6 +464,17 @@ void SetSlotFromRecord(TSlot &slot,
     void *p = FieldOf(*column.Field, record);
     slot.Ind = soci::i_ok;
     const unsigned flags = column.Def.Flags;
+    if (column.StatePart != 0) {
+        // an unset state (none, or code 0) is written as the table's default
+        const auto *state =
+            static_cast<const model::TState *>(static_cast<std::unique_ptr<model::TROComplexType> *>(p)->get());
+        const bool unset = !state || state->Code == 0;
+        if (column.StatePart == 1)
+            slot.Integer = unset ? column.Def.UnsetState.Code : state->Code;
+        else
+            slot.Text = TrimBlanks(unset ? std::string(column.Def.UnsetState.Name) : state->Name);
+        return;
+    }
     auto nullFor = [&](double number) {
         return ((flags & col::NullWhenNotPositive) && number <= 0)
                || ((flags & col::NullWhenZero) && number == 0);
@@ -502,6 +552,8 @@ std::string SlotLiteral(TSlot &slot)
                       &slot.Time);
         return text;
     }
+    case TParamKind::State:
+        break;
     }
     return "NULL";
 }
@@ -514,6 +566,17 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
     const unsigned flags = column.Def.Flags;
     if (isNull && (flags & col::NullKeepsField))
         return;
+    if (column.StatePart != 0) {
+        auto &holder = *static_cast<std::unique_ptr<model::TROComplexType> *>(p);
+        if (!holder)
+            holder = model::TState::kClassInfo.Create();
+        auto &state = static_cast<model::TState &>(*holder);
+        if (column.StatePart == 1)
+            state.Code = isNull ? 0 : slot.Integer;
+        else
+            state.Name = isNull ? std::string() : TrimBlanks(slot.Text);
+        return;
+    }
     switch (column.Field->Kind) {
     case TFieldKind::String: {
         std::string text;
@@ -594,7 +657,7 @@ TRecordList TDaoTable::Select(soci::session &session,
         std::vector<TSlot> useSlots(params.size());
         soci::statement st(session);
         for (std::size_t i = 0; i < read.size(); ++i) {
-            PrepareSlot(intoSlots[i], read[i]->Def.Kind, session);
+            PrepareSlot(intoSlots[i], read[i]->Kind, session);
             ExchangeInto(st, intoSlots[i]);
         }
         for (TSlot &slot : extraSlots) {
@@ -722,40 +785,80 @@ struct TDaoTable::TWriter::TState
 {
     soci::session &Session;
     const TDaoTable &Table;
+    TMode Mode = TMode::Insert;
+    //! The bound columns in statement order (an UPDATE's key columns last).
     std::vector<const TColumn *> Columns;
     std::vector<TSlot> Slots;
     std::unique_ptr<soci::statement> Statement;
     std::vector<TSqlParam> Fixed;
     std::vector<TSlot> FixedSlots;
+    std::size_t SetCount = 0; //!< an UPDATE's columns before the key
     std::string Sql;
 };
 
 TDaoTable::TWriter::TWriter(const TDaoTable &table,
                             soci::session &session,
                             std::vector<TSqlParam> fixed)
-    : m_state(new TState{session, table, {}, {}, nullptr, std::move(fixed), {}, {}})
+    : TWriter(table, session, TMode::Insert, std::move(fixed))
+{}
+
+TDaoTable::TWriter::TWriter(const TDaoTable &table, soci::session &session, TMode mode)
+    : TWriter(table, session, mode, {})
+{}
+
+TDaoTable::TWriter::TWriter(const TDaoTable &table,
+                            soci::session &session,
+                            TMode mode,
+                            std::vector<TSqlParam> fixed)
+    : m_state(new TState{session, table, mode, {}, {}, nullptr, std::move(fixed), {}, 0, {}})
 {
-    std::vector<std::string> names;
-    for (const TColumn &c : table.m_columns)
-        if (!c.Has(col::NotWritten)) {
-            m_state->Columns.push_back(&c);
-            names.push_back(c.Def.Column);
-        }
-    for (const TSqlParam &p : m_state->Fixed)
-        names.push_back(p.Name);
-    m_state->Sql = "INSERT INTO " + table.m_table + " (" + Join(names, "") + ") VALUES ("
-                   + Join(names, ":") + ")";
-    m_state->Slots.resize(m_state->Columns.size());
-    m_state->FixedSlots.resize(m_state->Fixed.size());
-    m_state->Statement = std::make_unique<soci::statement>(session);
-    for (std::size_t i = 0; i < m_state->Columns.size(); ++i) {
-        PrepareSlot(m_state->Slots[i], m_state->Columns[i]->Def.Kind, session);
-        ExchangeUse(*m_state->Statement, m_state->Slots[i], m_state->Columns[i]->Def.Column);
+    TState &st = *m_state;
+    for (const TColumn &c : table.m_columns) {
+        if (c.Has(col::NotWritten))
+            continue;
+        if (mode == TMode::Insert && c.Has(col::NotInserted))
+            continue;
+        if (mode == TMode::Update && (c.Has(col::Key) || c.Has(col::NotUpdated)))
+            continue;
+        st.Columns.push_back(&c);
     }
-    BindParams(*m_state->Statement, m_state->FixedSlots, m_state->Fixed, session);
-    m_state->Statement->alloc();
-    m_state->Statement->prepare(m_state->Sql);
-    m_state->Statement->define_and_bind();
+    st.SetCount = st.Columns.size();
+    if (mode == TMode::Update)
+        for (const TColumn &c : table.m_columns)
+            if (c.Has(col::Key))
+                st.Columns.push_back(&c);
+    if (mode == TMode::Insert && st.Fixed.empty()) {
+        st.Sql = table.m_insertSql;
+    } else if (mode == TMode::Update && st.Fixed.empty()) {
+        st.Sql = table.m_updateSql;
+    } else if (mode == TMode::Insert) {
+        std::vector<std::string> names;
+        for (const TColumn *c : st.Columns)
+            names.push_back(c->Name);
+        for (const TSqlParam &p : st.Fixed)
+            names.push_back(p.Name);
+        st.Sql = "INSERT INTO " + table.m_table + " (" + Join(names, "") + ") VALUES ("
+                 + Join(names, ":") + ")";
+    } else {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < st.SetCount; ++i)
+            names.push_back(st.Columns[i]->Name);
+        for (const TSqlParam &p : st.Fixed)
+            names.push_back(p.Name);
+        st.Sql = "UPDATE " + table.m_table + " SET " + JoinAssignments(names, ", ") + " WHERE "
+                 + table.m_keyWhere;
+    }
+    st.Slots.resize(st.Columns.size());
+    st.FixedSlots.resize(st.Fixed.size());
+    st.Statement = std::make_unique<soci::statement>(session);
+    for (std::size_t i = 0; i < st.Columns.size(); ++i) {
+        PrepareSlot(st.Slots[i], st.Columns[i]->Kind, session);
+        ExchangeUse(*st.Statement, st.Slots[i], st.Columns[i]->Name);
+    }
+    BindParams(*st.Statement, st.FixedSlots, st.Fixed, session);
+    st.Statement->alloc();
+    st.Statement->prepare(st.Sql);
+    st.Statement->define_and_bind();
 }
 
 void TDaoTable::TWriter::SetFixed(std::size_t index, const TSqlValue &value)
@@ -765,45 +868,35 @@ void TDaoTable::TWriter::SetFixed(std::size_t index, const TSqlValue &value)
 
 std::string TDaoTable::TWriter::SqlText(const model::TROComplexType &record) const
 {
-    // the same values Write binds, on a copy of the slots
-    std::string values;
-    for (std::size_t i = 0; i < m_state->Columns.size(); ++i) {
+    // the same values Write binds, on copies of the slots
+    const TState &st = *m_state;
+    std::vector<std::string> literals;
+    for (std::size_t i = 0; i < st.Columns.size(); ++i) {
         TSlot slot;
-        slot.Kind = m_state->Slots[i].Kind == TParamKind::Memo ? TParamKind::String
-                                                                : m_state->Slots[i].Kind;
-        SetSlotFromRecord(slot, *m_state->Columns[i], record);
-        values += (i ? ", " : "") + SlotLiteral(slot);
+        slot.Kind = st.Slots[i].Kind == TParamKind::Memo ? TParamKind::String : st.Slots[i].Kind;
+        SetSlotFromRecord(slot, *st.Columns[i], record);
+        literals.push_back(SlotLiteral(slot));
     }
+    std::vector<std::string> fixed;
     for (TSlot &slot : m_state->FixedSlots)
-        values += ", " + SlotLiteral(slot);
-    const std::string &sql = m_state->Sql.empty() ? m_state->Table.m_insertSql : m_state->Sql;
-    return sql.substr(0, sql.find(" VALUES (")) + " VALUES (" + values + ");";
-}
-
-TDaoTable::TWriter::TWriter(const TDaoTable &table, soci::session &session, TMode mode)
-    : m_state(new TState{session, table, {}, {}, nullptr, {}, {}, {}})
-{
-    // Update binds the written columns and then the key, as its text names them.
-    for (const TColumn &c : table.m_columns) {
-        if (c.Has(col::NotWritten))
-            continue;
-        if (mode == TMode::Update && (c.Has(col::Key) || c.Has(col::NotUpdated)))
-            continue;
-        m_state->Columns.push_back(&c);
+        fixed.push_back(SlotLiteral(slot));
+    if (st.Mode == TMode::Insert) {
+        std::string values;
+        for (const std::string &v : literals)
+            values += (values.empty() ? "" : ", ") + v;
+        for (const std::string &v : fixed)
+            values += (values.empty() ? "" : ", ") + v;
+        return st.Sql.substr(0, st.Sql.find(" VALUES (")) + " VALUES (" + values + ");";
     }
-    if (mode == TMode::Update)
-        for (const TColumn &c : table.m_columns)
-            if (c.Has(col::Key))
-                m_state->Columns.push_back(&c);
-    m_state->Slots.resize(m_state->Columns.size());
-    m_state->Statement = std::make_unique<soci::statement>(session);
-    for (std::size_t i = 0; i < m_state->Columns.size(); ++i) {
-        PrepareSlot(m_state->Slots[i], m_state->Columns[i]->Def.Kind, session);
-        ExchangeUse(*m_state->Statement, m_state->Slots[i], m_state->Columns[i]->Def.Column);
-    }
-    m_state->Statement->alloc();
-    m_state->Statement->prepare(mode == TMode::Insert ? table.m_insertSql : table.m_updateSql);
-    m_state->Statement->define_and_bind();
+    std::string sets;
+    for (std::size_t i = 0; i < st.SetCount; ++i)
+        sets += (i ? ", " : "") + st.Columns[i]->Name + " = " + literals[i];
+    for (std::size_t i = 0; i < fixed.size(); ++i)
+        sets += ", " + st.Fixed[i].Name + " = " + fixed[i];
+    std::string where;
+    for (std::size_t i = st.SetCount; i < st.Columns.size(); ++i)
+        where += (i > st.SetCount ? " AND " : "") + st.Columns[i]->Name + " = " + literals[i];
+    return "UPDATE " + st.Table.m_table + " SET " + sets + " WHERE " + where + ";";
 }
 
 TDaoTable::TWriter::~TWriter() = default;

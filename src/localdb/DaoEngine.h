@@ -49,6 +49,9 @@ enum class TParamKind {
     Boolean,  //!< SMALLINT -1/0, a Boolean in the record
     Date,     //!< DATE
     DateTime, //!< TIMESTAMP
+    //! A TState field held in two columns, `<Column>_state_code` (its Code, an integer) and
+    //! `<Column>_state_name` (its Name, trimmed text); the column map names the prefix only.
+    State,
 };
 
 //! Per-column rules (combine with |).
@@ -66,7 +69,17 @@ inline constexpr unsigned NotUpdated = 1u << 8;          //!< left out of Update
 inline constexpr unsigned NullKeepsField = 1u << 9;
 //! A text loses every single quote when written (a data rule of downloaded names and codes).
 inline constexpr unsigned NoQuotes = 1u << 10;
+//! Left out of Insert only. With NotUpdated on a second entry of the same column, a column is
+//! bound one way by Insert and another by Update (mark one of the two NotRead).
+inline constexpr unsigned NotInserted = 1u << 11;
 } // namespace col
+
+//! The state a State column writes when the record's state is unset (no object, or code 0).
+struct TStateValue
+{
+    int Code = 0;
+    const char *Name = "";
+};
 
 struct TColumnDef
 {
@@ -74,6 +87,8 @@ struct TColumnDef
     const char *Field;  //!< the record's property
     TParamKind Kind;
     unsigned Flags = 0;
+    //! State columns only: what an unset state is written as (the table's default).
+    TStateValue UnsetState = {};
 };
 
 //! A value given to a finder or as a key: bound as the parameter's column kind says.
@@ -157,6 +172,8 @@ public:
     std::string SelectSql(std::string_view where = {}) const;
     //! The read columns, comma-separated, each with "alias." in front when one is given.
     std::string ColumnList(std::string_view alias = {}) const;
+    //! The read columns in ColumnList's order, each with the kind its value is read as.
+    std::vector<std::pair<std::string, TParamKind>> ReadColumns() const;
     const std::string &InsertSql() const { return m_insertSql; }
     const std::string &UpdateSql() const { return m_updateSql; }
     const std::string &DeleteSql() const { return m_deleteSql; }
@@ -172,6 +189,12 @@ public:
         //! An INSERT that also writes columns the record has no field for, each the same
         //! value for every record (a download's time stamp).
         TWriter(const TDaoTable &table, soci::session &session, std::vector<TSqlParam> fixed);
+        //! An INSERT or UPDATE that also sets columns without a record field, as above (the
+        //! fixed columns of an UPDATE come after the record's, before the key).
+        TWriter(const TDaoTable &table,
+                soci::session &session,
+                TMode mode,
+                std::vector<TSqlParam> fixed);
         ~TWriter();
         TWriter(const TWriter &) = delete;
         TWriter &operator=(const TWriter &) = delete;

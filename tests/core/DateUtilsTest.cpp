@@ -183,6 +183,54 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                                       true}),
                          [](const auto &row) { return std::string(row.param.name); });
 
+struct PolicyPeriodCase
+{
+    const char *name;
+    const char *type;
+    TDateTime from, to, repeatEnd, repeatStart, check;
+    bool valid;
+};
+
+class PolicyPeriodTest : public ::testing::TestWithParam<PolicyPeriodCase>
+{
+};
+
+TEST_P(PolicyPeriodTest, WholeDays)
+{
+    const PolicyPeriodCase &c = GetParam();
+    EXPECT_EQ(IsPolicyPeriodValid(PeriodWindow{c.type, c.from, c.to, c.repeatEnd, c.repeatStart},
+                                  c.check),
+              c.valid);
+}
+
+// "today" is 2024-06-30 (a 30-day month) unless a case says otherwise; 2023 has no 29 February
+const TDateTime kToday = D(2024, 6, 30, 15, 20);
+const PolicyPeriodCase kPolicyPeriodCases[] = {
+    {"NotEndedIgnoresStart", "", D(2024, 7, 8), D(2024, 7, 20), none, none, kToday, true},
+    {"EndsTodayLateInTheDay", "", D(2024, 6, 1), D(2024, 6, 30), none, none, kToday, true},
+    {"EndedNoRepeat", "", D(2024, 6, 1), D(2024, 6, 29), none, none, kToday, false},
+    {"DailyNoRepeatEnd", "每日", D(2023, 1, 1), D(2023, 1, 2), none, none, kToday, true},
+    {"DailyRepeatEndToday", "每日", D(2023, 1, 1), D(2023, 1, 2), D(2024, 6, 30), none, kToday, true},
+    {"DailyRepeatEndYesterday", "每日", D(2023, 1, 1), D(2023, 1, 2), D(2024, 6, 29), none, kToday, false},
+    {"DailyRepeatStartToday", "每日", D(2023, 1, 1), D(2023, 1, 2), none, D(2024, 6, 30, 23), kToday, true},
+    {"DailyRepeatStartTomorrow", "每日", D(2023, 1, 1), D(2023, 1, 2), none, D(2024, 7, 1), kToday, false},
+    {"MonthlyThirtyFirstIsMonthEnd", "每月", D(2024, 1, 31), D(2024, 1, 31), none, none, kToday, true},
+    {"MonthlyWindowBeforeToday", "每月", D(2024, 1, 10), D(2024, 1, 20), none, none, kToday, false},
+    {"MonthlyWindowHoldsToday", "每月", D(2024, 1, 28), D(2024, 1, 30), none, none, kToday, true},
+    {"MonthlyWindowMovedEndBeforeToday", "每月", D(2024, 1, 28), D(2024, 2, 29), none, none, kToday, false},
+    {"YearlyHoldsToday", "每年", D(2020, 6, 29), D(2020, 7, 1), none, none, kToday, true},
+    {"YearlyOtherMonth", "每年", D(2020, 5, 29), D(2020, 6, 1), none, none, kToday, false},
+    {"YearlyLeapDayMissing", "每年", D(2020, 2, 29), D(2020, 2, 29), none, none, D(2023, 3, 1), false},
+    {"YearlyLeapDayPresent", "每年", D(2020, 2, 29), D(2020, 2, 29), none, none, D(2024, 2, 29, 9), true},
+    {"FromAfterToday", "每日", D(2024, 7, 1), D(2024, 6, 1), none, none, kToday, false},
+    {"UnknownType", "每周", D(2023, 1, 1), D(2023, 1, 2), none, none, kToday, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         PolicyPeriodTest,
+                         ::testing::ValuesIn(kPolicyPeriodCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 TEST(DateUtilsText, DurationAndUnixMillis)
 {
     const std::pair<int, const char *> cases[] = {{0, ""},

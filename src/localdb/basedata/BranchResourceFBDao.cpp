@@ -111,12 +111,14 @@ std::shared_ptr<IBranchResourceFBDao> CoBranchResourceFBDao::Create(soci::sessio
     return nullptr;
 }
 
-TSynchDigest::TSynchDigest(soci::session &connection, const model::TSynchBasic &download)
+TSynchDigest::TSynchDigest(soci::session &connection,
+                           const model::TSynchBasic &download,
+                           const std::string &suffix)
     : m_connection(connection)
     , m_digest(download.SynchBasicDigest)
 {
     TBranchResourceFBDao dao(connection, "Firebird");
-    const std::string name = RowName(download.SynchBasicItemName);
+    const std::string name = RowName(download.SynchBasicItemName, suffix);
     m_row = dao.Read(download.SystemBookCode, download.BranchNum, name);
     if (!m_row) {
         m_row = std::make_unique<model::TBranchResource>();
@@ -126,9 +128,9 @@ TSynchDigest::TSynchDigest(soci::session &connection, const model::TSynchBasic &
     }
 }
 
-std::string TSynchDigest::RowName(const std::string &itemName)
+std::string TSynchDigest::RowName(const std::string &itemName, const std::string &suffix)
 {
-    return itemName + "_DIGEST";
+    return itemName + suffix;
 }
 
 bool TSynchDigest::Unchanged() const

@@ -78,10 +78,17 @@ public:
 class TSynchDigest
 {
 public:
-    TSynchDigest(soci::session &connection, const model::TSynchBasic &download);
+    //! The suffix of the digest rows' names unless a service names its own.
+    static constexpr const char *kDefaultSuffix = "_DIGEST";
 
-    //! The row's name: the data set's name followed by "_DIGEST".
-    static std::string RowName(const std::string &itemName);
+    //! The digest row named after the download's data set followed by `suffix`.
+    TSynchDigest(soci::session &connection,
+                 const model::TSynchBasic &download,
+                 const std::string &suffix = kDefaultSuffix);
+
+    //! The row's name: the data set's name followed by the suffix.
+    static std::string RowName(const std::string &itemName,
+                               const std::string &suffix = kDefaultSuffix);
 
     //! The stored digest equals the download's (an absent row counts as the empty digest).
     bool Unchanged() const;

@@ -3,6 +3,7 @@
 list(APPEND LOCALDB_PART_SOURCES
   basedata/BaseDataCommon.cpp basedata/BaseDataCommon.h
   basedata/BranchResourceFBDao.cpp basedata/BranchResourceFBDao.h
+  basedata/DigestSynch.cpp basedata/DigestSynch.h
   basedata/BranchFBDao.cpp basedata/BranchFBDao.h
   basedata/PrivilegeFBDaos.cpp basedata/PrivilegeFBDaos.h
   basedata/AppUserFBDao.cpp basedata/AppUserFBDao.h

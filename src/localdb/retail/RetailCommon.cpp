@@ -1,5 +1,6 @@
 #include "localdb/retail/RetailCommon.h"
 
+#include "core/Exception.h"
 #include "localdb/basedata/BranchResourceFBDao.h"
 #include "model/organisation.h"
 
@@ -95,6 +96,8 @@ void Bind(soci::statement &st, TBindings &b, const TSqlParam &p)
         st.exchange(soci::use(b.Times.emplace_back(ToTm(t)), ind, p.Name));
         break;
     }
+    case TParamKind::State:
+        throw core::Exception("A state is no parameter value");
     }
 }
 

@@ -15,5 +15,6 @@ list(APPEND SERVICES_SOURCES
   json/shift/ShiftTableJson.cpp json/shift/ShiftTableJson.h
   json/shift/ShiftRecordsJson.cpp json/shift/ShiftRecordsJson.h
   json/sync/SynchBundleJson.cpp json/sync/SynchBundleJson.h
+  json/PolicyListJson.cpp json/PolicyListJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

@@ -1,0 +1,85 @@
+#include "services/json/PolicyListJson.h"
+
+#include "services/json/JsonValueForms.h"
+
+#include <string>
+
+namespace services::json {
+
+namespace {
+
+//! The "list" array of a parsed text, or null.
+const TJsonValue *ListOfText(std::string_view text, std::shared_ptr<TJsonValue> &holder)
+{
+    holder = ParseJsonLenient(text);
+    return ListItems(holder.get());
+}
+
+//! The number of the text's leading decimal digits (after blanks), 0 when there are none or it
+//! does not fit 32 bits.
+int LeadingNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+        ++i;
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 0x7FFFFFFF)
+            return 0;
+    }
+    return static_cast<int>(value);
+}
+
+std::string NonZeroText(std::int64_t value)
+{
+    return value == 0 ? std::string() : std::to_string(value);
+}
+
+} // namespace
+
+std::unique_ptr<model::TAppliedBranchArray>
+TAppliedBranchJson::FromJsonNumberList(const TJsonValue *object)
+{
+    auto branches = std::make_unique<model::TAppliedBranchArray>();
+    if (const TJsonValue *list = ListItems(object))
+        for (const TJsonValue &item : *list)
+            branches->Add()->AppliedBranchNum = ReadInt(&item);
+    return branches;
+}
+
+std::unique_ptr<model::TAppliedBranchArray> TAppliedBranchJson::FromJsonText(std::string_view text)
+{
+    std::shared_ptr<TJsonValue> parsed = ParseJsonLenient(text);
+    return FromJsonNumberList(parsed.get());
+}
+
+std::unique_ptr<model::TCardTypeArray> TCardTypeJson::FromJsonText(std::string_view text)
+{
+    auto types = std::make_unique<model::TCardTypeArray>();
+    std::shared_ptr<TJsonValue> holder;
+    if (const TJsonValue *list = ListOfText(text, holder))
+        for (const TJsonValue &item : *list) {
+            const std::string itemText = ReadText(&item);
+            if (itemText.empty())
+                continue;
+            if (const int code = LeadingNumber(itemText); code != 0)
+                types->Add()->CardTypeCode = code;
+        }
+    return types;
+}
+
+std::unique_ptr<model::TObjectMapArray> TObjectItemJson::FromJsonText(std::string_view text)
+{
+    auto items = std::make_unique<model::TObjectMapArray>();
+    std::shared_ptr<TJsonValue> holder;
+    if (const TJsonValue *list = ListOfText(text, holder))
+        for (const TJsonValue &item : *list) {
+            model::TObjectMap *entry = items->Add();
+            entry->Key = NonZeroText(ReadInt(Member(&item, "itemNum")));
+            entry->Value = NonZeroText(ReadInt64(Member(&item, "itemGradeNum")));
+        }
+    return items;
+}
+
+} // namespace services::json
