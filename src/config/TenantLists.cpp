@@ -96,6 +96,7 @@ TTenantLists::TTenantLists()
         {TemplateKitTenants, {"63363", "99676", "66600"}},
         {TemplateBarcodeTenants, {"63363", "2095", "66600"}},
         {TemplateReducedColumnTenants, {"66600", "66555", "63363"}},
+        {SpecialRoundingTenants, {}},
     };
 }
 

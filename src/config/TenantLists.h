@@ -65,6 +65,8 @@ inline constexpr const char *TemplateBarcodeTenants = "TemplateBarcodeTenants";
 //! Template item reads take the reduced column list of pos_item (FullItemColumns must be off
 //! for these tenants).
 inline constexpr const char *TemplateReducedColumnTenants = "TemplateReducedColumnTenants";
+//! Tenants with their own cash rounding and refund rules (none shipped: no code is known).
+inline constexpr const char *SpecialRoundingTenants = "SpecialRoundingTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -19,4 +19,28 @@ std::mutex &KeyLock(const std::string &key)
     return *slot;
 }
 
+std::shared_ptr<services::TCacheEntry> TKeyMemo::Recall(services::ICacheContext &cache)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_cache != &cache || !m_entry)
+        return nullptr;
+    if (m_entry->IsDropped()) {
+        m_entry.reset();
+        return nullptr;
+    }
+    m_entry->SetHits(m_entry->GetHits() + 1);
+    return m_entry;
+}
+
+std::shared_ptr<services::TCacheEntry> TKeyMemo::Find(services::ICacheContext &cache)
+{
+    std::shared_ptr<services::TCacheEntry> entry = cache.GetCache(m_key);
+    const bool lasting =
+        entry && entry->GetHitLimit() == -1 && entry->GetExpiresAt().Value() == -1.0;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cache = &cache;
+    m_entry = lasting ? entry : nullptr;
+    return entry;
+}
+
 } // namespace params::cache
