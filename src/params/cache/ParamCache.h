@@ -1,11 +1,11 @@
-// Typed get-or-load over the named cache. A hit is one keyed search and no allocation: the
-// pointer handed out shares the cache entry, so a holder keeps a valid record across a Remove.
+// Typed get-or-load over the named cache. A hit makes no allocation: the pointer handed out
+// shares the cache entry, so a holder keeps a valid record across a Remove.
 // A miss loads under a lock of its own key (two threads that miss together load once), adds
 // the list with no hit limit and no lifetime, and caches nothing when the load raises.
 //
-// A getter on the hot path keeps a TKeyMemo of its key: the entry it last found in a cache is
-// handed out again while it is still in that cache (it never ends by time or hits), so a hit
-// neither folds the key nor searches the entry list.
+// A getter keeps a TKeyMemo of its key: the entry a thread last found in a cache is handed out
+// again while it is still in that cache (such entries never end by time or hits), so a hit
+// neither folds the key nor searches the entry list, and counts no hit on the entry.
 #pragma once
 
 #include "services/context/HostContext.h"
@@ -19,27 +19,24 @@ namespace params::cache {
 //! The lock of one key, names folded as the cache folds them (letter case ignored).
 std::mutex &KeyLock(const std::string &key);
 
-//! One getter's key and the entry it last found under it (see above). Thread-safe.
+//! One getter's key and, per thread, the entry it last found under it (see above). A thread
+//! reads only its own slot, so a hit takes no lock.
 class TKeyMemo
 {
 public:
-    explicit TKeyMemo(std::string key)
-        : m_key(std::move(key))
-    {}
+    explicit TKeyMemo(std::string key);
     TKeyMemo(const TKeyMemo &) = delete;
     TKeyMemo &operator=(const TKeyMemo &) = delete;
 
     const std::string &Key() const { return m_key; }
-    //! The entry remembered for this cache while it is still there (a hit is counted); else null.
-    std::shared_ptr<services::TCacheEntry> Recall(services::ICacheContext &cache);
+    //! The entry this thread remembered for this cache while it is still there; else null.
+    std::shared_ptr<services::TCacheEntry> Recall(services::ICacheContext &cache) const;
     //! The cache's entry of the key, remembered when it never ends by time or hits.
-    std::shared_ptr<services::TCacheEntry> Find(services::ICacheContext &cache);
+    std::shared_ptr<services::TCacheEntry> Find(services::ICacheContext &cache) const;
 
 private:
     std::string m_key;
-    std::mutex m_lock;
-    services::ICacheContext *m_cache = nullptr;
-    std::shared_ptr<services::TCacheEntry> m_entry;
+    std::size_t m_slot;
 };
 
 inline const std::string &KeyText(const std::string &key)
