@@ -9,9 +9,8 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 
-#include <benchmark/benchmark.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -120,10 +119,7 @@ public:
     {
         return {std::shared_ptr<void>(), &Retail};
     }
-    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override
-    {
-        return nullptr;
-    }
+    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return nullptr; }
     std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
     std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
     SaleParams Retail;

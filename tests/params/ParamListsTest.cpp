@@ -1,13 +1,12 @@
 // The master-data, promotion and document getters over the real named cache, with services that
 // count their calls and note the book and branch they were asked for.
+#include "SourceFakes.h"
+#include "config/TenantLists.h"
+#include "core/Exception.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
-#include "params/sources/ParamSources.h"
-
-#include "config/TenantLists.h"
-#include "core/Exception.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +140,8 @@ public:
     {
         return Single<model::TPosItemParam>(b);
     }
-    std::unique_ptr<model::TChainDeliveryParam> LoadChainDeliveryParam(const std::string &b) override
+    std::unique_ptr<model::TChainDeliveryParam>
+    LoadChainDeliveryParam(const std::string &b) override
     {
         return Single<model::TChainDeliveryParam>(b);
     }
@@ -175,11 +175,7 @@ public:
     TCalls Documents, Lists;
 };
 
-template <class T>
-std::shared_ptr<T> Lend(T &service)
-{
-    return {std::shared_ptr<void>(), &service};
-}
+using testing::Lend;
 
 class FakeListSources final : public IParamSources
 {
@@ -416,10 +412,11 @@ TEST_F(ParamListsTest, SaleEnabledAttributesAreACopyWithoutStoppedItems)
     ASSERT_EQ(all->Count(), 4) << "the branch's own list keeps every item";
     EXPECT_NE(all->GetItems(0), enabled->GetItems(0)) << "the sale list holds copies";
     EXPECT_EQ(sources.Matrices.Attributes.Asked, std::vector<std::string>{"1234/5"});
-    EXPECT_EQ(log.Lines, (std::vector<std::string>{"开始读取商品停售属性缓存A",
-                                                   "开始读取商品分店属性缓存",
-                                                   "完成读取商品分店属性缓存",
-                                                   "完成读取商品停售属性缓存A"}));
+    EXPECT_EQ(log.Lines,
+              (std::vector<std::string>{"开始读取商品停售属性缓存A",
+                                        "开始读取商品分店属性缓存",
+                                        "完成读取商品分店属性缓存",
+                                        "完成读取商品停售属性缓存A"}));
 
     // Without the branch list the copy is built from a fresh load.
     host.RemoveCache(cachekey::SaleEnabledStoreMatrices);
@@ -430,26 +427,7 @@ TEST_F(ParamListsTest, SaleEnabledAttributesAreACopyWithoutStoppedItems)
 
 TEST_F(ParamListsTest, ARowTheSourceDoesNotServeRaisesAndCachesNothing)
 {
-    class RetailOnly final : public IParamSources
-    {
-    public:
-        std::shared_ptr<services::IRetailParamService> RetailParamService() override
-        {
-            return nullptr;
-        }
-        std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override
-        {
-            return nullptr;
-        }
-        std::shared_ptr<services::IPosMachineService> PosMachineService() override
-        {
-            return nullptr;
-        }
-        std::shared_ptr<services::IStorehouseService> StorehouseService() override
-        {
-            return nullptr;
-        }
-    } bare;
+    testing::TRetailSources<services::TLocalRetailParamServiceBase> bare;
     TSessionState other{host, log, bare, lists};
     TScopedSession scope{other};
     try {

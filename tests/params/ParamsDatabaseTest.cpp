@@ -3,6 +3,7 @@
 // after the rows are gone.
 #include "HostFixture.h"
 #include "LocalDbFixture.h"
+#include "config/TenantLists.h"
 #include "localdb/SystemBookFBDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/LocalPOSItemService.h"
@@ -13,8 +14,6 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
-
-#include "config/TenantLists.h"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -89,12 +88,18 @@ TEST_F(ParamsDatabaseTest, StoredSaleParametersAndTendersAreReadOnceAndArranged)
     const auto tenders = GetPosPaymentTypeParams();
     std::vector<std::string> listed;
     for (int i = 0; i < tenders->Count(); ++i)
-        listed.push_back(tenders->GetItems(i)->PaymentTypeName + "/" +
-                         tenders->GetItems(i)->PaymentTypeCode + "/" +
-                         std::to_string(tenders->GetItems(i)->PaymentTypeSequence));
-    EXPECT_EQ(listed, (std::vector<std::string>{"现金/20/1", "银联卡/2/2", "储值卡/3/3", "签单/4/4",
-                                                "零钱包/5/5", "积分消费/6/6", "支付宝/7/7",
-                                                "微信支付/9/8"}));
+        listed.push_back(tenders->GetItems(i)->PaymentTypeName + "/"
+                         + tenders->GetItems(i)->PaymentTypeCode + "/"
+                         + std::to_string(tenders->GetItems(i)->PaymentTypeSequence));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"现金/20/1",
+                                        "银联卡/2/2",
+                                        "储值卡/3/3",
+                                        "签单/4/4",
+                                        "零钱包/5/5",
+                                        "积分消费/6/6",
+                                        "支付宝/7/7",
+                                        "微信支付/9/8"}));
 
     // The rows gone: the cache still answers, with the very same records.
     Session() << "delete from book_resource";

@@ -1,14 +1,15 @@
 // The tender rules over the till's cached tender list, the account banks over the cached lists,
 // and the tenant's cash-rounding list.
-#include "params/cache/ParamCacheKeys.h"
 #include "params/payment/PaymentRules.h"
+
+#include "OrgFakes.h"
+#include "SourceFakes.h"
+#include "config/TenantLists.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
-#include "params/sources/ParamSources.h"
-
-#include "config/TenantLists.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestHost.h"
 
@@ -29,66 +30,6 @@ public:
     model::TPosPaymentTypeParamArray Stored;
 };
 
-class TenderSources final : public IParamSources
-{
-public:
-    std::shared_ptr<services::IRetailParamService> RetailParamService() override
-    {
-        return {std::shared_ptr<void>(), &Tenders};
-    }
-    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
-    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
-    FakeTenders Tenders;
-};
-
-class FakeBanks final : public services::TLocalAccountBankServiceBase
-{
-public:
-    std::unique_ptr<model::TAccountBankArray> FindBySystemBookCode(const std::string &) override
-    {
-        return std::unique_ptr<model::TAccountBankArray>(
-            static_cast<model::TAccountBankArray *>(Stored.Clone().release()));
-    }
-    model::TAccountBankArray Stored;
-};
-
-class BankFactory final : public IOrgServiceFactory
-{
-public:
-    std::shared_ptr<services::IAppUserService> AppUserService() override { return nullptr; }
-    std::shared_ptr<services::IEmployeeService> EmployeeService() override { return nullptr; }
-    std::shared_ptr<services::IBranchService> BranchService() override { return nullptr; }
-    std::shared_ptr<services::IBranchRegionService> BranchRegionService() override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<services::IAccountBankService> AccountBankService() override
-    {
-        return {std::shared_ptr<void>(), &Banks};
-    }
-    std::shared_ptr<services::ICardParameterService> CardParameterService() override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<services::IManagementTemplateService> ManagementTemplateService() override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<services::IBookResourceService> BookResourceService() override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<services::IPrivilegeResourceService> PrivilegeResourceService() override
-    {
-        return nullptr;
-    }
-    FakeBanks Banks;
-};
-
 class PaymentRulesTest : public ::testing::Test
 {
 protected:
@@ -101,10 +42,10 @@ protected:
     //! A tender of the stored list, which keeps its order (sorted by sequence as stored).
     model::TPosPaymentTypeParam &Tender(const std::string &name, const std::string &code = "")
     {
-        model::TPosPaymentTypeParam *t = sources.Tenders.Stored.Add();
+        model::TPosPaymentTypeParam *t = sources.Retail.Stored.Add();
         t->PaymentTypeName = name;
         t->PaymentTypeCode = code;
-        t->PaymentTypeSequence = sources.Tenders.Stored.Count();
+        t->PaymentTypeSequence = sources.Retail.Stored.Count();
         t->EnableSortSequence = true;
         t->POSPaymentType = true;
         return *t;
@@ -113,7 +54,7 @@ protected:
     void Reload() { host.RemoveCache(cachekey::PosPaymentTypeParams); }
 
     testsupport::TestHost host;
-    TenderSources sources;
+    testing::TRetailSources<FakeTenders> sources;
     config::TTenantLists lists;
     TSessionState state{host, host, sources, lists};
     TScopedSession scoped{state};
@@ -149,16 +90,16 @@ TEST_F(PaymentRulesTest, TenderQuestionsByName)
     GetSameRoutePaymentName("不存在", route);
     EXPECT_EQ(route, "");
 
-    sources.Tenders.Stored.Clear();
+    sources.Retail.Stored.Clear();
     Tender("银联卡").POSPaymentEqualSource = true;
     Tender("签单").EnableEjectCashBox = true;
-    sources.Tenders.Stored.GetItems(1)->EnableOpenCashDraw = true;
+    sources.Retail.Stored.GetItems(1)->EnableOpenCashDraw = true;
     Reload();
     GetSameRoutePaymentName("银联卡", route);
     EXPECT_EQ(route, "银联卡");
     EXPECT_TRUE(ShouldOpenCashDrawerForPayment("签单"));
 
-    sources.Tenders.Stored.Clear();
+    sources.Retail.Stored.Clear();
     Reload();
     EXPECT_FALSE(AnyPaymentTypeControlsCashDrawer());
     EXPECT_FALSE(PaymentTypeAutoDeducts("银联卡"));
@@ -189,13 +130,13 @@ TEST_F(PaymentRulesTest, OnlineTendersByOrderBranchAndScene)
     EXPECT_TRUE(IsOnlinePaymentEnabledFor("DEPOSIT"));
     EXPECT_TRUE(IsOnlinePaymentEnabledFor("OTHER")) << "微信支付 is usable at all";
 
-    sources.Tenders.Stored.Delete(1);
+    sources.Retail.Stored.Delete(1);
     Reload();
     EXPECT_FALSE(IsOnlinePaymentTypeAvailable()) << "only the excluded tender is left";
     EXPECT_TRUE(IsOnlinePaymentEnabledFor("DEPOSIT"));
 
     // An empty tender list is open for every scene.
-    sources.Tenders.Stored.Clear();
+    sources.Retail.Stored.Clear();
     Reload();
     EXPECT_TRUE(IsOnlinePaymentEnabledFor("POS"));
 }
@@ -252,12 +193,13 @@ TEST_F(PaymentRulesTest, PaymentsAreBookedToTheBranchsAccounts)
     EXPECT_EQ(FindBranchCashAccount(), nullptr) << "no cached lists: no account";
     EXPECT_EQ(GetPaymentAccountBankNum("银联卡"), 0);
 
-    BankFactory factory;
+    testing::FakeOrgFactory factory;
+    factory.Banks->Error.clear();
     testsupport::ScriptedPrompt prompt;
     TCachedLists cached(host, factory, prompt, "1234", 5);
     state.Lists = &cached;
     auto bank = [&](int num, int branch, bool cash, bool enabled) {
-        model::TAccountBank *b = factory.Banks.Stored.Add();
+        model::TAccountBank *b = factory.Banks->Stored.Add();
         b->AccountBankNum = num;
         b->AccountBankBranchNum = branch;
         b->AccountBankCashFlag = cash;

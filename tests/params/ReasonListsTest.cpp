@@ -1,11 +1,11 @@
 // The reason lists over the real named cache: each list under its key from its loader, and the
 // enabled views sharing the cached records.
-#include "params/cache/ParamCacheKeys.h"
 #include "params/retail/ReasonLists.h"
-#include "params/session/SessionState.h"
-#include "params/sources/ParamSources.h"
 
+#include "SourceFakes.h"
 #include "config/TenantLists.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/session/SessionState.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -67,29 +67,13 @@ public:
     std::string LastBook;
 };
 
-class ReasonSources final : public IParamSources
-{
-public:
-    std::shared_ptr<services::IRetailParamService> RetailParamService() override
-    {
-        return {std::shared_ptr<void>(), &Reasons};
-    }
-    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
-    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
-    FakeReasons Reasons;
-};
-
 class ReasonListsTest : public ::testing::Test
 {
 protected:
     ReasonListsTest() { state.Book = "1234"; }
 
     testsupport::TestHost host;
-    ReasonSources sources;
+    testing::TRetailSources<FakeReasons> sources;
     config::TTenantLists lists;
     TSessionState state{host, host, sources, lists};
     TScopedSession scoped{state};
@@ -97,7 +81,8 @@ protected:
 
 TEST_F(ReasonListsTest, EachListIsLoadedOnceUnderItsKeyFromItsLoader)
 {
-    const std::vector<std::tuple<const char *, std::string,
+    const std::vector<std::tuple<const char *,
+                                 std::string,
                                  std::function<std::shared_ptr<const model::TPosReasonArray>()>>>
         cases = {{cachekey::ReturnReasons, "退货", GetReturnReasons},
                  {cachekey::PresentReasons, "赠送", GetPresentReasons},
@@ -106,20 +91,20 @@ TEST_F(ReasonListsTest, EachListIsLoadedOnceUnderItsKeyFromItsLoader)
                  {cachekey::QuickMemos, "备注", GetQuickMemos}};
     for (const auto &[key, loader, get] : cases) {
         SCOPED_TRACE(loader);
-        sources.Reasons.Store(loader, {{loader + "一", true}});
+        sources.Retail.Store(loader, {{loader + "一", true}});
         const auto first = get();
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->GetItems(0)->ReasonName, loader + "一");
         EXPECT_EQ(get().get(), first.get());
-        EXPECT_EQ(sources.Reasons.Loads[loader], 1);
-        EXPECT_EQ(sources.Reasons.LastBook, "1234");
+        EXPECT_EQ(sources.Retail.Loads[loader], 1);
+        EXPECT_EQ(sources.Retail.LastBook, "1234");
         EXPECT_NE(host.GetCache(key), nullptr);
     }
 }
 
 TEST_F(ReasonListsTest, EnabledViewsShareTheCachedRecordsAndAMissingListIsEmpty)
 {
-    sources.Reasons.Store("退货", {{"质量", true}, {"停用", false}, {"尺码", true}});
+    sources.Retail.Store("退货", {{"质量", true}, {"停用", false}, {"尺码", true}});
     const TReasonView view = GetEnabledReturnReasons();
     ASSERT_EQ(view.size(), 2u);
     EXPECT_EQ(view[0]->ReasonName, "质量");
@@ -135,9 +120,9 @@ TEST_F(ReasonListsTest, EnabledViewsShareTheCachedRecordsAndAMissingListIsEmpty)
     EXPECT_TRUE(GetEnabledPresentReasons().empty());
     EXPECT_TRUE(GetEnabledCardRevokeReasons().empty());
     EXPECT_EQ(host.GetCache(cachekey::PresentReasons), nullptr);
-    EXPECT_EQ(sources.Reasons.Loads["赠送"], 2);
+    EXPECT_EQ(sources.Retail.Loads["赠送"], 2);
 
-    sources.Reasons.Store("退卡", {{"损坏", false}});
+    sources.Retail.Store("退卡", {{"损坏", false}});
     EXPECT_TRUE(GetEnabledCardRevokeReasons().empty()) << "only disabled reasons";
     EXPECT_EQ(GetCardRevokeReasons()->Count(), 1);
 }

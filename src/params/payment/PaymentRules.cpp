@@ -12,9 +12,15 @@
 namespace params {
 namespace {
 
-constexpr std::array<std::string_view, 9> kPartnerNames{
-    "触联预付卡支付", "触联线上结算",     "触联一卡通支付", "触联支付宝", "触联微信支付",
-    "触联云闪付",     "触联移动和包支付", "触联翼支付",     "触联京东支付"};
+constexpr std::array<std::string_view, 9> kPartnerNames{"触联预付卡支付",
+                                                        "触联线上结算",
+                                                        "触联一卡通支付",
+                                                        "触联支付宝",
+                                                        "触联微信支付",
+                                                        "触联云闪付",
+                                                        "触联移动和包支付",
+                                                        "触联翼支付",
+                                                        "触联京东支付"};
 
 //! Every configured tender with a payment, in list order, until visit answers true.
 template <class Visit>
@@ -130,9 +136,8 @@ bool IsPartnerPaymentTypeName(const std::string &name)
 
 bool OrderHasOnlinePayment(const model::TPosOrder &order)
 {
-    return AnyPayment(order, [](const model::TPayment &p) {
-        return core::IsOnlinePaymentType(p.PaymentPayBy);
-    });
+    return AnyPayment(
+        order, [](const model::TPayment &p) { return core::IsOnlinePaymentType(p.PaymentPayBy); });
 }
 
 bool OrderHasOnlinePaymentWithoutTransaction(const model::TPosOrder &order)

@@ -10,9 +10,8 @@ namespace {
 
 //! The list of one service row: load(service, book, branch) on a miss.
 template <class TArray, class Service, class Load>
-std::shared_ptr<const TArray> ServiceList(cache::TKeyMemo &key,
-                                          std::shared_ptr<Service> (IParamSources::*row)(),
-                                          Load load)
+std::shared_ptr<const TArray>
+ServiceList(cache::TKeyMemo &key, std::shared_ptr<Service> (IParamSources::*row)(), Load load)
 {
     ISessionState &session = Session();
     return cache::GetList<TArray>(session.Cache(), key, [&] {
@@ -36,28 +35,29 @@ std::shared_ptr<const TArray> ValidPolicies(cache::TKeyMemo &key,
 std::shared_ptr<const model::TPosItemCategoryArray> GetPosItemCategories()
 {
     static cache::TKeyMemo memo{cachekey::PosItemCategories};
-    return ServiceList<model::TPosItemCategoryArray>(
-        memo, &IParamSources::PosItemCategoryService,
-        [](services::IPOSItemCategoryService &s, const std::string &book, int) {
-            return s.Load(book);
-        });
+    return ServiceList<model::TPosItemCategoryArray>(memo,
+                                                     &IParamSources::PosItemCategoryService,
+                                                     [](services::IPOSItemCategoryService &s,
+                                                        const std::string &book,
+                                                        int) { return s.Load(book); });
 }
 
 std::shared_ptr<const model::TPosItemMatrixArray> GetPosItemMatrices()
 {
     static cache::TKeyMemo memo{cachekey::PosItemMatrices};
-    return ServiceList<model::TPosItemMatrixArray>(
-        memo, &IParamSources::PosItemService,
-        [](services::IPOSItemService &s, const std::string &book, int) {
-            return s.FindPosItemMatrix(book);
-        });
+    return ServiceList<model::TPosItemMatrixArray>(memo,
+                                                   &IParamSources::PosItemService,
+                                                   [](services::IPOSItemService &s,
+                                                      const std::string &book,
+                                                      int) { return s.FindPosItemMatrix(book); });
 }
 
 std::shared_ptr<const model::TLimitPolicyBarcodeArray> GetLimitPolicyBarcodes()
 {
     static cache::TKeyMemo memo{cachekey::LimitPolicyBarcodes};
     return ServiceList<model::TLimitPolicyBarcodeArray>(
-        memo, &IParamSources::PosItemService,
+        memo,
+        &IParamSources::PosItemService,
         [](services::IPOSItemService &s, const std::string &book, int) {
             return s.FindLimitPolicyBarcode(book);
         });
@@ -67,7 +67,8 @@ std::shared_ptr<const model::TPosMachineArray> GetBranchPosMachines()
 {
     static cache::TKeyMemo memo{cachekey::BranchPosMachines};
     return ServiceList<model::TPosMachineArray>(
-        memo, &IParamSources::PosMachineService,
+        memo,
+        &IParamSources::PosMachineService,
         [](services::IPosMachineService &s, const std::string &book, int branch) {
             return s.FindMachineByBranch(book, branch);
         });
@@ -76,18 +77,19 @@ std::shared_ptr<const model::TPosMachineArray> GetBranchPosMachines()
 std::shared_ptr<const model::TStorehouseArray> GetStorehouses()
 {
     static cache::TKeyMemo memo{cachekey::Storehouses};
-    return ServiceList<model::TStorehouseArray>(
-        memo, &IParamSources::StorehouseService,
-        [](services::IStorehouseService &s, const std::string &book, int) {
-            return s.FindAllStorehouse(book);
-        });
+    return ServiceList<model::TStorehouseArray>(memo,
+                                                &IParamSources::StorehouseService,
+                                                [](services::IStorehouseService &s,
+                                                   const std::string &book,
+                                                   int) { return s.FindAllStorehouse(book); });
 }
 
 std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks()
 {
     static cache::TKeyMemo memo{cachekey::BranchStorehouseLinks};
     return ServiceList<model::TBranchStorehouseArray>(
-        memo, &IParamSources::StorehouseService,
+        memo,
+        &IParamSources::StorehouseService,
         [](services::IStorehouseService &s, const std::string &book, int) {
             return s.FindAllBranchStorehouse(book);
         });
@@ -96,11 +98,11 @@ std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks()
 std::shared_ptr<const model::TSaleModeArray> GetSaleModes()
 {
     static cache::TKeyMemo memo{cachekey::SaleModes};
-    return ServiceList<model::TSaleModeArray>(
-        memo, &IParamSources::SaleModeService,
-        [](services::ISaleModeService &s, const std::string &book, int) {
-            return s.FindSaleModes(book);
-        });
+    return ServiceList<model::TSaleModeArray>(memo,
+                                              &IParamSources::SaleModeService,
+                                              [](services::ISaleModeService &s,
+                                                 const std::string &book,
+                                                 int) { return s.FindSaleModes(book); });
 }
 
 std::shared_ptr<const model::TPolicyPromotionQuantityArray> GetQuantityPromotions()
@@ -120,57 +122,51 @@ std::shared_ptr<const model::TPolicyPromotionMoneyArray> GetMoneyPromotions()
 std::shared_ptr<const model::TPolicyPresentArray> GetPresentPromotions()
 {
     static cache::TKeyMemo memo{cachekey::PresentPromotions};
-    return ValidPolicies<model::TPolicyPresentArray>(memo,
-                                                     &IParamSources::PolicyPresentService);
+    return ValidPolicies<model::TPolicyPresentArray>(memo, &IParamSources::PolicyPresentService);
 }
 
 std::shared_ptr<const model::TPolicyPackageArray> GetPackagePromotions()
 {
     static cache::TKeyMemo memo{cachekey::PackagePromotions};
-    return ValidPolicies<model::TPolicyPackageArray>(memo,
-                                                     &IParamSources::PolicyPackageService);
+    return ValidPolicies<model::TPolicyPackageArray>(memo, &IParamSources::PolicyPackageService);
 }
 
 std::shared_ptr<const model::TPointPolicyArray> GetPointPolicies()
 {
     static cache::TKeyMemo memo{cachekey::PointPolicies};
-    return ValidPolicies<model::TPointPolicyArray>(memo,
-                                                   &IParamSources::PointPolicyService);
+    return ValidPolicies<model::TPointPolicyArray>(memo, &IParamSources::PointPolicyService);
 }
 
 std::shared_ptr<const model::TDiscountCodeArray> GetDiscountCodes()
 {
     static cache::TKeyMemo memo{cachekey::DiscountCodes};
-    return ValidPolicies<model::TDiscountCodeArray>(memo,
-                                                    &IParamSources::DiscountCodeService);
+    return ValidPolicies<model::TDiscountCodeArray>(memo, &IParamSources::DiscountCodeService);
 }
 
 std::shared_ptr<const model::TPolicyDiscountArray> GetPolicyDiscounts()
 {
     static cache::TKeyMemo memo{cachekey::PolicyDiscounts};
-    return ValidPolicies<model::TPolicyDiscountArray>(memo,
-                                                      &IParamSources::PolicyDiscountService);
+    return ValidPolicies<model::TPolicyDiscountArray>(memo, &IParamSources::PolicyDiscountService);
 }
 
 std::shared_ptr<const model::TPolicyTimeslotArray> GetTimeslotPromotions()
 {
     static cache::TKeyMemo memo{cachekey::TimeslotPromotions};
-    return ValidPolicies<model::TPolicyTimeslotArray>(memo,
-                                                      &IParamSources::PolicyTimeslotService);
+    return ValidPolicies<model::TPolicyTimeslotArray>(memo, &IParamSources::PolicyTimeslotService);
 }
 
 std::shared_ptr<const model::TPointOrderArray> GetPointExchangeActivities()
 {
     static cache::TKeyMemo memo{cachekey::PointExchangeActivities};
-    return ValidPolicies<model::TPointOrderArray>(memo,
-                                                  &IParamSources::PointOrderService);
+    return ValidPolicies<model::TPointOrderArray>(memo, &IParamSources::PointOrderService);
 }
 
 std::shared_ptr<const model::TBranchItemGradeArray> GetBranchItemGrades()
 {
     static cache::TKeyMemo memo{cachekey::BranchItemGrades};
     return ServiceList<model::TBranchItemGradeArray>(
-        memo, &IParamSources::StoreMatrixService,
+        memo,
+        &IParamSources::StoreMatrixService,
         [](services::IStoreMatrixService &s, const std::string &book, int branch) {
             return s.FindBranchItemGrades(book, branch);
         });
@@ -184,7 +180,8 @@ std::shared_ptr<const model::TStoreMatrixArray> GetCacheStoreMatrix()
         return hit;
     session.Log().LogInfo("开始读取商品分店属性缓存");
     auto list = ServiceList<model::TStoreMatrixArray>(
-        memo, &IParamSources::StoreMatrixService,
+        memo,
+        &IParamSources::StoreMatrixService,
         [](services::IStoreMatrixService &s, const std::string &book, int branch) {
             return s.FindBranchArray(book, branch);
         });

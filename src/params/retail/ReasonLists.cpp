@@ -8,8 +8,8 @@
 namespace params {
 namespace {
 
-using Loader = std::unique_ptr<model::TPosReasonArray> (services::IRetailParamService::*)(
-    const std::string &);
+using Loader =
+    std::unique_ptr<model::TPosReasonArray> (services::IRetailParamService::*)(const std::string &);
 
 std::shared_ptr<const model::TPosReasonArray> Reasons(cache::TKeyMemo &key, Loader load)
 {
@@ -42,8 +42,7 @@ std::shared_ptr<const model::TPosReasonArray> GetReturnReasons()
 std::shared_ptr<const model::TPosReasonArray> GetPresentReasons()
 {
     static cache::TKeyMemo memo{cachekey::PresentReasons};
-    return Reasons(memo,
-                   &services::IRetailParamService::LoadPresentPosReason);
+    return Reasons(memo, &services::IRetailParamService::LoadPresentPosReason);
 }
 
 std::shared_ptr<const model::TPosReasonArray> GetInnerOrderReasons()
@@ -55,8 +54,7 @@ std::shared_ptr<const model::TPosReasonArray> GetInnerOrderReasons()
 std::shared_ptr<const model::TPosReasonArray> GetCardRevokeReasons()
 {
     static cache::TKeyMemo memo{cachekey::CardRevokeReasons};
-    return Reasons(memo,
-                   &services::IRetailParamService::LoadCardRevokePosReason);
+    return Reasons(memo, &services::IRetailParamService::LoadCardRevokePosReason);
 }
 
 std::shared_ptr<const model::TPosReasonArray> GetQuickMemos()
