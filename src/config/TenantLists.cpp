@@ -97,6 +97,7 @@ TTenantLists::TTenantLists()
         {TemplateBarcodeTenants, {"63363", "2095", "66600"}},
         {TemplateReducedColumnTenants, {"66600", "66555", "63363"}},
         {UploadIwm, {}},
+        {SpecialRoundingTenants, {}},
     };
 }
 

@@ -67,6 +67,8 @@ inline constexpr const char *TemplateBarcodeTenants = "TemplateBarcodeTenants";
 inline constexpr const char *TemplateReducedColumnTenants = "TemplateReducedColumnTenants";
 //! Tenants whose pay reminders carry "uploadIWM" true.
 inline constexpr const char *UploadIwm = "UploadIWMTenants";
+//! Tenants with their own cash rounding and refund rules (none shipped: no code is known).
+inline constexpr const char *SpecialRoundingTenants = "SpecialRoundingTenants";
 } // namespace tenantlist
 
 class TTenantLists

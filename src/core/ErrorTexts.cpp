@@ -47,7 +47,7 @@ bool IsPayResultUnknown(std::string_view text)
     return HasAny(text, kTexts);
 }
 
-bool IsOnlinePaymentType(std::string_view name)
+const std::array<std::string_view, 12> &OnlinePaymentTypeNames()
 {
     static constexpr std::array<std::string_view, 12> kNames = {"支付宝",
                                                                 "微信支付",
@@ -61,7 +61,12 @@ bool IsOnlinePaymentType(std::string_view name)
                                                                 "数字人民币",
                                                                 "建行龙支付",
                                                                 "银联一码付"};
-    for (std::string_view n : kNames)
+    return kNames;
+}
+
+bool IsOnlinePaymentType(std::string_view name)
+{
+    for (std::string_view n : OnlinePaymentTypeNames())
         if (name == n)
             return true;
     return false;

@@ -3,6 +3,7 @@
 // with the JSON-RPC frame (services::TranslateNetErrorText).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ std::string TranslateDbErrorText(const std::string &text);
 bool IsTokenInvalidError(std::string_view text);
 //! A payment whose outcome is unknown: the cashier has to confirm it.
 bool IsPayResultUnknown(std::string_view text);
+//! The twelve payment types that are paid online, in the order the till looks for one.
+const std::array<std::string_view, 12> &OnlinePaymentTypeNames();
 //! The twelve payment types that are paid online.
 bool IsOnlinePaymentType(std::string_view paymentTypeName);
 //! Message-board contents written as HTML.

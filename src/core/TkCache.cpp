@@ -62,6 +62,8 @@ TTkCacheStore::~TTkCacheStore()
     m_sweepCv.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    for (const EntryPtr &entry : m_entries)
+        entry->MarkDropped();
 }
 
 int TTkCacheStore::IndexOfName(const std::string &folded) const
@@ -97,6 +99,7 @@ TTkCacheStore::EntryPtr TTkCacheStore::Find(const std::string &name)
         return nullptr;
     EntryPtr entry = m_entries[static_cast<std::size_t>(index)];
     if (entry->IsExpired()) {
+        entry->MarkDropped();
         m_entries.erase(m_entries.begin() + index);
         m_folded.erase(m_folded.begin() + index);
         return nullptr;
@@ -112,6 +115,7 @@ void TTkCacheStore::Remove(const std::string &name)
     const int index = IndexOfName(folded);
     if (index < 0)
         return;
+    m_entries[static_cast<std::size_t>(index)]->MarkDropped();
     m_entries.erase(m_entries.begin() + index);
     m_folded.erase(m_folded.begin() + index);
 }
@@ -119,6 +123,8 @@ void TTkCacheStore::Remove(const std::string &name)
 void TTkCacheStore::Clear()
 {
     std::lock_guard lock(m_mutex);
+    for (const EntryPtr &entry : m_entries)
+        entry->MarkDropped();
     m_entries.clear();
     m_folded.clear();
 }
@@ -134,6 +140,7 @@ void TTkCacheStore::SweepExpired()
     std::lock_guard lock(m_mutex);
     for (std::size_t i = m_entries.size(); i-- > 0;) {
         if (m_entries[i]->IsExpired()) {
+            m_entries[i]->MarkDropped();
             m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
             m_folded.erase(m_folded.begin() + static_cast<std::ptrdiff_t>(i));
         }

@@ -51,11 +51,16 @@ public:
     void SetHits(int value);
     //! The element count of the list.
     virtual int GetCount() const = 0;
+    //! True once the entry has left its cache (removed, cleared, ended, or the cache destroyed).
+    //! A holder that remembers an entry asks this in place of searching the cache again.
+    bool IsDropped() const { return m_dropped.load(std::memory_order_acquire); }
+    void MarkDropped() { m_dropped.store(true, std::memory_order_release); }
 
 private:
     std::string m_name;
     int m_hitLimit;
     std::atomic<int> m_hits{0};
+    std::atomic<bool> m_dropped{false};
     TDateTime m_expiresAt;
     std::shared_ptr<const IClock> m_clock;
 };

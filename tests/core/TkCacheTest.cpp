@@ -124,6 +124,38 @@ TEST_F(TkCacheTest, HolderKeepsItsListAcrossRemoveAndClear)
     cache.Remove("absent");
 }
 
+TEST_F(TkCacheTest, AnEntryKnowsWhenItHasLeftTheCache)
+{
+    cache.Add("removed", MakeList(1), -1, -1);
+    cache.Add("cleared", MakeList(1), -1, -1);
+    cache.Add("used", MakeList(1), 1, -1);
+    cache.Add("swept", MakeList(1), -1, 1);
+    auto removed = cache.Get("removed");
+    auto used = cache.Get("used");
+    auto swept = cache.Get("swept");
+    EXPECT_FALSE(removed->IsDropped());
+    cache.Remove("REMOVED");
+    EXPECT_TRUE(removed->IsDropped());
+    EXPECT_FALSE(cache.Get("used")) << "the second look-up ends it";
+    EXPECT_TRUE(used->IsDropped());
+    clock->Advance(2 * 60'000);
+    cache.SweepExpired();
+    EXPECT_TRUE(swept->IsDropped());
+
+    auto cleared = cache.Get("cleared");
+    EXPECT_FALSE(cleared->IsDropped());
+    cache.Clear();
+    EXPECT_TRUE(cleared->IsDropped());
+
+    std::shared_ptr<Cache::Entry> outlived;
+    {
+        Cache other{clock, std::chrono::hours(1)};
+        other.Add("x", MakeList(1), -1, -1);
+        outlived = other.Get("x");
+    }
+    EXPECT_TRUE(outlived->IsDropped()) << "a destroyed cache drops what it held";
+}
+
 TEST_F(TkCacheTest, SetHitsIgnoresNegativeValues)
 {
     cache.Add("x", MakeList(1), 5, -1);

@@ -113,8 +113,13 @@ public:
     std::unique_ptr<model::TAccountBankArray> FindBySystemBookCode(const std::string &) override
     {
         ++Loads;
-        throw std::runtime_error("数据库连接失败");
+        if (!Error.empty())
+            throw std::runtime_error(Error);
+        return CopyOf(Stored);
     }
+    model::TAccountBankArray Stored;
+    //! Empty: the stored banks are served.
+    std::string Error = "数据库连接失败";
     int Loads = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "params/cache/ParamCache.h"
 
+#include <atomic>
 #include <cctype>
 #include <unordered_map>
+#include <vector>
 
 namespace params::cache {
 
@@ -17,6 +19,58 @@ std::mutex &KeyLock(const std::string &key)
     if (!slot)
         slot = std::make_unique<std::mutex>();
     return *slot;
+}
+
+namespace {
+
+struct TMemoSlot
+{
+    services::ICacheContext *Cache = nullptr;
+    std::shared_ptr<services::TCacheEntry> Entry;
+};
+
+std::vector<TMemoSlot> &ThreadSlots()
+{
+    thread_local std::vector<TMemoSlot> slots;
+    return slots;
+}
+
+} // namespace
+
+TKeyMemo::TKeyMemo(std::string key)
+    : m_key(std::move(key))
+{
+    static std::atomic<std::size_t> next{0};
+    m_slot = next.fetch_add(1);
+}
+
+std::shared_ptr<services::TCacheEntry> TKeyMemo::Recall(services::ICacheContext &cache) const
+{
+    std::vector<TMemoSlot> &slots = ThreadSlots();
+    if (m_slot >= slots.size())
+        return nullptr;
+    TMemoSlot &slot = slots[m_slot];
+    if (slot.Cache != &cache || !slot.Entry)
+        return nullptr;
+    if (slot.Entry->IsDropped()) {
+        // Let go of a list that has left the cache.
+        slot.Entry.reset();
+        return nullptr;
+    }
+    return slot.Entry;
+}
+
+std::shared_ptr<services::TCacheEntry> TKeyMemo::Find(services::ICacheContext &cache) const
+{
+    std::shared_ptr<services::TCacheEntry> entry = cache.GetCache(m_key);
+    const bool lasting =
+        entry && entry->GetHitLimit() == -1 && entry->GetExpiresAt().Value() == -1.0;
+    std::vector<TMemoSlot> &slots = ThreadSlots();
+    if (m_slot >= slots.size())
+        slots.resize(m_slot + 1);
+    slots[m_slot].Cache = &cache;
+    slots[m_slot].Entry = lasting ? entry : nullptr;
+    return entry;
 }
 
 } // namespace params::cache

@@ -18,6 +18,30 @@ inline constexpr const char *BranchPosMachines = "POS_MACHINE";
 inline constexpr const char *Storehouses = "POS_STOREHOUSE";
 inline constexpr const char *BranchStorehouseLinks = "BRANCH_STOREHOUSE";
 inline constexpr const char *StoreMatrixPrefix = "STORE_MATRIX_";
+inline constexpr const char *ChainDeliveryParam = "连锁配送参数";
+inline constexpr const char *PointRules = "积分规则";
+inline constexpr const char *PosItemCategories = "商品类别";
+inline constexpr const char *PosItemMatrices = "商品拓展属性";
+inline constexpr const char *LimitPolicyBarcodes = "限时促销条码";
+inline constexpr const char *SaleModes = "销售模式";
+inline constexpr const char *QuantityPromotions = "超量特价单";
+inline constexpr const char *MoneyPromotions = "超额奖励";
+inline constexpr const char *PresentPromotions = "赠送促销";
+inline constexpr const char *PackagePromotions = "打包促销";
+inline constexpr const char *PointPolicies = "积分政策";
+inline constexpr const char *DiscountCodes = "折扣码";
+inline constexpr const char *PolicyDiscounts = "超额折扣";
+inline constexpr const char *TimeslotPromotions = "时段促销";
+inline constexpr const char *PointExchangeActivities = "积分兑换活动";
+inline constexpr const char *BranchItemGrades = "分级价格";
+//! This branch's item attributes, the list the sale-enabled copy is built from.
+inline constexpr const char *StoreMatrix = "STORE_MATRIX";
+inline constexpr const char *SaleEnabledStoreMatrices = "SALE_CASE_STORE_MATRIX";
+inline constexpr const char *ReturnReasons = "前台退货原因";
+inline constexpr const char *PresentReasons = "前台赠送原因";
+inline constexpr const char *InnerOrderReasons = "内部申请单原因参数";
+inline constexpr const char *CardRevokeReasons = "前台退卡原因";
+inline constexpr const char *QuickMemos = "前台快捷备注";
 
 //! "STORE_MATRIX_" + book + branch, with no separator.
 inline std::string BranchStoreMatrices(const std::string &bookCode, int branchNum)
@@ -29,7 +53,30 @@ inline std::vector<std::string> AllParamCacheKeys()
 {
     return {PosSaleParam,   PosPaymentTypeParams, TicketParams,        PosItemParam,
             PosClientParam, FeeItems,             CustomerGroupParams, BranchPosMachines,
-            Storehouses,    BranchStorehouseLinks};
+            Storehouses,    BranchStorehouseLinks,
+            ChainDeliveryParam,
+            PointRules,
+            PosItemCategories,
+            PosItemMatrices,
+            LimitPolicyBarcodes,
+            SaleModes,
+            QuantityPromotions,
+            MoneyPromotions,
+            PresentPromotions,
+            PackagePromotions,
+            PointPolicies,
+            DiscountCodes,
+            PolicyDiscounts,
+            TimeslotPromotions,
+            PointExchangeActivities,
+            BranchItemGrades,
+            StoreMatrix,
+            SaleEnabledStoreMatrices,
+            ReturnReasons,
+            PresentReasons,
+            InnerOrderReasons,
+            CardRevokeReasons,
+            QuickMemos};
 }
 
 } // namespace params::cachekey

@@ -4,6 +4,7 @@
 #include "core/FormatFloat.h"
 #include "core/MoneyRound.h"
 #include "params/retail/ParamGetters.h"
+#include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 
 #include <algorithm>
@@ -34,11 +35,6 @@ constexpr std::array<const char *, 17> kBuiltinNames{
     "云闪付", "大众闪惠", "积分消费",   "零钱包",     "移动和包支付", "礼品卡",
     "翼支付", "掌上生活", "建行龙支付", "数字人民币", "银联一码付"};
 
-bool IsBuiltinName(const std::string &name)
-{
-    return std::find(kBuiltinNames.begin(), kBuiltinNames.end(), name) != kBuiltinNames.end();
-}
-
 //! A copy for the arranged list, with the sequence already written into the loaded record.
 std::unique_ptr<model::TPosPaymentTypeParam> Take(model::TPosPaymentTypeParamArray &,
                                                   const model::TPosPaymentTypeParam *record)
@@ -48,6 +44,11 @@ std::unique_ptr<model::TPosPaymentTypeParam> Take(model::TPosPaymentTypeParamArr
 }
 
 } // namespace
+
+bool IsBuiltinPaymentTypeName(const std::string &name)
+{
+    return std::find(kBuiltinNames.begin(), kBuiltinNames.end(), name) != kBuiltinNames.end();
+}
 
 const model::TPosPaymentTypeParam *
 FindPaymentTypeParamInList(const std::string &name, const model::TPosPaymentTypeParamArray &list)
@@ -105,7 +106,7 @@ ArrangePaymentTypes(model::TPosPaymentTypeParamArray &loaded)
     for (auto *t : types) {
         const bool onlineOther =
             core::IsOnlinePaymentType(t->PaymentTypeName) && t->PaymentTypeName != "支付宝";
-        if (IsBuiltinName(t->PaymentTypeName) && !onlineOther)
+        if (IsBuiltinPaymentTypeName(t->PaymentTypeName) && !onlineOther)
             continue;
         t->PaymentTypeSequence = sequence++;
         result->Add(Take(loaded, t));
@@ -180,6 +181,44 @@ double RoundPaymentMoney(bool toFen, double amount)
 double PaymentRoundingRemainder(bool toFen, double amount)
 {
     return amount - RoundPaymentMoney(toFen, amount);
+}
+
+namespace {
+//! The first enabled account bank of the till's branch with this cash flag.
+std::shared_ptr<const model::TAccountBank> FirstBranchAccount(bool cash)
+{
+    TCachedLists *lists = Session().CachedLists();
+    if (!lists)
+        return nullptr;
+    const TRecordView<model::TAccountBank> banks = lists->GetBranchAccountBanks();
+    for (const model::TAccountBank *bank : banks)
+        if (bank->AccountBankCashFlag == cash)
+            return std::shared_ptr<const model::TAccountBank>(banks.Keep, bank);
+    return nullptr;
+}
+} // namespace
+
+std::shared_ptr<const model::TAccountBank> FindBranchCashAccount()
+{
+    return FirstBranchAccount(true);
+}
+
+int GetBranchBankAccountNum()
+{
+    const auto bank = FirstBranchAccount(false);
+    return bank ? bank->AccountBankNum : 0;
+}
+
+int GetPaymentAccountBankNum(const std::string &paymentTypeName)
+{
+    if (paymentTypeName == "现金") {
+        const auto cash = FindBranchCashAccount();
+        return cash ? cash->AccountBankNum : 0;
+    }
+    if (paymentTypeName == "储值卡" || paymentTypeName == "签单" ||
+        paymentTypeName == "积分消费" || paymentTypeName == "零钱包")
+        return 0;
+    return GetBranchBankAccountNum();
 }
 
 double RoundMoneyToFen(double amount)

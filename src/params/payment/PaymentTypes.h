@@ -18,6 +18,9 @@ FindPaymentTypeParamInList(const std::string &name, const model::TPosPaymentType
 std::unique_ptr<model::TPosPaymentTypeParamArray>
 ArrangePaymentTypes(model::TPosPaymentTypeParamArray &loaded);
 
+//! One of the seventeen tender names the till knows itself.
+bool IsBuiltinPaymentTypeName(const std::string &name);
+
 //! The first tender of the till's list with this name; null when none.
 const model::TPosPaymentTypeParam *FindPaymentTypeParam(const std::string &name);
 //! SupportPosTypes empty, or naming "POS" or "ALL".
@@ -33,6 +36,15 @@ bool IsPaymentTypeUsable(const model::TPosPaymentTypeParamArray &list,
 //! By the sale parameters' rounding, or half-up to the fen; negative amounts by magnitude.
 double RoundPaymentMoney(bool toFen, double amount);
 double PaymentRoundingRemainder(bool toFen, double amount);
+//! The first enabled cash account bank of the till's branch; null when none (or when the
+//! session has no cached lists). The record stays valid while it is held.
+std::shared_ptr<const model::TAccountBank> FindBranchCashAccount();
+//! The number of the first enabled non-cash account bank of the till's branch; 0 when none.
+int GetBranchBankAccountNum();
+//! The account bank a payment of this tender is booked to: the cash account for "现金", none
+//! (0) for the tenders booked to no bank, else the branch's bank account.
+int GetPaymentAccountBankNum(const std::string &paymentTypeName);
+
 //! Half-up to the fen, symmetric for negative amounts.
 double RoundMoneyToFen(double amount);
 //! Trunc(x + 0.5) after normalising x through its shortest decimal text.

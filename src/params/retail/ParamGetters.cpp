@@ -12,19 +12,21 @@ namespace params {
 
 std::shared_ptr<const model::TPosSaleParam> GetPosSaleParam()
 {
+    static cache::TKeyMemo memo{cachekey::PosSaleParam};
     ISessionState &session = Session();
     return cache::GetSingle<model::TPosSaleParamArray, model::TPosSaleParam>(
-        session.Cache(), cachekey::PosSaleParam, [&] {
+        session.Cache(), memo, [&] {
             return session.Sources().RetailParamService()->LoadPosSaleParam(session.BookCode());
         });
 }
 
 std::shared_ptr<const model::TPosPaymentTypeParamArray> GetPosPaymentTypeParams()
 {
+    static cache::TKeyMemo memo{cachekey::PosPaymentTypeParams};
     ISessionState &session = Session();
     try {
         auto list = cache::GetList<model::TPosPaymentTypeParamArray>(
-            session.Cache(), cachekey::PosPaymentTypeParams, [&] {
+            session.Cache(), memo, [&] {
                 auto loaded = session.Sources().RetailParamService()->LoadPosPaymentTypeParam(
                     session.BookCode());
                 if (!loaded)
@@ -42,10 +44,11 @@ std::shared_ptr<const model::TPosPaymentTypeParamArray> GetPosPaymentTypeParams(
 
 std::shared_ptr<const model::TTicketParamArray> GetTicketParams()
 {
+    static cache::TKeyMemo memo{cachekey::TicketParams};
     ISessionState &session = Session();
     try {
         return cache::GetList<model::TTicketParamArray>(
-            session.Cache(), cachekey::TicketParams, [&] {
+            session.Cache(), memo, [&] {
                 return session.Sources().RetailParamService()->LoadTicketParam(
                     session.BookCode());
             });
@@ -74,6 +77,86 @@ bool HasBranchStoreMatrices(const std::string &bookCode, int branchNum)
 {
     return Session().Cache().GetCache(cachekey::BranchStoreMatrices(bookCode, branchNum)) !=
            nullptr;
+}
+
+namespace {
+//! A single document of the retail parameter service under its key.
+template <class TArray, class T, class Load>
+std::shared_ptr<const T> RetailDocument(cache::TKeyMemo &key, Load load)
+{
+    ISessionState &session = Session();
+    return cache::GetSingle<TArray, T>(session.Cache(), key, [&] {
+        return load(*session.Sources().RetailParamService(), session.BookCode());
+    });
+}
+
+//! A list of the retail parameter service under its key.
+template <class TArray, class Load>
+std::shared_ptr<const TArray> RetailList(cache::TKeyMemo &key, Load load)
+{
+    ISessionState &session = Session();
+    return cache::GetList<TArray>(session.Cache(), key, [&] {
+        return load(*session.Sources().RetailParamService(), session.BookCode());
+    });
+}
+} // namespace
+
+std::shared_ptr<const model::TPosItemParam> GetPosItemParam()
+{
+    static cache::TKeyMemo memo{cachekey::PosItemParam};
+    return RetailDocument<model::TPosItemParamArray, model::TPosItemParam>(
+        memo,
+        [](services::IRetailParamService &s, const std::string &book) {
+            return s.LoadPosItemParam(book);
+        });
+}
+
+std::shared_ptr<const model::TChainDeliveryParam> GetChainDeliveryParam()
+{
+    static cache::TKeyMemo memo{cachekey::ChainDeliveryParam};
+    return RetailDocument<model::TChainDeliveryParamArray, model::TChainDeliveryParam>(
+        memo,
+        [](services::IRetailParamService &s, const std::string &book) {
+            return s.LoadChainDeliveryParam(book);
+        });
+}
+
+std::shared_ptr<const model::TPosClientParam> GetPosClientParam()
+{
+    static cache::TKeyMemo memo{cachekey::PosClientParam};
+    return RetailDocument<model::TPosClientParamArray, model::TPosClientParam>(
+        memo,
+        [](services::IRetailParamService &s, const std::string &book) {
+            return s.LoadPosClientParam(book);
+        });
+}
+
+std::shared_ptr<const model::TFeeItemArray> GetFeeItems()
+{
+    static cache::TKeyMemo memo{cachekey::FeeItems};
+    return RetailList<model::TFeeItemArray>(
+        memo, [](services::IRetailParamService &s, const std::string &book) {
+            return s.LoadFeeItemList(book);
+        });
+}
+
+std::shared_ptr<const model::TObjectMapArray> GetCustomerGroupParams()
+{
+    static cache::TKeyMemo memo{cachekey::CustomerGroupParams};
+    return RetailList<model::TObjectMapArray>(
+        memo,
+        [](services::IRetailParamService &s, const std::string &book) {
+            return s.LoadUserGroupParam(book);
+        });
+}
+
+std::shared_ptr<const model::TPointRuleArray> GetPointRules(const std::string &bookCode)
+{
+    static cache::TKeyMemo memo{cachekey::PointRules};
+    return RetailList<model::TPointRuleArray>(
+        memo, [&](services::IRetailParamService &s, const std::string &own) {
+            return s.LoadPointRuleParam(bookCode.empty() ? own : bookCode);
+        });
 }
 
 } // namespace params

@@ -3,9 +3,13 @@
 // except where a getter says otherwise.
 #pragma once
 
+#include "model/cards.h"
+#include "model/itemdata.h"
 #include "model/items.h"
 #include "model/promotions.h"
+#include "model/sales.h"
 #include "model/settings.h"
+#include "model/wholesale.h"
 
 #include <memory>
 #include <string>
@@ -21,5 +25,15 @@ std::shared_ptr<const model::TStoreMatrixArray> GetBranchStoreMatrices(const std
                                                                        int branchNum);
 //! Reads the cache only.
 bool HasBranchStoreMatrices(const std::string &bookCode, int branchNum);
+
+// The other documents of the retail parameter service: a single document defaults as
+// GetPosSaleParam does; a list is cached as the service returns it.
+std::shared_ptr<const model::TPosItemParam> GetPosItemParam();
+std::shared_ptr<const model::TChainDeliveryParam> GetChainDeliveryParam();
+std::shared_ptr<const model::TPosClientParam> GetPosClientParam();
+std::shared_ptr<const model::TFeeItemArray> GetFeeItems();
+std::shared_ptr<const model::TObjectMapArray> GetCustomerGroupParams();
+//! An empty book code means the till's own book; the cache key is the same for every book.
+std::shared_ptr<const model::TPointRuleArray> GetPointRules(const std::string &bookCode = {});
 
 } // namespace params

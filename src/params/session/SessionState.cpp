@@ -1,5 +1,6 @@
 #include "params/session/SessionState.h"
 
+#include "config/PosConfig.h"
 #include "core/Exception.h"
 #include "params/session/Privileges.h"
 
@@ -17,6 +18,11 @@ void TSessionMemos::SetBranchCloseTimeText(std::string text)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_branchCloseTime = std::move(text);
+}
+
+std::shared_ptr<const config::TRetailPosConfig> TSessionState::PosConfig() const
+{
+    return PosSettings ? PosSettings : config::GetRetailPosConfig();
 }
 
 core::TDateTime ISessionState::Today() const

@@ -15,8 +15,9 @@
 #include <string>
 
 namespace config {
+class TRetailPosConfig;
 class TTenantLists;
-}
+} // namespace config
 
 namespace params {
 
@@ -68,6 +69,9 @@ public:
     virtual bool IsLocalDataMode() const = 0;
     virtual bool LossReportEnabled() const = 0;
     virtual const config::TTenantLists &TenantLists() const = 0;
+    //! The till's PosConfig.xml settings (device sections, touch layout override, custom
+    //! action lists). Throws what reading the file throws.
+    virtual std::shared_ptr<const config::TRetailPosConfig> PosConfig() const = 0;
 
     // --- where the parameters are ------------------------------------------------------------
     virtual services::ICacheContext &Cache() = 0;
@@ -112,6 +116,8 @@ public:
     bool LossReport = false;
     //! Null: the system clock.
     std::function<core::TDateTime()> Clock;
+    //! Null: the process-wide settings (config::GetRetailPosConfig).
+    std::shared_ptr<const config::TRetailPosConfig> PosSettings;
 
     std::shared_ptr<const model::TAppUser> ActiveUser() const override { return User; }
     std::shared_ptr<const model::TShiftTable> ActiveShift() const override { return Shift; }
@@ -132,6 +138,7 @@ public:
     bool IsLocalDataMode() const override { return LocalData; }
     bool LossReportEnabled() const override { return LossReport; }
     const config::TTenantLists &TenantLists() const override { return m_tenantLists; }
+    std::shared_ptr<const config::TRetailPosConfig> PosConfig() const override;
     services::ICacheContext &Cache() override { return m_cache; }
     services::ILogContext &Log() override { return m_log; }
     IParamSources &Sources() override { return m_sources; }

@@ -1,0 +1,3 @@
+# The cached parameter getters on a hit against a plain hash-map find of the same key.
+add_executable(bench_params ${CMAKE_CURRENT_LIST_DIR}/ParamsBench.cpp)
+target_link_libraries(bench_params PRIVATE till_params benchmark::benchmark_main till_warnings)

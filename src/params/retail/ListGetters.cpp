@@ -1,0 +1,212 @@
+#include "params/retail/ListGetters.h"
+
+#include "params/cache/ParamCache.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/session/SessionState.h"
+#include "params/sources/ParamSources.h"
+
+namespace params {
+namespace {
+
+//! The list of one service row: load(service, book, branch) on a miss.
+template <class TArray, class Service, class Load>
+std::shared_ptr<const TArray>
+ServiceList(cache::TKeyMemo &key, std::shared_ptr<Service> (IParamSources::*row)(), Load load)
+{
+    ISessionState &session = Session();
+    return cache::GetList<TArray>(session.Cache(), key, [&] {
+        std::shared_ptr<Service> service = (session.Sources().*row)();
+        return load(*service, session.BookCode(), session.BranchNum());
+    });
+}
+
+//! The promotions of one policy service valid at the till's branch.
+template <class TArray, class Service>
+std::shared_ptr<const TArray> ValidPolicies(cache::TKeyMemo &key,
+                                            std::shared_ptr<Service> (IParamSources::*row)())
+{
+    return ServiceList<TArray>(key, row, [](Service &s, const std::string &book, int branch) {
+        return s.FindValidPolicy(book, branch);
+    });
+}
+
+} // namespace
+
+std::shared_ptr<const model::TPosItemCategoryArray> GetPosItemCategories()
+{
+    static cache::TKeyMemo memo{cachekey::PosItemCategories};
+    return ServiceList<model::TPosItemCategoryArray>(memo,
+                                                     &IParamSources::PosItemCategoryService,
+                                                     [](services::IPOSItemCategoryService &s,
+                                                        const std::string &book,
+                                                        int) { return s.Load(book); });
+}
+
+std::shared_ptr<const model::TPosItemMatrixArray> GetPosItemMatrices()
+{
+    static cache::TKeyMemo memo{cachekey::PosItemMatrices};
+    return ServiceList<model::TPosItemMatrixArray>(memo,
+                                                   &IParamSources::PosItemService,
+                                                   [](services::IPOSItemService &s,
+                                                      const std::string &book,
+                                                      int) { return s.FindPosItemMatrix(book); });
+}
+
+std::shared_ptr<const model::TLimitPolicyBarcodeArray> GetLimitPolicyBarcodes()
+{
+    static cache::TKeyMemo memo{cachekey::LimitPolicyBarcodes};
+    return ServiceList<model::TLimitPolicyBarcodeArray>(
+        memo,
+        &IParamSources::PosItemService,
+        [](services::IPOSItemService &s, const std::string &book, int) {
+            return s.FindLimitPolicyBarcode(book);
+        });
+}
+
+std::shared_ptr<const model::TPosMachineArray> GetBranchPosMachines()
+{
+    static cache::TKeyMemo memo{cachekey::BranchPosMachines};
+    return ServiceList<model::TPosMachineArray>(
+        memo,
+        &IParamSources::PosMachineService,
+        [](services::IPosMachineService &s, const std::string &book, int branch) {
+            return s.FindMachineByBranch(book, branch);
+        });
+}
+
+std::shared_ptr<const model::TStorehouseArray> GetStorehouses()
+{
+    static cache::TKeyMemo memo{cachekey::Storehouses};
+    return ServiceList<model::TStorehouseArray>(memo,
+                                                &IParamSources::StorehouseService,
+                                                [](services::IStorehouseService &s,
+                                                   const std::string &book,
+                                                   int) { return s.FindAllStorehouse(book); });
+}
+
+std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks()
+{
+    static cache::TKeyMemo memo{cachekey::BranchStorehouseLinks};
+    return ServiceList<model::TBranchStorehouseArray>(
+        memo,
+        &IParamSources::StorehouseService,
+        [](services::IStorehouseService &s, const std::string &book, int) {
+            return s.FindAllBranchStorehouse(book);
+        });
+}
+
+std::shared_ptr<const model::TSaleModeArray> GetSaleModes()
+{
+    static cache::TKeyMemo memo{cachekey::SaleModes};
+    return ServiceList<model::TSaleModeArray>(memo,
+                                              &IParamSources::SaleModeService,
+                                              [](services::ISaleModeService &s,
+                                                 const std::string &book,
+                                                 int) { return s.FindSaleModes(book); });
+}
+
+std::shared_ptr<const model::TPolicyPromotionQuantityArray> GetQuantityPromotions()
+{
+    static cache::TKeyMemo memo{cachekey::QuantityPromotions};
+    return ValidPolicies<model::TPolicyPromotionQuantityArray>(
+        memo, &IParamSources::PolicyPromotionQuantityService);
+}
+
+std::shared_ptr<const model::TPolicyPromotionMoneyArray> GetMoneyPromotions()
+{
+    static cache::TKeyMemo memo{cachekey::MoneyPromotions};
+    return ValidPolicies<model::TPolicyPromotionMoneyArray>(
+        memo, &IParamSources::PolicyPromotionMoneyService);
+}
+
+std::shared_ptr<const model::TPolicyPresentArray> GetPresentPromotions()
+{
+    static cache::TKeyMemo memo{cachekey::PresentPromotions};
+    return ValidPolicies<model::TPolicyPresentArray>(memo, &IParamSources::PolicyPresentService);
+}
+
+std::shared_ptr<const model::TPolicyPackageArray> GetPackagePromotions()
+{
+    static cache::TKeyMemo memo{cachekey::PackagePromotions};
+    return ValidPolicies<model::TPolicyPackageArray>(memo, &IParamSources::PolicyPackageService);
+}
+
+std::shared_ptr<const model::TPointPolicyArray> GetPointPolicies()
+{
+    static cache::TKeyMemo memo{cachekey::PointPolicies};
+    return ValidPolicies<model::TPointPolicyArray>(memo, &IParamSources::PointPolicyService);
+}
+
+std::shared_ptr<const model::TDiscountCodeArray> GetDiscountCodes()
+{
+    static cache::TKeyMemo memo{cachekey::DiscountCodes};
+    return ValidPolicies<model::TDiscountCodeArray>(memo, &IParamSources::DiscountCodeService);
+}
+
+std::shared_ptr<const model::TPolicyDiscountArray> GetPolicyDiscounts()
+{
+    static cache::TKeyMemo memo{cachekey::PolicyDiscounts};
+    return ValidPolicies<model::TPolicyDiscountArray>(memo, &IParamSources::PolicyDiscountService);
+}
+
+std::shared_ptr<const model::TPolicyTimeslotArray> GetTimeslotPromotions()
+{
+    static cache::TKeyMemo memo{cachekey::TimeslotPromotions};
+    return ValidPolicies<model::TPolicyTimeslotArray>(memo, &IParamSources::PolicyTimeslotService);
+}
+
+std::shared_ptr<const model::TPointOrderArray> GetPointExchangeActivities()
+{
+    static cache::TKeyMemo memo{cachekey::PointExchangeActivities};
+    return ValidPolicies<model::TPointOrderArray>(memo, &IParamSources::PointOrderService);
+}
+
+std::shared_ptr<const model::TBranchItemGradeArray> GetBranchItemGrades()
+{
+    static cache::TKeyMemo memo{cachekey::BranchItemGrades};
+    return ServiceList<model::TBranchItemGradeArray>(
+        memo,
+        &IParamSources::StoreMatrixService,
+        [](services::IStoreMatrixService &s, const std::string &book, int branch) {
+            return s.FindBranchItemGrades(book, branch);
+        });
+}
+
+std::shared_ptr<const model::TStoreMatrixArray> GetCacheStoreMatrix()
+{
+    static cache::TKeyMemo memo{cachekey::StoreMatrix};
+    ISessionState &session = Session();
+    if (auto hit = cache::Peek<model::TStoreMatrixArray>(session.Cache(), memo))
+        return hit;
+    session.Log().LogInfo("开始读取商品分店属性缓存");
+    auto list = ServiceList<model::TStoreMatrixArray>(
+        memo,
+        &IParamSources::StoreMatrixService,
+        [](services::IStoreMatrixService &s, const std::string &book, int branch) {
+            return s.FindBranchArray(book, branch);
+        });
+    session.Log().LogInfo("完成读取商品分店属性缓存");
+    return list;
+}
+
+std::shared_ptr<const model::TStoreMatrixArray> GetSaleEnabledStoreMatrices()
+{
+    static cache::TKeyMemo memo{cachekey::SaleEnabledStoreMatrices};
+    ISessionState &session = Session();
+    if (auto hit = cache::Peek<model::TStoreMatrixArray>(session.Cache(), memo))
+        return hit;
+    session.Log().LogInfo("开始读取商品停售属性缓存A");
+    auto list = cache::GetList<model::TStoreMatrixArray>(session.Cache(), memo, [] {
+        auto copy = std::make_unique<model::TStoreMatrixArray>();
+        if (auto all = GetCacheStoreMatrix())
+            copy->Assign(all.get());
+        for (int i = copy->Count() - 1; i >= 0; --i)
+            if (const model::TStoreMatrix *m = copy->GetItems(i); m && !m->StoreMatrixSaleEnabled)
+                copy->Delete(i);
+        return copy;
+    });
+    session.Log().LogInfo("完成读取商品停售属性缓存A");
+    return list;
+}
+
+} // namespace params

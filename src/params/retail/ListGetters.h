@@ -1,0 +1,43 @@
+// The cached master-data and promotion lists of the till: each is read under its key and
+// loaded from its service on a miss, cached as the service returns it (see cache/ParamCache.h).
+// A service error passes through and caches nothing.
+#pragma once
+
+#include "model/cards.h"
+#include "model/itemdata.h"
+#include "model/items.h"
+#include "model/promotions.h"
+#include "model/settings.h"
+
+#include <memory>
+
+namespace params {
+
+std::shared_ptr<const model::TPosItemCategoryArray> GetPosItemCategories();
+std::shared_ptr<const model::TPosItemMatrixArray> GetPosItemMatrices();
+std::shared_ptr<const model::TLimitPolicyBarcodeArray> GetLimitPolicyBarcodes();
+//! The POS machines of the till's branch.
+std::shared_ptr<const model::TPosMachineArray> GetBranchPosMachines();
+std::shared_ptr<const model::TStorehouseArray> GetStorehouses();
+std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks();
+std::shared_ptr<const model::TSaleModeArray> GetSaleModes();
+
+// The promotions valid at the till's branch.
+std::shared_ptr<const model::TPolicyPromotionQuantityArray> GetQuantityPromotions();
+std::shared_ptr<const model::TPolicyPromotionMoneyArray> GetMoneyPromotions();
+std::shared_ptr<const model::TPolicyPresentArray> GetPresentPromotions();
+std::shared_ptr<const model::TPolicyPackageArray> GetPackagePromotions();
+std::shared_ptr<const model::TPointPolicyArray> GetPointPolicies();
+std::shared_ptr<const model::TDiscountCodeArray> GetDiscountCodes();
+std::shared_ptr<const model::TPolicyDiscountArray> GetPolicyDiscounts();
+std::shared_ptr<const model::TPolicyTimeslotArray> GetTimeslotPromotions();
+std::shared_ptr<const model::TPointOrderArray> GetPointExchangeActivities();
+
+//! The graded prices of the till's branch.
+std::shared_ptr<const model::TBranchItemGradeArray> GetBranchItemGrades();
+//! The item attributes of the till's branch ("STORE_MATRIX"), with two log lines on a load.
+std::shared_ptr<const model::TStoreMatrixArray> GetCacheStoreMatrix();
+//! A copy of GetCacheStoreMatrix without the items whose sale is stopped, cached as built.
+std::shared_ptr<const model::TStoreMatrixArray> GetSaleEnabledStoreMatrices();
+
+} // namespace params

@@ -1,0 +1,27 @@
+// The tenant's reason lists that cashiers pick from (returns, presents, inner orders, card
+// take-backs, quick memos), cached as the retail parameter service returns them, and the
+// enabled views the pick lists show.
+#pragma once
+
+#include "model/settings.h"
+#include "params/session/CachedLists.h"
+
+#include <memory>
+
+namespace params {
+
+//! Null when the service has no list; nothing is cached then.
+std::shared_ptr<const model::TPosReasonArray> GetReturnReasons();
+std::shared_ptr<const model::TPosReasonArray> GetPresentReasons();
+std::shared_ptr<const model::TPosReasonArray> GetInnerOrderReasons();
+std::shared_ptr<const model::TPosReasonArray> GetCardRevokeReasons();
+std::shared_ptr<const model::TPosReasonArray> GetQuickMemos();
+
+//! The enabled reasons of a list in their order: a new list over the cached records, which it
+//! keeps alive; empty when there is no list.
+using TReasonView = TRecordView<const model::TPosReason>;
+TReasonView GetEnabledReturnReasons();
+TReasonView GetEnabledPresentReasons();
+TReasonView GetEnabledCardRevokeReasons();
+
+} // namespace params
