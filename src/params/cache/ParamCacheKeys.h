@@ -18,6 +18,11 @@ inline constexpr const char *BranchPosMachines = "POS_MACHINE";
 inline constexpr const char *Storehouses = "POS_STOREHOUSE";
 inline constexpr const char *BranchStorehouseLinks = "BRANCH_STOREHOUSE";
 inline constexpr const char *StoreMatrixPrefix = "STORE_MATRIX_";
+// touch layout and promotions
+inline constexpr const char *TouchFormStyle = "触摸屏界面布局";
+//! The head-office layout: the pair ("CENTER", "触摸屏界面布局") as the cache joins it.
+inline constexpr const char *CenterTouchFormStyle = "CENTER|触摸屏界面布局";
+inline constexpr const char *PromotionSpecialPrices = "促销特价单";
 
 //! "STORE_MATRIX_" + book + branch, with no separator.
 inline std::string BranchStoreMatrices(const std::string &bookCode, int branchNum)
@@ -29,7 +34,9 @@ inline std::vector<std::string> AllParamCacheKeys()
 {
     return {PosSaleParam,   PosPaymentTypeParams, TicketParams,        PosItemParam,
             PosClientParam, FeeItems,             CustomerGroupParams, BranchPosMachines,
-            Storehouses,    BranchStorehouseLinks};
+            Storehouses,    BranchStorehouseLinks,
+            // touch layout and promotions
+            TouchFormStyle, CenterTouchFormStyle, PromotionSpecialPrices};
 }
 
 } // namespace params::cachekey

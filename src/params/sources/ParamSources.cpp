@@ -1,6 +1,9 @@
 #include "params/sources/ParamSources.h"
 
+#include "config/PosConfig.h"
+#include "core/Exception.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "services/LocalServiceTexts.h"
 
 namespace params {
 
@@ -22,6 +25,26 @@ std::shared_ptr<services::IPosMachineService> TFactoryParamSources::PosMachineSe
 std::shared_ptr<services::IStorehouseService> TFactoryParamSources::StorehouseService()
 {
     return localdb::GetStorehouseService(false);
+}
+
+std::shared_ptr<services::IPolicyPromotionService> IParamSources::PolicyPromotionService()
+{
+    throw core::Exception(std::string("PolicyPromotionService") + services::kNotImplementedSuffix);
+}
+
+std::shared_ptr<const config::TRetailPosConfig> IParamSources::RetailPosConfig()
+{
+    return nullptr;
+}
+
+std::shared_ptr<services::IPolicyPromotionService> TFactoryParamSources::PolicyPromotionService()
+{
+    return localdb::GetPolicyPromotionService();
+}
+
+std::shared_ptr<const config::TRetailPosConfig> TFactoryParamSources::RetailPosConfig()
+{
+    return config::GetRetailPosConfig();
 }
 
 } // namespace params
