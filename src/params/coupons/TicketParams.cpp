@@ -64,6 +64,20 @@ TicketParamPtr FindFirst(auto &&match)
     return nullptr;
 }
 
+// Hands each cached parameter to visit in list order; an error on the way is logged after the
+// prefix and ends the walk, so the caller answers with what it found so far.
+void WalkLoggingErrors(const char *errorPrefix, auto &&visit)
+{
+    try {
+        auto list = GetTicketParams();
+        for (int i = 0; list && i < list->Count(); ++i)
+            if (auto param = ShareItem(list, i))
+                visit(param);
+    } catch (const std::exception &e) {
+        Session().Log().LogError(std::string(errorPrefix) + e.what());
+    }
+}
+
 } // namespace
 
 std::string PlatformCouponCode(std::string_view platformName)
@@ -143,30 +157,20 @@ TicketParamList FindCouponByThirdV2(std::string_view couponId,
                                     std::string_view kind)
 {
     TicketParamList found;
-    try {
-        const std::string platform = PlatformCouponCode(platformName);
-        auto list = GetTicketParams();
-        if (!list)
-            return found;
-        for (int i = 0; i < list->Count(); ++i) {
-            auto param = ShareItem(list, i);
-            if (!param)
-                continue;
-            const bool selected = kind == kCardDepositCategory || kind == kItemCouponCategory
-                                      ? param->TicketCategory == kind
-                                      : param->TicketCategory != kCardDepositCategory;
-            const model::TObjectMapArray *map = param->PeekThirdCouponList();
-            if (!selected || !map)
-                continue;
-            for (int m = 0; m < map->Count(); ++m) {
-                const model::TObjectMap *entry = map->GetItems(m);
-                if (entry && entry->Key == platform && entry->Value == couponId)
-                    found.push_back(param);
-            }
+    const std::string platform = PlatformCouponCode(platformName);
+    WalkLoggingErrors("FindCouponByThirdV2 Error：", [&](const TicketParamPtr &param) {
+        const bool selected = kind == kCardDepositCategory || kind == kItemCouponCategory
+                                  ? param->TicketCategory == kind
+                                  : param->TicketCategory != kCardDepositCategory;
+        const model::TObjectMapArray *map = param->PeekThirdCouponList();
+        if (!selected || !map)
+            return;
+        for (int m = 0; m < map->Count(); ++m) {
+            const model::TObjectMap *entry = map->GetItems(m);
+            if (entry && entry->Key == platform && entry->Value == couponId)
+                found.push_back(param);
         }
-    } catch (const std::exception &e) {
-        Session().Log().LogError(std::string("FindCouponByThirdV2 Error：") + e.what());
-    }
+    });
     return found;
 }
 
@@ -175,21 +179,12 @@ TicketParamPtr FindCouponByThirdId(std::string_view couponId,
                                    std::string_view platformName)
 {
     TicketParamPtr found;
-    try {
-        const std::string platform = PlatformCouponCode(platformName);
-        auto list = GetTicketParams();
-        if (!list)
-            return found;
-        for (int i = 0; i < list->Count(); ++i) {
-            auto param = ShareItem(list, i);
-            if (!param || (!ticketName.empty() && param->TicketName != ticketName))
-                continue;
-            if (MapsPair(param->PeekThirdCouponList(), platform, couponId))
-                found = param;
-        }
-    } catch (const std::exception &e) {
-        Session().Log().LogError(std::string("FindCouponByThirdId Error：") + e.what());
-    }
+    const std::string platform = PlatformCouponCode(platformName);
+    WalkLoggingErrors("FindCouponByThirdId Error：", [&](const TicketParamPtr &param) {
+        if ((ticketName.empty() || param->TicketName == ticketName) &&
+            MapsPair(param->PeekThirdCouponList(), platform, couponId))
+            found = param;
+    });
     return found;
 }
 
