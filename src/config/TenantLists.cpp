@@ -90,6 +90,7 @@ TTenantLists::TTenantLists()
         {ItemRoundToFenTenants, {"4301", "4303", "4464"}},
         {StoreMatrixNoStock, {"66600", "66555", "63363"}},
         {DepositDefaults, {}},
+        {OrderJin, {}},
         {VoiceDefaults, {}},
         {ForceShowPos, {}},
         {YmShowSpuItem, {}},

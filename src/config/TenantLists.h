@@ -52,6 +52,8 @@ inline constexpr const char *ItemRoundToFenTenants = "ItemRoundToFenTenants";
 inline constexpr const char *StoreMatrixNoStock = "StoreMatrixNoStockTenants";
 //! Tenants whose card-deposit amounts default to 50, 100, 200 and 500.
 inline constexpr const char *DepositDefaults = "DepositDefaultTenants";
+//! Tenants whose default touch layout orders by the jin (ships empty: no tenant is known).
+inline constexpr const char *OrderJin = "OrderJinTenants";
 //! Tenants whose online-order voice options default to on (VoiceEnable, VoiceCount, SelfCount).
 inline constexpr const char *VoiceDefaults = "VoiceDefaultTenants";
 //! Tenants whose online-order scrolling reminder defaults to on.

@@ -42,6 +42,11 @@ inline constexpr const char *PresentReasons = "前台赠送原因";
 inline constexpr const char *InnerOrderReasons = "内部申请单原因参数";
 inline constexpr const char *CardRevokeReasons = "前台退卡原因";
 inline constexpr const char *QuickMemos = "前台快捷备注";
+// touch layout and promotions
+inline constexpr const char *TouchFormStyle = "触摸屏界面布局";
+//! The head-office layout: the pair ("CENTER", "触摸屏界面布局") as the cache joins it.
+inline constexpr const char *CenterTouchFormStyle = "CENTER|触摸屏界面布局";
+inline constexpr const char *PromotionSpecialPrices = "促销特价单";
 
 //! "STORE_MATRIX_" + book + branch, with no separator.
 inline std::string BranchStoreMatrices(const std::string &bookCode, int branchNum)
@@ -76,7 +81,9 @@ inline std::vector<std::string> AllParamCacheKeys()
             PresentReasons,
             InnerOrderReasons,
             CardRevokeReasons,
-            QuickMemos};
+            QuickMemos,
+            // touch layout and promotions
+            TouchFormStyle, CenterTouchFormStyle, PromotionSpecialPrices};
 }
 
 } // namespace params::cachekey

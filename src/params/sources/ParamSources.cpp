@@ -1,5 +1,6 @@
 #include "params/sources/ParamSources.h"
 
+#include "config/PosConfig.h"
 #include "core/Exception.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "services/LocalServiceTexts.h"
@@ -151,6 +152,26 @@ std::shared_ptr<services::IPolicyTimeslotService> TFactoryParamSources::PolicyTi
 std::shared_ptr<services::IPointOrderService> TFactoryParamSources::PointOrderService()
 {
     return localdb::GetPointOrderService();
+}
+
+std::shared_ptr<services::IPolicyPromotionService> IParamSources::PolicyPromotionService()
+{
+    NotServed("PolicyPromotionService");
+}
+
+std::shared_ptr<const config::TRetailPosConfig> IParamSources::RetailPosConfig()
+{
+    return nullptr;
+}
+
+std::shared_ptr<services::IPolicyPromotionService> TFactoryParamSources::PolicyPromotionService()
+{
+    return localdb::GetPolicyPromotionService();
+}
+
+std::shared_ptr<const config::TRetailPosConfig> TFactoryParamSources::RetailPosConfig()
+{
+    return config::GetRetailPosConfig();
 }
 
 } // namespace params
