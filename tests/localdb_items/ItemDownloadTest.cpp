@@ -11,6 +11,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/items/PosItemGradeFBDao.h"
+#include "localdb/items/StoreMatrixFBDao.h"
 #include "model/sync.h"
 #include "support/TestHost.h"
 
@@ -351,6 +352,55 @@ TEST_F(ItemDownloadTest, TheFactoriesHandOutTheLocalService)
     EXPECT_EQ(dynamic_cast<localdb::TLocalPOSItemService *>(
                   localdb::GetAppPOSItemService(true).get()),
               nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemDownloadTest, StockChecksWeighTheStoreMatrixAgainstTheStockOnlyItems)
+{
+    std::vector<std::unique_ptr<model::TPosItem>> items;
+    for (int num = 1; num <= 201; ++num)
+        items.push_back(MakeItem(num, 1, "商品"));
+    Service()->Synchronize(Download(std::move(items)).get(), false);
+    auto stockOnly = [&](int upTo) {
+        Exec("UPDATE pos_item SET item_sale_no_store = CASE WHEN item_num <= " + std::to_string(upTo)
+             + " THEN 0 ELSE -1 END");
+    };
+    auto notStore = [&](int item, int branch) {
+        model::TStoreMatrix m;
+        m.SystemBookCode = "1001";
+        m.ItemNum = item;
+        m.BranchNum = branch;
+        m.StoreMatrixSaleNoStoreItem = 1;
+        localdb::CoStoreMatrixFBDao::Create(Session(), "Firebird")->Save(m);
+    };
+    auto service = Service();
+
+    notStore(7, 5);
+    stockOnly(0);
+    EXPECT_TRUE(service->CheckInventory("1001", 5)) << "one not-store row is enough";
+    EXPECT_FALSE(service->CheckInventory("1001", 99)) << "the tenant level has no store matrix";
+
+    Exec("UPDATE pos_item SET item_sale_no_store = CASE WHEN item_num IN (3, 7) THEN 0 ELSE -1 END");
+    EXPECT_EQ(service->FindInventoryItemNums("1001", 5), "7,3,7");
+    EXPECT_EQ(service->FindInventoryItemNums("1001", 99), "3,7");
+
+    const struct
+    {
+        int StockOnly;
+        int Branch;
+        bool Many;
+    } counts[] = {
+        {100, 99, false}, {101, 99, true}, // the tenant level: more than 100 stock-only items
+        {199, 5, false},  {200, 5, true},  // a branch: more than 200 with its one not-store row
+    };
+    for (const auto &c : counts) {
+        stockOnly(c.StockOnly);
+        EXPECT_EQ(service->CheckInventoryCount("1001", c.Branch), c.Many)
+            << c.StockOnly << " at " << c.Branch;
+    }
 }
 
 } // namespace
