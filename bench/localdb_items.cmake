@@ -3,3 +3,8 @@ if("items" IN_LIST TILL_LOCALDB_PARTS)
   add_executable(bench_localdb_items ${CMAKE_CURRENT_LIST_DIR}/CachedItemBench.cpp)
   target_link_libraries(bench_localdb_items PRIVATE till_localdb benchmark::benchmark_main till_warnings)
 endif()
+# The item-cache load and the full item download, each against raw SOCI doing the same work.
+if("items" IN_LIST TILL_LOCALDB_PARTS)
+  add_executable(bench_localdb_item_lists ${CMAKE_CURRENT_LIST_DIR}/ItemListBench.cpp)
+  target_link_libraries(bench_localdb_item_lists PRIVATE till_localdb benchmark::benchmark_main till_warnings)
+endif()

@@ -3,6 +3,7 @@
 #include "core/Logging.h"
 #include "localdb/FailureDump.h"
 #include "localdb/LocalService.h"
+#include "model/runtime/TROComplexType.h"
 
 #include <exception>
 
@@ -71,14 +72,21 @@ void TBulkStore::BeginScript(TBulkTexts texts)
 
 void TBulkStore::Insert(TDaoTable::TWriter &writer, const model::TROComplexType &record)
 {
-    m_lines.push_back(TLine{&writer, &record, nullptr, {}});
+    m_lines.push_back(TLine{&writer, &record, nullptr, {}, nullptr});
     writer.Write(record);
+}
+
+void TBulkStore::Insert(TDaoTable::TWriter &writer, std::unique_ptr<model::TROComplexType> record)
+{
+    const model::TROComplexType &row = *record;
+    m_lines.push_back(TLine{&writer, &row, nullptr, {}, std::move(record)});
+    writer.Write(row);
 }
 
 void TBulkStore::Delete(TDaoTable::TDeleter &deleter, std::vector<TSqlValue> values)
 {
     deleter.Run(values);
-    m_lines.push_back(TLine{nullptr, nullptr, &deleter, std::move(values)});
+    m_lines.push_back(TLine{nullptr, nullptr, &deleter, std::move(values), nullptr});
 }
 
 void TBulkStore::EndElement()

@@ -74,6 +74,9 @@ public:
     {
         Insert(writer, record);
     }
+    //! As Insert, for a row the member made for the store (a copy with its parent's number):
+    //! the store keeps it as long as a dump may need it.
+    void Insert(TDaoTable::TWriter &writer, std::unique_ptr<model::TROComplexType> record);
     void Delete(TDaoTable::TDeleter &deleter, std::vector<TSqlValue> values);
     //! After the lines of one element: a batch ends when the script holds more than
     //! kBatchLines lines.
@@ -100,6 +103,7 @@ private:
         const model::TROComplexType *Record = nullptr;
         TDaoTable::TDeleter *Deleter = nullptr;
         std::vector<TSqlValue> Values;
+        std::unique_ptr<model::TROComplexType> Owned; //!< the record, when the store keeps it
     };
 
     soci::session &m_session;

@@ -439,6 +439,14 @@ std::vector<TSqlValue> TDaoTable::KeyOf(const model::TROComplexType &record) con
     return key;
 }
 
+std::vector<TColumnDef> TDaoTable::Columns() const
+{
+    std::vector<TColumnDef> defs;
+    for (const TColumn &c : m_columns)
+        defs.push_back(c.Def);
+    return defs;
+}
+
 std::vector<TSqlParam> TDaoTable::KeyParams(const std::vector<TSqlValue> &key) const
 {
     std::vector<TSqlParam> params;

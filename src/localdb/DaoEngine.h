@@ -118,6 +118,8 @@ public:
 
     const std::string &Table() const { return m_table; }
     const model::TROClassInfo &RecordClass() const { return *m_class; }
+    //! The map's columns in order (for statements written by hand beside the map's own).
+    std::vector<TColumnDef> Columns() const;
 
     //! The key values of a record, in key-column order.
     std::vector<TSqlValue> KeyOf(const model::TROComplexType &record) const;

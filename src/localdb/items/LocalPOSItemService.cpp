@@ -6,6 +6,7 @@
 #include "localdb/TableDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/InventoryFBDao.h"
+#include "localdb/items/ItemDownload.h"
 #include "localdb/items/ItemMatrixFBDao.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/items/PosItemGradeFBDao.h"
@@ -293,6 +294,15 @@ bool TLocalPOSItemService::CheckPosMachine(const std::string &ASystemBookCode,
 
 // --- bulk stores ----------------------------------------------------------------------------
 
+void TLocalPOSItemService::Synchronize(const model::TSynchBasic *SynchBasic, bool)
+{
+    if (!SynchBasic)
+        return;
+    items::StoreItemDownload(PoolOrDefault(m_pool).GetConnection(),
+                             SynchBasic->SystemBookCode,
+                             SynchBasic->PeekPosItemList());
+}
+
 void TLocalPOSItemService::SavePosMachineItems(const std::string &,
                                                const model::TPosItemArray *APosItems)
 {
@@ -304,7 +314,7 @@ void TLocalPOSItemService::SavePosMachineItems(const std::string &,
         TDaoTable::TWriter &writer = store.Writer(
             SaleItemTable(), {TSqlParam{"sale_item_num", std::int64_t{0}, TParamKind::Integer}});
         // one row per item without grades, else one per grade; numbered 1, 2, 3 ... over all
-        std::vector<std::unique_ptr<model::TPosItemGrade>> rows;
+        std::int64_t rows = 0;
         for (int i = 0; i < count; ++i) {
             const model::TPosItem *item = APosItems->GetItems(i);
             if (!item)
@@ -312,11 +322,10 @@ void TLocalPOSItemService::SavePosMachineItems(const std::string &,
             const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList();
             auto add = [&](int itemNum, std::int64_t gradeNum) {
                 auto row = std::make_unique<model::TPosItemGrade>();
-                writer.SetFixed(0, static_cast<std::int64_t>(rows.size()) + 1);
+                writer.SetFixed(0, ++rows);
                 row->ItemNum = itemNum;
                 row->ItemGradeNum = gradeNum;
-                store.Insert(writer, *row);
-                rows.push_back(std::move(row));
+                store.Insert(writer, std::move(row));
             };
             if (!grades || grades->Count() == 0)
                 add(item->ItemNum, 0);

@@ -73,6 +73,9 @@ public:
                          std::int32_t APosMachineNum) override;
 
     // bulk stores of downloads
+    //! The tenant's downloaded items with their kit rows, barcodes, grades and extension rows,
+    //! in one transaction (the second argument is not used).
+    void Synchronize(const model::TSynchBasic *SynchBasic, bool PartSynch) override;
     void SavePosMachineItems(const std::string &ASystemBookCode,
                              const model::TPosItemArray *APosItems) override;
     void SaveTrafficPosItems(const std::string &ASystemBookCode,

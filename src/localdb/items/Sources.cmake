@@ -10,5 +10,6 @@ list(APPEND LOCALDB_PART_SOURCES
   items/InventoryFBDao.cpp items/InventoryFBDao.h
   items/CachedItemIndex.cpp items/CachedItemIndex.h
   items/PosItemFBDao.cpp items/PosItemFBDao.h
+  items/ItemDownload.cpp items/ItemDownload.h
   items/LocalPOSItemService.cpp items/LocalPOSItemService.h
 )
