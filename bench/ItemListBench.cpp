@@ -17,6 +17,7 @@
 #include "model/itemdata.h"
 #include "model/items.h"
 
+#include <stdexcept>
 #include <soci/soci.h>
 
 #include <benchmark/benchmark.h>
@@ -271,6 +272,9 @@ public:
             case localdb::TParamKind::DateTime:
                 m_statement.exchange(soci::use(s.Time, name));
                 break;
+            case localdb::TParamKind::State:
+                // No item table holds a state pair.
+                throw std::logic_error("state column in an item map: " + name);
             }
         }
         m_statement.alloc();
