@@ -86,14 +86,9 @@ public:
     {
         return {std::shared_ptr<void>(), &SpecialPrices};
     }
-    std::shared_ptr<const config::TRetailPosConfig> RetailPosConfig() override
-    {
-        return PosConfig;
-    }
 
     FakeLayoutRetailParams Retail;
     FakeSpecialPrices SpecialPrices;
-    std::shared_ptr<const config::TRetailPosConfig> PosConfig;
 };
 
 //! A session of book "4020", branch 5 and system type "零食" over a fresh named cache, with a
@@ -106,6 +101,10 @@ protected:
         state.Book = "4020";
         state.Branch = 5;
         state.Clock = [this] { return now; };
+        // A PosConfig.xml without a touch layout section: nothing overrides the stored layout
+        // unless a test says so.
+        state.PosSettings = std::make_shared<config::TRetailPosConfig>(
+            std::make_shared<config::TDeviceSettingsContext>());
     }
 
     testsupport::TestHost host;

@@ -117,8 +117,8 @@ TEST_F(TouchLayoutTest, OnlyAPosConfigSectionOfTheTillsSystemTypeOverridesTheSto
               (std::vector<std::string>{"卡号", "手机号码", "激活二维码"}))
         << "an empty PosConfig bar leaves the default in place";
 
-    // The getter takes the PosConfig.xml of its sources.
-    sources.PosConfig = mine;
+    // The getter takes the PosConfig.xml of the session.
+    state.PosSettings = mine;
     sources.Retail.Layout = StoredLayout("零食", {"结算"});
     EXPECT_EQ(GetTouchFormStyle()->CategoryWidth, 95);
 }
@@ -183,7 +183,7 @@ TEST_F(TouchLayoutTest, EmptyBarsGetTheDefaultBarsAndIcTenantsTheirCardBar)
 
 TEST_F(TouchLayoutTest, HeadOfficeLayoutIsReadForBranch99WithoutTheTillsOverride)
 {
-    sources.PosConfig = PosConfigFor("零食");
+    state.PosSettings = PosConfigFor("零食");
     sources.Retail.CenterLayout = StoredLayout("零食", {"客户订单", "会员续费"});
     const auto center = GetCenterTouchFormStyle();
     EXPECT_EQ(sources.Retail.LayoutBranches, std::vector<int>{99});

@@ -140,7 +140,7 @@ std::shared_ptr<const model::TTouchFormStyle> GetLayout(const char *key, bool he
             TouchLayoutCompletion how = CompletionForSession(session, headOffice);
             std::shared_ptr<const config::TRetailPosConfig> posConfig;
             if (!headOffice) {
-                posConfig = sources.RetailPosConfig();
+                posConfig = session.PosConfig();
                 how.posConfig = posConfig.get();
             }
             return CompleteTouchFormStyle(std::move(stored), how);

@@ -1,6 +1,5 @@
 #include "params/sources/ParamSources.h"
 
-#include "config/PosConfig.h"
 #include "core/Exception.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "services/LocalServiceTexts.h"
@@ -159,19 +158,9 @@ std::shared_ptr<services::IPolicyPromotionService> IParamSources::PolicyPromotio
     NotServed("PolicyPromotionService");
 }
 
-std::shared_ptr<const config::TRetailPosConfig> IParamSources::RetailPosConfig()
-{
-    return nullptr;
-}
-
 std::shared_ptr<services::IPolicyPromotionService> TFactoryParamSources::PolicyPromotionService()
 {
     return localdb::GetPolicyPromotionService();
-}
-
-std::shared_ptr<const config::TRetailPosConfig> TFactoryParamSources::RetailPosConfig()
-{
-    return config::GetRetailPosConfig();
 }
 
 } // namespace params

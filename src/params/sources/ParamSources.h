@@ -13,10 +13,6 @@
 
 #include <memory>
 
-namespace config {
-class TRetailPosConfig;
-}
-
 namespace params {
 
 class IParamSources
@@ -47,9 +43,6 @@ public:
     // --- touch layout and promotions: not pure, so that a source that never serves them need
     // not name them; unserved, they raise "接口尚未实现！" like an unregistered service.
     virtual std::shared_ptr<services::IPolicyPromotionService> PolicyPromotionService();
-    //! The till's PosConfig.xml, whose touch layout section overrides the stored layout;
-    //! null when the till has none.
-    virtual std::shared_ptr<const config::TRetailPosConfig> RetailPosConfig();
 };
 
 class TFactoryParamSources final : public IParamSources
@@ -74,7 +67,6 @@ public:
     std::shared_ptr<services::IPointOrderService> PointOrderService() override;
 
     std::shared_ptr<services::IPolicyPromotionService> PolicyPromotionService() override;
-    std::shared_ptr<const config::TRetailPosConfig> RetailPosConfig() override;
 };
 
 } // namespace params
