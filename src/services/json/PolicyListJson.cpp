@@ -54,6 +54,35 @@ std::unique_ptr<model::TAppliedBranchArray> TAppliedBranchJson::FromJsonText(std
     return FromJsonNumberList(parsed.get());
 }
 
+std::string TAppliedBranchJson::NumbersFromJsonText(std::string_view text)
+{
+    std::string joined;
+    std::shared_ptr<TJsonValue> holder;
+    if (const TJsonValue *list = ListOfText(text, holder))
+        for (const TJsonValue &item : *list) {
+            if (!joined.empty())
+                joined += ',';
+            joined += std::to_string(ReadInt(&item));
+        }
+    return joined;
+}
+
+std::string TStringListJson::FromJsonText(std::string_view text)
+{
+    std::string joined;
+    std::shared_ptr<TJsonValue> holder;
+    if (const TJsonValue *list = ListOfText(text, holder)) {
+        bool first = true;
+        for (const TJsonValue &item : *list) {
+            if (!first)
+                joined += ',';
+            first = false;
+            joined += ReadText(&item);
+        }
+    }
+    return joined;
+}
+
 std::unique_ptr<model::TCardTypeArray> TCardTypeJson::FromJsonText(std::string_view text)
 {
     auto types = std::make_unique<model::TCardTypeArray>();

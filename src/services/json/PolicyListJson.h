@@ -9,6 +9,7 @@
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace services::json {
@@ -21,6 +22,18 @@ public:
     static std::unique_ptr<model::TAppliedBranchArray> FromJsonNumberList(const TJsonValue *object);
     //! FromJsonNumberList of the parsed text.
     static std::unique_ptr<model::TAppliedBranchArray> FromJsonText(std::string_view text);
+    //! The items of the text's "list" as decimal integers joined with ","; empty when the text
+    //! does not parse or has no array "list". The comma form the promotion tables keep.
+    static std::string NumbersFromJsonText(std::string_view text);
+};
+
+class TStringListJson
+{
+public:
+    TStringListJson() = delete;
+    //! The items of the text's "list" joined with ","; a string as it is, any other item as its
+    //! JSON text. Empty when the text does not parse or has no array "list".
+    static std::string FromJsonText(std::string_view text);
 };
 
 class TCardTypeJson

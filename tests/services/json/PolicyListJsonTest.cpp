@@ -45,5 +45,17 @@ TEST(PolicyListJson, CardTypesAndItemPairs)
     EXPECT_EQ(TObjectItemJson::FromJsonText("{")->Count(), 0);
 }
 
+TEST(PolicyListJson, ListsAsCommaTexts)
+{
+    EXPECT_EQ(TAppliedBranchJson::NumbersFromJsonText(R"({"list":[12,"7",0,3.6]})"), "12,7,0,4");
+    EXPECT_EQ(TStringListJson::FromJsonText(R"({"list":["","b",12,true,{"k":1},null]})"),
+              R"(,b,12,true,{"k":1},)");
+    EXPECT_EQ(TStringListJson::FromJsonText(R"({"list":["POS"]})"), "POS");
+    for (const char *text : {"", "{", R"({"list":"a,b"})", "[1,2]"}) {
+        EXPECT_EQ(TAppliedBranchJson::NumbersFromJsonText(text), "") << text;
+        EXPECT_EQ(TStringListJson::FromJsonText(text), "") << text;
+    }
+}
+
 } // namespace
 } // namespace services::json
