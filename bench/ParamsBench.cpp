@@ -2,9 +2,13 @@
 // baseline of a plain std::unordered_map find of the same key in the same run, and the named
 // cache's own look-up for comparison. A replacement operator new counts the heap allocations
 // per call ("allocs"). Goal: the getter within 4x of the baseline and 0 allocations per hit.
+// Below them, the scanned-code look-ups over the cached item list (see their own comment).
 #include "config/TenantLists.h"
+#include "core/RetailRules.h"
 #include "core/TkCache.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/items/ItemLookup.h"
+#include "params/items/ItemRules.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
@@ -194,5 +198,131 @@ void BM_NamedCacheGetHit(benchmark::State &state)
     CountAllocations(state, before);
 }
 BENCHMARK(BM_NamedCacheGetHit);
+
+
+// --- Scanned codes over the cached item list ------------------------------------------------
+// 50,000 items, one in ten graded with three grades: FindPosItemOrGradeByBarcode and
+// FindPosItemByCode for the last item and for a code no item has, against the plain walk of the
+// same list in the same run. Goal: each look-up at most 1/100 of its walk.
+
+constexpr int kBenchItems = 50000;
+
+std::unique_ptr<model::TPosItemArray> MakeItemList()
+{
+    auto list = std::make_unique<model::TPosItemArray>();
+    for (int i = 1; i <= kBenchItems; ++i) {
+        model::TPosItem *item = list->Add();
+        item->ItemNum = i;
+        item->ItemCode = "C" + std::to_string(i);
+        auto bars = std::make_unique<model::TItemBarArray>();
+        bars->Add()->ItemBarCode = "690" + std::to_string(10000000 + i);
+        item->SetItemBarList(std::move(bars));
+        item->ItemType = i % 10 == 0 ? 10 : 1;
+        if (item->ItemType == 10) {
+            auto grades = std::make_unique<model::TPosItemGradeArray>();
+            for (int g = 1; g <= 3; ++g) {
+                model::TPosItemGrade *grade = grades->Add();
+                grade->ItemGradeNum = i * 10 + g;
+                grade->ItemGradeBarcode = "G" + std::to_string(i) + "-" + std::to_string(g);
+            }
+            item->SetPosItemGradeList(std::move(grades));
+        }
+    }
+    return list;
+}
+
+struct TItemBenchSession : TBenchSession
+{
+    TItemBenchSession() { host.AddCache2("FILTER", "POS_ITEM", MakeItemList(), -1, -1); }
+};
+
+//! The walk of the list as a scan is described: grade barcodes of graded items, the barcodes of
+//! every other item, first match.
+const model::TPosItem *WalkForBarcode(const model::TPosItemArray &list, const std::string &code)
+{
+    const std::string upper = params::UpperAscii(code);
+    for (int i = 0; i < list.Count(); ++i) {
+        const model::TPosItem *item = list.GetItems(i);
+        if (core::IsGradedItemType(item->ItemType)) {
+            if (const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList())
+                for (int g = 0; g < grades->Count(); ++g)
+                    if (params::UpperAscii(grades->GetItems(g)->ItemGradeBarcode) == upper)
+                        return item;
+        } else if (params::ItemHasBarcode(code, *item, true)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+const model::TPosItem *WalkForCode(const model::TPosItemArray &list, const std::string &code)
+{
+    const std::string upper = params::UpperAscii(code);
+    for (int i = 0; i < list.Count(); ++i)
+        if (params::UpperAscii(list.GetItems(i)->ItemCode) == upper)
+            return list.GetItems(i);
+    return nullptr;
+}
+
+const char *const kLastGradeBarcode = "g50000-3";
+const char *const kLastCode = "c50000";
+const char *const kMissing = "NO-SUCH-CODE";
+
+void BM_FindPosItemOrGradeByBarcode(benchmark::State &state, const char *code)
+{
+    TItemBenchSession session;
+    params::FindPosItemOrGradeByBarcode(code); // the index is built once, outside the timing
+    for (auto _ : state) {
+        auto found = params::FindPosItemOrGradeByBarcode(code);
+        benchmark::DoNotOptimize(found.Item.get());
+    }
+}
+BENCHMARK_CAPTURE(BM_FindPosItemOrGradeByBarcode, last, kLastGradeBarcode);
+BENCHMARK_CAPTURE(BM_FindPosItemOrGradeByBarcode, missing, kMissing);
+
+void BM_WalkForBarcodeBaseline(benchmark::State &state, const char *code)
+{
+    auto list = MakeItemList();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WalkForBarcode(*list, code));
+}
+BENCHMARK_CAPTURE(BM_WalkForBarcodeBaseline, last, kLastGradeBarcode);
+BENCHMARK_CAPTURE(BM_WalkForBarcodeBaseline, missing, kMissing);
+
+void BM_FindPosItemByCode(benchmark::State &state, const char *code)
+{
+    TItemBenchSession session;
+    params::FindPosItemByCode(code);
+    for (auto _ : state) {
+        auto found = params::FindPosItemByCode(code);
+        benchmark::DoNotOptimize(found.get());
+    }
+}
+BENCHMARK_CAPTURE(BM_FindPosItemByCode, last, kLastCode);
+BENCHMARK_CAPTURE(BM_FindPosItemByCode, missing, kMissing);
+
+void BM_WalkForCodeBaseline(benchmark::State &state, const char *code)
+{
+    auto list = MakeItemList();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WalkForCode(*list, code));
+}
+BENCHMARK_CAPTURE(BM_WalkForCodeBaseline, last, kLastCode);
+BENCHMARK_CAPTURE(BM_WalkForCodeBaseline, missing, kMissing);
+
+//! The one-off cost of the first scan after the list was replaced: the index build.
+void BM_ItemIndexBuild(benchmark::State &state)
+{
+    TItemBenchSession session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.host.RemoveCache2("FILTER", "POS_ITEM");
+        session.host.AddCache2("FILTER", "POS_ITEM", MakeItemList(), -1, -1);
+        state.ResumeTiming();
+        auto found = params::FindPosItemByCode(kLastCode);
+        benchmark::DoNotOptimize(found.get());
+    }
+}
+BENCHMARK(BM_ItemIndexBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,400 @@
+#include "params/items/BranchItemAttributes.h"
+
+#include "core/RetailRules.h"
+#include "params/cache/ParamCache.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/items/ListIndex.h"
+#include "params/retail/ListGetters.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/CachedLists.h"
+#include "params/session/SessionState.h"
+#include "params/sources/ParamSources.h"
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace params {
+
+namespace {
+
+//! Positions of a list's records by item number, in list order.
+using TPositionsByItem = std::unordered_map<int, std::vector<int>>;
+
+template <class TArray>
+TPositionsByItem BuildPositions(const TArray &list)
+{
+    TPositionsByItem positions;
+    positions.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i)
+        if (const auto *record = list.GetItems(i))
+            positions[record->ItemNum].push_back(i);
+    return positions;
+}
+
+items::TListIndex<model::TStoreMatrixArray, TPositionsByItem> &OwnMatrixIndex()
+{
+    static items::TListIndex<model::TStoreMatrixArray, TPositionsByItem> index;
+    return index;
+}
+items::TListIndex<model::TStoreMatrixArray, TPositionsByItem> &SaleMatrixIndex()
+{
+    static items::TListIndex<model::TStoreMatrixArray, TPositionsByItem> index;
+    return index;
+}
+items::TListIndex<model::TBranchItemGradeArray, TPositionsByItem> &GradeIndex()
+{
+    static items::TListIndex<model::TBranchItemGradeArray, TPositionsByItem> index;
+    return index;
+}
+
+bool Matches(const model::TStoreMatrix &m, const std::string &book, int branch, int item)
+{
+    return m.SystemBookCode == book && m.BranchNum == branch && m.ItemNum == item;
+}
+
+TStoreMatrixPtr SearchIndexed(const std::shared_ptr<const model::TStoreMatrixArray> &list,
+                              items::TListIndex<model::TStoreMatrixArray, TPositionsByItem> &index,
+                              const std::string &book,
+                              int branch,
+                              int item)
+{
+    auto positions = index.For(list, BuildPositions<model::TStoreMatrixArray>);
+    if (!positions)
+        return nullptr;
+    const auto it = positions->find(item);
+    if (it == positions->end())
+        return nullptr;
+    for (int position : it->second)
+        if (const model::TStoreMatrix *m = list->GetItems(position); Matches(*m, book, branch, item))
+            return {list, m};
+    return nullptr;
+}
+
+//! Another branch's attributes: its cached list when there is one, else the service's record.
+TStoreMatrixPtr OtherBranchMatrix(const std::string &book, int branch, int item)
+{
+    if (HasBranchStoreMatrices(book, branch)) {
+        auto list = GetBranchStoreMatrices(book, branch);
+        if (list)
+            for (int i = 0; i < list->Count(); ++i)
+                if (const model::TStoreMatrix *m = list->GetItems(i);
+                    m && Matches(*m, book, branch, item))
+                    return {list, m};
+        return nullptr;
+    }
+    return TStoreMatrixPtr(
+        Session().Sources().StoreMatrixService()->FindByBranchAndItem(book, branch, item));
+}
+
+//! The branch keeps its own prices and flags.
+bool OwnBranchKeepsPrices()
+{
+    TCachedLists *lists = Session().CachedLists();
+    std::shared_ptr<model::TBranch> branch = lists ? lists->GetCurrentBranch() : nullptr;
+    return branch && branch->BranchMatrixPriceActived;
+}
+
+//! An override code: 2 yes, 1 no, anything else keeps the value.
+bool Override(int code, bool value)
+{
+    if (code == 2)
+        return true;
+    if (code == 1)
+        return false;
+    return value;
+}
+
+// --- The sale-stop memo -------------------------------------------------------------------
+
+//! A list the memo was worked out over: null, or the very cached list.
+struct TListStamp
+{
+    std::weak_ptr<const void> List;
+    const void *Raw = nullptr;
+
+    template <class T>
+    bool Is(const std::shared_ptr<const T> &list) const
+    {
+        return Raw == list.get() && (!list || items::SameList(List, list));
+    }
+    template <class T>
+    void Set(const std::shared_ptr<const T> &list)
+    {
+        List = list;
+        Raw = list.get();
+    }
+};
+
+struct TSaleStopMemo
+{
+    std::mutex Lock;
+    TListStamp Items;
+    TListStamp Matrices;
+    TListStamp SaleMatrices;
+    std::unordered_map<std::uint64_t, bool> Answers;
+};
+
+TSaleStopMemo &StopMemo()
+{
+    static TSaleStopMemo memo;
+    return memo;
+}
+
+std::atomic<int> g_stopSearches{0};
+
+std::uint64_t StopKey(int item, int branch)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(item)) << 32)
+           | static_cast<std::uint32_t>(branch);
+}
+
+//! The memo's answer for the item at the branch, or work(): kept until the cached item list,
+//! the branch's attributes or their sale-enabled copy are replaced.
+struct TStopLists
+{
+    std::shared_ptr<const model::TPosItemArray> Items;
+    std::shared_ptr<const model::TStoreMatrixArray> Matrices;
+    std::shared_ptr<const model::TStoreMatrixArray> SaleMatrices;
+};
+
+TStopLists PeekStopLists()
+{
+    services::ICacheContext &cache = Session().Cache();
+    return {GetCacheFilterPosItems(),
+            cache::Peek<model::TStoreMatrixArray>(cache, cachekey::StoreMatrix),
+            cache::Peek<model::TStoreMatrixArray>(cache, cachekey::SaleEnabledStoreMatrices)};
+}
+
+//! Under the memo's lock: forgets every answer when one of the lists is another one now.
+void Restamp(TSaleStopMemo &memo, const TStopLists &lists)
+{
+    if (memo.Items.Is(lists.Items) && memo.Matrices.Is(lists.Matrices)
+        && memo.SaleMatrices.Is(lists.SaleMatrices))
+        return;
+    memo.Answers.clear();
+    memo.Items.Set(lists.Items);
+    memo.Matrices.Set(lists.Matrices);
+    memo.SaleMatrices.Set(lists.SaleMatrices);
+}
+
+//! The memo's answer for the item at the branch, or work(): kept until the cached item list,
+//! the branch's attributes or their sale-enabled copy are replaced. The lists are looked at
+//! again after the work, which may have loaded one of them.
+template <class Work>
+bool MemoisedStop(int item, int branch, Work &&work)
+{
+    TSaleStopMemo &memo = StopMemo();
+    {
+        const TStopLists lists = PeekStopLists();
+        std::lock_guard<std::mutex> guard(memo.Lock);
+        Restamp(memo, lists);
+        const auto it = memo.Answers.find(StopKey(item, branch));
+        if (it != memo.Answers.end())
+            return it->second;
+    }
+    ++g_stopSearches;
+    const bool stopped = work();
+    const TStopLists lists = PeekStopLists();
+    std::lock_guard<std::mutex> guard(memo.Lock);
+    Restamp(memo, lists);
+    memo.Answers[StopKey(item, branch)] = stopped;
+    return stopped;
+}
+
+bool StopByMatrix(const model::TPosItem &item, const TStoreMatrixPtr &matrix)
+{
+    if (matrix && matrix->StoreMatrixSaleEnabled)
+        return matrix->StoreMatrixSaleCeaseFlag;
+    return item.ItemSaleCeaseFlag;
+}
+
+//! Steps 1 to 3 of the sale stop at a branch: 1 stopped, 0 not, -1 the attributes decide.
+int StopBeforeAttributes(const model::TPosItem &item, const model::TBranch &branch)
+{
+    if (IsSingleBranchHeadOffice())
+        return item.ItemSaleCeaseFlag ? 1 : 0;
+    ISessionState &session = Session();
+    if (item.ItemType == 9) {
+        if (session.LossReportEnabled())
+            return 0;
+        if (session.BranchNum() != 99 && !branch.BranchRDC)
+            return 1;
+    }
+    if (core::IsGradedItemType(item.ItemType))
+        return item.ItemSaleCeaseFlag ? 1 : 0;
+    return -1;
+}
+
+} // namespace
+
+TStoreMatrixPtr FindStoreMatrix(const std::string &bookCode, int branchNum, int itemNum)
+{
+    if (branchNum == Session().BranchNum())
+        return SearchIndexed(GetCacheStoreMatrix(), OwnMatrixIndex(), bookCode, branchNum, itemNum);
+    return OtherBranchMatrix(bookCode, branchNum, itemNum);
+}
+
+TStoreMatrixPtr FindSaleStoreMatrix(const std::string &bookCode, int branchNum, int itemNum)
+{
+    if (branchNum == Session().BranchNum())
+        return SearchIndexed(
+            GetSaleEnabledStoreMatrices(), SaleMatrixIndex(), bookCode, branchNum, itemNum);
+    return OtherBranchMatrix(bookCode, branchNum, itemNum);
+}
+
+TStoreMatrixPtr
+FindSaleStoreMatrixAt(const std::string &bookCode, int branchNum, int itemNum, int position)
+{
+    ISessionState &session = Session();
+    if (branchNum != session.BranchNum())
+        return OtherBranchMatrix(bookCode, branchNum, itemNum);
+    auto list = GetSaleEnabledStoreMatrices();
+    if (list && position >= 0 && position < list->Count())
+        if (const model::TStoreMatrix *m = list->GetItems(position);
+            m && Matches(*m, bookCode, branchNum, itemNum))
+            return {list, m};
+    session.Log().LogInfo("not_exist:" + std::to_string(position));
+    return SearchIndexed(list, SaleMatrixIndex(), bookCode, branchNum, itemNum);
+}
+
+TBranchItemGradePtr FindBranchItemGrade(int itemNum, std::int64_t gradeNum)
+{
+    auto list = GetBranchItemGrades();
+    auto positions = GradeIndex().For(list, BuildPositions<model::TBranchItemGradeArray>);
+    if (!positions)
+        return nullptr;
+    const auto it = positions->find(itemNum);
+    if (it == positions->end())
+        return nullptr;
+    for (int position : it->second)
+        if (const model::TBranchItemGrade *g = list->GetItems(position); g->ItemGradeNum == gradeNum)
+            return {list, g};
+    return nullptr;
+}
+
+bool IsSingleBranchHeadOffice()
+{
+    ISessionState &session = Session();
+    if (session.BranchNum() != 99)
+        return false;
+    TCachedLists *lists = session.CachedLists();
+    std::shared_ptr<model::TBranchArray> branches = lists ? lists->GetCacheBranchListALL() : nullptr;
+    return branches && branches->Count() == 1;
+}
+
+bool IsItemSaleCeased(const model::TPosItem &item)
+{
+    if (IsSingleBranchHeadOffice())
+        return item.ItemSaleCeaseFlag;
+    ISessionState &session = Session();
+    if (item.ItemType == 9 && session.BranchNum() != 99) {
+        TCachedLists *lists = session.CachedLists();
+        std::shared_ptr<model::TBranch> branch = lists ? lists->GetCurrentBranch() : nullptr;
+        if (!branch || !branch->BranchRDC)
+            return true;
+    }
+    if (core::IsGradedItemType(item.ItemType))
+        return item.ItemSaleCeaseFlag;
+    return StopByMatrix(item,
+                        FindSaleStoreMatrix(session.BookCode(), session.BranchNum(), item.ItemNum));
+}
+
+bool IsItemSaleCeasedAtBranch(const model::TPosItem &item, const model::TBranch &branch)
+{
+    if (const int decided = StopBeforeAttributes(item, branch); decided >= 0)
+        return decided > 0;
+    return MemoisedStop(item.ItemNum, branch.BranchNum, [&] {
+        return StopByMatrix(
+            item, FindSaleStoreMatrix(Session().BookCode(), branch.BranchNum, item.ItemNum));
+    });
+}
+
+bool IsItemSaleCeasedIndexed(const model::TPosItem &item,
+                             const model::TBranch &branch,
+                             const THashedItemNums &hashed)
+{
+    if (const int decided = StopBeforeAttributes(item, branch); decided >= 0)
+        return decided > 0;
+    return MemoisedStop(item.ItemNum, branch.BranchNum, [&] {
+        const auto it = hashed.find(std::to_string(item.ItemNum));
+        if (it == hashed.end())
+            return static_cast<bool>(item.ItemSaleCeaseFlag);
+        return StopByMatrix(item,
+                            FindSaleStoreMatrixAt(
+                                Session().BookCode(), branch.BranchNum, item.ItemNum, it->second));
+    });
+}
+
+bool IsItemDiscountAllowed(const model::TPosItem &item, std::int64_t gradeNum)
+{
+    bool base = item.ItemDiscounted;
+    if (gradeNum != 0) {
+        base = false;
+        if (const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList())
+            for (int i = 0; i < grades->Count(); ++i)
+                if (const model::TPosItemGrade *g = grades->GetItems(i);
+                    g && g->ItemGradeNum == gradeNum) {
+                    base = g->ItemGradeDiscounted;
+                    break;
+                }
+    }
+    if (IsSingleBranchHeadOffice() || !OwnBranchKeepsPrices())
+        return base;
+    if (gradeNum != 0) {
+        TBranchItemGradePtr branchGrade = FindBranchItemGrade(item.ItemNum, gradeNum);
+        return branchGrade ? Override(branchGrade->ItemGradePosDiscount, base) : base;
+    }
+    ISessionState &session = Session();
+    TStoreMatrixPtr matrix = FindStoreMatrix(session.BookCode(), session.BranchNum(), item.ItemNum);
+    return matrix ? Override(matrix->StoreMatrixPosDiscount, base) : base;
+}
+
+bool IsItemPackageActived(const model::TPosItem &item)
+{
+    if (IsSingleBranchHeadOffice())
+        return item.ItemPackageActived;
+    ISessionState &session = Session();
+    TStoreMatrixPtr matrix = FindStoreMatrix(session.BookCode(), session.BranchNum(), item.ItemNum);
+    if (matrix && matrix->StoreMatrixPackageActived > 0)
+        return matrix->StoreMatrixPackageActived == 2;
+    return item.ItemPackageActived;
+}
+
+bool IsItemGradePackageActived(const model::TPosItemGrade &grade)
+{
+    TBranchItemGradePtr branchGrade = FindBranchItemGrade(grade.ItemNum, grade.ItemGradeNum);
+    if (branchGrade && branchGrade->BranchGradePackageActived > 0)
+        return branchGrade->BranchGradePackageActived == 2;
+    return grade.ItemGradePackageActived;
+}
+
+bool CanChangeItemPrice(const std::string &bookCode,
+                        int branchNum,
+                        const model::TPosItem &item,
+                        const model::TPosItemGrade *grade)
+{
+    if (grade) {
+        bool allowed = grade->ItemGradeChangePriceFlag;
+        if (branchNum != 99)
+            if (TBranchItemGradePtr branchGrade = FindBranchItemGrade(item.ItemNum,
+                                                                      grade->ItemGradeNum);
+                branchGrade && branchGrade->BranchGradeChangePriceFlag > 0)
+                allowed = Override(branchGrade->BranchGradeChangePriceFlag, allowed);
+        return allowed;
+    }
+    bool allowed = item.ItemPosChangePriceFlag;
+    if (branchNum != 99)
+        if (TStoreMatrixPtr matrix = FindStoreMatrix(bookCode, branchNum, item.ItemNum);
+            matrix && matrix->StoreMatrixPosChangePriceFlag > 0)
+            allowed = Override(matrix->StoreMatrixPosChangePriceFlag, allowed);
+    return allowed;
+}
+
+int SaleStopSearches()
+{
+    return g_stopSearches.load();
+}
+
+} // namespace params

@@ -1,0 +1,66 @@
+// The branch's overrides of an item's head-office settings: the branch item attributes
+// (TStoreMatrix, one per item and branch) and the branch's grade prices (TBranchItemGrade), and
+// the decisions that combine them with the item's own flags (sale stop, discount, package
+// promotions, price change at the till).
+//
+// The till's own attributes and grade prices are found through keyed indexes kept with their
+// cached lists; another branch's attributes come from its cached list when one is cached, else
+// from the store-matrix service, not cached.
+//
+// A tenant with only the head office selling at branch 99 (a single-branch head office) takes
+// the item's own flags everywhere: no override is looked up.
+#pragma once
+
+#include "model/itemdata.h"
+#include "model/items.h"
+#include "model/organisation.h"
+#include "params/items/ItemLookup.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace params {
+
+using TStoreMatrixPtr = std::shared_ptr<const model::TStoreMatrix>;
+using TBranchItemGradePtr = std::shared_ptr<const model::TBranchItemGrade>;
+
+//! The attributes whose book, branch and item equal the arguments: the till's own cached list
+//! for its own branch, another branch's cached list, else the store-matrix service's answer.
+TStoreMatrixPtr FindStoreMatrix(const std::string &bookCode, int branchNum, int itemNum);
+//! As FindStoreMatrix, the till's own branch searched in its sale-enabled attributes only.
+TStoreMatrixPtr FindSaleStoreMatrix(const std::string &bookCode, int branchNum, int itemNum);
+//! As FindSaleStoreMatrix, trying the position first; a position that holds another record (or
+//! none) logs "not_exist:" and the position, then the list is searched.
+TStoreMatrixPtr
+FindSaleStoreMatrixAt(const std::string &bookCode, int branchNum, int itemNum, int position);
+//! The till's branch's grade price record of the item and grade; null when none.
+TBranchItemGradePtr FindBranchItemGrade(int itemNum, std::int64_t gradeNum);
+
+//! The till sells at branch 99 and the tenant's branch list holds that one branch only.
+bool IsSingleBranchHeadOffice();
+
+//! Whether the item may not be sold at the till's branch.
+bool IsItemSaleCeased(const model::TPosItem &item);
+//! The same for a branch. The answer of the branch's attributes is kept per item and branch
+//! beside the cached item list until the attribute lists are replaced.
+bool IsItemSaleCeasedAtBranch(const model::TPosItem &item, const model::TBranch &branch);
+//! As IsItemSaleCeasedAtBranch, the attributes found at the position the hashed list gives for
+//! the item (an item not hashed takes its own flag).
+bool IsItemSaleCeasedIndexed(const model::TPosItem &item,
+                             const model::TBranch &branch,
+                             const THashedItemNums &hashed);
+//! Whether discounts apply to the item (grade number 0) or its grade at the till's branch.
+bool IsItemDiscountAllowed(const model::TPosItem &item, std::int64_t gradeNum);
+bool IsItemPackageActived(const model::TPosItem &item);
+bool IsItemGradePackageActived(const model::TPosItemGrade &grade);
+//! Whether the till may change the price of the item, or of its grade when one is given.
+bool CanChangeItemPrice(const std::string &bookCode,
+                        int branchNum,
+                        const model::TPosItem &item,
+                        const model::TPosItemGrade *grade);
+
+//! How many sale-stop answers were worked out rather than taken from the memo (tests).
+int SaleStopSearches();
+
+} // namespace params

@@ -1,0 +1,54 @@
+// Indexes and memos kept with one cached list. The cache hands out its lists as shared
+// pointers that share the cache entry; an index built for a list is kept beside it and answers
+// only for that very list: once the entry is replaced (a download, a reset) the next look-up
+// builds a new index for the new list, and the old one goes with the old list.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace params::items {
+
+//! True when a and b share one cached entry and point at the same list.
+template <class A, class B>
+bool SameList(const std::weak_ptr<A> &a, const std::shared_ptr<B> &b)
+{
+    return !a.owner_before(b) && !b.owner_before(a) && !a.expired() && a.lock().get() == b.get();
+}
+
+//! One index of one kind, kept for the list it was built over. A different list (or none)
+//! builds anew. The index is built under the lock and never changed afterwards, so a holder
+//! may read it on any thread.
+template <class TList, class TIndex>
+class TListIndex
+{
+public:
+    template <class Build>
+    std::shared_ptr<const TIndex> For(const std::shared_ptr<const TList> &list, Build &&build)
+    {
+        if (!list)
+            return nullptr;
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_index && SameList(m_list, list))
+            return m_index;
+        m_index = std::make_shared<const TIndex>(build(*list));
+        m_list = list;
+        ++m_builds;
+        return m_index;
+    }
+    //! How many indexes were built (tests of the validity rule).
+    int Builds() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_builds;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::weak_ptr<const TList> m_list;
+    std::shared_ptr<const TIndex> m_index;
+    int m_builds = 0;
+};
+
+} // namespace params::items
