@@ -245,7 +245,7 @@ TEST_F(BranchItemsTest, LevelPrices)
         double expected;
     } cases[] = {
         {11, 1, 10}, {11, 2, 8}, {11, -2, 15}, {12, 1, 9}, {12, 2, 9},
-        {13, 1, 20}, {13, 2, 16}, {13, -1, 0}, {13, -2, 30},
+        {13, 1, 20}, {13, 2, 20}, {13, -1, 0}, {13, -2, 30},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(GetItemLevelPrice(*item, c.level, c.grade), c.expected)

@@ -4,6 +4,7 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "model/StateOps.h"
 #include "params/session/Privileges.h"
+#include "services/payment.h"
 
 #include <gtest/gtest.h>
 
@@ -146,27 +147,27 @@ TEST_F(RightsChecksTest, TheTemporaryAuthorisationWhenTheTenantAllowsIt)
 TEST_F(RightsChecksTest, AnOperationLogCarriesTheTillShiftAndUser)
 {
     WriteRetailPosLog("整单取消", 12, "可乐", 8.5, "备注", "店长", "O-1", 1.5, 77, 2);
-    const model::TRetailPosLog &log = Only();
-    EXPECT_EQ(log.RetailPosLogId, "");
-    EXPECT_EQ(log.SystemBookCode, "4020");
-    EXPECT_EQ(log.BranchNum, 5);
-    EXPECT_EQ(log.RetailPosLogBizday, "20260302");
-    EXPECT_EQ(log.RetailPosLogShiftNum, 3);
-    EXPECT_EQ(log.RetailPosLogOperator, "收银员cashier");
-    EXPECT_EQ(log.RetailPosLogTime, now);
-    EXPECT_EQ(log.RetailPosLogType, "整单取消");
-    EXPECT_EQ(log.RetailPosLogItemNum, 12);
-    EXPECT_EQ(log.RetailPosLogItemName, "可乐");
-    EXPECT_DOUBLE_EQ(log.RetailPosLogMoney, 8.5);
-    EXPECT_EQ(log.RetailPosLogMemo, "备注");
-    EXPECT_EQ(log.RetailPosLogAuthorize, "店长");
-    EXPECT_FALSE(log.RetailPosLogSynchFlag);
-    EXPECT_EQ(log.RetailPosLogMachine, "收银机1");
-    EXPECT_EQ(log.RetailPosLogOrderNo, "O-1");
-    EXPECT_DOUBLE_EQ(log.RetailPosLogPrice2, 1.5);
-    EXPECT_DOUBLE_EQ(log.RetailPosLogAmount, 2);
-    EXPECT_EQ(log.PosItemPackageNum, 0) << "only package-box logs keep the package";
-    EXPECT_EQ(log.PosMachineTerminalId, "T-0001");
+    const model::TRetailPosLog &entry = Only();
+    EXPECT_EQ(entry.RetailPosLogId, "");
+    EXPECT_EQ(entry.SystemBookCode, "4020");
+    EXPECT_EQ(entry.BranchNum, 5);
+    EXPECT_EQ(entry.RetailPosLogBizday, "20260302");
+    EXPECT_EQ(entry.RetailPosLogShiftNum, 3);
+    EXPECT_EQ(entry.RetailPosLogOperator, "收银员cashier");
+    EXPECT_EQ(entry.RetailPosLogTime, now);
+    EXPECT_EQ(entry.RetailPosLogType, "整单取消");
+    EXPECT_EQ(entry.RetailPosLogItemNum, 12);
+    EXPECT_EQ(entry.RetailPosLogItemName, "可乐");
+    EXPECT_DOUBLE_EQ(entry.RetailPosLogMoney, 8.5);
+    EXPECT_EQ(entry.RetailPosLogMemo, "备注");
+    EXPECT_EQ(entry.RetailPosLogAuthorize, "店长");
+    EXPECT_FALSE(entry.RetailPosLogSynchFlag);
+    EXPECT_EQ(entry.RetailPosLogMachine, "收银机1");
+    EXPECT_EQ(entry.RetailPosLogOrderNo, "O-1");
+    EXPECT_DOUBLE_EQ(entry.RetailPosLogPrice2, 1.5);
+    EXPECT_DOUBLE_EQ(entry.RetailPosLogAmount, 2);
+    EXPECT_EQ(entry.PosItemPackageNum, 0) << "only package-box logs keep the package";
+    EXPECT_EQ(entry.PosMachineTerminalId, "T-0001");
 
     state.Practice = true;
     WriteRetailPosLog("整单取消", 12, "可乐", 8.5, "", "", "O-1", 0, 0, 1);
@@ -204,10 +205,10 @@ TEST_F(RightsChecksTest, QuantityRulesOfTheLogTypes)
     for (const Case &c : cases) {
         payments->Logs.clear();
         WriteRetailPosLog(c.type, 1, "商品", c.money, "", "", "", 0, 88, c.quantity);
-        const model::TRetailPosLog &log = Only();
-        EXPECT_DOUBLE_EQ(log.RetailPosLogMoney, c.storedMoney) << c.type;
-        EXPECT_DOUBLE_EQ(log.RetailPosLogAmount, c.storedQuantity) << c.type << " " << c.quantity;
-        EXPECT_EQ(log.PosItemPackageNum, c.package) << c.type;
+        const model::TRetailPosLog &entry = Only();
+        EXPECT_DOUBLE_EQ(entry.RetailPosLogMoney, c.storedMoney) << c.type;
+        EXPECT_DOUBLE_EQ(entry.RetailPosLogAmount, c.storedQuantity) << c.type << " " << c.quantity;
+        EXPECT_EQ(entry.PosItemPackageNum, c.package) << c.type;
     }
 }
 
@@ -221,15 +222,15 @@ TEST_F(RightsChecksTest, PriceDepositAndReturnLogs)
         payments->Logs.clear();
         line.OrderDetailStdPrice = from;
         WritePriceChangeLog(line, "店长", "O-1", to, 3);
-        const model::TRetailPosLog &log = Only();
-        EXPECT_EQ(log.RetailPosLogType, "修改价格");
-        EXPECT_DOUBLE_EQ(log.RetailPosLogMoney, 5.0);
-        EXPECT_DOUBLE_EQ(log.RetailPosLogStdPrice, from);
-        EXPECT_DOUBLE_EQ(log.RetailPosLogPrice, to);
-        EXPECT_DOUBLE_EQ(log.RetailPosLogPrice2, 3);
-        EXPECT_DOUBLE_EQ(log.RetailPosLogAmount, 2);
-        EXPECT_EQ(log.RetailPosLogItemNum, 9);
-        EXPECT_EQ(log.RetailPosLogAuthorize, "店长");
+        const model::TRetailPosLog &entry = Only();
+        EXPECT_EQ(entry.RetailPosLogType, "修改价格");
+        EXPECT_DOUBLE_EQ(entry.RetailPosLogMoney, 5.0);
+        EXPECT_DOUBLE_EQ(entry.RetailPosLogStdPrice, from);
+        EXPECT_DOUBLE_EQ(entry.RetailPosLogPrice, to);
+        EXPECT_DOUBLE_EQ(entry.RetailPosLogPrice2, 3);
+        EXPECT_DOUBLE_EQ(entry.RetailPosLogAmount, 2);
+        EXPECT_EQ(entry.RetailPosLogItemNum, 9);
+        EXPECT_EQ(entry.RetailPosLogAuthorize, "店长");
     }
     EXPECT_EQ(payments->Logs.back()->RetailPosLogMemo, "原单价10.00修改为现单价12.50");
     payments->Logs.clear();
@@ -252,14 +253,14 @@ TEST_F(RightsChecksTest, PriceDepositAndReturnLogs)
     order.OrderNo = "R-1";
     order.OrderRefBillNo = "S-9";
     order.SetPosOrderDetailArray(std::make_unique<model::TPosOrderDetailArray>());
-    auto add = [&](const model::TState &state, double amount, double money) {
+    auto add = [&](const model::TState &lineState, double amount, double money) {
         model::TPosOrderDetail *l = order.PeekPosOrderDetailArray()->Add();
         l->ItemNum = 100 + order.PeekPosOrderDetailArray()->Count();
         l->OrderDetailItem = "商品";
         l->OrderDetailAuditor = "审核人";
         l->OrderDetailAmount = amount;
         l->OrderDetailPaymentMoney = money;
-        l->SetOrderDetailState(model::CopyState(state));
+        l->SetOrderDetailState(model::CopyState(lineState));
     };
     add(model::PosOrderDetailStatePresent(), -1, -3);
     add(model::PosOrderDetailStatePresent(), 1, 3);

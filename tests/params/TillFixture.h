@@ -194,9 +194,10 @@ protected:
     }
     //! The cached copy of a branch, as the rules see it.
     model::TBranch &CachedBranch(int num) { return *state.Lists->FindCacheBranch("4020", num); }
-    //! The till sells at that branch (its current branch is read anew).
+    //! The till sells at that branch; its current branch and the branch list are read anew.
     void SellAt(int branch)
     {
+        host.RemoveCache("BRANCH");
         state.Branch = branch;
         lists = std::make_unique<TCachedLists>(host, org, prompt, "4020", branch);
         state.Lists = lists.get();

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/prompt/IPrompt.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "model/state.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"

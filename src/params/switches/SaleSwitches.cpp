@@ -2,6 +2,7 @@
 
 #include "config/PosConfig.h"
 #include "core/TDateTime.h"
+#include "model/state.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
