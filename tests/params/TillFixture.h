@@ -6,6 +6,7 @@
 #pragma once
 
 #include "OrgFakes.h"
+#include "SourceFakes.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "params/cache/ParamCacheKeys.h"
@@ -118,18 +119,15 @@ class TillSources final : public IParamSources
 public:
     std::shared_ptr<services::IRetailParamService> RetailParamService() override
     {
-        return {std::shared_ptr<void>(), &Retail};
+        return Lend(Retail);
     }
     std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override
     {
-        return {std::shared_ptr<void>(), &Matrices};
+        return Lend(Matrices);
     }
     std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
     std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
-    std::shared_ptr<services::IPOSItemService> PosItemService() override
-    {
-        return {std::shared_ptr<void>(), &Items};
-    }
+    std::shared_ptr<services::IPOSItemService> PosItemService() override { return Lend(Items); }
 
     FakeSaleParams Retail;
     FakeStoreMatrixService Matrices;

@@ -3,6 +3,7 @@
 #include "core/RetailRules.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/items/ItemRules.h"
 #include "params/items/ListIndex.h"
 #include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
@@ -91,8 +92,7 @@ TStoreMatrixPtr OtherBranchMatrix(const std::string &book, int branch, int item)
 //! The branch keeps its own prices and flags.
 bool OwnBranchKeepsPrices()
 {
-    TCachedLists *lists = Session().CachedLists();
-    std::shared_ptr<model::TBranch> branch = lists ? lists->GetCurrentBranch() : nullptr;
+    std::shared_ptr<model::TBranch> branch = CurrentBranch();
     return branch && branch->BranchMatrixPriceActived;
 }
 
@@ -290,8 +290,7 @@ bool IsItemSaleCeased(const model::TPosItem &item)
         return item.ItemSaleCeaseFlag;
     ISessionState &session = Session();
     if (item.ItemType == 9 && session.BranchNum() != 99) {
-        TCachedLists *lists = session.CachedLists();
-        std::shared_ptr<model::TBranch> branch = lists ? lists->GetCurrentBranch() : nullptr;
+        std::shared_ptr<model::TBranch> branch = CurrentBranch();
         if (!branch || !branch->BranchRDC)
             return true;
     }
@@ -331,14 +330,8 @@ bool IsItemDiscountAllowed(const model::TPosItem &item, std::int64_t gradeNum)
 {
     bool base = item.ItemDiscounted;
     if (gradeNum != 0) {
-        base = false;
-        if (const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList())
-            for (int i = 0; i < grades->Count(); ++i)
-                if (const model::TPosItemGrade *g = grades->GetItems(i);
-                    g && g->ItemGradeNum == gradeNum) {
-                    base = g->ItemGradeDiscounted;
-                    break;
-                }
+        const model::TPosItemGrade *grade = FindItemGrade(item, gradeNum);
+        base = grade && grade->ItemGradeDiscounted;
     }
     if (IsSingleBranchHeadOffice() || !OwnBranchKeepsPrices())
         return base;

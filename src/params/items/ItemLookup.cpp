@@ -248,14 +248,8 @@ TPosItemGradePtr FindPosItemGrade(int itemNum, std::int64_t gradeNum)
     if (itemNum == 0 || gradeNum == 0)
         return nullptr;
     TPosItemPtr item = FindPosItemByNum(itemNum);
-    const model::TPosItemGradeArray *grades = item ? item->PeekPosItemGradeList() : nullptr;
-    if (!grades)
-        return nullptr;
-    for (int i = 0; i < grades->Count(); ++i)
-        if (const model::TPosItemGrade *grade = grades->GetItems(i);
-            grade && grade->ItemGradeNum == gradeNum)
-            return {item, grade};
-    return nullptr;
+    const model::TPosItemGrade *grade = item ? FindItemGrade(*item, gradeNum) : nullptr;
+    return grade ? TPosItemGradePtr(item, grade) : nullptr;
 }
 
 std::shared_ptr<const model::TPosItemMatrix> FindPosItemMatrix(int itemNum)

@@ -2,6 +2,7 @@
 
 #include "core/RetailRules.h"
 #include "params/items/BranchItemAttributes.h"
+#include "params/items/ItemRules.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 
@@ -25,18 +26,8 @@ int Normalised(int level)
 
 bool OwnBranchKeepsPrices()
 {
-    TCachedLists *lists = Session().CachedLists();
-    std::shared_ptr<model::TBranch> branch = lists ? lists->GetCurrentBranch() : nullptr;
+    std::shared_ptr<model::TBranch> branch = CurrentBranch();
     return branch && branch->BranchMatrixPriceActived;
-}
-
-const model::TPosItemGrade *GradeOf(const model::TPosItem &item, std::int64_t gradeNum)
-{
-    if (const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList())
-        for (int i = 0; i < grades->Count(); ++i)
-            if (const model::TPosItemGrade *g = grades->GetItems(i); g && g->ItemGradeNum == gradeNum)
-                return g;
-    return nullptr;
 }
 
 //! The branch's grade price: true when a set price of the record ended the search.
@@ -123,7 +114,7 @@ double PriceWithGrade(const model::TPosItem &item, int level, std::int64_t grade
         price = item.ItemMinPrice;
     else if (level == -2)
         price = item.ItemMaxPrice;
-    const model::TPosItemGrade *grade = GradeOf(item, gradeNum);
+    const model::TPosItemGrade *grade = FindItemGrade(item, gradeNum);
     double rate = 1;
     bool ownPrice = true;
     if (grade) {
@@ -210,7 +201,7 @@ double GetItemLevelPriceAtBranch(const std::string &bookCode,
             if (BranchGradePrice(*record, level, price) || Set(price))
                 return price;
         }
-    if (const model::TPosItemGrade *grade = GradeOf(item, gradeNum)) {
+    if (const model::TPosItemGrade *grade = FindItemGrade(item, gradeNum)) {
         if (level >= 0 && Set(grade->ItemGradeRegularPrice))
             price = grade->ItemGradeRegularPrice;
         const double levels[] = {grade->ItemGradeRegularPrice,

@@ -1,6 +1,7 @@
 #include "params/items/ItemRules.h"
 
 #include "config/PosConfig.h"
+#include "core/Codec.h"
 #include "core/FormatFloat.h"
 #include "core/RetailRules.h"
 #include "params/items/BranchItemAttributes.h"
@@ -8,6 +9,7 @@
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
+#include "services/positem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,15 +21,6 @@ namespace params {
 namespace {
 
 constexpr double kAmountZero = 0.00001;
-
-std::string Trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 //! Step one of the stock rule, for one item.
 bool OneItemNeedsStock(const model::TPosItem &item)
@@ -51,12 +44,39 @@ std::atomic<int> g_checksInventoryCount{-1};
 
 double DefaultCostPrice(const model::TPosItem &item)
 {
-    TCachedLists *lists = Session().CachedLists();
-    std::shared_ptr<model::TBranch> branch = lists ? lists->GetCurrentBranch() : nullptr;
-    return GetItemCostPriceForBranch(item, branch.get());
+    return GetItemCostPriceForBranch(item, CurrentBranch().get());
+}
+
+//! The answer kept in memo, or the item service's answer to ask, kept once it came.
+bool AskOncePerRun(std::atomic<int> &memo,
+                   bool (services::IPOSItemService::*ask)(const std::string &, std::int32_t))
+{
+    const int known = memo.load();
+    if (known >= 0)
+        return known > 0;
+    ISessionState &session = Session();
+    const bool answer =
+        (*session.Sources().PosItemService().*ask)(session.BookCode(), session.BranchNum());
+    memo.store(answer ? 1 : 0);
+    return answer;
 }
 
 } // namespace
+
+std::shared_ptr<model::TBranch> CurrentBranch()
+{
+    TCachedLists *lists = Session().CachedLists();
+    return lists ? lists->GetCurrentBranch() : nullptr;
+}
+
+const model::TPosItemGrade *FindItemGrade(const model::TPosItem &item, std::int64_t gradeNum)
+{
+    if (const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList())
+        for (int i = 0; i < grades->Count(); ++i)
+            if (const model::TPosItemGrade *g = grades->GetItems(i); g && g->ItemGradeNum == gradeNum)
+                return g;
+    return nullptr;
+}
 
 std::string UpperAscii(std::string_view text)
 {
@@ -118,7 +138,7 @@ double GetItemUnitRate(const model::TPosItem &item, const std::string &unitName)
         return item.ItemTransferRate;
     if (unitName == item.ItemWholesaleUnit)
         return item.ItemWholesaleRate;
-    if (!Trimmed(unitName).empty() && unitName == item.ItemAssistUnit)
+    if (!core::TrimControl(unitName).empty() && unitName == item.ItemAssistUnit)
         return item.ItemAssistRate;
     return 0;
 }
@@ -207,12 +227,8 @@ bool PosItemListContainsGrade(const model::TPosItemArray *items, int itemNum, st
         if (!item || item->ItemNum != itemNum)
             continue;
         const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList();
-        if (!grades || grades->Count() == 0)
+        if (!grades || grades->Count() == 0 || FindItemGrade(*item, gradeNum))
             return true;
-        for (int g = 0; g < grades->Count(); ++g)
-            if (const model::TPosItemGrade *grade = grades->GetItems(g);
-                grade && grade->ItemGradeNum == gradeNum)
-                return true;
     }
     return false;
 }
@@ -260,26 +276,12 @@ bool ItemNeedsStockToSell(const model::TPosItem &item)
 
 bool BranchChecksInventory()
 {
-    const int known = g_checksInventory.load();
-    if (known >= 0)
-        return known > 0;
-    ISessionState &session = Session();
-    const bool answer =
-        session.Sources().PosItemService()->CheckInventory(session.BookCode(), session.BranchNum());
-    g_checksInventory.store(answer ? 1 : 0);
-    return answer;
+    return AskOncePerRun(g_checksInventory, &services::IPOSItemService::CheckInventory);
 }
 
 bool BranchChecksInventoryCount()
 {
-    const int known = g_checksInventoryCount.load();
-    if (known >= 0)
-        return known > 0;
-    ISessionState &session = Session();
-    const bool answer = session.Sources().PosItemService()->CheckInventoryCount(
-        session.BookCode(), session.BranchNum());
-    g_checksInventoryCount.store(answer ? 1 : 0);
-    return answer;
+    return AskOncePerRun(g_checksInventoryCount, &services::IPOSItemService::CheckInventoryCount);
 }
 
 void ResetBranchInventoryChecks()

@@ -8,10 +8,16 @@
 #include "model/organisation.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace params {
+
+//! The till's own branch (read once by the cached lists); null when unknown or no lists are set.
+std::shared_ptr<model::TBranch> CurrentBranch();
+//! The item's grade of that number; null when it has none.
+const model::TPosItemGrade *FindItemGrade(const model::TPosItem &item, std::int64_t gradeNum);
 
 //! The text with the ASCII letters a-z upper-cased; every other byte unchanged.
 std::string UpperAscii(std::string_view text);
