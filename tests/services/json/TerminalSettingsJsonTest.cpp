@@ -122,8 +122,8 @@ TEST(TerminalSettingsJson, AiInfoWritesItsFourMembersAndReadsThemBack)
     info.BranchNum = 3;
     const TJsonValue written = TAiInfoParam::ToJson(info, true);
     EXPECT_EQ(written.dump(),
-              R"({"aiNo":"A1","aiVersion":"2","branchNum":3,)"
-              R"("javaClass":"com.tarvik.module.base.export.dto.PosMachineInfoDTO"})");
+              R"({"javaClass":"com.tarvik.module.base.export.dto.PosMachineInfoDTO",)"
+              R"("aiNo":"A1","aiVersion":"2","branchNum":3})");
     EXPECT_EQ(TAiInfoParam::ToBasicJson(info, true)["javaClass"],
               "com.tarvik.module.basic.dto.PosMachineInfoDTO");
     EXPECT_EQ(TAiInfoParam::ToInfoUpdateJson(info, true), TAiInfoParam::ToBasicJson(info, true));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/cards.h"
+#include "model/itemdata.h"
 #include "model/promotions.h"
 #include "model/settings.h"
 #include "services/json/JsonConverter.h"
