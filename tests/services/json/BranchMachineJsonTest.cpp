@@ -7,21 +7,9 @@
 namespace services::json {
 namespace {
 
+using testing::DateText;
 using testing::ExpectFields;
-
-constexpr const char *kDate = R"({"javaClass":"java.util.Date","time":1797300000000})";
-
-std::string WithDate(std::string text)
-{
-    for (std::size_t pos; (pos = text.find("@DATE@")) != std::string::npos;)
-        text.replace(pos, 6, kDate);
-    return text;
-}
-
-std::string DateText()
-{
-    return core::DateTimeToStr(ReadDate(ParseJsonLenient(kDate).get()));
-}
+using testing::WithDate;
 
 TEST(BranchMachineJson, BranchResourceRoundTripAndEmployeeKeys)
 {

@@ -6,11 +6,13 @@
 
 #include "model/runtime/TROClassInfo.h"
 #include "model/runtime/TROComplexType.h"
+#include "services/json/JsonValueForms.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace services::json::testing {
 
@@ -37,6 +39,23 @@ inline void ExpectFields(model::TROComplexType &record, const TFieldValues &expe
     }
     for (const auto &[name, value] : unseen)
         ADD_FAILURE() << cls.Name << " has no field " << name;
+}
+
+//! The date object the fixtures use (2026-12-15 in Shanghai).
+inline constexpr const char *kFixtureDate = R"({"javaClass":"java.util.Date","time":1797300000000})";
+
+//! The fixture text with every "@DATE@" replaced by the fixture date.
+inline std::string WithDate(std::string text)
+{
+    for (std::size_t pos; (pos = text.find("@DATE@")) != std::string::npos;)
+        text.replace(pos, 6, kFixtureDate);
+    return text;
+}
+
+//! The fixture date as the record dump shows it.
+inline std::string DateText()
+{
+    return core::DateTimeToStr(ReadDate(ParseJsonLenient(kFixtureDate).get()));
 }
 
 } // namespace services::json::testing

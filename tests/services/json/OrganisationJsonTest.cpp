@@ -13,28 +13,15 @@
 namespace services::json {
 namespace {
 
+using testing::DateText;
 using testing::ExpectFields;
+using testing::WithDate;
 
 std::shared_ptr<TJsonValue> Parse(std::string_view text)
 {
     auto value = ParseJsonLenient(text);
     EXPECT_NE(value, nullptr) << text;
     return value;
-}
-
-// 2026-12-15 10:00:00 in Shanghai.
-constexpr const char *kDate = R"({"javaClass":"java.util.Date","time":1797300000000})";
-
-std::string WithDate(std::string text)
-{
-    for (std::size_t pos; (pos = text.find("@DATE@")) != std::string::npos;)
-        text.replace(pos, 6, kDate);
-    return text;
-}
-
-std::string DateText()
-{
-    return core::DateTimeToStr(ReadDate(Parse(kDate).get()));
 }
 
 TEST(OrganisationJson, BranchReadsItsKeyTableAndJoinsTemplates)
