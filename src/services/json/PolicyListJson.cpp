@@ -111,4 +111,86 @@ std::unique_ptr<model::TObjectMapArray> TObjectItemJson::FromJsonText(std::strin
     return items;
 }
 
+std::unique_ptr<model::TPosItemArray> TPosItemAbbrJson::FromJsonText(std::string_view text)
+{
+    auto items = std::make_unique<model::TPosItemArray>();
+    std::shared_ptr<TJsonValue> holder;
+    if (const TJsonValue *list = ListOfText(text, holder))
+        for (const TJsonValue &entry : *list) {
+            model::TPosItem *item = items->Add();
+            item->ItemNum = ReadInt(Member(&entry, "itemNum"));
+            const std::int64_t grade = ReadInt64(Member(&entry, "itemGradeNum"));
+            if (grade == 0)
+                continue;
+            auto grades = std::make_unique<model::TPosItemGradeArray>();
+            model::TPosItemGrade *one = grades->Add();
+            one->ItemNum = item->ItemNum;
+            one->ItemGradeNum = grade;
+            (void)item->SetPosItemGradeList(std::move(grades));
+            item->ItemGradeNum = grade;
+        }
+    return items;
+}
+
+namespace {
+
+//! The keys one ladder form reads into ConsumeMoney, DiscountMoney and ChooseAmount (null: none).
+struct TLadderKeys
+{
+    const char *Consume;
+    const char *Discount;
+    const char *Choose;
+};
+
+std::unique_ptr<model::TLadderArray> LaddersOf(std::string_view text, const TLadderKeys &keys)
+{
+    auto ladders = std::make_unique<model::TLadderArray>();
+    std::shared_ptr<TJsonValue> holder;
+    if (const TJsonValue *list = ListOfText(text, holder))
+        for (const TJsonValue &entry : *list) {
+            model::TLadder *ladder = ladders->Add();
+            ladder->Level = ReadInt(Member(&entry, "level"));
+            if (keys.Consume)
+                ladder->ConsumeMoney = ReadDouble(Member(&entry, keys.Consume));
+            if (keys.Discount)
+                ladder->DiscountMoney = ReadDouble(Member(&entry, keys.Discount));
+            if (keys.Choose)
+                ladder->ChooseAmount = ReadDouble(Member(&entry, keys.Choose));
+        }
+    return ladders;
+}
+
+} // namespace
+
+std::unique_ptr<model::TLadderArray> TLadderJson::FromJsonText(std::string_view text)
+{
+    return LaddersOf(text, {"consumeMoney", "discountMoney", nullptr});
+}
+
+std::unique_ptr<model::TLadderArray> TLadderJson::FromPackageJsonText(std::string_view text)
+{
+    return LaddersOf(text, {"policyPackagePaymentMoney", nullptr, "policyPackageChooseAmount"});
+}
+
+std::unique_ptr<model::TLadderArray> TLadderJson::FromQuantityJsonText(std::string_view text)
+{
+    return LaddersOf(text, {"priceType", "discount", "limitAmount"});
+}
+
+std::string TDayListJson::FromJsonText(std::string_view text)
+{
+    std::string joined;
+    std::shared_ptr<TJsonValue> holder;
+    if (const TJsonValue *list = ListOfText(text, holder))
+        for (const TJsonValue &item : *list) {
+            if (!joined.empty())
+                joined += ',';
+            const std::int64_t day = ReadInt64(&item);
+            if (day >= 0 && day <= 9)
+                joined += '0';
+            joined += std::to_string(day);
+        }
+    return joined;
+}
+
 } // namespace services::json
