@@ -1,5 +1,6 @@
 #include "services/json/PolicyListJson.h"
 
+#include "model/itemdata.h"
 #include "services/json/JsonValueForms.h"
 
 #include <string>
