@@ -1,6 +1,5 @@
 #include "services/json/PolicyListJson.h"
 
-#include "model/itemdata.h"
 #include "services/json/JsonValueForms.h"
 
 #include <string>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/cards.h"
+#include "model/itemdata.h"
 #include "model/items.h"
 #include "model/promotions.h"
 #include "model/settings.h"
