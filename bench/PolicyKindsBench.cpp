@@ -1,8 +1,8 @@
 // The valid policies of the promotion kinds the parameter cache loads at every start and after
 // every download, and the download store of a kind, each against raw SOCI doing the same work:
-// - FindValidPolicy over 500 valid policies of 10 lines each with JSON lists (presents with 5
-//   present and 5 buy lines, over-amount rewards, discount policies), against the header query
-//   and the line queries of every header read into plain rows in one transaction (goal: 2x);
+// - FindValidPolicy of every kind over 500 valid policies of 10 lines each with JSON lists
+//   (presents with 5 present and 5 buy lines), against the header query and the line queries
+//   of every header read into plain rows in one transaction (goal: 2x);
 // - a digest-guarded download of 500 rewards with 5,000 lines, against the book's rows deleted
 //   and the same rows written by prepared inserts with plain values in one transaction
 //   (goal: 1.5x).
@@ -11,9 +11,14 @@
 #include "core/TDateTime.h"
 #include "localdb/LocalService.h"
 #include "localdb/promotions/LocalPolicyServices.h"
+#include "localdb/promotions/DiscountCodeFBDao.h"
+#include "localdb/promotions/PointPolicyFBDao.h"
 #include "localdb/promotions/PolicyDiscountFBDao.h"
+#include "localdb/promotions/PolicyPackageFBDao.h"
 #include "localdb/promotions/PolicyPresentFBDao.h"
 #include "localdb/promotions/PolicyPromotionMoneyFBDao.h"
+#include "localdb/promotions/PolicyPromotionQuantityFBDao.h"
+#include "localdb/promotions/PolicyTimeslotFBDao.h"
 #include "localdb/upgrade/SchemaUpgrade.h"
 #include "model/StateOps.h"
 #include "model/sync.h"
@@ -84,6 +89,11 @@ public:
         auto presents = localdb::CoPolicyPresentFBDao::Create(db, "Firebird", Clock());
         auto rewards = localdb::CoPolicyPromotionMoneyFBDao::Create(db, "Firebird", Clock());
         auto discounts = localdb::CoPolicyDiscountDao::Create(db, "Firebird", Clock());
+        auto quantities = localdb::CoPolicyPromotionQuantityFBDao::Create(db, "Firebird", Clock());
+        auto points = localdb::CoPointPolicyFBDao::Create(db, "Firebird", Clock());
+        auto slots = localdb::CoPolicyTimeslotDao::Create(db, "Firebird", Clock());
+        auto packages = localdb::CoPolicyPackageDao::Create(db, "Firebird", Clock());
+        auto codes = localdb::CoDiscountCodeFBDao::Create(db, "Firebird", Clock());
         localdb::WithTransaction(db, [&] {
             for (int n = 0; n < kPolicies; ++n) {
                 model::TPolicyPresent present;
@@ -130,6 +140,87 @@ public:
                     line->ItemNum = 1000 + l;
                 }
                 discounts->Insert(discount);
+
+                model::TPolicyPromotionQuantity quantity;
+                quantity.PromotionQuantityNo = Number("Q", n);
+                quantity.SystemBookCode = "1001";
+                quantity.PromotionQuantityDateFrom = core::EncodeDate(2024, 6, 1);
+                quantity.PromotionQuantityDateTo = core::EncodeDate(2024, 7, 31);
+                quantity.PromotionQuantityCreator = "bench";
+                quantity.PromotionQuantityCreateTime = core::EncodeDate(2024, 5, 1);
+                quantity.PromotionQuantityAuditTime = core::EncodeDate(2024, 5, 1) + n / 1000.0;
+                quantity.PromotionQuantityAppliedBranch = kBranches;
+                quantity.PromotionQuantityExceptItem = R"({"list":[{"itemNum":12,"itemGradeNum":3}]})";
+                quantity.LadderType = R"({"list":[{"level":1,"limitAmount":3,"priceType":0,"discount":0.9}]})";
+                (void)quantity.SetPromotionQuantityState(model::MakeState(3, "制单|审核"));
+                for (int l = 1; l <= kLines; ++l) {
+                    auto *line = quantity.GetPromotionQuantityDetailArray()->Add();
+                    line->PromotionQuantityDetailNum = l;
+                    line->ItemNum = 1000 + l;
+                }
+                quantities->Insert(quantity);
+
+                model::TPointPolicy point;
+                point.PointPolicyId = Number("P", n);
+                point.SystemBookCode = "1001";
+                point.PointPolicyName = "bench";
+                point.PointPolicyCreator = "bench";
+                point.PointPolicyDateFrom = core::EncodeDate(2024, 6, 1);
+                point.PointPolicyDateTo = core::EncodeDate(2024, 7, 31);
+                point.PointPolicyStatus = true;
+                point.PointPolicyAppliedBranch = kBranches;
+                for (int l = 1; l <= kLines; ++l)
+                    point.GetPointPolicyDetails()->Add()->ItemNum = 1000 + l;
+                points->Insert(point);
+
+                model::TPolicyTimeslot slot;
+                slot.PolicyTimeslotNo = Number("T", n);
+                slot.SystemBookCode = "1001";
+                slot.PolicyTimeslotDateFrom = core::EncodeDate(2024, 6, 1);
+                slot.PolicyTimeslotDateTo = core::EncodeDate(2024, 7, 31);
+                slot.PolicyTimeslotStateCode = 3;
+                slot.PolicyTimeslotAppliedBranch = kBranches;
+                slot.PolicyTimesExceptionDay = R"({"list":[5,12]})";
+                for (int l = 1; l <= kLines; ++l) {
+                    auto *line = slot.GetPolicyTimeslotDetails()->Add();
+                    line->PolicyTimeslotDetailNum = l;
+                    line->ItemNum = 1000 + l;
+                }
+                slots->Insert(slot);
+
+                model::TPolicyPackage package;
+                package.PolicyPackageNo = Number("K", n);
+                package.SystemBookCode = "1001";
+                package.PolicyPackageDateFrom = core::EncodeDate(2024, 6, 1);
+                package.PolicyPackageDateTo = core::EncodeDate(2024, 7, 31);
+                package.PolicyPackageTimeFrom = core::EncodeDate(2024, 6, 1);
+                package.PolicyPackageTimeTo = core::EncodeDate(2024, 6, 1);
+                package.PolicyPackageStateCode = 3;
+                package.PolicyPackageAppliedBranch = kBranches;
+                package.PolicyPackageLadder =
+                    R"({"list":[{"level":1,"policyPackagePaymentMoney":20,"policyPackageChooseAmount":3}]})";
+                for (int l = 1; l <= kLines; ++l) {
+                    auto *line = package.GetPolicyPackageDetails()->Add();
+                    line->PolicyPackageDetailNum = l;
+                    line->ItemNum = 1000 + l;
+                }
+                packages->Insert(package);
+
+                model::TDiscountCode code;
+                code.DiscountCodeNo = Number("C", n);
+                code.SystemBookCode = "1001";
+                code.DiscountCodeName = "bench";
+                code.DiscountCodeBarcode = Number("B", n);
+                code.DiscountCodeDateFrom = core::EncodeDate(2024, 6, 1);
+                code.DiscountCodeDateTo = core::EncodeDate(2024, 7, 31);
+                code.DiscountCodeStatus = 1;
+                code.DiscountCodeAppliedBranch = kBranches;
+                for (int l = 1; l <= kLines; ++l) {
+                    auto *line = code.GetDiscountCodeDetails()->Add();
+                    line->SystemBookCode = "1001";
+                    line->ItemNum = 1000 + l;
+                }
+                codes->Insert(code);
             }
         });
     }
@@ -218,6 +309,70 @@ void BM_DiscountRawSoci(benchmark::State &state)
                  {{&localdb::TPolicyDiscountDetailFBDao::Table(), "policy_discount_no"}});
 }
 
+void BM_QuantityFindValidPolicy(benchmark::State &state)
+{
+    FindValid<localdb::TLocalPolicyQuantityService>(state);
+}
+void BM_QuantityRawSoci(benchmark::State &state)
+{
+    RawFindValid(state,
+                 localdb::TPolicyPromotionQuantityFBDao::Table(),
+                 "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND PROMOTION_QUANTITY_STATE_CODE = 3 AND "
+                 "(PROMOTION_QUANTITY_DATE_TO >= '2024-06-30') ORDER BY promotion_quantity_audit_time DESC",
+                 {{&localdb::TPolicyPromotionQuantityDetailFBDao::Table(), "promotion_quantity_no"}});
+}
+void BM_PointFindValidPolicy(benchmark::State &state)
+{
+    FindValid<localdb::TLocalPointPolicyService>(state);
+}
+void BM_PointRawSoci(benchmark::State &state)
+{
+    RawFindValid(state,
+                 localdb::TPointPolicyFBDao::Table(),
+                 "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND POINT_POLICY_STATUS = -1 AND "
+                 "((POINT_POLICY_DATE_TO >= '2024-06-30') OR ((point_policy_repeat_type is not null) "
+                 "and (point_policy_repeat_type <> ''))) ORDER BY POINT_POLICY_LAST_EDIT_TIME DESC "
+                 ",POINT_POLICY_ID DESC",
+                 {{&localdb::TPointPolicyDetailFBDao::Table(), "point_policy_id"}});
+}
+void BM_TimeslotFindValidPolicy(benchmark::State &state)
+{
+    FindValid<localdb::TLocalPolicyTimeslotService>(state);
+}
+void BM_TimeslotRawSoci(benchmark::State &state)
+{
+    RawFindValid(state,
+                 localdb::TPolicyTimeslotFBDao::Table(),
+                 "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND policy_timeslot_state_code = 3 AND "
+                 "(policy_timeslot_date_to >= '2024-06-30 15:20:00') ORDER BY "
+                 "policy_timeslot_audit_time DESC",
+                 {{&localdb::TPolicyTimeslotDetailFBDao::Table(), "policy_timeslot_no"}});
+}
+void BM_PackageFindValidPolicy(benchmark::State &state)
+{
+    FindValid<localdb::TLocalPolicyPackageService>(state);
+}
+void BM_PackageRawSoci(benchmark::State &state)
+{
+    RawFindValid(state,
+                 localdb::TPolicyPackageFBDao::Table(),
+                 "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND policy_package_state_code = 3 AND "
+                 "(policy_package_date_to >= '2024-06-30') ORDER BY policy_package_audit_time DESC",
+                 {{&localdb::TPolicyPackageDetailFBDao::Table(), "policy_package_no"}});
+}
+void BM_DiscountCodeFindValidPolicy(benchmark::State &state)
+{
+    FindValid<localdb::TLocalDiscountCodeService>(state);
+}
+void BM_DiscountCodeRawSoci(benchmark::State &state)
+{
+    RawFindValid(state,
+                 localdb::TDiscountCodeFBDao::Table(),
+                 "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND discount_code_status = 1 AND "
+                 "(discount_code_date_to >= '2024-06-30') ORDER BY discount_code_no DESC",
+                 {{&localdb::TDiscountCodeDetailFBDao::Table(), "discount_code_no"}});
+}
+
 // --- the download ------------------------------------------------------------------------
 
 void BM_RewardDownload(benchmark::State &state)
@@ -278,6 +433,16 @@ BENCHMARK(BM_RewardFindValidPolicy)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_RewardRawSoci)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_DiscountFindValidPolicy)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_DiscountRawSoci)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_QuantityFindValidPolicy)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_QuantityRawSoci)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PointFindValidPolicy)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PointRawSoci)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_TimeslotFindValidPolicy)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_TimeslotRawSoci)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PackageFindValidPolicy)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PackageRawSoci)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DiscountCodeFindValidPolicy)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DiscountCodeRawSoci)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_RewardDownload)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RewardRawDownload)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -88,9 +88,7 @@ void TDiscountCodeFBDao::WriteDetails(model::TDiscountCode &code, TWriteOp)
 
 void TDiscountCodeFBDao::DeleteDetails(const model::TDiscountCode &code)
 {
-    const auto lines = m_lines->FindByDiscountCode(code);
-    for (int i = 0; i < lines->Count(); ++i)
-        m_lines->Delete(*lines->GetItems(i));
+    promotions::DeleteEach(*m_lines, *m_lines->FindByDiscountCode(code));
 }
 
 void TDiscountCodeFBDao::DeleteBookDetails(const std::string &book)

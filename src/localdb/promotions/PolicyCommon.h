@@ -124,13 +124,19 @@ void InsertLines(TLines *lines, TLineDao &dao, Stamp &&stamp)
     }
 }
 
-//! Deletes the stored lines of a header one by one, each by its own key.
+//! Deletes the lines one by one, each by its own key.
+template <class TLineDao, class TLines>
+void DeleteEach(TLineDao &dao, const TLines &lines)
+{
+    for (int i = 0; i < lines.Count(); ++i)
+        dao.Delete(*lines.GetItems(i));
+}
+
+//! Deletes the stored lines of a header (its line object's FindByPolicy) one by one.
 template <class TLineDao, class THeader>
 void DeleteEachLine(TLineDao &dao, const THeader &header)
 {
-    const auto lines = dao.FindByPolicy(header);
-    for (int i = 0; i < lines->Count(); ++i)
-        dao.Delete(*lines->GetItems(i));
+    DeleteEach(dao, *dao.FindByPolicy(header));
 }
 
 //! DELETE FROM <lines> WHERE <number> IN (Select <number> FROM <headers> WHERE SYSTEM_BOOK_CODE

@@ -36,6 +36,24 @@ std::string NonZeroText(std::int64_t value)
     return value == 0 ? std::string() : std::to_string(value);
 }
 
+//! The items of the text's "list", each as `itemText` gives it, joined with ",".
+template <class ItemText>
+std::string JoinedItems(std::string_view text, ItemText &&itemText)
+{
+    std::string joined;
+    std::shared_ptr<TJsonValue> holder;
+    if (const TJsonValue *list = ListOfText(text, holder)) {
+        bool first = true;
+        for (const TJsonValue &item : *list) {
+            if (!first)
+                joined += ',';
+            first = false;
+            joined += itemText(item);
+        }
+    }
+    return joined;
+}
+
 } // namespace
 
 std::unique_ptr<model::TAppliedBranchArray>
@@ -56,31 +74,12 @@ std::unique_ptr<model::TAppliedBranchArray> TAppliedBranchJson::FromJsonText(std
 
 std::string TAppliedBranchJson::NumbersFromJsonText(std::string_view text)
 {
-    std::string joined;
-    std::shared_ptr<TJsonValue> holder;
-    if (const TJsonValue *list = ListOfText(text, holder))
-        for (const TJsonValue &item : *list) {
-            if (!joined.empty())
-                joined += ',';
-            joined += std::to_string(ReadInt(&item));
-        }
-    return joined;
+    return JoinedItems(text, [](const TJsonValue &item) { return std::to_string(ReadInt(&item)); });
 }
 
 std::string TStringListJson::FromJsonText(std::string_view text)
 {
-    std::string joined;
-    std::shared_ptr<TJsonValue> holder;
-    if (const TJsonValue *list = ListOfText(text, holder)) {
-        bool first = true;
-        for (const TJsonValue &item : *list) {
-            if (!first)
-                joined += ',';
-            first = false;
-            joined += ReadText(&item);
-        }
-    }
-    return joined;
+    return JoinedItems(text, [](const TJsonValue &item) { return ReadText(&item); });
 }
 
 std::unique_ptr<model::TCardTypeArray> TCardTypeJson::FromJsonText(std::string_view text)
@@ -179,18 +178,10 @@ std::unique_ptr<model::TLadderArray> TLadderJson::FromQuantityJsonText(std::stri
 
 std::string TDayListJson::FromJsonText(std::string_view text)
 {
-    std::string joined;
-    std::shared_ptr<TJsonValue> holder;
-    if (const TJsonValue *list = ListOfText(text, holder))
-        for (const TJsonValue &item : *list) {
-            if (!joined.empty())
-                joined += ',';
-            const std::int64_t day = ReadInt64(&item);
-            if (day >= 0 && day <= 9)
-                joined += '0';
-            joined += std::to_string(day);
-        }
-    return joined;
+    return JoinedItems(text, [](const TJsonValue &item) {
+        const std::int64_t day = ReadInt64(&item);
+        return (day >= 0 && day <= 9 ? "0" : "") + std::to_string(day);
+    });
 }
 
 } // namespace services::json
