@@ -414,7 +414,7 @@ void BM_RewardRawDownload(benchmark::State &state)
                 header.Slot("promotion_money_state_name").Text = "制单|审核";
                 header.Slot("promotion_money_creator").Text = "bench";
                 header.Slot("promotion_money_applied_branch")
-                    .Blob->write_from_start(branches.data(), branches.size());
+                    .Blob->write(0, branches.data(), branches.size());
                 header.Execute();
                 for (int l = 1; l <= kLines; ++l) {
                     line.Fill(l);

@@ -122,7 +122,7 @@ struct TPlainSlot
 };
 
 //! A prepared INSERT of every inserted column of the map (and the extra date-time column),
-//! bound to plain variables that the caller sets per row. A state pair is its code and name.
+//! bound to plain variables that the caller sets per row.
 class TPlainInsert
 {
 public:
@@ -133,7 +133,7 @@ public:
         for (const localdb::TColumnDef &c : map.Columns()) {
             if (c.Flags & (localdb::col::NotWritten | localdb::col::NotInserted))
                 continue;
-            if (c.Kind == localdb::TParamKind::State) {
+            if (c.Kind == localdb::TParamKind::State) { // its code and name columns
                 Add(session, std::string(c.Column) + "_state_code", localdb::TParamKind::Integer, names, params);
                 Add(session, std::string(c.Column) + "_state_name", localdb::TParamKind::String, names, params);
             } else {
@@ -206,6 +206,9 @@ private:
     void Add(soci::session &session, const std::string &column, localdb::TParamKind kind,
              std::string &names, std::string &params)
     {
+        for (const std::string &known : m_names)
+            if (known == column)
+                return; // a column the map lists twice (one form per operation)
         names += (names.empty() ? "" : ", ") + column;
         params += (params.empty() ? ":" : ", :") + column;
         auto slot = std::make_unique<TPlainSlot>();
