@@ -7,6 +7,7 @@
 //   prepared SOCI statements writing the same rows with plain values in one transaction
 //   (goal: within 1.5x; the absolute time is paid at every full download).
 #include "BenchDatabase.h"
+#include "RawSoci.h"
 #include "localdb/LocalService.h"
 #include "localdb/items/ItemBarFBDao.h"
 #include "localdb/items/ItemDownload.h"
@@ -222,100 +223,6 @@ void BM_Synchronize(benchmark::State &state)
         localdb::items::StoreItemDownload(db.pool->GetConnection(), "1001", &DownloadItems());
 }
 
-//! One plain bound variable of a column, of the column's kind.
-struct TPlainSlot
-{
-    localdb::TParamKind Kind;
-    std::string Text;
-    int Integer = 0;
-    long long Big = 0;
-    double Number = 0;
-    std::tm Time{};
-    std::unique_ptr<soci::blob> Blob;
-};
-
-//! A prepared INSERT of every written column of the map (and the extra date-time column),
-//! bound to plain variables that the caller sets per row.
-class TPlainInsert
-{
-public:
-    TPlainInsert(soci::session &session, const localdb::TDaoTable &map, const char *timeColumn)
-        : m_statement(session)
-    {
-        std::string names, params;
-        for (const localdb::TColumnDef &c : map.Columns())
-            if (!(c.Flags & localdb::col::NotWritten))
-                Add(session, c.Column, c.Kind, names, params);
-        if (timeColumn)
-            Add(session, timeColumn, localdb::TParamKind::DateTime, names, params);
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            TPlainSlot &s = *m_slots[i];
-            const std::string &name = m_names[i];
-            switch (s.Kind) {
-            case localdb::TParamKind::String:
-                m_statement.exchange(soci::use(s.Text, name));
-                break;
-            case localdb::TParamKind::Memo:
-                m_statement.exchange(soci::use(*s.Blob, name));
-                break;
-            case localdb::TParamKind::Integer:
-            case localdb::TParamKind::Boolean:
-                m_statement.exchange(soci::use(s.Integer, name));
-                break;
-            case localdb::TParamKind::Int64:
-                m_statement.exchange(soci::use(s.Big, name));
-                break;
-            case localdb::TParamKind::Bcd:
-                m_statement.exchange(soci::use(s.Number, name));
-                break;
-            case localdb::TParamKind::Date:
-            case localdb::TParamKind::DateTime:
-                m_statement.exchange(soci::use(s.Time, name));
-                break;
-            case localdb::TParamKind::State:
-                // No item table holds a state pair.
-                throw std::logic_error("state column in an item map: " + name);
-            }
-        }
-        m_statement.alloc();
-        m_statement.prepare("INSERT INTO " + map.Table() + " (" + names + ") VALUES (" + params + ")");
-        m_statement.define_and_bind();
-    }
-
-    //! Every column set from the row number: texts, numbers and dates of the usual sizes.
-    void Write(int num)
-    {
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            TPlainSlot &s = *m_slots[i];
-            s.Text = i < 4 ? "C" + std::to_string(num) : std::string();
-            s.Integer = i <= 1 ? num : 0; // the row's own numbers lead every map
-            s.Big = num;
-            s.Number = 10.5;
-            s.Time.tm_year = 124;
-            s.Time.tm_mday = 1;
-        }
-        m_statement.execute(true);
-    }
-
-private:
-    void Add(soci::session &session, const std::string &column, localdb::TParamKind kind,
-             std::string &names, std::string &params)
-    {
-        names += (names.empty() ? "" : ", ") + column;
-        params += (params.empty() ? ":" : ", :") + column;
-        auto slot = std::make_unique<TPlainSlot>();
-        slot->Kind = kind;
-        if (kind == localdb::TParamKind::Memo)
-            slot->Blob = std::make_unique<soci::blob>(session);
-        m_slots.push_back(std::move(slot));
-        m_names.push_back(column);
-    }
-
-    soci::statement m_statement;
-    std::vector<std::unique_ptr<TPlainSlot>> m_slots;
-    std::vector<std::string> m_names;
-};
-
 void BM_RawPreparedWrites(benchmark::State &state)
 {
     ItemDatabase &db = DownloadDatabase();
@@ -331,9 +238,9 @@ void BM_RawPreparedWrites(benchmark::State &state)
             };
             auto delItem = deleter("pos_item"), delKit = deleter("pos_item_kit"),
                  delBar = deleter("item_bar"), delGrade = deleter("pos_item_grade");
-            TPlainInsert item(session, localdb::items::PosItemDownloadTable(), "ITEM_DOWNLOAD_TIME");
-            TPlainInsert bar(session, localdb::items::ItemBarDownloadTable(), "item_bar_time");
-            TPlainInsert grade(session, localdb::items::PosItemGradeDownloadTable(), nullptr);
+            benchsupport::TPlainInsert item(session, localdb::items::PosItemDownloadTable(), "ITEM_DOWNLOAD_TIME");
+            benchsupport::TPlainInsert bar(session, localdb::items::ItemBarDownloadTable(), "item_bar_time");
+            benchsupport::TPlainInsert grade(session, localdb::items::PosItemGradeDownloadTable(), nullptr);
             // the scripts in turn, as the download runs them
             for (num = 1; num <= kDownloadItems; ++num) {
                 delItem->execute(true);

@@ -56,16 +56,19 @@ namespace localdb {
 //! The write a hook is called for.
 enum class TWriteOp { Insert, Update };
 
-template <class TRecord, class TArray, class TKeyTypes>
+//! `TList` is what FindAll hands back: the array, or a TRecordVector for the tables whose
+//! FindAll is a plain owning list.
+template <class TRecord, class TArray, class TKeyTypes, class TList = std::unique_ptr<TArray>>
 class ITableObject;
 
 //! The standard operations of a table object.
-template <class TRecord, class TArray, class... K>
-class ITableObject<TRecord, TArray, TKey<K...>>
+template <class TRecord, class TArray, class TList, class... K>
+class ITableObject<TRecord, TArray, TKey<K...>, TList>
 {
 public:
     using Record = TRecord;
     using Array = TArray;
+    using List = TList;
     using KeyTypes = TKey<K...>;
 
     virtual ~ITableObject() = default;
@@ -81,7 +84,7 @@ public:
     //! Deletes the details, then the row of the record's key.
     virtual void Delete(const TRecord &record) = 0;
     virtual void Refresh(std::unique_ptr<TRecord> &record) = 0;
-    virtual std::unique_ptr<TArray> FindAll() = 0;
+    virtual TList FindAll() = 0;
     virtual bool Exists(K... key) = 0;
 };
 
@@ -148,7 +151,13 @@ public:
         std::vector<TSqlValue> key = TDao::Table().KeyOf(*record);
         record = ReadKey(key);
     }
-    std::unique_ptr<Array> FindAll() override { return Rows(TDao::Table().FindAll(m_connection)); }
+    typename TInterface::List FindAll() override
+    {
+        TRecordList rows = TDao::Table().FindAll(m_connection);
+        for (auto &row : rows)
+            Complete(static_cast<Record &>(*row));
+        return RowsAs<typename TInterface::List, Record>(std::move(rows));
+    }
 
     soci::session &Connection() const { return m_connection; }
     const std::string &DBType() const { return m_dbType; }

@@ -21,6 +21,8 @@ void SynchronizeReplacing(soci::session &session,
     WithTransaction(session, [&] {
         replace();
         digest.Store();
+        if (!texts.Stored.empty())
+            core::LogInfo(texts.Stored + counted);
     });
     if (!texts.Save.empty() && texts.SaveAfterCommit)
         core::LogInfo(texts.Save + counted);

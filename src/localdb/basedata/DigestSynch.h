@@ -31,6 +31,9 @@ struct TSynchTexts
     bool SaveAfterCommit = false;
     //! The digest row is the data kind's name followed by this suffix.
     std::string DigestSuffix = TSynchDigest::kDefaultSuffix;
+    //! Logged (INFO) with the count once the rows and the digest are written, before the commit;
+    //! empty: none.
+    std::string Stored = {};
 };
 
 //! The digest-guarded replacement. `replace` deletes the book's rows and inserts the elements;

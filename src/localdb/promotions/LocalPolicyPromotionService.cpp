@@ -3,6 +3,7 @@
 #include "localdb/LocalService.h"
 #include "localdb/basedata/DigestSynch.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/promotions/LocalPolicyServices.h"
 #include "localdb/promotions/PolicyCommon.h"
 #include "localdb/promotions/PolicyPromotionFBDao.h"
 
@@ -66,11 +67,27 @@ void TLocalPolicyPromotionService::SynchronizePart(const model::TSynchBasic *Syn
 void RegisterLocalPromotionServices()
 {
     RegisterLocalClass<services::IPolicyPromotionService, TLocalPolicyPromotionService>();
+    RegisterLocalClass<services::IPolicyPresentService, TLocalPolicyPresentService>();
+    RegisterLocalClass<services::IPolicyPromotionMoneyService, TLocalPolicyMoneyService>();
+    RegisterLocalClass<services::IPolicyPromotionQuantityService, TLocalPolicyQuantityService>();
+    RegisterLocalClass<services::IPointPolicyService, TLocalPointPolicyService>();
+    RegisterLocalClass<services::IPolicyTimeslotService, TLocalPolicyTimeslotService>();
+    RegisterLocalClass<services::IPolicyPackageService, TLocalPolicyPackageService>();
+    RegisterLocalClass<services::IPolicyDiscountService, TLocalPolicyDiscountService>();
+    RegisterLocalClass<services::IDiscountCodeService, TLocalDiscountCodeService>();
 }
 
 void UnregisterLocalPromotionServices()
 {
     UnregisterLocalService<services::IPolicyPromotionService>();
+    UnregisterLocalService<services::IPolicyPresentService>();
+    UnregisterLocalService<services::IPolicyPromotionMoneyService>();
+    UnregisterLocalService<services::IPolicyPromotionQuantityService>();
+    UnregisterLocalService<services::IPointPolicyService>();
+    UnregisterLocalService<services::IPolicyTimeslotService>();
+    UnregisterLocalService<services::IPolicyPackageService>();
+    UnregisterLocalService<services::IPolicyDiscountService>();
+    UnregisterLocalService<services::IDiscountCodeService>();
 }
 
 } // namespace localdb

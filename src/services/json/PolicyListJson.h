@@ -1,9 +1,12 @@
 // The JSON forms of the lists a promotion keeps as text in one column each: its applied
-// branches, its card types and its excepted items and grades. Every reader answers a new array,
+// branches, its card types, its excepted or listed items and grades, its ladder tiers and its
+// exception days. Every reader answers a new array,
 // never null: a missing or unparsable text, or one without an array "list", gives an empty one.
 #pragma once
 
 #include "model/cards.h"
+#include "model/itemdata.h"
+#include "model/items.h"
 #include "model/promotions.h"
 #include "model/settings.h"
 #include "services/jsonrpc/JsonUtils.h"
@@ -56,6 +59,47 @@ public:
     //! One entry per item of "list": Key its "itemNum" and Value its "itemGradeNum" in decimal,
     //! each empty when 0.
     static std::unique_ptr<model::TObjectMapArray> FromJsonText(std::string_view text);
+};
+
+class TPosItemAbbrJson
+{
+public:
+    TPosItemAbbrJson() = delete;
+    //! One item per item of "list": ItemNum its "itemNum"; a non-zero "itemGradeNum" becomes the
+    //! item's ItemGradeNum and the one grade of its PosItemGradeList.
+    static std::unique_ptr<model::TPosItemArray> FromJsonText(std::string_view text);
+};
+
+//! The ladder tiers of the three policy kinds that have them; Level is "level" in each.
+class TLadderJson
+{
+public:
+    TLadderJson() = delete;
+    //! Discount policies: "consumeMoney" and "discountMoney".
+    static std::unique_ptr<model::TLadderArray> FromJsonText(std::string_view text);
+    //! Package policies: "policyPackagePaymentMoney" to ConsumeMoney, "policyPackageChooseAmount"
+    //! to ChooseAmount.
+    static std::unique_ptr<model::TLadderArray> FromPackageJsonText(std::string_view text);
+    //! Quantity promotions: "limitAmount" to ChooseAmount, "priceType" to ConsumeMoney,
+    //! "discount" to DiscountMoney.
+    static std::unique_ptr<model::TLadderArray> FromQuantityJsonText(std::string_view text);
+    static std::unique_ptr<model::TLadderArray> FromPackageLadderText(std::string_view text)
+    {
+        return FromPackageJsonText(text);
+    }
+    static std::unique_ptr<model::TLadderArray> FromQuantityLadderText(std::string_view text)
+    {
+        return FromQuantityJsonText(text);
+    }
+};
+
+class TDayListJson
+{
+public:
+    TDayListJson() = delete;
+    //! The items of "list" as days of two digits at least ("03", "12") joined with ","; empty
+    //! when the text does not parse or has no array "list".
+    static std::string FromJsonText(std::string_view text);
 };
 
 } // namespace services::json

@@ -57,5 +57,54 @@ TEST(PolicyListJson, ListsAsCommaTexts)
     }
 }
 
+TEST(PolicyListJson, ItemsLaddersAndDays)
+{
+    auto items = TPosItemAbbrJson::FromJsonText(
+        R"({"list":[{"itemNum":12,"itemGradeNum":0},{"itemNum":30,"itemGradeNum":5000000001},{}]})");
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->GetItems(0)->ItemNum, 12);
+    EXPECT_EQ(items->GetItems(0)->ItemGradeNum, 0);
+    EXPECT_EQ(items->GetItems(0)->PeekPosItemGradeList(), nullptr);
+    const model::TPosItem &graded = *items->GetItems(1);
+    EXPECT_EQ(graded.ItemGradeNum, 5000000001);
+    ASSERT_NE(graded.PeekPosItemGradeList(), nullptr);
+    ASSERT_EQ(graded.PeekPosItemGradeList()->Count(), 1);
+    EXPECT_EQ(graded.PeekPosItemGradeList()->GetItems(0)->ItemNum, 30);
+    EXPECT_EQ(graded.PeekPosItemGradeList()->GetItems(0)->ItemGradeNum, 5000000001);
+    EXPECT_EQ(items->GetItems(2)->ItemNum, 0);
+
+    // each form reads its own keys and leaves the others zero
+    const char *all = R"({"list":[{"level":2,"consumeMoney":100,"discountMoney":"8.5",)"
+                      R"("policyPackagePaymentMoney":30,"policyPackageChooseAmount":3,)"
+                      R"("limitAmount":4,"priceType":1,"discount":0.9}]})";
+    struct Form
+    {
+        std::unique_ptr<model::TLadderArray> ladders;
+        double consume, discount, choose;
+    } forms[] = {
+        {TLadderJson::FromJsonText(all), 100, 8.5, 0},
+        {TLadderJson::FromPackageJsonText(all), 30, 0, 3},
+        {TLadderJson::FromQuantityJsonText(all), 1, 0.9, 4},
+        {TLadderJson::FromPackageLadderText(all), 30, 0, 3},
+        {TLadderJson::FromQuantityLadderText(all), 1, 0.9, 4},
+    };
+    for (const Form &form : forms) {
+        ASSERT_EQ(form.ladders->Count(), 1);
+        const model::TLadder &ladder = *form.ladders->GetItems(0);
+        EXPECT_EQ(ladder.Level, 2);
+        EXPECT_DOUBLE_EQ(ladder.ConsumeMoney, form.consume);
+        EXPECT_DOUBLE_EQ(ladder.DiscountMoney, form.discount);
+        EXPECT_DOUBLE_EQ(ladder.ChooseAmount, form.choose);
+    }
+
+    EXPECT_EQ(TDayListJson::FromJsonText(R"({"list":[1,15,9,31]})"), "01,15,09,31");
+    EXPECT_EQ(TDayListJson::FromJsonText(R"({"list":["5",12]})"), "05,12");
+    for (const char *text : {"", "{", R"({"list":"1,2"})", "[1,2]"}) {
+        EXPECT_EQ(TPosItemAbbrJson::FromJsonText(text)->Count(), 0) << text;
+        EXPECT_EQ(TLadderJson::FromQuantityJsonText(text)->Count(), 0) << text;
+        EXPECT_EQ(TDayListJson::FromJsonText(text), "") << text;
+    }
+}
+
 } // namespace
 } // namespace services::json
