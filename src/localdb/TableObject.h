@@ -46,6 +46,7 @@
 
 #include "localdb/TableDao.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -75,8 +76,9 @@ public:
     //! Inserts the row and its details; hands back the record it was given (changed as the
     //! table's write rules say).
     virtual TRecord &Insert(TRecord &record) = 0;
-    //! Updates every non-key column of the record's row, and its details.
-    virtual void Update(TRecord &record) = 0;
+    //! Updates every non-key column of the record's row, and its details; the number of the
+    //! table's rows changed (0 when no row has the record's key).
+    virtual std::int64_t Update(TRecord &record) = 0;
     virtual void SaveOrUpdate(TRecord &record) = 0;
     //! Deletes the details, then the row of the record's key.
     virtual void Delete(const TRecord &record) = 0;
@@ -123,11 +125,12 @@ public:
         WriteDetails(record, TWriteOp::Insert);
         return record;
     }
-    void Update(Record &record) override
+    std::int64_t Update(Record &record) override
     {
         BeforeWrite(record, TWriteOp::Update);
-        TDao::Table().Update(m_connection, record);
+        const std::int64_t changed = TDao::Table().Update(m_connection, record);
         WriteDetails(record, TWriteOp::Update);
+        return changed;
     }
     void SaveOrUpdate(Record &record) override
     {
