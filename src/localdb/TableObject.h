@@ -32,7 +32,8 @@
 //   when gone); `FindAll` is every row of every book, never null.
 // - `Insert` and `Update` first call `BeforeWrite` (the record may be changed there, and the
 //   caller keeps the change: a NOT NULL text given a single blank), then write the row, then
-//   `WriteDetails`: details are written after their master. `Delete` calls `DeleteDetails`
+//   `WriteDetails`: details are written after their master (an `Update` that finds no row of
+//   the key changes nothing and writes no details). `Delete` calls `DeleteDetails`
 //   first; `DeleteBookRows` calls `DeleteBookDetails` first: details go before their master.
 // - A column bound one way by Insert and another by Update is two entries of the column map:
 //   one `col::NotUpdated` (the Insert form), one `col::NotInserted` (the Update form), one of
@@ -129,7 +130,8 @@ public:
     {
         BeforeWrite(record, TWriteOp::Update);
         const std::int64_t changed = TDao::Table().Update(m_connection, record);
-        WriteDetails(record, TWriteOp::Update);
+        if (changed > 0) // no row, no details of it
+            WriteDetails(record, TWriteOp::Update);
         return changed;
     }
     void SaveOrUpdate(Record &record) override

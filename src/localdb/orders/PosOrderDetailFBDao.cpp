@@ -9,6 +9,7 @@
 #include <soci/soci.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace localdb {
 
@@ -205,10 +206,13 @@ IPosItemFBDao &TPosOrderDetailFBDao::Items()
 
 void TPosOrderDetailFBDao::Complete(model::TPosOrderDetail &line)
 {
-    CompleteLine(line, TItemSource::Cached);
+    AttachItem(line, TItemSource::Cached);
+    OrderReadStep() = 15;
+    (void)line.SetPosOrderKitDetailList(m_kits->FindByOrderDetail(line));
+    OrderReadStep() = 19;
 }
 
-void TPosOrderDetailFBDao::CompleteLine(model::TPosOrderDetail &line, TItemSource source)
+void TPosOrderDetailFBDao::AttachItem(model::TPosOrderDetail &line, TItemSource source)
 {
     OrderReadStep() = 12;
     OrderReadStep() = 13;
@@ -223,9 +227,7 @@ void TPosOrderDetailFBDao::CompleteLine(model::TPosOrderDetail &line, TItemSourc
             (void)line.SetPosItem(CloneOf(*item));
             FillCategory(line, *item);
             OrderReadStep() = 143;
-        } else {
-            OrderReadStep() = 144;
-            OrderReadStep() = 145;
+            return;
         }
     } else {
         std::unique_ptr<model::TPosItem> item = items.Read(line.ItemNum);
@@ -235,42 +237,60 @@ void TPosOrderDetailFBDao::CompleteLine(model::TPosOrderDetail &line, TItemSourc
             FillCategory(line, *item);
             (void)line.SetPosItem(std::move(item));
             OrderReadStep() = 143;
-        } else {
-            OrderReadStep() = 144;
-            OrderReadStep() = 145;
+            return;
         }
     }
-    OrderReadStep() = 15;
-    (void)line.SetPosOrderKitDetailList(m_kits->FindByOrderDetail(line));
-    OrderReadStep() = 19;
+    OrderReadStep() = 144;
+    OrderReadStep() = 145;
 }
 
-void TPosOrderDetailFBDao::CompleteLines(model::TPosOrderDetailArray &lines, TItemSource source)
+std::unique_ptr<model::TPosOrderDetailArray>
+TPosOrderDetailFBDao::OrderLines(const model::TPosOrder &order, TItemSource source)
 {
-    for (int i = 0; i < lines.Count(); ++i)
-        CompleteLine(*lines.GetItems(i), source);
+    const std::vector<TSqlParam> byOrder = {TextParam("order_no", order.OrderNo, false)};
+    TRecordList rows = Table().FindWhere(Connection(), "order_no = :order_no", byOrder);
+    OrderReadStep() = 11;
+    auto lines = ToArray<model::TPosOrderDetailArray, model::TPosOrderDetail>(std::move(rows));
+    if (lines->Count() == 0)
+        return lines;
+    // The order's kit lines in one statement, each handed to its line: the same lists as one
+    // query per line gives, without a statement per line.
+    TRecordList kitRows =
+        TPosOrderKitDetailFBDao::Table().FindWhere(Connection(), "order_no = :order_no", byOrder);
+    OrderReadStep() = 16;
+    std::unordered_map<int, std::unique_ptr<model::TPosOrderKitDetailArray>> kitsByLine;
+    for (auto &row : kitRows) {
+        auto kit = std::unique_ptr<model::TPosOrderKitDetail>(
+            static_cast<model::TPosOrderKitDetail *>(row.release()));
+        auto &kits = kitsByLine[kit->OrderDetailNum];
+        if (!kits)
+            kits = std::make_unique<model::TPosOrderKitDetailArray>();
+        kits->Add(std::move(kit));
+    }
+    OrderReadStep() = 17;
+    for (int i = 0; i < lines->Count(); ++i) {
+        model::TPosOrderDetail &line = *lines->GetItems(i);
+        AttachItem(line, source);
+        OrderReadStep() = 15;
+        auto found = kitsByLine.find(line.OrderDetailNum);
+        (void)line.SetPosOrderKitDetailList(found != kitsByLine.end()
+                                                ? std::move(found->second)
+                                                : std::make_unique<model::TPosOrderKitDetailArray>());
+        OrderReadStep() = 19;
+    }
+    return lines;
 }
 
 std::unique_ptr<model::TPosOrderDetailArray>
 TPosOrderDetailFBDao::FindByOrder(const model::TPosOrder &order)
 {
-    TRecordList rows = Table().FindWhere(
-        Connection(), "order_no = :order_no", {TextParam("order_no", order.OrderNo, false)});
-    OrderReadStep() = 11;
-    auto lines = ToArray<model::TPosOrderDetailArray, model::TPosOrderDetail>(std::move(rows));
-    CompleteLines(*lines, TItemSource::Cached);
-    return lines;
+    return OrderLines(order, TItemSource::Cached);
 }
 
 std::unique_ptr<model::TPosOrderDetailArray>
 TPosOrderDetailFBDao::FindByOrderUncached(const model::TPosOrder &order)
 {
-    TRecordList rows = Table().FindWhere(
-        Connection(), "order_no = :order_no", {TextParam("order_no", order.OrderNo, false)});
-    OrderReadStep() = 11;
-    auto lines = ToArray<model::TPosOrderDetailArray, model::TPosOrderDetail>(std::move(rows));
-    CompleteLines(*lines, TItemSource::Table);
-    return lines;
+    return OrderLines(order, TItemSource::Table);
 }
 
 std::unique_ptr<model::TPosOrderDetailArray>

@@ -113,9 +113,11 @@ protected:
 
 private:
     enum class TItemSource { Cached, Table };
-    //! Item and kit lines of lines read, the kit lines of the order in one statement.
-    void CompleteLines(model::TPosOrderDetailArray &lines, TItemSource source);
-    void CompleteLine(model::TPosOrderDetail &line, TItemSource source);
+    //! The order's lines with items and kit lines, the kit lines read in one statement.
+    std::unique_ptr<model::TPosOrderDetailArray> OrderLines(const model::TPosOrder &order,
+                                                            TItemSource source);
+    //! The line's item (a copy of the cached one, or the one read) and the category fill.
+    void AttachItem(model::TPosOrderDetail &line, TItemSource source);
     void UpdateCouponState(const model::TPosOrderDetail &line, int state);
     IPosItemFBDao &Items();
 
