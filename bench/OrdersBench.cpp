@@ -151,10 +151,13 @@ public:
         : m_st(db)
     {
         using K = localdb::TParamKind;
-        for (const localdb::TColumnDef &c : table.Columns()) {
+        const std::vector<localdb::TColumnDef> defs = table.Columns();
+        for (std::size_t d = 0; d < defs.size(); ++d) {
+            const localdb::TColumnDef &c = defs[d];
             if (c.Flags & localdb::col::NotWritten)
                 continue;
             if (c.Kind == K::State) {
+                ++d; // the map lists a state once per column of its pair
                 m_columns.push_back({std::string(c.Column) + "_state_code", K::Integer});
                 m_columns.push_back({std::string(c.Column) + "_state_name", K::String});
             } else {
@@ -252,16 +255,30 @@ private:
     soci::indicator m_ind = soci::i_ok;
 };
 
+//! Every 50 lines the order is emptied, untimed: an order never grows to thousands of lines
+//! (its line numbering reads the order's highest number).
+void EmptyOrderEvery50(benchmark::State &state, soci::session &session, const std::string &orderNo,
+                       int &written)
+{
+    if (++written % kReadLines != 0)
+        return;
+    state.PauseTiming();
+    session << "DELETE FROM pos_order_detail WHERE order_no = :o", soci::use(orderNo);
+    state.ResumeTiming();
+}
+
 void BM_LineInsertWithThreeKitLines(benchmark::State &state)
 {
     OrdersDatabase &db = Database();
     soci::session &session = db.pool->GetConnection();
     localdb::TLocalTransaction transaction(session);
     auto lines = localdb::CoPosOrderDetailFBDao::Create(session, "Firebird");
+    int written = 0;
     for (auto _ : state) {
         auto line = MakeLine("W-DAO", kFirstItem, 3);
         lines->Insert(*line);
         benchmark::DoNotOptimize(line->OrderDetailNum);
+        EmptyOrderEvery50(state, session, "W-DAO", written);
     }
     transaction.Commit();
 }
@@ -303,6 +320,7 @@ void BM_RawLineInsertWithThreeKitLines(benchmark::State &state)
     kit.Inds()[kit.Index("order_kit_detail_producing_date")] = soci::i_null;
     nextLine.OrderNo = "W-RAW";
     nextKit.OrderNo = "W-RAW";
+    int written = 0;
     for (auto _ : state) {
         const int num = nextLine.Next();
         line.Ints()[lineNum] = num;
@@ -315,6 +333,7 @@ void BM_RawLineInsertWithThreeKitLines(benchmark::State &state)
             kit.Run();
         }
         benchmark::DoNotOptimize(num);
+        EmptyOrderEvery50(state, session, "W-RAW", written);
     }
     transaction.Commit();
 }

@@ -220,6 +220,27 @@ TEST_F(PaymentsTest, EveryColumnRuleOfBothPaymentTables)
         EXPECT_EQ(Stored("temp_payment", c.Column, temp->PaymentNo), c.InTemp);
     }
 
+    // the tail cut, as a temporary payment's bill number keeps its last 50 bytes, on whole
+    // characters
+    const localdb::TDaoTable billNumbers(
+        "temp_payment",
+        model::TPayment::kClassInfo,
+        {{"payment_no", "PaymentNo", localdb::TParamKind::String, localdb::col::Key},
+         {"payment_bill_no",
+          "PaymentBillNo",
+          localdb::TParamKind::String,
+          localdb::col::CutTail,
+          {},
+          {50, 50}}});
+    auto billed = MakePayment("A1");
+    payments->InsertTemp(*billed);
+    std::string chinese;
+    for (int i = 0; i < 30; ++i)
+        chinese += "号";
+    billed->PaymentBillNo = "B" + chinese; // 61 bytes: the last 50 are 25 characters
+    EXPECT_EQ(billNumbers.Update(Session(), *billed), 1);
+    EXPECT_EQ(Stored("temp_payment", "payment_bill_no", billed->PaymentNo), chinese.substr(5 * 3));
+
     // read back: trimmed texts, NULL dates zero, the snapshot as it is (temp_payment)
     auto payment = MakePayment("A1");
     payment->ClientFid = " C1 ";
