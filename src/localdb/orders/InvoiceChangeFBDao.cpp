@@ -49,7 +49,7 @@ void TInvoiceChangeFBDao::UpdateSynchFlag(const model::TInvoiceChange &record)
              "WHERE invoice_change_no = :invoice_change_no AND system_book_code = :system_book_code "
              "AND branch_num = :branch_num AND shift_table_num = :shift_table_num AND "
              "shift_table_bizday = :shift_table_bizday",
-             {TSqlParam{"invoice_change_synch_flag", record.InvoiceChangeSynchFlag, TParamKind::Boolean},
+             {orders::FlagParam("invoice_change_synch_flag", record.InvoiceChangeSynchFlag),
               TextParam("invoice_change_no", record.InvoiceChangeNo),
               TextParam("system_book_code", record.SystemBookCode),
               IntegerParam("branch_num", record.BranchNum),
@@ -59,15 +59,7 @@ void TInvoiceChangeFBDao::UpdateSynchFlag(const model::TInvoiceChange &record)
 
 void TInvoiceChangeFBDao::ResetSynchFlagByShift(const model::TShiftTable &shift)
 {
-    RunWrite(Connection(),
-             "UPDATE invoice_change SET   invoice_change_synch_flag = :invoice_change_synch_flag "
-             "WHERE system_book_code = :system_book_code AND branch_num = :branch_num AND "
-             "shift_table_num = :shift_table_num AND shift_table_bizday = :shift_table_bizday",
-             {TSqlParam{"invoice_change_synch_flag", false, TParamKind::Boolean},
-              TextParam("system_book_code", shift.BookCode),
-              IntegerParam("branch_num", shift.BranchNum),
-              IntegerParam("shift_table_num", shift.ShiftTableNum),
-              TextParam("shift_table_bizday", shift.ShiftTableBizday)});
+    orders::ResetShiftSynchFlag(Connection(), "invoice_change", "invoice_change_synch_flag", shift);
 }
 
 void TInvoiceChangeFBDao::Complete(model::TInvoiceChange &)
@@ -93,18 +85,9 @@ TInvoiceChangeFBDao::FindByShiftTable(const std::string &book,
                                       int shiftNum,
                                       bool unsynchronisedOnly)
 {
-    std::string where =
-        "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM AND SHIFT_TABLE_NUM = "
-        ":SHIFT_TABLE_NUM AND SHIFT_TABLE_BIZDAY = :SHIFT_TABLE_BIZDAY";
-    std::vector<TSqlParam> params = {TextParam("SYSTEM_BOOK_CODE", book, false),
-                                     IntegerParam("BRANCH_NUM", branchNum),
-                                     IntegerParam("SHIFT_TABLE_NUM", shiftNum),
-                                     TextParam("SHIFT_TABLE_BIZDAY", bizday, false)};
-    if (unsynchronisedOnly) {
-        where += " AND invoice_change_synch_flag = :invoice_change_synch_flag";
-        params.push_back(TSqlParam{"invoice_change_synch_flag", false, TParamKind::Boolean});
-    }
-    return Rows(Table().FindWhere(Connection(), where, params));
+    const orders::TShiftRows rows = orders::ShiftRows(
+        book, branchNum, bizday, shiftNum, "invoice_change_synch_flag", unsynchronisedOnly);
+    return Rows(Table().FindWhere(Connection(), rows.Where, rows.Params));
 }
 
 } // namespace localdb

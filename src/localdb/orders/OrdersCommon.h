@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/TDateTime.h"
+#include "localdb/DaoEngine.h"
 #include "localdb/items/ItemsCommon.h"
 
 #include <exception>
@@ -11,9 +12,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace soci {
 class session;
+}
+
+namespace model {
+class TShiftTable;
 }
 
 namespace localdb::orders {
@@ -49,6 +55,30 @@ void InsertNumbered(soci::session &session,
                     std::string &number,
                     const TDocumentNumbering &numbering,
                     const std::function<void()> &insert);
+
+//! A Boolean parameter (-1 or 0).
+TSqlParam FlagParam(std::string name, bool value);
+
+//! The rows of one shift of a document table: book, branch, shift number and business day
+//! bound as given; with `unsynchronisedOnly` also the upload flag column at 0.
+struct TShiftRows
+{
+    std::string Where;
+    std::vector<TSqlParam> Params;
+};
+TShiftRows ShiftRows(const std::string &book,
+                     int branchNum,
+                     const std::string &bizday,
+                     int shiftNum,
+                     const std::string &flagColumn,
+                     bool unsynchronisedOnly);
+
+//! Every row of the shift in the table counts as not uploaded again: its upload flag column
+//! set to 0, the shift's book and day trimmed. Table and column come from our code only.
+void ResetShiftSynchFlag(soci::session &session,
+                         const std::string &table,
+                         const std::string &flagColumn,
+                         const model::TShiftTable &shift);
 
 //! The "now" of the order tables: the clock given, else the key generator's configured clock
 //! (the one document numbers are made with), read when asked.

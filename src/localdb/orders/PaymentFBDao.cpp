@@ -12,6 +12,7 @@ namespace localdb {
 
 namespace {
 
+using orders::FlagParam;
 using orders::OrderReadStep;
 
 //! The columns of payment (`temp` false) or temp_payment, in the order of their inserts: the
@@ -100,23 +101,6 @@ orders::TDocumentNumbering Numbering(const model::TPayment &payment, const char 
     return {keyItem, "PK_PAYMENT", payment.SystemBookCode, payment.BranchNum, payment.ShiftTableBizday};
 }
 
-std::vector<TSqlParam> ShiftParams(const std::string &book,
-                                   int branchNum,
-                                   const std::string &bizday,
-                                   int shiftNum,
-                                   bool trim)
-{
-    return {TextParam("SYSTEM_BOOK_CODE", book, trim),
-            IntegerParam("BRANCH_NUM", branchNum),
-            TextParam("SHIFT_TABLE_BIZDAY", bizday, trim),
-            IntegerParam("SHIFT_TABLE_NUM", shiftNum)};
-}
-
-TSqlParam FlagParam(std::string name, bool value)
-{
-    return TSqlParam{std::move(name), value, TParamKind::Boolean};
-}
-
 } // namespace
 
 const TDaoTable &TPaymentFBDao::Table()
@@ -171,15 +155,7 @@ void TPaymentFBDao::UpdateSynchFlag(const model::TPayment &payment)
 
 void TPaymentFBDao::ResetSynchFlagByShift(const model::TShiftTable &shift)
 {
-    RunWrite(Connection(),
-             "UPDATE payment SET   payment_synch_flag = :payment_synch_flag WHERE system_book_code "
-             "= :system_book_code AND branch_num = :branch_num AND shift_table_num = "
-             ":shift_table_num AND shift_table_bizday = :shift_table_bizday",
-             {FlagParam("payment_synch_flag", false),
-              TextParam("system_book_code", shift.BookCode),
-              IntegerParam("branch_num", shift.BranchNum),
-              IntegerParam("shift_table_num", shift.ShiftTableNum),
-              TextParam("shift_table_bizday", shift.ShiftTableBizday)});
+    orders::ResetShiftSynchFlag(Connection(), "payment", "payment_synch_flag", shift);
 }
 
 void TPaymentFBDao::DeleteTempByOrderNo(const std::string &orderNo)
@@ -248,15 +224,9 @@ std::unique_ptr<model::TPaymentArray> TPaymentFBDao::FindByShiftTable(const std:
                                                                       int shiftNum,
                                                                       bool unsynchronisedOnly)
 {
-    std::string where =
-        "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM AND SHIFT_TABLE_NUM = "
-        ":SHIFT_TABLE_NUM AND SHIFT_TABLE_BIZDAY = :SHIFT_TABLE_BIZDAY";
-    std::vector<TSqlParam> params = ShiftParams(book, branchNum, bizday, shiftNum, false);
-    if (unsynchronisedOnly) {
-        where += " AND payment_synch_flag = :payment_synch_flag";
-        params.push_back(FlagParam("payment_synch_flag", false));
-    }
-    return Rows(Table().FindWhere(Connection(), where, params));
+    const orders::TShiftRows rows = orders::ShiftRows(
+        book, branchNum, bizday, shiftNum, "payment_synch_flag", unsynchronisedOnly);
+    return Rows(Table().FindWhere(Connection(), rows.Where, rows.Params));
 }
 
 std::unique_ptr<model::TPaymentArray>
@@ -277,7 +247,8 @@ std::unique_ptr<model::TPaymentArray> TPaymentFBDao::FindShiftCardUnpaid(const s
                                                                          const std::string &bizday,
                                                                          int shiftNum)
 {
-    std::vector<TSqlParam> params = ShiftParams(book, branchNum, bizday, shiftNum, false);
+    std::vector<TSqlParam> params =
+        orders::ShiftRows(book, branchNum, bizday, shiftNum, {}, false).Params;
     params.push_back(TextParam("PAYMENT_PAY_BY", "储值卡"));
     params.push_back(TextParam("PAYMENT_PAY_BYV2", "Zinnow储值卡"));
     return Rows(Table().FindWhere(
