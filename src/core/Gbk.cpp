@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <vector>
 
 namespace core {
 
@@ -168,6 +169,96 @@ std::size_t GbkWidth(std::string_view utf8)
     if (IsAscii(utf8))
         return utf8.size();
     return Utf8ToGbk(utf8, GbkMode::Lenient).size();
+}
+
+namespace {
+
+//! The GBK width of one UTF-8 character: 1 for ASCII and for what GBK cannot hold (the
+//! lenient "?"), else its GBK byte count. Never logs: a cut only measures.
+std::size_t CharGbkWidth(std::string_view ch)
+{
+    if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x80)
+        return 1;
+    char out[8];
+    char *src = const_cast<char *>(ch.data());
+    std::size_t srcLeft = ch.size();
+    char *dst = out;
+    std::size_t dstLeft = sizeof out;
+    if (::iconv(Utf8ToGbkHandle(), &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1))
+        return 1;
+    return sizeof out - dstLeft;
+}
+
+struct TChar
+{
+    std::size_t At;
+    std::size_t Length;
+    std::size_t Width; //!< in GBK bytes
+};
+
+//! The text's characters with their GBK widths (a stray byte is a character of its own).
+std::vector<TChar> Utf8Chars(std::string_view utf8)
+{
+    std::vector<TChar> chars;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        std::size_t len = Utf8SequenceLength(static_cast<unsigned char>(utf8[at]));
+        for (std::size_t i = 1; i < len; ++i) {
+            if (at + i >= utf8.size() || (static_cast<unsigned char>(utf8[at + i]) & 0xC0) != 0x80) {
+                len = i;
+                break;
+            }
+        }
+        chars.push_back(TChar{at, len, CharGbkWidth(utf8.substr(at, len))});
+        at += len;
+    }
+    return chars;
+}
+
+std::size_t TotalWidth(const std::vector<TChar> &chars)
+{
+    std::size_t width = 0;
+    for (const TChar &ch : chars)
+        width += ch.Width;
+    return width;
+}
+
+} // namespace
+
+std::string GbkHead(std::string_view utf8, std::size_t limit, std::size_t keep)
+{
+    if (IsAscii(utf8))
+        return std::string(utf8.size() > limit ? utf8.substr(0, keep) : utf8);
+    const auto chars = Utf8Chars(utf8);
+    if (TotalWidth(chars) <= limit)
+        return std::string(utf8);
+    std::size_t width = 0;
+    std::size_t end = 0;
+    for (const TChar &ch : chars) {
+        width += ch.Width;
+        if (width > keep)
+            break;
+        end = ch.At + ch.Length;
+    }
+    return std::string(utf8.substr(0, end));
+}
+
+std::string GbkTail(std::string_view utf8, std::size_t limit, std::size_t keep)
+{
+    if (IsAscii(utf8))
+        return std::string(utf8.size() > limit ? utf8.substr(utf8.size() - keep) : utf8);
+    const auto chars = Utf8Chars(utf8);
+    if (TotalWidth(chars) <= limit)
+        return std::string(utf8);
+    std::size_t width = 0;
+    std::size_t begin = utf8.size();
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
+        width += it->Width;
+        if (width > keep)
+            break;
+        begin = it->At;
+    }
+    return std::string(utf8.substr(begin));
 }
 
 } // namespace core

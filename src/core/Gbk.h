@@ -26,4 +26,12 @@ bool IsAscii(std::string_view text) noexcept;
 //! width receipts and fixed-column files use.
 std::size_t GbkWidth(std::string_view utf8);
 
+//! A UTF-8 text wider than `limit` GBK bytes cut to its head of at most `keep` GBK bytes
+//! (a column that holds 50 bytes and keeps 48 of a longer text); a text within the limit
+//! comes back whole. The cut never splits a character: it moves back to the last whole one.
+//! A character GBK cannot hold counts one byte, as the lenient conversion writes it.
+std::string GbkHead(std::string_view utf8, std::size_t limit, std::size_t keep);
+//! The same from the other end: a text wider than `limit` keeps its last `keep` bytes.
+std::string GbkTail(std::string_view utf8, std::size_t limit, std::size_t keep);
+
 } // namespace core

@@ -1,6 +1,7 @@
 #include "localdb/DaoEngine.h"
 
 #include "core/Exception.h"
+#include "core/Gbk.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/FailureDump.h"
 #include "model/runtime/TROClassInfo.h"
@@ -493,6 +494,12 @@ void SetSlotFromRecord(TSlot &slot,
         std::string text = (flags & col::NoTrimWrite) ? raw : TrimBlanks(raw);
         if (flags & col::NoQuotes)
             std::erase(text, '\'');
+        if (flags & col::CutHead)
+            text = core::GbkHead(text, column.Def.Cut.Limit, column.Def.Cut.Keep);
+        else if (flags & col::CutTail)
+            text = core::GbkTail(text, column.Def.Cut.Limit, column.Def.Cut.Keep);
+        if ((flags & col::NullWhenBlank) && TrimBlanks(raw).empty())
+            slot.Ind = soci::i_null;
         if (slot.Kind == TParamKind::Memo)
             SetBlobText(slot, text);
         else
@@ -622,11 +629,11 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
 
 //! Binds the parameters, runs the statement without a result; commits when no transaction
 //! is open.
-void ExecuteWithParams(soci::session &session,
-                       const std::string &sql,
-                       const std::vector<TSqlParam> &params)
+std::int64_t ExecuteWithParams(soci::session &session,
+                               const std::string &sql,
+                               const std::vector<TSqlParam> &params)
 {
-    bool ok = false;
+    std::int64_t changed = 0;
     try {
         std::vector<TSlot> slots(params.size());
         soci::statement st(session);
@@ -635,12 +642,13 @@ void ExecuteWithParams(soci::session &session,
         st.prepare(sql);
         st.define_and_bind();
         st.execute(true);
-        ok = true;
+        changed = st.get_affected_rows();
     } catch (...) {
         FinishAutoStatement(session, false);
         throw;
     }
-    FinishAutoStatement(session, ok);
+    FinishAutoStatement(session, true);
+    return changed;
 }
 
 } // namespace
@@ -909,28 +917,31 @@ std::string TDaoTable::TWriter::SqlText(const model::TROComplexType &record) con
 
 TDaoTable::TWriter::~TWriter() = default;
 
-void TDaoTable::TWriter::Write(const model::TROComplexType &record)
+std::int64_t TDaoTable::TWriter::Write(const model::TROComplexType &record)
 {
     for (std::size_t i = 0; i < m_state->Columns.size(); ++i)
         SetSlotFromRecord(m_state->Slots[i], *m_state->Columns[i], record);
     m_state->Statement->execute(true);
+    return m_state->Statement->get_affected_rows();
 }
 
 namespace {
 
-void WriteOnce(const TDaoTable &table,
-               soci::session &session,
-               TDaoTable::TWriter::TMode mode,
-               const model::TROComplexType &record)
+std::int64_t WriteOnce(const TDaoTable &table,
+                       soci::session &session,
+                       TDaoTable::TWriter::TMode mode,
+                       const model::TROComplexType &record)
 {
+    std::int64_t changed = 0;
     try {
         TDaoTable::TWriter writer(table, session, mode);
-        writer.Write(record);
+        changed = writer.Write(record);
     } catch (...) {
         FinishAutoStatement(session, false);
         throw;
     }
     FinishAutoStatement(session, true);
+    return changed;
 }
 
 } // namespace
@@ -940,9 +951,9 @@ void TDaoTable::Save(soci::session &session, const model::TROComplexType &record
     WriteOnce(*this, session, TWriter::TMode::Insert, record);
 }
 
-void TDaoTable::Update(soci::session &session, const model::TROComplexType &record) const
+std::int64_t TDaoTable::Update(soci::session &session, const model::TROComplexType &record) const
 {
-    WriteOnce(*this, session, TWriter::TMode::Update, record);
+    return WriteOnce(*this, session, TWriter::TMode::Update, record);
 }
 
 void TDaoTable::SaveOrUpdate(soci::session &session, const model::TROComplexType &record) const
@@ -1023,7 +1034,14 @@ void TDaoTable::TDeleter::Run(const std::vector<TSqlValue> &values)
     m_state->Statement->execute(true);
 }
 
-// --- hand-written reads ---------------------------------------------------------------------
+// --- hand-written statements ---------------------------------------------------------------
+
+std::int64_t RunWrite(soci::session &session,
+                      const std::string &sql,
+                      const std::vector<TSqlParam> &params)
+{
+    return ExecuteWithParams(session, sql, params);
+}
 
 void ForEachRow(soci::session &session,
                 const std::string &sql,

@@ -72,6 +72,14 @@ inline constexpr unsigned NoQuotes = 1u << 10;
 //! Left out of Insert only. With NotUpdated on a second entry of the same column, a column is
 //! bound one way by Insert and another by Update (mark one of the two NotRead).
 inline constexpr unsigned NotInserted = 1u << 11;
+//! A text empty after trimming is bound NULL; any other is bound as the other flags say
+//! (with NoTrimWrite: as it is).
+inline constexpr unsigned NullWhenBlank = 1u << 12;
+//! A text wider than the column's Cut.Limit GBK bytes is bound as its first Cut.Keep bytes,
+//! cut on a whole character (core::GbkHead).
+inline constexpr unsigned CutHead = 1u << 13;
+//! The same keeping the text's last Cut.Keep bytes (core::GbkTail).
+inline constexpr unsigned CutTail = 1u << 14;
 } // namespace col
 
 //! The state a State column writes when the record's state is unset (no object, or code 0).
@@ -79,6 +87,13 @@ struct TStateValue
 {
     int Code = 0;
     const char *Name = "";
+};
+
+//! The GBK byte cut of a CutHead or CutTail column: a text wider than Limit keeps Keep bytes.
+struct TTextCut
+{
+    unsigned Limit = 0;
+    unsigned Keep = 0;
 };
 
 struct TColumnDef
@@ -89,6 +104,8 @@ struct TColumnDef
     unsigned Flags = 0;
     //! State columns only: what an unset state is written as (the table's default).
     TStateValue UnsetState = {};
+    //! CutHead and CutTail columns only: where the text is cut.
+    TTextCut Cut = {};
 };
 
 //! A value given to a finder or as a key: bound as the parameter's column kind says.
@@ -128,7 +145,8 @@ public:
     std::unique_ptr<model::TROComplexType> Read(soci::session &session,
                                                 const std::vector<TSqlValue> &key) const;
     void Save(soci::session &session, const model::TROComplexType &record) const;
-    void Update(soci::session &session, const model::TROComplexType &record) const;
+    //! The number of rows changed (0 when no row has the record's key).
+    std::int64_t Update(soci::session &session, const model::TROComplexType &record) const;
     //! Exists on the record's key, then Update or Save.
     void SaveOrUpdate(soci::session &session, const model::TROComplexType &record) const;
     void Delete(soci::session &session, const model::TROComplexType &record) const;
@@ -200,7 +218,8 @@ public:
         ~TWriter();
         TWriter(const TWriter &) = delete;
         TWriter &operator=(const TWriter &) = delete;
-        void Write(const model::TROComplexType &record);
+        //! Runs the statement for the record; the number of rows it changed.
+        std::int64_t Write(const model::TROComplexType &record);
         //! A new value of the index-th fixed column for the rows that follow (a running number).
         void SetFixed(std::size_t index, const TSqlValue &value);
         //! The statement Write runs for the record, its values as SQL literals: readable
@@ -263,6 +282,12 @@ void ForEachRow(soci::session &session,
                 const std::string &sql,
                 const std::vector<TSqlParam> &params,
                 const std::function<void(const soci::row &)> &visit);
+
+//! Runs a hand-written write statement (UPDATE, DELETE) with its named parameters, memo
+//! parameters included; finished as AutoCommit.h says. The number of rows it changed.
+std::int64_t RunWrite(soci::session &session,
+                      const std::string &sql,
+                      const std::vector<TSqlParam> &params);
 
 //! Removes every character up to and including the space from both ends.
 std::string TrimBlanks(std::string_view text);

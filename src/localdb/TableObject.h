@@ -32,7 +32,8 @@
 //   when gone); `FindAll` is every row of every book, never null.
 // - `Insert` and `Update` first call `BeforeWrite` (the record may be changed there, and the
 //   caller keeps the change: a NOT NULL text given a single blank), then write the row, then
-//   `WriteDetails`: details are written after their master. `Delete` calls `DeleteDetails`
+//   `WriteDetails`: details are written after their master (an `Update` that finds no row of
+//   the key changes nothing and writes no details). `Delete` calls `DeleteDetails`
 //   first; `DeleteBookRows` calls `DeleteBookDetails` first: details go before their master.
 // - A column bound one way by Insert and another by Update is two entries of the column map:
 //   one `col::NotUpdated` (the Insert form), one `col::NotInserted` (the Update form), one of
@@ -46,6 +47,7 @@
 
 #include "localdb/TableDao.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,8 +80,9 @@ public:
     //! Inserts the row and its details; hands back the record it was given (changed as the
     //! table's write rules say).
     virtual TRecord &Insert(TRecord &record) = 0;
-    //! Updates every non-key column of the record's row, and its details.
-    virtual void Update(TRecord &record) = 0;
+    //! Updates every non-key column of the record's row, and its details; the number of the
+    //! table's rows changed (0 when no row has the record's key).
+    virtual std::int64_t Update(TRecord &record) = 0;
     virtual void SaveOrUpdate(TRecord &record) = 0;
     //! Deletes the details, then the row of the record's key.
     virtual void Delete(const TRecord &record) = 0;
@@ -126,11 +129,13 @@ public:
         WriteDetails(record, TWriteOp::Insert);
         return record;
     }
-    void Update(Record &record) override
+    std::int64_t Update(Record &record) override
     {
         BeforeWrite(record, TWriteOp::Update);
-        TDao::Table().Update(m_connection, record);
-        WriteDetails(record, TWriteOp::Update);
+        const std::int64_t changed = TDao::Table().Update(m_connection, record);
+        if (changed > 0) // no row, no details of it
+            WriteDetails(record, TWriteOp::Update);
+        return changed;
     }
     void SaveOrUpdate(Record &record) override
     {

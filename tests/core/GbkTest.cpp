@@ -119,4 +119,47 @@ TEST(GbkTest, LenientConversionLogsOneWarningWithoutTheText)
     EXPECT_EQ(text.find("secret"), std::string::npos);
 }
 
+// A column's byte cut: the head or tail of at most `keep` GBK bytes of a text wider than
+// `limit`, never half a character, and the text whole when it fits.
+TEST(GbkTest, ByteCutsKeepWholeCharacters)
+{
+    const std::string han = "汉";  // two GBK bytes, three UTF-8 bytes
+    const std::string emoji = "\xF0\x9F\x98\x80"; // not in GBK: one byte, as "?"
+    auto times = [](const std::string &text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    struct Row
+    {
+        const char *name;
+        std::string text;
+        std::size_t limit, keep;
+        std::string head, tail;
+    };
+    const Row rows[] = {
+        {"ascii over the limit", std::string(60, 'a') + "bb", 50, 48, std::string(48, 'a'),
+         std::string(46, 'a') + "bb"},
+        {"ascii exactly at the limit", std::string(50, 'a'), 50, 48, std::string(50, 'a'),
+         std::string(50, 'a')},
+        {"empty", "", 50, 48, "", ""},
+        {"chinese within the limit", times(han, 25), 50, 48, times(han, 25), times(han, 25)},
+        {"chinese over: 48 bytes are 24 characters", times(han, 26), 50, 48, times(han, 24),
+         times(han, 24)},
+        {"a cut inside a character moves back", "a" + times(han, 30), 50, 48, "a" + times(han, 23),
+         times(han, 24)},
+        {"odd keep from the tail", times(han, 30) + "a", 50, 49, times(han, 24),
+         times(han, 24) + "a"},
+        {"a character GBK lacks counts one", emoji + times(han, 30), 50, 49,
+         emoji + times(han, 24), times(han, 24)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(core::GbkHead(row.text, row.limit, row.keep), row.head);
+        EXPECT_EQ(core::GbkTail(row.text, row.limit, row.keep), row.tail);
+    }
+}
+
 } // namespace
+

@@ -39,7 +39,7 @@ public:
 
     static const TDaoTable &Table();
 
-    void Update(model::TPointPolicyDetail &) override {}
+    std::int64_t Update(model::TPointPolicyDetail &) override { return 0; }
     std::unique_ptr<model::TPointPolicyDetailArray> FindByPolicy(const model::TPointPolicy &policy) override;
     std::unique_ptr<model::TPointPolicyDetailArray> FindByItem(const model::TPosItem &item) override;
     void DeleteByPolicy(const model::TPointPolicy &policy) override;

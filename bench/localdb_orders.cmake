@@ -1,0 +1,6 @@
+# Writing and reading order lines against raw prepared SOCI statements doing the same work.
+if("orders" IN_LIST TILL_LOCALDB_PARTS AND TARGET till_test_host)
+  add_executable(bench_localdb_orders ${CMAKE_CURRENT_LIST_DIR}/OrdersBench.cpp)
+  target_link_libraries(bench_localdb_orders PRIVATE
+    till_localdb till_test_host benchmark::benchmark_main till_warnings)
+endif()
