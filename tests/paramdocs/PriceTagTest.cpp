@@ -22,14 +22,6 @@ std::vector<std::string> ItemNames(const model::TPriceTag &tag)
     return names;
 }
 
-std::vector<std::string> ChildNames(pugi::xml_node element)
-{
-    std::vector<std::string> names;
-    for (pugi::xml_node child : paramdocs::ElementChildren(element))
-        names.push_back(child.name());
-    return names;
-}
-
 TEST(PriceTags, TheOlderFormAndLooseItems)
 {
     const auto old = TPriceTagItemXMLSerializable::Deserialize(Fixture("price_tags_old.xml"));

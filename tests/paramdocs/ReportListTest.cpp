@@ -23,14 +23,6 @@ std::vector<std::string> Names(const model::TReportArray &reports)
     return names;
 }
 
-std::vector<std::string> ChildNames(pugi::xml_node element)
-{
-    std::vector<std::string> names;
-    for (pugi::xml_node child : paramdocs::ElementChildren(element))
-        names.push_back(child.name());
-    return names;
-}
-
 TEST(ReportList, ReadKeepsFastReportFormatsAndTheDocumentFormKeepsAll)
 {
     const std::string text = Fixture("report_list.xml");

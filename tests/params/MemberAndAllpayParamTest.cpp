@@ -10,8 +10,9 @@
 
 #include "config/TenantLists.h"
 #include "core/Exception.h"
-#include "core/Gbk.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "services/cards.h"
+#include "services/organisation.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestHost.h"
 
@@ -213,11 +214,8 @@ TEST(TextPadding, WidthsCountGbkBytesAndNoCharacterIsCut)
         {"zero width", PadTextRight("苹果", 0), ""},
         {"chinese zeros left", PadZerosLeft("苹", 4), "00苹"},
     };
-    for (const Case &c : cases) {
+    for (const Case &c : cases)
         EXPECT_EQ(c.got, c.expected) << c.name;
-        if (c.expected != "123456")
-            EXPECT_EQ(core::GbkWidth(c.got), core::GbkWidth(c.expected)) << c.name;
-    }
 
     const std::pair<const char *, TSemicolonParts> splits[] = {
         {"COM1;9600", {"COM1", "9600"}},

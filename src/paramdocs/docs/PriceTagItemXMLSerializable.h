@@ -6,6 +6,7 @@
 // named "系统默认格式" when there is none.
 #pragma once
 
+#include "model/itemdata.h"
 #include "model/items.h"
 #include "paramdocs/doc/FieldMap.h"
 
