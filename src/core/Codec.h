@@ -59,6 +59,11 @@ bool MatchesEncrypted(std::string_view stored, std::string_view hexKey, std::str
 std::string UnwrapJavaList(std::string_view json);
 //! Removes every "[", "]", backslash and double quote.
 std::string StripJsonArrayChars(std::string_view json);
+//! The name the machine-record readers use for StripJsonArrayChars.
+inline std::string StripJsonArrayText(std::string_view json)
+{
+    return StripJsonArrayChars(json);
+}
 //! Replaces "\uXXXX" escapes by their characters; EConvertError for bad digits.
 std::string UnicodeEscapesToText(std::string_view text);
 

@@ -5,7 +5,7 @@
 #include "services/context/ContextCallerProvider.h"
 #include "services/json/JsonConverter.h"
 #include "services/json/JsonValueForms.h"
-#include "shell/AppUserJson.h"
+#include "services/json/org/OrganisationJson.h"
 
 namespace shell {
 
@@ -165,8 +165,7 @@ public:
                                       const TJsonValue *result = r.GetResult();
                                       if (!result || !result->is_object())
                                           return;
-                                      auto record = json::FromJson(AppUserJson(), result);
-                                      user.reset(static_cast<model::TAppUser *>(record.release()));
+                                      user = json::TAppUserJson::FromJson(result);
                                   });
         return user;
     }

@@ -121,6 +121,31 @@ TEST_F(MemberAndAllpayParamTest, CrmMemberParamWithoutAStoredText)
     EXPECT_TRUE(prompt.Shown().empty());
 }
 
+TEST_F(MemberAndAllpayParamTest, AStoredCrmMemberParamIsReadOnceAndHandedOutAgain)
+{
+    cards.Stored = R"({"enableCoinWallet":true,"coinWalletType":"积分钱包","cardBranchShare":true})";
+    const auto first = GetCrmMemberParam(prompt);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->EnableCoinWallet);
+    EXPECT_EQ(first->CoinWalletType, "积分钱包");
+    EXPECT_TRUE(first->CardBranchShare);
+    EXPECT_FALSE(first->CoinWalletEveryHint);
+    for (int call = 0; call < 3; ++call)
+        EXPECT_EQ(GetCrmMemberParam(prompt).get(), first.get());
+    EXPECT_EQ(cards.Loads, 1);
+    ASSERT_NE(host.GetCache(cachekey::CrmMemberParam), nullptr);
+
+    // after new data arrive the key is gone: read again, the old holder keeps its record
+    host.RemoveCache(cachekey::CrmMemberParam);
+    cards.Stored = R"({"enableCoinWallet":false})";
+    const auto again = GetCrmMemberParam(prompt);
+    EXPECT_NE(again.get(), first.get());
+    EXPECT_FALSE(again->EnableCoinWallet);
+    EXPECT_TRUE(first->EnableCoinWallet);
+    EXPECT_EQ(cards.Loads, 2);
+    EXPECT_TRUE(prompt.Shown().empty());
+}
+
 TEST_F(MemberAndAllpayParamTest, AFailingCardServiceShowsItsErrorOncePerCall)
 {
     cards.Error = "连接中断";

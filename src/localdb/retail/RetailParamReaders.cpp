@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "localdb/LocalService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/retail/PosPointExchangeFBDao.h"
 #include "paramdocs/docs/ChainDeliveryParamXMLSerializable.h"
 #include "paramdocs/docs/ItemParamXMLSerializable.h"
 #include "paramdocs/docs/PointRuleParamXMLSerializable.h"
@@ -18,6 +19,7 @@
 #include "paramdocs/retail/PosSaleParamXMLSerializable.h"
 #include "paramdocs/retail/TicketParamXMLSerializable.h"
 #include "paramdocs/retail/TouchFormStyleXMLSerializable.h"
+#include "services/json/params/CouponParamJson.h"
 
 namespace localdb {
 
@@ -127,20 +129,25 @@ std::string TRetailParamReaders::WriteDocument(TParamDocument document,
         core::Format("参数[%s]的写出尚未实现！", ParamDocumentOf(document).ResourceName));
 }
 
-std::unique_ptr<model::TTicketParam> TRetailParamReaders::TicketParamFromJson(const std::string &)
+std::unique_ptr<model::TTicketParam> TRetailParamReaders::TicketParamFromJson(const std::string &json)
 {
-    return nullptr;
+    return services::json::TTicketParamJson::FromJsonText(json);
 }
 
 std::unique_ptr<model::TPosPaymentTypeParam>
-TRetailParamReaders::PaymentTypeParamFromJson(const std::string &)
+TRetailParamReaders::PaymentTypeParamFromJson(const std::string &json)
 {
-    return nullptr;
+    return services::json::TPosPaymentTypeParamJson::FromJsonText(json);
 }
 
-void TRetailParamReaders::ReplacePointExchanges(soci::session &, const model::TPosPointExchangeArray &)
+void TRetailParamReaders::ReplacePointExchanges(soci::session &session,
+                                                const model::TPosPointExchangeArray &exchanges)
 {
-    throw core::Exception("积分兑换物的本地保存尚未实现！");
+    const auto dao = CoPosPointExchangeDao::Create(session, "Firebird");
+    dao->DeleteAll();
+    for (int i = 0; i < exchanges.Count(); ++i)
+        if (const model::TPosPointExchange *exchange = exchanges.GetItems(i))
+            dao->SaveOrUpdate(*exchange);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The parameter documents the local retail parameter service reads and writes, through the
-// document classes. A document whose reader this till does not have yet is refused with an
-// error naming it, never answered empty; the JSON definitions of stored coupon and payment
-// types are not documents and answer "no definition" until their converters exist.
+// document classes, and the JSON definitions of stored coupon and payment types and of the
+// point exchanges. A document whose reader this till does not have yet is refused with an
+// error naming it, never answered empty.
 #pragma once
 
 #include "config/TenantLists.h"

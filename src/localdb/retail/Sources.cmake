@@ -18,4 +18,5 @@ list(APPEND LOCALDB_PART_SOURCES
   retail/LocalLoginService.cpp retail/LocalLoginService.h
   retail/LocalRetailParamService.cpp retail/LocalRetailParamService.h
   retail/RetailParamReaders.cpp retail/RetailParamReaders.h
+  retail/PosPointExchangeFBDao.cpp retail/PosPointExchangeFBDao.h
 )

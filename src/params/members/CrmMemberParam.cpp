@@ -6,6 +6,7 @@
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/SessionState.h"
+#include "services/json/org/TerminalSettingsJson.h"
 
 #include <exception>
 
@@ -13,8 +14,7 @@ namespace params {
 
 std::unique_ptr<model::TPosPersistenceParam> ReadCrmMemberParamText(std::string_view text)
 {
-    (void)text;
-    return nullptr;
+    return services::json::TPosPersistenceParamJson::FromJsonText(text);
 }
 
 std::shared_ptr<const model::TPosPersistenceParam> GetCrmMemberParam(core::IPrompt &prompt)

@@ -7,6 +7,12 @@
 #include "services/json/order/PosOrderDetailJson.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/json/order/SalePartsJson.h"
+#include "services/json/org/BranchMachineJson.h"
+#include "services/json/org/OrganisationJson.h"
+#include "services/json/org/TerminalSettingsJson.h"
+#include "services/json/params/CouponParamJson.h"
+#include "services/json/params/RetailListJson.h"
+#include "services/json/params/StockActionJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
 #include "services/json/shift/ShiftTableJson.h"
 #include "services/json/sync/SynchBundleJson.h"
@@ -536,6 +542,54 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TCardChangeJson::Table(),
         &TPosClientJson::Table(),
         &TSynchCheckDataJson::Table(),
+        &TStorehouseJson::Table(),
+        &TBranchJson::Table(),
+        &TPrivilegeResourceJson::Table(),
+        &TSystemRoleJson::Table(),
+        &TAppUserJson::Table(),
+        &TAppUserJson::FullTable(),
+        &TAppUserJson::BriefTable(),
+        &TBookResourceJson::Table(),
+        &TManagementTemplateJson::Table(),
+        &TManagementTemplateDetailJson::Table(),
+        &TSystemBookJson::Table(),
+        &TAccountBankJson::Table(),
+        &TBranchRegionJson::Table(),
+        &TBranchGroupJson::Table(),
+        &TPosScreenJson::Table(),
+        &TPrivilegeResourceNewJson::Table(),
+        &TRolePrivilegeNewJson::Table(),
+        &TBranchResourceJson::Table(),
+        &TEmployeeJson::Table(),
+        &TPosMachineJson::Table(),
+        &TPosMachineJson::WriteTable(),
+        &TPosMachineJson::InfoUpdateTable(),
+        &TBranchMatrixJson::Table(),
+        &TPosMachineDetailJson::Table(),
+        &TUserProfileJson::Table(),
+        &TPosPersistenceParamJson::Table(),
+        &TInventoryJson::Table(),
+        &TInventoryLnDetailJson::Table(),
+        &TInventoryBatchDetailJson::Table(),
+        &TInventoryMatrixJson::Table(),
+        &TMarketActionJson::Table(),
+        &TMarketActionDetailJson::Table(),
+        &TBranchItemGradeJson::Table(),
+        &TPointOrderJson::Table(),
+        &TPointOrderDetailJson::Table(),
+        &TSaleModeJson::Table(),
+        &TSaleModeItemJson::Table(),
+        &TSaleModeBranchJson::Table(),
+        &TBranchItemJson::Table(),
+        &TPosPaymentTypeJson::Table(),
+        &TPosPointExchangeJson::Table(),
+        &TCouponTypeTicketJson::Table(),
+        &TRetailReportJson::Table(),
+        &TSynchLogJson::Table(),
+        &TOssObjectJson::Table(),
+        &TTicketParamJson::Table(),
+        &TPosPaymentTypeParamJson::Table(),
+        &TPointExchangeJson::Table(),
     };
     return all;
 }

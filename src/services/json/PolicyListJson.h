@@ -25,6 +25,10 @@ public:
     //! The items of the text's "list" as decimal integers joined with ","; empty when the text
     //! does not parse or has no array "list". The comma form the promotion tables keep.
     static std::string NumbersFromJsonText(std::string_view text);
+    //! A branch from "branchNum" and "branchName"; null for nil or a value that is no object.
+    static std::unique_ptr<model::TAppliedBranch> FromJson(const TJsonValue *object);
+    //! One branch per object of the array "list", read by FromJson; never null.
+    static std::unique_ptr<model::TAppliedBranchArray> FromJsonList(const TJsonValue *object);
 };
 
 class TStringListJson

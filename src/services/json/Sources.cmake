@@ -16,5 +16,12 @@ list(APPEND SERVICES_SOURCES
   json/shift/ShiftRecordsJson.cpp json/shift/ShiftRecordsJson.h
   json/sync/SynchBundleJson.cpp json/sync/SynchBundleJson.h
   json/PolicyListJson.cpp json/PolicyListJson.h
+  json/TextFlag.cpp json/TextFlag.h
+  json/org/TerminalSettingsJson.cpp json/org/TerminalSettingsJson.h
+  json/org/OrganisationJson.cpp json/org/OrganisationJson.h
+  json/org/BranchMachineJson.cpp json/org/BranchMachineJson.h
+  json/params/RetailListJson.cpp json/params/RetailListJson.h
+  json/params/CouponParamJson.cpp json/params/CouponParamJson.h
+  json/params/StockActionJson.cpp json/params/StockActionJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)
