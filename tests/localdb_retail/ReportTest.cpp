@@ -2,6 +2,7 @@
 #include "core/Base64.h"
 #include "localdb/retail/BookResourceFBDao.h"
 #include "localdb/retail/LocalReportService.h"
+#include "localdb/retail/RetailParamReaders.h"
 #include "localdb/retail/RetailReportFBDao.h"
 
 #include <sstream>
@@ -12,43 +13,30 @@ namespace {
 
 using localdb::kSaleReceiptReport;
 
-//! A stand-in for the XML report set: one entry a line,
-//! "name|branches|regions|notPrint|notPrintBranches|notPrintRegions"; it records what it read.
-class LineReportSet final : public localdb::IReportSetDocument
+//! A stored report set, written by the till's report-set document from a compact list: one
+//! format a line, "name|branches|regions|notPrint|notPrintBranches|notPrintRegions".
+std::string ReportSetText(const std::string &lines)
 {
-public:
-    std::unique_ptr<model::TReportArray> Read(const std::string &text) override
-    {
-        seen.push_back(text);
-        auto set = std::make_unique<model::TReportArray>();
-        std::istringstream lines(text);
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::vector<std::string> f;
-            std::string part;
-            std::istringstream fields(line + "|");
-            while (std::getline(fields, part, '|'))
-                f.push_back(part);
-            f.resize(6);
-            model::TReport *r = set->Add();
-            r->ReportName = f[0];
-            r->ReportBranchs = f[1];
-            r->ReportBranchRegions = f[2];
-            r->NotPrint = f[3] == "1";
-            r->NotPrintBranchNums = f[4];
-            r->NotPrintBranchRegionNums = f[5];
-        }
-        return set;
+    model::TReportArray set;
+    std::istringstream in(lines);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::string part;
+        std::istringstream fields(line + "|");
+        while (std::getline(fields, part, '|'))
+            f.push_back(part);
+        f.resize(6);
+        model::TReport *r = set.Add();
+        r->ReportName = f[0];
+        r->ReportBranchs = f[1];
+        r->ReportBranchRegions = f[2];
+        r->NotPrint = f[3] == "1";
+        r->NotPrintBranchNums = f[4];
+        r->NotPrintBranchRegionNums = f[5];
     }
-    std::string Write(const model::TReportArray &reports) override
-    {
-        std::string text;
-        for (int i = 0; i < reports.Count(); ++i)
-            text += (i ? "\n" : "") + reports.GetItems(i)->ReportName + "|||0||";
-        return text;
-    }
-    std::vector<std::string> seen;
-};
+    return localdb::NewReportListDocument()->Write(set);
+}
 
 using TNames = std::vector<std::string>;
 
@@ -58,8 +46,8 @@ protected:
     void SetUp() override
     {
         RetailTest::SetUp();
-        document = std::make_shared<LineReportSet>();
-        service = std::make_unique<localdb::TLocalReportService>(pool.get(), document);
+        service = std::make_unique<localdb::TLocalReportService>(pool.get(),
+                                                                 localdb::NewReportListDocument());
         Exec("INSERT INTO branch_region (branch_region_num, system_book_code, "
              "branch_region_code, branch_region_name) VALUES (4, '1001', 'R4', '华东')");
         Exec("UPDATE branch SET branch_region_num = 4 WHERE branch_num = 8");
@@ -76,7 +64,7 @@ protected:
 
     void BranchResource(int branch, const std::string &name, const std::string &text)
     {
-        localdb::retail::WriteDigest(Session(), "1001", branch, name, text);
+        localdb::retail::WriteDigest(Session(), "1001", branch, name, ReportSetText(text));
     }
 
     static std::unique_ptr<model::TRetailReport> Template(const std::string &id,
@@ -102,7 +90,6 @@ protected:
         return names;
     }
 
-    std::shared_ptr<LineReportSet> document;
     std::unique_ptr<localdb::TLocalReportService> service;
 };
 
@@ -129,7 +116,7 @@ TEST_F(ReportTest, TemplateRowsRoundTrip)
 
 TEST_F(ReportTest, LoadReportSetPrefersTheBranchThenTemplatesThenTheTenant)
 {
-    TenantResource(kSaleReceiptReport, "全部|||0||\n五店|5||0||\n华东|9|4|0||");
+    TenantResource(kSaleReceiptReport, ReportSetText("全部|||0||\n五店|5||0||\n华东|9|4|0||"));
     // branch 99 takes the tenant's whole set, other branches what applies to them
     EXPECT_EQ(Names(service->LoadReportSet("1001", 99, kSaleReceiptReport).get()),
               (TNames{"全部", "五店", "华东"}));
@@ -151,7 +138,6 @@ TEST_F(ReportTest, LoadReportSetPrefersTheBranchThenTemplatesThenTheTenant)
     // the branch's own set wins over everything
     BranchResource(7, kSaleReceiptReport, "本店");
     EXPECT_EQ(Names(service->LoadReportSet("1001", 7, kSaleReceiptReport).get()), (TNames{"本店"}));
-    EXPECT_EQ(document->seen.back(), "本店");
 
     EXPECT_EQ(service->LoadReportSet("1001", 7, "OMS订单"), nullptr);
     EXPECT_EQ(Names(service->LoadAllReport("1001", 7, kSaleReceiptReport).get()),
@@ -160,8 +146,7 @@ TEST_F(ReportTest, LoadReportSetPrefersTheBranchThenTemplatesThenTheTenant)
 
 TEST_F(ReportTest, NotPrintEntriesApplyOutsideTheirLists)
 {
-    TenantResource("电子钱包存款报表", "停印|||1|5|\n空||||||");
-    document->seen.clear();
+    TenantResource("电子钱包存款报表", ReportSetText("停印|||1|5|\n空||||||"));
     auto at7 = service->LoadReportSet("1001", 7, "电子钱包存款报表");
     EXPECT_EQ(Names(at7.get()), (TNames{"停印", "空"}));
     EXPECT_EQ(Names(service->LoadReportSet("1001", 5, "电子钱包存款报表").get()), (TNames{"空"}));
@@ -169,7 +154,7 @@ TEST_F(ReportTest, NotPrintEntriesApplyOutsideTheirLists)
 
 TEST_F(ReportTest, CheckNotReportReadsTheSettingFirst)
 {
-    TenantResource(kSaleReceiptReport, "停印|||1|7|");
+    TenantResource(kSaleReceiptReport, ReportSetText("停印|||1|7|"));
     EXPECT_TRUE(service->CheckNotReport("1001", 7, kSaleReceiptReport));
     EXPECT_FALSE(service->CheckNotReport("1001", 5, kSaleReceiptReport));
 
@@ -183,7 +168,7 @@ TEST_F(ReportTest, CheckNotReportReadsTheSettingFirst)
     EXPECT_FALSE(service->CheckNotReport("1001", 7, kSaleReceiptReport));
 
     // a setting-only kind without its setting never consults the report set
-    TenantResource("零售交班报表", "停印|||1|7|");
+    TenantResource("零售交班报表", ReportSetText("停印|||1|7|"));
     EXPECT_FALSE(service->CheckNotReport("1001", 7, "零售交班报表"));
 }
 

@@ -7,6 +7,7 @@
 #include "localdb/basedata/LocalAppUserService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/retail/BookResourceFBDao.h"
+#include "localdb/retail/LocalReportService.h"
 #include "localdb/retail/LocalRetailParamService.h"
 #include "model/settings.h"
 
@@ -138,6 +139,112 @@ TEST_F(RetailParamDocumentsTest, BranchDocumentsAreReadAndTheLayoutWritten)
     EXPECT_EQ(back->CategoryWidth, 130);
     ASSERT_TRUE(back->PeekCardActionSequenceList());
     EXPECT_EQ(back->PeekCardActionSequenceList()->GetItems(0)->ActionName, "电子卡存款");
+}
+
+TEST_F(RetailParamDocumentsTest, ItemAndRuleDocumentsAreReadFromTheTenantsRows)
+{
+    // no rows: the service's own plain answers, without the readers' defaults
+    EXPECT_EQ(service->LoadPosItemParam("1001")->ItemNewBoundDay, 0);
+    EXPECT_EQ(service->LoadPointRuleParam("1001")->Count(), 0);
+    EXPECT_EQ(service->LoadItemBrand("1001")->Count(), 0);
+
+    TenantDocument("1001", "商品项目参数",
+                   "<?xml version=\"1.0\" encoding=\"GBK\"?><商品项目参数>"
+                   "<ItemNewBoundDay>3</ItemNewBoundDay><CodeLenth>6</CodeLenth></商品项目参数>");
+    TenantDocument("1001", "积分规则",
+                   "<积分规则列表><积分规则 规则名称=\"会员日\" 消费金额=\" 10 \" 积分值=\"2\" 启用=\"-1\" "
+                   "附加设置=\"\"><积分类别明细><类别明细 类别代码=\"01\" 类别名称=\"水果\" 消费金额=\"5\" "
+                   "积分值=\"1\"/></积分类别明细></积分规则></积分规则列表>");
+    TenantDocument("1001", "商品项目品牌",
+                   "<r><PosItemBrand><BrandCode>B1</BrandCode><BrandName>红富士</BrandName></PosItemBrand></r>");
+    TenantDocument("1001", "零售客户参数", "<r><CreditControlType>2</CreditControlType></r>");
+    TenantDocument("1001", "连锁配送参数", "<r><TransferLockDay>9</TransferLockDay></r>");
+
+    const auto item = service->LoadPosItemParam("1001");
+    EXPECT_EQ(item->ItemNewBoundDay, 3);
+    EXPECT_EQ(item->CodeLenth, 6);
+    EXPECT_EQ(item->UnPurchaseDay, 180);
+    const auto rules = service->LoadPointRuleParam("1001");
+    ASSERT_EQ(rules->Count(), 1);
+    EXPECT_EQ(rules->GetItems(0)->RuleName, "会员日");
+    EXPECT_DOUBLE_EQ(rules->GetItems(0)->ConsumeMoney, 10);
+    ASSERT_TRUE(rules->GetItems(0)->PeekPointRuleCategorys());
+    EXPECT_EQ(rules->GetItems(0)->PeekPointRuleCategorys()->GetItems(0)->PosItemCategoryName, "水果");
+    EXPECT_EQ(service->LoadItemBrand("1001")->GetItems(0)->BrandPinYin, "HFS");
+    EXPECT_EQ(service->LoadPosClientParam("1001")->CreditControlType, 2);
+    const auto chain = service->LoadChainDeliveryParam("1001");
+    EXPECT_EQ(chain->TransferLockDay, 9);
+    EXPECT_EQ(chain->RequestOrderVaildDays, 30);
+
+    TenantDocument("4301", "积分规则", "<r><积分规则 规则名称=\"坏\"/></r>");
+    try {
+        service->LoadPointRuleParam("4301");
+        ADD_FAILURE() << "a rule without its amounts is no answer";
+    } catch (const core::Exception &e) {
+        EXPECT_EQ(e.Text(), "Could not convert variant of type (Null) into type (OleStr)");
+    }
+}
+
+TEST_F(RetailParamDocumentsTest, PriceTagsAreWrittenAndReadBackPerBranch)
+{
+    EXPECT_EQ(service->LoadPriceTagParam("1001", 7)->Count(), 0);
+
+    model::TPriceTagArray tags;
+    model::TPriceTag *shelf = tags.Add();
+    shelf->Name = "货架价签";
+    shelf->ReportFile = "<TfrxReport>\r\n价签</TfrxReport>";
+    shelf->PriceTagBranchs = "7";
+    model::TPriceTagItem *price = shelf->GetPriceTagItemList()->Add();
+    price->Name = "售价";
+    price->BandingField = "ItemRegularPrice";
+    price->Left = 12.5;
+    price->Caption = " ¥ ";
+    model::TPosItemCategory *fruit = shelf->GetPosItemCategoryList()->Add();
+    fruit->PosItemCategoryCode = "01";
+    fruit->PosItemCategoryName = "水果";
+    tags.Add()->Name = "空白";
+    service->SavePriceTagParam("1001", 7, &tags);
+
+    auto stored = localdb::TBranchResourceFBDao(Session(), "Firebird").Read("1001", 7, "价签参数");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->BranchResourceParam.rfind("<?xml version=\"1.0\" encoding=\"GBK\"?>", 0), 0u);
+    EXPECT_EQ(service->LoadPriceTagParam("1001", 8)->Count(), 0) << "another branch has none";
+
+    const auto back = service->LoadPriceTagParam("1001", 7);
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->GetItems(0)->Name, "货架价签");
+    EXPECT_EQ(back->GetItems(0)->ReportFile, shelf->ReportFile);
+    EXPECT_EQ(back->GetItems(0)->PriceTagBranchs, "7");
+    ASSERT_EQ(back->GetItems(0)->PeekPriceTagItemList()->Count(), 1);
+    const model::TPriceTagItem &item = *back->GetItems(0)->PeekPriceTagItemList()->GetItems(0);
+    EXPECT_EQ(item.BandingField, "ItemRegularPrice");
+    EXPECT_DOUBLE_EQ(item.Left, 12.5);
+    EXPECT_EQ(item.Caption, " ¥ ");
+    EXPECT_EQ(item.BarcodeType, 0) << "written as the record held it";
+    EXPECT_EQ(back->GetItems(0)->PeekPosItemCategoryList()->GetItems(0)->PosItemCategoryName, "水果");
+    EXPECT_EQ(back->GetItems(1)->Name, "空白");
+
+    // a second save replaces the document
+    tags.Delete(1);
+    service->SavePriceTagParam("1001", 7, &tags);
+    EXPECT_EQ(service->LoadPriceTagParam("1001", 7)->Count(), 1);
+}
+
+TEST_F(RetailParamDocumentsTest, ReportSetsAreReportFormatLists)
+{
+    const auto document = localdb::ReportSetDocument();
+    ASSERT_NE(document, nullptr) << "registered with the retail readers";
+    model::TReportArray reports;
+    model::TReport *receipt = reports.Add();
+    receipt->ReportName = "小票";
+    receipt->ReportFile = "模板\r\n第二行";
+    receipt->ReportDefault = true;
+    const std::string text = document->Write(reports);
+    EXPECT_NE(text.find("<报表列表>"), std::string::npos) << text;
+    const auto back = document->Read(text);
+    ASSERT_EQ(back->Count(), 1);
+    EXPECT_EQ(back->GetItems(0)->ReportFile, "模板\r\n第二行");
+    EXPECT_TRUE(back->GetItems(0)->ReportDefault);
 }
 
 TEST_F(RetailParamDocumentsTest, ADocumentWithoutItsReaderIsRefusedByName)

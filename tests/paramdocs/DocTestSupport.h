@@ -3,12 +3,14 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "paramdocs/doc/DocReader.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace paramdocstest {
 
@@ -31,6 +33,15 @@ std::string ErrorOf(Read &&read)
         return error.Text();
     }
     return "";
+}
+
+//! The names of an element's element children, in order.
+inline std::vector<std::string> ChildNames(pugi::xml_node element)
+{
+    std::vector<std::string> names;
+    for (pugi::xml_node child : paramdocs::ElementChildren(element))
+        names.push_back(child.name());
+    return names;
 }
 
 inline std::string NullVariant(const char *target)

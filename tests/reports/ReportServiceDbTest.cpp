@@ -5,38 +5,11 @@
 #include "core/Gbk.h"
 #include "localdb/retail/BookResourceFBDao.h"
 #include "localdb/retail/LocalReportService.h"
+#include "localdb/retail/RetailParamReaders.h"
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
-
-#include <sstream>
 
 namespace {
-
-//! The report-set document until the parameter documents bring theirs: <Reports> with one
-//! <Report name default printMode> per record, the template text as its content.
-class SimpleReportSet final : public localdb::IReportSetDocument
-{
-public:
-    std::unique_ptr<model::TReportArray> Read(const std::string &text) override
-    {
-        ++reads;
-        pugi::xml_document document;
-        if (!document.load_string(text.c_str()))
-            throw std::runtime_error("报表集格式错误");
-        auto set = std::make_unique<model::TReportArray>();
-        for (const pugi::xml_node &node : document.child("Reports").children("Report")) {
-            model::TReport *record = set->Add();
-            record->ReportName = node.attribute("name").value();
-            record->ReportDefault = node.attribute("default").as_bool();
-            record->ReportPrintMode = node.attribute("printMode").value();
-            record->ReportFile = node.text().get();
-        }
-        return set;
-    }
-    std::string Write(const model::TReportArray &) override { return {}; }
-    int reads = 0;
-};
 
 class ReportServiceDbTest : public retailtest::RetailTest, public reporttest::PrintingFixture
 {
@@ -44,7 +17,7 @@ protected:
     void SetUp() override
     {
         RetailTest::SetUp();
-        document = std::make_shared<SimpleReportSet>();
+        document = localdb::NewReportListDocument();
         env.reportService = [this] {
             ++serviceAsks;
             return std::static_pointer_cast<services::IReportService>(
@@ -52,7 +25,7 @@ protected:
         };
     }
 
-    std::shared_ptr<SimpleReportSet> document;
+    std::shared_ptr<localdb::IReportSetDocument> document;
     int serviceAsks = 0;
 };
 
@@ -62,18 +35,16 @@ TEST_F(ReportServiceDbTest, StoredSetIsReadOnceAndServedFromTheCache)
         "<TillReport version=\"1\"><Page width=\"58\" columns=\"32\"/><ReportTitle><Row>"
         "<Text width=\"*\" align=\"center\">交班表[Order.\"OrderNo\"]</Text></Row></ReportTitle>"
         "</TillReport>";
-    pugi::xml_document set;
-    pugi::xml_node reportsNode = set.append_child("Reports");
-    pugi::xml_node first = reportsNode.append_child("Report");
-    first.append_attribute("name") = "交班格式";
-    first.append_attribute("default") = "true";
-    first.text() = shiftTemplate.c_str();
-    std::ostringstream text;
-    set.save(text);
+    model::TReportArray set;
+    model::TReport *first = set.Add();
+    first->ReportName = "交班格式";
+    first->ReportDefault = true;
+    first->ReportFile = shiftTemplate;
     model::TBookResource resource;
     resource.BookCode = "1001";
     resource.BookResourceName = "零售交班报表";
-    resource.BookResourceParam = text.str();
+    resource.BookResourceParam = document->Write(set);
+    ASSERT_NE(resource.BookResourceParam.find("<报表列表>"), std::string::npos);
     localdb::TBookResourceFBDao(Session(), "Firebird").SaveOrUpdate(resource);
 
     const auto list = reports::GetCacheReportList("零售交班报表");
@@ -83,8 +54,8 @@ TEST_F(ReportServiceDbTest, StoredSetIsReadOnceAndServedFromTheCache)
     EXPECT_TRUE(list->GetItems(0)->ReportDefault);
     const auto again = reports::GetCacheReportList("零售交班报表");
     EXPECT_EQ(again.get(), list.get());
+    EXPECT_EQ(list->GetItems(0)->ReportFile, shiftTemplate);
     EXPECT_EQ(serviceAsks, 1);
-    EXPECT_EQ(document->reads, 1);
 
     // And the record prints.
     dispatch.brands = {"COM1"};

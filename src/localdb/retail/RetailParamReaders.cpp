@@ -6,6 +6,11 @@
 #include "localdb/LocalService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/retail/PosPointExchangeFBDao.h"
+#include "paramdocs/docs/ChainDeliveryParamXMLSerializable.h"
+#include "paramdocs/docs/ItemParamXMLSerializable.h"
+#include "paramdocs/docs/PointRuleParamXMLSerializable.h"
+#include "paramdocs/docs/PriceTagItemXMLSerializable.h"
+#include "paramdocs/docs/ReportXMLSerializable.h"
 #include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
 #include "paramdocs/retail/ObjectMapXMLSerializable.h"
 #include "paramdocs/retail/PosItemXMLSerializable.h"
@@ -26,7 +31,32 @@ namespace {
         core::Format("参数[%s]的读取尚未实现！", ParamDocumentOf(document).ResourceName));
 }
 
+[[noreturn]] void RaiseWrongRecord(TParamDocument document, const model::TROComplexType &record)
+{
+    throw core::Exception(core::Format("参数[%s]不能由[%s]写出",
+                                       ParamDocumentOf(document).ResourceName, record.ClassName()));
+}
+
+//! The report sets of the local report service, read and written as report format lists.
+class TReportListDocument final : public IReportSetDocument
+{
+public:
+    std::unique_ptr<model::TReportArray> Read(const std::string &text) override
+    {
+        return paramdocs::TReportXMLSerializable::Deserialize(text);
+    }
+    std::string Write(const model::TReportArray &reports) override
+    {
+        return paramdocs::TReportXMLSerializable::Serialize(reports);
+    }
+};
+
 } // namespace
+
+std::shared_ptr<IReportSetDocument> NewReportListDocument()
+{
+    return std::make_shared<TReportListDocument>();
+}
 
 TRetailParamReaders::TRetailParamReaders(config::TTenantLists lists)
     : m_lists(std::move(lists))
@@ -60,14 +90,20 @@ std::unique_ptr<model::TROComplexType> TRetailParamReaders::ReadDocument(TParamD
         return TPosNotXMLSerializable::Deserialize(text);
     case TParamDocument::InnerReason:
         return TInnerReasonXMLSerializable::Deserialize(text);
-    case TParamDocument::FeeItem:
     case TParamDocument::ItemBrand:
+        return TPosItemBrandXMLSerializable::Deserialize(text);
     case TParamDocument::PosItemParam:
+        return TPosItemParamXMLSerializable::Deserialize(text);
     case TParamDocument::PosClientParam:
+        return TPosClientParamXMLSerializable::Deserialize(text);
     case TParamDocument::PointRule:
+        return TPointRuleParamXMLSerializable::Deserialize(text);
     case TParamDocument::ChainDeliveryParam:
-    case TParamDocument::AdjustmentReason:
+        return TChainDeliveryParamXMLSerializable::Deserialize(text);
     case TParamDocument::PriceTag:
+        return TPriceTagItemXMLSerializable::Deserialize(text);
+    case TParamDocument::FeeItem:
+    case TParamDocument::AdjustmentReason:
     case TParamDocument::PosItemSequence:
     case TParamDocument::KDTParam:
         break;
@@ -82,9 +118,12 @@ std::string TRetailParamReaders::WriteDocument(TParamDocument document,
     if (document == TParamDocument::TouchFormStyle) {
         if (const auto *style = dynamic_cast<const model::TTouchFormStyle *>(&record))
             return paramdocs::TTouchFormStyleXMLSerializable::Serialize(*style);
-        throw core::Exception(core::Format("参数[%s]不能由[%s]写出",
-                                           ParamDocumentOf(document).ResourceName,
-                                           record.ClassName()));
+        RaiseWrongRecord(document, record);
+    }
+    if (document == TParamDocument::PriceTag) {
+        if (const auto *tags = dynamic_cast<const model::TPriceTagArray *>(&record))
+            return paramdocs::TPriceTagItemXMLSerializable::Serialize(*tags);
+        RaiseWrongRecord(document, record);
     }
     throw core::Exception(
         core::Format("参数[%s]的写出尚未实现！", ParamDocumentOf(document).ResourceName));
@@ -126,6 +165,7 @@ NewService(TShopDBPool &pool, std::shared_ptr<IRetailParamReaders> readers)
 
 void RegisterLocalRetailParamService()
 {
+    SetReportSetDocument(NewReportListDocument());
     RegisterLocalService<services::IRetailParamService>([] {
         TShopDBPool &pool = PoolOrDefault(nullptr);
         const std::filesystem::path &programDir = pool.Settings().ProgramDir;
@@ -139,6 +179,7 @@ void RegisterLocalRetailParamService()
 
 void RegisterLocalRetailParamService(std::shared_ptr<IRetailParamReaders> readers)
 {
+    SetReportSetDocument(NewReportListDocument());
     RegisterLocalService<services::IRetailParamService>(
         [readers] { return NewService(PoolOrDefault(nullptr), readers); });
 }

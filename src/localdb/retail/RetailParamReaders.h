@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config/TenantLists.h"
+#include "localdb/retail/LocalReportService.h"
 #include "localdb/retail/LocalRetailParamService.h"
 
 #include <memory>
@@ -33,7 +34,11 @@ private:
     config::TTenantLists m_lists;
 };
 
-//! Registers the local retail parameter service; it works for the tenant and branch of the
+//! The report-set document of the local report service: report format lists.
+std::shared_ptr<IReportSetDocument> NewReportListDocument();
+
+//! Registers the local retail parameter service, and the report format lists as the
+//! process-wide report-set document; the service works for the tenant and branch of the
 //! process-wide database pool, with the tenant lists of TenantLists.ini in the pool's program
 //! folder (the built-in lists when there is none).
 void RegisterLocalRetailParamService();

@@ -1,5 +1,11 @@
 #include "paramdocs/cards/CardTypeXMLSerializable.h"
 #include "paramdocs/doc/FieldMap.h"
+#include "paramdocs/docs/AllpayParamXMLSerializable.h"
+#include "paramdocs/docs/ChainDeliveryParamXMLSerializable.h"
+#include "paramdocs/docs/ItemParamXMLSerializable.h"
+#include "paramdocs/docs/PointRuleParamXMLSerializable.h"
+#include "paramdocs/docs/PriceTagItemXMLSerializable.h"
+#include "paramdocs/docs/ReportXMLSerializable.h"
 #include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
 #include "paramdocs/retail/AppliedBranchXMLSerializable.h"
 #include "paramdocs/retail/GridCustomSettingXMLSerializable.h"
@@ -35,6 +41,17 @@ std::vector<const TFieldMap *> AllFieldMaps()
         &TLadderTypeXMLSerializable::Fields(),
         &TCardParaXMLSerializable::Fields(),
         &TBranchCardParaXMLSerializable::Fields(),
+        &TReportXMLSerializable::Fields(),
+        &TPointRuleParamXMLSerializable::Fields(),
+        &TPointRuleParamXMLSerializable::CategoryFields(),
+        &TPosItemBrandXMLSerializable::Fields(),
+        &TPosItemParamXMLSerializable::Fields(),
+        &TPosClientParamXMLSerializable::Fields(),
+        &TChainDeliveryParamXMLSerializable::Fields(),
+        &TPriceTagItemXMLSerializable::TagFields(),
+        &TPriceTagItemXMLSerializable::ItemFields(),
+        &TPriceTagItemXMLSerializable::CategoryFields(),
+        &TAllpayParamXMLSerializable::Fields(),
     };
 }
 

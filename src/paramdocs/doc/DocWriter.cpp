@@ -8,13 +8,17 @@
 
 namespace paramdocs {
 
-TDocWriter::TDocWriter(const char *rootName)
+pugi::xml_node StartDocument(pugi::xml_document &document, const char *rootName)
 {
-    pugi::xml_node declaration = m_doc.append_child(pugi::node_declaration);
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "GBK";
-    m_root = m_doc.append_child(rootName);
+    return document.append_child(rootName);
 }
+
+TDocWriter::TDocWriter(const char *rootName)
+    : m_root(StartDocument(m_doc, rootName))
+{}
 
 std::string TDocWriter::Text() const
 {

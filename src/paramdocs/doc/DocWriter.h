@@ -14,6 +14,9 @@
 
 namespace paramdocs {
 
+//! Puts the declaration and the root element into an empty document; returns the root.
+pugi::xml_node StartDocument(pugi::xml_document &document, const char *rootName);
+
 class TDocWriter
 {
 public:

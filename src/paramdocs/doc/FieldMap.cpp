@@ -1,5 +1,6 @@
 #include "paramdocs/doc/FieldMap.h"
 
+#include "core/Base64.h"
 #include "core/Exception.h"
 #include "core/TDateTime.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace paramdocs {
 
@@ -98,11 +101,16 @@ void TFieldMap::Store(const TFieldRule &rule,
             text = "";
     }
     const std::string value = (rule.Flags & kTrimValue) ? Trimmed(text) : std::string(text);
+    if ((rule.Flags & kEmptyKeeps) && Trimmed(text).empty())
+        return;
     try {
         switch (field.Kind) {
         case TFieldKind::String:
-            Slot<std::string>(field, record) = (rule.Flags & kRaw) ? std::string(text)
-                                                                    : Trimmed(text);
+            if (rule.Flags & kBase64)
+                Slot<std::string>(field, record) = FromBase64(text);
+            else
+                Slot<std::string>(field, record) = (rule.Flags & kRaw) ? std::string(text)
+                                                                        : Trimmed(text);
             break;
         case TFieldKind::Integer:
             Slot<std::int32_t>(field, record) = ToInteger(value);
@@ -169,6 +177,8 @@ std::string TFieldMap::ValueText(const TFieldRule &rule, const model::TROComplex
     switch (field.Kind) {
     case TFieldKind::String: {
         const std::string &text = Slot<std::string>(field, self);
+        if (rule.Flags & kBase64)
+            return core::EncodeBase64Str(text);
         return (rule.Flags & kRaw) ? text : Trimmed(text);
     }
     case TFieldKind::Integer: return IntegerText(Slot<std::int32_t>(field, self));
@@ -187,11 +197,68 @@ std::string TFieldMap::ValueText(const TFieldRule &rule, const model::TROComplex
     return {};
 }
 
+void TFieldMap::ReadAttributes(pugi::xml_node element, model::TROComplexType &record) const
+{
+    std::vector<std::pair<const TFieldRule *, std::string>> values;
+    values.reserve(m_rules.size());
+    for (const TFieldRule &rule : m_rules) {
+        std::string text;
+        if (rule.Flags & kOptional) {
+            if (!OptionalAttribute(element, rule.Element, text))
+                continue;
+        } else {
+            text = RequiredAttribute(element, rule.Element, kVariantText);
+        }
+        values.emplace_back(&rule, std::move(text));
+    }
+    for (const auto &[rule, text] : values)
+        Store(*rule, record, text);
+}
+
+bool TFieldMap::IsSet(const TFieldRule &rule, const model::TROComplexType &record) const
+{
+    const model::TROFieldInfo &field = *FieldOf(rule);
+    auto &self = const_cast<model::TROComplexType &>(record);
+    switch (field.Kind) {
+    case TFieldKind::String: {
+        const std::string &text = Slot<std::string>(field, self);
+        return (rule.Flags & (kRaw | kBase64)) ? !text.empty() : !Trimmed(text).empty();
+    }
+    case TFieldKind::Integer: return Slot<std::int32_t>(field, self) != 0;
+    case TFieldKind::Int64: return Slot<std::int64_t>(field, self) != 0;
+    case TFieldKind::Double: return Slot<double>(field, self) != 0;
+    case TFieldKind::Boolean: return Slot<bool>(field, self);
+    case TFieldKind::DateTime: return Slot<core::TDateTime>(field, self).Value() != 0;
+    case TFieldKind::Binary: {
+        const auto &stream = Slot<std::unique_ptr<model::TROBinaryMemoryStream>>(field, self);
+        return stream && !stream->Bytes().empty();
+    }
+    case TFieldKind::Record:
+    case TFieldKind::Array:
+        break;
+    }
+    return false;
+}
+
 void TFieldMap::WriteChildren(pugi::xml_node parent, const model::TROComplexType &record) const
 {
     for (const TFieldRule &rule : m_rules) {
-        if (!(rule.Flags & kReadOnly))
-            AppendText(parent, rule.Element, ValueText(rule, record));
+        if (rule.Flags & kReadOnly)
+            continue;
+        if ((rule.Flags & kWhenSet) && !IsSet(rule, record))
+            continue;
+        AppendText(parent, rule.Element, ValueText(rule, record));
+    }
+}
+
+void TFieldMap::WriteAttributes(pugi::xml_node element, const model::TROComplexType &record) const
+{
+    for (const TFieldRule &rule : m_rules) {
+        if (rule.Flags & kReadOnly)
+            continue;
+        if ((rule.Flags & kWhenSet) && !IsSet(rule, record))
+            continue;
+        element.append_attribute(rule.Element) = ValueText(rule, record).c_str();
     }
 }
 

@@ -36,6 +36,15 @@ enum TFieldFlags : unsigned {
     kIgnored = 1u << 3,
     //! Read, never written.
     kReadOnly = 1u << 4,
+    //! An attribute the element may lack (attributes are required otherwise).
+    kOptional = 1u << 5,
+    //! A text field carried as Base64 of its bytes: decoded from the text as it stands,
+    //! written unbroken; the bytes are kept exactly, with no character-set conversion.
+    kBase64 = 1u << 6,
+    //! Written only when set: a text not empty, a Boolean true, a number not zero.
+    kWhenSet = 1u << 7,
+    //! A number or Boolean whose trimmed text is empty keeps the value it had.
+    kEmptyKeeps = 1u << 8,
 };
 
 struct TFieldRule
@@ -77,8 +86,18 @@ public:
                           model::TROComplexType &record,
                           const std::function<void(pugi::xml_node)> &other = {}) const;
 
-    //! Appends one element per rule (kReadOnly ones left out), in the map's order.
+    //! Reads the element's attributes by the rules, the rules being attribute names. Every
+    //! required attribute is taken as text first (the missing-value error of the first one
+    //! absent), then each value is stored; a kOptional one that is absent is left alone.
+    void ReadAttributes(pugi::xml_node element, model::TROComplexType &record) const;
+
+    //! Appends one element per rule (kReadOnly ones left out, kWhenSet ones only when set),
+    //! in the map's order.
     void WriteChildren(pugi::xml_node parent, const model::TROComplexType &record) const;
+    //! The same as attributes of the element.
+    void WriteAttributes(pugi::xml_node element, const model::TROComplexType &record) const;
+    //! Whether the field holds something (see kWhenSet).
+    bool IsSet(const TFieldRule &rule, const model::TROComplexType &record) const;
     //! The written text of one field.
     std::string ValueText(const TFieldRule &rule, const model::TROComplexType &record) const;
 

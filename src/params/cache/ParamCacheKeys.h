@@ -47,6 +47,9 @@ inline constexpr const char *TouchFormStyle = "触摸屏界面布局";
 //! The head-office layout: the pair ("CENTER", "触摸屏界面布局") as the cache joins it.
 inline constexpr const char *CenterTouchFormStyle = "CENTER|触摸屏界面布局";
 inline constexpr const char *PromotionSpecialPrices = "促销特价单";
+// member-centre and aggregated-payment parameters
+inline constexpr const char *CrmMemberParam = "CRM会员参数";
+inline constexpr const char *AllpayParam = "支付聚合";
 
 //! "STORE_MATRIX_" + book + branch, with no separator.
 inline std::string BranchStoreMatrices(const std::string &bookCode, int branchNum)
@@ -82,6 +85,8 @@ inline std::vector<std::string> AllParamCacheKeys()
             InnerOrderReasons,
             CardRevokeReasons,
             QuickMemos,
+            // member-centre and aggregated-payment parameters
+            CrmMemberParam, AllpayParam,
             // touch layout and promotions
             TouchFormStyle, CenterTouchFormStyle, PromotionSpecialPrices};
 }
