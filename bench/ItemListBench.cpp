@@ -273,8 +273,9 @@ public:
                 m_statement.exchange(soci::use(s.Time, name));
                 break;
             case localdb::TParamKind::State:
-                // No item table holds a state pair.
-                throw std::logic_error("state column in an item map: " + name);
+            case localdb::TParamKind::Binary:
+                // No item table holds a state pair or a read-only picture.
+                throw std::logic_error("state or binary column in an item map: " + name);
             }
         }
         m_statement.alloc();
