@@ -4,7 +4,11 @@
 #include "localdb/orders/PosClientFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
 
+#include "localdb/LocalService.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <vector>
 
@@ -260,6 +264,32 @@ TEST_F(OrderTableTest, QueriesSelectByStateShiftClientAndReferenceBill)
     ASSERT_EQ(byExternal->Count(), 1);
     EXPECT_EQ(byExternal->GetItems(0)->OrderNo, "O5");
     EXPECT_EQ(dao->FindByExternalNo("1001", 8, "ab12cd")->Count(), 0);
+}
+
+TEST_F(OrderTableTest, ATransactionWithALockWaitWaitsForAHeldRowThenGivesUp)
+{
+    auto order = MakeOrder();
+    Dao()->Insert(*order);
+    const std::string update =
+        "UPDATE pos_order SET order_memo = 'x' WHERE order_no = '" + order->OrderNo + "'";
+    std::unique_ptr<soci::session> upload = pool->CloneConnection();
+    upload->begin();
+    *upload << update;
+
+    localdb::TTransactionDesc desc;
+    desc.LockWaitSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        localdb::TLocalTransaction transaction(Session(), desc);
+        EXPECT_THROW(Session() << update, std::exception);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    upload->commit();
+    // once the holder has committed, the row is taken at read-committed isolation
+    localdb::TLocalTransaction transaction(Session(), desc);
+    Session() << "UPDATE pos_order SET order_memo = 'y' WHERE order_no = '" + order->OrderNo + "'";
+    transaction.Commit();
+    EXPECT_EQ(Text("SELECT order_memo FROM pos_order"), "y");
 }
 
 } // namespace

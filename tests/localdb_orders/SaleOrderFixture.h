@@ -1,9 +1,9 @@
 // The order tests: a till of tenant 1001, branch 7, storehouse 1, on a real embedded database,
 // with a clock that stands still (business day 2024-03-01), the key generator's machine
-// sequence 2 and helpers that read the database straight for what the DAOs cannot show.
+// sequence 2, and the item tests' helpers that read the database straight.
 #pragma once
 
-#include "LocalDbFixture.h"
+#include "ItemsTest.h"
 #include "core/TDateTime.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/PKFBGenerator.h"
@@ -25,12 +25,12 @@ inline core::TDateTime At(const char *text)
     return core::StrToDateTime(text);
 }
 
-class SaleOrderFixture : public localdbtest::LocalDbTest
+class SaleOrderFixture : public itemstest::ItemsTest
 {
 protected:
     void SetUp() override
     {
-        LocalDbTest::SetUp();
+        ItemsTest::SetUp();
         clock = std::make_shared<core::FixedClock>(std::string_view("2024-03-01 09:30:15"));
         localdb::TKeyGeneratorSettings keys;
         keys.MachineSequence = 2;
@@ -40,9 +40,7 @@ protected:
         localdb::TPKFBGenerator::Configure(keys);
         retailState.Clock = clock;
         localdb::retail::ConfigureRetailState(retailState);
-        localdb::items::ConfigureItemsState({});
         localdb::orders::ConfigurePosOrderService({});
-        localdb::items::OrderReadStep() = 0;
         Exec("INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', '测试')");
         for (int branch : {7, 99})
             Exec("INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, "
@@ -58,31 +56,7 @@ protected:
         localdb::orders::ConfigurePosOrderService({});
         localdb::retail::ConfigureRetailState({});
         localdb::TPKFBGenerator::Configure({});
-        LocalDbTest::TearDown();
-    }
-
-    void Exec(const std::string &sql)
-    {
-        Session() << sql;
-        localdb::FinishAutoStatement(Session(), true);
-    }
-    //! A number read straight from the database; -1 for NULL.
-    long long Scalar(const std::string &sql)
-    {
-        long long value = 0;
-        soci::indicator ind = soci::i_ok;
-        Session() << sql, soci::into(value, ind);
-        localdb::FinishAutoStatement(Session(), true);
-        return ind == soci::i_null ? -1 : value;
-    }
-    //! A text read straight from the database; "<null>" for NULL.
-    std::string Text(const std::string &sql)
-    {
-        std::string value;
-        soci::indicator ind = soci::i_ok;
-        Session() << sql, soci::into(value, ind);
-        localdb::FinishAutoStatement(Session(), true);
-        return ind == soci::i_null ? "<null>" : value;
+        ItemsTest::TearDown();
     }
 
     //! Replaces the retail state (the clock stays the test's).
