@@ -167,6 +167,9 @@ public:
             case localdb::TParamKind::DateTime:
                 m_statement.exchange(soci::use(s.Time, name));
                 break;
+            case localdb::TParamKind::Binary:
+                // A read-only picture column is never written.
+                throw std::logic_error("binary column in a written map: " + name);
             }
         }
         m_statement.alloc();

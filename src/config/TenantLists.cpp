@@ -99,6 +99,9 @@ TTenantLists::TTenantLists()
         {TemplateReducedColumnTenants, {"66600", "66555", "63363"}},
         {UploadIwm, {}},
         {SpecialRoundingTenants, {}},
+        {ShiftOrderLimitExemptTenants, {}},
+        {SingleChangeWalletTenants, {}},
+        {CardUserNotStoredTenants, {}},
     };
 }
 

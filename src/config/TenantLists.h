@@ -71,6 +71,12 @@ inline constexpr const char *TemplateReducedColumnTenants = "TemplateReducedColu
 inline constexpr const char *UploadIwm = "UploadIWMTenants";
 //! Tenants with their own cash rounding and refund rules (none shipped: no code is known).
 inline constexpr const char *SpecialRoundingTenants = "SpecialRoundingTenants";
+//! Tenants whose settlement is never refused for the number of orders in an old shift.
+inline constexpr const char *ShiftOrderLimitExemptTenants = "ShiftOrderLimitExemptTenants";
+//! Tenants whose orders may carry at most one change-wallet payment.
+inline constexpr const char *SingleChangeWalletTenants = "SingleChangeWalletTenants";
+//! Tenants whose orders are stored without the member's name.
+inline constexpr const char *CardUserNotStoredTenants = "CardUserNotStoredTenants";
 } // namespace tenantlist
 
 class TTenantLists

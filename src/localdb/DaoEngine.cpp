@@ -4,6 +4,7 @@
 #include "core/Gbk.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/FailureDump.h"
+#include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TROClassInfo.h"
 #include "model/runtime/TROComplexType.h"
 #include "model/state.h"
@@ -64,6 +65,8 @@ bool Fits(TParamKind kind, TFieldKind field)
         return field == TFieldKind::DateTime;
     case TParamKind::State:
         return false; // checked by IsStateField
+    case TParamKind::Binary:
+        return field == TFieldKind::Binary;
     }
     return false;
 }
@@ -112,7 +115,7 @@ std::string BlobText(soci::blob &blob)
 void PrepareSlot(TSlot &slot, TParamKind kind, soci::session &session)
 {
     slot.Kind = kind;
-    if (kind == TParamKind::Memo)
+    if (kind == TParamKind::Memo || kind == TParamKind::Binary)
         slot.Blob = std::make_unique<soci::blob>(session);
 }
 
@@ -141,6 +144,8 @@ void ExchangeUse(soci::statement &st, TSlot &slot, const std::string &name)
         break;
     case TParamKind::State:
         throw core::Exception("A state is bound as its two columns");
+    case TParamKind::Binary:
+        throw core::Exception("A binary column is read only");
     }
 }
 
@@ -169,6 +174,9 @@ void ExchangeInto(soci::statement &st, TSlot &slot)
         break;
     case TParamKind::State:
         throw core::Exception("A state is read as its two columns");
+    case TParamKind::Binary:
+        st.exchange(soci::into(*slot.Blob, slot.Ind));
+        break;
     }
 }
 
@@ -233,7 +241,8 @@ void SetSlotValue(TSlot &slot, const TSqlValue &value, bool trim)
             throw core::Exception("A date parameter needs a date");
         break;
     case TParamKind::State:
-        throw core::Exception("A state is no parameter value");
+    case TParamKind::Binary:
+        throw core::Exception("A state or binary column is no parameter value");
     }
 }
 
@@ -354,7 +363,7 @@ TDaoTable::TDaoTable(std::string table,
     for (const TColumn &c : m_columns) {
         if (c.Has(col::Key))
             keys.push_back(c.Name);
-        if (!c.Has(col::NotWritten)) {
+        if (!c.Has(col::NotWritten) && c.Kind != TParamKind::Binary) {
             if (!c.Has(col::NotInserted))
                 inserted.push_back(c.Name);
             if (!c.Has(col::Key) && !c.Has(col::NotUpdated))
@@ -568,6 +577,7 @@ std::string SlotLiteral(TSlot &slot)
         return text;
     }
     case TParamKind::State:
+    case TParamKind::Binary:
         break;
     }
     return "NULL";
@@ -621,6 +631,11 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
         break;
     case TFieldKind::DateTime:
         *static_cast<core::TDateTime *>(p) = isNull ? core::TDateTime() : FromTm(slot.Time);
+        break;
+    case TFieldKind::Binary:
+        // the field's slot owns the stream; a NULL leaves it absent (empty when asked for)
+        *static_cast<std::unique_ptr<model::TROBinaryMemoryStream> *>(p) =
+            isNull ? nullptr : std::make_unique<model::TROBinaryMemoryStream>(BlobText(*slot.Blob));
         break;
     default:
         break;

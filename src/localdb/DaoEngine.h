@@ -52,6 +52,9 @@ enum class TParamKind {
     //! A TState field held in two columns, `<Column>_state_code` (its Code, an integer) and
     //! `<Column>_state_name` (its Name, trimmed text); the column map names the prefix only.
     State,
+    //! BLOB read into a Binary field's stream (a NULL leaves the stream absent); the column
+    //! is read only: the map marks it col::NotWritten.
+    Binary,
 };
 
 //! Per-column rules (combine with |).

@@ -2,9 +2,78 @@
 
 #include "localdb/AutoCommit.h"
 
+#include "core/Exception.h"
+
+#include <ibase.h>
+#include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
 
+#include <cstdint>
+#include <string>
+
 namespace localdb {
+
+namespace {
+
+std::string StatusText(const ISC_STATUS *status)
+{
+    std::string text;
+    char buffer[512];
+    const ISC_STATUS *cursor = status;
+    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
+        if (!text.empty())
+            text += ' ';
+        text += buffer;
+    }
+    return text;
+}
+
+// The backend keeps its transaction handle private and exports no member functions, so the
+// handle is reached through the one legal way to name a private member: an explicit
+// instantiation that hands out its pointer-to-member.
+struct TTransactionHandleTag
+{
+    using type = isc_tr_handle soci::firebird_session_backend::*;
+    friend type HandleMember(TTransactionHandleTag);
+};
+template <class Tag, typename Tag::type Member>
+struct TExposeMember
+{
+    friend typename Tag::type HandleMember(Tag) { return Member; }
+};
+template struct TExposeMember<TTransactionHandleTag, &soci::firebird_session_backend::trhp_>;
+
+//! Replaces the session's fresh transaction with a read-committed one whose statements wait
+//! for a held row at most `seconds` (the backend starts its transactions with the engine's
+//! defaults and takes no parameters for them).
+void BeginWithLockWait(soci::session &session, int seconds)
+{
+    soci::details::session_backend *base = session.get_backend();
+    if (!base || base->get_backend_name() != "firebird")
+        return;
+    auto *backend = static_cast<soci::firebird_session_backend *>(base);
+    isc_tr_handle *handle = &(backend->*HandleMember(TTransactionHandleTag{}));
+    ISC_STATUS_ARRAY status;
+    if (*handle && isc_commit_transaction(status, handle))
+        throw core::Exception(StatusText(status));
+    const auto wait = static_cast<std::uint32_t>(seconds);
+    const char tpb[] = {isc_tpb_version3,
+                        isc_tpb_write,
+                        isc_tpb_read_committed,
+                        isc_tpb_rec_version,
+                        isc_tpb_wait,
+                        isc_tpb_lock_timeout,
+                        4,
+                        static_cast<char>(wait & 0xff),
+                        static_cast<char>((wait >> 8) & 0xff),
+                        static_cast<char>((wait >> 16) & 0xff),
+                        static_cast<char>((wait >> 24) & 0xff)};
+    if (isc_start_transaction(
+            status, handle, 1, &backend->dbhp_, static_cast<unsigned short>(sizeof tpb), tpb))
+        throw core::Exception(StatusText(status));
+}
+
+} // namespace
 
 TLocalTransaction::TLocalTransaction(soci::session &session, TTransactionDesc desc)
     : m_session(session)
@@ -16,6 +85,8 @@ TLocalTransaction::TLocalTransaction(soci::session &session, TTransactionDesc de
         // this transaction starts with a fresh view and covers only its own work.
         m_session.commit();
         m_session.begin();
+        if (m_desc.LockWaitSeconds > 0)
+            BeginWithLockWait(m_session, m_desc.LockWaitSeconds);
     }
     detail::EnterExplicitTransaction(m_session);
 }

@@ -55,6 +55,10 @@ struct TTransactionDesc
     int GlobalID = 0;
     TIsolation IsolationLevel = TIsolation::ReadCommitted;
     int CustomIsolation = 0;
+    //! Seconds a statement waits for a row another transaction holds before it fails; 0 keeps
+    //! the session's own transaction (which waits without limit). With a wait the transaction
+    //! reads committed rows, so that it goes on with a row once its holder commits.
+    int LockWaitSeconds = 0;
 };
 
 //! Sets the administrator password on the database. The embedded engine checks no password,

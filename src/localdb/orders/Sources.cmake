@@ -1,9 +1,13 @@
-# The order-side tables: order lines with their kit lines, payments and temporary payments,
-# anti-settlement records, and the document numbering they share.
+# The order-side tables: orders, client accounts, order lines with their kit lines, payments and
+# temporary payments, anti-settlement records, the document numbering they share, and the local
+# order service.
 list(APPEND LOCALDB_PART_SOURCES
   orders/OrdersCommon.cpp orders/OrdersCommon.h
   orders/PosOrderKitDetailFBDao.cpp orders/PosOrderKitDetailFBDao.h
   orders/PosOrderDetailFBDao.cpp orders/PosOrderDetailFBDao.h
   orders/PaymentFBDao.cpp orders/PaymentFBDao.h
   orders/InvoiceChangeFBDao.cpp orders/InvoiceChangeFBDao.h
+  orders/PosClientFBDao.cpp orders/PosClientFBDao.h
+  orders/PosOrderFBDao.cpp orders/PosOrderFBDao.h
+  orders/PosOrderServiceSettings.cpp orders/PosOrderServiceSettings.h
 )

@@ -97,7 +97,8 @@ void Bind(soci::statement &st, TBindings &b, const TSqlParam &p)
         break;
     }
     case TParamKind::State:
-        throw core::Exception("A state is no parameter value");
+    case TParamKind::Binary:
+        throw core::Exception("A state or binary column is no parameter value");
     }
 }
 

@@ -35,6 +35,8 @@ struct TRetailState
     core::TDateTime PosAccessTokenCreate;
     //! Practice mode: shifts are never marked as needing a hand-over.
     bool PracticeMode = false;
+    //! The tenant under which the order service stores practice orders (at branch 99).
+    std::string PracticeTenantCode;
     //! The clock of shift times and "today"; the system clock when null.
     std::shared_ptr<const core::IClock> Clock;
 };

@@ -1,0 +1,456 @@
+#include "localdb/orders/PosOrderFBDao.h"
+
+#include "core/Logging.h"
+#include "localdb/FieldList.h"
+#include "localdb/PKFBGenerator.h"
+#include "localdb/items/ItemsCommon.h"
+#include "localdb/orders/PosClientFBDao.h"
+#include "localdb/retail/RetailCommon.h"
+#include "model/state.h"
+
+#include <soci/soci.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <string_view>
+
+namespace localdb {
+
+namespace {
+
+using items::OrderReadStep;
+
+constexpr const char *kShiftWhere = "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM "
+                                    "AND SHIFT_TABLE_BIZDAY = :SHIFT_TABLE_BIZDAY "
+                                    "AND SHIFT_TABLE_NUM = :SHIFT_TABLE_NUM";
+
+//! Book and branch, the book bound as given (the order queries bind their texts untrimmed).
+std::vector<TSqlParam> BranchParams(const std::string &book, int branchNum)
+{
+    return {TextParam("SYSTEM_BOOK_CODE", book, false), IntegerParam("BRANCH_NUM", branchNum)};
+}
+
+std::vector<TSqlParam>
+ShiftParams(const std::string &book, int branchNum, const std::string &bizday, int shiftTableNum)
+{
+    std::vector<TSqlParam> params = BranchParams(book, branchNum);
+    params.push_back(TextParam("SHIFT_TABLE_BIZDAY", bizday, false));
+    params.push_back(IntegerParam("SHIFT_TABLE_NUM", shiftTableNum));
+    return params;
+}
+
+//! Inserts an order under a day number of its book, branch and business day: an empty number
+//! is drawn first, a taken one drawn again (six times at most, then the clash is raised).
+void InsertOrderNumbered(soci::session &session, model::TPosOrder &order, const std::function<void()> &insert)
+{
+    auto draw = [&] {
+        order.OrderNo = TPKFBGenerator::NextBizdayNo(
+            session, "POS_ORDER", order.SystemBookCode, order.BranchNum, order.ShiftTableBizDay);
+    };
+    if (TrimBlanks(order.OrderNo).empty())
+        draw();
+    for (int renumbered = 0;; ++renumbered) {
+        try {
+            insert();
+            return;
+        } catch (const std::exception &e) {
+            if (renumbered >= 6 || std::string_view(e.what()).find("\"PK_POS_ORDER\"") == std::string_view::npos)
+                throw;
+        }
+        draw();
+    }
+}
+
+} // namespace
+
+const TDaoTable &TPosOrderFBDao::Table()
+{
+    using K = TParamKind;
+    constexpr unsigned Raw = col::NoTrimWrite;
+    static const TDaoTable table(
+        "pos_order",
+        model::TPosOrder::kClassInfo,
+        {
+            {"order_no", "OrderNo", K::String, col::Key},
+            {"layaway_order_no", "LayawayOrderNo", K::String, Raw},
+            {"client_fid", "ClientFid", K::String, Raw},
+            {"storehouse_num", "StorehouseNum", K::Integer},
+            {"system_book_code", "SystemBookCode", K::String},
+            {"branch_num", "BranchNum", K::Integer},
+            {"shift_table_num", "ShiftTableNum", K::Integer},
+            {"shift_table_bizday", "ShiftTableBizDay", K::String},
+            {"order_date", "OrderDate", K::DateTime},
+            {"order_sold_by", "OrderSoldBy", K::String},
+            {"employee_num", "EmployeeNum", K::Integer},
+            {"order_operator", "OrderOperator", K::String},
+            {"order_operate_time", "OrderOperateTime", K::DateTime},
+            {"order_flag", "OrderFlag", K::Boolean},
+            {"order_printed_num", "OrderPrintedNum", K::String},
+            {"order_card_user", "OrderCardUser", K::String},
+            {"order_card_type_desc", "OrderCardTypeDesc", K::String},
+            {"order_discount_money", "OrderDiscountMoney", K::Bcd},
+            {"order_commission", "OrderCommission", K::Bcd},
+            {"order_total_money", "OrderTotalMoney", K::Bcd},
+            {"order_payment_money", "OrderPaymentMoney", K::Bcd},
+            {"order_round", "OrderRound", K::Bcd},
+            {"order_balance", "OrderBalance", K::Bcd},
+            {"order_total_invoice", "OrderTotalInvoice", K::Bcd},
+            {"order_change", "OrderChange", K::Bcd},
+            {"order_time", "OrderTime", K::DateTime},
+            {"order_machine", "OrderMachine", K::String},
+            {"order_change_auditor", "OrderChangeAuditor", K::String},
+            {"order_change_time", "OrderChangeTime", K::DateTime, col::NullWhenZero},
+            // Insert binds the payee trimmed, Update as it is
+            {"order_payee", "OrderPayee", K::String, col::NotUpdated},
+            {"order_payee", "OrderPayee", K::String, Raw | col::NotInserted | col::NotRead},
+            {"order", "OrderState", K::State},
+            {"order_memo", "OrderMemo", K::String},
+            {"order_ref_billno", "OrderRefBillNo", K::String},
+            {"order_point", "OrderPoint", K::Bcd},
+            {"order_gross_profit", "OrderGrossProfit", K::Bcd},
+            {"order_mgr_discount_money", "OrderMgrDiscountMoney", K::Bcd},
+            {"order_coupon_total_money", "OrderCouponTotalMoney", K::Bcd},
+            {"order_coupon_payment_money", "OrderCouponPaymentMoney", K::Bcd},
+            {"order_synch_flag", "OrderSynchFlag", K::Boolean},
+            {"order_card_user_num", "OrderCardUserNum", K::Integer},
+            {"order_card_type", "OrderCardType", K::Integer},
+            {"order_source", "OrderSource", K::String, Raw},
+            {"order_user_group", "OrderUserGroup", K::String, Raw},
+            {"order_card_phone", "OrderCardPhone", K::String, Raw},
+            {"order_external_no", "OrderExternalNo", K::String, Raw},
+            {"order_post_fee", "OrderPostFee", K::Bcd},
+            {"order_card_open_id", "OrderCardOpenId", K::String, Raw},
+            {"order_card_change", "OrderCardChange", K::Bcd},
+            {"card_change_balance", "CardChangeBalance", K::Bcd},
+            {"order_tax_money", "OrderTaxMoney", K::Bcd},
+            {"order_online_discount", "OrderOnlineDiscount", K::Bcd},
+            {"order_card_alipay_no", "OrderCardAlipayNo", K::String, Raw},
+            {"order_coupon_total_value", "OrderCouponTotalValue", K::Bcd},
+            {"order_pay_no", "OrderPayNo", K::String, Raw},
+            {"alipay_user_id", "AlipayUserId", K::String, Raw},
+            {"open_id", "OpenId", K::String, Raw},
+            {"customer_id", "CustomerId", K::String, Raw},
+            {"customer_discount", "CustomerDiscount", K::Bcd},
+            {"customer_level", "CustomerLevel", K::Int64},
+            {"input_card_type", "InputCardType", K::Integer},
+            {"order_member_discount", "OrderMemberDiscount", K::Bcd},
+            {"order_client_discount", "OrderClientDiscount", K::Bcd},
+            {"order_present_discount", "OrderPresentDiscount", K::Bcd},
+            {"manual_changed_money", "ManualChangedMoney", K::Bcd},
+            {"order_promotion_discount_money", "OrderPromotionDiscountMoney", K::Bcd},
+            {"transaction_no", "TransactionNo", K::String, Raw},
+            {"order_buyer_receive", "OrderBuyerReceive", K::Bcd},
+            {"coupon_sale_share_discount", "TotalCouponSaleShareDiscount", K::Bcd},
+            {"discount_code_discount", "DiscountCodeDiscount", K::Bcd},
+            {"customer_level_name", "CustomerLevelName", K::String, Raw},
+            {"customize_package_discount", "CustomizePackageDiscount", K::Bcd},
+            {"cancle_no_policy", "CancleNoPolcy", K::Boolean, col::NullKeepsField},
+            {"order_change_price_discount", "OrderChangePriceDiscount", K::Bcd},
+            {"order_sale_channel", "OrderSaleChannel", K::Integer},
+            {"order_sale_type", "OrderSaleType", K::Integer},
+            {"order_transaction_type", "OrderTransactionType", K::Integer},
+            {"order_policy_promition_money", "OrderPolicyPromotionMoney", K::Bcd},
+            {"order_evaluation_star_score", "OrderEvaluationStarScore", K::Integer},
+            {"order_evaluation_score", "OrderEvaluationScore", K::Integer},
+        });
+    return table;
+}
+
+// --- writes -------------------------------------------------------------------------------------
+
+void TPosOrderFBDao::BeforeWrite(model::TPosOrder &order, TWriteOp)
+{
+    // Insert and Update alike: an order without an external number gets one
+    if (order.OrderExternalNo.empty())
+        order.OrderExternalNo = TPKFBGenerator::NextExternalNo(order.ShiftTableBizDay, order.BranchNum);
+}
+
+model::TPosOrder &TPosOrderFBDao::Insert(model::TPosOrder &order)
+{
+    InsertOrderNumbered(Connection(), order, [&] {
+        BeforeWrite(order, TWriteOp::Insert);
+        Table().Save(Connection(), order);
+    });
+    WriteDetails(order, TWriteOp::Insert);
+    return order;
+}
+
+void TPosOrderFBDao::UpdateSynchFlag(const model::TPosOrder &order)
+{
+    retail::ExecuteSql(Connection(),
+                       "UPDATE pos_order SET   order_synch_flag = :order_synch_flag "
+                       "WHERE order_no = :order_no",
+                       {TSqlParam{"order_synch_flag", order.OrderSynchFlag, TParamKind::Boolean},
+                        TextParam("order_no", order.OrderNo)});
+}
+
+// --- single orders ------------------------------------------------------------------------------
+
+void TPosOrderFBDao::Complete(model::TPosOrder &)
+{
+    // the row mapper's markers: started, and past order_point
+    OrderReadStep() = 51;
+    OrderReadStep() = 52;
+}
+
+std::unique_ptr<model::TPosOrder> TPosOrderFBDao::ReadKey(const std::vector<TSqlValue> &key)
+{
+    OrderReadStep() = 1;
+    std::unique_ptr<model::TROComplexType> row = Table().Read(Connection(), key);
+    OrderReadStep() = 2;
+    std::unique_ptr<model::TPosOrder> order = Row(std::move(row));
+    if (order)
+        Assemble(*order, TLines::Cached);
+    return order;
+}
+
+std::unique_ptr<model::TPosOrder> TPosOrderFBDao::ReadUncached(const std::string &orderNo)
+{
+    OrderReadStep() = 1;
+    std::unique_ptr<model::TROComplexType> row = Table().Read(Connection(), {KeyValue(orderNo)});
+    OrderReadStep() = 2;
+    std::unique_ptr<model::TPosOrder> order = Row(std::move(row));
+    if (order)
+        Assemble(*order, TLines::Uncached);
+    return order;
+}
+
+std::unique_ptr<model::TPosOrder> TPosOrderFBDao::ReadState(const std::string &orderNo)
+{
+    OrderReadStep() = 1;
+    std::unique_ptr<model::TPosOrder> order;
+    ForEachRow(Connection(),
+               "SELECT order_no, order_state_code, order_state_name FROM pos_order "
+               "WHERE order_no = :order_no",
+               {TextParam("order_no", orderNo)},
+               [&](const soci::row &row) {
+                   if (order)
+                       return;
+                   const TFieldList fields(row);
+                   const TRowValues values(row, fields);
+                   order = std::make_unique<model::TPosOrder>();
+                   order->OrderNo = values.Text("order_no");
+                   model::TState *state = order->GetOrderState();
+                   state->Code = values.Integer("order_state_code");
+                   state->Name = values.Text("order_state_name");
+               });
+    OrderReadStep() = 2;
+    if (!order)
+        return nullptr;
+    OrderReadStep() = 3;
+    OrderReadStep() = 10;
+    AttachBriefLines(*order);
+    OrderReadStep() = 46;
+    return order;
+}
+
+void TPosOrderFBDao::Assemble(model::TPosOrder &order, TLines lines)
+{
+    OrderReadStep() = 3;
+    OrderReadStep() = 10;
+    AttachLines(order, lines == TLines::Cached);
+    OrderReadStep() = 20;
+    AttachInvoiceChanges(order);
+    OrderReadStep() = 30;
+    AttachPayments(order);
+    OrderReadStep() = 40;
+    if (!order.ClientFid.empty()) {
+        OrderReadStep() = 41;
+        order.SetPosClient(CoPosClientFBDao::Create(Connection(), DBType())->Read(order.ClientFid));
+        OrderReadStep() = 45;
+    }
+    OrderReadStep() = 46;
+}
+
+std::unique_ptr<model::TPosOrderArray> TPosOrderFBDao::FindAll()
+{
+    return FindOrders({}, {}, true);
+}
+
+std::unique_ptr<model::TPosOrder> TPosOrderFBDao::ReadByTransactionNo(const std::string &transactionNo)
+{
+    std::unique_ptr<model::TPosOrderArray> orders =
+        FindOrders("transaction_no = :transaction_no", {TextParam("transaction_no", transactionNo)}, false);
+    if (orders->Count() == 0)
+        return nullptr;
+    std::unique_ptr<model::TPosOrder> order = orders->ReleaseItem(0);
+    Assemble(*order, TLines::Cached);
+    return order;
+}
+
+std::unique_ptr<model::TPosOrderArray>
+TPosOrderFBDao::FindOrders(const std::string &where, const std::vector<TSqlParam> &params, bool whole)
+{
+    std::unique_ptr<model::TPosOrderArray> orders = Rows(Table().FindWhere(Connection(), where, params));
+    if (whole)
+        for (int i = 0; i < orders->Count(); ++i)
+            Assemble(*orders->GetItems(i), TLines::Cached);
+    return orders;
+}
+
+// --- the parts of a whole order -----------------------------------------------------------------
+
+void TPosOrderFBDao::AttachLines(model::TPosOrder &, bool)
+{
+}
+
+void TPosOrderFBDao::AttachBriefLines(model::TPosOrder &)
+{
+}
+
+void TPosOrderFBDao::AttachInvoiceChanges(model::TPosOrder &)
+{
+}
+
+void TPosOrderFBDao::AttachPayments(model::TPosOrder &)
+{
+}
+
+// --- queries ------------------------------------------------------------------------------------
+
+std::unique_ptr<model::TPosOrderArray> TPosOrderFBDao::FindUnpaid(const std::string &book,
+                                                                  int branchNum,
+                                                                  bool withDetails,
+                                                                  int,
+                                                                  const std::string &)
+{
+    return FindOrders("SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM "
+                      "AND ORDER_STATE_CODE = 1 ORDER BY ORDER_NO",
+                      BranchParams(book, branchNum),
+                      withDetails);
+}
+
+std::unique_ptr<model::TClientItemHistoryArray>
+TPosOrderFBDao::FindClientItemHistory(const std::string &book,
+                                      int branchNum,
+                                      const std::string &clientFid,
+                                      int itemNum)
+{
+    auto history = std::make_unique<model::TClientItemHistoryArray>();
+    std::vector<TSqlParam> params = BranchParams(book, branchNum);
+    params.push_back(TextParam("CLIENT_FID", clientFid, false));
+    params.push_back(IntegerParam("ITEM_NUM", itemNum));
+    TFieldList fields;
+    ForEachRow(Connection(),
+               "SELECT POS_ORDER_DETAIL.ORDER_DETAIL_PRICE, POS_ORDER.ORDER_TIME "
+               "FROM POS_ORDER_DETAIL INNER JOIN POS_ORDER "
+               "ON POS_ORDER_DETAIL.ORDER_NO = POS_ORDER.ORDER_NO "
+               "WHERE POS_ORDER.SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE "
+               "AND POS_ORDER.BRANCH_NUM = :BRANCH_NUM AND POS_ORDER.CLIENT_FID = :CLIENT_FID "
+               "AND POS_ORDER_DETAIL.ITEM_NUM = :ITEM_NUM "
+               "AND POS_ORDER.ORDER_STATE_CODE IN (5, 7) ORDER BY POS_ORDER.ORDER_TIME",
+               params,
+               [&](const soci::row &row) {
+                   if (fields.Count() == 0)
+                       fields.LoadFields(row);
+                   const TRowValues values(row, fields);
+                   model::TClientItemHistory *entry = history->Add();
+                   entry->OrderDetailPrice = values.Number("ORDER_DETAIL_PRICE");
+                   entry->OrderTime = values.DateTime("ORDER_TIME");
+               });
+    return history;
+}
+
+std::unique_ptr<model::TPosOrderArray> TPosOrderFBDao::FindByClient(const std::string &book,
+                                                                    const std::string &clientFid)
+{
+    return FindOrders("SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND CLIENT_FID = :CLIENT_FID ORDER BY ORDER_NO",
+                      {TextParam("SYSTEM_BOOK_CODE", book, false), TextParam("CLIENT_FID", clientFid, false)},
+                      true);
+}
+
+core::TDateTime TPosOrderFBDao::FindFirstSettledOperateTime(const std::string &book, int branchNum)
+{
+    return retail::QueryTime(Connection(),
+                             "SELECT MIN(ORDER_OPERATE_TIME) AS LOG_DATE FROM POS_ORDER "
+                             "WHERE SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM "
+                             "AND ORDER_STATE_CODE IN (5, 7)",
+                             BranchParams(book, branchNum));
+}
+
+bool TPosOrderFBDao::CountAbove0(const std::string &where, const std::vector<TSqlParam> &params)
+{
+    return Table().CountWhere(Connection(), where, params) > 0;
+}
+
+bool TPosOrderFBDao::ExistsSettledByShiftTable(const std::string &book,
+                                               int branchNum,
+                                               const std::string &bizday,
+                                               int shiftTableNum)
+{
+    return CountAbove0(std::string(kShiftWhere) + " AND ORDER_STATE_CODE = 5",
+                       ShiftParams(book, branchNum, bizday, shiftTableNum));
+}
+
+int TPosOrderFBDao::CountByShiftTable(const std::string &book,
+                                      int branchNum,
+                                      const std::string &bizday,
+                                      int shiftTableNum)
+{
+    return static_cast<int>(
+        Table().CountWhere(Connection(), kShiftWhere, ShiftParams(book, branchNum, bizday, shiftTableNum)));
+}
+
+std::unique_ptr<model::TPosOrderArray> TPosOrderFBDao::FindByExternalNo(const std::string &book,
+                                                                        int branchNum,
+                                                                        const std::string &externalNo)
+{
+    std::string upper = externalNo;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) {
+        return static_cast<char>(std::toupper(c));
+    });
+    std::vector<TSqlParam> params = BranchParams(book, branchNum);
+    params.push_back(TextParam("ORDER_EXTERNAL_NO", upper, false));
+    return FindOrders("SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM "
+                      "AND ORDER_EXTERNAL_NO = :ORDER_EXTERNAL_NO ORDER BY ORDER_NO",
+                      params,
+                      true);
+}
+
+bool TPosOrderFBDao::ExistsSettledByRefBill(const std::string &book,
+                                            int branchNum,
+                                            const std::string &refBillNo)
+{
+    std::vector<TSqlParam> params = BranchParams(book, branchNum);
+    params.push_back(TextParam("ORDER_REF_BILLNO", refBillNo, false));
+    return CountAbove0("SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM "
+                       "AND ORDER_REF_BILLNO = :ORDER_REF_BILLNO AND ORDER_STATE_CODE = 5",
+                       params);
+}
+
+bool TPosOrderFBDao::ExistsMadeByRefBill(const std::string &book,
+                                         int branchNum,
+                                         const std::string &refBillNo)
+{
+    std::vector<TSqlParam> params = BranchParams(book, branchNum);
+    params.push_back(TextParam("ORDER_REF_BILLNO", refBillNo, false));
+    return CountAbove0("SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM "
+                       "AND ORDER_REF_BILLNO = :ORDER_REF_BILLNO AND ORDER_STATE_CODE = 1",
+                       params);
+}
+
+std::unique_ptr<model::TPosOrderArray>
+TPosOrderFBDao::FindUnpaidWithTempPaymentByShiftTable(const std::string &book,
+                                                      int branchNum,
+                                                      const std::string &bizday,
+                                                      int shiftTableNum)
+{
+    return FindOrders(std::string(kShiftWhere)
+                          + " AND ORDER_STATE_CODE IN (1, 17) AND ORDER_NO IN "
+                            "(SELECT TEMP_PAYMENT.ORDER_NO FROM TEMP_PAYMENT) ORDER BY ORDER_NO",
+                      ShiftParams(book, branchNum, bizday, shiftTableNum),
+                      true);
+}
+
+std::unique_ptr<model::TPosOrderArray> TPosOrderFBDao::FindUnpaidByShiftTable(const std::string &book,
+                                                                              int branchNum,
+                                                                              const std::string &bizday,
+                                                                              int shiftTableNum)
+{
+    return FindOrders(std::string(kShiftWhere) + " AND ORDER_STATE_CODE IN (1, 17) ORDER BY ORDER_NO",
+                      ShiftParams(book, branchNum, bizday, shiftTableNum),
+                      true);
+}
+
+} // namespace localdb
