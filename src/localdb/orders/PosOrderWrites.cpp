@@ -5,6 +5,7 @@
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/orders/OrderServiceKit.h"
 
+#include "core/Codec.h"
 #include "core/ErrorTexts.h"
 #include "core/Gbk.h"
 #include "localdb/orders/PaymentFBDao.h"
