@@ -95,7 +95,7 @@ struct TBizdayKeyColumn
 //! The document tables and number columns for which `GenerateBizdayKey` hands
 //! out numbers. The local order service accepts no other pair: the names end
 //! up in the statement that reads the last number.
-inline constexpr std::array<TBizdayKeyColumn, 8> kBizdayKeyColumns = {{
+inline constexpr std::array<TBizdayKeyColumn, 9> kBizdayKeyColumns = {{
     {"PRE_POS_ORDER", "ORDER_NO"},
     {"CARD_DEPOSIT", "DEPOSIT_FID"},
     {"CARD_CONSUME", "CONSUME_FID"},
@@ -104,6 +104,7 @@ inline constexpr std::array<TBizdayKeyColumn, 8> kBizdayKeyColumns = {{
     {"RELAT_CARD", "RELAT_CARD_FID"},
     {"OTHER_INOUT", "OTHER_INOUT_BILL_NO"},
     {"VIP_CARD_USER_LOG", "VIP_CARD_USER_LOG_FID"},
+    {"CUST_COUPON_DEPOSIT", "DEPOSIT_ID"},
 }};
 
 //! True for one of the pairs above, compared exactly.

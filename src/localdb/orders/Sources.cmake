@@ -1,6 +1,6 @@
 # The order-side tables: orders, client accounts, order lines with their kit lines, payments and
 # temporary payments, anti-settlement records, the document numbering they share, and the local
-# order service.
+# order service, with the order XML and the order calculation's line port.
 list(APPEND LOCALDB_PART_SOURCES
   orders/OrdersCommon.cpp orders/OrdersCommon.h
   orders/PosOrderKitDetailFBDao.cpp orders/PosOrderKitDetailFBDao.h
@@ -10,4 +10,6 @@ list(APPEND LOCALDB_PART_SOURCES
   orders/PosClientFBDao.cpp orders/PosClientFBDao.h
   orders/PosOrderFBDao.cpp orders/PosOrderFBDao.h
   orders/PosOrderServiceSettings.cpp orders/PosOrderServiceSettings.h
+  orders/OrderXml.cpp orders/OrderXml.h
+  orders/OrderLineRecalc.cpp orders/OrderLineRecalc.h
 )

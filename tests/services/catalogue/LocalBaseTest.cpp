@@ -118,7 +118,7 @@ TEST(LocalRefusalBases, TheCatalogueNamesTheClassWhoseTextTheBaseRaises)
               std::string(s->LocalClass) + services::kNotImplementedSuffix);
 }
 
-TEST(LocalServiceTexts, BizdayKeysAcceptOnlyTheEightDocumentColumns)
+TEST(LocalServiceTexts, BizdayKeysAcceptOnlyTheDocumentColumns)
 {
     const std::pair<const char *, const char *> accepted[] = {
         {"PRE_POS_ORDER", "ORDER_NO"},
@@ -129,6 +129,7 @@ TEST(LocalServiceTexts, BizdayKeysAcceptOnlyTheEightDocumentColumns)
         {"RELAT_CARD", "RELAT_CARD_FID"},
         {"OTHER_INOUT", "OTHER_INOUT_BILL_NO"},
         {"VIP_CARD_USER_LOG", "VIP_CARD_USER_LOG_FID"},
+        {"CUST_COUPON_DEPOSIT", "DEPOSIT_ID"},
     };
     for (const auto &[table, column] : accepted)
         EXPECT_TRUE(services::IsBizdayKeyColumn(table, column)) << table;
