@@ -12,4 +12,5 @@ list(APPEND LOCALDB_PART_SOURCES
   items/PosItemFBDao.cpp items/PosItemFBDao.h
   items/ItemDownload.cpp items/ItemDownload.h
   items/LocalPOSItemService.cpp items/LocalPOSItemService.h
+  items/LocalPOSItemCategoryService.cpp items/LocalPOSItemCategoryService.h
 )
