@@ -7,6 +7,7 @@
 #include "core/Version.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/LocalPOSItemService.h"
+#include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/promotions/LocalPolicyPromotionService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "model/ModelRegistration.h"
@@ -72,9 +73,11 @@ public:
         localdb::RegisterLocalItemServices();
         localdb::RegisterLocalStoreMatrixServices();
         localdb::RegisterLocalPromotionServices();
+        localdb::RegisterLocalOrderServices();
     }
     ~ModuleRegistration()
     {
+        localdb::UnregisterLocalOrderServices();
         localdb::UnregisterLocalItemServices();
         localdb::UnregisterLocalDbServices();
         services::UnregisterServiceProxies();

@@ -1,6 +1,7 @@
 // The order table on a real database: numbering with the clash retry, the column rules, the
 // whole-order read with its client, deleting, and the single-statement queries.
 #include "SaleOrderFixture.h"
+#include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosClientFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
 
@@ -193,6 +194,13 @@ TEST_F(OrderTableTest, ClientIsAttachedWhenStoredAndDeleteKeepsAntiSettlementRec
     dao->Insert(*plain);
     EXPECT_EQ(dao->Read(plain->OrderNo)->ClientFid, "");
     EXPECT_EQ(dao->Read(plain->OrderNo)->LayawayOrderNo, "");
+    // ... and are stored NULL, blank or not
+    auto blank = MakeOrder();
+    blank->ClientFid = "  ";
+    blank->LayawayOrderNo = " ";
+    dao->Insert(*blank);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE client_fid IS NULL AND layaway_order_no IS NULL"), 2);
+    dao->Delete(*blank);
 
     // Delete takes the lines and payments by their keys and leaves anti-settlement records
     StoreLine(plain->OrderNo, 1, 100, 3);
@@ -200,6 +208,40 @@ TEST_F(OrderTableTest, ClientIsAttachedWhenStoredAndDeleteKeepsAntiSettlementRec
          "shift_table_num, shift_table_bizday, invoice_change_content, invoice_change_date, "
          "invoice_change_auditor, invoice_change_machine) VALUES ('IC1', '"
          + plain->OrderNo + "', '1001', 7, 1, '20240301', '<xml/>', '2024-03-01 10:00:00', '张三', 'POS1')");
+    model::TPayment payment;
+    payment.SystemBookCode = "1001";
+    payment.BranchNum = 7;
+    payment.ShiftTableNum = 1;
+    payment.ShiftTableBizday = "20240301";
+    payment.OrderNo = plain->OrderNo;
+    payment.PaymentTime = At("2024-03-01 10:05:00");
+    payment.PaymentPayBy = "现金";
+    payment.PaymentMoney = 3;
+    payment.PaymentMachine = "POS1";
+    localdb::CoPaymentFBDao::Create(Session(), "Firebird")->Insert(payment);
+
+    // a whole order comes with its lines, anti-settlement records and payments; its state alone
+    // with its lines only
+    std::vector<std::unique_ptr<model::TPosOrder>> wholes;
+    wholes.push_back(dao->Read(plain->OrderNo));
+    wholes.push_back(dao->ReadUncached(plain->OrderNo));
+    for (const auto &whole : wholes) {
+        ASSERT_NE(whole->PeekPosOrderDetailArray(), nullptr);
+        ASSERT_EQ(whole->PeekPosOrderDetailArray()->Count(), 1);
+        EXPECT_EQ(whole->PeekPosOrderDetailArray()->GetItems(0)->ItemNum, 100);
+        ASSERT_NE(whole->PeekInvoiceChangeArray(), nullptr);
+        ASSERT_EQ(whole->PeekInvoiceChangeArray()->Count(), 1);
+        EXPECT_EQ(whole->PeekInvoiceChangeArray()->GetItems(0)->InvoiceChangeNo, "IC1");
+        ASSERT_NE(whole->PeekPaymentArray(), nullptr);
+        ASSERT_EQ(whole->PeekPaymentArray()->Count(), 1);
+        EXPECT_EQ(whole->PeekPaymentArray()->GetItems(0)->PaymentNo, payment.PaymentNo);
+    }
+    auto state = dao->ReadState(plain->OrderNo);
+    ASSERT_NE(state->PeekPosOrderDetailArray(), nullptr);
+    EXPECT_EQ(state->PeekPosOrderDetailArray()->Count(), 1);
+    EXPECT_EQ(state->PeekPaymentArray(), nullptr);
+    EXPECT_EQ(state->PeekInvoiceChangeArray(), nullptr);
+
     dao->Delete(*plain);
     EXPECT_FALSE(dao->Exists(plain->OrderNo));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order_detail"), 0);

@@ -9,6 +9,7 @@
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/orders/PaymentFBDao.h"
+#include "localdb/orders/PosOrderDetailFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
 #include "localdb/retail/LocalLoginService.h"
 #include "localdb/retail/ShiftTableFBDao.h"
@@ -35,7 +36,7 @@ protected:
         services::SetHost(&host);
         // items 100 (graded: 31 holds 2.5 base units, 32 a rate too small to count) and 200,
         // 300 (no stock row); stock rows 1 and 2 numbered by position, as the download does
-        auto graded = itemstest::MakeItem(100, 1, "散称米");
+        auto graded = itemstest::MakeItem(100, 10, "散称米");
         auto big = itemstest::MakeGrade(31, 100, "袋");
         big->ItemGradeRate = 2.5;
         graded->GetPosItemGradeList()->Add(std::move(big));
@@ -54,7 +55,7 @@ protected:
         Exec("INSERT INTO inventory (storehouse_num, inventory_num, item_num, inventory_amount) VALUES (1, 2, 200, 40)");
 
         model::TShiftTable given;
-        given.SystemBookCode = "1001";
+        given.BookCode = "1001";
         given.BranchNum = 7;
         given.ShiftTableBizday = "20240301";
         given.ShiftTableBizDate = At("2024-03-01");
@@ -308,9 +309,9 @@ TEST_F(SettlementTest, TheShiftLimitAndTheChangeWalletRuleFollowTheTenantLists)
     AddPayment(*today, "现金", 50);
     EXPECT_NO_THROW(DoPayment(*today)); // today's shift is never counted
 
-    localdb::orders::TPosOrderServiceSettings settings;
-    settings.TenantLists.Set(config::tenantlist::ShiftOrderLimitExemptTenants, {"1001"});
-    localdb::orders::ConfigurePosOrderService(settings);
+    localdb::orders::TPosOrderServiceSettings exempt;
+    exempt.TenantLists.Set(config::tenantlist::ShiftOrderLimitExemptTenants, {"1001"});
+    localdb::orders::ConfigurePosOrderService(exempt);
     crowded->OrderNo.clear();
     EXPECT_NO_THROW(DoPayment(*crowded));
 
@@ -322,8 +323,8 @@ TEST_F(SettlementTest, TheShiftLimitAndTheChangeWalletRuleFollowTheTenantLists)
         return order;
     };
     EXPECT_NO_THROW(DoPayment(*wallets()));
-    settings.TenantLists.Set(config::tenantlist::SingleChangeWalletTenants, {"1001"});
-    localdb::orders::ConfigurePosOrderService(settings);
+    exempt.TenantLists.Set(config::tenantlist::SingleChangeWalletTenants, {"1001"});
+    localdb::orders::ConfigurePosOrderService(exempt);
     try {
         DoPayment(*wallets());
         FAIL() << "two change-wallet payments were taken";
@@ -332,8 +333,8 @@ TEST_F(SettlementTest, TheShiftLimitAndTheChangeWalletRuleFollowTheTenantLists)
     }
 
     // the member's name is left out for the listed tenants
-    settings.TenantLists.Set(config::tenantlist::CardUserNotStoredTenants, {"1001"});
-    localdb::orders::ConfigurePosOrderService(settings);
+    exempt.TenantLists.Set(config::tenantlist::CardUserNotStoredTenants, {"1001"});
+    localdb::orders::ConfigurePosOrderService(exempt);
     auto member = Sale();
     member->OrderCardUser = "会员甲";
     AddPayment(*member, "现金", 50);

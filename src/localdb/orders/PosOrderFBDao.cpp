@@ -4,7 +4,11 @@
 #include "localdb/FieldList.h"
 #include "localdb/PKFBGenerator.h"
 #include "localdb/items/ItemsCommon.h"
+#include "localdb/orders/InvoiceChangeFBDao.h"
+#include "localdb/orders/OrdersCommon.h"
+#include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosClientFBDao.h"
+#include "localdb/orders/PosOrderDetailFBDao.h"
 #include "localdb/retail/RetailCommon.h"
 #include "model/state.h"
 
@@ -12,7 +16,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <string_view>
 
 namespace localdb {
@@ -40,28 +43,6 @@ ShiftParams(const std::string &book, int branchNum, const std::string &bizday, i
     return params;
 }
 
-//! Inserts an order under a day number of its book, branch and business day: an empty number
-//! is drawn first, a taken one drawn again (six times at most, then the clash is raised).
-void InsertOrderNumbered(soci::session &session, model::TPosOrder &order, const std::function<void()> &insert)
-{
-    auto draw = [&] {
-        order.OrderNo = TPKFBGenerator::NextBizdayNo(
-            session, "POS_ORDER", order.SystemBookCode, order.BranchNum, order.ShiftTableBizDay);
-    };
-    if (TrimBlanks(order.OrderNo).empty())
-        draw();
-    for (int renumbered = 0;; ++renumbered) {
-        try {
-            insert();
-            return;
-        } catch (const std::exception &e) {
-            if (renumbered >= 6 || std::string_view(e.what()).find("\"PK_POS_ORDER\"") == std::string_view::npos)
-                throw;
-        }
-        draw();
-    }
-}
-
 } // namespace
 
 const TDaoTable &TPosOrderFBDao::Table()
@@ -73,8 +54,8 @@ const TDaoTable &TPosOrderFBDao::Table()
         model::TPosOrder::kClassInfo,
         {
             {"order_no", "OrderNo", K::String, col::Key},
-            {"layaway_order_no", "LayawayOrderNo", K::String, Raw},
-            {"client_fid", "ClientFid", K::String, Raw},
+            {"layaway_order_no", "LayawayOrderNo", K::String, Raw | col::NullWhenBlank},
+            {"client_fid", "ClientFid", K::String, Raw | col::NullWhenBlank},
             {"storehouse_num", "StorehouseNum", K::Integer},
             {"system_book_code", "SystemBookCode", K::String},
             {"branch_num", "BranchNum", K::Integer},
@@ -168,10 +149,13 @@ void TPosOrderFBDao::BeforeWrite(model::TPosOrder &order, TWriteOp)
 
 model::TPosOrder &TPosOrderFBDao::Insert(model::TPosOrder &order)
 {
-    InsertOrderNumbered(Connection(), order, [&] {
-        BeforeWrite(order, TWriteOp::Insert);
-        Table().Save(Connection(), order);
-    });
+    orders::InsertNumbered(Connection(),
+                           order.OrderNo,
+                           {"POS_ORDER", "PK_POS_ORDER", order.SystemBookCode, order.BranchNum, order.ShiftTableBizDay},
+                           [&] {
+                               BeforeWrite(order, TWriteOp::Insert);
+                               Table().Save(Connection(), order);
+                           });
     WriteDetails(order, TWriteOp::Insert);
     return order;
 }
@@ -291,20 +275,30 @@ TPosOrderFBDao::FindOrders(const std::string &where, const std::vector<TSqlParam
 
 // --- the parts of a whole order -----------------------------------------------------------------
 
-void TPosOrderFBDao::AttachLines(model::TPosOrder &, bool)
+void TPosOrderFBDao::AttachLines(model::TPosOrder &order, bool cached)
 {
+    const std::string version = cached ? "" : "V2";
+    core::LogDebug("开始读取单据明细" + version + ":" + order.OrderNo);
+    std::shared_ptr<IPosOrderDetailFBDao> lines = CoPosOrderDetailFBDao::Create(Connection(), DBType());
+    order.SetPosOrderDetailArray(cached ? lines->FindByOrder(order) : lines->FindByOrderUncached(order));
+    core::LogDebug("完成读取单据明细" + version + ":" + order.OrderNo);
 }
 
-void TPosOrderFBDao::AttachBriefLines(model::TPosOrder &)
+void TPosOrderFBDao::AttachBriefLines(model::TPosOrder &order)
 {
+    core::LogDebug("开始读取单据明细V3:" + order.OrderNo);
+    order.SetPosOrderDetailArray(CoPosOrderDetailFBDao::Create(Connection(), DBType())->FindBriefByOrder(order));
+    core::LogDebug("完成读取单据明细V3:" + order.OrderNo);
 }
 
-void TPosOrderFBDao::AttachInvoiceChanges(model::TPosOrder &)
+void TPosOrderFBDao::AttachInvoiceChanges(model::TPosOrder &order)
 {
+    order.SetInvoiceChangeArray(CoInvoiceChangeFBDao::Create(Connection(), DBType())->FindByOrderNo(order.OrderNo));
 }
 
-void TPosOrderFBDao::AttachPayments(model::TPosOrder &)
+void TPosOrderFBDao::AttachPayments(model::TPosOrder &order)
 {
+    order.SetPaymentArray(CoPaymentFBDao::Create(Connection(), DBType())->FindByOrderNo(order.OrderNo));
 }
 
 // --- queries ------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@ list(APPEND LOCALDB_PART_SOURCES
   orders/PosClientFBDao.cpp orders/PosClientFBDao.h
   orders/PosOrderFBDao.cpp orders/PosOrderFBDao.h
   orders/PosOrderServiceSettings.cpp orders/PosOrderServiceSettings.h
+  orders/LocalPosOrderService.cpp orders/LocalPosOrderService.h
   orders/OrderXml.cpp orders/OrderXml.h
   orders/OrderLineRecalc.cpp orders/OrderLineRecalc.h
 )
