@@ -81,7 +81,7 @@ TEST_F(OrderLinesTest, KitLinesAreNumberedPerOrderLineAndKeepTheirColumnRules)
     EXPECT_EQ(kits->Read("A1", 1, 1)->OrderKitDetailProducingDate.Value(), 0);
     auto dated = kits->Read("A1", 2, 1);
     EXPECT_EQ(dated->OrderKitDetailProducingDate, At("2024-04-01"));
-    // the spec number is stored with its trailing blank and read without it
+    // SpecNum is stored with its trailing blank and read without it
     EXPECT_EQ(Scalar("SELECT CHAR_LENGTH(spec_num) FROM pos_order_kit_detail WHERE "
                      "order_detail_num = 2"),
               3);

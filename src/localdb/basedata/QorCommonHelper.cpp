@@ -1,5 +1,6 @@
 #include "localdb/basedata/QorCommonHelper.h"
 
+#include "core/AsciiText.h"
 #include "core/Codec.h"
 #include "core/Exception.h"
 #include "core/FormatFloat.h"
@@ -11,6 +12,15 @@
 #include <sstream>
 
 namespace localdb {
+
+bool ReadBooleanWord(const std::string &text)
+{
+    if (core::EqualsNoCase(text, "true"))
+        return true;
+    if (core::EqualsNoCase(text, "false"))
+        return false;
+    throw core::EConvertError("'" + text + "' is not a valid boolean value");
+}
 
 namespace {
 
@@ -32,14 +42,7 @@ bool B(const pugi::xml_node &node)
     std::int64_t number = 0;
     if (core::TryStrToInt64(text, number))
         return number != 0;
-    std::string lower = text;
-    for (char &c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "true")
-        return true;
-    if (lower == "false")
-        return false;
-    throw core::EConvertError("'" + text + "' is not a valid boolean value");
+    return ReadBooleanWord(text);
 }
 
 double F(const pugi::xml_node &node)

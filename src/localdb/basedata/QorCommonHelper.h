@@ -15,6 +15,10 @@
 
 namespace localdb {
 
+//! The word form of a Boolean element, after its number form did not parse: "True" or "False"
+//! in any case; any other text raises core::EConvertError.
+bool ReadBooleanWord(const std::string &text);
+
 class TAppUserHelper
 {
 public:

@@ -65,14 +65,7 @@ bool ReadBoolean(const std::string &text)
     double number = 0;
     if (core::TryStrToFloat(text, number))
         return number != 0;
-    std::string lower = text;
-    for (char &c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "true")
-        return true;
-    if (lower == "false")
-        return false;
-    throw core::EConvertError("'" + text + "' is not a valid boolean value");
+    return ReadBooleanWord(text);
 }
 
 // Exactly 17 characters are a date and time (the characters between the parts are not

@@ -67,7 +67,7 @@ public:
 //! 48 GBK bytes when longer than 50, serial number to 499 of 500, lot number and online unit
 //! to 49 of 50 (never inside a character); state code 0 written as 1 "销售"; producing date
 //! NULL when zero; coupon date always written, set to now on a "消费券" line that has none
-//! (the caller's record keeps it); action id, package bar, categories, spec number and
+//! (the caller's record keeps it); action id, package bar, categories, `SpecNum` and
 //! employee name untrimmed; the fixed-money flag never written. `Insert` numbers a line of
 //! number 0 one above the order's highest (the record keeps it) and then inserts its kit lines;
 //! `Update` deletes the stored kit lines, updates the row and inserts the record's kit lines;

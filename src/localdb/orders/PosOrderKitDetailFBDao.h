@@ -27,7 +27,7 @@ public:
 
 //! `Insert` numbers a kit line whose number is 0 one above the highest of its order line (1 for
 //! the first) and leaves the number in the record. A zero producing date is stored NULL; the
-//! spec number is written untrimmed (and read trimmed, as every text).
+//! `SpecNum` is written untrimmed (and read trimmed, as every text).
 class TPosOrderKitDetailFBDao final
     : public TTableObjectOf<IPosOrderKitDetailFBDao, TPosOrderKitDetailFBDao>
 {
