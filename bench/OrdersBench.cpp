@@ -5,7 +5,7 @@
 //   against a raw SELECT of the same line and kit rows plus a hash look-up of each item.
 // Both sides run in one open transaction, as a settlement does. The ratios are what to watch
 // (goal: within 2x).
-#include "BenchDatabase.h"
+#include "OrderBenchDatabase.h"
 #include "RawSoci.h"
 #include "core/TDateTime.h"
 #include "localdb/AutoCommit.h"
@@ -34,28 +34,7 @@ constexpr int kCachedItems = 30000;
 constexpr int kReadLines = 50;
 constexpr int kFirstItem = 100000;
 
-void Exec(soci::session &db, const std::string &sql)
-{
-    db << sql;
-    localdb::FinishAutoStatement(db, true);
-}
-
-std::unique_ptr<model::TPosItem> MakeItem(int num)
-{
-    auto item = std::make_unique<model::TPosItem>();
-    item->ItemNum = num;
-    item->SystemBookCode = "1001";
-    item->ItemCode = "C" + std::to_string(num);
-    item->ItemName = "商品" + std::to_string(num);
-    item->ItemUnit = "个";
-    item->ItemDepartment = "食品";
-    item->ItemCategory = "水果";
-    item->ItemCategoryCode = "01";
-    item->ItemRegularPrice = 10;
-    item->ItemSaleNoStore = true;
-    item->ItemCreateTime = core::EncodeDate(2024, 5, 6);
-    return item;
-}
+using benchsupport::Exec;
 
 std::unique_ptr<model::TPosOrderDetail> MakeLine(const std::string &orderNo, int itemNum, int kits)
 {
@@ -81,22 +60,13 @@ std::unique_ptr<model::TPosOrderDetail> MakeLine(const std::string &orderNo, int
     return line;
 }
 
-class OrdersDatabase : public benchsupport::TBenchDatabase
+class OrdersDatabase : public benchsupport::TOrderBenchDatabase
 {
 public:
     OrdersDatabase()
-        : TBenchDatabase("till-bench-orders")
+        : TOrderBenchDatabase("till-bench-orders")
     {
-        localdb::TUpgradeSettings upgrade;
-        upgrade.TenantCode = "1001";
-        localdb::UpgradeSchema1(*pool, upgrade);
         soci::session &db = pool->GetConnection();
-        Exec(db, "INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', 'bench')");
-        Exec(db, "INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, "
-                 "branch_actived, branch_rdc) VALUES ('1001', 7, 'B7', 'bench', -1, 0)");
-        Exec(db, "INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
-                 "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (1, '1001', "
-                 "'S1', 'bench', -1, 0)");
         for (const char *order : {"R50", "W-DAO", "W-RAW"})
             Exec(db, std::string("INSERT INTO pos_order (order_no, storehouse_num, "
                                  "system_book_code, branch_num, shift_table_num, "
@@ -111,18 +81,12 @@ public:
                            "'2024-05-06 10:00:00', 0, 0, 0, 10, 10, 0, 0, 0, 0, '2024-05-06 "
                            "10:00:00', 'T-1', 'U1', 5, 'bench')");
         // the items the lines and kit lines name are stored (the foreign keys); all 30,000 cached
-        auto items = localdb::CoPosItemFBDao::Create(db, "Firebird");
-        localdb::WithTransaction(db, [&] {
-            for (int i = 0; i < kReadLines; ++i)
-                items->Save(*MakeItem(kFirstItem + 3 * i), true);
-        });
-        auto cached = std::make_unique<model::TPosItemArray>();
+        std::vector<int> stored;
+        std::vector<int> cached;
         for (int i = 0; i < kCachedItems; ++i)
-            cached->Add(MakeItem(kFirstItem + 3 * i));
-        for (int i = 0; i < cached->Count(); ++i)
-            byNumber.emplace(cached->GetItems(i)->ItemNum, cached->GetItems(i));
-        host.AddCache2("FILTER", "POS_ITEM", std::move(cached), -1, -1);
-        services::SetHost(&host);
+            (i < kReadLines ? stored : cached).push_back(kFirstItem + 3 * i);
+        cached.insert(cached.begin(), stored.begin(), stored.end());
+        AddItems(stored, cached);
         // the order read: 50 lines, five of them kits of two components
         auto lines = localdb::CoPosOrderDetailFBDao::Create(db, "Firebird");
         localdb::WithTransaction(db, [&] {
@@ -130,11 +94,6 @@ public:
                 lines->Insert(*MakeLine("R50", kFirstItem + 3 * i, i % 10 == 0 ? 2 : 0));
         });
     }
-    ~OrdersDatabase() { services::SetHost(nullptr); }
-
-    testsupport::TestHost host;
-    //! The same cached items by number (the raw side's look-up).
-    std::unordered_map<int, const model::TPosItem *> byNumber;
 };
 
 OrdersDatabase &Database()

@@ -1,6 +1,6 @@
 // Settlement and the read of a whole order, each against raw prepared SOCI statements doing
 // the same reads, inserts and updates in one transaction, in the same run.
-#include "BenchDatabase.h"
+#include "OrderBenchDatabase.h"
 #include "core/TDateTime.h"
 #include "localdb/LocalService.h"
 #include "localdb/PKFBGenerator.h"
@@ -37,31 +37,12 @@ std::shared_ptr<core::FixedClock> Clock()
     return clock;
 }
 
-std::unique_ptr<model::TPosItem> MakeItem(int num)
-{
-    auto item = std::make_unique<model::TPosItem>();
-    item->ItemNum = num;
-    item->SystemBookCode = "1001";
-    item->ItemCode = "C" + std::to_string(num);
-    item->ItemName = "商品" + std::to_string(num);
-    item->ItemType = 1;
-    item->ItemUnit = "个";
-    item->ItemDepartment = "食品";
-    item->ItemRegularPrice = 10;
-    item->ItemSaleNoStore = true;
-    item->ItemCreateTime = core::StrToDateTime("2024-01-01 00:00:00");
-    return item;
-}
-
-class SettlementDatabase : public benchsupport::TBenchDatabase
+class SettlementDatabase : public benchsupport::TOrderBenchDatabase
 {
 public:
     SettlementDatabase()
-        : TBenchDatabase("till-bench-settle")
+        : TOrderBenchDatabase("till-bench-settle")
     {
-        localdb::TUpgradeSettings upgrade;
-        upgrade.TenantCode = "1001";
-        localdb::UpgradeSchema1(*pool, upgrade);
         localdb::TKeyGeneratorSettings keys;
         keys.MachineSequence = 2;
         keys.TenantCode = "1001";
@@ -71,35 +52,23 @@ public:
         localdb::retail::TRetailState state;
         state.Clock = Clock();
         localdb::retail::ConfigureRetailState(state);
+        std::vector<int> items;
+        for (int item = 1; item <= kItems; ++item)
+            items.push_back(item);
+        AddItems(items, items);
         soci::session &db = pool->GetConnection();
         localdb::WithTransaction(db, [&] {
-            db << "INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, storehouse_name, "
-                  "storehouse_actived, storehouse_del_tag) VALUES (1, '1001', 'S1', '门店仓', -1, 0)";
             db << "INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, shift_table_bizday, "
                   "shift_table_biz_date, shift_table_start, shift_table_user_num, shift_table_user_code, "
                   "shift_table_user_name, shift_table_closed, shift_table_synchronized, shift_table_need_carry, "
                   "shift_table_carried, shift_table_terminal_id) VALUES ('1001', 7, 1, '20240301', "
                   "'2024-03-01 00:00:00', '2024-03-01 08:00:00', 1, 'c1', '收银员', 0, 0, 0, 0, 'T-1')";
-            auto items = localdb::CoPosItemFBDao::Create(db, "Firebird");
-            for (int item = 1; item <= kItems; ++item) {
-                items->Save(*MakeItem(item), true);
+            // a stock row per item, as the stock download numbers them
+            for (int item = 1; item <= kItems; ++item)
                 db << "INSERT INTO inventory (storehouse_num, inventory_num, item_num, inventory_amount) VALUES (1, "
                           + std::to_string(item) + ", " + std::to_string(item) + ", 1000000)";
-            }
         });
-        // the till's cached item list, which the line reads take their items from
-        auto cached = std::make_unique<model::TPosItemArray>();
-        for (int item = 1; item <= kItems; ++item)
-            cached->Add(MakeItem(item));
-        for (int i = 0; i < cached->Count(); ++i)
-            byNumber.emplace(cached->GetItems(i)->ItemNum, cached->GetItems(i));
-        host.AddCache2("FILTER", "POS_ITEM", std::move(cached), -1, -1);
-        services::SetHost(&host);
     }
-    ~SettlementDatabase() { services::SetHost(nullptr); }
-
-    testsupport::TestHost host;
-    std::unordered_map<int, const model::TPosItem *> byNumber;
 };
 
 SettlementDatabase &Database()
@@ -204,12 +173,15 @@ public:
         m_st.define_and_bind();
     }
     //! Sets a text parameter (the keys).
-    void Set(const std::string &name, const std::string &value)
+    void Set(const std::string &name, const std::string &value) { SlotOf(name).Text = value; }
+    //! Sets a number parameter (the line and kit numbers).
+    void SetInt(const std::string &name, int value)
     {
-        for (std::size_t i = 0; i < m_names.size(); ++i)
-            if (m_names[i] == name)
-                m_slots[i]->Text = value;
+        SlotOf(name).Integer = value;
+        SlotOf(name).Big = value;
     }
+    //! Binds the parameter NULL (the optional references the DAO writes NULL when unset).
+    void SetNull(const std::string &name) { SlotOf(name).Ind = soci::i_null; }
     void Run() { m_st.execute(true); }
 
 private:
@@ -220,7 +192,15 @@ private:
         long long Big = 1;
         double Number = 1;
         std::tm Time{};
+        soci::indicator Ind = soci::i_ok;
     };
+    TSlot &SlotOf(const std::string &name)
+    {
+        for (std::size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name)
+                return *m_slots[i];
+        throw std::logic_error("no column " + name);
+    }
     void Add(const std::string &name, localdb::TParamKind kind, std::set<std::string> &bound)
     {
         using K = localdb::TParamKind;
@@ -235,20 +215,20 @@ private:
         switch (kind) {
         case K::String:
         case K::Memo:
-            m_st.exchange(soci::use(s.Text, name));
+            m_st.exchange(soci::use(s.Text, s.Ind, name));
             break;
         case K::Int64:
-            m_st.exchange(soci::use(s.Big, name));
+            m_st.exchange(soci::use(s.Big, s.Ind, name));
             break;
         case K::Bcd:
-            m_st.exchange(soci::use(s.Number, name));
+            m_st.exchange(soci::use(s.Number, s.Ind, name));
             break;
         case K::Date:
         case K::DateTime:
-            m_st.exchange(soci::use(s.Time, name));
+            m_st.exchange(soci::use(s.Time, s.Ind, name));
             break;
         default:
-            m_st.exchange(soci::use(s.Integer, name));
+            m_st.exchange(soci::use(s.Integer, s.Ind, name));
             break;
         }
     }
@@ -263,7 +243,7 @@ void BM_RawSettlement(benchmark::State &state)
     SettlementDatabase &db = Database();
     soci::session &session = db.pool->GetConnection();
     const int lines = static_cast<int>(state.range(0));
-    long long serial = 0;
+    static long long serial = 0; // the benchmark is entered again for each trial count
     std::string orderNo;
     std::string keyValue;
     std::string paymentNo;
@@ -286,9 +266,10 @@ void BM_RawSettlement(benchmark::State &state)
                                                    "system_book_code = '1001' AND branch_num = 7 AND "
                                                    "shift_table_bizday = '20240301' AND key_item = 'BENCH'",
                                 soci::use(keyValue, "v"));
+    soci::indicator kitInd = soci::i_ok;
     soci::statement nextKit = (session.prepare << "SELECT MAX(order_kit_detail_num) FROM pos_order_kit_detail "
                                                   "WHERE order_no = :o AND order_detail_num = :n",
-                               soci::use(orderNo, "o"), soci::use(lineNum, "n"), soci::into(kitNum));
+                               soci::use(orderNo, "o"), soci::use(lineNum, "n"), soci::into(kitNum, kitInd));
     soci::statement shiftOpen = (session.prepare << "SELECT COUNT(*) FROM shift_table WHERE system_book_code = "
                                                     "'1001' AND branch_num = 7 AND shift_table_num = 1 AND "
                                                     "shift_table_bizday = '20240301' AND shift_table_closed = 0",
@@ -305,24 +286,34 @@ void BM_RawSettlement(benchmark::State &state)
     soci::statement stockWrite = (session.prepare << "UPDATE inventory SET inventory_amount = :a WHERE "
                                                      "storehouse_num = 1 AND inventory_num = :n",
                                   soci::use(amount, "a"), soci::use(inventoryNum, "n"));
-    session << "INSERT INTO key_generator_bizday (system_book_code, branch_num, shift_table_bizday, key_item, "
-               "key_value) VALUES ('1001', 7, '20240301', 'BENCH', '0')";
+    // the references the DAOs write NULL when unset
+    for (TRawWrite *write : {&orderInsert, &orderUpdate})
+        for (const char *column : {"layaway_order_no", "client_fid"})
+            write->SetNull(column);
+    lineInsert.SetNull("item_grade_num");
+    paymentInsert.SetNull("client_fid");
+    session << "UPDATE OR INSERT INTO key_generator_bizday (system_book_code, branch_num, shift_table_bizday, "
+               "key_item, key_value) VALUES ('1001', 7, '20240301', 'BENCH', '0')";
     session.commit();
     for (auto _ : state) {
         localdb::WithTransaction(session, [&] {
             readKey.execute(true);
             writeKey.execute(true);
-            orderNo = "RAW" + std::to_string(++serial);
+            orderNo = "RAW" + std::to_string(lines) + "-" + std::to_string(++serial);
             orderInsert.Set("order_no", orderNo);
             orderInsert.Run();
             for (lineNum = 1; lineNum <= lines; ++lineNum) {
                 lineInsert.Set("order_no", orderNo);
-                lineInsert.Set("order_detail_num", std::to_string(lineNum));
+                lineInsert.SetInt("order_detail_num", lineNum);
+                lineInsert.SetInt("item_num", 1 + (lineNum - 1) % kItems);
                 lineInsert.Run();
                 if ((lineNum - 1) % 10 == 0)
                     for (int k = 0; k < 2; ++k) {
                         nextKit.execute(true);
                         kitInsert.Set("order_no", orderNo);
+                        kitInsert.SetInt("order_detail_num", lineNum);
+                        kitInsert.SetInt("order_kit_detail_num", kitInd == soci::i_null ? 1 : kitNum + 1);
+                        kitInsert.SetInt("item_num", 1 + (lineNum + k) % kItems);
                         kitInsert.Run();
                     }
             }

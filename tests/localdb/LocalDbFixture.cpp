@@ -85,18 +85,28 @@ const std::filesystem::path &TemplateDatabase()
             std::filesystem::temp_directory_path()
             / ("till-localdb-template-" + std::to_string(::getuid()));
         std::filesystem::create_directories(cache);
-        const std::filesystem::path file = cache / (TemplateKey() + ".FDB");
-        const int lock = ::open((cache / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        const std::string key = TemplateKey();
+        const std::filesystem::path file = cache / (key + ".FDB");
+        // A template is renamed into place only when whole: one that exists is ready, and no
+        // lock is needed to use it.
+        if (std::filesystem::exists(file))
+            return file;
+        // One lock per template: the test processes of this binary wait for the one that
+        // creates it, while those of the other binaries (and of other builds) go on.
+        const int lock = ::open((cache / (key + ".lock")).c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
         if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
             throw std::runtime_error("cannot lock the template folder");
         if (!std::filesystem::exists(file)) {
             // Templates of earlier builds are of no more use; those of the other test
-            // binaries of this run are in use, so only old ones go.
+            // binaries of this run are in use, so only old ones go (with their locks).
             std::error_code ec;
             const auto stale = std::filesystem::file_time_type::clock::now() - std::chrono::hours(6);
-            for (const auto &entry : std::filesystem::directory_iterator(cache, ec))
-                if (entry.path().extension() == ".FDB" && entry.last_write_time(ec) < stale)
+            for (const auto &entry : std::filesystem::directory_iterator(cache, ec)) {
+                const auto extension = entry.path().extension();
+                if ((extension == ".FDB" || extension == ".lock") && entry.path().stem() != key
+                    && entry.last_write_time(ec) < stale)
                     std::filesystem::remove(entry.path(), ec);
+            }
             testsupport::TempDir staging;
             {
                 // the pool creates the database as the till does, and the schema upgrade of
