@@ -39,7 +39,7 @@ public:
 inline int OpenShiftThroughLogin(localdb::TShopDBPool &pool, const std::string &book, int branch)
 {
     model::TShiftTable given;
-    given.SystemBookCode = book;
+    given.BookCode = book;
     given.BranchNum = branch;
     given.ShiftTableBizday = "20240301";
     given.ShiftTableBizDate = At("2024-03-01");

@@ -112,8 +112,10 @@ void ResetTransientFields(model::TPosOrder &copy)
 
 } // namespace
 
-TLocalPosOrderService::TLocalPosOrderService(TShopDBPool *pool)
+TLocalPosOrderService::TLocalPosOrderService(TShopDBPool *pool,
+                                             std::shared_ptr<IOrderLineRecalc> recalc)
     : m_pool(pool)
+    , m_recalc(std::move(recalc))
 {}
 
 std::unique_ptr<model::TPosOrder> TLocalPosOrderService::DoPayment(const model::TPosOrder *APosOrder)
@@ -444,7 +446,8 @@ void TLocalPosOrderService::UpdateInventoryForOrder(soci::session &connection,
     connection << "SAVEPOINT ORDER_STOCK";
     try {
         std::shared_ptr<IInventoryDao> stock = CoInventoryDao::Create(connection, TShopDBPool::GetDBType());
-        const bool allLines = order.OrderTransactionType == 3 || order.OrderTransactionType == 5 || !settle;
+        // a reversal gives back what the settlement took: the same lines take part both ways
+        const bool allLines = order.OrderTransactionType == 3 || order.OrderTransactionType == 5;
         step = 50;
         if (model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray()) {
             for (int i = 0; i < lines->Count(); ++i) {
@@ -482,7 +485,9 @@ void TLocalPosOrderService::UpdateInventoryForOrder(soci::session &connection,
 
 void RegisterLocalOrderServices()
 {
-    RegisterLocalClass<services::IPOSOrderService, TLocalPosOrderService>();
+    RegisterLocalService<services::IPOSOrderService>([] {
+        return std::make_shared<TLocalPosOrderService>(nullptr, RegisteredOrderLineRecalc());
+    });
 }
 
 void UnregisterLocalOrderServices()
