@@ -147,7 +147,7 @@ TCardConsumeFBDao::FindByBizday(const std::string &bookCode, core::TDateTime day
 
 void TCardConsumeFBDao::ResetShiftSynchFlag(const model::TShiftTable &shift)
 {
-    std::vector<TSqlParam> params = ShiftParams(shift.SystemBookCode, shift.BranchNum,
+    std::vector<TSqlParam> params = ShiftParams(shift.BookCode, shift.BranchNum,
                                                 shift.ShiftTableBizday, shift.ShiftTableNum);
     params.push_back(FlagParam("consume_synch_flag", false));
     RunWrite(Connection(),

@@ -2,7 +2,6 @@
 
 #include "config/TenantLists.h"
 #include "core/Format.h"
-#include "core/Logging.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/cache/ParamCache.h"
@@ -140,13 +139,13 @@ std::shared_ptr<const model::TVipLevelOfflineArray> GetVipLevelOffices()
     ISessionState &session = Session();
     try {
         return cache::GetList<model::TVipLevelOfflineArray>(session.Cache(), memo, [&] {
-            core::LogInfo("开始查询会员等级");
+            Session().Log().LogInfo("开始查询会员等级");
             auto levels = localdb::TLocalVipLevelOfflineService().FindAll(session.BookCode());
-            core::LogInfo("查询会员等级VIPLEVEL");
+            Session().Log().LogInfo("查询会员等级VIPLEVEL");
             if (levels)
-                core::LogInfo("VipLevel_Count:" + std::to_string(levels->Count()));
+                Session().Log().LogInfo("VipLevel_Count:" + std::to_string(levels->Count()));
             else
-                core::LogWarn("VipLevel is null");
+                Session().Log().LogWarn("VipLevel is null");
             return levels;
         });
     } catch (const std::exception &e) {
@@ -366,7 +365,7 @@ bool IsCardChangeEnabled()
     // The change wallet is the member's: the member centre's switch decides.
     core::IPrompt *prompt = MemberPrompt();
     if (!prompt) {
-        core::LogError("IsCardChangeEnabled: no prompt for the member-centre parameters");
+        Session().Log().LogError("IsCardChangeEnabled: no prompt for the member-centre parameters");
         return false;
     }
     auto crm = GetCrmMemberParam(*prompt);

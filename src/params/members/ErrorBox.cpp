@@ -21,6 +21,8 @@ void ShowMemberError(const char *format, const std::string &message)
     const std::string text = core::Format(format, message);
     if (core::IPrompt *prompt = MemberPrompt())
         prompt->systemBox("错误", text, core::SystemIcon::Error);
+    else if (HasSession())
+        Session().Log().LogError(text);
     else
         core::LogError(text);
 }

@@ -176,16 +176,15 @@ int DaysToBirthday(const TCustomerDTO *member)
     constexpr int kNoBirthday = 99;
     if (!member || member->Birth.Value() <= 0)
         return kNoBirthday;
-    const core::TDateTime now = Session().Now();
+    const core::TDateTime today = core::DateOf(Session().Now());
     const core::DateParts birth = core::DecodeDate(member->Birth + kTwoMilliseconds);
-    const core::DateTimeParts today = core::DecodeDateTime(now);
-    // This year's birthday at the present time of day, to the second; a 29 February birthday
-    // has none in a year without that day.
-    const auto moment = core::TryEncodeDateTime(today.year, birth.month, birth.day, today.hour,
-                                                today.minute, today.second, 0);
-    if (!moment || now > *moment)
+    // This year's birthday; a 29 February birthday has none in a year without that day. On the
+    // birthday itself the day counts as passed.
+    const auto birthday =
+        core::TryEncodeDate(core::DecodeDate(today).year, birth.month, birth.day);
+    if (!birthday || *birthday <= today)
         return kNoBirthday;
-    return static_cast<int>(std::floor(*moment - now)) + 1;
+    return static_cast<int>(std::lround(*birthday - today));
 }
 
 } // namespace params

@@ -1,7 +1,6 @@
 #include "params/members/MemberReads.h"
 
 #include "core/Format.h"
-#include "core/Logging.h"
 #include "params/promotions/PromotionLists.h"
 #include "params/session/SessionState.h"
 
@@ -24,16 +23,16 @@ Result Logged(const std::string &before,
               const std::function<std::string(const Result *)> &after,
               const std::function<Result(IMemberCentre &, const std::string &, bool)> &read)
 {
-    core::LogInfo(before);
+    Session().Log().LogInfo(before);
     Result result{};
     try {
         std::shared_ptr<IMemberCentre> centre = NewMemberCentre();
         result = read(*centre, Session().BookCode(), HasCustomerOnlyPromotion());
     } catch (...) {
-        core::LogInfo(after(nullptr));
+        Session().Log().LogInfo(after(nullptr));
         throw;
     }
-    core::LogInfo(after(&result));
+    Session().Log().LogInfo(after(&result));
     return result;
 }
 

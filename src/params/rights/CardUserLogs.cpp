@@ -16,7 +16,7 @@ void SaveLog(int cardUserNum, const std::string &branchName, const std::string &
     if (!shift || !user)
         throw core::Exception("卡日志需要当前班次和登录用户");
     model::TCardUserLog log;
-    log.SystemBookCode = shift->SystemBookCode;
+    log.SystemBookCode = shift->BookCode;
     log.BranchNum = shift->BranchNum;
     log.CardUserLogType = type;
     log.CardUserNum = cardUserNum;
