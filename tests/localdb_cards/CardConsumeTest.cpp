@@ -37,10 +37,11 @@ protected:
         Shifts().Save(shift);
     }
 
-    static model::TCardConsume
+    static std::unique_ptr<model::TCardConsume>
     Consume(int branch, int shift, const std::string &bizday, const std::string &fid = "")
     {
-        model::TCardConsume c;
+        auto made = std::make_unique<model::TCardConsume>();
+        model::TCardConsume &c = *made;
         c.ConsumeFid = fid;
         c.SystemBookCode = "1001";
         c.BranchNum = branch;
@@ -57,7 +58,7 @@ protected:
         c.ConsumeBranchName = "七店";
         c.ConsumeCustName = "张三";
         c.ConsumeDate = At("2024-03-01 09:00:00");
-        return c;
+        return made;
     }
 
     TCardConsumeFBDao Dao() { return TCardConsumeFBDao(Session(), "Firebird"); }
@@ -73,9 +74,9 @@ TEST_F(CardConsumeTest, APostedConsumptionGetsThePlainNumberAndMarksItsShift)
     const std::string expected =
         localdb::TPKFBGenerator::PeekBizdayNo(Session(), "CARD_CONSUME", "1001", 7, "20240301");
     auto given = Consume(7, 1, "20240301");
-    given.ConsumeDate = core::TDateTime(0);
+    given->ConsumeDate = core::TDateTime(0);
 
-    auto posted = service->ConsumeCenter(&given);
+    auto posted = service->ConsumeCenter(given.get());
     EXPECT_EQ(posted->ConsumeFid, expected);
     EXPECT_NE(posted->ConsumeFid.front(), 'A') << "deposits carry the letter, consumptions not";
     EXPECT_EQ(posted->ConsumeDate, clock->Now()) << "a consumption without a date is dated now";
@@ -87,7 +88,8 @@ TEST_F(CardConsumeTest, APostedConsumptionGetsThePlainNumberAndMarksItsShift)
     EXPECT_TRUE(Shifts().Read("1001", 7, 1, "20240301")->ShiftTableNeedCarry);
 
     auto second = Consume(7, 1, "20240301");
-    EXPECT_NE(service->ConsumeCenter(&second)->ConsumeFid, expected) << "the counter moved on";
+    EXPECT_NE(service->ConsumeCenter(second.get())->ConsumeFid, expected)
+        << "the counter moved on";
 }
 
 TEST_F(CardConsumeTest, TheShiftCheckRefusesAndLeavesNothingOutsidePracticeMode)
@@ -105,7 +107,7 @@ TEST_F(CardConsumeTest, TheShiftCheckRefusesAndLeavesNothingOutsidePracticeMode)
         SCOPED_TRACE(c.name);
         auto given = Consume(c.branch, c.shift, "20240301");
         try {
-            service->ConsumeCenter(&given);
+            service->ConsumeCenter(given.get());
             ADD_FAILURE() << "posted";
         } catch (const core::Exception &e) {
             EXPECT_EQ(e.Text(), "当前班次已关闭，不允许业务操作，请开启新的班次！");
@@ -117,7 +119,7 @@ TEST_F(CardConsumeTest, TheShiftCheckRefusesAndLeavesNothingOutsidePracticeMode)
     practice.PracticeMode = true;
     SetState(practice);
     auto other = Consume(8, 1, "20240301");
-    EXPECT_FALSE(service->ConsumeCenter(&other)->ConsumeFid.empty());
+    EXPECT_FALSE(service->ConsumeCenter(other.get())->ConsumeFid.empty());
     EXPECT_EQ(Rows(), 1) << "practice mode posts without the check";
 }
 
@@ -126,14 +128,14 @@ TEST_F(CardConsumeTest, LuckyCountsOfThePeriod)
     auto dao = Dao();
     // 0001 is lucky but before the start day; 0002 to 0005 are the period's consumptions.
     auto early = Consume(7, 1, "20240229", "0001");
-    early.ConsumeWinningFlag = true;
-    dao.Insert(early);
-    std::vector<model::TCardConsume> period;
+    early->ConsumeWinningFlag = true;
+    dao.Insert(*early);
+    std::vector<std::unique_ptr<model::TCardConsume>> period;
     for (const char *fid : {"0002", "0003", "0004", "0005"}) {
         period.push_back(Consume(7, 1, "20240301", fid));
-        dao.Insert(period.back());
+        dao.Insert(*period.back());
     }
-    dao.Insert(*std::make_unique<model::TCardConsume>(Consume(8, 1, "20240301", "0009")));
+    dao.Insert(*Consume(8, 1, "20240301", "0009"));
     const core::TDateTime start = At("2024-03-01 00:00:00");
 
     EXPECT_EQ(service->FindTotalCount("1001", 7, start), 4);
@@ -144,9 +146,9 @@ TEST_F(CardConsumeTest, LuckyCountsOfThePeriod)
         c.ConsumeWinningFlag = lucky;
         dao.UpdateWinningFlag(c);
     };
-    mark(period[1], true); // 0003
+    mark(*period[1], true); // 0003
     EXPECT_EQ(service->FindLastWinningNo("1001", 7, start), 2);
-    mark(period[3], true); // 0005, the greatest number
+    mark(*period[3], true); // 0005, the greatest number
     EXPECT_EQ(service->FindLastWinningNo("1001", 7, start),
               service->FindTotalCount("1001", 7, start));
     EXPECT_EQ(dao.CountToConsume("1001", 7, start, "0004"), 3);
@@ -157,15 +159,15 @@ TEST_F(CardConsumeTest, ShiftFindersAndWhatUpdateWrites)
 {
     auto dao = Dao();
     auto plain = Consume(7, 1, "20240301", "0001");
-    plain.ConsumeOpenId = "open-1";
-    plain.CustomerId = " c-1 ";
-    plain.ConsumeMemo = "  备注 ";
-    dao.Insert(plain);
+    plain->ConsumeOpenId = "open-1";
+    plain->CustomerId = " c-1 ";
+    plain->ConsumeMemo = "  备注 ";
+    dao.Insert(*plain);
     auto redebit = Consume(7, 1, "20240301", "0002");
-    redebit.ConsumeReCardFlag = true;
-    redebit.ConsumeSynchFlag = true;
-    dao.Insert(redebit);
-    dao.Insert(*std::make_unique<model::TCardConsume>(Consume(7, 2, "20240301", "0003")));
+    redebit->ConsumeReCardFlag = true;
+    redebit->ConsumeSynchFlag = true;
+    dao.Insert(*redebit);
+    dao.Insert(*Consume(7, 2, "20240301", "0003"));
 
     EXPECT_EQ(service->FindByShiftTable("1001", 7, "20240301", 1)->Count(), 2);
     auto redebits = service->FindReCardByShift("1001", 7, "20240301", 1);

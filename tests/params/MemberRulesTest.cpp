@@ -7,6 +7,7 @@
 #include "params/members/MemberPrices.h"
 #include "params/members/MemberReads.h"
 #include "params/rights/CardUserLogs.h"
+#include "services/cardusers.h"
 
 #include <stdexcept>
 
@@ -170,11 +171,11 @@ protected:
         level->DiscountType = "折扣价";
         return *level;
     }
-    static model::TCardUser CardUser(int type, core::TDateTime birth = {})
+    static std::unique_ptr<model::TCardUser> CardUser(int type, core::TDateTime birth = {})
     {
-        model::TCardUser user;
-        user.CardUserCardType = type;
-        user.CardUserBirth = birth;
+        auto user = std::make_unique<model::TCardUser>();
+        user->CardUserCardType = type;
+        user->CardUserBirth = birth;
         return user;
     }
 
@@ -330,21 +331,21 @@ TEST_F(MemberRulesTest, MemberPricesByCardTypeAndByLevel)
         type.ConsumeDiscount = c.discount;
         host.RemoveCache(cachekey::CardTypes);
         EXPECT_EQ(GetCardConsumePriceLevel(type.CardTypeCode), c.expectedLevel);
-        EXPECT_DOUBLE_EQ(GetCardConsumePriceDiscount(CardUser(type.CardTypeCode)), c.expectedRate);
+        EXPECT_DOUBLE_EQ(GetCardConsumePriceDiscount(*CardUser(type.CardTypeCode)), c.expectedRate);
     }
     EXPECT_EQ(GetCardPriceLevel(1), 7);
     EXPECT_EQ(GetCardPriceLevel(99), 1);
 
     const core::TDateTime birthday = core::EncodeDate(1990, 3, 2);
-    EXPECT_DOUBLE_EQ(GetCardPriceDiscount(CardUser(1)), 0.95);
-    EXPECT_DOUBLE_EQ(GetCardPriceDiscount(CardUser(1, birthday)), 0.8);
+    EXPECT_DOUBLE_EQ(GetCardPriceDiscount(*CardUser(1)), 0.95);
+    EXPECT_DOUBLE_EQ(GetCardPriceDiscount(*CardUser(1, birthday)), 0.8);
     TCustomerDTO member;
     member.Level = 5000000001LL;
     member.Birth = birthday;
     auto card = CardUser(1, birthday);
-    EXPECT_EQ(GetBirthdayPriceLevel(&card, nullptr), 1) << "the card user's birthday alone counts not";
-    EXPECT_EQ(GetBirthdayPriceLevel(&card, &member), 3);
-    EXPECT_DOUBLE_EQ(GetBirthdayPriceDiscount(&card, &member), 0.8);
+    EXPECT_EQ(GetBirthdayPriceLevel(card.get(), nullptr), 1) << "the card user's birthday alone counts not";
+    EXPECT_EQ(GetBirthdayPriceLevel(card.get(), &member), 3);
+    EXPECT_DOUBLE_EQ(GetBirthdayPriceDiscount(card.get(), &member), 0.8);
 
     auto levels = std::make_unique<model::TVipLevelOfflineArray>();
     auto &level = Level(*levels, 5000000001LL);

@@ -1,6 +1,7 @@
 #include "params/members/MemberReads.h"
 
 #include "core/Format.h"
+#include "model/state.h"
 #include "params/promotions/PromotionLists.h"
 #include "params/session/SessionState.h"
 
