@@ -200,7 +200,8 @@ TEST_F(MemberRulesTest, CardTypesAreLoadedOnceAndAnswerPerType)
     Type(5).CardTypeName = "second type 5"; // the first match counts
     cards.Parameter.BalanceLimit = 2000;
     cards.Parameter.ConsumeLimit = 50;
-    CachedBranch(5).BranchCardBalanceLimit = 1500;
+    Branch(5).BranchCardBalanceLimit = 1500;
+    SellAt(5);
 
     EXPECT_EQ(FindCardType(5)->CardTypeName, "卡5");
     EXPECT_EQ(FindCardType(7), nullptr);
