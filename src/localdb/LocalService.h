@@ -39,11 +39,12 @@ private:
     bool m_open = true;
 };
 
-//! Runs work in one transaction: all of it is stored, or none of it and the error goes on.
+//! Runs work in one transaction with the settings given (such as how long it waits for a held
+//! row): all of it is stored, or none of it and the error goes on.
 template <class Work>
-decltype(auto) WithTransaction(soci::session &session, Work &&work)
+decltype(auto) WithTransaction(soci::session &session, const TTransactionDesc &desc, Work &&work)
 {
-    TLocalTransaction transaction(session);
+    TLocalTransaction transaction(session, desc);
     if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
         work();
         transaction.Commit();
@@ -52,6 +53,13 @@ decltype(auto) WithTransaction(soci::session &session, Work &&work)
         transaction.Commit();
         return result;
     }
+}
+
+//! Runs work in one transaction: all of it is stored, or none of it and the error goes on.
+template <class Work>
+decltype(auto) WithTransaction(soci::session &session, Work &&work)
+{
+    return WithTransaction(session, TShopDBPool::NewTransactionDesc(), std::forward<Work>(work));
 }
 
 //! The pool a local service works with: the one given, else the process-wide one; raises

@@ -1,6 +1,7 @@
 // The order service's smaller writes on a real database: held orders, single lines, orders
 // with payments, corrected payments, temporary payments and the coupon lines' marks.
 #include "OrderServiceFixture.h"
+#include "localdb/orders/OrderServiceKit.h"
 #include "localdb/orders/PaymentFBDao.h"
 
 #include <gtest/gtest.h>
@@ -197,10 +198,10 @@ TEST_F(OrderSavingTest, CouponLinesAreMarkedCheckedOrPendingAndOtherLinesAreLeft
     EXPECT_EQ(before, "0,1,1");
 
     // a merchandise line is no coupon: nothing happens
-    model::TPosOrderDetail merchandise = *order->GetPosOrderDetailArray()->GetItems(0);
-    merchandise.OrderDetailCouponState = 7;
-    Service().UpdateCouponDetail(&merchandise);
-    Service().UnUpdateCouponDetail(&merchandise);
+    auto merchandise = localdb::orders::CloneOf(*order->GetPosOrderDetailArray()->GetItems(0));
+    merchandise->OrderDetailCouponState = 7;
+    Service().UpdateCouponDetail(merchandise.get());
+    Service().UnUpdateCouponDetail(merchandise.get());
     EXPECT_EQ(states(), before);
 
     model::TPosOrderDetail &stored = *order->GetPosOrderDetailArray()->GetItems(2);

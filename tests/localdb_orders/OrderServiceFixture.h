@@ -6,6 +6,7 @@
 
 #include "ItemsTest.h"
 #include "SaleOrderFixture.h"
+#include "core/Exception.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/orders/OrderLineRecalc.h"
@@ -39,7 +40,7 @@ public:
 inline int OpenShiftThroughLogin(localdb::TShopDBPool &pool, const std::string &book, int branch)
 {
     model::TShiftTable given;
-    given.SystemBookCode = book;
+    given.BookCode = book;
     given.BranchNum = branch;
     given.ShiftTableBizday = "20240301";
     given.ShiftTableBizDate = At("2024-03-01");
@@ -159,12 +160,15 @@ protected:
                + "|" + list("order_kit_detail_num || ':' || order_kit_detail_money", "pos_order_kit_detail")
                + "|" + list("payment_no || ':' || payment_money", "payment");
     }
-    //! The text of the service exception the call raises; empty when it raises none.
+    //! The text of the refusal the call raises (a service exception, or the generated base's
+    //! refusal of an operation the till does not carry out); empty when it raises none.
     static std::string Refusal(const std::function<void()> &call)
     {
         try {
             call();
         } catch (const model::ERemoteException &e) {
+            return e.Text();
+        } catch (const core::Exception &e) {
             return e.Text();
         }
         return {};

@@ -2,6 +2,7 @@
 // gives back, the refusals that leave everything as it was, and voiding held orders.
 #include "OrderServiceFixture.h"
 #include "core/Codec.h"
+#include "localdb/orders/InvoiceChangeFBDao.h"
 #include "localdb/orders/OrderXml.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +99,10 @@ TEST_F(OrderUndoTest, AntiPayKeepsTheOrderRestoresItsPricesAndGivesBackWhatSettl
     EXPECT_FALSE(change->InvoiceChangeNo.empty());
     EXPECT_EQ(Text("SELECT invoice_change_no FROM invoice_change WHERE order_no = '" + no + "'"),
               change->InvoiceChangeNo);
-    const std::string content =
-        Text("SELECT CAST(invoice_change_content AS VARCHAR(32000)) FROM invoice_change");
+    // the content is a text blob longer than any VARCHAR cast: read through its table object
+    const auto changes = localdb::CoInvoiceChangeFBDao::Create(Session(), "Firebird")->FindByOrderNo(no);
+    ASSERT_EQ(changes->Count(), 1);
+    const std::string content = changes->GetItems(0)->InvoiceChangeContent;
     EXPECT_EQ(content, core::TrimControl(localdb::TPosOrderHelper::PosOrderToXml(*shown)));
     auto kept = localdb::TPosOrderHelper::XmlToPosOrder(content);
     ASSERT_NE(kept, nullptr);
@@ -230,9 +233,10 @@ TEST_F(OrderUndoTest, VoidingCancelsHeldOrdersAndRefusesPaidOrSettledOnes)
     AddLine(*held, 200, 1);
     auto saved = Service().SaveOrUpdate(held.get());
     for (bool v2 : {false, true}) {
-        auto order = Service().Read(saved->OrderNo);
+        // the second round voids the order again, put back to made as it was held
         if (v2)
             Exec("UPDATE pos_order SET order_state_code = 1, order_state_name = '制单'");
+        auto order = Service().Read(saved->OrderNo);
         auto voided = v2 ? Service().DoVoidV2(order.get()) : Service().DoVoid(order.get());
         EXPECT_EQ(voided->PeekOrderState()->Code, 1) << v2;
         EXPECT_EQ(OrderColumn(saved->OrderNo, "order_state_code"), "17") << v2;

@@ -9,6 +9,7 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/InventoryFBDao.h"
 #include "localdb/items/PosItemFBDao.h"
+#include "localdb/orders/OrderServiceKit.h"
 #include "localdb/orders/OrdersCommon.h"
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
@@ -30,6 +31,7 @@ namespace localdb {
 
 namespace {
 
+using orders::Now;
 using orders::OrderReadStep;
 
 constexpr const char *kMerchandiseLine = "商品项目";
@@ -41,11 +43,6 @@ constexpr const char *kStockLine = "Inventory";
 [[noreturn]] void Refuse(const std::string &text)
 {
     throw model::ERemoteException(text, "");
-}
-
-core::TDateTime Now()
-{
-    return orders::OrdersNow(nullptr);
 }
 
 bool ShiftDiffers(const model::TPayment &payment, const model::TPosOrder &order)
@@ -112,8 +109,10 @@ void ResetTransientFields(model::TPosOrder &copy)
 
 } // namespace
 
-TLocalPosOrderService::TLocalPosOrderService(TShopDBPool *pool)
+TLocalPosOrderService::TLocalPosOrderService(TShopDBPool *pool,
+                                             std::shared_ptr<IOrderLineRecalc> recalc)
     : m_pool(pool)
+    , m_recalc(std::move(recalc))
 {}
 
 std::unique_ptr<model::TPosOrder> TLocalPosOrderService::DoPayment(const model::TPosOrder *APosOrder)
@@ -124,14 +123,11 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::DoPayment(const model::
     // (its numbers are those of the stored order); the interface only promises not to keep it.
     model::TPosOrder &order = const_cast<model::TPosOrder &>(*APosOrder);
     const orders::TPosOrderServiceSettings settings = orders::PosOrderServiceSettings();
-    const retail::TRetailState &retailState = retail::RetailState();
 
     TShopDBPool &pool = PoolOrDefault(m_pool);
     const std::string dbType = TShopDBPool::GetDBType();
     soci::session &connection = pool.GetConnection();
-    TTransactionDesc desc = TShopDBPool::NewTransactionDesc();
-    desc.LockWaitSeconds = settings.LockWaitSeconds;
-    TLocalTransaction transaction(connection, desc);
+    TLocalTransaction transaction(connection, orders::OrderTransactionDesc());
 
     int step = 0;
     std::unique_ptr<model::TPosOrder> settled;
@@ -214,22 +210,18 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::DoPayment(const model::
                 model::TPayment &payment = *tenders->GetItems(i);
                 payment.OrderNo = settled->OrderNo;
                 payment.PaymentSynchFlag = false;
-                if (std::fabs(payment.PaymentBuyerMoney) < 0.0001
-                    || std::fabs(payment.PaymentBuyerMoney) - std::fabs(payment.PaymentMoney) > 0.0001)
-                    payment.PaymentBuyerMoney = payment.PaymentMoney;
+                orders::ApplyBuyerMoneyRule(payment);
                 buyerSum += payment.PaymentBuyerMoney;
-                if (retailState.PracticeMode) {
-                    payment.SystemBookCode = retailState.PracticeTenantCode;
-                    payment.BranchNum = kPracticeBranch;
-                }
+                const orders::TOrderTenant tenant = orders::StoredTenant(payment.SystemBookCode, payment.BranchNum);
+                payment.SystemBookCode = tenant.Book;
+                payment.BranchNum = tenant.Branch;
                 if (settled->OrderCardChange > 0.001 && payment.PaymentPayBy == kCash)
                     payment.PaymentChange = std::fabs(payment.PaymentChange) > std::fabs(settled->OrderCardChange)
                                                 ? payment.PaymentChange - settled->OrderCardChange
                                                 : 0;
-                // A number without a stored row (left by a settlement that was rolled back) is
-                // inserted under that number, so that no payment of the order is lost.
-                if (TrimBlanks(payment.PaymentNo).empty() || paymentDao->Update(payment) == 0)
-                    paymentDao->Insert(payment);
+                // a number without a stored row (left by a settlement that was rolled back) is
+                // inserted under that number, so that no payment of the order is lost
+                orders::StorePayment(*paymentDao, payment);
                 if (core::IsOnlinePaymentType(payment.PaymentPayBy))
                     online = true;
                 step = 40 + i;
@@ -297,11 +289,9 @@ std::unique_ptr<model::TPosOrder>
 TLocalPosOrderService::SaveOrder(soci::session &connection, model::TPosOrder &order, bool paying)
 {
     const std::string dbType = TShopDBPool::GetDBType();
-    const retail::TRetailState &retailState = retail::RetailState();
-    if (retailState.PracticeMode) {
-        order.SystemBookCode = retailState.PracticeTenantCode;
-        order.BranchNum = kPracticeBranch;
-    }
+    const orders::TOrderTenant tenant = orders::StoredTenant(order.SystemBookCode, order.BranchNum);
+    order.SystemBookCode = tenant.Book;
+    order.BranchNum = tenant.Branch;
     if (orders::PosOrderServiceSettings().TenantLists.Contains(config::tenantlist::CardUserNotStoredTenants,
                                                                order.SystemBookCode))
         order.OrderCardUser.clear();
@@ -444,7 +434,8 @@ void TLocalPosOrderService::UpdateInventoryForOrder(soci::session &connection,
     connection << "SAVEPOINT ORDER_STOCK";
     try {
         std::shared_ptr<IInventoryDao> stock = CoInventoryDao::Create(connection, TShopDBPool::GetDBType());
-        const bool allLines = order.OrderTransactionType == 3 || order.OrderTransactionType == 5 || !settle;
+        // a reversal gives back what the settlement took: the same lines take part both ways
+        const bool allLines = order.OrderTransactionType == 3 || order.OrderTransactionType == 5;
         step = 50;
         if (model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray()) {
             for (int i = 0; i < lines->Count(); ++i) {
@@ -482,7 +473,9 @@ void TLocalPosOrderService::UpdateInventoryForOrder(soci::session &connection,
 
 void RegisterLocalOrderServices()
 {
-    RegisterLocalClass<services::IPOSOrderService, TLocalPosOrderService>();
+    RegisterLocalService<services::IPOSOrderService>([] {
+        return std::make_shared<TLocalPosOrderService>(nullptr, RegisteredOrderLineRecalc());
+    });
 }
 
 void UnregisterLocalOrderServices()

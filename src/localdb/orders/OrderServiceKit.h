@@ -7,6 +7,7 @@
 #include "core/TDateTime.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
+#include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/orders/OrdersCommon.h"
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderServiceSettings.h"
@@ -16,30 +17,28 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <type_traits>
+#include <utility>
 
 namespace localdb::orders {
+
+//! The transaction the order service writes in: it waits for a row an upload thread holds.
+inline TTransactionDesc OrderTransactionDesc()
+{
+    TTransactionDesc desc = TShopDBPool::NewTransactionDesc();
+    desc.LockWaitSeconds = PosOrderServiceSettings().LockWaitSeconds;
+    return desc;
+}
 
 //! Runs the work in one transaction of the order service: all of it is stored, or none of it
 //! and the error goes on.
 template <class Work>
 decltype(auto) InOrderTransaction(soci::session &session, Work &&work)
 {
-    TTransactionDesc desc = TShopDBPool::NewTransactionDesc();
-    desc.LockWaitSeconds = PosOrderServiceSettings().LockWaitSeconds;
-    TLocalTransaction transaction(session, desc);
-    if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
-        work();
-        transaction.Commit();
-    } else {
-        auto result = work();
-        transaction.Commit();
-        return result;
-    }
+    return WithTransaction(session, OrderTransactionDesc(), std::forward<Work>(work));
 }
 
 //! The record an operation works on; the caller's, which the operations complete in place
-//! (numbers, times, states) as the till's callers expect. No record is refused.
+//! (numbers, times, states) as the till's callers expect. A missing record is refused.
 template <class TRecord>
 TRecord &CallersRecord(const TRecord *record)
 {
@@ -55,12 +54,11 @@ struct TOrderTenant
     std::string Book;
     int Branch = 0;
 };
-inline constexpr int kPracticeBranch = 99;
 inline TOrderTenant StoredTenant(const std::string &book, int branch)
 {
     const retail::TRetailState &state = retail::RetailState();
     if (state.PracticeMode)
-        return {state.PracticeTenantCode, kPracticeBranch};
+        return {state.PracticeTenantCode, TLocalPosOrderService::kPracticeBranch};
     return {book, branch};
 }
 

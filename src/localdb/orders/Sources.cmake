@@ -13,4 +13,6 @@ list(APPEND LOCALDB_PART_SOURCES
   orders/LocalPosOrderService.cpp orders/LocalPosOrderService.h
   orders/OrderXml.cpp orders/OrderXml.h
   orders/OrderLineRecalc.cpp orders/OrderLineRecalc.h
+  orders/OrderServiceKit.h
+  orders/PosOrderWrites.cpp orders/PosOrderQueries.cpp orders/PosOrderReversal.cpp
 )
