@@ -3,6 +3,7 @@
 #include "CouponsTest.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "localdb/orders/LocalPosOrderService.h"
 #include "model/ERemoteException.h"
 #include "model/sync.h"
 #include "support/TestHost.h"
@@ -149,6 +150,26 @@ TEST_F(CouponServiceTest, TheCouponsOfAReversedOrderAreVoidedAndQueuedForUpload)
     card->TicketSendDetailCardNum = 77;
     StoreCoupon(*card);
     EXPECT_EQ(service.FindEffectTicketByCard("1001", 77)->Count(), 1);
+}
+
+TEST_F(CouponServiceTest, TheOrderServiceVoidsTheCouponsIssuedWithAnOrderAndNoOthers)
+{
+    StoreIssue("F1");
+    for (const char *code : {"P1", "P2", "P3"}) {
+        auto coupon = MakeCoupon("F1", code);
+        coupon->TicketSendDetailPreOrderNo = std::string(code) == "P3" ? "ORDER-Y" : "ORDER-X";
+        coupon->TicketSendDetailSyncFlag = true;
+        StoreCoupon(*coupon);
+    }
+    model::TPosOrder order;
+    order.OrderNo = "ORDER-X";
+    localdb::TLocalPosOrderService(pool.get()).DoPosTicket(&order, true);
+    EXPECT_EQ(Text("SELECT CAST(LIST(ticket_send_detail_print_num || ':' || ticket_send_detail_code || ':' || "
+                   "ticket_send_detail_sync_flag, ',') AS VARCHAR(200)) FROM (SELECT * FROM ticket_send_detail "
+                   "ORDER BY ticket_send_detail_print_num)"),
+              "P1:5:0,P2:5:0,P3:1:-1");
+    // the voided coupons are due for upload
+    EXPECT_EQ(Service().FindUploadSendDetail("1001")->Count(), 2);
 }
 
 TEST_F(CouponServiceTest, DownloadsInsertOnlyWhatIsMissingAsUploaded)
