@@ -40,6 +40,19 @@ std::unique_ptr<model::TTicketSendDetail> Choose(model::TTicketSendDetailArray &
         static_cast<model::TTicketSendDetail *>(rows.GetItems(chosen)->Clone().release()));
 }
 
+//! Runs `each` on every element of the array in one transaction of the session; nothing for
+//! a missing array.
+template <class TArray, class Each>
+void EachInOneTransaction(soci::session &session, const TArray *elements, Each &&each)
+{
+    if (!elements)
+        return;
+    WithTransaction(session, [&] {
+        for (int i = 0; i < elements->Count(); ++i)
+            each(*elements->GetItems(i));
+    });
+}
+
 template <class TRecord>
 std::unique_ptr<TRecord> CopyOf(const TRecord &record)
 {
@@ -131,33 +144,23 @@ TLocalTicketSendService::FindUploadSendDetail(const std::string &ASystemBookCode
 
 void TLocalTicketSendService::UpdateSendFlag(const model::TTicketSendArray *ATicketSendList)
 {
-    if (!ATicketSendList)
-        return;
     TShopDBPool &pool = Pool();
     soci::session &session = pool.GetConnection();
     auto sends = CoTicketSendDao::Create(session, pool.GetDBType());
-    WithTransaction(session, [&] {
-        for (int i = 0; i < ATicketSendList->Count(); ++i) {
-            model::TTicketSend *send = ATicketSendList->GetItems(i);
-            send->TicketSendSyncFlag = true; // the caller's list shows what was flagged
-            sends->UpdateSyncFlag(*send);
-        }
+    EachInOneTransaction(session, ATicketSendList, [&](model::TTicketSend &send) {
+        send.TicketSendSyncFlag = true; // the caller's list shows what was flagged
+        sends->UpdateSyncFlag(send);
     });
 }
 
 void TLocalTicketSendService::UpdateSendDetailFlag(const model::TTicketSendDetailArray *ATicketSendDetailList)
 {
-    if (!ATicketSendDetailList)
-        return;
     TShopDBPool &pool = Pool();
     soci::session &session = pool.GetConnection();
     auto details = CoTicketSendDetailDao::Create(session, pool.GetDBType(), m_clock);
-    WithTransaction(session, [&] {
-        for (int i = 0; i < ATicketSendDetailList->Count(); ++i) {
-            model::TTicketSendDetail *detail = ATicketSendDetailList->GetItems(i);
-            detail->TicketSendDetailSyncFlag = true;
-            details->UpdateSyncFlag(*detail);
-        }
+    EachInOneTransaction(session, ATicketSendDetailList, [&](model::TTicketSendDetail &detail) {
+        detail.TicketSendDetailSyncFlag = true;
+        details->UpdateSyncFlag(detail);
     });
 }
 
@@ -314,20 +317,16 @@ void TLocalTicketSendService::SaveOrUpdateTicketStore(const std::string &,
                                                       const std::string &AShiftTableBizday,
                                                       const model::TTicketStoreArray *ATicketStores)
 {
-    if (!ATicketStores)
-        return;
     TShopDBPool &pool = Pool();
     soci::session &session = pool.GetConnection();
     auto store = CoTicketStoreDao::Create(session, pool.GetDBType(), m_clock);
-    WithTransaction(session, [&] {
-        for (int i = 0; i < ATicketStores->Count(); ++i) {
-            model::TTicketStore number;
-            number.Assign(ATicketStores->GetItems(i));
-            if (store->Exists(number.TicketPrintNum))
-                continue; // a stored number, used or not, stays as it is
-            number.ShiftTableBizday = AShiftTableBizday;
-            store->Insert(number);
-        }
+    EachInOneTransaction(session, ATicketStores, [&](const model::TTicketStore &given) {
+        if (store->Exists(given.TicketPrintNum))
+            return; // a stored number, used or not, stays as it is
+        model::TTicketStore number;
+        number.Assign(&given);
+        number.ShiftTableBizday = AShiftTableBizday;
+        store->Insert(number);
     });
 }
 
@@ -346,17 +345,12 @@ bool TLocalTicketSendService::CheckTicketStore()
 
 void TLocalTicketSendService::UpdateTicketStores(const model::TTicketStoreArray *ATicketStores)
 {
-    if (!ATicketStores)
-        return;
     TShopDBPool &pool = Pool();
     soci::session &session = pool.GetConnection();
     auto store = CoTicketStoreDao::Create(session, pool.GetDBType(), m_clock);
-    WithTransaction(session, [&] {
-        for (int i = 0; i < ATicketStores->Count(); ++i) {
-            const std::string &number = ATicketStores->GetItems(i)->TicketPrintNum;
-            if (store->Exists(number))
-                store->MarkUsed(number);
-        }
+    EachInOneTransaction(session, ATicketStores, [&](const model::TTicketStore &given) {
+        if (store->Exists(given.TicketPrintNum))
+            store->MarkUsed(given.TicketPrintNum);
     });
 }
 
