@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "core/Version.h"
+#include "localdb/coupons/LocalTicketSendService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/orders/LocalPosOrderService.h"
@@ -74,9 +75,11 @@ public:
         localdb::RegisterLocalStoreMatrixServices();
         localdb::RegisterLocalPromotionServices();
         localdb::RegisterLocalOrderServices();
+        localdb::RegisterLocalCouponServices();
     }
     ~ModuleRegistration()
     {
+        localdb::UnregisterLocalCouponServices();
         localdb::UnregisterLocalOrderServices();
         localdb::UnregisterLocalItemServices();
         localdb::UnregisterLocalDbServices();

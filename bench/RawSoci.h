@@ -133,7 +133,10 @@ public:
         for (const localdb::TColumnDef &c : map.Columns()) {
             if (c.Flags & (localdb::col::NotWritten | localdb::col::NotInserted))
                 continue;
-            if (c.Kind == localdb::TParamKind::State) { // its code and name columns
+            if (c.Kind == localdb::TParamKind::State && (c.Flags & localdb::col::StateCodeText)) {
+                Add(session, std::string(c.Column) + "_code", localdb::TParamKind::String, names, params);
+                Add(session, std::string(c.Column) + "_name", localdb::TParamKind::String, names, params);
+            } else if (c.Kind == localdb::TParamKind::State) { // its code and name columns
                 Add(session, std::string(c.Column) + "_state_code", localdb::TParamKind::Integer, names, params);
                 Add(session, std::string(c.Column) + "_state_name", localdb::TParamKind::String, names, params);
             } else {

@@ -12,6 +12,7 @@
 #include <soci/soci.h>
 
 #include <cstdio>
+#include <charconv>
 #include <ctime>
 
 namespace localdb {
@@ -51,6 +52,8 @@ bool Fits(TParamKind kind, TFieldKind field)
 {
     switch (kind) {
     case TParamKind::String:
+        // a 64-bit number kept as its decimal text (read 0 when the text is no number)
+        return field == TFieldKind::String || field == TFieldKind::Int64;
     case TParamKind::Memo:
         return field == TFieldKind::String;
     case TParamKind::Integer:
@@ -351,7 +354,10 @@ TDaoTable::TDaoTable(std::string table,
         if (isState ? !IsStateField(*field) : !Fits(def.Kind, field->Kind))
             throw core::Exception(std::string(recordClass.Name) + "." + def.Field
                                   + " does not fit column " + m_table + "." + def.Column);
-        if (isState) {
+        if (isState && (def.Flags & col::StateCodeText)) {
+            m_columns.push_back(TColumn{def, field, std::string(def.Column) + "_code", TParamKind::String, 1});
+            m_columns.push_back(TColumn{def, field, std::string(def.Column) + "_name", TParamKind::String, 2});
+        } else if (isState) {
             m_columns.push_back(
                 TColumn{def, field, std::string(def.Column) + "_state_code", TParamKind::Integer, 1});
             m_columns.push_back(
@@ -487,9 +493,11 @@ void SetSlotFromRecord(TSlot &slot,
         const auto *state =
             static_cast<const model::TState *>(static_cast<std::unique_ptr<model::TROComplexType> *>(p)->get());
         const bool unset = !state || state->Code == 0;
-        if (column.StatePart == 1)
+        if (column.StatePart == 1) {
             slot.Integer = unset ? column.Def.UnsetState.Code : state->Code;
-        else
+            if (slot.Kind == TParamKind::String)
+                slot.Text = std::to_string(slot.Integer);
+        } else
             slot.Text = TrimBlanks(unset ? std::string(column.Def.UnsetState.Name) : state->Name);
         return;
     }
@@ -522,6 +530,8 @@ void SetSlotFromRecord(TSlot &slot,
                                    : *static_cast<std::int64_t *>(p);
         slot.Integer = static_cast<int>(v);
         slot.Big = v;
+        if (slot.Kind == TParamKind::String)
+            slot.Text = std::to_string(v);
         if (nullFor(static_cast<double>(v)))
             slot.Ind = soci::i_null;
         break;
@@ -583,6 +593,17 @@ std::string SlotLiteral(TSlot &slot)
     return "NULL";
 }
 
+//! The number a text column holds: its digits (a sign allowed), 0 when it is no number.
+template <class TNumber = std::int64_t>
+TNumber NumberOfText(const std::string &text)
+{
+    const std::string trimmed = TrimBlanks(text);
+    TNumber number = 0;
+    const char *end = trimmed.data() + trimmed.size();
+    const auto [rest, error] = std::from_chars(trimmed.data(), end, number);
+    return error == std::errc() && rest == end ? number : 0;
+}
+
 //! A read column into the record's field, with the column's read rules.
 void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROComplexType &record)
 {
@@ -596,7 +617,9 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
         if (!holder)
             holder = model::TState::kClassInfo.Create();
         auto &state = static_cast<model::TState &>(*holder);
-        if (column.StatePart == 1)
+        if (column.StatePart == 1 && slot.Kind == TParamKind::String)
+            state.Code = isNull ? 0 : NumberOfText<int>(slot.Text);
+        else if (column.StatePart == 1)
             state.Code = isNull ? 0 : slot.Integer;
         else
             state.Name = isNull ? std::string() : TrimBlanks(slot.Text);
@@ -617,9 +640,10 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
                                               : slot.Integer;
         break;
     case TFieldKind::Int64:
-        *static_cast<std::int64_t *>(p) = isNull                           ? 0
-                                          : slot.Kind == TParamKind::Int64 ? slot.Big
-                                                                           : slot.Integer;
+        *static_cast<std::int64_t *>(p) = isNull                            ? 0
+                                          : slot.Kind == TParamKind::String ? NumberOfText(slot.Text)
+                                          : slot.Kind == TParamKind::Int64  ? slot.Big
+                                                                            : slot.Integer;
         break;
     case TFieldKind::Double:
         *static_cast<double *>(p) = isNull ? 0 : slot.Number;

@@ -83,6 +83,9 @@ inline constexpr unsigned NullWhenBlank = 1u << 12;
 inline constexpr unsigned CutHead = 1u << 13;
 //! The same keeping the text's last Cut.Keep bytes (core::GbkTail).
 inline constexpr unsigned CutTail = 1u << 14;
+//! A State whose two columns are `<Column>_code`, a text column holding the code's digits (read
+//! 0 when it holds no number), and `<Column>_name`.
+inline constexpr unsigned StateCodeText = 1u << 15;
 } // namespace col
 
 //! The state a State column writes when the record's state is unset (no object, or code 0).

@@ -60,6 +60,8 @@ public:
     void UpdateCouponDetail(const model::TPosOrderDetail *APosOrderDetail) override;
     void UnUpdateCouponDetail(const model::TPosOrderDetail *APosOrderDetail) override;
     void UpdateAllUnCouponDetail(const std::string &AOrderNo) override;
+    //! Voids the coupons issued with the order (code 5, due for upload again); AUsed is not used.
+    void DoPosTicket(const model::TPosOrder *APosOrder, bool AUsed) override;
 
     // --- reads and queries, without a transaction; results belong to the caller ---
     //! The stored order with what only the caller knows copied in; nothing (and an error in the

@@ -8,6 +8,7 @@
 #include "core/Codec.h"
 #include "core/ErrorTexts.h"
 #include "core/Gbk.h"
+#include "localdb/coupons/TicketSendDetailFBDao.h"
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
@@ -175,6 +176,16 @@ void TLocalPosOrderService::UpdateAllUnCouponDetail(const std::string &AOrderNo)
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     orders::InOrderTransaction(session, [&] {
         CoPosOrderDetailFBDao::Create(session, kDbType)->UpdateOrderCouponsChecked(AOrderNo);
+    });
+}
+
+void TLocalPosOrderService::DoPosTicket(const model::TPosOrder *APosOrder, bool)
+{
+    if (!APosOrder)
+        return;
+    soci::session &session = PoolOrDefault(m_pool).GetConnection();
+    orders::InOrderTransaction(session, [&] {
+        CoTicketSendDetailDao::Create(session, kDbType)->UpdateVoidedByPreOrderNo(APosOrder->OrderNo);
     });
 }
 
