@@ -14,4 +14,5 @@ list(APPEND LOCALDB_PART_SOURCES
   items/LocalPOSItemService.cpp items/LocalPOSItemService.h
   items/LocalPOSItemCategoryService.cpp items/LocalPOSItemCategoryService.h
   items/CustomizePackageFBDao.cpp items/CustomizePackageFBDao.h
+  items/PackageItemFBDao.cpp items/PackageItemFBDao.h
 )
