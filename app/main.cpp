@@ -6,9 +6,12 @@
 #include "core/Logging.h"
 #include "core/Version.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/LocalPOSItemCategoryService.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/promotions/LocalPolicyPromotionService.h"
+#include "localdb/stock/LocalStoreHouseService.h"
+#include "localdb/stock/LocalStoreItemClientService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "model/ModelRegistration.h"
 #include "services/ro/ServiceCatalogue.h"
@@ -74,9 +77,15 @@ public:
         localdb::RegisterLocalStoreMatrixServices();
         localdb::RegisterLocalPromotionServices();
         localdb::RegisterLocalOrderServices();
+        localdb::RegisterLocalStoreHouseService();
+        localdb::RegisterLocalStoreItemClientService();
+        localdb::RegisterLocalPOSItemCategoryService();
     }
     ~ModuleRegistration()
     {
+        localdb::UnregisterLocalPOSItemCategoryService();
+        localdb::UnregisterLocalStoreItemClientService();
+        localdb::UnregisterLocalStoreHouseService();
         localdb::UnregisterLocalOrderServices();
         localdb::UnregisterLocalItemServices();
         localdb::UnregisterLocalDbServices();
