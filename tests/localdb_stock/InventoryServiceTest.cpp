@@ -1,7 +1,7 @@
 // The local stock service on a real database: the full stock download (numbering, full
 // precision, one transaction, the dump of a failure), the partial download, the removal of
 // listed items, the stock questions, and the refused operations.
-#include "ItemsTest.h"
+#include "StockTest.h"
 
 #include "localdb/FailureDump.h"
 #include "localdb/stock/LocalInventoryService.h"
@@ -44,17 +44,9 @@ std::unique_ptr<model::TSynchBasic> Download(const std::vector<Row> &rows)
     return data;
 }
 
-class InventoryServiceTest : public itemstest::ItemsTest
+class InventoryServiceTest : public stocktest::StockTest
 {
 protected:
-    void SetUp() override
-    {
-        ItemsTest::SetUp();
-        for (int num : {1, 2})
-            Exec("INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
-                 "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (" +
-                 std::to_string(num) + ", '1001', 'S" + std::to_string(num) + "', '仓', -1, 0)");
-    }
     //! "storehouse/num:item=amount" of every stored row, in key order.
     std::string Stock()
     {
