@@ -7,9 +7,12 @@
 #include "core/Version.h"
 #include "localdb/coupons/LocalTicketSendService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/LocalPOSItemCategoryService.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/promotions/LocalPolicyPromotionService.h"
+#include "localdb/stock/LocalStoreHouseService.h"
+#include "localdb/stock/LocalStoreItemClientService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "model/ModelRegistration.h"
 #include "services/ro/ServiceCatalogue.h"
@@ -76,9 +79,15 @@ public:
         localdb::RegisterLocalPromotionServices();
         localdb::RegisterLocalOrderServices();
         localdb::RegisterLocalCouponServices();
+        localdb::RegisterLocalStoreHouseService();
+        localdb::RegisterLocalStoreItemClientService();
+        localdb::RegisterLocalPOSItemCategoryService();
     }
     ~ModuleRegistration()
     {
+        localdb::UnregisterLocalPOSItemCategoryService();
+        localdb::UnregisterLocalStoreItemClientService();
+        localdb::UnregisterLocalStoreHouseService();
         localdb::UnregisterLocalCouponServices();
         localdb::UnregisterLocalOrderServices();
         localdb::UnregisterLocalItemServices();

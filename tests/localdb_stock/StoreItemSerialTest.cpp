@@ -1,6 +1,6 @@
 // The serial numbers of serial-tracked items: dates without their time and an unsold serial's
 // NULL, the three-column key, the finders' scopes and bindings, and the storehouse reference.
-#include "ItemsTest.h"
+#include "StockTest.h"
 
 #include "localdb/stock/StoreItemSerialFBDao.h"
 
@@ -28,17 +28,9 @@ std::unique_ptr<model::TStoreItemSerial> MakeSerial(int item, int num, int store
     return s;
 }
 
-class StoreItemSerialTest : public itemstest::ItemsTest
+class StoreItemSerialTest : public stocktest::StockTest
 {
 protected:
-    void SetUp() override
-    {
-        ItemsTest::SetUp();
-        for (int num : {1, 2})
-            Exec("INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
-                 "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (" +
-                 std::to_string(num) + ", '1001', 'S" + std::to_string(num) + "', '仓', -1, 0)");
-    }
     std::shared_ptr<localdb::IStoreItemSerialFBDao> Serials()
     {
         return localdb::CoStoreItemSerialFBDao::Create(Session(), "Firebird");

@@ -45,6 +45,16 @@ public:
     //! are numbered by position, so an item number is no inventory number.)
     virtual std::unique_ptr<model::TInventory> ReadByStorehouseAndItem(int storehouseNum,
                                                                        int itemNum) = 0;
+
+    //! The names the stock service uses for FindAmount and DeleteByItem.
+    double FindAmountByStorehouseAndItem(int storehouseNum, int itemNum)
+    {
+        return FindAmount(storehouseNum, itemNum);
+    }
+    void DeleteByStorehouseAndItem(int storehouseNum, int itemNum)
+    {
+        DeleteByItem(storehouseNum, itemNum);
+    }
 };
 
 //! Write rules: an ItemNum of 0 stands for NULL, which ITEM_NUM (NOT NULL) refuses: Save and

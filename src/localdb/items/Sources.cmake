@@ -13,4 +13,6 @@ list(APPEND LOCALDB_PART_SOURCES
   items/ItemDownload.cpp items/ItemDownload.h
   items/LocalPOSItemService.cpp items/LocalPOSItemService.h
   items/LocalPOSItemCategoryService.cpp items/LocalPOSItemCategoryService.h
+  items/CustomizePackageFBDao.cpp items/CustomizePackageFBDao.h
+  items/PackageItemFBDao.cpp items/PackageItemFBDao.h
 )

@@ -34,11 +34,11 @@ void TLocalStoreItemClientService::Synchronize(const model::TSynchBasic *ASynchB
     const int count = elements ? elements->Count() : 0;
     SynchronizeReplacing(session, *ASynchBasic, count, TSynchTexts{}, [&] {
         dao->DeleteAll();
-        model::TStoreItemClient price;
-        for (int i = 0; i < count; ++i) {
-            price.Assign(elements->GetItems(i));
-            dao->Insert(price);
-        }
+        // one prepared insert for the whole download (10^5 rows on a daily synchronisation)
+        TDaoTable::TWriter inserts(TStoreItemClientFBDao::Table(), session,
+                                   TDaoTable::TWriter::TMode::Insert);
+        for (int i = 0; i < count; ++i)
+            inserts.Write(*elements->GetItems(i));
     });
 }
 

@@ -10,4 +10,5 @@ list(APPEND LOCALDB_PART_SOURCES
 )
 list(APPEND LOCALDB_PART_SOURCES
   stock/StoreItemSerialFBDao.cpp stock/StoreItemSerialFBDao.h
+  stock/LocalInventoryService.cpp stock/LocalInventoryService.h
 )
