@@ -102,6 +102,7 @@ TTenantLists::TTenantLists()
         {ShiftOrderLimitExemptTenants, {}},
         {SingleChangeWalletTenants, {}},
         {CardUserNotStoredTenants, {}},
+        {OrderTotalCheckTenants, {}},
     };
 }
 
