@@ -2,6 +2,7 @@
 
 #include "calc/CalcSession.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace calc {

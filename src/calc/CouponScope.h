@@ -5,6 +5,7 @@
 // linear in lines times coupon lines.
 #pragma once
 
+#include "model/itemdata.h"
 #include "model/items.h"
 #include "model/promotions.h"
 #include "model/sales.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/sales.h"
+#include "model/state.h"
 
 #include <string_view>
 

@@ -4,6 +4,7 @@
 // may be added to, and predicates on lines and coupons. No state of their own.
 #pragma once
 
+#include "model/itemdata.h"
 #include "model/items.h"
 #include "model/sales.h"
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/prompt/IPrompt.h"
+#include "model/itemdata.h"
 #include "model/items.h"
 #include "model/promotions.h"
 #include "model/sales.h"

@@ -33,17 +33,18 @@ protected:
     }
 
     //! An order of lines paid these amounts with a coupon line of `coupon` on the named ticket.
-    model::TPosOrder Order(std::initializer_list<double> payments, double coupon,
-                           const std::string &ticket = "全场券")
+    std::unique_ptr<model::TPosOrder> Order(std::initializer_list<double> payments, double coupon,
+                                            const std::string &ticket = "全场券")
     {
-        model::TPosOrder order;
+        auto made = std::make_unique<model::TPosOrder>();
+        model::TPosOrder &order = *made;
         int n = 1;
         for (double p : payments)
             PaidLine(order, p, n++);
         if (coupon > 0)
             CouponLine(order, ticket, coupon);
         RecalcPosOrder(order, true, 0);
-        return order;
+        return made;
     }
     static std::vector<double> Shares(model::TPosOrder &order)
     {
@@ -57,25 +58,29 @@ protected:
 
 TEST_F(ApportionTest, CouponMoneyIsSharedByPaymentAndTheLastLineTakesTheRest)
 {
-    model::TPosOrder even = Order({30, 30, 40}, 10);
+    const auto evenMade = Order({30, 30, 40}, 10);
+    model::TPosOrder &even = *evenMade;
     ASSERT_TRUE(RecalcOrderShareDiscount(even, false));
     EXPECT_EQ(Shares(even), (std::vector<double>{3, 3, 4}));
 
-    model::TPosOrder thirds = Order({33.33, 33.33, 33.34}, 10);
+    const auto thirdsMade = Order({33.33, 33.33, 33.34}, 10);
+    model::TPosOrder &thirds = *thirdsMade;
     ASSERT_TRUE(RecalcOrderShareDiscount(thirds, false));
     EXPECT_EQ(Shares(thirds), (std::vector<double>{3.33, 3.33, 3.34}));
 }
 
 TEST_F(ApportionTest, ACouponCoveringNoLineSharesNothing)
 {
-    model::TPosOrder order = Order({30, 20}, 10, "指定券");
+    const auto orderMade = Order({30, 20}, 10, "指定券");
+    model::TPosOrder &order = *orderMade;
     ASSERT_TRUE(RecalcOrderShareDiscount(order, false));
     EXPECT_EQ(Shares(order), (std::vector<double>{0, 0}));
 }
 
 TEST_F(ApportionTest, WithSharingOffNothingChanges)
 {
-    model::TPosOrder order = Order({30, 30, 40}, 10);
+    const auto orderMade = Order({30, 30, 40}, 10);
+    model::TPosOrder &order = *orderMade;
     OrderLinesOf(order)[0]->OrderDetailShareDiscount = 1.23;
     Sale().EnableDiscountShare = false;
     EXPECT_TRUE(RecalcOrderShareDiscount(order, false));
@@ -85,7 +90,8 @@ TEST_F(ApportionTest, WithSharingOffNothingChanges)
 
 TEST_F(ApportionTest, RoundingIsSpreadByLineMoney)
 {
-    model::TPosOrder order = Order({10, 20}, 0);
+    const auto orderMade = Order({10, 20}, 0);
+    model::TPosOrder &order = *orderMade;
     ASSERT_TRUE(CalcRoundToShareDiscount(order, false, 0.03));
     EXPECT_EQ(Shares(order), (std::vector<double>{0.01, 0.02}));
 }
@@ -94,7 +100,8 @@ TEST_F(ApportionTest, ALineNeverTakesMoreThanItsMoneyAndTheRestGoesOn)
 {
     // 9.50 of the first line's 10.00 are shared already: of its part of 1.00 only 0.50 fits,
     // and the 0.50 it cannot take goes on to the later lines.
-    model::TPosOrder capped = Order({10, 20, 30}, 0);
+    const auto cappedMade = Order({10, 20, 30}, 0);
+    model::TPosOrder &capped = *cappedMade;
     OrderLinesOf(capped)[0]->OrderDetailShareDiscount = 9.5;
     ASSERT_TRUE(CalcRoundToShareDiscount(capped, false, 6));
     const std::vector<double> shares = Shares(capped);
@@ -104,7 +111,8 @@ TEST_F(ApportionTest, ALineNeverTakesMoreThanItsMoneyAndTheRestGoesOn)
 
 TEST_F(ApportionTest, AnOrderOfNoPaymentMoneyGivesItsRoundingToTheLastCandidate)
 {
-    model::TPosOrder order = Order({10, 20}, 0);
+    const auto orderMade = Order({10, 20}, 0);
+    model::TPosOrder &order = *orderMade;
     order.OrderPaymentMoney = 0;
     ASSERT_TRUE(CalcRoundToShareDiscount(order, false, 0.03));
     EXPECT_EQ(Shares(order), (std::vector<double>{0, 0.03}));
@@ -121,6 +129,7 @@ TEST_F(ApportionTest, ARefundRescalesTheReturnedShare)
     line.OrderDetailAmount = 1;
     line.OrderDetailOriAmount = 3;
     line.OrderDetailShareDiscount = 3.00;
+    Payment(order, "现金", -9);
     ASSERT_TRUE(RecalcRefundOrderPart(order));
     EXPECT_DOUBLE_EQ(line.OrderDetailShareDiscount, -1.00);
     EXPECT_DOUBLE_EQ(order.OrderMgrDiscountMoney, -1.00);
@@ -141,7 +150,8 @@ TEST_F(ApportionTest, ExchangedCardPriceIsSharedByAmount)
 
 TEST_F(ApportionTest, AFailureInTheMiddleLeavesEveryShareAsItWas)
 {
-    model::TPosOrder order = Order({10, 20, 30}, 0);
+    const auto orderMade = Order({10, 20, 30}, 0);
+    model::TPosOrder &order = *orderMade;
     const TLineList lines = OrderLinesOf(order);
     for (std::size_t i = 0; i < lines.size(); ++i)
         lines[i]->OrderDetailShareDiscount = 0.5 * static_cast<double>(i);
@@ -151,7 +161,8 @@ TEST_F(ApportionTest, AFailureInTheMiddleLeavesEveryShareAsItWas)
     EXPECT_EQ(Shares(order), (std::vector<double>{0, 0.5, 1.0}));
     EXPECT_EQ(log.Count("ERROR", "CalcRoundToShareDiscount Error："), 1);
 
-    model::TPosOrder coupons = Order({10, 20, 30}, 6);
+    const auto couponsMade = Order({10, 20, 30}, 6);
+    model::TPosOrder &coupons = *couponsMade;
     coupons.OrderMgrDiscountMoney = 1;
     OrderLinesOf(coupons)[1]->OrderDetailMoney = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(RecalcOrderShareDiscount(coupons, false));
@@ -176,6 +187,7 @@ TEST_F(ApportionTest, AReturnedLineWithoutItsSoldAmountGetsNoShare)
     line.SetOrderDetailState(model::MakeState(linestate::kReturn, ""));
     line.OrderDetailShareDiscount = 3;
     line.OrderDetailOriAmount = 0;
+    Payment(order, "现金", -10);
     ASSERT_TRUE(RecalcRefundOrderPart(order));
     EXPECT_DOUBLE_EQ(line.OrderDetailShareDiscount, 0);
     EXPECT_EQ(log.Count("WARN", "退货行原数量为0"), 1);
@@ -214,7 +226,7 @@ TEST_F(ApportionTest, SharesAlwaysAddUpOnGeneratedOrders)
     std::mt19937 rng(43);
     std::uniform_int_distribution<int> lineCount(1, 12);
     std::uniform_int_distribution<int> cents(1000, 20000);
-    std::uniform_int_distribution<int> couponCents(1, 5000);
+    std::uniform_int_distribution<int> couponCents(1, 3000);
     std::uniform_int_distribution<int> coin(0, 3);
     for (int round = 0; round < 300; ++round) {
         model::TPosOrder order;
@@ -225,7 +237,7 @@ TEST_F(ApportionTest, SharesAlwaysAddUpOnGeneratedOrders)
             if (coin(rng) == 0)
                 AddKits(line, rng);
         }
-        const double coupon = couponCents(rng) / 1000.0;
+        const double coupon = couponCents(rng) / 100.0;
         CouponLine(order, "全场券", coupon);
         RecalcPosOrder(order, true, 0);
         order.OrderMgrDiscountMoney = coin(rng) / 10.0;
@@ -237,9 +249,10 @@ TEST_F(ApportionTest, SharesAlwaysAddUpOnGeneratedOrders)
             if (!IsItemLine(*line))
                 continue;
             lineShares += line->OrderDetailShareDiscount;
-            if (KitLineCount(*line) > 0)
+            if (KitLineCount(*line) > 0) {
                 EXPECT_NEAR(KitSum(*line, &model::TPosOrderKitDetail::OrderKitDetailShareDiscount),
                             line->OrderDetailShareDiscount, 1e-6);
+            }
         }
         // Every line can take its part here (the shares stay far below the line money), so
         // the coupon money and the rounding spread are given out whole.
@@ -252,9 +265,10 @@ TEST_F(ApportionTest, SharesAlwaysAddUpOnGeneratedOrders)
         double cardShares = 0;
         for (model::TPosOrderDetail *line : OrderLinesOf(order)) {
             cardShares += line->ExCardSaleShareDiscount;
-            if (KitLineCount(*line) > 0)
+            if (KitLineCount(*line) > 0) {
                 EXPECT_NEAR(KitSum(*line, &model::TPosOrderKitDetail::KitExCardSaleShareDiscount),
                             line->ExCardSaleShareDiscount, 1e-6);
+            }
         }
         EXPECT_NEAR(cardShares, card, 1e-6);
     }

@@ -30,6 +30,9 @@ protected:
         Sale().EnableDiscountShare = true;
         Sale().RoundType = "四舍五入";
         Sale().RoundTo = "分";
+        // The book of these tests is a round-down tenant by default; the tests that need it
+        // put it back.
+        tenants.Set(config::tenantlist::RoundDownToFen, {});
         PutItems(items);
         PutTickets();
     }
@@ -39,7 +42,7 @@ protected:
                                  double price,
                                  double amount,
                                  double stdPrice = -1,
-                                 int state = linestate::kSale,
+                                 int lineState = linestate::kSale,
                                  std::string_view type = linetype::kItem)
     {
         model::TPosOrderDetail *line = order.GetPosOrderDetailArray()->Add();
@@ -47,7 +50,7 @@ protected:
         line->OrderDetailPrice = price;
         line->OrderDetailAmount = amount;
         line->OrderDetailStdPrice = stdPrice < 0 ? price : stdPrice;
-        line->SetOrderDetailState(model::MakeState(state, ""));
+        line->SetOrderDetailState(model::MakeState(lineState, ""));
         line->OrderDetailItem = "商品";
         return *line;
     }

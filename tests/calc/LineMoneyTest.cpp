@@ -62,7 +62,7 @@ TEST_P(LineMoneyCases, FormsTheLineMoney)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineMoneyCases, ::testing::ValuesIn(kLineCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(CalcTest, PresentLineDiscountsTheWholeStandardMoneyAndCostsItsGoods)
 {

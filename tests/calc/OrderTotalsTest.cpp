@@ -4,6 +4,7 @@
 #include "CalcFixture.h"
 #include "calc/CouponScope.h"
 #include "calc/OrderTotals.h"
+#include "params/coupons/TicketParams.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ protected:
     {
         AddItem(items, 1, "0001")->ItemCategoryCode = "01";
         AddItem(items, 2, "0002")->ItemCategoryCode = "02";
+        items[0]->ItemDiscounted = true;
         PutCatalogue();
     }
 };
@@ -246,7 +248,7 @@ const ScopeCase kScopeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, CouponScopeCases, ::testing::ValuesIn(kScopeCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(CalcTest, CouponScopeExcludesPromotionKindsAndKeepsItsSetsPerCachedRecord)
 {

@@ -2,6 +2,7 @@
 // limited-time barcodes, nothing for an unknown number.
 #include "CalcFixture.h"
 #include "calc/PolicyLookups.h"
+#include "params/retail/ListGetters.h"
 
 #include <gtest/gtest.h>
 
