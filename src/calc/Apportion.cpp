@@ -142,15 +142,6 @@ void ClearKits(model::TPosOrderDetail &line, KitField field)
             (*kits)[k]->*field = 0;
 }
 
-params::TPosItemPtr LineItem(const model::TPosOrderDetail &line)
-{
-    if (const model::TPosItem *own = line.PeekPosItem(); own && own->ItemNum != 0)
-        return params::TPosItemPtr(params::TPosItemPtr(), own);
-    if (line.ItemNum == 0)
-        return nullptr;
-    return params::FindPosItemByNum(line.ItemNum);
-}
-
 //! The share of each line of a proportional spread of `amount` by the lines' payment money;
 //! the last takes the rest. With no payment money to go by, the last takes everything.
 std::vector<double> ProportionalShares(const TLineList &lines, double amount)
@@ -262,7 +253,7 @@ TLineList GetCouponShareDetails(model::TPosOrder &order)
             if (!IsItemLine(*line) || !HasState(*line, linestate::kSale)
                 || std::fabs(line->OrderDetailPaymentMoney) < kZeroTolerance)
                 continue;
-            const params::TPosItemPtr item = LineItem(*line);
+            const params::TPosItemPtr item = FindLineItem(*line);
             if (!item)
                 continue;
             if (discountCoupon

@@ -3,6 +3,7 @@
 #include "calc/CalcSession.h"
 #include "calc/CouponScope.h"
 #include "calc/LineKinds.h"
+#include "calc/OrderUtils.h"
 #include "calc/TenantSwitch.h"
 #include "calc/Tolerances.h"
 #include "core/MoneyRound.h"
@@ -29,16 +30,6 @@ struct TCouponOfOrder
     std::shared_ptr<const TCouponScopeSets> Sets;
 };
 
-//! The item of an item line: its own record, else the cached item of its number.
-params::TPosItemPtr LineItem(const model::TPosOrderDetail &line)
-{
-    if (const model::TPosItem *own = line.PeekPosItem(); own && own->ItemNum != 0)
-        return params::TPosItemPtr(params::TPosItemPtr(), own);
-    if (line.ItemNum == 0)
-        return nullptr;
-    return params::FindPosItemByNum(line.ItemNum);
-}
-
 std::vector<TCouponOfOrder> ValidCoupons(const model::TPosOrder &order)
 {
     std::vector<TCouponOfOrder> coupons;
@@ -63,7 +54,7 @@ double SumApplicable(model::TPosOrder &order, const std::vector<TCouponOfOrder> 
         if (!IsItemLine(line) || !HasState(line, linestate::kSale))
             continue;
         line.OrderDetailCouponFlag = 0;
-        const params::TPosItemPtr item = LineItem(line);
+        const params::TPosItemPtr item = FindLineItem(line);
         if (!item)
             continue;
         for (const TCouponOfOrder &coupon : coupons)
@@ -113,7 +104,7 @@ double CalcDiscountCouponValue(model::TPosOrder &order, const model::TPosOrderDe
         model::TPosOrderDetail &line = *(*lines)[i];
         if (!IsItemLine(line) || !HasState(line, linestate::kSale))
             continue;
-        const params::TPosItemPtr item = LineItem(line);
+        const params::TPosItemPtr item = FindLineItem(line);
         if (!item)
             continue;
         if (!anyItem && !params::IsItemDiscountAllowed(*item, line.ItemGradeNum))

@@ -139,6 +139,15 @@ std::string GetOrderItemsText(const model::TPosOrder &order)
     return core::GbkHead(text, kItemsTextBytes, kItemsTextBytes);
 }
 
+params::TPosItemPtr FindLineItem(const model::TPosOrderDetail &line)
+{
+    if (const model::TPosItem *own = line.PeekPosItem(); own && own->ItemNum != 0)
+        return params::TPosItemPtr(params::TPosItemPtr(), own);
+    if (line.ItemNum == 0)
+        return nullptr;
+    return params::FindPosItemByNum(line.ItemNum);
+}
+
 bool IsKitItem(const model::TPosItem &item)
 {
     return item.ItemType == 4 || item.ItemType == 8;
@@ -381,7 +390,7 @@ bool IsThirdPartyClientOrder(const model::TPosOrder &order)
 
 bool IsOrderTotalConsistent(const model::TPosOrder &order)
 {
-    if (!IsTenantIn(config::tenantlist::OrderTotalCheckTenants))
+    if (!IsTenantIn(kOrderTotalCheckTenants))
         return true;
     constexpr double kAllowed = 0.5;
     double payment = 0;

@@ -7,6 +7,7 @@
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/sales.h"
+#include "params/items/ItemLookup.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ std::string DefaultTenderOfOrder(const model::TPosOrder &order);
 //! "name(数量a小计m)" for every line that is not cancelled, joined by ","; a present line shows
 //! a subtotal of 0. Longer than 250 GBK bytes: cut to 250 without splitting a character.
 std::string GetOrderItemsText(const model::TPosOrder &order);
+
+//! The item of a line: its own item record, else the cached item of its number; null for a
+//! line without item number or an unknown item.
+params::TPosItemPtr FindLineItem(const model::TPosOrderDetail &line);
 
 // --- kit lines -------------------------------------------------------------------------------
 //! Items of these types are sold as kits here.
@@ -64,6 +69,8 @@ bool HasMemberPriceExceptCoupon(const model::TPosOrder &order);
 bool HasActiveMemberPriceExceptCoupon(const model::TPosOrder &order);
 //! The third-party-payment tenant switch is on and the order has a client.
 bool IsThirdPartyClientOrder(const model::TPosOrder &order);
+//! The tenant list of the order total check (it ships empty).
+inline constexpr const char *kOrderTotalCheckTenants = "OrderTotalCheckTenants";
 //! Always for tenants outside the checked list; for those in it, the item lines' payment money
 //! and discounts agree with the order's totals within 0.5.
 bool IsOrderTotalConsistent(const model::TPosOrder &order);

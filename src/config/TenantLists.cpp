@@ -102,7 +102,8 @@ TTenantLists::TTenantLists()
         {ShiftOrderLimitExemptTenants, {}},
         {SingleChangeWalletTenants, {}},
         {CardUserNotStoredTenants, {}},
-        {OrderTotalCheckTenants, {}},
+        // Orders checked against their lines before saving (none shipped: no code is known).
+        {"OrderTotalCheckTenants", {}},
     };
 }
 

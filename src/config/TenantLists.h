@@ -77,9 +77,6 @@ inline constexpr const char *ShiftOrderLimitExemptTenants = "ShiftOrderLimitExem
 inline constexpr const char *SingleChangeWalletTenants = "SingleChangeWalletTenants";
 //! Tenants whose orders are stored without the member's name.
 inline constexpr const char *CardUserNotStoredTenants = "CardUserNotStoredTenants";
-//! Tenants whose orders must agree with their lines' money before they are saved (none shipped:
-//! no code is known).
-inline constexpr const char *OrderTotalCheckTenants = "OrderTotalCheckTenants";
 } // namespace tenantlist
 
 class TTenantLists

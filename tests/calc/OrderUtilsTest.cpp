@@ -111,7 +111,7 @@ TEST_F(CalcTest, OrderTotalsAreCheckedOnlyForTheListedTenants)
     PaidLine(order, 10, 1).OrderDetailDiscount = 1;
     order.OrderTotalMoney = 50;
     EXPECT_TRUE(IsOrderTotalConsistent(order));
-    tenants.Set(config::tenantlist::OrderTotalCheckTenants, {"4020"});
+    tenants.Set(kOrderTotalCheckTenants, {"4020"});
     EXPECT_FALSE(IsOrderTotalConsistent(order));
     order.OrderTotalMoney = 10.4;
     order.OrderDiscountMoney = 1.5;
