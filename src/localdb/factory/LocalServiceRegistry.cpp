@@ -4,6 +4,9 @@
 #include "localdb/basedata/LocalBranchRegionService.h"
 #include "localdb/basedata/LocalBranchService.h"
 #include "localdb/basedata/LocalPrivilegeService.h"
+#include "localdb/cards/LocalCardConsumeService.h"
+#include "localdb/cards/LocalCardParameterService.h"
+#include "localdb/cards/LocalVipLevelOfflineService.h"
 #include "localdb/retail/LocalAccountBankService.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "localdb/retail/LocalLoginService.h"
@@ -43,6 +46,9 @@ void RegisterLocalDbServices()
     RegisterLocalRetailParamService();
     RegisterLocalClass<services::IRetailShiftTableService, TLocalRetailShiftTableService>();
     RegisterLocalClass<services::IPosDeleteDataService, TLocalPosDeleteDataService>();
+    RegisterLocalClass<services::ICardConsumeService, TLocalCardConsumeService>();
+    RegisterLocalClass<services::ICardParameterService, TLocalCardParameterService>();
+    RegisterLocalClass<services::IVipLevelOfflineService, TLocalVipLevelOfflineService>();
 }
 
 void UnregisterLocalDbServices()
@@ -59,6 +65,9 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IRetailParamService>();
     UnregisterLocalService<services::IRetailShiftTableService>();
     UnregisterLocalService<services::IPosDeleteDataService>();
+    UnregisterLocalService<services::ICardConsumeService>();
+    UnregisterLocalService<services::ICardParameterService>();
+    UnregisterLocalService<services::IVipLevelOfflineService>();
 }
 
 } // namespace localdb

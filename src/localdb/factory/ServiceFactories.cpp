@@ -25,6 +25,7 @@ std::shared_ptr<services::ITransportChannel> Borrow(services::ITransportChannel 
 
 using namespace services;
 using detail::HostRoContext;
+using detail::CardLocalFirst;
 using detail::LocalFirst;
 using detail::Remote;
 
@@ -266,12 +267,44 @@ std::shared_ptr<IManagementTemplateService> GetManagementTemplateService()
 
 std::shared_ptr<ICardParameterService> GetCardParameterService()
 {
-    return LocalFirst<ICardParameterService, CoCardParameterService>(HostRoContext());
+    return CreateCardParameterService();
 }
 
 std::shared_ptr<IRetailParamService> GetAppRetailParamService(bool forceRemote)
 {
     return LocalFirst<IRetailParamService, CoRetailParamService>(HostRoContext(), forceRemote);
+}
+
+std::shared_ptr<ICardUserService> CreateCardUserService(bool forceRemote)
+{
+    return CardLocalFirst<ICardUserService, CoCardUserService>(HostRoContext(), forceRemote);
+}
+
+std::shared_ptr<ICardUserQueryService> CreateCardUserQueryService(bool forceRemote)
+{
+    return CardLocalFirst<ICardUserQueryService, CoCardUserQueryService>(HostRoContext(),
+                                                                         forceRemote);
+}
+
+std::shared_ptr<ICardDepositService> CreateCardDepositService(bool forceRemote)
+{
+    return CardLocalFirst<ICardDepositService, CoCardDepositService>(HostRoContext(), forceRemote);
+}
+
+std::shared_ptr<ICardConsumeService> CreateCardConsumeService(bool forceRemote)
+{
+    return CardLocalFirst<ICardConsumeService, CoCardConsumeService>(HostRoContext(), forceRemote);
+}
+
+std::shared_ptr<IConsumePointService> CreateConsumePointService(bool forceRemote)
+{
+    return CardLocalFirst<IConsumePointService, CoConsumePointService>(HostRoContext(),
+                                                                       forceRemote);
+}
+
+std::shared_ptr<ICardParameterService> CreateCardParameterService()
+{
+    return LocalFirst<ICardParameterService, CoCardParameterService>(HostRoContext());
 }
 
 } // namespace localdb

@@ -8,6 +8,7 @@
 
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "services/cards.h"
+#include "services/cardusers.h"
 #include "services/checkorder.h"
 #include "services/clients.h"
 #include "services/context/HostContext.h"
@@ -53,6 +54,20 @@ std::shared_ptr<I> LocalFirst(services::IROContext &context, bool forceRemote = 
     if (context.IsLocalDataMode() && !forceRemote)
         return NewLocalService<I>();
     return Remote<I, Co>(context);
+}
+
+//! The card services' rule: as LocalFirst, except that a card service forced to the server in
+//! local-data mode talks on the echo channel (its 20-second time-out), not the normal one.
+template <class I, class Co>
+std::shared_ptr<I> CardLocalFirst(services::IROContext &context, bool forceRemote)
+{
+    if (!context.IsLocalDataMode())
+        return Remote<I, Co>(context);
+    if (!forceRemote)
+        return NewLocalService<I>();
+    return Co::Create(
+        Borrow(context.GetMessage()),
+        Borrow(context.GetChannelOfKind(static_cast<int>(services::TChannelKind::Echo))));
 }
 
 } // namespace detail
@@ -112,7 +127,18 @@ std::shared_ptr<services::IPosMachineService> GetAppPosMachineService(bool force
 std::shared_ptr<services::IPOSItemService> GetAppPOSItemService(bool forceRemote);
 std::shared_ptr<services::IStoreMatrixService> GetAppStoreMatrixService(bool forceRemote);
 std::shared_ptr<services::IManagementTemplateService> GetManagementTemplateService();
+//! The same as CreateCardParameterService.
 std::shared_ptr<services::ICardParameterService> GetCardParameterService();
 std::shared_ptr<services::IRetailParamService> GetAppRetailParamService(bool forceRemote);
+
+// --- Card services: a new object per call; forced to the server in local-data mode, a proxy on
+// the echo channel -------------------------------------------------------------------------
+std::shared_ptr<services::ICardUserService> CreateCardUserService(bool forceRemote);
+std::shared_ptr<services::ICardUserQueryService> CreateCardUserQueryService(bool forceRemote);
+std::shared_ptr<services::ICardDepositService> CreateCardDepositService(bool forceRemote);
+std::shared_ptr<services::ICardConsumeService> CreateCardConsumeService(bool forceRemote);
+std::shared_ptr<services::IConsumePointService> CreateConsumePointService(bool forceRemote);
+//! Never forced: local in local-data mode, else a proxy on the normal channel.
+std::shared_ptr<services::ICardParameterService> CreateCardParameterService();
 
 } // namespace localdb

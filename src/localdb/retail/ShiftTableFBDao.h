@@ -60,6 +60,16 @@ public:
                                  int branchNum,
                                  int shiftTableNum,
                                  const std::string &bizday) = 0;
+    //! The check every local business operation makes on its shift, on the caller's session
+    //! and in its transaction: nothing in practice mode; else exactly one open row of the four
+    //! keys, or kShiftClosedText; then the shift is marked as needing a hand-over.
+    void CheckShiftOpen(const std::string &bookCode,
+                        int branchNum,
+                        int shiftTableNum,
+                        const std::string &bizday)
+    {
+        UpdateNeedCarry(bookCode, branchNum, shiftTableNum, bizday);
+    }
     virtual void ClearSynchronized(const std::string &bookCode,
                                    int branchNum,
                                    int shiftTableNum,

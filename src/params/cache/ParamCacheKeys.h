@@ -50,6 +50,13 @@ inline constexpr const char *PromotionSpecialPrices = "促销特价单";
 // member-centre and aggregated-payment parameters
 inline constexpr const char *CrmMemberParam = "CRM会员参数";
 inline constexpr const char *AllpayParam = "支付聚合";
+// card programme lists and member levels
+inline constexpr const char *CardTypes = "消费卡类型";
+inline constexpr const char *CardParameter = "消费卡参数";
+inline constexpr const char *DepositPresents = "存款金额赠送";
+inline constexpr const char *PointExchanges = "积分兑换物";
+inline constexpr const char *VipLevelOffices = "VIP_LEVEL_OFFICE";
+inline constexpr const char *CustomerLevels = "CUSTOMER_LEVEL";
 
 //! "STORE_MATRIX_" + book + branch, with no separator.
 inline std::string BranchStoreMatrices(const std::string &bookCode, int branchNum)
@@ -87,6 +94,8 @@ inline std::vector<std::string> AllParamCacheKeys()
             QuickMemos,
             // member-centre and aggregated-payment parameters
             CrmMemberParam, AllpayParam,
+            // card programme lists and member levels
+            CardTypes, CardParameter, DepositPresents, PointExchanges, VipLevelOffices, CustomerLevels,
             // touch layout and promotions
             TouchFormStyle, CenterTouchFormStyle, PromotionSpecialPrices};
 }

@@ -1,0 +1,415 @@
+#include "params/members/CardLookups.h"
+
+#include "config/TenantLists.h"
+#include "core/Format.h"
+#include "localdb/cards/LocalVipLevelOfflineService.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/cache/ParamCache.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/items/ItemRules.h"
+#include "params/members/CrmMemberParam.h"
+#include "params/members/ErrorBox.h"
+#include "params/members/MemberCentre.h"
+#include "params/promotions/PolicyPredicates.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/CachedLists.h"
+#include "params/session/SessionState.h"
+
+#include <cmath>
+#include <exception>
+
+namespace params {
+
+namespace {
+
+//! The card type code of the electronic card, which has no card type of its own.
+constexpr int kElectronicCardType = 99;
+//! The card type code that counts as enabled and point-earning for the wildcard tenants.
+constexpr int kWildcardCardType = -2;
+
+bool TenantIn(const char *list)
+{
+    ISessionState &session = Session();
+    return session.TenantLists().Contains(list, session.BookCode());
+}
+
+template <class TElement, class TArray>
+std::shared_ptr<const TElement> Alias(const std::shared_ptr<const TArray> &list, const TElement *e)
+{
+    return std::shared_ptr<const TElement>(list, e);
+}
+
+//! The first element of the list the match accepts, sharing the list; null when none.
+template <class TElement, class TArray, class Match>
+std::shared_ptr<const TElement> FirstOf(const std::shared_ptr<const TArray> &list, Match &&match)
+{
+    if (!list)
+        return nullptr;
+    for (int i = 0; i < list->Count(); ++i) {
+        const TElement *element = list->GetItems(i);
+        if (element && match(*element))
+            return Alias(list, element);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<model::TBranchCardParam> BranchCardParam()
+{
+    TCachedLists *lists = Session().CachedLists();
+    return lists ? lists->GetBranchCardParam() : nullptr;
+}
+
+} // namespace
+
+// --- cached getters ------------------------------------------------------------------------
+
+std::shared_ptr<const model::TCardTypeArray> GetCardTypes()
+{
+    static cache::TKeyMemo memo{cachekey::CardTypes};
+    ISessionState &session = Session();
+    try {
+        return cache::GetList<model::TCardTypeArray>(session.Cache(), memo, [&] {
+            return localdb::CreateCardParameterService()->LoadCardType(session.BookCode());
+        });
+    } catch (const std::exception &e) {
+        ShowMemberError("GetCardTypes错误[%s]", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const model::TCardParameter> GetCardParameter()
+{
+    static cache::TKeyMemo memo{cachekey::CardParameter};
+    ISessionState &session = Session();
+    std::shared_ptr<const model::TCardParameter> parameter;
+    try {
+        parameter = cache::GetSingle<model::TCardParameterArray, model::TCardParameter>(
+            session.Cache(), memo, [&] {
+                return localdb::CreateCardParameterService()->LoadCardPara(session.BookCode());
+            });
+    } catch (const std::exception &e) {
+        ShowMemberError("C_BOOK_RESOURCE_CARD_PARA错误[%s]", e.what());
+        return nullptr;
+    }
+    // A promotion that disables payment discounts makes the card-payment discount go by the
+    // card type, for as long as it runs: the record handed out says so, the cached one keeps
+    // the document's own value for when the promotion ends.
+    if (parameter && parameter->EnableCardPayDiscount
+        && TenantIn(config::tenantlist::CardPayDiscount) && IsPayDiscountDisabledByPromotion(0)) {
+        auto copy = parameter->Clone();
+        auto forced = std::shared_ptr<model::TCardParameter>(
+            static_cast<model::TCardParameter *>(copy.release()));
+        forced->CardConsumeDiscountType = "储值卡类型";
+        return forced;
+    }
+    return parameter;
+}
+
+std::shared_ptr<const model::TDepositPresentArray> GetDepositPresent()
+{
+    static cache::TKeyMemo memo{cachekey::DepositPresents};
+    ISessionState &session = Session();
+    try {
+        return cache::GetList<model::TDepositPresentArray>(session.Cache(), memo, [&] {
+            return localdb::CreateCardParameterService()->LoadDepositPresend(session.BookCode());
+        });
+    } catch (const std::exception &e) {
+        ShowMemberError("GetDepositPresent错误[%s]", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const model::TPointExchangeArray> GetPointExchanges()
+{
+    static cache::TKeyMemo memo{cachekey::PointExchanges};
+    ISessionState &session = Session();
+    try {
+        return cache::GetList<model::TPointExchangeArray>(session.Cache(), memo, [&] {
+            return localdb::CreateCardParameterService()->LoadPointExchange(session.BookCode());
+        });
+    } catch (const std::exception &e) {
+        ShowMemberError("C_BOOK_RESOURCE_POINT_GOODS错误[%s]", e.what());
+        return std::make_shared<const model::TPointExchangeArray>();
+    }
+}
+
+std::shared_ptr<const model::TVipLevelOfflineArray> GetVipLevelOffices()
+{
+    static cache::TKeyMemo memo{cachekey::VipLevelOffices};
+    ISessionState &session = Session();
+    try {
+        return cache::GetList<model::TVipLevelOfflineArray>(session.Cache(), memo, [&] {
+            Session().Log().LogInfo("开始查询会员等级");
+            auto levels = localdb::TLocalVipLevelOfflineService().FindAll(session.BookCode());
+            Session().Log().LogInfo("查询会员等级VIPLEVEL");
+            if (levels)
+                Session().Log().LogInfo("VipLevel_Count:" + std::to_string(levels->Count()));
+            else
+                Session().Log().LogWarn("VipLevel is null");
+            return levels;
+        });
+    } catch (const std::exception &e) {
+        ShowMemberError("GetVipLevelOffices错误[%s]", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const model::TCustomerLevelArray> GetCustomerLevels()
+{
+    static cache::TKeyMemo memo{cachekey::CustomerLevels};
+    ISessionState &session = Session();
+    return cache::GetList<model::TCustomerLevelArray>(session.Cache(), memo, [&] {
+        return NewMemberCentre()->FindCustomerLevels(session.BookCode());
+    });
+}
+
+// --- finders -------------------------------------------------------------------------------
+
+std::shared_ptr<const model::TCardType> FindCardType(int cardTypeCode)
+{
+    return FirstOf<model::TCardType>(GetCardTypes(), [&](const model::TCardType &type) {
+        return type.CardTypeCode == cardTypeCode;
+    });
+}
+
+std::shared_ptr<const model::TDepositPresent> FindDepositPresent(const std::string &presentCode)
+{
+    return FirstOf<model::TDepositPresent>(
+        GetDepositPresent(),
+        [&](const model::TDepositPresent &present) { return present.PresentCode == presentCode; });
+}
+
+std::shared_ptr<const model::TVipLevelOffline> FindVipLevelOffline(const std::string &idText)
+{
+    try {
+        return FirstOf<model::TVipLevelOffline>(
+            GetVipLevelOffices(), [&](const model::TVipLevelOffline &level) {
+                return std::to_string(level.VipLevelOfflineId) == idText;
+            });
+    } catch (const std::exception &e) {
+        ShowMemberError("FindVipLevelOffline错误[%s]", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const model::TCustomerLevel> FindCustomerLevel(const std::string &idText)
+{
+    return FirstOf<model::TCustomerLevel>(
+        GetCustomerLevels(), [&](const model::TCustomerLevel &level) {
+            return std::to_string(level.CustomerLevelId) == idText;
+        });
+}
+
+// --- per-card-type answers -----------------------------------------------------------------
+
+bool IsCardTypeSupportPoint(int cardTypeCode)
+{
+    if (cardTypeCode == kWildcardCardType && TenantIn(config::tenantlist::AnyCardType))
+        return true;
+    auto type = FindCardType(cardTypeCode);
+    return type && type->SupportPoint;
+}
+
+bool IsCardTypeSupportDeposit(int cardTypeCode)
+{
+    auto type = FindCardType(cardTypeCode);
+    return type && type->SupportDeposit;
+}
+
+bool IsCardTypeEnabled(int cardTypeCode)
+{
+    if (cardTypeCode == kWildcardCardType && TenantIn(config::tenantlist::AnyCardType))
+        return true;
+    auto type = FindCardType(cardTypeCode);
+    return type && type->CardTypeEnabled;
+}
+
+bool IsCardTypePosDeliverEnabled(int cardTypeCode)
+{
+    auto type = FindCardType(cardTypeCode);
+    return type && type->EnablePosDeliverCard;
+}
+
+bool IsCardTypeWithDeadline(int cardTypeCode)
+{
+    if (auto type = FindCardType(cardTypeCode))
+        return !type->DefaultPermanent;
+    auto parameter = GetCardParameter();
+    return parameter && parameter->EnableCardDeadline;
+}
+
+std::string GetCardTypeName(int cardTypeCode)
+{
+    try {
+        if (auto type = FindCardType(cardTypeCode))
+            return type->CardTypeName;
+        if (cardTypeCode == kElectronicCardType)
+            return "电子卡";
+        return "未知卡类型";
+    } catch (const std::exception &e) {
+        ShowMemberError("GetCardTypeName错误[%s]", e.what());
+        return {};
+    }
+}
+
+core::TDateTime GetCardDefaultDate(int cardTypeCode, core::TDateTime start)
+{
+    try {
+        auto type = FindCardType(cardTypeCode);
+        if (!type)
+            return core::TDateTime(0);
+        if (type->DefaultPermanent)
+            return core::EncodeDateTime(2100, 1, 1, 0, 0, 1, 0);
+        const core::TDateTime today = core::DateOf(Session().Now());
+        if (core::DateOf(start) <= today)
+            start = today;
+        return core::IncDay(start, type->DefaultDays);
+    } catch (const std::exception &e) {
+        ShowMemberError("GetCardDefaultDate错误[%s]", e.what());
+        return core::TDateTime(0);
+    }
+}
+
+double GetCardConsumeLimit(int cardTypeCode)
+{
+    auto sale = GetPosSaleParam();
+    if (sale && sale->EnablePresentMoneyPayRate)
+        return 0;
+    if (auto type = FindCardType(cardTypeCode))
+        return type->ConsumeLimit > 0.001 ? type->ConsumeLimit : 0;
+    auto parameter = GetCardParameter();
+    return parameter ? parameter->ConsumeLimit : 0;
+}
+
+double GetCardDepositBasic(int cardTypeCode)
+{
+    auto type = FindCardType(cardTypeCode);
+    return type && std::fabs(type->DepositBasic) >= 1 ? type->DepositBasic : 0;
+}
+
+double GetDepositTerminalLimit()
+{
+    auto branch = BranchCardParam();
+    if (branch && branch->DepositTerminalLimit > 0.001)
+        return branch->DepositTerminalLimit;
+    auto parameter = GetCardParameter();
+    return parameter ? parameter->DepositTerminalLimit : 0;
+}
+
+double GetCardTypeDepositTerminalLimit(int cardTypeCode)
+{
+    auto branch = BranchCardParam();
+    if (branch && branch->DepositTerminalLimit > 0.001)
+        return branch->DepositTerminalLimit;
+    if (cardTypeCode > 0)
+        if (auto type = FindCardType(cardTypeCode))
+            return type->DepositTerminalLimit;
+    return 0;
+}
+
+double GetCardTypeDepositLimit(int cardTypeCode)
+{
+    if (cardTypeCode > 0)
+        if (auto type = FindCardType(cardTypeCode))
+            return type->DepositLimit;
+    return 0;
+}
+
+double GetCardBalanceLimit()
+{
+    auto branch = CurrentBranch();
+    if (branch && branch->BranchCardBalanceLimit > 0.009)
+        return branch->BranchCardBalanceLimit;
+    auto parameter = GetCardParameter();
+    return parameter ? parameter->BalanceLimit : 0;
+}
+
+double GetCardTypeBalanceLimit(int cardTypeCode)
+{
+    if (cardTypeCode > 0)
+        if (auto type = FindCardType(cardTypeCode))
+            return type->BalanceLimit;
+    return GetCardBalanceLimit();
+}
+
+bool IsCardTypeAppliedToBranch(int cardTypeCode)
+{
+    auto type = FindCardType(cardTypeCode);
+    if (!type)
+        return true;
+    const model::TAppliedBranchArray *branches = type->PeekAppliedBranchs();
+    if (!branches || branches->Count() == 0)
+        return true;
+    const int till = Session().BranchNum();
+    for (int i = 0; i < branches->Count(); ++i)
+        if (branches->GetItems(i)->AppliedBranchNum == till)
+            return true;
+    return false;
+}
+
+// --- card parameter switches and code texts ------------------------------------------------
+
+bool IsCardChangeMigrateToCustomer()
+{
+    auto parameter = GetCardParameter();
+    return parameter && parameter->CardChangeMigrateToCustomer;
+}
+
+bool IsCardChangeEnabled()
+{
+    auto parameter = GetCardParameter();
+    if (!parameter)
+        return false;
+    if (!parameter->CardChangeMigrateToCustomer)
+        return parameter->EnableCardChange;
+    // The change wallet is the member's: the member centre's switch decides.
+    core::IPrompt *prompt = MemberPrompt();
+    if (!prompt) {
+        Session().Log().LogError("IsCardChangeEnabled: no prompt for the member-centre parameters");
+        return false;
+    }
+    auto crm = GetCrmMemberParam(*prompt);
+    return crm && crm->EnableCoinWallet;
+}
+
+bool IsCardReaderInputOnly()
+{
+    auto parameter = GetCardParameter();
+    if (!parameter)
+        return false;
+    if (parameter->EnableNewCardInputAndSettle)
+        return !parameter->CardInputUsePrint;
+    return parameter->IDCardInputByHand;
+}
+
+std::string GetDepositWxMark()
+{
+    auto parameter = GetCardParameter();
+    return parameter && parameter->isDepositWx ? "EMPTY" : "";
+}
+
+std::string GetDepositSourceName(int code)
+{
+    if (code == 1 || code == 3)
+        return "POS存款";
+    if (code == 2)
+        return "线上存款";
+    return "未知";
+}
+
+std::string GetConsumeSourceName(int code)
+{
+    if (code == 1 || code == 3)
+        return "POS消费";
+    if (code == 2)
+        return "线上消费";
+    return "未知";
+}
+
+std::string FormatReplaceCardText(const model::TReplaceCard &replacement)
+{
+    return core::Format("[原卡号=%s|新卡号=%s]", replacement.ReplaceCardOldPrintedNum,
+                        replacement.ReplaceCardNewPrintedNum);
+}
+
+} // namespace params

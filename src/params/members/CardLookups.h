@@ -1,0 +1,83 @@
+// The card programme lists every member rule reads again and again: card types, the card
+// parameter document, deposit presents, point-exchange goods, the offline member levels and
+// the member centre's customer levels. Each getter keeps its list in the session's cache (one
+// look-up on a hit, the source asked once on a miss, kept until the key is removed); the
+// finders walk a cached list and take the first match; the small per-card-type answers the
+// card screens and the calculation ask sit on top. User-interface thread only.
+//
+// A failing getter shows the error box "<name>错误[<message>]" (caption "错误", topmost) on
+// the prompt of the session's cached lists (logged at ERROR when there are none) and answers
+// its default, so the caller goes on.
+#pragma once
+
+#include "core/TDateTime.h"
+#include "model/cards.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace params {
+
+// --- cached getters ------------------------------------------------------------------------
+
+//! "消费卡类型" from the card parameter service; null on failure.
+std::shared_ptr<const model::TCardTypeArray> GetCardTypes();
+//! "消费卡参数" (cached as a one-element list); a new default record, not cached, when none is
+//! stored; null on failure. With a card-payment-discount tenant, the record's
+//! EnableCardPayDiscount set and a promotion in force that disables payment discounts, the
+//! record handed out is a copy whose CardConsumeDiscountType is "储值卡类型"; the cached
+//! record itself is never changed.
+std::shared_ptr<const model::TCardParameter> GetCardParameter();
+//! "存款金额赠送"; null on failure.
+std::shared_ptr<const model::TDepositPresentArray> GetDepositPresent();
+//! "积分兑换物"; on failure a new empty list that is not cached (the next call asks again).
+std::shared_ptr<const model::TPointExchangeArray> GetPointExchanges();
+//! "VIP_LEVEL_OFFICE" from the local offline VIP level service (always local); null on failure.
+std::shared_ptr<const model::TVipLevelOfflineArray> GetVipLevelOffices();
+//! "CUSTOMER_LEVEL" from the member centre (IMemberCentre::FindCustomerLevels), cached as
+//! returned; its failure passes through.
+std::shared_ptr<const model::TCustomerLevelArray> GetCustomerLevels();
+
+// --- finders: first match of the cached list, null when none --------------------------------
+
+//! Shares the cached list; null when the list is null or holds no such type.
+std::shared_ptr<const model::TCardType> FindCardType(int cardTypeCode);
+std::shared_ptr<const model::TDepositPresent> FindDepositPresent(const std::string &presentCode);
+//! By the decimal text of VipLevelOfflineId; an error shows "FindVipLevelOffline错误[%s]".
+std::shared_ptr<const model::TVipLevelOffline> FindVipLevelOffline(const std::string &idText);
+//! By the decimal text of CustomerLevelId.
+std::shared_ptr<const model::TCustomerLevel> FindCustomerLevel(const std::string &idText);
+
+// --- per-card-type answers (an unknown code or a null list answers as "unknown") -----------
+
+bool IsCardTypeSupportPoint(int cardTypeCode);
+bool IsCardTypeSupportDeposit(int cardTypeCode);
+bool IsCardTypeEnabled(int cardTypeCode);
+bool IsCardTypePosDeliverEnabled(int cardTypeCode);
+bool IsCardTypeWithDeadline(int cardTypeCode);
+std::string GetCardTypeName(int cardTypeCode);
+//! Expiry of a new card of the type from start; 0 for an unknown type.
+core::TDateTime GetCardDefaultDate(int cardTypeCode, core::TDateTime start);
+double GetCardConsumeLimit(int cardTypeCode);
+double GetCardDepositBasic(int cardTypeCode);
+double GetDepositTerminalLimit();
+double GetCardTypeDepositTerminalLimit(int cardTypeCode);
+double GetCardTypeDepositLimit(int cardTypeCode);
+double GetCardBalanceLimit();
+double GetCardTypeBalanceLimit(int cardTypeCode);
+bool IsCardTypeAppliedToBranch(int cardTypeCode);
+
+// --- card parameter switches and code texts ------------------------------------------------
+
+bool IsCardChangeMigrateToCustomer();
+bool IsCardChangeEnabled();
+bool IsCardReaderInputOnly();
+//! "EMPTY" when deposits go through WeChat, else "".
+std::string GetDepositWxMark();
+std::string GetDepositSourceName(int code);
+std::string GetConsumeSourceName(int code);
+//! "[原卡号=<old printed>|新卡号=<new printed>]".
+std::string FormatReplaceCardText(const model::TReplaceCard &replacement);
+
+} // namespace params
