@@ -1,6 +1,8 @@
 // The till program: builds the application context and runs the start-up sequence. Steps whose
 // parts are not in the program yet (database pool, server check, login, main window) keep their
 // defaults, so a fresh machine starts, writes Config.xml and its log, and ends at the login.
+#include "calc/CalcSession.h"
+#include "calc/RecalcAdapters.h"
 #include "config/AppPaths.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
@@ -82,9 +84,11 @@ public:
         localdb::RegisterLocalStoreHouseService();
         localdb::RegisterLocalStoreItemClientService();
         localdb::RegisterLocalPOSItemCategoryService();
+        calc::RegisterOrderRecalculations();
     }
     ~ModuleRegistration()
     {
+        calc::UnregisterOrderRecalculations();
         localdb::UnregisterLocalPOSItemCategoryService();
         localdb::UnregisterLocalStoreItemClientService();
         localdb::UnregisterLocalStoreHouseService();
@@ -110,6 +114,7 @@ int main(int argc, char **argv)
         const ModuleRegistration modules;
         shell::TAppContext context(config::AppPaths::ForRunningProgram());
         shell::SetAppContext(&context);
+        calc::SetCalcSession(&context.CalcSession());
         RegisterFrames(context);
 
         shell::TShellStartupSteps steps(context, shell::ConstValues());

@@ -102,6 +102,8 @@ TTenantLists::TTenantLists()
         {ShiftOrderLimitExemptTenants, {}},
         {SingleChangeWalletTenants, {}},
         {CardUserNotStoredTenants, {}},
+        // Orders checked against their lines before saving (none shipped: no code is known).
+        {"OrderTotalCheckTenants", {}},
     };
 }
 

@@ -60,9 +60,45 @@ std::int32_t CheckedInteger(double value)
     return static_cast<std::int32_t>(value);
 }
 
+// The fast path of the whole units of a number text. The text path takes the
+// 15-digit decimal form of y, rounds it to `decimals` decimals and keeps the
+// digits before the point; that differs from y's integer part toward zero only
+// when y lies within the rounding half-step below the next whole unit, or so
+// close to a whole unit that the 15-digit form may fall on either side of it.
+// Outside those bands the integer part is the answer; inside them (and beyond
+// the 32-bit range) nothing is decided and the caller takes the text path.
+// `margin` covers every error between y and the text: the 15-digit form
+// (5e-15 relative) and, for half up, the normalisation of the amount and the
+// multiplication before it; 1e-12 relative is two orders of magnitude above
+// them.
+constexpr double kRelativeMargin = 1e-12;
+constexpr double kWholeLimit = 2147483000.0;
+
+bool FastWholeUnits(double y, double halfStep, std::int32_t &whole)
+{
+    const double magnitude = std::fabs(y);
+    if (!(magnitude < kWholeLimit))
+        return false;
+    const double floorPart = std::floor(magnitude);
+    const double fraction = magnitude - floorPart;
+    const double margin = kRelativeMargin * (magnitude + 1.0);
+    if (fraction <= margin || fraction >= 1.0 - halfStep - margin)
+        return false;
+    const auto units = static_cast<std::int32_t>(floorPart);
+    whole = y < 0 ? -units : units;
+    return true;
+}
+
+// Rounding half-steps of the two number texts the modes read ("0.000", "0.0000").
+constexpr double kHalfStep3 = 0.0005;
+constexpr double kHalfStep4 = 0.00005;
+
 double Truncate(double factor, double x)
 {
     const double y = x * factor;
+    std::int32_t whole = 0;
+    if (FastWholeUnits(y, kHalfStep3, whole))
+        return whole / factor;
     return WholeUnits(FormatFloat("0.000", y)) / factor;
 }
 
@@ -79,7 +115,9 @@ double Ceiling(double factor, double x)
 // is toward zero and the remainder negative, so the result is the integer part.
 double HalfYuan(double x)
 {
-    const std::int32_t whole = WholeUnits(FormatFloat("0.000", x));
+    std::int32_t whole = 0;
+    if (!FastWholeUnits(x, kHalfStep3, whole))
+        whole = WholeUnits(FormatFloat("0.000", x));
     const double rest = x - whole;
     if (rest < 0.25)
         return whole;
@@ -90,6 +128,11 @@ double HalfYuan(double x)
 
 double HalfUp(double factor, double x)
 {
+    // The fast path takes the amount as it is: its 15-digit normalisation below
+    // moves it by less than the margin of FastWholeUnits.
+    std::int32_t whole = 0;
+    if (FastWholeUnits(x * factor + 0.5, kHalfStep4, whole))
+        return whole / factor;
     // Through the 15-digit text first, so that an amount computed as
     // 0.1 + 0.2 rounds as the 0.3 it is shown as, not by its last binary digits.
     const double normalised = StrToFloat(FloatToStr(x));

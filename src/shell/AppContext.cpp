@@ -51,6 +51,8 @@ TAppContext::~TAppContext()
         SetAppContext(nullptr);
     if (params::HasSession() && &params::Session() == m_session.get())
         params::SetSession(nullptr);
+    if (calc::HasCalcSession() && &calc::CalcSession() == &m_calcSession)
+        calc::SetCalcSession(nullptr);
 }
 
 void TAppContext::LoadConfiguration(config::TConfigDefaults defaults)

@@ -4,6 +4,7 @@
 // calls every part of the till uses and rewrites the log configuration file.
 #pragma once
 
+#include "calc/CalcSession.h"
 #include "config/AppPaths.h"
 #include "config/Config.h"
 #include "config/DefaultValueConfig.h"
@@ -72,6 +73,9 @@ public:
     //! local-data flag into it.
     params::TSessionState &Session() { return *m_session; }
     const params::TSessionState &Session() const { return *m_session; }
+    //! The order calculation's process-wide state (the program stores it as the process's
+    //! calculation session).
+    calc::TCalcSession &CalcSession() { return m_calcSession; }
 
     // --- Logged-in user, shift and privileges --------------------------------------------------
     //! The session's user and shift (the login sets them).
@@ -149,6 +153,7 @@ private:
     services::TCoreLogContext m_logContext;
     config::TTillIdentity m_identity;
     std::unique_ptr<TTenantSwitches> m_switches;
+    calc::TCalcSession m_calcSession;
     std::unique_ptr<config::TConfig> m_config;
     std::unique_ptr<config::TDefaultValueConfig> m_defaultValues;
     std::unique_ptr<model::TPrivilegeResourceArray> m_privileges;

@@ -105,6 +105,17 @@ std::shared_ptr<const model::TSaleModeArray> GetSaleModes()
                                                  int) { return s.FindSaleModes(book); });
 }
 
+std::shared_ptr<const model::TSaleMode> FindSaleModeByName(const std::string &name)
+{
+    const std::shared_ptr<const model::TSaleModeArray> modes = GetSaleModes();
+    if (!modes)
+        return nullptr;
+    for (int i = 0; i < modes->Count(); ++i)
+        if ((*modes)[i]->SaleModeName == name)
+            return std::shared_ptr<const model::TSaleMode>(modes, (*modes)[i]);
+    return nullptr;
+}
+
 std::shared_ptr<const model::TPolicyPromotionQuantityArray> GetQuantityPromotions()
 {
     static cache::TKeyMemo memo{cachekey::QuantityPromotions};

@@ -10,6 +10,7 @@
 #include "model/settings.h"
 
 #include <memory>
+#include <string>
 
 namespace params {
 
@@ -21,6 +22,8 @@ std::shared_ptr<const model::TPosMachineArray> GetBranchPosMachines();
 std::shared_ptr<const model::TStorehouseArray> GetStorehouses();
 std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks();
 std::shared_ptr<const model::TSaleModeArray> GetSaleModes();
+//! The cached sale mode of that name (the first); null when none.
+std::shared_ptr<const model::TSaleMode> FindSaleModeByName(const std::string &name);
 
 // The promotions valid at the till's branch.
 std::shared_ptr<const model::TPolicyPromotionQuantityArray> GetQuantityPromotions();

@@ -1,0 +1,114 @@
+#include "calc/CalcSession.h"
+
+#include "calc/CouponScope.h"
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "params/session/SessionState.h"
+
+#include <atomic>
+
+namespace calc {
+
+std::string TValueMap::Get(const std::string &key) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_values.find(key);
+    return it == m_values.end() ? std::string() : it->second;
+}
+
+void TValueMap::Set(const std::string &key, std::string value)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_values[key] = std::move(value);
+}
+
+void TValueMap::Clear()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_values.clear();
+}
+
+std::map<std::string, std::string> TValueMap::Snapshot() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_values;
+}
+
+TCalcSession::TCalcSession() : m_couponScopes(std::make_unique<TCouponScopeMemo>()) {}
+
+TCalcSession::~TCalcSession() = default;
+
+void TCalcSession::SayOnce(int which, const char *text)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const unsigned bit = 1u << which;
+        if (m_said & bit)
+            return;
+        m_said |= bit;
+    }
+    if (params::HasSession())
+        params::Session().Log().LogInfo(text);
+    else
+        core::LogInfo(text);
+}
+
+double TCalcSession::ItemCouponValue(model::TPosOrder &order, bool exclusions)
+{
+    if (ItemCouponValuePort)
+        return ItemCouponValuePort(order, exclusions);
+    SayOnce(0, "商品券金额计算尚未接入，按0计算");
+    return 0;
+}
+
+double TCalcSession::OrderPoints(const model::TPosOrder &order)
+{
+    if (OrderPointsPort)
+        return OrderPointsPort(order);
+    SayOnce(1, "订单积分计算尚未接入，按0计算");
+    return 0;
+}
+
+bool TCalcSession::UsesNewUserCentre()
+{
+    return NewUserCentrePort ? NewUserCentrePort() : false;
+}
+
+std::string TCalcSession::GetItemSpecNum(int itemNum, std::int64_t gradeNum)
+{
+    return ItemSpecNumPort ? ItemSpecNumPort(itemNum, gradeNum) : std::string();
+}
+
+namespace {
+std::atomic<TCalcSession *> g_session{nullptr};
+} // namespace
+
+TCalcSession &CalcSession()
+{
+    TCalcSession *session = g_session.load();
+    if (!session)
+        throw core::Exception("计算会话尚未设置");
+    return *session;
+}
+
+bool HasCalcSession()
+{
+    return g_session.load() != nullptr;
+}
+
+void SetCalcSession(TCalcSession *session)
+{
+    g_session.store(session);
+}
+
+TScopedCalcSession::TScopedCalcSession(TCalcSession &session) : m_previous(g_session.load())
+{
+    g_session.store(&session);
+}
+
+TScopedCalcSession::~TScopedCalcSession()
+{
+    g_session.store(m_previous);
+}
+
+} // namespace calc

@@ -1,0 +1,101 @@
+// The process-wide state of the order calculation: the shared value map, the coupon-limit map,
+// the memo of coupon scopes, and the ports through which later parts of the calculation and
+// the item cache answer it. The application context owns one; the program stores it with
+// SetCalcSession at start-up, tests use TScopedCalcSession with a fresh session each.
+// Everything runs on the user-interface thread; the maps are guarded all the same, because
+// uploads read and empty them from their worker.
+#pragma once
+
+#include "model/sales.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace calc {
+
+class TCouponScopeMemo;
+
+//! A process-wide list of key/value texts.
+class TValueMap
+{
+public:
+    //! The value of a key, empty when absent; never raises.
+    std::string Get(const std::string &key) const;
+    //! Replaces or adds the pair.
+    void Set(const std::string &key, std::string value);
+    void Clear();
+    std::map<std::string, std::string> Snapshot() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::map<std::string, std::string> m_values;
+};
+
+class TCalcSession
+{
+public:
+    TCalcSession();
+    ~TCalcSession();
+    TCalcSession(const TCalcSession &) = delete;
+    TCalcSession &operator=(const TCalcSession &) = delete;
+
+    //! The shared value map (member item limits and the like).
+    TValueMap SharedValues;
+    //! The coupon-limit map (daily coupon limits until they are uploaded).
+    TValueMap CouponLimits;
+
+    // --- ports; each may be left empty ------------------------------------------------------
+    //! The value of the order's item coupons (the item-coupon calculation fills it; it writes
+    //! the coupon lines itself).
+    std::function<double(model::TPosOrder &order, bool exclusions)> ItemCouponValuePort;
+    //! The points the order earns.
+    std::function<double(const model::TPosOrder &order)> OrderPointsPort;
+    //! Whether the tenant uses the new user centre.
+    std::function<bool()> NewUserCentrePort;
+    //! The spec number text of an item and grade in the item cache.
+    std::function<std::string(int itemNum, std::int64_t gradeNum)> ItemSpecNumPort;
+
+    // --- the answers through the ports ------------------------------------------------------
+    //! The port's answer; 0 with one INFO line per session while the port is empty.
+    double ItemCouponValue(model::TPosOrder &order, bool exclusions);
+    double OrderPoints(const model::TPosOrder &order);
+    //! False while the port is empty (the answer of a failed check).
+    bool UsesNewUserCentre();
+    //! Empty while the port is empty.
+    std::string GetItemSpecNum(int itemNum, std::int64_t gradeNum);
+
+    //! The coupon parameters' scope sets, built once per cached parameter record.
+    TCouponScopeMemo &CouponScopes() { return *m_couponScopes; }
+
+private:
+    void SayOnce(int which, const char *text);
+
+    std::mutex m_lock;
+    unsigned m_said = 0;
+    std::unique_ptr<TCouponScopeMemo> m_couponScopes;
+};
+
+//! The process's calculation session; core::Exception "计算会话尚未设置" before one is set.
+TCalcSession &CalcSession();
+bool HasCalcSession();
+//! The program stores its session at start-up; null clears it.
+void SetCalcSession(TCalcSession *session);
+
+//! Stores a session for a scope and puts the previous one back.
+class TScopedCalcSession
+{
+public:
+    explicit TScopedCalcSession(TCalcSession &session);
+    ~TScopedCalcSession();
+    TScopedCalcSession(const TScopedCalcSession &) = delete;
+    TScopedCalcSession &operator=(const TScopedCalcSession &) = delete;
+
+private:
+    TCalcSession *m_previous;
+};
+
+} // namespace calc

@@ -1,0 +1,148 @@
+#include "MoneyRoundReference.h"
+
+#include "core/MoneyRound.h"
+
+#include "core/Exception.h"
+#include "core/FormatFloat.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace testref {
+
+using namespace core;
+
+namespace {
+
+constexpr std::string_view kTruncate = "舍零";
+constexpr std::string_view kCeiling = "舍入";
+constexpr std::string_view kHalfYuan = "四舍五入到5角";
+constexpr std::string_view kHalfUp = "四舍五入";
+constexpr std::string_view kYuan = "元";
+
+// "舍入" forgives less than this fraction of a unit above a whole unit: an
+// amount that is a few thousandths of a cent over (from a multiplication such
+// as 12.0005) is not charged a whole extra cent.
+constexpr double kCeilingTolerance = 0.999;
+
+double UnitFactor(std::string_view unit)
+{
+    if (unit == "元")
+        return 1;
+    if (unit == "角")
+        return 10;
+    if (unit == kHalfYuan)
+        return 10;
+    if (unit == "小数3位")
+        return 1000;
+    if (unit == "小数4位")
+        return 10000;
+    return 100; // "分" and any text the settings do not know
+}
+
+[[noreturn]] void ThrowNotInteger(const std::string &text)
+{
+    throw EConvertError("'" + text + "' is not a valid integer value");
+}
+
+// The whole units of a number text: the characters before the point, read as a
+// 32-bit integer. Reading the text rather than converting the double is what
+// makes 199.9996 count as 200 ("200.000") and not as 199. A text that is no
+// 32-bit integer ("3000000000", "1E20") throws from StrToInt.
+std::int32_t WholeUnits(const std::string &text)
+{
+    return StrToInt(std::string_view(text).substr(0, text.find('.')));
+}
+
+std::int32_t CheckedInteger(double value)
+{
+    if (!(value >= std::numeric_limits<std::int32_t>::min()
+          && value <= std::numeric_limits<std::int32_t>::max()))
+        ThrowNotInteger(FloatToStr(value));
+    return static_cast<std::int32_t>(value);
+}
+
+double Truncate(double factor, double x)
+{
+    const double y = x * factor;
+    return WholeUnits(FormatFloat("0.000", y)) / factor;
+}
+
+double Ceiling(double factor, double x)
+{
+    const double y = x * factor;
+    double up = std::ceil(y);
+    if (up - y >= kCeilingTolerance)
+        up -= 1;
+    return CheckedInteger(up) / factor;
+}
+
+// Half yuan works on the amount itself. For a negative amount the integer part
+// is toward zero and the remainder negative, so the result is the integer part.
+double HalfYuan(double x)
+{
+    const std::int32_t whole = WholeUnits(FormatFloat("0.000", x));
+    const double rest = x - whole;
+    if (rest < 0.25)
+        return whole;
+    if (rest < 0.75)
+        return whole + 0.5;
+    return whole + 1.0;
+}
+
+double HalfUp(double factor, double x)
+{
+    // Through the 15-digit text first, so that an amount computed as
+    // 0.1 + 0.2 rounds as the 0.3 it is shown as, not by its last binary digits.
+    const double normalised = StrToFloat(FloatToStr(x));
+    const double z = normalised * factor + 0.5;
+    // Four decimals absorb the binary error of the multiplication:
+    // 1.005 * 100 + 0.5 is 100.99999999999999, shown as "101.0000".
+    return WholeUnits(FormatFloat("0.0000", z)) / factor;
+}
+
+// -TextRoundMoney(...) of zero would be -0.0, which prints and compares as a
+// different value in places (signbit, "-0"); amounts are +0.0.
+double PositiveZero(double value)
+{
+    return value == 0 ? 0.0 : value;
+}
+
+double Symmetric(std::string_view mode, double x)
+{
+    const double rounded = x > 0 ? TextRoundMoney(mode, kYuan, x) : -TextRoundMoney(mode, kYuan, -x);
+    return PositiveZero(rounded);
+}
+
+} // namespace
+
+double TextRoundMoney(std::string_view mode, std::string_view unit, double x)
+{
+    if (!std::isfinite(x))
+        ThrowNotInteger(FloatToStr(x));
+    const double factor = UnitFactor(unit);
+    if (mode == kTruncate)
+        return Truncate(factor, x);
+    if (mode == kCeiling)
+        return Ceiling(factor, x);
+    if (mode == kHalfYuan)
+        return HalfYuan(x);
+    return HalfUp(factor, x);
+}
+
+double TextRoundByMode(std::string_view mode, double x)
+{
+    if (mode == "HALF_UP")
+        return Symmetric(kHalfUp, x);
+    if (mode == "CEILING")
+        return Symmetric(kCeiling, x);
+    if (mode == "FLOOR")
+        return Symmetric(kTruncate, x);
+    if (!std::isfinite(x))
+        ThrowNotInteger(FloatToStr(x));
+    return PositiveZero(CheckedInteger(std::trunc(x)));
+}
+
+} // namespace testref
