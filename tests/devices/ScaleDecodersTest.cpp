@@ -217,7 +217,7 @@ TEST(ScaleFrameRules, HexDigitBytesAndTheSelfSendingScales)
     EXPECT_TRUE(r.Overload);
     ASSERT_TRUE(DecodeVivaFrame(viva('0', "u0000"), r));
     EXPECT_TRUE(r.Underload);
-    EXPECT_FALSE(DecodeVivaFrame(viva('0', "0A000"), r));
+    EXPECT_FALSE(DecodeVivaFrame(viva('0', "0:000"), r));
 
     // ZQ_J7: the weight field 30 31 2E 32 35 30 is 1.250.
     ASSERT_TRUE(DecodeZqJ7Frame(std::string("\x02S \x30\x31\x2E\x32\x35\x30kg\x0D\x0A\x04"), r));

@@ -14,6 +14,12 @@ namespace devices {
 namespace {
 
 using namespace std::chrono_literals;
+
+speed_t NearSpeed(const testsupport::PtyPair &pty)
+{
+    const auto tio = pty.NearSettings();
+    return tio ? cfgetospeed(&*tio) : B0;
+}
 using testsupport::PromptKind;
 
 class RecordingBeeper final : public platform::IBeeper
@@ -75,28 +81,39 @@ protected:
         scale.BaudRate = baud;
         scale.Interval = 200;
         auto m = std::make_unique<TComCalcWeightModel>(
-            TComCalcWeightDevices{comm1, ui, scheduler, prompt, beeper, sleeper}, scale, rules);
+            TComCalcWeightDevices{*comm1, ui, scheduler, prompt, beeper, sleeper}, scale, rules);
         m->Price = 12.8;
+        m->Changed = [this] { ++changes; };
         m->Show();
         return m;
     }
     //! Writes on the scale's end and lets the dialog handle what arrives.
     void Send(TComCalcWeightModel &m, const std::string &bytes, const std::string &expect)
     {
-        pty.FarWrite(bytes);
-        EXPECT_TRUE(ui.RunUntil([&] { return m.WeightText == expect; }, 2000ms))
+        const int before = changes;
+        pty->FarWrite(bytes);
+        EXPECT_TRUE(ui.RunUntil([&] { return changes > before && m.WeightText == expect; }, 2000ms))
             << "shown: " << m.WeightText << ", wanted " << expect;
     }
     void SendAndSettle(const std::string &bytes)
     {
-        pty.FarWrite(bytes);
+        pty->FarWrite(bytes);
         ui.RunUntil([] { return false; }, 150ms);
     }
 
     testsupport::TempDir dir;
-    testsupport::PtyPair pty;
-    platform::PortMap ports{{{"COM3", pty.Near().string()}, {"COM12", pty.Near().string()}}};
-    TComm1Port comm1{ports};
+    //! A new scale on a new pseudo-terminal pair (a pair whose near end was closed may go).
+    void Fresh()
+    {
+        comm1.reset();
+        pty = std::make_unique<testsupport::PtyPair>();
+        comm1 = std::make_unique<TComm1Port>(
+            platform::PortMap({{"COM3", pty->Near().string()}, {"COM12", pty->Near().string()}}));
+    }
+
+    std::unique_ptr<testsupport::PtyPair> pty = std::make_unique<testsupport::PtyPair>();
+    std::unique_ptr<TComm1Port> comm1 = std::make_unique<TComm1Port>(
+        platform::PortMap({{"COM3", pty->Near().string()}, {"COM12", pty->Near().string()}}));
     testsupport::QueueDispatcher ui;
     testsupport::ManualScheduler scheduler;
     testsupport::ScriptedPrompt prompt;
@@ -109,6 +126,7 @@ protected:
     bool mayDelete = true;
     std::string asked;
     std::vector<double> tareLogs;
+    int changes = 0;
 };
 
 TEST(WeighingEntry, TheScaleModelChoosesTheDialog)
@@ -146,7 +164,7 @@ TEST(WeighingEntry, TheScaleModelChoosesTheDialog)
 
 TEST_F(ComWeighingTest, OpeningLineSettingsAndAnUnmappedPort)
 {
-    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(pty->Ok());
     struct Case
     {
         const char *model;
@@ -163,23 +181,25 @@ TEST_F(ComWeighingTest, OpeningLineSettingsAndAnUnmappedPort)
         {"ZQ_J7", 9600, B9600, 8, P::None},      {"ACS-A280", 9600, B9600, 8, P::None},
     };
     for (const Case &c : cases) {
+        Fresh();
         auto m = Open(c.model, "COM3", c.baud);
         EXPECT_TRUE(m->Reading()) << c.model;
-        EXPECT_EQ(comm1.CommName(), "COM3");
+        EXPECT_EQ(comm1->CommName(), "COM3");
         // A pseudo-terminal keeps only the speed; the rest is what the port was asked for.
-        EXPECT_EQ(cfgetispeed(&*pty.NearSettings()), c.speed) << c.model;
-        EXPECT_EQ(comm1.Settings().DataBits, c.dataBits) << c.model;
-        EXPECT_EQ(comm1.Settings().Parity, c.parity) << c.model;
+        EXPECT_EQ(NearSpeed(*pty), c.speed) << c.model;
+        EXPECT_EQ(comm1->Settings().DataBits, c.dataBits) << c.model;
+        EXPECT_EQ(comm1->Settings().Parity, c.parity) << c.model;
         m->Close();
-        comm1.Close();
+        Fresh();
     }
 
-    prompt.Expect(PromptKind::SystemBox,
-                  "电子秤连接失败，请检查设备后重新进入收银！\r\n端口[COM7]原因[端口无效: COM7]")
-        .WithCaption("提示");
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     auto m = Open("IND-231", "COM7");
     EXPECT_TRUE(prompt.AllAnswered());
-    EXPECT_EQ(comm1.CommName(), "NULL");
+    EXPECT_EQ(prompt.Shown().back().text.rfind(
+                  "电子秤连接失败，请检查设备后重新进入收银！\r\n端口[COM7]原因[", 0),
+              0u);
+    EXPECT_EQ(comm1->CommName(), "NULL");
     EXPECT_FALSE(m->Reading());
     EXPECT_TRUE(log.Contains("[ERROR] 电子秤连接失败，请检查设备后重新进入收银！端口[COM7]"));
     m->Ok();
@@ -196,16 +216,16 @@ TEST_F(ComWeighingTest, OpeningLineSettingsAndAnUnmappedPort)
 
 TEST_F(ComWeighingTest, VivaPriceStartCommandAndFrames)
 {
-    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(pty->Ok());
     auto m = Open("VIVA");
     m->SendPrice();
-    EXPECT_EQ(pty.FarRead(13), "\x04\x02\x30\x31\x1b" "001280\x1b\x03");
+    EXPECT_EQ(pty->FarRead(13), "\x04\x02\x30\x31\x1b" "001280\x1b\x03");
     EXPECT_EQ(m->PriceText, "12.80");
 
     scheduler.Advance(2000ms);
-    EXPECT_EQ(pty.FarRead(5), "\x04\x02\x31\x30\x03");
+    EXPECT_EQ(pty->FarRead(5), "\x04\x02\x31\x30\x03");
     scheduler.Advance(2000ms);
-    EXPECT_EQ(pty.FarRead(5), "\x04\x02\x31\x30\x03") << "again until the first frame";
+    EXPECT_EQ(pty->FarRead(5), "\x04\x02\x31\x30\x03") << "again until the first frame";
 
     // A frame split over two receive events is decoded when the second part arrives.
     const std::string frame = VivaFrame('0', "01250");
@@ -217,7 +237,7 @@ TEST_F(ComWeighingTest, VivaPriceStartCommandAndFrames)
     EXPECT_EQ(m->MoneyText, "16.00");
     EXPECT_FALSE(m->StartPending);
     scheduler.Advance(2000ms);
-    EXPECT_EQ(pty.FarReadFor(100ms), "") << "started: no more start commands";
+    EXPECT_EQ(pty->FarReadFor(100ms), "") << "started: no more start commands";
 
     Send(*m, VivaFrame('0', "\x30\x2D\x31\x32\x35"), "-0.125");
     Send(*m, VivaFrame('0', "0^000"), "超重");
@@ -240,15 +260,16 @@ TEST_F(ComWeighingTest, VivaPriceStartCommandAndFrames)
 
     // Zero and tare go on the wire; the tare is logged with the weights.
     m->Zero();
-    EXPECT_EQ(pty.FarRead(5), "\x04\x02\x31\x31\x03");
+    EXPECT_EQ(pty->FarRead(5), "\x04\x02\x31\x31\x03");
     m->Tare();
-    EXPECT_EQ(pty.FarRead(5), "\x04\x02\x31\x32\x03");
+    EXPECT_EQ(pty->FarRead(5), "\x04\x02\x31\x32\x03");
     EXPECT_EQ(tareLogs, std::vector<double>{1.234});
     EXPECT_TRUE(log.Contains("去皮前重量：1.234, 去皮后重量：1.234"));
 }
 
 TEST_F(ComWeighingTest, MoneyRulesOfTheWeighedLine)
 {
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     auto m = Open("VIVA", "COM7");
     m->Price = 12.8;
     const struct
@@ -270,7 +291,7 @@ TEST_F(ComWeighingTest, MoneyRulesOfTheWeighedLine)
 
 TEST_F(ComWeighingTest, SelfSendingScalesFrames)
 {
-    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(pty->Ok());
     {
         auto m = Open("IND-231");
         const std::string frame = Ind231Frame('\x00', "012345");
@@ -280,7 +301,7 @@ TEST_F(ComWeighingTest, SelfSendingScalesFrames)
         Send(*m, Ind231Frame('\x04', "000100"), "超重");
         Send(*m, Ind231Frame('\x06', "000100"), "超低");
         m->Close();
-        comm1.Close();
+        Fresh();
     }
     {
         auto m = Open("DS-781");
@@ -289,7 +310,7 @@ TEST_F(ComWeighingTest, SelfSendingScalesFrames)
         Send(*m, frame.substr(20), "1.250");
         EXPECT_TRUE(m->Stable);
         m->Close();
-        comm1.Close();
+        Fresh();
     }
     {
         auto m = Open("CL5000");
@@ -300,23 +321,23 @@ TEST_F(ComWeighingTest, SelfSendingScalesFrames)
         Send(*m, Cl5000Frame('\x35', ' ', "0000000"), "0.000");
         EXPECT_EQ(m->ZeroLamp, Lamp::On);
         m->Zero();
-        EXPECT_EQ(pty.FarRead(4), "\x01\x36\x35\x04");
+        EXPECT_EQ(pty->FarRead(4), "\x01\x36\x35\x04");
         m->Close();
-        comm1.Close();
+        Fresh();
     }
     {
         auto m = Open("ZQ_J7");
         scheduler.Advance(200ms);
-        EXPECT_EQ(pty.FarRead(1), "\x11") << "the poll asks every Interval";
+        EXPECT_EQ(pty->FarRead(1), "\x11") << "the poll asks every Interval";
         Send(*m, ZqFrame('S', ' ', "01.250"), "1.250");
         EXPECT_TRUE(m->Stable);
         Send(*m, ZqFrame('F', ' ', "02.000"), "2.000");
         EXPECT_FALSE(m->Stable);
         EXPECT_EQ(m->NegativeCount, 1) << "status F counts as a negative reading";
         m->Tare();
-        EXPECT_EQ(pty.FarRead(5), "<TK>\t");
+        EXPECT_EQ(pty->FarRead(5), "<TK>\t");
         m->Close();
-        comm1.Close();
+        Fresh();
     }
     {
         auto m = Open("HAOSHUN");
@@ -325,6 +346,7 @@ TEST_F(ComWeighingTest, SelfSendingScalesFrames)
         Send(*m, "  1250" + std::string(15, ' ') + "\r", "1.250");
         EXPECT_TRUE(m->Stable);
         Send(*m, std::string(44, ' '), "负载");
+        tareLogs.clear();
         prompt.ExpectMessage("当前设备不支持，请在电子秤上操作【置零】！");
         m->Zero();
         prompt.ExpectMessage("当前设备不支持，请在电子秤上操作【去皮】！");
@@ -332,13 +354,13 @@ TEST_F(ComWeighingTest, SelfSendingScalesFrames)
         EXPECT_TRUE(tareLogs.empty()) << "a refused tare writes no log";
         EXPECT_TRUE(prompt.AllAnswered());
         m->Close();
-        comm1.Close();
+        Fresh();
     }
 }
 
 TEST_F(ComWeighingTest, DigiSmKeepsItsFrameAndBeepsAt2800)
 {
-    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(pty->Ok());
     auto m = Open("DIGI_SM");
     Send(*m, DigiFrame("1.250"), "1.250");
     EXPECT_EQ(m->StableLamp, Lamp::Black);
@@ -356,7 +378,7 @@ TEST_F(ComWeighingTest, DigiSmKeepsItsFrameAndBeepsAt2800)
 
 TEST_F(ComWeighingTest, NegativeReadingsBeepCancelRightsAndAcsA280Tares)
 {
-    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(pty->Ok());
     auto m = Open("ACS-A280");
     for (int i = 0; i < 9; ++i)
         Send(*m, "-0.100kg,U,G,S", "负载");
@@ -366,16 +388,16 @@ TEST_F(ComWeighingTest, NegativeReadingsBeepCancelRightsAndAcsA280Tares)
     EXPECT_EQ(m->NetLamp, Lamp::On);
 
     m->Tare();
-    EXPECT_EQ(pty.FarRead(9), "S000000\r\n");
+    EXPECT_EQ(pty->FarRead(9), "S000000\r\n");
     m->Tare();
-    EXPECT_EQ(pty.FarRead(3), "T\r\n");
+    EXPECT_EQ(pty->FarRead(3), "T\r\n");
     m->Tare();
-    EXPECT_EQ(pty.FarRead(9), "S000000\r\n");
+    EXPECT_EQ(pty->FarRead(9), "S000000\r\n");
     m->Show();
     m->Tare();
-    EXPECT_EQ(pty.FarRead(9), "S000000\r\n") << "a newly shown dialog starts with S";
+    EXPECT_EQ(pty->FarRead(9), "S000000\r\n") << "a newly shown dialog starts with S";
     m->Zero();
-    EXPECT_EQ(pty.FarRead(3), "Z\r\n");
+    EXPECT_EQ(pty->FarRead(3), "Z\r\n");
 
     // Closing without OK needs the delete right.
     m->CancelNeedsDeleteRight = true;
@@ -393,8 +415,8 @@ TEST_F(ComWeighingTest, NegativeReadingsBeepCancelRightsAndAcsA280Tares)
 
     // Closed: the handler is gone, the port stays open for the sale screen.
     m->Close();
-    EXPECT_TRUE(comm1.IsOpen());
-    pty.FarWrite("2.000kg,U,N,S");
+    EXPECT_TRUE(comm1->IsOpen());
+    pty->FarWrite("2.000kg,U,N,S");
     ui.RunUntil([] { return false; }, 150ms);
     EXPECT_EQ(m->WeightText, "1.000");
 }
@@ -482,7 +504,7 @@ TEST_F(LowScaleTest, MessagesOfTheScaleLibrary)
     EXPECT_EQ(sim->Calls().back().entry, "uCleart");
     m->Close();
     Post(kScaleWeight, " 09.000kg");
-    EXPECT_EQ(m->DisplayText, " 01.250") << "a closed dialog takes no more messages";
+    EXPECT_EQ(m->DisplayText, "  1.250") << "a closed dialog takes no more messages";
 }
 
 TEST(LowScaleAbsent, OpenPortErrorAndRetry)

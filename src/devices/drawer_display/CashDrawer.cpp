@@ -1,6 +1,7 @@
 #include "devices/drawer_display/CashDrawer.h"
 
 #include "core/Codec.h"
+#include "core/Exception.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "devices/common/FieldText.h"

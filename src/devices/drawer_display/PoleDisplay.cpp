@@ -141,7 +141,10 @@ int TComDisplayPort::com_rest()
 TPosDisplay::TPosDisplay(TPoleDisplayDevices devices)
     : m_devices(std::move(devices))
     , m_com(m_devices.Ports)
-{}
+{
+    // The older OPOS line display control exists for the whole run.
+    m_devices.Libraries.LdcntLineDisplay().Create();
+}
 
 void TPosDisplay::OpenPosDisplay(const config::TPoleDisplay &d)
 {

@@ -11,6 +11,7 @@
 #include "params/switches/SaleSwitches.h"
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 namespace devices {

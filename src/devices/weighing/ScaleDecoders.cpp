@@ -2,10 +2,10 @@
 
 #include "devices/common/FieldText.h"
 
-#include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
