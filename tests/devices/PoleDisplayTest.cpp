@@ -11,12 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-speed_t NearSpeed(const testsupport::PtyPair &pty)
-{
-    const auto tio = pty.NearSettings();
-    return tio ? cfgetospeed(&*tio) : B0;
-}
-
 class PoleDisplayTest : public ::testing::Test
 {
 protected:
@@ -84,7 +78,7 @@ TEST_F(PoleDisplayTest, TheGenericSerialDisplayGetsItsCommandsOnTheWire)
 
     display.OpenPosDisplay(d);
     ASSERT_TRUE(display.ComPort().IsOpen());
-    EXPECT_EQ(NearSpeed(pty), B2400);
+    EXPECT_EQ(pty.NearSpeed(), B2400);
 
     struct Case
     {
@@ -129,7 +123,7 @@ TEST_F(PoleDisplayTest, WintecCd100LampsClearPauseAndPortNumbers)
     config::TPoleDisplay d = Display("WINTEC_CD100", "COM12");
     display.OpenPosDisplay(d);
     ASSERT_TRUE(display.ComPort().IsOpen()) << "COM12 is port 12, not port 1";
-    EXPECT_EQ(NearSpeed(pty), B9600);
+    EXPECT_EQ(pty.NearSpeed(), B9600);
     display.ShowPosDisplayTotal(d, 5);
     EXPECT_EQ(pty.FarRead(11), "\x1b\x51\x41" "5.00\r\x1b\x73\x02");
     display.ShowPosDisplayMoneyTotal(d, line, 3, 5);

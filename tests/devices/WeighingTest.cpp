@@ -14,12 +14,6 @@ namespace devices {
 namespace {
 
 using namespace std::chrono_literals;
-
-speed_t NearSpeed(const testsupport::PtyPair &pty)
-{
-    const auto tio = pty.NearSettings();
-    return tio ? cfgetospeed(&*tio) : B0;
-}
 using testsupport::PromptKind;
 
 class RecordingBeeper final : public platform::IBeeper
@@ -186,7 +180,7 @@ TEST_F(ComWeighingTest, OpeningLineSettingsAndAnUnmappedPort)
         EXPECT_TRUE(m->Reading()) << c.model;
         EXPECT_EQ(comm1->CommName(), "COM3");
         // A pseudo-terminal keeps only the speed; the rest is what the port was asked for.
-        EXPECT_EQ(NearSpeed(*pty), c.speed) << c.model;
+        EXPECT_EQ(pty->NearSpeed(), c.speed) << c.model;
         EXPECT_EQ(comm1->Settings().DataBits, c.dataBits) << c.model;
         EXPECT_EQ(comm1->Settings().Parity, c.parity) << c.model;
         m->Close();

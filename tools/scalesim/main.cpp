@@ -5,6 +5,7 @@
 //            [--overload] [--count 0] [--interval 200]
 // Models: VIVA, DIGI_SM, ZQ_J7, CL5000, HAOSHUN, IND-231, DS-781, ACS-A280. --count 0 sends until
 // stopped.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,12 @@ std::string Digits(double value, int width, int decimals)
     return text;
 }
 
+//! Six digits at most: the frames have six places for grams.
+long Grams(double kilograms)
+{
+    return std::min(std::lround(kilograms * 1000), 999999L);
+}
+
 std::string WithoutPoint(std::string text)
 {
     text.erase(text.find('.'), 1);
@@ -64,8 +71,8 @@ std::string Frame(const Options &o)
         return std::string("\x01\x02") + (o.unstable ? '\x30' : '\x31') + "  "
                + (o.negative ? '-' : ' ') + WithoutPoint(Digits(w, 8, 3)) + "\x04";
     if (o.model == "HAOSHUN") {
-        char grams[8];
-        std::snprintf(grams, sizeof grams, "%6ld", std::lround(w * 1000));
+        char grams[32];
+        std::snprintf(grams, sizeof grams, "%6ld", Grams(w));
         return std::string(grams) + std::string(15, ' ') + "\r";
     }
     if (o.model == "IND-231") {
@@ -76,8 +83,8 @@ std::string Frame(const Options &o)
             b |= 0x04;
         if (o.unstable)
             b |= 0x08;
-        char weight[8];
-        std::snprintf(weight, sizeof weight, "%06ld", std::lround(w * 1000));
+        char weight[32];
+        std::snprintf(weight, sizeof weight, "%06ld", Grams(w));
         return std::string("\x02\x35") + b + '\x00' + weight + "000000\r";
     }
     if (o.model == "DS-781") {
