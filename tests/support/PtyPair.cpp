@@ -105,4 +105,10 @@ std::optional<termios> PtyPair::NearSettings() const
     return tio;
 }
 
+speed_t PtyPair::NearSpeed() const
+{
+    const auto tio = NearSettings();
+    return tio ? cfgetospeed(&*tio) : B0;
+}
+
 } // namespace testsupport

@@ -36,6 +36,8 @@ public:
     std::string FarReadFor(std::chrono::milliseconds window);
     //! The line settings of the near end as the system has them.
     std::optional<termios> NearSettings() const;
+    //! The near end's line speed (B0 when it cannot be read).
+    speed_t NearSpeed() const;
 
 private:
     TempDir m_dir;

@@ -102,6 +102,19 @@ void TComm1Port::Open(const std::string &name,
     m_name = name;
 }
 
+bool TComm1Port::Attach(core::IDispatcher &dispatcher, ReceiveHandler handler)
+{
+    if (!m_port.IsOpen())
+        return false;
+    m_port.StartReceiving(dispatcher, std::move(handler));
+    return true;
+}
+
+void TComm1Port::Detach()
+{
+    m_port.StopReceiving();
+}
+
 void TComm1Port::Write(std::string_view bytes)
 {
     if (!m_port.IsOpen())

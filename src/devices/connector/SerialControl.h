@@ -76,6 +76,13 @@ public:
               core::IDispatcher &dispatcher,
               ReceiveHandler handler);
     bool IsOpen() const { return m_port.IsOpen(); }
+    //! Makes `handler` the one receive handler of the open port (replacing any); false when the
+    //! port is not open (a library keeps it, or it is free).
+    bool Attach(core::IDispatcher &dispatcher, ReceiveHandler handler);
+    //! Leaves the receive event without a handler; the port stays open.
+    void Detach();
+    //! The line settings of the open port.
+    const platform::SerialSettings &Settings() const { return m_port.Settings(); }
     //! Writes to the open port; core::EInOutError when it is not open or refuses.
     void Write(std::string_view bytes);
     //! Closes the port (when open) and frees the name.

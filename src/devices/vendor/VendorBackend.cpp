@@ -1,5 +1,7 @@
 #include "devices/vendor/VendorBackend.h"
 
+#include "core/Exception.h"
+
 namespace devices {
 
 SimulatedBackend::~SimulatedBackend()
@@ -26,6 +28,8 @@ VendorResult SimulatedBackend::Call(std::string_view entry, const std::vector<Ve
 {
     std::lock_guard guard(m_lock);
     m_calls.push_back({std::string(entry), args});
+    if (const auto failure = m_failures.find(entry); failure != m_failures.end())
+        throw core::Exception(failure->second);
     const auto it = m_answers.find(entry);
     return it == m_answers.end() ? 0 : it->second;
 }
@@ -53,6 +57,15 @@ void SimulatedBackend::Answer(std::string_view entry, std::int64_t result)
 {
     std::lock_guard guard(m_lock);
     m_answers[std::string(entry)] = result;
+}
+
+void SimulatedBackend::FailCalls(std::string_view entry, std::string message)
+{
+    std::lock_guard guard(m_lock);
+    if (message.empty())
+        m_failures.erase(std::string(entry));
+    else
+        m_failures[std::string(entry)] = std::move(message);
 }
 
 void SimulatedBackend::DeliverAsync(std::string_view entry, int message, std::string chars)

@@ -79,6 +79,8 @@ public:
     void ExportOnly(std::set<std::string, std::less<>> entries);
     //! The answer of an entry point (0 unless set).
     void Answer(std::string_view entry, std::int64_t result);
+    //! Calls of `entry` raise core::Exception with `message` (an empty message ends that).
+    void FailCalls(std::string_view entry, std::string message);
     //! Calls the registered call-back of `entry` from a thread of the simulator.
     void DeliverAsync(std::string_view entry, int message, std::string chars);
     //! Waits for the call-backs delivered so far.
@@ -93,6 +95,7 @@ private:
     bool m_failLoads = false;
     std::optional<std::set<std::string, std::less<>>> m_exports;
     std::map<std::string, std::int64_t, std::less<>> m_answers;
+    std::map<std::string, std::string, std::less<>> m_failures;
     std::map<std::string, VendorCallback, std::less<>> m_callbacks;
     std::vector<VendorCall> m_calls;
     std::vector<std::filesystem::path> m_loads;

@@ -75,6 +75,23 @@ std::optional<std::string> CupsSpooler::DefaultDestination()
     return name;
 }
 
+bool CupsSpooler::IsStopped(const std::string &queue)
+{
+    bool failed = false;
+    Http http = Connect(m_server, failed);
+    if (failed)
+        return false;
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(http.get(), &dests);
+    bool stopped = false;
+    if (cups_dest_t *dest = cupsGetDest(queue.c_str(), nullptr, count, dests)) {
+        const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        stopped = state && std::string_view(state) == "5";
+    }
+    cupsFreeDests(count, dests);
+    return stopped;
+}
+
 bool CupsSpooler::PrintRaw(const std::string &queue,
                            const std::string &jobName,
                            std::string_view bytes)

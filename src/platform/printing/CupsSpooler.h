@@ -14,6 +14,8 @@ public:
 
     std::vector<std::string> Destinations() override;
     std::optional<std::string> DefaultDestination() override;
+    //! The queue's "printer-state" is 5 (stopped).
+    bool IsStopped(const std::string &queue) override;
     bool
     PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes) override;
 

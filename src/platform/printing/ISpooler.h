@@ -18,6 +18,8 @@ public:
     virtual std::vector<std::string> Destinations() = 0;
     //! The default queue, nothing when there is none or the print system cannot be reached.
     virtual std::optional<std::string> DefaultDestination() = 0;
+    //! True when the queue exists but has been stopped (it holds its jobs instead of printing).
+    virtual bool IsStopped(const std::string &queue) = 0;
     //! Sends `bytes` as one raw job named `jobName`; false (and an ERROR line) when the job could
     //! not be handed over. Never throws.
     virtual bool

@@ -24,6 +24,20 @@ std::optional<std::string> RecordingSpooler::DefaultDestination()
     return m_queues.front();
 }
 
+bool RecordingSpooler::IsStopped(const std::string &queue)
+{
+    std::lock_guard guard(m_lock);
+    return std::find(m_stopped.begin(), m_stopped.end(), queue) != m_stopped.end();
+}
+
+void RecordingSpooler::SetStopped(const std::string &queue, bool stopped)
+{
+    std::lock_guard guard(m_lock);
+    std::erase(m_stopped, queue);
+    if (stopped)
+        m_stopped.push_back(queue);
+}
+
 bool RecordingSpooler::PrintRaw(const std::string &queue,
                                 const std::string &jobName,
                                 std::string_view bytes)

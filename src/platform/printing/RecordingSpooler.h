@@ -23,6 +23,9 @@ public:
 
     std::vector<std::string> Destinations() override;
     std::optional<std::string> DefaultDestination() override;
+    bool IsStopped(const std::string &queue) override;
+    //! Stops or restarts a queue (a stopped queue still takes jobs, as a real one does).
+    void SetStopped(const std::string &queue, bool stopped);
     //! Refuses (false, ERROR line) a queue it does not offer.
     bool
     PrintRaw(const std::string &queue, const std::string &jobName, std::string_view bytes) override;
@@ -33,6 +36,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<std::string> m_queues;
     std::vector<Job> m_jobs;
+    std::vector<std::string> m_stopped;
 };
 
 } // namespace platform

@@ -1,0 +1,748 @@
+#include "devices/weighing/ComCalcWeightModel.h"
+
+#include "core/Format.h"
+#include "core/FormatFloat.h"
+#include "core/Logging.h"
+#include "core/MoneyRound.h"
+#include "devices/weighing/ScaleDecoders.h"
+#include "params/retail/ParamGetters.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/SessionState.h"
+#include "params/switches/SaleSwitches.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace devices {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *kOpenFailed = "电子秤连接失败，请检查设备后重新进入收银！\r\n端口[%s]原因[%s]";
+constexpr const char *kOpenFailedLog = "电子秤连接失败，请检查设备后重新进入收银！端口[%s]原因[%s]";
+
+platform::SerialSettings Line(int baud, platform::SerialParity parity, int dataBits)
+{
+    platform::SerialSettings s;
+    s.BaudRate = baud;
+    s.Parity = parity;
+    s.DataBits = dataBits;
+    s.StopBits = 1;
+    return s;
+}
+
+std::string Hex(std::string_view bytes)
+{
+    static const char *digits = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!out.empty())
+            out += ' ';
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+//! The number a weight label shows; nothing for "负载", "超重" and the like.
+std::optional<double> LabelNumber(const std::string &text)
+{
+    double value = 0;
+    if (!core::TryStrToFloat(text, value))
+        return std::nullopt;
+    return value;
+}
+
+bool NearZero(double weight, double bound = 0.001)
+{
+    return std::fabs(weight) < bound;
+}
+
+Lamp LampOf(bool on)
+{
+    return on ? Lamp::On : Lamp::Off;
+}
+
+} // namespace
+
+TWeighingRules TWeighingRules::FromSession()
+{
+    TWeighingRules rules;
+    rules.WeighItemRound = [] { return params::IsWeighItemRound(); };
+    rules.ItemRoundToFen = [] {
+        const auto sale = params::GetPosSaleParam();
+        return sale && sale->ItemRoundToFen;
+    };
+    rules.HasPrivilege = [](const std::string &resource, const std::string &action) {
+        return params::Session().HasPrivilege(resource, action);
+    };
+    rules.WriteTareLog = [](double weightBefore) {
+        params::WriteRetailPosLog("去皮", 0, "", weightBefore, "", "", "", 0, 0, 1);
+    };
+    return rules;
+}
+
+ScaleReader ReaderOf(const std::string &calcType)
+{
+    static const char *const later[] = {
+        "iSmart",  "Star_iSmart", "WINTEC_SCALC", "WINTEC_SCALC_V2", "RONGTA",     "BARSIT-15A",
+        "TB_MT2K_150", "BIZERBA", "DIGI_RM5800",  "DIBAL CS-1000",   "TScale",     "SMART-A180",
+        "RB_1900", "LONGFLY",     "LONGFLY_NEW",  "NAIKESI",         "OS2X",       "OS2X_V2",
+        "TCS",     "ACS_PC",      "ACS_15AB",     "ACS_L",           "NAIKESI_ACS", "ACS_G310",
+        "HPRT_C_S1", "PS1X",      "ETSA-15"};
+    if (calcType == "DIGI_SM")
+        return ScaleReader::DigiSm;
+    if (calcType == "ZQ_J7")
+        return ScaleReader::ZqJ7;
+    if (calcType == "CL5000")
+        return ScaleReader::Cl5000;
+    if (calcType == "HAOSHUN")
+        return ScaleReader::Haoshun;
+    if (calcType == "IND-231")
+        return ScaleReader::Ind231;
+    if (calcType == "DS-781")
+        return ScaleReader::Ds781;
+    if (calcType == "ACS-A280")
+        return ScaleReader::AcsA280;
+    for (const char *model : later)
+        if (calcType == model)
+            return ScaleReader::Later;
+    return ScaleReader::Viva;
+}
+
+TComCalcWeightModel::TComCalcWeightModel(TComCalcWeightDevices devices,
+                                         config::TSCalc scale,
+                                         TWeighingRules rules)
+    : m_devices(devices)
+    , m_scale(std::move(scale))
+    , m_rules(std::move(rules))
+    , m_reader(ReaderOf(m_scale.CalcType))
+{
+    Open();
+}
+
+TComCalcWeightModel::~TComCalcWeightModel()
+{
+    Close();
+}
+
+void TComCalcWeightModel::Open()
+{
+    if (m_reader == ScaleReader::Later) {
+        core::LogWarn("电子秤[" + m_scale.CalcType + "]的读数暂不可用，无法称重");
+        return;
+    }
+    using platform::SerialParity;
+    platform::SerialSettings line;
+    switch (m_reader) {
+    case ScaleReader::Viva:
+        line = Line(9600, SerialParity::Odd, 7);
+        break;
+    case ScaleReader::Cl5000:
+        line = Line(57600, SerialParity::None, 8);
+        line.Dtr = false;
+        line.Rts = false;
+        break;
+    case ScaleReader::Ind231:
+        line = Line(m_scale.BaudRate, SerialParity::Odd, 7);
+        break;
+    case ScaleReader::Ds781:
+    case ScaleReader::Haoshun:
+        line = Line(9600, SerialParity::Odd, 7);
+        break;
+    default:
+        line = Line(9600, SerialParity::None, 8);
+        break;
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    auto handler = [this, alive](const std::string &bytes) {
+        if (alive.lock())
+            Receive(bytes);
+    };
+    try {
+        TComm1Port &comm1 = m_devices.Comm1;
+        if (!comm1.IsTaken())
+            comm1.Open(m_scale.Port, line, m_devices.Dispatcher, handler);
+        else
+            comm1.Attach(m_devices.Dispatcher, handler);
+        m_handlerAttached = true;
+    } catch (const std::exception &e) {
+        OpenFailed(e);
+        return;
+    }
+    StartReading();
+}
+
+void TComCalcWeightModel::OpenFailed(const std::exception &e)
+{
+    m_devices.Comm1.Close();
+    m_devices.Prompt.systemBox(
+        "提示", core::Format(kOpenFailed, m_scale.Port, e.what()), core::SystemIcon::Warning);
+    const std::string log = core::Format(kOpenFailedLog, m_scale.Port, e.what());
+    if (m_reader == ScaleReader::Viva)
+        core::LogWarn(log);
+    else
+        core::LogError(log);
+}
+
+void TComCalcWeightModel::StartReading()
+{
+    m_reading = true;
+    const std::weak_ptr<int> alive = m_alive;
+    if (m_reader == ScaleReader::Viva) {
+        StartPending = true;
+        m_startTimer = m_devices.Scheduler.Every(2000ms, [this, alive] {
+            if (alive.lock())
+                StartTimerTick();
+        });
+    } else if (m_reader == ScaleReader::ZqJ7) {
+        const int interval = m_scale.Interval > 0 ? m_scale.Interval : 200;
+        m_pollTimer = m_devices.Scheduler.Every(std::chrono::milliseconds(interval), [this, alive] {
+            if (alive.lock())
+                ZqPollTick();
+        });
+    }
+}
+
+void TComCalcWeightModel::SendPrice()
+{
+    if (m_reader != ScaleReader::Viva)
+        return;
+    try {
+        const auto cents = static_cast<long long>(std::llround(Price * 100)) % 1000000;
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%06lld", cents < 0 ? 0 : cents);
+        const std::string frame = std::string("\x04\x02\x30\x31\x1b") + digits + "\x1b\x03";
+        m_devices.Sleeper.Sleep(100ms);
+        SendRepeated(frame, "价格设置");
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("价格设置错误") + e.what());
+    }
+}
+
+void TComCalcWeightModel::Show()
+{
+    TareToggle = false;
+    PriceText = core::FormatFloat("0.00", Price);
+    Notify();
+}
+
+bool TComCalcWeightModel::SendCommand(std::string_view bytes)
+{
+    TComm1Port &comm1 = m_devices.Comm1;
+    if (!comm1.IsTaken())
+        return true;
+    try {
+        comm1.Write(bytes);
+        return true;
+    } catch (const std::exception &e) {
+        core::LogDebug(std::string("电子秤指令未发送: ") + e.what());
+        return false;
+    }
+}
+
+bool TComCalcWeightModel::SendRepeated(std::string_view bytes, const char *what)
+{
+    for (int attempt = 1; attempt <= kCommandAttempts; ++attempt) {
+        if (SendCommand(bytes))
+            return true;
+        if (attempt < kCommandAttempts)
+            m_devices.Sleeper.Sleep(100ms);
+    }
+    core::LogWarn(std::string(what) + "指令发送失败，已尝试" + std::to_string(kCommandAttempts)
+                  + "次");
+    return false;
+}
+
+void TComCalcWeightModel::StartTimerTick()
+{
+    if (!StartPending)
+        return;
+    // Sent again every tick until the scale's first frame arrives.
+    if (!SendCommand("\x04\x02\x31\x30\x03"))
+        return;
+    core::LogInfo("系统执行开启VIVA");
+}
+
+void TComCalcWeightModel::ZqPollTick()
+{
+    try {
+        m_devices.Comm1.Write("\x11");
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("ZQ 发送读取指令失败 ") + e.what());
+    }
+}
+
+void TComCalcWeightModel::Notify()
+{
+    if (Changed)
+        Changed();
+}
+
+void TComCalcWeightModel::SetWeightLabel(const std::string &text)
+{
+    WeightText = text;
+    Notify();
+}
+
+void TComCalcWeightModel::ShowWeight(const std::string &text)
+{
+    double weight = 0;
+    if (!text.empty() && !core::TryStrToFloat(text, weight))
+        weight = 0;
+    WeightText = core::FormatFloat("0.000", weight);
+    double money = weight * Price;
+    if (m_rules.WeighItemRound && m_rules.WeighItemRound())
+        money = core::RoundMoney("四舍五入", "角", money);
+    else if (m_rules.ItemRoundToFen && m_rules.ItemRoundToFen())
+        money = core::RoundMoney("舍零", "分", money);
+    MoneyText = core::FormatFloat("0.00", money);
+    LastWeight = weight;
+    Notify();
+}
+
+void TComCalcWeightModel::NegativeReading(int frequency)
+{
+    if (NegativeCount >= 4) {
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                m_devices.Sleeper.Sleep(40ms);
+            m_devices.Beeper.Beep(frequency, 40ms);
+        }
+        NegativeCount -= 3;
+    } else {
+        ++NegativeCount;
+    }
+}
+
+// --- Receiving --------------------------------------------------------------------------------
+
+void TComCalcWeightModel::Append(const std::string &bytes)
+{
+    RxBuffer += bytes;
+    if (RxBuffer.size() > kRxBufferLimit)
+        RxBuffer.erase(0, RxBuffer.size() - kRxBufferLimit);
+}
+
+std::size_t
+TComCalcWeightModel::FindMarker(char marker, std::size_t minimum, std::size_t window) const
+{
+    if (RxBuffer.size() < minimum)
+        return std::string::npos;
+    const std::size_t from = RxBuffer.size() > window ? RxBuffer.size() - window : 0;
+    return RxBuffer.find(marker, from);
+}
+
+void TComCalcWeightModel::Receive(const std::string &bytes)
+{
+    if (m_reader == ScaleReader::AcsA280) {
+        ReceiveAcsA280(bytes);
+        return;
+    }
+    Append(bytes);
+    try {
+        switch (m_reader) {
+        case ScaleReader::Viva:
+            ReceiveViva();
+            break;
+        case ScaleReader::DigiSm:
+            ReceiveDigiSm();
+            break;
+        case ScaleReader::ZqJ7:
+            ReceiveZqJ7();
+            break;
+        case ScaleReader::Cl5000:
+            ReceiveCl5000();
+            break;
+        case ScaleReader::Haoshun:
+            ReceiveHaoshun();
+            break;
+        case ScaleReader::Ind231:
+            ReceiveInd231();
+            break;
+        case ScaleReader::Ds781:
+            ReceiveDs781();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        core::LogDebug(std::string("电子秤数据解析失败: ") + e.what());
+    }
+}
+
+void TComCalcWeightModel::ReceiveViva()
+{
+    StartPending = false;
+    const std::size_t etx = FindMarker('\x03', 26, 26);
+    if (etx == std::string::npos)
+        return;
+    const std::string frame = RxBuffer.substr(0, etx + 1);
+    RxBuffer.erase(0, etx + 1);
+    TFrameReading r;
+    if (!DecodeVivaFrame(frame, r))
+        return;
+    Stable = r.Stable;
+    StableLamp = LampOf(r.Stable);
+    if (r.Overload) {
+        SetWeightLabel("超重");
+        return;
+    }
+    if (r.Underload) {
+        SetWeightLabel("负载");
+        return;
+    }
+    ZeroLamp = LampOf(NearZero(r.Weight));
+    NetLamp = Lamp::Off;
+    ShowWeight(core::FormatFloat("0.000", r.Weight));
+}
+
+void TComCalcWeightModel::ReceiveDigiSm()
+{
+    const std::size_t stx = FindMarker('\x02', 62, 123);
+    if (stx == std::string::npos)
+        return;
+    // The frame stays in the buffer: until a newer frame lies in the window, the same one is
+    // decoded again.
+    RxBuffer = RxBuffer.substr(stx, 62);
+    TFrameReading r;
+    if (!DecodeDigiSmFrame(RxBuffer, r))
+        return;
+    core::LogDebug("DIGICalc: " + Hex(RxBuffer) + " " + Hex(r.WeightText));
+    if (r.Overload) {
+        NegativeCount = 0;
+        SetWeightLabel("超重");
+        return;
+    }
+    if (r.Underload) {
+        LastWeight = -10.0;
+        NegativeReading(2800);
+        SetWeightLabel("负载");
+        return;
+    }
+    NegativeCount = 0;
+    Stable = std::fabs(r.Weight - LastWeight) < 0.001;
+    StableLamp = Stable ? Lamp::On : Lamp::Black;
+    ZeroLamp = NearZero(r.Weight) ? Lamp::On : Lamp::Black;
+    NetLamp = Lamp::Black;
+    ShowWeight(core::FormatFloat("0.000", r.Weight));
+}
+
+void TComCalcWeightModel::ReceiveZqJ7()
+{
+    const std::size_t eot = FindMarker('\x04', 16, 15);
+    if (eot == std::string::npos)
+        return;
+    const std::string frame = RxBuffer.substr(0, eot + 1);
+    RxBuffer.erase(0, eot + 1);
+    TFrameReading r;
+    if (!DecodeZqJ7Frame(frame, r))
+        return;
+    core::LogDebug("ZQ_J7: " + Hex(frame));
+    core::LogDebug(core::Format("StableValue=%s, NegativeStr=%s, Value=%s",
+                                r.StatusText,
+                                std::string(r.Negative ? "-" : ""),
+                                r.WeightText));
+    if (r.StatusText == "F" || r.Negative) {
+        Stable = false;
+        ShowWeight(core::FormatFloat("0.000", r.Weight));
+        NegativeReading();
+        return;
+    }
+    NegativeCount = 0;
+    Stable = r.Stable;
+    StableLamp = LampOf(r.Stable);
+    NetLamp = Lamp::Off;
+    ZeroLamp = LampOf(NearZero(r.Weight, 0.0001));
+    ShowWeight(core::FormatFloat("0.000", r.Weight));
+}
+
+void TComCalcWeightModel::ReceiveCl5000()
+{
+    const std::size_t eot = FindMarker('\x04', 14, 14);
+    if (eot == std::string::npos)
+        return;
+    const std::string frame = RxBuffer.substr(0, eot + 1);
+    RxBuffer.erase(0, eot + 1);
+    TFrameReading r;
+    if (!DecodeCl5000Frame(frame, r))
+        return;
+    core::LogDebug("CL5000: " + Hex(frame));
+    core::LogDebug(core::Format("StableValue=%s, NegativeStr=%s, Value=%s",
+                                r.StatusText,
+                                std::string(r.Negative ? "-" : ""),
+                                r.WeightText));
+    if (r.Negative) {
+        Stable = false;
+        ShowWeight(core::FormatFloat("0.000", r.Weight));
+        NegativeReading();
+        return;
+    }
+    NegativeCount = 0;
+    Stable = r.Status % 2 == 1;
+    StableLamp = LampOf(Stable);
+    NetLamp = LampOf((r.Status & 0x02) == 0);
+    ZeroLamp = LampOf((r.Status & 0x08) == 0);
+    ShowWeight(core::FormatFloat("0.000", r.Weight));
+}
+
+void TComCalcWeightModel::ReceiveHaoshun()
+{
+    try {
+        const std::size_t cr = FindMarker('\r', 22, 22);
+        if (cr == std::string::npos) {
+            if (RxBuffer.size() > 43) {
+                bool blank = true;
+                for (std::size_t i = 0; i < 22; ++i)
+                    if (static_cast<unsigned char>(RxBuffer[i]) > ' ')
+                        blank = false;
+                if (blank) {
+                    // Nothing on the platter below its range: the scale sends blanks only.
+                    LastWeight = -0.01;
+                    Stable = false;
+                    StableLamp = Lamp::Off;
+                    ZeroLamp = Lamp::Off;
+                    NegativeReading();
+                    SetWeightLabel("负载");
+                }
+            }
+            return;
+        }
+        const std::string frame = RxBuffer.substr(0, cr + 1);
+        RxBuffer.erase(0, cr + 1);
+        core::LogDebug("HSCalc: " + Hex(frame));
+        if (frame.size() < 22)
+            return;
+        const std::optional<double> weight = DecodeHaoshunFrame(frame);
+        if (!weight) {
+            ShowWeight("0.000");
+            return;
+        }
+        Stable = std::fabs(*weight - LastWeight) < 0.001;
+        StableLamp = LampOf(Stable);
+        ZeroLamp = LampOf(*weight == 0);
+        ShowWeight(core::FormatFloat("0.000", *weight));
+    } catch (const std::exception &) {
+        LastWeight = -0.01;
+        core::LogWarn("HAOSHUEN重量失败");
+        SetWeightLabel("0.000");
+    }
+}
+
+void TComCalcWeightModel::ReceiveInd231()
+{
+    const std::size_t cr = FindMarker('\r', 17, 17);
+    if (cr == std::string::npos)
+        return;
+    const bool whole = cr >= 16;
+    const std::string frame = whole ? RxBuffer.substr(cr - 16, 17) : std::string();
+    RxBuffer.erase(0, cr + 1);
+    if (!whole)
+        return;
+    TScaleReading r;
+    if (!ParseInd231Frame(frame, r)) {
+        core::LogWarn("取IND231重量失败");
+        SetWeightLabel("0.000");
+        return;
+    }
+    if (r.Overload) {
+        SetWeightLabel(r.Weight >= 0 ? "超重" : "超低");
+        return;
+    }
+    Stable = r.Stable;
+    StableLamp = LampOf(r.Stable);
+    ZeroLamp = LampOf(r.Zero);
+    ShowWeight(core::FormatFloat("0.000", r.Weight));
+}
+
+void TComCalcWeightModel::ReceiveDs781()
+{
+    const std::size_t lf = FindMarker('\n', 37, 37);
+    if (lf == std::string::npos)
+        return;
+    const bool whole = lf >= 36;
+    const std::string frame = whole ? RxBuffer.substr(lf - 36, 37) : std::string();
+    RxBuffer.erase(0, lf + 1);
+    if (!whole)
+        return;
+    core::LogDebug("DS-781:" + frame);
+    TScaleReading r;
+    if (!ParseDS781Frame(frame, r)) {
+        core::LogWarn("取DS-781重量失败");
+        SetWeightLabel("0.000");
+        return;
+    }
+    if (r.Overload) {
+        NegativeCount = 0;
+        SetWeightLabel(r.Weight >= 0 ? "超重" : "超低");
+        return;
+    }
+    ShowWeight(core::FormatFloat("0.000", r.Weight));
+    if (r.Weight >= 0)
+        NegativeCount = 0;
+    else
+        NegativeReading();
+    Stable = r.Stable;
+    StableLamp = LampOf(r.Stable);
+    ZeroLamp = LampOf(r.Zero);
+    NetLamp = LampOf(r.Net);
+    Notify();
+}
+
+void TComCalcWeightModel::ReceiveAcsA280(const std::string &bytes)
+{
+    TScaleReading r;
+    if (!ParseAcsA280Text(bytes, r))
+        return;
+    if (r.Overload) {
+        SetWeightLabel(r.Weight >= 0 ? "超重" : "超低");
+        return;
+    }
+    ShowWeight(core::FormatFloat("0.000", r.Weight));
+    if (r.Weight >= 0) {
+        NegativeCount = 0;
+        Stable = r.Stable;
+        StableLamp = LampOf(r.Stable);
+        NetLamp = LampOf(r.Net);
+        ZeroLamp = LampOf(r.Zero);
+        Notify();
+        return;
+    }
+    Stable = false;
+    LastWeight = -0.01;
+    NegativeReading();
+    SetWeightLabel("负载");
+}
+
+// --- OK, Cancel and closing -------------------------------------------------------------------
+
+void TComCalcWeightModel::Ok()
+{
+    if (!Stable)
+        return;
+    const std::optional<double> weight = LabelNumber(WeightText);
+    if (!weight) {
+        m_devices.Prompt.message("请称重！");
+        return;
+    }
+    if (*weight <= 0) {
+        m_devices.Prompt.message("称重数量不正确！");
+        return;
+    }
+    Weight = *weight;
+    CancelNeedsDeleteRight = false;
+    Result = DialogResult::Ok;
+}
+
+void TComCalcWeightModel::Cancel()
+{
+    if (CloseQuery())
+        Result = DialogResult::Cancel;
+}
+
+bool TComCalcWeightModel::CloseQuery()
+{
+    if (CancelNeedsDeleteRight && !(m_rules.HasPrivilege && m_rules.HasPrivilege("删除", "查询"))) {
+        m_devices.Prompt.message("当前用户没有[POS销售-删除]权限， 请和管理员联系！");
+        return false;
+    }
+    return true;
+}
+
+void TComCalcWeightModel::Zero()
+{
+    try {
+        switch (m_reader) {
+        case ScaleReader::Viva:
+            SendRepeated("\x04\x02\x31\x31\x03", "归零");
+            break;
+        case ScaleReader::Cl5000:
+            SendRepeated("\x01\x36\x35\x04", "归零");
+            break;
+        case ScaleReader::AcsA280:
+            SendCommand("\x5a\r\n");
+            break;
+        case ScaleReader::ZqJ7:
+            SendCommand("<ZK>\t");
+            break;
+        case ScaleReader::DigiSm:
+        case ScaleReader::Ind231:
+        case ScaleReader::Ds781:
+        case ScaleReader::Haoshun:
+            m_devices.Prompt.message("当前设备不支持，请在电子秤上操作【置零】！");
+            break;
+        case ScaleReader::Later:
+            break;
+        }
+    } catch (const std::exception &e) {
+        m_devices.Prompt.systemBox("提示",
+                                   core::Format("归零失败，请检查电子秤设置是否正确！\r\n[%s]",
+                                                std::string(e.what())),
+                                   core::SystemIcon::Error);
+    }
+}
+
+void TComCalcWeightModel::Tare()
+{
+    try {
+        const double before = LabelNumber(WeightText).value_or(0.0);
+        switch (m_reader) {
+        case ScaleReader::Viva:
+            SendRepeated("\x04\x02\x31\x32\x03", "去皮");
+            break;
+        case ScaleReader::Cl5000:
+            SendRepeated("\x01\x36\x36\x04", "去皮");
+            break;
+        case ScaleReader::AcsA280:
+            if (TareToggle) {
+                SendCommand("T\r\n");
+                TareToggle = false;
+            } else {
+                SendCommand("S000000\r\n");
+                TareToggle = true;
+            }
+            break;
+        case ScaleReader::ZqJ7:
+            SendCommand("<TK>\t");
+            break;
+        case ScaleReader::DigiSm:
+        case ScaleReader::Ind231:
+        case ScaleReader::Ds781:
+        case ScaleReader::Haoshun:
+            m_devices.Prompt.message("当前设备不支持，请在电子秤上操作【去皮】！");
+            return;
+        case ScaleReader::Later:
+            break;
+        }
+        const double after = LabelNumber(WeightText).value_or(0.0);
+        if (m_rules.WriteTareLog)
+            m_rules.WriteTareLog(before);
+        core::LogInfo(core::Format("去皮前重量：%.3f, 去皮后重量：%.3f", before, after));
+    } catch (const std::exception &e) {
+        m_devices.Prompt.systemBox("提示",
+                                   core::Format("去皮失败，请检查电子秤设置是否正确！\r\n[%s]",
+                                                std::string(e.what())),
+                                   core::SystemIcon::Error);
+    }
+}
+
+void TComCalcWeightModel::Close()
+{
+    if (m_startTimer)
+        m_devices.Scheduler.Cancel(m_startTimer);
+    if (m_pollTimer)
+        m_devices.Scheduler.Cancel(m_pollTimer);
+    m_startTimer = m_pollTimer = 0;
+    if (m_handlerAttached) {
+        // The port stays open for the sale screen; only the dialog's handler goes.
+        m_devices.Comm1.Detach();
+        m_handlerAttached = false;
+    }
+    m_alive.reset();
+    m_alive = std::make_shared<int>(0);
+}
+
+} // namespace devices
