@@ -310,6 +310,12 @@ const TJsonConverterDef &TStoreMatrixJson::Table()
     return def;
 }
 
+std::unique_ptr<model::TPosItemArray> TPosItemJson::FromPageText(std::string_view replyText)
+{
+    const std::shared_ptr<TJsonValue> reply = ParseJsonLenient(replyText);
+    return FromResultList(reply.get());
+}
+
 bool TStoreMatrixJson::ReadItemBranchReturn(const TJsonValue *result)
 {
     if (IsNil(result))

@@ -13,6 +13,9 @@
 #include "model/items.h"
 #include "services/json/JsonConverter.h"
 
+#include <memory>
+#include <string_view>
+
 namespace services::json {
 
 //! The fifteen extension attributes of an item.
@@ -52,6 +55,9 @@ public:
     //! "itemSaleNoStore" is text, true when missing or empty. The barcode, kit and grade lists
     //! replace the record's only when present; "posItemMatrix" gives the matrix or nil.
     static const TJsonConverterDef &Table();
+    //! The items of one download page, the reply text whose result.list holds them; the
+    //! parsed reply is released before this returns. Empty for a text that is not JSON.
+    static std::unique_ptr<model::TPosItemArray> FromPageText(std::string_view replyText);
 };
 
 class TStoreMatrixJson

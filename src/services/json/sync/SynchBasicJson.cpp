@@ -79,7 +79,10 @@ const TJsonConverterDef &TSynchBasicJson::Table()
 
 std::unique_ptr<model::TSynchBasicArray> TSynchBasicJson::FromJsonFile(const std::filesystem::path &file)
 {
-    std::optional<std::string> bytes = core::ReadWholeFile(file);
+    std::error_code ignored;
+    std::optional<std::string> bytes;
+    if (!std::filesystem::is_directory(file, ignored))
+        bytes = core::ReadWholeFile(file);
     if (!bytes)
         throw core::EInOutError(core::Format("Cannot open file \"%s\"", file.string()));
     std::string_view text = *bytes;
