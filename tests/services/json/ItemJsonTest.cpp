@@ -300,5 +300,30 @@ TEST_F(ItemPageLog, OneBadFlagKeepsTheItemAndTheRestOfThePage)
     EXPECT_EQ(TPosItemJson::FromPageText("<html>busy</html>")->Count(), 0);
 }
 
+TEST(ItemJson, PageTextIsTakenWholeOrNotAtAll)
+{
+    const std::pair<std::string, std::vector<int>> cases[] = {
+        {R"({"list":[{"itemNum":9}],"id":1,"result":{"total":2,"list":[{"itemNum":1,"itemBars":{"list":[{"itemNum":1}]}},
+            null,7,{"itemNum":2,"result":{"list":[{"itemNum":99}]}}],"after":{"list":[{"itemNum":8}]}}} trailing)",
+         {1, 2}},
+        {R"({"result":{"list":[]}})", {}},
+        {R"({"result":{"list":[{"itemNum":1},{"itemNum":2})", {}},
+        {R"({"result":{"items":[{"itemNum":1}]}})", {}},
+        {R"({"result":[{"itemNum":1}]})", {}},
+        {"{\"result\":{\"list\":[{\"itemNum\":3,\"itemName\":\"\xFF梨\"}]}}", {3}},
+    };
+    for (const auto &[text, numbers] : cases) {
+        auto items = TPosItemJson::FromPageText(text);
+        std::vector<int> read;
+        for (int i = 0; i < items->Count(); ++i)
+            read.push_back(items->GetItems(i)->ItemNum);
+        EXPECT_EQ(read, numbers) << text;
+    }
+    auto mended = TPosItemJson::FromPageText("{\"result\":{\"list\":[{\"itemName\":\"\xFF梨\"}]}}");
+    EXPECT_EQ(mended->GetItems(0)->ItemName, "\xEF\xBF\xBD梨");
+    auto nested = TPosItemJson::FromPageText(R"({"result":{"list":[{"itemNum":1,"itemBars":{"list":[{"itemBarCode":"A"},{"itemBarCode":"B"}]}}]}})");
+    EXPECT_EQ(nested->GetItems(0)->PeekItemBarList()->GetItems(1)->ItemBarCode, "B");
+}
+
 } // namespace
 } // namespace services::json
