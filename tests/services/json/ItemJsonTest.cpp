@@ -2,27 +2,18 @@
 #include "services/json/item/ItemRecordsJson.h"
 
 #include "FieldCheck.h"
-#include "core/Logging.h"
-#include "support/TempDir.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace services::json {
 namespace {
 
 using testing::DateText;
 using testing::ExpectFields;
+using testing::Parse;
 using testing::WithDate;
-
-std::shared_ptr<TJsonValue> Parse(std::string_view text)
-{
-    auto value = ParseJsonLenient(text);
-    EXPECT_NE(value, nullptr) << text;
-    return value;
-}
 
 TEST(ItemJson, TextFlagsOfItemsGradesAndMatrices)
 {
@@ -248,22 +239,7 @@ TEST(ItemRecordsJson, SmallItemRecords)
               R"({"javaClass":"com.tarvik.module.commons.dto.PosVariantNum","itemNum":12,"itemGradeNum":3})");
 }
 
-class ItemPageLog : public ::testing::Test
-{
-protected:
-    ItemPageLog() { core::InitLogging(logDir.Path(), core::LogLevel::Info); }
-    ~ItemPageLog() override { core::ShutdownLogging(); }
-
-    std::string LogText() const
-    {
-        std::ifstream in(core::LogFilePath());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    testsupport::TempDir logDir;
-};
+using ItemPageLog = testing::LogCapture;
 
 TEST_F(ItemPageLog, OneBadFlagKeepsTheItemAndTheRestOfThePage)
 {
@@ -288,10 +264,7 @@ TEST_F(ItemPageLog, OneBadFlagKeepsTheItemAndTheRestOfThePage)
     EXPECT_EQ(items->GetItems(4999)->PeekItemBarList()->GetItems(0)->ItemBarCode, "695000");
 
     const std::string log = LogText();
-    std::size_t warnings = 0;
-    for (std::size_t pos = log.find("[ WARN]"); pos != std::string::npos; pos = log.find("[ WARN]", pos + 1))
-        ++warnings;
-    EXPECT_EQ(warnings, 1u) << log;
+    EXPECT_EQ(CountWarnings(log), 1u) << log;
     EXPECT_NE(log.find("TPosItemJson"), std::string::npos) << log;
     EXPECT_NE(log.find("[17]"), std::string::npos) << log;
     EXPECT_NE(log.find("itemSaleNoStore"), std::string::npos) << log;

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <functional>
 
 namespace services::json {
@@ -23,16 +21,7 @@ using testing::ExpectFields;
 using testing::TFieldValues;
 using testing::WithDate;
 
-class ChinaTime : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
-};
-const auto *const kChinaTime = ::testing::AddGlobalTestEnvironment(new ChinaTime);
+// The dates are read in Shanghai time: JsonValueFormsTest.cpp sets the zone for this binary.
 
 using TReader = std::function<std::unique_ptr<model::TROComplexType>(const TJsonValue *)>;
 

@@ -10,13 +10,7 @@ namespace services::json {
 namespace {
 
 using testing::ExpectFields;
-
-std::shared_ptr<TJsonValue> Parse(std::string_view text)
-{
-    auto value = ParseJsonLenient(text);
-    EXPECT_NE(value, nullptr) << text;
-    return value;
-}
+using testing::Parse;
 
 TEST(PolicyJson, AppliedBranchesStateAndTemplateNumbers)
 {
