@@ -7,14 +7,19 @@
 #include "services/json/order/PosOrderDetailJson.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/json/order/SalePartsJson.h"
+#include "services/json/item/ItemJson.h"
+#include "services/json/item/ItemRecordsJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/json/org/TerminalSettingsJson.h"
 #include "services/json/params/CouponParamJson.h"
 #include "services/json/params/RetailListJson.h"
 #include "services/json/params/StockActionJson.h"
+#include "services/json/policy/PolicyJson.h"
+#include "services/json/policy/PolicyReadersJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
 #include "services/json/shift/ShiftTableJson.h"
+#include "services/json/sync/SynchBasicJson.h"
 #include "services/json/sync/SynchBundleJson.h"
 
 #include <cstring>
@@ -590,6 +595,45 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TTicketParamJson::Table(),
         &TPosPaymentTypeParamJson::Table(),
         &TPointExchangeJson::Table(),
+        &TPosItemMatrixJson::Table(),
+        &TItemBarJson::Table(),
+        &TPosItemKitJson::Table(),
+        &TPosItemGradeJson::Table(),
+        &TPosItemJson::Table(),
+        &TStoreMatrixJson::Table(),
+        &TPackageItemDetailJson::Table(),
+        &TPackageItemJson::Table(),
+        &TPosItemPackageJson::Table(),
+        &TBranchItemKitJson::Table(),
+        &TItemLabelJson::Table(),
+        &TItemLabelItemJson::Table(),
+        &TItemLabelBranchItemJson::Table(),
+        &TItemSpecJson::Table(),
+        &TPolicyPromotionJson::Table(),
+        &TPolicyPromotionDetailJson::Table(),
+        &TPolicyPresentJson::Table(),
+        &TPolicyPresentDetailJson::Table(),
+        &TPolicyPromotionMoneyJson::Table(),
+        &TPolicyPromotionMoneyDetailJson::Table(),
+        &TPolicyPromotionQuantityJson::Table(),
+        &TPolicyPromotionQuantityDetailJson::Table(),
+        &TPolicyDiscountJson::Table(),
+        &TPolicyDiscountDetailJson::Table(),
+        &TPointPolicyJson::Table(),
+        &TPointPolicyDetailJson::Table(),
+        &TPolicyPackageJson::Table(),
+        &TPolicyPackageDetailJson::Table(),
+        &TPolicyTimeslotJson::Table(),
+        &TPolicyTimeslotDetailJson::Table(),
+        &TPolicyPresentBuyDetailJson::Table(),
+        &TItemPolicyTemplateJson::Table(),
+        &TItemPolicyTemplateDetailJson::Table(),
+        &TDiscountCodeJson::Table(),
+        &TDiscountCodeDetailJson::Table(),
+        &TLimitPolicyBarcodeJson::Table(),
+        &TVipLevelOfflineJson::Table(),
+        &TVipPointRuleJson::Table(),
+        &TSynchBasicJson::Table(),
     };
     return all;
 }

@@ -23,5 +23,12 @@ list(APPEND SERVICES_SOURCES
   json/params/RetailListJson.cpp json/params/RetailListJson.h
   json/params/CouponParamJson.cpp json/params/CouponParamJson.h
   json/params/StockActionJson.cpp json/params/StockActionJson.h
+  json/ResultListReader.cpp json/ResultListReader.h
+  json/item/ItemJson.cpp json/item/ItemJson.h
+  json/item/ItemRecordsJson.cpp json/item/ItemRecordsJson.h
+  json/policy/PolicyRows.h
+  json/policy/PolicyJson.cpp json/policy/PolicyJson.h
+  json/policy/PolicyReadersJson.cpp json/policy/PolicyReadersJson.h
+  json/sync/SynchBasicJson.cpp json/sync/SynchBasicJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,14 @@ inline void ExpectFields(model::TROComplexType &record, const TFieldValues &expe
     }
     for (const auto &[name, value] : unseen)
         ADD_FAILURE() << cls.Name << " has no field " << name;
+}
+
+//! A fixture text parsed; a fixture that is no JSON fails the test.
+inline std::shared_ptr<TJsonValue> Parse(std::string_view text)
+{
+    auto value = ParseJsonLenient(text);
+    EXPECT_NE(value, nullptr) << text;
+    return value;
 }
 
 //! The date object the fixtures use (2026-12-15 in Shanghai).

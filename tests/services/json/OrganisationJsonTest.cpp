@@ -1,28 +1,19 @@
 #include "services/json/org/OrganisationJson.h"
 
 #include "FieldCheck.h"
+#include "LogCapture.h"
 #include "model/state.h"
-#include "core/Logging.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace services::json {
 namespace {
 
 using testing::DateText;
 using testing::ExpectFields;
+using testing::Parse;
 using testing::WithDate;
-
-std::shared_ptr<TJsonValue> Parse(std::string_view text)
-{
-    auto value = ParseJsonLenient(text);
-    EXPECT_NE(value, nullptr) << text;
-    return value;
-}
 
 TEST(OrganisationJson, BranchReadsItsKeyTableAndJoinsTemplates)
 {
@@ -351,22 +342,7 @@ TEST(OrganisationJson, ScreensAndRightsKeepTextsAndWideNumbers)
     ExpectFields(*resources->GetItems(1), {{"PrivilegeResourceKey", "102"}});
 }
 
-class UserListLog : public ::testing::Test
-{
-protected:
-    UserListLog() { core::InitLogging(logDir.Path(), core::LogLevel::Info); }
-    ~UserListLog() override { core::ShutdownLogging(); }
-
-    std::string LogText() const
-    {
-        std::ifstream in(core::LogFilePath());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    testsupport::TempDir logDir;
-};
+using UserListLog = testing::LogCapture;
 
 TEST_F(UserListLog, ABadCashierFlagLosesNeitherTheUserNorTheList)
 {
@@ -379,10 +355,7 @@ TEST_F(UserListLog, ABadCashierFlagLosesNeitherTheUserNorTheList)
     EXPECT_EQ(users->GetItems(1)->AppUserCashier, 0);
     EXPECT_EQ(users->GetItems(2)->AppUserCashier, 2);
     const std::string log = LogText();
-    std::size_t warnings = 0;
-    for (std::size_t pos = log.find("[ WARN]"); pos != std::string::npos; pos = log.find("[ WARN]", pos + 1))
-        ++warnings;
-    EXPECT_EQ(warnings, 1u) << log;
+    EXPECT_EQ(CountWarnings(log), 1u) << log;
     EXPECT_NE(log.find("TAppUserJson"), std::string::npos) << log;
     EXPECT_NE(log.find("[12]"), std::string::npos) << log;
     EXPECT_NE(log.find("appUserCashier"), std::string::npos) << log;
