@@ -5,6 +5,7 @@
 
 #include "ResourceFakes.h"
 #include "paramdocs/retail/PosItemXMLSerializable.h"
+#include "params/retail/ListGetters.h"
 
 #include <gtest/gtest.h>
 
@@ -150,9 +151,9 @@ TEST_F(TillItemsTest, TheTillsCategoriesAreStoredAndReadBackThroughTheCache)
     AddCategory(chosen, "01", true);
     SavePosMachineCategories(chosen);
     EXPECT_EQ(books.Saves, 1);
-    const auto row = books.Rows.find({"4020", "LOCALORDER_POS_MACHINE_CATEGORY"});
-    ASSERT_NE(row, books.Rows.end());
-    EXPECT_EQ(paramdocs::TPOSItemCategoryXMLSerializable::Deserialize(row->second.BookResourceParam)->Count(), 5)
+    const auto row = books.Texts.find({"4020", "LOCALORDER_POS_MACHINE_CATEGORY"});
+    ASSERT_NE(row, books.Texts.end());
+    EXPECT_EQ(paramdocs::TPOSItemCategoryXMLSerializable::Deserialize(row->second)->Count(), 5)
         << "stored as an item category document";
     EXPECT_EQ(host.GetCache(cachekey::PosMachineCategories), nullptr) << "the old choice is dropped";
 

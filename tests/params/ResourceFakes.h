@@ -19,24 +19,24 @@ public:
     std::unique_ptr<model::TBookResource> Read(const std::string &book, const std::string &name) override
     {
         ++Reads;
-        const auto it = Rows.find({book, name});
-        return it == Rows.end() ? nullptr : Copy(it->second);
+        const auto it = Texts.find({book, name});
+        if (it == Texts.end())
+            return nullptr;
+        auto row = std::make_unique<model::TBookResource>();
+        row->BookCode = book;
+        row->BookResourceName = name;
+        row->BookResourceParam = it->second;
+        return row;
     }
     std::unique_ptr<model::TBookResource> SaveOrUpdate(const model::TBookResource *row) override
     {
         ++Saves;
-        Rows[{row->BookCode, row->BookResourceName}] = *Copy(*row);
+        Texts[{row->BookCode, row->BookResourceName}] = row->BookResourceParam;
         return Copy(*row);
     }
-    void Put(const std::string &name, const std::string &text)
-    {
-        model::TBookResource row;
-        row.BookCode = "4020";
-        row.BookResourceName = name;
-        row.BookResourceParam = text;
-        Rows[{"4020", name}] = row;
-    }
-    std::map<std::pair<std::string, std::string>, model::TBookResource> Rows;
+    void Put(const std::string &name, const std::string &text) { Texts[{"4020", name}] = text; }
+    //! The stored texts by (book, resource name).
+    std::map<std::pair<std::string, std::string>, std::string> Texts;
     int Reads = 0;
     int Saves = 0;
 };
