@@ -141,7 +141,7 @@ TEST_F(TillItemsTest, TheTillsCategoriesAreStoredAndReadBackThroughTheCache)
     // nothing stored yet: an empty list, cached
     EXPECT_TRUE(GetPosMachineCategories().empty());
     EXPECT_TRUE(GetPosMachineCategories().empty());
-    EXPECT_EQ(books.Reads, 1);
+    EXPECT_EQ(books.Loads, 1);
 
     model::TPosItemCategoryArray chosen;
     AddCategory(chosen, "02", true);
@@ -151,8 +151,9 @@ TEST_F(TillItemsTest, TheTillsCategoriesAreStoredAndReadBackThroughTheCache)
     AddCategory(chosen, "01", true);
     SavePosMachineCategories(chosen);
     EXPECT_EQ(books.Saves, 1);
-    const auto row = books.Texts.find({"4020", "LOCALORDER_POS_MACHINE_CATEGORY"});
-    ASSERT_NE(row, books.Texts.end());
+    EXPECT_EQ(books.SavedBook, "4020");
+    const auto row = books.Params.find("LOCALORDER_POS_MACHINE_CATEGORY");
+    ASSERT_NE(row, books.Params.end());
     EXPECT_EQ(paramdocs::TPOSItemCategoryXMLSerializable::Deserialize(row->second)->Count(), 5)
         << "stored as an item category document";
     EXPECT_EQ(host.GetCache(cachekey::PosMachineCategories), nullptr) << "the old choice is dropped";
@@ -163,7 +164,7 @@ TEST_F(TillItemsTest, TheTillsCategoriesAreStoredAndReadBackThroughTheCache)
     EXPECT_EQ(till[0].get(), cachedList->GetItems(1)) << "the cached record, not the stored copy";
     EXPECT_EQ(till[1].get(), cachedList->GetItems(0));
     GetPosMachineCategories();
-    EXPECT_EQ(books.Reads, 2);
+    EXPECT_EQ(books.Loads, 2);
 
     // the active ones in display order: sequence, then code
     const CategoryList sorted = GetActiveCategoriesSorted(ShareItems(GetPosItemCategories()));

@@ -1,6 +1,6 @@
-// Book and branch resource services that keep their rows in memory and count their calls,
-// registered as the till's own services for a test's lifetime (the factories hand them out
-// through the stored host).
+// A branch resource service that keeps its row in memory and counts its calls, and a till
+// session with it and the book resource fake of OrgFakes.h registered as the till's own
+// services for a test's lifetime (the factories hand them out through the stored host).
 #pragma once
 
 #include "TillFixture.h"
@@ -12,34 +12,6 @@
 #include <utility>
 
 namespace params::testing {
-
-class FakeBookResources final : public services::TLocalBookResourceServiceBase
-{
-public:
-    std::unique_ptr<model::TBookResource> Read(const std::string &book, const std::string &name) override
-    {
-        ++Reads;
-        const auto it = Texts.find({book, name});
-        if (it == Texts.end())
-            return nullptr;
-        auto row = std::make_unique<model::TBookResource>();
-        row->BookCode = book;
-        row->BookResourceName = name;
-        row->BookResourceParam = it->second;
-        return row;
-    }
-    std::unique_ptr<model::TBookResource> SaveOrUpdate(const model::TBookResource *row) override
-    {
-        ++Saves;
-        Texts[{row->BookCode, row->BookResourceName}] = row->BookResourceParam;
-        return Copy(*row);
-    }
-    void Put(const std::string &name, const std::string &text) { Texts[{"4020", name}] = text; }
-    //! The stored texts by (book, resource name).
-    std::map<std::pair<std::string, std::string>, std::string> Texts;
-    int Reads = 0;
-    int Saves = 0;
-};
 
 class FakeBranchResources final : public services::TLocalBranchResourceServiceBase
 {
@@ -74,7 +46,7 @@ protected:
     }
 
     testsupport::TScopedHost scopedHost{host};
-    FakeBookResources books;
+    FakeBookResourceService books;
     FakeBranchResources branchResources;
 };
 

@@ -81,10 +81,10 @@ TEST_F(SaleExtrasTest, KuaishouPlatformType)
                  {"[1]", 1},                   {"不是JSON", 1},              {"", 1},
                  {R"({"other":5})", 1},       {R"({"platformType":"3"})", 3}};
     for (const Case &c : cases) {
-        books.Put("快手账号信息", c.text);
+        books.Params["快手账号信息"] = c.text;
         EXPECT_EQ(GetKuaishouPlatformType(), c.type) << c.text;
     }
-    EXPECT_EQ(books.Reads, 9) << "read each time: nothing is cached";
+    EXPECT_EQ(books.Loads, 9) << "read each time: nothing is cached";
 }
 
 TEST(GridSettingTest, ColumnsSurviveBothWays)

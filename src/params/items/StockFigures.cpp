@@ -34,32 +34,33 @@ double WeightedCost(const model::TPosItem &item, const model::TInventory &record
     return record.InventoryMoney / record.InventoryAmount;
 }
 
+//! The sums of amount and assist amount over the entries of the variant in a batch list.
+template <class TDetail, class TArray>
+TInventoryAbbr SumOfVariant(const TArray *list, int variantNum, double TDetail::*amount, double TDetail::*assist)
+{
+    TInventoryAbbr sum;
+    for (int i = 0; list && i < list->Count(); ++i)
+        if (const TDetail *entry = list->GetItems(i); entry && entry->ItemMatrixNum == variantNum) {
+            sum.Amount += entry->*amount;
+            sum.AssistAmount += entry->*assist;
+        }
+    return sum;
+}
+
 //! The sums over the first-in-first-out batches of the variant.
 TInventoryAbbr SumBatches(const model::TInventory &record, int variantNum)
 {
-    TInventoryAbbr sum;
-    if (const model::TInventoryBatchDetailArray *batches = record.PeekInventoryBatchDetailList())
-        for (int i = 0; i < batches->Count(); ++i)
-            if (const model::TInventoryBatchDetail *b = batches->GetItems(i);
-                b && b->ItemMatrixNum == variantNum) {
-                sum.Amount += b->InventoryBatchDetailAmount;
-                sum.AssistAmount += b->InventoryBatchDetailAssistAmount;
-            }
-    return sum;
+    return SumOfVariant(record.PeekInventoryBatchDetailList(), variantNum,
+                        &model::TInventoryBatchDetail::InventoryBatchDetailAmount,
+                        &model::TInventoryBatchDetail::InventoryBatchDetailAssistAmount);
 }
 
 //! The sums over the numbered batches of the variant.
 TInventoryAbbr SumLots(const model::TInventory &record, int variantNum)
 {
-    TInventoryAbbr sum;
-    if (const model::TInventoryLnDetailArray *lots = record.PeekInventoryLnDetailList())
-        for (int i = 0; i < lots->Count(); ++i)
-            if (const model::TInventoryLnDetail *l = lots->GetItems(i);
-                l && l->ItemMatrixNum == variantNum) {
-                sum.Amount += l->InventoryLnDetailAmount;
-                sum.AssistAmount += l->InventoryLnDetailAssistAmount;
-            }
-    return sum;
+    return SumOfVariant(record.PeekInventoryLnDetailList(), variantNum,
+                        &model::TInventoryLnDetail::InventoryLnDetailAmount,
+                        &model::TInventoryLnDetail::InventoryLnDetailAssistAmount);
 }
 
 //! The first numbered batch of that batch number and variant; null when none.
