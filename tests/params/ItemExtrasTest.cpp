@@ -1,10 +1,9 @@
 // The touch-screen item order, the till's own items and categories and the customised packages
 // valid now, over the real named cache with counting fake services.
-#include "params/items/ItemOrder.h"
-#include "params/items/TillItems.h"
-
 #include "ResourceFakes.h"
 #include "paramdocs/retail/PosItemXMLSerializable.h"
+#include "params/items/ItemOrder.h"
+#include "params/items/TillItems.h"
 #include "params/retail/ListGetters.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +16,8 @@ namespace {
 
 using namespace params::testing;
 
-model::TPosItem *AddSequenced(model::TPosItemArray &list, int num, int sequence, const std::string &category = {})
+model::TPosItem *
+AddSequenced(model::TPosItemArray &list, int num, int sequence, const std::string &category = {})
 {
     model::TPosItem *item = list.Add();
     item->ItemNum = num;
@@ -156,10 +156,12 @@ TEST_F(TillItemsTest, TheTillsCategoriesAreStoredAndReadBackThroughTheCache)
     ASSERT_NE(row, books.Params.end());
     EXPECT_EQ(paramdocs::TPOSItemCategoryXMLSerializable::Deserialize(row->second)->Count(), 5)
         << "stored as an item category document";
-    EXPECT_EQ(host.GetCache(cachekey::PosMachineCategories), nullptr) << "the old choice is dropped";
+    EXPECT_EQ(host.GetCache(cachekey::PosMachineCategories), nullptr)
+        << "the old choice is dropped";
 
     const CategoryList till = GetPosMachineCategories();
-    EXPECT_EQ(Codes(till), (std::vector<std::string>{"02", "01"})) << "stored order, active and cached";
+    EXPECT_EQ(Codes(till), (std::vector<std::string>{"02", "01"}))
+        << "stored order, active and cached";
     ASSERT_EQ(till.size(), 2U);
     EXPECT_EQ(till[0].get(), cachedList->GetItems(1)) << "the cached record, not the stored copy";
     EXPECT_EQ(till[1].get(), cachedList->GetItems(0));
@@ -222,7 +224,8 @@ TEST_F(TillItemsTest, CustomisedPackagesValidNowAreHandedOutAsCopies)
     now = cases[0].at;
     const auto first = GetActiveCustomizePackages();
     ASSERT_EQ(first->Count(), 1);
-    EXPECT_NE(first->GetItems(0), GetCacheCustomizePackages()->GetItems(0)) << "a copy of the caller's";
+    EXPECT_NE(first->GetItems(0), GetCacheCustomizePackages()->GetItems(0))
+        << "a copy of the caller's";
     first->GetItems(0)->CustomizePackageName = "changed";
     EXPECT_TRUE(GetCacheCustomizePackages()->GetItems(0)->CustomizePackageName.empty());
 }

@@ -16,8 +16,9 @@ namespace params::testing {
 class FakeBranchResources final : public services::TLocalBranchResourceServiceBase
 {
 public:
-    std::unique_ptr<model::TBranchResource>
-    ReadBranchResource(const std::string &book, std::int32_t branch, const std::string &name) override
+    std::unique_ptr<model::TBranchResource> ReadBranchResource(const std::string &book,
+                                                               std::int32_t branch,
+                                                               const std::string &name) override
     {
         ++Reads;
         Asked = book + "/" + std::to_string(branch) + "/" + name;
@@ -36,8 +37,9 @@ protected:
     {
         localdb::RegisterLocalService<services::IBookResourceService>(
             [this] { return std::shared_ptr<services::IBookResourceService>(Lend(books)); });
-        localdb::RegisterLocalService<services::IBranchResourceService>(
-            [this] { return std::shared_ptr<services::IBranchResourceService>(Lend(branchResources)); });
+        localdb::RegisterLocalService<services::IBranchResourceService>([this] {
+            return std::shared_ptr<services::IBranchResourceService>(Lend(branchResources));
+        });
     }
     ~ResourceTillTest() override
     {

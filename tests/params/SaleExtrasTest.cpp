@@ -1,10 +1,9 @@
 // The coupon number prefix on a fixed clock, the branch's platform-coupon resource, the
 // short-video platform's coupon type, the order grid's settings between PosConfig.xml and the
 // touch layout, and the card screens' item look-up.
+#include "ResourceFakes.h"
 #include "params/coupons/CouponNumbers.h"
 #include "params/switches/SaleHelpers.h"
-
-#include "ResourceFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +27,7 @@ TEST_F(SaleExtrasTest, CouponNumberPrefixByTenantAndDay)
         std::string prefix;
         int branch;
         std::string expected;
+        // clang-format off
     } cases[] = {
         {"an ordinary tenant: year and day of the year", false, core::EncodeDateTime(2017, 1, 11, 12, 0, 0, 0), "98", 5, "980532017011"},
         {"the last day of a leap year", false, core::EncodeDateTime(2016, 12, 31, 23, 59, 59, 0), "98", 5, "980532016366"},
@@ -37,9 +37,11 @@ TEST_F(SaleExtrasTest, CouponNumberPrefixByTenantAndDay)
         {"a longer day count kept whole", true, core::EncodeDateTime(2046, 6, 1, 12, 0, 0, 0), "98", 5, "98053" "10743"},
         {"short prefix and branch padded, longer kept", false, core::EncodeDateTime(2026, 3, 2, 10, 0, 0, 0), "7", 123, "071233" "2026061"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        tenants.Set(config::tenantlist::RoundDownToFen, c.fenTenant ? fenTenants : std::vector<std::string>{});
+        tenants.Set(config::tenantlist::RoundDownToFen,
+                    c.fenTenant ? fenTenants : std::vector<std::string>{});
         Sale().PrefixOfBarCode = c.prefix;
         state.Branch = c.branch;
         now = c.at;
@@ -77,9 +79,14 @@ TEST_F(SaleExtrasTest, KuaishouPlatformType)
     {
         const char *text;
         int type;
-    } cases[] = {{R"({"platformType":2})", 2}, {R"({"platformType":0})", 1}, {R"({"platformType":-3})", 1},
-                 {"[1]", 1},                   {"不是JSON", 1},              {"", 1},
-                 {R"({"other":5})", 1},       {R"({"platformType":"3"})", 3}};
+    } cases[] = {{R"({"platformType":2})", 2},
+                 {R"({"platformType":0})", 1},
+                 {R"({"platformType":-3})", 1},
+                 {"[1]", 1},
+                 {"不是JSON", 1},
+                 {"", 1},
+                 {R"({"other":5})", 1},
+                 {R"({"platformType":"3"})", 3}};
     for (const Case &c : cases) {
         books.Params["快手账号信息"] = c.text;
         EXPECT_EQ(GetKuaishouPlatformType(), c.type) << c.text;
@@ -98,7 +105,9 @@ TEST(GridSettingTest, ColumnsSurviveBothWays)
         const char *name;
         int width;
         bool visible, hide, custom;
-    } rows[] = {{0, "商品名称", 180, true, false, false}, {1, "数量", 60, false, true, false}, {2, "备注", 90, true, true, true}};
+    } rows[] = {{0, "商品名称", 180, true, false, false},
+                {1, "数量", 60, false, true, false},
+                {2, "备注", 90, true, true, true}};
     for (const auto &r : rows) {
         model::TColumnCustomSetting *c = columns->Add();
         c->ColIndex = r.index;

@@ -41,9 +41,10 @@ TEST_F(ScaleBarcodeTest, ThreeLayoutsAndTheirFailures)
         const char *what;
         int barType;
         std::string barcode;
-        std::string code;     // empty: the parse fails
-        double quantity;      // the quantity after the call (42 is the caller's)
-        std::string message;  // the one message of a failure
+        std::string code;    // empty: the parse fails
+        double quantity;     // the quantity after the call (42 is the caller's)
+        std::string message; // the one message of a failure
+        // clang-format off
     } cases[] = {
         {"money and weight", 3, "2012345" "001250" "01250" "9", "2012345", 1.25, ""},
         {"money is only checked to be a number", 1, "2012345" "999999" "00100" "9", "2012345", 0.1, ""},
@@ -63,6 +64,7 @@ TEST_F(ScaleBarcodeTest, ThreeLayoutsAndTheirFailures)
         {"18 characters under bar type 2 as well", 2, "201234" "001250" "00500" "9", "201234", 0.5, ""},
         {"no item code left", 2, "00750" "9", "", 42, "商品条码为空！"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Sale().ChooseBarType = c.barType;
@@ -92,7 +94,13 @@ TEST_F(ScaleBarcodeTest, ParametersThatDoNotFitTheBarcodeGiveAMessageNotACrash)
     prompt.ExpectMessage("商品条码输入有误！");
     std::string code;
     double quantity = 1;
-    EXPECT_FALSE(ParseScaleBarcode("2012345" "001250" "01250" "9", prompt, code, quantity));
+    EXPECT_FALSE(ParseScaleBarcode("2012345"
+                                   "001250"
+                                   "01250"
+                                   "9",
+                                   prompt,
+                                   code,
+                                   quantity));
     EXPECT_TRUE(code.empty());
 
     // an empty barcode reads no amount

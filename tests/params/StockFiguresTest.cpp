@@ -115,7 +115,8 @@ TEST_F(StockFiguresTest, CostOfTakingAQuantityOut)
         {"an unknown item", 99, 0, "", 4, 0},
     };
     for (const Case &c : cases)
-        EXPECT_DOUBLE_EQ(GetItemCostPriceByQuantity(kStorehouse, c.item, c.variant, &record, c.batch, c.quantity),
+        EXPECT_DOUBLE_EQ(GetItemCostPriceByQuantity(
+                             kStorehouse, c.item, c.variant, &record, c.batch, c.quantity),
                          c.cost)
             << c.what;
     EXPECT_EQ(Copy(record)->DumpText(), before) << "the caller's record is never changed";
@@ -163,8 +164,9 @@ TEST_F(StockFiguresTest, AmountOnHandByMethodVariantBatchAndUnit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_DOUBLE_EQ(GetItemInventoryAmount(kStorehouse, c.item, c.variant, false, c.unit, &record, c.batch),
-                         c.amount);
+        EXPECT_DOUBLE_EQ(
+            GetItemInventoryAmount(kStorehouse, c.item, c.variant, false, c.unit, &record, c.batch),
+            c.amount);
         if (*c.unit)
             continue;
         const auto abbr = GetItemInventoryAbbr(kStorehouse, c.item, c.variant, &record, c.batch);

@@ -36,10 +36,9 @@ std::string BuildTicketNoPrefix()
     if (session.TenantLists().Contains(config::tenantlist::RoundDownToFen, session.BookCode()))
         return prefix + core::PadLeftZeros(std::to_string(DaysSinceCouponEpoch(now)), 4);
     const core::DateParts date = core::DecodeDate(now);
-    const auto dayOfYear = static_cast<std::int64_t>(
-        core::DateOf(now) - core::EncodeDate(date.year, 1, 1)) + 1;
-    return prefix + std::to_string(date.year)
-           + core::PadLeftZeros(std::to_string(dayOfYear), 3);
+    const auto dayOfYear =
+        static_cast<std::int64_t>(core::DateOf(now) - core::EncodeDate(date.year, 1, 1)) + 1;
+    return prefix + std::to_string(date.year) + core::PadLeftZeros(std::to_string(dayOfYear), 3);
 }
 
 std::shared_ptr<const model::TBranchResource> GetThirdPartyCouponResource()

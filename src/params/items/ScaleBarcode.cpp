@@ -79,8 +79,8 @@ bool ParseScaleBarcode(const std::string &barcode,
 
     if (length >= kLongLayoutLength) {
         const int moneyLength = sale->LengthOfMoney;
-        const auto money = ReadField(
-            Cut(barcode, length - moneyLength - weightLength, moneyLength), sale->PrecisionOfMoney);
+        const auto money = ReadField(Cut(barcode, length - moneyLength - weightLength, moneyLength),
+                                     sale->PrecisionOfMoney);
         if (!money)
             return refuse(kBadBarcode);
         const auto weight =

@@ -21,7 +21,8 @@ bool IsKnownStorehouse(int storehouseNum)
 {
     const auto storehouses = GetStorehouses();
     for (int i = 0; storehouses && i < storehouses->Count(); ++i)
-        if (const model::TStorehouse *s = storehouses->GetItems(i); s && s->StorehouseNum == storehouseNum)
+        if (const model::TStorehouse *s = storehouses->GetItems(i);
+            s && s->StorehouseNum == storehouseNum)
             return true;
     return false;
 }
@@ -36,7 +37,8 @@ double WeightedCost(const model::TPosItem &item, const model::TInventory &record
 
 //! The sums of amount and assist amount over the entries of the variant in a batch list.
 template <class TDetail, class TArray>
-TInventoryAbbr SumOfVariant(const TArray *list, int variantNum, double TDetail::*amount, double TDetail::*assist)
+TInventoryAbbr
+SumOfVariant(const TArray *list, int variantNum, double TDetail::*amount, double TDetail::*assist)
 {
     TInventoryAbbr sum;
     for (int i = 0; list && i < list->Count(); ++i)
@@ -50,7 +52,8 @@ TInventoryAbbr SumOfVariant(const TArray *list, int variantNum, double TDetail::
 //! The sums over the first-in-first-out batches of the variant.
 TInventoryAbbr SumBatches(const model::TInventory &record, int variantNum)
 {
-    return SumOfVariant(record.PeekInventoryBatchDetailList(), variantNum,
+    return SumOfVariant(record.PeekInventoryBatchDetailList(),
+                        variantNum,
                         &model::TInventoryBatchDetail::InventoryBatchDetailAmount,
                         &model::TInventoryBatchDetail::InventoryBatchDetailAssistAmount);
 }
@@ -58,7 +61,8 @@ TInventoryAbbr SumBatches(const model::TInventory &record, int variantNum)
 //! The sums over the numbered batches of the variant.
 TInventoryAbbr SumLots(const model::TInventory &record, int variantNum)
 {
-    return SumOfVariant(record.PeekInventoryLnDetailList(), variantNum,
+    return SumOfVariant(record.PeekInventoryLnDetailList(),
+                        variantNum,
                         &model::TInventoryLnDetail::InventoryLnDetailAmount,
                         &model::TInventoryLnDetail::InventoryLnDetailAssistAmount);
 }
@@ -185,7 +189,8 @@ double GetItemInventoryAmount(int storehouseNum,
             if (const model::TInventoryLnDetail *lot = FindLot(*record, batchNumber, variantNum))
                 amount = lot->InventoryLnDetailAmount;
         } else {
-            amount = variantNum == 0 ? record->InventoryAmount : SumLots(*record, variantNum).Amount;
+            amount =
+                variantNum == 0 ? record->InventoryAmount : SumLots(*record, variantNum).Amount;
         }
     }
     if (!unitName.empty()) {

@@ -40,13 +40,20 @@ std::int64_t MillisecondOfDay(core::TDateTime value)
 bool ActiveOnWeekday(const model::TCustomizePackage &package, int isoWeekday)
 {
     switch (isoWeekday) {
-    case 1: return package.MonActived;
-    case 2: return package.TueActived;
-    case 3: return package.WedActived;
-    case 4: return package.ThuActived;
-    case 5: return package.FriActived;
-    case 6: return package.SatActived;
-    default: return package.SunActived;
+    case 1:
+        return package.MonActived;
+    case 2:
+        return package.TueActived;
+    case 3:
+        return package.WedActived;
+    case 4:
+        return package.ThuActived;
+    case 5:
+        return package.FriActived;
+    case 6:
+        return package.SatActived;
+    default:
+        return package.SunActived;
     }
 }
 

@@ -10,7 +10,8 @@ int GetKuaishouPlatformType()
 {
     constexpr int kPlain = 1;
     ISessionState &session = Session();
-    const auto resource = localdb::GetBookResourceService(false)->Read(session.BookCode(), "快手账号信息");
+    const auto resource =
+        localdb::GetBookResourceService(false)->Read(session.BookCode(), "快手账号信息");
     if (!resource)
         return kPlain;
     const services::TJsonValue parsed = services::TJsonValue::parse(
@@ -50,8 +51,12 @@ config::TGridCustomSettingXml GridSettingToXml(const model::TGridCustomSetting &
     if (const model::TColumnCustomSettingArray *columns = setting.PeekColSettings())
         for (int i = 0; i < columns->Count(); ++i)
             if (const model::TColumnCustomSetting *from = columns->GetItems(i))
-                xml.Columns->push_back({from->ColIndex, from->ColName, from->ColWidth,
-                                        from->ColVisable, from->ColHideEnable, from->ColCustomer});
+                xml.Columns->push_back({from->ColIndex,
+                                        from->ColName,
+                                        from->ColWidth,
+                                        from->ColVisable,
+                                        from->ColHideEnable,
+                                        from->ColCustomer});
     return xml;
 }
 
