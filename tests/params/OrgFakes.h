@@ -68,9 +68,19 @@ public:
         r->BookResourceParam = it->second;
         return r;
     }
+    std::unique_ptr<model::TBookResource> SaveOrUpdate(const model::TBookResource *row) override
+    {
+        ++Saves;
+        Params[row->BookResourceName] = row->BookResourceParam;
+        SavedBook = row->BookCode;
+        return std::unique_ptr<model::TBookResource>(
+            static_cast<model::TBookResource *>(row->Clone().release()));
+    }
     std::map<std::string, std::string> Params;
     std::string Error;
+    std::string SavedBook;
     int Loads = 0;
+    int Saves = 0;
 };
 
 class FakeAppUserService final : public services::TLocalAppUserServiceBase

@@ -70,6 +70,18 @@ public:
             throw std::runtime_error(InventoryError);
         return CountAnswer;
     }
+    void SavePosMachineItems(const std::string &book, const model::TPosItemArray *items) override
+    {
+        ++MachineItemSaves;
+        Asked = book;
+        SavedMachineItems = items ? Copy(*items) : nullptr;
+    }
+    std::unique_ptr<model::TCustomizePackageArray> FindCustomizePackage(const std::string &book) override
+    {
+        ++PackageReads;
+        Asked = book;
+        return Copy(Packages);
+    }
 
     std::map<int, std::shared_ptr<model::TPosItem>> Stored;
     model::TPosItemArray ByBarcode;
@@ -82,6 +94,10 @@ public:
     int MatrixReads = 0;
     int InventoryAsks = 0;
     int CountAsks = 0;
+    std::unique_ptr<model::TPosItemArray> SavedMachineItems;
+    model::TCustomizePackageArray Packages;
+    int MachineItemSaves = 0;
+    int PackageReads = 0;
 };
 
 class FakeStoreMatrixService final : public services::TLocalStoreMatrixServiceBase
@@ -111,7 +127,17 @@ public:
     {
         return Copy(Sale);
     }
+    std::unique_ptr<model::TPosItemArray> LoadPosItemSequence(const std::string &book,
+                                                              std::int32_t branch) override
+    {
+        ++SequenceLoads;
+        SequenceAsked = book + "/" + std::to_string(branch);
+        return Copy(Sequences);
+    }
     model::TPosSaleParam Sale;
+    model::TPosItemArray Sequences;
+    std::string SequenceAsked;
+    int SequenceLoads = 0;
 };
 
 class TillSources final : public IParamSources

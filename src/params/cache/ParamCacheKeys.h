@@ -57,6 +57,14 @@ inline constexpr const char *DepositPresents = "存款金额赠送";
 inline constexpr const char *PointExchanges = "积分兑换物";
 inline constexpr const char *VipLevelOffices = "VIP_LEVEL_OFFICE";
 inline constexpr const char *CustomerLevels = "CUSTOMER_LEVEL";
+// item extras at the till
+inline constexpr const char *ItemSortParam = "商品排序参数";
+//! The till's own sellable items, read again after the till saves its item choice.
+inline constexpr const char *PosMachineItems = "POS_MACHINE_ITEM";
+//! The till's own category choice for local orders, and the book resource that keeps it.
+inline constexpr const char *PosMachineCategories = "LOCALORDER_POS_MACHINE_CATEGORY";
+inline constexpr const char *CustomizePackages = "CUSTOMIZE_PACKAGE";
+inline constexpr const char *ThirdPartyCoupons = "第三方电子券";
 
 //! "STORE_MATRIX_" + book + branch, with no separator.
 inline std::string BranchStoreMatrices(const std::string &bookCode, int branchNum)
