@@ -94,6 +94,8 @@ public:
         localdb::UnregisterLocalStoreHouseService();
         localdb::UnregisterLocalCouponServices();
         localdb::UnregisterLocalOrderServices();
+        localdb::UnregisterLocalPromotionServices();
+        localdb::UnregisterLocalStoreMatrixServices();
         localdb::UnregisterLocalItemServices();
         localdb::UnregisterLocalDbServices();
         services::UnregisterServiceProxies();
