@@ -12,52 +12,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
 //! A context with an echo channel of its own, recording the channel kinds asked for.
-class EchoRoContext final : public services::IROContext
+class EchoRoContext final : public testsupport::TStubRoContext
 {
 public:
-    bool LocalDataMode = true;
-
-    bool IsLocalDataMode() const override { return LocalDataMode; }
-    bool IsOnline() const override { return true; }
-    void SetOnline(bool) override {}
-    services::IROMessage &GetMessage() override { return Message; }
-    services::ITransportChannel &GetChannel() override { return Channel; }
     services::ITransportChannel &GetChannelOfKind(int kind) override
     {
         Kinds.push_back(kind);
         return kind == static_cast<int>(services::TChannelKind::Echo) ? Echo : Channel;
     }
-    services::ITransportChannel &GetAsyncChannel() override { return Channel; }
-    bool IsShortcutEnabled() const override { return false; }
-    bool ShowMessageBoard(const model::TReceiveMessageBoard &) override { return false; }
-    int GetPosMachineNum() const override { return 1; }
-    int GetStorehouseNum() const override { return 1; }
-    std::string GetPosMachineName() const override { return "POS1"; }
-    int GetPosMachineIndex() const override { return 1; }
-    bool GetPosMachineRpcFlag() const override { return false; }
-    bool CheckServer() override { return true; }
-    bool SyncData(bool, bool) override { return true; }
-    const config::TConfig *GetConfig() const override { return nullptr; }
-    services::TJsonHandOut GetCenterJsonCaller() override { return {}; }
-    services::TJsonHandOut GetCenterJsonCallerForBook(const std::string &) override { return {}; }
-    services::TJsonHandOut GetSyncJsonCallerForBook(const std::string &, bool) override
-    {
-        return {};
-    }
-    services::TJsonHandOut GetSyncJsonCaller() override { return {}; }
-    services::TJsonHandOut GetAllpayJsonCaller() override { return {}; }
-    services::TJsonHandOut GetMiniPayJsonCaller() override { return {}; }
-    services::TJsonHandOut GetJsonCallerOfChannel(int) override { return {}; }
-    services::TJsonHandOut GetRetailJsonCaller() override { return {}; }
-    services::TJsonHandOut GetCrmJsonCaller() override { return {}; }
-    services::TJsonHandOut GetOnlineOrderJsonCaller() override { return {}; }
 
-    services::TROBinMessage Message;
-    services::TROHTTPChannel Channel;
     services::TROHTTPChannel Echo;
     std::vector<int> Kinds;
 };

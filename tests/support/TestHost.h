@@ -17,7 +17,7 @@
 namespace testsupport {
 
 //! An RO context whose only real parts are the message, the channels and the local-data flag.
-class TStubRoContext final : public services::IROContext
+class TStubRoContext : public services::IROContext
 {
 public:
     bool LocalDataMode = true;
