@@ -56,7 +56,7 @@ public:
     std::function<double(const model::TPosOrder &order)> OrderPointsPort;
     //! Whether the tenant uses the new user centre.
     std::function<bool()> NewUserCentrePort;
-    //! The spec number text of an item and grade in the item cache.
+    //! The size number text (`SpecNum` in the item cache) of an item and grade.
     std::function<std::string(int itemNum, std::int64_t gradeNum)> ItemSpecNumPort;
 
     // --- the answers through the ports ------------------------------------------------------
