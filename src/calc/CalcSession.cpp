@@ -79,6 +79,12 @@ std::string TCalcSession::GetItemSpecNum(int itemNum, std::int64_t gradeNum)
     return ItemSpecNumPort ? ItemSpecNumPort(itemNum, gradeNum) : std::string();
 }
 
+std::shared_ptr<const model::TItemPolicyTemplate>
+TCalcSession::FindItemPolicyTemplate(const std::string &templateNo)
+{
+    return ItemPolicyTemplatePort ? ItemPolicyTemplatePort(templateNo) : nullptr;
+}
+
 namespace {
 std::atomic<TCalcSession *> g_session{nullptr};
 } // namespace

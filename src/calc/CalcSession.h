@@ -15,9 +15,15 @@
 #include <mutex>
 #include <string>
 
+namespace model {
+class TItemPolicyTemplate;
+}
+
 namespace calc {
 
 class TCouponScopeMemo;
+class IRemotePosCache;
+class IPolicySaleAmounts;
 
 //! A process-wide list of key/value texts.
 class TValueMap
@@ -58,6 +64,14 @@ public:
     std::function<bool()> NewUserCentrePort;
     //! The size number text (`SpecNum` in the item cache) of an item and grade.
     std::function<std::string(int itemNum, std::int64_t gradeNum)> ItemSpecNumPort;
+    //! The cached item policy template of a template number (`TemplateNo`), null when the
+    //! cached list has none.
+    std::function<std::shared_ptr<const model::TItemPolicyTemplate>(const std::string &templateNo)>
+        ItemPolicyTemplatePort;
+    //! The retail POS server's key/value cache (once-per-member keys, member item limits).
+    std::shared_ptr<IRemotePosCache> RemotePosCache;
+    //! The business server's sold amounts of limited promotions.
+    std::shared_ptr<IPolicySaleAmounts> PolicySaleAmounts;
 
     // --- the answers through the ports ------------------------------------------------------
     //! The port's answer; 0 with one INFO line per session while the port is empty.
@@ -67,6 +81,8 @@ public:
     bool UsesNewUserCentre();
     //! Empty while the port is empty.
     std::string GetItemSpecNum(int itemNum, std::int64_t gradeNum);
+    //! Null while the port is empty.
+    std::shared_ptr<const model::TItemPolicyTemplate> FindItemPolicyTemplate(const std::string &templateNo);
 
     //! The coupon parameters' scope sets, built once per cached parameter record.
     TCouponScopeMemo &CouponScopes() { return *m_couponScopes; }

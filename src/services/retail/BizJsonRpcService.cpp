@@ -1,0 +1,83 @@
+#include "services/retail/BizJsonRpcService.h"
+
+#include "services/context/ContextCallerProvider.h"
+
+namespace services {
+
+namespace {
+
+// A row of this service: the synchronisation caller, a time-out and the value put back.
+TRpcOperation Row(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
+{
+    TRpcOperation op;
+    op.Method = method;
+    op.Caller = TJsonCallerKind::Sync;
+    op.LogLabel = label;
+    op.Timeout = timeout;
+    op.PutBack = putBack;
+    op.Failure = failure;
+    return op;
+}
+
+class TBizJsonRpcService final : public IBizJsonRpcService
+{
+public:
+    TBizJsonRpcService(IJsonCallerProvider &provider, std::unique_ptr<IJsonCallerProvider> owned)
+        : m_owned(std::move(owned))
+        , m_provider(provider)
+    {}
+
+    TPolicyActionList FindPolicySaleAmount(const std::string &bookCode,
+                                           int branchNum,
+                                           const TPolicyActionList &actions) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.findPolicySaleAmount",
+                                            "findPolicySaleAmount RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        TPolicyActionList sold;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Int(branchNum).Value(
+                            TPolicyAction::ToJsonList(actions)),
+                        [&](const IJsonRpcResult &r) {
+                            sold = TPolicyAction::FromJsonList(r.GetResult());
+                        });
+        return sold;
+    }
+
+    bool CheckNewUser(const std::string &bookCode) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.checkNewUser",
+                                            "checkNewUser RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Quiet);
+        return RunRpc<bool>(m_provider, op, TRpcParams().Text(bookCode), ReadResultBool);
+    }
+
+private:
+    std::unique_ptr<IJsonCallerProvider> m_owned;
+    IJsonCallerProvider &m_provider;
+};
+
+} // namespace
+
+namespace CoBizJsonRpcService {
+
+std::unique_ptr<IBizJsonRpcService> Create()
+{
+    auto provider = std::make_unique<TContextCallerProvider>(Host().RoContext());
+    IJsonCallerProvider &ref = *provider;
+    return std::make_unique<TBizJsonRpcService>(ref, std::move(provider));
+}
+
+std::unique_ptr<IBizJsonRpcService> Create(IJsonCallerProvider &provider)
+{
+    return std::make_unique<TBizJsonRpcService>(provider, nullptr);
+}
+
+} // namespace CoBizJsonRpcService
+
+} // namespace services

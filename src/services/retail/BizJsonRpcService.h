@@ -1,0 +1,35 @@
+// The till's client of the business server's JSON-RPC methods ("BizJsonRPC.*") on the
+// synchronisation caller. Every method is one call in the operation frame; the service keeps
+// no state of its own.
+#pragma once
+
+#include "services/jsonrpc/RpcOperation.h"
+#include "services/retail/PolicyAction.h"
+
+#include <memory>
+#include <string>
+
+namespace services {
+
+class IBizJsonRpcService
+{
+public:
+    virtual ~IBizJsonRpcService() = default;
+
+    //! The sold amounts of the given policies; a new list, empty when the result has none.
+    //! Raises the translated text on failure.
+    virtual TPolicyActionList FindPolicySaleAmount(const std::string &bookCode,
+                                                   int branchNum,
+                                                   const TPolicyActionList &actions) = 0;
+    //! Whether the tenant uses the new user centre; false after a failure (logged).
+    virtual bool CheckNewUser(const std::string &bookCode) = 0;
+};
+
+namespace CoBizJsonRpcService {
+//! A new service over the host's callers.
+std::unique_ptr<IBizJsonRpcService> Create();
+//! A new service over the given callers; the provider must outlive the service.
+std::unique_ptr<IBizJsonRpcService> Create(IJsonCallerProvider &provider);
+} // namespace CoBizJsonRpcService
+
+} // namespace services
