@@ -8,6 +8,8 @@
 #include "calc/LineMoney.h"
 #include "calc/OrderTotals.h"
 #include "calc/OrderUtils.h"
+#include "calc/members/MemberRepricing.h"
+#include "calc/promotions/SpecialPrices.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "model/StateOps.h"
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -189,5 +192,126 @@ void BM_CloneOrderBaseline(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CloneOrderBaseline);
+
+} // namespace
+
+namespace {
+
+// The same order with 500 running special prices and a member on it: 20 whole-store or
+// category policies and 480 detail policies of one to twelve details (about 3,000 detail
+// rows over a catalogue of 600 item numbers), a third of them members-only. The per-scan step
+// looks the changed line's special price up again for the member before the recalculation; a
+// member found after the items reprices all 200 lines. Goals: the scan at most 1.5x the plain
+// recalculation, the repricing with the index at most a tenth of the walk over the list.
+struct TSpecialPriceBench : TOrderBench
+{
+    TSpecialPriceBench()
+    {
+        std::mt19937 random(500);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        auto list = std::make_unique<model::TPolicyPromotionArray>();
+        for (int p = 0; p < 500; ++p) {
+            model::TPolicyPromotion *policy = list->Add();
+            policy->PolicyPromotionNo = "P" + std::to_string(p);
+            policy->PolicyPromotionDateFrom = core::EncodeDate(2020, 1, 1);
+            policy->PolicyPromotionDateTo = core::EncodeDate(2035, 12, 31);
+            policy->PolicyPromotionTimeTo = core::EncodeTime(23, 59, 59, 0);
+            policy->PolicyPromotionMonActived = policy->PolicyPromotionTuesActived =
+                policy->PolicyPromotionWedActived = policy->PolicyPromotionThursActived =
+                    policy->PolicyPromotionFridayActived = policy->PolicyPromotionSatActived =
+                        policy->PolicyPromotionSunActived = true;
+            policy->PolicyPromotionCardOnly = p % 3 == 0;
+            if (p % 25 == 0) {
+                // Whole store for members of level 9, or a category no item of the order has.
+                if (p % 50 == 0) {
+                    policy->PolicyPromotionAll = true;
+                    policy->PolicyPromotionLevelIds = "9";
+                } else {
+                    policy->PolicyPromotionItemCategory = "9" + std::to_string(p % 10) + ",88";
+                }
+                policy->PolicyPromotionDiscount = 0.9;
+                continue;
+            }
+            const int details = 1 + pick(12);
+            for (int d = 0; d < details; ++d) {
+                model::TPolicyPromotionDetail *detail = policy->GetPolicyPromotionDetailArray()->Add();
+                detail->PolicyPromotionNo = policy->PolicyPromotionNo;
+                detail->PolicyPromotionDetailNum = d + 1;
+                detail->ItemNum = 1 + pick(600);
+                detail->PolicyPromotionDetailSpecialPrice = 1 + pick(20) * 0.5;
+            }
+        }
+        host.AddCache(params::cachekey::PromotionSpecialPrices, std::move(list), -1, -1);
+        auto card = std::make_unique<model::TCardParameterArray>();
+        card->Add()->CardConsumeDiscountType = "身份等级";
+        host.AddCache(params::cachekey::CardParameter, std::move(card), -1, -1);
+        host.AddCache(params::cachekey::CardTypes, std::make_unique<model::TCardTypeArray>(), -1, -1);
+        host.AddCache(params::cachekey::VipLevelOffices, std::make_unique<model::TVipLevelOfflineArray>(), -1, -1);
+        order.CustomerId = "1";
+        order.CustomerLevel = 2;
+        member.CustomerId = 1;
+        member.Level = 2;
+    }
+    params::TCustomerDTO member;
+};
+
+void ScanWithSpecialPrice(benchmark::State &state, bool indexed)
+{
+    TSpecialPriceBench bench;
+    bench.calcSession.UseSpecialPriceIndex = indexed;
+    model::TPosOrderDetail &line = *(*bench.order.PeekPosOrderDetailArray())[99];
+    const model::TPosItem &item = *line.PeekPosItem();
+    double amount = line.OrderDetailAmount;
+    std::string policyNo;
+    for (auto _ : state) {
+        amount = amount > 5 ? 1 : amount + 1;
+        line.OrderDetailAmount = amount;
+        line.OrderDetailPrice = calc::GetItemSpecialPrice(item, 0, 0, "1", "2", 0, policyNo);
+        calc::RecalcPosOrderDetail(line, true);
+        calc::RecalcPosOrder(bench.order, true, 0);
+        benchmark::DoNotOptimize(bench.order.OrderPaymentMoney);
+    }
+}
+
+void BM_ScanBaseline(benchmark::State &state)
+{
+    TSpecialPriceBench bench;
+    model::TPosOrderDetail &line = *(*bench.order.PeekPosOrderDetailArray())[99];
+    double amount = line.OrderDetailAmount;
+    for (auto _ : state) {
+        amount = amount > 5 ? 1 : amount + 1;
+        line.OrderDetailAmount = amount;
+        calc::RecalcPosOrderDetail(line, true);
+        calc::RecalcPosOrder(bench.order, true, 0);
+        benchmark::DoNotOptimize(bench.order.OrderPaymentMoney);
+    }
+}
+BENCHMARK(BM_ScanBaseline);
+
+void BM_ScanWithSpecialPrice(benchmark::State &state) { ScanWithSpecialPrice(state, true); }
+BENCHMARK(BM_ScanWithSpecialPrice);
+
+void BM_ScanWithSpecialPriceNoIndex(benchmark::State &state) { ScanWithSpecialPrice(state, false); }
+BENCHMARK(BM_ScanWithSpecialPriceNoIndex);
+
+void RepriceForMember(benchmark::State &state, bool indexed)
+{
+    TSpecialPriceBench bench;
+    bench.calcSession.UseSpecialPriceIndex = indexed;
+    const std::unique_ptr<model::TROComplexType> before = bench.order.Clone();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.order.Assign(before.get());
+        state.ResumeTiming();
+        calc::RepriceOrderForMember(bench.order, nullptr, &bench.member);
+        benchmark::DoNotOptimize(bench.order.OrderPaymentMoney);
+    }
+}
+
+void BM_RepriceForMember(benchmark::State &state) { RepriceForMember(state, true); }
+BENCHMARK(BM_RepriceForMember);
+
+void BM_RepriceForMemberNoIndex(benchmark::State &state) { RepriceForMember(state, false); }
+BENCHMARK(BM_RepriceForMemberNoIndex);
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "calc/CalcSession.h"
 
 #include "calc/CouponScope.h"
+#include "calc/promotions/LimitedPromotions.h"
+#include "calc/promotions/MemberOncePromotions.h"
+#include "calc/promotions/RemotePorts.h"
+#include "calc/promotions/SpecialPriceIndex.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "params/session/SessionState.h"
@@ -34,7 +38,12 @@ std::map<std::string, std::string> TValueMap::Snapshot() const
     return m_values;
 }
 
-TCalcSession::TCalcSession() : m_couponScopes(std::make_unique<TCouponScopeMemo>()) {}
+TCalcSession::TCalcSession()
+    : m_couponScopes(std::make_unique<TCouponScopeMemo>())
+    , m_memberOnce(std::make_unique<TMemberOncePromotions>(*this))
+    , m_limited(std::make_unique<TLimitedPromotions>(*this))
+    , m_specialPriceIndexes(std::make_unique<TSpecialPriceIndexMemo>())
+{}
 
 TCalcSession::~TCalcSession() = default;
 

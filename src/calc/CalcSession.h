@@ -24,6 +24,9 @@ namespace calc {
 class TCouponScopeMemo;
 class IRemotePosCache;
 class IPolicySaleAmounts;
+class TMemberOncePromotions;
+class TLimitedPromotions;
+class TSpecialPriceIndexMemo;
 
 //! A process-wide list of key/value texts.
 class TValueMap
@@ -86,6 +89,14 @@ public:
 
     //! The coupon parameters' scope sets, built once per cached parameter record.
     TCouponScopeMemo &CouponScopes() { return *m_couponScopes; }
+    //! The once-per-member keys known used and not used in this run.
+    TMemberOncePromotions &MemberOnce() { return *m_memberOnce; }
+    //! The limited-quantity promotions with their sold counts.
+    TLimitedPromotions &Limited() { return *m_limited; }
+    //! The index of the cached special prices, built once per cached list.
+    TSpecialPriceIndexMemo &SpecialPriceIndexes() { return *m_specialPriceIndexes; }
+    //! Off: special prices are found by walking the cached list (for comparison).
+    bool UseSpecialPriceIndex = true;
 
 private:
     void SayOnce(int which, const char *text);
@@ -93,6 +104,9 @@ private:
     std::mutex m_lock;
     unsigned m_said = 0;
     std::unique_ptr<TCouponScopeMemo> m_couponScopes;
+    std::unique_ptr<TMemberOncePromotions> m_memberOnce;
+    std::unique_ptr<TLimitedPromotions> m_limited;
+    std::unique_ptr<TSpecialPriceIndexMemo> m_specialPriceIndexes;
 };
 
 //! The process's calculation session; core::Exception "计算会话尚未设置" before one is set.

@@ -29,6 +29,8 @@ struct TCustomerDTO
     double PointMultiple = 1.0;
     std::string Openid;
     bool CustomerEnableCoinWallet = false;
+    //! The member belongs to the enterprise-chat customer group ("joinWecomGroup").
+    bool JoinWecomGroup = false;
     double CoinWalletBalance = 0;
     //! The member's current card user; null when it has none.
     std::unique_ptr<model::TCardUser> CardUser;

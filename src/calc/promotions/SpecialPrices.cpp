@@ -1,0 +1,606 @@
+#include "calc/promotions/SpecialPrices.h"
+
+#include "calc/CalcSession.h"
+#include "calc/LineKinds.h"
+#include "calc/MemberPredicates.h"
+#include "calc/TenantSwitch.h"
+#include "calc/promotions/Applicability.h"
+#include "calc/promotions/LimitedPromotions.h"
+#include "calc/promotions/MemberOncePromotions.h"
+#include "params/items/BranchItemAttributes.h"
+#include "params/items/ItemLookup.h"
+#include "params/items/ItemPrices.h"
+#include "params/lines/OrderLines.h"
+#include "params/members/CardLookups.h"
+#include "params/promotions/PromotionLists.h"
+#include "params/retail/ListGetters.h"
+
+#include <algorithm>
+
+namespace calc {
+
+namespace {
+
+constexpr std::string_view kByLevel = "身份等级";
+constexpr std::string_view kByCardType = "储值卡类型";
+
+// Everything one special-price query needs, taken once.
+struct TQuery
+{
+    const model::TPosItem &Item;
+    std::int64_t Grade;
+    int CardType;
+    const std::string &CustomerId;
+    const std::string &Level;
+    int CardUserNum;
+    bool Member;
+    TPolicyNow Now;
+    bool CardPay;
+    std::string ConsumeType;
+    bool TenantCardPay;
+    double Regular;
+    double Minimum;
+    bool DiscountAllowed;
+    TOrderMember Once;
+
+    TQuery(const model::TPosItem &item,
+           std::int64_t grade,
+           int cardType,
+           const std::string &customerId,
+           const std::string &level,
+           int cardUserNum)
+        : Item(item)
+        , Grade(grade)
+        , CardType(cardType)
+        , CustomerId(customerId)
+        , Level(level)
+        , CardUserNum(cardUserNum)
+        , Member(!customerId.empty() || cardUserNum != 0)
+        , Now(TPolicyNow::Take())
+        , CardPay(IsEnableCardPayDiscount(cardType))
+        , TenantCardPay(IsTenantIn(config::tenantlist::CardPayDiscount))
+        , Regular(params::GetItemLevelPrice(item, 1, grade))
+        , Minimum(params::GetItemLevelPrice(item, -1, grade))
+        , DiscountAllowed(params::IsItemDiscountAllowed(item, grade))
+    {
+        const auto card = params::GetCardParameter();
+        ConsumeType = card ? card->CardConsumeDiscountType : std::string();
+        Once.CardType = cardType;
+        Once.CardUserNum = cardUserNum;
+        Once.CustomerId = customerId;
+    }
+};
+
+// The member step of this look-up (its own matrix) for a members-only policy.
+bool PassesSpecialPriceMatrix(const model::TPolicyPromotion &p, const TPolicyTerms &t, const TQuery &q)
+{
+    if (!p.PolicyPromotionCardOnly)
+        return true;
+    // A members-only price needs a member on the order under every discount type.
+    if (!q.Member)
+        return false;
+    if (q.CardPay) {
+        if (t.HasLevelIds() && (q.Level.empty() || !LevelIdsContain(*t.LevelIds, q.Level)))
+            return false;
+        if (t.HasCardTypes() && !CardTypesContain(t.CardTypes, q.CardType))
+            return false;
+        return !p.PolicyPromotionCustomerOnly;
+    }
+    if (q.ConsumeType == kByLevel) {
+        if (q.TenantCardPay) {
+            if (t.HasCardTypes() && !CardTypesContain(t.CardTypes, q.CardType))
+                return false;
+        } else if (t.HasCardTypes())
+            return false;
+        if (t.HasLevelIds() && !q.Level.empty() && !LevelIdsContain(*t.LevelIds, q.Level))
+            return false;
+        return !p.PolicyPromotionCustomerOnly;
+    }
+    if (q.ConsumeType == kByCardType) {
+        if (t.HasLevelIds())
+            return false;
+        if (t.HasCardTypes() && !CardTypesContain(t.CardTypes, q.CardType))
+            return false;
+        return !p.PolicyPromotionCustomerOnly;
+    }
+    return true;
+}
+
+// The once-per-member test of this look-up: by the customer key for a policy with level ids,
+// else by the card key for one with card types.
+bool OnceUsed(const TPolicyTerms &t, const TQuery &q)
+{
+    if (!t.CardOnly || !t.CardOnce)
+        return false;
+    TMemberOncePromotions &once = CalcSession().MemberOnce();
+    if (t.HasLevelIds())
+        return once.IsMemberOncePromotionUsed("PolicyPromotion", *t.No, {}, q.CustomerId);
+    if (t.HasCardTypes())
+        return once.IsMemberOncePromotionUsed("PolicyPromotion", *t.No, q.Once.CardUserText(), {});
+    return false;
+}
+
+// Steps 1 and 2, which need no more than two fields.
+bool PassesFirstSteps(const model::TPolicyPromotion &p, const TQuery &q)
+{
+    return !(q.Member && !p.PolicyPromotionCardOnly) &&
+           !params::IsNonRetailSpecialPriceCategory(p.PolicyPromotionCategory);
+}
+
+// Steps 3 to 5: whether the policy may price anything for this query.
+bool PolicyQualifies(const model::TPolicyPromotion &p, const TPolicyTerms &t, const TQuery &q)
+{
+    if (!PassesSpecialPriceMatrix(p, t, q))
+        return false;
+    if (!IsPolicyRunning(t, q.Now))
+        return false;
+    if (p.PolicyPromotionTotalLimit > 0 &&
+        CalcSession().Limited().IsPromotionLimitReached(p.PolicyPromotionNo, kLimitedSpecialPrice,
+                                                        p.PolicyPromotionTotalLimit))
+        return false;
+    if (p.PolicyPromotionCardOnly && p.PolicyPromotionCustomerItemLimit > 0.001)
+        return false;
+    return true;
+}
+
+bool HasRate(double rate)
+{
+    return rate > 0 && rate < 1;
+}
+
+// A whole-store or category policy: the price, or false to go on.
+bool PriceStoreWide(const model::TPolicyPromotion &p, const TPolicyTerms &t, const TQuery &q, double &price)
+{
+    if (IsItemInPolicyItems(t.ExceptItems, *t.TemplateNos, q.Item.ItemNum, q.Grade) || !q.DiscountAllowed)
+        return false;
+    if (!p.PolicyPromotionAll && !CommaListContains(p.PolicyPromotionItemCategory, q.Item.ItemCategoryCode))
+        return false;
+    if (OnceUsed(t, q))
+        return false;
+    price = std::max(q.Regular * p.PolicyPromotionDiscount, q.Minimum);
+    return true;
+}
+
+// One detail of a detail policy (already known to name the item and grade).
+bool PriceDetail(const model::TPolicyPromotion &p,
+                 const model::TPolicyPromotionDetail &d,
+                 const TPolicyTerms &t,
+                 const TQuery &q,
+                 bool &onceChecked,
+                 double &price)
+{
+    if (!onceChecked) {
+        if (OnceUsed(t, q))
+            return false;
+        onceChecked = true;
+    }
+    if (HasRate(p.PolicyPromotionDiscount)) {
+        if (!q.DiscountAllowed)
+            return false;
+        price = q.Regular * p.PolicyPromotionDiscount;
+        return true;
+    }
+    price = d.PolicyPromotionDetailSpecialPrice;
+    return true;
+}
+
+bool DetailNames(const model::TPolicyPromotionDetail *d, int itemNum, std::int64_t grade)
+{
+    return d && !d->PolicyPromotionDetailCancel && d->ItemNum == itemNum && d->ItemGradeNum == grade;
+}
+
+double Walk(const model::TPolicyPromotionArray &list, const TQuery &q, std::string &policyNo)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const model::TPolicyPromotion *p = list.GetItems(i);
+        if (!p || !PassesFirstSteps(*p, q))
+            continue;
+        const TPolicyTerms t = TermsOf(*p);
+        if (!PolicyQualifies(*p, t, q))
+            continue;
+        double price = 0;
+        if (p->PolicyPromotionAll || !p->PolicyPromotionItemCategory.empty()) {
+            if (PriceStoreWide(*p, t, q, price)) {
+                policyNo = p->PolicyPromotionNo;
+                return price;
+            }
+            continue;
+        }
+        const model::TPolicyPromotionDetailArray *details = p->PeekPolicyPromotionDetailArray();
+        bool onceChecked = false;
+        for (int d = 0; details && d < details->Count(); ++d) {
+            const model::TPolicyPromotionDetail *detail = details->GetItems(d);
+            if (!DetailNames(detail, q.Item.ItemNum, q.Grade))
+                continue;
+            if (PriceDetail(*p, *detail, t, q, onceChecked, price)) {
+                policyNo = p->PolicyPromotionNo;
+                return price;
+            }
+            if (!onceChecked)
+                break; // the member has used it: the next policy
+        }
+    }
+    return q.Regular;
+}
+
+double Indexed(const model::TPolicyPromotionArray &list,
+               const TSpecialPriceIndex &index,
+               const TQuery &q,
+               std::string &policyNo)
+{
+    auto cursor = index.Candidates(q.Item.ItemNum, q.Grade, q.Item.ItemCategoryCode);
+    TSpecialPriceCandidate c;
+    int skipped = -1; // a policy that failed its tests: its further details are passed over
+    int checkedPolicy = -1;
+    bool onceChecked = false;
+    while (cursor.Next(c)) {
+        if (c.Policy == skipped)
+            continue;
+        const model::TPolicyPromotion *p = list.GetItems(c.Policy);
+        if (!PassesFirstSteps(*p, q)) {
+            skipped = c.Policy;
+            continue;
+        }
+        const TPolicyTerms t = TermsOf(*p);
+        if (c.Policy != checkedPolicy) {
+            checkedPolicy = c.Policy;
+            onceChecked = false;
+            if (!PolicyQualifies(*p, t, q)) {
+                skipped = c.Policy;
+                continue;
+            }
+        }
+        double price = 0;
+        if (c.Detail < 0) {
+            if (PriceStoreWide(*p, t, q, price)) {
+                policyNo = p->PolicyPromotionNo;
+                return price;
+            }
+            continue;
+        }
+        const model::TPolicyPromotionDetail *detail = p->PeekPolicyPromotionDetailArray()->GetItems(c.Detail);
+        if (PriceDetail(*p, *detail, t, q, onceChecked, price)) {
+            policyNo = p->PolicyPromotionNo;
+            return price;
+        }
+        if (!onceChecked)
+            skipped = c.Policy;
+    }
+    return q.Regular;
+}
+
+template <class F>
+double Query(const model::TPosItem &item,
+             int cardType,
+             std::int64_t grade,
+             const std::string &customerId,
+             const std::string &level,
+             int cardUserNum,
+             std::string &policyNo,
+             F &&run)
+{
+    policyNo.clear();
+    const TQuery q(item, grade, cardType, customerId, level, cardUserNum);
+    const auto list = params::GetPromotionSpecialPrices();
+    if (!list)
+        return q.Regular;
+    return run(list, q);
+}
+
+bool RunsWithoutExceptionDays(const model::TPolicyPromotion &p, const TPolicyNow &now)
+{
+    return IsPolicyRunningAnyDay(TermsOf(p), now);
+}
+
+template <class T>
+bool Runs(const T &p, const TPolicyNow &now)
+{
+    return IsPolicyRunning(TermsOf(p), now);
+}
+
+bool IsRangeQuantityType(const std::string &type)
+{
+    return type == "范围超量特价" || type == "范围偶数特价" || type == "阶梯范围超量特价" || type == "偶数特价";
+}
+
+} // namespace
+
+double GetItemSpecialPrice(const model::TPosItem &item,
+                           int cardTypeCode,
+                           std::int64_t gradeNum,
+                           const std::string &customerId,
+                           const std::string &customerLevel,
+                           int cardUserNum,
+                           std::string &policyNo)
+{
+    TCalcSession &session = CalcSession();
+    if (!session.UseSpecialPriceIndex)
+        return GetItemSpecialPriceByWalk(item, cardTypeCode, gradeNum, customerId, customerLevel, cardUserNum, policyNo);
+    return Query(item, cardTypeCode, gradeNum, customerId, customerLevel, cardUserNum, policyNo,
+                 [&](const auto &list, const TQuery &q) {
+                     const auto index = session.SpecialPriceIndexes().IndexOf(list);
+                     return Indexed(*list, *index, q, policyNo);
+                 });
+}
+
+double GetItemSpecialPriceByWalk(const model::TPosItem &item,
+                                 int cardTypeCode,
+                                 std::int64_t gradeNum,
+                                 const std::string &customerId,
+                                 const std::string &customerLevel,
+                                 int cardUserNum,
+                                 std::string &policyNo)
+{
+    return Query(item, cardTypeCode, gradeNum, customerId, customerLevel, cardUserNum, policyNo,
+                 [&](const auto &list, const TQuery &q) { return Walk(*list, q, policyNo); });
+}
+
+bool HasRunningSpecialPrice(int itemNum)
+{
+    const auto list = params::GetPromotionSpecialPrices();
+    if (!list)
+        return false;
+    const TPolicyNow now = TPolicyNow::Take();
+    const auto item = params::FindPosItemByNum(itemNum);
+    for (int i = 0; i < list->Count(); ++i) {
+        const model::TPolicyPromotion *p = list->GetItems(i);
+        if (!p || params::IsNonRetailSpecialPriceCategory(p->PolicyPromotionCategory) ||
+            !RunsWithoutExceptionDays(*p, now))
+            continue;
+        const bool excepted = IsItemInPolicyItems(p->PeekExceptItemNums(), p->PosItemPolicyTemplateNos, itemNum, 0);
+        if (p->PolicyPromotionAll) {
+            if (!excepted)
+                return true;
+            continue;
+        }
+        if (!p->PolicyPromotionItemCategory.empty()) {
+            if (item && !excepted && CommaListContains(p->PolicyPromotionItemCategory, item->ItemCategoryCode))
+                return true;
+            continue;
+        }
+        const auto *details = p->PeekPolicyPromotionDetailArray();
+        for (int d = 0; details && d < details->Count(); ++d) {
+            const auto *detail = details->GetItems(d);
+            if (detail && !detail->PolicyPromotionDetailCancel && detail->ItemNum == itemNum)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string FindCardOnlySpecialPromotion(int itemNum, std::int64_t gradeNum, int cardTypeCode)
+{
+    const auto list = params::GetPromotionSpecialPrices();
+    if (!list)
+        return {};
+    const TPolicyNow now = TPolicyNow::Take();
+    const auto item = params::FindPosItemByNum(itemNum);
+    for (int i = 0; i < list->Count(); ++i) {
+        const model::TPolicyPromotion *p = list->GetItems(i);
+        if (!p || !p->PolicyPromotionCardOnly || !p->PolicyPromotionLevelIds.empty() ||
+            params::IsNonRetailSpecialPriceCategory(p->PolicyPromotionCategory))
+            continue;
+        const auto *types = p->PeekCardTypeArray();
+        if (types && types->Count() > 0 && !CardTypesContain(types, cardTypeCode))
+            continue;
+        if (!Runs(*p, now))
+            continue;
+        const bool excepted = IsItemInPolicyItems(p->PeekExceptItemNums(), p->PosItemPolicyTemplateNos, itemNum, gradeNum);
+        if (p->PolicyPromotionAll) {
+            if (!excepted)
+                return p->PolicyPromotionNo;
+            continue;
+        }
+        if (!p->PolicyPromotionItemCategory.empty()) {
+            if (item && !excepted && CommaListContains(p->PolicyPromotionItemCategory, item->ItemCategoryCode))
+                return p->PolicyPromotionNo;
+            continue;
+        }
+        const auto *details = p->PeekPolicyPromotionDetailArray();
+        for (int d = 0; details && d < details->Count(); ++d)
+            if (DetailNames(details->GetItems(d), itemNum, gradeNum))
+                return p->PolicyPromotionNo;
+    }
+    return {};
+}
+
+double GetPluSpecialPrice(const model::TPolicyPromotionArray *policies,
+                          const model::TPosItem &item,
+                          std::int64_t gradeNum)
+{
+    if (!policies)
+        return 0;
+    const TPolicyNow now = TPolicyNow::Take();
+    const double regular = params::GetItemLevelPrice(item, 1, gradeNum);
+    const bool allowed = params::IsItemDiscountAllowed(item, gradeNum);
+    for (int i = 0; i < policies->Count(); ++i) {
+        const model::TPolicyPromotion *p = policies->GetItems(i);
+        if (!p || !Runs(*p, now))
+            continue;
+        if (p->PolicyPromotionAll || !p->PolicyPromotionItemCategory.empty()) {
+            if (IsItemInPolicyItems(p->PeekExceptItemNums(), p->PosItemPolicyTemplateNos, item.ItemNum, gradeNum) ||
+                !allowed)
+                continue;
+            if (!p->PolicyPromotionAll && !CommaListContains(p->PolicyPromotionItemCategory, item.ItemCategoryCode))
+                continue;
+            return std::max(regular * p->PolicyPromotionDiscount, params::GetItemLevelPrice(item, -1, gradeNum));
+        }
+        const auto *details = p->PeekPolicyPromotionDetailArray();
+        for (int d = 0; details && d < details->Count(); ++d) {
+            const auto *detail = details->GetItems(d);
+            if (!DetailNames(detail, item.ItemNum, gradeNum))
+                continue;
+            if (HasRate(p->PolicyPromotionDiscount)) {
+                if (!allowed)
+                    continue;
+                return regular * p->PolicyPromotionDiscount;
+            }
+            return detail->PolicyPromotionDetailSpecialPrice;
+        }
+    }
+    return 0;
+}
+
+bool IsEvenPriceItem(int itemNum)
+{
+    const auto list = params::GetQuantityPromotions();
+    if (!list)
+        return false;
+    const TPolicyNow now = TPolicyNow::Take();
+    for (int i = 0; i < list->Count(); ++i) {
+        const model::TPolicyPromotionQuantity *p = list->GetItems(i);
+        if (!p || p->PromotionQuantityType != "偶数特价" || !Runs(*p, now))
+            continue;
+        const auto *details = p->PeekPromotionQuantityDetailArray();
+        for (int d = 0; details && d < details->Count(); ++d) {
+            const auto *detail = details->GetItems(d);
+            if (detail && !detail->PromotionQuantityDetailCancel && detail->ItemNum == itemNum)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HasSpecialPriceBillLimit(int itemNum)
+{
+    const auto list = params::GetPromotionSpecialPrices();
+    if (!list)
+        return false;
+    const TPolicyNow now = TPolicyNow::Take();
+    for (int i = 0; i < list->Count(); ++i) {
+        const model::TPolicyPromotion *p = list->GetItems(i);
+        if (!p || params::IsNonRetailSpecialPriceCategory(p->PolicyPromotionCategory) || !Runs(*p, now))
+            continue;
+        const auto *details = p->PeekPolicyPromotionDetailArray();
+        for (int d = 0; details && d < details->Count(); ++d) {
+            const auto *detail = details->GetItems(d);
+            if (detail && detail->ItemNum == itemNum && detail->PolicyPromotionDetailBillLimit > 0.0001)
+                return true;
+        }
+    }
+    return false;
+}
+
+double GetSpecialPriceBillLimit(int itemNum, const std::string &policyNo, std::int64_t gradeNum)
+{
+    const auto list = params::GetPromotionSpecialPrices();
+    for (int i = 0; list && i < list->Count(); ++i) {
+        const model::TPolicyPromotion *p = list->GetItems(i);
+        if (!p || p->PolicyPromotionNo != policyNo)
+            continue;
+        const auto *details = p->PeekPolicyPromotionDetailArray();
+        for (int d = 0; details && d < details->Count(); ++d) {
+            const auto *detail = details->GetItems(d);
+            if (detail && detail->ItemNum == itemNum && detail->ItemGradeNum == gradeNum &&
+                detail->PolicyPromotionDetailBillLimit > 0.0001)
+                return detail->PolicyPromotionDetailBillLimit;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+bool HasQuantityBillLimit(int itemNum)
+{
+    const auto list = params::GetQuantityPromotions();
+    if (!list)
+        return false;
+    const TPolicyNow now = TPolicyNow::Take();
+    for (int i = 0; i < list->Count(); ++i) {
+        const model::TPolicyPromotionQuantity *p = list->GetItems(i);
+        if (!p || IsRangeQuantityType(p->PromotionQuantityType) || !Runs(*p, now))
+            continue;
+        const auto *details = p->PeekPromotionQuantityDetailArray();
+        for (int d = 0; details && d < details->Count(); ++d) {
+            const auto *detail = details->GetItems(d);
+            if (detail && !detail->PromotionQuantityDetailCancel && detail->ItemNum == itemNum &&
+                detail->PromotionQuantityDetailBillLimit > 0.0001)
+                return true;
+        }
+    }
+    return false;
+}
+
+double GetQuantityBillLimit(int itemNum, const std::string &policyNo, std::int64_t gradeNum)
+{
+    const auto list = params::GetQuantityPromotions();
+    for (int i = 0; list && i < list->Count(); ++i) {
+        const model::TPolicyPromotionQuantity *p = list->GetItems(i);
+        if (!p || p->PromotionQuantityNo != policyNo)
+            continue;
+        const auto *details = p->PeekPromotionQuantityDetailArray();
+        for (int d = 0; details && d < details->Count(); ++d) {
+            const auto *detail = details->GetItems(d);
+            if (detail && detail->ItemNum == itemNum && detail->ItemGradeNum == gradeNum &&
+                detail->PromotionQuantityDetailBillLimit > 0.0001)
+                return detail->PromotionQuantityDetailBillLimit;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+double SumItemAmountByPromotion(const model::TPosOrder &order,
+                                int itemNum,
+                                std::int64_t gradeNum,
+                                int kind,
+                                const std::string &policyNo)
+{
+    double sum = 0;
+    for (int i = 0; i < LineCount(order); ++i) {
+        const model::TPosOrderDetail *line = order.PeekPosOrderDetailArray()->GetItems(i);
+        if (!line || !HasState(*line, linestate::kSale) || line->ItemNum != itemNum ||
+            (gradeNum != 0 && line->ItemGradeNum != gradeNum))
+            continue;
+        const bool special = line->OrderDetailPolicyPromotionFlag;
+        const bool quantity = line->OrderDetailPolicyPromotionQuantityFlag;
+        const bool present = line->OrderDetailPolicyPresentFlag;
+        const bool money = line->OrderDetailPolicyPromotionMoneyFlag;
+        const bool plain = !special && !quantity && !present && !money;
+        switch (kind) {
+        case 0: sum += line->OrderDetailAmount; break;
+        case 1:
+            if (special && (policyNo.empty() || line->OrderDetailPolicyFid == policyNo))
+                sum += line->OrderDetailAmount;
+            break;
+        case 2:
+            if (quantity)
+                sum += line->OrderDetailAmount;
+            break;
+        case 4:
+            if (present)
+                sum += line->OrderDetailAmount;
+            break;
+        case 5:
+            if (plain)
+                sum += line->OrderDetailAmount;
+            break;
+        case 6:
+            if (plain && !line->OrderDetailManualChanged && params::CanApplyPolicyToDetail(*line) &&
+                !line->OrderDetailPolicyPresentItemFlag)
+                sum += line->OrderDetailAmount;
+            break;
+        case 7:
+            if (plain)
+                sum += line->OrderDetailAmount - line->OrderDetailPresentCount;
+            break;
+        default: break;
+        }
+    }
+    return sum;
+}
+
+const model::TPolicyPromotionQuantityDetail *
+FindQuantityPolicyDetail(const model::TPolicyPromotionQuantity &policy, const model::TPosOrderDetail &line)
+{
+    const auto *details = policy.PeekPromotionQuantityDetailArray();
+    for (int d = 0; details && d < details->Count(); ++d) {
+        const auto *detail = details->GetItems(d);
+        if (detail && !detail->PromotionQuantityDetailCancel && detail->ItemNum == line.ItemNum &&
+            detail->ItemGradeNum == line.ItemGradeNum)
+            return detail;
+    }
+    return nullptr;
+}
+
+} // namespace calc
