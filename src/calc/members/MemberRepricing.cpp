@@ -22,6 +22,7 @@
 #include "params/retail/ParamGetters.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace calc {
 
@@ -108,6 +109,14 @@ double UnboundedMemberUserPrice(const model::TPosItem &item,
     return price;
 }
 
+// The special-price look-ups of one routine, made on first use, so that every line of it sees
+// the same minute and the shared settings are read once.
+struct TMemberLookups
+{
+    std::optional<TSpecialPriceLookup> Card;
+    std::optional<TSpecialPriceLookup> Member;
+};
+
 // The member's special price with its policy number: for the card user under the card type
 // rule, for the member record under the level rule.
 double MemberSpecialPrice(const model::TPosItem &item,
@@ -115,14 +124,21 @@ double MemberSpecialPrice(const model::TPosItem &item,
                           const params::TCustomerDTO *member,
                           const model::TCardUser *cardUser,
                           const std::string &type,
-                          std::string &policyNo)
+                          std::string &policyNo,
+                          TMemberLookups &lookups)
 {
     const bool byCard = type == kByCardType ? cardUser != nullptr : (type != kByLevel && cardUser && !member);
-    if (byCard)
-        return GetItemSpecialPrice(item, cardUser->CardUserCardType, grade, {}, {}, cardUser->CardUserNum, policyNo);
-    if (member)
-        return GetItemSpecialPrice(item, 0, grade, std::to_string(member->CustomerId), std::to_string(member->Level),
-                                   0, policyNo);
+    if (byCard) {
+        if (!lookups.Card)
+            lookups.Card.emplace(cardUser->CardUserCardType);
+        return lookups.Card->Price(item, grade, {}, {}, cardUser->CardUserNum, policyNo);
+    }
+    if (member) {
+        if (!lookups.Member)
+            lookups.Member.emplace(0);
+        return lookups.Member->Price(item, grade, std::to_string(member->CustomerId), std::to_string(member->Level),
+                                     0, policyNo);
+    }
     policyNo.clear();
     return params::GetItemLevelPrice(item, 1, grade);
 }
@@ -231,7 +247,8 @@ double CalcMemberItemPrice(const model::TPosItem &item,
     double price = UnboundedMemberUserPrice(item, gradeNum, prices, member, cardUser, type);
     if (withSpecialPrice) {
         std::string policyNo;
-        price = std::min(price, MemberSpecialPrice(item, gradeNum, member, cardUser, type, policyNo));
+        TMemberLookups lookups;
+        price = std::min(price, MemberSpecialPrice(item, gradeNum, member, cardUser, type, policyNo, lookups));
     }
     return prices.Bound(price);
 }
@@ -436,6 +453,7 @@ void RepriceOrderForMember(model::TPosOrder &order,
     if (!order.UsedTicketNoDiscount) {
         const std::string type = ConsumeDiscountType();
         const bool withSpecial = !order.CancleNoPolcy;
+        TMemberLookups lookups;
         for (int i = 0; i < LineCount(order); ++i) {
             model::TPosOrderDetail *line = LineAt(order, i);
             if (!line || !LineTakesMemberPrices(*line) || IsCouponLine(*line))
@@ -451,7 +469,7 @@ void RepriceOrderForMember(model::TPosOrder &order,
             std::string policyNo;
             double special = 0;
             if (withSpecial) {
-                special = MemberSpecialPrice(*item, grade, member, cardUser, type, policyNo);
+                special = MemberSpecialPrice(*item, grade, member, cardUser, type, policyNo, lookups);
                 price = std::min(price, special);
             }
             price = prices.Bound(price);

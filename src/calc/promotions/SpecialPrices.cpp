@@ -43,29 +43,28 @@ struct TQuery
     bool DiscountAllowed;
     TOrderMember Once;
 
-    TQuery(const model::TPosItem &item,
+    TQuery(const TSpecialPriceLookup::TShared &shared,
+           const model::TPosItem &item,
            std::int64_t grade,
-           int cardType,
            const std::string &customerId,
            const std::string &level,
            int cardUserNum)
         : Item(item)
         , Grade(grade)
-        , CardType(cardType)
+        , CardType(shared.CardType)
         , CustomerId(customerId)
         , Level(level)
         , CardUserNum(cardUserNum)
         , Member(!customerId.empty() || cardUserNum != 0)
-        , Now(TPolicyNow::Take())
-        , CardPay(IsEnableCardPayDiscount(cardType))
-        , TenantCardPay(IsTenantIn(config::tenantlist::CardPayDiscount))
+        , Now(shared.Now)
+        , CardPay(shared.CardPay)
+        , ConsumeType(shared.ConsumeType)
+        , TenantCardPay(shared.TenantCardPay)
         , Regular(params::GetItemLevelPrice(item, 1, grade))
         , Minimum(params::GetItemLevelPrice(item, -1, grade))
         , DiscountAllowed(params::IsItemDiscountAllowed(item, grade))
     {
-        const auto card = params::GetCardParameter();
-        ConsumeType = card ? card->CardConsumeDiscountType : std::string();
-        Once.CardType = cardType;
+        Once.CardType = shared.CardType;
         Once.CardUserNum = cardUserNum;
         Once.CustomerId = customerId;
     }
@@ -269,24 +268,6 @@ double Indexed(const model::TPolicyPromotionArray &list,
     return q.Regular;
 }
 
-template <class F>
-double Query(const model::TPosItem &item,
-             int cardType,
-             std::int64_t grade,
-             const std::string &customerId,
-             const std::string &level,
-             int cardUserNum,
-             std::string &policyNo,
-             F &&run)
-{
-    policyNo.clear();
-    const TQuery q(item, grade, cardType, customerId, level, cardUserNum);
-    const auto list = params::GetPromotionSpecialPrices();
-    if (!list)
-        return q.Regular;
-    return run(list, q);
-}
-
 bool RunsWithoutExceptionDays(const model::TPolicyPromotion &p, const TPolicyNow &now)
 {
     return IsPolicyRunningAnyDay(TermsOf(p), now);
@@ -305,6 +286,37 @@ bool IsRangeQuantityType(const std::string &type)
 
 } // namespace
 
+TSpecialPriceLookup::TSpecialPriceLookup(int cardTypeCode)
+    : TSpecialPriceLookup(cardTypeCode, CalcSession().UseSpecialPriceIndex)
+{}
+
+TSpecialPriceLookup::TSpecialPriceLookup(int cardTypeCode, bool useIndex)
+{
+    m_shared.CardType = cardTypeCode;
+    m_shared.Now = TPolicyNow::Take();
+    m_shared.CardPay = IsEnableCardPayDiscount(cardTypeCode);
+    m_shared.TenantCardPay = IsTenantIn(config::tenantlist::CardPayDiscount);
+    const auto card = params::GetCardParameter();
+    m_shared.ConsumeType = card ? card->CardConsumeDiscountType : std::string();
+    m_list = params::GetPromotionSpecialPrices();
+    if (m_list && useIndex)
+        m_index = CalcSession().SpecialPriceIndexes().IndexOf(m_list);
+}
+
+double TSpecialPriceLookup::Price(const model::TPosItem &item,
+                                  std::int64_t gradeNum,
+                                  const std::string &customerId,
+                                  const std::string &customerLevel,
+                                  int cardUserNum,
+                                  std::string &policyNo) const
+{
+    policyNo.clear();
+    const TQuery q(m_shared, item, gradeNum, customerId, customerLevel, cardUserNum);
+    if (!m_list)
+        return q.Regular;
+    return m_index ? Indexed(*m_list, *m_index, q, policyNo) : Walk(*m_list, q, policyNo);
+}
+
 double GetItemSpecialPrice(const model::TPosItem &item,
                            int cardTypeCode,
                            std::int64_t gradeNum,
@@ -313,14 +325,7 @@ double GetItemSpecialPrice(const model::TPosItem &item,
                            int cardUserNum,
                            std::string &policyNo)
 {
-    TCalcSession &session = CalcSession();
-    if (!session.UseSpecialPriceIndex)
-        return GetItemSpecialPriceByWalk(item, cardTypeCode, gradeNum, customerId, customerLevel, cardUserNum, policyNo);
-    return Query(item, cardTypeCode, gradeNum, customerId, customerLevel, cardUserNum, policyNo,
-                 [&](const auto &list, const TQuery &q) {
-                     const auto index = session.SpecialPriceIndexes().IndexOf(list);
-                     return Indexed(*list, *index, q, policyNo);
-                 });
+    return TSpecialPriceLookup(cardTypeCode).Price(item, gradeNum, customerId, customerLevel, cardUserNum, policyNo);
 }
 
 double GetItemSpecialPriceByWalk(const model::TPosItem &item,
@@ -331,8 +336,8 @@ double GetItemSpecialPriceByWalk(const model::TPosItem &item,
                                  int cardUserNum,
                                  std::string &policyNo)
 {
-    return Query(item, cardTypeCode, gradeNum, customerId, customerLevel, cardUserNum, policyNo,
-                 [&](const auto &list, const TQuery &q) { return Walk(*list, q, policyNo); });
+    return TSpecialPriceLookup(cardTypeCode, false)
+        .Price(item, gradeNum, customerId, customerLevel, cardUserNum, policyNo);
 }
 
 bool HasRunningSpecialPrice(int itemNum)

@@ -6,6 +6,7 @@
 // change; each takes "now" once.
 #pragma once
 
+#include "calc/promotions/Applicability.h"
 #include "calc/promotions/SpecialPriceIndex.h"
 #include "model/items.h"
 #include "model/promotions.h"
@@ -26,6 +27,37 @@ double GetItemSpecialPrice(const model::TPosItem &item,
                            const std::string &customerLevel,
                            int cardUserNum,
                            std::string &policyNo);
+
+//! What the special-price queries of one routine share, taken once: "now", the card type's
+//! card-payment discount, the consume-discount type, the cached list and its index. Each query
+//! then looks one item up for one member.
+class TSpecialPriceLookup
+{
+public:
+    struct TShared
+    {
+        int CardType = 0;
+        TPolicyNow Now;
+        bool CardPay = false;
+        bool TenantCardPay = false;
+        std::string ConsumeType;
+    };
+    //! By the index unless the session switched it off.
+    explicit TSpecialPriceLookup(int cardTypeCode);
+    TSpecialPriceLookup(int cardTypeCode, bool useIndex);
+    //! As GetItemSpecialPrice.
+    double Price(const model::TPosItem &item,
+                 std::int64_t gradeNum,
+                 const std::string &customerId,
+                 const std::string &customerLevel,
+                 int cardUserNum,
+                 std::string &policyNo) const;
+
+private:
+    TShared m_shared;
+    std::shared_ptr<const model::TPolicyPromotionArray> m_list;
+    std::shared_ptr<const TSpecialPriceIndex> m_index;
+};
 
 //! The same by walking every policy of the list, as the index's reference (tests, benchmarks).
 double GetItemSpecialPriceByWalk(const model::TPosItem &item,
