@@ -168,18 +168,27 @@ struct TOrderBench
     model::TPosOrder order;
 };
 
-void BM_RecalcChangedLineAndOrder(benchmark::State &state)
+// Line 100's amount changes; `reprice` may price it again before the line and the order are
+// recalculated.
+template <class Reprice>
+void ChangeLineAndRecalc(benchmark::State &state, TOrderBench &bench, Reprice &&reprice)
 {
-    TOrderBench bench;
     model::TPosOrderDetail &line = *(*bench.order.PeekPosOrderDetailArray())[99];
     double amount = line.OrderDetailAmount;
     for (auto _ : state) {
         amount = amount > 5 ? 1 : amount + 1;
         line.OrderDetailAmount = amount;
+        reprice(line);
         calc::RecalcPosOrderDetail(line, true);
         calc::RecalcPosOrder(bench.order, true, 0);
         benchmark::DoNotOptimize(bench.order.OrderPaymentMoney);
     }
+}
+
+void BM_RecalcChangedLineAndOrder(benchmark::State &state)
+{
+    TOrderBench bench;
+    ChangeLineAndRecalc(state, bench, [](model::TPosOrderDetail &) {});
 }
 BENCHMARK(BM_RecalcChangedLineAndOrder);
 
@@ -259,32 +268,16 @@ void ScanWithSpecialPrice(benchmark::State &state, bool indexed)
 {
     TSpecialPriceBench bench;
     bench.calcSession.UseSpecialPriceIndex = indexed;
-    model::TPosOrderDetail &line = *(*bench.order.PeekPosOrderDetailArray())[99];
-    const model::TPosItem &item = *line.PeekPosItem();
-    double amount = line.OrderDetailAmount;
     std::string policyNo;
-    for (auto _ : state) {
-        amount = amount > 5 ? 1 : amount + 1;
-        line.OrderDetailAmount = amount;
-        line.OrderDetailPrice = calc::GetItemSpecialPrice(item, 0, 0, "1", "2", 0, policyNo);
-        calc::RecalcPosOrderDetail(line, true);
-        calc::RecalcPosOrder(bench.order, true, 0);
-        benchmark::DoNotOptimize(bench.order.OrderPaymentMoney);
-    }
+    ChangeLineAndRecalc(state, bench, [&](model::TPosOrderDetail &line) {
+        line.OrderDetailPrice = calc::GetItemSpecialPrice(*line.PeekPosItem(), 0, 0, "1", "2", 0, policyNo);
+    });
 }
 
 void BM_ScanBaseline(benchmark::State &state)
 {
     TSpecialPriceBench bench;
-    model::TPosOrderDetail &line = *(*bench.order.PeekPosOrderDetailArray())[99];
-    double amount = line.OrderDetailAmount;
-    for (auto _ : state) {
-        amount = amount > 5 ? 1 : amount + 1;
-        line.OrderDetailAmount = amount;
-        calc::RecalcPosOrderDetail(line, true);
-        calc::RecalcPosOrder(bench.order, true, 0);
-        benchmark::DoNotOptimize(bench.order.OrderPaymentMoney);
-    }
+    ChangeLineAndRecalc(state, bench, [](model::TPosOrderDetail &) {});
 }
 BENCHMARK(BM_ScanBaseline);
 

@@ -1,10 +1,12 @@
 #include "shell/AppContext.h"
 
+#include "calc/promotions/RemotePorts.h"
 #include "config/LocalSecret.h"
 #include "core/LogProperties.h"
 #include "model/organisation.h"
 #include "model/sales.h"
 #include "platform/SettingsFile.h"
+#include "services/retail/RemoteRoutines.h"
 #include "shell/ConstValue.h"
 
 namespace shell {
@@ -81,6 +83,14 @@ void TAppContext::CopyIdentityToSession()
     m_session->Book = m_identity.BookCode;
     m_session->Branch = m_identity.BranchNumber();
     m_session->LocalData = m_config ? m_config->DBServer.LocalDataMode : true;
+    // The calculation reaches the central servers' cache and counters with this identity; a
+    // service is made over the host's callers for each use.
+    calc::ConnectRemoteRoutines(m_calcSession,
+                                std::make_shared<services::TRemoteRoutines>(
+                                    m_identity.BookCode,
+                                    m_identity.BranchNumber(),
+                                    [] { return services::CoRetailPosRpcService::Create(); },
+                                    [] { return services::CoBizJsonRpcService::Create(); }));
 }
 
 void TAppContext::SetActiveAppUser(std::unique_ptr<model::TAppUser> user)
