@@ -105,46 +105,25 @@ struct TLinePolicy
 bool PolicyOfLine(const model::TPosOrderDetail &line, bool withTimeslots, TLinePolicy &out)
 {
     const std::string &no = line.OrderDetailPolicyFid;
+    auto take = [&](auto policy) {
+        if (!policy)
+            return false;
+        out.Terms = TermsOf(*policy);
+        out.Holder = policy;
+        return true;
+    };
     if (line.OrderDetailPolicyPromotionFlag) {
         out.Promotion = FindPromotionSpecialPriceByNo(no);
-        if (!out.Promotion)
-            return false;
-        out.Terms = TermsOf(*out.Promotion);
-        out.Holder = out.Promotion;
-        return true;
+        return take(out.Promotion);
     }
-    if (withTimeslots && line.OrderDetailPolicyFlag == 7) {
-        auto p = FindTimeslotPromotionByNo(no);
-        if (!p)
-            return false;
-        out.Terms = TermsOf(*p);
-        out.Holder = p;
-        return true;
-    }
-    if (line.OrderDetailPolicyDiscountFlag) {
-        auto p = FindPolicyDiscountByNo(no);
-        if (!p)
-            return false;
-        out.Terms = TermsOf(*p);
-        out.Holder = p;
-        return true;
-    }
-    if (line.OrderDetailPolicyPromotionMoneyFlag) {
-        auto p = FindMoneyPromotionByNo(no);
-        if (!p)
-            return false;
-        out.Terms = TermsOf(*p);
-        out.Holder = p;
-        return true;
-    }
-    if (line.OrderDetailPolicyPromotionQuantityFlag) {
-        auto p = FindQuantityPromotionByNo(no);
-        if (!p)
-            return false;
-        out.Terms = TermsOf(*p);
-        out.Holder = p;
-        return true;
-    }
+    if (withTimeslots && line.OrderDetailPolicyFlag == 7)
+        return take(FindTimeslotPromotionByNo(no));
+    if (line.OrderDetailPolicyDiscountFlag)
+        return take(FindPolicyDiscountByNo(no));
+    if (line.OrderDetailPolicyPromotionMoneyFlag)
+        return take(FindMoneyPromotionByNo(no));
+    if (line.OrderDetailPolicyPromotionQuantityFlag)
+        return take(FindQuantityPromotionByNo(no));
     return false;
 }
 

@@ -284,6 +284,32 @@ bool IsRangeQuantityType(const std::string &type)
     return type == "范围超量特价" || type == "范围偶数特价" || type == "阶梯范围超量特价" || type == "偶数特价";
 }
 
+// The per-bill limit of the item and grade in the policy of that number (no running test).
+template <class TList, class TPolicy, class TDetails, class TDetail>
+double BillLimitOf(const std::shared_ptr<const TList> &list,
+                   const std::string &policyNo,
+                   int itemNum,
+                   std::int64_t gradeNum,
+                   std::string TPolicy::*number,
+                   TDetails *(TPolicy::*details)() const,
+                   double TDetail::*limit)
+{
+    for (int i = 0; list && i < list->Count(); ++i) {
+        const TPolicy *p = list->GetItems(i);
+        if (!p || p->*number != policyNo)
+            continue;
+        const TDetails *rows = (p->*details)();
+        for (int d = 0; rows && d < rows->Count(); ++d) {
+            const TDetail *detail = rows->GetItems(d);
+            if (detail && detail->ItemNum == itemNum && detail->ItemGradeNum == gradeNum &&
+                detail->*limit > 0.0001)
+                return detail->*limit;
+        }
+        return 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 TSpecialPriceLookup::TSpecialPriceLookup(int cardTypeCode)
@@ -488,21 +514,10 @@ bool HasSpecialPriceBillLimit(int itemNum)
 
 double GetSpecialPriceBillLimit(int itemNum, const std::string &policyNo, std::int64_t gradeNum)
 {
-    const auto list = params::GetPromotionSpecialPrices();
-    for (int i = 0; list && i < list->Count(); ++i) {
-        const model::TPolicyPromotion *p = list->GetItems(i);
-        if (!p || p->PolicyPromotionNo != policyNo)
-            continue;
-        const auto *details = p->PeekPolicyPromotionDetailArray();
-        for (int d = 0; details && d < details->Count(); ++d) {
-            const auto *detail = details->GetItems(d);
-            if (detail && detail->ItemNum == itemNum && detail->ItemGradeNum == gradeNum &&
-                detail->PolicyPromotionDetailBillLimit > 0.0001)
-                return detail->PolicyPromotionDetailBillLimit;
-        }
-        return 0;
-    }
-    return 0;
+    return BillLimitOf(params::GetPromotionSpecialPrices(), policyNo, itemNum, gradeNum,
+                       &model::TPolicyPromotion::PolicyPromotionNo,
+                       &model::TPolicyPromotion::PeekPolicyPromotionDetailArray,
+                       &model::TPolicyPromotionDetail::PolicyPromotionDetailBillLimit);
 }
 
 bool HasQuantityBillLimit(int itemNum)
@@ -528,21 +543,10 @@ bool HasQuantityBillLimit(int itemNum)
 
 double GetQuantityBillLimit(int itemNum, const std::string &policyNo, std::int64_t gradeNum)
 {
-    const auto list = params::GetQuantityPromotions();
-    for (int i = 0; list && i < list->Count(); ++i) {
-        const model::TPolicyPromotionQuantity *p = list->GetItems(i);
-        if (!p || p->PromotionQuantityNo != policyNo)
-            continue;
-        const auto *details = p->PeekPromotionQuantityDetailArray();
-        for (int d = 0; details && d < details->Count(); ++d) {
-            const auto *detail = details->GetItems(d);
-            if (detail && detail->ItemNum == itemNum && detail->ItemGradeNum == gradeNum &&
-                detail->PromotionQuantityDetailBillLimit > 0.0001)
-                return detail->PromotionQuantityDetailBillLimit;
-        }
-        return 0;
-    }
-    return 0;
+    return BillLimitOf(params::GetQuantityPromotions(), policyNo, itemNum, gradeNum,
+                       &model::TPolicyPromotionQuantity::PromotionQuantityNo,
+                       &model::TPolicyPromotionQuantity::PeekPromotionQuantityDetailArray,
+                       &model::TPolicyPromotionQuantityDetail::PromotionQuantityDetailBillLimit);
 }
 
 double SumItemAmountByPromotion(const model::TPosOrder &order,
