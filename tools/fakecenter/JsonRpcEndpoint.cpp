@@ -194,12 +194,15 @@ void JsonRpcEndpoint::Handle(const std::string &httpMethod,
                              const std::string &body,
                              Reply &reply)
 {
-    Request request{httpMethod, path, headers, body, {}, nullptr, std::chrono::system_clock::now()};
+    Request request{httpMethod, path, headers, body, {}, nullptr, {}, std::chrono::system_clock::now()};
     const auto parsed = nlohmann::json::parse(body, nullptr, false);
     if (parsed.is_object() && parsed.contains("method") && parsed["method"].is_string())
         request.RpcMethod = parsed["method"].get<std::string>();
-    if (parsed.is_object() && parsed.contains("params"))
+    if (parsed.is_object() && parsed.contains("params")) {
         request.Params = parsed["params"];
+        const auto ordered = nlohmann::ordered_json::parse(body, nullptr, false);
+        request.ParamsText = ordered["params"].dump();
+    }
 
     std::unique_lock lock(m_mutex);
     m_requests.push_back(request);

@@ -38,6 +38,8 @@ public:
         std::string RpcMethod;
         //! The "params" of the body (null when absent or not JSON).
         nlohmann::json Params;
+        //! The same, compact, with the members in the order they were sent.
+        std::string ParamsText;
         std::chrono::system_clock::time_point Time{};
 
         //! The value of a header (name compared without case), empty when absent.

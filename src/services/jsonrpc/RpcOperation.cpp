@@ -157,6 +157,12 @@ TRpcParams &TRpcParams::Value(TJsonValue value)
     return *this;
 }
 
+TRpcParams &TRpcParams::Whole(TJsonValue value)
+{
+    *m_array = std::move(value);
+    return *this;
+}
+
 void RunRpcOperation(IJsonCallerProvider &provider,
                      const TRpcOperation &operation,
                      const TRpcParams &params,

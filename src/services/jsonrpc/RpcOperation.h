@@ -84,6 +84,8 @@ public:
     TRpcParams &Date(core::TDateTime value);
     //! A record object, list object or named object as a converter wrote it.
     TRpcParams &Value(TJsonValue value);
+    //! The params value itself instead of the array (the few methods that send one object).
+    TRpcParams &Whole(TJsonValue value);
 
     const std::shared_ptr<TJsonValue> &Array() const { return m_array; }
 

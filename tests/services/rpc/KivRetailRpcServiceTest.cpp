@@ -24,7 +24,9 @@ std::unique_ptr<model::TPosOrder> Order(const char *no, double paymentMoney, int
     order->ShiftTableNum = 2;
     order->ShiftTableBizDay = "20240101";
     order->OrderPaymentMoney = paymentMoney;
-    order->OrderStateCode = stateCode;
+    auto state = std::make_unique<model::TState>();
+    state->Code = stateCode;
+    order->SetOrderState(std::move(state));
     auto payment = std::make_unique<model::TPayment>();
     payment->PaymentMoney = paymentMoney;
     auto payments = std::make_unique<model::TPaymentArray>();
@@ -33,15 +35,15 @@ std::unique_ptr<model::TPosOrder> Order(const char *no, double paymentMoney, int
     return order;
 }
 
-model::TShiftTableSummary Totals(int count, double money)
+std::unique_ptr<model::TShiftTableSummary> Totals(int count, double money)
 {
-    model::TShiftTableSummary totals;
-    totals.SystemBookCode = "4020";
-    totals.BranchNum = 3;
-    totals.ShiftTableNum = 2;
-    totals.ShiftTableBizday = "20240101";
-    totals.TotalPaymentCount = count;
-    totals.TotalPaymentMoney = money;
+    auto totals = std::make_unique<model::TShiftTableSummary>();
+    totals->SystemBookCode = "4020";
+    totals->BranchNum = 3;
+    totals->ShiftTableNum = 2;
+    totals->ShiftTableBizday = "20240101";
+    totals->TotalPaymentCount = count;
+    totals->TotalPaymentMoney = money;
     return totals;
 }
 
@@ -64,10 +66,10 @@ protected:
 TEST_F(KivRetailRpcServiceTest, OrdersAndShiftChecksGoUpAndComeBack)
 {
     TJsonCaller &retail = Caller(THostServices::Caller::Retail);
-    const model::TShiftTableSummary totals = Totals(2, 12.5);
+    const auto totals = Totals(2, 12.5);
 
     // Nothing has arrived: the figures do not match.
-    EXPECT_FALSE(service->CheckShiftTableData("MAC1", totals));
+    EXPECT_FALSE(service->CheckShiftTableData("MAC1", *totals));
     const nlohmann::json check = LastRequest("PosOrderRPC.checkShiftTableData");
     EXPECT_EQ(check["shiftTableTerminalId"], "MAC1");
     EXPECT_EQ(check["paymentMoney"], "12.50");
@@ -93,24 +95,24 @@ TEST_F(KivRetailRpcServiceTest, OrdersAndShiftChecksGoUpAndComeBack)
     // The same orders again are stored once; the shift's figures now match.
     service->BatchUploadPosOrder("4020", 3, "一店", "20240101", 2, "u1", "MAC1", orders);
     EXPECT_EQ(server.Tenant(testing::kBook).StoredCount(fakecenter::stored::kOrders), 3u);
-    EXPECT_TRUE(service->CheckShiftTableData("MAC1", Totals(3, 12.4999)));
+    EXPECT_TRUE(service->CheckShiftTableData("MAC1", *Totals(3, 12.4999)));
     EXPECT_EQ(retail.ReadTimeout(), 10000);
 
     auto read = service->ReadPosOrder("4020", "A002");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->OrderNo, "A002");
-    EXPECT_EQ(service->ReadPosOrder(" 4020 ", "")->OrderNo, "");
-    EXPECT_EQ(LastRequest("PosOrderRPC.read").dump(), R"({"systemBookCode":"4020"})");
+    EXPECT_EQ(service->ReadPosOrder(" 4020 ", ""), nullptr);
+    EXPECT_EQ(LastParams("PosOrderRPC.read"), R"([{"systemBookCode":"4020"}])");
 
     // Without a result, or without the inner result, the checks say false.
     server.Endpoint().Script(JsonRpcEndpoint::Result(nullptr));
-    EXPECT_FALSE(service->CheckShiftTableData("MAC1", Totals(3, 12.4999)));
+    EXPECT_FALSE(service->CheckShiftTableData("MAC1", *Totals(3, 12.4999)));
     server.Endpoint().Script(JsonRpcEndpoint::Result({{"other", 1}}));
-    EXPECT_FALSE(service->CheckShiftTableData("MAC1", Totals(3, 12.4999)));
+    EXPECT_FALSE(service->CheckShiftTableData("MAC1", *Totals(3, 12.4999)));
     server.Endpoint().Script(JsonRpcEndpoint::Result(nullptr));
     EXPECT_FALSE(service->CheckPosOrderByRefBillNo("4020", "R1"));
     EXPECT_EQ(service->FindPosOrders("4020", 0, "A001", {}, {}, "", "")->Count(), 1);
-    EXPECT_EQ(LastRequest("PosOrderRPC.find").dump(), R"({"systemBookCode":"4020","orderNo":"A001"})");
+    EXPECT_EQ(LastParams("PosOrderRPC.find"), R"([{"systemBookCode":"4020","orderNo":"A001"}])");
 }
 
 struct UploadCase

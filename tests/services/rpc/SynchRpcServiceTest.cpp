@@ -190,8 +190,9 @@ TEST_F(SynchRpcServiceTest, BuiltOperationsSendTheirParamsAndReadTheirResults)
         sync.SetReadTimeout(1234);
         EXPECT_EQ(c.Call(*service), c.Normal);
         EXPECT_EQ(server.JournalOf(c.Method).back().Path, "/tundraCenter/JSON-RPC");
-        if (c.Params)
+        if (c.Params) {
             EXPECT_EQ(LastParams(c.Method), c.Params);
+        }
         EXPECT_EQ(sync.ReadTimeout(), c.TimeoutLeft);
 
         server.Endpoint().Script(JsonRpcEndpoint::Result(nullptr));
@@ -317,14 +318,14 @@ TEST_F(SynchRpcServiceTest, CallsOnTwoThreadsKeepTheirOwnTimeOuts)
     server.PlanFault("PosSynchJsonRPC.downloadPosItems", {TenantFault::Kind::Delay, 0, "", 1000});
 
     std::string uploadError = "none";
-    std::thread worker([&] {
+    std::jthread worker([&] {
         try {
             CoSynchRpcService::Create(*host)->UploadShiftTableBizData("4020", 3, bundles, "MAC1", "u1");
         } catch (const std::exception &e) {
             uploadError = e.what();
         }
     });
-    ASSERT_TRUE(server.Endpoint().WaitForRequests(1));
+    EXPECT_TRUE(server.Endpoint().WaitForRequests(1));
     // A short value on the shared caller reaches neither call already running nor the next
     // call with a time-out of its own.
     sync.SetReadTimeout(200);

@@ -48,7 +48,7 @@ protected:
     std::string LastParams(const std::string &method) const
     {
         const auto calls = server.JournalOf(method);
-        return calls.empty() ? std::string("<no call>") : calls.back().Params.dump();
+        return calls.empty() ? std::string("<no call>") : calls.back().ParamsText;
     }
 
     fakecenter::FakeCenter center;

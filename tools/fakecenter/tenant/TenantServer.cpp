@@ -164,8 +164,9 @@ json PageFrom(const json &records,
               std::size_t size,
               bool shortPage)
 {
+    const json all = AsArray(records);
     std::vector<const json *> sorted;
-    for (const json &record : AsArray(records))
+    for (const json &record : all)
         sorted.push_back(&record);
     std::stable_sort(sorted.begin(), sorted.end(), [&](const json *a, const json *b) {
         return keyOf(*a) < keyOf(*b);
@@ -1172,6 +1173,7 @@ std::optional<JsonRpcEndpoint::Reply> TenantServer::Respond(const JsonRpcEndpoin
     TenantState &tenant = TenantOf(request);
     TenantJournalEntry entry{request.RpcMethod,
                              request.Params,
+                             request.ParamsText,
                              request.Headers,
                              request.Path,
                              request.Time,

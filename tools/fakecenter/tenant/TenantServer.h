@@ -68,6 +68,8 @@ struct TenantJournalEntry
 {
     std::string Method;
     nlohmann::json Params;
+    //! The params compact, in the order sent.
+    std::string ParamsText;
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Path;
     std::chrono::system_clock::time_point Time;
