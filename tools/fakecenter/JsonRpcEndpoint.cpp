@@ -5,6 +5,7 @@
 #include <chrono>
 #include <httplib.h>
 #include <stdexcept>
+#include <thread>
 #include <zlib.h>
 
 namespace fakecenter {
@@ -100,6 +101,44 @@ JsonRpcEndpoint::Reply JsonRpcEndpoint::Held(Reply reply)
     return reply;
 }
 
+JsonRpcEndpoint::Reply JsonRpcEndpoint::Empty()
+{
+    Reply reply;
+    reply.Body.clear();
+    return reply;
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::HttpError(int status)
+{
+    Reply reply = Html("<html><body>" + std::to_string(status) + " Server Error</body></html>");
+    reply.Status = status;
+    return reply;
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::CutBody(Reply reply)
+{
+    reply.Cut = true;
+    return reply;
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::Dropped(Reply reply)
+{
+    reply.Drop = true;
+    return reply;
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::Delayed(Reply reply, int milliseconds)
+{
+    reply.DelayMs = milliseconds;
+    return reply;
+}
+
+void JsonRpcEndpoint::SetResponder(Responder responder)
+{
+    std::lock_guard lock(m_mutex);
+    m_responder = std::move(responder);
+}
+
 JsonRpcEndpoint::JsonRpcEndpoint(FakeCenter &center, const std::vector<std::string> &paths)
     : m_default(Result(nullptr))
 {
@@ -112,15 +151,34 @@ JsonRpcEndpoint::JsonRpcEndpoint(FakeCenter &center, const std::vector<std::stri
                                      value);
             Reply reply;
             Handle(req.method, req.path, headers, req.body, reply);
+            if (reply.DelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
             res.status = reply.Status;
             for (const auto &[name, value] : reply.Headers)
                 res.set_header(name, value);
+            std::string body = reply.Body;
             if (!reply.GzipEncoding.empty()) {
                 res.set_header("Content-Encoding", reply.GzipEncoding);
-                res.set_content(GzipCompress(reply.Body), reply.ContentType.c_str());
-            } else {
-                res.set_content(reply.Body, reply.ContentType.c_str());
+                body = GzipCompress(body);
             }
+            if (reply.Cut)
+                body.resize(body.size() / 2);
+            if (reply.Drop) {
+                // The client is promised the whole body and gets half of it.
+                const std::size_t whole = body.size();
+                res.set_content_provider(
+                    whole,
+                    reply.ContentType.c_str(),
+                    [part = body.substr(0, whole / 2)](std::size_t offset,
+                                                       std::size_t,
+                                                       httplib::DataSink &sink) {
+                        if (offset == 0 && !part.empty())
+                            sink.write(part.data(), part.size());
+                        return false;
+                    });
+                return;
+            }
+            res.set_content(body, reply.ContentType.c_str());
         });
     }
 }
@@ -136,17 +194,29 @@ void JsonRpcEndpoint::Handle(const std::string &httpMethod,
                              const std::string &body,
                              Reply &reply)
 {
-    Request request{httpMethod, path, headers, body, {}};
+    Request request{httpMethod, path, headers, body, {}, nullptr, {}, std::chrono::system_clock::now()};
     const auto parsed = nlohmann::json::parse(body, nullptr, false);
     if (parsed.is_object() && parsed.contains("method") && parsed["method"].is_string())
         request.RpcMethod = parsed["method"].get<std::string>();
+    if (parsed.is_object() && parsed.contains("params")) {
+        request.Params = parsed["params"];
+        const auto ordered = nlohmann::ordered_json::parse(body, nullptr, false);
+        request.ParamsText = ordered["params"].dump();
+    }
 
     std::unique_lock lock(m_mutex);
-    m_requests.push_back(std::move(request));
+    m_requests.push_back(request);
     m_arrived.notify_all();
     if (!m_script.empty()) {
         reply = std::move(m_script.front());
         m_script.pop_front();
+    } else if (m_responder) {
+        // The responder keeps its own state and lock; the endpoint's lock is not held for it.
+        Responder responder = m_responder;
+        lock.unlock();
+        std::optional<Reply> answer = responder(request);
+        lock.lock();
+        reply = answer ? std::move(*answer) : m_default;
     } else {
         reply = m_default;
     }

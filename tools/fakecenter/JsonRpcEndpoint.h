@@ -3,15 +3,19 @@
 // one per request in order, then the default reply. Replies cover what the
 // till must cope with: plain JSON, gzip (labelled "gzip" or otherwise), an HTML
 // page, the service and gateway error forms, cookies and a reply that is held
-// back until released.
+// back until released, an empty body, a body cut in the middle, a connection dropped after part of
+// the body and a delayed reply. A responder, when set, answers the requests the script does not.
 #pragma once
 
 #include "fakecenter/FakeCenter.h"
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,6 +36,11 @@ public:
         std::string Body;
         //! The "method" of the body, empty when the body is not JSON.
         std::string RpcMethod;
+        //! The "params" of the body (null when absent or not JSON).
+        nlohmann::json Params;
+        //! The same, compact, with the members in the order they were sent.
+        std::string ParamsText;
+        std::chrono::system_clock::time_point Time{};
 
         //! The value of a header (name compared without case), empty when absent.
         std::string Header(const std::string &name) const;
@@ -48,6 +57,12 @@ public:
         std::vector<std::pair<std::string, std::string>> Headers;
         //! The reply is held until Release() (or the endpoint stops).
         bool Hold = false;
+        //! Only the first half of the body is sent, as a complete reply of that length.
+        bool Cut = false;
+        //! The full length is announced, half of the body sent, then the connection closed.
+        bool Drop = false;
+        //! Milliseconds to wait before answering.
+        int DelayMs = 0;
     };
 
     static Reply Json(const nlohmann::json &body);
@@ -60,6 +75,16 @@ public:
     static Reply GatewayError(int code, const std::string &message);
     static Reply WithCookie(Reply reply, const std::string &setCookie);
     static Reply Held(Reply reply);
+    //! Status 200 with nothing in the body.
+    static Reply Empty();
+    //! An HTML error page with that status (500, 502).
+    static Reply HttpError(int status);
+    static Reply CutBody(Reply reply);
+    static Reply Dropped(Reply reply);
+    static Reply Delayed(Reply reply, int milliseconds);
+
+    //! Answers a request the script leaves over; none: the default reply.
+    using Responder = std::function<std::optional<Reply>(const Request &)>;
 
     //! Registers POST handlers for the paths on the server (before it starts).
     JsonRpcEndpoint(FakeCenter &center, const std::vector<std::string> &paths);
@@ -73,6 +98,8 @@ public:
     void SetDefault(Reply reply);
     //! Lets held replies go.
     void Release();
+    //! Set before the server starts.
+    void SetResponder(Responder responder);
 
     std::vector<Request> Requests() const;
     Request LastRequest() const;
@@ -93,6 +120,7 @@ private:
     bool m_release = false;
     std::deque<Reply> m_script;
     Reply m_default;
+    Responder m_responder;
     std::vector<Request> m_requests;
 };
 

@@ -6,6 +6,7 @@ list(APPEND SERVICES_SOURCES
   json/TextLimits.cpp json/TextLimits.h
   json/BundleLists.cpp json/BundleLists.h
   json/JsonLogMask.cpp json/JsonLogMask.h
+  json/RetailRequests.cpp json/RetailRequests.h
   json/order/MaskedKeys.h
   json/order/SalePartsJson.cpp json/order/SalePartsJson.h
   json/order/PosOrderDetailJson.cpp json/order/PosOrderDetailJson.h

@@ -9,6 +9,8 @@ namespace services {
 
 namespace {
 
+constexpr const char *kNotJsonText = "服务器返回的数据不是有效的JSON";
+
 const TJsonValue *ReplyMember(const IJsonRpcResult &result, const char *key)
 {
     const auto reply = result.GetJson();
@@ -59,9 +61,21 @@ void Perform(IJsonCallerProvider &provider,
     } putBack{caller, op.Timeout.has_value() && op.PutBack.has_value(), op.PutBack.value_or(0)};
 
     const TJsonCallOutcome outcome = caller.Call(*request, settings);
-    if (!outcome.Result)
-        throw core::Exception("服务器返回的数据不是有效的JSON");
+    if (!outcome.Result) {
+        if (op.OnNoReply)
+            op.OnNoReply(outcome);
+        throw core::Exception(kNotJsonText);
+    }
     const IJsonRpcResult &result = *outcome.Result;
+    if (op.FailOnCodelessError) {
+        // An upload is taken only by a 2xx reply that is a JSON-RPC envelope.
+        if (outcome.HttpStatus != 0 && (outcome.HttpStatus < 200 || outcome.HttpStatus > 299))
+            throw core::Exception("HTTP/1.1 " + std::to_string(outcome.HttpStatus));
+        const auto reply = result.GetJson();
+        if (!reply || !reply->is_object() || (!reply->contains("result") && !reply->contains("id")
+                                               && !reply->contains("error")))
+            throw core::Exception(kNotJsonText);
+    }
     if (result.HasError()) {
         core::LogError(result.GetErrorTrace());
         throw core::Exception(
@@ -140,6 +154,12 @@ TRpcParams &TRpcParams::Date(core::TDateTime value)
 TRpcParams &TRpcParams::Value(TJsonValue value)
 {
     m_array->push_back(std::move(value));
+    return *this;
+}
+
+TRpcParams &TRpcParams::Whole(TJsonValue value)
+{
+    *m_array = std::move(value);
     return *this;
 }
 

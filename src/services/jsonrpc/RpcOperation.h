@@ -61,7 +61,11 @@ struct TRpcOperation
     bool ForBook = false;
     //! Also fail on an "error" member without a code, for operations whose
     //! success is only the absence of an error.
+    //! Also for the uploads: only an HTTP 2xx reply that is a JSON-RPC envelope counts.
     bool FailOnCodelessError = false;
+    //! Called with the call's outcome when the reply was not JSON, before the frame raises
+    //! (the bulk downloads keep the reply for diagnosis).
+    std::function<void(const TJsonCallOutcome &outcome)> OnNoReply;
 
     std::string Label() const;
 };
@@ -80,6 +84,8 @@ public:
     TRpcParams &Date(core::TDateTime value);
     //! A record object, list object or named object as a converter wrote it.
     TRpcParams &Value(TJsonValue value);
+    //! The params value itself instead of the array (the few methods that send one object).
+    TRpcParams &Whole(TJsonValue value);
 
     const std::shared_ptr<TJsonValue> &Array() const { return m_array; }
 

@@ -1,0 +1,6 @@
+list(APPEND SERVICES_SOURCES
+  rpc/RpcRows.cpp rpc/RpcRows.h
+  rpc/SynchRpcService.cpp rpc/SynchRpcService.h
+  rpc/KivRetailRpcService.cpp rpc/KivRetailRpcService.h
+  rpc/MemberRpcService.cpp rpc/MemberRpcService.h
+)

@@ -1,0 +1,266 @@
+#include "fakecenter/tenant/TenantServer.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace fakecenter {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+//! One JSON-RPC call as the till makes it; the reply parsed (null when it is not JSON).
+json Call(int port,
+          const std::string &method,
+          json params,
+          const std::string &token = {},
+          const std::string &path = "/tundra-retail-pos/JSON-RPC")
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10, 0);
+    httplib::Headers headers = {{"Book-Code", "4020"}};
+    if (!token.empty())
+        headers.emplace("Pos-Token", token);
+    const auto res = client.Post(
+        path.c_str(), headers, json{{"method", method}, {"params", params}, {"id", 1}}.dump(),
+        "application/json-rpc");
+    if (!res)
+        return json("no answer");
+    return json::parse(res->body, nullptr, false);
+}
+
+std::vector<long long> ItemNums(const json &reply)
+{
+    std::vector<long long> nums;
+    for (const json &item : reply["result"]["result"]["list"])
+        nums.push_back(item["itemNum"].get<long long>());
+    return nums;
+}
+
+class TenantServerTest : public ::testing::Test
+{
+protected:
+    TenantServerTest()
+        : server(center)
+    {
+        TenantState &tenant = server.Tenant("4020");
+        json items = json::array();
+        for (int i = 1; i <= 10; ++i)
+            items.push_back({{"itemNum", i}});
+        tenant.SetDataSet("posItems", items);
+        tenant.SetDataSet("policyPromotionDetails",
+                          json::array({{{"policyPromotionNo", "P1"}, {"policyPromotionDetailNum", 1}},
+                                       {{"policyPromotionNo", "P1"}, {"policyPromotionDetailNum", 2}},
+                                       {{"policyPromotionNo", "P2"}, {"policyPromotionDetailNum", 1}},
+                                       {{"policyPromotionNo", "P3"}, {"policyPromotionDetailNum", 1}}}));
+        tenant.AddMachine({{"posMachineTerminalId", "MAC1"}, {"posMachineName", "一号机"}});
+        port = center.Start(0);
+    }
+
+    FakeCenter center;
+    TenantServer server;
+    int port = 0;
+};
+
+TEST_F(TenantServerTest, PagesRepeatTheirBoundaryRecord)
+{
+    const auto page = [&](int from, int size) {
+        return ItemNums(Call(port, "PosBasicDataRPC.findPosItem",
+                             json::array({{{"systemBookCode", "4020"}, {"itemNum", from}, {"batchSize", size}}})));
+    };
+    EXPECT_EQ(page(0, 4), (std::vector<long long>{1, 2, 3, 4}));
+    EXPECT_EQ(page(4, 4), (std::vector<long long>{4, 5, 6, 7}));
+    EXPECT_EQ(page(10, 4), (std::vector<long long>{10}));
+
+    server.PlanFault("PosBasicDataRPC.findPosItem", {TenantFault::Kind::ShortPage});
+    EXPECT_EQ(page(0, 4), (std::vector<long long>{1, 2}));
+
+    const json details = Call(port, "PolicyDataRPC.findDetailByPos",
+                              json::array({{{"policyPromotionNos", {{"list", {"P1", "P3"}}}},
+                                            {"batchSize", 2},
+                                            {"lastPolicyPromotionDetailNum", 2},
+                                            {"lastPolicyPromotionNo", "P1"}}}));
+    ASSERT_EQ(details["result"]["result"]["list"].size(), 2u);
+    EXPECT_EQ(details["result"]["result"]["list"][0]["policyPromotionDetailNum"], 2);
+    EXPECT_EQ(details["result"]["result"]["list"][1]["policyPromotionNo"], "P3");
+}
+
+TEST_F(TenantServerTest, TokensAreIssuedToKnownTerminalsAndRenewed)
+{
+    const json fetched = Call(port, "PosMachineRPC.fetchToken",
+                              json::array({{{"systemBookCode", "4020"}, {"posMachineTerminalId", "mac1"}}}));
+    const std::string token = fetched["result"]["result"]["posMachineToken"];
+    EXPECT_FALSE(token.empty());
+    EXPECT_TRUE(fetched["result"]["result"]["posMachineTokenCreateTime"].contains("time"));
+
+    const json renewed =
+        Call(port, "PosMachineRPC.refreshToken", json::array({{{"token", token}}}));
+    const std::string second = renewed["result"]["result"]["posMachineToken"];
+    EXPECT_NE(second, token);
+    EXPECT_EQ(Call(port, "PosMachineRPC.refreshToken", json::array({{{"token", token}}}))["error"]["msg"],
+              "token无效或token已过期");
+    EXPECT_EQ(Call(port, "PosMachineRPC.fetchToken",
+                   json::array({{{"posMachineTerminalId", "NOPE"}}}))["error"]["msg"],
+              "POS机不存在");
+    EXPECT_EQ(Call(port, "PosLoginRPC.loginBranchForBramble",
+                   json::array({{{"terminalId", "NOPE"}}}))["error"]["msg"],
+              "POS机不存在");
+
+    // With the token check on, a call without a valid token gets the gateway's refusal.
+    server.SetRequireToken(true);
+    EXPECT_EQ(Call(port, "PosEchoRPC.echoServer", json::array())["code"], -1);
+    const json echo = Call(port, "PosEchoRPC.echoServer", json::array(), second);
+    EXPECT_EQ(echo["result"]["posEnabled"], true);
+    EXPECT_EQ(echo["result"]["messageCount"], 0);
+
+    server.Tenant("4020").SetClockOffset(std::chrono::hours(24));
+    const double day = Call(port, "PosEchoRPC.echoTime", json::array(), second)["result"];
+    const double today =
+        25569.0 + static_cast<double>(std::time(nullptr)) / 86400.0;
+    EXPECT_NEAR(day - today, 1.0, 0.5);
+
+    const json updated = Call(port, "PosMachineRPC.updatePosMachine",
+                              json::array({{{"posMachineTerminalId", "MAC1"}, {"posMachineName", "收银一"}}}),
+                              second);
+    EXPECT_TRUE(updated.contains("result"));
+    EXPECT_EQ(server.Tenant("4020").Machine("MAC1")["posMachineName"], "收银一");
+}
+
+TEST_F(TenantServerTest, UploadsAreStoredOnceAndShiftChecksFollowThePayments)
+{
+    const json shift = {{"shiftTableNum", 2}, {"shiftTableBizday", "20240101"},
+                        {"paymentCount", 2}, {"paymentMoney", "30.00"}};
+    const auto check = [&] {
+        return Call(port, "PosOrderRPC.checkShiftTableData", json::array({shift}))["result"]["result"];
+    };
+    const auto upload = [&](const char *no, double money) {
+        return Call(port, "PosOrderRPC.batchUploadPosOrder",
+                    json::array({{{"shiftTableNum", 2},
+                                  {"shiftTableBizday", "20240101"},
+                                  {"terminalId", "MAC1"},
+                                  {"posOrders",
+                                   {{"list", {{{"orderNo", no}, {"payments", {{"list", {{{"paymentMoney", money}}}}}}}}}}}}}));
+    };
+    EXPECT_EQ(check(), false);
+    upload("A1", 10);
+    upload("A1", 10);
+    EXPECT_EQ(server.Tenant("4020").StoredCount(stored::kOrders), 1u);
+    EXPECT_EQ(check(), false);
+    upload("A2", 20);
+    EXPECT_EQ(check(), true);
+
+    const json keys = Call(port, "PosOrderRPC.getMaxPrimaryKey", json::array({{{"terminalId", "MAC1"}}}));
+    EXPECT_EQ(keys["result"]["result"]["posOrder"]["orderNo"], "A2");
+
+    const json unknown = Call(port, "NoSuchRPC.call", json::array({1}));
+    EXPECT_EQ(unknown["error"]["msg"], "method not found: NoSuchRPC.call");
+    const auto journalled = server.JournalOf("NoSuchRPC.call");
+    ASSERT_EQ(journalled.size(), 1u);
+    EXPECT_EQ(journalled[0].Params, json::array({1}));
+    EXPECT_EQ(journalled[0].Path, "/tundra-retail-pos/JSON-RPC");
+    EXPECT_EQ(journalled[0].Header("book-code"), "4020");
+}
+
+int FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(TenantServerProcess, ServesADataFolderAndGeneratedItemsInPages)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "tenant.json") << R"({"branchNum": 5})";
+    std::ofstream(dir / "data" / "posMachines.json") << R"([{"posMachineTerminalId": "MAC1"}])";
+    std::ofstream(dir / "data" / "branchs.json") << R"([{"branchNum": 5, "branchName": "五店"}])";
+    const int port = FreePort();
+    const std::string journal = (dir / "journal.log").string();
+    const std::string data = (dir / "data").string();
+    const std::string portText = std::to_string(port);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(FAKECENTER_BIN, FAKECENTER_BIN, "--tenant", "4020", "--data", data.c_str(),
+                "--items", "1000", "--port", portText.c_str(), "--journal", journal.c_str(),
+                static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    struct Stop
+    {
+        pid_t Pid;
+        ~Stop()
+        {
+            ::kill(Pid, SIGTERM);
+            ::waitpid(Pid, nullptr, 0);
+        }
+    } stop{child};
+
+    json first;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        first = Call(port, "BranchRPC.query", json::array({json::object()}));
+        if (first.is_object())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(first.is_object()) << "fakecenter did not start";
+    EXPECT_EQ(first["result"]["result"]["list"][0]["branchName"], "五店");
+
+    std::set<long long> seen;
+    long long from = 0;
+    int pages = 0;
+    for (;;) {
+        const json reply = Call(port, "PosBasicDataRPC.findPosItem",
+                                json::array({{{"itemNum", from}, {"batchSize", 300}}}));
+        const auto nums = ItemNums(reply);
+        ++pages;
+        seen.insert(nums.begin(), nums.end());
+        if (nums.size() < 300 || pages > 10)
+            break;
+        from = nums.back();
+    }
+    EXPECT_EQ(seen.size(), 1000u);
+    EXPECT_EQ(pages, 4);
+    const json prices = Call(port, "PosBasicDataRPC.findStoreMatrix",
+                             json::array({{{"itemNum", 0}, {"branchNum", 5}}}));
+    EXPECT_EQ(prices["result"]["result"]["list"].size(), 1000u);
+    const json tenth = Call(port, "PosBasicDataRPC.findPosItem",
+                            json::array({{{"itemNum", 10}, {"batchSize", 1}}}));
+    EXPECT_EQ(tenth["result"]["result"]["list"][0]["posItemGrades"]["list"].size(), 1u);
+
+    std::ifstream in(journal);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        EXPECT_TRUE(json::parse(line, nullptr, false).contains("method"));
+    }
+    EXPECT_EQ(lines, pages + 3 + static_cast<int>(seen.empty()));
+}
+
+} // namespace
+} // namespace fakecenter

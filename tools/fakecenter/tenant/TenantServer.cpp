@@ -1,0 +1,1265 @@
+#include "fakecenter/tenant/TenantServer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <cctype>
+#include <functional>
+#include <httplib.h>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <tuple>
+
+namespace fakecenter {
+
+using nlohmann::json;
+
+namespace {
+
+// ---- small JSON helpers ---------------------------------------------------------------------
+
+const json &Nil()
+{
+    static const json nil;
+    return nil;
+}
+
+const json &At(const json &value, const std::string &key)
+{
+    if (!value.is_object())
+        return Nil();
+    const auto it = value.find(key);
+    return it == value.end() ? Nil() : *it;
+}
+
+const json &Param(const JsonRpcEndpoint::Request &request, std::size_t index)
+{
+    if (!request.Params.is_array() || index >= request.Params.size())
+        return Nil();
+    return request.Params[index];
+}
+
+std::string Text(const json &value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_integer())
+        return std::to_string(value.get<long long>());
+    return {};
+}
+
+long long Integer(const json &value)
+{
+    if (value.is_number_integer())
+        return value.get<long long>();
+    if (value.is_number())
+        return static_cast<long long>(value.get<double>());
+    if (value.is_string()) {
+        try {
+            return std::stoll(value.get<std::string>());
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+double Number(const json &value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string()) {
+        try {
+            return std::stod(value.get<std::string>());
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::string Upper(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trim(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+json ListObject(json items)
+{
+    return {{"javaClass", "java.util.ArrayList"}, {"list", std::move(items)}};
+}
+
+//! The elements of a list object (or of a plain array).
+json Items(const json &value)
+{
+    if (value.is_array())
+        return value;
+    const json &list = At(value, "list");
+    return list.is_array() ? list : json::array();
+}
+
+json AsArray(const json &value)
+{
+    return value.is_array() ? value : json::array();
+}
+
+long long EpochMs(std::chrono::system_clock::time_point time)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+json DateObject(long long ms)
+{
+    return {{"javaClass", "java.util.Date"}, {"time", ms}};
+}
+
+//! The till's TDateTime of an epoch time in the process's zone (days since 1899-12-30).
+double DayCount(std::chrono::system_clock::time_point time)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const long long ms = EpochMs(time) % 1000;
+    const double utcDays = static_cast<double>(seconds + local.tm_gmtoff) / 86400.0;
+    return 25569.0 + utcDays + static_cast<double>(ms) / 86400000.0;
+}
+
+json Envelope(json result)
+{
+    return {{"result", std::move(result)}, {"id", 1}};
+}
+
+//! The retail POS server's wrapping: the data in the result's own "result".
+json Inner(json data)
+{
+    return Envelope({{"result", std::move(data)}});
+}
+
+struct RouteError
+{
+    int Code;
+    std::string Message;
+};
+
+// ---- paging ---------------------------------------------------------------------------------
+
+using Key = std::tuple<std::string, long long>;
+
+//! Records of `records` from the key `from` on (the boundary record again), at most `size`;
+//! a short page holds half of them when more would follow.
+json PageFrom(const json &records,
+              const std::function<Key(const json &)> &keyOf,
+              const Key &from,
+              std::size_t size,
+              bool shortPage)
+{
+    const json all = AsArray(records);
+    std::vector<const json *> sorted;
+    for (const json &record : all)
+        sorted.push_back(&record);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const json *a, const json *b) {
+        return keyOf(*a) < keyOf(*b);
+    });
+    json page = json::array();
+    std::size_t remaining = 0;
+    for (const json *record : sorted) {
+        if (keyOf(*record) < from)
+            continue;
+        if (page.size() < size)
+            page.push_back(*record);
+        else
+            ++remaining;
+    }
+    if (shortPage && (remaining > 0 || page.size() > 1)) {
+        const std::size_t half = std::max<std::size_t>(1, page.size() / 2);
+        json cut = json::array();
+        for (std::size_t i = 0; i < half; ++i)
+            cut.push_back(page[i]);
+        return cut;
+    }
+    return page;
+}
+
+Key ItemKey(const json &record)
+{
+    return {std::string(), Integer(At(record, "itemNum"))};
+}
+
+Key DetailKey(const json &record)
+{
+    return {Text(At(record, "policyPromotionNo")), Integer(At(record, "policyPromotionDetailNum"))};
+}
+
+constexpr std::size_t kDefaultBatch = 5000;
+
+std::size_t BatchOf(const json &request)
+{
+    const long long size = Integer(At(request, "batchSize"));
+    return size > 0 ? static_cast<std::size_t>(size) : kDefaultBatch;
+}
+
+json OfBranch(const json &records, long long branchNum)
+{
+    json out = json::array();
+    for (const json &record : AsArray(records))
+        if (branchNum == 0 || !At(record, "branchNum").is_number()
+            || Integer(At(record, "branchNum")) == branchNum)
+            out.push_back(record);
+    return out;
+}
+
+// ---- the method tables ----------------------------------------------------------------------
+
+struct Context
+{
+    TenantState &Tenant;
+    const JsonRpcEndpoint::Request &Request;
+    bool ShortPage = false;
+};
+
+using Route = std::function<json(Context &)>;
+
+//! Retail POS downloads that answer the whole data set as the inner result's list.
+const std::map<std::string, std::string> &RetailLists()
+{
+    static const std::map<std::string, std::string> lists = {
+        {"BranchRPC.query", "branchs"},
+        {"PosBasicDataRPC.findBranchRegion", "branchRegions"},
+        {"PosBasicDataRPC.findBranchGroup", "branchGroups"},
+        {"PosBasicDataRPC.findSystemRole", "systemRoles"},
+        {"PrivilegeResourceRPC.find", "privilegeResourceNews"},
+        {"PosBasicDataRPC.findBookResource", "bookResources"},
+        {"PosBasicDataRPC.findBookResourceByName", "bookResources"},
+        {"AppUserRPC.findAppUser", "appUsers"},
+        {"StorehouseRPC.find", "storehouses"},
+        {"PosBasicDataRPC.findAccountBank", "accountBanks"},
+        {"PosBasicDataRPC.findBranchResource", "branchResources"},
+        {"PointPolicyRPC.findPointPolicy", "pointPolicies"},
+        {"PosBasicDataRPC.findEmployee", "employees"},
+        {"MarketActionRPC.findMarketAction", "marketActions"},
+        {"PointOrderRPC.findPointOrder", "pointOrders"},
+        {"PosBasicDataRPC.findSaleMode", "saleModes"},
+        {"PosBasicDataRPC.findSaleModeItem", "saleModeItems"},
+        {"PosBasicDataRPC.findSaleModeItemBranch", "saleModeBranchs"},
+        {"PosBasicDataRPC.findManagementTemplate", "managementTemplates"},
+        {"PosScreenRPC.findPosScreenBottom", "posScreens"},
+        {"PointConvertParamRPC.find", "pointConvertParams"},
+        {"PosBasicDataRPC.findPosPaymentType", "posPaymentTypes"},
+        {"RetailReportFormatRPC.findReportFormat", "reportFormats"},
+        {"AssistScreenTemplateRPC.findAssistScreenTemplate", "assistScreenTemplates"},
+        {"PointRuleRPC.findPointRule", "pointRules"},
+        {"PosBasicDataRPC.findBranchItem", "branchItems"},
+        {"PosBasicDataRPC.findByLastEditTime", "branchItems"},
+        {"PosItemPackageRPC.findPosItemPackages", "posItemPackages"},
+        {"CustomizePackageRPC.find", "customizePackages"},
+        {"PosItemPolicyTemplateRPC.find", "itemPolicyTemplates"},
+        {"PolicyDataRPC.findTrafficDriveItem", "trafficDriveItems"},
+        {"DiscountCodeRPC.findDiscountCode", "discountCodes"},
+        {"LimitTimePolicyBarcodeRPC.findPos", "limitPolicyBarcodes"},
+        {"PosMachineRPC.findByBranch", "posMachines"},
+    };
+    return lists;
+}
+
+//! Promotion downloads: the inner result names the list after the policy kind.
+const std::map<std::string, std::string> &PolicyLists()
+{
+    static const std::map<std::string, std::string> lists = {
+        {"PolicyDataRPC.findPolicyPromotion", "policyPromotions"},
+        {"PolicyDataRPC.findPolicyPromotionWithoutDetail", "policyPromotions"},
+        {"PolicyDataRPC.findPolicyPresent", "policyPresents"},
+        {"PolicyDataRPC.findPolicyPresentOld", "policyPresents"},
+        {"PolicyDataRPC.findPolicyPromotionMoney", "policyPromotionMoneys"},
+        {"PolicyDataRPC.findPolicyPromotionQuantity", "policyPromotionQuantities"},
+        {"PolicyDataRPC.findPolicyDiscount", "policyDiscounts"},
+        {"PolicyDataRPC.findPolicyPackage", "policyPackages"},
+        {"PolicyDataRPC.findPolicyTimeslot", "policyTimeslots"},
+    };
+    return lists;
+}
+
+//! Synchronisation downloads that answer the data set as the result's list.
+const std::map<std::string, std::string> &SyncLists()
+{
+    static const std::map<std::string, std::string> lists = {
+        {"PosSynchJsonRPC.downloadPosClient", "posClients"},
+        {"PosSynchJsonRPC.findValidItemInventories", "inventories"},
+        {"PosSynchJsonRPC.findValidItemInventoriesV2", "inventories"},
+        {"PosSynchJsonRPC.findSaleNoStoreInventies", "inventories"},
+        {"PosSynchJsonRPC.negativeItemByCheckOrder", "negativeItems"},
+        {"PosSynchJsonRPC.findBranchItemKits", "branchItemKits"},
+        {"BizJsonRPC.findPosItemPackages", "posItemPackages"},
+        {"BizJsonRPC.findCustCouponActions", "custCouponActions"},
+        {"PosSynchJsonRPC.findAssistScreenTemplate", "assistScreenTemplates"},
+    };
+    return lists;
+}
+
+//! The members of the download set that the data sets of those names fill.
+const std::vector<std::string> &DownloadSetMembers()
+{
+    static const std::vector<std::string> members = {
+        "accountBanks",      "appUsers",         "bookResources",       "branchGroups",
+        "branchItemGrades",  "branchItems",      "branchRegions",       "branchResources",
+        "branchs",           "discountCodes",    "employees",           "inventories",
+        "itemLabelBranchItems", "itemLabelItems", "itemLabels",         "managementTemplates",
+        "marketActions",     "pointOrders",      "pointPolicies",       "pointRules",
+        "policyDiscounts",   "policyPresents",   "policyPromotionMoneys", "policyPromotionQuantities",
+        "policyPromotions",  "posMachines",      "posScreens",          "privilegeResourceNews",
+        "privilegeResources", "saleModeBranchs", "saleModeItems",       "saleModes",
+        "storehouses",       "systemBooks",      "systemRoles",
+    };
+    return members;
+}
+
+std::string ShiftKey(const json &object, const std::string &terminalKey)
+{
+    return Text(At(object, "shiftTableBizday")) + "|" + Text(At(object, "shiftTableNum")) + "|"
+           + Upper(Trim(Text(At(object, terminalKey))));
+}
+
+//! Orders arrive with their shift in the request; each stored order carries it.
+void StoreOrder(TenantState &tenant, json order, const json &request, const std::string &terminal)
+{
+    if (!order.is_object())
+        return;
+    for (const char *key : {"shiftTableNum", "shiftTableBizday"})
+        if (!order.contains(key) && request.contains(key))
+            order[key] = request[key];
+    if (!order.contains("terminalId") && !terminal.empty())
+        order["terminalId"] = terminal;
+    const std::string no = Text(At(order, "orderNo"));
+    tenant.Store(stored::kOrders, no.empty() ? order.dump() : no, std::move(order));
+}
+
+//! Payments and money of the orders received for a shift.
+std::pair<long long, double> ShiftPayments(const TenantState &tenant,
+                                           const std::string &bizday,
+                                           long long shiftNum)
+{
+    long long count = 0;
+    double money = 0;
+    for (const json &order : tenant.Stored(stored::kOrders)) {
+        if (Text(At(order, "shiftTableBizday")) != bizday
+            || Integer(At(order, "shiftTableNum")) != shiftNum)
+            continue;
+        for (const json &payment : Items(At(order, "payments"))) {
+            ++count;
+            money += Number(At(payment, "paymentMoney"));
+        }
+    }
+    return {count, money};
+}
+
+bool FiguresMatch(const TenantState &tenant,
+                  const std::string &bizday,
+                  long long shiftNum,
+                  long long count,
+                  double money)
+{
+    const auto [have, sum] = ShiftPayments(tenant, bizday, shiftNum);
+    return have == count && std::abs(sum - money) < 0.005;
+}
+
+//! The newest stored order of a terminal and that terminal's shifts.
+json NewestOf(const TenantState &tenant, const std::string &terminal, const char *paidOrderKey)
+{
+    json answer = json::object();
+    const std::string wanted = Upper(Trim(terminal));
+    json newest;
+    for (const json &order : tenant.Stored(stored::kOrders))
+        if (wanted.empty() || Upper(Trim(Text(At(order, "terminalId")))) == wanted)
+            newest = order;
+    if (!newest.is_null()) {
+        answer["posOrder"] = newest;
+        answer[paidOrderKey] = newest;
+    }
+    json shifts = json::array();
+    for (const json &shift : tenant.Stored(stored::kShifts))
+        if (wanted.empty() || Upper(Trim(Text(At(shift, "shiftTableTerminalId")))) == wanted)
+            shifts.push_back(shift);
+    if (!shifts.empty())
+        answer["shiftTables"] = ListObject(shifts);
+    return answer;
+}
+
+json MachineAnswer(const json &machine)
+{
+    return Inner(machine);
+}
+
+const std::map<std::string, Route> &Routes()
+{
+    static const std::map<std::string, Route> routes = [] {
+        std::map<std::string, Route> r;
+
+        // ---- clock and heartbeat ----
+        r["PosEchoRPC.echoTime"] = [](Context &c) {
+            return Envelope(DayCount(c.Tenant.Now()));
+        };
+        r["PosEchoRPC.echoServer"] = [](Context &c) {
+            return Envelope(c.Tenant.EchoServerResult());
+        };
+
+        // ---- POS machines and tokens ----
+        r["PosMachineRPC.fetchToken"] = [](Context &c) {
+            const std::string terminal = Text(At(Param(c.Request, 0), "posMachineTerminalId"));
+            const std::string token = c.Tenant.IssueToken(terminal);
+            if (token.empty())
+                throw RouteError{500, "POS机不存在"};
+            return MachineAnswer(c.Tenant.Machine(terminal));
+        };
+        r["PosMachineRPC.refreshToken"] = [](Context &c) {
+            const std::string terminal =
+                c.Tenant.TerminalOfToken(Trim(Text(At(Param(c.Request, 0), "token"))));
+            if (terminal.empty())
+                throw RouteError{500, "token无效或token已过期"};
+            c.Tenant.IssueToken(terminal);
+            return MachineAnswer(c.Tenant.Machine(terminal));
+        };
+        r["PosMachineRPC.updatePosMachine"] = [](Context &c) {
+            json machine = Param(c.Request, 0);
+            const std::string terminal = Text(At(machine, "posMachineTerminalId"));
+            json merged = c.Tenant.Machine(terminal);
+            if (merged.is_null())
+                throw RouteError{500, "POS机不存在"};
+            for (auto it = machine.begin(); it != machine.end(); ++it)
+                if (it.key() != "javaClass" && it.key() != "posMachineToken")
+                    merged[it.key()] = it.value();
+            c.Tenant.AddMachine(merged);
+            return Inner(nullptr);
+        };
+        r["PosLoginRPC.loginBranchForBramble"] = [](Context &c) {
+            const std::string terminal = Text(At(Param(c.Request, 0), "terminalId"));
+            if (c.Tenant.Machine(terminal).is_null())
+                throw RouteError{500, "POS机不存在"};
+            return Inner(nullptr);
+        };
+
+        // ---- paged item downloads ----
+        r["PosBasicDataRPC.findPosItem"] = [](Context &c) {
+            const json &q = Param(c.Request, 0);
+            return Inner({{"list",
+                           PageFrom(c.Tenant.DataSet("posItems"),
+                                    ItemKey,
+                                    {std::string(), Integer(At(q, "itemNum"))},
+                                    BatchOf(q),
+                                    c.ShortPage)}});
+        };
+        r["PosBasicDataRPC.findItemSpec"] = [](Context &c) {
+            const json &q = Param(c.Request, 0);
+            return Inner({{"list",
+                           PageFrom(c.Tenant.DataSet("itemSpecs"),
+                                    ItemKey,
+                                    {std::string(), Integer(At(q, "itemNum"))},
+                                    BatchOf(q),
+                                    c.ShortPage)}});
+        };
+        for (const char *method :
+             {"PosBasicDataRPC.findStoreMatrix", "PosBasicDataRPC.findBranchItemGrade"}) {
+            const std::string set = std::string(method).find("Grade") != std::string::npos
+                                        ? "branchItemGrades"
+                                        : "storeMatrixs";
+            r[method] = [set](Context &c) {
+                const json &q = Param(c.Request, 0);
+                return Inner({{"list",
+                               PageFrom(OfBranch(c.Tenant.DataSet(set), Integer(At(q, "branchNum"))),
+                                        ItemKey,
+                                        {std::string(), Integer(At(q, "itemNum"))},
+                                        BatchOf(q),
+                                        c.ShortPage)}});
+            };
+        }
+        r["PolicyDataRPC.findDetailByPos"] = [](Context &c) {
+            const json &q = Param(c.Request, 0);
+            std::vector<std::string> nos;
+            for (const json &no : Items(At(q, "policyPromotionNos")))
+                nos.push_back(Text(no));
+            json details = json::array();
+            for (const json &detail : AsArray(c.Tenant.DataSet("policyPromotionDetails")))
+                if (nos.empty()
+                    || std::find(nos.begin(), nos.end(), Text(At(detail, "policyPromotionNo")))
+                           != nos.end())
+                    details.push_back(detail);
+            const Key from{Text(At(q, "lastPolicyPromotionNo")),
+                           Integer(At(q, "lastPolicyPromotionDetailNum"))};
+            return Inner({{"list", PageFrom(details, DetailKey, from, BatchOf(q), c.ShortPage)}});
+        };
+
+        // ---- single-record and composed downloads ----
+        r["PosBasicDataRPC.readSystemBook"] = [](Context &c) {
+            return Inner(c.Tenant.DataSet("systemBook"));
+        };
+        r["BranchMatrixRPC.findBranchMatrix"] = [](Context &c) {
+            return Inner(c.Tenant.DataSet("branchMatrix"));
+        };
+        r["BizJsonRPC.findBranchMatries"] = [](Context &c) {
+            return Envelope(c.Tenant.DataSet("branchMatrix"));
+        };
+        r["PosBasicDataRPC.findItemLabel"] = [](Context &c) {
+            return Inner({{"itemLabelPosDTOS", ListObject(AsArray(c.Tenant.DataSet("itemLabels")))},
+                          {"itemLabelItemPosDTOS",
+                           ListObject(AsArray(c.Tenant.DataSet("itemLabelItems")))},
+                          {"itemLabelBranchItemPosDTOS",
+                           ListObject(AsArray(c.Tenant.DataSet("itemLabelBranchItems")))}});
+        };
+        r["LimitTimePolicyBarcodeRPC.readByCode"] = [](Context &c) {
+            const std::string code = Text(At(Param(c.Request, 0), "barcode"));
+            for (const json &barcode : AsArray(c.Tenant.DataSet("limitPolicyBarcodes")))
+                if (!code.empty() && Text(At(barcode, "barcode")) == code)
+                    return Inner(barcode);
+            return Inner(nullptr);
+        };
+        r["PosBasicDataRPC.findSynchLogOssUrl"] = [](Context &c) {
+            const json url = c.Tenant.DataSet("ossUrl");
+            return Inner(url.is_null() ? json(nullptr) : json{{"ossUrl", url}});
+        };
+        r["PosSynchJsonRPC.downloadPosItems"] = [](Context &c) {
+            return Envelope({{"list",
+                              PageFrom(c.Tenant.DataSet("posItems"),
+                                       ItemKey,
+                                       {std::string(), Integer(Param(c.Request, 1))},
+                                       kDefaultBatch,
+                                       c.ShortPage)}});
+        };
+        r["PosSynchJsonRPC.downloadStoreMatrixs"] = [](Context &c) {
+            return Envelope(
+                {{"list",
+                  PageFrom(OfBranch(c.Tenant.DataSet("storeMatrixs"), Integer(Param(c.Request, 1))),
+                           ItemKey,
+                           {std::string(), Integer(Param(c.Request, 2))},
+                           kDefaultBatch,
+                           c.ShortPage)}});
+        };
+        for (const char *method : {"PosSynchJsonRPC.downloadBasicDataV2",
+                                   "PosSynchJsonRPC.downloadBasicData",
+                                   "PosSynchJsonRPC.downloadBasicDataByCommand",
+                                   "PosSynchJsonRPC.batchDownloadCommandBaseDatas"}) {
+            r[method] = [](Context &c) {
+                json set = {{"systemBookCode", c.Tenant.Code()},
+                            {"branchNum", c.Tenant.BranchNum()}};
+                for (const std::string &member : DownloadSetMembers()) {
+                    const json records = c.Tenant.DataSet(member);
+                    if (records.is_array() && !records.empty())
+                        set[member] = ListObject(records);
+                }
+                return Envelope({{"list", json::array({set})}});
+            };
+        }
+        // Read by the synchronisation client (the result's list) and the member client (the
+        // inner result's list) alike.
+        r["CustomerRPC.findVipLevelOfflines"] = [](Context &c) {
+            const json records = AsArray(c.Tenant.DataSet("vipLevelOfflines"));
+            return Envelope({{"list", records}, {"result", {{"list", records}}}});
+        };
+        r["CouponTypeRPC.download"] = [](Context &c) {
+            return Inner({{"list", AsArray(c.Tenant.DataSet("couponTypes"))}});
+        };
+        r["KivCustomerRPC.getPosPersistenceParam"] = [](Context &c) {
+            return Inner(c.Tenant.DataSet("posPersistenceParam"));
+        };
+        r["CustomerRPC.getPosPersistenceParam"] = [](Context &c) {
+            return Envelope(c.Tenant.DataSet("posPersistenceParam"));
+        };
+        r["BizJsonRPC.getSmsRule"] = [](Context &c) {
+            return Envelope(c.Tenant.DataSet("smsRule"));
+        };
+        r["PosSynchJsonRPC.getMinVersion"] = [](Context &c) {
+            return Envelope(c.Tenant.DataSet("minVersion"));
+        };
+        r["PosSynchJsonRPC.loginBranch"] = [](Context &c) {
+            if (c.Tenant.Machine(Text(Param(c.Request, 2))).is_null())
+                throw RouteError{500, "POS机不存在"};
+            return Envelope("");
+        };
+        r["BizJsonRPC.readBookResource"] = [](Context &c) {
+            const std::string name = Text(Param(c.Request, 1));
+            for (const json &resource : AsArray(c.Tenant.DataSet("bookResources")))
+                if (Text(At(resource, "bookResourceName")) == name)
+                    return Envelope(resource);
+            return Envelope(nullptr);
+        };
+        for (const char *method : {"BizJsonRPC.sumUnSettlementDeposit", "BizJsonRPC.sumPOSCollectMoney"}) {
+            const std::string set =
+                std::string(method).find("Deposit") != std::string::npos ? "unSettlementDeposit"
+                                                                         : "posCollectMoney";
+            r[method] = [set](Context &c) {
+                const json value = c.Tenant.DataSet(set);
+                return Envelope(value.is_null() ? json(0) : value);
+            };
+        }
+
+        // ---- uploads, each document stored once by its number ----
+        r["PosOrderRPC.batchUploadPosOrder"] = [](Context &c) {
+            const json &q = Param(c.Request, 0);
+            for (const json &order : Items(At(q, "posOrders")))
+                StoreOrder(c.Tenant, order, q, Text(At(q, "terminalId")));
+            return Inner(true);
+        };
+        r["PosOrderRPC.uploadPosOrder"] = [](Context &c) {
+            const json &q = Param(c.Request, 0);
+            StoreOrder(c.Tenant, At(q, "posOrder"), q, Text(At(q, "terminalId")));
+            return Inner(true);
+        };
+        r["PosSynchJsonRPC.synchronizeAntiPosOrder"] = [](Context &c) {
+            const json &order = Param(c.Request, 2);
+            StoreOrder(c.Tenant, order, order, Text(At(order, "terminalId")));
+            return Envelope(nullptr);
+        };
+        r["PosOrderRPC.batchUploadInvoiceChanges"] = [](Context &c) {
+            for (const json &change : Items(At(Param(c.Request, 0), "invoiceChanges")))
+                c.Tenant.Store(stored::kInvoiceChanges, Text(At(change, "invoiceChangeNo")), change);
+            return Inner(true);
+        };
+        r["RetailPosLogRPC.batchUpload"] = [](Context &c) {
+            for (const json &log : Items(At(Param(c.Request, 0), "retailPosLogs")))
+                c.Tenant.Store(stored::kPosLogs, Text(At(log, "retailPosLogId")), log);
+            return Inner(true);
+        };
+        r["ShiftTableRPC.upload"] = [](Context &c) {
+            const json &shift = Param(c.Request, 0);
+            c.Tenant.Store(stored::kShifts, ShiftKey(shift, "shiftTableTerminalId"), shift);
+            return Inner(true);
+        };
+        r["ShiftTablePaymentRPC.batchUploadShiftTablePayment"] = [](Context &c) {
+            const json &q = Param(c.Request, 0);
+            c.Tenant.Store(stored::kPaymentTotals, ShiftKey(q, "posMachineTerminalId"), q);
+            return Inner(true);
+        };
+        r["ShiftTableSummaryRPC.batchUploadShiftTableSummary"] = [](Context &c) {
+            const json &q = Param(c.Request, 0);
+            c.Tenant.Store(stored::kSummaries, ShiftKey(q, "posMachineTerminalId"), q);
+            return Inner(true);
+        };
+        r["PosOrderEvaluationRPC.batchUpload"] = [](Context &c) {
+            const json &q = Param(c.Request, 0);
+            for (const json &evaluation : Items(At(q, "posOrderEvaluations")))
+                c.Tenant.Store(stored::kEvaluations, Text(At(evaluation, "orderNo")), evaluation);
+            return Inner(true);
+        };
+        r["PosSynchJsonRPC.uploadShiftTableBizData"] = [](Context &c) {
+            const std::string terminal = Text(Param(c.Request, 3));
+            for (const json &bundle : Items(Param(c.Request, 2))) {
+                c.Tenant.Store(stored::kBizData, bundle.dump(), bundle);
+                const json &shift = At(bundle, "shiftTable");
+                for (const json &order : Items(At(bundle, "posOrders")))
+                    StoreOrder(c.Tenant, order, shift.is_object() ? shift : json::object(), terminal);
+            }
+            return Envelope(nullptr);
+        };
+
+        // ---- orders read back ----
+        r["PosOrderRPC.read"] = [](Context &c) {
+            const json order =
+                c.Tenant.StoredOne(stored::kOrders, Text(At(Param(c.Request, 0), "orderNo")));
+            return Envelope(order);
+        };
+        r["PosOrderRPC.find"] = [](Context &c) {
+            const std::string no = Text(At(Param(c.Request, 0), "orderNo"));
+            json orders = json::array();
+            for (const json &order : c.Tenant.Stored(stored::kOrders))
+                if (no.empty() || Text(At(order, "orderNo")) == no)
+                    orders.push_back(order);
+            return Envelope({{"list", orders}});
+        };
+        r["PosOrderRPC.checkPosOrderByRefBillNo"] = [](Context &c) {
+            const std::string bill = Text(At(Param(c.Request, 0), "orderRefBillNo"));
+            bool found = false;
+            for (const json &order : c.Tenant.Stored(stored::kOrders))
+                found = found || (!bill.empty() && Text(At(order, "orderRefBillNo")) == bill);
+            return Envelope({{"result", {{"result", found}}}});
+        };
+
+        // ---- shift checks and newest keys ----
+        r["PosOrderRPC.checkShiftTableData"] = [](Context &c) {
+            const json &q = Param(c.Request, 0);
+            return Inner(FiguresMatch(c.Tenant,
+                                      Text(At(q, "shiftTableBizday")),
+                                      Integer(At(q, "shiftTableNum")),
+                                      Integer(At(q, "paymentCount")),
+                                      Number(At(q, "paymentMoney"))));
+        };
+        r["PosSynchJsonRPC.checkShiftBizTableDataV2"] = [](Context &c) {
+            const json &shift = Param(c.Request, 1);
+            const json &totals = Param(c.Request, 2);
+            const json &count = totals.contains("totalPaymentCount") ? At(totals, "totalPaymentCount")
+                                                                     : At(totals, "paymentCount");
+            const json &money = totals.contains("totalPaymentMoney") ? At(totals, "totalPaymentMoney")
+                                                                     : At(totals, "paymentMoney");
+            return Envelope(FiguresMatch(c.Tenant,
+                                         Text(At(shift, "shiftTableBizday")),
+                                         Integer(At(shift, "shiftTableNum")),
+                                         Integer(count),
+                                         Number(money)));
+        };
+        r["PosOrderRPC.getMaxPrimaryKey"] = [](Context &c) {
+            return Inner(NewestOf(
+                c.Tenant, Text(At(Param(c.Request, 0), "terminalId")), "posOrderByPayment"));
+        };
+        r["CardRPC.getMaxData"] = [](Context &c) {
+            return Inner(NewestOf(
+                c.Tenant, Text(At(Param(c.Request, 0), "terminalId")), "posOrderByPayment"));
+        };
+        r["PosSynchJsonRPC.getSynchMaxDataV2"] = [](Context &c) {
+            return Envelope(NewestOf(c.Tenant, Text(Param(c.Request, 3)), "paymentPosOrder"));
+        };
+
+        for (const auto &[method, set] : RetailLists())
+            r[method] = [set](Context &c) {
+                return Inner({{"list", AsArray(c.Tenant.DataSet(set))}});
+            };
+        for (const auto &[method, set] : PolicyLists())
+            r[method] = [set](Context &c) {
+                return Inner({{set, ListObject(AsArray(c.Tenant.DataSet(set)))}});
+            };
+        for (const auto &[method, set] : SyncLists())
+            r[method] = [set](Context &c) {
+                return Envelope({{"list", AsArray(c.Tenant.DataSet(set))}});
+            };
+        return r;
+    }();
+    return routes;
+}
+
+bool IsTokenCall(const std::string &method)
+{
+    return method == "PosMachineRPC.fetchToken" || method == "PosMachineRPC.refreshToken";
+}
+
+JsonRpcEndpoint::Reply Faulted(const TenantFault &fault, JsonRpcEndpoint::Reply normal)
+{
+    using Kind = TenantFault::Kind;
+    switch (fault.What) {
+    case Kind::ErrorWithCode:
+        return JsonRpcEndpoint::ServiceError(fault.Code, fault.Message, "trace of " + fault.Message);
+    case Kind::ErrorCodeZero:
+        return JsonRpcEndpoint::Json(
+            {{"error", {{"code", 0}, {"msg", fault.Message}}}, {"id", 1}});
+    case Kind::ErrorWithoutCode:
+        return JsonRpcEndpoint::Json({{"error", {{"msg", fault.Message}}}, {"id", 1}});
+    case Kind::Html:
+        return JsonRpcEndpoint::Html();
+    case Kind::EmptyBody:
+        return JsonRpcEndpoint::Empty();
+    case Kind::CutBody:
+        return JsonRpcEndpoint::CutBody(std::move(normal));
+    case Kind::DropConnection:
+        return JsonRpcEndpoint::Dropped(std::move(normal));
+    case Kind::Http500:
+        return JsonRpcEndpoint::HttpError(500);
+    case Kind::Http502:
+        return JsonRpcEndpoint::HttpError(502);
+    case Kind::Gzip:
+        normal.GzipEncoding = "gzip";
+        return normal;
+    case Kind::Delay:
+        return JsonRpcEndpoint::Delayed(std::move(normal), fault.DelayMs);
+    case Kind::ShortPage:
+        return normal;
+    }
+    return normal;
+}
+
+//! The faults after which the server has not taken the call.
+bool Refused(TenantFault::Kind kind)
+{
+    using Kind = TenantFault::Kind;
+    return kind == Kind::ErrorWithCode || kind == Kind::ErrorCodeZero
+           || kind == Kind::ErrorWithoutCode || kind == Kind::Html || kind == Kind::EmptyBody
+           || kind == Kind::Http500 || kind == Kind::Http502;
+}
+
+} // namespace
+
+std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name)
+{
+    using Kind = TenantFault::Kind;
+    static const std::map<std::string, Kind> kinds = {
+        {"error", Kind::ErrorWithCode},  {"code0", Kind::ErrorCodeZero},
+        {"nocode", Kind::ErrorWithoutCode}, {"html", Kind::Html},
+        {"empty", Kind::EmptyBody},      {"cut", Kind::CutBody},
+        {"drop", Kind::DropConnection},  {"http500", Kind::Http500},
+        {"http502", Kind::Http502},      {"gzip", Kind::Gzip},
+        {"delay", Kind::Delay},          {"shortpage", Kind::ShortPage},
+    };
+    const auto it = kinds.find(name);
+    if (it == kinds.end())
+        return std::nullopt;
+    return it->second;
+}
+
+// ---- journal --------------------------------------------------------------------------------
+
+std::string TenantJournalEntry::Header(const std::string &name) const
+{
+    for (const auto &[key, value] : Headers)
+        if (key.size() == name.size()
+            && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a))
+                          == std::tolower(static_cast<unsigned char>(b));
+               }))
+            return value;
+    return {};
+}
+
+json TenantJournalEntry::ToJson() const
+{
+    json headers = json::object();
+    for (const auto &[key, value] : Headers)
+        // The token is a secret even in a test journal.
+        headers[key] = (key == "Pos-Token" || key == "pos-token") ? "***" : value;
+    return {{"method", Method},
+            {"params", Params},
+            {"path", Path},
+            {"tenant", Tenant},
+            {"time", EpochMs(Time)},
+            {"headers", headers}};
+}
+
+// ---- tenant state ---------------------------------------------------------------------------
+
+TenantState::TenantState(std::string code)
+    : m_code(std::move(code))
+    , m_echoServer({{"messageCount", 0},
+                    {"posEnabled", true},
+                    {"notDelete", true},
+                    {"commands", ListObject(json::array())}})
+{}
+
+int TenantState::BranchNum() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_branchNum;
+}
+
+void TenantState::SetBranchNum(int branchNum)
+{
+    std::lock_guard lock(m_mutex);
+    m_branchNum = branchNum;
+}
+
+json TenantState::DataSet(const std::string &name) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_dataSets.find(name);
+    return it == m_dataSets.end() ? json() : it->second;
+}
+
+void TenantState::SetDataSet(const std::string &name, json value)
+{
+    std::lock_guard lock(m_mutex);
+    m_dataSets[name] = std::move(value);
+}
+
+void TenantState::AddRecords(const std::string &name, const json &records)
+{
+    std::lock_guard lock(m_mutex);
+    json &set = m_dataSets[name];
+    if (!set.is_array())
+        set = json::array();
+    for (const json &record : AsArray(records))
+        set.push_back(record);
+}
+
+void TenantState::AddMachine(json machine)
+{
+    const std::string terminal = Upper(Trim(Text(At(machine, "posMachineTerminalId"))));
+    if (terminal.empty())
+        throw std::runtime_error("a POS machine needs its posMachineTerminalId");
+    std::lock_guard lock(m_mutex);
+    if (!machine.contains("branchNum"))
+        machine["branchNum"] = m_branchNum;
+    m_machines[terminal] = std::move(machine);
+    json list = json::array();
+    for (const auto &entry : m_machines)
+        list.push_back(entry.second);
+    m_dataSets["posMachines"] = std::move(list);
+}
+
+json TenantState::Machine(const std::string &terminalId) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_machines.find(Upper(Trim(terminalId)));
+    return it == m_machines.end() ? json() : it->second;
+}
+
+std::string TenantState::IssueToken(const std::string &terminalId)
+{
+    const std::string terminal = Upper(Trim(terminalId));
+    const auto now = Now();
+    std::lock_guard lock(m_mutex);
+    const auto it = m_machines.find(terminal);
+    if (terminal.empty() || it == m_machines.end())
+        return {};
+    // Renewing replaces the terminal's old token.
+    for (auto token = m_tokens.begin(); token != m_tokens.end();)
+        token = token->second == terminal ? m_tokens.erase(token) : std::next(token);
+    const std::string token = "tk-" + m_code + "-" + terminal + "-" + std::to_string(++m_tokenSerial);
+    m_tokens[token] = terminal;
+    it->second["posMachineToken"] = token;
+    it->second["posMachineTokenCreateTime"] = DateObject(EpochMs(now));
+    return token;
+}
+
+std::string TenantState::TerminalOfToken(const std::string &token) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_tokens.find(token);
+    return it == m_tokens.end() ? std::string() : it->second;
+}
+
+void TenantState::ExpireTokens()
+{
+    std::lock_guard lock(m_mutex);
+    m_tokens.clear();
+}
+
+void TenantState::SetClockOffset(std::chrono::milliseconds offset)
+{
+    std::lock_guard lock(m_mutex);
+    m_clockOffset = offset;
+}
+
+std::chrono::system_clock::time_point TenantState::Now() const
+{
+    std::lock_guard lock(m_mutex);
+    return std::chrono::system_clock::now() + m_clockOffset;
+}
+
+void TenantState::SetEchoServerResult(json result)
+{
+    std::lock_guard lock(m_mutex);
+    m_echoServer = std::move(result);
+}
+
+json TenantState::EchoServerResult() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_echoServer;
+}
+
+std::vector<json> TenantState::Stored(const std::string &kind) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::pair<long, json>> documents;
+    const auto it = m_stored.find(kind);
+    if (it != m_stored.end())
+        for (const auto &[key, document] : it->second)
+            documents.emplace_back(document.Arrival, document.Value);
+    std::sort(documents.begin(), documents.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    std::vector<json> out;
+    for (auto &document : documents)
+        out.push_back(std::move(document.second));
+    return out;
+}
+
+std::size_t TenantState::StoredCount(const std::string &kind) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_stored.find(kind);
+    return it == m_stored.end() ? 0 : it->second.size();
+}
+
+json TenantState::StoredOne(const std::string &kind, const std::string &key) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_stored.find(kind);
+    if (it == m_stored.end())
+        return json();
+    const auto doc = it->second.find(key);
+    return doc == it->second.end() ? json() : doc->second.Value;
+}
+
+void TenantState::Store(const std::string &kind, const std::string &key, json document)
+{
+    std::lock_guard lock(m_mutex);
+    auto &documents = m_stored[kind];
+    const auto it = documents.find(key);
+    if (it == documents.end())
+        documents.emplace(key, Document{++m_arrivals, std::move(document)});
+    else
+        it->second.Value = std::move(document);
+}
+
+// ---- server ---------------------------------------------------------------------------------
+
+std::vector<std::string> TenantServer::DefaultPaths()
+{
+    return {"/tundra-retail-pos/JSON-RPC",
+            "/meadow-pos-gateway/tundra-retail-pos/JSON-RPC",
+            "/tundraCenter/JSON-RPC",
+            "/meadow-pos-gateway/tundraCenter/JSON-RPC",
+            "/corvid-pos/JSON-RPC",
+            "/meadow-pos-gateway/corvid-pos/JSON-RPC"};
+}
+
+TenantServer::TenantServer(FakeCenter &center, const std::vector<std::string> &paths)
+    : m_endpoint(center, paths)
+{
+    m_endpoint.SetResponder(
+        [this](const JsonRpcEndpoint::Request &request) { return Respond(request); });
+    AddControlRoutes(center);
+}
+
+TenantState &TenantServer::Tenant(const std::string &code)
+{
+    std::lock_guard lock(m_mutex);
+    auto &tenant = m_tenants[code];
+    if (!tenant) {
+        tenant = std::make_unique<TenantState>(code);
+        if (m_firstTenant.empty())
+            m_firstTenant = code;
+    }
+    return *tenant;
+}
+
+void TenantServer::LoadDataFolder(const std::string &code, const std::filesystem::path &folder)
+{
+    TenantState &tenant = Tenant(code);
+    if (!std::filesystem::is_directory(folder))
+        throw std::runtime_error("no data folder " + folder.string());
+    std::vector<std::filesystem::path> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto &file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        json value = json::parse(text.str(), nullptr, false);
+        if (value.is_discarded())
+            throw std::runtime_error(file.string() + " is not JSON");
+        const std::string name = file.stem().string();
+        if (name == "tenant") {
+            if (value.contains("branchNum"))
+                tenant.SetBranchNum(static_cast<int>(Integer(value["branchNum"])));
+        } else if (name == "posMachines") {
+            for (const json &machine : AsArray(value))
+                tenant.AddMachine(machine);
+        } else {
+            tenant.SetDataSet(name, std::move(value));
+        }
+    }
+}
+
+void TenantServer::AddGeneratedItems(const std::string &code, int count)
+{
+    TenantState &tenant = Tenant(code);
+    const int branch = tenant.BranchNum();
+    std::mt19937 random(20261215u);
+    std::uniform_int_distribution<int> cents(100, 99900);
+    json items = json::array();
+    json prices = json::array();
+    const long long editMs = 1765756800000LL; // a fixed edit time
+    for (int i = 1; i <= count; ++i) {
+        const double price = cents(random) / 100.0;
+        char codeText[16];
+        std::snprintf(codeText, sizeof codeText, "%08d", i);
+        json item = {{"itemNum", i},
+                     {"systemBookCode", code},
+                     {"itemCode", codeText},
+                     {"itemName", "商品" + std::to_string(i)},
+                     {"itemUnit", "个"},
+                     {"itemRegularPrice", price},
+                     {"itemLastEditTime", DateObject(editMs)},
+                     {"itemBars",
+                      ListObject(json::array({{{"itemNum", i},
+                                               {"itemBarNum", 1},
+                                               {"systemBookCode", code},
+                                               {"itemBarCode", "69" + std::string(codeText)},
+                                               {"itemBarRate", 1}}}))}};
+        if (i % 10 == 0)
+            item["posItemGrades"] =
+                ListObject(json::array({{{"itemGradeNum", 1},
+                                         {"itemGradeCode", std::string(codeText) + "-1"},
+                                         {"itemGradeName", "规格1"},
+                                         {"itemGradeRegularPrice", price}}}));
+        items.push_back(std::move(item));
+        prices.push_back({{"systemBookCode", code},
+                          {"branchNum", branch},
+                          {"itemNum", i},
+                          {"storeMatrixRegularPrice", price},
+                          {"storeMatrixLastEditTime", DateObject(editMs)}});
+    }
+    tenant.AddRecords("posItems", items);
+    tenant.AddRecords("storeMatrixs", prices);
+}
+
+void TenantServer::PlanFault(const std::string &method, TenantFault fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults[method].push_back(std::move(fault));
+}
+
+void TenantServer::ClearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+void TenantServer::SetRequireToken(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_requireToken = on;
+}
+
+void TenantServer::SetJournalFile(const std::filesystem::path &file)
+{
+    std::lock_guard lock(m_mutex);
+    m_journalFile.close();
+    m_journalFile.open(file, std::ios::app | std::ios::binary);
+    if (!m_journalFile)
+        throw std::runtime_error("cannot write the journal " + file.string());
+}
+
+std::vector<TenantJournalEntry> TenantServer::Journal() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_journal;
+}
+
+std::vector<TenantJournalEntry> TenantServer::JournalOf(const std::string &method) const
+{
+    std::vector<TenantJournalEntry> out;
+    for (auto &entry : Journal())
+        if (entry.Method == method)
+            out.push_back(std::move(entry));
+    return out;
+}
+
+std::optional<TenantFault> TenantServer::NextFault(const std::string &method)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_faults.find(method);
+    if (it == m_faults.end() || it->second.empty())
+        return std::nullopt;
+    TenantFault fault = std::move(it->second.front());
+    it->second.pop_front();
+    return fault;
+}
+
+TenantState &TenantServer::TenantOf(const JsonRpcEndpoint::Request &request)
+{
+    std::string code = request.Header("Book-Code");
+    if (code.empty())
+        code = request.Header("x-book-code");
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_tenants.find(code);
+        if (it != m_tenants.end())
+            return *it->second;
+        if (!m_firstTenant.empty())
+            return *m_tenants.at(m_firstTenant);
+    }
+    return Tenant(code);
+}
+
+std::optional<JsonRpcEndpoint::Reply> TenantServer::Respond(const JsonRpcEndpoint::Request &request)
+{
+    TenantState &tenant = TenantOf(request);
+    TenantJournalEntry entry{request.RpcMethod,
+                             request.Params,
+                             request.ParamsText,
+                             request.Headers,
+                             request.Path,
+                             request.Time,
+                             tenant.Code()};
+    bool requireToken = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_journalFile.is_open()) {
+            m_journalFile << entry.ToJson().dump() << '\n';
+            m_journalFile.flush();
+        }
+        m_journal.push_back(entry);
+        requireToken = m_requireToken;
+    }
+
+    if (requireToken && !IsTokenCall(request.RpcMethod)
+        && tenant.TerminalOfToken(request.Header("Pos-Token")).empty())
+        return JsonRpcEndpoint::Json(
+            {{"code", -1}, {"message", "token无效或token已过期"}});
+
+    const auto &routes = Routes();
+    const auto route = routes.find(request.RpcMethod);
+    if (route == routes.end())
+        return JsonRpcEndpoint::ServiceError(
+            -32601, "method not found: " + request.RpcMethod, "");
+
+    const std::optional<TenantFault> fault = NextFault(request.RpcMethod);
+    if (fault && Refused(fault->What))
+        return Faulted(*fault, {});
+
+    Context context{tenant, request, fault && fault->What == TenantFault::Kind::ShortPage};
+    JsonRpcEndpoint::Reply reply;
+    try {
+        reply = JsonRpcEndpoint::Json(route->second(context));
+    } catch (const RouteError &error) {
+        reply = JsonRpcEndpoint::ServiceError(error.Code, error.Message, error.Message);
+    }
+    if (fault)
+        return Faulted(*fault, std::move(reply));
+    return reply;
+}
+
+void TenantServer::AddControlRoutes(FakeCenter &center)
+{
+    auto answer = [](httplib::Response &res, const json &body, int status = 200) {
+        res.status = status;
+        res.set_content(body.dump(), "application/json");
+    };
+    center.Post("/fakecenter/control/fault",
+                [this, answer](const httplib::Request &req, httplib::Response &res) {
+                    const json body = json::parse(req.body, nullptr, false);
+                    const auto kind = TenantFaultKindByName(Text(At(body, "kind")));
+                    if (!body.is_object() || !kind || Text(At(body, "method")).empty())
+                        return answer(res, {{"error", "method and kind wanted"}}, 400);
+                    TenantFault fault;
+                    fault.What = *kind;
+                    if (body.contains("code"))
+                        fault.Code = static_cast<int>(Integer(body["code"]));
+                    if (body.contains("message"))
+                        fault.Message = Text(body["message"]);
+                    fault.DelayMs = static_cast<int>(Integer(At(body, "delayMs")));
+                    PlanFault(Text(body["method"]), fault);
+                    answer(res, {{"planned", true}});
+                });
+    center.Post("/fakecenter/control/clock",
+                [this, answer](const httplib::Request &req, httplib::Response &res) {
+                    const json body = json::parse(req.body, nullptr, false);
+                    if (!body.is_object())
+                        return answer(res, {{"error", "offsetMs wanted"}}, 400);
+                    Tenant(Text(At(body, "tenant")).empty() ? m_firstTenant : Text(body["tenant"]))
+                        .SetClockOffset(std::chrono::milliseconds(Integer(At(body, "offsetMs"))));
+                    answer(res, {{"set", true}});
+                });
+    center.Post("/fakecenter/control/token",
+                [this, answer](const httplib::Request &req, httplib::Response &res) {
+                    const json body = json::parse(req.body, nullptr, false);
+                    SetRequireToken(At(body, "require").is_boolean() && body["require"].get<bool>());
+                    answer(res, {{"set", true}});
+                });
+    center.Get("/fakecenter/control/journal",
+               [this, answer](const httplib::Request &, httplib::Response &res) {
+                   json list = json::array();
+                   for (const auto &entry : Journal())
+                       list.push_back(entry.ToJson());
+                   answer(res, list);
+               });
+}
+
+} // namespace fakecenter

@@ -1,0 +1,207 @@
+// A stand-in tenant of the central servers: the retail POS server, the synchronisation server
+// and the business server of one or more tenants behind one JSON-RPC endpoint. It dispatches by
+// the JSON-RPC method name on every path it serves (the path is journalled, so a test can tell
+// which caller sent a call) and keeps a state per tenant:
+//  - master data read from a data folder (one UTF-8 JSON file per data set, in the forms the
+//    till's readers read), served in pages keyed by item number, the boundary record repeated;
+//  - the POS machines with their access tokens, and the clock and heartbeat answers;
+//  - the documents the till uploads, stored once per document number, with the shift checks
+//    and the newest keys of a terminal answered from them.
+// A fault plan per method replaces the next answers with error objects, broken bodies, HTTP
+// errors, delays or a short page, one call each. Every call is journalled. The same server runs
+// in-process for tests (the C++ API) and as the fakecenter program (a small HTTP control
+// endpoint under /fakecenter/control/).
+//
+// A data folder holds one UTF-8 JSON file per data set, named after the set: "posItems.json",
+// "storeMatrixs.json", "branchs.json", "policyPromotions.json", ... each an array of records in
+// the members the till's readers read (the single-record sets "systemBook.json" and
+// "branchMatrix.json" hold one object). Two files are special: "tenant.json" ({"branchNum": n})
+// and "posMachines.json" (the tenant's POS machines, each with its "posMachineTerminalId").
+#pragma once
+
+#include "fakecenter/FakeCenter.h"
+#include "fakecenter/JsonRpcEndpoint.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fakecenter {
+
+//! What the next call of a method gets instead of its answer.
+struct TenantFault
+{
+    enum class Kind {
+        ErrorWithCode,    //!< {"error":{"code":Code,"msg":Message}}
+        ErrorCodeZero,    //!< an error object whose code is 0
+        ErrorWithoutCode, //!< an error object without a code
+        Html,             //!< an HTML page with status 200
+        EmptyBody,        //!< status 200, nothing in the body
+        CutBody,          //!< the answer cut in the middle (a complete reply of half the length)
+        DropConnection,   //!< the full length announced, half sent, the connection closed
+        Http500,
+        Http502,
+        Gzip,      //!< the answer gzip-compressed
+        Delay,     //!< the answer after DelayMs
+        ShortPage, //!< a paged answer with half a page although more records follow
+    };
+    Kind What = Kind::ErrorWithCode;
+    int Code = 3;
+    std::string Message = "msg";
+    int DelayMs = 0;
+};
+
+//! "error", "code0", "nocode", "html", "empty", "cut", "drop", "http500", "http502", "gzip",
+//! "delay", "shortpage".
+std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name);
+
+struct TenantJournalEntry
+{
+    std::string Method;
+    nlohmann::json Params;
+    //! The params compact, in the order sent.
+    std::string ParamsText;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::string Path;
+    std::chrono::system_clock::time_point Time;
+    //! The tenant that answered.
+    std::string Tenant;
+
+    std::string Header(const std::string &name) const;
+    nlohmann::json ToJson() const;
+};
+
+//! The kinds of stored uploads.
+namespace stored {
+inline constexpr const char *kOrders = "orders";
+inline constexpr const char *kInvoiceChanges = "invoiceChanges";
+inline constexpr const char *kShifts = "shifts";
+inline constexpr const char *kSummaries = "summaries";
+inline constexpr const char *kPaymentTotals = "paymentTotals";
+inline constexpr const char *kPosLogs = "posLogs";
+inline constexpr const char *kBizData = "bizData";
+inline constexpr const char *kEvaluations = "evaluations";
+} // namespace stored
+
+class TenantState
+{
+public:
+    explicit TenantState(std::string code);
+
+    const std::string &Code() const { return m_code; }
+    int BranchNum() const;
+    void SetBranchNum(int branchNum);
+
+    //! A data set: an array of records (or one object for the single-record sets). Absent: null.
+    nlohmann::json DataSet(const std::string &name) const;
+    void SetDataSet(const std::string &name, nlohmann::json value);
+    //! Appends records to an array data set.
+    void AddRecords(const std::string &name, const nlohmann::json &records);
+
+    //! A POS machine as the converters read it; "posMachineTerminalId" names it.
+    void AddMachine(nlohmann::json machine);
+    //! Null when the terminal is unknown.
+    nlohmann::json Machine(const std::string &terminalId) const;
+    //! Issues a new token for a known terminal ("" when unknown).
+    std::string IssueToken(const std::string &terminalId);
+    //! The terminal of a valid token ("" when none).
+    std::string TerminalOfToken(const std::string &token) const;
+    //! Makes every token issued so far invalid (an expiry).
+    void ExpireTokens();
+
+    //! Added to the tenant's clock (tests move the server's time).
+    void SetClockOffset(std::chrono::milliseconds offset);
+    std::chrono::system_clock::time_point Now() const;
+    //! The heartbeat's result object; the default has no messages, no commands and is enabled.
+    void SetEchoServerResult(nlohmann::json result);
+    nlohmann::json EchoServerResult() const;
+
+    //! Stored uploads of a kind, by document key, in the order of their first arrival.
+    std::vector<nlohmann::json> Stored(const std::string &kind) const;
+    std::size_t StoredCount(const std::string &kind) const;
+    nlohmann::json StoredOne(const std::string &kind, const std::string &key) const;
+    //! Stores (or replaces) a document; the arrival number of the first store is kept.
+    void Store(const std::string &kind, const std::string &key, nlohmann::json document);
+
+private:
+    friend class TenantServer;
+    mutable std::mutex m_mutex;
+    std::string m_code;
+    int m_branchNum = 1;
+    std::map<std::string, nlohmann::json> m_dataSets;
+    std::map<std::string, nlohmann::json> m_machines;
+    std::map<std::string, std::string> m_tokens;
+    long m_tokenSerial = 0;
+    std::chrono::milliseconds m_clockOffset{0};
+    nlohmann::json m_echoServer;
+    struct Document
+    {
+        long Arrival = 0;
+        nlohmann::json Value;
+    };
+    std::map<std::string, std::map<std::string, Document>> m_stored;
+    long m_arrivals = 0;
+};
+
+class TenantServer
+{
+public:
+    //! The paths of the till's callers: the retail POS server, the synchronisation server
+    //! and their gateway forms.
+    static std::vector<std::string> DefaultPaths();
+
+    //! Registers the endpoint and the control routes on the server (before it starts).
+    explicit TenantServer(FakeCenter &center, const std::vector<std::string> &paths = DefaultPaths());
+    TenantServer(const TenantServer &) = delete;
+    TenantServer &operator=(const TenantServer &) = delete;
+
+    //! The tenant of that code, created on first use. The first tenant answers calls whose
+    //! book code names none.
+    TenantState &Tenant(const std::string &code);
+    //! Loads a data folder into the tenant (the format is at the top of this header).
+    //! Raises std::runtime_error naming the file that is not JSON.
+    void LoadDataFolder(const std::string &code, const std::filesystem::path &folder);
+    //! Adds `count` items with a fixed seed: one barcode per item, a grade on every tenth item
+    //! and a branch price per item for the tenant's branch.
+    void AddGeneratedItems(const std::string &code, int count);
+
+    //! Appends a fault for the next call of the method that has none planned before it.
+    void PlanFault(const std::string &method, TenantFault fault);
+    void ClearFaults();
+    //! Refuses every call but the token calls without a valid Pos-Token header, in the
+    //! gateway's error form.
+    void SetRequireToken(bool on);
+    //! Appends one JSON line per call to the file.
+    void SetJournalFile(const std::filesystem::path &file);
+
+    std::vector<TenantJournalEntry> Journal() const;
+    std::vector<TenantJournalEntry> JournalOf(const std::string &method) const;
+    JsonRpcEndpoint &Endpoint() { return m_endpoint; }
+
+private:
+    struct Answer;
+    std::optional<JsonRpcEndpoint::Reply> Respond(const JsonRpcEndpoint::Request &request);
+    TenantState &TenantOf(const JsonRpcEndpoint::Request &request);
+    std::optional<TenantFault> NextFault(const std::string &method);
+    void AddControlRoutes(FakeCenter &center);
+
+    JsonRpcEndpoint m_endpoint;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::unique_ptr<TenantState>> m_tenants;
+    std::string m_firstTenant;
+    std::map<std::string, std::deque<TenantFault>> m_faults;
+    bool m_requireToken = false;
+    std::vector<TenantJournalEntry> m_journal;
+    std::ofstream m_journalFile;
+};
+
+} // namespace fakecenter
