@@ -1,0 +1,3 @@
+list(APPEND SERVICES_SOURCES
+  retail/PosMachineRpc.cpp retail/PosMachineRpc.h
+)
