@@ -393,8 +393,10 @@ void TTerminalIdentity::RenewToken()
         return;
     const std::string id = Normalised(machine->PosMachineTerminalId);
     const core::TDateTime created = machine->PosMachineTokenCreate;
-    const bool old = created != core::TDateTime()
-                     && std::floor((Now() - created) * 24.0 * 60.0 + 1e-9) >= 47.0;
+    // Whole minutes from whole seconds: day fractions of a date this far from 1899 carry
+    // rounding noise well above a microsecond.
+    const long long seconds = std::llround((Now() - created) * 86400.0);
+    const bool old = created != core::TDateTime() && seconds / 60 >= 47;
     try {
         if (old) {
             core::LogInfo("定时刷token");

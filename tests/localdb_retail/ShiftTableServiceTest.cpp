@@ -121,7 +121,7 @@ TEST_F(ShiftTableServiceTest, UnuploadedShiftsAndTheirAge)
 TEST_F(ShiftTableServiceTest, UnUploadDayDropsTheFraction)
 {
     // Now is 2024-03-01 09:30:15: 3 days and 5 hours back.
-    Add("20240226", 1, false, false, true, 7, At("2024-02-26 04:30:15"));
+    Add("20240227", 1, false, false, true, 7, At("2024-02-27 04:30:15"));
     EXPECT_EQ(service.FindUnUploadDay("1001", 7), 3);
 }
 

@@ -12,6 +12,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
+#include <soci/soci.h>
 
 namespace shell {
 namespace {
@@ -84,6 +85,14 @@ protected:
     void SetUp() override
     {
         LocalDbTest::SetUp();
+        for (const char *sql :
+             {"INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', '测试')",
+              "INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, "
+              "branch_actived, branch_rdc) VALUES ('1001', 7, 'B7', '分店', -1, 0)",
+              "INSERT INTO system_book (system_book_code, book_name) VALUES ('4020', '测试')"}) {
+            Session() << sql;
+            localdb::FinishAutoStatement(Session(), true);
+        }
         localdb::retail::TRetailState retail;
         retail.Clock = clock;
         localdb::retail::ConfigureRetailState(retail);

@@ -15,6 +15,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
+#include <soci/soci.h>
 
 #include <fstream>
 
@@ -22,6 +23,7 @@ namespace shell {
 namespace {
 
 using Caller = THostServices::Caller;
+using Endpoint = fakecenter::JsonRpcEndpoint;
 using Reply = fakecenter::JsonRpcEndpoint::Reply;
 using testsupport::PromptKind;
 
@@ -77,7 +79,7 @@ protected:
     }
 
     //! A machine of the book; token given plain, stored Base64-encoded.
-    model::TPosMachine Machine(int num,
+    void Machine(int num,
                                const std::string &terminal,
                                const std::string &token = {},
                                core::TDateTime created = {},
@@ -97,7 +99,6 @@ protected:
         m.PosMachineTokenCreate = created;
         localdb::TPosMachineFBDao(Session(), "Firebird").Save(m);
         localdb::FinishAutoStatement(Session(), true);
-        return m;
     }
 
     std::unique_ptr<model::TPosMachine> Stored(int num)
@@ -107,20 +108,28 @@ protected:
 
     static Reply TokenReply(const std::string &token)
     {
-        return Reply::Result({{"result", {{"posMachineToken", token}}}});
+        return Endpoint::Result({{"result", {{"posMachineToken", token}}}});
     }
-    static Reply Error(const std::string &text) { return Reply::ServiceError(500, text, "trace"); }
+    static Reply Error(const std::string &text) { return Endpoint::ServiceError(500, text, "trace"); }
+    static Reply Http406()
+    {
+        Reply reply;
+        reply.Status = 406;
+        reply.Body = "Not Acceptable";
+        reply.ContentType = "text/plain";
+        return reply;
+    }
     //! The echo's server time, `seconds` ahead of the till.
     static Reply Echo(double seconds)
     {
-        return Reply::Result(core::StrToDateTime(kNow).Value() + seconds / 86400.0);
+        return Endpoint::Result(core::StrToDateTime(kNow).Value() + seconds / 86400.0);
     }
 
     std::vector<std::string> Methods() const
     {
         std::vector<std::string> methods;
         for (const auto &request : endpoint.Requests())
-            methods.push_back(request.Method);
+            methods.push_back(request.RpcMethod);
         return methods;
     }
 
@@ -202,7 +211,7 @@ TEST_F(TerminalIdentityTest, StartupCheckResultCodes)
          kClockDiffers, {"PosMachineRPC.refreshToken"}, false},
         {"fetch: no such machine", "", {Error("POS机不存在")}, kNoTerminal,
          {"PosMachineRPC.fetchToken"}, false},
-        {"fetch: HTTP 406", "", {Reply{406, "Not Acceptable", "text/plain"}}, kNoTerminal,
+        {"fetch: HTTP 406", "", {Http406()}, kNoTerminal,
          {"PosMachineRPC.fetchToken"}, false},
         {"fetch: wrong clock", "", {Error(kServerClockText)}, kClockDiffers,
          {"PosMachineRPC.fetchToken"}, false},
@@ -247,7 +256,7 @@ TEST_F(TerminalIdentityTest, RenewalSendsTheStoredTokenAndARequestIdAndStoresThe
     const std::string requestId = sent["requestId"];
     EXPECT_EQ(requestId.size(), 32u);
     const auto stored = Stored(1);
-    EXPECT_EQ(stored->PosMachineTokenRequestId, requestId) << "the request id is kept";
+    EXPECT_TRUE(stored->PosMachineTokenRequestId.empty()) << "a stored token ends its request";
     EXPECT_EQ(stored->PosMachineToken, core::Base64EncodeStr("tok-renewed"));
     EXPECT_EQ(hostServices->PosToken(), "tok-renewed");
     EXPECT_EQ(LogText().find(requestId), std::string::npos);
