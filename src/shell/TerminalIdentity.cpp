@@ -144,6 +144,34 @@ void TTerminalIdentity::KeepToken(model::TPosMachine &record, const model::TPosM
     localdb::retail::ConfigureRetailState(std::move(retail));
 }
 
+bool TTerminalIdentity::FetchAndKeep(model::TPosMachine &record,
+                                     const std::string &terminalId,
+                                     const std::string &requestId)
+{
+    auto reply = services::retail::FetchToken(
+        m_host, m_settings.BookCode, m_settings.BranchNum, terminalId, requestId);
+    if (!HasToken(reply.get()))
+        return false;
+    KeepToken(record, *reply);
+    return true;
+}
+
+bool TTerminalIdentity::RefreshAndKeep(model::TPosMachine &record,
+                                       const std::string &terminalId,
+                                       const std::string &requestId)
+{
+    auto reply = services::retail::RefreshToken(m_host,
+                                                m_settings.BookCode,
+                                                m_settings.BranchNum,
+                                                terminalId,
+                                                core::Base64DecodeStr(record.PosMachineToken),
+                                                requestId);
+    if (!HasToken(reply.get()))
+        return false;
+    KeepToken(record, *reply);
+    return true;
+}
+
 std::string TTerminalIdentity::EnsureRequestId(model::TPosMachine &record)
 {
     if (record.PosMachineTokenRequestId.empty()) {
@@ -210,11 +238,8 @@ bool TTerminalIdentity::LookUpTerminal()
             return false;
         }
         try {
-            auto reply = services::retail::FetchToken(
-                m_host, m_settings.BookCode, m_settings.BranchNum, id, {});
-            if (HasToken(reply.get())) {
+            if (FetchAndKeep(machine, id, {})) {
                 core::LogInfo("POS机" + MachineLabel(machine) + "已创建token");
-                KeepToken(machine, *reply);
                 return false;
             }
         } catch (const std::exception &e) {
@@ -300,22 +325,15 @@ int TTerminalIdentity::StartupCheck(bool &contacted)
                     KeepRecordToken(*machine);
                 } else {
                     const std::string requestId = EnsureRequestId(*machine);
-                    const std::string current = core::Base64DecodeStr(machine->PosMachineToken);
                     try {
-                        auto reply = services::retail::RefreshToken(
-                            m_host, m_settings.BookCode, m_settings.BranchNum, id, current, requestId);
-                        if (!HasToken(reply.get()))
+                        if (!RefreshAndKeep(*machine, id, requestId))
                             return kServerUnusable;
-                        KeepToken(*machine, *reply);
                     } catch (const std::exception &e) {
                         const std::string first = MessageOf(e);
                         core::LogError("referToken Error:" + first);
                         if (Contains(first, "token无效或token已过期") || Contains(first, "POS机不存在")) {
                             try {
-                                auto reply = services::retail::FetchToken(
-                                    m_host, m_settings.BookCode, m_settings.BranchNum, id, requestId);
-                                if (HasToken(reply.get()))
-                                    KeepToken(*machine, *reply);
+                                FetchAndKeep(*machine, id, requestId);
                             } catch (const std::exception &again) {
                                 const std::string second = MessageOf(again);
                                 core::LogError("refer-fetchToken Error:" + second);
@@ -333,11 +351,8 @@ int TTerminalIdentity::StartupCheck(bool &contacted)
                 }
             } else {
                 try {
-                    auto reply = services::retail::FetchToken(
-                        m_host, m_settings.BookCode, m_settings.BranchNum, id, {});
-                    if (!HasToken(reply.get()))
+                    if (!FetchAndKeep(*machine, id, {}))
                         return kServerUnusable;
-                    KeepToken(*machine, *reply);
                 } catch (const std::exception &e) {
                     const std::string message = MessageOf(e);
                     core::LogError("fetchToken Error:" + message);
@@ -402,24 +417,14 @@ void TTerminalIdentity::RenewToken()
             core::LogInfo("定时刷token");
             const std::string requestId = EnsureRequestId(*machine);
             try {
-                auto reply = services::retail::RefreshToken(m_host,
-                                                            m_settings.BookCode,
-                                                            m_settings.BranchNum,
-                                                            id,
-                                                            core::Base64DecodeStr(machine->PosMachineToken),
-                                                            requestId);
-                if (HasToken(reply.get()))
-                    KeepToken(*machine, *reply);
+                RefreshAndKeep(*machine, id, requestId);
             } catch (const std::exception &e) {
                 const std::string message = MessageOf(e);
                 core::LogError("referToken Error:" + message);
                 if (!Contains(message, "token无效或token已过期"))
                     return;
                 try {
-                    auto reply = services::retail::FetchToken(
-                        m_host, m_settings.BookCode, m_settings.BranchNum, id, requestId);
-                    if (HasToken(reply.get()))
-                        KeepToken(*machine, *reply);
+                    FetchAndKeep(*machine, id, requestId);
                 } catch (const std::exception &again) {
                     if (m_rpcIdentity)
                         m_rpcIdentity->TokenValid = false;
@@ -430,13 +435,7 @@ void TTerminalIdentity::RenewToken()
         }
         if (!machine->PosMachineTokenRequestId.empty()) {
             try {
-                auto reply = services::retail::FetchToken(m_host,
-                                                          m_settings.BookCode,
-                                                          m_settings.BranchNum,
-                                                          id,
-                                                          machine->PosMachineTokenRequestId);
-                if (HasToken(reply.get()))
-                    KeepToken(*machine, *reply);
+                FetchAndKeep(*machine, id, machine->PosMachineTokenRequestId);
             } catch (const std::exception &e) {
                 core::LogError("refer-fetchToken Error:" + MessageOf(e));
             }

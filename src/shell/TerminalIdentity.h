@@ -90,6 +90,14 @@ private:
     //! Keeps the token in memory and Base64-encoded in the record, and stores the record.
     void KeepToken(model::TPosMachine &record, const model::TPosMachine &reply);
     void KeepRecordToken(const model::TPosMachine &record);
+    //! fetchToken / refreshToken for the record; a token that comes is kept. True when one
+    //! came; the call's failure passes.
+    bool FetchAndKeep(model::TPosMachine &record,
+                      const std::string &terminalId,
+                      const std::string &requestId);
+    bool RefreshAndKeep(model::TPosMachine &record,
+                        const std::string &terminalId,
+                        const std::string &requestId);
     //! The record's request id; a new one is made and stored when it has none.
     std::string EnsureRequestId(model::TPosMachine &record);
     //! Echo time and the clock rule; online on success. Raises on failure.
