@@ -1,6 +1,7 @@
-// The till program: builds the application context and runs the start-up sequence. Steps whose
-// parts are not in the program yet (database pool, server check, login, main window) keep their
-// defaults, so a fresh machine starts, writes Config.xml and its log, and ends at the login.
+// The till program: creates the application and its context and runs the start-up sequence
+// behind the splash, up to the login. Steps whose parts are not in the program yet (the login
+// dialog, the main window) keep their defaults, so a fresh machine starts on its own database,
+// checks the server, and ends at the login.
 #include "calc/CalcSession.h"
 #include "calc/RecalcAdapters.h"
 #include "config/AppPaths.h"
@@ -22,6 +23,12 @@
 #include "shell/ConstValue.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/Startup.h"
+#include "shell/views/SplashView.h"
+#include "ui/QtPrompt.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <exception>
 #include <iostream>
@@ -29,36 +36,6 @@
 #include <vector>
 
 namespace {
-
-// Until the Qt splash is wired in, the status goes to the console.
-class ConsoleSplash final : public shell::IStartupSplash
-{
-public:
-    void Show(const std::string &title, int) override { std::cout << title << std::endl; }
-    void SetStatus(const std::string &text) override { m_status = text; }
-    void SetPercent(int percent) override
-    {
-        std::cout << "[" << percent << "%] " << m_status << std::endl;
-    }
-    void Hide() override {}
-
-private:
-    std::string m_status;
-};
-
-// Until the touch dialogs are wired in, system boxes go to the console and the log.
-class ConsoleBoxes final : public shell::IStartupBoxes
-{
-public:
-    void SystemBox(const std::string &caption,
-                   const std::string &text,
-                   shell::StartupIcon,
-                   bool) override
-    {
-        std::cerr << caption << ": " << text << std::endl;
-        core::LogWarn(caption + ": " + text);
-    }
-};
 
 // The frames the main window hosts register here, before the main window exists.
 void RegisterFrames(shell::TAppContext &context)
@@ -112,6 +89,8 @@ int main(int argc, char **argv)
     std::cout << core::kProductName << ' ' << core::kVersion << " (" << core::kProductTitle << ')'
               << std::endl;
     int exitCode = 0;
+    // The splash and the boxes of start-up are windows: the application comes first.
+    QApplication application(argc, argv);
     try {
         const ModuleRegistration modules;
         shell::TAppContext context(config::AppPaths::ForRunningProgram());
@@ -120,8 +99,18 @@ int main(int argc, char **argv)
         RegisterFrames(context);
 
         shell::TShellStartupSteps steps(context, shell::ConstValues());
-        ConsoleSplash splash;
-        ConsoleBoxes boxes;
+        ui::QtPrompt prompt(ui::DialogContext{});
+        steps.Prompt = &prompt;
+        steps.ScreenSize = [] {
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            if (!screen)
+                return std::pair<int, int>{1024, 768};
+            const QSize size = screen->size();
+            return std::pair<int, int>{size.width(), size.height()};
+        };
+        shell::TSplashView splash(context.Paths().ProgramDir(),
+                                  [] { return shell::ConstValues().ServiceHotline; });
+        shell::TQtStartupBoxes boxes(prompt);
         shell::TPosixProcessControl process(context.Paths());
         shell::TStartup startup(steps, splash, boxes, process, shell::ConstValues());
 

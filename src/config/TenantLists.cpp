@@ -104,6 +104,10 @@ TTenantLists::TTenantLists()
         {CardUserNotStoredTenants, {}},
         // Orders checked against their lines before saving (none shipped: no code is known).
         {"OrderTotalCheckTenants", {}},
+        // The daily synchronisation: no shift upload between 08:00 and 08:59; price-adjustment
+        // broadcasts cleared after the download.
+        {"NoMorningShiftUploadTenants", {"4301", "4077", "4302", "4303", "4020"}},
+        {"PriceBroadcastCleanupTenants", {"60330", "4020", "99676"}},
     };
 }
 

@@ -412,6 +412,13 @@ bool THostServices::GetPosMachineRpcFlag() const
     return TerminalValues().RpcFlag;
 }
 
+void THostServices::SetServerHooks(std::function<bool()> checkServer,
+                                   std::function<bool(bool, bool)> syncData)
+{
+    m_hooks.CheckServer = std::move(checkServer);
+    m_hooks.SyncData = std::move(syncData);
+}
+
 bool THostServices::CheckServer()
 {
     return m_hooks.CheckServer ? m_hooks.CheckServer() : false;

@@ -170,6 +170,10 @@ public:
     void SetTerminalValues(TTerminalValues values);
     TTerminalValues TerminalValues() const;
     void SetShortcutEnabled(bool value) { m_shortcutEnabled = value; }
+    //! The server check and the synchronisation, set at start-up once the objects behind them
+    //! exist (before any other thread uses the host).
+    void SetServerHooks(std::function<bool()> checkServer,
+                        std::function<bool(bool noDownload, bool forceDownload)> syncData);
     //! "http://<centre host>:<PayPort>/tundraCenter".
     const std::string &CenterAddress() const { return m_centerAddress; }
     //! Off for the tenants whose local item list reads the short column list.

@@ -11,9 +11,13 @@
 #include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "platform/SingleInstance.h"
+#include "core/Version.h"
+#include "shell/CommonRpcService.h"
 #include "shell/ConstValue.h"
+#include "shell/DailySync.h"
 #include "shell/LocalDatabase.h"
 #include "shell/TenantSwitches.h"
+#include "shell/TerminalIdentity.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +53,13 @@ void TShellStartupSteps::InitializeContext()
 {
     const auto settings = platform::SettingsFile::InProgramDir(m_context.Paths().ProgramDir());
     m_context.LoadConfiguration(config::ReadConfigDefaults(settings.Path()));
+    // The installation gets its identifier once, at its first start.
+    if (m_context.Identity().InstallId.empty()) {
+        config::TTillIdentity identity = m_context.Identity();
+        identity.InstallId = platform::NewGuidText();
+        settings.Write(config::kTillInstallId, identity.InstallId);
+        m_context.SetIdentity(std::move(identity));
+    }
     if (const auto hotline = settings.Read("ServiceHotline"))
         m_values.ServiceHotline = *hotline;
     m_values.ImagesDir = m_context.Paths().ImagesDir();
@@ -176,6 +187,9 @@ std::string TPosixProcessControl::ProgramFileName() const
 TShellStartupSteps::~TShellStartupSteps()
 {
     ShutDown();
+    m_sync.reset();
+    m_terminal.reset();
+    m_host.reset();
     if (m_pool && localdb::ShopDBPool() == m_pool.get()) {
         localdb::SetShopDBPool(nullptr);
     }
@@ -186,6 +200,10 @@ void TShellStartupSteps::CreateDatabasePool()
     const config::TTillIdentity &identity = m_context.Identity();
     if (identity.BookCode.empty())
         throw core::EClientHint("门店终端尚未登记租户编码(" + std::string(config::kTillBookCode)
+                                + ")，请先完成终端登记！");
+    if (identity.BranchNum.empty() || identity.BranchNumber() <= 0
+        || std::to_string(identity.BranchNumber()) != identity.BranchNum)
+        throw core::EClientHint("门店终端尚未登记分店编号(" + std::string(config::kTillBranchNum)
                                 + ")，请先完成终端登记！");
     m_pool = CreateLocalDatabasePool(m_context.Paths(), identity);
     localdb::SetShopDBPool(m_pool.get());
@@ -219,6 +237,100 @@ void TShellStartupSteps::OpenLocalDatabase()
     localdb::TUpgradeSettings upgrade;
     upgrade.TenantCode = m_context.Identity().BookCode;
     localdb::UpgradeSchema1(*m_pool, upgrade);
+}
+
+void TShellStartupSteps::CreateMainWindow()
+{
+    const config::TConfig *config = m_context.Config();
+    if (!config)
+        throw core::Exception("Config.xml is not loaded");
+    const config::TTillIdentity &identity = m_context.Identity();
+    const auto settingsFile = platform::SettingsFile::InProgramDir(m_context.Paths().ProgramDir());
+    THostSettings settings;
+    settings.TestEnvironment = m_values.TestEnvironment;
+    const auto https = settingsFile.Read("TillCentreHttps");
+    settings.UseHttps = !(https && *https == "0");
+    if (AdjustHostSettings)
+        AdjustHostSettings(settings);
+    THostHooks hooks;
+    hooks.Prompt = Prompt;
+    auto rpcIdentity = std::make_shared<services::TJsonRpcIdentity>();
+    rpcIdentity->SetCurrentBookCode(identity.BookCode);
+    m_host = std::make_unique<THostServices>(m_context,
+                                             config->ClientBizServer,
+                                             identity.BookCode,
+                                             m_context.TenantSwitches().IsTenantOmsRefundDiff(),
+                                             std::move(settings),
+                                             std::move(hooks),
+                                             rpcIdentity);
+
+    TTerminalSettings terminal;
+    terminal.BookCode = identity.BookCode;
+    terminal.BranchNum = identity.BranchNumber();
+    terminal.NetRoot = NetRoot;
+    terminal.Clock = Clock;
+    terminal.Prompt = Prompt;
+    m_terminal = std::make_unique<TTerminalIdentity>(m_context, *m_host, std::move(terminal), rpcIdentity);
+
+    TDailySyncSettings sync;
+    sync.BookCode = identity.BookCode;
+    sync.BranchNum = identity.BranchNumber();
+    sync.MachineId = platform::MachineId(NetRoot);
+    sync.DownLoadRate = config->DBServer.DownLoadRate;
+    sync.DownLoadPosCollect = config->DBServer.DownLoadPosCollect;
+    sync.ClosedNormally = m_context.WasClosedNormally();
+    sync.Clock = Clock;
+    m_sync = std::make_unique<TDailySync>(std::move(sync), m_context.TenantSwitches().Lists(), Prompt);
+    THostServices *host = m_host.get();
+    m_sync->DeleteBroadcastCommand = [host](const std::string &command) {
+        CoCommonRpcService::Create(*host)->DeleteBroadcastCommand(command);
+    };
+    TTerminalIdentity *identityOfTill = m_terminal.get();
+    TDailySync *daily = m_sync.get();
+    m_host->SetServerHooks([identityOfTill] { return identityOfTill->CheckServer(); },
+                           [daily](bool noDownload, bool forceDownload) {
+                               return daily->SyncData(noDownload, forceDownload);
+                           });
+}
+
+int TShellStartupSteps::CheckServerAtStartup()
+{
+    return m_terminal ? m_terminal->CheckServerAtStartup() : kServerUnusable;
+}
+
+void TShellStartupSteps::SyncData()
+{
+    // No recognition engine is installed here, so its data upgrade has nothing to do.
+    if (m_sync)
+        m_sync->SyncData(false, false);
+}
+
+void TShellStartupSteps::LookUpTerminal()
+{
+    if (m_terminal)
+        m_terminal->LookUpTerminal();
+}
+
+int TShellStartupSteps::PosMachineNumber() const
+{
+    return m_host ? m_host->TerminalValues().PosMachineNum : 0;
+}
+
+std::string TShellStartupSteps::ProgramVersion() const
+{
+    return core::kVersion;
+}
+
+std::string TShellStartupSteps::ScreenResolution() const
+{
+    const auto size = ScreenSize ? ScreenSize() : std::pair<int, int>{1024, 768};
+    return std::to_string(size.first) + "x" + std::to_string(size.second);
+}
+
+void TShellStartupSteps::ChooseScreenClass()
+{
+    const auto size = ScreenSize ? ScreenSize() : std::pair<int, int>{1024, 768};
+    m_screenClass = shell::ChooseScreenClass(size.first, size.second);
 }
 
 } // namespace shell

@@ -9,12 +9,17 @@
 #include "localdb/ShopDBPool.h"
 #include "shell/AppContext.h"
 #include "shell/DeviceModule.h"
+#include "shell/HostServices.h"
+#include "shell/ScreenClass.h"
 #include "shell/Startup.h"
 
 #include <functional>
 #include <memory>
 
 namespace shell {
+
+class TDailySync;
+class TTerminalIdentity;
 
 class TShellStartupSteps : public IStartupSteps
 {
@@ -47,6 +52,24 @@ public:
     void CreateDeviceModule() override;
     //! Connects and brings the schema up to date.
     void OpenLocalDatabase() override;
+    //! The host services (from Config.xml's server section; https unless the settings key
+    //! TillCentreHttps is "0"), the terminal identity and the daily synchronisation.
+    void CreateMainWindow() override;
+    int CheckServerAtStartup() override;
+    //! The daily synchronisation, downloading neither suppressed nor forced.
+    void SyncData() override;
+    void LookUpTerminal() override;
+    int PosMachineNumber() const override;
+    std::string ProgramVersion() const override;
+    std::string ScreenResolution() const override;
+    //! The layout class of the primary screen (ScreenSize), logged.
+    void ChooseScreenClass() override;
+
+    //! Null before CreateMainWindow.
+    THostServices *Host() const { return m_host.get(); }
+    TTerminalIdentity *Terminal() const { return m_terminal.get(); }
+    TDailySync *Sync() const { return m_sync.get(); }
+    const TScreenClass &ScreenClass() const { return m_screenClass; }
 
     localdb::TShopDBPool *DatabasePool() const { return m_pool.get(); }
     //! Null before CreateDeviceModule.
@@ -61,12 +84,24 @@ public:
     std::filesystem::path LockDir;
     //! Where the device loaders show their messages; null until the touch dialogs are wired in.
     core::IPrompt *Prompt = nullptr;
+    //! The primary screen's size; none: 1024 x 768.
+    std::function<std::pair<int, int>()> ScreenSize;
+    //! What the host is built with beyond Config.xml (tests point it at the loopback centre).
+    std::function<void(THostSettings &)> AdjustHostSettings;
+    //! The clock of tokens, the clock check and the synchronisation; the system's when null.
+    std::shared_ptr<const core::IClock> Clock;
+    //! Where this PC's network adapters are listed (tests lay out their own).
+    std::filesystem::path NetRoot = "/sys/class/net";
 
 private:
     TAppContext &m_context;
     TConstValues &m_values;
     std::unique_ptr<localdb::TShopDBPool> m_pool;
     std::unique_ptr<TDeviceModule> m_devices;
+    std::unique_ptr<THostServices> m_host;
+    std::unique_ptr<TTerminalIdentity> m_terminal;
+    std::unique_ptr<TDailySync> m_sync;
+    TScreenClass m_screenClass;
 };
 
 //! Ends the process for real; starts no Windows programs (they do not exist on this till).

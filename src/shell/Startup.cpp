@@ -144,6 +144,8 @@ StartupResult TStartup::Run(const std::vector<std::string> &args)
                 core::LogInfo("开始启动客户端程序");
 
                 OpenDatabase();
+                for (const std::function<void()> &step : m_databaseSteps)
+                    step();
                 ServerCheck();
                 Status("", 70);
                 m_steps.LookUpTerminal();

@@ -7,6 +7,7 @@
 // their own small interfaces, so the sequence runs the same in the till and in tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,11 @@ public:
     //! Runs the whole sequence; args are the command-line arguments after the program name.
     StartupResult Run(const std::vector<std::string> &args);
 
+    //! A step of another part of the till that runs once the local database is open, before
+    //! the server check, in the order of adding, under the general start-up guard (a failure
+    //! ends start-up with its message).
+    void AddDatabaseStep(std::function<void()> step) { m_databaseSteps.push_back(std::move(step)); }
+
     const std::string &StartArgument() const { return m_startArgument; }
     bool UpdaterHandled() const { return m_updaterHandled; }
 
@@ -240,6 +246,7 @@ private:
     std::string m_startArgument;
     bool m_updaterHandled = false;
     bool m_splashShown = false;
+    std::vector<std::function<void()>> m_databaseSteps;
 };
 
 } // namespace shell

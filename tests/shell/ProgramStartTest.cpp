@@ -128,12 +128,21 @@ TEST_F(ProgramStartTest, ARegisteredTillMakesItsDatabaseOnceAndOpensItAfterwards
     const std::size_t at = settings.find("DbPasswordStoreKey=");
     ASSERT_NE(at, std::string::npos) << "the password stores got their key";
     const std::string key = settings.substr(at, settings.find('\n', at) - at);
+    const std::size_t install = settings.find("TillInstallId=");
+    ASSERT_NE(install, std::string::npos) << "the installation got its identifier";
+    const std::string installId = settings.substr(install, settings.find('\n', install) - install);
+    // No POS machine of the book matches this PC yet: no synchronisation, on to the login,
+    // whose cancel ends the program.
+    const std::string firstLog = core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("");
+    EXPECT_NE(firstLog.find("开始检测服务器"), std::string::npos) << firstLog;
+    EXPECT_NE(firstLog.find("用户退出系统"), std::string::npos) << firstLog;
 
     const RunResult second = RunTill();
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(second.output.find("数据库无法正常使用"), std::string::npos) << second.output;
     const auto again = core::ReadWholeFile(home / "TillSettings.ini").value_or("");
     EXPECT_NE(again.find(key), std::string::npos) << "the key is made once and kept";
+    EXPECT_NE(again.find(installId), std::string::npos) << "the identifier is made once";
     const std::string log = core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("");
     EXPECT_EQ(log.find(key.substr(std::string("DbPasswordStoreKey=").size())), std::string::npos)
         << "the key never reaches the log";

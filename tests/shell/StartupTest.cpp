@@ -196,8 +196,12 @@ protected:
     StartupResult Run(std::vector<std::string> args = {})
     {
         TStartup startup(steps, splash, boxes, process, values);
+        for (const auto &step : databaseSteps)
+            startup.AddDatabaseStep(step);
         return startup.Run(args);
     }
+    //! Steps plugged in after the database step.
+    std::vector<std::function<void()>> databaseSteps;
     std::vector<std::string> Steps() const
     {
         std::vector<std::string> out;
@@ -436,6 +440,22 @@ TEST_F(StartupTest, AnyOtherFailureEndsWithTheGeneralText)
     EXPECT_TRUE(journal.Has("box:错误|error|top|门店终端应用程序启动失败：token refused"));
     EXPECT_FALSE(journal.Has("step:ShowLoginDialog"));
     EXPECT_TRUE(journal.Has("splash:hide"));
+}
+
+TEST_F(StartupTest, PluggedStepsRunAfterTheDatabaseInOrderUnderTheGeneralGuard)
+{
+    databaseSteps = {[this] { journal.Add("plugged:first"); },
+                     [this] { journal.Add("plugged:second"); }};
+    EXPECT_EQ(Run().Outcome, StartupOutcome::Ran);
+    EXPECT_LT(journal.IndexOf("step:OpenLocalDatabase"), journal.IndexOf("plugged:first"));
+    EXPECT_LT(journal.IndexOf("plugged:first"), journal.IndexOf("plugged:second"));
+    EXPECT_LT(journal.IndexOf("plugged:second"), journal.IndexOf("step:CheckServerAtStartup"));
+
+    journal = {};
+    databaseSteps = {[] { throw core::Exception("结算日志无法恢复"); }};
+    EXPECT_EQ(Run().Outcome, StartupOutcome::Ended);
+    EXPECT_TRUE(journal.Has("box:错误|error|top|门店终端应用程序启动失败：结算日志无法恢复"));
+    EXPECT_FALSE(journal.Has("step:CheckServerAtStartup"));
 }
 
 TEST_F(StartupTest, UsageStatsAndRecognitionNeverStopTheTill)

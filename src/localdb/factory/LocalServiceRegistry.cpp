@@ -12,6 +12,7 @@
 #include "localdb/retail/LocalLoginService.h"
 #include "localdb/retail/LocalPosMachineService.h"
 #include "localdb/retail/LocalReportService.h"
+#include "localdb/retail/LocalShiftTableService.h"
 #include "localdb/retail/RetailParamReaders.h"
 #include "localdb/shift/LocalPosDeleteDataService.h"
 #include "localdb/shift/LocalRetailShiftTableService.h"
@@ -49,6 +50,7 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::ICardConsumeService, TLocalCardConsumeService>();
     RegisterLocalClass<services::ICardParameterService, TLocalCardParameterService>();
     RegisterLocalClass<services::IVipLevelOfflineService, TLocalVipLevelOfflineService>();
+    RegisterLocalShiftTableService();
 }
 
 void UnregisterLocalDbServices()
@@ -68,6 +70,7 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::ICardConsumeService>();
     UnregisterLocalService<services::ICardParameterService>();
     UnregisterLocalService<services::IVipLevelOfflineService>();
+    UnregisterLocalShiftTableService();
 }
 
 } // namespace localdb

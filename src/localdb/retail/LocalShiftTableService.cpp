@@ -3,6 +3,13 @@
 #include "core/Exception.h"
 #include "localdb/LocalService.h"
 #include "localdb/PKFBGenerator.h"
+#include "localdb/SystemBookFBDao.h"
+#include "localdb/basedata/AppUserFBDao.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/retail/RetailCommon.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace localdb {
 
@@ -11,6 +18,129 @@ TLocalShiftTableService::TLocalShiftTableService(TShopDBPool *pool,
     : m_pool(pool)
     , m_daos(ProviderOrDefault(std::move(daos)))
 {}
+
+std::shared_ptr<IShiftTableFBDao> TLocalShiftTableService::Shifts()
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return m_daos->ShiftTables(pool.GetConnection(), pool.GetDBType());
+}
+
+std::unique_ptr<model::TShiftTableArray>
+TLocalShiftTableService::FindByBizdayScope(const std::string &SystemBookCode,
+                                           std::int32_t BranchNum,
+                                           core::TDateTime BizdayFrom,
+                                           core::TDateTime BizDayTo)
+{
+    return Shifts()->FindByBizdayScope(SystemBookCode, BranchNum, BizdayFrom, BizDayTo);
+}
+
+std::unique_ptr<model::TShiftTableArray>
+TLocalShiftTableService::FindNotSynchronized(const std::string &SystemBookCode,
+                                             std::int32_t BranchNum)
+{
+    return Shifts()->FindNotSynchronized(SystemBookCode, BranchNum);
+}
+
+void TLocalShiftTableService::UpdateSynchronizedTag(const model::TShiftTable *ShiftTable)
+{
+    if (!ShiftTable)
+        throw core::Exception("UpdateSynchronizedTag: no shift");
+    if (!ShiftTable->ShiftTableClosed)
+        return;
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    soci::session &connection = pool.GetConnection();
+    auto shift = CastRecord<model::TShiftTable>(ShiftTable->Clone());
+    shift->ShiftTableSynchronized = true;
+    WithTransaction(connection,
+                    [&] { m_daos->ShiftTables(connection, pool.GetDBType())->Update(*shift); });
+}
+
+void TLocalShiftTableService::UpdateUnSynchronizedTag(const std::string &ASystemBookCode,
+                                                      std::int32_t ABranchNum,
+                                                      const std::string &AShiftTableBizday,
+                                                      std::int32_t AShiftTableNum)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    soci::session &connection = pool.GetConnection();
+    WithTransaction(connection, [&] {
+        m_daos->ShiftTables(connection, pool.GetDBType())
+            ->ClearSynchronized(ASystemBookCode, ABranchNum, AShiftTableNum, AShiftTableBizday);
+    });
+}
+
+std::int32_t TLocalShiftTableService::FindShiftTableCount(const std::string &ASystemBookCode,
+                                                          std::int32_t ABranchNum)
+{
+    return Shifts()->CountByBranch(ASystemBookCode, ABranchNum);
+}
+
+std::int32_t TLocalShiftTableService::FindUnUploadDay(const std::string &ASystemBookCode,
+                                                      std::int32_t ABranchNum)
+{
+    const core::TDateTime first = Shifts()->FindFirstUnsyncStart(ASystemBookCode, ABranchNum);
+    if (first == core::TDateTime())
+        return 0;
+    return static_cast<std::int32_t>(std::floor(retail::RetailNow() - first));
+}
+
+std::unique_ptr<model::TShiftTableArray>
+TLocalShiftTableService::FindUnCloseShift(const std::string &ASystemBookCode,
+                                          std::int32_t ABranchNum)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    soci::session &connection = pool.GetConnection();
+    auto kept = std::make_unique<model::TShiftTableArray>();
+    WithTransaction(connection, [&] {
+        const std::shared_ptr<IShiftTableFBDao> shifts =
+            m_daos->ShiftTables(connection, pool.GetDBType());
+        std::unique_ptr<model::TShiftTableArray> open = shifts->FindOpen(ASystemBookCode, ABranchNum);
+        const std::vector<std::string> active =
+            CoAppUserFBDao::Create(connection, pool.GetDBType())->FindActiveNums();
+        for (int i = 0; open && i < open->Count(); ++i) {
+            const model::TShiftTable &shift = *open->GetItems(i);
+            if (std::find(active.begin(), active.end(), std::to_string(shift.ShiftTableUserNum))
+                != active.end()) {
+                kept->Add(CastRecord<model::TShiftTable>(shift.Clone()));
+                continue;
+            }
+            auto closed = CastRecord<model::TShiftTable>(shift.Clone());
+            closed->ShiftTableEnd = retail::RetailNow();
+            closed->ShiftTableClosed = true;
+            closed->ShiftTableCarried = true;
+            shifts->Update(*closed);
+        }
+    });
+    return kept;
+}
+
+bool TLocalShiftTableService::CheckTerminalId(const std::string &ASystemBookCode,
+                                              std::int32_t ABranchNum,
+                                              const std::string &ATerminalId)
+{
+    const std::shared_ptr<IShiftTableFBDao> shifts = Shifts();
+    if (!shifts->HasShifts(ASystemBookCode, ABranchNum))
+        return true;
+    return shifts->HasTerminalShifts(ASystemBookCode, ABranchNum, ATerminalId);
+}
+
+bool TLocalShiftTableService::CheckOtherBranchShiftTable(const std::string &ASystemBookCode,
+                                                         std::int32_t ABranchNum)
+{
+    return Shifts()->HasOtherBranchShifts(ASystemBookCode, ABranchNum);
+}
+
+bool TLocalShiftTableService::CheckNowBranchShiftTable(const std::string &ASystemBookCode,
+                                                       std::int32_t ABranchNum)
+{
+    return Shifts()->HasBranchShifts(ASystemBookCode, ABranchNum);
+}
+
+bool TLocalShiftTableService::CheckOtherBranchSevenDay(const std::string &ASystemBookCode,
+                                                       std::int32_t ABranchNum,
+                                                       const std::string &AShiftTableBizday)
+{
+    return Shifts()->HasOtherBranchShiftsSince(ASystemBookCode, ABranchNum, AShiftTableBizday);
+}
 
 std::unique_ptr<model::TShiftTableSummary>
 TLocalShiftTableService::CalcShiftTableSummary(const model::TShiftTable *AShiftTable)
@@ -63,6 +193,16 @@ void TLocalShiftTableService::AdvanceDayCounters(const std::string &bookCode,
         TPKFBGenerator::AdvanceBizdayKey(connection, firstItem, step, bizday, branchNum, bookCode);
         TPKFBGenerator::AdvanceBizdayKey(connection, secondItem, step, bizday, branchNum, bookCode);
     });
+}
+
+void RegisterLocalShiftTableService()
+{
+    RegisterLocalClass<services::IShiftTableService, TLocalShiftTableService>();
+}
+
+void UnregisterLocalShiftTableService()
+{
+    UnregisterLocalService<services::IShiftTableService>();
 }
 
 } // namespace localdb

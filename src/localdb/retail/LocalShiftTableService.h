@@ -1,6 +1,8 @@
-// The local shift-table service: the shift's totals for the close screen, today's
-// document-number prefix and the jumps of the day counters, over the till's own database.
-// The other operations are still the base's refusal here.
+// The local shift-table service over the till's own database: which shifts are open or not yet
+// uploaded, how far back the oldest unuploaded one lies, the branch checks of the login, the
+// synchronised marks, the shift's totals for the close screen, today's document-number prefix
+// and the jumps of the day counters. Export, import and the restore of the newest records are
+// still the base's refusal here.
 #pragma once
 
 #include "localdb/shift/ShiftDaoProvider.h"
@@ -22,6 +24,42 @@ public:
 
     static const char *ClassName() { return "TLocalShiftTableService"; }
 
+    //! The branch's shifts whose business day lies between the two days, both included.
+    std::unique_ptr<model::TShiftTableArray> FindByBizdayScope(const std::string &SystemBookCode,
+                                                               std::int32_t BranchNum,
+                                                               core::TDateTime BizdayFrom,
+                                                               core::TDateTime BizDayTo) override;
+    //! Shifts needing a hand-over that are not uploaded, of the last 90 days, newest first.
+    std::unique_ptr<model::TShiftTableArray> FindNotSynchronized(const std::string &SystemBookCode,
+                                                                 std::int32_t BranchNum) override;
+    //! Marks a closed shift synchronised (the whole row is written); an open one stays as it is.
+    void UpdateSynchronizedTag(const model::TShiftTable *ShiftTable) override;
+    //! Clears the synchronised mark of that one shift.
+    void UpdateUnSynchronizedTag(const std::string &ASystemBookCode,
+                                 std::int32_t ABranchNum,
+                                 const std::string &AShiftTableBizday,
+                                 std::int32_t AShiftTableNum) override;
+    std::int32_t FindShiftTableCount(const std::string &ASystemBookCode,
+                                     std::int32_t ABranchNum) override;
+    //! Whole days from the start of the oldest unuploaded shift to now; 0 without one.
+    std::int32_t FindUnUploadDay(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;
+    //! The open shifts of active users; the open shifts of other users are closed on the spot,
+    //! all in one transaction.
+    std::unique_ptr<model::TShiftTableArray> FindUnCloseShift(const std::string &ASystemBookCode,
+                                                              std::int32_t ABranchNum) override;
+    //! True when the branch has no shift at all, else when one of its shifts carries the id.
+    bool CheckTerminalId(const std::string &ASystemBookCode,
+                         std::int32_t ABranchNum,
+                         const std::string &ATerminalId) override;
+    bool CheckOtherBranchShiftTable(const std::string &ASystemBookCode,
+                                    std::int32_t ABranchNum) override;
+    bool CheckNowBranchShiftTable(const std::string &ASystemBookCode,
+                                  std::int32_t ABranchNum) override;
+    //! A shift of another branch on or after the business day.
+    bool CheckOtherBranchSevenDay(const std::string &ASystemBookCode,
+                                  std::int32_t ABranchNum,
+                                  const std::string &AShiftTableBizday) override;
+
     //! The shift's payment, card-deposit and card-consumption totals with the shift's key;
     //! number, account, money, flag and cashier stay empty.
     std::unique_ptr<model::TShiftTableSummary>
@@ -42,6 +80,8 @@ public:
                                      std::int32_t AShiftTableNum) override;
 
 private:
+    std::shared_ptr<IShiftTableFBDao> Shifts();
+
     void AdvanceDayCounters(const std::string &bookCode,
                             int branchNum,
                             const std::string &bizday,
@@ -52,5 +92,9 @@ private:
     TShopDBPool *m_pool;
     std::shared_ptr<TShiftDaoProvider> m_daos;
 };
+
+//! Hands this class out as the local shift-table service (and withdraws it).
+void RegisterLocalShiftTableService();
+void UnregisterLocalShiftTableService();
 
 } // namespace localdb

@@ -4,4 +4,5 @@ list(APPEND SERVICES_SOURCES
   retail/RetailPosRpcService.cpp retail/RetailPosRpcService.h
   retail/BizJsonRpcService.cpp retail/BizJsonRpcService.h
   retail/RemoteRoutines.cpp retail/RemoteRoutines.h
+  retail/PosMachineRpc.cpp retail/PosMachineRpc.h
 )

@@ -1,0 +1,86 @@
+// The daily synchronisation: uploads the shifts that are not yet sent, restores the maximum
+// keys after an unclean end, downloads the base data once a day (or as configured), then the
+// negative-stock inventories and the second-screen pictures. Every failure is logged and
+// shown and ends the run; the run always answers True.
+#pragma once
+
+#include "core/TDateTime.h"
+#include "shell/SyncEngines.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace core {
+class IPrompt;
+class IProgress;
+} // namespace core
+
+namespace config {
+class TTenantLists;
+}
+
+namespace services {
+class IShiftTableService;
+}
+
+namespace shell {
+
+//! Tenants whose shifts are not uploaded between 08:00 and 08:59.
+inline constexpr const char *kNoMorningShiftUploadTenants = "NoMorningShiftUploadTenants";
+//! Tenants whose price-adjustment broadcasts are cleared after the download.
+inline constexpr const char *kPriceBroadcastCleanupTenants = "PriceBroadcastCleanupTenants";
+
+struct TDailySyncSettings
+{
+    std::string BookCode;
+    int BranchNum = 0;
+    //! The till's terminal id under which its downloads are logged.
+    std::string MachineId;
+    //! DBServer DownLoadRate: 1 downloads at every run, else once a day.
+    int DownLoadRate = 0;
+    //! DBServer DownLoadPosCollect: also the business summaries.
+    bool DownLoadPosCollect = false;
+    //! The sale parameter AssistScreanShowBranchImage.
+    bool AssistScreenShowBranchImage = false;
+    //! The previous run of the till ended through its exit.
+    bool ClosedNormally = true;
+    std::shared_ptr<const core::IClock> Clock;
+};
+
+class TDailySync
+{
+public:
+    TDailySync(TDailySyncSettings settings,
+               const config::TTenantLists &tenants,
+               core::IPrompt *prompt,
+               std::shared_ptr<ISyncEngines> engines = nullptr);
+
+    bool SyncData(bool noDownload, bool forceDownload);
+    void ReportSyncProgress(int percent, const std::string &text);
+
+    //! The clean-up of price-adjustment broadcasts (the common service's delete).
+    std::function<void(const std::string &command)> DeleteBroadcastCommand;
+    //! The shift-table service; the factory's local-first one by default.
+    std::function<std::shared_ptr<services::IShiftTableService>()> ShiftTables;
+
+private:
+    core::TDateTime Now() const;
+    void Show(const std::string &text);
+    void RunSteps(ISyncEngines &engines,
+                  const model::TShiftTableArray *shifts,
+                  bool uploadShifts,
+                  bool download,
+                  bool newDay,
+                  core::TDateTime last);
+
+    TDailySyncSettings m_settings;
+    const config::TTenantLists &m_tenants;
+    core::IPrompt *m_prompt;
+    std::shared_ptr<ISyncEngines> m_engines;
+    std::unique_ptr<core::IProgress> m_progress;
+    std::string m_lastText;
+    int m_lastPercent = 0;
+};
+
+} // namespace shell
