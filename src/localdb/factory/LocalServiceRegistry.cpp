@@ -13,6 +13,7 @@
 #include "localdb/retail/LocalPosMachineService.h"
 #include "localdb/retail/LocalReportService.h"
 #include "localdb/retail/RetailParamReaders.h"
+#include "localdb/salemodes/LocalSaleModeService.h"
 #include "localdb/shift/LocalPosDeleteDataService.h"
 #include "localdb/shift/LocalRetailShiftTableService.h"
 #include "services/ro/ServiceCatalogue.h"
@@ -49,6 +50,7 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::ICardConsumeService, TLocalCardConsumeService>();
     RegisterLocalClass<services::ICardParameterService, TLocalCardParameterService>();
     RegisterLocalClass<services::IVipLevelOfflineService, TLocalVipLevelOfflineService>();
+    RegisterLocalClass<services::ISaleModeService, TLocalSaleModeService>();
 }
 
 void UnregisterLocalDbServices()
@@ -68,6 +70,7 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::ICardConsumeService>();
     UnregisterLocalService<services::ICardParameterService>();
     UnregisterLocalService<services::IVipLevelOfflineService>();
+    UnregisterLocalService<services::ISaleModeService>();
 }
 
 } // namespace localdb
