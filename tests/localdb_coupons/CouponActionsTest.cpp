@@ -248,10 +248,12 @@ TEST_F(CouponActionsTest, ValidMarketActionsOfABranchByKindBranchesStateAndLastD
     for (int i = 0; i < effect->Count(); ++i) {
         const model::TMarketAction &action = *effect->GetItems(i);
         EXPECT_EQ(action.PeekMarketActionDetailArray()->Count(), 2) << action.ActionId;
-        if (action.ActionId == "M01")
+        if (action.ActionId == "M01") {
             EXPECT_DOUBLE_EQ(action.PeekPosActionParam()->ActionMoney, 100);
-        if (action.ActionId == "M07")
+        }
+        if (action.ActionId == "M07") {
             EXPECT_EQ(action.PeekPosActionParam(), nullptr);
+        }
     }
 }
 
