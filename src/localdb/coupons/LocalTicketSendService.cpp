@@ -355,18 +355,9 @@ TLocalTicketSendService::FindValidCouponAction(const std::string &ASystemBookCod
     TShopDBPool &pool = Pool();
     auto actions = CoCustCouponActionDao::Create(pool.GetConnection(), pool.GetDBType(), m_clock)
                        ->FindValidByBook(ASystemBookCode);
-    for (int i = actions->Count() - 1; i >= 0; --i) {
-        const model::TAppliedBranchArray *branches = actions->GetItems(i)->PeekAppliedBranchArray();
-        if (!branches || branches->Count() == 0)
-            continue; // an action without branches counts everywhere
-        bool counts = false;
-        for (int b = 0; !counts && b < branches->Count(); ++b) {
-            const int named = branches->GetItems(b)->AppliedBranchNum;
-            counts = named == 0 || named == ABranchNum;
-        }
-        if (!counts)
+    for (int i = actions->Count() - 1; i >= 0; --i)
+        if (!CountsAtBranch(actions->GetItems(i)->PeekAppliedBranchArray(), ABranchNum))
             actions->Delete(i);
-    }
     return actions;
 }
 

@@ -76,6 +76,18 @@ std::unique_ptr<model::TPosActionParam> ReadCondition(const model::TMarketAction
 
 } // namespace
 
+bool CountsAtBranch(const model::TAppliedBranchArray *branches, int branchNum)
+{
+    if (!branches || branches->Count() == 0)
+        return true;
+    for (int i = 0; i < branches->Count(); ++i) {
+        const int named = branches->GetItems(i)->AppliedBranchNum;
+        if (named == 0 || named == branchNum)
+            return true;
+    }
+    return false;
+}
+
 bool TMarketActionFBDao::IsCouponKind(const std::string &actionType)
 {
     for (const char *kind : kCouponKinds)
@@ -183,16 +195,9 @@ std::unique_ptr<model::TMarketActionArray> TMarketActionFBDao::FindValidByBranch
     auto result = std::make_unique<model::TMarketActionArray>();
     for (int i = 0; i < candidates->Count(); ++i) {
         const model::TMarketAction &action = *candidates->GetItems(i);
-        bool counts = !IsCouponKind(action.ActionType);
         const model::TPosActionParam *param = action.PeekPosActionParam();
-        const model::TAppliedBranchArray *branches = param ? param->PeekAppliedBranchs() : nullptr;
-        if (!counts && (!branches || branches->Count() == 0))
-            counts = true;
-        for (int b = 0; !counts && b < branches->Count(); ++b) {
-            const int named = branches->GetItems(b)->AppliedBranchNum;
-            counts = named == 0 || named == branchNum;
-        }
-        if (counts)
+        if (!IsCouponKind(action.ActionType) ||
+            CountsAtBranch(param ? param->PeekAppliedBranchs() : nullptr, branchNum))
             result->TROArray::Add(action.Clone());
     }
     return result;

@@ -14,6 +14,10 @@
 
 namespace localdb {
 
+//! Whether an action with this branch list counts at the branch: a list that is absent or empty
+//! counts everywhere, otherwise one naming branch 0 (every branch) or this branch.
+bool CountsAtBranch(const model::TAppliedBranchArray *branches, int branchNum);
+
 class IMarketActionDetailDao
     : public ITableObject<model::TMarketActionDetail,
                           model::TMarketActionDetailArray,
