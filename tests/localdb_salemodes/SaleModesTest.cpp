@@ -121,7 +121,7 @@ TEST_F(SaleModesTest, NumbersBeyondThirtyTwoBitsThroughTheThreeTables)
     ASSERT_EQ(listed->Count(), 1);
     EXPECT_EQ(listed->GetItems(0)->SaleModeNum, kBigMode);
     EXPECT_EQ(listed->GetItems(0)->SaleModeName, "外卖'快送");
-    EXPECT_EQ(Service().FindSaleModes("1001 ")->Count(), 0) << "the book is bound as given";
+    EXPECT_EQ(Service().FindSaleModes(" 1001")->Count(), 0) << "the book is bound as given";
 
     // an item's price at the column's precision; its mode's number kept whole
     Items()->Insert(*MakeItem(kBigMode + 1, kBigMode, 12.3456));
