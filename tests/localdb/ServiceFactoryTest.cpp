@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "localdb/basedata/LocalBranchService.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "localdb/salemodes/LocalSaleModeService.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,7 @@ TEST_F(ServiceFactoryTest, TheLocalServicesOfTheDatabaseAreHandedOutOnceRegister
     EXPECT_NE(localdb::GetPosMachineService(false), nullptr);
     EXPECT_NE(localdb::GetReportService(), nullptr);
     EXPECT_NE(localdb::GetLoginService(false), nullptr);
+    EXPECT_NE(dynamic_cast<localdb::TLocalSaleModeService *>(localdb::GetSaleModeService().get()), nullptr);
 }
 
 } // namespace

@@ -252,13 +252,6 @@ TEST_F(CouponServiceTest, TheOperationsWithoutLocalMeaningAreRefusedAndTheFactor
         [&] { service.FindByCode("1001", "", ""); },
         [&] { service.FilterTicketSendDetails(nullptr); },
         [&] { service.UsedTicket(nullptr); },
-        // the action and deposit operations until they are built
-        [&] { service.SynchronizeMarketAction(nullptr); },
-        [&] { service.FindEffectMarketAction("1001", 7); },
-        [&] { service.SynchronizeCouponAction(nullptr); },
-        [&] { service.FindValidCouponAction("1001", 7); },
-        [&] { service.SaveCustCouponDeposit(nullptr); },
-        [&] { service.FindCouponDeposit("1001", 7, "20240301", 1); },
     };
     for (std::size_t i = 0; i < refused.size(); ++i) {
         try {

@@ -1,10 +1,12 @@
 // Point rules, item brands, item and client parameters, chain delivery parameters and the
-// aggregated-payment parameters: what a read gives, the defaults, and the errors that end it.
+// aggregated-payment parameters and the conditions of a market action: what a read gives, the defaults, and the errors that end it.
 #include "DocTestSupport.h"
 #include "paramdocs/docs/AllpayParamXMLSerializable.h"
 #include "paramdocs/docs/ChainDeliveryParamXMLSerializable.h"
 #include "paramdocs/docs/ItemParamXMLSerializable.h"
 #include "paramdocs/docs/PointRuleParamXMLSerializable.h"
+#include "paramdocs/docs/PosActionParamXMLSerializable.h"
+#include "model/promotions.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +272,86 @@ TEST(AllpayDocument, IdentityAndSwitches)
                       "<r><ExchangeCardSaleToCenterAccount></ExchangeCardSaleToCenterAccount></r>");
               }),
               "'' is not a valid boolean value");
+}
+
+//! The key=value pairs of a list of object maps, "|"-joined ("" for none).
+std::string Pairs(const model::TObjectMapArray *maps)
+{
+    std::string text;
+    for (int i = 0; maps && i < maps->Count(); ++i)
+        text += (i ? "|" : "") + maps->GetItems(i)->Key + "=" + maps->GetItems(i)->Value;
+    return text;
+}
+
+TEST(MarketActionCondition, SimpleElementsListsAndWhatIsSkipped)
+{
+    const auto param = TPosActionParamXMLSerializable::Deserialize(
+        "<?xml version=\"1.0\" encoding=\"GBK\"?><营销活动>"
+        "<action_money>88.5</action_money><ActionMoney>99</ActionMoney>"
+        "<action_type> 满额赠券 </action_type><most_count>3</most_count>"
+        "<action_increase>-1</action_increase><only_join_in_once>True</only_join_in_once>"
+        "<apply_payment_types> 现金,银联卡 </apply_payment_types>"
+        "<single_member_everyday_total_count>2</single_member_everyday_total_count>"
+        "<specify_item_nums><item_num> 101 </item_num><item_num>102</item_num><其他>9</其他>"
+        "<item_num>103</item_num></specify_item_nums>"
+        "<exception_item_nums><item_num>7</item_num></exception_item_nums>"
+        "<specify_item_type_codes><item_type_code> 01 </item_type_code></specify_item_type_codes>"
+        "<apply_branchs><apply_branch><branch_num> 5 </branch_num><branch_name>五店</branch_name></apply_branch>"
+        "<apply_branch><branch_name> 总部 </branch_name></apply_branch><apply_branch/></apply_branchs>"
+        "<apply_card_user_types><apply_card_user_type><type_code>1</type_code><type_name> 金卡 </type_name>"
+        "<其他>x</其他></apply_card_user_type></apply_card_user_types>"
+        "<apply_levels><apply_level><level_id>L1</level_id><level_name>一级</level_name></apply_level>"
+        "</apply_levels>"
+        "<apply_branchs><apply_branch><branch_num>9</branch_num></apply_branch></apply_branchs>"
+        "</营销活动>");
+    EXPECT_DOUBLE_EQ(param->ActionMoney, 88.5) << "the camel-case element is not one of the document's";
+    EXPECT_EQ(param->ActionType, "满额赠券");
+    EXPECT_EQ(param->MostCount, 3);
+    EXPECT_TRUE(param->ActionIncrease);
+    EXPECT_TRUE(param->OnlyJoinInOnce);
+    EXPECT_FALSE(param->FirstAction) << "absent: false";
+    EXPECT_EQ(param->SingleMemberEveryDayTotalCount, 2);
+    EXPECT_EQ(param->ApplyPaymentTypes, "现金,银联卡");
+    EXPECT_EQ(Pairs(param->PeekObjectMaps()), "") << "not part of the document";
+    EXPECT_EQ(Pairs(param->PeekSpecifyItemNums()), "101=101|102=102|103=103");
+    EXPECT_EQ(Pairs(param->PeekExceptionItemNums()), "7=7");
+    EXPECT_EQ(Pairs(param->PeekSpecifyItemTypeCodes()), "01=01");
+    EXPECT_EQ(Pairs(param->PeekApplyCardTypes()), "1=金卡");
+    EXPECT_EQ(Pairs(param->PeekApplyLevels()), "L1=一级");
+    // an entry with only a name is branch 0; an empty entry still counts; a second list appends
+    const model::TAppliedBranchArray *branches = param->PeekAppliedBranchs();
+    ASSERT_NE(branches, nullptr);
+    ASSERT_EQ(branches->Count(), 4);
+    EXPECT_EQ(branches->GetItems(0)->AppliedBranchNum, 5);
+    EXPECT_EQ(branches->GetItems(0)->AppliedBranchName, "五店");
+    EXPECT_EQ(branches->GetItems(1)->AppliedBranchNum, 0);
+    EXPECT_EQ(branches->GetItems(1)->AppliedBranchName, "总部");
+    EXPECT_EQ(branches->GetItems(2)->AppliedBranchName, "");
+    EXPECT_EQ(branches->GetItems(3)->AppliedBranchNum, 9);
+
+    // a camel-case element alone leaves the money at 0
+    EXPECT_DOUBLE_EQ(
+        TPosActionParamXMLSerializable::Deserialize("<r><ActionMoney>50</ActionMoney></r>")->ActionMoney, 0);
+}
+
+TEST(MarketActionCondition, ValuesThatDoNotConvertEndTheRead)
+{
+    struct Case
+    {
+        const char *Document;
+        const char *Error;
+    };
+    const Case cases[] = {
+        {"<r><most_count></most_count></r>", "'' is not a valid integer value"},
+        {"<r><most_count> 3 </most_count></r>", "' 3 ' is not a valid integer value"},
+        {"<r><action_money>abc</action_money></r>", "'abc' is not a valid floating point value"},
+        {"<r><first_action/></r>", "'' is not a valid boolean value"},
+        {"<r><apply_branchs><apply_branch><branch_num>x</branch_num></apply_branch></apply_branchs></r>",
+         "'x' is not a valid integer value"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ErrorOf([&] { TPosActionParamXMLSerializable::Deserialize(c.Document); }), c.Error) << c.Document;
+    EXPECT_THROW(TPosActionParamXMLSerializable::Deserialize("<r><most_count>"), EXmlParseError);
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 #include "localdb/BulkStore.h"
 #include "localdb/LocalService.h"
 #include "localdb/PKFBGenerator.h"
+#include "localdb/basedata/DigestSynch.h"
+#include "localdb/coupons/CustCouponActionFBDao.h"
+#include "localdb/coupons/CustCouponDepositFBDao.h"
+#include "localdb/coupons/MarketActionFBDao.h"
 #include "localdb/coupons/TicketSendDetailFBDao.h"
 #include "localdb/coupons/TicketSendFBDao.h"
 #include "localdb/coupons/TicketStoreFBDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "model/cards.h"
 #include "model/state.h"
 #include "model/sync.h"
 #include "platform/MachineIdentity.h"
@@ -309,6 +314,79 @@ void TLocalTicketSendService::SynchronizeSendDetail(const model::TSynchBasic *Sy
     // checked there before they are taken in payment); the count explains a stale local coupon.
     if (skipped > 0)
         core::LogInfo("下载的券已存在而未更新：" + std::to_string(skipped) + " 张");
+}
+
+// --- market actions, customer coupon actions and coupon-package sales -------------------------
+
+void TLocalTicketSendService::SynchronizeMarketAction(const model::TSynchBasic *ASynchBasic)
+{
+    if (!ASynchBasic)
+        return;
+    TShopDBPool &pool = Pool();
+    auto actions = CoMarketActionDao::Create(pool.GetConnection(), pool.GetDBType(), m_clock);
+    SynchronizeBook(pool.GetConnection(),
+                    *ASynchBasic,
+                    ASynchBasic->PeekMarketActionList(),
+                    *actions,
+                    TSynchTexts{"", "开始保存营销活动："});
+}
+
+std::unique_ptr<model::TMarketActionArray>
+TLocalTicketSendService::FindEffectMarketAction(const std::string &ASystemBookCode, std::int32_t ABranchNum)
+{
+    TShopDBPool &pool = Pool();
+    return CoMarketActionDao::Create(pool.GetConnection(), pool.GetDBType(), m_clock)
+        ->FindValidByBranch(ASystemBookCode, ABranchNum);
+}
+
+void TLocalTicketSendService::SynchronizeCouponAction(const model::TSynchBasic *ASynchBasic)
+{
+    if (!ASynchBasic)
+        return;
+    TShopDBPool &pool = Pool();
+    auto actions = CoCustCouponActionDao::Create(pool.GetConnection(), pool.GetDBType(), m_clock);
+    SynchronizeBook(
+        pool.GetConnection(), *ASynchBasic, ASynchBasic->PeekCustCouponActionList(), *actions, TSynchTexts{});
+}
+
+std::unique_ptr<model::TCustCouponActionArray>
+TLocalTicketSendService::FindValidCouponAction(const std::string &ASystemBookCode, std::int32_t ABranchNum)
+{
+    TShopDBPool &pool = Pool();
+    auto actions = CoCustCouponActionDao::Create(pool.GetConnection(), pool.GetDBType(), m_clock)
+                       ->FindValidByBook(ASystemBookCode);
+    for (int i = actions->Count() - 1; i >= 0; --i)
+        if (!CountsAtBranch(actions->GetItems(i)->PeekAppliedBranchArray(), ABranchNum))
+            actions->Delete(i);
+    return actions;
+}
+
+std::unique_ptr<model::TCustCouponDeposit>
+TLocalTicketSendService::SaveCustCouponDeposit(const model::TCustCouponDeposit *ACustCouponDeposit)
+{
+    if (!ACustCouponDeposit)
+        return nullptr;
+    auto deposit = CopyOf(*ACustCouponDeposit);
+    TShopDBPool &pool = Pool();
+    soci::session &session = pool.GetConnection();
+    auto deposits = CoCustCouponDepositDao::Create(session, pool.GetDBType());
+    WithTransaction(session, [&] {
+        deposits->Insert(*deposit);
+        // a sale without coupons still stores its (empty) issue under a new key
+        SaveTicketSendWithDetails(session, *deposit->GetTicketSend());
+    });
+    return deposit;
+}
+
+std::unique_ptr<model::TCustCouponDepositArray>
+TLocalTicketSendService::FindCouponDeposit(const std::string &ASystemBookCode,
+                                           std::int32_t ABranchNum,
+                                           const std::string &AShiftTableBizday,
+                                           std::int32_t AShiftTableNum)
+{
+    TShopDBPool &pool = Pool();
+    return CoCustCouponDepositDao::Create(pool.GetConnection(), pool.GetDBType())
+        ->FindByShift(ASystemBookCode, ABranchNum, AShiftTableBizday, AShiftTableNum);
 }
 
 // --- the coupon number store -------------------------------------------------------------------

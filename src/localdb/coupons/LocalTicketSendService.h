@@ -1,7 +1,8 @@
 // The local coupon service: coupons found by code, bar code, card and code range; coupons
 // issued by market actions with their issue and the store numbers they use; the coupons of a
 // reversed order voided; the upload queue and its flags; the downloads of issues and coupons;
-// and the store of coupon numbers the head office reserved for this till. The operations
+// the market actions and customer coupon actions with their downloads; the coupon packages
+// sold to members; and the store of coupon numbers the head office reserved for this till. The operations
 // without local meaning keep the refusal of the generated base.
 #pragma once
 
@@ -65,6 +66,30 @@ public:
     //! transaction each; stored ones are left as they are (the number skipped is logged).
     void SynchronizeTicketSend(const model::TSynchBasic *SynchBasic) override;
     void SynchronizeSendDetail(const model::TSynchBasic *SynchBasic) override;
+
+    //! Replaces the book's market actions (with their details) when the download's digest
+    //! changed, logging "开始保存营销活动：" with the count; nothing when it is the stored one.
+    void SynchronizeMarketAction(const model::TSynchBasic *ASynchBasic) override;
+    //! The valid market actions that count at the branch (see TMarketActionFBDao).
+    std::unique_ptr<model::TMarketActionArray> FindEffectMarketAction(const std::string &ASystemBookCode,
+                                                                      std::int32_t ABranchNum) override;
+    //! Replaces the book's customer coupon actions when the digest changed; no log line.
+    void SynchronizeCouponAction(const model::TSynchBasic *ASynchBasic) override;
+    //! The valid customer coupon actions usable at the branch: those without branches and
+    //! those naming branch 0 (every branch) or this one.
+    std::unique_ptr<model::TCustCouponActionArray> FindValidCouponAction(const std::string &ASystemBookCode,
+                                                                         std::int32_t ABranchNum) override;
+    //! The sale of a coupon package and its coupons in one transaction: the deposit, then its
+    //! issue as MarketPresentTicket stores one (a sale without coupons still stores its empty
+    //! issue under a new key). The copy handed back carries the issue's key and the coupons'
+    //! numbers; a failure leaves nothing of the sale.
+    std::unique_ptr<model::TCustCouponDeposit> SaveCustCouponDeposit(
+        const model::TCustCouponDeposit *ACustCouponDeposit) override;
+    //! The coupon-package sales of one shift of the branch; empty when none.
+    std::unique_ptr<model::TCustCouponDepositArray> FindCouponDeposit(const std::string &ASystemBookCode,
+                                                                      std::int32_t ABranchNum,
+                                                                      const std::string &AShiftTableBizday,
+                                                                      std::int32_t AShiftTableNum) override;
 
     //! New numbers stored with the business day; numbers already stored are left as they are.
     void SaveOrUpdateTicketStore(const std::string &ASystemBookCode,

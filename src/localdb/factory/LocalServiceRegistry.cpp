@@ -14,6 +14,7 @@
 #include "localdb/retail/LocalReportService.h"
 #include "localdb/retail/LocalShiftTableService.h"
 #include "localdb/retail/RetailParamReaders.h"
+#include "localdb/salemodes/LocalSaleModeService.h"
 #include "localdb/shift/LocalPosDeleteDataService.h"
 #include "localdb/shift/LocalRetailShiftTableService.h"
 #include "services/ro/ServiceCatalogue.h"
@@ -51,6 +52,7 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::ICardParameterService, TLocalCardParameterService>();
     RegisterLocalClass<services::IVipLevelOfflineService, TLocalVipLevelOfflineService>();
     RegisterLocalShiftTableService();
+    RegisterLocalClass<services::ISaleModeService, TLocalSaleModeService>();
 }
 
 void UnregisterLocalDbServices()
@@ -71,6 +73,7 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::ICardParameterService>();
     UnregisterLocalService<services::IVipLevelOfflineService>();
     UnregisterLocalShiftTableService();
+    UnregisterLocalService<services::ISaleModeService>();
 }
 
 } // namespace localdb

@@ -4,6 +4,7 @@
 #include "paramdocs/docs/ChainDeliveryParamXMLSerializable.h"
 #include "paramdocs/docs/ItemParamXMLSerializable.h"
 #include "paramdocs/docs/PointRuleParamXMLSerializable.h"
+#include "paramdocs/docs/PosActionParamXMLSerializable.h"
 #include "paramdocs/docs/PriceTagItemXMLSerializable.h"
 #include "paramdocs/docs/ReportXMLSerializable.h"
 #include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
@@ -52,6 +53,10 @@ std::vector<const TFieldMap *> AllFieldMaps()
         &TPriceTagItemXMLSerializable::ItemFields(),
         &TPriceTagItemXMLSerializable::CategoryFields(),
         &TAllpayParamXMLSerializable::Fields(),
+        &TPosActionParamXMLSerializable::Fields(),
+        &TPosActionParamXMLSerializable::BranchFields(),
+        &TPosActionParamXMLSerializable::CardTypeFields(),
+        &TPosActionParamXMLSerializable::LevelFields(),
     };
 }
 
