@@ -929,6 +929,10 @@ std::string TDaoTable::TWriter::SqlText(const model::TROComplexType &record) con
     for (std::size_t i = 0; i < st.Columns.size(); ++i) {
         TSlot slot;
         slot.Kind = st.Slots[i].Kind == TParamKind::Memo ? TParamKind::String : st.Slots[i].Kind;
+        if (st.Columns[i]->Has(col::NotDumped)) {
+            literals.emplace_back("'***'");
+            continue;
+        }
         SetSlotFromRecord(slot, *st.Columns[i], record);
         literals.push_back(SlotLiteral(slot));
     }

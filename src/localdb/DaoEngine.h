@@ -86,6 +86,9 @@ inline constexpr unsigned CutTail = 1u << 14;
 //! A State whose two columns are `<Column>_code`, a text column holding the code's digits (read
 //! 0 when it holds no number), and `<Column>_name`.
 inline constexpr unsigned StateCodeText = 1u << 15;
+//! A secret of the row (a card password, an identity-card number): bound as every value is,
+//! but shown as '***' in the diagnostic text of a failed write.
+inline constexpr unsigned NotDumped = 1u << 16;
 } // namespace col
 
 //! The state a State column writes when the record's state is unset (no object, or code 0).
