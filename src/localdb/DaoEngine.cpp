@@ -458,8 +458,10 @@ std::vector<TSqlValue> TDaoTable::KeyOf(const model::TROComplexType &record) con
 std::vector<TColumnDef> TDaoTable::Columns() const
 {
     std::vector<TColumnDef> defs;
-    for (const TColumn &c : m_columns)
-        defs.push_back(c.Def);
+    for (const TColumn &c : m_columns) {
+        if (c.StatePart != 2) // a State entry once, as the map names it
+            defs.push_back(c.Def);
+    }
     return defs;
 }
 

@@ -144,7 +144,8 @@ public:
 
     const std::string &Table() const { return m_table; }
     const model::TROClassInfo &RecordClass() const { return *m_class; }
-    //! The map's columns in order (for statements written by hand beside the map's own).
+    //! The map's entries in order, each once (for statements written by hand beside the map's
+    //! own, and for maps derived from this one).
     std::vector<TColumnDef> Columns() const;
 
     //! The key values of a record, in key-column order.

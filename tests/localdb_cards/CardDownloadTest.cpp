@@ -43,15 +43,12 @@ std::string CardUserXml(int num, const std::string &name, const std::string &pho
 
 //! A download set of the card users with these numbers, in the order given.
 std::unique_ptr<model::TSynchBasic> CardSet(const std::vector<int> &nums,
-                                            const std::string &phone = "139",
-                                            int failingAt = -1)
+                                            const std::string &phone = "139")
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"GBK\"?><CARD_USERS>";
     for (std::size_t i = 0; i < nums.size(); ++i) {
         const std::string name = nums[i] % 7 == 0 ? "O'Brien" : "会员" + std::to_string(nums[i]);
-        // a phone wider than its column makes that card user's write fail
-        text += CardUserXml(nums[i], name,
-                            static_cast<int>(i) == failingAt ? std::string(40, '9') : phone);
+        text += CardUserXml(nums[i], name, phone);
     }
     text += "</CARD_USERS>";
     auto set = std::make_unique<model::TSynchBasic>();
@@ -91,9 +88,18 @@ protected:
     //! Every card user row, for before/after comparisons.
     std::string Snapshot()
     {
-        return Text("SELECT COUNT(*) || '/' || COALESCE(LIST(card_user_num || ':' || card_user_phone "
-                    "|| ':' || card_user_cust_name, ','), '') FROM (SELECT * FROM card_user ORDER BY "
-                    "card_user_num)");
+        auto all = Users().FindAll();
+        std::vector<std::string> rows;
+        for (int i = 0; i < all->Count(); ++i) {
+            const model::TCardUser &u = *all->GetItems(i);
+            rows.push_back(std::to_string(u.CardUserNum) + ":" + u.CardUserPhone + ":"
+                           + u.CardUserCustName + ":" + u.PeekCardUserState()->Name);
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string text;
+        for (const std::string &r : rows)
+            text += r + "\n";
+        return text;
     }
     //! The dump's text, after checking that only the till's user can read it.
     std::string Dump(const char *name)
@@ -141,9 +147,11 @@ TEST_F(CardDownloadTest, AFailedDownloadLeavesTheCardUsersAsTheyWere)
 {
     StoreCardUsers(401, 800, "137");
     const std::string before = Snapshot();
-    EXPECT_ANY_THROW(service->Synchronize(CardSet(Range(1, 1200), "139", 699).get()));
+    FailWrites("card_user", "NEW.card_user_num = 700");
+    EXPECT_ANY_THROW(service->Synchronize(CardSet(Range(1, 1200), "139").get()));
     EXPECT_EQ(Snapshot(), before) << "one transaction: the first batches are not kept";
     EXPECT_FALSE(localdb::InExplicitTransaction(Session()));
+    Exec("DROP TRIGGER fail_card_user");
 
     // a download in descending order updates the stored cards instead of failing on the key
     std::vector<int> descending = Range(300, 900);
@@ -217,8 +225,14 @@ TEST_F(CardDownloadTest, TheArraySaveUpdatesFifteenColumnsAndInsertsNewCardsWhol
     // a failure rolls back the whole array and leaves the dump without card secrets
     list.GetItems(0)->CardUserCustName = "又改了";
     list.Add(MakeCardUser(7));
-    list.GetItems(2)->CardUserPhone = std::string(40, '1');
-    EXPECT_ANY_THROW(service->UpdateFlagList(&list));
+    FailWrites("card_user", "NEW.card_user_num = 7");
+    try {
+        service->UpdateFlagList(&list);
+        ADD_FAILURE() << "not raised";
+    } catch (const std::exception &e) {
+        EXPECT_NE(std::string(e.what()).find("injected failure"), std::string::npos);
+        EXPECT_EQ(std::string(e.what()).find("pw-secret"), std::string::npos);
+    }
     EXPECT_EQ(Snapshot(), before);
     const std::string dump = Dump(localdb::kCardUserDumpFile);
     EXPECT_NE(dump.find("INSERT INTO card_user"), std::string::npos);
@@ -308,7 +322,7 @@ TEST_F(CardDownloadTest, ReplacementsAreImportedOnceEach)
     model::TReplaceCardArray failing;
     failing.Add(MakeReplacement("R3", 5, "2024-03-02 10:00:00"));
     failing.Add(MakeReplacement("R4", 5, "2024-03-02 10:00:00"));
-    failing.GetItems(1)->ReplaceCardOperator = std::string(80, 'x');
+    FailWrites("replace_card", "NEW.replace_card_fid = 'R4'");
     EXPECT_ANY_THROW(queries.ImportReplaceCard(&failing));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM replace_card"), before);
     EXPECT_NE(Dump(localdb::kReplaceCardDumpFile).find("'R3'"), std::string::npos);

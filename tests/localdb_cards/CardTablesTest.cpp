@@ -97,22 +97,22 @@ TEST_F(CardTablesTest, AbnormalCardsAreKeyedByBothNumbersAndTheCardUser)
 {
     localdb::TCardUserExceptionFBDao dao(Session(), "Firebird");
     auto row = [](const std::string &physical, const std::string &printed, int user) {
-        model::TCardUserException e;
-        e.ExceptionCardPhysicalNum = physical;
-        e.ExceptionCardPrintedNum = printed;
-        e.ExceptionCardUserNum = user;
-        e.ExceptionCardUserName = "张三";
-        e.ExceptionMessage = "挂失卡";
-        e.ExceptionCardUserLocked = true;
-        e.GetExceptionCardUserState()->Code = 4;
-        e.GetExceptionCardUserState()->Name = "挂失";
-        e.ExceptionCardUserBookCode = "1001";
+        auto e = std::make_unique<model::TCardUserException>();
+        e->ExceptionCardPhysicalNum = physical;
+        e->ExceptionCardPrintedNum = printed;
+        e->ExceptionCardUserNum = user;
+        e->ExceptionCardUserName = "张三";
+        e->ExceptionMessage = "挂失卡";
+        e->ExceptionCardUserLocked = true;
+        e->GetExceptionCardUserState()->Code = 4;
+        e->GetExceptionCardUserState()->Name = "挂失";
+        e->ExceptionCardUserBookCode = "1001";
         return e;
     };
-    for (auto e : {row("PH1", "P1", 1), row("PH1b", "P1b", 1), row("PH2", "P2", 2)})
-        dao.Insert(e);
-    auto again = row("PH1", "P1", 1);
-    EXPECT_ANY_THROW(dao.Insert(again)) << "the three key values exist";
+    dao.Insert(*row("PH1", "P1", 1));
+    dao.Insert(*row("PH1b", "P1b", 1));
+    dao.Insert(*row("PH2", "P2", 2));
+    EXPECT_ANY_THROW(dao.Insert(*row("PH1", "P1", 1))) << "the three key values exist";
 
     auto read = dao.Read("PH1", "P1", 1);
     ASSERT_NE(read, nullptr);

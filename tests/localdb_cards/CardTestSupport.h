@@ -80,6 +80,22 @@ protected:
         localdb::FinishAutoStatement(Session(), true);
         return ind == soci::i_null ? "<null>" : value;
     }
+
+    //! Makes every insert or update of the table's rows that meet `condition` (on NEW) fail in
+    //! the database, as a duplicate key or a lost connection would.
+    void FailWrites(const std::string &table, const std::string &condition)
+    {
+        if (!m_failureDeclared) {
+            Exec("CREATE EXCEPTION e_injected 'injected failure'");
+            m_failureDeclared = true;
+        }
+        Exec("CREATE TRIGGER fail_" + table + " FOR " + table
+             + " BEFORE INSERT OR UPDATE AS BEGIN IF (" + condition
+             + ") THEN EXCEPTION e_injected; END");
+    }
+
+private:
+    bool m_failureDeclared = false;
 };
 
 } // namespace cardtest

@@ -165,11 +165,11 @@ TEST_F(PointLedgerTest, UploadMarksAreSetInOneTransaction)
     localdb::TLocalClientPointService service(pool.get(), clock, kMachine);
     model::TClientPointArray marks;
     marks.Add(std::unique_ptr<model::TClientPoint>(static_cast<model::TClientPoint *>(a->Clone().release())));
-    auto wrong = Movement(5, 2, SecondsAgo(600));
-    wrong->ClientPointFid = std::string(40, 'K'); // wider than the key column: the update fails
-    marks.Add(std::move(wrong));
+    marks.Add(std::unique_ptr<model::TClientPoint>(static_cast<model::TClientPoint *>(b->Clone().release())));
+    FailWrites("client_point", "NEW.client_point_fid = '" + b->ClientPointFid + "'");
     EXPECT_ANY_THROW(service.UpdateTranFlag(&marks));
     EXPECT_FALSE(Points().Read(a->ClientPointFid)->ClientPointSync) << "the first stays unmarked";
+    Exec("DROP TRIGGER fail_client_point");
 
     model::TClientPointArray good;
     good.Add(std::unique_ptr<model::TClientPoint>(static_cast<model::TClientPoint *>(a->Clone().release())));
@@ -221,7 +221,8 @@ TEST_F(PointLedgerTest, APointDownloadKeepsOneSynchronisedRowPerCardUser)
     model::TClientPointArray failing;
     failing.Add(Movement(9, 1, SecondsAgo(60)));
     failing.Add(Movement(5, 1, SecondsAgo(60)));
-    failing.GetItems(1)->ClientPointOperator = std::string(80, 'x');
+    failing.GetItems(1)->ClientPointMemo = "fails";
+    FailWrites("client_point", "NEW.client_point_memo = 'fails'");
     EXPECT_ANY_THROW(service.SynchronizeArray(&failing, 7));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM client_point"), before);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM client_point WHERE card_user_num = 9"), 1);
@@ -296,7 +297,7 @@ TEST_F(PointLedgerTest, CardChangesAreDatedNowAndTheRestIsRefused)
     const std::vector<std::pair<std::string, std::function<void()>>> refused = {
         {"TLocalConsumePointService",
          [&] { points.FindByBizDate("1001", "7", At("2024-03-01 00:00:00"), clock->Now()); }},
-        {"TLocalCardDepositService", [&] { deposits.FindByBizDate("1001", "7", 0, 0); }},
+        {"TLocalCardDepositService", [&] { deposits.FindByBizDate("1001", "7", core::TDateTime(), core::TDateTime()); }},
         {"TLocalCardUserService", [&] { users.GetMaxTime(5); }},
         {"TLocalCardUserQueryService", [&] { queries.FindByState("1001", 3); }},
     };

@@ -1,6 +1,7 @@
 // The card user transfer text of the card downloads: the column elements, trimming, the state
 // from its two elements, the balance child, the lower-case revoke columns and the failures.
 #include "DocTestSupport.h"
+#include "model/state.h"
 #include "paramdocs/cards/CardUserTransfer.h"
 
 namespace paramdocstest {

@@ -1,14 +1,17 @@
 #include "localdb/cards/CardDownloadStore.h"
 
 #include "localdb/BulkStore.h"
-#include "model/state.h"
+#include "localdb/FieldList.h"
 #include "localdb/cards/CardExceptionTables.h"
+#include "localdb/cards/CardTables.h"
 #include "localdb/cards/CardUserFBDao.h"
+#include "model/state.h"
 #include "paramdocs/cards/CardUserTransfer.h"
 #include "platform/MachineIdentity.h"
 
+#include <soci/soci.h>
+
 #include <algorithm>
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -17,13 +20,6 @@ namespace localdb {
 using K = TParamKind;
 
 namespace {
-
-//! Money and totals of the scripts: two decimals, halves away from zero (a nudge keeps 12.345,
-//! held as 12.3449999..., on the half it was written as).
-double TwoDecimals(double value)
-{
-    return std::round(value * 100 + std::copysign(1e-7, value)) / 100;
-}
 
 //! The card user table as the array save writes a new card user: every column, the customer
 //! name without apostrophes and untrimmed.
@@ -129,6 +125,17 @@ std::unique_ptr<model::TCardUserException> ExceptionOf(const model::TCardUser &c
     return row;
 }
 
+//! A save in one transaction; a database error goes on with the database's own message only,
+//! since the driver's text lists the bound values, card passwords among them.
+void StoreWhole(soci::session &session, const std::function<void(TBulkStore &)> &fill)
+{
+    try {
+        TBulkStore::Store(session, nullptr, fill);
+    } catch (const soci::soci_error &e) {
+        throw EDatabaseError(e.get_error_message());
+    }
+}
+
 template <class TRecord>
 std::unique_ptr<TRecord> CloneOf(const TRecord &record)
 {
@@ -161,7 +168,7 @@ TCardDownloadStore::Synchronize(const model::TSynchBasic &set)
         least = std::min(least, cardUsers->GetItems(i)->CardUserNum);
         greatest = std::max(greatest, cardUsers->GetItems(i)->CardUserNum);
     }
-    TBulkStore::Store(m_session, nullptr, [&](TBulkStore &store) {
+    StoreWhole(m_session, [&](TBulkStore &store) {
         store.BeginScript(TBulkTexts{});
         TCardUserNumSet stored =
             TCardUserFBDao(store.Session(), "Firebird").FindNumsInRange(least, greatest);
@@ -202,7 +209,7 @@ void TCardDownloadStore::UpdateFlagList(const model::TCardUserArray &cardUsers)
         least = std::min(least, cardUsers.GetItems(i)->CardUserNum);
         greatest = std::max(greatest, cardUsers.GetItems(i)->CardUserNum);
     }
-    TBulkStore::Store(m_session, nullptr, [&](TBulkStore &store) {
+    StoreWhole(m_session, [&](TBulkStore &store) {
         store.BeginScript(TBulkTexts{{}, {}, {}, {}, kCardUserDumpFile});
         TCardUserNumSet stored =
             TCardUserFBDao(store.Session(), "Firebird").FindNumsInRange(least, greatest);
@@ -212,8 +219,8 @@ void TCardDownloadStore::UpdateFlagList(const model::TCardUserArray &cardUsers)
             const model::TCardUser &cardUser = *cardUsers.GetItems(i);
             if (stored.insert(cardUser.CardUserNum).second) {
                 auto row = CloneOf(cardUser);
-                row->CardUserTotalCash = TwoDecimals(row->CardUserTotalCash);
-                row->CardUserTotalInvoice = TwoDecimals(row->CardUserTotalInvoice);
+                row->CardUserTotalCash = cards::TwoDecimals(row->CardUserTotalCash);
+                row->CardUserTotalInvoice = cards::TwoDecimals(row->CardUserTotalInvoice);
                 store.Insert(inserts, std::move(row));
             } else {
                 store.Update(updates, cardUser);
@@ -224,7 +231,7 @@ void TCardDownloadStore::UpdateFlagList(const model::TCardUserArray &cardUsers)
 
 void TCardDownloadStore::SynchronizeArray(const model::TCardUserArray &cardUsers)
 {
-    TBulkStore::Store(m_session, nullptr, [&](TBulkStore &store) {
+    StoreWhole(m_session, [&](TBulkStore &store) {
         store.BeginScript(TBulkTexts{{}, {}, {}, {}, kCardExceptionDumpFile});
         const TDaoTable &table = CardExceptionDownloadTable();
         store.Delete(store.Deleter(table, "1 = 1", {}), {});
@@ -248,12 +255,12 @@ void TCardDownloadStore::ImportReplaceCard(const model::TReplaceCardArray &repla
     }
     if (fresh.empty())
         return;
-    TBulkStore::Store(m_session, nullptr, [&](TBulkStore &store) {
+    StoreWhole(m_session, [&](TBulkStore &store) {
         store.BeginScript(TBulkTexts{{}, {}, {}, {}, kReplaceCardDumpFile});
         TDaoTable::TWriter &inserts = store.Writer(ReplaceCardDownloadTable());
         for (const model::TReplaceCard *replacement : fresh) {
             auto row = CloneOf(*replacement);
-            row->ReplaceCardMoney = TwoDecimals(row->ReplaceCardMoney);
+            row->ReplaceCardMoney = cards::TwoDecimals(row->ReplaceCardMoney);
             store.Insert(inserts, std::move(row));
         }
     });

@@ -18,6 +18,26 @@ TSqlParam AsGiven(std::string name, const std::string &value)
     return TextParam(std::move(name), value, false);
 }
 
+//! The characters of a UTF-8 text.
+int CharLength(const std::string &text)
+{
+    int count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+//! "column = :column" matching the argument exactly: Firebird compares texts with trailing
+//! blanks ignored, so the length is compared as well (a printed number with a trailing blank
+//! finds nothing). Appends the two parameters.
+std::string ExactMatch(const char *column, const std::string &value, std::vector<TSqlParam> &params)
+{
+    const std::string length = std::string(column) + "_LENGTH";
+    params.push_back(AsGiven(column, value));
+    params.push_back(IntegerParam(length, CharLength(value)));
+    return std::string(column) + " = :" + column + " AND CHAR_LENGTH(" + column + ") = :" + length;
+}
+
 } // namespace
 
 const TDaoTable &TCardUserFBDao::Table()
@@ -70,18 +90,18 @@ const TDaoTable &TCardUserFBDao::Table()
 
 int TCardUserFBDao::CountByBook(const std::string &bookCode)
 {
-    return static_cast<int>(Table().CountWhere(Connection(),
-                                               "system_book_code = :system_book_code",
-                                               {AsGiven("system_book_code", bookCode)}));
+    std::vector<TSqlParam> params;
+    const std::string where = ExactMatch("system_book_code", bookCode, params);
+    return static_cast<int>(Table().CountWhere(Connection(), where, params));
 }
 
 std::unique_ptr<model::TCardUserArray>
 TCardUserFBDao::FindByPrintedNum(const std::string &bookCode, const std::string &printedNum)
 {
-    return Rows(Table().FindWhere(
-        Connection(),
-        "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND CARD_USER_PRINTED_NUM = :CARD_USER_PRINTED_NUM",
-        {AsGiven("SYSTEM_BOOK_CODE", bookCode), AsGiven("CARD_USER_PRINTED_NUM", printedNum)}));
+    std::vector<TSqlParam> params;
+    std::string where = ExactMatch("SYSTEM_BOOK_CODE", bookCode, params);
+    where += " AND " + ExactMatch("CARD_USER_PRINTED_NUM", printedNum, params);
+    return Rows(Table().FindWhere(Connection(), where, params));
 }
 
 TCardUserNumSet TCardUserFBDao::FindNumsInRange(int firstNum, int lastNum)
@@ -101,21 +121,23 @@ std::unique_ptr<model::TCardUserArray>
 TCardUserFBDao::FindByName(const std::string &bookCode, const std::string &name, bool exact)
 {
     // the name is always a bound value: an apostrophe in it is just a character
-    return Rows(Table().FindWhere(
-        Connection(),
-        exact ? "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND CARD_USER_CUST_NAME = "
-                ":CARD_USER_CUST_NAME"
-              : "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND CARD_USER_CUST_NAME like "
-                ":CARD_USER_CUST_NAME",
-        {AsGiven("SYSTEM_BOOK_CODE", bookCode),
-         AsGiven("CARD_USER_CUST_NAME", exact ? name : "%" + name + "%")}));
+    std::vector<TSqlParam> params;
+    std::string where = ExactMatch("SYSTEM_BOOK_CODE", bookCode, params);
+    if (exact) {
+        where += " AND " + ExactMatch("CARD_USER_CUST_NAME", name, params);
+    } else {
+        where += " AND CARD_USER_CUST_NAME like :CARD_USER_CUST_NAME";
+        params.push_back(AsGiven("CARD_USER_CUST_NAME", "%" + name + "%"));
+    }
+    return Rows(Table().FindWhere(Connection(), where, params));
 }
 
 core::TDateTime TCardUserFBDao::FindMaxLastEditTime(const std::string &bookCode, int enrollShop)
 {
+    std::vector<TSqlParam> params;
     std::string sql = "SELECT MAX(card_user_last_edit_time) AS card_user_last_edit_time FROM "
-                      "card_user WHERE system_book_code = :system_book_code";
-    std::vector<TSqlParam> params{AsGiven("system_book_code", bookCode)};
+                      "card_user WHERE "
+                      + ExactMatch("system_book_code", bookCode, params);
     if (enrollShop != 0) {
         sql += " AND card_user_enroll_shop = :card_user_enroll_shop";
         params.push_back(IntegerParam("card_user_enroll_shop", enrollShop));
@@ -131,10 +153,10 @@ core::TDateTime TCardUserFBDao::FindMaxLastEditTime(const std::string &bookCode,
 std::unique_ptr<model::TCardUserArray> TCardUserFBDao::FindByPhone(const std::string &bookCode,
                                                                    const std::string &phone)
 {
-    return Rows(Table().FindWhere(
-        Connection(),
-        "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND card_user_phone = :card_user_phone",
-        {AsGiven("SYSTEM_BOOK_CODE", bookCode), AsGiven("card_user_phone", phone)}));
+    std::vector<TSqlParam> params;
+    std::string where = ExactMatch("SYSTEM_BOOK_CODE", bookCode, params);
+    where += " AND " + ExactMatch("card_user_phone", phone, params);
+    return Rows(Table().FindWhere(Connection(), where, params));
 }
 
 } // namespace localdb

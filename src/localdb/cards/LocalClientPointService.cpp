@@ -8,7 +8,6 @@
 #include "localdb/cards/ClientPointFBDao.h"
 #include "platform/MachineIdentity.h"
 
-#include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -41,11 +40,6 @@ const TDaoTable &PointDownloadTable()
         return TDaoTable("client_point", model::TClientPoint::kClassInfo, std::move(columns));
     }();
     return table;
-}
-
-double TwoDecimals(double value)
-{
-    return std::round(value * 100 + std::copysign(1e-7, value)) / 100;
 }
 
 } // namespace
@@ -106,7 +100,7 @@ TLocalClientPointService::SynchronizeArray(const model::TClientPointArray *Clien
                 static_cast<model::TClientPoint *>(element.Clone().release()));
             row->ClientPointFid = platform::NewGuidText();
             row->ClientPointSync = true;
-            row->ClientPointBalance = TwoDecimals(row->ClientPointBalance);
+            row->ClientPointBalance = cards::TwoDecimals(row->ClientPointBalance);
             store.Insert(inserts, std::move(row));
 
             auto log = std::make_unique<model::TPointSyncLog>();
