@@ -326,6 +326,22 @@ void BM_StoredNumberTestOfTheSave(benchmark::State &state)
 }
 BENCHMARK(BM_StoredNumberTestOfTheSave)->Unit(benchmark::kMicrosecond);
 
+void BM_StoredNumberFindOfTheSave(benchmark::State &state)
+{
+    CardDatabase &db = Database();
+    db.Reset();
+    const localdb::TCardUserNumSet stored =
+        localdb::TCardUserFBDao(db.pool->GetConnection(), "Firebird").FindNumsInRange(1, kCardUsers);
+    const std::vector<int> asked = AskedNumbers();
+    for (auto _ : state) {
+        int found = 0;
+        for (int num : asked)
+            found += stored.find(num) != stored.end() ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_StoredNumberFindOfTheSave)->Unit(benchmark::kMicrosecond);
+
 void BM_BareUnorderedSetFind(benchmark::State &state)
 {
     std::unordered_set<int> stored;
