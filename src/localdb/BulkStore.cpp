@@ -5,6 +5,8 @@
 #include "localdb/LocalService.h"
 #include "model/runtime/TROComplexType.h"
 
+#include <soci/soci.h>
+
 #include <exception>
 
 namespace localdb {
@@ -113,7 +115,11 @@ void TBulkStore::Fail(const std::exception &error)
 {
     if (m_texts.DumpFile.empty())
         return;
-    std::string dump = "-- " + std::string(error.what()) + "\n";
+    // the database's own message: the statement and its values follow as the dump's lines,
+    // where the secret columns are masked
+    const auto *database = dynamic_cast<const soci::soci_error *>(&error);
+    std::string dump =
+        "-- " + (database ? database->get_error_message() : std::string(error.what())) + "\n";
     try {
         for (const TLine &line : m_lines)
             dump += (line.Writer ? line.Writer->SqlText(*line.Record)

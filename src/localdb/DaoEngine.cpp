@@ -458,8 +458,10 @@ std::vector<TSqlValue> TDaoTable::KeyOf(const model::TROComplexType &record) con
 std::vector<TColumnDef> TDaoTable::Columns() const
 {
     std::vector<TColumnDef> defs;
-    for (const TColumn &c : m_columns)
-        defs.push_back(c.Def);
+    for (const TColumn &c : m_columns) {
+        if (c.StatePart != 2) // a State entry once, as the map names it
+            defs.push_back(c.Def);
+    }
     return defs;
 }
 
@@ -929,6 +931,10 @@ std::string TDaoTable::TWriter::SqlText(const model::TROComplexType &record) con
     for (std::size_t i = 0; i < st.Columns.size(); ++i) {
         TSlot slot;
         slot.Kind = st.Slots[i].Kind == TParamKind::Memo ? TParamKind::String : st.Slots[i].Kind;
+        if (st.Columns[i]->Has(col::NotDumped)) {
+            literals.emplace_back("'***'");
+            continue;
+        }
         SetSlotFromRecord(slot, *st.Columns[i], record);
         literals.push_back(SlotLiteral(slot));
     }

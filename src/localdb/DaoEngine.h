@@ -86,6 +86,9 @@ inline constexpr unsigned CutTail = 1u << 14;
 //! A State whose two columns are `<Column>_code`, a text column holding the code's digits (read
 //! 0 when it holds no number), and `<Column>_name`.
 inline constexpr unsigned StateCodeText = 1u << 15;
+//! A secret of the row (a card password, an identity-card number): bound as every value is,
+//! but shown as '***' in the diagnostic text of a failed write.
+inline constexpr unsigned NotDumped = 1u << 16;
 } // namespace col
 
 //! The state a State column writes when the record's state is unset (no object, or code 0).
@@ -141,7 +144,8 @@ public:
 
     const std::string &Table() const { return m_table; }
     const model::TROClassInfo &RecordClass() const { return *m_class; }
-    //! The map's columns in order (for statements written by hand beside the map's own).
+    //! The map's entries in order, each once (for statements written by hand beside the map's
+    //! own, and for maps derived from this one).
     std::vector<TColumnDef> Columns() const;
 
     //! The key values of a record, in key-column order.

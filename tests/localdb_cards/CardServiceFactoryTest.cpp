@@ -4,6 +4,8 @@
 #include "core/Exception.h"
 #include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardParameterService.h"
+#include "localdb/cards/LocalCardUserService.h"
+#include "localdb/cards/LocalConsumePointService.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "services/ro/TROBinMessage.h"
 #include "services/ro/TROHTTPChannel.h"
@@ -87,14 +89,13 @@ TEST_F(CardServiceFactoryTest, LocalUnlessForcedForcedOnTheEchoChannelRemoteWith
     {
         bool localData;
         bool force;
-        Got registered; // the consumption service, whose local class is in the program
-        Got notYet;     // the four whose local classes come later
+        Got expected; // every card service of the table below
     };
     const Case cases[] = {
-        {true, false, Got::Local, Got::Refused},
-        {true, true, Got::EchoProxy, Got::EchoProxy},
-        {false, false, Got::NormalProxy, Got::NormalProxy},
-        {false, true, Got::NormalProxy, Got::NormalProxy},
+        {true, false, Got::Local},
+        {true, true, Got::EchoProxy},
+        {false, false, Got::NormalProxy},
+        {false, true, Got::NormalProxy},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "local data " << c.localData << ", forced " << c.force);
@@ -102,23 +103,23 @@ TEST_F(CardServiceFactoryTest, LocalUnlessForcedForcedOnTheEchoChannelRemoteWith
         EXPECT_EQ(What<services::ICardConsumeService>(
                       [&] { return localdb::CreateCardConsumeService(c.force); },
                       "TLocalCardConsumeService"),
-                  c.registered);
+                  c.expected);
         EXPECT_EQ(What<services::ICardUserService>(
                       [&] { return localdb::CreateCardUserService(c.force); },
                       "TLocalCardUserService"),
-                  c.notYet);
+                  c.expected);
         EXPECT_EQ(What<services::ICardUserQueryService>(
                       [&] { return localdb::CreateCardUserQueryService(c.force); },
                       "TLocalCardUserQueryService"),
-                  c.notYet);
+                  c.expected);
         EXPECT_EQ(What<services::ICardDepositService>(
                       [&] { return localdb::CreateCardDepositService(c.force); },
                       "TLocalCardDepositService"),
-                  c.notYet);
+                  c.expected);
         EXPECT_EQ(What<services::IConsumePointService>(
                       [&] { return localdb::CreateConsumePointService(c.force); },
                       "TLocalConsumePointService"),
-                  c.notYet);
+                  c.expected);
         const Got parameters = What<services::ICardParameterService>(
             [] { return localdb::CreateCardParameterService(); }, "TLocalCardParameterService");
         EXPECT_EQ(parameters, c.localData ? Got::Local : Got::NormalProxy)
@@ -133,6 +134,12 @@ TEST_F(CardServiceFactoryTest, LocalUnlessForcedForcedOnTheEchoChannelRemoteWith
               nullptr);
     EXPECT_NE(dynamic_cast<localdb::TLocalCardParameterService *>(
                   localdb::GetCardParameterService().get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<localdb::TLocalCardUserService *>(
+                  localdb::CreateCardUserService(false).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<localdb::TLocalConsumePointService *>(
+                  localdb::CreateConsumePointService(false).get()),
               nullptr);
 }
 

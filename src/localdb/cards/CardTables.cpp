@@ -1,5 +1,6 @@
 #include "localdb/cards/CardTables.h"
 
+#include <cmath>
 #include <utility>
 
 namespace localdb::cards {
@@ -12,6 +13,11 @@ std::string CardBizday(core::TDateTime day)
 TSqlParam FlagParam(std::string name, bool value)
 {
     return TSqlParam{std::move(name), value, TParamKind::Boolean};
+}
+
+double TwoDecimals(double value)
+{
+    return std::round(value * 100 + std::copysign(1e-7, value)) / 100;
 }
 
 } // namespace localdb::cards

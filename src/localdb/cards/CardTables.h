@@ -22,4 +22,8 @@ std::string CardBizday(core::TDateTime day);
 //! A Boolean parameter of a hand-written statement, bound -1 or 0.
 TSqlParam FlagParam(std::string name, bool value);
 
+//! Money, totals and points of the downloads, stored with two decimals: halves away from zero
+//! (a nudge keeps 12.345, held as 12.3449999..., on the half it was written as).
+double TwoDecimals(double value);
+
 } // namespace localdb::cards

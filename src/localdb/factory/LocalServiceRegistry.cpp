@@ -6,6 +6,10 @@
 #include "localdb/basedata/LocalPrivilegeService.h"
 #include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardParameterService.h"
+#include "localdb/cards/LocalCardDepositService.h"
+#include "localdb/cards/LocalCardUserService.h"
+#include "localdb/cards/LocalClientPointService.h"
+#include "localdb/cards/LocalConsumePointService.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
 #include "localdb/retail/LocalAccountBankService.h"
 #include "localdb/retail/LocalBookResourceService.h"
@@ -53,6 +57,11 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IVipLevelOfflineService, TLocalVipLevelOfflineService>();
     RegisterLocalShiftTableService();
     RegisterLocalClass<services::ISaleModeService, TLocalSaleModeService>();
+    RegisterLocalClass<services::ICardUserService, TLocalCardUserService>();
+    RegisterLocalClass<services::ICardUserQueryService, TLocalCardUserQueryService>();
+    RegisterLocalClass<services::ICardDepositService, TLocalCardDepositService>();
+    RegisterLocalClass<services::IClientPointService, TLocalClientPointService>();
+    RegisterLocalClass<services::IConsumePointService, TLocalConsumePointService>();
 }
 
 void UnregisterLocalDbServices()
@@ -74,6 +83,11 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IVipLevelOfflineService>();
     UnregisterLocalShiftTableService();
     UnregisterLocalService<services::ISaleModeService>();
+    UnregisterLocalService<services::ICardUserService>();
+    UnregisterLocalService<services::ICardUserQueryService>();
+    UnregisterLocalService<services::ICardDepositService>();
+    UnregisterLocalService<services::IClientPointService>();
+    UnregisterLocalService<services::IConsumePointService>();
 }
 
 } // namespace localdb

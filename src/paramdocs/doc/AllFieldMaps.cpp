@@ -1,4 +1,5 @@
 #include "paramdocs/cards/CardTypeXMLSerializable.h"
+#include "paramdocs/cards/CardUserTransfer.h"
 #include "paramdocs/doc/FieldMap.h"
 #include "paramdocs/docs/AllpayParamXMLSerializable.h"
 #include "paramdocs/docs/ChainDeliveryParamXMLSerializable.h"
@@ -42,6 +43,8 @@ std::vector<const TFieldMap *> AllFieldMaps()
         &TLadderTypeXMLSerializable::Fields(),
         &TCardParaXMLSerializable::Fields(),
         &TBranchCardParaXMLSerializable::Fields(),
+        &TCardUserHelper::Fields(),
+        &TCardBalanceHelper::Fields(),
         &TReportXMLSerializable::Fields(),
         &TPointRuleParamXMLSerializable::Fields(),
         &TPointRuleParamXMLSerializable::CategoryFields(),
