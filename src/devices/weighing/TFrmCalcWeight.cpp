@@ -1,0 +1,206 @@
+#include "devices/weighing/TFrmCalcWeight.h"
+
+#include "devices/weighing/WeighingTexts.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace devices {
+
+namespace {
+
+namespace texts = weighing_texts;
+using ui::Q;
+
+constexpr int kButtonFontSize = 14;
+constexpr int kFigureFontSize = 28;
+constexpr int kTextFontSize = 12;
+
+QLabel *Text(const char *name, const char *text, int pointSize, QWidget *parent)
+{
+    auto *label = new QLabel(Q(text), parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *Figure(const char *name, int pointSize, QWidget *parent)
+{
+    QLabel *label = Text(name, "", pointSize, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumSize(260, 64);
+    label->setStyleSheet("QLabel { background: #101010; color: #38ff5a; padding: 0 8px; }");
+    return label;
+}
+
+//! An indicator text whose background turns green while it is on.
+QLabel *Indicator(const char *name, const char *text, int pointSize, QWidget *parent)
+{
+    QLabel *label = Text(name, text, pointSize, parent);
+    label->setAutoFillBackground(true);
+    label->setMargin(4);
+    return label;
+}
+
+void Light(QLabel &indicator, bool on)
+{
+    QPalette palette = indicator.palette();
+    palette.setColor(QPalette::Window,
+                     on ? QColor(Qt::green) : indicator.palette().color(QPalette::Button));
+    indicator.setPalette(palette);
+}
+
+QPushButton *Button(const char *name, const char *caption, int pointSize, QWidget *parent)
+{
+    auto *button = new QPushButton(Q(caption), parent);
+    button->setObjectName(name);
+    QFont font = button->font();
+    font.setPointSize(pointSize);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(100, 56);
+    return button;
+}
+
+} // namespace
+
+TFrmCalcWeight::TFrmCalcWeight(TCalcWeightModel &model,
+                               const ui::DialogContext &context,
+                               QWidget *parent)
+    : TouchDialog(context, parent, false)
+    , m_model(model)
+    , m_chainedChanged(std::move(model.Changed))
+    , m_display(Figure("LEDDisplay", FontSize(kFigureFontSize), this))
+    , m_money(Figure("LEDMoney", FontSize(kFigureFontSize), this))
+    , m_kg(Text("WTLabel", texts::kKg, FontSize(kTextFontSize), this))
+    , m_reading(new QFrame(this))
+    , m_line1(Text("Label1", "", FontSize(kTextFontSize), this))
+    , m_status(Text("Label5", "", FontSize(kTextFontSize), this))
+    , m_tare(Indicator("Label3", texts::kTareIndicator, FontSize(kTextFontSize), this))
+    , m_zero(Indicator("Label4", texts::kZeroIndicator, FontSize(kTextFontSize), this))
+{
+    setObjectName("FrmCalcWeight");
+    setWindowTitle(Q(texts::kLowCaption));
+    const int textSize = FontSize(kTextFontSize);
+
+    m_reading->setObjectName("Image3");
+    m_reading->setFixedSize(20, 20);
+    m_reading->setStyleSheet("QFrame { background: #38ff5a; border-radius: 10px; }");
+
+    auto *figures = new QGridLayout;
+    figures->addWidget(Text("lblWeightCaption", texts::kWeight, textSize, this), 0, 0);
+    figures->addWidget(m_display, 0, 1);
+    figures->addWidget(m_kg, 0, 2);
+    figures->addWidget(m_reading, 0, 3);
+    figures->addWidget(Text("lblMoneyCaption", texts::kMoney, textSize, this), 1, 0);
+    figures->addWidget(m_money, 1, 1);
+    figures->setColumnMinimumWidth(2, 40);
+    figures->setColumnMinimumWidth(3, 24);
+
+    auto *lines = new QHBoxLayout;
+    lines->addWidget(m_line1, 1);
+    lines->addWidget(m_status, 1);
+    lines->addWidget(m_tare);
+    lines->addWidget(m_zero);
+
+    QPushButton *tare = Button("btnUdeTare", texts::kTare, FontSize(kButtonFontSize), this);
+    QPushButton *zero = Button("btnZero", texts::kZero, FontSize(kButtonFontSize), this);
+    QPushButton *cancel = Button("btnCancel", texts::kCancel, FontSize(kButtonFontSize), this);
+    QPushButton *ok = Button("btnOk", texts::kOk, FontSize(kButtonFontSize), this);
+    connect(tare, &QPushButton::clicked, this, [this] { m_model.Tare(); });
+    connect(zero, &QPushButton::clicked, this, [this] { m_model.Zero(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(ok, &QPushButton::clicked, this, [this] { PressOk(); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(tare);
+    buttons->addWidget(zero);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    layout->addLayout(figures);
+    layout->addLayout(lines);
+    layout->addLayout(buttons);
+
+    m_model.Changed = [this] {
+        if (m_chainedChanged)
+            m_chainedChanged();
+        Refresh();
+    };
+    Refresh();
+    InstallKeyRouting();
+}
+
+TFrmCalcWeight::~TFrmCalcWeight()
+{
+    m_model.Changed = std::move(m_chainedChanged);
+}
+
+void TFrmCalcWeight::Refresh()
+{
+    m_display->setText(Q(m_model.DisplayText));
+    m_money->setText(Q(m_model.MoneyText));
+    m_kg->setVisible(m_model.KgShown);
+    m_reading->setVisible(m_model.ReadingShown);
+    m_line1->setText(Q(m_model.Line1));
+    m_status->setText(Q(m_model.StatusText));
+    Light(*m_tare, m_model.TareOn);
+    Light(*m_zero, m_model.ZeroOn);
+}
+
+void TFrmCalcWeight::PressOk()
+{
+    m_model.Ok();
+    if (m_model.Result == DialogResult::Ok)
+        accept();
+}
+
+void TFrmCalcWeight::reject()
+{
+    m_model.Cancel();
+    TouchDialog::reject();
+}
+
+void TFrmCalcWeight::done(int result)
+{
+    m_model.Close();
+    TouchDialog::done(result);
+}
+
+bool TFrmCalcWeight::OnDialogKey(core::PromptKey key, const QKeyEvent &)
+{
+    return RouteOkCancel(key, [this] { PressOk(); });
+}
+
+void TFrmCalcWeight::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F1:
+        m_model.Key(DialogKey::F1);
+        return;
+    case Qt::Key_F3:
+        m_model.Key(DialogKey::F3);
+        return;
+    case Qt::Key_F5:
+        m_model.Key(DialogKey::F5);
+        return;
+    default:
+        TouchDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace devices
