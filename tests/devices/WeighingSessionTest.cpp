@@ -22,12 +22,6 @@ public:
     std::vector<std::unique_ptr<model::TRetailPosLog>> Logs;
 };
 
-class SilentBeeper final : public platform::IBeeper
-{
-public:
-    void Beep(int, std::chrono::milliseconds) override {}
-};
-
 class WeighingSessionTest : public params::testing::TillTest
 {
 protected:
@@ -85,7 +79,7 @@ protected:
     TComm1Port comm1{platform::PortMap()};
     testsupport::QueueDispatcher ui;
     testsupport::ManualScheduler scheduler;
-    SilentBeeper beeper;
+    testsupport::RecordingBeeper beeper;
     testsupport::RecordingSleeper sleeper;
 };
 

@@ -16,13 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::PromptKind;
 
-class RecordingBeeper final : public platform::IBeeper
-{
-public:
-    void Beep(int frequency, std::chrono::milliseconds) override { tones.push_back(frequency); }
-    std::vector<int> tones;
-};
-
 // --- Frames as the scales send them -----------------------------------------------------------
 
 std::string VivaFrame(char status, const std::string &weight)
@@ -111,7 +104,7 @@ protected:
     testsupport::QueueDispatcher ui;
     testsupport::ManualScheduler scheduler;
     testsupport::ScriptedPrompt prompt;
-    RecordingBeeper beeper;
+    testsupport::RecordingBeeper beeper;
     testsupport::RecordingSleeper sleeper;
     testsupport::LogCapture log;
     TWeighingRules rules;

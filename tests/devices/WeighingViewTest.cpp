@@ -38,12 +38,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace texts = weighing_texts;
 
-class SilentBeeper final : public platform::IBeeper
-{
-public:
-    void Beep(int, std::chrono::milliseconds) override {}
-};
-
 //! A stable VIVA reading of `weight` (five characters, "01250" for 1.250 kg).
 std::string VivaReading(const std::string &weight)
 {
@@ -106,7 +100,7 @@ protected:
     testsupport::QueueDispatcher ui;
     testsupport::ManualScheduler scheduler;
     testsupport::ScriptedPrompt prompt;
-    SilentBeeper beeper;
+    testsupport::RecordingBeeper beeper;
     testsupport::RecordingSleeper sleeper;
     bool mayDelete = true;
 };

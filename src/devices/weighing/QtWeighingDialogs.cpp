@@ -12,6 +12,22 @@
 
 namespace devices {
 
+namespace {
+
+//! Shows the view of `model` modally; what the dialog does once it is on the screen runs from
+//! its own event loop. The accepted weight, nothing when cancelled or closed.
+template <class TView, class TModel>
+std::optional<double> RunModal(TModel &model, const ui::DialogContext &context, QWidget *parent)
+{
+    TView view(model, context, parent);
+    QTimer::singleShot(0, &view, [&model] { model.Show(); });
+    if (view.exec() != QDialog::Accepted || model.Result != DialogResult::Ok)
+        return std::nullopt;
+    return model.Weight;
+}
+
+} // namespace
+
 TQtWeighingDialogs::TQtWeighingDialogs(TWeighingDialogDevices devices,
                                        ui::DialogContext context,
                                        core::IPrompt *prompt,
@@ -57,12 +73,7 @@ std::optional<double> TQtWeighingDialogs::ReadComScaleWeight(bool cancelNeedsDel
     model.Price = price;
     model.SendPrice();
     model.CancelNeedsDeleteRight = cancelNeedsDeleteRight;
-    TFrmComCalcWeight view(model, m_context, m_parent);
-    // What the dialog does once it is on the screen runs from its own event loop.
-    QTimer::singleShot(0, &view, [&model] { model.Show(); });
-    if (view.exec() != QDialog::Accepted || model.Result != DialogResult::Ok)
-        return std::nullopt;
-    return model.Weight;
+    return RunModal<TFrmComCalcWeight>(model, m_context, m_parent);
 }
 
 std::optional<double> TQtWeighingDialogs::ReadLowScaleWeight(double price)
@@ -77,11 +88,7 @@ std::optional<double> TQtWeighingDialogs::ReadLowScaleWeight(double price)
                             m_devices.Sleeper},
                            scale.Port);
     model.Price = price;
-    TFrmCalcWeight view(model, m_context, m_parent);
-    QTimer::singleShot(0, &view, [&model] { model.Show(); });
-    if (view.exec() != QDialog::Accepted || model.Result != DialogResult::Ok)
-        return std::nullopt;
-    return model.Weight;
+    return RunModal<TFrmCalcWeight>(model, m_context, m_parent);
 }
 
 } // namespace devices

@@ -1,13 +1,13 @@
 #include "devices/weighing/TFrmCalcWeight.h"
 
 #include "devices/weighing/WeighingTexts.h"
+#include "devices/weighing/WeighingWidgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace devices {
@@ -21,32 +21,10 @@ constexpr int kButtonFontSize = 14;
 constexpr int kFigureFontSize = 28;
 constexpr int kTextFontSize = 12;
 
-QLabel *Text(const char *name, const char *text, int pointSize, QWidget *parent)
-{
-    auto *label = new QLabel(Q(text), parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    label->setFont(font);
-    return label;
-}
-
-QLabel *Figure(const char *name, int pointSize, QWidget *parent)
-{
-    QLabel *label = Text(name, "", pointSize, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumSize(260, 64);
-    label->setStyleSheet("QLabel { background: #101010; color: #38ff5a; padding: 0 8px; }");
-    return label;
-}
-
 //! An indicator text whose background turns green while it is on.
 QLabel *Indicator(const char *name, const char *text, int pointSize, QWidget *parent)
 {
-    QLabel *label = Text(name, text, pointSize, parent);
+    QLabel *label = WeighText(name, text, pointSize, parent);
     label->setAutoFillBackground(true);
     label->setMargin(4);
     return label;
@@ -60,19 +38,6 @@ void Light(QLabel &indicator, bool on)
     indicator.setPalette(palette);
 }
 
-QPushButton *Button(const char *name, const char *caption, int pointSize, QWidget *parent)
-{
-    auto *button = new QPushButton(Q(caption), parent);
-    button->setObjectName(name);
-    QFont font = button->font();
-    font.setPointSize(pointSize);
-    button->setFont(font);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(100, 56);
-    return button;
-}
-
 } // namespace
 
 TFrmCalcWeight::TFrmCalcWeight(TCalcWeightModel &model,
@@ -81,12 +46,12 @@ TFrmCalcWeight::TFrmCalcWeight(TCalcWeightModel &model,
     : TouchDialog(context, parent, false)
     , m_model(model)
     , m_chainedChanged(std::move(model.Changed))
-    , m_display(Figure("LEDDisplay", FontSize(kFigureFontSize), this))
-    , m_money(Figure("LEDMoney", FontSize(kFigureFontSize), this))
-    , m_kg(Text("WTLabel", texts::kKg, FontSize(kTextFontSize), this))
+    , m_display(WeighFigure("LEDDisplay", FontSize(kFigureFontSize), 260, this))
+    , m_money(WeighFigure("LEDMoney", FontSize(kFigureFontSize), 260, this))
+    , m_kg(WeighText("WTLabel", texts::kKg, FontSize(kTextFontSize), this))
     , m_reading(new QFrame(this))
-    , m_line1(Text("Label1", "", FontSize(kTextFontSize), this))
-    , m_status(Text("Label5", "", FontSize(kTextFontSize), this))
+    , m_line1(WeighText("Label1", "", FontSize(kTextFontSize), this))
+    , m_status(WeighText("Label5", "", FontSize(kTextFontSize), this))
     , m_tare(Indicator("Label3", texts::kTareIndicator, FontSize(kTextFontSize), this))
     , m_zero(Indicator("Label4", texts::kZeroIndicator, FontSize(kTextFontSize), this))
 {
@@ -99,11 +64,11 @@ TFrmCalcWeight::TFrmCalcWeight(TCalcWeightModel &model,
     m_reading->setStyleSheet("QFrame { background: #38ff5a; border-radius: 10px; }");
 
     auto *figures = new QGridLayout;
-    figures->addWidget(Text("lblWeightCaption", texts::kWeight, textSize, this), 0, 0);
+    figures->addWidget(WeighText("lblWeightCaption", texts::kWeight, textSize, this), 0, 0);
     figures->addWidget(m_display, 0, 1);
     figures->addWidget(m_kg, 0, 2);
     figures->addWidget(m_reading, 0, 3);
-    figures->addWidget(Text("lblMoneyCaption", texts::kMoney, textSize, this), 1, 0);
+    figures->addWidget(WeighText("lblMoneyCaption", texts::kMoney, textSize, this), 1, 0);
     figures->addWidget(m_money, 1, 1);
     figures->setColumnMinimumWidth(2, 40);
     figures->setColumnMinimumWidth(3, 24);
@@ -114,20 +79,13 @@ TFrmCalcWeight::TFrmCalcWeight(TCalcWeightModel &model,
     lines->addWidget(m_tare);
     lines->addWidget(m_zero);
 
-    QPushButton *tare = Button("btnUdeTare", texts::kTare, FontSize(kButtonFontSize), this);
-    QPushButton *zero = Button("btnZero", texts::kZero, FontSize(kButtonFontSize), this);
-    QPushButton *cancel = Button("btnCancel", texts::kCancel, FontSize(kButtonFontSize), this);
-    QPushButton *ok = Button("btnOk", texts::kOk, FontSize(kButtonFontSize), this);
-    connect(tare, &QPushButton::clicked, this, [this] { m_model.Tare(); });
-    connect(zero, &QPushButton::clicked, this, [this] { m_model.Zero(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(ok, &QPushButton::clicked, this, [this] { PressOk(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(tare);
-    buttons->addWidget(zero);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    QHBoxLayout *buttons = WeighButtons({[this] { m_model.Tare(); },
+                                         [this] { m_model.Zero(); },
+                                         [this] { PressOk(); },
+                                         [this] { reject(); },
+                                         true},
+                                        FontSize(kButtonFontSize),
+                                        this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);

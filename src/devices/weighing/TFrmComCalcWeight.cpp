@@ -1,12 +1,12 @@
 #include "devices/weighing/TFrmComCalcWeight.h"
 
 #include "devices/weighing/WeighingTexts.h"
+#include "devices/weighing/WeighingWidgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace devices {
@@ -22,26 +22,8 @@ constexpr int kCaptionFontSize = 12;
 
 QLabel *Caption(const char *text, int pointSize, QWidget *parent)
 {
-    auto *label = new QLabel(Q(text), parent);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    label->setFont(font);
+    QLabel *label = WeighText("", text, pointSize, parent);
     label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-//! A figure in the style of a segment display: light digits on black, right-aligned.
-QLabel *Figure(const char *name, int pointSize, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumSize(170, 64);
-    label->setStyleSheet("QLabel { background: #101010; color: #38ff5a; padding: 0 8px; }");
     return label;
 }
 
@@ -52,19 +34,6 @@ QFrame *LampShape(const char *name, QWidget *parent)
     lamp->setFixedSize(16, 16);
     lamp->setAutoFillBackground(true);
     return lamp;
-}
-
-QPushButton *Button(const char *name, const char *caption, int pointSize, QWidget *parent)
-{
-    auto *button = new QPushButton(Q(caption), parent);
-    button->setObjectName(name);
-    QFont font = button->font();
-    font.setPointSize(pointSize);
-    button->setFont(font);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(100, 56);
-    return button;
 }
 
 void Paint(QFrame &lamp, Lamp state)
@@ -82,9 +51,9 @@ TFrmComCalcWeight::TFrmComCalcWeight(TComCalcWeightModel &model,
     : TouchDialog(context, parent, false)
     , m_model(model)
     , m_chainedChanged(std::move(model.Changed))
-    , m_price(Figure("lblPrice", FontSize(kFigureFontSize), this))
-    , m_weight(Figure("lblWeight", FontSize(kFigureFontSize), this))
-    , m_money(Figure("lblMoney", FontSize(kFigureFontSize), this))
+    , m_price(WeighFigure("lblPrice", FontSize(kFigureFontSize), 170, this))
+    , m_weight(WeighFigure("lblWeight", FontSize(kFigureFontSize), 170, this))
+    , m_money(WeighFigure("lblMoney", FontSize(kFigureFontSize), 170, this))
     , m_stable(LampShape("sharpStable", this))
     , m_net(LampShape("sharpNet", this))
     , m_zero(LampShape("sharpZero", this))
@@ -114,20 +83,12 @@ TFrmComCalcWeight::TFrmComCalcWeight(TComCalcWeightModel &model,
     }
     lamps->addStretch(1);
 
-    QPushButton *tare = Button("btnUdeTare", texts::kTare, FontSize(kButtonFontSize), this);
-    QPushButton *zero = Button("btnZero", texts::kZero, FontSize(kButtonFontSize), this);
-    QPushButton *ok = Button("btnOk", texts::kOk, FontSize(kButtonFontSize), this);
-    QPushButton *cancel = Button("btnCancel", texts::kCancel, FontSize(kButtonFontSize), this);
-    connect(tare, &QPushButton::clicked, this, [this] { m_model.Tare(); });
-    connect(zero, &QPushButton::clicked, this, [this] { m_model.Zero(); });
-    connect(ok, &QPushButton::clicked, this, [this] { PressOk(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(tare);
-    buttons->addWidget(zero);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = WeighButtons({[this] { m_model.Tare(); },
+                                         [this] { m_model.Zero(); },
+                                         [this] { PressOk(); },
+                                         [this] { reject(); }},
+                                        FontSize(kButtonFontSize),
+                                        this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
