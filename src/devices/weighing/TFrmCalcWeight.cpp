@@ -43,9 +43,7 @@ void Light(QLabel &indicator, bool on)
 TFrmCalcWeight::TFrmCalcWeight(TCalcWeightModel &model,
                                const ui::DialogContext &context,
                                QWidget *parent)
-    : TouchDialog(context, parent, false)
-    , m_model(model)
-    , m_chainedChanged(std::move(model.Changed))
+    : TWeighingDialog(model, context, parent, [this] { Refresh(); })
     , m_display(WeighFigure("LEDDisplay", FontSize(kFigureFontSize), 260, this))
     , m_money(WeighFigure("LEDMoney", FontSize(kFigureFontSize), 260, this))
     , m_kg(WeighText("WTLabel", texts::kKg, FontSize(kTextFontSize), this))
@@ -94,18 +92,8 @@ TFrmCalcWeight::TFrmCalcWeight(TCalcWeightModel &model,
     layout->addLayout(lines);
     layout->addLayout(buttons);
 
-    m_model.Changed = [this] {
-        if (m_chainedChanged)
-            m_chainedChanged();
-        Refresh();
-    };
     Refresh();
     InstallKeyRouting();
-}
-
-TFrmCalcWeight::~TFrmCalcWeight()
-{
-    m_model.Changed = std::move(m_chainedChanged);
 }
 
 void TFrmCalcWeight::Refresh()
@@ -120,28 +108,10 @@ void TFrmCalcWeight::Refresh()
     Light(*m_zero, m_model.ZeroOn);
 }
 
-void TFrmCalcWeight::PressOk()
-{
-    m_model.Ok();
-    if (m_model.Result == DialogResult::Ok)
-        accept();
-}
-
 void TFrmCalcWeight::reject()
 {
     m_model.Cancel();
     TouchDialog::reject();
-}
-
-void TFrmCalcWeight::done(int result)
-{
-    m_model.Close();
-    TouchDialog::done(result);
-}
-
-bool TFrmCalcWeight::OnDialogKey(core::PromptKey key, const QKeyEvent &)
-{
-    return RouteOkCancel(key, [this] { PressOk(); });
 }
 
 void TFrmCalcWeight::keyPressEvent(QKeyEvent *event)

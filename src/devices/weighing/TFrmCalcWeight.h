@@ -6,40 +6,30 @@
 #pragma once
 
 #include "devices/weighing/CalcWeightModel.h"
-#include "ui/TouchDialog.h"
-
-#include <functional>
+#include "devices/weighing/WeighingDialog.h"
 
 class QFrame;
 class QLabel;
 
 namespace devices {
 
-class TFrmCalcWeight : public ui::TouchDialog
+class TFrmCalcWeight : public TWeighingDialog<TCalcWeightModel>
 {
 public:
     //! The model outlives the view; the view follows its changes until it goes.
     TFrmCalcWeight(TCalcWeightModel &model,
                    const ui::DialogContext &context,
                    QWidget *parent = nullptr);
-    ~TFrmCalcWeight() override;
 
     //! Copies what the model shows into the widgets.
     void Refresh();
 
     void reject() override;
-    //! Closing stops the model's clear timer and its message hand-over.
-    void done(int result) override;
 
 protected:
-    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void PressOk();
-
-    TCalcWeightModel &m_model;
-    std::function<void()> m_chainedChanged;
     QLabel *m_display;
     QLabel *m_money;
     QLabel *m_kg;

@@ -48,9 +48,7 @@ void Paint(QFrame &lamp, Lamp state)
 TFrmComCalcWeight::TFrmComCalcWeight(TComCalcWeightModel &model,
                                      const ui::DialogContext &context,
                                      QWidget *parent)
-    : TouchDialog(context, parent, false)
-    , m_model(model)
-    , m_chainedChanged(std::move(model.Changed))
+    : TWeighingDialog(model, context, parent, [this] { Refresh(); })
     , m_price(WeighFigure("lblPrice", FontSize(kFigureFontSize), 170, this))
     , m_weight(WeighFigure("lblWeight", FontSize(kFigureFontSize), 170, this))
     , m_money(WeighFigure("lblMoney", FontSize(kFigureFontSize), 170, this))
@@ -97,18 +95,8 @@ TFrmComCalcWeight::TFrmComCalcWeight(TComCalcWeightModel &model,
     layout->addWidget(panel);
     layout->addLayout(buttons);
 
-    m_model.Changed = [this] {
-        if (m_chainedChanged)
-            m_chainedChanged();
-        Refresh();
-    };
     Refresh();
     InstallKeyRouting();
-}
-
-TFrmComCalcWeight::~TFrmComCalcWeight()
-{
-    m_model.Changed = std::move(m_chainedChanged);
 }
 
 QColor TFrmComCalcWeight::LampColour(Lamp lamp)
@@ -134,29 +122,11 @@ void TFrmComCalcWeight::Refresh()
     Paint(*m_zero, m_model.ZeroLamp);
 }
 
-void TFrmComCalcWeight::PressOk()
-{
-    m_model.Ok();
-    if (m_model.Result == DialogResult::Ok)
-        accept();
-}
-
 void TFrmComCalcWeight::reject()
 {
     m_model.Cancel();
     if (m_model.Result == DialogResult::Cancel)
         TouchDialog::reject();
-}
-
-void TFrmComCalcWeight::done(int result)
-{
-    m_model.Close();
-    TouchDialog::done(result);
-}
-
-bool TFrmComCalcWeight::OnDialogKey(core::PromptKey key, const QKeyEvent &)
-{
-    return RouteOkCancel(key, [this] { PressOk(); });
 }
 
 } // namespace devices

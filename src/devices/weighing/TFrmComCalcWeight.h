@@ -5,11 +5,9 @@
 #pragma once
 
 #include "devices/weighing/ComCalcWeightModel.h"
-#include "ui/TouchDialog.h"
+#include "devices/weighing/WeighingDialog.h"
 
 #include <QColor>
-
-#include <functional>
 
 class QFrame;
 class QLabel;
@@ -17,14 +15,13 @@ class QPushButton;
 
 namespace devices {
 
-class TFrmComCalcWeight : public ui::TouchDialog
+class TFrmComCalcWeight : public TWeighingDialog<TComCalcWeightModel>
 {
 public:
     //! The model outlives the view; the view follows its changes until it goes.
     TFrmComCalcWeight(TComCalcWeightModel &model,
                       const ui::DialogContext &context,
                       QWidget *parent = nullptr);
-    ~TFrmComCalcWeight() override;
 
     //! Copies what the model shows into the widgets.
     void Refresh();
@@ -33,17 +30,8 @@ public:
 
     //! Cancel, Esc and the close box: closes only when the model lets the dialog close.
     void reject() override;
-    //! Closing stops the model's timers and detaches its receive handler.
-    void done(int result) override;
-
-protected:
-    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
 
 private:
-    void PressOk();
-
-    TComCalcWeightModel &m_model;
-    std::function<void()> m_chainedChanged;
     QLabel *m_price;
     QLabel *m_weight;
     QLabel *m_money;
