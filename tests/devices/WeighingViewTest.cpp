@@ -3,6 +3,7 @@
 // and the till's weighing entry shows the dialogs modally over a scale on a pseudo-terminal and
 // over the simulated scale library. Every catalogue picture renders its Chinese texts.
 #include "../ui/UiTestApp.h"
+#include "SimulatedScaleLibrary.h"
 #include "config/PosConfig.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "devices/weighing/CalcWeightModel.h"
@@ -175,24 +176,10 @@ TEST_F(WeighingViewTest, CancelEscAndTheCloseBoxNeedTheDeleteRightWhenAsked)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-class LowScaleViewTest : public WeighingViewTest
+class LowScaleViewTest : public WeighingViewTest, protected SimulatedScaleLibrary
 {
 protected:
-    void Post(int message, const std::string &chars)
-    {
-        sim->DeliverAsync("SetRecvHandle", message, chars);
-        sim->JoinDeliveries();
-        ui.RunPending();
-    }
-
-    testsupport::TempDir dir;
-    std::shared_ptr<SimulatedBackend> sim = std::make_shared<SimulatedBackend>();
-    DeviceBackendRegistry backends = [this] {
-        DeviceBackendRegistry b;
-        b.Use("lowscaleplette.dll", sim);
-        return b;
-    }();
-    VendorLibraryRegistry libs{dir.Path(), backends, nullptr};
+    void Post(int message, const std::string &chars) { PostFromLibrary(ui, message, chars); }
 };
 
 TEST_F(LowScaleViewTest, TheLibraryDialogShowsMessagesIndicatorsAndForwardsItsKeys)
