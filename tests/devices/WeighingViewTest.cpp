@@ -23,9 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -373,16 +371,7 @@ TEST_P(WeighingScreenshotTest, RendersVisibleChineseText)
     ui::DialogContext context;
     context.screenWidth = 1280;
     auto widget = entry->make(context);
-
-    const QString folder = QStringLiteral(SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = QDir(folder).filePath(QString::fromStdString(GetParam()) + ".png");
-    ASSERT_TRUE(ui::SavePng(*widget, path));
-    EXPECT_GT(QFileInfo(path).size(), 0);
-    int chinese = 0;
-    const QStringList problems = ui::CheckVisibleText(*widget, &chinese);
-    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
-    EXPECT_GT(chinese, 0) << "no Chinese text was drawn";
+    uitest::ExpectPicture(*widget, QStringLiteral(SCREENSHOT_DIR), GetParam());
 }
 
 std::vector<std::string> CatalogNames()
