@@ -21,10 +21,15 @@ TDeviceModule::TDeviceModule(const config::AppPaths &paths, core::IPrompt *promp
                   platform::PortMap(Settings(paths)),
                   m_launcher,
                   m_sleeper)
-{}
+    , m_weighing({m_connector, m_libraries, m_beeper, m_sleeper}, ui::DialogContext{}, prompt)
+{
+    devices::SetWeighingDialogs(&m_weighing);
+}
 
 TDeviceModule::~TDeviceModule()
 {
+    if (devices::WeighingDialogs() == &m_weighing)
+        devices::SetWeighingDialogs(nullptr);
     ShutDown();
 }
 

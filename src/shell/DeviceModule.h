@@ -1,6 +1,7 @@
 // The till's devices for the life of the process: the backend behind each vendor library, the
-// libraries bound at program start, the device connector and the runner of the one-job worker
-// threads (drawer kicks, receipt output, display text). The start-up builds it once, after the
+// libraries bound at program start, the device connector, the weighing dialogs (the till's
+// weighing entry while the module lives) and the runner of the one-job worker threads (drawer
+// kicks, receipt output, display text). The start-up builds it once, after the
 // database pool; the end of the program shuts it down, giving the jobs still running a bounded
 // time.
 #pragma once
@@ -9,6 +10,8 @@
 #include "devices/connector/DeviceConnector.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
+#include "devices/weighing/QtWeighingDialogs.h"
+#include "platform/Beeper.h"
 #include "platform/JobRunner.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Sleeper.h"
@@ -39,6 +42,7 @@ public:
     devices::VendorLibraryRegistry &Libraries() { return m_libraries; }
     devices::TClientDataModule &Connector() { return m_connector; }
     platform::IJobRunner &Jobs() { return m_jobs; }
+    devices::TQtWeighingDialogs &Weighing() { return m_weighing; }
 
     //! Takes no more jobs, joins those that end within the bound and logs one ERROR line per
     //! job still running; answers the number left. A second call finds nothing to wait for.
@@ -50,6 +54,8 @@ private:
     platform::RealSleeper m_sleeper;
     devices::VendorLibraryRegistry m_libraries;
     devices::TClientDataModule m_connector;
+    platform::ConsoleBeeper m_beeper;
+    devices::TQtWeighingDialogs m_weighing;
     // Last, so that the jobs end before anything they use goes.
     platform::ThreadJobRunner m_jobs;
 };

@@ -3,6 +3,7 @@
 #include "devices/weighing/CalcWeightModel.h"
 #include "devices/weighing/ComCalcWeightModel.h"
 #include "devices/weighing/ReadScaleWeight.h"
+#include "SimulatedScaleLibrary.h"
 #include "support/DeviceFakes.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedPrompt.h"
@@ -15,13 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testsupport::PromptKind;
-
-class RecordingBeeper final : public platform::IBeeper
-{
-public:
-    void Beep(int frequency, std::chrono::milliseconds) override { tones.push_back(frequency); }
-    std::vector<int> tones;
-};
 
 // --- Frames as the scales send them -----------------------------------------------------------
 
@@ -111,7 +105,7 @@ protected:
     testsupport::QueueDispatcher ui;
     testsupport::ManualScheduler scheduler;
     testsupport::ScriptedPrompt prompt;
-    RecordingBeeper beeper;
+    testsupport::RecordingBeeper beeper;
     testsupport::RecordingSleeper sleeper;
     testsupport::LogCapture log;
     TWeighingRules rules;
@@ -417,7 +411,7 @@ TEST_F(ComWeighingTest, NegativeReadingsBeepCancelRightsAndAcsA280Tares)
 
 // --- The dialog of the default scale family ---------------------------------------------------
 
-class LowScaleTest : public ::testing::Test
+class LowScaleTest : public ::testing::Test, protected SimulatedScaleLibrary
 {
 protected:
     std::unique_ptr<TCalcWeightModel> Open()
@@ -427,21 +421,8 @@ protected:
         m->Price = 10;
         return m;
     }
-    void Post(int message, const std::string &chars)
-    {
-        sim->DeliverAsync("SetRecvHandle", message, chars);
-        sim->JoinDeliveries();
-        ui.RunPending();
-    }
+    void Post(int message, const std::string &chars) { PostFromLibrary(ui, message, chars); }
 
-    testsupport::TempDir dir;
-    std::shared_ptr<SimulatedBackend> sim = std::make_shared<SimulatedBackend>();
-    DeviceBackendRegistry backends = [this] {
-        DeviceBackendRegistry b;
-        b.Use("lowscaleplette.dll", sim);
-        return b;
-    }();
-    VendorLibraryRegistry libs{dir.Path(), backends, nullptr};
     testsupport::QueueDispatcher ui;
     testsupport::ManualScheduler scheduler;
     testsupport::ScriptedPrompt prompt;

@@ -2,6 +2,7 @@
 // settings, the device module and what the end of the program does with the worker jobs.
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
+#include "devices/weighing/ReadScaleWeight.h"
 #include "core/AtomicFile.h"
 #include "shell/ConstValue.h"
 #include "shell/ShellStartupSteps.h"
@@ -117,6 +118,8 @@ TEST_F(StartupWiringTest, TheDeviceModuleIsBuiltOnceAndTheEndGivesItsJobsTheirTi
     EXPECT_TRUE(log.Contains("设备库使用模拟设备"));
     EXPECT_NE(devices->Backends().Simulator("POS_SDK.dll"), nullptr);
     EXPECT_EQ(devices->Connector().Comm1().CommName(), "NULL");
+    EXPECT_EQ(::devices::WeighingDialogs(), &devices->Weighing())
+        << "the till's weighing entry shows the module's dialogs";
 
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();

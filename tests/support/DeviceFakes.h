@@ -1,10 +1,12 @@
 // Fakes of the platform seams the device code runs on: a dispatcher that queues posted calls
-// until the test runs them, a sleeper that records its pauses, a manual clock for the UI timers,
-// a process launcher that records what it was asked to start, and the log of one test.
+// until the test runs them, a beeper and a sleeper that record their tones and pauses, a manual
+// clock for the UI timers, a process launcher that records what it was asked to start, and the
+// log of one test.
 #pragma once
 
 #include "core/prompt/IDispatcher.h"
 #include "core/prompt/IScheduler.h"
+#include "platform/Beeper.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Sleeper.h"
 #include "support/TempDir.h"
@@ -35,6 +37,14 @@ private:
     std::mutex m_lock;
     std::condition_variable m_posted;
     std::deque<std::function<void()>> m_calls;
+};
+
+//! Records the frequency of every tone.
+class RecordingBeeper final : public platform::IBeeper
+{
+public:
+    void Beep(int frequency, std::chrono::milliseconds) override { tones.push_back(frequency); }
+    std::vector<int> tones;
 };
 
 class RecordingSleeper final : public platform::ISleeper

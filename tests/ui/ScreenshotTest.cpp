@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QRegularExpression>
@@ -36,17 +34,7 @@ TEST_P(ScreenshotTest, RendersVisibleChineseText)
     const ui::CatalogEntry *entry = ui::FindCatalogEntry(GetParam());
     ASSERT_NE(entry, nullptr);
     auto widget = entry->make(context);
-
-    const QString folder = QStringLiteral(SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = QDir(folder).filePath(QString::fromStdString(GetParam()) + ".png");
-    ASSERT_TRUE(ui::SavePng(*widget, path));
-    EXPECT_GT(QFileInfo(path).size(), 0);
-
-    int chinese = 0;
-    const QStringList problems = ui::CheckVisibleText(*widget, &chinese);
-    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
-    EXPECT_GT(chinese, 0) << "no Chinese text was drawn";
+    uitest::ExpectPicture(*widget, QStringLiteral(SCREENSHOT_DIR), GetParam());
 }
 
 // Guards the harness itself: without these the check above could pass on blank pictures.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <memory>
 
@@ -35,6 +38,18 @@ private:
 };
 
 } // namespace
+
+void ExpectPicture(QWidget &widget, const QString &folder, const std::string &name)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QString::fromStdString(name) + ".png");
+    ASSERT_TRUE(ui::SavePng(widget, path));
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    int chinese = 0;
+    const QStringList problems = ui::CheckVisibleText(widget, &chinese);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+    EXPECT_GT(chinese, 0) << "no Chinese text was drawn";
+}
 
 void EnsureApp()
 {

@@ -1,10 +1,11 @@
-// Renders the shared touch dialogs offscreen with the CJK font to PNG files, so that they can
+// Renders the shared touch dialogs and the weighing dialogs offscreen with the CJK font to PNG files, so that they can
 // be looked at without a till:
 //   till_screenshot --out DIR [NAME...]   every dialog (or the named ones) to DIR/NAME.png
 //   till_screenshot --list                the names
 // Exits with 1 when a name is unknown, a file cannot be written or a dialog's texts do not
 // come out as visible glyphs.
 #include "core/TDateTime.h"
+#include "devices/weighing/WeighingCatalog.h"
 #include "ui/DialogCatalog.h"
 #include "ui/ScreenRender.h"
 
@@ -14,6 +15,28 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace {
+
+//! The shared dialogs first, then the screens above them.
+std::vector<const ui::CatalogEntry *> AllEntries()
+{
+    std::vector<const ui::CatalogEntry *> entries;
+    for (const auto *catalog : {&ui::DialogCatalog(), &devices::WeighingCatalog()})
+        for (const ui::CatalogEntry &entry : *catalog)
+            entries.push_back(&entry);
+    return entries;
+}
+
+const ui::CatalogEntry *FindEntry(const std::string &name)
+{
+    for (const ui::CatalogEntry *entry : AllEntries())
+        if (entry->name == name)
+            return entry;
+    return nullptr;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -38,8 +61,8 @@ int main(int argc, char *argv[])
         }
     }
     if (list) {
-        for (const ui::CatalogEntry &entry : ui::DialogCatalog())
-            std::printf("%s\n", entry.name.c_str());
+        for (const ui::CatalogEntry *entry : AllEntries())
+            std::printf("%s\n", entry->name.c_str());
         return 0;
     }
     if (out.isEmpty()) {
@@ -52,8 +75,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (names.empty()) {
-        for (const ui::CatalogEntry &entry : ui::DialogCatalog())
-            names.push_back(entry.name);
+        for (const ui::CatalogEntry *entry : AllEntries())
+            names.push_back(entry->name);
     }
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "cannot create %s\n", out.toLocal8Bit().constData());
@@ -66,7 +89,7 @@ int main(int argc, char *argv[])
     context.inputMethods = {"中文(简体) - 拼音"};
     int failures = 0;
     for (const std::string &name : names) {
-        const ui::CatalogEntry *entry = ui::FindCatalogEntry(name);
+        const ui::CatalogEntry *entry = FindEntry(name);
         if (entry == nullptr) {
             std::fprintf(stderr, "%s: no such dialog (see --list)\n", name.c_str());
             ++failures;

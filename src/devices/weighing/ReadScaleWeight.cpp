@@ -1,6 +1,17 @@
 #include "devices/weighing/ReadScaleWeight.h"
 
+#include "config/PosConfig.h"
+#include "core/Logging.h"
+
+#include <atomic>
+
 namespace devices {
+
+namespace {
+
+std::atomic<IWeighingDialogs *> g_dialogs{nullptr};
+
+} // namespace
 
 bool OpensSerialDialog(const std::string &calcType)
 {
@@ -31,6 +42,30 @@ bool ReadScaleWeight(IWeighingDialogs &dialogs,
         return false;
     weight = *accepted;
     return true;
+}
+
+void SetWeighingDialogs(IWeighingDialogs *dialogs)
+{
+    g_dialogs.store(dialogs);
+}
+
+IWeighingDialogs *WeighingDialogs()
+{
+    return g_dialogs.load();
+}
+
+bool ReadScaleWeight(double &weight, bool cancelNeedsDeleteRight, double price)
+{
+    IWeighingDialogs *dialogs = g_dialogs.load();
+    if (dialogs == nullptr) {
+        core::LogError("电子秤称重窗口尚未就绪，无法称重");
+        return false;
+    }
+    return ReadScaleWeight(*dialogs,
+                           config::GetRetailPosConfig()->SCalc.CalcType,
+                           weight,
+                           cancelNeedsDeleteRight,
+                           price);
 }
 
 } // namespace devices

@@ -30,4 +30,14 @@ bool ReadScaleWeight(IWeighingDialogs &dialogs,
                      bool cancelNeedsDeleteRight,
                      double price);
 
+//! Makes `dialogs` the till's weighing dialogs (the shell, at start-up); null withdraws them.
+//! Not owned.
+void SetWeighingDialogs(IWeighingDialogs *dialogs);
+//! The dialogs set; null when none are.
+IWeighingDialogs *WeighingDialogs();
+//! The till's weighing entry: the dialog of the scale model in the device settings (CalcType of
+//! SCalc), shown by the dialogs set with SetWeighingDialogs. False (logged, `weight` unchanged)
+//! while none are set.
+bool ReadScaleWeight(double &weight, bool cancelNeedsDeleteRight, double price);
+
 } // namespace devices
