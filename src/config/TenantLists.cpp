@@ -102,6 +102,12 @@ TTenantLists::TTenantLists()
         {ShiftOrderLimitExemptTenants, {}},
         {SingleChangeWalletTenants, {}},
         {CardUserNotStoredTenants, {}},
+        {TenantsTraceAltHost, {}},
+        {TenantsInvoiceTestHost, {}},
+        {TenantsLargeScaleInvoiceQr, {}},
+        {TenantsOwnInvoiceQr, {}},
+        {TenantsLogPrinterDriver, {}},
+        {TenantsKeepPromotionMark, {}},
         // Orders checked against their lines before saving (none shipped: no code is known).
         {"OrderTotalCheckTenants", {}},
     };

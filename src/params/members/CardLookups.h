@@ -80,4 +80,13 @@ std::string GetConsumeSourceName(int code);
 //! "[原卡号=<old printed>|新卡号=<new printed>]".
 std::string FormatReplaceCardText(const model::TReplaceCard &replacement);
 
+// --- printed card numbers and names ----------------------------------------------------------
+
+//! Exactly three middle characters hidden: of L characters, the first (L - 3) / 2, "***", then
+//! the rest after them (one more on the right for an even L); up to three characters give
+//! "***", an empty text stays empty.
+std::string MaskMiddleThree(const std::string &text);
+//! The first character of the text (a whole Chinese character); empty for an empty text.
+std::string GetLeadingChar(const std::string &text);
+
 } // namespace params
