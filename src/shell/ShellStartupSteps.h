@@ -10,6 +10,9 @@
 #include "shell/AppContext.h"
 #include "shell/DeviceModule.h"
 #include "shell/Startup.h"
+#include "shell/wiring/ReceiptWiring.h"
+#include "core/prompt/IDispatcher.h"
+#include "platform/printing/ISpooler.h"
 
 #include <functional>
 #include <memory>
@@ -51,6 +54,9 @@ public:
     localdb::TShopDBPool *DatabasePool() const { return m_pool.get(); }
     //! Null before CreateDeviceModule.
     TDeviceModule *Devices() const { return m_devices.get(); }
+    //! The receipt output, made with the device module; the report layer's environment takes
+    //! its dispatch (TReceiptPrinting::Install).
+    TReceiptPrinting *ReceiptPrinting() const { return m_receipts.get(); }
     //! The end of the program: the device module's worker jobs get their bounded time (one
     //! ERROR line per job left). The destructor does it when the program did not.
     void ShutDown();
@@ -61,12 +67,18 @@ public:
     std::filesystem::path LockDir;
     //! Where the device loaders show their messages; null until the touch dialogs are wired in.
     core::IPrompt *Prompt = nullptr;
+    //! Carries the receipt failure message from the print queue to the user-interface thread.
+    core::IDispatcher *Dispatcher = nullptr;
 
 private:
     TAppContext &m_context;
     TConstValues &m_values;
     std::unique_ptr<localdb::TShopDBPool> m_pool;
     std::unique_ptr<TDeviceModule> m_devices;
+    std::unique_ptr<platform::ISpooler> m_spooler;
+    platform::RealSleeper m_sleeper;
+    // After the devices it prints on, so that it goes first.
+    std::unique_ptr<TReceiptPrinting> m_receipts;
 };
 
 //! Ends the process for real; starts no Windows programs (they do not exist on this till).

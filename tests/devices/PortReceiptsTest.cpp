@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <thread>
 #include <sstream>
 
 namespace devices {
@@ -217,13 +219,23 @@ TEST_F(PortReceiptsTest, ReceiptsPrintOneAfterTheOtherAndABusyPortDropsTheJob)
 
     // The drawer holds the port: the job waits five times and is dropped, noticed.
     {
-        auto held = serial.Lock();
+        std::promise<void> taken, release;
+        std::thread drawer([&] {
+            auto held = serial.Lock();
+            taken.set_value();
+            release.get_future().wait();
+        });
+        taken.get_future().wait();
         TCOMPrintThread job(devices, printer, {{"X"}, ReceiptCut::None});
         job.Run();
+        release.set_value();
+        drawer.join();
     }
     EXPECT_EQ(log.Count("任务打印中，等待500毫秒"), 5u);
     EXPECT_TRUE(log.Contains("任务打印停止等待，放弃本次打印任务"));
-    EXPECT_EQ(sleeper.Pauses(), std::vector<std::chrono::milliseconds>(5, 500ms));
+    // One chunk pause of the 27-line receipt, then the five waits.
+    EXPECT_EQ(sleeper.Pauses(), (std::vector<std::chrono::milliseconds>{300ms, 500ms, 500ms,
+                                                                         500ms, 500ms, 500ms}));
     EXPECT_EQ(pty.FarReadFor(200ms), "");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "小票打印失败[任务打印停止等待，放弃本次打印任务]");

@@ -158,6 +158,7 @@ void TCOMPrintThread::Run()
     const std::size_t chunk = static_cast<std::size_t>(std::clamp(m_printer.PageSize, 10, 20));
     const auto pause = std::chrono::milliseconds(std::max(m_printer.CacheTime, 300));
     TSerialControl *control = nullptr;
+    bool done = false;
     try {
         control = &m_devices.Serial.Control(m_printer);
         std::size_t sent = 0;
@@ -183,13 +184,18 @@ void TCOMPrintThread::Run()
         if (!rest.empty())
             control->Output(JoinLines(rest.begin(), rest.end()));
         core::LogInfo("打印任务已发生至COM口");
+        done = true;
     } catch (const std::exception &e) {
         core::LogError(std::string("打印失败") + e.what());
         ShowFailure(m_devices, e.what());
     }
     if (control) {
         try {
-            control->ClearOutBuffer();
+            // What the printer answered is dropped. The output queue is emptied only after a
+            // failure: after a good send it still holds the end of the receipt on its way to
+            // the printer, which emptying it would throw away.
+            if (!done)
+                control->ClearOutBuffer();
             control->ClearInBuffer();
         } catch (const std::exception &e) {
             core::LogError(std::string("打印失败") + e.what());

@@ -273,6 +273,11 @@ void SetReceiptEnvironment(ReceiptEnvironment *environment)
     g_environment = environment;
 }
 
+ReceiptEnvironment *CurrentReceiptEnvironment()
+{
+    return g_environment;
+}
+
 ReceiptEnvironment &GetReceiptEnvironment()
 {
     if (!g_environment || !g_environment->lookups)

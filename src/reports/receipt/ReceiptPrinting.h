@@ -58,6 +58,8 @@ struct ReceiptEnvironment
 
 //! The environment of this process (null clears it); it must outlive every print.
 void SetReceiptEnvironment(ReceiptEnvironment *environment);
+//! The environment set now; null when none.
+ReceiptEnvironment *CurrentReceiptEnvironment();
 //! core::Exception "小票打印环境尚未设置" before one is set.
 ReceiptEnvironment &GetReceiptEnvironment();
 
