@@ -8,4 +8,6 @@ list(APPEND LOCALDB_PART_SOURCES
   cards/VipLevelOfflineFBDao.cpp cards/VipLevelOfflineFBDao.h
   cards/VipPointRuleFBDao.cpp cards/VipPointRuleFBDao.h
   cards/LocalVipLevelOfflineService.cpp cards/LocalVipLevelOfflineService.h
+  cards/CardUserLogFBDao.cpp cards/CardUserLogFBDao.h
+  cards/LocalVipPointRuleService.cpp cards/LocalVipPointRuleService.h
 )

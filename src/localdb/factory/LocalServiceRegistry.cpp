@@ -7,6 +7,7 @@
 #include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardParameterService.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
+#include "localdb/cards/LocalVipPointRuleService.h"
 #include "localdb/retail/LocalAccountBankService.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "localdb/retail/LocalLoginService.h"
@@ -49,6 +50,7 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::ICardConsumeService, TLocalCardConsumeService>();
     RegisterLocalClass<services::ICardParameterService, TLocalCardParameterService>();
     RegisterLocalClass<services::IVipLevelOfflineService, TLocalVipLevelOfflineService>();
+    RegisterLocalClass<services::IVipPointRuleService, TLocalVipPointRuleService>();
 }
 
 void UnregisterLocalDbServices()
@@ -68,6 +70,7 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::ICardConsumeService>();
     UnregisterLocalService<services::ICardParameterService>();
     UnregisterLocalService<services::IVipLevelOfflineService>();
+    UnregisterLocalService<services::IVipPointRuleService>();
 }
 
 } // namespace localdb

@@ -1,3 +1,4 @@
+#include "paramdocs/cards/CardGoodsXMLSerializable.h"
 #include "paramdocs/cards/CardTypeXMLSerializable.h"
 #include "paramdocs/doc/FieldMap.h"
 #include "paramdocs/docs/AllpayParamXMLSerializable.h"
@@ -52,6 +53,8 @@ std::vector<const TFieldMap *> AllFieldMaps()
         &TPriceTagItemXMLSerializable::ItemFields(),
         &TPriceTagItemXMLSerializable::CategoryFields(),
         &TAllpayParamXMLSerializable::Fields(),
+        &TDepositPresentXMLSerializable::Fields(),
+        &TPointExchangeXMLSerializable::Fields(),
     };
 }
 

@@ -3,6 +3,7 @@
 #include "config/TenantLists.h"
 #include "core/Format.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
@@ -14,6 +15,7 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
+#include "services/points.h"
 
 #include <cmath>
 #include <exception>
@@ -151,6 +153,21 @@ std::shared_ptr<const model::TVipLevelOfflineArray> GetVipLevelOffices()
         });
     } catch (const std::exception &e) {
         ShowMemberError("GetVipLevelOffices错误[%s]", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const model::TVipPointRuleArray> GetVipPointRules()
+{
+    static cache::TKeyMemo memo{cachekey::VipPointRules};
+    ISessionState &session = Session();
+    try {
+        return cache::GetList<model::TVipPointRuleArray>(session.Cache(), memo, [&] {
+            return localdb::NewLocalService<services::IVipPointRuleService>()->FindAll(
+                session.BookCode());
+        });
+    } catch (const std::exception &e) {
+        ShowMemberError("GetVipPointRules错误[%s]", e.what());
         return nullptr;
     }
 }

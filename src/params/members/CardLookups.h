@@ -35,6 +35,9 @@ std::shared_ptr<const model::TDepositPresentArray> GetDepositPresent();
 std::shared_ptr<const model::TPointExchangeArray> GetPointExchanges();
 //! "VIP_LEVEL_OFFICE" from the local offline VIP level service (always local); null on failure.
 std::shared_ptr<const model::TVipLevelOfflineArray> GetVipLevelOffices();
+//! "VIP_POINT_RULE" from the local VIP point rule service (always local), each rule with the
+//! categories of its content; null on failure.
+std::shared_ptr<const model::TVipPointRuleArray> GetVipPointRules();
 //! "CUSTOMER_LEVEL" from the member centre (IMemberCentre::FindCustomerLevels), cached as
 //! returned; its failure passes through.
 std::shared_ptr<const model::TCustomerLevelArray> GetCustomerLevels();
