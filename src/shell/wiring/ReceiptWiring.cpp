@@ -7,6 +7,7 @@
 #include "params/items/ItemLookup.h"
 #include "params/lines/OrderLines.h"
 #include "params/members/CardLookups.h"
+#include "params/members/LuckyDraw.h"
 #include "params/members/MemberReads.h"
 #include "params/retail/DefaultPrinter.h"
 #include "params/retail/ListGetters.h"
@@ -77,7 +78,7 @@ std::string TTillReceiptLookups::MemberAddress(int cardUserNum)
 
 std::string TTillReceiptLookups::MarketingText(const model::TPosOrder &)
 {
-    return {};
+    return params::GetReceiptMarketingText();
 }
 
 std::shared_ptr<const model::TPosMachine>

@@ -37,7 +37,7 @@ public:
     std::shared_ptr<const model::TCardType> FindCardType(int cardTypeCode) override;
     //! Through the member centre's read by card user number.
     std::string MemberAddress(int cardUserNum) override;
-    //! No marketing text is served yet: empty.
+    //! One of the tenant's advertising texts for the receipt, drawn by weight.
     std::string MarketingText(const model::TPosOrder &order) override;
     std::shared_ptr<const model::TPosMachine>
     FindPosMachineByTerminalId(const std::string &terminalId) override;
