@@ -48,7 +48,7 @@ void TCardUserLogFBDao::BeforeWrite(model::TCardUserLog &log, TWriteOp op)
     if (log.CardUserLogFid.empty())
         log.CardUserLogFid = platform::NewGuidText();
     if (log.CardUserLogContext.empty())
-        log.CardUserLogContext = " ";
+        log.CardUserLogContext.assign(1, ' '); // GCC 12 warns wrongly on = " " (-Wrestrict)
 }
 
 int TCardUserLogFBDao::CountByShiftAndType(const std::string &bookCode,
