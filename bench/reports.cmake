@@ -3,3 +3,11 @@ if(TARGET till_reports)
   add_executable(bench_report_render ${CMAKE_CURRENT_SOURCE_DIR}/report_render_bench.cpp)
   target_link_libraries(bench_report_render PRIVATE till_reports benchmark::benchmark_main till_warnings)
 endif()
+
+# The checkout receipt of a 100-line order up to the serial job's lines, against the built-in
+# template rendered over values computed beforehand.
+if(TARGET till_reports AND TARGET till_devices)
+  add_executable(bench_receipt ${CMAKE_CURRENT_SOURCE_DIR}/receipt_bench.cpp)
+  target_link_libraries(bench_receipt PRIVATE till_reports till_devices benchmark::benchmark_main
+    till_warnings)
+endif()

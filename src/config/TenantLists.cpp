@@ -102,6 +102,12 @@ TTenantLists::TTenantLists()
         {ShiftOrderLimitExemptTenants, {}},
         {SingleChangeWalletTenants, {}},
         {CardUserNotStoredTenants, {}},
+        {TenantsTraceAltHost, {}},
+        {TenantsInvoiceTestHost, {}},
+        {TenantsLargeScaleInvoiceQr, {}},
+        {TenantsOwnInvoiceQr, {}},
+        {TenantsLogPrinterDriver, {}},
+        {TenantsKeepPromotionMark, {}},
         // Orders checked against their lines before saving (none shipped: no code is known).
         {"OrderTotalCheckTenants", {}},
         // The daily synchronisation: no shift upload between 08:00 and 08:59; price-adjustment

@@ -77,6 +77,15 @@ inline constexpr const char *ShiftOrderLimitExemptTenants = "ShiftOrderLimitExem
 inline constexpr const char *SingleChangeWalletTenants = "SingleChangeWalletTenants";
 //! Tenants whose orders are stored without the member's name.
 inline constexpr const char *CardUserNotStoredTenants = "CardUserNotStoredTenants";
+// The sales receipt's variants: the trace page on the alternative address, the invoice links on
+// the test addresses, the large invoice code on the Wintec scale printer, the tenant's own
+// invoice code, the driver log line, and the promotion mark kept at zero discount.
+inline constexpr const char *TenantsTraceAltHost = "TenantsTraceAltHost";
+inline constexpr const char *TenantsInvoiceTestHost = "TenantsInvoiceTestHost";
+inline constexpr const char *TenantsLargeScaleInvoiceQr = "TenantsLargeScaleInvoiceQr";
+inline constexpr const char *TenantsOwnInvoiceQr = "TenantsOwnInvoiceQr";
+inline constexpr const char *TenantsLogPrinterDriver = "TenantsLogPrinterDriver";
+inline constexpr const char *TenantsKeepPromotionMark = "TenantsKeepPromotionMark";
 } // namespace tenantlist
 
 class TTenantLists

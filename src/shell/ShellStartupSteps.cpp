@@ -13,6 +13,8 @@
 #include "platform/SingleInstance.h"
 #include "core/Version.h"
 #include "shell/CommonRpcService.h"
+#include "platform/printing/CupsSpooler.h"
+#include "core/prompt/IPrompt.h"
 #include "shell/ConstValue.h"
 #include "shell/DailySync.h"
 #include "shell/LocalDatabase.h"
@@ -221,10 +223,26 @@ void TShellStartupSteps::CreateDeviceModule()
 {
     if (!m_devices)
         m_devices = std::make_unique<TDeviceModule>(m_context.Paths(), Prompt);
+    if (!m_receipts) {
+        m_spooler = std::make_unique<platform::CupsSpooler>();
+        const std::filesystem::path programDir = m_context.Paths().ProgramDir();
+        m_receipts = std::make_unique<TReceiptPrinting>(
+            TReceiptPrinting::Parts{m_devices->Connector().ReceiptPrinterSerial(), *m_spooler,
+                                    m_sleeper, programDir,
+                                    [this](const std::string &message) {
+                                        if (Dispatcher && Prompt)
+                                            Dispatcher->Post([prompt = Prompt, message] {
+                                                prompt->timedMessage(message, true);
+                                            });
+                                    }},
+            platform::SettingsFile::InProgramDir(programDir));
+        reports::SetReceiptEnvironment(&m_receipts->Environment());
+    }
 }
 
 void TShellStartupSteps::ShutDown()
 {
+    m_receipts.reset();
     if (m_devices)
         m_devices->ShutDown();
 }

@@ -12,6 +12,9 @@
 #include "shell/HostServices.h"
 #include "shell/ScreenClass.h"
 #include "shell/Startup.h"
+#include "shell/wiring/ReceiptWiring.h"
+#include "core/prompt/IDispatcher.h"
+#include "platform/printing/ISpooler.h"
 
 #include <functional>
 #include <memory>
@@ -74,6 +77,9 @@ public:
     localdb::TShopDBPool *DatabasePool() const { return m_pool.get(); }
     //! Null before CreateDeviceModule.
     TDeviceModule *Devices() const { return m_devices.get(); }
+    //! The receipt output, made with the device module; the report layer's environment takes
+    //! its dispatch (TReceiptPrinting::Install).
+    TReceiptPrinting *ReceiptPrinting() const { return m_receipts.get(); }
     //! The end of the program: the device module's worker jobs get their bounded time (one
     //! ERROR line per job left). The destructor does it when the program did not.
     void ShutDown();
@@ -92,6 +98,8 @@ public:
     std::shared_ptr<const core::IClock> Clock;
     //! Where this PC's network adapters are listed (tests lay out their own).
     std::filesystem::path NetRoot = "/sys/class/net";
+    //! Carries the receipt failure message from the print queue to the user-interface thread.
+    core::IDispatcher *Dispatcher = nullptr;
 
 private:
     TAppContext &m_context;
@@ -102,6 +110,10 @@ private:
     std::unique_ptr<TTerminalIdentity> m_terminal;
     std::unique_ptr<TDailySync> m_sync;
     TScreenClass m_screenClass;
+    std::unique_ptr<platform::ISpooler> m_spooler;
+    platform::RealSleeper m_sleeper;
+    // After the devices it prints on, so that it goes first.
+    std::unique_ptr<TReceiptPrinting> m_receipts;
 };
 
 //! Ends the process for real; starts no Windows programs (they do not exist on this till).

@@ -1,6 +1,6 @@
 // Card consumption on a real database: posting with its shift check in one transaction, the
 // document numbers, the lucky-customer counts and the shift finders, and how the rows are bound.
-#include "RetailTest.h"
+#include "CardTest.h"
 #include "core/Exception.h"
 #include "localdb/cards/CardConsumeFBDao.h"
 #include "localdb/cards/LocalCardConsumeService.h"
@@ -11,58 +11,16 @@ namespace {
 
 using localdb::TCardConsumeFBDao;
 
-class CardConsumeTest : public RetailTest
+class CardConsumeTest : public CardTest
 {
 protected:
     void SetUp() override
     {
-        RetailTest::SetUp();
+        CardTest::SetUp();
         service = std::make_unique<localdb::TLocalCardConsumeService>(pool.get(), clock);
     }
 
-    void StoreShift(int branch, int num, const std::string &bizday, bool closed = false)
-    {
-        model::TShiftTable shift;
-        shift.BookCode = "1001";
-        shift.BranchNum = branch;
-        shift.ShiftTableNum = num;
-        shift.ShiftTableBizday = bizday;
-        shift.ShiftTableBizDate = core::StrToDateTimeFmt("yyyymmdd", bizday);
-        shift.ShiftTableStart = At("2024-03-01 08:00:00");
-        shift.ShiftTableUserNum = 1;
-        shift.ShiftTableUserCode = "U1";
-        shift.ShiftTableUserName = "收银员";
-        shift.ShiftTableTerminalId = "T-1";
-        shift.ShiftTableClosed = closed;
-        Shifts().Save(shift);
-    }
-
-    static std::unique_ptr<model::TCardConsume>
-    Consume(int branch, int shift, const std::string &bizday, const std::string &fid = "")
-    {
-        auto made = std::make_unique<model::TCardConsume>();
-        model::TCardConsume &c = *made;
-        c.ConsumeFid = fid;
-        c.SystemBookCode = "1001";
-        c.BranchNum = branch;
-        c.ShiftTableNum = shift;
-        c.ShiftTableBizday = bizday;
-        c.ConsumeCustNum = 11;
-        c.ConsumeCardType = 2;
-        c.ConsumePrintedNum = "P11";
-        c.ConsumePhysicalNum = "PH11";
-        c.ConsumeMoney = 12.5;
-        c.ConsumeBalance = 87.5;
-        c.ConsumeTotalMoney = 12.5;
-        c.ConsumeOperator = "收银员";
-        c.ConsumeBranchName = "七店";
-        c.ConsumeCustName = "张三";
-        c.ConsumeDate = At("2024-03-01 09:00:00");
-        return made;
-    }
-
     TCardConsumeFBDao Dao() { return TCardConsumeFBDao(Session(), "Firebird"); }
-    localdb::TShiftTableFBDao Shifts() { return localdb::TShiftTableFBDao(Session(), "Firebird"); }
     long long Rows() { return Scalar("SELECT COUNT(*) FROM card_consume"); }
 
     std::unique_ptr<localdb::TLocalCardConsumeService> service;

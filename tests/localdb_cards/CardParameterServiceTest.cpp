@@ -1,6 +1,7 @@
 // The local card parameter service over the tenant's and the branch's resource rows.
 #include "RetailTest.h"
 #include "localdb/cards/LocalCardParameterService.h"
+#include "model/promotions.h"
 
 namespace retailtest {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(CardParameterServiceTest, StoredDocumentsAreReadWithTheirDefaults)
     EXPECT_DOUBLE_EQ(service->LoadBranchCardPara("1001", 8)->DepositTerminalLimit, 0);
 }
 
-TEST_F(CardParameterServiceTest, StoresAndTheLaterListsAreRefused)
+TEST_F(CardParameterServiceTest, StoresAreRefused)
 {
     model::TCardParameter parameter;
     parameter.BalanceLimit = 5;
@@ -64,8 +65,8 @@ TEST_F(CardParameterServiceTest, StoresAndTheLaterListsAreRefused)
              {"SaveCardPara", [&] { service->SaveCardPara(&parameter, "1001"); }},
              {"SaveCardType", [&] { service->SaveCardType(nullptr, "1001"); }},
              {"SaveBranchCardPara", [&] { service->SaveBranchCardPara("1001", 7, nullptr); }},
-             {"LoadDepositPresend", [&] { service->LoadDepositPresend("1001"); }},
-             {"LoadPointExchange", [&] { service->LoadPointExchange("1001"); }}}) {
+             {"SaveDepositPresend", [&] { service->SaveDepositPresend(nullptr, "1001"); }},
+             {"SavePointExchange", [&] { service->SavePointExchange(nullptr, "1001"); }}}) {
         SCOPED_TRACE(name);
         try {
             call();
@@ -75,6 +76,56 @@ TEST_F(CardParameterServiceTest, StoresAndTheLaterListsAreRefused)
         }
     }
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM book_resource"), 0) << "nothing was written";
+}
+
+TEST_F(CardParameterServiceTest, DepositPresentsComeFromTheirDocument)
+{
+    EXPECT_EQ(service->LoadDepositPresend("1001")->Count(), 0) << "no resource, an empty list";
+    BookResource("存款金额赠送", "<r><存款金额赠送 编号=\"P1\"><赠送金额>20</赠送金额>"
+                                 "<重复活动>0</重复活动><周期>每月</周期></存款金额赠送></r>");
+    auto presents = service->LoadDepositPresend("1001");
+    ASSERT_EQ(presents->Count(), 1);
+    EXPECT_EQ(presents->GetItems(0)->PresentCode, "P1");
+    EXPECT_DOUBLE_EQ(presents->GetItems(0)->PresentMoney, 20);
+    EXPECT_EQ(presents->GetItems(0)->PresentRepeatType, "");
+}
+
+TEST_F(CardParameterServiceTest, PointExchangeGoodsComeFromTheTableBeforeTheirDocument)
+{
+    auto exchangeRow = [&](const std::string &code, const std::string &book,
+                           const std::string &value) {
+        Exec("INSERT INTO pos_point_exchange (point_exchange_code, system_book_code, "
+             "point_exchange_value, point_exchange_name) VALUES ('" + code + "', '" + book
+             + "', '" + value + "', '兑换" + code + "')");
+    };
+    EXPECT_EQ(service->LoadPointExchange("1001")->Count(), 0) << "neither table nor document";
+
+    BookResource("积分兑换物", "<r><积分兑换物 物品编号=\"X1\"><物品名称>雨伞</物品名称>"
+                               "<积分要求>300</积分要求></积分兑换物></r>");
+    exchangeRow("E0", "1001", "");
+    exchangeRow("E1", "1001", "不是JSON");
+    auto fromDocument = service->LoadPointExchange("1001");
+    ASSERT_EQ(fromDocument->Count(), 1) << "rows without a JSON object leave the table unused";
+    EXPECT_EQ(fromDocument->GetItems(0)->GoodsNum, "X1");
+    EXPECT_DOUBLE_EQ(fromDocument->GetItems(0)->GoodsPoint, 300);
+
+    exchangeRow("E2", "2002",
+                R"({"pointConvertNum":"G2","pointConvertName":"保温杯","pointConvertValue":1500,)"
+                R"("pointConvertItemNum":7001,"pointConvertItemGradeNum":2,"nameIsItemName":true,)"
+                R"("pointConvertItemName":"杯子"})");
+    exchangeRow("E3", "1001", "[1, 2]");
+    auto fromTable = service->LoadPointExchange("1001");
+    ASSERT_EQ(fromTable->Count(), 1) << "the JSON row only, whatever its tenant; no document";
+    const model::TPointExchange &good = *fromTable->GetItems(0);
+    EXPECT_EQ(good.GoodsNum, "G2");
+    EXPECT_EQ(good.GoodsName, "保温杯");
+    EXPECT_DOUBLE_EQ(good.GoodsPoint, 1500);
+    EXPECT_EQ(good.ItemNum, 7001);
+    EXPECT_EQ(good.ItemGradeNum, 2);
+    EXPECT_TRUE(good.NameIsItemName);
+    EXPECT_EQ(good.ItemName, "杯子");
+    ASSERT_NE(good.PeekAppliedBranchArray(), nullptr);
+    EXPECT_EQ(good.PeekAppliedBranchArray()->Count(), 0);
 }
 
 } // namespace

@@ -2,9 +2,14 @@
 // and the digest-guarded replacement of a tenant's rows by a download.
 #include "RetailTest.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
+#include "localdb/cards/LocalVipPointRuleService.h"
 #include "localdb/cards/VipLevelOfflineFBDao.h"
 #include "localdb/cards/VipPointRuleFBDao.h"
 #include "localdb/retail/RetailCommon.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace retailtest {
 namespace {
@@ -151,6 +156,49 @@ TEST_F(VipLevelOfflineTest, PointRulesSynchronizeUnderTheirOwnDigest)
         FAIL();
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(), "TLocalVipLevelOfflineService接口尚未实现！");
+    }
+}
+
+TEST_F(VipLevelOfflineTest, PointRuleServiceListsEveryRuleWithTheCategoriesOfItsContent)
+{
+    auto rule = [&](std::int64_t id, const std::string &book, const std::string &content) {
+        model::TVipPointRule r;
+        r.RuleId = id;
+        r.SystemBookCode = book;
+        r.RuleName = "规则" + std::to_string(id);
+        r.RuleContent = content;
+        Rules().Insert(r);
+    };
+    rule(kBigId, "1001",
+         "<规则><积分类别明细><类别明细 类别代码=\"01\" 类别名称=\"生鲜\" 消费金额=\"10\" "
+         "积分值=\"2\"/><类别明细 类别代码=\"02\" 类别名称=\"日化\" 消费金额=\"5\" "
+         "积分值=\"1\"/></积分类别明细></规则>");
+    rule(9, "2002", "");
+
+    localdb::TLocalVipPointRuleService rules(pool.get());
+    auto all = rules.FindAll("1001");
+    ASSERT_EQ(all->Count(), 2) << "every row, whatever its tenant";
+    for (int i = 0; i < all->Count(); ++i) {
+        const model::TVipPointRule &r = *all->GetItems(i);
+        ASSERT_NE(r.PeekPointRuleCategorys(), nullptr);
+        if (r.RuleId == kBigId) {
+            ASSERT_EQ(r.PeekPointRuleCategorys()->Count(), 2);
+            EXPECT_EQ(r.PeekPointRuleCategorys()->GetItems(1)->PosItemCategoryName, "日化");
+            EXPECT_DOUBLE_EQ(r.PeekPointRuleCategorys()->GetItems(0)->ConsumeMoney, 10);
+        } else {
+            EXPECT_EQ(r.PeekPointRuleCategorys()->Count(), 0) << "an empty content, an empty list";
+        }
+    }
+    for (const auto &[name, call] : std::vector<std::pair<const char *, std::function<void()>>>{
+             {"Save", [&] { rules.Save(nullptr); }},
+             {"Read", [&] { rules.Read("1001", "x"); }}}) {
+        SCOPED_TRACE(name);
+        try {
+            call();
+            ADD_FAILURE() << "answered";
+        } catch (const std::exception &e) {
+            EXPECT_STREQ(e.what(), "TLocalVipPointRuleService接口尚未实现！");
+        }
     }
 }
 

@@ -134,6 +134,7 @@ TEST_F(ParamsDatabaseTest, ListsComeFromTheirLocalServicesOrRaiseTheRegistrysTex
     ASSERT_NE(machines, nullptr);
     EXPECT_EQ(machines->Count(), 0);
     EXPECT_EQ(GetBranchPosMachines().get(), machines.get());
+    EXPECT_EQ(FindPosMachineByTerminalId("T-UNKNOWN"), nullptr);
 
     // The sale modes: served by the local service once it is registered; until then the
     // registry's error reaches the caller and nothing is cached.

@@ -44,6 +44,8 @@ public:
 
     //! Held by the one user of the control.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock(m_lock); }
+    //! The lock when nobody holds it now; an unowned lock otherwise.
+    std::unique_lock<std::mutex> TryLock() { return std::unique_lock(m_lock, std::try_to_lock); }
     //! With the lock held: the control, set up from the printer section when it does not exist
     //! yet ("<BaudRate>,n,8,1", the port number of WinName, RTS on, buffers 2048, open).
     //! core::EInOutError when WinName names no port or the port cannot be opened; the next call

@@ -4,7 +4,10 @@
 #include "localdb/ShopDBPool.h"
 #include "localdb/basedata/BranchResourceFBDao.h"
 #include "localdb/retail/BookResourceFBDao.h"
+#include "localdb/retail/PosPointExchangeFBDao.h"
+#include "paramdocs/cards/CardGoodsXMLSerializable.h"
 #include "paramdocs/cards/CardTypeXMLSerializable.h"
+#include "services/json/params/CouponParamJson.h"
 
 #include <optional>
 
@@ -44,6 +47,36 @@ TLocalCardParameterService::LoadCardPara(const std::string &ABookCode)
     if (auto text = BookResourceText(PoolOrDefault(m_pool), ABookCode, "消费卡参数"))
         return paramdocs::TCardParaXMLSerializable::Deserialize(*text);
     return std::make_unique<model::TCardParameter>();
+}
+
+std::unique_ptr<model::TDepositPresentArray>
+TLocalCardParameterService::LoadDepositPresend(const std::string &ABookCode)
+{
+    if (auto text = BookResourceText(PoolOrDefault(m_pool), ABookCode, "存款金额赠送"))
+        return paramdocs::TDepositPresentXMLSerializable::Deserialize(*text);
+    return std::make_unique<model::TDepositPresentArray>();
+}
+
+std::unique_ptr<model::TPointExchangeArray>
+TLocalCardParameterService::LoadPointExchange(const std::string &ABookCode)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto rows = TPosPointExchangeFBDao(pool.GetConnection(), TShopDBPool::GetDBType()).FindAll();
+    auto goods = std::make_unique<model::TPointExchangeArray>();
+    for (int i = 0; i < rows->Count(); ++i) {
+        const model::TPosPointExchange *row = rows->GetItems(i);
+        if (!row || row->PosPointExchangeValue.empty())
+            continue;
+        if (auto good = services::json::TPointExchangeJson::FromJsonText(row->PosPointExchangeValue)) {
+            (void)good->GetAppliedBranchArray(); // the table form has no branch limit
+            goods->Add(std::move(good));
+        }
+    }
+    if (goods->Count() > 0)
+        return goods;
+    if (auto text = BookResourceText(pool, ABookCode, "积分兑换物"))
+        return paramdocs::TPointExchangeXMLSerializable::Deserialize(*text);
+    return goods;
 }
 
 std::unique_ptr<model::TBranchCardParam>

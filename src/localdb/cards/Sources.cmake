@@ -20,4 +20,6 @@ list(APPEND LOCALDB_PART_SOURCES
   cards/LocalCardDepositService.cpp cards/LocalCardDepositService.h
   cards/LocalClientPointService.cpp cards/LocalClientPointService.h
   cards/LocalConsumePointService.cpp cards/LocalConsumePointService.h
+  cards/CardUserLogFBDao.cpp cards/CardUserLogFBDao.h
+  cards/LocalVipPointRuleService.cpp cards/LocalVipPointRuleService.h
 )

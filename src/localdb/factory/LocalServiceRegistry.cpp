@@ -11,6 +11,7 @@
 #include "localdb/cards/LocalClientPointService.h"
 #include "localdb/cards/LocalConsumePointService.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
+#include "localdb/cards/LocalVipPointRuleService.h"
 #include "localdb/retail/LocalAccountBankService.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "localdb/retail/LocalLoginService.h"
@@ -62,6 +63,7 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::ICardDepositService, TLocalCardDepositService>();
     RegisterLocalClass<services::IClientPointService, TLocalClientPointService>();
     RegisterLocalClass<services::IConsumePointService, TLocalConsumePointService>();
+    RegisterLocalClass<services::IVipPointRuleService, TLocalVipPointRuleService>();
 }
 
 void UnregisterLocalDbServices()
@@ -88,6 +90,7 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::ICardDepositService>();
     UnregisterLocalService<services::IClientPointService>();
     UnregisterLocalService<services::IConsumePointService>();
+    UnregisterLocalService<services::IVipPointRuleService>();
 }
 
 } // namespace localdb

@@ -1,3 +1,4 @@
+#include "paramdocs/cards/CardGoodsXMLSerializable.h"
 #include "paramdocs/cards/CardTypeXMLSerializable.h"
 #include "paramdocs/cards/CardUserTransfer.h"
 #include "paramdocs/doc/FieldMap.h"
@@ -60,6 +61,8 @@ std::vector<const TFieldMap *> AllFieldMaps()
         &TPosActionParamXMLSerializable::BranchFields(),
         &TPosActionParamXMLSerializable::CardTypeFields(),
         &TPosActionParamXMLSerializable::LevelFields(),
+        &TDepositPresentXMLSerializable::Fields(),
+        &TPointExchangeXMLSerializable::Fields(),
     };
 }
 

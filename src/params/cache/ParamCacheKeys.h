@@ -56,6 +56,7 @@ inline constexpr const char *CardParameter = "消费卡参数";
 inline constexpr const char *DepositPresents = "存款金额赠送";
 inline constexpr const char *PointExchanges = "积分兑换物";
 inline constexpr const char *VipLevelOffices = "VIP_LEVEL_OFFICE";
+inline constexpr const char *VipPointRules = "VIP_POINT_RULE";
 inline constexpr const char *CustomerLevels = "CUSTOMER_LEVEL";
 // item extras at the till
 inline constexpr const char *ItemSortParam = "商品排序参数";
@@ -104,6 +105,7 @@ inline std::vector<std::string> AllParamCacheKeys()
             CrmMemberParam, AllpayParam,
             // card programme lists and member levels
             CardTypes, CardParameter, DepositPresents, PointExchanges, VipLevelOffices, CustomerLevels,
+            VipPointRules,
             // touch layout and promotions
             TouchFormStyle, CenterTouchFormStyle, PromotionSpecialPrices};
 }

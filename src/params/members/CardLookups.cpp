@@ -3,6 +3,7 @@
 #include "config/TenantLists.h"
 #include "core/Format.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
@@ -14,9 +15,11 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
+#include "services/points.h"
 
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace params {
 
@@ -150,6 +153,21 @@ std::shared_ptr<const model::TVipLevelOfflineArray> GetVipLevelOffices()
         });
     } catch (const std::exception &e) {
         ShowMemberError("GetVipLevelOffices错误[%s]", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const model::TVipPointRuleArray> GetVipPointRules()
+{
+    static cache::TKeyMemo memo{cachekey::VipPointRules};
+    ISessionState &session = Session();
+    try {
+        return cache::GetList<model::TVipPointRuleArray>(session.Cache(), memo, [&] {
+            return localdb::NewLocalService<services::IVipPointRuleService>()->FindAll(
+                session.BookCode());
+        });
+    } catch (const std::exception &e) {
+        ShowMemberError("GetVipPointRules错误[%s]", e.what());
         return nullptr;
     }
 }
@@ -410,6 +428,43 @@ std::string FormatReplaceCardText(const model::TReplaceCard &replacement)
 {
     return core::Format("[原卡号=%s|新卡号=%s]", replacement.ReplaceCardOldPrintedNum,
                         replacement.ReplaceCardNewPrintedNum);
+}
+
+// --- printed card numbers and names ----------------------------------------------------------
+
+namespace {
+
+//! The byte offsets where the UTF-8 characters of the text start.
+std::vector<std::size_t> CharStarts(const std::string &text)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    return starts;
+}
+
+} // namespace
+
+std::string MaskMiddleThree(const std::string &text)
+{
+    if (text.empty())
+        return {};
+    const std::vector<std::size_t> starts = CharStarts(text);
+    const std::size_t length = starts.size();
+    if (length <= 3)
+        return "***";
+    const std::size_t keepLeft = (length - 3) / 2;
+    const std::size_t rightFrom = keepLeft + 3;
+    return text.substr(0, starts[keepLeft]) + "***" + text.substr(starts[rightFrom]);
+}
+
+std::string GetLeadingChar(const std::string &text)
+{
+    const std::vector<std::size_t> starts = CharStarts(text);
+    if (starts.empty())
+        return {};
+    return text.substr(0, starts.size() > 1 ? starts[1] : text.size());
 }
 
 } // namespace params

@@ -35,6 +35,9 @@ std::shared_ptr<const model::TDepositPresentArray> GetDepositPresent();
 std::shared_ptr<const model::TPointExchangeArray> GetPointExchanges();
 //! "VIP_LEVEL_OFFICE" from the local offline VIP level service (always local); null on failure.
 std::shared_ptr<const model::TVipLevelOfflineArray> GetVipLevelOffices();
+//! "VIP_POINT_RULE" from the local VIP point rule service (always local), each rule with the
+//! categories of its content; null on failure.
+std::shared_ptr<const model::TVipPointRuleArray> GetVipPointRules();
 //! "CUSTOMER_LEVEL" from the member centre (IMemberCentre::FindCustomerLevels), cached as
 //! returned; its failure passes through.
 std::shared_ptr<const model::TCustomerLevelArray> GetCustomerLevels();
@@ -79,5 +82,14 @@ std::string GetDepositSourceName(int code);
 std::string GetConsumeSourceName(int code);
 //! "[原卡号=<old printed>|新卡号=<new printed>]".
 std::string FormatReplaceCardText(const model::TReplaceCard &replacement);
+
+// --- printed card numbers and names ----------------------------------------------------------
+
+//! Exactly three middle characters hidden: of L characters, the first (L - 3) / 2, "***", then
+//! the rest after them (one more on the right for an even L); up to three characters give
+//! "***", an empty text stays empty.
+std::string MaskMiddleThree(const std::string &text);
+//! The first character of the text (a whole Chinese character); empty for an empty text.
+std::string GetLeadingChar(const std::string &text);
 
 } // namespace params

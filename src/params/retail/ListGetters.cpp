@@ -74,6 +74,19 @@ std::shared_ptr<const model::TPosMachineArray> GetBranchPosMachines()
         });
 }
 
+std::shared_ptr<const model::TPosMachine> FindPosMachineByTerminalId(const std::string &terminalId)
+{
+    const std::shared_ptr<const model::TPosMachineArray> machines = GetBranchPosMachines();
+    if (!machines)
+        return nullptr;
+    for (int i = 0; i < machines->Count(); ++i) {
+        const model::TPosMachine *machine = (*machines)[i];
+        if (machine && machine->PosMachineTerminalId == terminalId)
+            return std::shared_ptr<const model::TPosMachine>(machines, machine);
+    }
+    return nullptr;
+}
+
 std::shared_ptr<const model::TStorehouseArray> GetStorehouses()
 {
     static cache::TKeyMemo memo{cachekey::Storehouses};

@@ -19,6 +19,8 @@ std::shared_ptr<const model::TPosItemMatrixArray> GetPosItemMatrices();
 std::shared_ptr<const model::TLimitPolicyBarcodeArray> GetLimitPolicyBarcodes();
 //! The POS machines of the till's branch.
 std::shared_ptr<const model::TPosMachineArray> GetBranchPosMachines();
+//! The first POS machine of the branch with that terminal id; null when none (or no list).
+std::shared_ptr<const model::TPosMachine> FindPosMachineByTerminalId(const std::string &terminalId);
 std::shared_ptr<const model::TStorehouseArray> GetStorehouses();
 std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks();
 std::shared_ptr<const model::TSaleModeArray> GetSaleModes();

@@ -223,6 +223,12 @@ bool PrintLoadedReport(Report &report,
         && env.dispatch->PrintReportByBrand(
             printerName, report, printMode, pictures, defaultTemplate))
         return true;
+    return PrintOnSystemPrinter(report, printerName, autoPrint);
+}
+
+bool PrintOnSystemPrinter(Report &report, const std::string &printerName, bool autoPrint)
+{
+    ReportEnvironment &env = Environment();
     report.SetPrinterName(printerName);
     const auto print = [&] {
         if (env.systemPrint)

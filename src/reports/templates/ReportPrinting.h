@@ -97,6 +97,10 @@ bool PrintLoadedReport(Report &report,
                        bool pictures,
                        bool defaultTemplate);
 
+//! The part of PrintLoadedReport after the brand dispatch: the named printer when
+//! `autoPrint`, else the preview and, when the cashier asks, the printer.
+bool PrintOnSystemPrinter(Report &report, const std::string &printerName, bool autoPrint);
+
 //! One printout of a kind.
 struct KindPrintRequest
 {

@@ -1,0 +1,178 @@
+#include "shell/wiring/ReceiptWiring.h"
+
+#include "calc/Predicates.h"
+#include "config/ICCardConfig.h"
+#include "config/PosConfig.h"
+#include "config/TenantLists.h"
+#include "params/items/ItemLookup.h"
+#include "params/lines/OrderLines.h"
+#include "params/members/CardLookups.h"
+#include "params/members/LuckyDraw.h"
+#include "params/members/MemberReads.h"
+#include "params/retail/DefaultPrinter.h"
+#include "params/retail/ListGetters.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/CachedLists.h"
+#include "params/session/SessionState.h"
+#include "params/switches/SaleSwitches.h"
+#include "platform/SettingsFile.h"
+#include "platform/ports/PortMap.h"
+#include "reports/templates/ReportPrinting.h"
+
+namespace shell {
+
+namespace {
+
+template <typename Record>
+std::shared_ptr<const Record> CopyOf(const Record *record)
+{
+    if (!record)
+        return nullptr;
+    return std::shared_ptr<const Record>(static_cast<Record *>(record->Clone().release()));
+}
+
+} // namespace
+
+// --- look-ups ----------------------------------------------------------------------------------
+
+std::shared_ptr<const model::TPosItem> TTillReceiptLookups::FindPosItemByNum(int itemNum)
+{
+    return params::FindPosItemByNum(itemNum);
+}
+
+std::shared_ptr<const model::TItemMatrix> TTillReceiptLookups::FindItemMatrix(int itemNum,
+                                                                             int variantNum)
+{
+    return params::FindItemMatrix(itemNum, variantNum);
+}
+
+std::shared_ptr<const model::TPosItemMatrix> TTillReceiptLookups::FindPosItemMatrix(int itemNum)
+{
+    return params::FindPosItemMatrix(itemNum);
+}
+
+std::string TTillReceiptLookups::OrderDetailDisplayName(const model::TPosOrderDetail &line)
+{
+    return params::GetOrderDetailDisplayName(line);
+}
+
+bool TTillReceiptLookups::IsWeightOrderDetail(const model::TPosOrderDetail &line)
+{
+    return calc::IsWeightOrderDetail(line);
+}
+
+std::shared_ptr<const model::TCardType> TTillReceiptLookups::FindCardType(int cardTypeCode)
+{
+    return params::FindCardType(cardTypeCode);
+}
+
+std::string TTillReceiptLookups::MemberAddress(int cardUserNum)
+{
+    const std::unique_ptr<params::TCustomerDTO> member =
+        params::ReadMemberByCardUserNum(cardUserNum, "会员地址");
+    if (!member)
+        return {};
+    const model::TCardUser *user = params::SelectUsableCardUser(*member);
+    return user ? user->CardUserAddress : std::string();
+}
+
+std::string TTillReceiptLookups::MarketingText(const model::TPosOrder &)
+{
+    return params::GetReceiptMarketingText();
+}
+
+std::shared_ptr<const model::TPosMachine>
+TTillReceiptLookups::FindPosMachineByTerminalId(const std::string &terminalId)
+{
+    return params::FindPosMachineByTerminalId(terminalId);
+}
+
+std::shared_ptr<const model::TBranch> TTillReceiptLookups::FindBranch(const std::string &bookCode,
+                                                                      int branchNum)
+{
+    params::TCachedLists *lists = params::Session().CachedLists();
+    return lists ? CopyOf(lists->FindCacheBranch(bookCode, branchNum)) : nullptr;
+}
+
+std::string TTillReceiptLookups::BranchTitle(const std::string &bookCode, int branchNum)
+{
+    params::TCachedLists *lists = params::Session().CachedLists();
+    if (!lists)
+        return "未知分店";
+    if (branchNum == 99) {
+        const std::shared_ptr<model::TBranch> current = lists->GetCurrentBranch();
+        if (current && current->PeekSystemBook())
+            return current->PeekSystemBook()->BookName;
+    }
+    return lists->GetBranchName(bookCode, branchNum);
+}
+
+std::string TTillReceiptLookups::CashierCode(const std::string &payee,
+                                             const std::string &bookCode,
+                                             int branchNum)
+{
+    params::TCachedLists *lists = params::Session().CachedLists();
+    const model::TAppUser *user =
+        lists ? lists->FindCacheAppUserByName(bookCode, branchNum, payee) : nullptr;
+    return user ? user->AppUserCode : std::string();
+}
+
+std::shared_ptr<const model::TPosSaleParam> TTillReceiptLookups::SaleParam()
+{
+    std::shared_ptr<const model::TPosSaleParam> param = params::GetPosSaleParam();
+    return param ? param : std::make_shared<model::TPosSaleParam>();
+}
+
+bool TTillReceiptLookups::PromotionTipOnReceipt()
+{
+    return params::IsPromotionTipOnReceipt();
+}
+
+// --- receipt output --------------------------------------------------------------------------
+
+TReceiptPrinting::TReceiptPrinting(Parts parts, const platform::SettingsFile &settings)
+    : m_parts(std::move(parts))
+{
+    m_devices.reset(new devices::PortPrintDevices{
+        m_parts.Serial, platform::PortMap(settings), &m_parts.Spooler, m_parts.Sleeper, m_queue,
+        m_parts.ProgramDir, m_parts.ShowFailure, [] {
+            params::ISessionState &session = params::Session();
+            return session.TenantLists().Contains(config::tenantlist::LptPrintTrace,
+                                                  session.BookCode());
+        }});
+    m_dispatch = std::make_unique<devices::TBrandPrintDispatch>(*m_devices, [] {
+        return params::Session().PosConfig()->Printer;
+    });
+    m_environment.lookups = &m_lookups;
+    m_environment.addresses = reports::ReceiptAddresses::FromSettings(settings);
+    m_environment.testEnvironment = settings.Read("TestEnvironment").value_or("0") == "1";
+    m_environment.programDir = m_parts.ProgramDir;
+    m_environment.receiptPrinter = [] { return params::Session().PosConfig()->Printer; };
+    m_environment.cardPrinter = [] { return config::GetICCardConfig()->Printer; };
+    m_environment.defaultPrinterName = [this] {
+        return params::GetDefaultWindowsPrinterName(m_parts.Spooler);
+    };
+    m_environment.showFailure = m_parts.ShowFailure;
+}
+
+TReceiptPrinting::~TReceiptPrinting()
+{
+    if (reports::CurrentReceiptEnvironment() == &m_environment)
+        reports::SetReceiptEnvironment(nullptr);
+}
+
+void TReceiptPrinting::Install(reports::ReportEnvironment &reportEnvironment)
+{
+    reportEnvironment.dispatch = m_dispatch.get();
+    // Prints on a named printer wait their turn behind the receipts already handed to a port.
+    auto previous = reportEnvironment.systemPrint;
+    reportEnvironment.systemPrint = [this, previous](reports::Report &report,
+                                                     const std::string &printer) {
+        return m_queue.RunAndWait("系统打印机", [&] {
+            return previous ? previous(report, printer) : report.PrintOn(printer);
+        });
+    };
+    reports::SetReceiptEnvironment(&m_environment);
+}
+
+} // namespace shell

@@ -1,0 +1,89 @@
+// The sales receipt joined to the till: its look-ups over the cached lists, the item cache,
+// the card programme and the member centre; and the receipt output of the process (one print
+// queue, the serial and parallel paths on the receipt printer's port, the brand dispatch) that
+// the report layer asks before it prints on a named printer.
+#pragma once
+
+#include "devices/printing/BrandDispatch.h"
+#include "devices/printing/ReceiptPrintQueue.h"
+#include "reports/receipt/ReceiptLookups.h"
+#include "reports/receipt/ReceiptPrinting.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+class ISpooler;
+class ISleeper;
+class SettingsFile;
+} // namespace platform
+
+namespace reports {
+struct ReportEnvironment;
+}
+
+namespace shell {
+
+class TTillReceiptLookups final : public reports::IReceiptLookups
+{
+public:
+    std::shared_ptr<const model::TPosItem> FindPosItemByNum(int itemNum) override;
+    std::shared_ptr<const model::TItemMatrix> FindItemMatrix(int itemNum, int variantNum) override;
+    std::shared_ptr<const model::TPosItemMatrix> FindPosItemMatrix(int itemNum) override;
+    std::string OrderDetailDisplayName(const model::TPosOrderDetail &line) override;
+    bool IsWeightOrderDetail(const model::TPosOrderDetail &line) override;
+    std::shared_ptr<const model::TCardType> FindCardType(int cardTypeCode) override;
+    //! Through the member centre's read by card user number.
+    std::string MemberAddress(int cardUserNum) override;
+    //! One of the tenant's advertising texts for the receipt, drawn by weight.
+    std::string MarketingText(const model::TPosOrder &order) override;
+    std::shared_ptr<const model::TPosMachine>
+    FindPosMachineByTerminalId(const std::string &terminalId) override;
+    std::shared_ptr<const model::TBranch> FindBranch(const std::string &bookCode,
+                                                     int branchNum) override;
+    std::string BranchTitle(const std::string &bookCode, int branchNum) override;
+    std::string CashierCode(const std::string &payee,
+                            const std::string &bookCode,
+                            int branchNum) override;
+    std::shared_ptr<const model::TPosSaleParam> SaleParam() override;
+    bool PromotionTipOnReceipt() override;
+};
+
+//! The receipt output of the process. Install hands the dispatch to the report layer's
+//! environment and sets the receipt environment; the object must outlive every print.
+class TReceiptPrinting
+{
+public:
+    struct Parts
+    {
+        devices::TReceiptPrinterSerial &Serial;
+        platform::ISpooler &Spooler;
+        platform::ISleeper &Sleeper;
+        std::filesystem::path ProgramDir;
+        //! Shows the auto-closing failure message (called on any thread).
+        std::function<void(const std::string &message)> ShowFailure;
+    };
+
+    TReceiptPrinting(Parts parts, const platform::SettingsFile &settings);
+    ~TReceiptPrinting();
+    TReceiptPrinting(const TReceiptPrinting &) = delete;
+    TReceiptPrinting &operator=(const TReceiptPrinting &) = delete;
+
+    void Install(reports::ReportEnvironment &reportEnvironment);
+
+    devices::TBrandPrintDispatch &Dispatch() { return *m_dispatch; }
+    devices::ReceiptPrintQueue &Queue() { return m_queue; }
+    reports::ReceiptEnvironment &Environment() { return m_environment; }
+
+private:
+    Parts m_parts;
+    devices::ReceiptPrintQueue m_queue;
+    std::unique_ptr<devices::PortPrintDevices> m_devices;
+    std::unique_ptr<devices::TBrandPrintDispatch> m_dispatch;
+    TTillReceiptLookups m_lookups;
+    reports::ReceiptEnvironment m_environment;
+};
+
+} // namespace shell
