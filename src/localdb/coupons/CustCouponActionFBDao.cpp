@@ -49,7 +49,9 @@ TSqlParam ActionIdParam(std::int64_t id)
 std::unique_ptr<model::TCustCouponActionDetailArray>
 TCustCouponActionDetailFBDao::FindByAction(const model::TCustCouponAction &action)
 {
-    return Rows(Table().FindWhere(Connection(), "action_id = :action_id", {ActionIdParam(action.ActionId)}));
+    // In their numbered order, as the market actions' details.
+    return Rows(Table().FindWhere(Connection(), "action_id = :action_id ORDER BY action_detail_num",
+                                  {ActionIdParam(action.ActionId)}));
 }
 
 TCustCouponActionFBDao::TCustCouponActionFBDao(soci::session &connection,

@@ -47,7 +47,10 @@ const TDaoTable &TMarketActionDetailFBDao::Table()
 std::unique_ptr<model::TMarketActionDetailArray>
 TMarketActionDetailFBDao::FindByAction(const model::TMarketAction &action)
 {
-    return Rows(Table().FindWhere(Connection(), "action_id = :action_id", {TextParam("action_id", action.ActionId)}));
+    // In their numbered order: the database hands rows back in whatever order suits it, and an
+    // update rewrites the details.
+    return Rows(Table().FindWhere(Connection(), "action_id = :action_id ORDER BY market_action_detail_num",
+                                  {TextParam("action_id", action.ActionId)}));
 }
 
 namespace {
