@@ -32,4 +32,15 @@ std::string Exception::Describe() const
     return line;
 }
 
+std::string MessageOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 } // namespace core

@@ -64,4 +64,7 @@ TILL_DECLARE_EXCEPTION(EAbort, Exception);
 //! An error of the remote-call runtime or one raised by a server.
 TILL_DECLARE_EXCEPTION(EROException, Exception);
 
+//! The text of a caught error: its what(), or "unknown error" for anything else thrown.
+std::string MessageOf(const std::exception_ptr &error);
+
 } // namespace core

@@ -14,6 +14,7 @@ using services::TJsonCallerKind;
 using services::TJsonValue;
 using services::TRpcOperation;
 using services::TRpcParams;
+using services::ObjectParam;
 namespace json = services::json;
 
 namespace {
@@ -63,17 +64,6 @@ TRpcOperation OnlineOrder(const char *method, const char *label)
     op.Channel = 12;
     op.LogLabel = label;
     return op;
-}
-
-// One object as the only param, members in the given order.
-TRpcParams ObjectParam(std::initializer_list<std::pair<const char *, TJsonValue>> members)
-{
-    TJsonValue object = TJsonValue::object();
-    for (const auto &[key, value] : members)
-        object[key] = value;
-    TRpcParams params;
-    params.Value(std::move(object));
-    return params;
 }
 
 class TCommonRpcService final : public ICommonRpcService

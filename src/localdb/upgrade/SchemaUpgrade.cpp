@@ -1,5 +1,6 @@
 #include "localdb/upgrade/SchemaUpgrade.h"
 
+#include "core/Exception.h"
 #include "core/Codec.h"
 #include "core/TDateTime.h"
 #include "localdb/AutoCommit.h"
@@ -36,17 +37,6 @@ std::string Upper(std::string text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return text;
-}
-
-std::string MessageOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 //! The object an unchecked DROP statement removes, as the catalogue names it.
@@ -115,7 +105,7 @@ void Guarded(Work &&work)
     try {
         work();
     } catch (...) {
-        TShopDBPool::LogError(kRoutineError + MessageOf(std::current_exception()));
+        TShopDBPool::LogError(kRoutineError + core::MessageOf(std::current_exception()));
     }
 }
 
@@ -531,7 +521,7 @@ TStepResult RunStep(TShopDBPool &pool,
             }
             transaction.reset();
             TShopDBPool::LogError("数据库补丁[" + stepId + "]提交失败："
-                                  + MessageOf(std::current_exception()));
+                                  + core::MessageOf(std::current_exception()));
             return false;
         }
         transaction.reset();

@@ -163,6 +163,21 @@ TRpcParams &TRpcParams::Whole(TJsonValue value)
     return *this;
 }
 
+TRpcParams ObjectParam(TJsonValue object)
+{
+    TRpcParams params;
+    params.Value(std::move(object));
+    return params;
+}
+
+TRpcParams ObjectParam(std::initializer_list<std::pair<const char *, TJsonValue>> members)
+{
+    TJsonValue object = TJsonValue::object();
+    for (const auto &[key, value] : members)
+        object[key] = value;
+    return ObjectParam(std::move(object));
+}
+
 void RunRpcOperation(IJsonCallerProvider &provider,
                      const TRpcOperation &operation,
                      const TRpcParams &params,

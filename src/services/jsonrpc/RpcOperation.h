@@ -10,8 +10,10 @@
 #include "services/jsonrpc/TJsonCaller.h"
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace services {
 
@@ -92,6 +94,11 @@ public:
 private:
     std::shared_ptr<TJsonValue> m_array;
 };
+
+//! One object as the only param.
+TRpcParams ObjectParam(TJsonValue object);
+//! One object as the only param, made of these members, values unchanged.
+TRpcParams ObjectParam(std::initializer_list<std::pair<const char *, TJsonValue>> members);
 
 //! Reads the operation's result from a successful reply.
 using TRpcReader = std::function<void(const IJsonRpcResult &result)>;

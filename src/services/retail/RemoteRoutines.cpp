@@ -1,5 +1,6 @@
 #include "services/retail/RemoteRoutines.h"
 
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 
@@ -8,21 +9,6 @@
 #include <thread>
 
 namespace services {
-
-namespace {
-
-std::string MessageOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-} // namespace
 
 TRemoteRoutines::TRemoteRoutines(std::string bookCode,
                                  int branchNum,
@@ -61,7 +47,7 @@ void TRemoteRoutines::RemoteSetPosCache(const std::string &key, const std::strin
                                         key,
                                         value,
                                         attempt,
-                                        MessageOf(std::current_exception())));
+                                        core::MessageOf(std::current_exception())));
         }
         if (attempt < 3)
             m_sleep(1000);
@@ -78,7 +64,7 @@ void TRemoteRoutines::RemoteDeletePosCache(const std::string &key)
             return;
         } catch (...) {
             core::LogError(core::Format(
-                "消[%s]第[%d]次删除失败%s", key, attempt, MessageOf(std::current_exception())));
+                "消[%s]第[%d]次删除失败%s", key, attempt, core::MessageOf(std::current_exception())));
         }
         if (attempt < 3)
             m_sleep(1000);
@@ -95,7 +81,7 @@ TRemoteRoutines::RemoteFindPolicySaleAmounts(const TPolicyActionList &actions)
         return sold;
     } catch (...) {
         core::LogError(
-            core::Format("读取促销限量活动错误[%s]", MessageOf(std::current_exception())));
+            core::Format("读取促销限量活动错误[%s]", core::MessageOf(std::current_exception())));
         return std::nullopt;
     }
 }

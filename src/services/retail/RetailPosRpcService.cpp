@@ -20,17 +20,6 @@ TRpcOperation Row(const char *method, const char *label, int timeout, int putBac
     return op;
 }
 
-// One object as the only param, members in the given order, values unchanged.
-TRpcParams ObjectParam(std::initializer_list<std::pair<const char *, TJsonValue>> members)
-{
-    TJsonValue object = TJsonValue::object();
-    for (const auto &[key, value] : members)
-        object[key] = value;
-    TRpcParams params;
-    params.Value(std::move(object));
-    return params;
-}
-
 void IgnoreResult(const IJsonRpcResult &) {}
 
 class TRetailPosRpcService final : public IRetailPosRpcService

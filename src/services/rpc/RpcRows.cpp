@@ -114,13 +114,6 @@ void RunGuarded(IJsonCallerProvider &provider,
     throw core::Exception(TranslateNetErrorText(message));
 }
 
-TRpcParams ObjectParam(TJsonValue object)
-{
-    TRpcParams params;
-    params.Value(std::move(object));
-    return params;
-}
-
 std::string IndentedAscii(const TJsonValue &value)
 {
     return value.dump(2, ' ', true, TJsonValue::error_handler_t::replace);

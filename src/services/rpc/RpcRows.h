@@ -38,9 +38,6 @@ void RunGuarded(IJsonCallerProvider &provider,
                 const std::function<std::string()> &lineSuffix,
                 const std::function<void()> &moreLines);
 
-//! One object as the only param.
-TRpcParams ObjectParam(TJsonValue object);
-
 //! The JSON text of a value, indented, with every character outside ASCII as \u escapes.
 std::string IndentedAscii(const TJsonValue &value);
 
