@@ -255,8 +255,15 @@ TEST_F(CardServicesTest, CardUserQueriesAndLogs)
              {"0001", "1001", "20240301"}, {"0002", "2002", "20240301"}, {"0003", "1001", "20240302"}}) {
         auto c = Consume(8, 1, bizday, fid);
         c->SystemBookCode = book;
+        c->ConsumeSynchFlag = std::string(bizday) != "20240301"; // delivered, of another day
         consumes.Insert(*c);
     }
+    auto open = users->LoadCardUserData(11, "");
+    ASSERT_NE(open->PeekCardConsumeList(), nullptr);
+    EXPECT_EQ(open->PeekCardConsumeList()->Count(), 2) << "unsent or of today, not 0003";
+    ASSERT_NE(open->PeekCardDepositList(), nullptr);
+    EXPECT_EQ(open->PeekCardDepositList()->Count(), 0);
+    EXPECT_EQ(open->PeekConsumePointList(), nullptr) << "the other lists stay empty";
     auto day = queries->FindConsumeListByBizDate("1001", At("2024-03-01 17:45:00"));
     ASSERT_EQ(day->Count(), 1) << "the book's consumptions of that day, every branch";
     EXPECT_EQ(day->GetItems(0)->ConsumeFid, "0001");
