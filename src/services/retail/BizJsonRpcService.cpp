@@ -1,6 +1,7 @@
 #include "services/retail/BizJsonRpcService.h"
 
 #include "services/context/ContextCallerProvider.h"
+#include "services/json/org/OrganisationJson.h"
 
 namespace services {
 
@@ -55,6 +56,28 @@ public:
                                             30000,
                                             TRpcFailure::Quiet);
         return RunRpc<bool>(m_provider, op, TRpcParams().Text(bookCode), ReadResultBool);
+    }
+
+    std::unique_ptr<model::TBookResource> ReadBookResource(const std::string &bookCode,
+                                                           const std::string &resourceName) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Row("BizJsonRPC.readBookResource",
+                                    "ReadBookResource RPC ERROR：",
+                                    30000,
+                                    30000,
+                                    TRpcFailure::Raise);
+            row.ForBook = true;
+            return row;
+        }();
+        std::unique_ptr<model::TBookResource> resource;
+        RunRpcOperation(
+            m_provider,
+            op,
+            TRpcParams().Text(bookCode).Text(resourceName),
+            [&](const IJsonRpcResult &r) { resource = json::TBookResourceJson::FromJson(r.GetResult()); },
+            bookCode);
+        return resource;
     }
 
 private:
