@@ -1,7 +1,8 @@
+#include "shell/RetailRpcWrappers.h"
+
 #include "HostFixture.h"
 #include "fakecenter/JsonRpcEndpoint.h"
 #include "services/retail/RetailPosRpcService.h"
-#include "shell/RetailRpcWrappers.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ TEST_F(RetailRpcWrappersTest, AnswerNoneOnFailure)
     // The limited-time barcode is read by the retail POS service: a record or nil, never a
     // raise.
     const auto barcode =
-        services::CoRetailPosRpcService::Create(host)->ReadLimitTimePolicyBarcodeByCode(testing::kTillBook, "690");
+        services::CoRetailPosRpcService::Create(host)->ReadLimitTimePolicyBarcodeByCode(
+            testing::kTillBook, "690");
     EXPECT_EQ(barcode, nullptr);
     EXPECT_EQ(endpoint.LastRequest().RpcMethod, "LimitTimePolicyBarcodeRPC.readByCode");
     EXPECT_EQ(nlohmann::json::parse(endpoint.LastRequest().Body)["params"],

@@ -8,7 +8,8 @@ namespace services {
 namespace {
 
 // A row of this service: the synchronisation caller, a time-out and the value put back.
-TRpcOperation Row(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
+TRpcOperation
+Row(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
 {
     TRpcOperation op;
     op.Method = method;
@@ -38,13 +39,11 @@ public:
                                             30000,
                                             TRpcFailure::Raise);
         TPolicyActionList sold;
-        RunRpcOperation(m_provider,
-                        op,
-                        TRpcParams().Text(bookCode).Int(branchNum).Value(
-                            TPolicyAction::ToJsonList(actions)),
-                        [&](const IJsonRpcResult &r) {
-                            sold = TPolicyAction::FromJsonList(r.GetResult());
-                        });
+        RunRpcOperation(
+            m_provider,
+            op,
+            TRpcParams().Text(bookCode).Int(branchNum).Value(TPolicyAction::ToJsonList(actions)),
+            [&](const IJsonRpcResult &r) { sold = TPolicyAction::FromJsonList(r.GetResult()); });
         return sold;
     }
 
@@ -75,7 +74,9 @@ public:
             m_provider,
             op,
             TRpcParams().Text(bookCode).Text(resourceName),
-            [&](const IJsonRpcResult &r) { resource = json::TBookResourceJson::FromJson(r.GetResult()); },
+            [&](const IJsonRpcResult &r) {
+                resource = json::TBookResourceJson::FromJson(r.GetResult());
+            },
             bookCode);
         return resource;
     }

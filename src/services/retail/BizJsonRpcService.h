@@ -27,8 +27,8 @@ public:
     //! The tenant's resource of that name, asked of the synchronisation server with the
     //! given tenant's settings (another tenant's call carries none of the till's token);
     //! null when the server has none. Raises the translated text on failure.
-    virtual std::unique_ptr<model::TBookResource> ReadBookResource(const std::string &bookCode,
-                                                                   const std::string &resourceName) = 0;
+    virtual std::unique_ptr<model::TBookResource>
+    ReadBookResource(const std::string &bookCode, const std::string &resourceName) = 0;
 };
 
 namespace CoBizJsonRpcService {

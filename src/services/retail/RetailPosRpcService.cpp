@@ -30,25 +30,19 @@ using json::TQuestDTO;
 constexpr const char *kClassName = "TRetailPosRpcService";
 
 // A row of this service: the retail POS caller, a time-out and the value put back.
-TRpcOperation Row(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
+TRpcOperation
+Row(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
 {
-    TRpcOperation op;
-    op.Method = method;
-    op.Caller = TJsonCallerKind::RetailPos;
-    op.LogLabel = label;
-    op.Timeout = timeout;
-    op.PutBack = putBack;
+    TRpcOperation op = rpc::Row(TJsonCallerKind::RetailPos, method, label, timeout, putBack);
     op.Failure = failure;
     return op;
 }
 
 // A row without a time-out of its own: the call runs with the caller's current one.
-TRpcOperation Current(const char *method, const char *label, TRpcFailure failure = TRpcFailure::Raise)
+TRpcOperation
+Current(const char *method, const char *label, TRpcFailure failure = TRpcFailure::Raise)
 {
-    TRpcOperation op;
-    op.Method = method;
-    op.Caller = TJsonCallerKind::RetailPos;
-    op.LogLabel = label;
+    TRpcOperation op = rpc::Row(TJsonCallerKind::RetailPos, method, label, {}, {});
     op.Failure = failure;
     return op;
 }
@@ -88,7 +82,8 @@ auto PolicyOf(IJsonCallerProvider &provider,
               const std::string &bookCode,
               core::TDateTime lastEditTime)
 {
-    return PolicyList<Converter>(provider, op, ObjectParam(TcommonRequest::ToEditTimeJson(bookCode, lastEditTime)));
+    return PolicyList<Converter>(
+        provider, op, ObjectParam(TcommonRequest::ToEditTimeJson(bookCode, lastEditTime)));
 }
 
 //! One record of the inner result; null without one.
@@ -110,13 +105,17 @@ public:
         , m_provider(provider)
     {}
 
-    // --- 1 to 9 ---------------------------------------------------------------------------
+    // --- 1 to 9 ----------------------------------------------------------------------------------
     TJsonValue FindItemReports(const std::string &, const std::string &) override
     {
         RaiseNotImplemented(kClassName);
     }
-    void UploadImage(const std::string &, const TJsonValue &) override { RaiseNotImplemented(kClassName); }
-    std::unique_ptr<model::TCustomizePackageArray> FindCustomizePackages(const std::string &) override
+    void UploadImage(const std::string &, const TJsonValue &) override
+    {
+        RaiseNotImplemented(kClassName);
+    }
+    std::unique_ptr<model::TCustomizePackageArray>
+    FindCustomizePackages(const std::string &) override
     {
         RaiseNotImplemented(kClassName);
     }
@@ -128,7 +127,10 @@ public:
         return InnerList<json::TItemPolicyTemplateJson>(
             m_provider, op, ObjectParam(TQuestDTO::ToEditTimeJson(lastEditTime)));
     }
-    TJsonValue FindConfigurationV2(const std::string &) override { RaiseNotImplemented(kClassName); }
+    TJsonValue FindConfigurationV2(const std::string &) override
+    {
+        RaiseNotImplemented(kClassName);
+    }
     void BatchSave(const std::string &, const TJsonValue &, std::string &) override
     {
         RaiseNotImplemented(kClassName);
@@ -139,11 +141,12 @@ public:
                                                 "PosBasicDataRPC.findSynchLogOssUrl RPC ERROR：",
                                                 TRpcFailure::Quiet);
         ossUrl.clear();
-        RunRpcOperation(m_provider, op, ObjectParam(TQuestDTO::ToBookJson("")), [&](const IJsonRpcResult &r) {
-            if (const TJsonValue *result = r.GetResult())
-                core::LogDebug(result->dump());
-            ossUrl = TRetailResponse::ReadOssUrl(r.GetResult());
-        });
+        RunRpcOperation(
+            m_provider, op, ObjectParam(TQuestDTO::ToBookJson("")), [&](const IJsonRpcResult &r) {
+                if (const TJsonValue *result = r.GetResult())
+                    core::LogDebug(result->dump());
+                ossUrl = TRetailResponse::ReadOssUrl(r.GetResult());
+            });
     }
     TJsonValue QueryShopRecharges(const std::string &, const std::string &) override
     {
@@ -154,23 +157,28 @@ public:
         RaiseNotImplemented(kClassName);
     }
 
-    // --- 10 to 20 -------------------------------------------------------------------------
+    // --- 10 to 20 --------------------------------------------------------------------------------
     std::unique_ptr<model::TBranchArray> QueryBranches(const std::string &bookCode,
                                                        core::TDateTime branchLastEditTime) override
     {
         static const TRpcOperation op = Current("BranchRPC.query", "BranchRPC.query RPC ERROR：");
         return InnerList<json::TBranchJson>(
-            m_provider, op, ObjectParam(TcommonRequest::ToBranchEditTimeJson(bookCode, branchLastEditTime)));
+            m_provider,
+            op,
+            ObjectParam(TcommonRequest::ToBranchEditTimeJson(bookCode, branchLastEditTime)));
     }
     TJsonValue SumConsumePointAmount(const std::string &, const TJsonValue &) override
     {
         RaiseNotImplemented(kClassName);
     }
-    void RedFlushing(const std::string &, const std::string &) override { RaiseNotImplemented(kClassName); }
+    void RedFlushing(const std::string &, const std::string &) override
+    {
+        RaiseNotImplemented(kClassName);
+    }
     std::unique_ptr<model::TSystemBookArray> ReadSystemBook(const std::string &) override
     {
-        static const TRpcOperation op = Current("PosBasicDataRPC.readSystemBook",
-                                                "PosBasicDataRPC.readSystemBook RPC ERROR：");
+        static const TRpcOperation op =
+            Current("PosBasicDataRPC.readSystemBook", "PosBasicDataRPC.readSystemBook RPC ERROR：");
         std::unique_ptr<model::TSystemBookArray> books;
         RunRpcOperation(m_provider, op, TRpcParams(), [&](const IJsonRpcResult &r) {
             books = json::TSystemBookJson::FromResultArray(r.GetResult());
@@ -192,12 +200,13 @@ public:
     std::unique_ptr<model::TSystemRoleArray> FindSystemRole(const std::string &bookCode,
                                                             core::TDateTime lastEditTime) override
     {
-        static const TRpcOperation op = Current("PosBasicDataRPC.findSystemRole",
-                                                "PosBasicDataRPC.findSystemRole RPC ERROR：");
+        static const TRpcOperation op =
+            Current("PosBasicDataRPC.findSystemRole", "PosBasicDataRPC.findSystemRole RPC ERROR：");
         return InnerList<json::TSystemRoleJson>(
             m_provider, op, ObjectParam(TcommonRequest::ToEditTimeJson(bookCode, lastEditTime)));
     }
-    std::unique_ptr<model::TPrivilegeResourceNewArray> FindPrivilegeResources(const std::string &) override
+    std::unique_ptr<model::TPrivilegeResourceNewArray>
+    FindPrivilegeResources(const std::string &) override
     {
         static const TRpcOperation op =
             Current("PrivilegeResourceRPC.find", "PrivilegeResourceRPC.find RPC ERROR：");
@@ -217,11 +226,12 @@ public:
     }
     std::unique_ptr<model::TStorehouseArray> FindStorehouses(const std::string &) override
     {
-        static const TRpcOperation op = Current("StorehouseRPC.find", "StorehouseRPC.find RPC ERROR：");
+        static const TRpcOperation op =
+            Current("StorehouseRPC.find", "StorehouseRPC.find RPC ERROR：");
         return InnerList<json::TStorehouseJson>(m_provider, op, TRpcParams());
     }
 
-    // --- 21, 22: the paged item downloads --------------------------------------------------
+    // --- 21, 22: the paged item downloads --------------------------------------------------------
     std::unique_ptr<model::TPosItemArray> FindPosItem(const std::string &bookCode,
                                                       std::int64_t itemNum,
                                                       int batchSize,
@@ -237,10 +247,10 @@ public:
             row.OnNoReply = rpc::KeepBadReply("retailPosItems.log", "item_error:");
             return row;
         }();
-        return InnerList<json::TPosItemJson>(
-            m_provider,
-            op,
-            ObjectParam(TcommonRequest::ToItemBatchJson(bookCode, itemNum, batchSize, lastEditTime)));
+        return InnerList<json::TPosItemJson>(m_provider,
+                                             op,
+                                             ObjectParam(TcommonRequest::ToItemBatchJson(
+                                                 bookCode, itemNum, batchSize, lastEditTime)));
     }
     std::unique_ptr<model::TStoreMatrixArray> FindStoreMatrix(const std::string &bookCode,
                                                               int branchNum,
@@ -256,13 +266,13 @@ public:
             row.OnNoReply = rpc::KeepBadReply("retailMatrixs.log", "store_error:");
             return row;
         }();
-        return InnerList<json::TStoreMatrixJson>(
-            m_provider,
-            op,
-            ObjectParam(TcommonRequest::ToBranchItemBatchJson(bookCode, branchNum, itemNum, lastEditTime)));
+        return InnerList<json::TStoreMatrixJson>(m_provider,
+                                                 op,
+                                                 ObjectParam(TcommonRequest::ToBranchItemBatchJson(
+                                                     bookCode, branchNum, itemNum, lastEditTime)));
     }
 
-    // --- 23 to 29: promotion policies ------------------------------------------------------
+    // --- 23 to 29: promotion policies ------------------------------------------------------------
 #define TILL_POLICY_DOWNLOAD(Name, Array, Converter, Wire)                                         \
     std::unique_ptr<model::Array> Name(const std::string &bookCode, core::TDateTime lastEditTime)  \
         override                                                                                   \
@@ -270,39 +280,52 @@ public:
         static const TRpcOperation op = Current(Wire, Wire " RPC ERROR：");                        \
         return PolicyOf<json::Converter>(m_provider, op, bookCode, lastEditTime);                  \
     }
-    TILL_POLICY_DOWNLOAD(FindPolicyPromotion, TPolicyPromotionArray, TPolicyPromotionJson,
+    TILL_POLICY_DOWNLOAD(FindPolicyPromotion,
+                         TPolicyPromotionArray,
+                         TPolicyPromotionJson,
                          "PolicyDataRPC.findPolicyPromotion")
-    TILL_POLICY_DOWNLOAD(FindPolicyPresent, TPolicyPresentArray, TPolicyPresentJson,
+    TILL_POLICY_DOWNLOAD(FindPolicyPresent,
+                         TPolicyPresentArray,
+                         TPolicyPresentJson,
                          "PolicyDataRPC.findPolicyPresent")
-    TILL_POLICY_DOWNLOAD(FindPolicyPresentOld, TPolicyPresentArray, TPolicyPresentJson,
+    TILL_POLICY_DOWNLOAD(FindPolicyPresentOld,
+                         TPolicyPresentArray,
+                         TPolicyPresentJson,
                          "PolicyDataRPC.findPolicyPresentOld")
-    TILL_POLICY_DOWNLOAD(FindPolicyPromotionMoney, TPolicyPromotionMoneyArray,
-                         TPolicyPromotionMoneyJson, "PolicyDataRPC.findPolicyPromotionMoney")
-    TILL_POLICY_DOWNLOAD(FindPolicyPromotionQuantity, TPolicyPromotionQuantityArray,
-                         TPolicyPromotionQuantityJson, "PolicyDataRPC.findPolicyPromotionQuantity")
-    TILL_POLICY_DOWNLOAD(FindPolicyDiscount, TPolicyDiscountArray, TPolicyDiscountJson,
+    TILL_POLICY_DOWNLOAD(FindPolicyPromotionMoney,
+                         TPolicyPromotionMoneyArray,
+                         TPolicyPromotionMoneyJson,
+                         "PolicyDataRPC.findPolicyPromotionMoney")
+    TILL_POLICY_DOWNLOAD(FindPolicyPromotionQuantity,
+                         TPolicyPromotionQuantityArray,
+                         TPolicyPromotionQuantityJson,
+                         "PolicyDataRPC.findPolicyPromotionQuantity")
+    TILL_POLICY_DOWNLOAD(FindPolicyDiscount,
+                         TPolicyDiscountArray,
+                         TPolicyDiscountJson,
                          "PolicyDataRPC.findPolicyDiscount")
 #undef TILL_POLICY_DOWNLOAD
-    std::unique_ptr<model::TPolicyTimeslotArray> FindPolicyTimeslot(const std::string &bookCode,
-                                                                    core::TDateTime lastEditTime) override
+    std::unique_ptr<model::TPolicyTimeslotArray>
+    FindPolicyTimeslot(const std::string &bookCode, core::TDateTime lastEditTime) override
     {
-        static const TRpcOperation op =
-            Current("PolicyDataRPC.findPolicyTimeslot", "PolicyDataRPC.findPolicyTimeslot RPC ERROR：");
+        static const TRpcOperation op = Current("PolicyDataRPC.findPolicyTimeslot",
+                                                "PolicyDataRPC.findPolicyTimeslot RPC ERROR：");
         return InnerList<json::TPolicyTimeslotJson>(
             m_provider, op, ObjectParam(TcommonRequest::ToEditTimeJson(bookCode, lastEditTime)));
     }
 
-    // --- 30 to 49 --------------------------------------------------------------------------
+    // --- 30 to 49 --------------------------------------------------------------------------------
     std::unique_ptr<model::TAccountBankArray> FindAccountBank(const std::string &) override
     {
         static const TRpcOperation op = Current("PosBasicDataRPC.findAccountBank",
                                                 "PosBasicDataRPC.findAccountBank RPC ERROR：");
         return InnerList<json::TAccountBankJson>(m_provider, op, TRpcParams());
     }
-    std::unique_ptr<model::TBranchResourceArray> FindBranchResource(const std::string &, int) override
+    std::unique_ptr<model::TBranchResourceArray> FindBranchResource(const std::string &,
+                                                                    int) override
     {
-        static const TRpcOperation op =
-            Current("PosBasicDataRPC.findBranchResource", "PosBasicDataRPC.findBranchResource RPC：");
+        static const TRpcOperation op = Current("PosBasicDataRPC.findBranchResource",
+                                                "PosBasicDataRPC.findBranchResource RPC：");
         return InnerList<json::TBranchResourceJson>(m_provider, op, TRpcParams());
     }
     std::unique_ptr<model::TPointPolicyArray> FindPointPolicy(const std::string &) override
@@ -317,27 +340,31 @@ public:
             Current("PosBasicDataRPC.findBranchItem", "PosBasicDataRPC.findBranchItem RPC：");
         return InnerList<json::TBranchItemJson>(m_provider, op, TRpcParams());
     }
-    std::unique_ptr<model::TBranchItemArray> FindByLastEditTime(core::TDateTime lastEditTime) override
+    std::unique_ptr<model::TBranchItemArray>
+    FindByLastEditTime(core::TDateTime lastEditTime) override
     {
-        static const TRpcOperation op =
-            Current("PosBasicDataRPC.findByLastEditTime", "PosBasicDataRPC.findByLastEditTime RPC：");
+        static const TRpcOperation op = Current("PosBasicDataRPC.findByLastEditTime",
+                                                "PosBasicDataRPC.findByLastEditTime RPC：");
         // The one method whose params value is the object itself.
         TJsonValue object = TJsonValue::object();
         if (lastEditTime.Value() != 0)
             object["lastEditTime"] = json::DateObject(lastEditTime);
-        return InnerList<json::TBranchItemJson>(m_provider, op, TRpcParams().Whole(std::move(object)));
+        return InnerList<json::TBranchItemJson>(
+            m_provider, op, TRpcParams().Whole(std::move(object)));
     }
-    std::unique_ptr<model::TBranchItemGradeArray> FindBranchItemGrade(const std::string &bookCode,
-                                                                      int branchNum,
-                                                                      std::int64_t itemNum,
-                                                                      core::TDateTime lastEditTime) override
+    std::unique_ptr<model::TBranchItemGradeArray>
+    FindBranchItemGrade(const std::string &bookCode,
+                        int branchNum,
+                        std::int64_t itemNum,
+                        core::TDateTime lastEditTime) override
     {
         static const TRpcOperation op = Current("PosBasicDataRPC.findBranchItemGrade",
                                                 "PosBasicDataRPC.findBranchItemGrade RPC ERROR：");
         return InnerList<json::TBranchItemGradeJson>(
             m_provider,
             op,
-            ObjectParam(TcommonRequest::ToBranchItemBatchJson(bookCode, branchNum, itemNum, lastEditTime)));
+            ObjectParam(
+                TcommonRequest::ToBranchItemBatchJson(bookCode, branchNum, itemNum, lastEditTime)));
     }
     std::unique_ptr<model::TEmployeeArray> FindEmployee(const std::string &) override
     {
@@ -345,7 +372,8 @@ public:
             Current("PosBasicDataRPC.findEmployee", "PosBasicDataRPC.findEmployee RPC：");
         return InnerList<json::TEmployeeJson>(m_provider, op, TRpcParams());
     }
-    std::unique_ptr<model::TPosMachineArray> FindByBranch(const std::string &bookCode, int branchNum) override
+    std::unique_ptr<model::TPosMachineArray> FindByBranch(const std::string &bookCode,
+                                                          int branchNum) override
     {
         return retail::FindByBranch(m_provider, bookCode, branchNum);
     }
@@ -373,7 +401,8 @@ public:
             Current("PosBasicDataRPC.findSaleModeItem", "PosBasicDataRPC.findSaleModeItem RPC：");
         return InnerList<json::TSaleModeItemJson>(m_provider, op, TRpcParams());
     }
-    std::unique_ptr<model::TSaleModeBranchArray> FindSaleModeItemBranch(const std::string &) override
+    std::unique_ptr<model::TSaleModeBranchArray>
+    FindSaleModeItemBranch(const std::string &) override
     {
         static const TRpcOperation op = Current("PosBasicDataRPC.findSaleModeItemBranch",
                                                 "PosBasicDataRPC.findSaleModeItemBranch RPC：");
@@ -393,7 +422,8 @@ public:
             Current("PosScreenRPC.findPosScreenBottom", "PosScreenRPC.findPosScreenBottom RPC：");
         return InnerList<json::TPosScreenJson>(m_provider, op, TRpcParams());
     }
-    std::unique_ptr<model::TSynchBasic> FindItemLabel(const std::string &bookCode, int branchNum) override
+    std::unique_ptr<model::TSynchBasic> FindItemLabel(const std::string &bookCode,
+                                                      int branchNum) override
     {
         static const TRpcOperation op =
             Current("PosBasicDataRPC.findItemLabel", "PosBasicDataRPC.findItemLabel RPC：");
@@ -410,10 +440,11 @@ public:
     {
         static const TRpcOperation op =
             Current("DiscountCodeRPC.findDiscountCode", "DiscountCodeRPC.find RPC：");
-        return InnerList<json::TDiscountCodeJson>(m_provider, op, ObjectParam(TQuestDTO::ToEditTimeJson({})));
+        return InnerList<json::TDiscountCodeJson>(
+            m_provider, op, ObjectParam(TQuestDTO::ToEditTimeJson({})));
     }
-    std::unique_ptr<model::TPosPointExchangeArray> FindPointConvertParams(const std::string &bookCode,
-                                                                          int branchNum) override
+    std::unique_ptr<model::TPosPointExchangeArray>
+    FindPointConvertParams(const std::string &bookCode, int branchNum) override
     {
         static const TRpcOperation op =
             Current("PointConvertParamRPC.find", "PointConvertParamPRC.find RPC：");
@@ -423,20 +454,21 @@ public:
     std::unique_ptr<model::TPosPaymentTypeArray> FindPosPaymentType(const std::string &bookCode,
                                                                     int branchNum) override
     {
-        static const TRpcOperation op =
-            Current("PosBasicDataRPC.findPosPaymentType", "PosBasicDataRPC.findPosPaymentType RPC：");
+        static const TRpcOperation op = Current("PosBasicDataRPC.findPosPaymentType",
+                                                "PosBasicDataRPC.findPosPaymentType RPC：");
         return InnerList<json::TPosPaymentTypeJson>(
             m_provider, op, ObjectParam(TcommonRequest::ToBranchJson(bookCode, branchNum)));
     }
-    std::unique_ptr<model::TItemPolicyTemplateDetailArray> FindTrafficDriveItem(const std::string &bookCode) override
+    std::unique_ptr<model::TItemPolicyTemplateDetailArray>
+    FindTrafficDriveItem(const std::string &bookCode) override
     {
-        static const TRpcOperation op =
-            Current("PolicyDataRPC.findTrafficDriveItem", "PolicyDataRPC.findTrafficDriveItem RPC：");
+        static const TRpcOperation op = Current("PolicyDataRPC.findTrafficDriveItem",
+                                                "PolicyDataRPC.findTrafficDriveItem RPC：");
         return InnerList<json::TItemPolicyTemplateDetailJson>(
             m_provider, op, ObjectParam(TcommonRequest::ToBranchJson(bookCode, 0)));
     }
 
-    // --- 50 to 56 --------------------------------------------------------------------------
+    // --- 50 to 56 --------------------------------------------------------------------------------
     void LoginBranchForBramble(const std::string &bookCode,
                                int branchNum,
                                const std::string &terminalId,
@@ -445,14 +477,15 @@ public:
                                const std::string &firebirdVersion,
                                std::string &message) override
     {
-        static const TRpcOperation op = Current("PosLoginRPC.loginBranchForBramble",
-                                                "PosLoginRPC.LoginBranchForBramble RPC：");
+        static const TRpcOperation op =
+            Current("PosLoginRPC.loginBranchForBramble", "PosLoginRPC.LoginBranchForBramble RPC：");
         message.clear();
-        RunRpcOperation(m_provider,
-                        op,
-                        ObjectParam(TcommonRequest::ToLoginJson(
-                            bookCode, branchNum, terminalId, touchVersion, synchVersion, firebirdVersion)),
-                        IgnoreResult);
+        RunRpcOperation(
+            m_provider,
+            op,
+            ObjectParam(TcommonRequest::ToLoginJson(
+                bookCode, branchNum, terminalId, touchVersion, synchVersion, firebirdVersion)),
+            IgnoreResult);
     }
     std::unique_ptr<model::TLocalMaxData> GetMaxPrimaryKey(const std::string &bookCode,
                                                            int branchNum,
@@ -464,34 +497,37 @@ public:
         return InnerRecord<json::TSynchMaxDataJson>(
             m_provider,
             op,
-            ObjectParam(TcommonRequest::ToShiftJson(bookCode, branchNum, shiftTableBizday, terminalId)));
+            ObjectParam(
+                TcommonRequest::ToShiftJson(bookCode, branchNum, shiftTableBizday, terminalId)));
     }
-    std::unique_ptr<model::TBookResourceArray> FindBookResourceByName(const std::string &,
-                                                                      const std::string &exceptNames) override
+    std::unique_ptr<model::TBookResourceArray>
+    FindBookResourceByName(const std::string &, const std::string &exceptNames) override
     {
-        static const TRpcOperation op = Current("PosBasicDataRPC.findBookResourceByName",
-                                                "PosBasicDataRPC.findBookResourceByName RPC ERROR：");
+        static const TRpcOperation op =
+            Current("PosBasicDataRPC.findBookResourceByName",
+                    "PosBasicDataRPC.findBookResourceByName RPC ERROR：");
         return InnerList<json::TBookResourceJson>(
             m_provider, op, ObjectParam(json::TListComonRequst::ToJson(exceptNames)));
     }
-    std::unique_ptr<model::TPolicyPackageArray> FindPolicyPackage(const std::string &bookCode,
-                                                                  core::TDateTime lastEditTime) override
+    std::unique_ptr<model::TPolicyPackageArray>
+    FindPolicyPackage(const std::string &bookCode, core::TDateTime lastEditTime) override
     {
-        static const TRpcOperation op =
-            Current("PolicyDataRPC.findPolicyPackage", "PolicyDataRPC.findPolicyPackage RPC ERROR：");
+        static const TRpcOperation op = Current("PolicyDataRPC.findPolicyPackage",
+                                                "PolicyDataRPC.findPolicyPackage RPC ERROR：");
         return InnerList<json::TPolicyPackageJson>(
             m_provider, op, ObjectParam(TcommonRequest::ToEditTimeJson(bookCode, lastEditTime)));
     }
-    std::unique_ptr<model::TLimitPolicyBarcodeArray> FindLimitTimePolicyBarcodes(const std::string &bookCode,
-                                                                                 core::TDateTime time) override
+    std::unique_ptr<model::TLimitPolicyBarcodeArray>
+    FindLimitTimePolicyBarcodes(const std::string &bookCode, core::TDateTime time) override
     {
-        static const TRpcOperation op =
-            Current("LimitTimePolicyBarcodeRPC.findPos", "LimitTimePolicyBarcodeRPC.findPos RPC ERROR：");
+        static const TRpcOperation op = Current("LimitTimePolicyBarcodeRPC.findPos",
+                                                "LimitTimePolicyBarcodeRPC.findPos RPC ERROR：");
         return InnerList<json::TLimitPolicyBarcodeJson>(
             m_provider, op, ObjectParam(TcommonRequest::ToTimeJson(bookCode, time)));
     }
-    std::unique_ptr<model::TLimitPolicyBarcode> ReadLimitTimePolicyBarcodeByCode(const std::string &bookCode,
-                                                                                 const std::string &barcode) override
+    std::unique_ptr<model::TLimitPolicyBarcode>
+    ReadLimitTimePolicyBarcodeByCode(const std::string &bookCode,
+                                     const std::string &barcode) override
     {
         static const TRpcOperation op = Current("LimitTimePolicyBarcodeRPC.readByCode",
                                                 "LimitTimePolicyBarcodeRPC.readByCode RPC ERROR：",
@@ -499,7 +535,8 @@ public:
         return InnerRecord<json::TLimitPolicyBarcodeJson>(
             m_provider, op, ObjectParam(TcommonRequest::ToBarcodeJson(bookCode, barcode)));
     }
-    std::unique_ptr<model::TAppUser> FindAppUserByAuthorizeCode(const std::string &authorizeCode) override
+    std::unique_ptr<model::TAppUser>
+    FindAppUserByAuthorizeCode(const std::string &authorizeCode) override
     {
         static const TRpcOperation op = Row("AppUserRPC.findAppUserByAuthorizeCode",
                                             "findAppUserByAuthorizeCode RPC ERROR：",
@@ -516,9 +553,13 @@ public:
         return user;
     }
 
-    // --- 57 to 67 --------------------------------------------------------------------------
-    TJsonValue FindExchangeActivities(const std::string &) override { RaiseNotImplemented(kClassName); }
-    TJsonValue PageExchangeRecords(const std::string &, int, core::TDateTime, core::TDateTime, int) override
+    // --- 57 to 67 --------------------------------------------------------------------------------
+    TJsonValue FindExchangeActivities(const std::string &) override
+    {
+        RaiseNotImplemented(kClassName);
+    }
+    TJsonValue
+    PageExchangeRecords(const std::string &, int, core::TDateTime, core::TDateTime, int) override
     {
         RaiseNotImplemented(kClassName);
     }
@@ -539,9 +580,8 @@ public:
                                             TRpcFailure::Raise);
         return InnerList<json::TPosItemPackageJson>(m_provider, op, TRpcParams());
     }
-    std::unique_ptr<model::TRetailReportArray> FindReportFormat(const std::string &,
-                                                                const std::string &reportType,
-                                                                core::TDateTime lastEditTime) override
+    std::unique_ptr<model::TRetailReportArray> FindReportFormat(
+        const std::string &, const std::string &reportType, core::TDateTime lastEditTime) override
     {
         static const TRpcOperation op = Row("RetailReportFormatRPC.findReportFormat",
                                             "findReportFormat RPC ERROR：",
@@ -551,7 +591,8 @@ public:
         return InnerList<json::TRetailReportJson>(
             m_provider, op, ObjectParam(json::TReportQuest::ToJson(reportType, lastEditTime)));
     }
-    std::unique_ptr<model::TAssistScreenTemplateArray> FindAssistScreenTemplate(const std::string &, int) override
+    std::unique_ptr<model::TAssistScreenTemplateArray> FindAssistScreenTemplate(const std::string &,
+                                                                                int) override
     {
         RaiseNotImplemented(kClassName);
     }
@@ -564,9 +605,8 @@ public:
                                             TRpcFailure::Raise);
         return InnerList<json::TVipPointRuleJson>(m_provider, op, TRpcParams());
     }
-    std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &,
-                                                         int,
-                                                         const std::string &packageItemCode) override
+    std::unique_ptr<model::TPackageItem>
+    ReadPackageItem(const std::string &, int, const std::string &packageItemCode) override
     {
         static const TRpcOperation op = Row("PackageItemRPC.readPackageItem",
                                             "PackageItemRPC.readPackageItem RPC ERROR：",
@@ -576,9 +616,8 @@ public:
         return InnerRecord<json::TPackageItemJson>(
             m_provider, op, ObjectParam({{"packageItemCode", packageItemCode}}));
     }
-    std::unique_ptr<model::TPackageItem> SavePackageItem(const std::string &,
-                                                         int,
-                                                         const model::TPackageItem &item) override
+    std::unique_ptr<model::TPackageItem>
+    SavePackageItem(const std::string &, int, const model::TPackageItem &item) override
     {
         static const TRpcOperation op = Row("PackageItemRPC.savePackageItem",
                                             "PackageItemRPC.savePackageItem RPC ERROR：",
@@ -595,10 +634,13 @@ public:
                                             180000,
                                             30000,
                                             TRpcFailure::Raise);
-        RunRpcOperation(m_provider, op, ObjectParam(json::TBranchResourceJson::ToJson(resource, true)), IgnoreResult);
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam(json::TBranchResourceJson::ToJson(resource, true)),
+                        IgnoreResult);
     }
 
-    // --- 68 to 70: the POS cache -----------------------------------------------------------
+    // --- 68 to 70: the POS cache -----------------------------------------------------------------
     void DeleteCache(const std::string &, const std::string &key) override
     {
         static const TRpcOperation op = Row("PosCacheRPC.deleteCache",
@@ -638,18 +680,21 @@ public:
             IgnoreResult);
     }
 
-    // --- 71 to 80 --------------------------------------------------------------------------
+    // --- 71 to 80 --------------------------------------------------------------------------------
     std::unique_ptr<model::TItemSpecArray> FindItemSpec(const std::string &bookCode,
                                                         int batchSize,
                                                         std::int64_t itemNum,
                                                         core::TDateTime lastEditTime) override
     {
-        static const TRpcOperation op =
-            Row("PosBasicDataRPC.findItemSpec", "findItemSpec RPC ERROR：", 180000, 30000, TRpcFailure::Raise);
-        return InnerList<json::TItemSpecJson>(
-            m_provider,
-            op,
-            ObjectParam(TcommonRequest::ToItemBatchJson(bookCode, itemNum, batchSize, lastEditTime)));
+        static const TRpcOperation op = Row("PosBasicDataRPC.findItemSpec",
+                                            "findItemSpec RPC ERROR：",
+                                            180000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        return InnerList<json::TItemSpecJson>(m_provider,
+                                              op,
+                                              ObjectParam(TcommonRequest::ToItemBatchJson(
+                                                  bookCode, itemNum, batchSize, lastEditTime)));
     }
     void ChangePassword(const std::string &, int, const std::string &, const std::string &) override
     {
@@ -657,8 +702,11 @@ public:
     }
     std::unique_ptr<model::TBranchMatrix> FindBranchMatrix(const std::string &, int) override
     {
-        static const TRpcOperation op = Row(
-            "BranchMatrixRPC.findBranchMatrix", "findBranchMatrix RPC ERROR：", 30000, 30000, TRpcFailure::Raise);
+        static const TRpcOperation op = Row("BranchMatrixRPC.findBranchMatrix",
+                                            "findBranchMatrix RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
         return InnerRecord<json::TBranchMatrixJson>(m_provider, op, TRpcParams());
     }
     std::unique_ptr<model::TPosMachine> RefreshToken(const std::string &bookCode,
@@ -680,32 +728,41 @@ public:
     {
         retail::UpdatePosMachine(m_provider, machine);
     }
-    std::unique_ptr<model::TPolicyPromotionArray> FindPolicyPromotionWithoutDetail(const std::string &bookCode) override
+    std::unique_ptr<model::TPolicyPromotionArray>
+    FindPolicyPromotionWithoutDetail(const std::string &bookCode) override
     {
-        static const TRpcOperation op = Current("PolicyDataRPC.findPolicyPromotionWithoutDetail",
-                                                "PolicyDataRPC.findPolicyPromotionWithoutDetail RPC ERROR：");
+        static const TRpcOperation op =
+            Current("PolicyDataRPC.findPolicyPromotionWithoutDetail",
+                    "PolicyDataRPC.findPolicyPromotionWithoutDetail RPC ERROR：");
         return PolicyOf<json::TPolicyPromotionJson>(m_provider, op, bookCode, {});
     }
-    std::unique_ptr<model::TPolicyPromotionDetailArray> FindDetailByPos(const std::string &,
-                                                                        const std::string &policyNos,
-                                                                        const std::string &lastNo,
-                                                                        int lastDetailNum,
-                                                                        int batchSize) override
+    std::unique_ptr<model::TPolicyPromotionDetailArray>
+    FindDetailByPos(const std::string &,
+                    const std::string &policyNos,
+                    const std::string &lastNo,
+                    int lastDetailNum,
+                    int batchSize) override
     {
-        // The label names the other method, as the server's log readers expect.
-        static const TRpcOperation op = Current("PolicyDataRPC.findDetailByPos",
-                                                "PolicyDataRPC.findPolicyPromotionWithoutDetail RPC ERROR：");
+        // The label keeps the name of the promotion download: the line reads as it always has.
+        static const TRpcOperation op =
+            Current("PolicyDataRPC.findDetailByPos",
+                    "PolicyDataRPC.findPolicyPromotionWithoutDetail RPC ERROR：");
         return InnerList<json::TPolicyPromotionDetailJson>(
             m_provider,
             op,
-            ObjectParam(TcommonRequest::ToPolicyDetailJson(policyNos, lastNo, lastDetailNum, batchSize)));
+            ObjectParam(
+                TcommonRequest::ToPolicyDetailJson(policyNos, lastNo, lastDetailNum, batchSize)));
     }
-    void AuditShiftTable(const model::TShiftTable &, const model::TShiftTablePaymentArray &) override
+    void AuditShiftTable(const model::TShiftTable &,
+                         const model::TShiftTablePaymentArray &) override
     {
         RaiseNotImplemented(kClassName);
     }
-    void SendMessageByTemplate(const std::string &, const std::string &, const std::string &,
-                               const std::string &, const std::string &) override
+    void SendMessageByTemplate(const std::string &,
+                               const std::string &,
+                               const std::string &,
+                               const std::string &,
+                               const std::string &) override
     {
         RaiseNotImplemented(kClassName);
     }

@@ -1,7 +1,8 @@
+#include "services/retail/RetailPosRpcService.h"
+
 #include "TenantFixture.h"
 #include "core/Exception.h"
 #include "services/retail/BizJsonRpcService.h"
-#include "services/retail/RetailPosRpcService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,15 +33,19 @@ protected:
         auto &tenant = server.Tenant(rpc::testing::kBook);
         tenant.SetDataSet("branchs", nlohmann::json::array({{{"branchNum", 3}}}));
         tenant.SetDataSet("bookResources", nlohmann::json::array({{{"bookResourceName", "A"}}}));
-        tenant.SetDataSet("posPaymentTypes", nlohmann::json::array({{{"posPaymentTypeName", "现金"}}}));
+        tenant.SetDataSet("posPaymentTypes",
+                          nlohmann::json::array({{{"posPaymentTypeName", "现金"}}}));
         tenant.SetDataSet("posItems", nlohmann::json::array({{{"itemNum", 1}}, {{"itemNum", 2}}}));
-        tenant.SetDataSet("storeMatrixs", nlohmann::json::array({{{"itemNum", 1}, {"branchNum", 3}}}));
+        tenant.SetDataSet("storeMatrixs",
+                          nlohmann::json::array({{{"itemNum", 1}, {"branchNum", 3}}}));
         tenant.SetDataSet("itemSpecs", nlohmann::json::array({{{"itemNum", 1}}}));
         tenant.SetDataSet("branchItems", nlohmann::json::array({{{"itemNum", 1}}}));
         tenant.SetDataSet("policyDiscounts", nlohmann::json::array({{{"policyDiscountNo", "D1"}}}));
-        tenant.SetDataSet("policyPromotions", nlohmann::json::array({{{"policyPromotionNo", "P1"}}}));
+        tenant.SetDataSet("policyPromotions",
+                          nlohmann::json::array({{{"policyPromotionNo", "P1"}}}));
         tenant.SetDataSet("policyPromotionDetails",
-                          nlohmann::json::array({{{"policyPromotionNo", "P1"}, {"policyPromotionDetailNum", 7}}}));
+                          nlohmann::json::array(
+                              {{{"policyPromotionNo", "P1"}, {"policyPromotionDetailNum", 7}}}));
         tenant.SetDataSet("limitPolicyBarcodes",
                           nlohmann::json::array({{{"barcode", "690001"}, {"itemNum", 5}}}));
         tenant.SetDataSet("ossUrl", "https://oss.example/pack.zip");
@@ -68,94 +73,203 @@ TEST_F(RetailPosRpcServiceTest, BuiltMethodsSendTheirRequestsAndReadTheInnerResu
 {
     const core::TDateTime none{};
     const std::vector<RetailCase> cases = {
-        {"QueryBranches", "BranchRPC.query",
+        {"QueryBranches",
+         "BranchRPC.query",
          [&](IRetailPosRpcService &s) { return Count(s.QueryBranches("4020", none).get()); },
-         R"([{"systemBookCode":"4020"}])", 1234, "n=1", "n=0"},
-        {"QueryBranches without book", "BranchRPC.query",
+         R"([{"systemBookCode":"4020"}])",
+         1234,
+         "n=1",
+         "n=0"},
+        {"QueryBranches without book",
+         "BranchRPC.query",
          [&](IRetailPosRpcService &s) { return Count(s.QueryBranches("", none).get()); },
-         R"([{}])", 1234, "n=1", "n=0"},
-        {"ReadSystemBook", "PosBasicDataRPC.readSystemBook",
-         [](IRetailPosRpcService &s) { return Count(s.ReadSystemBook("4020").get()); }, "[]", 1234,
-         "n=1", "n=0"},
-        {"FindBookResourceByName", "PosBasicDataRPC.findBookResourceByName",
-         [](IRetailPosRpcService &s) { return Count(s.FindBookResourceByName("4020", "a,b").get()); },
+         R"([{}])",
+         1234,
+         "n=1",
+         "n=0"},
+        {"ReadSystemBook",
+         "PosBasicDataRPC.readSystemBook",
+         [](IRetailPosRpcService &s) { return Count(s.ReadSystemBook("4020").get()); },
+         "[]",
+         1234,
+         "n=1",
+         "n=0"},
+        {"FindBookResourceByName",
+         "PosBasicDataRPC.findBookResourceByName",
+         [](IRetailPosRpcService &s) {
+             return Count(s.FindBookResourceByName("4020", "a,b").get());
+         },
          R"([{"exceptBookResourceNames":{"javaClass":"java.util.ArrayList","list":["a","b"]}}])",
-         1234, "n=1", "n=0"},
-        {"FindBookResourceByName empty", "PosBasicDataRPC.findBookResourceByName",
+         1234,
+         "n=1",
+         "n=0"},
+        {"FindBookResourceByName empty",
+         "PosBasicDataRPC.findBookResourceByName",
          [](IRetailPosRpcService &s) { return Count(s.FindBookResourceByName("4020", "").get()); },
-         R"([{"exceptBookResourceNames":{"javaClass":"java.util.ArrayList","list":[]}}])", 1234,
-         "n=1", "n=0"},
-        {"FindPosPaymentType", "PosBasicDataRPC.findPosPaymentType",
+         R"([{"exceptBookResourceNames":{"javaClass":"java.util.ArrayList","list":[]}}])",
+         1234,
+         "n=1",
+         "n=0"},
+        {"FindPosPaymentType",
+         "PosBasicDataRPC.findPosPaymentType",
          [](IRetailPosRpcService &s) { return Count(s.FindPosPaymentType("4020", 0).get()); },
-         R"([{"systemBookCode":"4020"}])", 1234, "n=1", "n=0"},
-        {"FindPointConvertParams", "PointConvertParamRPC.find",
+         R"([{"systemBookCode":"4020"}])",
+         1234,
+         "n=1",
+         "n=0"},
+        {"FindPointConvertParams",
+         "PointConvertParamRPC.find",
          [](IRetailPosRpcService &s) { return Count(s.FindPointConvertParams("4020", 0).get()); },
-         R"([{"systemBookCode":"4020"}])", 1234, "n=0", "n=0"},
-        {"FindPosItem", "PosBasicDataRPC.findPosItem",
+         R"([{"systemBookCode":"4020"}])",
+         1234,
+         "n=0",
+         "n=0"},
+        {"FindPosItem",
+         "PosBasicDataRPC.findPosItem",
          [&](IRetailPosRpcService &s) { return Count(s.FindPosItem("4020", 0, 5000, none).get()); },
-         R"([{"systemBookCode":"4020","itemNum":0,"batchSize":5000}])", 10000, "n=2", "n=0"},
-        {"FindPosItem without book", "PosBasicDataRPC.findPosItem",
+         R"([{"systemBookCode":"4020","itemNum":0,"batchSize":5000}])",
+         10000,
+         "n=2",
+         "n=0"},
+        {"FindPosItem without book",
+         "PosBasicDataRPC.findPosItem",
          [&](IRetailPosRpcService &s) { return Count(s.FindPosItem("", 0, 5000, none).get()); },
-         R"([{"itemNum":0,"batchSize":5000}])", 10000, "n=2", "n=0"},
-        {"FindStoreMatrix", "PosBasicDataRPC.findStoreMatrix",
-         [&](IRetailPosRpcService &s) { return Count(s.FindStoreMatrix("4020", 0, 0, none).get()); },
-         R"([{"systemBookCode":"4020","itemNum":0,"branchNum":0}])", 10000, "n=1", "n=0"},
-        {"FindItemSpec", "PosBasicDataRPC.findItemSpec",
-         [&](IRetailPosRpcService &s) { return Count(s.FindItemSpec("4020", 5000, 0, none).get()); },
-         R"([{"systemBookCode":"4020","itemNum":0,"batchSize":5000}])", 30000, "n=1", "n=0"},
-        {"FindByLastEditTime", "PosBasicDataRPC.findByLastEditTime",
-         [&](IRetailPosRpcService &s) { return Count(s.FindByLastEditTime(none).get()); }, "{}",
-         1234, "n=1", "n=0"},
-        {"FindPolicyDiscount", "PolicyDataRPC.findPolicyDiscount",
+         R"([{"itemNum":0,"batchSize":5000}])",
+         10000,
+         "n=2",
+         "n=0"},
+        {"FindStoreMatrix",
+         "PosBasicDataRPC.findStoreMatrix",
+         [&](IRetailPosRpcService &s) {
+             return Count(s.FindStoreMatrix("4020", 0, 0, none).get());
+         },
+         R"([{"systemBookCode":"4020","itemNum":0,"branchNum":0}])",
+         10000,
+         "n=1",
+         "n=0"},
+        {"FindItemSpec",
+         "PosBasicDataRPC.findItemSpec",
+         [&](IRetailPosRpcService &s) {
+             return Count(s.FindItemSpec("4020", 5000, 0, none).get());
+         },
+         R"([{"systemBookCode":"4020","itemNum":0,"batchSize":5000}])",
+         30000,
+         "n=1",
+         "n=0"},
+        {"FindByLastEditTime",
+         "PosBasicDataRPC.findByLastEditTime",
+         [&](IRetailPosRpcService &s) { return Count(s.FindByLastEditTime(none).get()); },
+         "{}",
+         1234,
+         "n=1",
+         "n=0"},
+        {"FindPolicyDiscount",
+         "PolicyDataRPC.findPolicyDiscount",
          [&](IRetailPosRpcService &s) { return Count(s.FindPolicyDiscount("4020", none).get()); },
-         R"([{"systemBookCode":"4020"}])", 1234, "n=1", "n=0"},
-        {"FindPolicyPromotionWithoutDetail", "PolicyDataRPC.findPolicyPromotionWithoutDetail",
-         [](IRetailPosRpcService &s) { return Count(s.FindPolicyPromotionWithoutDetail("4020").get()); },
-         R"([{"systemBookCode":"4020"}])", 1234, "n=1", "n=0"},
-        {"FindDetailByPos first page", "PolicyDataRPC.findDetailByPos",
-         [](IRetailPosRpcService &s) { return Count(s.FindDetailByPos("4020", "P1,P2", "X", 0, 5000).get()); },
+         R"([{"systemBookCode":"4020"}])",
+         1234,
+         "n=1",
+         "n=0"},
+        {"FindPolicyPromotionWithoutDetail",
+         "PolicyDataRPC.findPolicyPromotionWithoutDetail",
+         [](IRetailPosRpcService &s) {
+             return Count(s.FindPolicyPromotionWithoutDetail("4020").get());
+         },
+         R"([{"systemBookCode":"4020"}])",
+         1234,
+         "n=1",
+         "n=0"},
+        {"FindDetailByPos first page",
+         "PolicyDataRPC.findDetailByPos",
+         [](IRetailPosRpcService &s) {
+             return Count(s.FindDetailByPos("4020", "P1,P2", "X", 0, 5000).get());
+         },
          R"([{"policyPromotionNos":{"javaClass":"java.util.ArrayList","list":["P1","P2"]},"batchSize":5000}])",
-         1234, "n=1", "n=0"},
-        {"FindDetailByPos next page", "PolicyDataRPC.findDetailByPos",
-         [](IRetailPosRpcService &s) { return Count(s.FindDetailByPos("4020", "P1", "X", 7, 5000).get()); },
+         1234,
+         "n=1",
+         "n=0"},
+        {"FindDetailByPos next page",
+         "PolicyDataRPC.findDetailByPos",
+         [](IRetailPosRpcService &s) {
+             return Count(s.FindDetailByPos("4020", "P1", "X", 7, 5000).get());
+         },
          R"([{"policyPromotionNos":{"javaClass":"java.util.ArrayList","list":["P1"]},"batchSize":5000,)"
          R"("lastPolicyPromotionDetailNum":7,"lastPolicyPromotionNo":"X"}])",
-         1234, "n=0", "n=0"},
-        {"ReadLimitTimePolicyBarcodeByCode", "LimitTimePolicyBarcodeRPC.readByCode",
+         1234,
+         "n=0",
+         "n=0"},
+        {"ReadLimitTimePolicyBarcodeByCode",
+         "LimitTimePolicyBarcodeRPC.readByCode",
          [](IRetailPosRpcService &s) {
              return s.ReadLimitTimePolicyBarcodeByCode("4020", "690001") ? "record" : "nil";
          },
-         R"([{"systemBookCode":"4020","barcode":"690001"}])", 1234, "record", "nil"},
-        {"ReadLimitTimePolicyBarcodeByCode empty", "LimitTimePolicyBarcodeRPC.readByCode",
-         [](IRetailPosRpcService &s) { return s.ReadLimitTimePolicyBarcodeByCode("4020", "") ? "record" : "nil"; },
-         R"([{"systemBookCode":"4020"}])", 1234, "nil", "nil"},
-        {"GetMaxPrimaryKey", "PosOrderRPC.getMaxPrimaryKey",
-         [](IRetailPosRpcService &s) { return s.GetMaxPrimaryKey("4020", 0, "", "") ? "record" : "nil"; },
-         R"([{"systemBookCode":"4020"}])", 1234, "record", "nil"},
-        {"FindSynchLogOssUrl", "PosBasicDataRPC.findSynchLogOssUrl",
+         R"([{"systemBookCode":"4020","barcode":"690001"}])",
+         1234,
+         "record",
+         "nil"},
+        {"ReadLimitTimePolicyBarcodeByCode empty",
+         "LimitTimePolicyBarcodeRPC.readByCode",
+         [](IRetailPosRpcService &s) {
+             return s.ReadLimitTimePolicyBarcodeByCode("4020", "") ? "record" : "nil";
+         },
+         R"([{"systemBookCode":"4020"}])",
+         1234,
+         "nil",
+         "nil"},
+        {"GetMaxPrimaryKey",
+         "PosOrderRPC.getMaxPrimaryKey",
+         [](IRetailPosRpcService &s) {
+             return s.GetMaxPrimaryKey("4020", 0, "", "") ? "record" : "nil";
+         },
+         R"([{"systemBookCode":"4020"}])",
+         1234,
+         "record",
+         "nil"},
+        {"FindSynchLogOssUrl",
+         "PosBasicDataRPC.findSynchLogOssUrl",
          [](IRetailPosRpcService &s) {
              std::string url = "old";
              s.FindSynchLogOssUrl("4020", url);
              return "[" + url + "]";
          },
-         "[{}]", 1234, "[https://oss.example/pack.zip]", "[]"},
-        {"FindByBranch", "PosMachineRPC.findByBranch",
-         [](IRetailPosRpcService &s) { return Count(s.FindByBranch("4020", 3).get()); }, "[]", 1234,
-         "n=1", "n=0"},
-        {"FetchToken", "PosMachineRPC.fetchToken",
-         [](IRetailPosRpcService &s) { return s.FetchToken("4020", 3, "MAC1", "") ? "record" : "nil"; },
-         R"([{"systemBookCode":"4020","branchNum":3,"posMachineTerminalId":"MAC1"}])", 30000, "record",
+         "[{}]",
+         1234,
+         "[https://oss.example/pack.zip]",
+         "[]"},
+        {"FindByBranch",
+         "PosMachineRPC.findByBranch",
+         [](IRetailPosRpcService &s) { return Count(s.FindByBranch("4020", 3).get()); },
+         "[]",
+         1234,
+         "n=1",
+         "n=0"},
+        {"FetchToken",
+         "PosMachineRPC.fetchToken",
+         [](IRetailPosRpcService &s) {
+             return s.FetchToken("4020", 3, "MAC1", "") ? "record" : "nil";
+         },
+         R"([{"systemBookCode":"4020","branchNum":3,"posMachineTerminalId":"MAC1"}])",
+         30000,
+         "record",
          "nil"},
-        {"FindItemLabel", "PosBasicDataRPC.findItemLabel",
+        {"FindItemLabel",
+         "PosBasicDataRPC.findItemLabel",
          [](IRetailPosRpcService &s) { return s.FindItemLabel("4020", 0) ? "record" : "nil"; },
-         R"([{"systemBookCode":"4020"}])", 1234, "record", "nil"},
-        {"LoginBranchForBramble", "PosLoginRPC.loginBranchForBramble",
+         R"([{"systemBookCode":"4020"}])",
+         1234,
+         "record",
+         "nil"},
+        {"LoginBranchForBramble",
+         "PosLoginRPC.loginBranchForBramble",
          [](IRetailPosRpcService &s) {
              std::string message = "old";
              s.LoginBranchForBramble(" 4020 ", 0, "MAC1", "", "1.0", "", message);
              return "[" + message + "]";
          },
-         R"([{"systemBookCode":"4020","synchVersion":"1.0","terminalId":"MAC1"}])", 1234, "[]", "[]"},
+         R"([{"systemBookCode":"4020","synchVersion":"1.0","terminalId":"MAC1"}])",
+         1234,
+         "[]",
+         "[]"},
     };
 
     TJsonCaller &retail = Caller(THostServices::Caller::Retail);
@@ -177,7 +291,8 @@ TEST_F(RetailPosRpcServiceTest, FailuresOfTheQuietAndThePagedMethods)
 {
     // An unknown terminal cannot log in.
     std::string message = "old";
-    EXPECT_THROW(service->LoginBranchForBramble("4020", 3, "NOPE", "", "", "", message), core::Exception);
+    EXPECT_THROW(service->LoginBranchForBramble("4020", 3, "NOPE", "", "", "", message),
+                 core::Exception);
     EXPECT_EQ(message, "");
     EXPECT_THAT(LogText(), HasSubstr("PosLoginRPC.LoginBranchForBramble RPC：500 : POS机不存在"));
 
@@ -190,11 +305,14 @@ TEST_F(RetailPosRpcServiceTest, FailuresOfTheQuietAndThePagedMethods)
         EXPECT_STREQ(e.what(), "服务器返回的数据不是有效的JSON");
     }
     const auto file = core::LogFilePath().parent_path() / "retailPosItems.log";
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_THAT(LogText(), HasSubstr("item_error:2"));
-    EXPECT_THAT(LogText(), HasSubstr("PosBasicDataRPC.findPosItem RPC ERROR：服务器返回的数据不是有效的JSON"));
+    EXPECT_THAT(LogText(),
+                HasSubstr("PosBasicDataRPC.findPosItem RPC ERROR：服务器返回的数据不是有效的JSON"));
     EXPECT_EQ(Caller(THostServices::Caller::Retail).ReadTimeout(), 10000);
 
     server.PlanFault("PosBasicDataRPC.findStoreMatrix", {TenantFault::Kind::CutBody});
@@ -210,7 +328,9 @@ TEST_F(RetailPosRpcServiceTest, FailuresOfTheQuietAndThePagedMethods)
     EXPECT_EQ(service->ReadLimitTimePolicyBarcodeByCode("4020", "690001"), nullptr);
     EXPECT_THROW(service->FindPolicyDiscount("4020", {}), core::Exception);
     // The user of an authorisation code, with the 180 s call putting 30 s back.
-    Caller(THostServices::Caller::Retail).Update([&](TJsonCallerSettings &s) { s.Port = center.Port(); });
+    Caller(THostServices::Caller::Retail).Update([&](TJsonCallerSettings &s) {
+        s.Port = center.Port();
+    });
     server.Endpoint().Script(JsonRpcEndpoint::Result({{"result", {{"appUserCode", "A1"}}}}));
     const auto user = service->FindAppUserByAuthorizeCode(" A1 ");
     ASSERT_NE(user, nullptr);
@@ -250,7 +370,8 @@ TEST_F(RetailPosRpcServiceTest, ATenantResourceIsReadWithThatTenantsSettings)
                                             {"bookResourceParam", "own"}}}));
     server.Tenant("5010").SetDataSet(
         "bookResources",
-        nlohmann::json::array({{{"bookResourceName", "LOCALORDER_PAY_DICOUNT"}, {"bookResourceParam", "other"}}}));
+        nlohmann::json::array(
+            {{{"bookResourceName", "LOCALORDER_PAY_DICOUNT"}, {"bookResourceParam", "other"}}}));
     TJsonCaller &sync = Caller(THostServices::Caller::Sync);
     sync.Update([](TJsonCallerSettings &s) { s.PosToken = "till-token"; });
     sync.SetReadTimeout(1234);
@@ -261,7 +382,8 @@ TEST_F(RetailPosRpcServiceTest, ATenantResourceIsReadWithThatTenantsSettings)
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->BookResourceParam, "own");
     EXPECT_EQ(LastParams("BizJsonRPC.readBookResource"), R"(["4020","LOCALORDER_PAY_DICOUNT"])");
-    EXPECT_EQ(server.JournalOf("BizJsonRPC.readBookResource").back().Header("Pos-Token"), "till-token");
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.readBookResource").back().Header("Pos-Token"),
+              "till-token");
     EXPECT_EQ(sync.ReadTimeout(), 30000);
 
     // Another tenant's resource: that tenant answers, and the till's token is not sent to it.
@@ -275,7 +397,8 @@ TEST_F(RetailPosRpcServiceTest, ATenantResourceIsReadWithThatTenantsSettings)
     EXPECT_EQ(sync.Settings().PosToken, "till-token");
 
     EXPECT_EQ(biz->ReadBookResource("4020", "NONE"), nullptr);
-    server.PlanFault("BizJsonRPC.readBookResource", {TenantFault::Kind::ErrorWithCode, 500, "boom"});
+    server.PlanFault("BizJsonRPC.readBookResource",
+                     {TenantFault::Kind::ErrorWithCode, 500, "boom"});
     EXPECT_THROW(biz->ReadBookResource("4020", "LOCALORDER_PAY_DICOUNT"), core::Exception);
     EXPECT_THAT(LogText(), HasSubstr("ReadBookResource RPC ERROR：500 : boom"));
     EXPECT_EQ(sync.ReadTimeout(), 30000);
