@@ -406,3 +406,253 @@ TEST_F(RetailPosRpcServiceTest, ATenantResourceIsReadWithThatTenantsSettings)
 
 } // namespace
 } // namespace services
+
+namespace services {
+namespace {
+
+struct LabelCase
+{
+    const char *Method;
+    //! The log line's beginning when the server answers an error.
+    const char *Label;
+    std::function<void(IRetailPosRpcService &)> Call;
+    const char *Params;
+    int TimeoutLeft;
+};
+
+TEST_F(RetailPosRpcServiceTest, TheOtherDownloadsAndSavesCallTheirMethodAndLogTheirLabel)
+{
+    const core::TDateTime none{};
+    const auto list = [](auto array) {
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->Count(), 0);
+    };
+    model::TPackageItem package;
+    package.PackageItemCode = "PK1";
+    model::TBranchResource resource;
+    resource.BranchResourceName = "R";
+    const std::vector<LabelCase> cases = {
+        {"PosItemPolicyTemplateRPC.find",
+         "PosItemPolicyTemplateRPC.find RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindItemPolicyTemplates("4020", none)); },
+         "[{}]",
+         1234},
+        {"PosBasicDataRPC.findBranchRegion",
+         "PosBasicDataRPC.findBranchRegion RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindBranchRegion("4020")); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findBranchGroup",
+         "PosBasicDataRPC.findBranchGroup RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindBranchGroup("4020")); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findSystemRole",
+         "PosBasicDataRPC.findSystemRole RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindSystemRole("4020", none)); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"PrivilegeResourceRPC.find",
+         "PrivilegeResourceRPC.find RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindPrivilegeResources("4020")); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findBookResource",
+         "PosBasicDataRPC.findBookResource RPC ERROR：",
+         [&](IRetailPosRpcService &s) { s.FindBookResource("4020"); },
+         "[]",
+         1234},
+        {"AppUserRPC.findAppUser",
+         "AppUserRPC.findAppUser RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindAppUser("4020", 3)); },
+         "[]",
+         1234},
+        {"StorehouseRPC.find",
+         "StorehouseRPC.find RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindStorehouses("4020")); },
+         "[]",
+         1234},
+        {"PolicyDataRPC.findPolicyPromotion",
+         "PolicyDataRPC.findPolicyPromotion RPC ERROR：",
+         [&](IRetailPosRpcService &s) { s.FindPolicyPromotion("4020", none); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"PolicyDataRPC.findPolicyPresent",
+         "PolicyDataRPC.findPolicyPresent RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindPolicyPresent("4020", none)); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"PolicyDataRPC.findPolicyPresentOld",
+         "PolicyDataRPC.findPolicyPresentOld RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindPolicyPresentOld("4020", none)); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"PolicyDataRPC.findPolicyPromotionMoney",
+         "PolicyDataRPC.findPolicyPromotionMoney RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindPolicyPromotionMoney("4020", none)); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"PolicyDataRPC.findPolicyPromotionQuantity",
+         "PolicyDataRPC.findPolicyPromotionQuantity RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindPolicyPromotionQuantity("4020", none)); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"PolicyDataRPC.findPolicyTimeslot",
+         "PolicyDataRPC.findPolicyTimeslot RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindPolicyTimeslot("4020", none)); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"PolicyDataRPC.findPolicyPackage",
+         "PolicyDataRPC.findPolicyPackage RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindPolicyPackage("4020", none)); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"LimitTimePolicyBarcodeRPC.findPos",
+         "LimitTimePolicyBarcodeRPC.findPos RPC ERROR：",
+         [&](IRetailPosRpcService &s) { s.FindLimitTimePolicyBarcodes("4020", none); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"DiscountCodeRPC.findDiscountCode",
+         "DiscountCodeRPC.find RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindDiscountCode("4020")); },
+         "[{}]",
+         1234},
+        {"PolicyDataRPC.findTrafficDriveItem",
+         "PolicyDataRPC.findTrafficDriveItem RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindTrafficDriveItem("4020")); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"PosBasicDataRPC.findAccountBank",
+         "PosBasicDataRPC.findAccountBank RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindAccountBank("4020")); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findBranchResource",
+         "PosBasicDataRPC.findBranchResource RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindBranchResource("4020", 3)); },
+         "[]",
+         1234},
+        {"PointPolicyRPC.findPointPolicy",
+         "PointPolicyRPC.findPointPolicy RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindPointPolicy("4020")); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findBranchItem",
+         "PosBasicDataRPC.findBranchItem RPC：",
+         [&](IRetailPosRpcService &s) { s.FindBranchItem(); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findBranchItemGrade",
+         "PosBasicDataRPC.findBranchItemGrade RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindBranchItemGrade("4020", 3, 0, none)); },
+         R"([{"systemBookCode":"4020","itemNum":0,"branchNum":3}])",
+         1234},
+        {"PosBasicDataRPC.findEmployee",
+         "PosBasicDataRPC.findEmployee RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindEmployee("4020")); },
+         "[]",
+         1234},
+        {"MarketActionRPC.findMarketAction",
+         "MarketActionRPC.findMarketAction RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindMarketAction("4020")); },
+         "[]",
+         1234},
+        {"PointOrderRPC.findPointOrder",
+         "PointOrderRPC.findPointOrder RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindPointOrder("4020")); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findSaleMode",
+         "PosBasicDataRPC.findSaleMode RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindSaleMode("4020")); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findSaleModeItem",
+         "PosBasicDataRPC.findSaleModeItem RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindSaleModeItem("4020")); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findSaleModeItemBranch",
+         "PosBasicDataRPC.findSaleModeItemBranch RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindSaleModeItemBranch("4020")); },
+         "[]",
+         1234},
+        {"PosBasicDataRPC.findManagementTemplate",
+         "PosBasicDataRPC.findManagementTemplate RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindManagementTemplate("4020", 3, none)); },
+         R"([{"systemBookCode":"4020"}])",
+         1234},
+        {"PosScreenRPC.findPosScreenBottom",
+         "PosScreenRPC.findPosScreenBottom RPC：",
+         [&](IRetailPosRpcService &s) { list(s.FindPosScreenBottom("4020", 3)); },
+         "[]",
+         1234},
+        {"PosItemPackageRPC.findPosItemPackages",
+         "findPosItemPackages RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindPosItemPackages("4020")); },
+         "[]",
+         30000},
+        {"RetailReportFormatRPC.findReportFormat",
+         "findReportFormat RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindReportFormat("4020", "SALE", none)); },
+         R"([{"reportTypes":{"javaClass":"java.util.ArrayList","innerClass":"RetailReportFormat.ReportType","list":[{"value":"SALE"}]}}])",
+         30000},
+        {"PointRuleRPC.findPointRule",
+         "PointRuleRPC.findPointRule RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindPointRule("4020")); },
+         "[]",
+         30000},
+        {"PackageItemRPC.readPackageItem",
+         "PackageItemRPC.readPackageItem RPC ERROR：",
+         [&](IRetailPosRpcService &s) { s.ReadPackageItem("4020", 3, ""); },
+         R"([{"packageItemCode":""}])",
+         30000},
+        {"PackageItemRPC.savePackageItem",
+         "PackageItemRPC.savePackageItem RPC ERROR：",
+         [&](IRetailPosRpcService &s) { s.SavePackageItem("4020", 3, package); },
+         nullptr,
+         30000},
+        {"BranchResourceRPC.saveBranchResource",
+         "BranchResourceRPC.saveBranchResource RPC ERROR：",
+         [&](IRetailPosRpcService &s) { s.SaveBranchResource(resource); },
+         nullptr,
+         30000},
+        {"BranchMatrixRPC.findBranchMatrix",
+         "findBranchMatrix RPC ERROR：",
+         [&](IRetailPosRpcService &s) { s.FindBranchMatrix("4020", 3); },
+         "[]",
+         30000},
+    };
+
+    TJsonCaller &retail = Caller(THostServices::Caller::Retail);
+    for (const LabelCase &c : cases) {
+        SCOPED_TRACE(c.Method);
+        retail.SetReadTimeout(1234);
+        // Scripted, so that the saves have an answer without a route of their own.
+        server.Endpoint().Script(
+            JsonRpcEndpoint::Result({{"result", {{"list", nlohmann::json::array()}}}}));
+        c.Call(*service);
+        const auto sent = server.Endpoint().LastRequest();
+        const auto body = nlohmann::json::parse(sent.Body);
+        EXPECT_EQ(body["method"], c.Method);
+        if (c.Params) {
+            EXPECT_EQ(body["params"], nlohmann::json::parse(c.Params));
+        }
+        EXPECT_EQ(retail.ReadTimeout(), c.TimeoutLeft);
+
+        server.Endpoint().Script(JsonRpcEndpoint::ServiceError(3, "msg", ""));
+        EXPECT_THROW(c.Call(*service), core::Exception);
+        EXPECT_THAT(LogText(), HasSubstr(std::string(c.Label) + "3 : msg"));
+    }
+
+    // The saves send the records with their server classes.
+    server.Endpoint().Script(JsonRpcEndpoint::Result({{"result", {{"packageItemCode", "PK1"}}}}));
+    const auto saved = service->SavePackageItem("4020", 3, package);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->PackageItemCode, "PK1");
+    EXPECT_EQ(nlohmann::json::parse(server.Endpoint().LastRequest().Body)["params"][0]["javaClass"],
+              "com.tarvik.module.basic.dto.PackageItemPosDTO");
+}
+
+} // namespace
+} // namespace services
