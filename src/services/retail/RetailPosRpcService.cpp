@@ -49,52 +49,62 @@ Current(const char *method, const char *label, TRpcFailure failure = TRpcFailure
 
 void IgnoreResult(const IJsonRpcResult &) {}
 
-//! The inner result's list read by the converter; never null.
+//! What `read` makes of the call's result; its empty value when the call failed quietly.
+template <typename Read>
+auto ReadResult(IJsonCallerProvider &provider,
+                const TRpcOperation &op,
+                const TRpcParams &params,
+                const Read &read)
+{
+    decltype(read(static_cast<const TJsonValue *>(nullptr))) value;
+    RunRpcOperation(
+        provider, op, params, [&](const IJsonRpcResult &r) { value = read(r.GetResult()); });
+    return value;
+}
+
+//! A list download; never null, also after a quiet failure.
+template <typename Read>
+auto ReadList(IJsonCallerProvider &provider,
+              const TRpcOperation &op,
+              const TRpcParams &params,
+              const Read &read)
+{
+    auto array = ReadResult(provider, op, params, read);
+    if (!array)
+        array = read(nullptr);
+    return array;
+}
+
+//! The inner result's list read by the converter.
 template <typename Converter>
 auto InnerList(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
 {
-    decltype(Converter::FromJsonListResult(static_cast<const TJsonValue *>(nullptr))) array;
-    RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
-        array = Converter::FromJsonListResult(r.GetResult());
+    return ReadList(provider, op, params, [](const TJsonValue *result) {
+        return Converter::FromJsonListResult(result);
     });
-    if (!array)
-        array = Converter::FromJsonListResult(nullptr);
-    return array;
 }
 
-//! A policy download: the list under the policy kind's member of the inner result.
-template <typename Converter>
-auto PolicyList(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
-{
-    decltype(Converter::FromPolicyResult(static_cast<const TJsonValue *>(nullptr))) array;
-    RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
-        array = Converter::FromPolicyResult(r.GetResult());
-    });
-    if (!array)
-        array = Converter::FromPolicyResult(nullptr);
-    return array;
-}
-
-//! A policy download by the book code and the time of the last change held.
+//! A policy download by the book code and the time of the last change held: the list under
+//! the policy kind's member of the inner result.
 template <typename Converter>
 auto PolicyOf(IJsonCallerProvider &provider,
               const TRpcOperation &op,
               const std::string &bookCode,
               core::TDateTime lastEditTime)
 {
-    return PolicyList<Converter>(
-        provider, op, ObjectParam(TcommonRequest::ToEditTimeJson(bookCode, lastEditTime)));
+    return ReadList(provider,
+                    op,
+                    ObjectParam(TcommonRequest::ToEditTimeJson(bookCode, lastEditTime)),
+                    [](const TJsonValue *result) { return Converter::FromPolicyResult(result); });
 }
 
 //! One record of the inner result; null without one.
 template <typename Converter>
 auto InnerRecord(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
 {
-    decltype(Converter::FromJsonResult(static_cast<const TJsonValue *>(nullptr))) record;
-    RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
-        record = Converter::FromJsonResult(r.GetResult());
+    return ReadResult(provider, op, params, [](const TJsonValue *result) {
+        return Converter::FromJsonResult(result);
     });
-    return record;
 }
 
 class TRetailPosRpcService final : public IRetailPosRpcService
@@ -179,11 +189,9 @@ public:
     {
         static const TRpcOperation op =
             Current("PosBasicDataRPC.readSystemBook", "PosBasicDataRPC.readSystemBook RPC ERROR：");
-        std::unique_ptr<model::TSystemBookArray> books;
-        RunRpcOperation(m_provider, op, TRpcParams(), [&](const IJsonRpcResult &r) {
-            books = json::TSystemBookJson::FromResultArray(r.GetResult());
+        return ReadList(m_provider, op, TRpcParams(), [](const TJsonValue *result) {
+            return json::TSystemBookJson::FromResultArray(result);
         });
-        return books ? std::move(books) : std::make_unique<model::TSystemBookArray>();
     }
     std::unique_ptr<model::TBranchRegionArray> FindBranchRegion(const std::string &) override
     {
@@ -427,14 +435,12 @@ public:
     {
         static const TRpcOperation op =
             Current("PosBasicDataRPC.findItemLabel", "PosBasicDataRPC.findItemLabel RPC：");
-        std::unique_ptr<model::TSynchBasic> labels;
-        RunRpcOperation(m_provider,
-                        op,
-                        ObjectParam(TQuestDTO::ToBookBranchJson(bookCode, branchNum)),
-                        [&](const IJsonRpcResult &r) {
-                            labels = json::TSynchBasicJson::FromItemLabelResult(r.GetResult());
-                        });
-        return labels;
+        return ReadResult(m_provider,
+                          op,
+                          ObjectParam(TQuestDTO::ToBookBranchJson(bookCode, branchNum)),
+                          [](const TJsonValue *result) {
+                              return json::TSynchBasicJson::FromItemLabelResult(result);
+                          });
     }
     std::unique_ptr<model::TDiscountCodeArray> FindDiscountCode(const std::string &) override
     {
@@ -543,14 +549,12 @@ public:
                                             180000,
                                             30000,
                                             TRpcFailure::Raise);
-        std::unique_ptr<model::TAppUser> user;
-        RunRpcOperation(m_provider,
-                        op,
-                        ObjectParam(TcommonRequest::ToAuthorizeCodeJson(authorizeCode)),
-                        [&](const IJsonRpcResult &r) {
-                            user = json::TAppUserJson::FromJsonResultWithRole(r.GetResult());
-                        });
-        return user;
+        return ReadResult(m_provider,
+                          op,
+                          ObjectParam(TcommonRequest::ToAuthorizeCodeJson(authorizeCode)),
+                          [](const TJsonValue *result) {
+                              return json::TAppUserJson::FromJsonResultWithRole(result);
+                          });
     }
 
     // --- 57 to 67 --------------------------------------------------------------------------------
