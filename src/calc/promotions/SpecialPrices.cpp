@@ -14,6 +14,7 @@
 #include "params/members/CardLookups.h"
 #include "params/promotions/PromotionLists.h"
 #include "params/retail/ListGetters.h"
+#include "params/session/SessionState.h"
 
 #include <algorithm>
 
@@ -697,8 +698,9 @@ FindQuantityPolicyDetail(const model::TPolicyPromotionQuantity &policy, const mo
     if (!details)
         return nullptr;
     // A short list is walked; a long one (a range over a whole department) is looked up in
-    // the index when the policy is one of the cached list's.
-    if (details->Count() > kWalkedDetailRows) {
+    // the index when the policy is one of the cached list's. Without the sessions (a record
+    // read on its own) the rows are walked.
+    if (details->Count() > kWalkedDetailRows && HasCalcSession() && params::HasSession()) {
         if (const auto index = IndexOf(params::GetQuantityPromotions())) {
             const int position = index->PositionOf(&policy);
             if (position >= 0) {
