@@ -3,6 +3,7 @@
 // three coupon lines of different scopes, two payments). The baseline in the same run is a
 // copy of the same order, the copy the checkout takes before its promotions. Goal: the
 // recalculation at most a quarter of the copy.
+#include "calc/BenchPromotionLists.h"
 #include "calc/CalcSession.h"
 #include "calc/LineKinds.h"
 #include "calc/LineMoney.h"
@@ -14,6 +15,7 @@
 #include "config/TenantLists.h"
 #include "model/StateOps.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "support/TestHost.h"
@@ -21,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 #include <string>
 
 namespace {
@@ -207,8 +208,9 @@ BENCHMARK(BM_CloneOrderBaseline);
 namespace {
 
 // The same order with 500 running special prices and a member on it: 20 whole-store or
-// category policies and 480 detail policies of one to twelve details (about 3,000 detail
-// rows over a catalogue of 600 item numbers), a third of them members-only. The per-scan step
+// category policies and 480 detail policies of one to twelve details (about 3,100 detail
+// rows over a catalogue of 600 item numbers), a third of them members-only, and 40 running
+// over-quantity prices (BenchPromotionLists.h). The per-scan step
 // looks the changed line's special price up again for the member before the recalculation; a
 // member found after the items reprices all 200 lines. Goals: the scan at most 1.5x the plain
 // recalculation, the repricing with the index at most a tenth of the walk over the list.
@@ -216,41 +218,8 @@ struct TSpecialPriceBench : TOrderBench
 {
     TSpecialPriceBench()
     {
-        std::mt19937 random(500);
-        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        auto list = std::make_unique<model::TPolicyPromotionArray>();
-        for (int p = 0; p < 500; ++p) {
-            model::TPolicyPromotion *policy = list->Add();
-            policy->PolicyPromotionNo = "P" + std::to_string(p);
-            policy->PolicyPromotionDateFrom = core::EncodeDate(2020, 1, 1);
-            policy->PolicyPromotionDateTo = core::EncodeDate(2035, 12, 31);
-            policy->PolicyPromotionTimeTo = core::EncodeTime(23, 59, 59, 0);
-            policy->PolicyPromotionMonActived = policy->PolicyPromotionTuesActived =
-                policy->PolicyPromotionWedActived = policy->PolicyPromotionThursActived =
-                    policy->PolicyPromotionFridayActived = policy->PolicyPromotionSatActived =
-                        policy->PolicyPromotionSunActived = true;
-            policy->PolicyPromotionCardOnly = p % 3 == 0;
-            if (p % 25 == 0) {
-                // Whole store for members of level 9, or a category no item of the order has.
-                if (p % 50 == 0) {
-                    policy->PolicyPromotionAll = true;
-                    policy->PolicyPromotionLevelIds = "9";
-                } else {
-                    policy->PolicyPromotionItemCategory = "9" + std::to_string(p % 10) + ",88";
-                }
-                policy->PolicyPromotionDiscount = 0.9;
-                continue;
-            }
-            const int details = 1 + pick(12);
-            for (int d = 0; d < details; ++d) {
-                model::TPolicyPromotionDetail *detail = policy->GetPolicyPromotionDetailArray()->Add();
-                detail->PolicyPromotionNo = policy->PolicyPromotionNo;
-                detail->PolicyPromotionDetailNum = d + 1;
-                detail->ItemNum = 1 + pick(600);
-                detail->PolicyPromotionDetailSpecialPrice = 1 + pick(20) * 0.5;
-            }
-        }
-        host.AddCache(params::cachekey::PromotionSpecialPrices, std::move(list), -1, -1);
+        host.AddCache(params::cachekey::PromotionSpecialPrices, calc::benchlists::MakeSpecialPrices(), -1, -1);
+        host.AddCache(params::cachekey::QuantityPromotions, calc::benchlists::MakeQuantityPromotions(), -1, -1);
         auto card = std::make_unique<model::TCardParameterArray>();
         card->Add()->CardConsumeDiscountType = "身份等级";
         host.AddCache(params::cachekey::CardParameter, std::move(card), -1, -1);
@@ -306,5 +275,59 @@ BENCHMARK(BM_RepriceForMember);
 
 void BM_RepriceForMemberNoIndex(benchmark::State &state) { RepriceForMember(state, false); }
 BENCHMARK(BM_RepriceForMemberNoIndex);
+
+} // namespace
+
+namespace {
+
+// The look-ups other screens make for a line, asked for each of the order's 197 item lines,
+// by the indexes (argument 1) and by walking the lists (argument 0).
+template <class LookUp>
+void LookUpEveryLine(benchmark::State &state, LookUp lookUp)
+{
+    TSpecialPriceBench bench;
+    bench.calcSession.UseSpecialPriceIndex = state.range(0) != 0;
+    const model::TPosOrderDetailArray &lines = *bench.order.PeekPosOrderDetailArray();
+    for (auto _ : state)
+        for (int i = 0; i < 197; ++i)
+            benchmark::DoNotOptimize(lookUp(*lines[i]));
+}
+
+BENCHMARK_CAPTURE(LookUpEveryLine, HasRunningSpecialPrice, [](const model::TPosOrderDetail &line) {
+    return calc::HasRunningSpecialPrice(line.ItemNum);
+})->Arg(1)->Arg(0);
+BENCHMARK_CAPTURE(LookUpEveryLine, FindCardOnlySpecialPromotion, [](const model::TPosOrderDetail &line) {
+    return calc::FindCardOnlySpecialPromotion(line.ItemNum, line.ItemGradeNum, 2).size();
+})->Arg(1)->Arg(0);
+BENCHMARK_CAPTURE(LookUpEveryLine, IsEvenPriceItem, [](const model::TPosOrderDetail &line) {
+    return calc::IsEvenPriceItem(line.ItemNum);
+})->Arg(1)->Arg(0);
+BENCHMARK_CAPTURE(LookUpEveryLine, HasSpecialPriceBillLimit, [](const model::TPosOrderDetail &line) {
+    return calc::HasSpecialPriceBillLimit(line.ItemNum);
+})->Arg(1)->Arg(0);
+BENCHMARK_CAPTURE(LookUpEveryLine, GetSpecialPriceBillLimit, [](const model::TPosOrderDetail &line) {
+    return calc::GetSpecialPriceBillLimit(line.ItemNum, "P499", line.ItemGradeNum);
+})->Arg(1)->Arg(0);
+BENCHMARK_CAPTURE(LookUpEveryLine, HasQuantityBillLimit, [](const model::TPosOrderDetail &line) {
+    return calc::HasQuantityBillLimit(line.ItemNum);
+})->Arg(1)->Arg(0);
+BENCHMARK_CAPTURE(LookUpEveryLine, GetQuantityBillLimit, [](const model::TPosOrderDetail &line) {
+    return calc::GetQuantityBillLimit(line.ItemNum, "Q38", line.ItemGradeNum);
+})->Arg(1)->Arg(0);
+
+// The detail of each line in one over-quantity policy of the cached list: Q39, a range of 300
+// rows, and Q0, a short one.
+void BM_FindQuantityPolicyDetail(benchmark::State &state)
+{
+    TSpecialPriceBench bench;
+    bench.calcSession.UseSpecialPriceIndex = state.range(0) != 0;
+    const auto list = params::GetQuantityPromotions();
+    const model::TPolicyPromotionQuantity &policy = *list->GetItems(static_cast<int>(state.range(1)));
+    const model::TPosOrderDetailArray &lines = *bench.order.PeekPosOrderDetailArray();
+    for (auto _ : state)
+        for (int i = 0; i < 197; ++i)
+            benchmark::DoNotOptimize(calc::FindQuantityPolicyDetail(policy, *lines[i]));
+}
+BENCHMARK(BM_FindQuantityPolicyDetail)->Args({1, 39})->Args({0, 39})->Args({1, 0})->Args({0, 0});
 
 } // namespace

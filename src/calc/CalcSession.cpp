@@ -43,6 +43,7 @@ TCalcSession::TCalcSession()
     , m_memberOnce(std::make_unique<TMemberOncePromotions>(*this))
     , m_limited(std::make_unique<TLimitedPromotions>(*this))
     , m_specialPriceIndexes(std::make_unique<TSpecialPriceIndexMemo>())
+    , m_quantityPriceIndexes(std::make_unique<TQuantityPriceIndexMemo>())
 {}
 
 TCalcSession::~TCalcSession() = default;

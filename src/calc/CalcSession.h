@@ -27,6 +27,7 @@ class IPolicySaleAmounts;
 class TMemberOncePromotions;
 class TLimitedPromotions;
 class TSpecialPriceIndexMemo;
+class TQuantityPriceIndexMemo;
 
 //! A process-wide list of key/value texts.
 class TValueMap
@@ -95,7 +96,9 @@ public:
     TLimitedPromotions &Limited() { return *m_limited; }
     //! The index of the cached special prices, built once per cached list.
     TSpecialPriceIndexMemo &SpecialPriceIndexes() { return *m_specialPriceIndexes; }
-    //! Off: special prices are found by walking the cached list (for comparison).
+    //! The index of the cached over-quantity prices, built once per cached list.
+    TQuantityPriceIndexMemo &QuantityPriceIndexes() { return *m_quantityPriceIndexes; }
+    //! Off: the special and over-quantity look-ups walk the cached lists (for comparison).
     bool UseSpecialPriceIndex = true;
 
 private:
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<TMemberOncePromotions> m_memberOnce;
     std::unique_ptr<TLimitedPromotions> m_limited;
     std::unique_ptr<TSpecialPriceIndexMemo> m_specialPriceIndexes;
+    std::unique_ptr<TQuantityPriceIndexMemo> m_quantityPriceIndexes;
 };
 
 //! The process's calculation session; core::Exception "计算会话尚未设置" before one is set.

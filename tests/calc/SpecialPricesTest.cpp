@@ -1,10 +1,14 @@
 // The special price of an item for a member, the look-ups on the special-price and
 // over-quantity lists, and the index against the plain walk of the cached list.
+#include "BenchPromotionLists.h"
 #include "PromotionFixture.h"
 #include "calc/promotions/SpecialPrices.h"
+#include "core/Format.h"
+#include "params/retail/ListGetters.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace calc::testing {
@@ -267,6 +271,159 @@ TEST_F(SpecialPricesTest, IndexAndWalkAgreeOverRandomPoliciesOrdersAndMembers)
     std::string no;
     Price(1, no);
     EXPECT_EQ(calcSession.SpecialPriceIndexes().Builds(), 2) << "a reloaded list gets a new index";
+}
+
+// Every look-up of a line asked twice, by the indexes and by walking the lists, over the
+// benchmark's lists as they are and again with policies that do not run today, that are
+// blocked by today's exception day, of a wholesale category, out of their hours, of a range
+// type, with exception items, with categories the catalogue has and with numbers that repeat.
+TEST_F(SpecialPricesTest, IndexedLookUpsGiveTheWalksAnswersOverTheBenchLists)
+{
+    for (int n = 1; n <= 60; ++n)
+        PricedItem(n, 2 + n * 0.37, n % 6 == 5 ? "88" : "0" + std::to_string(n % 5)).ItemDiscounted = n % 7 != 0;
+    PutCardParameter("身份等级");
+
+    std::shared_ptr<const model::TPolicyPromotionQuantityArray> quantities;
+    const std::string none = "-";
+    const std::vector<std::pair<const char *, std::function<std::string(int, std::int64_t)>>> lookUps = {
+        {"HasRunningSpecialPrice", [](int item, std::int64_t) { return std::to_string(HasRunningSpecialPrice(item)); }},
+        {"FindCardOnlySpecialPromotion",
+         [](int item, std::int64_t grade) {
+             return FindCardOnlySpecialPromotion(item, grade, 0) + "/" + FindCardOnlySpecialPromotion(item, grade, 2) +
+                    "/" + FindCardOnlySpecialPromotion(item, grade, 3);
+         }},
+        {"IsEvenPriceItem", [](int item, std::int64_t) { return std::to_string(IsEvenPriceItem(item)); }},
+        {"HasSpecialPriceBillLimit", [](int item, std::int64_t) { return std::to_string(HasSpecialPriceBillLimit(item)); }},
+        {"HasQuantityBillLimit", [](int item, std::int64_t) { return std::to_string(HasQuantityBillLimit(item)); }},
+        {"GetSpecialPriceBillLimit",
+         [](int item, std::int64_t grade) {
+             std::string limits; // every seventh number, and one no policy has
+             for (int no = 5; no <= 505; no += 7)
+                 limits += core::Format("%.4f ", GetSpecialPriceBillLimit(item, "P" + std::to_string(no), grade));
+             return limits;
+         }},
+        {"GetQuantityBillLimit",
+         [](int item, std::int64_t grade) {
+             std::string limits;
+             for (int no = 0; no <= 40; ++no)
+                 limits += core::Format("%.4f ", GetQuantityBillLimit(item, "Q" + std::to_string(no), grade));
+             return limits;
+         }},
+        {"FindQuantityPolicyDetail",
+         [&](int item, std::int64_t grade) {
+             model::TPosOrderDetail line;
+             line.ItemNum = item;
+             line.ItemGradeNum = grade;
+             std::string rows;
+             for (int p = 0; p < quantities->Count(); ++p) {
+                 const auto *d = FindQuantityPolicyDetail(*quantities->GetItems(p), line);
+                 rows += d ? std::to_string(d->PromotionQuantityDetailNum) + " " : none + " ";
+             }
+             return rows;
+         }},
+        {"GetItemSpecialPrice",
+         [&](int item, std::int64_t grade) {
+             if (item > 60)
+                 return none;
+             std::string prices, no;
+             for (const auto &[customer, level, cardUser] :
+                  {std::tuple<const char *, const char *, int>{"", "", 0}, {"C1", "2", 0}, {"C1", "9", 0}, {"", "", 55}}) {
+                 const double price = GetItemSpecialPrice(Cached(item), 2, grade, customer, level, cardUser, no);
+                 prices += core::Format("%.4f %s ", price, no.c_str());
+             }
+             return prices;
+         }},
+    };
+
+    // How often each look-up found something, so that agreeing on nothing cannot pass.
+    std::map<std::string, int> found;
+    auto compare = [&](const char *pass) {
+        quantities = params::GetQuantityPromotions();
+        for (const auto &[name, ask] : lookUps)
+            for (int item = 1; item <= 620; ++item)
+                for (std::int64_t grade : {0, 1}) {
+                    calcSession.UseSpecialPriceIndex = true;
+                    const std::string indexed = ask(item, grade);
+                    calcSession.UseSpecialPriceIndex = false;
+                    const std::string walked = ask(item, grade);
+                    ASSERT_EQ(indexed, walked) << pass << " " << name << " item " << item << " grade " << grade;
+                    const bool empty = indexed.find_first_not_of("0-/. ") == std::string::npos;
+                    found[name] += empty ? 0 : 1;
+                }
+        calcSession.UseSpecialPriceIndex = true;
+    };
+
+    auto benchSpecials = benchlists::MakeSpecialPrices();
+    auto overQuantity = benchlists::MakeQuantityPromotions();
+    PutList(params::cachekey::PromotionSpecialPrices, Copy(*benchSpecials));
+    PutList(params::cachekey::QuantityPromotions, Copy(*overQuantity));
+    ASSERT_NO_FATAL_FAILURE(compare("as benchmarked"));
+    EXPECT_EQ(calcSession.SpecialPriceIndexes().Builds(), 1);
+    EXPECT_EQ(calcSession.QuantityPriceIndexes().Builds(), 1) << "built once for the cached list";
+
+    // Today is Monday 2 March 2026, 10:30.
+    for (int p = 0; p < benchSpecials->Count(); ++p) {
+        model::TPolicyPromotion &policy = *benchSpecials->GetItems(p);
+        if (p % 7 == 1)
+            policy.PolicyPromotionDateTo = core::EncodeDate(2026, 3, 1);
+        if (p % 11 == 2)
+            policy.PolicyPromotionExceptionDay = "02";
+        if (p % 13 == 3)
+            policy.PolicyPromotionCategory = "批发促销特价";
+        if (p % 17 == 4)
+            policy.PolicyPromotionTimeFrom = core::EncodeTime(12, 0, 0, 0);
+        if (p % 19 == 5)
+            policy.PolicyPromotionNo = "P" + std::to_string(p % 100); // an earlier policy's number
+        if (p % 25 == 0) {
+            if (p % 50 == 0) {
+                policy.PolicyPromotionLevelIds = p % 100 == 0 ? "" : "2";
+                model::TObjectMap *except = policy.GetExceptItemNums()->Add();
+                except->Key = std::to_string(p / 50 + 1);
+                except->Value = "0";
+                // Rows of a whole-store policy price nothing but may carry per-bill limits.
+                model::TPolicyPromotionDetail *row = policy.GetPolicyPromotionDetailArray()->Add();
+                row->ItemNum = p / 10 + 2;
+                row->PolicyPromotionDetailBillLimit = 3;
+            } else {
+                policy.PolicyPromotionItemCategory = "0" + std::to_string(p % 5) + ",88";
+            }
+        }
+    }
+    for (int p = 0; p < overQuantity->Count(); ++p) {
+        model::TPolicyPromotionQuantity &policy = *overQuantity->GetItems(p);
+        if (p % 7 == 1)
+            policy.PromotionQuantityDateTo = core::EncodeDate(2026, 3, 1);
+        if (p % 6 == 2)
+            policy.PromotionQuantityType = "阶梯范围超量特价";
+        if (p % 11 == 3)
+            policy.PromotionQuantityExceptionDay = "02";
+        if (p == 20)
+            policy.PromotionQuantityNo = "Q3";
+    }
+    PutList(params::cachekey::PromotionSpecialPrices, Copy(*benchSpecials));
+    PutList(params::cachekey::QuantityPromotions, Copy(*overQuantity));
+    ASSERT_NO_FATAL_FAILURE(compare("varied"));
+    EXPECT_EQ(calcSession.QuantityPriceIndexes().Builds(), 2) << "a reloaded list gets a new index";
+    for (const auto &[name, ask] : lookUps)
+        EXPECT_GT(found[name], 20) << name << " found next to nothing: the comparison shows little";
+
+    // A policy record that is not the cached list's (the cached one is a copy) is read row
+    // by row: the answer is a row of that record.
+    const model::TPolicyPromotionQuantityDetailArray &rows = *overQuantity->GetItems(39)->PeekPromotionQuantityDetailArray();
+    int last = rows.Count() - 1;
+    while (rows.GetItems(last)->PromotionQuantityDetailCancel)
+        --last;
+    model::TPosOrderDetail line;
+    line.ItemNum = rows.GetItems(last)->ItemNum;
+    line.ItemGradeNum = rows.GetItems(last)->ItemGradeNum;
+    const model::TPolicyPromotionQuantityDetail *row = FindQuantityPolicyDetail(*overQuantity->GetItems(39), line);
+    ASSERT_NE(row, nullptr);
+    bool inRecord = false;
+    for (int d = 0; d <= last; ++d)
+        inRecord = inRecord || rows.GetItems(d) == row;
+    EXPECT_TRUE(inRecord);
+    EXPECT_EQ(row->ItemNum, line.ItemNum);
+    EXPECT_EQ(row->ItemGradeNum, line.ItemGradeNum);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "params/members/CardLookups.h"
 #include "params/promotions/PromotionLists.h"
 #include "params/retail/ListGetters.h"
+#include "params/session/SessionState.h"
 
 #include <algorithm>
 
@@ -23,6 +24,9 @@ namespace {
 
 constexpr std::string_view kByLevel = "身份等级";
 constexpr std::string_view kByCardType = "储值卡类型";
+// Up to this many rows an over-quantity policy's detail of a line is found by walking them:
+// cheaper than fetching the cached list and its index.
+constexpr int kWalkedDetailRows = 16;
 
 // Everything one special-price query needs, taken once.
 struct TQuery
@@ -284,6 +288,130 @@ bool IsRangeQuantityType(const std::string &type)
     return type == "范围超量特价" || type == "范围偶数特价" || type == "阶梯范围超量特价" || type == "偶数特价";
 }
 
+// The index of a cached list, or null when the session walks the lists.
+std::shared_ptr<const TSpecialPriceIndex>
+IndexOf(const std::shared_ptr<const model::TPolicyPromotionArray> &list)
+{
+    return CalcSession().UseSpecialPriceIndex ? CalcSession().SpecialPriceIndexes().IndexOf(list) : nullptr;
+}
+
+std::shared_ptr<const TQuantityPriceIndex>
+IndexOf(const std::shared_ptr<const model::TPolicyPromotionQuantityArray> &list)
+{
+    return CalcSession().UseSpecialPriceIndex ? CalcSession().QuantityPriceIndexes().IndexOf(list) : nullptr;
+}
+
+// Whether any row of the policy passes `names`.
+template <class TDetails, class F>
+bool AnyRow(const TDetails *details, F &&names)
+{
+    for (int d = 0; details && d < details->Count(); ++d)
+        if (names(details->GetItems(d)))
+            return true;
+    return false;
+}
+
+// Whether a whole-store or category policy covers the item (and grade) it does not except; a
+// category policy covers nothing of an item missing from the catalogue.
+bool StoreWideCovers(const model::TPolicyPromotion &p, int itemNum, std::int64_t gradeNum, const model::TPosItem *item)
+{
+    if (!p.PolicyPromotionAll && !(item && CommaListContains(p.PolicyPromotionItemCategory, item->ItemCategoryCode)))
+        return false;
+    return !IsItemInPolicyItems(p.PeekExceptItemNums(), p.PosItemPolicyTemplateNos, itemNum, gradeNum);
+}
+
+bool IsStoreWide(const model::TPolicyPromotion &p)
+{
+    return p.PolicyPromotionAll || !p.PolicyPromotionItemCategory.empty();
+}
+
+// The tests of one look-up on one policy. `rowKnown` tells that the index found a row the
+// look-up asks for, so the rows need not be walked again.
+bool RunningSpecialPriceHit(const model::TPolicyPromotion &p,
+                            int itemNum,
+                            const model::TPosItem *item,
+                            const TPolicyNow &now,
+                            bool rowKnown)
+{
+    if (params::IsNonRetailSpecialPriceCategory(p.PolicyPromotionCategory) || !RunsWithoutExceptionDays(p, now))
+        return false;
+    if (IsStoreWide(p))
+        return StoreWideCovers(p, itemNum, 0, item);
+    return rowKnown || AnyRow(p.PeekPolicyPromotionDetailArray(), [&](const model::TPolicyPromotionDetail *d) {
+               return d && !d->PolicyPromotionDetailCancel && d->ItemNum == itemNum;
+           });
+}
+
+bool CardOnlySpecialPriceHit(const model::TPolicyPromotion &p,
+                             int itemNum,
+                             std::int64_t gradeNum,
+                             int cardTypeCode,
+                             const model::TPosItem *item,
+                             const TPolicyNow &now,
+                             bool rowKnown)
+{
+    if (!p.PolicyPromotionCardOnly || !p.PolicyPromotionLevelIds.empty() ||
+        params::IsNonRetailSpecialPriceCategory(p.PolicyPromotionCategory))
+        return false;
+    const auto *types = p.PeekCardTypeArray();
+    if (types && types->Count() > 0 && !CardTypesContain(types, cardTypeCode))
+        return false;
+    if (!Runs(p, now))
+        return false;
+    if (IsStoreWide(p))
+        return StoreWideCovers(p, itemNum, gradeNum, item);
+    return rowKnown || AnyRow(p.PeekPolicyPromotionDetailArray(), [&](const model::TPolicyPromotionDetail *d) {
+               return DetailNames(d, itemNum, gradeNum);
+           });
+}
+
+bool SpecialPriceBillLimitHit(const model::TPolicyPromotion &p, int itemNum, const TPolicyNow &now, bool rowKnown)
+{
+    if (params::IsNonRetailSpecialPriceCategory(p.PolicyPromotionCategory) || !Runs(p, now))
+        return false;
+    return rowKnown || AnyRow(p.PeekPolicyPromotionDetailArray(), [&](const model::TPolicyPromotionDetail *d) {
+               return d && d->ItemNum == itemNum && d->PolicyPromotionDetailBillLimit > 0.0001;
+           });
+}
+
+bool EvenPriceHit(const model::TPolicyPromotionQuantity &p, int itemNum, const TPolicyNow &now, bool rowKnown)
+{
+    if (p.PromotionQuantityType != "偶数特价" || !Runs(p, now))
+        return false;
+    return rowKnown || AnyRow(p.PeekPromotionQuantityDetailArray(), [&](const model::TPolicyPromotionQuantityDetail *d) {
+               return d && !d->PromotionQuantityDetailCancel && d->ItemNum == itemNum;
+           });
+}
+
+bool QuantityBillLimitHit(const model::TPolicyPromotionQuantity &p, int itemNum, const TPolicyNow &now, bool rowKnown)
+{
+    if (IsRangeQuantityType(p.PromotionQuantityType) || !Runs(p, now))
+        return false;
+    return rowKnown || AnyRow(p.PeekPromotionQuantityDetailArray(), [&](const model::TPolicyPromotionQuantityDetail *d) {
+               return d && !d->PromotionQuantityDetailCancel && d->ItemNum == itemNum &&
+                      d->PromotionQuantityDetailBillLimit > 0.0001;
+           });
+}
+
+// Whether `hit` holds for a policy of the list: every policy in list order, or with the index
+// only those at the positions it names (each known to have the row asked for).
+template <class TList, class F>
+bool AnyPolicy(const TList &list, const std::vector<int> *positions, bool indexed, F &&hit)
+{
+    if (indexed) {
+        for (std::size_t i = 0; positions && i < positions->size(); ++i)
+            if (hit(*list.GetItems((*positions)[i]), true))
+                return true;
+        return false;
+    }
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto *p = list.GetItems(i);
+        if (p && hit(*p, false))
+            return true;
+    }
+    return false;
+}
+
 // The per-bill limit of the item and grade in the policy of that number (no running test).
 template <class TList, class TPolicy, class TDetails, class TDetail>
 double BillLimitOf(const std::shared_ptr<const TList> &list,
@@ -294,7 +422,11 @@ double BillLimitOf(const std::shared_ptr<const TList> &list,
                    TDetails *(TPolicy::*details)() const,
                    double TDetail::*limit)
 {
-    for (int i = 0; list && i < list->Count(); ++i) {
+    if (!list)
+        return 0;
+    if (const auto index = IndexOf(list))
+        return index->BillLimits().Limit(policyNo, itemNum, gradeNum);
+    for (int i = 0; i < list->Count(); ++i) {
         const TPolicy *p = list->GetItems(i);
         if (!p || p->*number != policyNo)
             continue;
@@ -373,29 +505,16 @@ bool HasRunningSpecialPrice(int itemNum)
         return false;
     const TPolicyNow now = TPolicyNow::Take();
     const auto item = params::FindPosItemByNum(itemNum);
-    for (int i = 0; i < list->Count(); ++i) {
-        const model::TPolicyPromotion *p = list->GetItems(i);
-        if (!p || params::IsNonRetailSpecialPriceCategory(p->PolicyPromotionCategory) ||
-            !RunsWithoutExceptionDays(*p, now))
-            continue;
-        const bool excepted = IsItemInPolicyItems(p->PeekExceptItemNums(), p->PosItemPolicyTemplateNos, itemNum, 0);
-        if (p->PolicyPromotionAll) {
-            if (!excepted)
-                return true;
-            continue;
-        }
-        if (!p->PolicyPromotionItemCategory.empty()) {
-            if (item && !excepted && CommaListContains(p->PolicyPromotionItemCategory, item->ItemCategoryCode))
-                return true;
-            continue;
-        }
-        const auto *details = p->PeekPolicyPromotionDetailArray();
-        for (int d = 0; details && d < details->Count(); ++d) {
-            const auto *detail = details->GetItems(d);
-            if (detail && !detail->PolicyPromotionDetailCancel && detail->ItemNum == itemNum)
-                return true;
-        }
-    }
+    const auto hit = [&](const model::TPolicyPromotion &p, bool rowKnown) {
+        return RunningSpecialPriceHit(p, itemNum, item.get(), now, rowKnown);
+    };
+    const auto index = IndexOf(list);
+    if (!index)
+        return AnyPolicy(*list, nullptr, false, hit);
+    auto cursor = index->CandidatesAnyGrade(itemNum, item ? &item->ItemCategoryCode : nullptr);
+    for (TSpecialPriceCandidate c; cursor.Next(c);)
+        if (hit(*list->GetItems(c.Policy), c.Detail >= 0))
+            return true;
     return false;
 }
 
@@ -406,31 +525,26 @@ std::string FindCardOnlySpecialPromotion(int itemNum, std::int64_t gradeNum, int
         return {};
     const TPolicyNow now = TPolicyNow::Take();
     const auto item = params::FindPosItemByNum(itemNum);
+    const auto hit = [&](const model::TPolicyPromotion &p, bool rowKnown) {
+        return CardOnlySpecialPriceHit(p, itemNum, gradeNum, cardTypeCode, item.get(), now, rowKnown);
+    };
+    if (const auto index = IndexOf(list)) {
+        auto cursor = index->Candidates(itemNum, gradeNum, item ? &item->ItemCategoryCode : nullptr);
+        int tried = -1; // the rows of one policy follow each other: one test per policy
+        for (TSpecialPriceCandidate c; cursor.Next(c);) {
+            if (c.Policy == tried)
+                continue;
+            tried = c.Policy;
+            const model::TPolicyPromotion &p = *list->GetItems(c.Policy);
+            if (hit(p, c.Detail >= 0))
+                return p.PolicyPromotionNo;
+        }
+        return {};
+    }
     for (int i = 0; i < list->Count(); ++i) {
         const model::TPolicyPromotion *p = list->GetItems(i);
-        if (!p || !p->PolicyPromotionCardOnly || !p->PolicyPromotionLevelIds.empty() ||
-            params::IsNonRetailSpecialPriceCategory(p->PolicyPromotionCategory))
-            continue;
-        const auto *types = p->PeekCardTypeArray();
-        if (types && types->Count() > 0 && !CardTypesContain(types, cardTypeCode))
-            continue;
-        if (!Runs(*p, now))
-            continue;
-        const bool excepted = IsItemInPolicyItems(p->PeekExceptItemNums(), p->PosItemPolicyTemplateNos, itemNum, gradeNum);
-        if (p->PolicyPromotionAll) {
-            if (!excepted)
-                return p->PolicyPromotionNo;
-            continue;
-        }
-        if (!p->PolicyPromotionItemCategory.empty()) {
-            if (item && !excepted && CommaListContains(p->PolicyPromotionItemCategory, item->ItemCategoryCode))
-                return p->PolicyPromotionNo;
-            continue;
-        }
-        const auto *details = p->PeekPolicyPromotionDetailArray();
-        for (int d = 0; details && d < details->Count(); ++d)
-            if (DetailNames(details->GetItems(d), itemNum, gradeNum))
-                return p->PolicyPromotionNo;
+        if (p && hit(*p, false))
+            return p->PolicyPromotionNo;
     }
     return {};
 }
@@ -478,18 +592,11 @@ bool IsEvenPriceItem(int itemNum)
     if (!list)
         return false;
     const TPolicyNow now = TPolicyNow::Take();
-    for (int i = 0; i < list->Count(); ++i) {
-        const model::TPolicyPromotionQuantity *p = list->GetItems(i);
-        if (!p || p->PromotionQuantityType != "偶数特价" || !Runs(*p, now))
-            continue;
-        const auto *details = p->PeekPromotionQuantityDetailArray();
-        for (int d = 0; details && d < details->Count(); ++d) {
-            const auto *detail = details->GetItems(d);
-            if (detail && !detail->PromotionQuantityDetailCancel && detail->ItemNum == itemNum)
-                return true;
-        }
-    }
-    return false;
+    const auto index = IndexOf(list);
+    return AnyPolicy(*list, index ? index->PoliciesOfItem(itemNum) : nullptr, index != nullptr,
+                     [&](const model::TPolicyPromotionQuantity &p, bool rowKnown) {
+                         return EvenPriceHit(p, itemNum, now, rowKnown);
+                     });
 }
 
 bool HasSpecialPriceBillLimit(int itemNum)
@@ -498,18 +605,11 @@ bool HasSpecialPriceBillLimit(int itemNum)
     if (!list)
         return false;
     const TPolicyNow now = TPolicyNow::Take();
-    for (int i = 0; i < list->Count(); ++i) {
-        const model::TPolicyPromotion *p = list->GetItems(i);
-        if (!p || params::IsNonRetailSpecialPriceCategory(p->PolicyPromotionCategory) || !Runs(*p, now))
-            continue;
-        const auto *details = p->PeekPolicyPromotionDetailArray();
-        for (int d = 0; details && d < details->Count(); ++d) {
-            const auto *detail = details->GetItems(d);
-            if (detail && detail->ItemNum == itemNum && detail->PolicyPromotionDetailBillLimit > 0.0001)
-                return true;
-        }
-    }
-    return false;
+    const auto index = IndexOf(list);
+    return AnyPolicy(*list, index ? index->BillLimitPolicies(itemNum) : nullptr, index != nullptr,
+                     [&](const model::TPolicyPromotion &p, bool rowKnown) {
+                         return SpecialPriceBillLimitHit(p, itemNum, now, rowKnown);
+                     });
 }
 
 double GetSpecialPriceBillLimit(int itemNum, const std::string &policyNo, std::int64_t gradeNum)
@@ -526,19 +626,11 @@ bool HasQuantityBillLimit(int itemNum)
     if (!list)
         return false;
     const TPolicyNow now = TPolicyNow::Take();
-    for (int i = 0; i < list->Count(); ++i) {
-        const model::TPolicyPromotionQuantity *p = list->GetItems(i);
-        if (!p || IsRangeQuantityType(p->PromotionQuantityType) || !Runs(*p, now))
-            continue;
-        const auto *details = p->PeekPromotionQuantityDetailArray();
-        for (int d = 0; details && d < details->Count(); ++d) {
-            const auto *detail = details->GetItems(d);
-            if (detail && !detail->PromotionQuantityDetailCancel && detail->ItemNum == itemNum &&
-                detail->PromotionQuantityDetailBillLimit > 0.0001)
-                return true;
-        }
-    }
-    return false;
+    const auto index = IndexOf(list);
+    return AnyPolicy(*list, index ? index->BillLimitPolicies(itemNum) : nullptr, index != nullptr,
+                     [&](const model::TPolicyPromotionQuantity &p, bool rowKnown) {
+                         return QuantityBillLimitHit(p, itemNum, now, rowKnown);
+                     });
 }
 
 double GetQuantityBillLimit(int itemNum, const std::string &policyNo, std::int64_t gradeNum)
@@ -603,7 +695,21 @@ const model::TPolicyPromotionQuantityDetail *
 FindQuantityPolicyDetail(const model::TPolicyPromotionQuantity &policy, const model::TPosOrderDetail &line)
 {
     const auto *details = policy.PeekPromotionQuantityDetailArray();
-    for (int d = 0; details && d < details->Count(); ++d) {
+    if (!details)
+        return nullptr;
+    // A short list is walked; a long one (a range over a whole department) is looked up in
+    // the index when the policy is one of the cached list's. Without the sessions (a record
+    // read on its own) the rows are walked.
+    if (details->Count() > kWalkedDetailRows && HasCalcSession() && params::HasSession()) {
+        if (const auto index = IndexOf(params::GetQuantityPromotions())) {
+            const int position = index->PositionOf(&policy);
+            if (position >= 0) {
+                const int row = index->DetailOf(position, line.ItemNum, line.ItemGradeNum);
+                return row < 0 ? nullptr : details->GetItems(row);
+            }
+        }
+    }
+    for (int d = 0; d < details->Count(); ++d) {
         const auto *detail = details->GetItems(d);
         if (detail && !detail->PromotionQuantityDetailCancel && detail->ItemNum == line.ItemNum &&
             detail->ItemGradeNum == line.ItemGradeNum)

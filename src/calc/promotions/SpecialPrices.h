@@ -3,7 +3,9 @@
 // running special price, the members-only promotion of a card type, the label-scale price,
 // even-number items, the per-bill limits, the quantities of an order by promotion kind and the
 // over-quantity detail of a line. Plain functions over the cached lists, which they never
-// change; each takes "now" once.
+// change; each takes "now" once. They ask the lists' indexes for the candidates and test only
+// those, in list order, so they answer as a walk over the whole list would; with the session's
+// switch off they walk (the reference the tests and benchmarks compare with).
 #pragma once
 
 #include "calc/promotions/Applicability.h"
@@ -90,7 +92,8 @@ double SumItemAmountByPromotion(const model::TPosOrder &order,
                                 const std::string &policyNo = {});
 
 //! The first detail of the policy that is not cancelled and has the line's item and exactly its
-//! grade; null when none.
+//! grade; null when none. A long detail list of a policy of the cached list is looked up in its
+//! index.
 const model::TPolicyPromotionQuantityDetail *
 FindQuantityPolicyDetail(const model::TPolicyPromotionQuantity &policy, const model::TPosOrderDetail &line);
 
