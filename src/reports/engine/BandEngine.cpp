@@ -320,6 +320,10 @@ PreparedReport Prepare(const ReportTemplate &report,
     out.page = report.page;
     out.copies = report.copies;
     out.printerName = report.printerName;
+    // Every set starts at its first row, so a band outside a data band reads the first row
+    // however often the report was prepared before.
+    for (IReportDataSet *set : sets.All())
+        set->First();
     Engine(report, sets, variables, hooks, out).Run();
     return out;
 }
