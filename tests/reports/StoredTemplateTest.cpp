@@ -437,6 +437,18 @@ TEST_F(StoredTemplateTest, ObjectsBecomeRowsAndCellsOfTheirColumns)
     const QImage page =
         reports::ReceiptPictureExport(folder.Path()).RenderFirstPage(prepared, 200, true);
     EXPECT_GT(DarkPixels(page), 2000);
+
+    // On paper the object that is not printable is left out.
+    const std::vector<std::string> quiet =
+        Print(Document({Band("TfrxReportTitle", "T", 0, 1,
+                             {Memo("Quiet", 0, 32, 0, "只在文本里",
+                                   noWrap + " Printable=\"False\"")})}),
+              "quiet");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Utf8Text(quiet), "只在文本里\n");
+    EXPECT_EQ(DarkPixels(reports::ReceiptPictureExport(folder.Path())
+                             .RenderFirstPage(Report().Prepare(), 200, true)),
+              0);
 }
 
 std::string PictureDocument(const std::string &pictureAttributes)

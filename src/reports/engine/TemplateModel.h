@@ -47,6 +47,9 @@ struct Cell
     std::string format;
     bool wrap = false;
     bool bold = false;
+    //! False: the text export shows the cell, paper does not (a stored document's object
+    //! marked not printable).
+    bool printable = true;
     BarcodeKind barcode = BarcodeKind::Code128;
     //! QR side, picture and barcode height in mm (0: the renderer's default).
     double sizeMm = 0;

@@ -489,6 +489,7 @@ void DocumentReader::ReadObject(const pugi::xml_node &object, double bandLeft,
     item.bottom = item.top + std::max(0.0, height);
     item.cell.name = Attribute(object, kName);
     // An object that is not printable still goes to the text export.
+    item.cell.printable = Flag(object, kPrintable, true);
 
     if (Is(object, kMemo) || Is(object, kSysMemo)) {
         ReadMemo(object, item);
