@@ -29,6 +29,9 @@ struct TextPart
 //! "[DataSet."Field"]", "[DataSet.Field]" and "[Variable]" references mixed with literal text.
 //! A "[" without its "]" is literal.
 std::vector<TextPart> ParseReferences(const std::string &text);
+//! Where the reference opened by the "[" at `open` closes: the next "]" outside quotes, so that
+//! a field name may hold "]"; npos when none closes it.
+std::size_t ReferenceEnd(const std::string &text, std::size_t open);
 //! A visibility condition: one reference, with or without its brackets.
 TextPart ParseCondition(const std::string &text);
 

@@ -1,6 +1,8 @@
 #include "reports/fr3/Fr3TemplateReader.h"
 
+#include "core/AsciiText.h"
 #include "core/AtomicFile.h"
+#include "core/Codec.h"
 #include "core/Digest.h"
 #include "core/Gbk.h"
 #include "core/Logging.h"
@@ -50,9 +52,7 @@ bool Is(const pugi::xml_node &node, const char *name)
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
+    std::transform(text.begin(), text.end(), text.begin(), core::AsciiLower);
     return text;
 }
 
@@ -683,7 +683,6 @@ void DocumentReader::CheckDataSet(const std::string &name) const
 
 std::string DocumentReader::CanonicalText(const std::string &text)
 {
-    // The same scan as the model's references: "]" inside quotes does not close.
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -692,16 +691,8 @@ std::string DocumentReader::CanonicalText(const std::string &text)
             out += text.substr(at);
             break;
         }
-        std::size_t close = std::string::npos;
-        bool quoted = false;
-        for (std::size_t i = open + 1; i < text.size(); ++i) {
-            if (text[i] == '"')
-                quoted = !quoted;
-            else if (text[i] == ']' && !quoted) {
-                close = i;
-                break;
-            }
-        }
+        // The model's own scan, so that the text reads back as it was checked.
+        const std::size_t close = ReferenceEnd(text, open);
         if (close == std::string::npos)
             Refuse("表达式没有结束 " + text.substr(open, 40));
         const std::string inside = text.substr(open + 1, close - open - 1);
@@ -802,32 +793,6 @@ std::vector<Row> DocumentReader::Rows(std::vector<Item> items) const
     return rows;
 }
 
-//! The bytes of a hexadecimal text; nothing when it is not one.
-std::optional<std::string> FromHex(const std::string &hex)
-{
-    if (hex.size() % 2 != 0)
-        return std::nullopt;
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    const auto digit = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = digit(hex[i]);
-        const int low = digit(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
-}
-
 //! The picture file's extension by its first bytes; empty for another format.
 std::string PictureExtension(std::string_view bytes)
 {
@@ -849,12 +814,10 @@ std::string DocumentReader::EmbeddedPicture(const pugi::xml_node &object)
         m_pictureNotes.push_back("图片 " + Described(object) + " 已忽略：" + why);
         return std::string();
     };
-    const std::optional<std::string> data = FromHex(hex);
-    if (!data)
-        return drop("图片数据不是十六进制");
     // The stored picture: its class name as a short string, for some classes the length, then
     // the picture file itself.
-    std::string_view bytes(*data);
+    const std::string data = core::HexTextToStr(hex);
+    std::string_view bytes(data);
     std::string extension = PictureExtension(bytes);
     if (extension.empty() && !bytes.empty()) {
         const auto nameLength = static_cast<unsigned char>(bytes[0]);
