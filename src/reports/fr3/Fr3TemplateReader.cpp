@@ -411,7 +411,9 @@ void DocumentReader::ReadPage(const pugi::xml_node &page, ReportTemplate &report
                 data.footer.rows = std::move(rows);
             } else {
                 CheckDataSet(dataSet);
-                data.dataSet = dataSet;
+                // A data band left out walks nothing: its details print with it or not at all.
+                if (shown)
+                    data.dataSet = dataSet;
                 data.band.rows = std::move(rows);
             }
             report.masters.push_back(std::move(data));
