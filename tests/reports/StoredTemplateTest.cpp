@@ -159,6 +159,12 @@ std::string ReceiptDocument(const std::string &extraTitleMemo = "")
         Band("TfrxPageHeader", "Hidden", 30, 1, {Memo("H", 0, 32, 0, "不应打印", noWrap)},
              "Visible=\"False\""),
         Band("TfrxPageHeader", "Flat", 31, 0, {Memo("F", 0, 32, 0, "也不应打印", noWrap)}),
+        // A data band left out takes its detail with it.
+        Band("TfrxMasterData", "HiddenData", 32, 1, {Memo("P", 0, 32, 0, "付款", noWrap)},
+             "DataSetName=\"frxsrdtstPayment\" Visible=\"False\""),
+        Band("TfrxDetailData", "HiddenDetail", 33, 1,
+             {Memo("D", 0, 32, 0, "[" + d + "\"项目名称\"]", noWrap)},
+             "DataSetName=\"frxsrdtstOrderDetail\""),
     });
 }
 
