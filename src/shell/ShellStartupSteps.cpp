@@ -14,6 +14,7 @@
 #include "core/Version.h"
 #include "shell/CommonRpcService.h"
 #include "platform/printing/CupsSpooler.h"
+#include "reports/fr3/Fr3TemplateReader.h"
 #include "core/prompt/IPrompt.h"
 #include "shell/ConstValue.h"
 #include "shell/DailySync.h"
@@ -64,6 +65,8 @@ void TShellStartupSteps::InitializeContext()
     }
     if (const auto hotline = settings.Read("ServiceHotline"))
         m_values.ServiceHotline = *hotline;
+    // The tenants' stored report documents are read unless the till is told not to.
+    reports::fr3::RegisterStoredTemplateReader(settings);
     m_values.ImagesDir = m_context.Paths().ImagesDir();
     m_values.TestEnvironment =
         m_context.Config()->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;

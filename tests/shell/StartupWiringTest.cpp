@@ -5,6 +5,7 @@
 #include "devices/weighing/ReadScaleWeight.h"
 #include "core/AtomicFile.h"
 #include "shell/ConstValue.h"
+#include "reports/engine/TemplateReaders.h"
 #include "shell/ShellStartupSteps.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
@@ -136,6 +137,25 @@ TEST_F(StartupWiringTest, TheDeviceModuleIsBuiltOnceAndTheEndGivesItsJobsTheirTi
     steps.ShutDown();
     EXPECT_EQ(log.Count("后台任务未结束"), 1u) << "a second shutdown finds nothing to wait for";
     release.set_value();
+}
+
+TEST_F(StartupWiringTest, TheStoredDocumentReaderIsOnUnlessTheSettingSaysZero)
+{
+    const std::string document =
+        "<TfrxReport><TfrxReportPage PaperWidth=\"58\" LeftMargin=\"0\" RightMargin=\"0\">"
+        "<TfrxReportTitle Name=\"T\" Height=\"20\"><TfrxMemoView Name=\"M\" Width=\"200\" "
+        "Height=\"18\" Text=\"stored\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+    const auto readAfterStart = [&](const std::string &settings) {
+        WriteSettings(settings);
+        TShellStartupSteps steps(context, values);
+        steps.InitializeContext();
+        return reports::ReadTemplate(document, "POS单据报表", "start").has_value();
+    };
+    EXPECT_TRUE(readAfterStart("TillBookCode=1001\n"));
+    testsupport::LogCapture log;
+    EXPECT_FALSE(readAfterStart("TillBookCode=1001\nReadStoredTemplates=0\n"));
+    EXPECT_EQ(log.Count("WARN"), 1u);
+    EXPECT_TRUE(readAfterStart("TillBookCode=1001\nReadStoredTemplates=1\n"));
 }
 
 } // namespace

@@ -229,6 +229,7 @@ private:
                 item.column = at;
                 item.width = width;
                 item.align = cell.align;
+                item.printable = cell.printable;
                 objects.push_back(std::move(item));
                 break;
             }
@@ -243,7 +244,8 @@ private:
                 const bool has = line < texts[i].size();
                 const std::string &piece = has ? texts[i][line] : std::string();
                 if (has && piece.find_first_not_of(' ') != std::string::npos)
-                    item.spans.push_back(TextSpan{at, piece, row.cells[i].bold});
+                    item.spans.push_back(
+                        TextSpan{at, piece, row.cells[i].bold, row.cells[i].printable});
                 if (has)
                     item.line += piece;
                 else
@@ -320,6 +322,10 @@ PreparedReport Prepare(const ReportTemplate &report,
     out.page = report.page;
     out.copies = report.copies;
     out.printerName = report.printerName;
+    // Every set starts at its first row, so a band outside a data band reads the first row
+    // however often the report was prepared before.
+    for (IReportDataSet *set : sets.All())
+        set->First();
     Engine(report, sets, variables, hooks, out).Run();
     return out;
 }

@@ -202,6 +202,8 @@ void PaintText(QPainter &painter, const Grid &grid, const OutputItem &item, cons
     font.setPixelSize(grid.fontPixels);
     font.setStyleStrategy(QFont::NoAntialias);
     for (const TextSpan &span : item.spans) {
+        if (!span.printable)
+            continue;
         font.setBold(span.bold);
         painter.setFont(font);
         int column = span.column;
@@ -225,6 +227,8 @@ void PaintPage(QPainter &painter, const Grid &grid, const Page &page)
 {
     painter.setPen(Qt::black);
     for (const Placed &placed : page.placed) {
+        if (!placed.item->printable)
+            continue;
         if (placed.item->kind == OutputItem::Kind::Text)
             PaintText(painter, grid, *placed.item, placed.box);
         else

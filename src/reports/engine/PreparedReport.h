@@ -15,6 +15,8 @@ struct TextSpan
     int column = 0;
     std::string text;
     bool bold = false;
+    //! False: exported as text, not drawn.
+    bool printable = true;
 };
 
 struct OutputItem
@@ -35,6 +37,8 @@ struct OutputItem
     int column = 0;
     int width = 0;
     Align align = Align::Left;
+    //! False: left out of the picture output.
+    bool printable = true;
 };
 
 struct PreparedReport

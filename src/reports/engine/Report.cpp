@@ -39,7 +39,7 @@ bool Report::LoadFromText(const std::string &text,
                           const std::string &kind,
                           const std::string &source)
 {
-    std::optional<ReportTemplate> read = ReadTemplate(text, kind, source);
+    std::optional<ReportTemplate> read = ReadTemplate(text, kind, source, &m_sets);
     if (!read) {
         UseBuiltIn();
         return false;

@@ -71,17 +71,7 @@ std::vector<TextPart> ParseReferences(const std::string &text)
             AppendLiteral(parts, text.substr(at));
             break;
         }
-        // The closing bracket after the quotes of a field name, so "]" inside quotes is kept.
-        std::size_t close = std::string::npos;
-        bool quoted = false;
-        for (std::size_t i = open + 1; i < text.size(); ++i) {
-            if (text[i] == '"')
-                quoted = !quoted;
-            else if (text[i] == ']' && !quoted) {
-                close = i;
-                break;
-            }
-        }
+        const std::size_t close = ReferenceEnd(text, open);
         if (close == std::string::npos || close == open + 1) {
             AppendLiteral(parts, text.substr(at, open + 1 - at));
             at = open + 1;
@@ -92,6 +82,18 @@ std::vector<TextPart> ParseReferences(const std::string &text)
         at = close + 1;
     }
     return parts;
+}
+
+std::size_t ReferenceEnd(const std::string &text, std::size_t open)
+{
+    bool quoted = false;
+    for (std::size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == ']' && !quoted)
+            return i;
+    }
+    return std::string::npos;
 }
 
 TextPart ParseCondition(const std::string &text)

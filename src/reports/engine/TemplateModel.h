@@ -29,6 +29,9 @@ struct TextPart
 //! "[DataSet."Field"]", "[DataSet.Field]" and "[Variable]" references mixed with literal text.
 //! A "[" without its "]" is literal.
 std::vector<TextPart> ParseReferences(const std::string &text);
+//! Where the reference opened by the "[" at `open` closes: the next "]" outside quotes, so that
+//! a field name may hold "]"; npos when none closes it.
+std::size_t ReferenceEnd(const std::string &text, std::size_t open);
 //! A visibility condition: one reference, with or without its brackets.
 TextPart ParseCondition(const std::string &text);
 
@@ -47,6 +50,9 @@ struct Cell
     std::string format;
     bool wrap = false;
     bool bold = false;
+    //! False: the text export shows the cell, paper does not (a stored document's object
+    //! marked not printable).
+    bool printable = true;
     BarcodeKind barcode = BarcodeKind::Code128;
     //! QR side, picture and barcode height in mm (0: the renderer's default).
     double sizeMm = 0;

@@ -37,8 +37,10 @@ void UnregisterTemplateReader(const std::shared_ptr<ITemplateFormatReader> &read
     g_readers.erase(std::remove(g_readers.begin(), g_readers.end(), reader), g_readers.end());
 }
 
-std::optional<ReportTemplate>
-ReadTemplate(const std::string &text, const std::string &kind, const std::string &source)
+std::optional<ReportTemplate> ReadTemplate(const std::string &text,
+                                           const std::string &kind,
+                                           const std::string &source,
+                                           const DataSetList *dataSets)
 {
     std::string reasons;
     if (HasTillRoot(text)) {
@@ -50,7 +52,7 @@ ReadTemplate(const std::string &text, const std::string &kind, const std::string
         for (const std::shared_ptr<ITemplateFormatReader> &reader : Readers()) {
             ReaderAnswer answer;
             try {
-                answer = reader->Read(text);
+                answer = reader->ReadFor(text, ReadContext{kind, source, dataSets});
             } catch (const std::exception &error) {
                 answer = ReaderAnswer::NotTaken(error.what());
             }
