@@ -79,6 +79,34 @@ void WriteFileAtomically(const std::filesystem::path &file,
     }
 }
 
+void WriteWorkFile(const std::filesystem::path &file, std::string_view bytes)
+{
+    // Written over the old content and then cut to length: a file emptied on open would be
+    // pushed to the disk by the file system when it is closed.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        Fail(file, errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            Fail(file, error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Fail(file, error);
+    }
+    if (::close(fd) != 0)
+        Fail(file, errno);
+}
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path &file)
 {
     std::ifstream in(file, std::ios::binary);
