@@ -24,6 +24,7 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/Startup.h"
 #include "shell/views/SplashView.h"
+#include "ui/QtDispatcher.h"
 #include "ui/QtPrompt.h"
 
 #include <QApplication>
@@ -98,9 +99,14 @@ int main(int argc, char **argv)
         calc::SetCalcSession(&context.CalcSession());
         RegisterFrames(context);
 
+        // Messages of the print queue and other worker threads reach the screen on this thread;
+        // made before the steps, so that it outlives the receipt output they end.
+        QObject uiThread;
+        ui::QtDispatcher dispatcher(&uiThread);
         shell::TShellStartupSteps steps(context, shell::ConstValues());
         ui::QtPrompt prompt(ui::DialogContext{});
         steps.Prompt = &prompt;
+        steps.Dispatcher = &dispatcher;
         steps.ScreenSize = [] {
             const QScreen *screen = QGuiApplication::primaryScreen();
             if (!screen)

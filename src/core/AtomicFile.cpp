@@ -21,6 +21,22 @@ namespace {
     throw EInOutError("Cannot create file \"" + file.string() + "\". " + std::strerror(error));
 }
 
+//! Writes every byte; 0, or the system's error.
+int WriteAll(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 } // namespace
 
 void WriteFileAtomically(const std::filesystem::path &file,
@@ -49,16 +65,8 @@ void WriteFileAtomically(const std::filesystem::path &file,
     }
     if (::fchmod(fd, mode) != 0)
         cleanup(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            cleanup(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (const int error = WriteAll(fd, bytes))
+        cleanup(error);
     if (::fsync(fd) != 0)
         cleanup(errno);
     if (::close(fd) != 0) {
@@ -77,6 +85,24 @@ void WriteFileAtomically(const std::filesystem::path &file,
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+void WriteWorkFile(const std::filesystem::path &file, std::string_view bytes)
+{
+    // Written over the old content and then cut to length: a file emptied on open would be
+    // pushed to the disk by the file system when it is closed.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        Fail(file, errno);
+    int error = WriteAll(fd, bytes);
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        Fail(file, error);
+    }
+    if (::close(fd) != 0)
+        Fail(file, errno);
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path &file)

@@ -15,6 +15,12 @@ void WriteFileAtomically(const std::filesystem::path &file,
                          std::string_view bytes,
                          std::optional<std::filesystem::perms> permissions = std::nullopt);
 
+//! Rewrites a work file (an export made anew on every use, such as a receipt's text for the
+//! printer) in place, without waiting for the disk: no one keeps it as a record, so a crash
+//! can cost only its last content. EInOutError with the system's reason when it cannot be
+//! written.
+void WriteWorkFile(const std::filesystem::path &file, std::string_view bytes);
+
 //! The whole file; nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path &file);
 

@@ -239,12 +239,17 @@ void TShellStartupSteps::CreateDeviceModule()
                                             });
                                     }},
             platform::SettingsFile::InProgramDir(programDir));
-        reports::SetReceiptEnvironment(&m_receipts->Environment());
+        const config::TTillIdentity &identity = m_context.Identity();
+        m_reports = std::make_unique<TTillReports>(
+            TTillReports::Parts{m_context.CacheContext(), Prompt, identity.BookCode,
+                                identity.BranchNumber(), programDir},
+            *m_receipts);
     }
 }
 
 void TShellStartupSteps::ShutDown()
 {
+    m_reports.reset();
     m_receipts.reset();
     if (m_devices)
         m_devices->ShutDown();

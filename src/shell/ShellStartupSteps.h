@@ -80,6 +80,8 @@ public:
     //! The receipt output, made with the device module; the report layer's environment takes
     //! its dispatch (TReceiptPrinting::Install).
     TReceiptPrinting *ReceiptPrinting() const { return m_receipts.get(); }
+    //! The report layer's environment of the process, made with the receipt output.
+    TTillReports *Reports() const { return m_reports.get(); }
     //! The end of the program: the device module's worker jobs get their bounded time (one
     //! ERROR line per job left). The destructor does it when the program did not.
     void ShutDown();
@@ -114,6 +116,7 @@ private:
     platform::RealSleeper m_sleeper;
     // After the devices it prints on, so that it goes first.
     std::unique_ptr<TReceiptPrinting> m_receipts;
+    std::unique_ptr<TTillReports> m_reports;
 };
 
 //! Ends the process for real; starts no Windows programs (they do not exist on this till).

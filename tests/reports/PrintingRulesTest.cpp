@@ -168,6 +168,23 @@ TEST_F(PrintingRulesTest, OverrideFilesAreFoundByNameIgnoringCaseAndReadOnEveryP
     EXPECT_TRUE(log.Contains("posorder.FR3"));
 }
 
+TEST_F(PrintingRulesTest, TheBuiltInTemplateIsCompiledOncePerFormAndStaysAsItIs)
+{
+    // Every form of a class prints the one compiled template; a stored template loaded into
+    // one report never reaches another, nor the built-in template itself.
+    reporttest::TestReceiptForm other;
+    const reports::ReportTemplate &shared = form.GetReport().Template();
+    EXPECT_EQ(&other.GetReport().Template(), &shared);
+    other.GetReport().LoadFromText(reporttest::OneLineTemplate("stored"), "POS单据报表", "test");
+    EXPECT_FALSE(other.GetReport().UsesBuiltIn());
+    EXPECT_EQ(&form.GetReport().Template(), &shared);
+    other.GetReport().UseBuiltIn();
+    EXPECT_EQ(&other.GetReport().Template(), &shared);
+    ASSERT_TRUE(PrintOnBrand("POS单据报表"));
+    EXPECT_NE(Printed().find("内置小票"), std::string::npos) << Printed();
+    EXPECT_EQ(Printed().find("stored"), std::string::npos);
+}
+
 TEST_F(PrintingRulesTest, PrintModePicturesAndDefaultTemplateFlagReachTheDispatch)
 {
     service->records["POS单据报表"] = {{"图", true, "", "按图片方式打印"}};

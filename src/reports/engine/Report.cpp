@@ -15,18 +15,33 @@ namespace {
 
 constexpr int kPreviewDpi = 120;
 
+//! The template of a report whose form has set none yet.
+std::shared_ptr<const ReportTemplate> EmptyTemplate()
+{
+    static const std::shared_ptr<const ReportTemplate> empty = [] {
+        auto report = std::make_shared<ReportTemplate>();
+        report->Compile();
+        return std::shared_ptr<const ReportTemplate>(std::move(report));
+    }();
+    return empty;
+}
+
 } // namespace
 
 Report::Report()
-    : m_pictureFolder(platform::ProgramDir())
-{
-    m_builtIn.Compile();
-}
+    : m_builtIn(EmptyTemplate())
+    , m_pictureFolder(platform::ProgramDir())
+{}
 
 void Report::SetBuiltInTemplate(ReportTemplate report)
 {
     report.Compile();
-    m_builtIn = std::move(report);
+    m_builtIn = std::make_shared<const ReportTemplate>(std::move(report));
+}
+
+void Report::SetBuiltInTemplate(std::shared_ptr<const ReportTemplate> compiled)
+{
+    m_builtIn = compiled ? std::move(compiled) : EmptyTemplate();
 }
 
 void Report::UseBuiltIn()

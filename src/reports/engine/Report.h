@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
 
     //! The print form's own template; it prints whenever no stored template is loaded.
     void SetBuiltInTemplate(ReportTemplate report);
+    //! The same with a template already compiled, shared with other reports (never changed).
+    void SetBuiltInTemplate(std::shared_ptr<const ReportTemplate> compiled);
     //! Goes back to the built-in template.
     void UseBuiltIn();
     //! Loads a stored template text (the till's format, or one a registered reader takes).
@@ -31,7 +34,10 @@ public:
     //! Loads a template file as LoadFromText; false when the file cannot be read either.
     bool LoadFromFile(const std::filesystem::path &path, const std::string &kind);
     bool UsesBuiltIn() const noexcept { return m_usesBuiltIn; }
-    const ReportTemplate &Template() const noexcept { return m_usesBuiltIn ? m_builtIn : m_loaded; }
+    const ReportTemplate &Template() const noexcept
+    {
+        return m_usesBuiltIn ? *m_builtIn : m_loaded;
+    }
 
     DataSetList &DataSets() noexcept { return m_sets; }
     ReportVariables &Variables() noexcept { return m_variables; }
@@ -63,7 +69,7 @@ public:
 private:
     void AfterPrint();
 
-    ReportTemplate m_builtIn;
+    std::shared_ptr<const ReportTemplate> m_builtIn;
     ReportTemplate m_loaded;
     bool m_usesBuiltIn = true;
     DataSetList m_sets;

@@ -48,7 +48,7 @@ std::vector<std::string> ReceiptTextExport::ExportText(const PreparedReport &rep
         bytes += line;
         bytes += "\r\n";
     }
-    core::WriteFileAtomically(path, bytes);
+    core::WriteWorkFile(path, bytes);
     return lines;
 }
 

@@ -21,8 +21,9 @@ public:
     static std::vector<std::string> Lines(const PreparedReport &report);
     //! The lines in GBK (a character GBK cannot hold becomes "?").
     static std::vector<std::string> GbkLines(const PreparedReport &report);
-    //! Writes the GBK lines with CR LF to `path` (pos.txt) and returns them. The file is
-    //! replaced whole; on a failure to write, core::Exception is raised and no half file stays.
+    //! Writes the GBK lines with CR LF to `path` (pos.txt) and returns them. The file is a
+    //! work file, rewritten in place without waiting for the disk; on a failure to write,
+    //! core::Exception is raised.
     static std::vector<std::string> ExportText(const PreparedReport &report,
                                                const std::filesystem::path &path);
 };

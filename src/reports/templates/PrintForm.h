@@ -27,6 +27,8 @@ public:
 
 protected:
     //! The form's built-in template in the till's format; core::Exception when it is not one.
+    //! The same text for every object of the form's class: it is read and compiled once per
+    //! class and process, and the compiled template is shared by the class's reports.
     virtual std::string BuiltInTemplateText() const = 0;
     //! Called for every named object before it prints.
     virtual void BeforeObjectPrint(const std::string &name, PrintObject &object);

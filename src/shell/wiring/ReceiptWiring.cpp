@@ -17,6 +17,8 @@
 #include "params/switches/SaleSwitches.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "reports/templates/ChooseReportDialog.h"
 #include "reports/templates/ReportPrinting.h"
 
 namespace shell {
@@ -173,6 +175,37 @@ void TReceiptPrinting::Install(reports::ReportEnvironment &reportEnvironment)
         });
     };
     reports::SetReceiptEnvironment(&m_environment);
+}
+
+// --- report environment -------------------------------------------------------------------
+
+TTillReports::TTillReports(Parts parts, TReceiptPrinting &receipts)
+    : m_environment(std::make_unique<reports::ReportEnvironment>())
+{
+    reports::ReportEnvironment &env = *m_environment;
+    env.cache = &parts.Cache;
+    env.reportService = [] { return localdb::GetReportService(); };
+    env.prompt = parts.Prompt;
+    env.bookCode = std::move(parts.BookCode);
+    env.branchNum = parts.BranchNum;
+    env.programDir = std::move(parts.ProgramDir);
+    if (parts.Prompt != nullptr) {
+        m_chooser = std::make_unique<reports::QtReportChooser>(ui::DialogContext{}, *parts.Prompt);
+        env.chooser = m_chooser.get();
+    }
+    receipts.Install(env);
+    reports::SetReportEnvironment(&env);
+}
+
+TTillReports::~TTillReports()
+{
+    // Only when it is still this one (a compare-and-clear would need the layer's own atomic).
+    try {
+        if (&reports::Environment() == m_environment.get())
+            reports::SetReportEnvironment(nullptr);
+    } catch (const std::exception &) {
+        // No environment is set: nothing to clear.
+    }
 }
 
 } // namespace shell

@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 
+namespace core {
+class IPrompt;
+}
 namespace platform {
 class ISpooler;
 class ISleeper;
@@ -22,6 +25,10 @@ class SettingsFile;
 
 namespace reports {
 struct ReportEnvironment;
+class IReportChooser;
+} // namespace reports
+namespace services {
+class ICacheContext;
 }
 
 namespace shell {
@@ -84,6 +91,36 @@ private:
     std::unique_ptr<devices::TBrandPrintDispatch> m_dispatch;
     TTillReceiptLookups m_lookups;
     reports::ReceiptEnvironment m_environment;
+};
+
+//! The report layer's environment of the running till: the application cache, the report
+//! service the factories hand out, the prompt and the record chooser on the screen, the till's
+//! tenant, branch and program folder, and the receipt output's dispatch and queue. Stored as
+//! the process's environment while it lives; it must not outlive the receipt output.
+class TTillReports
+{
+public:
+    struct Parts
+    {
+        services::ICacheContext &Cache;
+        //! Null: no tips, and a kind with several records cannot be chosen.
+        core::IPrompt *Prompt;
+        std::string BookCode;
+        int BranchNum;
+        std::filesystem::path ProgramDir;
+    };
+
+    TTillReports(Parts parts, TReceiptPrinting &receipts);
+    //! Clears the process's environment when it is still this one.
+    ~TTillReports();
+    TTillReports(const TTillReports &) = delete;
+    TTillReports &operator=(const TTillReports &) = delete;
+
+    reports::ReportEnvironment &Environment() { return *m_environment; }
+
+private:
+    std::unique_ptr<reports::ReportEnvironment> m_environment;
+    std::unique_ptr<reports::IReportChooser> m_chooser;
 };
 
 } // namespace shell

@@ -1,0 +1,65 @@
+// Files written whole: a record replaced through a temporary file, and a work file rewritten
+// in place.
+#include "core/AtomicFile.h"
+#include "core/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+//! A folder of the test's own, removed at the end.
+struct Folder
+{
+    Folder()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "atomicfile-XXXXXX").string();
+        if (::mkdtemp(name.data()) != nullptr)
+            path = name;
+    }
+    ~Folder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+TEST(AtomicFileTest, BothWritesLeaveExactlyTheNewBytesAndRaiseWhereNothingCanBeWritten)
+{
+    Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::filesystem::path &dir = folder.path;
+    using Write = void (*)(const std::filesystem::path &, std::string_view);
+    const struct
+    {
+        const char *what;
+        Write write;
+    } writes[] = {
+        {"record", [](const std::filesystem::path &f, std::string_view b) {
+             core::WriteFileAtomically(f, b);
+         }},
+        {"work file", [](const std::filesystem::path &f, std::string_view b) {
+             core::WriteWorkFile(f, b);
+         }},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.what);
+        const std::filesystem::path file = dir / (std::string(w.what) + ".txt");
+        w.write(file, std::string("a long first receipt\r\n") + std::string(4000, 'x'));
+        w.write(file, "short\r\n");
+        EXPECT_EQ(core::ReadWholeFile(file), "short\r\n") << "nothing of the longer one stays";
+        w.write(file, "");
+        EXPECT_EQ(core::ReadWholeFile(file), "");
+        EXPECT_THROW(w.write(dir / "missing" / "pos.txt", "x"), core::EInOutError);
+        EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The receipt in the started till: the start-up steps give the report layer its environment
+// (the application cache, the report service over the till's own database, the receipt
+// output), so a settled order prints on the receipt printer's port, a template stored for the
+// branch takes the place of the built-in one, and a failed print reaches the cashier's screen
+// through the dispatcher.
+#include "LocalDbFixture.h"
+#include "config/PosConfig.h"
+#include "core/AtomicFile.h"
+#include "core/Gbk.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/retail/BookResourceFBDao.h"
+#include "localdb/retail/LocalReportService.h"
+#include "core/Exception.h"
+#include "core/TDateTime.h"
+#include "model/StateOps.h"
+#include "reports/receipt/ReceiptPrinting.h"
+#include "reports/templates/ReportPrinting.h"
+#include "shell/ConstValue.h"
+#include "shell/ShellStartupSteps.h"
+#include "support/DeviceFakes.h"
+#include "support/PtyPair.h"
+#include "support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+namespace shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::unique_ptr<model::TPosOrder> SettledOrder()
+{
+    auto order = std::make_unique<model::TPosOrder>();
+    order->OrderNo = "00070001";
+    order->SystemBookCode = "1001";
+    order->BranchNum = 7;
+    order->OrderPayee = "李四";
+    order->OrderTime = core::EncodeDateTime(2026, 12, 15, 9, 30, 5, 0);
+    model::TPosOrderDetail *line = order->GetPosOrderDetailArray()->Add();
+    line->OrderNo = order->OrderNo;
+    line->ItemNum = 1;
+    line->OrderDetailItem = "苹果";
+    line->OrderDetailAmount = 2;
+    line->OrderDetailPrice = 4.5;
+    line->OrderDetailStdPrice = 5;
+    line->OrderDetailMoney = 9;
+    line->OrderDetailPaymentMoney = 9;
+    line->OrderDetailType = "商品项目";
+    line->SetOrderDetailState(model::MakeState(1, "销售"));
+    order->OrderTotalMoney = 9;
+    order->OrderPaymentMoney = 9;
+    model::TPayment *cash = order->GetPaymentArray()->Add();
+    cash->PaymentPayBy = "现金";
+    cash->PaymentMoney = 9;
+    cash->PaymentReceive = 10;
+    order->OrderChange = 1;
+    return order;
+}
+
+class ReceiptStartTest : public localdbtest::LocalDbTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbTest::SetUp();
+        ASSERT_TRUE(pty.Ok());
+        localdb::RegisterLocalDbServices();
+        core::WriteFileAtomically(dir / "TillSettings.ini",
+                                  "TillBookCode=1001\nTillBranchNum=7\nSimulateDevices=1\n"
+                                  "Ports.COM3="
+                                      + pty.Near().string() + "\n");
+        context = std::make_unique<TAppContext>(config::AppPaths(dir.Path(), dir / "FrontTill"));
+        steps = std::make_unique<TShellStartupSteps>(*context, values);
+        steps->Prompt = &prompt;
+        steps->Dispatcher = &dispatcher;
+        steps->AdjustHostSettings = [](THostSettings &host) { host.UseHttps = false; };
+        // The start-up road up to the device module, on the test's own database.
+        steps->InitializeContext();
+        steps->CreateDeviceSettings();
+        steps->CreateMainWindow();
+        auto device = std::make_shared<config::TRetailPosConfig>(*config::GetRetailPosConfig());
+        device->Printer.WinName = "COM3";
+        device->Printer.Auto = true;
+        device->SaveAndReload();
+        steps->CreateDeviceModule();
+    }
+
+    void TearDown() override
+    {
+        steps.reset();
+        context.reset();
+        config::SetDeviceSettingsContext(nullptr);
+        reports::ResetReportPrintSwitches();
+        localdb::UnregisterLocalDbServices();
+        LocalDbTest::TearDown();
+    }
+
+    void SetPrinter(const std::string &winName)
+    {
+        auto device = std::make_shared<config::TRetailPosConfig>(*config::GetRetailPosConfig());
+        device->Printer.WinName = winName;
+        device->SaveAndReload();
+    }
+
+    //! Prints the order and answers what reached the printer's port.
+    std::string PrintAndRead(const model::TPosOrder &order)
+    {
+        reports::PrintPosOrderReceipt(&order, true, false);
+        steps->ReceiptPrinting()->Queue().WaitIdle();
+        const std::string text = core::ReadWholeFile(dir / "pos.txt").value_or("");
+        if (text.empty())
+            return {};
+        return pty.FarReadFor(500ms);
+    }
+
+    testsupport::PtyPair pty;
+    testsupport::ScriptedPrompt prompt;
+    testsupport::QueueDispatcher dispatcher;
+    TConstValues values;
+    std::unique_ptr<TAppContext> context;
+    std::unique_ptr<TShellStartupSteps> steps;
+};
+
+TEST_F(ReceiptStartTest, TheStartedTillPrintsTheBuiltInReceiptOnItsComPrinter)
+{
+    ASSERT_NE(steps->Reports(), nullptr);
+    reports::ReportEnvironment &env = reports::Environment();
+    EXPECT_EQ(&env, &steps->Reports()->Environment()) << "the process's environment";
+    EXPECT_EQ(env.dispatch, &steps->ReceiptPrinting()->Dispatch());
+    EXPECT_EQ(env.bookCode, "1001");
+    EXPECT_EQ(env.branchNum, 7);
+    EXPECT_EQ(env.cache, &context->CacheContext());
+    EXPECT_NE(env.chooser, nullptr);
+    EXPECT_EQ(&reports::GetReceiptEnvironment(), &steps->ReceiptPrinting()->Environment());
+
+    testsupport::LogCapture log;
+    const auto order = SettledOrder();
+    const std::string sent = PrintAndRead(*order);
+    const std::string text = core::ReadWholeFile(dir / "pos.txt").value_or("");
+    ASSERT_FALSE(text.empty()) << "the receipt was exported for the port";
+    EXPECT_EQ(sent.rfind(text, 0), 0u) << "the port gets the receipt's lines first";
+    EXPECT_NE(core::GbkToUtf8(text).find("苹果"), std::string::npos);
+    EXPECT_NE(core::GbkToUtf8(text).find("欢迎光临"), std::string::npos);
+    EXPECT_TRUE(log.Contains("完成打印默认小票00070001")) << "no record of the kind: built in";
+    EXPECT_TRUE(log.Contains("打印任务已发生至COM口"));
+
+    // The receipt kind's records came from the till's database once and now sit in the
+    // application cache.
+    EXPECT_NE(context->CacheContext().GetCache("POS单据报表"), nullptr);
+}
+
+TEST_F(ReceiptStartTest, ATemplateStoredForTheTenantPrintsAndAFailureReachesTheScreen)
+{
+    const std::string stored =
+        "<TillReport version=\"1\"><Page width=\"58\" columns=\"32\"/><ReportTitle><Row>"
+        "<Text width=\"*\" align=\"center\">本店小票[frxsrdtstOrder.\"单据号\"]</Text></Row>"
+        "</ReportTitle></TillReport>";
+    model::TReportArray set;
+    model::TReport *record = set.Add();
+    record->ReportName = "门店小票";
+    record->ReportDefault = true;
+    record->ReportFile = stored;
+    Session() << "insert into system_book (system_book_code, book_name) values ('1001', '测试')";
+    model::TBookResource resource;
+    resource.BookCode = "1001";
+    resource.BookResourceName = "POS单据报表";
+    resource.BookResourceParam = localdb::ReportSetDocument()->Write(set);
+    localdb::TBookResourceFBDao(Session(), "Firebird").SaveOrUpdate(resource);
+
+    testsupport::LogCapture log;
+    const auto order = SettledOrder();
+    const std::string sent = PrintAndRead(*order);
+    const std::string text = core::GbkToUtf8(core::ReadWholeFile(dir / "pos.txt").value_or(""));
+    EXPECT_EQ(text, std::string(8, ' ') + "本店小票00070001\r\n");
+    EXPECT_EQ(core::GbkToUtf8(sent).rfind(text, 0), 0u);
+    EXPECT_FALSE(log.Contains("完成打印默认小票"));
+
+    // A vendor printer's row: nothing prints, and the failure shows once the screen's thread
+    // runs what the print queue posted.
+    SetPrinter("iSmart");
+    reports::PrintPosOrderReceipt(order.get(), true, false);
+    steps->ReceiptPrinting()->Queue().WaitIdle();
+    EXPECT_TRUE(prompt.Shown().empty()) << "nothing is shown from the printing thread";
+    prompt.Expect(testsupport::PromptKind::TimedMessage);
+    dispatcher.RunPending();
+    const std::vector<std::string> shown = prompt.Texts(testsupport::PromptKind::TimedMessage);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("小票打印失败[打印机[iSmart]", 0), 0u) << shown[0];
+
+    // The end of the program takes the environment away with the receipt output.
+    steps->ShutDown();
+    EXPECT_THROW(reports::Environment(), core::Exception);
+}
+
+} // namespace
+} // namespace shell
