@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -260,6 +262,22 @@ TEST_F(MemberLookupTest, PaymentCodeReadsLogTheCodeMaskedOnly)
     EXPECT_THAT(log, HasSubstr("CRM扫描付款码[************2222]无对应会员卡"));
     for (const char *code : {kPaycode, "6228480099990000", "6228480011112222"})
         EXPECT_THAT(log, Not(HasSubstr(code)));
+}
+
+// The member centre of a data folder: "members.json" and "customerLevels.json".
+TEST_F(MemberLookupTest, MembersAndLevelsComeFromTheDataFolder)
+{
+    const std::filesystem::path folder = dir / "centre";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "members.json")
+        << R"([{"phone":"13700000000","customerId":7000000000,"cardUser":{"cardUserNum":70}}])";
+    std::ofstream(folder / "customerLevels.json") << R"([{"levelId":"9","name":"铜卡"}])";
+    server.LoadDataFolder(testing::kBook, folder);
+    EXPECT_EQ(Member(service->ReadByPhoneV2("4020", 7, "13700000000", false)), "7000000000 card 70");
+    EXPECT_EQ(service->ReadByPhoneV2("4020", 7, "13800001111", false), nullptr) << "the folder's set replaces";
+    auto levels = service->FindCustomerLevels("4020");
+    ASSERT_EQ(levels->Count(), 1);
+    EXPECT_EQ(levels->GetItems(0)->CustomerLevelName, "铜卡");
 }
 
 // A traced phone read and an open-id read on the same caller at the same moment: each
