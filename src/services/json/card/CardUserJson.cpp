@@ -25,6 +25,23 @@ TJsonKeyRow NotZeroDate(std::string key, std::string property)
     return Date(std::move(key), std::move(property), TJsonWhen::NotZero);
 }
 
+//! The card holder's number and person, first in the card user and the previous card alike.
+std::vector<TJsonKeyRow> HolderRows()
+{
+    return {
+        Int("cardUserNum", "CardUserNum"),
+        Trimmed("systemBookCode", "SystemBookCode"),
+        Trimmed("cardUserCustName", "CardUserCustName"),
+        NotZeroDate("cardUserBirth", "CardUserBirth"),
+        Trimmed("cardUserCustSex", "CardUserCustSex"),
+        Trimmed("cardUserIdCardType", "CardUserIdCardType"),
+        Trimmed("cardUserIdCardNum", "CardUserIdCardNum"),
+        Trimmed("cardUserPhone", "CardUserPhone"),
+        Trimmed("cardUserAddress", "CardUserAddress"),
+        Trimmed("cardUserEmail", "CardUserEmail"),
+    };
+}
+
 // The forms of the card user's rows.
 constexpr unsigned kPlain = 1;  // the transfer object, written and read
 constexpr unsigned kEntity = 2; // the card entity, written only
@@ -32,17 +49,10 @@ constexpr unsigned kEntity = 2; // the card entity, written only
 std::vector<TFormRow> CardUserRows()
 {
     constexpr unsigned kBoth = kPlain | kEntity;
-    std::vector<TFormRow> rows = {
-        {kBoth, Int("cardUserNum", "CardUserNum")},
-        {kBoth, Trimmed("systemBookCode", "SystemBookCode")},
-        {kBoth, Trimmed("cardUserCustName", "CardUserCustName")},
-        {kBoth, NotZeroDate("cardUserBirth", "CardUserBirth")},
-        {kBoth, Trimmed("cardUserCustSex", "CardUserCustSex")},
-        {kBoth, Trimmed("cardUserIdCardType", "CardUserIdCardType")},
-        {kBoth, Trimmed("cardUserIdCardNum", "CardUserIdCardNum")},
-        {kBoth, Trimmed("cardUserPhone", "CardUserPhone")},
-        {kBoth, Trimmed("cardUserAddress", "CardUserAddress")},
-        {kBoth, Trimmed("cardUserEmail", "CardUserEmail")},
+    std::vector<TFormRow> rows;
+    for (TJsonKeyRow &row : HolderRows())
+        rows.push_back({kBoth, std::move(row)});
+    const std::vector<TFormRow> middle = {
         {kBoth, NotZeroDate("cardUserDate", "CardUserDate")},
         {kBoth, NotZeroDate("cardUserDeadline", "CardUserDeadline")},
         {kBoth, Trimmed("cardUserPassword", "CardUserPassword")},
@@ -83,6 +93,7 @@ std::vector<TFormRow> CardUserRows()
         {kBoth, ReadOnly(Text("customerId", "CustomerId"))},
         {kBoth, ReadOnly(Int("defaultCard", "DefaultCard"))},
     };
+    rows.insert(rows.end(), middle.begin(), middle.end());
     TJsonKeyRow balance = Row("cardBalance", "CardBalance", TJsonForm::Record, TJsonWhen::Always);
     balance.Nested = &TCardBalanceJson::Table();
     rows.push_back({kPlain, ReadOnly(balance)});
@@ -149,22 +160,9 @@ const TJsonConverterDef &TCardBalanceJson::Table()
 
 const TJsonConverterDef &TOriCardUserJson::Table()
 {
-    static const TJsonConverterDef def = MakeDef(
-        "TOriCardUserJson",
-        model::TOriCardUser::kClassInfo,
-        model::TOriCardUserArray::kClassInfo,
-        "com.tarvik.module.base.export.dto.OriCardUserDTO",
-        {
-            Int("cardUserNum", "CardUserNum"),
-            Trimmed("systemBookCode", "SystemBookCode"),
-            Trimmed("cardUserCustName", "CardUserCustName"),
-            NotZeroDate("cardUserBirth", "CardUserBirth"),
-            Trimmed("cardUserCustSex", "CardUserCustSex"),
-            Trimmed("cardUserIdCardType", "CardUserIdCardType"),
-            Trimmed("cardUserIdCardNum", "CardUserIdCardNum"),
-            Trimmed("cardUserPhone", "CardUserPhone"),
-            Trimmed("cardUserAddress", "CardUserAddress"),
-            Trimmed("cardUserEmail", "CardUserEmail"),
+    static const TJsonConverterDef def = [] {
+        std::vector<TJsonKeyRow> rows = HolderRows();
+        const std::vector<TJsonKeyRow> rest = {
             NotZeroDate("cardUserDeadline", "CardUserDeadline"),
             Trimmed("cardUserStorage", "CardUserStorage"),
             Trimmed("cardUserMemo", "CardUserMemo"),
@@ -182,7 +180,14 @@ const TJsonConverterDef &TOriCardUserJson::Table()
             Int("cardUserOperateBranch", "CardUserOperateBranch"),
             Trimmed("cardUserOperateBizday", "CardUserOperateBizday"),
             Int("cardUserOperateShift", "CardUserOperateShift"),
-        });
+        };
+        rows.insert(rows.end(), rest.begin(), rest.end());
+        return MakeDef("TOriCardUserJson",
+                       model::TOriCardUser::kClassInfo,
+                       model::TOriCardUserArray::kClassInfo,
+                       "com.tarvik.module.base.export.dto.OriCardUserDTO",
+                       std::move(rows));
+    }();
     return def;
 }
 
