@@ -12,27 +12,6 @@ using namespace rows;
 
 namespace {
 
-//! A definition of a record that has no array of its own.
-TJsonConverterDef Def(std::string name,
-                      const model::TROClassInfo &record,
-                      std::string javaClass,
-                      std::vector<TJsonKeyRow> rows,
-                      TRowUse use)
-{
-    TJsonConverterDef def;
-    def.Name = std::move(name);
-    def.RecordClass = &record;
-    def.JavaClass = std::move(javaClass);
-    def.Rows = std::move(rows);
-    for (TJsonKeyRow &row : def.Rows) {
-        if (use == TRowUse::WriteOnly)
-            row.Read = false;
-        else if (use == TRowUse::ReadOnly)
-            row.Write = false;
-    }
-    return def;
-}
-
 TJsonKeyRow NestedRecord(std::string key, std::string property, const TJsonConverterDef &nested)
 {
     TJsonKeyRow row = Row(std::move(key), std::move(property), TJsonForm::Record, TJsonWhen::Always);
@@ -289,7 +268,7 @@ TJsonValue TQueryCustomerJson::ToCreateByOpenidJson(int branchNum,
 
 const TJsonConverterDef &TCustomerRegisterJson::Table()
 {
-    static const TJsonConverterDef def = Def("TCustomerRegisterJson",
+    static const TJsonConverterDef def = MakeDef("TCustomerRegisterJson",
                                              model::TCustomerRegister::kClassInfo,
                                              "com.tarvik.module.cpp.export.dto.CustomerRegisterDTO",
                                              {
@@ -466,7 +445,7 @@ TJsonValue TDepositMoneyJson::ToJson(const std::string &customerId, double depos
 
 const TJsonConverterDef &TWecomCustomerDTOJson::Table()
 {
-    static const TJsonConverterDef def = Def("TWecomCustomerDTOJson",
+    static const TJsonConverterDef def = MakeDef("TWecomCustomerDTOJson",
                                              model::TWecomCustomerDTO::kClassInfo,
                                              "",
                                              {
