@@ -18,6 +18,7 @@
 #include "localdb/stock/LocalStoreItemClientService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "model/ModelRegistration.h"
+#include "params/members/RpcMemberCentre.h"
 #include "services/ro/ServiceCatalogue.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
@@ -63,9 +64,11 @@ public:
         localdb::RegisterLocalStoreItemClientService();
         localdb::RegisterLocalPOSItemCategoryService();
         calc::RegisterOrderRecalculations();
+        params::RegisterRpcMemberCentre();
     }
     ~ModuleRegistration()
     {
+        params::UnregisterRpcMemberCentre();
         calc::UnregisterOrderRecalculations();
         localdb::UnregisterLocalPOSItemCategoryService();
         localdb::UnregisterLocalStoreItemClientService();

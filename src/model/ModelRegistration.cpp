@@ -5,6 +5,7 @@
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/logistics.h"
+#include "model/memberdto.h"
 #include "model/organisation.h"
 #include "model/promotions.h"
 #include "model/reports.h"
@@ -37,6 +38,7 @@ const FamilyClasses kFamilies[] = {
     {kSalesClasses, kSalesClassCount},         {kCardsClasses, kCardsClassCount},
     {kPromotionsClasses, kPromotionsClassCount}, {kLogisticsClasses, kLogisticsClassCount},
     {kWholesaleClasses, kWholesaleClassCount}, {kReportsClasses, kReportsClassCount},
+    {kMemberdtoClasses, kMemberdtoClassCount},
 };
 
 // The model's declaration order opens and closes with these records; the order

@@ -255,6 +255,11 @@ const std::map<std::string, int> kFieldCounts = {
     {"TCustomerLevel", 6},
     {"TCustomerLevelDetail", 8},
     {"TVipLevelOffline", 11},
+    {"TCustomerDTO", 28},
+    {"TQueryCustomer", 10},
+    {"TCustomerRegister", 16},
+    {"TCustomerPurchase", 13},
+    {"TWecomCustomerDTO", 2},
     {"TVipCardUserLog", 25},
     {"TCardSettlement", 29},
     {"TCardSettlementDetail", 4},
@@ -745,6 +750,8 @@ constexpr KnowinglyNotSecret kNotSecret[] = {
     {"TCardParameter", "ConsumeNeedPassword"},         // a flag: whether paying asks for the password
     {"TPosSaleParam", "NotAllowedUseAccPwdAuth"},  // a flag of the sale parameters
     {"TPosMachine", "PosMachineTokenCreate"},      // when the token was issued, not the token
+    {"TCustomerDTO", "CertificateId"},             // the number of the member's identity document
+    {"TCustomerDTO", "CertificateType"},           // the kind of that document
 };
 
 bool LooksLikeCredential(std::string_view name)

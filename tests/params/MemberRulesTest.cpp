@@ -448,23 +448,23 @@ TEST_F(MemberRulesTest, MemberReadsWriteTheirLinesAndPassTheTillsBook)
 TEST_F(MemberRulesTest, UsableCardUserAndCustomerLevels)
 {
     TCustomerDTO member;
-    member.CardUser = std::make_unique<model::TCardUser>();
-    member.CardUser->CardUserNum = 1;
+    member.SetCardUser(std::make_unique<model::TCardUser>());
+    member.PeekCardUser()->CardUserNum = 1;
     auto recycled = std::make_unique<model::TState>();
     recycled->Code = 8;
-    member.CardUser->SetCardUserState(std::move(recycled));
-    model::TCardUser *old = member.CardUsers->Add();
+    member.PeekCardUser()->SetCardUserState(std::move(recycled));
+    model::TCardUser *old = member.GetCardUsers()->Add();
     old->CardUserNum = 2;
     auto alsoRecycled = std::make_unique<model::TState>();
     alsoRecycled->Code = 8 | 2;
     old->SetCardUserState(std::move(alsoRecycled));
-    model::TCardUser *enabled = member.CardUsers->Add();
+    model::TCardUser *enabled = member.GetCardUsers()->Add();
     enabled->CardUserNum = 3;
     auto inUse = std::make_unique<model::TState>();
     inUse->Code = 3;
     enabled->SetCardUserState(std::move(inUse));
     EXPECT_EQ(SelectUsableCardUser(member)->CardUserNum, 3);
-    member.CardUsers->Delete(1);
+    member.GetCardUsers()->Delete(1);
     EXPECT_EQ(SelectUsableCardUser(member)->CardUserNum, 1) << "none usable: the current one";
     EXPECT_EQ(SelectUsableCardUser(TCustomerDTO{}), nullptr);
 

@@ -1,11 +1,12 @@
 // The member centre as the member rules see it: a narrow port with the eight member reads and
-// the customer-level list. The member-service client fills it and registers its creator at
-// start-up; until then every read raises "IMemberCentre接口尚未实现！". Records returned belong
-// to the caller.
+// the customer-level list. The member-service client fills it (CreateRpcMemberCentre) and the
+// start-up registers its creator; without one every read raises "IMemberCentre接口尚未实现！".
+// Records returned belong to the caller.
 #pragma once
 
 #include "core/TDateTime.h"
 #include "model/cards.h"
+#include "model/memberdto.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,28 +16,9 @@
 
 namespace params {
 
-//! A member of the member centre, with the fields the till's rules read.
-struct TCustomerDTO
-{
-    std::int64_t CustomerId = 0;
-    std::string SystemBookCode;
-    std::string Name;
-    std::string Phone;
-    //! The member level's id.
-    std::int64_t Level = 0;
-    core::TDateTime Birth;
-    int Point = 0;
-    double PointMultiple = 1.0;
-    std::string Openid;
-    bool CustomerEnableCoinWallet = false;
-    //! The member belongs to the enterprise-chat customer group ("joinWecomGroup").
-    bool JoinWecomGroup = false;
-    double CoinWalletBalance = 0;
-    //! The member's current card user; null when it has none.
-    std::unique_ptr<model::TCardUser> CardUser;
-    //! Every card user of the member; never null.
-    std::unique_ptr<model::TCardUserArray> CardUsers = std::make_unique<model::TCardUserArray>();
-};
+//! A member of the member centre as the member-service client reads it (model::NewCustomerDTO
+//! gives the creation values: point multiple 1, an empty card user list).
+using TCustomerDTO = model::TCustomerDTO;
 
 using TCustomerList = std::vector<std::unique_ptr<TCustomerDTO>>;
 

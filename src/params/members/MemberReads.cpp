@@ -155,12 +155,12 @@ TMember ReadMemberByOpenIdGenerally(const std::string &openId)
 
 const model::TCardUser *SelectUsableCardUser(const TCustomerDTO &member)
 {
-    const model::TCardUser *current = member.CardUser.get();
+    const model::TCardUser *current = member.PeekCardUser();
     if (current && !IsRecycled(*current))
         return current;
-    if (member.CardUsers) {
-        for (int i = 0; i < member.CardUsers->Count(); ++i) {
-            const model::TCardUser *card = member.CardUsers->GetItems(i);
+    if (const model::TCardUserArray *cards = member.PeekCardUsers()) {
+        for (int i = 0; i < cards->Count(); ++i) {
+            const model::TCardUser *card = cards->GetItems(i);
             if (card && !IsRecycled(*card))
                 return card;
         }

@@ -7,8 +7,10 @@
 #include "services/json/order/PosOrderDetailJson.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/json/order/SalePartsJson.h"
+#include "services/json/card/CardUserJson.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
+#include "services/json/member/MemberDtoJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/json/org/TerminalSettingsJson.h"
@@ -634,6 +636,17 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TVipLevelOfflineJson::Table(),
         &TVipPointRuleJson::Table(),
         &TSynchBasicJson::Table(),
+        &TCardUserJson::Table(),
+        &TCardUserJson::EntityTable(),
+        &TCardBalanceJson::Table(),
+        &TOriCardUserJson::Table(),
+        &TCardUserRegisterJson::Table(),
+        &TCustomerDTOJson::Table(),
+        &TCustomerRegisterJson::Table(),
+        &TCustomerPurchaseJson::Table(),
+        &TCustomerLevelJson::Table(),
+        &TCustomerLevelDetailJson::Table(),
+        &TWecomCustomerDTOJson::Table(),
     };
     return all;
 }

@@ -109,9 +109,9 @@ enum class TRowUse {
     ReadOnly,  //!< a reader's definition: no row is written
 };
 
+//! A converter of a record that has no array class (no list reader).
 inline TJsonConverterDef MakeDef(std::string name,
                                  const model::TROClassInfo &record,
-                                 const model::TROClassInfo &array,
                                  std::string javaClass,
                                  std::vector<TJsonKeyRow> rows,
                                  TRowUse use = TRowUse::AsGiven)
@@ -119,7 +119,6 @@ inline TJsonConverterDef MakeDef(std::string name,
     TJsonConverterDef def;
     def.Name = std::move(name);
     def.RecordClass = &record;
-    def.ArrayClass = &array;
     def.JavaClass = std::move(javaClass);
     def.Rows = std::move(rows);
     for (TJsonKeyRow &row : def.Rows) {
@@ -128,6 +127,18 @@ inline TJsonConverterDef MakeDef(std::string name,
         else if (use == TRowUse::ReadOnly)
             row.Write = false;
     }
+    return def;
+}
+
+inline TJsonConverterDef MakeDef(std::string name,
+                                 const model::TROClassInfo &record,
+                                 const model::TROClassInfo &array,
+                                 std::string javaClass,
+                                 std::vector<TJsonKeyRow> rows,
+                                 TRowUse use = TRowUse::AsGiven)
+{
+    TJsonConverterDef def = MakeDef(std::move(name), record, std::move(javaClass), std::move(rows), use);
+    def.ArrayClass = &array;
     return def;
 }
 

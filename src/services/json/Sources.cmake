@@ -31,5 +31,7 @@ list(APPEND SERVICES_SOURCES
   json/policy/PolicyJson.cpp json/policy/PolicyJson.h
   json/policy/PolicyReadersJson.cpp json/policy/PolicyReadersJson.h
   json/sync/SynchBasicJson.cpp json/sync/SynchBasicJson.h
+  json/card/CardUserJson.cpp json/card/CardUserJson.h
+  json/member/MemberDtoJson.cpp json/member/MemberDtoJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

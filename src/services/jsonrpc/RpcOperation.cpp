@@ -47,6 +47,8 @@ void Perform(IJsonCallerProvider &provider,
         if (!op.PutBack)
             caller.SetReadTimeout(*op.Timeout);
     }
+    if (op.Adjust)
+        op.Adjust(settings);
 
     struct PutBackOnExit
     {

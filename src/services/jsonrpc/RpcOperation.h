@@ -68,6 +68,9 @@ struct TRpcOperation
     //! Called with the call's outcome when the reply was not JSON, before the frame raises
     //! (the bulk downloads keep the reply for diagnosis).
     std::function<void(const TJsonCallOutcome &outcome)> OnNoReply;
+    //! Changes this call's own settings snapshot after the row's time-out is applied (a
+    //! trace id of one call); the shared caller never sees it.
+    std::function<void(TJsonCallerSettings &settings)> Adjust;
 
     std::string Label() const;
 };

@@ -1,11 +1,17 @@
 #include "services/rpc/MemberRpcService.h"
 
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/Logging.h"
 #include "services/json/JsonValueForms.h"
+#include "services/json/card/CardUserJson.h"
 #include "services/json/RetailRequests.h"
 #include "services/json/params/RetailListJson.h"
 #include "services/json/policy/PolicyReadersJson.h"
 #include "services/json/sync/SynchBundleJson.h"
 #include "services/rpc/RpcRows.h"
+
+#include <optional>
 
 namespace services::rpc {
 
@@ -20,6 +26,34 @@ TRpcOperation Quiet(TRpcOperation op)
 {
     op.Failure = TRpcFailure::Quiet;
     return op;
+}
+
+using json::TCustomerDTOJson;
+using json::TQueryCustomerJson;
+using TMember = std::unique_ptr<model::TCustomerDTO>;
+
+// The scope modes of the member query: 0 asks for the cobalt members too, -1 leaves it out.
+constexpr int kWithCobalt = 0;
+constexpr int kScopeUnsent = -1;
+
+//! A look-up row that sends the trace id "<book>-<branch>-<preset nonce>" with its own call.
+TRpcOperation Traced(const TRpcOperation &row, const std::string &bookCode, int branchNum)
+{
+    TRpcOperation op = row;
+    op.Adjust = [traceHead = bookCode + "-" + std::to_string(branchNum) + "-"](
+                    TJsonCallerSettings &settings) { settings.TraceId = traceHead + settings.Nonce; };
+    return op;
+}
+
+//! One member read with the query object as the only param; the query lives for this call only.
+TMember ReadMember(IJsonCallerProvider &provider,
+                   const TRpcOperation &op,
+                   std::unique_ptr<model::TQueryCustomer> query)
+{
+    return RunRpc<TMember>(provider, op, ObjectParam(TQueryCustomerJson::ToJson(*query)),
+                           [](const IJsonRpcResult &r) {
+                               return TCustomerDTOJson::FromJsonResult(r.GetResult());
+                           });
 }
 
 class TMemberRpcService final : public IMemberRpcService
@@ -87,17 +121,162 @@ public:
             });
     }
 
+    TMember ReadByPhoneV2(const std::string &bookCode,
+                          int branchNum,
+                          const std::string &phone,
+                          bool joinWecomGroup) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.readByPhoneV2", 10000, 10000,
+                                            "CustomerRPC.readByPhoneV2 RPC ERROR：");
+        return ReadMember(m_provider, Traced(op, bookCode, branchNum),
+                          TQueryCustomerJson::ByPhone(phone, joinWecomGroup, kWithCobalt));
+    }
+
+    std::unique_ptr<model::TCustomerDTOArray> FindByPhoneSuffixV2(const std::string &,
+                                                                  const std::string &phoneSuffix,
+                                                                  bool joinWecomGroup) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.findByPhoneSuffixV2", 20000, 10000,
+                                            "CustomerRPC.findByPhoneSuffixV2 RPC ERROR：");
+        const auto query = TQueryCustomerJson::ByPhoneSuffix(phoneSuffix, joinWecomGroup, kScopeUnsent);
+        return RunRpc<std::unique_ptr<model::TCustomerDTOArray>>(
+            m_provider, op, ObjectParam(TQueryCustomerJson::ToJson(*query)),
+            [](const IJsonRpcResult &r) {
+                return TCustomerDTOJson::FromJsonListResult(r.GetResult());
+            });
+    }
+
+    TMember ReadByPrintV2(const std::string &bookCode,
+                          int branchNum,
+                          const std::string &printedNum,
+                          bool joinWecomGroup) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.readByPrintV2", 10000, 10000,
+                                            "CustomerRPC.readByPrintV2 RPC ERROR：");
+        return ReadMember(m_provider, Traced(op, bookCode, branchNum),
+                          TQueryCustomerJson::ByPrint(printedNum, joinWecomGroup, kWithCobalt));
+    }
+
+    TMember ReadByPaycodeV3(const std::string &, const std::string &paycode, bool joinWecomGroup) override
+    {
+        static const TRpcOperation row = [] {
+            TRpcOperation op = Crm("CustomerRPC.readByPaycodeV3", 10000, 10000, "");
+            op.Failure = TRpcFailure::Unguarded;
+            return op;
+        }();
+        // Only the last four characters of the code ever reach the log.
+        const std::string shown = MaskPaymentCode(paycode);
+        TMember member;
+        std::optional<std::string> message;
+        try {
+            member = ReadMember(m_provider, row,
+                                TQueryCustomerJson::ByPaycode(paycode, 2, joinWecomGroup, kWithCobalt));
+        } catch (const std::exception &e) {
+            message = e.what();
+        }
+        if (message) {
+            core::LogError(core::Format("readByPaycodeV3 CRM扫描付款码[%s]无对应会员卡[%s]", shown, *message));
+            throw core::Exception(TranslateNetErrorText(*message));
+        }
+        if (!member)
+            core::LogInfo(core::Format("CRM扫描付款码[%s]无对应会员卡", shown));
+        else if (const model::TCardUser *card = member->PeekCardUser())
+            core::LogInfo(core::Format("CRM扫描付款码[%s]匹配会员卡[%d]", shown, card->CardUserNum));
+        else
+            core::LogInfo(core::Format("CRM扫描付款码[%s]匹配省份[%d]", shown, member->CustomerId));
+        return member;
+    }
+
+    TMember ReadByOpenidV2(const std::string &bookCode,
+                           int branchNum,
+                           const std::string &openid,
+                           bool joinWecomGroup) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.readByOpenidV2", 10000, 30000,
+                                            "CustomerRPC.readByOpenidV2 RPC ERROR：");
+        return ReadMember(m_provider, Traced(op, bookCode, branchNum),
+                          TQueryCustomerJson::ByOpenid(openid, joinWecomGroup, kScopeUnsent));
+    }
+
+    TMember ReadByOpenIdGenerallyV2(const std::string &bookCode,
+                                    int branchNum,
+                                    const std::string &openid,
+                                    bool joinWecomGroup) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.readByOpenIdGenerallyV2", 10000, 30000,
+                                            "CustomerRPC.readByOpenIdGenerally RPC ERROR：");
+        return ReadMember(m_provider, Traced(op, bookCode, branchNum),
+                          TQueryCustomerJson::ByOpenid(openid, joinWecomGroup, kScopeUnsent));
+    }
+
+    TMember ReadByCardUserNumV2(const std::string &, int cardUserNum, bool joinWecomGroup) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.readByCardUserNumV2", 10000, 30000,
+                                            "CustomerRPC.readByCardUserNum RPC ERROR：");
+        return ReadMember(m_provider, op,
+                          TQueryCustomerJson::ByCardUserNum(cardUserNum, joinWecomGroup, kScopeUnsent));
+    }
+
+    TMember ReadV2(const std::string &, const std::string &customerId, bool joinWecomGroup) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.readV2", 10000, 30000, "CustomerRPC.read RPC ERROR：");
+        return ReadMember(m_provider, op,
+                          TQueryCustomerJson::ByCustomerId(customerId, joinWecomGroup, kScopeUnsent));
+    }
+
+    std::unique_ptr<model::TCardUser> ReadCardByOpenId(const std::string &, const std::string &openid) override
+    {
+        static const TRpcOperation op =
+            Crm("CardRPC.readCardByOpenId", 30000, 10000, "readCardByOpenId RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TCardUser>>(
+            m_provider, op, TRpcParams().Text(openid), [](const IJsonRpcResult &r) {
+                return json::TCardUserJson::FromJsonResult(r.GetResult());
+            });
+    }
+
+    std::unique_ptr<model::TOriCardUser> ReadByPrintedNum(const std::string &,
+                                                          const std::string &printedNum) override
+    {
+        static const TRpcOperation op =
+            Crm("CardRPC.readByPrintedNum", 10000, 10000, "readByPrintedNum RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TOriCardUser>>(
+            m_provider, op, TRpcParams().Text(printedNum), [](const IJsonRpcResult &r) {
+                return json::TOriCardUserJson::FromJsonResult(r.GetResult());
+            });
+    }
+
+    std::unique_ptr<model::TCustomerLevelDetailArray> ReadVipLevel(const std::string &,
+                                                                   const std::string &levelId,
+                                                                   const std::string &customerId) override
+    {
+        static const TRpcOperation op =
+            Crm("VipLevelRPC.read", 30000, 10000, "VipLevelRpc.read RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TCustomerLevelDetailArray>>(
+            m_provider, op, ObjectParam(json::TCustomerLevelRequest::ToJson(levelId, customerId)),
+            [](const IJsonRpcResult &r) -> std::unique_ptr<model::TCustomerLevelDetailArray> {
+                if (!r.GetResult())
+                    return nullptr;
+                return json::TCustomerLevelDetailJson::FromJsonListResult(r.GetResult());
+            });
+    }
+
+    std::unique_ptr<model::TCustomerLevelArray> FindCustomerLevels(const std::string &) override
+    {
+        static const TRpcOperation op = Crm("VipLevelRPC.findCustomerLevels", 30000, 10000,
+                                            "findCustomerLevels RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TCustomerLevelArray>>(
+            m_provider, op, TRpcParams(), [](const IJsonRpcResult &r) {
+                return json::TCustomerLevelJson::FromJsonListResult(r.GetResult());
+            });
+    }
+
 private:
     std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;
 };
 
 } // namespace
-
-std::string TMemerJsonResponse::ReadResultText(const TJsonValue *reply)
-{
-    return json::ReadText(json::Member(json::Member(reply, "result"), "result"));
-}
 
 TJsonValue TCouponDateJson::ToJson(core::TDateTime updatedFrom)
 {

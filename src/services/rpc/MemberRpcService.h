@@ -1,11 +1,17 @@
-// The till's client of the member centre (the CRM caller). It holds the methods the master-data
-// download and the restore of the last keys call; the member look-ups join it as rows.
+// The till's client of the member centre (the CRM caller): the methods the master-data download
+// and the restore of the last keys call, the member and card look-ups at the till and the VIP
+// level reads. Members, cards and lists returned belong to the caller; a look-up that finds
+// nothing gives null (a list: empty). A failure is logged with the method's label and the
+// server's message (never the request, which carries phones, card numbers and codes) and
+// raised in the words the cashier sees.
 #pragma once
 
 #include "core/TDateTime.h"
 #include "model/cards.h"
+#include "model/memberdto.h"
 #include "model/promotions.h"
 #include "model/sales.h"
+#include "services/json/member/MemberDtoJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 
 #include <memory>
@@ -13,13 +19,7 @@
 
 namespace services::rpc {
 
-//! The member centre's scalar answers: the member "result" of the reply's "result" object.
-class TMemerJsonResponse
-{
-public:
-    //! Empty when either member is absent.
-    static std::string ReadResultText(const TJsonValue *reply);
-};
+using json::TMemerJsonResponse;
 
 //! The coupon types changed since a date: {"javaClass":..,"updateAtFrom":date} (no date for 0).
 class TCouponDateJson
@@ -45,6 +45,50 @@ public:
     DownloadCouponTypes(const std::string &bookCode, core::TDateTime updatedFrom) = 0;
     virtual std::unique_ptr<model::TVipLevelOfflineArray>
     FindVipLevelOfflines(const std::string &bookCode) = 0;
+
+    // ---- member look-ups at the till ----
+    // The look-ups by phone, printed number and open id send the trace id
+    // "<book code>-<branch number>-<the caller's preset nonce>" with their call only.
+
+    virtual std::unique_ptr<model::TCustomerDTO> ReadByPhoneV2(const std::string &bookCode,
+                                                               int branchNum,
+                                                               const std::string &phone,
+                                                               bool joinWecomGroup) = 0;
+    //! Never null.
+    virtual std::unique_ptr<model::TCustomerDTOArray>
+    FindByPhoneSuffixV2(const std::string &bookCode, const std::string &phoneSuffix, bool joinWecomGroup) = 0;
+    virtual std::unique_ptr<model::TCustomerDTO> ReadByPrintV2(const std::string &bookCode,
+                                                               int branchNum,
+                                                               const std::string &printedNum,
+                                                               bool joinWecomGroup) = 0;
+    //! The log lines show the payment code with its last four characters only.
+    virtual std::unique_ptr<model::TCustomerDTO>
+    ReadByPaycodeV3(const std::string &bookCode, const std::string &paycode, bool joinWecomGroup) = 0;
+    virtual std::unique_ptr<model::TCustomerDTO> ReadByOpenidV2(const std::string &bookCode,
+                                                                int branchNum,
+                                                                const std::string &openid,
+                                                                bool joinWecomGroup) = 0;
+    virtual std::unique_ptr<model::TCustomerDTO> ReadByOpenIdGenerallyV2(const std::string &bookCode,
+                                                                         int branchNum,
+                                                                         const std::string &openid,
+                                                                         bool joinWecomGroup) = 0;
+    virtual std::unique_ptr<model::TCustomerDTO>
+    ReadByCardUserNumV2(const std::string &bookCode, int cardUserNum, bool joinWecomGroup) = 0;
+    virtual std::unique_ptr<model::TCustomerDTO>
+    ReadV2(const std::string &bookCode, const std::string &customerId, bool joinWecomGroup) = 0;
+    virtual std::unique_ptr<model::TCardUser> ReadCardByOpenId(const std::string &bookCode,
+                                                               const std::string &openid) = 0;
+    virtual std::unique_ptr<model::TOriCardUser> ReadByPrintedNum(const std::string &bookCode,
+                                                                  const std::string &printedNum) = 0;
+
+    // ---- VIP levels ----
+
+    //! The member's level detail per category; null when the reply has no result.
+    virtual std::unique_ptr<model::TCustomerLevelDetailArray>
+    ReadVipLevel(const std::string &bookCode, const std::string &levelId, const std::string &customerId) = 0;
+    //! Never null.
+    virtual std::unique_ptr<model::TCustomerLevelArray>
+    FindCustomerLevels(const std::string &bookCode) = 0;
 };
 
 namespace CoMemberRpcService {

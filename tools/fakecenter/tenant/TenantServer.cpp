@@ -399,10 +399,150 @@ json MachineAnswer(const json &machine)
     return Inner(machine);
 }
 
+// ---- member centre ----------------------------------------------------------------------------
+
+//! Every card of a member: its current card user and the cards of its list.
+std::vector<json> CardsOf(const json &member)
+{
+    std::vector<json> cards;
+    const json &current = At(member, "cardUser");
+    if (current.is_object())
+        cards.push_back(current);
+    for (const json &card : Items(At(member, "cardUsers")))
+        if (card.is_object())
+            cards.push_back(card);
+    return cards;
+}
+
+//! The member as the member centre answers it (the test-only payment codes left out).
+json MemberAnswer(json member)
+{
+    if (member.is_object())
+        member.erase("paycodes");
+    return member;
+}
+
+bool HasCard(const json &member, const std::function<bool(const json &card)> &match)
+{
+    for (const json &card : CardsOf(member))
+        if (match(card))
+            return true;
+    return false;
+}
+
+//! The identifying members a member query may carry, in the order the till writes them.
+constexpr const char *kQueryKeys[] = {"paycode", "openid", "print", "phone", "phoneSuffix",
+                                      "customerId", "cardUserNum"};
+
+//! The query object of a member look-up; refused when it names no member.
+const json &MemberQuery(const Context &c)
+{
+    const json &query = Param(c.Request, 0);
+    for (const char *key : kQueryKeys)
+        if (!At(query, key).is_null())
+            return query;
+    throw RouteError{500, "会员查询条件为空"};
+}
+
+//! The members matching the query's one identifying member.
+std::vector<json> MatchMembers(const TenantState &tenant, const json &query)
+{
+    const std::string paycode = Trim(Text(At(query, "paycode")));
+    const std::string openid = Trim(Text(At(query, "openid")));
+    const std::string print = Trim(Text(At(query, "print")));
+    const std::string phone = Trim(Text(At(query, "phone")));
+    const std::string suffix = Trim(Text(At(query, "phoneSuffix")));
+    const std::string customerId = Text(At(query, "customerId"));
+    const long long cardUserNum = Integer(At(query, "cardUserNum"));
+    std::vector<json> found;
+    for (const json &member : AsArray(tenant.DataSet("members"))) {
+        bool match = false;
+        if (!paycode.empty()) {
+            for (const json &code : AsArray(At(member, "paycodes")))
+                match = match || Text(code) == paycode;
+        } else if (!openid.empty()) {
+            match = Text(At(member, "openid")) == openid;
+        } else if (!print.empty()) {
+            match = HasCard(member, [&](const json &card) {
+                return Text(At(card, "cardUserPrintedNum")) == print;
+            });
+        } else if (!phone.empty()) {
+            match = Text(At(member, "phone")) == phone;
+        } else if (!suffix.empty()) {
+            const std::string own = Text(At(member, "phone"));
+            match = own.size() >= suffix.size()
+                    && own.compare(own.size() - suffix.size(), suffix.size(), suffix) == 0;
+        } else if (!customerId.empty()) {
+            match = Text(At(member, "customerId")) == customerId;
+        } else if (cardUserNum > 0) {
+            match = HasCard(member, [&](const json &card) {
+                return Integer(At(card, "cardUserNum")) == cardUserNum;
+            });
+        }
+        if (match)
+            found.push_back(MemberAnswer(member));
+    }
+    return found;
+}
+
+//! The first card of any member that matches.
+json FindCard(const TenantState &tenant, const std::function<bool(const json &card)> &match)
+{
+    for (const json &member : AsArray(tenant.DataSet("members")))
+        for (const json &card : CardsOf(member))
+            if (match(card))
+                return card;
+    return nullptr;
+}
+
+void AddMemberRoutes(std::map<std::string, Route> &r)
+{
+    for (const char *method :
+         {"CustomerRPC.readByPhoneV2", "CustomerRPC.readByPrintV2", "CustomerRPC.readByPaycodeV3",
+          "CustomerRPC.readByOpenidV2", "CustomerRPC.readByOpenIdGenerallyV2",
+          "CustomerRPC.readByCardUserNumV2", "CustomerRPC.readV2"})
+        r[method] = [](Context &c) {
+            const std::vector<json> found = MatchMembers(c.Tenant, MemberQuery(c));
+            return Inner(found.empty() ? json() : found.front());
+        };
+    r["CustomerRPC.findByPhoneSuffixV2"] = [](Context &c) {
+        const std::vector<json> found = MatchMembers(c.Tenant, MemberQuery(c));
+        return Inner({{"list", json(found)}});
+    };
+    r["CardRPC.readCardByOpenId"] = [](Context &c) {
+        const std::string openid = Text(Param(c.Request, 0));
+        return Inner(FindCard(c.Tenant, [&](const json &card) {
+            return !openid.empty() && Text(At(card, "cardUserOpenId")) == openid;
+        }));
+    };
+    r["CardRPC.readByPrintedNum"] = [](Context &c) {
+        const std::string printed = Text(Param(c.Request, 0));
+        return Inner(FindCard(c.Tenant, [&](const json &card) {
+            return !printed.empty() && Text(At(card, "cardUserPrintedNum")) == printed;
+        }));
+    };
+    // A level's detail per category for one member; no result for an unknown level.
+    r["VipLevelRPC.read"] = [](Context &c) {
+        const std::string levelId = Text(At(Param(c.Request, 0), "levelId"));
+        for (const json &level : AsArray(c.Tenant.DataSet("customerLevels")))
+            if (Text(At(level, "levelId")) == levelId) {
+                json answer = json::object();
+                if (level.contains("categories"))
+                    answer["categories"] = level["categories"];
+                return Inner(answer);
+            }
+        return Envelope(nullptr);
+    };
+    r["VipLevelRPC.findCustomerLevels"] = [](Context &c) {
+        return Inner({{"list", AsArray(c.Tenant.DataSet("customerLevels"))}});
+    };
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
         std::map<std::string, Route> r;
+        AddMemberRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
@@ -824,6 +964,7 @@ json TenantJournalEntry::ToJson() const
             {"path", Path},
             {"tenant", Tenant},
             {"time", EpochMs(Time)},
+            {"traceId", Header("x-client-trace-id")},
             {"headers", headers}};
 }
 
@@ -860,6 +1001,16 @@ void TenantState::SetDataSet(const std::string &name, json value)
 {
     std::lock_guard lock(m_mutex);
     m_dataSets[name] = std::move(value);
+}
+
+void TenantState::AddMember(json member)
+{
+    AddRecords("members", json::array({std::move(member)}));
+}
+
+void TenantState::SetCustomerLevels(json levels)
+{
+    SetDataSet("customerLevels", std::move(levels));
 }
 
 void TenantState::AddRecords(const std::string &name, const json &records)

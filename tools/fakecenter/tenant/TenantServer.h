@@ -17,6 +17,9 @@
 // the members the till's readers read (the single-record sets "systemBook.json" and
 // "branchMatrix.json" hold one object). Two files are special: "tenant.json" ({"branchNum": n})
 // and "posMachines.json" (the tenant's POS machines, each with its "posMachineTerminalId").
+// The member centre answers from "members.json" and "customerLevels.json" (see AddMember):
+// a member look-up matches by the one identifying member of its query object and refuses a
+// query that carries none; the journal keeps every call's "x-client-trace-id".
 #pragma once
 
 #include "fakecenter/FakeCenter.h"
@@ -106,6 +109,15 @@ public:
     void SetDataSet(const std::string &name, nlohmann::json value);
     //! Appends records to an array data set.
     void AddRecords(const std::string &name, const nlohmann::json &records);
+
+    //! A member of the member centre ("members.json" of a data folder): the object the member
+    //! look-ups answer ("phone", "customerId", "level", "birth", "point", "pointMultiple",
+    //! "openid", a "cardUser" and a "cardUsers" list object of cards, ...), plus "paycodes",
+    //! the payment codes that name it, which no answer carries.
+    void AddMember(nlohmann::json member);
+    //! The tenant's member levels ("customerLevels.json"): objects with "levelId", "name",
+    //! "rank" and a "categories" list object of level details.
+    void SetCustomerLevels(nlohmann::json levels);
 
     //! A POS machine as the converters read it; "posMachineTerminalId" names it.
     void AddMachine(nlohmann::json machine);
