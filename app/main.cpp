@@ -95,7 +95,6 @@ int main(int argc, char **argv)
         const ModuleRegistration modules;
         shell::TAppContext context(config::AppPaths::ForRunningProgram());
         shell::SetAppContext(&context);
-        calc::SetCalcSession(&context.CalcSession());
         RegisterFrames(context);
 
         shell::TShellStartupSteps steps(context, shell::ConstValues());
