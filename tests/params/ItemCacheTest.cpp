@@ -442,8 +442,9 @@ TEST_F(ItemCacheTest, SmallRulesAndSortedCopies)
     model::TBranch franchise;
     franchise.BranchNum = 7;
     franchise.BranchType = "加盟";
-    model::TBranch head = franchise;
+    model::TBranch head;
     head.BranchNum = 99;
+    head.BranchType = "加盟";
     EXPECT_DOUBLE_EQ(GetItemCostPriceForBranch(item, &franchise), 4);
     EXPECT_DOUBLE_EQ(GetItemCostPriceForBranch(item, &head), 3);
     EXPECT_DOUBLE_EQ(GetItemCostPriceForBranch(item, nullptr), 3);
