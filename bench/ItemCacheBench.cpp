@@ -10,6 +10,7 @@
 #include "services/context/NamedCacheContext.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -99,6 +100,11 @@ struct TTill
 {
     TTill()
     {
+        // The allocator keeps freed pages (as a till that rebuilds its list reuses them): with
+        // glibc's default trimming, whichever side happens to free a whole list at the top of
+        // the heap pays for faulting the pages in again, and the comparison measures that.
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
         state.Book = "4020";
         state.Branch = 5;
         for (int i = 0; i < kItems; ++i) {
@@ -159,14 +165,20 @@ void Build(benchmark::State &state, bool cold)
 {
     TTill &till = Till();
     params::TScopedSession scoped(till.state);
+    int kept = 0;
     for (auto _ : state) {
         if (cold)
             till.context.ResetCache();
         else
             till.context.RemoveCache2("FILTER", "POS_ITEM");
+        // the removed lists are freed here, not later by the cache's sweep thread, so that the
+        // build pays for freeing the previous list as the baseline does
+        till.cache.SweepExpired();
         auto list = params::GetCacheFilterPosItems();
         benchmark::DoNotOptimize(list->Count());
+        kept = list->Count();
     }
+    state.counters["kept"] = kept;
     till.context.ResetCache();
 }
 
