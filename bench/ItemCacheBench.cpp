@@ -2,6 +2,7 @@
 // store-matrix rows the branch does not deal in, 50,000 tenant and 10,000 branch label
 // assignments. Against the floor of that work: copying the same 100,000-item array and probing
 // one hash set per item. "Cold" reads the side lists too (a reset cache); "warm" only the items.
+#include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TkCache.h"
 #include "params/items/ItemCache.h"
@@ -84,18 +85,6 @@ public:
     BenchMatrices Matrices;
 };
 
-class QuietLog final : public services::ILogContext
-{
-public:
-    void LogFatal(std::string_view) override {}
-    void LogError(std::string_view) override {}
-    void LogWarn(std::string_view) override {}
-    void LogInfo(std::string_view) override {}
-    void LogDebug(std::string_view) override {}
-    void LogTrace(std::string_view) override {}
-    void LogSecond(std::string_view) override {}
-};
-
 struct TTill
 {
     TTill()
@@ -148,7 +137,7 @@ struct TTill
 
     core::TTkCacheT<model::TROArray> cache;
     services::TNamedCacheContext context{cache};
-    QuietLog log;
+    benchsupport::TQuietLog log;
     BenchSources sources;
     config::TTenantLists tenants;
     params::TSessionState state{context, log, sources, tenants};
