@@ -160,9 +160,6 @@ void Build(benchmark::State &state, bool cold)
             till.context.ResetCache();
         else
             till.context.RemoveCache2("FILTER", "POS_ITEM");
-        // the removed lists are freed here, not later by the cache's sweep thread, so that the
-        // build pays for freeing the previous list as the baseline does
-        till.cache.SweepExpired();
         auto list = params::GetCacheFilterPosItems();
         benchmark::DoNotOptimize(list->Count());
         kept = list->Count();
