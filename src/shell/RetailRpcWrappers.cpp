@@ -42,12 +42,4 @@ void RequestInvoiceRedFlush(services::IJsonCallerProvider &provider,
     ResultOf(provider, op, services::TRpcParams().Text(bookCode).Text(text));
 }
 
-std::optional<services::TJsonValue> ReadLimitPolicyBarcode(services::IJsonCallerProvider &provider,
-                                                           const std::string &bookCode,
-                                                           const std::string &code)
-{
-    static const services::TRpcOperation op = QuietRetail("LimitTimePolicyBarcodeRPC.readByCode");
-    return ResultOf(provider, op, services::TRpcParams().Text(bookCode).Text(code));
-}
-
 } // namespace shell

@@ -1,4 +1,4 @@
-// Three one-call wrappers over the retail POS JSON-RPC endpoint that never raise: a failure is
+// Two one-call wrappers over the retail POS JSON-RPC endpoint that never raise: a failure is
 // logged and answers none (or nothing). The replies' "result" members are handed back as JSON
 // for the callers' own readers.
 #pragma once
@@ -17,9 +17,5 @@ GetDeliveryConfiguration(services::IJsonCallerProvider &provider, const std::str
 void RequestInvoiceRedFlush(services::IJsonCallerProvider &provider,
                             const std::string &bookCode,
                             const std::string &text);
-//! LimitTimePolicyBarcodeRPC.readByCode(book code, code); none on any error or without a result.
-std::optional<services::TJsonValue> ReadLimitPolicyBarcode(services::IJsonCallerProvider &provider,
-                                                           const std::string &bookCode,
-                                                           const std::string &code);
 
 } // namespace shell

@@ -1,6 +1,8 @@
+#include "shell/RetailRpcWrappers.h"
+
 #include "HostFixture.h"
 #include "fakecenter/JsonRpcEndpoint.h"
-#include "shell/RetailRpcWrappers.h"
+#include "services/retail/RetailPosRpcService.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +38,15 @@ TEST_F(RetailRpcWrappersTest, AnswerNoneOnFailure)
 
     EXPECT_NO_THROW(RequestInvoiceRedFlush(host, testing::kTillBook, "INV1"));
     EXPECT_EQ(endpoint.LastRequest().RpcMethod, "EInvoiceRPC.redFlushing");
-    EXPECT_FALSE(ReadLimitPolicyBarcode(host, testing::kTillBook, "690").has_value());
-    EXPECT_EQ(nlohmann::json::parse(endpoint.LastRequest().Body)["params"].dump(),
-              R"(["4020","690"])");
+    // The limited-time barcode is read by the retail POS service: a record or nil, never a
+    // raise.
+    const auto barcode =
+        services::CoRetailPosRpcService::Create(host)->ReadLimitTimePolicyBarcodeByCode(
+            testing::kTillBook, "690");
+    EXPECT_EQ(barcode, nullptr);
+    EXPECT_EQ(endpoint.LastRequest().RpcMethod, "LimitTimePolicyBarcodeRPC.readByCode");
+    EXPECT_EQ(nlohmann::json::parse(endpoint.LastRequest().Body)["params"],
+              nlohmann::json::parse(R"([{"systemBookCode":"4020","barcode":"690"}])"));
 }
 
 } // namespace

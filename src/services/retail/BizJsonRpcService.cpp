@@ -1,13 +1,15 @@
 #include "services/retail/BizJsonRpcService.h"
 
 #include "services/context/ContextCallerProvider.h"
+#include "services/json/org/OrganisationJson.h"
 
 namespace services {
 
 namespace {
 
 // A row of this service: the synchronisation caller, a time-out and the value put back.
-TRpcOperation Row(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
+TRpcOperation
+Row(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
 {
     TRpcOperation op;
     op.Method = method;
@@ -37,13 +39,11 @@ public:
                                             30000,
                                             TRpcFailure::Raise);
         TPolicyActionList sold;
-        RunRpcOperation(m_provider,
-                        op,
-                        TRpcParams().Text(bookCode).Int(branchNum).Value(
-                            TPolicyAction::ToJsonList(actions)),
-                        [&](const IJsonRpcResult &r) {
-                            sold = TPolicyAction::FromJsonList(r.GetResult());
-                        });
+        RunRpcOperation(
+            m_provider,
+            op,
+            TRpcParams().Text(bookCode).Int(branchNum).Value(TPolicyAction::ToJsonList(actions)),
+            [&](const IJsonRpcResult &r) { sold = TPolicyAction::FromJsonList(r.GetResult()); });
         return sold;
     }
 
@@ -55,6 +55,30 @@ public:
                                             30000,
                                             TRpcFailure::Quiet);
         return RunRpc<bool>(m_provider, op, TRpcParams().Text(bookCode), ReadResultBool);
+    }
+
+    std::unique_ptr<model::TBookResource> ReadBookResource(const std::string &bookCode,
+                                                           const std::string &resourceName) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Row("BizJsonRPC.readBookResource",
+                                    "ReadBookResource RPC ERROR：",
+                                    30000,
+                                    30000,
+                                    TRpcFailure::Raise);
+            row.ForBook = true;
+            return row;
+        }();
+        std::unique_ptr<model::TBookResource> resource;
+        RunRpcOperation(
+            m_provider,
+            op,
+            TRpcParams().Text(bookCode).Text(resourceName),
+            [&](const IJsonRpcResult &r) {
+                resource = json::TBookResourceJson::FromJson(r.GetResult());
+            },
+            bookCode);
+        return resource;
     }
 
 private:

@@ -3,6 +3,7 @@
 // no state of its own.
 #pragma once
 
+#include "model/organisation.h"
 #include "services/jsonrpc/RpcOperation.h"
 #include "services/retail/PolicyAction.h"
 
@@ -23,6 +24,11 @@ public:
                                                    const TPolicyActionList &actions) = 0;
     //! Whether the tenant uses the new user centre; false after a failure (logged).
     virtual bool CheckNewUser(const std::string &bookCode) = 0;
+    //! The tenant's resource of that name, asked of the synchronisation server with the
+    //! given tenant's settings (another tenant's call carries none of the till's token);
+    //! null when the server has none. Raises the translated text on failure.
+    virtual std::unique_ptr<model::TBookResource>
+    ReadBookResource(const std::string &bookCode, const std::string &resourceName) = 0;
 };
 
 namespace CoBizJsonRpcService {

@@ -44,4 +44,9 @@ std::string TRetailJsonResponse::ResultText(const TJsonValue *reply)
     return json::ReadText(InnerResult(reply));
 }
 
+std::string TRetailResponse::ReadOssUrl(const TJsonValue *result)
+{
+    return json::ReadText(json::Member(json::Member(result, "result"), "ossUrl"));
+}
+
 } // namespace services

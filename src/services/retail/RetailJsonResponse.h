@@ -25,4 +25,13 @@ public:
     static std::string ResultText(const TJsonValue *reply);
 };
 
+//! Readers of the retail POS server's answers that carry a named member in the inner result.
+class TRetailResponse
+{
+public:
+    //! The text "ossUrl" of the "result" object of the call's result; empty when either is
+    //! missing.
+    static std::string ReadOssUrl(const TJsonValue *result);
+};
+
 } // namespace services
