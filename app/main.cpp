@@ -99,7 +99,6 @@ int main(int argc, char **argv)
         const ModuleRegistration modules;
         shell::TAppContext context(config::AppPaths::ForRunningProgram());
         shell::SetAppContext(&context);
-        calc::SetCalcSession(&context.CalcSession());
         RegisterFrames(context);
 
         // Messages of the print queue and other worker threads reach the screen on this thread;

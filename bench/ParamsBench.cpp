@@ -3,6 +3,7 @@
 // cache's own look-up for comparison. A replacement operator new counts the heap allocations
 // per call ("allocs"). Goal: the getter within 4x of the baseline and 0 allocations per hit.
 // Below them, the scanned-code look-ups over the cached item list (see their own comment).
+#include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/RetailRules.h"
 #include "core/TkCache.h"
@@ -59,7 +60,7 @@ void operator delete[](void *p, std::size_t) noexcept
 namespace {
 
 //! The named cache as the main window keeps it, and a log that writes nothing.
-class BenchHost final : public services::ICacheContext, public services::ILogContext
+class BenchHost final : public services::ICacheContext, public benchsupport::TQuietLog
 {
 public:
     void AddCache(const std::string &name,
@@ -92,14 +93,6 @@ public:
         Cache.Remove(a + "|" + b);
     }
     void ResetCache() override { Cache.Clear(); }
-
-    void LogFatal(std::string_view) override {}
-    void LogError(std::string_view) override {}
-    void LogWarn(std::string_view) override {}
-    void LogInfo(std::string_view) override {}
-    void LogDebug(std::string_view) override {}
-    void LogTrace(std::string_view) override {}
-    void LogSecond(std::string_view) override {}
 
     core::TTkCacheT<model::TROArray> Cache;
 };

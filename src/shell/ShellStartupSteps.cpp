@@ -8,6 +8,7 @@
 #include "localdb/basedata/BaseDataCommon.h"
 #include "localdb/retail/RetailCommon.h"
 #include "localdb/upgrade/SchemaUpgrade.h"
+#include "params/items/ItemCache.h"
 #include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "platform/SingleInstance.h"
@@ -71,6 +72,15 @@ void TShellStartupSteps::InitializeContext()
     m_values.TestEnvironment =
         m_context.Config()->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
     params::SetSession(&m_context.Session());
+    // The calculation reads the item cache's specifications and policy templates.
+    calc::TCalcSession &calculation = m_context.CalcSession();
+    calculation.ItemSpecNumPort = [](int itemNum, std::int64_t gradeNum) {
+        return params::GetItemSpecNum(itemNum, gradeNum);
+    };
+    calculation.ItemPolicyTemplatePort = [](const std::string &templateNo) {
+        return params::FindItemPolicyTemplate(templateNo);
+    };
+    calc::SetCalcSession(&calculation);
 }
 
 bool TShellStartupSteps::AutoSynchEnabled() const

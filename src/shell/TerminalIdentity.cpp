@@ -11,7 +11,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/retail/RetailCommon.h"
 #include "services/posmachine.h"
-#include "services/retail/PosMachineRpc.h"
+#include "services/retail/RetailPosRpcService.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRpcService.h"
 #include "shell/HostServices.h"
@@ -148,8 +148,8 @@ bool TTerminalIdentity::FetchAndKeep(model::TPosMachine &record,
                                      const std::string &terminalId,
                                      const std::string &requestId)
 {
-    auto reply = services::retail::FetchToken(
-        m_host, m_settings.BookCode, m_settings.BranchNum, terminalId, requestId);
+    auto reply = services::CoRetailPosRpcService::Create(m_host)->FetchToken(
+        m_settings.BookCode, m_settings.BranchNum, terminalId, requestId);
     if (!HasToken(reply.get()))
         return false;
     KeepToken(record, *reply);
@@ -160,12 +160,12 @@ bool TTerminalIdentity::RefreshAndKeep(model::TPosMachine &record,
                                        const std::string &terminalId,
                                        const std::string &requestId)
 {
-    auto reply = services::retail::RefreshToken(m_host,
-                                                m_settings.BookCode,
-                                                m_settings.BranchNum,
-                                                terminalId,
-                                                core::Base64DecodeStr(record.PosMachineToken),
-                                                requestId);
+    auto reply = services::CoRetailPosRpcService::Create(m_host)->RefreshToken(
+        m_settings.BookCode,
+        m_settings.BranchNum,
+        terminalId,
+        core::Base64DecodeStr(record.PosMachineToken),
+        requestId);
     if (!HasToken(reply.get()))
         return false;
     KeepToken(record, *reply);

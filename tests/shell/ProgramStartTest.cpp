@@ -1,15 +1,30 @@
 // The real program, started as a child process in a folder of its own.
 #include "core/AtomicFile.h"
+#include "core/Base64.h"
 #include "core/Gbk.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/FbDatabase.h"
+#include "localdb/retail/PosMachineFBDao.h"
+#include "platform/MachineIdentity.h"
 #include "platform/SingleInstance.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <soci/firebird/soci-firebird.h>
+#include <soci/soci.h>
 
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <netinet/in.h>
 #include <regex>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +170,142 @@ TEST_F(ProgramStartTest, AnUnregisteredTillSaysWhatIsMissingAndMakesNoDatabase)
         << run.output;
     for (const auto &entry : std::filesystem::directory_iterator(home.Path()))
         EXPECT_NE(entry.path().extension(), ".FDB") << entry.path();
+}
+
+//! A free loopback port (bound and let go again).
+int FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected =
+        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+//! The stand-in tenant server as a process of its own, ended with the test.
+class TenantServerProcess
+{
+public:
+    TenantServerProcess(const std::filesystem::path &data, int port)
+    {
+        const std::string portText = std::to_string(port);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execl(FAKECENTER_BIN,
+                    FAKECENTER_BIN,
+                    "--tenant",
+                    "1001",
+                    "--data",
+                    data.c_str(),
+                    "--port",
+                    portText.c_str(),
+                    static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 200 && !Accepts(port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~TenantServerProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    TenantServerProcess(const TenantServerProcess &) = delete;
+    TenantServerProcess &operator=(const TenantServerProcess &) = delete;
+
+private:
+    pid_t m_pid = -1;
+};
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to)
+{
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsItEncoded)
+{
+    core::WriteFileAtomically(home / "TillSettings.ini", "TillBookCode=1001\nTillBranchNum=3\n");
+    const RunResult first = RunTill();
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+
+    // This PC becomes machine 2 of the book, in the till's database and at the tenant server.
+    const std::string terminal = platform::MachineId();
+    {
+        soci::session session(soci::firebird,
+                              localdb::FirebirdConnectString(
+                                  (home / "SHOPDATA_1001.FDB").string(), "SYSDBA", "masterkey"));
+        model::TPosMachine machine;
+        machine.SystemBookCode = "1001";
+        machine.BranchNum = 3;
+        machine.PosMachineNum = 2;
+        machine.PosMachineName = "收银机2";
+        machine.PosMachineTerminalId = terminal;
+        machine.PosMachineSequence = 2;
+        machine.PosMachineEnabled = true;
+        machine.StorehouseNum = 4;
+        localdb::TPosMachineFBDao(session, "Firebird").Save(machine);
+        localdb::FinishAutoStatement(session, true);
+    }
+    testsupport::TempDir data;
+    std::ofstream(data / "posMachines.json")
+        << R"([{"systemBookCode":"1001","branchNum":3,"posMachineNum":2,"posMachineName":"POS2",)"
+        << R"("storehouseNum":4,"posMachineSequence":2,"posMachineTerminalId":")" << terminal
+        << R"("}])";
+    const int port = FreePort();
+    const TenantServerProcess server(data.Path(), port);
+    ASSERT_TRUE(Accepts(port)) << "the tenant server did not start";
+
+    // The centre and the retail server are the tenant server, over plain HTTP.
+    std::string config = core::ReadWholeFile(ConfigXml()).value_or("");
+    const std::string at = std::to_string(port);
+    config = Replaced(config, "TargetUrl=\"http://localhost:30000/Bin\"",
+                      "TargetUrl=\"http://127.0.0.1:" + at + "/Bin\"");
+    config = Replaced(config, "PayPort=\"80\"", "PayPort=\"" + at + "\"");
+    config = Replaced(config, "KivRetailIp=\"\"", "KivRetailIp=\"127.0.0.1:" + at + "\"");
+    ASSERT_NE(config.find("127.0.0.1:" + at + "\""), std::string::npos) << config;
+    core::WriteFileAtomically(ConfigXml(), config);
+    std::string settings = core::ReadWholeFile(home / "TillSettings.ini").value_or("");
+    core::WriteFileAtomically(home / "TillSettings.ini", settings + "TillCentreHttps=0\n");
+
+    const RunResult second = RunTill();
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    const std::string log = core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("");
+    EXPECT_NE(log.find("用户退出系统"), std::string::npos) << log;
+    EXPECT_EQ(log.find("服务器检测结果[-1]"), log.rfind("服务器检测结果[-1]"))
+        << "only the first start found no machine";
+
+    const std::string token = "tk-1001-" + terminal + "-1";
+    soci::session session(soci::firebird,
+                          localdb::FirebirdConnectString(
+                              (home / "SHOPDATA_1001.FDB").string(), "SYSDBA", "masterkey"));
+    const auto stored = localdb::TPosMachineFBDao(session, "Firebird").Read("1001", 3, 2);
+    localdb::FinishAutoStatement(session, true);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->PosMachineToken, core::Base64EncodeStr(token)) << log;
+    EXPECT_EQ(log.find(token), std::string::npos) << "the token never reaches the log";
+    EXPECT_EQ(second.output.find(token), std::string::npos);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
 #include "devices/weighing/ReadScaleWeight.h"
+#include "calc/CalcSession.h"
 #include "core/AtomicFile.h"
+#include "model/items.h"
+#include "model/promotions.h"
 #include "shell/ConstValue.h"
 #include "reports/engine/TemplateReaders.h"
 #include "shell/ShellStartupSteps.h"
@@ -51,6 +54,23 @@ TEST_F(StartupWiringTest, SessionAndDeviceSettingsComeFromTheProgramFolder)
         EXPECT_EQ(&session.TenantLists(), &context.TenantSwitches().Lists());
         EXPECT_EQ(&session.Cache(), &context.CacheContext());
         EXPECT_EQ(&session.Log(), &context.LogContext());
+
+        // The calculation is the context's, and reaches the item cache's side lists.
+        ASSERT_TRUE(calc::HasCalcSession());
+        EXPECT_EQ(&calc::CalcSession(), &context.CalcSession());
+        auto specs = std::make_unique<model::TItemSpecArray>();
+        model::TItemSpec *spec = specs->Add();
+        spec->ItemNum = 7;
+        spec->ItemGradeNum = 2;
+        spec->ItemSpecNum = "500ML";
+        context.CacheContext().AddCache("ITEM_SPEC", std::move(specs), -1, -1);
+        auto templates = std::make_unique<model::TItemPolicyTemplateArray>();
+        templates->Add()->TemplateNo = "T1";
+        context.CacheContext().AddCache("ITEM_POLICY_TEMPLATE", std::move(templates), -1, -1);
+        EXPECT_EQ(calc::CalcSession().GetItemSpecNum(7, 2), "500ML");
+        EXPECT_EQ(calc::CalcSession().GetItemSpecNum(7, 0), "") << "no spec row";
+        ASSERT_NE(calc::CalcSession().FindItemPolicyTemplate("T1"), nullptr);
+        EXPECT_EQ(calc::CalcSession().FindItemPolicyTemplate("T2"), nullptr);
 
         // The login sets the user on the context; the session reads the same object.
         auto user = std::make_unique<model::TAppUser>();

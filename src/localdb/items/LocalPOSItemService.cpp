@@ -5,11 +5,15 @@
 #include "localdb/LocalService.h"
 #include "localdb/TableDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/BranchItemKitFBDao.h"
 #include "localdb/items/InventoryFBDao.h"
+#include "localdb/items/ItemLabelFBDao.h"
 #include "localdb/items/ItemDownload.h"
 #include "localdb/items/ItemMatrixFBDao.h"
+#include "localdb/items/ItemPolicyTemplateFBDao.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/items/PosItemGradeFBDao.h"
+#include "localdb/items/PosItemPackageFBDao.h"
 #include "localdb/items/StoreMatrixFBDao.h"
 
 #include <soci/soci.h>
@@ -24,6 +28,14 @@ std::shared_ptr<IPosItemFBDao> ItemDao(TShopDBPool *pool)
 {
     TShopDBPool &p = PoolOrDefault(pool);
     return CoPosItemFBDao::Create(p.GetConnection(), p.GetDBType());
+}
+
+//! A DAO of the factory on the pool's shared connection.
+template <class TFactory>
+auto DaoOf(TShopDBPool *pool)
+{
+    TShopDBPool &p = PoolOrDefault(pool);
+    return TFactory::Create(p.GetConnection(), p.GetDBType());
 }
 
 std::string Joined(const std::vector<std::string> &nums, const char *separator)
@@ -214,6 +226,48 @@ std::unique_ptr<model::TPosItemArray>
 TLocalPOSItemService::FindTrafficPosItems(const std::string &ASystemBookCode)
 {
     return ItemDao(m_pool)->FindTrafficItems(ASystemBookCode);
+}
+
+std::unique_ptr<model::TPosItemPackageArray>
+TLocalPOSItemService::FindPosItemPackage(const std::string &)
+{
+    return DaoOf<CoPosItemPackageDao>(m_pool)->FindAll();
+}
+
+std::unique_ptr<model::TBranchItemKitArray>
+TLocalPOSItemService::FindBranchItemKit(const std::string &ASystemBookCode, std::int32_t ABranchNum)
+{
+    return DaoOf<CoBranchItemKitDao>(m_pool)->FindByBranch(ASystemBookCode, ABranchNum);
+}
+
+std::unique_ptr<model::TItemLabelArray>
+TLocalPOSItemService::FindItemLabel(const std::string &ASystemBookCode)
+{
+    return DaoOf<CoItemLabelFBDao>(m_pool)->FindBySystemBook(ASystemBookCode);
+}
+
+std::unique_ptr<model::TItemLabelItemArray>
+TLocalPOSItemService::FindItemLabelItem(const std::string &ASystemBookCode)
+{
+    return DaoOf<CoItemLabelItemFBDao>(m_pool)->FindBySystemBook(ASystemBookCode);
+}
+
+std::unique_ptr<model::TItemLabelBranchItemArray>
+TLocalPOSItemService::FindItemLabelBranchItem(const std::string &ASystemBookCode,
+                                              std::int32_t ABranchNum)
+{
+    return DaoOf<CoItemLabelBranchItemFBDao>(m_pool)->FindByBranch(ASystemBookCode, ABranchNum);
+}
+
+std::unique_ptr<model::TItemPolicyTemplateArray>
+TLocalPOSItemService::FindItemPolicyTemplate(const std::string &ASystemBookCode)
+{
+    return DaoOf<CoItemPolicyTemplateDao>(m_pool)->FindBySystemBook(ASystemBookCode);
+}
+
+std::unique_ptr<model::TItemSpecArray> TLocalPOSItemService::FindItemSpecs()
+{
+    return DaoOf<CoItemSpecFBDao>(m_pool)->FindAll();
 }
 
 std::unique_ptr<model::TPosItemArray>

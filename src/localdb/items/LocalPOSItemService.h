@@ -59,6 +59,21 @@ public:
                                const std::string &AKey,
                                bool EqualAll) override;
 
+    // pass-through reads of the item tables beside the items, new results owned by the caller
+    //! Every tenant's packaging boxes (the book is not used).
+    std::unique_ptr<model::TPosItemPackageArray>
+    FindPosItemPackage(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TBranchItemKitArray> FindBranchItemKit(const std::string &ASystemBookCode,
+                                                                  std::int32_t ABranchNum) override;
+    std::unique_ptr<model::TItemLabelArray> FindItemLabel(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TItemLabelItemArray>
+    FindItemLabelItem(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TItemLabelBranchItemArray>
+    FindItemLabelBranchItem(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;
+    std::unique_ptr<model::TItemPolicyTemplateArray>
+    FindItemPolicyTemplate(const std::string &ASystemBookCode) override;
+    std::unique_ptr<model::TItemSpecArray> FindItemSpecs() override;
+
     // stock checks and template flags (branch 99 has no store-matrix contribution)
     bool CheckInventory(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;
     bool CheckInventoryCount(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;

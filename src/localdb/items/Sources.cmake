@@ -15,4 +15,8 @@ list(APPEND LOCALDB_PART_SOURCES
   items/LocalPOSItemCategoryService.cpp items/LocalPOSItemCategoryService.h
   items/CustomizePackageFBDao.cpp items/CustomizePackageFBDao.h
   items/PackageItemFBDao.cpp items/PackageItemFBDao.h
+  items/ItemLabelFBDao.cpp items/ItemLabelFBDao.h
+  items/PosItemPackageFBDao.cpp items/PosItemPackageFBDao.h
+  items/BranchItemKitFBDao.cpp items/BranchItemKitFBDao.h
+  items/ItemPolicyTemplateFBDao.cpp items/ItemPolicyTemplateFBDao.h
 )

@@ -162,7 +162,7 @@ struct TStopLists
 TStopLists PeekStopLists()
 {
     services::ICacheContext &cache = Session().Cache();
-    return {GetCacheFilterPosItems(),
+    return {PeekCacheFilterPosItems(),
             cache::Peek<model::TStoreMatrixArray>(cache, cachekey::StoreMatrix),
             cache::Peek<model::TStoreMatrixArray>(cache, cachekey::SaleEnabledStoreMatrices)};
 }

@@ -88,7 +88,7 @@ auto Probe(const Map &map, const std::string &key) -> const typename Map::mapped
 
 TPosItemPtr KitOfFirst(int componentNum, bool madeOnly)
 {
-    auto list = GetCacheFilterPosItems();
+    auto list = PeekCacheFilterPosItems();
     if (!list)
         return nullptr;
     for (int i = 0; i < list->Count(); ++i) {
@@ -108,7 +108,7 @@ TPosItemPtr KitOfFirst(int componentNum, bool madeOnly)
 
 } // namespace
 
-std::shared_ptr<const model::TPosItemArray> GetCacheFilterPosItems()
+std::shared_ptr<const model::TPosItemArray> PeekCacheFilterPosItems()
 {
     std::shared_ptr<services::TCacheEntry> entry = ItemListEntry();
     if (!entry || !entry->GetData())
@@ -120,7 +120,7 @@ std::shared_ptr<const model::TPosItemArray> GetCacheFilterPosItems()
 THashedItemNums HashCachedItemNums()
 {
     THashedItemNums hashed;
-    if (auto list = GetCacheFilterPosItems()) {
+    if (auto list = PeekCacheFilterPosItems()) {
         hashed.reserve(static_cast<std::size_t>(list->Count()));
         for (int i = 0; i < list->Count(); ++i)
             if (const model::TPosItem *item = list->GetItems(i))
@@ -153,12 +153,12 @@ TPosItemPtr FindPosItemByHashedIndex(int itemNum, const THashedItemNums &hashed)
     const auto it = hashed.find(std::to_string(itemNum));
     if (it == hashed.end())
         return nullptr;
-    return ShareAt(GetCacheFilterPosItems(), it->second);
+    return ShareAt(PeekCacheFilterPosItems(), it->second);
 }
 
 TPosItemPtr FindPosItemByCode(const std::string &code)
 {
-    auto list = GetCacheFilterPosItems();
+    auto list = PeekCacheFilterPosItems();
     auto keys = KeysIndex().For(list, BuildKeys);
     if (!keys)
         return nullptr;
@@ -168,7 +168,7 @@ TPosItemPtr FindPosItemByCode(const std::string &code)
 
 TPosItemPtr FindPosItemByAnyBarcode(const std::string &code)
 {
-    auto list = GetCacheFilterPosItems();
+    auto list = PeekCacheFilterPosItems();
     auto keys = KeysIndex().For(list, BuildKeys);
     if (!keys)
         return nullptr;
@@ -179,7 +179,7 @@ TPosItemPtr FindPosItemByAnyBarcode(const std::string &code)
 TScannedItem FindPosItemOrGradeByBarcode(const std::string &code)
 {
     TScannedItem found;
-    auto list = GetCacheFilterPosItems();
+    auto list = PeekCacheFilterPosItems();
     if (auto keys = KeysIndex().For(list, BuildKeys))
         if (const auto *hit = Probe(keys->Scan, UpperAscii(code))) {
             found.Item = ShareAt(list, hit->first);

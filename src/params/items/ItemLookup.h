@@ -25,8 +25,9 @@ using TPosItemGradePtr = std::shared_ptr<const model::TPosItemGrade>;
 //! Positions of the cached item numbers by their decimal text, built in list order.
 using THashedItemNums = std::unordered_map<std::string, int>;
 
-//! The cached sellable item list; null while start-up has not filled it.
-std::shared_ptr<const model::TPosItemArray> GetCacheFilterPosItems();
+//! The cached sellable item list as it stands; null while it is not cached (it never loads:
+//! GetCacheFilterPosItems of ItemCache.h builds it).
+std::shared_ptr<const model::TPosItemArray> PeekCacheFilterPosItems();
 //! The positions of the cached list's item numbers (the first position of a number stays).
 THashedItemNums HashCachedItemNums();
 

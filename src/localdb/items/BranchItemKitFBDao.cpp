@@ -1,0 +1,34 @@
+#include "localdb/items/BranchItemKitFBDao.h"
+
+namespace localdb {
+
+const TDaoTable &TBranchItemKitFBDao::Table()
+{
+    static const TDaoTable table("branch_item_kit",
+                                 model::TBranchItemKit::kClassInfo,
+                                 {
+                                     {"item_num", "ItemNum", TParamKind::Integer, col::Key},
+                                     {"kit_item_num", "KitItemNum", TParamKind::Integer, col::Key},
+                                     {"system_book_code", "SystemBookCode", TParamKind::String, col::Key},
+                                     {"branch_num", "BranchNum", TParamKind::Integer, col::Key},
+                                     {"item_kit_amount", "ItemKitAmount", TParamKind::Bcd},
+                                 },
+                                 "ITEM_NUM DESC");
+    return table;
+}
+
+std::unique_ptr<model::TBranchItemKitArray>
+TBranchItemKitFBDao::FindByBranch(const std::string &book, int branchNum)
+{
+    // only the kit table's columns are read: the join keeps the rows whose kit item is known
+    return Rows(Table().FindFrom(Connection(),
+                                 "branch_item_kit INNER JOIN POS_ITEM ON branch_item_kit.ITEM_NUM = "
+                                 "POS_ITEM.ITEM_NUM WHERE branch_item_kit.SYSTEM_BOOK_CODE = "
+                                 ":SYSTEM_BOOK_CODE AND branch_item_kit.branch_num = :branch_num "
+                                 "ORDER BY branch_item_kit.ITEM_NUM DESC",
+                                 {TextParam("SYSTEM_BOOK_CODE", book, false),
+                                  IntegerParam("branch_num", branchNum)},
+                                 "branch_item_kit"));
+}
+
+} // namespace localdb

@@ -1,0 +1,108 @@
+// The till's item lists in the application cache: the sellable item list under the two-part
+// key ("FILTER", "POS_ITEM") built from the tenant's items for this branch, less the items the
+// branch does not deal in and with the item labels applied; this till's own items; and the
+// side lists the sale screens read (traffic items, packaging boxes, branch kits, labels and
+// their assignments, specifications, policy templates), each loaded once through the item
+// service and kept with no hit limit and no lifetime. A getter never catches: a service error
+// reaches the caller and nothing is stored (only this till's machine read is caught).
+//
+// The look-ups never load: they read the lists already cached, so the order-item worker may call
+// them while the user-interface thread owns the cache.
+#pragma once
+
+#include "model/itemdata.h"
+#include "model/items.h"
+#include "model/organisation.h"
+#include "model/promotions.h"
+#include "model/settings.h"
+#include "params/items/ItemLookup.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace params {
+
+namespace cachekey {
+inline constexpr const char *FilterPosItemsFirst = "FILTER";
+inline constexpr const char *FilterPosItemsSecond = "POS_ITEM";
+inline constexpr const char *PosTrafficItems = "POS_TRAFFIC_ITEM";
+inline constexpr const char *ItemPolicyTemplates = "ITEM_POLICY_TEMPLATE";
+inline constexpr const char *PosItemPackages = "POSITEM_PACKAGE";
+inline constexpr const char *BranchItemKits = "BRANCH_ITEM_KIT";
+inline constexpr const char *LabelBranchItems = "LABEL_BRANCH_ITEM";
+inline constexpr const char *ItemLabelItems = "ITEM_LABEL_ITEM";
+inline constexpr const char *ItemLabels = "ITEM_LABEL";
+inline constexpr const char *ItemSpecs = "ITEM_SPEC";
+} // namespace cachekey
+
+// --- cached lists (the store matrix and the customised packages have their getters in
+// ListGetters.h and TillItems.h) -------------------------------------------------------------
+
+//! The sellable item list: cached, or built (see ItemCache.cpp) and cached.
+std::shared_ptr<const model::TPosItemArray> GetCacheFilterPosItems();
+//! The items this till may sell, as its machine record's item choice says; an empty list (not
+//! cached) when the machine cannot be read.
+std::shared_ptr<const model::TPosItemArray> GetCachePosMachineItems();
+std::shared_ptr<const model::TPosItemArray> GetCachePosTrafficItems();
+std::shared_ptr<const model::TItemPolicyTemplateArray> GetCacheItemPolicyTemplates();
+std::shared_ptr<const model::TPosItemPackageArray> GetCachePosItemPackages();
+std::shared_ptr<const model::TBranchItemKitArray> GetCacheBranchItemKits();
+std::shared_ptr<const model::TItemLabelBranchItemArray> GetCacheLabelBranchItems();
+std::shared_ptr<const model::TItemLabelItemArray> GetCacheItemLabelItems();
+std::shared_ptr<const model::TItemLabelArray> GetCacheItemLabels();
+std::shared_ptr<const model::TItemSpecArray> GetCacheItemSpecs();
+
+//! The tenant's items for this branch, by the branch's management template and the tenant's
+//! lazy-load switch; a new list, not cached.
+std::unique_ptr<model::TPosItemArray> LoadPosItemList();
+//! The item numbers of the branch's store-matrix rows that the branch does not deal in.
+std::unordered_set<int> GetOutOfScopeItemNums();
+//! True at the head office (99), for a branch without management-template items, and for an
+//! item among them.
+bool IsItemInBusinessScope(const std::string &bookCode, int branchNum, int itemNum);
+
+// --- look-ups over the cached lists --------------------------------------------------------
+
+//! The first sellable item of the number or code (exactly as written); null when none.
+TPosItemPtr FindCacheItemByNum(int itemNum);
+TPosItemPtr FindCacheItemByCode(const std::string &code);
+//! The sellable kit item of the first sellable item's kit row naming the component.
+TPosItemPtr FindKitParentItem(int componentNum);
+//! The position of the first record of the item number, or -1.
+int IndexOfItemNum(const model::TPosItemArray &items, int itemNum);
+int IndexOfTemplateDetail(const model::TManagementTemplateDetailArray &details, int itemNum);
+//! The first cached template (`TemplateNo`) or label (`ItemLabelNum`) of the number; null when
+//! none is cached.
+std::shared_ptr<const model::TItemPolicyTemplate> FindItemPolicyTemplate(const std::string &templateNo);
+std::shared_ptr<const model::TItemLabel> FindItemLabel(const std::string &labelNum);
+//! The specification number of the first cached specification of the item and grade; empty
+//! when none.
+std::string GetItemSpecNum(int itemNum, std::int64_t gradeNum);
+//! Copies of the cached labels shown at the till (type 1) that apply to the till's branch (no
+//! branches listed, or the branch among them).
+std::unique_ptr<model::TItemLabelArray> GetBranchItemLabels();
+//! The label numbers of this till's items, each item's list split at "," (empty parts dropped,
+//! repeats kept); of the sellable items when this till's items give none.
+std::vector<std::string> GetUsedItemLabelNums();
+//! Always null: no unit-group list is kept at the till.
+std::unique_ptr<model::TItemUnitGroup> FindItemUnitGroup(const std::string &groupName);
+//! The name of the group's default unit of rate 1 (within 0.0001); empty when none.
+std::string GetBaseUnitName(const model::TItemUnitGroup &group);
+//! One of the item's barcodes begins with "69".
+bool HasStandardBarcode(const model::TPosItem &item);
+
+// --- sorted copies: the same records in a new list, ascending (ties in no set order) ------
+
+std::vector<const model::TPosItem *> SortPosItems(const model::TPosItemArray &items);
+std::vector<const model::TStoreMatrix *> SortStoreMatrix(const model::TStoreMatrixArray &rows);
+std::vector<const model::TItemLabelItem *> SortItemLabelItems(const model::TItemLabelItemArray &rows);
+std::vector<const model::TManagementTemplate *>
+SortManagementTemplates(const model::TManagementTemplateArray &templates);
+std::vector<const model::TManagementTemplateDetail *>
+SortManagementTemplateDetails(const model::TManagementTemplateDetailArray &details);
+std::vector<const model::TBranchGroup *> SortBranchGroups(const model::TBranchGroupArray &groups);
+
+} // namespace params

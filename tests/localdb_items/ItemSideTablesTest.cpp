@@ -1,0 +1,176 @@
+// The reads of the item tables beside the items that the till's item cache loads through the
+// local item service: labels and their links, branch kits, packaging boxes, policy templates
+// with their details and specifications, on a real database filled by plain SQL.
+#include "ItemsTest.h"
+
+#include "localdb/items/LocalPOSItemService.h"
+#include "model/promotions.h"
+#include "paramdocs/retail/AppliedBranchXMLSerializable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using itemstest::MakeItem;
+
+class ItemSideTablesTest : public itemstest::ItemsTest
+{
+protected:
+    localdb::TLocalPOSItemService Service() { return localdb::TLocalPOSItemService(pool.get()); }
+};
+
+template <class TArray, class Text>
+std::string Join(const TArray &list, Text text)
+{
+    std::string joined;
+    for (int i = 0; i < list.Count(); ++i)
+        joined += (i ? "," : "") + text(*list.GetItems(i));
+    return joined;
+}
+
+TEST_F(ItemSideTablesTest, LabelsComeBySequenceTrimmedAndTheirLinksByTenantOrBranch)
+{
+    Exec("INSERT INTO item_label (system_book_code, item_label_num, item_label_name, pos_type, "
+         "pos_corner, pos_corner_content, sequence, pos_branch_nums) VALUES "
+         "('1001', 'L2', ' 新品 ', 1, 1, ' 新 ', 5, '3,5')");
+    Exec("INSERT INTO item_label (system_book_code, item_label_num, item_label_name, pos_type, "
+         "sequence) VALUES ('1001', 'L1', '热卖', 1, 2)");
+    Exec("INSERT INTO item_label (system_book_code, item_label_num, item_label_name, pos_type) "
+         "VALUES ('1001', 'L0', '无序', 0)");
+    Exec("INSERT INTO item_label (system_book_code, item_label_num, item_label_name) VALUES "
+         "('2002', 'X1', '别家')");
+    for (const char *row : {"('L1', '1001', 7)", "('L2', '1001', 7)", "('X1', '2002', 7)"})
+        Exec(std::string("INSERT INTO item_label_item (item_label_num, system_book_code, item_num) "
+                         "VALUES ")
+             + row);
+    for (const char *row : {"(7, '1001', 'L1', 5)", "(8, '1001', 'L2', 5)", "(7, '1001', 'L2', 6)"})
+        Exec(std::string("INSERT INTO item_label_branch_item (item_num, system_book_code, "
+                         "item_label_num, branch_num) VALUES ")
+             + row);
+
+    auto service = Service();
+    const auto labels = service.FindItemLabel("1001");
+    EXPECT_EQ(Join(*labels, [](const model::TItemLabel &l) { return l.ItemLabelNum; }), "L0,L1,L2")
+        << "no sequence first, then ascending";
+    const model::TItemLabel &corner = *labels->GetItems(2);
+    EXPECT_EQ(corner.ItemLabelName, "新品");
+    EXPECT_EQ(corner.PosCornerContent, "新");
+    EXPECT_EQ(corner.PosCorner, 1);
+    EXPECT_EQ(corner.PosType, 1);
+    EXPECT_EQ(corner.PosBranchNums, "3,5");
+    EXPECT_EQ(corner.Sequence, 5);
+
+    const auto tenantLinks = service.FindItemLabelItem("1001");
+    EXPECT_EQ(tenantLinks->Count(), 2);
+    for (int i = 0; i < tenantLinks->Count(); ++i)
+        EXPECT_EQ(tenantLinks->GetItems(i)->SystemBookCode, "1001");
+    const auto branchLinks = service.FindItemLabelBranchItem("1001", 5);
+    ASSERT_EQ(branchLinks->Count(), 2);
+    for (int i = 0; i < branchLinks->Count(); ++i)
+        EXPECT_EQ(branchLinks->GetItems(i)->BranchNum, 5);
+    EXPECT_EQ(service.FindItemLabelBranchItem("1001", 9)->Count(), 0);
+}
+
+TEST_F(ItemSideTablesTest, KitsBoxesTemplatesAndSpecsPassThroughTheirOneRead)
+{
+    Items()->Save(*MakeItem(10, 4, "礼盒"), true);
+    Items()->Save(*MakeItem(12, 4, "大礼盒"), true);
+    // kit 11 has no item row: the branch read leaves it out
+    for (const char *row : {"(10, '1001', 1, 5, 2)", "(12, '1001', 1, 5, 1)", "(11, '1001', 1, 5, 3)",
+                            "(12, '1001', 2, 6, 1)"})
+        Exec(std::string("INSERT INTO branch_item_kit (item_num, system_book_code, kit_item_num, "
+                         "branch_num, item_kit_amount) VALUES ")
+             + row);
+
+    model::TAppliedBranchArray applied;
+    applied.Add()->AppliedBranchNum = 7;
+    const std::string xml = paramdocs::TAppliedBranchXMLSerializable::Serialize(applied);
+    Exec("INSERT INTO pos_item_package (pos_item_package_num, system_book_code, "
+         "pos_item_package_name, pos_item_package_weight, pos_item_package_branchs) VALUES "
+         "(1, '1001', '纸盒', 0.25, '{\"list\":[3,5]}')");
+    Exec("INSERT INTO pos_item_package (pos_item_package_num, system_book_code, "
+         "pos_item_package_name, pos_item_package_branchs) VALUES (2, '2002', '木盒', '" + xml + "')");
+    Exec("INSERT INTO pos_item_package (pos_item_package_num, system_book_code, "
+         "pos_item_package_name, pos_item_package_branchs) VALUES (3, '1001', '布袋', '  ')");
+
+    Exec("INSERT INTO item_policy_template (template_no, system_book_code, template_name, "
+         "template_update_time) VALUES ('T1', '1001', '饮料', '2024-05-01 15:30:00')");
+    Exec("INSERT INTO item_policy_template (template_no, system_book_code) VALUES ('T2', '1001')");
+    Exec("INSERT INTO item_policy_template (template_no, system_book_code) VALUES ('T9', '2002')");
+    for (const char *row : {"('T1', '1001', 10, 0, 1)", "('T1', '1001', 12, 3, 2)"})
+        Exec(std::string("INSERT INTO item_policy_template_detail (template_no, system_book_code, "
+                         "item_num, item_grade_num, template_detail_num) VALUES ")
+             + row);
+
+    Exec("INSERT INTO item_spec (item_num, item_grade_num, item_spec_num, item_spec_edit_time) "
+         "VALUES (10, 0, '500ML', '2024-05-01')");
+    Exec("INSERT INTO item_spec (item_num, item_grade_num, item_spec_num) VALUES (12, 3, 'XL')");
+
+    auto service = Service();
+    const auto kits = service.FindBranchItemKit("1001", 5);
+    EXPECT_EQ(Join(*kits, [](const model::TBranchItemKit &k) { return std::to_string(k.ItemNum); }),
+              "12,10")
+        << "kit items known to the item table only, highest first";
+    EXPECT_DOUBLE_EQ(kits->GetItems(1)->ItemKitAmount, 2);
+    EXPECT_EQ(kits->GetItems(1)->BranchNum, 5);
+
+    const auto boxes = service.FindPosItemPackage("ignored");
+    ASSERT_EQ(boxes->Count(), 3) << "every tenant's boxes";
+    for (int i = 0; i < boxes->Count(); ++i) {
+        const model::TPosItemPackage &box = *boxes->GetItems(i);
+        const model::TAppliedBranchArray *branches = box.PeekAppliedBranchArray();
+        const std::string nums =
+            branches ? Join(*branches,
+                            [](const model::TAppliedBranch &b) {
+                                return std::to_string(b.AppliedBranchNum);
+                            })
+                     : "<none>";
+        if (box.PosItemPackageNum == 1) {
+            EXPECT_EQ(nums, "3,5");
+            EXPECT_DOUBLE_EQ(box.PosItemPackageWeight, 0.25);
+        } else if (box.PosItemPackageNum == 2) {
+            EXPECT_EQ(nums, "7") << "the XML form";
+        } else {
+            EXPECT_EQ(nums, "<none>");
+            EXPECT_EQ(box.PosItemPackageAppliedBranch, "");
+        }
+    }
+
+    const auto templates = service.FindItemPolicyTemplate("1001");
+    ASSERT_EQ(templates->Count(), 2);
+    for (int i = 0; i < templates->Count(); ++i) {
+        const model::TItemPolicyTemplate &tpl = *templates->GetItems(i);
+        const model::TItemPolicyTemplateDetailArray *details = tpl.PeekDetails();
+        const int count = details ? details->Count() : 0;
+        if (tpl.TemplateNo == "T1") {
+            EXPECT_EQ(tpl.TemplateName, "饮料");
+            EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn", tpl.TemplateUpdateTime),
+                      "2024-05-01 15:30");
+            ASSERT_EQ(count, 2);
+            int graded = 0;
+            for (int d = 0; d < count; ++d)
+                if (details->GetItems(d)->ItemNum == 12)
+                    graded = details->GetItems(d)->ItemGradeNum;
+            EXPECT_EQ(graded, 3);
+        } else {
+            EXPECT_EQ(count, 0);
+        }
+    }
+
+    const auto specs = service.FindItemSpecs();
+    ASSERT_EQ(specs->Count(), 2);
+    for (int i = 0; i < specs->Count(); ++i) {
+        const model::TItemSpec &spec = *specs->GetItems(i);
+        if (spec.ItemNum == 10) {
+            EXPECT_EQ(spec.ItemSpecNum, "500ML");
+            EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", spec.ItemSpecEditTime), "2024-05-01");
+        } else {
+            EXPECT_EQ(spec.ItemSpecNum, "XL");
+            EXPECT_EQ(spec.ItemGradeNum, 3);
+        }
+    }
+}
+
+} // namespace
