@@ -177,7 +177,7 @@ void ApplyPartly(model::TPosOrderDetail &line, double &b)
 {
     const double rate = line.PayDiscountRate;
     if (std::fabs(line.OrderDetailAmount) < 0.0001) {
-        core::LogWarn("支付折扣: 商品[" + std::to_string(line.ItemNum) + "]数量为0，不做部分折扣");
+        CalcLogWarn("支付折扣: 商品[" + std::to_string(line.ItemNum) + "]数量为0，不做部分折扣");
         return;
     }
     const double t = core::RoundMoney("舍零", "分", b / rate);

@@ -92,7 +92,7 @@ double CalcMemberPriceWith(const model::TPosItem &item,
     const TItemPriceBounds prices(item, grade);
     if (std::fabs(prices.Regular) < 0.0001) {
         // Nothing to take a member price from; the line keeps what it has.
-        core::LogWarn("会员价: 商品[" + std::to_string(item.ItemNum) + "]零售价为0，保持原价");
+        CalcLogWarn("会员价: 商品[" + std::to_string(item.ItemNum) + "]零售价为0，保持原价");
         return line ? line->OrderDetailPrice : prices.Regular;
     }
     const std::string type = ConsumeDiscountType();
