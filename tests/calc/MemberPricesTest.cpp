@@ -4,6 +4,7 @@
 #include "calc/members/CardPayDiscount.h"
 #include "calc/members/CoinWallet.h"
 #include "calc/members/MemberPrices.h"
+#include "BenchPromotionLists.h"
 #include "calc/LineMoney.h"
 #include "core/TDateTime.h"
 
@@ -381,6 +382,31 @@ TEST_F(CardPayDiscountTest, CardSpecialPricesAndTheGenerationChoice)
     EXPECT_FALSE(UseCardPriceGeneration()) << "not a card-payment-discount tenant";
     tenants.Set(config::tenantlist::CardPayDiscount, {"4020"});
     EXPECT_TRUE(UseCardPriceGeneration());
+}
+
+// Over the benchmarks' 500 special prices the index gives every item the card price the walk
+// gives.
+TEST_F(CardPayDiscountTest, CardSpecialPriceByIndexAnswersAsTheWalk)
+{
+    PutList(params::cachekey::PromotionSpecialPrices, benchlists::MakeSpecialPrices());
+    for (int n = 5; n <= 80; ++n)
+        PricedItem(n, 2 + n % 13, "0" + std::to_string(n % 5));
+    int found = 0;
+    for (int n = 1; n <= 80; ++n)
+        for (int user : {0, 77})
+            for (std::int64_t grade : {0, 1}) {
+                double indexedRate = 0, walkedRate = 0;
+                std::string indexedNo, walkedNo;
+                calcSession.UseSpecialPriceIndex = true;
+                const double indexed = GetCardPromotionPrice(Cached(n), grade, 2, indexedRate, indexedNo, user);
+                calcSession.UseSpecialPriceIndex = false;
+                const double walked = GetCardPromotionPrice(Cached(n), grade, 2, walkedRate, walkedNo, user);
+                ASSERT_DOUBLE_EQ(indexed, walked) << n << "/" << user << "/" << grade;
+                ASSERT_DOUBLE_EQ(indexedRate, walkedRate) << n << "/" << user << "/" << grade;
+                ASSERT_EQ(indexedNo, walkedNo) << n << "/" << user << "/" << grade;
+                found += !indexedNo.empty();
+            }
+    EXPECT_GT(found, 40) << "the cases find prices, not only miss them";
 }
 
 // --- change wallet --------------------------------------------------------------------------

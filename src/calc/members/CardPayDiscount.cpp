@@ -13,6 +13,7 @@
 #include "calc/promotions/Applicability.h"
 #include "calc/promotions/LimitedPromotions.h"
 #include "calc/promotions/MemberOncePromotions.h"
+#include "calc/promotions/SpecialPriceIndex.h"
 #include "calc/promotions/SpecialPrices.h"
 #include "core/Logging.h"
 #include "core/MoneyRound.h"
@@ -296,6 +297,72 @@ double CalcCardPayPrice(const model::TPosItem &item,
     return prices.Bound(p);
 }
 
+namespace {
+
+// The card special price of one policy for the item, `detail` its first row of the item and
+// grade (-1 for a whole-store or category policy); false when the policy is passed over.
+bool TryCardPromotion(const model::TPolicyPromotion &p,
+                      int detail,
+                      const model::TPosItem &item,
+                      std::int64_t grade,
+                      const TItemPriceBounds &prices,
+                      int cardTypeCode,
+                      int cardUserNum,
+                      const TPolicyNow &now,
+                      double &price,
+                      double &rate)
+{
+    if (params::IsNonRetailSpecialPriceCategory(p.PolicyPromotionCategory))
+        return false;
+    // A members-only price needs the card user; a card user takes only members-only prices.
+    if (p.PolicyPromotionCardOnly ? cardUserNum == 0 : cardUserNum != 0)
+        return false;
+    const TPolicyTerms t = TermsOf(p);
+    if (t.HasLevelIds() || (t.HasCardTypes() && !CardTypesContain(t.CardTypes, cardTypeCode)) ||
+        p.PolicyPromotionCustomerOnly || !IsPolicyRunning(t, now))
+        return false;
+    if (p.PolicyPromotionTotalLimit > 0 &&
+        CalcSession().Limited().IsPromotionLimitReached(p.PolicyPromotionNo, kLimitedSpecialPrice,
+                                                        p.PolicyPromotionTotalLimit))
+        return false;
+    if (p.PolicyPromotionCardOnly && p.PolicyPromotionCustomerItemLimit > 0.001)
+        return false;
+    if (p.PolicyPromotionCardOnly && p.PolicyPromotionCardOnce && t.HasCardTypes() &&
+        CalcSession().MemberOnce().IsMemberOncePromotionUsed("PolicyPromotion", p.PolicyPromotionNo,
+                                                             std::to_string(cardUserNum), {}))
+        return false;
+    if (detail < 0) {
+        if (IsItemInPolicyItems(t.ExceptItems, *t.TemplateNos, item.ItemNum, grade) || !prices.DiscountAllowed ||
+            (!p.PolicyPromotionAll && !CommaListContains(p.PolicyPromotionItemCategory, item.ItemCategoryCode)))
+            return false;
+        rate = p.PolicyPromotionDiscount;
+        price = std::max(prices.Regular * p.PolicyPromotionDiscount, prices.Minimum);
+        return true;
+    }
+    if (prices.RateApplies(p.PolicyPromotionDiscount)) {
+        rate = p.PolicyPromotionDiscount;
+        price = prices.Regular * rate;
+    } else {
+        rate = 1;
+        price = p.PeekPolicyPromotionDetailArray()->GetItems(detail)->PolicyPromotionDetailSpecialPrice;
+    }
+    return true;
+}
+
+// The first row of the policy that is not cancelled and has the item and exactly the grade.
+int FirstDetailOf(const model::TPolicyPromotion &p, int itemNum, std::int64_t grade)
+{
+    const model::TPolicyPromotionDetailArray *details = p.PeekPolicyPromotionDetailArray();
+    for (int d = 0; details && d < details->Count(); ++d) {
+        const model::TPolicyPromotionDetail *row = details->GetItems(d);
+        if (row && !row->PolicyPromotionDetailCancel && row->ItemNum == itemNum && row->ItemGradeNum == grade)
+            return d;
+    }
+    return -1;
+}
+
+} // namespace
+
 double GetCardPromotionPrice(const model::TPosItem &item,
                              std::int64_t grade,
                              int cardTypeCode,
@@ -310,49 +377,38 @@ double GetCardPromotionPrice(const model::TPosItem &item,
     if (!list)
         return prices.Regular;
     const TPolicyNow now = TPolicyNow::Take();
-    const std::string cardText = cardUserNum != 0 ? std::to_string(cardUserNum) : std::string();
+    double price = prices.Regular;
+    auto decide = [&](const model::TPolicyPromotion &p, int detail) {
+        double r = 1;
+        if (!TryCardPromotion(p, detail, item, grade, prices, cardTypeCode, cardUserNum, now, price, r))
+            return false;
+        rate = r;
+        policyNo = p.PolicyPromotionNo;
+        return true;
+    };
+    if (CalcSession().UseSpecialPriceIndex) {
+        // The index gives the candidates in list order; the first row of a policy comes first.
+        const auto index = CalcSession().SpecialPriceIndexes().IndexOf(list);
+        auto cursor = index->Candidates(item.ItemNum, grade, item.ItemCategoryCode);
+        int last = -1;
+        for (TSpecialPriceCandidate c; cursor.Next(c);) {
+            if (c.Policy == last)
+                continue;
+            last = c.Policy;
+            const model::TPolicyPromotion *p = list->GetItems(c.Policy);
+            if (p && decide(*p, c.Detail))
+                return price;
+        }
+        return prices.Regular;
+    }
     for (int i = 0; i < list->Count(); ++i) {
         const model::TPolicyPromotion *p = list->GetItems(i);
-        if (!p || params::IsNonRetailSpecialPriceCategory(p->PolicyPromotionCategory))
+        if (!p)
             continue;
-        // A members-only price needs the card user.
-        if (p->PolicyPromotionCardOnly ? cardUserNum == 0 : cardUserNum != 0)
-            continue;
-        const TPolicyTerms t = TermsOf(*p);
-        if (t.HasLevelIds() || (t.HasCardTypes() && !CardTypesContain(t.CardTypes, cardTypeCode)) ||
-            p->PolicyPromotionCustomerOnly || !IsPolicyRunning(t, now))
-            continue;
-        if (p->PolicyPromotionTotalLimit > 0 &&
-            CalcSession().Limited().IsPromotionLimitReached(p->PolicyPromotionNo, kLimitedSpecialPrice,
-                                                            p->PolicyPromotionTotalLimit))
-            continue;
-        if (p->PolicyPromotionCardOnly && p->PolicyPromotionCustomerItemLimit > 0.001)
-            continue;
-        if (p->PolicyPromotionCardOnly && p->PolicyPromotionCardOnce && t.HasCardTypes() &&
-            CalcSession().MemberOnce().IsMemberOncePromotionUsed("PolicyPromotion", p->PolicyPromotionNo, cardText, {}))
-            continue;
-        if (p->PolicyPromotionAll || !p->PolicyPromotionItemCategory.empty()) {
-            if (IsItemInPolicyItems(t.ExceptItems, *t.TemplateNos, item.ItemNum, grade) || !prices.DiscountAllowed ||
-                (!p->PolicyPromotionAll && !CommaListContains(p->PolicyPromotionItemCategory, item.ItemCategoryCode)))
-                continue;
-            rate = p->PolicyPromotionDiscount;
-            policyNo = p->PolicyPromotionNo;
-            return std::max(prices.Regular * p->PolicyPromotionDiscount, prices.Minimum);
-        }
-        const model::TPolicyPromotionDetailArray *details = p->PeekPolicyPromotionDetailArray();
-        for (int d = 0; details && d < details->Count(); ++d) {
-            const model::TPolicyPromotionDetail *detail = details->GetItems(d);
-            if (!detail || detail->PolicyPromotionDetailCancel || detail->ItemNum != item.ItemNum ||
-                detail->ItemGradeNum != grade)
-                continue;
-            policyNo = p->PolicyPromotionNo;
-            if (prices.RateApplies(p->PolicyPromotionDiscount)) {
-                rate = p->PolicyPromotionDiscount;
-                return prices.Regular * rate;
-            }
-            rate = 1;
-            return detail->PolicyPromotionDetailSpecialPrice;
-        }
+        const bool wide = p->PolicyPromotionAll || !p->PolicyPromotionItemCategory.empty();
+        const int detail = wide ? -1 : FirstDetailOf(*p, item.ItemNum, grade);
+        if ((wide || detail >= 0) && decide(*p, detail))
+            return price;
     }
     return prices.Regular;
 }
