@@ -106,14 +106,7 @@ void RepriceForMember(benchmark::State &state, bool indexed)
 {
     TSpecialPriceBench bench;
     bench.calcSession.UseSpecialPriceIndex = indexed;
-    const std::unique_ptr<model::TROComplexType> before = bench.order.Clone();
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.order.Assign(before.get());
-        state.ResumeTiming();
-        calc::RepriceOrderForMember(bench.order, nullptr, &bench.member);
-        benchmark::DoNotOptimize(bench.order.OrderPaymentMoney);
-    }
+    calcbench::RunOnFreshOrders(state, bench, [&] { calc::RepriceOrderForMember(bench.order, nullptr, &bench.member); });
 }
 
 void BM_RepriceForMember(benchmark::State &state) { RepriceForMember(state, true); }

@@ -182,4 +182,18 @@ void ChangeLineAndRecalc(benchmark::State &state, TOrderBench &bench, Reprice &&
     }
 }
 
+// `run` on a fresh copy of the bench's order each time; the copying is not timed.
+template <class Run>
+void RunOnFreshOrders(benchmark::State &state, TOrderBench &bench, Run &&run)
+{
+    const std::unique_ptr<model::TROComplexType> before = bench.order.Clone();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.order.Assign(before.get());
+        state.ResumeTiming();
+        run();
+        benchmark::DoNotOptimize(bench.order.OrderPaymentMoney);
+    }
+}
+
 } // namespace calcbench

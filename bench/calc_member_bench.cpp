@@ -100,14 +100,7 @@ void ApplyMemberPricesCase(benchmark::State &state, bool indexed)
 {
     TMemberBench bench;
     bench.calcSession.UseSpecialPriceIndex = indexed;
-    const std::unique_ptr<model::TROComplexType> before = bench.order.Clone();
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.order.Assign(before.get());
-        state.ResumeTiming();
-        calc::ApplyMemberPrices(bench.order, &bench.cardUser, &bench.member);
-        benchmark::DoNotOptimize(bench.order.OrderPaymentMoney);
-    }
+    calcbench::RunOnFreshOrders(state, bench, [&] { calc::ApplyMemberPrices(bench.order, &bench.cardUser, &bench.member); });
 }
 void BM_ApplyMemberPrices(benchmark::State &state) { ApplyMemberPricesCase(state, true); }
 BENCHMARK(BM_ApplyMemberPrices)->Unit(benchmark::kMicrosecond);
@@ -117,17 +110,12 @@ BENCHMARK(BM_ApplyMemberPricesNoIndex)->Unit(benchmark::kMicrosecond);
 void BM_CardPayDiscount(benchmark::State &state)
 {
     TMemberBench bench;
-    const std::unique_ptr<model::TROComplexType> before = bench.order.Clone();
     // About three quarters of the order's money.
     const double cardAmount = bench.order.OrderPaymentMoney * 0.75;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.order.Assign(before.get());
-        state.ResumeTiming();
+    calcbench::RunOnFreshOrders(state, bench, [&] {
         calc::CalcOrderPayDiscount(bench.order, bench.cardUser);
         calc::ApplyPayDiscounts(bench.order, bench.cardUser, cardAmount);
-        benchmark::DoNotOptimize(bench.order.OrderPayDiscount);
-    }
+    });
 }
 BENCHMARK(BM_CardPayDiscount)->Unit(benchmark::kMicrosecond);
 

@@ -321,11 +321,7 @@ bool TryCardPromotion(const model::TPolicyPromotion &p,
     if (t.HasLevelIds() || (t.HasCardTypes() && !CardTypesContain(t.CardTypes, cardTypeCode)) ||
         p.PolicyPromotionCustomerOnly || !IsPolicyRunning(t, now))
         return false;
-    if (p.PolicyPromotionTotalLimit > 0 &&
-        CalcSession().Limited().IsPromotionLimitReached(p.PolicyPromotionNo, kLimitedSpecialPrice,
-                                                        p.PolicyPromotionTotalLimit))
-        return false;
-    if (p.PolicyPromotionCardOnly && p.PolicyPromotionCustomerItemLimit > 0.001)
+    if (IsSpecialPriceExhausted(p))
         return false;
     if (p.PolicyPromotionCardOnly && p.PolicyPromotionCardOnce && t.HasCardTypes() &&
         CalcSession().MemberOnce().IsMemberOncePromotionUsed("PolicyPromotion", p.PolicyPromotionNo,

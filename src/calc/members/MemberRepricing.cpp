@@ -290,11 +290,7 @@ bool ApplyMemberSpecialPrice(model::TPosOrder &order,
         }
         if (!IsPolicyRunning(t, now))
             continue;
-        if (p->PolicyPromotionTotalLimit > 0 &&
-            CalcSession().Limited().IsPromotionLimitReached(p->PolicyPromotionNo, kLimitedSpecialPrice,
-                                                            p->PolicyPromotionTotalLimit))
-            continue;
-        if (p->PolicyPromotionCardOnly && p->PolicyPromotionCustomerItemLimit > 0.001)
+        if (IsSpecialPriceExhausted(*p))
             continue;
         auto onceUsed = [&] {
             if (!p->PolicyPromotionCardOnly || !p->PolicyPromotionCardOnce)
