@@ -5,6 +5,7 @@
 #include "calc/promotions/MemberOncePromotions.h"
 #include "calc/promotions/RemotePorts.h"
 #include "calc/promotions/SpecialPriceIndex.h"
+#include "calc/promotions/Timeslots.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "params/session/SessionState.h"
@@ -44,6 +45,7 @@ TCalcSession::TCalcSession()
     , m_limited(std::make_unique<TLimitedPromotions>(*this))
     , m_specialPriceIndexes(std::make_unique<TSpecialPriceIndexMemo>())
     , m_quantityPriceIndexes(std::make_unique<TQuantityPriceIndexMemo>())
+    , m_timeslotIndexes(std::make_unique<TTimeslotIndexMemo>())
 {}
 
 TCalcSession::~TCalcSession() = default;

@@ -28,6 +28,7 @@ class TMemberOncePromotions;
 class TLimitedPromotions;
 class TSpecialPriceIndexMemo;
 class TQuantityPriceIndexMemo;
+class TTimeslotIndexMemo;
 
 //! A process-wide list of key/value texts.
 class TValueMap
@@ -100,6 +101,10 @@ public:
     TQuantityPriceIndexMemo &QuantityPriceIndexes() { return *m_quantityPriceIndexes; }
     //! Off: the special and over-quantity look-ups walk the cached lists (for comparison).
     bool UseSpecialPriceIndex = true;
+    //! The index of the cached time slots, built once per cached list.
+    TTimeslotIndexMemo &TimeslotIndexes() { return *m_timeslotIndexes; }
+    //! Off: the time-slot look-up walks the cached list (for comparison).
+    bool UseTimeslotIndex = true;
 
 private:
     void SayOnce(int which, const char *text);
@@ -111,6 +116,7 @@ private:
     std::unique_ptr<TLimitedPromotions> m_limited;
     std::unique_ptr<TSpecialPriceIndexMemo> m_specialPriceIndexes;
     std::unique_ptr<TQuantityPriceIndexMemo> m_quantityPriceIndexes;
+    std::unique_ptr<TTimeslotIndexMemo> m_timeslotIndexes;
 };
 
 //! The process's calculation session; core::Exception "计算会话尚未设置" before one is set.

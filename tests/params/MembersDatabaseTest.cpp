@@ -129,6 +129,19 @@ TEST_F(MembersDatabaseTest, VipPointRulesComeFromTheRegisteredLocalServiceWithTh
     EXPECT_EQ(rules->GetItems(0)->PeekPointRuleCategorys()->GetItems(0)->PosItemCategoryCode, "01");
     Exec("DELETE FROM vip_point_rule");
     EXPECT_EQ(GetVipPointRules()->Count(), 1) << "the cached list answers";
+    EXPECT_NE(LogText().find("VipPoint_Count:1"), std::string::npos);
+
+    ASSERT_NE(FindVipPointRule("5000000002"), nullptr);
+    EXPECT_EQ(FindVipPointRule("5000000002")->RuleName, "金卡规则");
+    EXPECT_EQ(FindVipPointRule("5000000003"), nullptr);
+    Exec("INSERT INTO vip_level_offline (vip_level_offline_id, system_book_code, price_level, rule_id) "
+         "VALUES (7, '2002', 1, 5000000002)");
+    Exec("INSERT INTO vip_level_offline (vip_level_offline_id, system_book_code, price_level, rule_id) "
+         "VALUES (8, '2002', 1, 5000000009)");
+    ASSERT_NE(FindVipPointRuleByCustomerLevel("7"), nullptr);
+    EXPECT_EQ(FindVipPointRuleByCustomerLevel("7")->RuleId, 5000000002);
+    EXPECT_EQ(FindVipPointRuleByCustomerLevel("8"), nullptr) << "a level whose rule is absent";
+    EXPECT_EQ(FindVipPointRuleByCustomerLevel("9"), nullptr) << "an unknown level";
 }
 
 //! Hands out the numbers a test scripts, and notes the bound of every draw; a draw with nothing

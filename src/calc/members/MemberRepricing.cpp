@@ -1,4 +1,5 @@
 #include "calc/members/MemberRepricing.h"
+#include "calc/members/ItemPriceBounds.h"
 
 #include "calc/LineKinds.h"
 #include "calc/LineMoney.h"
@@ -39,46 +40,12 @@ std::string ConsumeDiscountType()
     return card ? card->CardConsumeDiscountType : std::string();
 }
 
-bool HasRate(double rate)
-{
-    return rate > 0 && rate < 1;
-}
-
-struct TPrices
-{
-    double Regular;
-    double Minimum;
-    double Maximum;
-    bool DiscountAllowed;
-
-    TPrices(const model::TPosItem &item, std::int64_t grade)
-        : Regular(params::GetItemLevelPrice(item, 1, grade))
-        , Minimum(params::GetItemLevelPrice(item, -1, grade))
-        , Maximum(params::GetItemLevelPrice(item, -2, grade))
-        , DiscountAllowed(params::IsItemDiscountAllowed(item, grade))
-    {}
-
-    double Bound(double candidate) const
-    {
-        double price = std::min(Regular, candidate);
-        if (price < Minimum)
-            price = Minimum;
-        if (Maximum > 0.001 && price > Maximum)
-            price = Maximum;
-        return price;
-    }
-};
-
-double RateOnLevel(const model::TPosItem &item, std::int64_t grade, const TPrices &prices, int level, double rate)
-{
-    const double levelPrice = params::GetItemLevelPrice(item, level, grade);
-    return HasRate(rate) && prices.DiscountAllowed ? levelPrice * rate : levelPrice;
-}
+using TPrices = TItemPriceBounds;
 
 double RateOnRegular(const model::TPosItem &item, std::int64_t grade, const TPrices &prices, int level, double rate)
 {
     const double levelPrice = params::GetItemLevelPrice(item, level, grade);
-    return HasRate(rate) && prices.DiscountAllowed ? std::min(levelPrice, prices.Regular * rate) : levelPrice;
+    return prices.RateApplies(rate) ? std::min(levelPrice, prices.Regular * rate) : levelPrice;
 }
 
 // The member price before bounding.
@@ -323,11 +290,7 @@ bool ApplyMemberSpecialPrice(model::TPosOrder &order,
         }
         if (!IsPolicyRunning(t, now))
             continue;
-        if (p->PolicyPromotionTotalLimit > 0 &&
-            CalcSession().Limited().IsPromotionLimitReached(p->PolicyPromotionNo, kLimitedSpecialPrice,
-                                                            p->PolicyPromotionTotalLimit))
-            continue;
-        if (p->PolicyPromotionCardOnly && p->PolicyPromotionCustomerItemLimit > 0.001)
+        if (IsSpecialPriceExhausted(*p))
             continue;
         auto onceUsed = [&] {
             if (!p->PolicyPromotionCardOnly || !p->PolicyPromotionCardOnce)

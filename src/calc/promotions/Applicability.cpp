@@ -75,6 +75,14 @@ void CalcLogInfo(std::string_view text)
         core::LogInfo(text);
 }
 
+void CalcLogWarn(std::string_view text)
+{
+    if (params::HasSession())
+        params::Session().Log().LogWarn(text);
+    else
+        core::LogWarn(text);
+}
+
 void CalcLogError(std::string_view text)
 {
     if (params::HasSession())

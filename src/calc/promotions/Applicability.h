@@ -21,6 +21,7 @@ namespace calc {
 
 //! The session's log (the core log before a session is set).
 void CalcLogInfo(std::string_view text);
+void CalcLogWarn(std::string_view text);
 void CalcLogError(std::string_view text);
 
 enum class TPolicyFamily { Promotion, Quantity, Money, Discount, Timeslot };

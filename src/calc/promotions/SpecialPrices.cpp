@@ -137,13 +137,7 @@ bool PolicyQualifies(const model::TPolicyPromotion &p, const TPolicyTerms &t, co
         return false;
     if (!IsPolicyRunning(t, q.Now))
         return false;
-    if (p.PolicyPromotionTotalLimit > 0 &&
-        CalcSession().Limited().IsPromotionLimitReached(p.PolicyPromotionNo, kLimitedSpecialPrice,
-                                                        p.PolicyPromotionTotalLimit))
-        return false;
-    if (p.PolicyPromotionCardOnly && p.PolicyPromotionCustomerItemLimit > 0.001)
-        return false;
-    return true;
+    return !IsSpecialPriceExhausted(p);
 }
 
 bool HasRate(double rate)
@@ -496,6 +490,14 @@ double GetItemSpecialPriceByWalk(const model::TPosItem &item,
 {
     return TSpecialPriceLookup(cardTypeCode, false)
         .Price(item, gradeNum, customerId, customerLevel, cardUserNum, policyNo);
+}
+
+bool IsSpecialPriceExhausted(const model::TPolicyPromotion &p)
+{
+    return (p.PolicyPromotionTotalLimit > 0 &&
+            CalcSession().Limited().IsPromotionLimitReached(p.PolicyPromotionNo, kLimitedSpecialPrice,
+                                                            p.PolicyPromotionTotalLimit)) ||
+           (p.PolicyPromotionCardOnly && p.PolicyPromotionCustomerItemLimit > 0.001);
 }
 
 bool HasRunningSpecialPrice(int itemNum)

@@ -70,6 +70,10 @@ double GetItemSpecialPriceByWalk(const model::TPosItem &item,
                                  int cardUserNum,
                                  std::string &policyNo);
 
+//! The special price's total limit is reached, or it is members-only with a per-member item
+//! limit (priced elsewhere): no price from it now.
+bool IsSpecialPriceExhausted(const model::TPolicyPromotion &policy);
+
 bool HasRunningSpecialPrice(int itemNum);
 //! The members-only special price for the card type (without level ids) covering the item and
 //! grade; empty when none.

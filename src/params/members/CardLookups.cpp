@@ -163,8 +163,12 @@ std::shared_ptr<const model::TVipPointRuleArray> GetVipPointRules()
     ISessionState &session = Session();
     try {
         return cache::GetList<model::TVipPointRuleArray>(session.Cache(), memo, [&] {
-            return localdb::NewLocalService<services::IVipPointRuleService>()->FindAll(
-                session.BookCode());
+            auto rules = localdb::NewLocalService<services::IVipPointRuleService>()->FindAll(session.BookCode());
+            if (rules)
+                Session().Log().LogInfo("VipPoint_Count:" + std::to_string(rules->Count()));
+            else
+                Session().Log().LogWarn("VipPoint is null");
+            return rules;
         });
     } catch (const std::exception &e) {
         ShowMemberError("GetVipPointRules错误[%s]", e.what());
@@ -206,6 +210,33 @@ std::shared_ptr<const model::TVipLevelOffline> FindVipLevelOffline(const std::st
             });
     } catch (const std::exception &e) {
         ShowMemberError("FindVipLevelOffline错误[%s]", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const model::TVipPointRule> FindVipPointRule(const std::string &idText)
+{
+    try {
+        return FirstOf<model::TVipPointRule>(GetVipPointRules(), [&](const model::TVipPointRule &rule) {
+            return std::to_string(rule.RuleId) == idText;
+        });
+    } catch (const std::exception &e) {
+        ShowMemberError("FindVipPointRule错误[%s]", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const model::TVipPointRule> FindVipPointRuleByCustomerLevel(const std::string &levelIdText)
+{
+    try {
+        const auto level = FindVipLevelOffline(levelIdText);
+        if (!level)
+            return nullptr;
+        return FirstOf<model::TVipPointRule>(GetVipPointRules(), [&](const model::TVipPointRule &rule) {
+            return rule.RuleId == level->RuleId;
+        });
+    } catch (const std::exception &e) {
+        ShowMemberError("FindVipPointRuleByCustomerLevel错误[%s]", e.what());
         return nullptr;
     }
 }

@@ -49,6 +49,11 @@ std::shared_ptr<const model::TCardType> FindCardType(int cardTypeCode);
 std::shared_ptr<const model::TDepositPresent> FindDepositPresent(const std::string &presentCode);
 //! By the decimal text of VipLevelOfflineId; an error shows "FindVipLevelOffline错误[%s]".
 std::shared_ptr<const model::TVipLevelOffline> FindVipLevelOffline(const std::string &idText);
+//! By the decimal text of RuleId; an error shows "FindVipPointRule错误[%s]".
+std::shared_ptr<const model::TVipPointRule> FindVipPointRule(const std::string &idText);
+//! The rule of the offline VIP level of that id; null when the level or its rule is absent. An
+//! error shows "FindVipPointRuleByCustomerLevel错误[%s]".
+std::shared_ptr<const model::TVipPointRule> FindVipPointRuleByCustomerLevel(const std::string &levelIdText);
 //! By the decimal text of CustomerLevelId.
 std::shared_ptr<const model::TCustomerLevel> FindCustomerLevel(const std::string &idText);
 
