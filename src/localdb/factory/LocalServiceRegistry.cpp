@@ -22,6 +22,7 @@
 #include "localdb/salemodes/LocalSaleModeService.h"
 #include "localdb/shift/LocalPosDeleteDataService.h"
 #include "localdb/shift/LocalRetailShiftTableService.h"
+#include "localdb/sync/LocalSynchLogService.h"
 #include "services/ro/ServiceCatalogue.h"
 
 namespace localdb {
@@ -64,6 +65,7 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IClientPointService, TLocalClientPointService>();
     RegisterLocalClass<services::IConsumePointService, TLocalConsumePointService>();
     RegisterLocalClass<services::IVipPointRuleService, TLocalVipPointRuleService>();
+    RegisterLocalClass<services::ISynchLogService, TLocalSynchLogService>();
 }
 
 void UnregisterLocalDbServices()
@@ -91,6 +93,7 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IClientPointService>();
     UnregisterLocalService<services::IConsumePointService>();
     UnregisterLocalService<services::IVipPointRuleService>();
+    UnregisterLocalService<services::ISynchLogService>();
 }
 
 } // namespace localdb
