@@ -92,6 +92,7 @@ TTenantLists::TTenantLists()
         {DepositDefaults, {}},
         {OrderJin, {}},
         {VoiceDefaults, {}},
+        {TouchLayoutKeptTenants, {}},
         {ForceShowPos, {}},
         {YmShowSpuItem, {}},
         {TemplateKitTenants, {"63363", "99676", "66600"}},

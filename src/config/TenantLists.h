@@ -86,6 +86,8 @@ inline constexpr const char *TenantsLargeScaleInvoiceQr = "TenantsLargeScaleInvo
 inline constexpr const char *TenantsOwnInvoiceQr = "TenantsOwnInvoiceQr";
 inline constexpr const char *TenantsLogPrinterDriver = "TenantsLogPrinterDriver";
 inline constexpr const char *TenantsKeepPromotionMark = "TenantsKeepPromotionMark";
+//! Tenants whose stored touch layout the download never replaces, not even branch 99's.
+inline constexpr const char *TouchLayoutKeptTenants = "TouchLayoutKeptTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -43,11 +43,12 @@ protected:
     }
 
     //! A run as the download engines write it.
-    static std::unique_ptr<model::TSynchLog> Run(const char *start,
-                                int branch = 7,
-                                const std::string &book = "1001",
-                                bool status = true,
-                                const std::string &summary = localdb::TSynchLogFBDao::kBaseDataSummary)
+    static std::unique_ptr<model::TSynchLog>
+    Run(const char *start,
+        int branch = 7,
+        const std::string &book = "1001",
+        bool status = true,
+        const std::string &summary = localdb::TSynchLogFBDao::kBaseDataSummary)
     {
         auto log = std::make_unique<model::TSynchLog>();
         log->SystemBookCode = book;
@@ -125,7 +126,7 @@ TEST_F(SynchLogTest, OnlySuccessfulBaseDataRunsOfTheBranchMarkTheLastDownload)
     EXPECT_FALSE(service->CheckSynchLog("1001", 7, "PC-1"));
 
     Store(Run("2024-02-20 10:00:00"));
-    Store(Run("2024-02-25 10:00:00", 7, "1001", false));           // failed
+    Store(Run("2024-02-25 10:00:00", 7, "1001", false));            // failed
     Store(Run("2024-02-26 10:00:00", 7, "1001", true, "其他下载")); // another summary
     Store(Run("2024-02-27 10:00:00", 8));                           // another branch
     Store(Run("2024-02-28 10:00:00", 7, "2002"));                   // another tenant
@@ -175,14 +176,16 @@ TEST_F(SynchLogTest, TheDaySearchGivesTheTenantsRowsOfEveryBranchByEndTime)
     Store(Run("2024-03-01 00:00:00"));
     Store(Run("2024-02-29 12:00:00", 7, "2002"));
 
-    auto rows = service->FindLogByDate("1001", 7, At("2024-02-29 15:00:00"), At("2024-02-29 08:00:00"));
+    auto rows =
+        service->FindLogByDate("1001", 7, At("2024-02-29 15:00:00"), At("2024-02-29 08:00:00"));
     ASSERT_NE(rows, nullptr);
     std::vector<std::string> starts;
     for (int i = 0; i < rows->Count(); ++i)
-        starts.push_back(Stamp(rows->GetItems(i)->SynchLogStartTime) + "/" + std::to_string(rows->GetItems(i)->BranchNum));
+        starts.push_back(Stamp(rows->GetItems(i)->SynchLogStartTime) + "/"
+                         + std::to_string(rows->GetItems(i)->BranchNum));
     EXPECT_EQ(starts,
-              (std::vector<std::string>{"2024-02-29 12:00:00/7", "2024-02-29 00:00:00/7",
-                                        "2024-02-29 23:59:59/8"}));
+              (std::vector<std::string>{
+                  "2024-02-29 12:00:00/7", "2024-02-29 00:00:00/7", "2024-02-29 23:59:59/8"}));
 }
 
 TEST_F(SynchLogTest, KindsWithTheirOwnTablesTakeTheirNewestEditTime)

@@ -2,8 +2,10 @@
 
 #include "localdb/basedata/LocalAppUserService.h"
 #include "localdb/basedata/LocalBranchRegionService.h"
+#include "localdb/basedata/LocalBranchResourceService.h"
 #include "localdb/basedata/LocalBranchService.h"
 #include "localdb/basedata/LocalPrivilegeService.h"
+#include "localdb/basedata/LocalSystemRoleService.h"
 #include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardParameterService.h"
 #include "localdb/cards/LocalCardDepositService.h"
@@ -66,6 +68,8 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IConsumePointService, TLocalConsumePointService>();
     RegisterLocalClass<services::IVipPointRuleService, TLocalVipPointRuleService>();
     RegisterLocalClass<services::ISynchLogService, TLocalSynchLogService>();
+    RegisterLocalClass<services::ISystemRoleService, TLocalSystemRoleService>();
+    RegisterLocalClass<services::IBranchResourceService, TLocalBranchResourceService>();
 }
 
 void UnregisterLocalDbServices()
@@ -94,6 +98,8 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IConsumePointService>();
     UnregisterLocalService<services::IVipPointRuleService>();
     UnregisterLocalService<services::ISynchLogService>();
+    UnregisterLocalService<services::ISystemRoleService>();
+    UnregisterLocalService<services::IBranchResourceService>();
 }
 
 } // namespace localdb

@@ -21,11 +21,11 @@ std::shared_ptr<ISynchLogDao> SynchLogDao(TShopDBPool &pool)
 
 //! The newest edit time of a kind's table; 0 when no row counts. Table and column come only
 //! from the fixed kind table, the tenant is bound.
-core::TDateTime NewestEditTime(soci::session &session,
-                               const TSynchKindMark &kind,
-                               const std::string &bookCode)
+core::TDateTime
+NewestEditTime(soci::session &session, const TSynchKindMark &kind, const std::string &bookCode)
 {
-    std::string sql = std::string("SELECT MAX(") + kind.Column + ") AS LAST_EDIT_TIME FROM " + kind.Table;
+    std::string sql =
+        std::string("SELECT MAX(") + kind.Column + ") AS LAST_EDIT_TIME FROM " + kind.Table;
     std::vector<TSqlParam> params;
     if (kind.PerTenant) {
         sql += " WHERE SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE";

@@ -29,7 +29,8 @@ class TLocalSynchLogService final : public services::TLocalSynchLogServiceBase
 public:
     //! Works with the given pool (the process-wide one when null) and asks the given clock
     //! for today (the wall clock when null).
-    explicit TLocalSynchLogService(TShopDBPool *pool = nullptr, const core::IClock *clock = nullptr);
+    explicit TLocalSynchLogService(TShopDBPool *pool = nullptr,
+                                   const core::IClock *clock = nullptr);
 
     static const char *ClassName() { return "TLocalSynchLogService"; }
 

@@ -31,21 +31,22 @@ std::vector<TSqlParam> BaseDataRunParams(const std::string &bookCode, int branch
 const TDaoTable &TSynchLogFBDao::Table()
 {
     // times are bound to the second: milliseconds never reach the table
-    static const TDaoTable table("synch_log",
-                                 model::TSynchLog::kClassInfo,
-                                 {
-                                     {"synch_log_num", "SynchLogNum", TParamKind::Integer, col::Key},
-                                     {"system_book_code", "SystemBookCode", TParamKind::String},
-                                     {"branch_num", "BranchNum", TParamKind::Integer},
-                                     {"synch_log_direction", "SynchLogDirection", TParamKind::String},
-                                     {"synch_log_summary", "SynchLogSummary", TParamKind::String},
-                                     {"synch_log_ip", "SynchLogIp", TParamKind::String},
-                                     {"synch_log_user", "SynchLogUser", TParamKind::String},
-                                     {"synch_log_start_time", "SynchLogStartTime", TParamKind::DateTime},
-                                     {"synch_log_end_time", "SynchLogEndTime", TParamKind::DateTime},
-                                     {"synch_log_status", "SynchLogStatus", TParamKind::Boolean},
-                                     {"synch_log_memo", "SynchLogMemo", TParamKind::String},
-                                 });
+    static const TDaoTable table(
+        "synch_log",
+        model::TSynchLog::kClassInfo,
+        {
+            {"synch_log_num", "SynchLogNum", TParamKind::Integer, col::Key},
+            {"system_book_code", "SystemBookCode", TParamKind::String},
+            {"branch_num", "BranchNum", TParamKind::Integer},
+            {"synch_log_direction", "SynchLogDirection", TParamKind::String},
+            {"synch_log_summary", "SynchLogSummary", TParamKind::String},
+            {"synch_log_ip", "SynchLogIp", TParamKind::String},
+            {"synch_log_user", "SynchLogUser", TParamKind::String},
+            {"synch_log_start_time", "SynchLogStartTime", TParamKind::DateTime},
+            {"synch_log_end_time", "SynchLogEndTime", TParamKind::DateTime},
+            {"synch_log_status", "SynchLogStatus", TParamKind::Boolean},
+            {"synch_log_memo", "SynchLogMemo", TParamKind::String},
+        });
     return table;
 }
 
@@ -84,18 +85,21 @@ void TSynchLogFBDao::SaveOrUpdate(const model::TSynchLog &record)
 }
 
 std::unique_ptr<model::TSynchLogArray> TSynchLogFBDao::FindLogByDate(const std::string &bookCode,
-                                                                      core::TDateTime firstDay,
-                                                                      core::TDateTime lastDay)
+                                                                     core::TDateTime firstDay,
+                                                                     core::TDateTime lastDay)
 {
-    return Rows(Table().FindWhere(Connection(),
-                                  "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND SYNCH_LOG_START_TIME "
-                                  ">= :SYNCH_LOG_START_TIME AND SYNCH_LOG_START_TIME <= "
-                                  ":SYNCH_LOG_END_TIME ORDER BY SYNCH_LOG_END_TIME",
-                                  {
-                                      TextParam("SYSTEM_BOOK_CODE", bookCode),
-                                      TextParam("SYNCH_LOG_START_TIME", core::FormatDateTime("yyyy-mm-dd", firstDay) + " 00:00:00"),
-                                      TextParam("SYNCH_LOG_END_TIME", core::FormatDateTime("yyyy-mm-dd", lastDay) + " 23:59:59"),
-                                  }));
+    return Rows(
+        Table().FindWhere(Connection(),
+                          "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND SYNCH_LOG_START_TIME "
+                          ">= :SYNCH_LOG_START_TIME AND SYNCH_LOG_START_TIME <= "
+                          ":SYNCH_LOG_END_TIME ORDER BY SYNCH_LOG_END_TIME",
+                          {
+                              TextParam("SYSTEM_BOOK_CODE", bookCode),
+                              TextParam("SYNCH_LOG_START_TIME",
+                                        core::FormatDateTime("yyyy-mm-dd", firstDay) + " 00:00:00"),
+                              TextParam("SYNCH_LOG_END_TIME",
+                                        core::FormatDateTime("yyyy-mm-dd", lastDay) + " 23:59:59"),
+                          }));
 }
 
 core::TDateTime TSynchLogFBDao::FindLastDownloadDate(const std::string &bookCode, int branchNum)
@@ -112,7 +116,9 @@ core::TDateTime TSynchLogFBDao::FindLastDownloadDate(const std::string &bookCode
     return mark;
 }
 
-bool TSynchLogFBDao::CheckSynchLog(const std::string &bookCode, int branchNum, core::TDateTime today)
+bool TSynchLogFBDao::CheckSynchLog(const std::string &bookCode,
+                                   int branchNum,
+                                   core::TDateTime today)
 {
     const std::string since =
         core::FormatDateTime("yyyy-mm-dd", core::IncDay(core::DateOf(today), -1)) + " 06:00:00";

@@ -17,13 +17,15 @@ class ISynchLogDao : public IDaoCore<model::TSynchLog, model::TSynchLogArray, TK
 public:
     //! The tenant's rows (every branch) started from firstDay 00:00:00 through lastDay
     //! 23:59:59, by end time.
-    virtual std::unique_ptr<model::TSynchLogArray>
-    FindLogByDate(const std::string &bookCode, core::TDateTime firstDay, core::TDateTime lastDay) = 0;
+    virtual std::unique_ptr<model::TSynchLogArray> FindLogByDate(const std::string &bookCode,
+                                                                 core::TDateTime firstDay,
+                                                                 core::TDateTime lastDay) = 0;
     //! The start of the newest successful base-data download of the branch; 0 when none.
     virtual core::TDateTime FindLastDownloadDate(const std::string &bookCode, int branchNum) = 0;
     //! A successful base-data download of the branch started at or after 06:00:00 of the day
     //! before `today`.
-    virtual bool CheckSynchLog(const std::string &bookCode, int branchNum, core::TDateTime today) = 0;
+    virtual bool
+    CheckSynchLog(const std::string &bookCode, int branchNum, core::TDateTime today) = 0;
     //! Save of a record numbered 0 first numbers it (the table's largest number plus one) and
     //! leaves the number in the record.
     virtual model::TSynchLog &Insert(model::TSynchLog &record) = 0;
