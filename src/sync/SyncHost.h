@@ -54,6 +54,9 @@ public:
     //! The tenant lists of the program (TenantLists.ini beside it, else the built-in ones).
     virtual const config::TTenantLists &TenantLists() const = 0;
 
+    //! The branch's card parameter DepositUnSettlementLimit, as the main window caches it.
+    virtual double DepositUnSettlementLimit() = 0;
+
     //! The process-wide negative-stock mode the branch extension sets (1 or 2).
     virtual void SetNegativeStockMode(int mode) = 0;
 
