@@ -86,6 +86,14 @@ inline constexpr const char *TenantsLargeScaleInvoiceQr = "TenantsLargeScaleInvo
 inline constexpr const char *TenantsOwnInvoiceQr = "TenantsOwnInvoiceQr";
 inline constexpr const char *TenantsLogPrinterDriver = "TenantsLogPrinterDriver";
 inline constexpr const char *TenantsKeepPromotionMark = "TenantsKeepPromotionMark";
+//! Tenants whose stored touch layout the download never replaces, not even branch 99's.
+inline constexpr const char *TouchLayoutKeptTenants = "TouchLayoutKeptTenants";
+// The master-data download's variants: the packaged first download of the day, only the named
+// book resources, the order-payment discount resource, and the users' pictures.
+inline constexpr const char *PackageTenants = "PackageTenants";
+inline constexpr const char *NamedBookResourceTenants = "NamedBookResourceTenants";
+inline constexpr const char *PaymentDiscountTenants = "PaymentDiscountTenants";
+inline constexpr const char *UserPhotoTenants = "UserPhotoTenants";
 } // namespace tenantlist
 
 class TTenantLists

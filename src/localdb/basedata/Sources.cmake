@@ -13,4 +13,6 @@ list(APPEND LOCALDB_PART_SOURCES
   basedata/LocalBranchService.cpp basedata/LocalBranchService.h
   basedata/LocalBranchRegionService.cpp basedata/LocalBranchRegionService.h
   basedata/QorCommonHelper.cpp basedata/QorCommonHelper.h
+  basedata/LocalSystemRoleService.cpp basedata/LocalSystemRoleService.h
+  basedata/LocalBranchResourceService.cpp basedata/LocalBranchResourceService.h
 )

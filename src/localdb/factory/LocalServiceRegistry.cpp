@@ -2,8 +2,10 @@
 
 #include "localdb/basedata/LocalAppUserService.h"
 #include "localdb/basedata/LocalBranchRegionService.h"
+#include "localdb/basedata/LocalBranchResourceService.h"
 #include "localdb/basedata/LocalBranchService.h"
 #include "localdb/basedata/LocalPrivilegeService.h"
+#include "localdb/basedata/LocalSystemRoleService.h"
 #include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardParameterService.h"
 #include "localdb/cards/LocalCardDepositService.h"
@@ -22,6 +24,7 @@
 #include "localdb/salemodes/LocalSaleModeService.h"
 #include "localdb/shift/LocalPosDeleteDataService.h"
 #include "localdb/shift/LocalRetailShiftTableService.h"
+#include "localdb/sync/LocalSynchLogService.h"
 #include "services/ro/ServiceCatalogue.h"
 
 namespace localdb {
@@ -64,6 +67,9 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IClientPointService, TLocalClientPointService>();
     RegisterLocalClass<services::IConsumePointService, TLocalConsumePointService>();
     RegisterLocalClass<services::IVipPointRuleService, TLocalVipPointRuleService>();
+    RegisterLocalClass<services::ISynchLogService, TLocalSynchLogService>();
+    RegisterLocalClass<services::ISystemRoleService, TLocalSystemRoleService>();
+    RegisterLocalClass<services::IBranchResourceService, TLocalBranchResourceService>();
 }
 
 void UnregisterLocalDbServices()
@@ -91,6 +97,9 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IClientPointService>();
     UnregisterLocalService<services::IConsumePointService>();
     UnregisterLocalService<services::IVipPointRuleService>();
+    UnregisterLocalService<services::ISynchLogService>();
+    UnregisterLocalService<services::ISystemRoleService>();
+    UnregisterLocalService<services::IBranchResourceService>();
 }
 
 } // namespace localdb

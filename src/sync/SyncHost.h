@@ -1,0 +1,71 @@
+// What the download engine needs of the program around it, without any screen: where progress
+// goes, the message pump, the clock, who this till is, the tenant lists, the process-wide
+// stock mode and the cached answers of the main window that a download makes stale.
+#pragma once
+
+#include "core/TDateTime.h"
+
+#include <memory>
+#include <string>
+
+namespace config {
+class TTenantLists;
+}
+namespace model {
+class TBranch;
+}
+
+namespace synch {
+
+//! Who this till is, as the downloads send and store it.
+struct TSyncTill
+{
+    std::string BookCode;
+    int BranchNum = 0;
+    std::string MachineId;  //!< the terminal identifier of this PC
+    std::string TerminalId; //!< the terminal identifier of the application context
+    std::string BranchName;
+    std::string PosSystemType;   //!< the till's kind of business ("水果" and others)
+    std::string SyncAddress;     //!< the sync server's address, as errors name it
+    std::string ClientVersion;   //!< the program's version
+    std::string SynchVersion;    //!< the file version of the sync helper, "9.9.9.9" when missing
+    std::string FirebirdVersion; //!< the file version of the database client, likewise
+};
+
+//! The cached answers of the main window a download makes stale, a to i.
+enum class TCachedAnswers {
+    UpToF, //!< a to f
+    UpToH, //!< a to h
+    UpToI, //!< a to i
+};
+
+class ISyncHost
+{
+public:
+    virtual ~ISyncHost() = default;
+
+    //! A step of the download: the position (0 to 100, or above while the item pages run) and
+    //! the text the cashier sees.
+    virtual void Progress(int position, const std::string &text) = 0;
+    //! Lets the screens breathe: called once after every remote call, also after a failed one.
+    virtual void PumpMessages() = 0;
+    virtual const core::IClock &Clock() const = 0;
+    virtual const TSyncTill &Till() const = 0;
+    //! The tenant lists of the program (TenantLists.ini beside it, else the built-in ones).
+    virtual const config::TTenantLists &TenantLists() const = 0;
+
+    //! The branch's card parameter DepositUnSettlementLimit, as the main window caches it.
+    virtual double DepositUnSettlementLimit() = 0;
+
+    //! The process-wide negative-stock mode the branch extension sets (1 or 2).
+    virtual void SetNegativeStockMode(int mode) = 0;
+
+    //! The cached current branch is read again on next use.
+    virtual void DropCurrentBranch() = 0;
+    //! The cached branch of the number, or null.
+    virtual std::shared_ptr<const model::TBranch> FindCachedBranch(int branchNum) = 0;
+    //! The cached answers are read again on next use.
+    virtual void MarkCachedAnswersUnread(TCachedAnswers which) = 0;
+};
+
+} // namespace synch

@@ -1,0 +1,218 @@
+// The engine's branch login check and the unsettled-deposit download over real HTTP against
+// the tenant server on loopback, with the till's machines and resources in a real database.
+#include "../services/rpc/TenantFixture.h"
+#include "LocalDbFixture.h"
+#include "config/TenantLists.h"
+#include "core/Exception.h"
+#include "localdb/SystemBookFBDao.h"
+#include "localdb/basedata/BranchFBDao.h"
+#include "localdb/retail/LocalBookResourceService.h"
+#include "localdb/retail/LocalPosMachineService.h"
+#include "model/organisation.h"
+#include "model/settings.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/SynchRpcService.h"
+#include "sync/LocalRetailDataProcess.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using services::rpc::testing::kBook;
+using ::testing::HasSubstr;
+
+//! A host that records what the engine tells it.
+class RecordingHost final : public synch::ISyncHost
+{
+public:
+    RecordingHost()
+    {
+        till.BookCode = kBook;
+        till.BranchNum = 3;
+        till.MachineId = "MAC1";
+        till.TerminalId = "TERM-9";
+        till.SyncAddress = "sync.example:8080";
+        till.ClientVersion = "5.0.1";
+        till.SynchVersion = "9.9.9.9";
+        till.FirebirdVersion = "9.9.9.9";
+    }
+    void Progress(int position, const std::string &text) override
+    {
+        progress.push_back(std::to_string(position) + " " + text);
+    }
+    void PumpMessages() override { ++pumps; }
+    const core::IClock &Clock() const override { return clock; }
+    const synch::TSyncTill &Till() const override { return till; }
+    const config::TTenantLists &TenantLists() const override { return lists; }
+    double DepositUnSettlementLimit() override { return depositLimit; }
+    void SetNegativeStockMode(int mode) override { negativeStockMode = mode; }
+    void DropCurrentBranch() override {}
+    std::shared_ptr<const model::TBranch> FindCachedBranch(int) override { return nullptr; }
+    void MarkCachedAnswersUnread(synch::TCachedAnswers) override {}
+
+    synch::TSyncTill till;
+    core::FixedClock clock{"2024-03-01 09:00:00"};
+    config::TTenantLists lists;
+    double depositLimit = 0;
+    int negativeStockMode = 0;
+    int pumps = 0;
+    std::vector<std::string> progress;
+};
+
+class RetailDataProcessTest : public services::rpc::testing::TenantFixture
+{
+protected:
+    RetailDataProcessTest()
+        : retail(services::CoRetailPosRpcService::Create(*host))
+        , synchClient(services::rpc::CoSynchRpcService::Create(*host))
+    {
+        settings = localdbtest::SettingsIn(dbDir.Path());
+        std::filesystem::copy_file(localdbtest::TemplateDatabase(), dbDir / "SHOPDATA_1001.FDB");
+        pool = std::make_unique<localdb::TShopDBPool>(
+            settings, std::make_unique<localdb::TBookInfoFile>(dbDir / "BookInfo"));
+        model::TSystemBook book;
+        book.BookCode = kBook;
+        book.BookName = "测试";
+        localdb::TSystemBookFBDao(pool->GetConnection(), "Firebird").Save(book);
+        model::TBranch branch;
+        branch.BookCode = kBook;
+        branch.BranchNum = 3;
+        branch.BranchCode = "B3";
+        branch.BranchName = "三店";
+        branch.BranchActived = true;
+        localdb::TBranchFBDao(pool->GetConnection(), "Firebird", 3).Save(branch);
+        machines = std::make_shared<localdb::TLocalPosMachineService>(pool.get());
+        resources = std::make_shared<localdb::TLocalBookResourceService>(pool.get());
+        server.Tenant(kBook).AddMachine({{"posMachineTerminalId", "MAC1"}, {"branchNum", 3}});
+    }
+
+    synch::TLocalRetailDataProcess Engine()
+    {
+        return synch::TLocalRetailDataProcess(
+            fakeHost, {retail.get(), synchClient.get(), machines, resources});
+    }
+    void SeedLocalMachine()
+    {
+        if (LocalMachine())
+            return;
+        auto machine = std::make_unique<model::TPosMachine>();
+        machine->SystemBookCode = kBook;
+        machine->BranchNum = 3;
+        machine->PosMachineNum = 4;
+        machine->PosMachineName = "收银机4";
+        machine->PosMachineTerminalId = "TERM-9";
+        machine->PosMachineEnabled = true;
+        machines->SavePosMachine(machine);
+    }
+    bool LocalMachine() { return machines->FindMachineByTerminalId(kBook, 3, "TERM-9") != nullptr; }
+
+    RecordingHost fakeHost;
+    std::unique_ptr<services::IRetailPosRpcService> retail;
+    std::unique_ptr<services::rpc::ISynchRpcService> synchClient;
+    testsupport::TempDir dbDir;
+    localdb::TShopDBSettings settings;
+    std::unique_ptr<localdb::TShopDBPool> pool;
+    std::shared_ptr<localdb::TLocalPosMachineService> machines;
+    std::shared_ptr<localdb::TLocalBookResourceService> resources;
+};
+
+TEST_F(RetailDataProcessTest,
+       TheBranchLoginCheckPassesForgetsAnUnknownMachineOrRaisesInTheTillsWords)
+{
+    SeedLocalMachine();
+    EXPECT_TRUE(Engine().CheckBranchLogin());
+    EXPECT_EQ(fakeHost.pumps, 1);
+    const auto call = server.JournalOf("PosLoginRPC.loginBranchForBramble");
+    ASSERT_EQ(call.size(), 1u);
+    EXPECT_THAT(call.back().ParamsText, HasSubstr(R"("terminalId":"MAC1")"));
+    EXPECT_THAT(call.back().ParamsText, HasSubstr(R"("synchVersion":"9.9.9.9")"));
+    EXPECT_TRUE(LocalMachine()) << "a known machine keeps its record";
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        const char *raised; // null: passes
+        bool machineKept;
+    };
+    const Case cases[] = {
+        {"unknown machine", [&] { fakeHost.till.MachineId = "NOPE"; }, nullptr, false},
+        {"outdated client",
+         [&] {
+             server.PlanFault(
+                 "PosLoginRPC.loginBranchForBramble",
+                 {fakecenter::TenantFault::Kind::ErrorWithCode, 3, "客户端版本过低，请升级"});
+         },
+         "版本过低",
+         true},
+        {"short stream",
+         [&] {
+             server.PlanFault(
+                 "PosLoginRPC.loginBranchForBramble",
+                 {fakecenter::TenantFault::Kind::ErrorWithCode, 3, "Stream read error"});
+         },
+         "客户端版本过低, 请更新客户端版本",
+         true},
+        {"no server",
+         [&] {
+             Caller(shell::THostServices::Caller::Retail)
+                 .Update([](services::TJsonCallerSettings &s) { s.Port = 1; });
+         },
+         "链接错误[sync.example:8080][",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeHost.till.MachineId = "MAC1";
+        SeedLocalMachine();
+        c.arrange();
+        const int pumps = fakeHost.pumps;
+        if (!c.raised) {
+            EXPECT_TRUE(Engine().CheckBranchLogin());
+        } else {
+            try {
+                Engine().CheckBranchLogin();
+                ADD_FAILURE() << "no error";
+            } catch (const core::Exception &e) {
+                EXPECT_THAT(e.Text(), HasSubstr(c.raised));
+                if (std::string(c.name) == "no server") {
+                    EXPECT_THAT(e.Text(), HasSubstr("]，请稍候再试！"));
+                }
+            }
+        }
+        EXPECT_EQ(fakeHost.pumps, pumps + 1) << "the pump runs after the call, also on failure";
+        EXPECT_EQ(LocalMachine(), c.machineKept);
+    }
+    EXPECT_THAT(LogText(), HasSubstr("校验错误："));
+}
+
+TEST_F(RetailDataProcessTest, TheUnsettledDepositIsAskedOnlyUnderALimitAndStoredAsABookResource)
+{
+    server.Tenant(kBook).SetDataSet("unSettlementDeposit", 12.5);
+    Engine().DownloadUnSettlementDeposit();
+    EXPECT_TRUE(server.JournalOf("BizJsonRPC.sumUnSettlementDeposit").empty())
+        << "limit 0: no call";
+    EXPECT_EQ(resources->Read(kBook, "UN_SETTLEMENT_DEPOSIT"), nullptr);
+
+    fakeHost.depositLimit = 100;
+    Engine().DownloadUnSettlementDeposit();
+    auto stored = resources->Read(kBook, "UN_SETTLEMENT_DEPOSIT");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->BookResourceParam, "12.5");
+    EXPECT_EQ(fakeHost.pumps, 1);
+
+    server.PlanFault("BizJsonRPC.sumUnSettlementDeposit", {fakecenter::TenantFault::Kind::Http500});
+    try {
+        Engine().DownloadUnSettlementDeposit();
+        ADD_FAILURE() << "no error";
+    } catch (const core::Exception &e) {
+        EXPECT_THAT(e.Text(), HasSubstr("下载卡存款未结算额度错误["));
+    }
+    EXPECT_EQ(fakeHost.pumps, 2);
+    EXPECT_EQ(resources->Read(kBook, "UN_SETTLEMENT_DEPOSIT")->BookResourceParam, "12.5");
+}
+
+} // namespace
