@@ -6,6 +6,7 @@
 #include "calc/members/MemberPrices.h"
 #include "BenchPromotionLists.h"
 #include "calc/LineMoney.h"
+#include "model/CustomerDefaults.h"
 #include "core/TDateTime.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +46,9 @@ protected:
         specials.Clear();
         PutSpecials();
         Card("储值卡类型");
-        member = {};
-        member.CustomerId = 41;
-        member.Level = 3;
+        member = model::NewCustomerDTO();
+        member->CustomerId = 41;
+        member->Level = 3;
         cardUser.CardUserNum = 77;
         cardUser.CardUserCardType = 5;
     }
@@ -82,7 +83,7 @@ protected:
 
     std::unique_ptr<model::TVipLevelOfflineArray> levels;
     std::unique_ptr<model::TCardParameterArray> cardParams;
-    params::TCustomerDTO member;
+    std::unique_ptr<params::TCustomerDTO> member;
     model::TCardUser cardUser;
 };
 
@@ -117,12 +118,12 @@ TEST_F(MemberPricesTest, MemberPriceOfAnItem)
              cardTypes.GetItems(0)->BirthDiscountLevel = 2;
              cardTypes.GetItems(0)->BirthDayDiscount = 0.9;
              PutCardTypes();
-             member.Birth = core::EncodeDate(1990, 3, 2);
+             member->Birth = core::EncodeDate(1990, 3, 2);
          }, true, 6.30},
         {"no birthday price on another day", [&] {
              cardTypes.GetItems(0)->BirthDiscountLevel = 2;
              PutCardTypes();
-             member.Birth = core::EncodeDate(1990, 3, 3);
+             member->Birth = core::EncodeDate(1990, 3, 3);
          }, true, 7.20},
         {"no member data for the card rule", [] {}, false, 10.00},
         {"lowered to the maximum price", [&] {
@@ -136,7 +137,7 @@ TEST_F(MemberPricesTest, MemberPriceOfAnItem)
         model::TPosOrderDetail line;
         line.OrderDetailMemberPrice = 100;
         const double price =
-            CalcMemberPrice(Cached(1), c.WithCardUser ? &cardUser : nullptr, false, &member, true, 0, &line);
+            CalcMemberPrice(Cached(1), c.WithCardUser ? &cardUser : nullptr, false, member.get(), true, 0, &line);
         EXPECT_NEAR(price, c.Expected, 1e-9) << c.Name;
     }
 }
@@ -148,7 +149,7 @@ TEST_F(MemberPricesTest, RegularPriceZeroKeepsTheLinePrice)
     model::TPosOrderDetail line;
     line.ItemNum = 1;
     line.OrderDetailPrice = 4;
-    EXPECT_DOUBLE_EQ(CalcMemberPrice(Cached(1), &cardUser, true, &member, true, 0, &line), 4);
+    EXPECT_DOUBLE_EQ(CalcMemberPrice(Cached(1), &cardUser, true, member.get(), true, 0, &line), 4);
     EXPECT_EQ(log.Count("WARN", "商品[1]零售价为0"), 1);
 }
 
@@ -165,7 +166,7 @@ TEST_F(MemberPricesTest, MemberPricesOnTheLinesOfAnOrder)
     cheaper.OrderDetailPolicyDiscountFlag = true;
     RecalcPosOrderDetail(cheaper, true);
 
-    ApplyMemberPrices(order, &cardUser, &member);
+    ApplyMemberPrices(order, &cardUser, member.get());
 
     EXPECT_NEAR(At(order, 0).OrderDetailPrice, 7.20, 1e-9);
     EXPECT_NEAR(At(order, 0).OrderDetailMoney, 14.40, 1e-9);
@@ -182,7 +183,7 @@ TEST_F(MemberPricesTest, MemberPricesOnTheLinesOfAnOrder)
     model::TPosOrder off;
     off.CancleNoPolcy = true;
     ItemLineOf(off, 2, 1);
-    ApplyMemberPrices(off, &cardUser, &member);
+    ApplyMemberPrices(off, &cardUser, member.get());
     EXPECT_NEAR(At(off, 0).OrderDetailPrice, 3.00, 1e-9);
     EXPECT_FALSE(At(off, 0).OrderDetailPolicyPromotionFlag);
     EXPECT_TRUE(At(off, 0).OrderDetailPolicyFid.empty());
@@ -194,7 +195,7 @@ TEST_F(MemberPricesTest, UsedCouponKeepsEveryLineButRecalculates)
     ItemLineOf(order, 1, 2);
     order.UsedTicketNoDiscount = true;
     order.OrderPaymentMoney = 0;
-    ApplyMemberPrices(order, &cardUser, &member);
+    ApplyMemberPrices(order, &cardUser, member.get());
     EXPECT_DOUBLE_EQ(At(order, 0).OrderDetailPrice, 10);
     EXPECT_NEAR(order.OrderPaymentMoney, 20, 1e-9) << "the totals recalculated";
 
@@ -203,7 +204,7 @@ TEST_F(MemberPricesTest, UsedCouponKeepsEveryLineButRecalculates)
     refund.OrderOriPayment = "P1";
     model::TPosOrderDetail &returned = ItemLineOf(refund, 1, -1);
     returned.SetOrderDetailState(model::MakeState(linestate::kReturn, ""));
-    ApplyMemberPrices(refund, &cardUser, &member);
+    ApplyMemberPrices(refund, &cardUser, member.get());
     EXPECT_DOUBLE_EQ(At(refund, 0).OrderDetailPrice, 10);
 }
 
