@@ -12,6 +12,8 @@
 #include "localdb/cards/LocalConsumePointService.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
 #include "localdb/cards/LocalVipPointRuleService.h"
+#include "localdb/inout/LocalOtherInoutService.h"
+#include "localdb/payments/LocalPaymentService.h"
 #include "localdb/retail/LocalAccountBankService.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "localdb/retail/LocalLoginService.h"
@@ -64,6 +66,8 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IClientPointService, TLocalClientPointService>();
     RegisterLocalClass<services::IConsumePointService, TLocalConsumePointService>();
     RegisterLocalClass<services::IVipPointRuleService, TLocalVipPointRuleService>();
+    RegisterLocalClass<services::IOtherInoutService, TLocalOtherInoutService>();
+    RegisterLocalClass<services::IPaymentService, TLocalPaymentService>();
 }
 
 void UnregisterLocalDbServices()
@@ -91,6 +95,8 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IClientPointService>();
     UnregisterLocalService<services::IConsumePointService>();
     UnregisterLocalService<services::IVipPointRuleService>();
+    UnregisterLocalService<services::IOtherInoutService>();
+    UnregisterLocalService<services::IPaymentService>();
 }
 
 } // namespace localdb

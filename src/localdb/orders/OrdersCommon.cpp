@@ -4,6 +4,9 @@
 #include "localdb/TableDao.h"
 #include "model/sales.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace localdb::orders {
 
 bool IsKeyClash(const std::exception &error, std::string_view primaryKey)
@@ -85,3 +88,46 @@ core::TDateTime OrdersNow(const std::shared_ptr<const core::IClock> &clock)
 }
 
 } // namespace localdb::orders
+
+namespace localdb {
+
+std::vector<TOrderNoChunk> OrderNoChunks(const TOrderNoSelection &selection, std::string_view column)
+{
+    std::vector<TOrderNoChunk> chunks;
+    const std::vector<std::string> &numbers = selection.OrderNos;
+    for (std::size_t start = 0; start < numbers.size(); start += TOrderNoSelection::kMaxParameters) {
+        const std::size_t end = std::min(numbers.size(), start + TOrderNoSelection::kMaxParameters);
+        TOrderNoChunk chunk;
+        chunk.Where.reserve(16 + (end - start) * 8);
+        chunk.Where.append(column).append(" IN (");
+        chunk.Params.reserve(end - start);
+        for (std::size_t i = start; i < end; ++i) {
+            std::string name = "order_no_" + std::to_string(i - start);
+            if (i > start)
+                chunk.Where += ", ";
+            chunk.Where += ':';
+            chunk.Where += name;
+            chunk.Params.push_back(TSqlParam{std::move(name), numbers[i], TParamKind::String, false});
+        }
+        chunk.Where += ')';
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks;
+}
+
+TRecordList FindByOrderNoChunks(const TDaoTable &table,
+                                soci::session &session,
+                                const TOrderNoSelection &selection)
+{
+    TRecordList all;
+    for (const TOrderNoChunk &chunk : OrderNoChunks(selection)) {
+        TRecordList rows = table.FindWhere(session, chunk.Where, chunk.Params);
+        if (all.empty())
+            all = std::move(rows);
+        else
+            std::move(rows.begin(), rows.end(), std::back_inserter(all));
+    }
+    return all;
+}
+
+} // namespace localdb

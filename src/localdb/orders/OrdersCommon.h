@@ -85,3 +85,31 @@ void ResetShiftSynchFlag(soci::session &session,
 core::TDateTime OrdersNow(const std::shared_ptr<const core::IClock> &clock);
 
 } // namespace localdb::orders
+
+namespace localdb {
+
+//! The orders whose rows a batch read selects: their numbers, in the order given. The numbers
+//! are always bound, in statements of at most kMaxParameters numbers each, whose results the
+//! reader joins: any number of orders reads as a short list does (the database refuses longer
+//! lists, and a shift filter in their place would drop the orders of other shifts paid in it).
+struct TOrderNoSelection
+{
+    static constexpr std::size_t kMaxParameters = 1499;
+    std::vector<std::string> OrderNos;
+};
+
+//! One statement's share of a selection: the condition on the column (an IN list with one
+//! parameter per number, the numbers bound as given) and its parameters.
+struct TOrderNoChunk
+{
+    std::string Where;
+    std::vector<TSqlParam> Params;
+};
+std::vector<TOrderNoChunk> OrderNoChunks(const TOrderNoSelection &selection,
+                                         std::string_view column = "order_no");
+//! The table's rows of the selected orders, one statement per chunk, in chunk order.
+TRecordList FindByOrderNoChunks(const TDaoTable &table,
+                                soci::session &session,
+                                const TOrderNoSelection &selection);
+
+} // namespace localdb
