@@ -136,8 +136,10 @@ TEST_F(ShiftReadsTest, AShiftsOrdersComeWithTheirOwnLinesChangesAndPayments)
     // order: lines / kit lines of the first line / anti-settlement records / payments
     EXPECT_EQ(Text(Shapes(*Orders()->FindByShiftTable("1001", 7, kBizday, 1, false))),
               "A:2/1/0/2 B:1/0/1/0 C:1/0/0/2 F:1/0/1/0 ");
-    // the lines of the batch read carry no item; the part read gives them on request
+    // the lines carry their items, except in the read of what is still to upload
     auto orders = Orders()->FindByShiftTable("1001", 7, kBizday, 1, false);
+    EXPECT_NE((*(*orders)[0]->GetPosOrderDetailArray())[0]->PeekPosItem(), nullptr);
+    orders = Orders()->FindByShiftTable("1001", 7, kBizday, 1, true);
     EXPECT_EQ((*(*orders)[0]->GetPosOrderDetailArray())[0]->PeekPosItem(), nullptr);
 
     // unsynchronised only: the order's own flag or a payment's flag not set
@@ -190,7 +192,7 @@ TEST_F(ShiftReadsTest, PartRecordsStateReadsAndTheSynchReset)
               "G:1/0/0/-1 ");
     // the orders paid in the shift, whole
     EXPECT_EQ(Text(Shapes(*Orders()->FindByPaymentShiftTable("1001", 7, kBizday, 1))),
-              "A:2/1/0/2 B:1/0/1/2 C:1/0/0/2 F:1/0/1/1 G:1/0/0/1 ");
+              "A:2/1/0/2 B:1/0/1/1 C:1/0/0/2 F:1/0/1/1 G:1/0/0/1 ");
 
     // settled and anti-settled orders of the shift count as not uploaded again
     for (const char *no : {"A", "B", "F", "D"})
@@ -211,10 +213,9 @@ TEST_F(ShiftReadsTest, ABigShiftIsReadWholeInChunks)
         char no[16];
         std::snprintf(no, sizeof no, "N%05d", i);
         AddOrder(no);
-        Exec("INSERT INTO payment (payment_no, order_no, system_book_code, branch_num, "
-             "shift_table_num, shift_table_bizday, payment_pay_by, payment_money, payment_time) "
-             "VALUES ('P" + std::string(no) + "', " + Q(no) + ", '1001', 7, 1, " + Q(kBizday) +
-             ", '现金', 1, '2024-05-06 10:00:00')");
+        auto payment = MakePayment(no, 1);
+        payment->PaymentNo = std::string("P") + no;
+        Payments()->Insert(*payment);
     }
     });
     AddOrder("OLD", 5, "20240505", 3);
