@@ -8,6 +8,7 @@
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
+#include "model/sales.h"
 
 #include <soci/soci.h>
 
@@ -54,40 +55,43 @@ private:
                 "'20240506', '2024-05-06 10:00:00', 'U1', 'U1', '2024-05-06 10:00:00', 0, 0, 0, "
                 "20, 20, 0, 0, 0, 0, '2024-05-06 10:00:00', 'T-1', 'U1', 5, 'bench')",
                 soci::use(m_no, "no"), soci::use(shiftNum, "shift"));
-            soci::statement line = (db.prepare <<
-                "INSERT INTO pos_order_detail (order_no, order_detail_num, item_num, "
-                "order_detail_item, order_detail_price, order_detail_amount, order_detail_money, "
-                "order_detail_discount, order_detail_payment_money, order_detail_std_price, "
-                "order_detail_state_code, order_detail_state_name, order_detail_type) VALUES "
-                "(:no, :num, :item, '商品', 4, 1, 4, 0, 4, 4, 1, '销售', '商品')",
-                soci::use(m_no, "no"), soci::use(m_num, "num"), soci::use(m_item, "item"));
-            soci::statement payment = (db.prepare <<
-                "INSERT INTO payment (payment_no, order_no, system_book_code, branch_num, "
-                "shift_table_num, shift_table_bizday, payment_pay_by, payment_money, "
-                "payment_time) VALUES (:pno, :no, '1001', 7, :shift, '20240506', '现金', 10, "
-                "'2024-05-06 10:00:00')",
-                soci::use(m_payment, "pno"), soci::use(m_no, "no"), soci::use(shiftNum, "shift"));
+            auto lines = localdb::CoPosOrderDetailFBDao::Create(db, "Firebird");
+            auto payments = localdb::CoPaymentFBDao::Create(db, "Firebird");
             for (int o = 0; o < orders; ++o) {
                 char no[24];
                 std::snprintf(no, sizeof no, "S%d-%06d", shiftNum, o);
                 m_no = no;
                 order.execute(true);
-                for (m_num = 1; m_num <= 5; ++m_num) {
-                    m_item = kFirstItem + (o * 5 + m_num) % kItems;
-                    line.execute(true);
+                for (int l = 1; l <= 5; ++l) {
+                    model::TPosOrderDetail line;
+                    line.OrderNo = m_no;
+                    line.OrderDetailNum = l;
+                    line.ItemNum = kFirstItem + (o * 5 + l) % kItems;
+                    line.OrderDetailItem = "商品";
+                    line.OrderDetailType = "商品";
+                    line.OrderDetailPrice = 4;
+                    line.OrderDetailAmount = 1;
+                    line.OrderDetailMoney = 4;
+                    line.OrderDetailPaymentMoney = 4;
+                    lines->Insert(line);
                 }
                 for (int p = 0; p < 2; ++p) {
-                    m_payment = m_no + "-" + std::to_string(p);
-                    payment.execute(true);
+                    model::TPayment payment;
+                    payment.PaymentNo = m_no + "-" + std::to_string(p);
+                    payment.OrderNo = m_no;
+                    payment.SystemBookCode = "1001";
+                    payment.BranchNum = 7;
+                    payment.ShiftTableNum = shiftNum;
+                    payment.ShiftTableBizday = "20240506";
+                    payment.PaymentPayBy = "现金";
+                    payment.PaymentMoney = 10;
+                    payments->Insert(payment);
                 }
             }
         });
     }
 
     std::string m_no;
-    std::string m_payment;
-    int m_num = 0;
-    int m_item = 0;
 };
 
 ShiftDatabase &Database()
@@ -109,15 +113,15 @@ void BM_FindPartByShiftTableWithLines(benchmark::State &state)
     localdb::TLocalTransaction transaction(session);
     auto orders = localdb::CoPosOrderFBDao::Create(session, "Firebird");
     for (auto _ : state) {
-        auto found = orders->FindPartByShiftTable("1001", 7, "20240506", shiftNum, true);
+        auto found = orders->FindPartByShiftTable("1001", 7, "20240506", shiftNum, state.range(1) != 0);
         if (found->Count() != OrdersOf(shiftNum) ||
-            !(*found->GetItems(0)->GetPosOrderDetailArray())[4]->PeekPosItem())
+            ((*found->GetItems(0)->GetPosOrderDetailArray())[4]->PeekPosItem() != nullptr) != (state.range(1) != 0))
             state.SkipWithError("unexpected orders");
         benchmark::DoNotOptimize(found);
     }
     transaction.Commit();
 }
-BENCHMARK(BM_FindPartByShiftTableWithLines)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_FindPartByShiftTableWithLines)->Args({1, 1})->Args({2, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_RawShiftRows(benchmark::State &state)
 {

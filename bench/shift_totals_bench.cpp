@@ -1,6 +1,7 @@
 // The payment totals of a shift of 2,000 orders with five lines and two payments each: every
 // Add operation, then the merged collection list, against a loop over the same arrays that only
-// sums the payment money (goal: within 5x).
+// sums the payment money (goal: within 5x). One line of each order is a coupon, one order in ten
+// has a returned line, and the shift sells 500 items.
 #include "model/StateOps.h"
 #include "reports/shift/PaymentTotal.h"
 
@@ -52,9 +53,10 @@ const model::TPosOrderArray &Orders()
             }
             for (int l = 0; l < 5; ++l) {
                 model::TPosOrderDetail &line = *order.GetPosOrderDetailArray()->Add();
-                line.ItemNum = 100 + (o * 5 + l) % 3000;
+                line.ItemNum = 100 + (o * 5 + l) % 500; // a shift sells some hundred items
                 line.OrderDetailItem = "商品";
-                (void)line.SetOrderDetailState(model::MakeState(l == 4 ? 4 : 1, ""));
+                // one order in ten has a returned line
+                (void)line.SetOrderDetailState(model::MakeState(l == 4 && o % 10 == 0 ? 4 : 1, ""));
                 line.OrderDetailAmount = 1;
                 line.OrderDetailPaymentMoney = 4;
                 if (l == 3) {

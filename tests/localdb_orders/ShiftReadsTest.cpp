@@ -225,13 +225,15 @@ TEST_F(ShiftReadsTest, ABigShiftIsReadWholeInChunks)
     for (int i = 0; i < 1601; ++i)
         selection.OrderNos.push_back(std::to_string(i));
     const auto chunks = localdb::OrderNoChunks(selection);
-    ASSERT_EQ(chunks.size(), 2u);
-    std::size_t bound = 0;
+    std::set<std::string> bound;
     for (const auto &chunk : chunks) {
         EXPECT_LE(chunk.Params.size(), localdb::TOrderNoSelection::kMaxParameters);
-        bound += chunk.Params.size();
+        EXPECT_EQ(chunk.Params.size(), chunks.front().Params.size()) << "one statement for all";
+        EXPECT_EQ(chunk.Where, chunks.front().Where);
+        for (const auto &param : chunk.Params)
+            bound.insert(std::get<std::string>(param.Value));
     }
-    EXPECT_EQ(bound, 1601u);
+    EXPECT_EQ(bound.size(), 1601u);
 
     auto orders = Orders()->FindByShiftTable("1001", 7, kBizday, 1, false);
     ASSERT_EQ(orders->Count(), 1601);
