@@ -11,33 +11,19 @@ namespace localdb {
 using K = TParamKind;
 using cards::CardBizday;
 using cards::FlagParam;
+using cards::kShiftWhere;
+using cards::ShiftParams;
 
 namespace {
 
-const char kShiftWhere[] = "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM AND "
-                           "SHIFT_TABLE_NUM = :SHIFT_TABLE_NUM AND SHIFT_TABLE_BIZDAY = "
-                           ":SHIFT_TABLE_BIZDAY";
 const char kSinceWhere[] = "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM AND "
                            "SHIFT_TABLE_BIZDAY >= :SHIFT_TABLE_BIZDAY";
-
-std::vector<TSqlParam> ShiftParams(const std::string &bookCode, int branchNum,
-                                   const std::string &bizday, int shiftTableNum)
-{
-    return {TextParam("SYSTEM_BOOK_CODE", bookCode), IntegerParam("BRANCH_NUM", branchNum),
-            IntegerParam("SHIFT_TABLE_NUM", shiftTableNum),
-            TextParam("SHIFT_TABLE_BIZDAY", bizday)};
-}
 
 std::vector<TSqlParam> SinceParams(const std::string &bookCode, int branchNum,
                                    core::TDateTime startDay)
 {
     return {TextParam("SYSTEM_BOOK_CODE", bookCode), IntegerParam("BRANCH_NUM", branchNum),
             TextParam("SHIFT_TABLE_BIZDAY", CardBizday(startDay))};
-}
-
-std::vector<TSqlParam> FlagOf(const model::TCardConsume &consume, const char *column, bool value)
-{
-    return {FlagParam(column, value), TextParam("consume_fid", consume.ConsumeFid)};
 }
 
 } // namespace
@@ -107,18 +93,14 @@ void TCardConsumeFBDao::BeforeWrite(model::TCardConsume &consume, TWriteOp op)
 
 void TCardConsumeFBDao::UpdateWinningFlag(const model::TCardConsume &consume)
 {
-    RunWrite(Connection(),
-             "UPDATE card_consume SET consume_winning_flag = :consume_winning_flag WHERE "
-             "consume_fid = :consume_fid",
-             FlagOf(consume, "consume_winning_flag", consume.ConsumeWinningFlag));
+    cards::SetRowFlag(Connection(), "card_consume", "consume_winning_flag",
+                      consume.ConsumeWinningFlag, "consume_fid", consume.ConsumeFid);
 }
 
 void TCardConsumeFBDao::UpdateSynchFlag(const model::TCardConsume &consume)
 {
-    RunWrite(Connection(),
-             "UPDATE card_consume SET consume_synch_flag = :consume_synch_flag WHERE "
-             "consume_fid = :consume_fid",
-             FlagOf(consume, "consume_synch_flag", consume.ConsumeSynchFlag));
+    cards::SetRowFlag(Connection(), "card_consume", "consume_synch_flag", consume.ConsumeSynchFlag,
+                      "consume_fid", consume.ConsumeFid);
 }
 
 std::unique_ptr<model::TCardConsumeArray>
@@ -147,13 +129,7 @@ TCardConsumeFBDao::FindByBizday(const std::string &bookCode, core::TDateTime day
 
 void TCardConsumeFBDao::ResetShiftSynchFlag(const model::TShiftTable &shift)
 {
-    std::vector<TSqlParam> params = ShiftParams(shift.BookCode, shift.BranchNum,
-                                                shift.ShiftTableBizday, shift.ShiftTableNum);
-    params.push_back(FlagParam("consume_synch_flag", false));
-    RunWrite(Connection(),
-             std::string("UPDATE card_consume SET consume_synch_flag = :consume_synch_flag WHERE ")
-                 + kShiftWhere,
-             params);
+    cards::ResetShiftFlag(Connection(), "card_consume", "consume_synch_flag", shift);
 }
 
 int TCardConsumeFBDao::CountToLastWinning(const std::string &bookCode, int branchNum,

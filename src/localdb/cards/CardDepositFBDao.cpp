@@ -1,12 +1,42 @@
 #include "localdb/cards/CardDepositFBDao.h"
 
+#include "localdb/FieldList.h"
 #include "localdb/PKFBGenerator.h"
+#include "localdb/cards/CardTables.h"
+
+#include <soci/soci.h>
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace localdb {
 
 using K = TParamKind;
+using cards::FlagParam;
+using cards::kShiftWhere;
+using cards::ShiftParams;
+
+namespace {
+
+std::vector<TColumnDef> WithoutCustomerId(std::vector<TColumnDef> columns)
+{
+    std::erase_if(columns,
+                  [](const TColumnDef &c) { return std::string_view(c.Column) == "customer_id"; });
+    return columns;
+}
+
+} // namespace
 
 // ---- card_deposit ----------------------------------------------------------------------------
+
+TCardDepositFBDao::TCardDepositFBDao(soci::session &connection,
+                                     std::string dbType,
+                                     std::shared_ptr<const core::IClock> clock)
+    : Base(connection, std::move(dbType))
+    , m_clock(clock ? std::move(clock) : std::make_shared<core::SystemClock>())
+{}
 
 const TDaoTable &TCardDepositFBDao::Table()
 {
@@ -70,10 +100,120 @@ std::string TCardDepositFBDao::NextDepositFid(soci::session &connection,
                                           deposit.BranchNum, deposit.ShiftTableBizday);
 }
 
+const TDaoTable &TCardDepositFBDao::TmpTable()
+{
+    // Pending deposits have the columns of the posted ones but the member-centre id.
+    static const TDaoTable table("tmp_card_deposit", model::TCardDeposit::kClassInfo,
+                                 WithoutCustomerId(Table().Columns()));
+    return table;
+}
+
 void TCardDepositFBDao::BeforeWrite(model::TCardDeposit &deposit, TWriteOp op)
 {
     if (op == TWriteOp::Insert && deposit.DepositFid.empty())
         deposit.DepositFid = NextDepositFid(Connection(), deposit);
+}
+
+model::TCardDeposit &TCardDepositFBDao::InsertTmp(model::TCardDeposit &deposit)
+{
+    BeforeWrite(deposit, TWriteOp::Insert);
+    TmpTable().Save(Connection(), deposit);
+    return deposit;
+}
+
+void TCardDepositFBDao::UpdateSynchFlag(const model::TCardDeposit &deposit)
+{
+    cards::SetRowFlag(Connection(), "card_deposit", "deposit_synch_flag", deposit.DepositSynchFlag,
+                      "deposit_fid", deposit.DepositFid);
+}
+
+std::unique_ptr<model::TCardDepositArray>
+TCardDepositFBDao::ShiftRows(const TDaoTable &table, const std::string &bookCode, int branchNum,
+                             const std::string &bizday, int shiftTableNum, bool onlyUnsynchronised)
+{
+    std::vector<TSqlParam> params = ShiftParams(bookCode, branchNum, bizday, shiftTableNum);
+    std::string where = kShiftWhere;
+    if (onlyUnsynchronised) {
+        where += " AND deposit_synch_flag = :deposit_synch_flag";
+        params.push_back(FlagParam("deposit_synch_flag", false));
+    }
+    return Rows(table.FindWhere(Connection(), where, params));
+}
+
+std::unique_ptr<model::TCardDepositArray>
+TCardDepositFBDao::FindByShiftTable(const std::string &bookCode, int branchNum,
+                                    const std::string &bizday, int shiftTableNum,
+                                    bool onlyUnsynchronised)
+{
+    return ShiftRows(Table(), bookCode, branchNum, bizday, shiftTableNum, onlyUnsynchronised);
+}
+
+std::unique_ptr<model::TCardDepositArray>
+TCardDepositFBDao::FindTmpByShiftTable(const std::string &bookCode, int branchNum,
+                                       const std::string &bizday, int shiftTableNum,
+                                       bool onlyUnsynchronised)
+{
+    return ShiftRows(TmpTable(), bookCode, branchNum, bizday, shiftTableNum, onlyUnsynchronised);
+}
+
+std::unique_ptr<model::TCardDepositArray>
+TCardDepositFBDao::FindByBizday(const std::string &bookCode, core::TDateTime day)
+{
+    return Rows(Table().FindWhere(
+        Connection(),
+        "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND SHIFT_TABLE_BIZDAY = :SHIFT_TABLE_BIZDAY",
+        {TextParam("SYSTEM_BOOK_CODE", bookCode),
+         TextParam("SHIFT_TABLE_BIZDAY", cards::CardBizday(day))}));
+}
+
+double TCardDepositFBDao::SumUnSynchDeposit(const std::string &bookCode, int branchNum)
+{
+    // The inner condition on shift_table drops the deposits whose shift row is missing.
+    double sum = 0;
+    ForEachRow(
+        Connection(),
+        "SELECT SUM(deposit_money) AS deposit_money FROM card_deposit  LEFT JOIN shift_table ON "
+        "shift_table.system_book_code = card_deposit.system_book_code AND shift_table.branch_num = "
+        "card_deposit.branch_num AND shift_table.shift_table_num = card_deposit.shift_table_num AND "
+        "shift_table.shift_table_bizday = card_deposit.shift_table_bizday WHERE "
+        "card_deposit.system_book_code = :system_book_code AND card_deposit.branch_num = "
+        ":branch_num AND shift_table.shift_table_synchronized = :shift_table_synchronized AND "
+        "card_deposit.deposit_synch_flag = :deposit_synch_flag",
+        {TextParam("system_book_code", bookCode), IntegerParam("branch_num", branchNum),
+         FlagParam("shift_table_synchronized", false), FlagParam("deposit_synch_flag", false)},
+        [&](const soci::row &row) {
+            TFieldList fields(row);
+            sum = TRowValues(row, fields).Number("deposit_money");
+        });
+    return sum;
+}
+
+void TCardDepositFBDao::ResetShiftSynchFlag(const model::TShiftTable &shift)
+{
+    cards::ResetShiftFlag(Connection(), "card_deposit", "deposit_synch_flag", shift);
+}
+
+std::unique_ptr<model::TCardDepositArray> TCardDepositFBDao::FindByCustNum(int cardUserNum)
+{
+    return Rows(Table().FindWhere(
+        Connection(),
+        "deposit_cust_num = :deposit_cust_num AND ((deposit_synch_flag = :deposit_synch_flag) OR "
+        "(shift_table_bizday = :shift_table_bizday))",
+        {IntegerParam("deposit_cust_num", cardUserNum), FlagParam("deposit_synch_flag", false),
+         TextParam("shift_table_bizday", cards::CardBizday(m_clock->Now()))}));
+}
+
+void TCardDepositFBDao::DeleteTmp(const std::string &depositFid)
+{
+    TmpTable().DeleteWhere(Connection(), "deposit_fid = :deposit_fid",
+                           {TextParam("deposit_fid", depositFid)});
+}
+
+bool TCardDepositFBDao::ExistsTmp(const std::string &depositFid)
+{
+    return TmpTable().CountWhere(Connection(), "deposit_fid = :deposit_fid",
+                                 {TextParam("deposit_fid", depositFid)})
+           == 1;
 }
 
 // ---- card_change -----------------------------------------------------------------------------
@@ -100,6 +240,28 @@ const TDaoTable &TCardChangeFBDao::Table()
                                      {"customer_id", "CustomerId", K::String},
                                  });
     return table;
+}
+
+std::unique_ptr<model::TCardChangeArray>
+TCardChangeFBDao::FindUnsynchByShiftTable(const std::string &bookCode, int branchNum,
+                                          const std::string &bizday, int shiftTableNum)
+{
+    std::vector<TSqlParam> params = ShiftParams(bookCode, branchNum, bizday, shiftTableNum);
+    params.push_back(FlagParam("card_change_synch_flag", false));
+    return Rows(Table().FindWhere(
+        Connection(),
+        std::string(kShiftWhere) + " AND card_change_synch_flag = :card_change_synch_flag", params));
+}
+
+void TCardChangeFBDao::UpdateSynchFlag(const model::TCardChange &change)
+{
+    cards::SetRowFlag(Connection(), "card_change", "card_change_synch_flag",
+                      change.CardChangeSynchFlag, "card_change_fid", change.CardChangeFid);
+}
+
+void TCardChangeFBDao::ResetShiftSynchFlag(const model::TShiftTable &shift)
+{
+    cards::ResetShiftFlag(Connection(), "card_change", "card_change_synch_flag", shift);
 }
 
 } // namespace localdb

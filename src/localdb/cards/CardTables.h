@@ -13,8 +13,28 @@
 #include "localdb/DaoEngine.h"
 
 #include <string>
+#include <vector>
+
+namespace model {
+class TShiftTable;
+}
 
 namespace localdb::cards {
+
+//! The condition that selects one shift's rows, bound by ShiftParams.
+extern const char kShiftWhere[];
+
+//! The parameters of kShiftWhere.
+std::vector<TSqlParam> ShiftParams(const std::string &bookCode, int branchNum,
+                                   const std::string &bizday, int shiftTableNum);
+
+//! Sets the flag column of every row of the shift to false, so the shift is delivered again.
+void ResetShiftFlag(soci::session &session, const std::string &table, const std::string &flagColumn,
+                    const model::TShiftTable &shift);
+
+//! Sets the flag column of the row whose key column holds key.
+void SetRowFlag(soci::session &session, const std::string &table, const std::string &flagColumn,
+                bool value, const std::string &keyColumn, const std::string &key);
 
 //! The "yyyymmdd" text a day is compared as with shift_table_bizday.
 std::string CardBizday(core::TDateTime day);

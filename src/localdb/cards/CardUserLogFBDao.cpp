@@ -10,14 +10,6 @@ namespace localdb {
 using K = TParamKind;
 using cards::FlagParam;
 
-namespace {
-
-const char kShiftWhere[] = "SYSTEM_BOOK_CODE =:SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM AND "
-                           "SHIFT_TABLE_NUM = :SHIFT_TABLE_NUM AND SHIFT_TABLE_BIZDAY = "
-                           ":SHIFT_TABLE_BIZDAY";
-
-} // namespace
-
 const TDaoTable &TCardUserLogFBDao::Table()
 {
     static const TDaoTable table("card_user_log", model::TCardUserLog::kClassInfo,
@@ -111,10 +103,8 @@ TVipCardUserLogFBDao::FindByShiftTable(const std::string &bookCode,
                                        int shiftTableNum,
                                        bool onlyUnsynchronised)
 {
-    std::vector<TSqlParam> params = {
-        TextParam("SYSTEM_BOOK_CODE", bookCode), IntegerParam("BRANCH_NUM", branchNum),
-        IntegerParam("SHIFT_TABLE_NUM", shiftTableNum), TextParam("SHIFT_TABLE_BIZDAY", bizday)};
-    std::string where = kShiftWhere;
+    std::vector<TSqlParam> params = cards::ShiftParams(bookCode, branchNum, bizday, shiftTableNum);
+    std::string where = cards::kShiftWhere;
     if (onlyUnsynchronised) {
         where += " AND vip_card_user_type != :vip_card_user_type AND vip_card_user_sync_flag = "
                  ":vip_card_user_sync_flag";
@@ -126,11 +116,8 @@ TVipCardUserLogFBDao::FindByShiftTable(const std::string &bookCode,
 
 void TVipCardUserLogFBDao::UpdateSyncFlag(const model::TVipCardUserLog &log)
 {
-    RunWrite(Connection(),
-             "UPDATE vip_card_user_log SET   vip_card_user_sync_flag = :vip_card_user_sync_flag "
-             "WHERE vip_card_user_log_fid = :vip_card_user_log_fid",
-             {FlagParam("vip_card_user_sync_flag", log.VipCardUserSyncFlag),
-              TextParam("vip_card_user_log_fid", log.VipCardUserLogFid)});
+    cards::SetRowFlag(Connection(), "vip_card_user_log", "vip_card_user_sync_flag",
+                      log.VipCardUserSyncFlag, "vip_card_user_log_fid", log.VipCardUserLogFid);
 }
 
 } // namespace localdb

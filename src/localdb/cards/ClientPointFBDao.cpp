@@ -95,11 +95,8 @@ std::unique_ptr<model::TClientPointArray> TClientPointFBDao::FindUnsynch(const s
 
 void TClientPointFBDao::UpdateSynchFlag(const model::TClientPoint &point)
 {
-    RunWrite(Connection(),
-             "UPDATE client_point SET client_point_sync = :client_point_sync WHERE "
-             "client_point_fid = :client_point_fid",
-             {FlagParam("client_point_sync", point.ClientPointSync),
-              TextParam("client_point_fid", point.ClientPointFid)});
+    cards::SetRowFlag(Connection(), "client_point", "client_point_sync", point.ClientPointSync,
+                      "client_point_fid", point.ClientPointFid);
 }
 
 std::vector<std::string> TClientPointFBDao::FindAllFids()

@@ -56,13 +56,8 @@ std::unique_ptr<model::TConsumePointArray>
 TConsumePointFBDao::FindByShiftTable(const std::string &bookCode, int branchNum,
                                      const std::string &bizday, int shiftTableNum)
 {
-    return Rows(Table().FindWhere(
-        Connection(),
-        "SYSTEM_BOOK_CODE =:SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM AND SHIFT_TABLE_NUM = "
-        ":SHIFT_TABLE_NUM AND SHIFT_TABLE_BIZDAY = :SHIFT_TABLE_BIZDAY",
-        {TextParam("SYSTEM_BOOK_CODE", bookCode), IntegerParam("BRANCH_NUM", branchNum),
-         IntegerParam("SHIFT_TABLE_NUM", shiftTableNum),
-         TextParam("SHIFT_TABLE_BIZDAY", bizday)}));
+    return Rows(Table().FindWhere(Connection(), cards::kShiftWhere,
+                                  cards::ShiftParams(bookCode, branchNum, bizday, shiftTableNum)));
 }
 
 std::unique_ptr<model::TConsumePointArray> TConsumePointFBDao::FindByBizday(const std::string &bookCode,

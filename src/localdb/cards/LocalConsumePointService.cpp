@@ -4,6 +4,7 @@
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
 #include "localdb/cards/CardDepositFBDao.h"
+#include "localdb/cards/CardServiceKit.h"
 #include "localdb/cards/ClientPointFBDao.h"
 #include "localdb/cards/ConsumePointFBDao.h"
 
@@ -13,21 +14,8 @@ namespace localdb {
 
 namespace {
 
-template <class TDao>
-TDao Required(TDao dao, const char *table)
-{
-    if (!dao)
-        throw core::Exception(std::string(table) + ": no data-access object for this database");
-    return dao;
-}
-
-template <class TRecord>
-std::unique_ptr<TRecord> CopyOf(const TRecord *record, const char *what)
-{
-    if (!record)
-        throw core::Exception(std::string(what) + ": nothing given");
-    return std::unique_ptr<TRecord>(static_cast<TRecord *>(record->Clone().release()));
-}
+using cards::CopyOf;
+using cards::Required;
 
 //! The negative movement a point consumption leaves in the ledger: synchronised, referring to
 //! the consumption's number.

@@ -22,4 +22,5 @@ list(APPEND LOCALDB_PART_SOURCES
   cards/LocalConsumePointService.cpp cards/LocalConsumePointService.h
   cards/CardUserLogFBDao.cpp cards/CardUserLogFBDao.h
   cards/LocalVipPointRuleService.cpp cards/LocalVipPointRuleService.h
+  cards/CardServiceKit.h
 )
