@@ -4,3 +4,10 @@ if("orders" IN_LIST TILL_LOCALDB_PARTS AND TARGET till_test_host)
   target_link_libraries(bench_localdb_orders PRIVATE
     till_localdb till_test_host benchmark::benchmark_main till_warnings)
 endif()
+
+# A shift's orders read at once (2,000 and 3,000 orders) against raw SELECTs of the same rows.
+if("orders" IN_LIST TILL_LOCALDB_PARTS AND TARGET till_test_host)
+  add_executable(bench_localdb_shift_reads ${CMAKE_CURRENT_LIST_DIR}/ShiftReadsBench.cpp)
+  target_link_libraries(bench_localdb_shift_reads PRIVATE
+    till_localdb till_test_host benchmark::benchmark_main till_warnings)
+endif()

@@ -11,3 +11,9 @@ if(TARGET till_reports AND TARGET till_devices)
   target_link_libraries(bench_receipt PRIVATE till_reports till_devices benchmark::benchmark_main
     till_warnings)
 endif()
+
+# The payment totals of a 2,000-order shift against a loop that only sums its payment money.
+if(TARGET till_reports)
+  add_executable(bench_shift_totals ${CMAKE_CURRENT_SOURCE_DIR}/shift_totals_bench.cpp)
+  target_link_libraries(bench_shift_totals PRIVATE till_reports benchmark::benchmark_main till_warnings)
+endif()

@@ -1079,6 +1079,65 @@ void TDaoTable::TDeleter::Run(const std::vector<TSqlValue> &values)
     m_state->Statement->execute(true);
 }
 
+struct TDaoTable::TFinder::TState
+{
+    std::vector<const TColumn *> Read;
+    std::vector<TSlot> Into;
+    std::vector<TSqlParam> Params;
+    std::vector<TSlot> Use;
+    std::unique_ptr<soci::statement> Statement;
+};
+
+TDaoTable::TFinder::TFinder(const TDaoTable &table,
+                            soci::session &session,
+                            std::string_view where,
+                            std::vector<TSqlParam> params)
+    : m_state(std::make_unique<TState>())
+{
+    TState &s = *m_state;
+    for (const TColumn &c : table.m_columns)
+        if (!c.Has(col::NotRead))
+            s.Read.push_back(&c);
+    s.Into.resize(s.Read.size());
+    s.Params = std::move(params);
+    s.Use.resize(s.Params.size());
+    s.Statement = std::make_unique<soci::statement>(session);
+    for (std::size_t i = 0; i < s.Read.size(); ++i) {
+        PrepareSlot(s.Into[i], s.Read[i]->Kind, session);
+        ExchangeInto(*s.Statement, s.Into[i]);
+    }
+    for (std::size_t i = 0; i < s.Params.size(); ++i) {
+        PrepareSlot(s.Use[i], s.Params[i].Kind, session);
+        SetSlotValue(s.Use[i], s.Params[i].Value, s.Params[i].Trim);
+        ExchangeUse(*s.Statement, s.Use[i], s.Params[i].Name);
+    }
+    s.Statement->alloc();
+    s.Statement->prepare(table.SelectSql(where));
+    s.Statement->define_and_bind();
+    m_class = table.m_class;
+}
+
+TDaoTable::TFinder::~TFinder() = default;
+
+TRecordList TDaoTable::TFinder::Run(const std::vector<TSqlValue> &values)
+{
+    TState &s = *m_state;
+    if (values.size() != s.Params.size())
+        throw core::Exception("A prepared SELECT of the wrong number of values");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        SetSlotValue(s.Use[i], values[i], s.Params[i].Trim);
+    TRecordList records;
+    if (s.Statement->execute(true)) {
+        do {
+            std::unique_ptr<model::TROComplexType> record = m_class->Create();
+            for (std::size_t i = 0; i < s.Read.size(); ++i)
+                SetFieldFromSlot(s.Into[i], *s.Read[i], *record);
+            records.push_back(std::move(record));
+        } while (s.Statement->fetch());
+    }
+    return records;
+}
+
 // --- hand-written statements ---------------------------------------------------------------
 
 std::int64_t RunWrite(soci::session &session,

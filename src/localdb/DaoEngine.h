@@ -262,6 +262,29 @@ public:
         std::unique_ptr<TState> m_state;
     };
 
+    //! The prepared counterpart of FindWhere: one SELECT of the map's read columns prepared
+    //! once and run for many values (the parameters' names and kinds are fixed; each Run gives
+    //! their values). Preparing is the dear part of a statement with many parameters, so a
+    //! batch read runs its chunks through one finder. Use it inside one transaction and destroy
+    //! it before that transaction ends (its BLOB columns live in the transaction).
+    class TFinder
+    {
+    public:
+        TFinder(const TDaoTable &table,
+                soci::session &session,
+                std::string_view where,
+                std::vector<TSqlParam> params);
+        ~TFinder();
+        TFinder(const TFinder &) = delete;
+        TFinder &operator=(const TFinder &) = delete;
+        TRecordList Run(const std::vector<TSqlValue> &values);
+
+    private:
+        struct TState;
+        std::unique_ptr<TState> m_state;
+        const model::TROClassInfo *m_class = nullptr;
+    };
+
     struct TColumn; // a column with its resolved field
 
 private:

@@ -10,6 +10,9 @@
 #include "localdb/retail/BookResourceFBDao.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/payment/PaymentTypes.h"
+#include "params/rights/RightsChecks.h"
+#include "localdb/DaoEngine.h"
+#include "localdb/factory/ServiceFactories.h"
 #include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
@@ -145,6 +148,49 @@ TEST_F(ParamsDatabaseTest, ListsComeFromTheirLocalServicesOrRaiseTheRegistrysTex
         EXPECT_NE(std::string(e.what()).find("接口尚未实现！"), std::string::npos) << e.what();
         EXPECT_EQ(hostServices->GetCache(cachekey::SaleModes), nullptr);
     }
+}
+
+// An operation log written at the till lands in the real local payment service's table, and the
+// shift's sums count only its type (all of the shift's rows for an empty type).
+TEST_F(ParamsDatabaseTest, OperationLogsAreStoredAndSummedPerShift)
+{
+    auto shift = std::make_shared<model::TShiftTable>();
+    shift->BookCode = "1001";
+    shift->BranchNum = 7;
+    shift->ShiftTableBizday = "20260302";
+    shift->ShiftTableNum = 3;
+    state->Shift = shift;
+    state->MachineName = "收银机1";
+    WriteRetailPosLog("删除", 101, "苹果", 12.5, "", "", "O1", 0, 0, 1);
+    WriteRetailPosLog("删除", 102, "梨", 2.5, "", "", "O1", 0, 0, 1);
+    WriteRetailPosLog("整单取消", 0, "", 30, "", "", "O2", 0, 0, 0);
+    std::shared_ptr<model::TShiftTable> other(
+        static_cast<model::TShiftTable *>(shift->Clone().release()));
+    other->ShiftTableNum = 4;
+    state->Shift = other;
+    WriteRetailPosLog("删除", 103, "桃", 100, "", "", "O3", 0, 0, 1);
+
+    auto payments = localdb::GetPaymentService(false);
+    struct TCase
+    {
+        const char *Type;
+        int Count;
+        double Money;
+    };
+    for (const TCase &c : {TCase{"删除", 2, 15}, TCase{"整单取消", 1, 30}, TCase{"", 3, 45},
+                           TCase{"打开钱箱", 0, 0}}) {
+        auto sum = payments->SumShiftPosLogs(shift.get(), c.Type);
+        EXPECT_EQ(sum->RetailPosLogItemNum, c.Count) << c.Type;
+        EXPECT_DOUBLE_EQ(sum->RetailPosLogMoney, c.Money) << c.Type;
+    }
+    // each row got its own 32-hex-digit id
+    int rows = 0;
+    localdb::ForEachRow(Session(), "SELECT retail_pos_log_id FROM retail_pos_log", {},
+                        [&](const soci::row &row) {
+                            EXPECT_EQ(localdb::TrimBlanks(row.get<std::string>(0)).size(), 32u);
+                            ++rows;
+                        });
+    EXPECT_EQ(rows, 4);
 }
 
 } // namespace

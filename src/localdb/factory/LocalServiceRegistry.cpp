@@ -14,6 +14,8 @@
 #include "localdb/cards/LocalConsumePointService.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
 #include "localdb/cards/LocalVipPointRuleService.h"
+#include "localdb/inout/LocalOtherInoutService.h"
+#include "localdb/payments/LocalPaymentService.h"
 #include "localdb/retail/LocalAccountBankService.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "localdb/retail/LocalLoginService.h"
@@ -70,6 +72,8 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::ISynchLogService, TLocalSynchLogService>();
     RegisterLocalClass<services::ISystemRoleService, TLocalSystemRoleService>();
     RegisterLocalClass<services::IBranchResourceService, TLocalBranchResourceService>();
+    RegisterLocalClass<services::IOtherInoutService, TLocalOtherInoutService>();
+    RegisterLocalClass<services::IPaymentService, TLocalPaymentService>();
 }
 
 void UnregisterLocalDbServices()
@@ -100,6 +104,8 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::ISynchLogService>();
     UnregisterLocalService<services::ISystemRoleService>();
     UnregisterLocalService<services::IBranchResourceService>();
+    UnregisterLocalService<services::IOtherInoutService>();
+    UnregisterLocalService<services::IPaymentService>();
 }
 
 } // namespace localdb

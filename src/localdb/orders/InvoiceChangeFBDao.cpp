@@ -79,6 +79,12 @@ TInvoiceChangeFBDao::FindByOrderNo(const std::string &orderNo)
 }
 
 std::unique_ptr<model::TInvoiceChangeArray>
+TInvoiceChangeFBDao::FindByOrderNos(const TOrderNoSelection &selection)
+{
+    return Rows(FindByOrderNoChunks(Table(), Connection(), selection));
+}
+
+std::unique_ptr<model::TInvoiceChangeArray>
 TInvoiceChangeFBDao::FindByShiftTable(const std::string &book,
                                       int branchNum,
                                       const std::string &bizday,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "localdb/TableObject.h"
+#include "localdb/orders/OrdersCommon.h"
 #include "model/sales.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     //! The order's records (the number bound untrimmed). OrderReadStep 22 after the query, 23
     //! and 24 around each row.
     virtual std::unique_ptr<model::TInvoiceChangeArray> FindByOrderNo(const std::string &orderNo) = 0;
+    //! The rows of every selected order.
+    virtual std::unique_ptr<model::TInvoiceChangeArray> FindByOrderNos(const TOrderNoSelection &selection) = 0;
     //! The shift's records (values untrimmed); with `unsynchronisedOnly` those not uploaded.
     virtual std::unique_ptr<model::TInvoiceChangeArray> FindByShiftTable(const std::string &book,
                                                                          int branchNum,
@@ -49,6 +52,7 @@ public:
     model::TInvoiceChange &Insert(model::TInvoiceChange &record) override;
     void UpdateSynchFlag(const model::TInvoiceChange &record) override;
     std::unique_ptr<model::TInvoiceChangeArray> FindByOrderNo(const std::string &orderNo) override;
+    std::unique_ptr<model::TInvoiceChangeArray> FindByOrderNos(const TOrderNoSelection &selection) override;
     std::unique_ptr<model::TInvoiceChangeArray> FindByShiftTable(const std::string &book,
                                                                  int branchNum,
                                                                  const std::string &bizday,

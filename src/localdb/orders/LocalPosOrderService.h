@@ -75,6 +75,31 @@ public:
                                                       bool AWithOrderDetail,
                                                       std::int32_t ShiftTableNum,
                                                       const std::string &ShiftTableBizday) override;
+    //! The shift's own orders and those paid in it, whole but without items; the flag is not used.
+    std::unique_ptr<model::TPosOrderArray> FindByShiftTable(const std::string &SystemBookCode,
+                                                            std::int32_t BranchNum,
+                                                            const std::string &ShiftTableBizday,
+                                                            std::int32_t ShiftTableNum,
+                                                            bool AWithOrderDetail) override;
+    //! The same orders as part records; the lines carry their items when AWithOrderDetail.
+    std::unique_ptr<model::TPosOrderArray>
+    FindPartOrderByShiftTable(const std::string &SystemBookCode,
+                              std::int32_t BranchNum,
+                              const std::string &ShiftTableBizday,
+                              std::int32_t ShiftTableNum,
+                              bool AWithOrderDetail) override;
+    //! The shift's made (unpaid) orders with their lines.
+    std::unique_ptr<model::TPosOrderArray> FindInitOrderOfShiftTable(const std::string &SystemBookCode,
+                                                                     std::int32_t BranchNum,
+                                                                     const std::string &BizDay,
+                                                                     std::int32_t ShiftTableNum,
+                                                                     bool HasPosItem) override;
+    //! The orders of FindByShiftTable as rows alone; in practice mode the practice tenant's.
+    std::unique_ptr<model::TPosOrderArray>
+    FindByShiftTableNoDetail(const std::string &SystemBookCode,
+                             std::int32_t BranchNum,
+                             const std::string &ShiftTableBizday,
+                             std::int32_t ShiftTableNum) override;
     std::unique_ptr<model::TPosOrderArray>
     FindClientOrderWithPayment(const std::string &SystemBookCode, const std::string &ClientNum) override;
     std::unique_ptr<model::TInvoiceChangeArray>

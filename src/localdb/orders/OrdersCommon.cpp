@@ -1,8 +1,13 @@
 #include "localdb/orders/OrdersCommon.h"
 
 #include "localdb/PKFBGenerator.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/LocalService.h"
 #include "localdb/TableDao.h"
 #include "model/sales.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace localdb::orders {
 
@@ -85,3 +90,60 @@ core::TDateTime OrdersNow(const std::shared_ptr<const core::IClock> &clock)
 }
 
 } // namespace localdb::orders
+
+namespace localdb {
+
+std::vector<TOrderNoChunk> OrderNoChunks(const TOrderNoSelection &selection, std::string_view column)
+{
+    static_assert(TOrderNoSelection::kChunkSize <= TOrderNoSelection::kMaxParameters);
+    std::vector<TOrderNoChunk> chunks;
+    const std::vector<std::string> &numbers = selection.OrderNos;
+    const std::size_t size = std::min(numbers.size(), TOrderNoSelection::kChunkSize);
+    for (std::size_t start = 0; start < numbers.size(); start += size) {
+        TOrderNoChunk chunk;
+        chunk.Where.reserve(16 + size * 14);
+        chunk.Where.append(column).append(" IN (");
+        chunk.Params.reserve(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            // the last chunk repeats its last number: the same statement, the same rows
+            const std::string &number = numbers[std::min(start + i, numbers.size() - 1)];
+            std::string name = "order_no_" + std::to_string(i);
+            if (i > 0)
+                chunk.Where += ", ";
+            chunk.Where += ':';
+            chunk.Where += name;
+            chunk.Params.push_back(TSqlParam{std::move(name), number, TParamKind::String, false});
+        }
+        chunk.Where += ')';
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks;
+}
+
+TRecordList FindByOrderNoChunks(const TDaoTable &table,
+                                soci::session &session,
+                                const TOrderNoSelection &selection)
+{
+    const std::vector<TOrderNoChunk> chunks = OrderNoChunks(selection);
+    TRecordList all;
+    if (chunks.empty())
+        return all;
+    auto read = [&] {
+        TDaoTable::TFinder finder(table, session, chunks.front().Where, chunks.front().Params);
+        std::vector<TSqlValue> values;
+        for (const TOrderNoChunk &chunk : chunks) {
+            values.clear();
+            for (const TSqlParam &param : chunk.Params)
+                values.push_back(param.Value);
+            TRecordList rows = finder.Run(values);
+            std::move(rows.begin(), rows.end(), std::back_inserter(all));
+        }
+    };
+    if (InExplicitTransaction(session))
+        read();
+    else
+        WithTransaction(session, read);
+    return all;
+}
+
+} // namespace localdb

@@ -85,3 +85,36 @@ void ResetShiftSynchFlag(soci::session &session,
 core::TDateTime OrdersNow(const std::shared_ptr<const core::IClock> &clock);
 
 } // namespace localdb::orders
+
+namespace localdb {
+
+//! The orders whose rows a batch read selects: their numbers, in the order given. The numbers
+//! are always bound, kChunkSize to a statement (never more than the database's kMaxParameters),
+//! and the reader joins the results: any number of orders reads as a short list does (a shift
+//! filter in place of a long list would drop the orders of other shifts paid in the shift).
+//! Every chunk has the same size, the last one filled up by repeating its last number, so that
+//! one prepared statement serves them all: preparing a long IN list costs far more than running
+//! it, and grows faster than the list.
+struct TOrderNoSelection
+{
+    static constexpr std::size_t kMaxParameters = 1499;
+    static constexpr std::size_t kChunkSize = 50;
+    std::vector<std::string> OrderNos;
+};
+
+//! One statement's share of a selection: the condition on the column (an IN list with one
+//! parameter per number, the numbers bound as given) and its parameters.
+struct TOrderNoChunk
+{
+    std::string Where;
+    std::vector<TSqlParam> Params;
+};
+std::vector<TOrderNoChunk> OrderNoChunks(const TOrderNoSelection &selection,
+                                         std::string_view column = "order_no");
+//! The table's rows of the selected orders, chunk after chunk through one prepared statement,
+//! in one transaction (the caller's, else one of its own).
+TRecordList FindByOrderNoChunks(const TDaoTable &table,
+                                soci::session &session,
+                                const TOrderNoSelection &selection);
+
+} // namespace localdb

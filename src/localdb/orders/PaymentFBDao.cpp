@@ -212,6 +212,11 @@ std::unique_ptr<model::TPaymentArray> TPaymentFBDao::FindByOrderNo(const std::st
     return Rows(std::move(rows));
 }
 
+std::unique_ptr<model::TPaymentArray> TPaymentFBDao::FindByOrderNos(const TOrderNoSelection &selection)
+{
+    return Rows(FindByOrderNoChunks(Table(), Connection(), selection));
+}
+
 std::unique_ptr<model::TPaymentArray> TPaymentFBDao::FindTempByOrderNo(const std::string &orderNo)
 {
     return Rows(TempTable().FindWhere(

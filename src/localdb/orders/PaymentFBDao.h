@@ -5,6 +5,7 @@
 
 #include "core/TDateTime.h"
 #include "localdb/TableObject.h"
+#include "localdb/orders/OrdersCommon.h"
 #include "model/sales.h"
 
 #include <cstdint>
@@ -22,6 +23,8 @@ public:
     //! The order's payments (the number bound untrimmed). OrderReadStep 31 after the query,
     //! 32 and 33 around each row.
     virtual std::unique_ptr<model::TPaymentArray> FindByOrderNo(const std::string &orderNo) = 0;
+    //! The rows of every selected order.
+    virtual std::unique_ptr<model::TPaymentArray> FindByOrderNos(const TOrderNoSelection &selection) = 0;
     //! The shift's payments; with `unsynchronisedOnly` those not uploaded yet.
     virtual std::unique_ptr<model::TPaymentArray> FindByShiftTable(const std::string &book,
                                                                    int branchNum,
@@ -89,6 +92,7 @@ public:
 
     void UpdateSynchFlag(const model::TPayment &payment) override;
     std::unique_ptr<model::TPaymentArray> FindByOrderNo(const std::string &orderNo) override;
+    std::unique_ptr<model::TPaymentArray> FindByOrderNos(const TOrderNoSelection &selection) override;
     std::unique_ptr<model::TPaymentArray> FindByShiftTable(const std::string &book,
                                                            int branchNum,
                                                            const std::string &bizday,

@@ -281,6 +281,38 @@ TPosOrderDetailFBDao::OrderLines(const model::TPosOrder &order, TItemSource sour
     return lines;
 }
 
+std::unique_ptr<model::TPosOrderDetailArray> TPosOrderDetailFBDao::FindByOrderNos(
+    const std::string &, const TOrderNoSelection &selection, bool skipItems)
+{
+    std::unique_ptr<model::TPosOrderKitDetailArray> kits = m_kits->FindByOrderNos(selection);
+    std::unordered_map<std::string, std::unordered_map<int, std::unique_ptr<model::TPosOrderKitDetailArray>>>
+        kitsByLine;
+    for (int i = 0; i < kits->Count(); ++i) {
+        std::unique_ptr<model::TPosOrderKitDetail> kit = kits->ReleaseItem(i);
+        auto &lineKits = kitsByLine[kit->OrderNo][kit->OrderDetailNum];
+        if (!lineKits)
+            lineKits = std::make_unique<model::TPosOrderKitDetailArray>();
+        lineKits->Add(std::move(kit));
+    }
+    auto lines = ToArray<model::TPosOrderDetailArray, model::TPosOrderDetail>(
+        FindByOrderNoChunks(Table(), Connection(), selection));
+    for (int i = 0; i < lines->Count(); ++i) {
+        model::TPosOrderDetail &line = *lines->GetItems(i);
+        if (!skipItems)
+            AttachItem(line, TItemSource::Cached);
+        std::unique_ptr<model::TPosOrderKitDetailArray> own;
+        auto order = kitsByLine.find(line.OrderNo);
+        if (order != kitsByLine.end()) {
+            auto found = order->second.find(line.OrderDetailNum);
+            if (found != order->second.end())
+                own = std::move(found->second);
+        }
+        (void)line.SetPosOrderKitDetailList(own ? std::move(own)
+                                                : std::make_unique<model::TPosOrderKitDetailArray>());
+    }
+    return lines;
+}
+
 std::unique_ptr<model::TPosOrderDetailArray>
 TPosOrderDetailFBDao::FindByOrder(const model::TPosOrder &order)
 {

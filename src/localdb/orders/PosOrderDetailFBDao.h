@@ -33,6 +33,10 @@ public:
     //! item, no kit lines.
     virtual std::unique_ptr<model::TPosOrderDetailArray>
     FindBriefByOrder(const model::TPosOrder &order) = 0;
+    //! The lines of every selected order with their kit lines (read in one statement per chunk
+    //! of numbers and handed to their lines in memory); with skipItems no line gets its item.
+    virtual std::unique_ptr<model::TPosOrderDetailArray>
+    FindByOrderNos(const std::string &book, const TOrderNoSelection &selection, bool skipItems) = 0;
     //! Inserts the line's kit lines in list order, each stamped with the line's order and line
     //! numbers and numbered when its own number is 0.
     virtual void SaveKitDetails(model::TPosOrderDetail &line) = 0;
@@ -90,6 +94,8 @@ public:
     FindByOrderUncached(const model::TPosOrder &order) override;
     std::unique_ptr<model::TPosOrderDetailArray>
     FindBriefByOrder(const model::TPosOrder &order) override;
+    std::unique_ptr<model::TPosOrderDetailArray>
+    FindByOrderNos(const std::string &book, const TOrderNoSelection &selection, bool skipItems) override;
     void SaveKitDetails(model::TPosOrderDetail &line) override;
     void DeleteKitDetails(const model::TPosOrderDetail &line) override;
     void DeleteByOrder(const model::TPosOrder &order) override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "localdb/TableObject.h"
+#include "localdb/orders/OrdersCommon.h"
 #include "model/sales.h"
 
 #include <cstdint>
@@ -86,6 +87,44 @@ public:
 
     //! The whole order of the first row with that transaction number; null when none.
     virtual std::unique_ptr<model::TPosOrder> ReadByTransactionNo(const std::string &transactionNo) = 0;
+
+    // --- a shift's orders at once: one statement per chunk of numbers for the numbers, lines
+    // (kit lines inside), anti-settlement records, payments and orders, joined in memory ---
+    //! The shift's own orders and the orders paid in it, by number, each with its lines (no
+    //! items), anti-settlement records and payments (none for voided or anti-settled orders).
+    //! With unsynchronisedOnly: the orders whose own or whose payments' flag is not set.
+    virtual std::unique_ptr<model::TPosOrderArray> FindByShiftTable(const std::string &book,
+                                                                    int branchNum,
+                                                                    const std::string &bizday,
+                                                                    int shiftTableNum,
+                                                                    bool unsynchronisedOnly) = 0;
+    //! The same orders, each row as its part record (number, state, the money the totals read),
+    //! the lines with their items when withItems.
+    virtual std::unique_ptr<model::TPosOrderArray> FindPartByShiftTable(const std::string &book,
+                                                                        int branchNum,
+                                                                        const std::string &bizday,
+                                                                        int shiftTableNum,
+                                                                        bool withItems) = 0;
+    //! Whole orders of the numbers the shift's payments carry, by number.
+    virtual std::unique_ptr<model::TPosOrderArray> FindByPaymentShiftTable(const std::string &book,
+                                                                           int branchNum,
+                                                                           const std::string &bizday,
+                                                                           int shiftTableNum) = 0;
+    //! The shift's own orders of exactly that state code, with their lines only.
+    virtual std::unique_ptr<model::TPosOrderArray>
+    FindByShiftTableAndState(const std::string &book,
+                             int branchNum,
+                             const std::string &bizday,
+                             int shiftTableNum,
+                             const model::TState &state,
+                             bool withItems) = 0;
+    //! Settled and anti-settled orders (5, 9) of the shift count as not uploaded again.
+    virtual void ResetSynchFlagByShift(const model::TShiftTable &shift) = 0;
+    //! The orders of FindByShiftTable as rows alone.
+    virtual std::unique_ptr<model::TPosOrderArray> FindByShiftTableNoDetail(const std::string &book,
+                                                                            int branchNum,
+                                                                            const std::string &bizday,
+                                                                            int shiftTableNum) = 0;
 };
 
 //! Reads set OrderReadStep: 1 before the query of Read, ReadUncached and ReadState and 2 after
@@ -145,6 +184,32 @@ public:
                                                                   int shiftTableNum) override;
     std::unique_ptr<model::TPosOrder> ReadByTransactionNo(const std::string &transactionNo) override;
 
+    std::unique_ptr<model::TPosOrderArray> FindByShiftTable(const std::string &book,
+                                                            int branchNum,
+                                                            const std::string &bizday,
+                                                            int shiftTableNum,
+                                                            bool unsynchronisedOnly) override;
+    std::unique_ptr<model::TPosOrderArray> FindPartByShiftTable(const std::string &book,
+                                                                int branchNum,
+                                                                const std::string &bizday,
+                                                                int shiftTableNum,
+                                                                bool withItems) override;
+    std::unique_ptr<model::TPosOrderArray> FindByPaymentShiftTable(const std::string &book,
+                                                                   int branchNum,
+                                                                   const std::string &bizday,
+                                                                   int shiftTableNum) override;
+    std::unique_ptr<model::TPosOrderArray> FindByShiftTableAndState(const std::string &book,
+                                                                    int branchNum,
+                                                                    const std::string &bizday,
+                                                                    int shiftTableNum,
+                                                                    const model::TState &state,
+                                                                    bool withItems) override;
+    void ResetSynchFlagByShift(const model::TShiftTable &shift) override;
+    std::unique_ptr<model::TPosOrderArray> FindByShiftTableNoDetail(const std::string &book,
+                                                                    int branchNum,
+                                                                    const std::string &bizday,
+                                                                    int shiftTableNum) override;
+
 protected:
     std::unique_ptr<model::TPosOrder> ReadKey(const std::vector<TSqlValue> &key) override;
     void BeforeWrite(model::TPosOrder &order, TWriteOp op) override;
@@ -164,6 +229,18 @@ private:
                                                       const std::vector<TSqlParam> &params,
                                                       bool whole);
     bool CountAbove0(const std::string &where, const std::vector<TSqlParam> &params);
+
+    //! How a batch read maps its order rows and what it attaches.
+    struct TBatchRead;
+    //! The shift's own order numbers, then those of the payments booked to it, each once.
+    std::vector<std::string> ShiftOrderNos(const std::string &book,
+                                           int branchNum,
+                                           const std::string &bizday,
+                                           int shiftTableNum,
+                                           bool unsynchronisedOnly);
+    std::unique_ptr<model::TPosOrderArray> ReadBatch(const std::string &book,
+                                                     const TOrderNoSelection &selection,
+                                                     const TBatchRead &how);
 };
 
 using CoPosOrderFBDao = TDaoFactory<IPosOrderFBDao, TPosOrderFBDao>;

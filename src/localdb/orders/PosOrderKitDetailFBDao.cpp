@@ -71,4 +71,10 @@ TPosOrderKitDetailFBDao::FindByOrderDetail(const model::TPosOrderDetail &line)
     return kits;
 }
 
+std::unique_ptr<model::TPosOrderKitDetailArray>
+TPosOrderKitDetailFBDao::FindByOrderNos(const TOrderNoSelection &selection)
+{
+    return Rows(FindByOrderNoChunks(Table(), Connection(), selection));
+}
+
 } // namespace localdb

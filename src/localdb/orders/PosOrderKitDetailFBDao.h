@@ -4,6 +4,7 @@
 #pragma once
 
 #include "localdb/TableObject.h"
+#include "localdb/orders/OrdersCommon.h"
 #include "model/sales.h"
 
 #include <memory>
@@ -23,6 +24,9 @@ public:
     //! database order. Sets OrderReadStep to 16 when the query has run and 17 at the end.
     virtual std::unique_ptr<model::TPosOrderKitDetailArray>
     FindByOrderDetail(const model::TPosOrderDetail &line) = 0;
+    //! The kit lines of every selected order, in database order within each statement.
+    virtual std::unique_ptr<model::TPosOrderKitDetailArray>
+    FindByOrderNos(const TOrderNoSelection &selection) = 0;
 };
 
 //! `Insert` numbers a kit line whose number is 0 one above the highest of its order line (1 for
@@ -39,6 +43,8 @@ public:
 
     std::unique_ptr<model::TPosOrderKitDetailArray>
     FindByOrderDetail(const model::TPosOrderDetail &line) override;
+    std::unique_ptr<model::TPosOrderKitDetailArray>
+    FindByOrderNos(const TOrderNoSelection &selection) override;
 
 protected:
     void BeforeWrite(model::TPosOrderKitDetail &kit, TWriteOp op) override;

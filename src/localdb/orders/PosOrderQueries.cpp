@@ -11,6 +11,7 @@
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
+#include "model/StateOps.h"
 #include "services/LocalServiceTexts.h"
 #include "services/ro/ROErrors.h"
 
@@ -80,6 +81,52 @@ TLocalPosOrderService::FindUnpaid(const std::string &SystemBookCode,
     const orders::TOrderTenant tenant = orders::StoredTenant(SystemBookCode, BranchNum);
     return CoPosOrderFBDao::Create(PoolOrDefault(m_pool).GetConnection(), kDbType)
         ->FindUnpaid(tenant.Book, tenant.Branch, AWithOrderDetail, ShiftTableNum, ShiftTableBizday);
+}
+
+std::unique_ptr<model::TPosOrderArray>
+TLocalPosOrderService::FindByShiftTable(const std::string &SystemBookCode,
+                                        std::int32_t BranchNum,
+                                        const std::string &ShiftTableBizday,
+                                        std::int32_t ShiftTableNum,
+                                        bool)
+{
+    return CoPosOrderFBDao::Create(PoolOrDefault(m_pool).GetConnection(), kDbType)
+        ->FindByShiftTable(SystemBookCode, BranchNum, ShiftTableBizday, ShiftTableNum, false);
+}
+
+std::unique_ptr<model::TPosOrderArray>
+TLocalPosOrderService::FindPartOrderByShiftTable(const std::string &SystemBookCode,
+                                                 std::int32_t BranchNum,
+                                                 const std::string &ShiftTableBizday,
+                                                 std::int32_t ShiftTableNum,
+                                                 bool AWithOrderDetail)
+{
+    return CoPosOrderFBDao::Create(PoolOrDefault(m_pool).GetConnection(), kDbType)
+        ->FindPartByShiftTable(SystemBookCode, BranchNum, ShiftTableBizday, ShiftTableNum,
+                               AWithOrderDetail);
+}
+
+std::unique_ptr<model::TPosOrderArray>
+TLocalPosOrderService::FindInitOrderOfShiftTable(const std::string &SystemBookCode,
+                                                 std::int32_t BranchNum,
+                                                 const std::string &BizDay,
+                                                 std::int32_t ShiftTableNum,
+                                                 bool HasPosItem)
+{
+    return CoPosOrderFBDao::Create(PoolOrDefault(m_pool).GetConnection(), kDbType)
+        ->FindByShiftTableAndState(SystemBookCode, BranchNum, BizDay, ShiftTableNum,
+                                   model::PosOrderStateMade(), HasPosItem);
+}
+
+std::unique_ptr<model::TPosOrderArray>
+TLocalPosOrderService::FindByShiftTableNoDetail(const std::string &SystemBookCode,
+                                                std::int32_t BranchNum,
+                                                const std::string &ShiftTableBizday,
+                                                std::int32_t ShiftTableNum)
+{
+    const orders::TOrderTenant tenant = orders::StoredTenant(SystemBookCode, BranchNum);
+    return CoPosOrderFBDao::Create(PoolOrDefault(m_pool).GetConnection(), kDbType)
+        ->FindByShiftTableNoDetail(tenant.Book, tenant.Branch, ShiftTableBizday, ShiftTableNum);
 }
 
 std::unique_ptr<model::TPosOrderArray>

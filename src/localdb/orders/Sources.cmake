@@ -15,4 +15,5 @@ list(APPEND LOCALDB_PART_SOURCES
   orders/OrderLineRecalc.cpp orders/OrderLineRecalc.h
   orders/OrderServiceKit.h
   orders/PosOrderWrites.cpp orders/PosOrderQueries.cpp orders/PosOrderReversal.cpp
+  orders/PosOrderShiftReads.cpp
 )

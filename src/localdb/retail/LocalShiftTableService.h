@@ -1,8 +1,8 @@
 // The local shift-table service over the till's own database: which shifts are open or not yet
 // uploaded, how far back the oldest unuploaded one lies, the branch checks of the login, the
 // synchronised marks, the shift's totals for the close screen, today's document-number prefix
-// and the jumps of the day counters. Export, import and the restore of the newest records are
-// still the base's refusal here.
+// and the jumps of the day counters, and the restore of the newest records and counters the
+// server reports for this till. Export and import are the base's refusal.
 #pragma once
 
 #include "localdb/shift/ShiftDaoProvider.h"
@@ -79,6 +79,11 @@ public:
                                      const std::string &AShiftTableBizday,
                                      std::int32_t AShiftTableNum) override;
 
+    //! Restores, in one transaction, the newest records the server reports for this till and the
+    //! day counters behind them, so that numbers made after a rebuilt database continue after
+    //! them. A counter never moves back; any failure leaves nothing of the call.
+    void SaveMaxData(const model::TLocalMaxData *ALocalMaxData) override;
+
 private:
     std::shared_ptr<IShiftTableFBDao> Shifts();
 
@@ -92,6 +97,14 @@ private:
     TShopDBPool *m_pool;
     std::shared_ptr<TShiftDaoProvider> m_daos;
 };
+
+//! The counter value of a document key: the whole key when it begins with a Latin letter,
+//! else the whole number of its last four characters without leading zeros ("...0012" gives
+//! "12"). Raises core::EConvertError when those characters are not a number.
+std::string KeySequenceOf(const std::string &key);
+//! The number of the last four characters once every letter A to Z is removed; "1" when that
+//! fails for any reason.
+std::string LetterlessKeySequenceOf(const std::string &key);
 
 //! Hands this class out as the local shift-table service (and withdraws it).
 void RegisterLocalShiftTableService();

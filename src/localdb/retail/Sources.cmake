@@ -4,6 +4,7 @@ list(APPEND LOCALDB_PART_SOURCES
   retail/RetailCommon.cpp retail/RetailCommon.h
   retail/ShiftTableFBDao.cpp retail/ShiftTableFBDao.h
   retail/LocalShiftTableService.cpp retail/LocalShiftTableService.h
+  retail/ShiftKeyRestore.cpp
   retail/LocalShiftOperations.cpp retail/LocalShiftOperations.h
   retail/PosMachineFBDao.cpp retail/PosMachineFBDao.h
   retail/LocalPosMachineService.cpp retail/LocalPosMachineService.h

@@ -1,0 +1,276 @@
+#include "reports/shift/ShiftRecords.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/items/ItemLookup.h"
+#include "params/retail/ParamGetters.h"
+#include "services/cards.h"
+#include "services/cardusers.h"
+#include "services/checkorder.h"
+#include "services/payment.h"
+#include "services/posorder.h"
+#include "services/ticketsend.h"
+
+#include <exception>
+#include <functional>
+#include <initializer_list>
+
+namespace reports {
+
+namespace {
+
+enum class TRead { None, Orders, ReplaceCards, Deposits, Renewals, OtherInouts, PaidMembers, CardCoupons };
+
+//! One step of a profile: its log line (none when null), its read and the bar positions after.
+struct TStep
+{
+    const char *Log;
+    TRead Read;
+    std::initializer_list<int> Positions;
+};
+
+// The close screen's table: each step logs its line and moves the bar.
+const TStep kCloseScreenSteps[] = {
+    {"开始交班数据", TRead::None, {10, 20}},
+    {"统计营业数据", TRead::Orders, {30}},
+    {"统计换卡数据", TRead::ReplaceCards, {40}},
+    {"统计存款数据", TRead::Deposits, {50}},
+    {"统计续卡数据", TRead::Renewals, {60}},
+    {"统计其他收支", TRead::OtherInouts, {65}},
+    {"统计付费会员", TRead::PaidMembers, {70}},
+    {"统计卡售券", TRead::CardCoupons, {90}},
+};
+const TStep kCloseScreenFinish[] = {
+    {"统计营业汇总数据", TRead::None, {100}},
+    {"完成交班数据", TRead::None, {}},
+};
+
+// The reprint and the collect report read in this order and show no bar of their own.
+const TStep kReprintSteps[] = {
+    {nullptr, TRead::Orders, {}},      {nullptr, TRead::Deposits, {}},
+    {nullptr, TRead::ReplaceCards, {}}, {nullptr, TRead::OtherInouts, {}},
+    {nullptr, TRead::Renewals, {}},    {nullptr, TRead::CardCoupons, {}},
+    {nullptr, TRead::PaidMembers, {}},
+};
+
+// The automatic close: the bar only, and no paid-membership logs.
+const TStep kAutomaticSteps[] = {
+    {nullptr, TRead::None, {10, 20}},
+    {nullptr, TRead::Orders, {30}},
+    {nullptr, TRead::ReplaceCards, {40}},
+    {nullptr, TRead::Deposits, {50}},
+    {nullptr, TRead::CardCoupons, {60}},
+    {nullptr, TRead::OtherInouts, {70}},
+    {nullptr, TRead::Renewals, {90}},
+};
+const TStep kAutomaticFinish[] = {
+    {nullptr, TRead::None, {100}},
+};
+
+template <std::size_t N>
+std::vector<TStep> StepsOf(const TStep (&steps)[N])
+{
+    return {steps, steps + N};
+}
+
+std::vector<TStep> ReadSteps(TShiftRecordsProfile profile)
+{
+    switch (profile) {
+    case TShiftRecordsProfile::CloseScreen:
+        return StepsOf(kCloseScreenSteps);
+    case TShiftRecordsProfile::Reprint:
+        return StepsOf(kReprintSteps);
+    case TShiftRecordsProfile::AutomaticClose:
+        return StepsOf(kAutomaticSteps);
+    }
+    return {};
+}
+
+//! The error line of a read the profile catches; null when its error reaches the caller.
+const char *CaughtReadError(TShiftRecordsProfile profile, TRead read)
+{
+    if (read == TRead::CardCoupons)
+        return "班次[%s-%d]本地读取卡售券数据失败[%s]";
+    if (profile == TShiftRecordsProfile::Reprint)
+        return nullptr;
+    switch (read) {
+    case TRead::Deposits:
+        return "班次[%s-%d]本地读取存款数据失败[%s]";
+    case TRead::Renewals:
+        return "班次[%s-%d]远程读取续卡数据失败[%s]";
+    case TRead::OtherInouts:
+        return "班次[%s-%d]远程读取其他收支数据失败[%s]";
+    case TRead::PaidMembers:
+        return "班次[%s-%d]本地读取会员数据失败[%s]";
+    default:
+        return nullptr;
+    }
+}
+
+void Report(const TStep &step, IShiftProgress *progress)
+{
+    if (step.Log != nullptr) {
+        core::LogInfo(step.Log);
+        if (progress)
+            progress->StepLog(step.Log);
+    }
+    if (progress)
+        for (int position : step.Positions)
+            progress->StepPosition(position);
+}
+
+void RunRead(TShiftRecordsProfile profile, TRead read, TShiftRecords &records)
+{
+    const model::TShiftTable &s = *records.Shift;
+    const std::string &book = s.BookCode;
+    const int branch = s.BranchNum;
+    const std::string &day = s.ShiftTableBizday;
+    const int num = s.ShiftTableNum;
+    auto run = [&]() {
+        switch (read) {
+        case TRead::None:
+            break;
+        case TRead::Orders:
+            records.Orders =
+                profile == TShiftRecordsProfile::Reprint
+                    ? localdb::GetPOSOrderService(false)->FindByShiftTable(book, branch, day, num, true)
+                    : localdb::GetPOSOrderService(false)->FindPartOrderByShiftTable(
+                          book, branch, day, num, records.WithOrderDetail);
+            break;
+        case TRead::ReplaceCards:
+            records.ReplaceCards = localdb::CreateCardUserQueryService(false)->FindReplaceCardByShiftTable(
+                book, branch, day, num);
+            break;
+        case TRead::Deposits:
+            records.Deposits =
+                localdb::CreateCardDepositService(false)->FindByShiftTable(book, branch, day, num);
+            break;
+        case TRead::Renewals:
+            records.Renewals = localdb::CreateCardUserQueryService(false)->FindRelatCardByShiftTable(
+                book, branch, day, num);
+            break;
+        case TRead::OtherInouts:
+            records.OtherInouts =
+                localdb::GetOtherInoutService(false)->FindByShiftTable(book, branch, day, num);
+            break;
+        case TRead::PaidMembers:
+            records.PaidMemberLogs =
+                localdb::CreateCardUserService(false)->FindCardUserLogByShift(book, branch, day, num);
+            break;
+        case TRead::CardCoupons:
+            records.CardCoupons =
+                localdb::GetTicketSendService(false)->FindCouponDeposit(book, branch, day, num);
+            break;
+        }
+    };
+    const char *caught = CaughtReadError(profile, read);
+    if (caught == nullptr) {
+        run();
+        return;
+    }
+    try {
+        run();
+    } catch (const std::exception &e) {
+        core::LogError(core::Format(caught, day, num, std::string(e.what())));
+    }
+}
+
+} // namespace
+
+TShiftRecords ReadShiftRecords(TShiftRecordsProfile profile,
+                               const model::TShiftTable &shift,
+                               bool withOrderDetail,
+                               IShiftProgress *progress)
+{
+    TShiftRecords records;
+    records.Shift.reset(static_cast<model::TShiftTable *>(shift.Clone().release()));
+    records.WithOrderDetail = profile == TShiftRecordsProfile::Reprint ||
+                              (profile == TShiftRecordsProfile::CloseScreen && withOrderDetail);
+    for (const TStep &step : ReadSteps(profile)) {
+        RunRead(profile, step.Read, records);
+        Report(step, progress);
+    }
+    return records;
+}
+
+void FinishShiftProgress(TShiftRecordsProfile profile, IShiftProgress *progress)
+{
+    if (profile == TShiftRecordsProfile::CloseScreen)
+        for (const TStep &step : kCloseScreenFinish)
+            Report(step, progress);
+    else if (profile == TShiftRecordsProfile::AutomaticClose)
+        for (const TStep &step : kAutomaticFinish)
+            Report(step, progress);
+}
+
+std::unique_ptr<TPaymentTotal> BuildTotals(TShiftRecordsProfile profile,
+                                           const TShiftRecords &records,
+                                           const IItemLookup *items)
+{
+    static const TCachedItemLookup cached;
+    auto total = std::make_unique<TPaymentTotal>(*records.Shift, items ? items : &cached);
+    const model::TPosOrderArray empty;
+    const model::TPosOrderArray &orders = records.Orders ? *records.Orders : empty;
+    const bool checkItems = records.WithOrderDetail;
+    if (profile == TShiftRecordsProfile::Reprint) {
+        total->AddDeposits(records.Deposits.get());
+        total->AddOrders(orders, checkItems);
+        total->AddReplaceCards(records.ReplaceCards.get());
+        total->AddOtherInouts(records.OtherInouts.get());
+        total->AddRenewals(records.Renewals.get());
+        total->AddCardCoupons(records.CardCoupons.get());
+        total->AddPaidMemberLogs(records.PaidMemberLogs.get());
+    } else {
+        total->AddOrders(orders, checkItems);
+        total->AddDeposits(records.Deposits.get());
+        total->AddRenewals(records.Renewals.get());
+        total->AddOtherInouts(records.OtherInouts.get());
+        total->AddReplaceCards(records.ReplaceCards.get());
+        total->AddCardCoupons(records.CardCoupons.get());
+        total->AddPaidMemberLogs(records.PaidMemberLogs.get());
+    }
+    return total;
+}
+
+TIssuedAndRecycled IssuedAndRecycledCounts(const model::TShiftTable &shift)
+{
+    auto service = localdb::CreateCardUserQueryService(false);
+    TIssuedAndRecycled counts;
+    counts.Issued = service->CountCardUserLogByShiftTable(shift.BookCode, shift.BranchNum,
+                                                          shift.ShiftTableBizday, shift.ShiftTableNum,
+                                                          "发卡");
+    counts.Recycled = service->CountCardUserLogByShiftTable(shift.BookCode, shift.BranchNum,
+                                                            shift.ShiftTableBizday,
+                                                            shift.ShiftTableNum, "回收");
+    return counts;
+}
+
+TOperationLogSums OperationLogSums(const model::TShiftTable &shift)
+{
+    auto service = localdb::GetPaymentService(false);
+    TOperationLogSums sums;
+    auto deleted = service->SumShiftPosLogs(&shift, "删除");
+    sums.DeleteCount = deleted->RetailPosLogItemNum;
+    sums.DeleteAmount = deleted->RetailPosLogMoney;
+    auto cancelled = service->SumShiftPosLogs(&shift, "整单取消");
+    sums.CancelCount = cancelled->RetailPosLogItemNum;
+    sums.CancelAmount = cancelled->RetailPosLogMoney;
+    return sums;
+}
+
+bool TCachedItemLookup::HasItem(int itemNum) const
+{
+    return params::FindPosItemByNum(itemNum) != nullptr;
+}
+
+std::vector<std::string> TConfiguredPaymentTypeNames::PaymentTypeNames() const
+{
+    std::vector<std::string> names;
+    auto types = params::GetPosPaymentTypeParams();
+    for (int i = 0; types && i < types->Count(); ++i)
+        names.push_back((*types)[i]->PaymentTypeName);
+    return names;
+}
+
+} // namespace reports
