@@ -25,6 +25,7 @@
 #include "shell/Startup.h"
 #include "shell/views/SplashView.h"
 #include "ui/QtPrompt.h"
+#include "shell/wiring/ShellWiring.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
         shell::TShellStartupSteps steps(context, shell::ConstValues());
         ui::QtPrompt prompt(ui::DialogContext{});
         steps.Prompt = &prompt;
+        shell::RegisterShellWiring(steps, context, shell::ConstValues());
         steps.ScreenSize = [] {
             const QScreen *screen = QGuiApplication::primaryScreen();
             if (!screen)

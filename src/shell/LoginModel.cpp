@@ -262,6 +262,11 @@ void TLoginModel::OpenSettings()
     m_env.OpenFaceSettings();
 }
 
+void TLoginModel::ShowError(const std::string &text)
+{
+    m_env.Prompt->message(text);
+}
+
 void TLoginModel::ResetPosMachinePath()
 {
     // A question with OK and Cancel: the touch confirm box is this till's form of it.

@@ -176,6 +176,8 @@ public:
     void ResetPosMachinePath();
     //! The face-terminal settings.
     void OpenSettings();
+    //! An error no step handles itself: shown, and the dialog stays open.
+    void ShowError(const std::string &text);
 
     // --- pieces used by the login ------------------------------------------------------------
     //! Whether this terminal may log in.

@@ -10,7 +10,9 @@ class TShiftTable;
 
 namespace shell {
 
+class TAppContext;
 class TShellStartupSteps;
+struct TConstValues;
 
 //! Closes a shift that was left open, without the cashier (the login's automatic close).
 class IShiftCloser
@@ -25,6 +27,6 @@ std::shared_ptr<IShiftCloser> ShiftCloser();
 void RegisterShiftCloser(std::shared_ptr<IShiftCloser> closer);
 
 //! Connects the shell's features to the start-up steps (the login dialog among them).
-void RegisterShellWiring(TShellStartupSteps &steps);
+void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConstValues &values);
 
 } // namespace shell
