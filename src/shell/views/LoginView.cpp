@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -369,6 +370,11 @@ void TLoginView::DigitKey(char digit)
 
 bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenHeight)
 {
+    // A session without a screen has nobody to log in: the login counts as cancelled.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        core::LogWarn("无屏幕的会话不显示登录窗口");
+        return false;
+    }
     TLoginModel model(std::move(environment));
     TLoginView view(model, screenWidth, screenHeight);
     const bool ok = view.exec() == QDialog::Accepted;

@@ -63,7 +63,8 @@ private:
     QPushButton *m_close = nullptr;
 };
 
-//! Runs the dialog modally over its model; true when it closed with OK.
+//! Runs the dialog modally over its model; true when it closed with OK. Without a screen
+//! (the offscreen platform) nothing shows and the login counts as cancelled.
 bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenHeight);
 
 } // namespace shell
