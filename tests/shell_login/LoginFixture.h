@@ -236,8 +236,7 @@ protected:
     std::vector<std::string> centreCalls;
     bool centreFails = false;
     std::vector<std::string> remotePaths;
-
-private:
+    //! The number the next seeded shift takes, less one.
     int m_shiftNum = 0;
 };
 

@@ -446,6 +446,35 @@ TEST_F(LoginModelTest, ASuccessfulLoginFillsTheContextAndReReadsCentreUsers)
         EXPECT_EQ(model->Result, LoginResult::None);
         EXPECT_EQ(context->ActiveAppUser()->AppUserCode, "hq");
     }
+    {
+        SCOPED_TRACE("an unpaid card payment of the shift is shown");
+        m_shiftNum = 10;
+        AddShift("20240305", 6, false); // shift number 11
+        Exec("INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
+             "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (3, '1001', 'S3', "
+             "'仓库', -1, 0)");
+        Exec("INSERT INTO pos_order (order_no, storehouse_num, system_book_code, branch_num, "
+             "shift_table_num, shift_table_bizday, order_date, order_sold_by, order_operator, "
+             "order_operate_time, order_flag, order_discount_money, order_commission, "
+             "order_total_money, order_payment_money, order_round, order_balance, "
+             "order_total_invoice, order_change, order_time, order_machine, order_payee, "
+             "order_state_code, order_state_name) VALUES ('O1', 3, '1001', 7, 11, '20240305', "
+             "'2024-03-05 08:00:00', 'c6', 'c6', '2024-03-05 08:00:00', 0, 0, 0, 5, 5, 0, 0, 0, "
+             "0, '2024-03-05 08:00:00', 'T-1', 'c6', 5, '已付款')");
+        Exec("INSERT INTO payment (payment_no, system_book_code, branch_num, shift_table_num, "
+             "shift_table_bizday, order_no, payment_time, payment_pay_by, payment_round, "
+             "payment_receive, payment_money, payment_change, payment_paid, payment_balance, "
+             "payment_bill_no, payment_machine) VALUES ('P1', '1001', 7, 11, '20240305', 'O1', "
+             "'2024-03-05 08:00:00', '储值卡', 0, 5, 5, 0, 0, 5, 'C9', 'T-1')");
+        auto model = Shown();
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        Attempt(*model, "c6", "Abc");
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(model->Result, LoginResult::Ok);
+        const std::string shown = prompt.Shown().back().text;
+        EXPECT_EQ(shown.rfind("当前班次存在未扣款记录，请及时扣款！\r\n单据号[O1]会员卡号[C9]", 0), 0u)
+            << shown;
+    }
     const std::string log = LogText();
     EXPECT_NE(log.find("查询用户错误：user centre offline"), std::string::npos);
     EXPECT_EQ(log.find("Pw9"), std::string::npos);

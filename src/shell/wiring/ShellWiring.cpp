@@ -111,12 +111,17 @@ TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps,
         if (sync)
             sync->SyncData(false, false);
     };
-    env.DownLoadRate = [&context] {
+    // The setting of Config.xml, and the copy the synchronisation runs with.
+    env.DownLoadRate = [&context, sync] {
+        if (sync)
+            return sync->DownLoadRate();
         return context.Config() ? context.Config()->DBServer.DownLoadRate : 0;
     };
-    env.SetDownLoadRate = [&context](int rate) {
+    env.SetDownLoadRate = [&context, sync](int rate) {
         if (context.Config())
             context.Config()->DBServer.DownLoadRate = rate;
+        if (sync)
+            sync->SetDownLoadRate(rate);
     };
     return env;
 }
