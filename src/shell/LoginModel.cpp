@@ -10,6 +10,7 @@
 #include "model/organisation.h"
 #include "model/sales.h"
 #include "model/settings.h"
+#include "services/json/JsonValueForms.h"
 #include "services/organisation.h"
 #include "services/posmachine.h"
 #include "services/posorder.h"
@@ -25,15 +26,6 @@ namespace shell {
 namespace {
 
 constexpr const char *kProductNotice = "FrontTill 连锁门店收银系统";
-
-std::string Trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 std::string Upper(std::string text)
 {
@@ -424,12 +416,12 @@ void TLoginModel::Login()
         prompt.message("请选择登录的营业日");
         return;
     }
-    if (Trimmed(UserText).empty()) {
+    if (services::json::TrimText(UserText).empty()) {
         prompt.message("请输入用户帐户信息!");
         Focus(LoginFocus::User);
         return;
     }
-    if (Trimmed(PasswordText).empty()) {
+    if (services::json::TrimText(PasswordText).empty()) {
         prompt.message("请输入用户密码!");
         Focus(LoginFocus::Password);
         return;

@@ -399,6 +399,18 @@ json MachineAnswer(const json &machine)
     return Inner(machine);
 }
 
+//! The sent members of a known machine replace its stored ones (never its token).
+void MergeMachine(TenantState &tenant, const json &machine)
+{
+    json merged = tenant.Machine(Text(At(machine, "posMachineTerminalId")));
+    if (merged.is_null())
+        throw RouteError{500, "POS机不存在"};
+    for (auto it = machine.begin(); it != machine.end(); ++it)
+        if (it.key() != "javaClass" && it.key() != "posMachineToken")
+            merged[it.key()] = it.value();
+    tenant.AddMachine(merged);
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
@@ -429,15 +441,7 @@ const std::map<std::string, Route> &Routes()
             return MachineAnswer(c.Tenant.Machine(terminal));
         };
         r["PosMachineRPC.updatePosMachine"] = [](Context &c) {
-            json machine = Param(c.Request, 0);
-            const std::string terminal = Text(At(machine, "posMachineTerminalId"));
-            json merged = c.Tenant.Machine(terminal);
-            if (merged.is_null())
-                throw RouteError{500, "POS机不存在"};
-            for (auto it = machine.begin(); it != machine.end(); ++it)
-                if (it.key() != "javaClass" && it.key() != "posMachineToken")
-                    merged[it.key()] = it.value();
-            c.Tenant.AddMachine(merged);
+            MergeMachine(c.Tenant, Param(c.Request, 0));
             return Inner(nullptr);
         };
         r["PosLoginRPC.loginBranchForBramble"] = [](Context &c) {
@@ -600,15 +604,7 @@ const std::map<std::string, Route> &Routes()
             return Envelope(c.Tenant.DataSet("lastStockCarryDay"));
         };
         r["BizJsonRPC.updatePosMachineV2"] = [](Context &c) {
-            json machine = Param(c.Request, 1);
-            const std::string terminal = Text(At(machine, "posMachineTerminalId"));
-            json merged = c.Tenant.Machine(terminal);
-            if (merged.is_null())
-                throw RouteError{500, "POS机不存在"};
-            for (auto it = machine.begin(); it != machine.end(); ++it)
-                if (it.key() != "javaClass" && it.key() != "posMachineToken")
-                    merged[it.key()] = it.value();
-            c.Tenant.AddMachine(merged);
+            MergeMachine(c.Tenant, Param(c.Request, 1));
             return Envelope(nullptr);
         };
         // "issuedSequence": the sequence the next issue answers (absent: a null result).
