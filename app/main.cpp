@@ -27,6 +27,7 @@
 #include "shell/views/SplashView.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtPrompt.h"
+#include "shell/wiring/ShellWiring.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -109,6 +110,7 @@ int main(int argc, char **argv)
         ui::QtPrompt prompt(ui::DialogContext{});
         steps.Prompt = &prompt;
         steps.Dispatcher = &dispatcher;
+        shell::RegisterShellWiring(steps, context, shell::ConstValues());
         steps.ScreenSize = [] {
             const QScreen *screen = QGuiApplication::primaryScreen();
             if (!screen)

@@ -119,6 +119,9 @@ TTenantLists::TTenantLists()
         // broadcasts cleared after the download.
         {"NoMorningShiftUploadTenants", {"4301", "4077", "4302", "4303", "4020"}},
         {"PriceBroadcastCleanupTenants", {"60330", "4020", "99676"}},
+        // The login: the business-scope check and the branch-balance check.
+        {"LoginScopeCheckTenants", {"66600", "2095"}},
+        {"LoginBalanceCheckTenants", {"99676", "4301"}},
     };
 }
 

@@ -58,6 +58,9 @@ public:
 
     bool SyncData(bool noDownload, bool forceDownload);
     void ReportSyncProgress(int percent, const std::string &text);
+    //! The download rate of the next runs (the login's download sets 1 for its run).
+    void SetDownLoadRate(int rate) { m_settings.DownLoadRate = rate; }
+    int DownLoadRate() const { return m_settings.DownLoadRate; }
 
     //! The clean-up of price-adjustment broadcasts (the common service's delete).
     std::function<void(const std::string &command)> DeleteBroadcastCommand;

@@ -18,6 +18,7 @@ list(APPEND SERVICES_SOURCES
   json/sync/SynchBundleJson.cpp json/sync/SynchBundleJson.h
   json/PolicyListJson.cpp json/PolicyListJson.h
   json/TextFlag.cpp json/TextFlag.h
+  json/org/BranchBalanceJson.cpp json/org/BranchBalanceJson.h
   json/org/TerminalSettingsJson.cpp json/org/TerminalSettingsJson.h
   json/org/OrganisationJson.cpp json/org/OrganisationJson.h
   json/org/BranchMachineJson.cpp json/org/BranchMachineJson.h

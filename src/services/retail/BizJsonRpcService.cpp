@@ -1,6 +1,8 @@
 #include "services/retail/BizJsonRpcService.h"
 
 #include "services/context/ContextCallerProvider.h"
+#include "core/Logging.h"
+#include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 
 namespace services {
@@ -79,6 +81,74 @@ public:
             },
             bookCode);
         return resource;
+    }
+
+    void UpdatePosMachineV2(const model::TPosMachine &machine) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.updatePosMachineV2",
+                                            "UpdatePosMachine RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams()
+                            .Text(machine.SystemBookCode)
+                            .Value(json::TPosMachineJson::ToJson(machine, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    std::string GetLastStockCarryDay(const std::string &bookCode, int branchNum) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.getLastStockCarryDay",
+                                            "getLastStockCarryDay RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        return RunRpc<std::string>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(branchNum), ReadResultText);
+    }
+
+    std::unique_ptr<json::TBranchBalanceJson> FindLoginBranchBalance(const std::string &bookCode,
+                                                                     int branchNum) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.findLoginBranchBalance",
+                                            "findLoginBranchBalance RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Quiet);
+        std::unique_ptr<json::TBranchBalanceJson> balance;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Int(branchNum),
+                        [&](const IJsonRpcResult &r) {
+                            balance = json::TBranchBalanceJson::FromJson(r.GetResult());
+                        });
+        return balance;
+    }
+
+    int IssuePosMachineSequence(const std::string &bookCode,
+                                int /*branchNum*/,
+                                const model::TPosMachine &machine) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.issuePosMachineSequence",
+                                            "issuePosMachineSequence RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Quiet);
+        int sequence = 0;
+        RunRpcOperation(
+            m_provider,
+            op,
+            TRpcParams().Text(bookCode).Value(json::TPosMachineJson::ToJson(machine, true)),
+            [&](const IJsonRpcResult &r) {
+                const TJsonValue *result = r.GetResult();
+                if (result && !result->is_null())
+                    core::LogDebug("issue:" + result->dump(2, ' ', true));
+                if (auto issued = json::TPosMachineJson::FromJson(result))
+                    sequence = issued->PosMachineSequence;
+            });
+        return sequence;
     }
 
 private:

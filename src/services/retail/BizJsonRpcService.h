@@ -4,6 +4,8 @@
 #pragma once
 
 #include "model/organisation.h"
+#include "model/settings.h"
+#include "services/json/org/BranchBalanceJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 #include "services/retail/PolicyAction.h"
 
@@ -29,6 +31,19 @@ public:
     //! null when the server has none. Raises the translated text on failure.
     virtual std::unique_ptr<model::TBookResource>
     ReadBookResource(const std::string &bookCode, const std::string &resourceName) = 0;
+    //! Sends the machine record (with its install path) to the server. Raises on failure.
+    virtual void UpdatePosMachineV2(const model::TPosMachine &machine) = 0;
+    //! The branch's last carried-over stock day as the server writes it ("yyyymmdd", "null" or
+    //! empty). Raises on failure.
+    virtual std::string GetLastStockCarryDay(const std::string &bookCode, int branchNum) = 0;
+    //! The branch's account balances; null when the server has none or the call failed (logged).
+    virtual std::unique_ptr<json::TBranchBalanceJson>
+    FindLoginBranchBalance(const std::string &bookCode, int branchNum) = 0;
+    //! The sequence number the server issues to the machine; 0 on failure (logged) or without
+    //! an answer. The branch number is not sent.
+    virtual int IssuePosMachineSequence(const std::string &bookCode,
+                                        int branchNum,
+                                        const model::TPosMachine &machine) = 0;
 };
 
 namespace CoBizJsonRpcService {

@@ -3,4 +3,5 @@ list(APPEND SERVICES_SOURCES
   rpc/SynchRpcService.cpp rpc/SynchRpcService.h
   rpc/KivRetailRpcService.cpp rpc/KivRetailRpcService.h
   rpc/MemberRpcService.cpp rpc/MemberRpcService.h
+  rpc/CardRemoteRpcService.cpp rpc/CardRemoteRpcService.h
 )

@@ -538,6 +538,18 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
     };
 }
 
+//! The sent members of a known machine replace its stored ones (never its token).
+void MergeMachine(TenantState &tenant, const json &machine)
+{
+    json merged = tenant.Machine(Text(At(machine, "posMachineTerminalId")));
+    if (merged.is_null())
+        throw RouteError{500, "POS机不存在"};
+    for (auto it = machine.begin(); it != machine.end(); ++it)
+        if (it.key() != "javaClass" && it.key() != "posMachineToken")
+            merged[it.key()] = it.value();
+    tenant.AddMachine(merged);
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
@@ -569,15 +581,7 @@ const std::map<std::string, Route> &Routes()
             return MachineAnswer(c.Tenant.Machine(terminal));
         };
         r["PosMachineRPC.updatePosMachine"] = [](Context &c) {
-            json machine = Param(c.Request, 0);
-            const std::string terminal = Text(At(machine, "posMachineTerminalId"));
-            json merged = c.Tenant.Machine(terminal);
-            if (merged.is_null())
-                throw RouteError{500, "POS机不存在"};
-            for (auto it = machine.begin(); it != machine.end(); ++it)
-                if (it.key() != "javaClass" && it.key() != "posMachineToken")
-                    merged[it.key()] = it.value();
-            c.Tenant.AddMachine(merged);
+            MergeMachine(c.Tenant, Param(c.Request, 0));
             return Inner(nullptr);
         };
         r["PosLoginRPC.loginBranchForBramble"] = [](Context &c) {
@@ -728,6 +732,43 @@ const std::map<std::string, Route> &Routes()
             for (const json &resource : AsArray(c.Tenant.DataSet("bookResources")))
                 if (Text(At(resource, "bookResourceName")) == name)
                     return Envelope(resource);
+            return Envelope(nullptr);
+        };
+        // ---- the login: branch balances, the stock carry-over, machines and the user centre ----
+        // "branchBalance": the balance object (absent: a null result).
+        r["BizJsonRPC.findLoginBranchBalance"] = [](Context &c) {
+            return Envelope(c.Tenant.DataSet("branchBalance"));
+        };
+        // "lastStockCarryDay": the day as the server writes it (absent: a null result).
+        r["BizJsonRPC.getLastStockCarryDay"] = [](Context &c) {
+            return Envelope(c.Tenant.DataSet("lastStockCarryDay"));
+        };
+        r["BizJsonRPC.updatePosMachineV2"] = [](Context &c) {
+            MergeMachine(c.Tenant, Param(c.Request, 1));
+            return Envelope(nullptr);
+        };
+        // "issuedSequence": the sequence the next issue answers (absent: a null result).
+        r["BizJsonRPC.issuePosMachineSequence"] = [](Context &c) {
+            const json sequence = c.Tenant.DataSet("issuedSequence");
+            if (sequence.is_null())
+                return Envelope(nullptr);
+            json machine = Param(c.Request, 1);
+            machine.erase("javaClass");
+            machine["posMachineSequence"] = sequence;
+            return Envelope(machine);
+        };
+        // "userCenterUsers": the users the user centre knows, each with its "password".
+        r["BizJsonRPC.userCenterLogin"] = [](Context &c) {
+            const std::string code = Text(Param(c.Request, 2));
+            const std::string password = Text(Param(c.Request, 3));
+            for (const json &user : AsArray(c.Tenant.DataSet("userCenterUsers")))
+                if (Text(At(user, "appUserCode")) == code) {
+                    if (Text(At(user, "password")) != password)
+                        throw RouteError{500, "密码错误"};
+                    json answer = user;
+                    answer.erase("password");
+                    return Envelope(answer);
+                }
             return Envelope(nullptr);
         };
         for (const char *method : {"BizJsonRPC.sumUnSettlementDeposit", "BizJsonRPC.sumPOSCollectMoney"}) {

@@ -1,0 +1,62 @@
+#include "services/rpc/CardRemoteRpcService.h"
+
+#include "services/json/org/OrganisationJson.h"
+#include "services/rpc/RpcRows.h"
+
+namespace services::rpc {
+
+namespace {
+
+class TCardRemoteRpcService final : public ICardRemoteRpcService
+{
+public:
+    explicit TCardRemoteRpcService(IJsonCallerProvider &provider)
+        : m_provider(provider)
+    {}
+    explicit TCardRemoteRpcService(std::unique_ptr<IJsonCallerProvider> owned)
+        : m_owned(std::move(owned))
+        , m_provider(*m_owned)
+    {}
+
+    std::unique_ptr<model::TAppUser> UserCenterLogin(const std::string &bookCode,
+                                                     int branchNum,
+                                                     const std::string &userCode,
+                                                     const std::string &password) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Main,
+                                            "BizJsonRPC.userCenterLogin",
+                                            "userCenterLogin RPC ERROR：",
+                                            180000,
+                                            30000);
+        std::unique_ptr<model::TAppUser> user;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Int(branchNum).Text(userCode).Text(password),
+                        [&](const IJsonRpcResult &r) {
+                            user = json::TAppUserJson::FromJson(r.GetResult());
+                        });
+        return user;
+    }
+
+private:
+    std::unique_ptr<IJsonCallerProvider> m_owned;
+    IJsonCallerProvider &m_provider;
+};
+
+} // namespace
+
+namespace CoCardRemoteRpcService {
+
+std::unique_ptr<ICardRemoteRpcService> Create()
+{
+    return std::make_unique<TCardRemoteRpcService>(HostCallerProvider());
+}
+
+std::unique_ptr<ICardRemoteRpcService> Create(IJsonCallerProvider &provider)
+{
+    return std::make_unique<TCardRemoteRpcService>(provider);
+}
+
+} // namespace CoCardRemoteRpcService
+
+} // namespace services::rpc

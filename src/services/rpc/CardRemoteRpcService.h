@@ -1,0 +1,34 @@
+// The till's client of the card remote service on the main caller: the calls the member card
+// screens and the login make to the business server's card methods. Each method is one
+// operation row; the client keeps no state.
+#pragma once
+
+#include "model/organisation.h"
+#include "services/jsonrpc/RpcOperation.h"
+
+#include <memory>
+#include <string>
+
+namespace services::rpc {
+
+class ICardRemoteRpcService
+{
+public:
+    virtual ~ICardRemoteRpcService() = default;
+
+    //! The user as the user centre has it; null when the result is absent. Raises the
+    //! translated text on failure. The password is never logged.
+    virtual std::unique_ptr<model::TAppUser> UserCenterLogin(const std::string &bookCode,
+                                                             int branchNum,
+                                                             const std::string &userCode,
+                                                             const std::string &password) = 0;
+};
+
+namespace CoCardRemoteRpcService {
+//! A new client over the host's callers.
+std::unique_ptr<ICardRemoteRpcService> Create();
+//! A new client over the given callers; the provider must outlive the client.
+std::unique_ptr<ICardRemoteRpcService> Create(IJsonCallerProvider &provider);
+} // namespace CoCardRemoteRpcService
+
+} // namespace services::rpc

@@ -1,0 +1,151 @@
+#include "shell/wiring/ShellWiring.h"
+
+#include "config/Config.h"
+#include "config/PosConfig.h"
+#include "core/Exception.h"
+#include "model/cards.h"
+#include "model/settings.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/CachedLists.h"
+#include "platform/MachineIdentity.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "services/rpc/CardRemoteRpcService.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/DailySync.h"
+#include "shell/HostServices.h"
+#include "shell/LoginModel.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/TerminalIdentity.h"
+#include "shell/views/LoginView.h"
+
+#include <mutex>
+
+namespace shell {
+namespace {
+
+std::mutex g_lock;
+std::shared_ptr<IShiftCloser> g_shiftCloser;
+
+//! What the login dialog needs of the started till.
+TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps,
+                                   TAppContext &context,
+                                   TConstValues &values)
+{
+    THostServices *host = steps.Host();
+    if (!host)
+        throw core::Exception("Assertion failed");
+    const config::TTillIdentity &identity = context.Identity();
+    const std::string book = identity.BookCode;
+    const int branch = identity.BranchNumber();
+
+    TLoginEnvironment env;
+    env.BookCode = book;
+    env.BranchNum = branch;
+    std::string dir = context.Paths().ProgramDir().string();
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    env.ProgramDir = dir;
+    env.MachineId = platform::MachineId(steps.NetRoot);
+    env.ClientVersion = steps.ProgramVersion();
+    env.Clock = steps.Clock;
+    env.Context = &context;
+    env.Tenants = &context.TenantSwitches().Lists();
+    env.Prompt = steps.Prompt;
+    env.ShiftCloser = ShiftCloser().get();
+
+    env.RecordedInstallPath = [host] { return host->TerminalValues().PosMachinePath; };
+    env.SetRecordedInstallPath = [host](const std::string &path) {
+        TTerminalValues v = host->TerminalValues();
+        v.PosMachinePath = path;
+        host->SetTerminalValues(v);
+    };
+    env.PosMachineNumber = [host] { return host->TerminalValues().PosMachineNum; };
+    env.SetMachineSequence = [host](int sequence) {
+        TTerminalValues v = host->TerminalValues();
+        v.PosMachineSequence = sequence;
+        host->SetTerminalValues(v);
+    };
+    TTerminalIdentity *terminal = steps.Terminal();
+    env.LookUpTerminal = [terminal] { return terminal ? terminal->LookUpTerminal() : true; };
+
+    env.SaleParam = [] { return params::GetPosSaleParam(); };
+    env.PosNeedStockCarry = [&context] {
+        params::TCachedLists *lists = context.Session().CachedLists();
+        const auto card = lists ? lists->GetBranchCardParam() : nullptr;
+        return card && card->PosNeedStockCarry;
+    };
+    env.PluMode = [] { return config::GetRetailPosConfig()->PosOption.PluMode; };
+    env.ShortcutsEnabled = [host] { return host->IsShortcutEnabled(); };
+    env.Hotline = values.ServiceHotline;
+    env.DefaultHotline = values.ServiceHotline;
+    const auto size = steps.ScreenSize ? steps.ScreenSize() : std::pair<int, int>{1024, 768};
+    env.SmallScreen = size.first < 900 || size.second < 700;
+
+    env.FindLoginBranchBalance = [host, book, branch]() -> std::unique_ptr<TLoginBranchBalance> {
+        auto reply = services::CoBizJsonRpcService::Create(*host)->FindLoginBranchBalance(book, branch);
+        if (!reply)
+            return nullptr;
+        return std::make_unique<TLoginBranchBalance>(
+            TLoginBranchBalance{reply->itemAccountBalance, reply->itemAvailableAmount,
+                                reply->cardAccountBalance, reply->cardAvailableAmount});
+    };
+    env.GetLastStockCarryDay = [host, book, branch] {
+        return services::CoBizJsonRpcService::Create(*host)->GetLastStockCarryDay(book, branch);
+    };
+    env.RemoteUserCenterLogin = [host, book, branch](const std::string &code,
+                                                     const std::string &password) {
+        return services::rpc::CoCardRemoteRpcService::Create(*host)->UserCenterLogin(
+            book, branch, code, password);
+    };
+    env.UpdatePosMachineRemote = [host](const model::TPosMachine &machine) {
+        services::CoBizJsonRpcService::Create(*host)->UpdatePosMachineV2(machine);
+    };
+    env.IssuePosMachineSequence = [host, book, branch](const model::TPosMachine &machine) {
+        return services::CoBizJsonRpcService::Create(*host)->IssuePosMachineSequence(
+            book, branch, machine);
+    };
+
+    TDailySync *sync = steps.Sync();
+    env.SyncData = [sync] {
+        if (sync)
+            sync->SyncData(false, false);
+    };
+    // The setting of Config.xml, and the copy the synchronisation runs with.
+    env.DownLoadRate = [&context, sync] {
+        if (sync)
+            return sync->DownLoadRate();
+        return context.Config() ? context.Config()->DBServer.DownLoadRate : 0;
+    };
+    env.SetDownLoadRate = [&context, sync](int rate) {
+        if (context.Config())
+            context.Config()->DBServer.DownLoadRate = rate;
+        if (sync)
+            sync->SetDownLoadRate(rate);
+    };
+    return env;
+}
+
+} // namespace
+
+std::shared_ptr<IShiftCloser> ShiftCloser()
+{
+    std::lock_guard lock(g_lock);
+    return g_shiftCloser;
+}
+
+void RegisterShiftCloser(std::shared_ptr<IShiftCloser> closer)
+{
+    std::lock_guard lock(g_lock);
+    g_shiftCloser = std::move(closer);
+}
+
+void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConstValues &values)
+{
+    steps.LoginDialog = [&steps, &context, &values] {
+        const auto size = steps.ScreenSize ? steps.ScreenSize() : std::pair<int, int>{1024, 768};
+        return ShowLoginDialog(LoginEnvironment(steps, context, values), size.first, size.second);
+    };
+}
+
+} // namespace shell

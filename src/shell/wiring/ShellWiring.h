@@ -1,0 +1,32 @@
+// Where the shell hands one feature to another: the slots that later features fill (the
+// automatic shift close) and the one registration call the program makes at start.
+#pragma once
+
+#include <memory>
+
+namespace model {
+class TShiftTable;
+}
+
+namespace shell {
+
+class TAppContext;
+class TShellStartupSteps;
+struct TConstValues;
+
+//! Closes a shift that was left open, without the cashier (the login's automatic close).
+class IShiftCloser
+{
+public:
+    virtual ~IShiftCloser() = default;
+    virtual void AutoCloseShift(const model::TShiftTable &shift) = 0;
+};
+
+//! The registered shift closer; null until the shift-close feature registers one.
+std::shared_ptr<IShiftCloser> ShiftCloser();
+void RegisterShiftCloser(std::shared_ptr<IShiftCloser> closer);
+
+//! Connects the shell's features to the start-up steps (the login dialog among them).
+void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConstValues &values);
+
+} // namespace shell

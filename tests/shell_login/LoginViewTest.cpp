@@ -1,0 +1,130 @@
+// The login window offscreen over its model on the real database: the digit keys reach the
+// edit that has the focus, F1 and F2 switch the business day, Enter in the password edit logs
+// in, Esc closes with Cancel, and the small and the 1920 x 1080 layouts render.
+#include "shell/views/LoginView.h"
+
+#include "LoginFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace shell::logintest {
+namespace {
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "test_shell_login";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = QApplication::instance()
+                                   ? static_cast<QApplication *>(QApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
+
+class LoginViewTest : public LoginModelTest
+{
+};
+
+TEST_F(LoginViewTest, KeysReachTheModelAndTheDialogEndsWithOkOrCancel)
+{
+    App();
+    AddShift("20240305", 9, false);
+    TLoginModel model(Environment());
+    TLoginView view(model, 1024, 768);
+    view.show();
+    QApplication::processEvents();
+    auto *user = view.findChild<QLineEdit *>("edtUser");
+    auto *password = view.findChild<QLineEdit *>("edtPwd");
+    auto *newDay = view.findChild<QRadioButton *>("rdoNewDay");
+    auto *activeDay = view.findChild<QRadioButton *>("rdoActiveDay");
+    ASSERT_TRUE(user && password && newDay && activeDay);
+    EXPECT_EQ(view.findChild<QLabel *>("lblVersion")->text(), "20251111");
+    EXPECT_EQ(view.findChild<QComboBox *>("cbbBusinessUnit")->currentText(), "2024-03-05");
+    EXPECT_FALSE(user->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(view.findChild<QToolButton *>("imgSet")->isVisible());
+
+    // the digit keys go to the edit that has the focus and leave it there
+    view.activateWindow();
+    user->setFocus();
+    view.findChild<QToolButton *>("img1")->click();
+    view.findChild<QToolButton *>("img10")->click();
+    password->setFocus();
+    view.findChild<QToolButton *>("img7")->click();
+    EXPECT_EQ(user->text(), "10");
+    EXPECT_EQ(password->text(), "7");
+    view.findChild<QToolButton *>("imgClear")->click();
+    EXPECT_EQ(user->text(), "");
+    EXPECT_EQ(password->text(), "");
+
+    // F1 and F2
+    QTest::keyClick(&view, Qt::Key_F1);
+    EXPECT_TRUE(newDay->isChecked());
+    EXPECT_FALSE(activeDay->isChecked());
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_TRUE(activeDay->isChecked());
+    EXPECT_FALSE(newDay->isChecked());
+
+    // Enter in the password edit logs in
+    user->setText("c1");
+    password->setText("Abc");
+    password->setFocus();
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    EXPECT_EQ(model.Result, LoginResult::Ok);
+    ASSERT_TRUE(context->ActiveAppUser());
+    EXPECT_EQ(context->ActiveAppUser()->AppUserCode, "c1");
+
+    TLoginModel other(Environment());
+    TLoginView second(other, 1024, 768);
+    second.show();
+    QApplication::processEvents();
+    QTest::keyClick(&second, Qt::Key_Escape);
+    EXPECT_EQ(second.result(), QDialog::Rejected);
+    EXPECT_EQ(other.Result, LoginResult::Cancel);
+}
+
+TEST_F(LoginViewTest, TheSmallAndTheLargeLayoutsRender)
+{
+    App();
+    struct Case
+    {
+        int width;
+        int height;
+        const char *title;
+        const char *background;
+        int keySize;
+    };
+    const Case cases[] = {{800, 600, "Title_Chain_Small", "800X600", 60},
+                          {1920, 1080, "Title_Chain_Big", "1920X1080", 120},
+                          {1366, 768, "Title_Chain", "1366X768", 80}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.background);
+        EXPECT_EQ(TLoginView::TitlePicture(c.width, c.height), c.title);
+        EXPECT_EQ(TLoginView::BackgroundPicture(c.width, c.height), c.background);
+        TLoginModel model(Environment());
+        TLoginView view(model, c.width, c.height);
+        view.show();
+        QApplication::processEvents();
+        EXPECT_EQ(view.width(), c.width);
+        EXPECT_EQ(view.findChild<QToolButton *>("img5")->width(), c.keySize);
+        const QImage shot = view.grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        const auto file = dir.Path() / (std::string("login-") + c.background + ".png");
+        EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
+    }
+    for (const auto &[w, h, name] : {std::tuple{1280, 720, "1366X768"},
+                                     std::tuple{1440, 900, "1366X768"},
+                                     std::tuple{1536, 864, "1920X1080"},
+                                     std::tuple{1024, 600, "1024X600"}})
+        EXPECT_EQ(TLoginView::BackgroundPicture(w, h), name);
+}
+
+} // namespace
+} // namespace shell::logintest
