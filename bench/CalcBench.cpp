@@ -30,7 +30,6 @@ namespace {
 
 using calcbench::ChangeLineAndRecalc;
 using calcbench::TOrderBench;
-using calcbench::Copy;
 
 void BM_RecalcChangedLineAndOrder(benchmark::State &state)
 {

@@ -15,6 +15,7 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "support/TestHost.h"
+#include "model/runtime/CloneOf.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,11 +50,7 @@ public:
     SaleParams Retail;
 };
 
-template <class T>
-std::unique_ptr<T> Copy(const T &record)
-{
-    return std::unique_ptr<T>(static_cast<T *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 struct TOrderBench
 {
@@ -90,7 +87,7 @@ struct TOrderBench
                 item->SetPOSItemKitList(std::move(kit));
             }
         }
-        host.AddCache2("FILTER", "POS_ITEM", Copy(items), -1, -1);
+        host.AddCache2("FILTER", "POS_ITEM", CloneOf(items), -1, -1);
 
         auto tickets = std::make_unique<model::TTicketParamArray>();
         model::TTicketParam *all = tickets->Add();
@@ -120,7 +117,7 @@ struct TOrderBench
             line->OrderDetailType = std::string(calc::linetype::kItem);
             line->ItemNum = num;
             line->OrderDetailItem = item.ItemName;
-            line->SetPosItem(Copy(item));
+            line->SetPosItem(CloneOf(item));
             line->SetOrderDetailState(model::MakeState(calc::linestate::kSale, ""));
             line->OrderDetailPrice = item.ItemRegularPrice * 0.95;
             line->OrderDetailStdPrice = item.ItemRegularPrice;

@@ -9,6 +9,7 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "services/context/NamedCacheContext.h"
+#include "model/runtime/CloneOf.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -25,31 +26,27 @@ constexpr int kTenantLabels = 50000;
 constexpr int kBranchLabels = 10000;
 constexpr int kLabels = 40;
 
-template <class T>
-std::unique_ptr<T> Copy(const T &record)
-{
-    return std::unique_ptr<T>(static_cast<T *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 class BenchItems final : public services::TLocalPOSItemServiceBase
 {
 public:
     std::unique_ptr<model::TPosItemArray> FindValidBySystemBook(const std::string &) override
     {
-        return Copy(Items);
+        return CloneOf(Items);
     }
     std::unique_ptr<model::TItemLabelArray> FindItemLabel(const std::string &) override
     {
-        return Copy(Labels);
+        return CloneOf(Labels);
     }
     std::unique_ptr<model::TItemLabelItemArray> FindItemLabelItem(const std::string &) override
     {
-        return Copy(Tenant);
+        return CloneOf(Tenant);
     }
     std::unique_ptr<model::TItemLabelBranchItemArray>
     FindItemLabelBranchItem(const std::string &, std::int32_t) override
     {
-        return Copy(Branch);
+        return CloneOf(Branch);
     }
     model::TPosItemArray Items;
     model::TItemLabelArray Labels;
@@ -62,7 +59,7 @@ class BenchMatrices final : public services::TLocalStoreMatrixServiceBase
 public:
     std::unique_ptr<model::TStoreMatrixArray> FindBranchArray(const std::string &, std::int32_t) override
     {
-        return Copy(Rows);
+        return CloneOf(Rows);
     }
     model::TStoreMatrixArray Rows;
 };
@@ -185,7 +182,7 @@ void BM_CopyAndProbeBaseline(benchmark::State &state)
     std::unique_ptr<model::TPosItemArray> held;
     for (auto _ : state) {
         held.reset(); // the previous result is freed inside the loop, as the cache frees its list
-        held = Copy(till.sources.Items.Items);
+        held = CloneOf(till.sources.Items.Items);
         int kept = 0;
         for (int i = 0; i < held->Count(); ++i)
             kept += till.outOfScope.count(held->GetItems(i)->ItemNum) == 0;

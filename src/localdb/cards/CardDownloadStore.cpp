@@ -8,6 +8,7 @@
 #include "model/state.h"
 #include "paramdocs/cards/CardUserTransfer.h"
 #include "platform/MachineIdentity.h"
+#include "model/runtime/CloneOf.h"
 
 #include <soci/soci.h>
 
@@ -136,11 +137,7 @@ void StoreWhole(soci::session &session, const std::function<void(TBulkStore &)> 
     }
 }
 
-template <class TRecord>
-std::unique_ptr<TRecord> CloneOf(const TRecord &record)
-{
-    return std::unique_ptr<TRecord>(static_cast<TRecord *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "model/runtime/CloneOf.h"
 
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ std::unique_ptr<TRecord> CopyOf(const TRecord *record, const char *operation)
 {
     if (!record)
         throw core::Exception(std::string(operation) + ": nothing given");
-    return std::unique_ptr<TRecord>(static_cast<TRecord *>(record->Clone().release()));
+    return model::CloneOf(*record);
 }
 
 } // namespace localdb::cards

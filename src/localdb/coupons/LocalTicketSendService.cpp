@@ -16,6 +16,7 @@
 #include "model/state.h"
 #include "model/sync.h"
 #include "platform/MachineIdentity.h"
+#include "model/runtime/CloneOf.h"
 
 #include <soci/soci.h>
 
@@ -58,11 +59,7 @@ void EachInOneTransaction(soci::session &session, const TArray *elements, Each &
     });
 }
 
-template <class TRecord>
-std::unique_ptr<TRecord> CopyOf(const TRecord &record)
-{
-    return std::unique_ptr<TRecord>(static_cast<TRecord *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 } // namespace
 
@@ -206,7 +203,7 @@ std::unique_ptr<model::TTicketSend> TLocalTicketSendService::MarketPresentTicket
         return nullptr;
     // The work is done on a copy: a failure rolls back and leaves the caller's record with the
     // key and numbers it came with, so that a retry never names a key that was never stored.
-    auto saved = CopyOf(*ATicketSend);
+    auto saved = CloneOf(*ATicketSend);
     soci::session &session = Pool().GetConnection();
     WithTransaction(session, [&] { SaveTicketSendWithDetails(session, *saved); });
     // The interface passes the record as const, but its callers read the key and the numbers
@@ -266,7 +263,7 @@ void TLocalTicketSendService::SynchronizeTicketSend(const model::TSynchBasic *Sy
         auto known = StoredKeys(session, "SELECT ticket_send_fid FROM ticket_send", false);
         TDaoTable::TWriter &inserts = store.Writer(TTicketSendFBDao::Table());
         for (int i = 0; i < elements->Count(); ++i) {
-            auto send = CopyOf(*elements->GetItems(i));
+            auto send = CloneOf(*elements->GetItems(i));
             send->TicketSendSyncFlag = true;
             if (TrimBlanks(send->TicketSendFid).empty())
                 send->TicketSendFid = platform::NewGuidText();
@@ -298,7 +295,7 @@ void TLocalTicketSendService::SynchronizeSendDetail(const model::TSynchBasic *Sy
                 ++skipped;
                 continue;
             }
-            auto coupon = CopyOf(element);
+            auto coupon = CloneOf(element);
             coupon->TicketSendDetailSyncFlag = true;
             coupon->TicketSendDetailOrderNo = CouponOrderNo(coupon->TicketSendDetailOrderNo);
             if (coupon->TicketSendDetailNum == 0)
@@ -366,7 +363,7 @@ TLocalTicketSendService::SaveCustCouponDeposit(const model::TCustCouponDeposit *
 {
     if (!ACustCouponDeposit)
         return nullptr;
-    auto deposit = CopyOf(*ACustCouponDeposit);
+    auto deposit = CloneOf(*ACustCouponDeposit);
     TShopDBPool &pool = Pool();
     soci::session &session = pool.GetConnection();
     auto deposits = CoCustCouponDepositDao::Create(session, pool.GetDBType());

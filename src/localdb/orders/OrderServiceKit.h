@@ -13,6 +13,7 @@
 #include "localdb/orders/PosOrderServiceSettings.h"
 #include "localdb/retail/RetailCommon.h"
 #include "model/ERemoteException.h"
+#include "model/runtime/CloneOf.h"
 
 #include <cmath>
 #include <memory>
@@ -84,11 +85,6 @@ inline void StorePayment(IPaymentFBDao &payments, model::TPayment &payment)
         payments.Insert(payment);
 }
 
-//! A deep copy of a record as its own class.
-template <class TRecord>
-std::unique_ptr<TRecord> CloneOf(const TRecord &record)
-{
-    return std::unique_ptr<TRecord>(static_cast<TRecord *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 } // namespace localdb::orders

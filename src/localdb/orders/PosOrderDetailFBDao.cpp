@@ -5,6 +5,7 @@
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/orders/OrdersCommon.h"
 #include "model/items.h"
+#include "model/runtime/CloneOf.h"
 
 #include <soci/soci.h>
 
@@ -23,11 +24,7 @@ const char kCouponLine[] = "消费券";
 //! Firebird refuses IN lists of 1500 values and more.
 constexpr std::size_t kInListLimit = 1499;
 
-template <class TRecord>
-std::unique_ptr<TRecord> CloneOf(const TRecord &record)
-{
-    return std::unique_ptr<TRecord>(static_cast<TRecord *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 //! A line without categories takes its item's.
 void FillCategory(model::TPosOrderDetail &line, const model::TPosItem &item)

@@ -22,6 +22,7 @@
 #include "localdb/orders/InvoiceChangeFBDao.h"
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
+#include "model/runtime/CloneOf.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,11 +43,7 @@ std::string LastFourNumber(const std::string &key)
     return core::IntToStr(core::StrToInt(tail));
 }
 
-template <class TRecord>
-std::unique_ptr<TRecord> CopyOf(const TRecord &record)
-{
-    return std::unique_ptr<TRecord>(static_cast<TRecord *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 //! The day counter of one record: its tenant, branch and business day.
 struct TCounterKey
@@ -147,7 +144,7 @@ public:
         CounterRestore({deposit.SystemBookCode, deposit.BranchNum, deposit.ShiftTableBizday},
                        "CARD_DEPOSIT", deposit.DepositFid, LetterlessKeySequenceOf(deposit.DepositFid),
                        "恢复CardDeposit最大主键%s, %s, %s", margin, [&] {
-                           auto copy = CopyOf(deposit);
+                           auto copy = CloneOf(deposit);
                            CoCardDepositDao::Create(m_session, m_dbType)->SaveOrUpdate(*copy);
                        });
     }
@@ -156,7 +153,7 @@ public:
     {
         KeyRestore({consume.SystemBookCode, consume.BranchNum, consume.ShiftTableBizday},
                    "CARD_CONSUME", consume.ConsumeFid, "恢复CardConsume最大主键%s", [&] {
-                       auto copy = CopyOf(consume);
+                       auto copy = CloneOf(consume);
                        CoCardConsumeDao::Create(m_session, m_dbType)->SaveOrUpdate(*copy);
                    });
     }
@@ -169,7 +166,7 @@ public:
                        "CONSUME_POINT", point.ConsumePointFid,
                        LetterlessKeySequenceOf(point.ConsumePointFid),
                        "恢复ConsumePoint最大主键%s, %s, %s", 0, [&] {
-                           auto copy = CopyOf(point);
+                           auto copy = CloneOf(point);
                            CoConsumePointDao::Create(m_session, m_dbType)->SaveOrUpdate(*copy);
                        });
     }
@@ -178,7 +175,7 @@ public:
     {
         KeyRestore({replace.SystemBookCode, replace.BranchNum, replace.ShiftTableBizday},
                    "REPLACE_CARD", replace.ReplaceCardFid, "恢复ReplaceCard最大主键%s", [&] {
-                       auto copy = CopyOf(replace);
+                       auto copy = CloneOf(replace);
                        CoReplaceCardDao::Create(m_session, m_dbType)->SaveIfAbsent(*copy);
                    });
     }
@@ -190,7 +187,7 @@ public:
             const model::TTicketSendDetail &detail = *details[i];
             if (dao->Exists(detail.TicketSendFid, detail.TicketSendDetailNum))
                 continue;
-            auto copy = CopyOf(detail);
+            auto copy = CloneOf(detail);
             dao->Insert(*copy);
         }
     }
@@ -202,7 +199,7 @@ public:
                        auto dao = CoCardChangeDao::Create(m_session, m_dbType);
                        if (dao->Exists(change.CardChangeFid))
                            return;
-                       auto copy = CopyOf(change);
+                       auto copy = CloneOf(change);
                        dao->SaveOrUpdate(*copy);
                    });
     }
@@ -213,7 +210,7 @@ public:
     {
         auto orders = CoPosOrderFBDao::Create(m_session, m_dbType);
         if (!orders->Exists(order.OrderNo)) {
-            auto copy = CopyOf(order);
+            auto copy = CloneOf(order);
             orders->Insert(*copy);
             core::LogInfo(core::Format("恢复POSOrder最大主键%s", copy->OrderNo));
             if (newestAlways || !m_newestOrder || copy->OrderNo > m_newestOrder->OrderNo)
@@ -227,7 +224,7 @@ public:
             const model::TPayment &payment = *(*payments)[i];
             if (paymentDao->Exists(payment.PaymentNo))
                 continue;
-            auto copy = CopyOf(payment);
+            auto copy = CloneOf(payment);
             paymentDao->Insert(*copy);
             if (!m_newestPayment || copy->PaymentNo > m_newestPayment->PaymentNo)
                 m_newestPayment = std::move(copy);
@@ -255,7 +252,7 @@ public:
         CounterRestore({change.SystemBookCode, change.BranchNum, change.ShiftTableBizday},
                        "INVOICE_CHANGE", change.InvoiceChangeNo, KeySequenceOf(change.InvoiceChangeNo),
                        "恢复InvoiceChange最大主键%s, %s, %s", 0, [&] {
-                           auto copy = CopyOf(change);
+                           auto copy = CloneOf(change);
                            CoInvoiceChangeFBDao::Create(m_session, m_dbType)->SaveOrUpdate(*copy);
                        });
     }
@@ -334,7 +331,7 @@ void TLocalShiftTableService::SaveMaxData(const model::TLocalMaxData *ALocalMaxD
 
         std::shared_ptr<IShiftTableFBDao> shiftDao = m_daos->ShiftTables(connection, dbType);
         for (int i = 0; i < shifts->Count(); ++i) {
-            auto shift = CopyOf(*(*shifts)[i]);
+            auto shift = CloneOf(*(*shifts)[i]);
             shift->ShiftTableClosed = true;
             shift->ShiftTableSynchronized = true;
             shift->ShiftTableStatus = 1;

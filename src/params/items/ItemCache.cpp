@@ -8,6 +8,7 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "services/context/HostContext.h"
+#include "model/runtime/CloneOf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +26,7 @@ constexpr int kHeadOffice = 99;
 constexpr const char *kByItem = "按商品";
 constexpr const char *kByCategory = "按商品类别";
 
-template <class TRecord>
-std::unique_ptr<TRecord> CopyOf(const TRecord &record)
-{
-    return std::unique_ptr<TRecord>(static_cast<TRecord *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 //! A list getter whose load asks the item service with the book (and the branch).
 template <class TArray, class Load>
@@ -186,7 +183,7 @@ std::unique_ptr<model::TPosItemArray> ItemsOfCategories(ISessionState &session,
         for (int i = 0; i < sellable->Count(); ++i)
             if (const model::TPosItem *item = sellable->GetItems(i);
                 item && categories.count(item->ItemCategoryCode) && !excluded.count(item->ItemNum))
-                list->Add(CopyOf(*item));
+                list->Add(CloneOf(*item));
     return list;
 }
 
@@ -480,7 +477,7 @@ std::unique_ptr<model::TItemLabelArray> GetBranchItemLabels()
             const std::vector<std::string> branches = SplitNonEmpty(label->PosBranchNums);
             if (label->PosBranchNums.empty()
                 || std::find(branches.begin(), branches.end(), branch) != branches.end())
-                copies->Add(CopyOf(*label));
+                copies->Add(CloneOf(*label));
         }
     return copies;
 }

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/prompt/IPrompt.h"
 #include "model/state.h"
+#include "model/runtime/CloneOf.h"
 
 #include <algorithm>
 
@@ -63,11 +64,7 @@ T *First(const std::shared_ptr<TArray> &list, Pred pred)
     return nullptr;
 }
 
-template <class T>
-std::unique_ptr<T> Copy(const T &record)
-{
-    return std::unique_ptr<T>(static_cast<T *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 } // namespace
 
@@ -221,7 +218,7 @@ std::shared_ptr<model::TShiftTable> TCachedLists::GetActiveShiftTable()
 void TCachedLists::SetActiveShiftTable(const model::TShiftTable &shift)
 {
     auto list = std::make_unique<model::TShiftTableArray>();
-    list->Add(Copy(shift));
+    list->Add(CloneOf(shift));
     m_cache.RemoveCache(cachekey::ActiveShiftTable);
     m_cache.AddCache(cachekey::ActiveShiftTable, std::move(list), -1, -1);
 }
@@ -586,7 +583,7 @@ std::shared_ptr<model::TBranchArray> TCachedLists::GetCacheCardShareBranchList()
                 continue;
             if (const model::TBranch *b =
                     FindCacheBranch(row->SystemBookCode, row->DetailBranchNum))
-                list->Add(Copy(*b));
+                list->Add(CloneOf(*b));
         }
         m_cache.AddCache(cachekey::BranchCardGroup, std::move(list), -1, -1);
         return CachedList<model::TBranchArray>(m_cache.GetCache(cachekey::BranchCardGroup));

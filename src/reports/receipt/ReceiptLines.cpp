@@ -1,6 +1,7 @@
 #include "reports/receipt/ReceiptLines.h"
 
 #include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
 
 #include <cmath>
 #include <map>
@@ -13,11 +14,7 @@ namespace {
 constexpr const char *kCouponLine = "消费券";
 constexpr int kCancelled = 8;
 
-template <typename Record>
-std::unique_ptr<Record> CopyOf(const Record &record)
-{
-    return std::unique_ptr<Record>(static_cast<Record *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 } // namespace
 
@@ -82,7 +79,7 @@ RecordList<model::TPosOrderDetail> BuildReceiptLines(const model::TPosOrder &ord
                 continue;
             }
         }
-        printed.push_back(CopyOf(*line));
+        printed.push_back(CloneOf(*line));
     }
     return printed;
 }
@@ -103,7 +100,7 @@ RecordList<model::TTicketSendDetail> BuildPresentTicketSummary(const model::TPos
             ++found->second->TicketSendDetailBranchNum;
             continue;
         }
-        summary.push_back(CopyOf(*ticket));
+        summary.push_back(CloneOf(*ticket));
         summary.back()->TicketSendDetailBranchNum = 1;
         byType.emplace(ticket->TicketSendDetailType, summary.back().get());
     }
@@ -117,7 +114,7 @@ RecordList<model::TPayment> BuildCardPayments(const model::TPosOrder &order)
         for (int i = 0; i < all->Count(); ++i)
             if (const model::TPayment *payment = all->GetItems(i);
                 payment && payment->PaymentPayBy == "储值卡")
-                payments.push_back(CopyOf(*payment));
+                payments.push_back(CloneOf(*payment));
     return payments;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/shift/PaymentTotal.h"
 
 #include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -40,11 +41,7 @@ int LineStateCode(const model::TPosOrderDetail &line)
     return state ? state->Code : 0;
 }
 
-template <class TRecord>
-std::unique_ptr<TRecord> CopyOf(const TRecord &record)
-{
-    return std::unique_ptr<TRecord>(static_cast<TRecord *>(record.Clone().release()));
-}
+using model::CloneOf;
 
 // Line states compare by code: a sale is 1, and any code not named below counts as a sale.
 
@@ -79,7 +76,7 @@ const TPaymentSum *TPaymentSumList::Find(const std::string &name) const
 // --- TPaymentTotal --------------------------------------------------------------------------
 
 TPaymentTotal::TPaymentTotal(const model::TShiftTable &shift, const IItemLookup *items)
-    : ShiftTable(CopyOf(shift))
+    : ShiftTable(CloneOf(shift))
     , m_items(items)
 {}
 
@@ -155,7 +152,7 @@ void TPaymentTotal::AddOrderLine(const model::TPosOrderDetail &read, bool checkI
         if (read.OrderDetailLotNumber == kDiscountCoupon) {
             // A discount coupon counts at what was paid for it; the order as read keeps its
             // money, the copy carries the counted figure on (into the return lines too).
-            adjusted = CopyOf(read);
+            adjusted = CloneOf(read);
             adjusted->OrderDetailMoney = adjusted->OrderDetailPaymentMoney;
             line = adjusted.get();
         }
@@ -173,7 +170,7 @@ void TPaymentTotal::AddOrderLine(const model::TPosOrderDetail &read, bool checkI
     case kLineReturn:
         ReturnQuantity += line->OrderDetailAmount;
         ReturnAmount += line->OrderDetailPaymentMoney;
-        ReturnLines.Add(adjusted ? std::move(adjusted) : CopyOf(*line));
+        ReturnLines.Add(adjusted ? std::move(adjusted) : CloneOf(*line));
         line = ReturnLines[ReturnLines.Count() - 1];
         AddItemSale(*line, -line->OrderDetailAmount, -line->OrderDetailPaymentMoney);
         break;
