@@ -3,6 +3,7 @@
 // stock carry-over and branch-balance checks, the completion on the application context, the
 // download and the install-path repair.
 #include "LoginFixture.h"
+#include "core/Exception.h"
 
 namespace shell::logintest {
 namespace {
@@ -205,6 +206,84 @@ TEST_F(LoginModelTest, RefusalsComeInTheirOrderWithTheirTexts)
     Attempt(*model, "c1", "Abc");
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(model->Result, LoginResult::Ok);
+}
+
+TEST_F(LoginModelTest, NoChosenDayOrAFailingMachineReadRefusesTheLogin)
+{
+    AddShift("20240305", 9, false);
+    // the current business day is chosen but the list has no entry selected
+    auto model = Shown();
+    ASSERT_TRUE(model->ActiveDay.Enabled);
+    model->SelectActiveDay();
+    model->SelectedDay = -1;
+    prompt.ExpectMessage("请选择登录的营业日");
+    Attempt(*model, "c1", "Abc");
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(model->Result, LoginResult::None);
+    EXPECT_EQ(context->ActiveAppUser(), nullptr);
+
+    // a machine table that cannot be read: the failure is shown, then the terminal is refused
+    Exec("DROP TABLE pos_machine");
+    auto broken = Shown();
+    prompt.ExpectMessage("POS终端验证失败！");
+    prompt.ExpectMessage("当前POS终端还未经总部确认，不允许登录系统！");
+    Attempt(*broken, "c1", "Abc");
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(broken->Result, LoginResult::None);
+    EXPECT_EQ(context->ActiveAppUser(), nullptr);
+    EXPECT_NE(LogText().find("POS终端验证失败："), std::string::npos);
+}
+
+TEST_F(LoginModelTest, AFaceBranchShowsTheSettingsAndItsDownKeyUploadsEmployees)
+{
+    // an ordinary branch: no settings key, and Down downloads
+    int downloads = 0;
+    int uploads = 0;
+    TLoginEnvironment plainEnv = Environment();
+    plainEnv.SyncData = [&] { ++downloads; };
+    TLoginModel plain(plainEnv);
+    plain.Show();
+    EXPECT_FALSE(plain.SettingsVisible);
+    plain.DownKey();
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(LogText().find("开启人脸识别"), std::string::npos);
+
+    Exec("UPDATE branch SET enable_pos_face_rec = 1 WHERE branch_num = 7");
+    TLoginModel face(plainEnv);
+    face.Show();
+    EXPECT_TRUE(face.SettingsVisible);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("开启人脸识别"), std::string::npos);
+    EXPECT_NE(log.find("加载人脸识别dll失败"), std::string::npos);
+    // without the face terminal's parts both keys refuse with the missing part's name
+    EXPECT_THROW(
+        {
+            try {
+                face.DownKey();
+            } catch (const core::Exception &e) {
+                EXPECT_STREQ(e.what(), "SyncFaceEmployees接口尚未实现！");
+                throw;
+            }
+        },
+        core::Exception);
+    EXPECT_THROW(
+        {
+            try {
+                face.OpenSettings();
+            } catch (const core::Exception &e) {
+                EXPECT_STREQ(e.what(), "TFrmConfig接口尚未实现！");
+                throw;
+            }
+        },
+        core::Exception);
+    TLoginEnvironment faceEnv = Environment();
+    faceEnv.SyncData = [&] { ++downloads; };
+    faceEnv.UploadFaceEmployees = [&] { ++uploads; };
+    TLoginModel wired(faceEnv);
+    wired.Show();
+    wired.DownKey();
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(downloads, 1);
 }
 
 TEST_F(LoginModelTest, TheTerminalCheckFollowsTheMachineRecordAndTheTenantSetting)

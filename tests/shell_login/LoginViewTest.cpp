@@ -4,12 +4,14 @@
 #include "shell/views/LoginView.h"
 
 #include "LoginFixture.h"
+#include "UiTestApp.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QImage>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -17,15 +19,10 @@
 namespace shell::logintest {
 namespace {
 
-QApplication &App()
+//! The shared offscreen application with the CJK font, so the pictures show real glyphs.
+void App()
 {
-    static int argc = 1;
-    static char name[] = "test_shell_login";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance()
-                                   ? static_cast<QApplication *>(QApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
+    uitest::EnsureApp();
 }
 
 class LoginViewTest : public LoginModelTest
@@ -100,10 +97,16 @@ TEST_F(LoginViewTest, TheSmallAndTheLargeLayoutsRender)
         const char *title;
         const char *background;
         int keySize;
+        const char *keyPicture;
+        const char *loginPicture;
     };
-    const Case cases[] = {{800, 600, "Title_Chain_Small", "800X600", 60},
-                          {1920, 1080, "Title_Chain_Big", "1920X1080", 120},
-                          {1366, 768, "Title_Chain", "1366X768", 80}};
+    const Case cases[] = {
+        {800, 600, "Title_Chain_Small", "800X600", 60, "", "Small_Login_On"},
+        {1920, 1080, "Title_Chain_Big", "1920X1080", 120, "BIG5", "Big_Login_On"},
+        {1366, 768, "Title_Chain", "1366X768", 80, "", ""},
+        // no picture of that size: the dialog opens on a plain background
+        {1600, 1200, "Title_Chain_Big", "1600X1200", 80, "", ""},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.background);
         EXPECT_EQ(TLoginView::TitlePicture(c.width, c.height), c.title);
@@ -114,10 +117,26 @@ TEST_F(LoginViewTest, TheSmallAndTheLargeLayoutsRender)
         QApplication::processEvents();
         EXPECT_EQ(view.width(), c.width);
         EXPECT_EQ(view.findChild<QToolButton *>("img5")->width(), c.keySize);
-        const QImage shot = view.grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        const auto file = dir.Path() / (std::string("login-") + c.background + ".png");
-        EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
+        const bool hasBackground = QFile::exists(QString(":/login/") + c.background);
+        EXPECT_EQ(hasBackground, std::string(c.background) != "1600X1200");
+        EXPECT_EQ(!view.findChild<QLabel *>("bkgScreen")->pixmap().isNull(), hasBackground);
+        EXPECT_FALSE(view.findChild<QLabel *>("imgTitle")->pixmap().isNull());
+        // the keys and buttons of a class draw its pictures, the pressed one on a press
+        const auto *key = view.findChild<QToolButton *>("img5");
+        EXPECT_EQ(key->property("picture").toString().toStdString(), c.keyPicture);
+        if (*c.keyPicture != 0)
+            EXPECT_TRUE(key->styleSheet().contains(QString(":/login/") + c.keyPicture));
+        else
+            EXPECT_TRUE(key->styleSheet().isEmpty());
+        const auto *login = view.findChild<QPushButton *>("btnLogin");
+        EXPECT_EQ(login->property("picture").toString().toStdString(), c.loginPicture);
+        if (*c.loginPicture != 0) {
+            const QString down = QString(c.loginPicture).replace("_On", "_Down");
+            EXPECT_TRUE(login->styleSheet().contains(":pressed { border-image: url(:/login/" + down));
+        }
+        // saved under the build tree for a look, and every text of the dialog must show
+        uitest::ExpectPicture(view, QStringLiteral(SCREENSHOT_DIR),
+                              std::string("login-") + c.background);
     }
     for (const auto &[w, h, name] : {std::tuple{1280, 720, "1366X768"},
                                      std::tuple{1440, 900, "1366X768"},

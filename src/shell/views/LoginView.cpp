@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -43,12 +44,34 @@ void SetPointSize(QWidget *widget, int size)
     widget->setFont(font);
 }
 
+QString PicturePath(const std::string &name)
+{
+    return Q(":/login/" + name);
+}
+
 //! A picture of the program's resources; a missing one leaves the widget as it is.
 void SetPicture(QLabel *label, const std::string &name)
 {
-    QPixmap picture(Q(":/login/" + name));
+    QPixmap picture(PicturePath(name));
     if (!picture.isNull())
         label->setPixmap(picture);
+}
+
+//! A button drawn with its resting and its pressed picture, the caption on top. The names are
+//! kept as the button's "picture" property; a missing picture leaves the button plain.
+void SetButtonPictures(QAbstractButton *button, const std::string &up, const std::string &down)
+{
+    button->setProperty("picture", Q(up));
+    const QPixmap picture(PicturePath(up));
+    if (picture.isNull())
+        return;
+    // A style sheet drops the button's own frame and margins: the picture gives its size.
+    button->setMinimumSize(button->minimumSize().expandedTo(picture.size()));
+    const QString kind = button->metaObject()->className();
+    QString sheet = kind + " { border-image: url(" + PicturePath(up) + "); }";
+    if (!down.empty() && down != up && QFile::exists(PicturePath(down)))
+        sheet += " " + kind + ":pressed { border-image: url(" + PicturePath(down) + "); }";
+    button->setStyleSheet(sheet);
 }
 
 } // namespace
@@ -245,13 +268,15 @@ void TLoginView::Layout(int width, int height)
                            static_cast<QWidget *>(m_passwordLabel),
                            static_cast<QWidget *>(m_password)})
             SetPointSize(w, 18);
-        m_login->setProperty("picture", "Small_Login_On");
-        m_close->setProperty("picture", "Small_Close_On");
+        SetButtonPictures(m_login, "Small_Login_On", "Small_Login_Down");
+        SetButtonPictures(m_close, "Small_Close_On", "Small_Close_Down");
     } else if (Large(width, height)) {
         for (QToolButton *key : findChildren<QToolButton *>()) {
             if (key == m_settings)
                 continue;
-            key->setProperty("picture", Q("Big" + key->toolTip().toUpper().toStdString()));
+            // The pictures are named by the key's hint: BIG0 to BIG9, BIGCLEAR, BIGDOWN.
+            const std::string picture = "BIG" + key->toolTip().toUpper().toStdString();
+            SetButtonPictures(key, picture, {});
             key->setFixedSize(120, 120);
         }
         SetPointSize(m_newDay, 15);
@@ -261,8 +286,8 @@ void TLoginView::Layout(int width, int height)
                            static_cast<QWidget *>(m_passwordLabel),
                            static_cast<QWidget *>(m_password)})
             SetPointSize(w, 34);
-        m_login->setProperty("picture", "Big_Login_On");
-        m_close->setProperty("picture", "Big_Close_On");
+        SetButtonPictures(m_login, "Big_Login_On", "Big_Login_Down");
+        SetButtonPictures(m_close, "Big_Close_On", "Big_Close_Down");
     } else {
         for (QToolButton *key : findChildren<QToolButton *>())
             key->setFixedSize(80, 80);

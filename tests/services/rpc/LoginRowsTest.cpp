@@ -116,13 +116,22 @@ TEST_F(LoginRowsTest, TheMachineIsUpdatedAndGetsItsSequence)
     EXPECT_EQ(update.back().Params[0], "4020");
     EXPECT_EQ(update.back().Params[1]["javaClass"].is_string(), true);
 
+    // the issued machine is written to the debug log, a null answer is not
+    core::SetLogLevel(core::LogLevel::Debug);
     tenant().SetDataSet("issuedSequence", 3);
     EXPECT_EQ(biz->IssuePosMachineSequence("4020", 7, Machine()), 3);
     const auto issue = server.JournalOf("BizJsonRPC.issuePosMachineSequence");
     ASSERT_EQ(issue.back().Params.size(), 2u) << "the branch number is not sent";
     EXPECT_EQ(issue.back().Params[0], "4020");
+    const std::string issuedLog = LogText();
+    const auto issueLine = issuedLog.find("issue:");
+    ASSERT_NE(issueLine, std::string::npos);
+    EXPECT_NE(issuedLog.rfind("[DEBUG]", issueLine), std::string::npos);
+    EXPECT_THAT(issuedLog.substr(issueLine), HasSubstr("\"posMachineSequence\": 3"));
     tenant().SetDataSet("issuedSequence", nullptr);
     EXPECT_EQ(biz->IssuePosMachineSequence("4020", 7, Machine()), 0);
+    EXPECT_EQ(LogText().find("issue:", issueLine + 1), std::string::npos);
+    core::SetLogLevel(core::LogLevel::Info);
     server.PlanFault("BizJsonRPC.issuePosMachineSequence",
                      {TenantFault::Kind::ErrorWithCode, 500, "boom"});
     EXPECT_EQ(biz->IssuePosMachineSequence("4020", 7, Machine()), 0);
