@@ -8,6 +8,7 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "model/ERemoteException.h"
 #include "model/organisation.h"
+#include "model/runtime/CloneOf.h"
 #include "model/sales.h"
 #include "model/settings.h"
 #include "services/json/JsonValueForms.h"
@@ -42,14 +43,6 @@ std::string WithoutBlanks(const std::string &text)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
             out += c;
     return out;
-}
-
-template <class T>
-std::unique_ptr<T> Copy(const T &record)
-{
-    auto copy = std::make_unique<T>();
-    copy->Assign(&record);
-    return copy;
 }
 
 template <class T>
@@ -361,7 +354,7 @@ TLoginModel::SaveShift(const model::TShiftTable &shift,
         auto login = Local<services::ILoginService>();
         auto saved = login->NewShiftTable(&shift);
         if (updateNeedCarry) {
-            auto completed = Copy(shift);
+            auto completed = model::CloneOf(shift);
             if (saved) {
                 completed->ShiftTableNum = saved->ShiftTableNum;
                 completed->ShiftTableStart = saved->ShiftTableStart;
@@ -670,15 +663,15 @@ bool TLoginModel::Complete(std::unique_ptr<model::TAppUser> user,
 
     TAppContext &context = *env.Context;
     context.ResetCache();
-    context.SetActiveAppUser(Copy(*user));
-    context.SetActiveShiftTable(Copy(*shift));
+    context.SetActiveAppUser(model::CloneOf(*user));
+    context.SetActiveShiftTable(model::CloneOf(*shift));
     context.RemoveCached("ActiveAppUser");
     context.RemoveCached("ActiveShiftTable");
     auto users = std::make_unique<model::TAppUserArray>();
-    users->Add(Copy(*user));
+    users->Add(model::CloneOf(*user));
     context.AddCached("ActiveAppUser", std::move(users), -1, -1);
     auto shiftList = std::make_unique<model::TShiftTableArray>();
-    shiftList->Add(Copy(*shift));
+    shiftList->Add(model::CloneOf(*shift));
     context.AddCached("ActiveShiftTable", std::move(shiftList), -1, -1);
     context.SetPrivilegeResources(Local<services::IPrivilegeResourceService>()->FindAll());
 
