@@ -8,7 +8,9 @@
 #include "ShiftPrintTestSupport.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
+#include "localdb/coupons/LocalTicketSendService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/orders/PaymentFBDao.h"
 #include "params/session/Privileges.h"
@@ -31,6 +33,17 @@ namespace {
 const char kDay[] = "20261214";
 const char kPrinter[] = "打印机A";
 
+//! The figure printed after the label on its line, without the padding.
+std::string Figure(const std::string &text, const std::string &label)
+{
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos)
+        return "(no line " + label + ")";
+    const std::size_t end = text.find('\n', at);
+    const std::string rest = text.substr(at + label.size(), end - at - label.size());
+    return rest.substr(rest.find_first_not_of(' '));
+}
+
 class ClosedShiftListDbTest : public CardTest
 {
 protected:
@@ -52,10 +65,10 @@ protected:
         session.Rights = &rights;
         session.Lists = &lists;
         session.Clock = [] { return core::EncodeDateTime(2026, 12, 15, 9, 0, 0, 0); };
-        auto settings = std::make_shared<config::TRetailPosConfig>(
+        auto posConfig = std::make_shared<config::TRetailPosConfig>(
             std::make_shared<config::TDeviceSettingsContext>());
-        settings->Printer.WinName = kPrinter;
-        session.PosSettings = settings;
+        posConfig->Printer.WinName = kPrinter;
+        session.PosSettings = posConfig;
         print.dispatch.brands = {kPrinter};
         lookups.useServices = true;
         lookups.AddItem(1, "A01", "苹果");
@@ -151,26 +164,26 @@ protected:
 
     void CardLog(int shiftNum, const std::string &type)
     {
-        model::TCardUserLog log;
-        log.CardUserLogFid = "C" + std::to_string(++logNum);
-        log.SystemBookCode = "1001";
-        log.BranchNum = 7;
-        log.CardUserLogType = type;
-        log.ShiftTableBizday = kDay;
-        log.ShiftTableNum = shiftNum;
-        localdb::CreateCardUserQueryService(false)->SaveCardUserLog(&log);
+        model::TCardUserLog entry;
+        entry.CardUserLogFid = "C" + std::to_string(++logNum);
+        entry.SystemBookCode = "1001";
+        entry.BranchNum = 7;
+        entry.CardUserLogType = type;
+        entry.ShiftTableBizday = kDay;
+        entry.ShiftTableNum = shiftNum;
+        localdb::CreateCardUserQueryService(false)->SaveCardUserLog(&entry);
     }
 
     void PosLog(int shiftNum, const std::string &type, double money)
     {
-        model::TRetailPosLog log;
-        log.SystemBookCode = "1001";
-        log.BranchNum = 7;
-        log.RetailPosLogBizday = kDay;
-        log.RetailPosLogShiftNum = shiftNum;
-        log.RetailPosLogType = type;
-        log.RetailPosLogMoney = money;
-        localdb::GetPaymentService(false)->SaveRetailPosLog(&log);
+        model::TRetailPosLog entry;
+        entry.SystemBookCode = "1001";
+        entry.BranchNum = 7;
+        entry.RetailPosLogBizday = kDay;
+        entry.RetailPosLogShiftNum = shiftNum;
+        entry.RetailPosLogType = type;
+        entry.RetailPosLogMoney = money;
+        localdb::GetPaymentService(false)->SaveRetailPosLog(&entry);
     }
 
     std::string PrintedText()
@@ -223,8 +236,9 @@ TEST_F(ClosedShiftListDbTest, OnlyShiftsThatNeedCarryingAreListedAndOnlyClosedOn
     model.Reprint(0);
     const std::string text = PrintedText();
     EXPECT_NE(text.find("        重新打印的交班小票\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("单品删除次数:                   2\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("单品删除金额:               12.00\n"), std::string::npos) << text;
+    EXPECT_EQ(Figure(text, "单品删除次数:"), "2") << text;
+    EXPECT_EQ(Figure(text, "单品删除金额:"), "12.00") << text;
+    EXPECT_EQ(Figure(text, "现金累计:"), "10.00") << text;
     EXPECT_EQ(text.find("信息读取失败"), std::string::npos) << text;
     EXPECT_TRUE(closed.Shift->ShiftTableRePrintFlag) << "the dialog's copy is marked";
     EXPECT_FALSE(model.Busy());
@@ -280,8 +294,10 @@ TEST_F(ClosedShiftListDbTest, TheCollectReportCountsCarriedShiftsAndTheOperation
         {"统计", true,
          "<TillReport version=\"1\"><ReportTitle><Row><Text width=\"*\">[frxdsTotal.\"营业日\"]"
          "</Text></Row><Row><Text width=\"*\">[frxdsTotal.\"分店\"] 现金[frxdsTotal.\"总现金累计\"] "
-         "删[frxdsTotal.\"删除次数\"]/[frxdsTotal.\"删除金额\"] 取消[frxdsTotal.\"整单取消次数\"]/"
-         "[frxdsTotal.\"整单取消金额\"] 发卡[frxdsTotal.\"总发卡数量\"]</Text></Row></ReportTitle>"
+         ""
+         "</Text></Row><Row><Text width=\"*\">删[frxdsTotal.\"删除次数\"]/[frxdsTotal.\"删除金额\"] "
+         "取消[frxdsTotal.\"整单取消次数\"]/[frxdsTotal.\"整单取消金额\"] 发卡[frxdsTotal.\"总发卡数量\"]"
+         "</Text></Row></ReportTitle>"
          "<MasterData dataSet=\"frxdsShiftTable\"><Row><Text width=\"*\">[frxdsShiftTable.\"营业日\"] "
          "[frxdsShiftTable.\"交班标记\"] [frxdsShiftTable.\"收入合计\"]</Text></Row></MasterData>"
          "</TillReport>",
@@ -291,7 +307,8 @@ TEST_F(ClosedShiftListDbTest, TheCollectReportCountsCarriedShiftsAndTheOperation
     model.PrintCollect();
     EXPECT_EQ(PrintedText(),
               "2026-12-14 - 2026-12-14\n"
-              "7|七号店 现金60.00 删2/12 取消1/30 发卡2\n"
+              "7|七号店 现金60.00\n"
+              "删2/12 取消1/30 发卡2\n"
               "20261214-1 已交班 10.00\n"
               "20261214-2 未交班 20.00\n"
               "20261214-3 已交班 30.00\n");
@@ -302,7 +319,7 @@ TEST_F(ClosedShiftListDbTest, TheCollectReportCountsCarriedShiftsAndTheOperation
     model.SelectDay();
     EXPECT_TRUE(model.Rows().empty());
     model.PrintCollect();
-    EXPECT_EQ(PrintedText(), "2026-12-01 - 2026-12-01\n7|七号店 现金0.00 删0/0 取消0/0 发卡0\n");
+    EXPECT_EQ(PrintedText(), "2026-12-01 - 2026-12-01\n7|七号店 现金0.00\n删0/0 取消0/0 发卡0\n");
 }
 
 TEST_F(ClosedShiftListDbTest, WithoutTheRightsNeitherTheDayNorTheStatisticsChange)

@@ -485,10 +485,8 @@ TEST_F(ShiftPrintTest, TheCurrentShiftSumsEachItemAndVariantInTheOrderOfTheQuant
 TEST_F(ShiftPrintTest, TheStatisticsRowsAddUpToTheDayTotal)
 {
     reports::TPaymentTotalList list;
-    model::TShiftTable first = shift;
-    first.ShiftTableNum = 1;
-    first.ShiftTableClosed = true;
-    auto one = std::make_unique<reports::TPaymentTotal>(first);
+    auto one = std::make_unique<reports::TPaymentTotal>(shift);
+    one->ShiftTable->ShiftTableNum = 1;
     one->OrderIncome = 70.0; // 50.00 cash and 20.00 on a stored-value card
     one->OrderIncomeExStoredValue = 50.0;
     one->OtherInoutNet = 10.0;

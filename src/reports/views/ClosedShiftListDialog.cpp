@@ -78,6 +78,8 @@ TFrmTouchPrintShiftTable::TFrmTouchPrintShiftTable(const ui::DialogContext &cont
 void TFrmTouchPrintShiftTable::Reload()
 {
     m_day->setText(ui::Q(core::FormatDateTime("yyyy-mm-dd", m_model.Day())));
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        m_grid->removeCellWidget(r, kReprintColumn);
     m_grid->clearContents();
     m_grid->setRowCount(m_model.GridRowCount());
     const auto &rows = m_model.Rows();

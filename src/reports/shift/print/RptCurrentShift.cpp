@@ -1,7 +1,7 @@
 #include "reports/shift/print/RptCurrentShift.h"
 
 #include "model/StateOps.h"
-#include "model/runtime/CloneOf.h"
+#include "model/items.h"
 #include "reports/templates/ReportKinds.h"
 
 #include <algorithm>

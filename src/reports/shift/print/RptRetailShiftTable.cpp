@@ -1,5 +1,6 @@
 #include "reports/shift/print/RptRetailShiftTable.h"
 
+#include "model/state.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
 #include "params/session/SessionState.h"
