@@ -13,8 +13,10 @@
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/orders/PaymentFBDao.h"
+#include "localdb/orders/PosOrderDetailFBDao.h"
 #include "params/session/Privileges.h"
 #include "reports/shift/ClosedShiftList.h"
+#include "reports/shift/print/ShiftPrinting.h"
 #include "reports/views/ClosedShiftListDialog.h"
 #include "services/cards.h"
 #include "services/context/HostContext.h"
@@ -385,6 +387,21 @@ TEST_F(ClosedShiftListDbTest, TheDialogShowsTheGridAndRoutesItsKeys)
     EXPECT_TRUE(prompt.AllAnswered());
     QTest::keyClick(&dialog, Qt::Key_F12);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(ClosedShiftListDbTest, TheCurrentShiftPrintsTheActiveShiftsOrders)
+{
+    auto line = shifttest::Line(1, "苹果", 1, 2, 20.0);
+    line->OrderNo = "O2-20261214";
+    line->OrderDetailNum = 1;
+    localdb::TPosOrderDetailFBDao(Session(), "Firebird").Insert(*line);
+    reports::PrintCurrentShift(&lookups);
+    const std::string text = PrintedText();
+    EXPECT_EQ(text.substr(0, text.find('\n')), "      当前班次营业情况统计") << text;
+    EXPECT_EQ(Figure(text, "客单数:"), "1") << text;
+    EXPECT_EQ(Figure(text, "营业总额:"), "10.00") << text;
+    EXPECT_NE(text.find("苹果                  2    20.00\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("接班时间"), std::string::npos) << "an unset time is not printed";
 }
 
 } // namespace
