@@ -3,25 +3,19 @@
 // day before), with their orders, card-user logs and operation logs, read through the till's own
 // services; the reprint, the statistics and the day choice with the cashier's rights; and the
 // dialog over the same model, offscreen, with its picture.
-#include "CardTest.h"
+#include "ShiftDbTest.h"
 #include "ReportTestSupport.h"
 #include "ShiftPrintTestSupport.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
-#include "localdb/coupons/LocalTicketSendService.h"
-#include "localdb/factory/LocalServiceRegistry.h"
-#include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/factory/ServiceFactories.h"
-#include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
 #include "params/session/Privileges.h"
 #include "reports/shift/ClosedShiftList.h"
 #include "reports/shift/print/ShiftPrinting.h"
 #include "reports/views/ClosedShiftListDialog.h"
 #include "services/cards.h"
-#include "services/context/HostContext.h"
 #include "services/payment.h"
-#include "support/TestHost.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -46,20 +40,13 @@ std::string Figure(const std::string &text, const std::string &label)
     return rest.substr(rest.find_first_not_of(' '));
 }
 
-class ClosedShiftListDbTest : public CardTest
+class ClosedShiftListDbTest : public ShiftDbTest
 {
 protected:
     void SetUp() override
     {
-        CardTest::SetUp();
+        ShiftDbTest::SetUp();
         uitest::EnsureApp();
-        services::SetHost(&host);
-        localdb::RegisterLocalDbServices();
-        localdb::RegisterLocalOrderServices();
-        localdb::RegisterLocalCouponServices();
-        Exec("INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
-             "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (1, '1001', 'S1', "
-             "'仓库', -1, 0)");
 
         session.Book = "1001";
         session.Branch = 7;
@@ -95,13 +82,6 @@ protected:
         PosLog(1, "删除", 5.0);
         PosLog(1, "删除", 7.0);
         PosLog(3, "整单取消", 30.0);
-    }
-    void TearDown() override
-    {
-        localdb::UnregisterLocalOrderServices();
-        localdb::UnregisterLocalDbServices();
-        services::SetHost(nullptr);
-        CardTest::TearDown();
     }
 
     void LogIn(const std::vector<std::string> &rightsHeld)
@@ -142,26 +122,7 @@ protected:
         s.ShiftTableCarried = carried;
         Shifts().Save(s);
 
-        const std::string key = std::to_string(num) + "-" + bizday;
-        Exec("INSERT INTO pos_order (order_no, storehouse_num, system_book_code, branch_num, "
-             "shift_table_num, shift_table_bizday, order_date, order_sold_by, order_operator, "
-             "order_operate_time, order_flag, order_discount_money, order_commission, "
-             "order_total_money, order_payment_money, order_round, order_balance, "
-             "order_total_invoice, order_change, order_time, order_machine, order_payee, "
-             "order_state_code, order_state_name) VALUES ('O" + key + "', 1, '1001', 7, " +
-             std::to_string(num) + ", '" + bizday +
-             "', '2026-12-14 10:00:00', 'U1', 'U1', '2026-12-14 10:00:00', 0, 0, 0, 10, 10, 0, "
-             "0, 0, 0, '2026-12-14 10:00:00', 'T-1', 'U1', 5, '制单|完成')");
-        model::TPayment payment;
-        payment.PaymentNo = "P" + key;
-        payment.OrderNo = "O" + key;
-        payment.SystemBookCode = "1001";
-        payment.BranchNum = 7;
-        payment.ShiftTableNum = num;
-        payment.ShiftTableBizday = bizday;
-        payment.PaymentPayBy = "现金";
-        payment.PaymentMoney = cash;
-        localdb::CoPaymentFBDao::Create(Session(), "Firebird")->Insert(payment);
+        SeedSale(7, num, bizday, cash);
     }
 
     void CardLog(int shiftNum, const std::string &type)
@@ -195,7 +156,6 @@ protected:
                                             : shifttest::RollText(print.dispatch.calls.back().lines);
     }
 
-    testsupport::TestHost host;
     params::testing::LevelLog log;
     params::testing::TillSources sources;
     config::TTenantLists tenants;
@@ -392,7 +352,7 @@ TEST_F(ClosedShiftListDbTest, TheDialogShowsTheGridAndRoutesItsKeys)
 TEST_F(ClosedShiftListDbTest, TheCurrentShiftPrintsTheActiveShiftsOrders)
 {
     auto line = shifttest::Line(1, "苹果", 1, 2, 20.0);
-    line->OrderNo = "O2-20261214";
+    line->OrderNo = "O" + SaleKey(7, 2, kDay);
     line->OrderDetailNum = 1;
     localdb::TPosOrderDetailFBDao(Session(), "Firebird").Insert(*line);
     reports::PrintCurrentShift(&lookups);
