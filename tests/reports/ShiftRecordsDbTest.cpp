@@ -2,18 +2,12 @@
 // database: one shift with a row in every table, beside the same rows of the next shift, of
 // another business day and of another branch; a read the profile catches fails into null and
 // an incomplete total, one it does not catch reaches the caller.
-#include "CardTest.h"
+#include "ShiftDbTest.h"
 #include "localdb/cards/CardDepositFBDao.h"
 #include "localdb/cards/CardExceptionTables.h"
 #include "localdb/cards/CardUserLogFBDao.h"
-#include "localdb/coupons/LocalTicketSendService.h"
-#include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/inout/OtherInoutFBDao.h"
-#include "localdb/orders/LocalPosOrderService.h"
-#include "localdb/orders/PaymentFBDao.h"
 #include "reports/shift/ShiftRecords.h"
-#include "services/context/HostContext.h"
-#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +30,12 @@ public:
     bool HasItem(int) const override { return true; }
 };
 
-class ShiftRecordsDbTest : public CardTest
+class ShiftRecordsDbTest : public ShiftDbTest
 {
 protected:
     void SetUp() override
     {
-        CardTest::SetUp();
-        services::SetHost(&host);
-        localdb::RegisterLocalDbServices();
-        localdb::RegisterLocalOrderServices();
-        localdb::RegisterLocalCouponServices();
-        Exec("INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
-             "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (1, '1001', 'S1', "
-             "'仓库', -1, 0)");
+        ShiftDbTest::SetUp();
         // the shift, its neighbour, the same number a day before, and another branch
         Seed(7, 1, kDay, 1.0);
         Seed(7, 2, kDay, 100.0);
@@ -59,38 +46,12 @@ protected:
         shift.ShiftTableNum = 1;
         shift.ShiftTableBizday = kDay;
     }
-    void TearDown() override
-    {
-        localdb::UnregisterLocalOrderServices();
-        localdb::UnregisterLocalDbServices();
-        services::SetHost(nullptr);
-        CardTest::TearDown();
-    }
-
     //! One row of every table of the shift, its money `money` (the rows of other shifts carry
     //! other amounts, so a sum shows which were read).
     void Seed(int branch, int shiftNum, const std::string &bizday, double money)
     {
-        const std::string key = std::to_string(branch) + "-" + std::to_string(shiftNum) + "-" + bizday;
-        Exec("INSERT INTO pos_order (order_no, storehouse_num, system_book_code, branch_num, "
-             "shift_table_num, shift_table_bizday, order_date, order_sold_by, order_operator, "
-             "order_operate_time, order_flag, order_discount_money, order_commission, "
-             "order_total_money, order_payment_money, order_round, order_balance, "
-             "order_total_invoice, order_change, order_time, order_machine, order_payee, "
-             "order_state_code, order_state_name) VALUES ('O" + key + "', 1, '1001', " +
-             std::to_string(branch) + ", " + std::to_string(shiftNum) + ", '" + bizday +
-             "', '2024-03-01 10:00:00', 'U1', 'U1', '2024-03-01 10:00:00', 0, 0, 0, 10, 10, 0, "
-             "0, 0, 0, '2024-03-01 10:00:00', 'T-1', 'U1', 5, '制单|完成')");
-        model::TPayment payment;
-        payment.PaymentNo = "P" + key;
-        payment.OrderNo = "O" + key;
-        payment.SystemBookCode = "1001";
-        payment.BranchNum = branch;
-        payment.ShiftTableNum = shiftNum;
-        payment.ShiftTableBizday = bizday;
-        payment.PaymentPayBy = "现金";
-        payment.PaymentMoney = money;
-        localdb::CoPaymentFBDao::Create(Session(), "Firebird")->Insert(payment);
+        const std::string key = SaleKey(branch, shiftNum, bizday);
+        SeedSale(branch, shiftNum, bizday, money);
 
         auto deposit = Deposit(branch, shiftNum, bizday, "D" + key);
         deposit->DepositCash = money;
@@ -138,7 +99,6 @@ protected:
         record.ShiftTableBizday = bizday;
     }
 
-    testsupport::TestHost host;
     model::TShiftTable shift;
     TAnyItem items;
 };
