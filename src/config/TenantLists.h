@@ -94,6 +94,8 @@ inline constexpr const char *PackageTenants = "PackageTenants";
 inline constexpr const char *NamedBookResourceTenants = "NamedBookResourceTenants";
 inline constexpr const char *PaymentDiscountTenants = "PaymentDiscountTenants";
 inline constexpr const char *UserPhotoTenants = "UserPhotoTenants";
+//! Tenants whose settlements log the card debit, drawer and market-action steps.
+inline constexpr const char *SettleTraceTenants = "SettleTraceTenants";
 } // namespace tenantlist
 
 class TTenantLists
