@@ -110,6 +110,12 @@ const PreCommitCheck *AfterCommitServices::FindCheck(const std::string &name) co
     return nullptr;
 }
 
+bool AfterCommitServices::FirstSkipOf(const std::string &name) const
+{
+    std::lock_guard lock(m_skippedLock);
+    return m_skipped.insert(name).second;
+}
+
 std::string AfterCommitServices::MissingServiceFor(const model::TPosOrder &order) const
 {
     for (const Check &known : m_checks)

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,8 @@ public:
     //! The label of the first service or check the order needs and nobody registered, when it
     //! moves money or points; empty when the order can be settled.
     std::string MissingServiceFor(const model::TPosOrder &order) const;
+    //! True the first time a slot nobody registered is skipped (it is then named once).
+    bool FirstSkipOf(const std::string &name) const;
 
 private:
     AfterCommitSlot &Slot(const std::string &name);
@@ -125,6 +129,8 @@ private:
         PreCommitCheck Run;
     };
     std::vector<Check> m_checks;
+    mutable std::mutex m_skippedLock;
+    mutable std::set<std::string> m_skipped;
 };
 
 } // namespace checkout

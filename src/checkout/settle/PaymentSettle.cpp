@@ -308,12 +308,9 @@ SettleOutcome PaymentSettle::Settle(CheckoutSession &session)
     request.AskBeforePrinting = sale && sale->ShowPrintTips;
     request.CheckoutOrder = &order;
 
-    SettlementParts parts{m_parts.Orders, m_parts.Journal, m_parts.Devices, m_parts.Receipts, m_parts.Services,
-                          m_parts.Prompt};
-    parts.Observer = m_parts.Observer;
-    parts.Registry = &m_parts.Registry;
-    parts.ReserveNumbers = m_parts.ReserveNumbers;
-    parts.MachineId = m_parts.MachineId;
+    SettlementParts parts{m_parts.Orders,   m_parts.Journal,  m_parts.Devices,        m_parts.Receipts,
+                          m_parts.Services, m_parts.Prompt,   m_parts.Observer,       &m_parts.Registry,
+                          m_parts.ReserveNumbers, m_parts.MachineId};
     SettlementCommit commit(std::move(parts));
     m_lastCommit = std::make_unique<CommitResult>(commit.Run(order, request));
 

@@ -3,7 +3,9 @@
 #include "core/AtomicFile.h"
 #include "core/Base64.h"
 #include "core/Exception.h"
+#include "model/ModelRegistration.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
+#include "model/runtime/TRORegistry.h"
 #include "model/runtime/TROStreamSerializer.h"
 #include "services/jsonrpc/JsonUtils.h"
 
@@ -41,6 +43,10 @@ std::string OrderBytes(const model::TPosOrder &order)
 
 std::unique_ptr<model::TPosOrder> OrderFromBytes(const std::string &bytes)
 {
+    // the reader finds the classes by the names in the stream (before the start-up's own
+    // registration, the recovery runs early)
+    if (!model::FindROClass("TPosOrder"))
+        model::RegisterModelClasses();
     model::TROBinaryMemoryStream stream;
     stream.SetBytes(bytes);
     model::TROStreamSerializer serializer(stream);

@@ -13,6 +13,8 @@
 
 #include <soci/soci.h>
 
+#include <algorithm>
+
 namespace checkout {
 
 namespace fs = std::filesystem;
@@ -125,10 +127,21 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
     RecoveryReport report = RunPhaseA();
     core::IPrompt &prompt = parts.Prompt;
     SettlementCommit commit(parts);
-    for (const fs::path &bad : report.Bad)
+    // the files phase A put aside are named to the cashier once each
+    report.Bad.clear();
+    std::error_code error;
+    std::vector<fs::path> unnamed;
+    for (fs::directory_iterator it(m_journal.Folder() / "bad", error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file() && it->path().extension() != ".named")
+            unnamed.push_back(it->path());
+    std::sort(unnamed.begin(), unnamed.end());
+    for (const fs::path &bad : unnamed) {
         prompt.message(core::Format("结账日志[%s]无法读取，已移到[%s]，请联系管理员核对。", bad.filename().string(),
                                     bad.parent_path().string()));
-    report.Bad.clear();
+        std::error_code renameError;
+        fs::rename(bad, bad.string() + ".named", renameError);
+        report.Bad.push_back(bad);
+    }
     for (const fs::path &file : m_journal.Files()) {
         SettleJournalEntry entry;
         try {
@@ -139,6 +152,8 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
             core::LogError(core::Format("结账日志[%s]无法读取，已移到bad：%s", file.filename().string(), e.what()));
             prompt.message(core::Format("结账日志[%s]无法读取，已移到[%s]，请联系管理员核对。", moved.filename().string(),
                                         moved.parent_path().string()));
+            std::error_code renameError;
+            fs::rename(moved, moved.string() + ".named", renameError);
             report.Bad.push_back(moved);
             continue;
         }

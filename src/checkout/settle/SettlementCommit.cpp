@@ -26,8 +26,6 @@
 #include "services/posorder.h"
 
 #include <cmath>
-#include <mutex>
-#include <set>
 #include <utility>
 
 namespace checkout {
@@ -43,15 +41,6 @@ bool TraceTenant(const model::TPosOrder &order)
            && params::Session().TenantLists().Contains(config::tenantlist::SettleTraceTenants, order.SystemBookCode);
 }
 
-//! A slot nobody registered is named once per run.
-void WarnSkippedOnce(const AfterCommitSlot &slot)
-{
-    static std::mutex lock;
-    static std::set<std::string> said;
-    std::lock_guard guard(lock);
-    if (said.insert(slot.Name).second)
-        core::LogWarn(core::Format("结账服务[%s]未接入，已跳过", slot.Name));
-}
 
 std::string Trimmed(const std::string &text)
 {
@@ -321,8 +310,8 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
         } else if (!slot.Run) {
             if (slot.MovesMoneyOrPoints)
                 warn(core::Format("单据[%s]的[%s]未完成，请核对！", orderNo, slot.Label));
-            else
-                WarnSkippedOnce(slot);
+            else if (m_parts.Services.FirstSkipOf(slot.Name))
+                core::LogWarn(core::Format("结账服务[%s]未接入，已跳过", slot.Name));
         } else if (entry.HasBegun(slot.Name) && !slot.Repeatable) {
             warn(core::Format("单据[%s]的[%s]在结账中断时已开始，请核对是否已完成！", orderNo, slot.Label));
             entry.Done.push_back(slot.Name);

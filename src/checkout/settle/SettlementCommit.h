@@ -74,9 +74,9 @@ struct SettlementParts
     //! Its pending appeal is cleared once a sale is stored.
     CheckoutRegistry *Registry = nullptr;
     //! Draws what the order lacks of its numbers; empty: the local order table's counters.
-    std::function<void(model::TPosOrder &order)> ReserveNumbers;
+    std::function<void(model::TPosOrder &order)> ReserveNumbers = {};
     //! The till's machine identifier; empty: the machine's own.
-    std::function<std::string()> MachineId;
+    std::function<std::string()> MachineId = {};
 };
 
 //! What the settle step decided before the commit.
