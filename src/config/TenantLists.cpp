@@ -123,6 +123,7 @@ TTenantLists::TTenantLists()
         // The login: the business-scope check and the branch-balance check.
         {"LoginScopeCheckTenants", {"66600", "2095"}},
         {"LoginBalanceCheckTenants", {"99676", "4301"}},
+        {CouponDeductionCheck, {}},
     };
 }
 
