@@ -7,6 +7,7 @@
 #include "CalcFixture.h"
 #include "ItemsTest.h"
 #include "LocalDbFixture.h"
+#include "SettlingTill.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IReceiptPrinting.h"
@@ -128,16 +129,7 @@ protected:
 
         clock = std::make_shared<core::FixedClock>(std::string_view("2024-03-01 09:30:15"));
         now = clock->Now();
-        localdb::TKeyGeneratorSettings keys;
-        keys.MachineSequence = 2;
-        keys.TenantCode = "1001";
-        keys.BranchNum = 7;
-        keys.Clock = clock;
-        localdb::TPKFBGenerator::Configure(keys);
-        localdb::retail::TRetailState retail;
-        retail.Clock = clock;
-        localdb::retail::ConfigureRetailState(retail);
-        localdb::orders::ConfigurePosOrderService({});
+        ConfigureSettlingTill(clock);
 
         Exec("INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', '测试')");
         Exec("INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, branch_actived, branch_rdc) "
@@ -244,47 +236,11 @@ protected:
     //! An order of the open shift with item lines of 10 each (amounts given), no payment.
     std::unique_ptr<model::TPosOrder> MakeOrder(const std::vector<std::pair<int, double>> &lines)
     {
-        auto order = std::make_unique<model::TPosOrder>();
-        order->SystemBookCode = "1001";
-        order->BranchNum = 7;
-        order->StorehouseNum = 1;
-        order->ShiftTableNum = shiftNum;
-        order->ShiftTableBizDay = "20240301";
-        order->OrderDate = now;
-        order->OrderSoldBy = "张三";
-        order->OrderOperator = "张三";
-        order->OrderOperateTime = now;
-        order->OrderTime = now;
-        order->SetOrderState(model::CopyState(model::PosOrderStateMade()));
-        for (const auto &[item, money] : lines) {
-            model::TPosOrderDetail *line = order->GetPosOrderDetailArray()->Add();
-            line->ItemNum = item;
-            line->OrderDetailType = "商品项目";
-            line->OrderDetailItem = "商品" + std::to_string(item);
-            line->OrderDetailAmount = 1;
-            line->OrderDetailPrice = money;
-            line->OrderDetailStdPrice = money;
-            line->OrderDetailMoney = money;
-            line->OrderDetailPaymentMoney = money;
-            line->OrderDetailAiInfo = "Inventory";
-            line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
-        }
-        return order;
+        return MakeSaleOrder(shiftNum, now, lines);
     }
     model::TPayment &Pay(model::TPosOrder &order, const std::string &payBy, double money, double change = 0)
     {
-        model::TPayment *p = order.GetPaymentArray()->Add();
-        p->SystemBookCode = "1001";
-        p->BranchNum = 7;
-        p->ShiftTableNum = shiftNum;
-        p->ShiftTableBizday = "20240301";
-        p->PaymentTime = now;
-        p->PaymentPayBy = payBy;
-        p->PaymentMoney = money;
-        p->PaymentReceive = money + change;
-        p->PaymentChange = change;
-        p->PaymentMachine = "POS1";
-        return *p;
+        return AddTender(order, shiftNum, now, payBy, money, change);
     }
 
     checkout::PaymentSettleParts Parts()

@@ -6,6 +6,7 @@
 //   crash_child <folder> <pty> <shift> settle <first tag> <count> <kill point|none> [detail]
 //   crash_child <folder> <pty> <shift> recover
 #include "OkPrompt.h"
+#include "SettlingTill.h"
 #include "TillFixture.h"
 #include "calc/CalcSession.h"
 #include "checkout/ports/ICheckoutDevices.h"
@@ -137,16 +138,7 @@ int main(int argc, char **argv)
     testsupport::TestHost host;
     services::SetHost(&host);
     auto clock = std::make_shared<core::FixedClock>(std::string_view("2024-03-01 09:30:15"));
-    localdb::TKeyGeneratorSettings keys;
-    keys.MachineSequence = 2;
-    keys.TenantCode = "1001";
-    keys.BranchNum = 7;
-    keys.Clock = clock;
-    localdb::TPKFBGenerator::Configure(keys);
-    localdb::retail::TRetailState retail;
-    retail.Clock = clock;
-    localdb::retail::ConfigureRetailState(retail);
-    localdb::orders::ConfigurePosOrderService({});
+    checkouttest::ConfigureSettlingTill(clock);
 
     auto items = localdb::CoPosItemFBDao::Create(pool.GetConnection(), "Firebird");
     auto list = std::make_unique<model::TPosItemArray>();
@@ -207,42 +199,9 @@ int main(int argc, char **argv)
         observer.KillDetail = argv[8];
     orders.KillInside = observer.KillAt == "inside-dopayment";
     for (int tag = firstTag; tag < firstTag + count; ++tag) {
-        auto order = std::make_unique<model::TPosOrder>();
-        order->SystemBookCode = "1001";
-        order->BranchNum = 7;
-        order->StorehouseNum = 1;
-        order->ShiftTableNum = shiftNum;
-        order->ShiftTableBizDay = "20240301";
-        order->OrderDate = clock->Now();
-        order->OrderSoldBy = "张三";
-        order->OrderOperator = "张三";
-        order->OrderOperateTime = clock->Now();
-        order->OrderTime = clock->Now();
-        order->OrderTotalMoney = 10;
-        order->OrderPaymentMoney = 10;
+        auto order = checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}});
         order->OrderMemo = "TAG-" + std::to_string(tag);
-        order->SetOrderState(model::CopyState(model::PosOrderStateMade()));
-        model::TPosOrderDetail *line = order->GetPosOrderDetailArray()->Add();
-        line->ItemNum = 100;
-        line->OrderDetailType = "商品项目";
-        line->OrderDetailItem = "商品100";
-        line->OrderDetailAmount = 1;
-        line->OrderDetailPrice = 10;
-        line->OrderDetailStdPrice = 10;
-        line->OrderDetailMoney = 10;
-        line->OrderDetailPaymentMoney = 10;
-        line->OrderDetailAiInfo = "Inventory";
-        line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
-        model::TPayment *payment = order->GetPaymentArray()->Add();
-        payment->SystemBookCode = "1001";
-        payment->BranchNum = 7;
-        payment->ShiftTableNum = shiftNum;
-        payment->ShiftTableBizday = "20240301";
-        payment->PaymentTime = clock->Now();
-        payment->PaymentPayBy = "现金";
-        payment->PaymentMoney = 10;
-        payment->PaymentReceive = 10;
-        payment->PaymentMachine = "MAC-1";
+        checkouttest::AddTender(*order, shiftNum, clock->Now(), "现金", 10).PaymentMachine = "MAC-1";
         devices.Tag = order->OrderMemo;
         Tell("sale " + order->OrderMemo);
         checkout::SettlementCommit commit(parts);

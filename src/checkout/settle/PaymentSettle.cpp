@@ -2,6 +2,7 @@
 
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
+#include "calc/coupons/CouponRules.h"
 #include "calc/members/CoinWallet.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/ICheckoutDevices.h"
@@ -133,7 +134,7 @@ bool PaymentSettle::RunChecks(CheckoutSession &session)
     if (const PreCommitCheck *remote = m_parts.Services.FindCheck(precheck::CheckOrderCouponsRemote))
         if (!(*remote)(order, m_parts.Prompt))
             return false;
-    if (m_parts.CheckOrderCoupons && !m_parts.CheckOrderCoupons(order, m_parts.Prompt))
+    if (!calc::CheckOrderCoupons(order, false, m_parts.Prompt))
         return false;
     const bool pointTender = calc::HasPaymentType(order, "积分消费") || calc::HasPaymentType(order, "积分抵扣");
     if (pointTender && params::HasSession() && !params::Session().IsOnline()) {

@@ -50,8 +50,6 @@ struct PaymentSettleParts
     const SettleJournal &Journal;
     services::IPOSOrderService &Orders;
     ISettleObserver *Observer = nullptr;
-    //! The coupon checks against the order's items; empty: every coupon passes.
-    std::function<bool(model::TPosOrder &order, core::IPrompt &prompt)> CheckOrderCoupons = {};
     //! See SettlementParts.
     std::function<void(model::TPosOrder &order)> ReserveNumbers = {};
     std::function<std::string()> MachineId = {};
