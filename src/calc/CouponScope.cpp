@@ -84,6 +84,12 @@ std::shared_ptr<const TCouponScopeSets> BuildCouponScopeSets(const model::TTicke
                 for (int k = 0; k < listed->Count(); ++k)
                     to.Items.insert((*listed)[k]->ItemNum);
         }
+    if (const model::TAppliedItemArray *items = param.PeekDoorsillItemNums())
+        for (int i = 0; i < items->Count(); ++i)
+            sets->DoorsillItems.insert((*items)[i]->ItemNum);
+    AddGrades(param.DoorsillItemGradeNums, sets->DoorsillGrades);
+    AddCategories(param.PeekDoorsillCategoryCodes(), sets->DoorsillCategories);
+    AddCategories(param.PeekDoorsillExceptCategoryCodes(), sets->DoorsillExceptCategories);
     return sets;
 }
 
@@ -110,8 +116,27 @@ bool IsLineInCouponScope(const model::TTicketParam &param,
                          const model::TPosOrderDetail &line,
                          const model::TPosItem &item)
 {
-    if (ExcludedByPromotion(param, line))
-        return false;
+    return !IsLineExcludedByCouponPromotions(param, line)
+           && IsLineInCouponItemRules(param, sets, line, item);
+}
+
+bool IsLineExcludedByCouponPromotions(const model::TTicketParam &param,
+                                      const model::TPosOrderDetail &line)
+{
+    return ExcludedByPromotion(param, line);
+}
+
+bool IsAppliedCategoryRule(const model::TTicketParam &param, const TCouponScopeSets &sets)
+{
+    return !param.AllItem && sets.ExceptCategories.empty() && sets.Categories.empty()
+           && sets.Items.empty() && sets.Grades.empty() && !sets.Applied.empty();
+}
+
+bool IsLineInCouponItemRules(const model::TTicketParam &param,
+                             const TCouponScopeSets &sets,
+                             const model::TPosOrderDetail &line,
+                             const model::TPosItem &item)
+{
     const bool graded = !sets.Grades.empty() && line.ItemGradeNum != 0;
     const bool gradeListed = graded && sets.Grades.count(line.ItemGradeNum) != 0;
     const bool itemListed = sets.Items.count(item.ItemNum) != 0;

@@ -34,6 +34,11 @@ struct TCouponScopeSets
     };
     //! Applied category code -> the items it applies to.
     std::unordered_map<std::string, TApplied> Applied;
+    // The threshold scope of a threshold coupon.
+    std::unordered_set<int> DoorsillItems;
+    std::unordered_set<std::int64_t> DoorsillGrades;
+    std::unordered_set<std::string> DoorsillCategories;
+    std::unordered_set<std::string> DoorsillExceptCategories;
 };
 
 class TCouponScopeMemo
@@ -65,6 +70,18 @@ bool IsLineInCouponScope(const model::TTicketParam &param,
                          const TCouponScopeSets &sets,
                          const model::TPosOrderDetail &line,
                          const model::TPosItem &item);
+//! One of the five promotion kinds the coupon parameter leaves out is on the line.
+bool IsLineExcludedByCouponPromotions(const model::TTicketParam &param,
+                                      const model::TPosOrderDetail &line);
+//! The item rules alone, first match wins: all items but the listed grades or items; all but
+//! the excepted categories; only the listed grades or items; the applied categories with
+//! their items; every line; inside the listed categories all but the listed grades or items.
+bool IsLineInCouponItemRules(const model::TTicketParam &param,
+                             const TCouponScopeSets &sets,
+                             const model::TPosOrderDetail &line,
+                             const model::TPosItem &item);
+//! The parameter's scope is its applied categories alone (no category, item or grade list).
+bool IsAppliedCategoryRule(const model::TTicketParam &param, const TCouponScopeSets &sets);
 //! The same through the session's memo of sets.
 bool IsLineInCouponScope(const std::shared_ptr<const model::TTicketParam> &param,
                          const model::TPosOrderDetail &line,

@@ -97,6 +97,7 @@ TTenantLists::TTenantLists()
         {NamedBookResourceTenants, {"66600", "2072", "99676"}},
         {PaymentDiscountTenants, {"66600", "2072", "99676", "4301"}},
         {UserPhotoTenants, {"4020", "99997", "4301"}},
+        {SettleTraceTenants, {}},
         {ForceShowPos, {}},
         {YmShowSpuItem, {}},
         {TemplateKitTenants, {"63363", "99676", "66600"}},
@@ -122,6 +123,7 @@ TTenantLists::TTenantLists()
         // The login: the business-scope check and the branch-balance check.
         {"LoginScopeCheckTenants", {"66600", "2095"}},
         {"LoginBalanceCheckTenants", {"99676", "4301"}},
+        {CouponDeductionCheck, {}},
     };
 }
 

@@ -35,6 +35,9 @@ inline constexpr const char *PayCodeMember = "IsTenantPayCodeMember";
 inline constexpr const char *AutoPointsDeduction = "IsTenantAutoPointsDeduction";
 inline constexpr const char *CardSaleCoupon = "IsTenantCardSaleCoupon";
 inline constexpr const char *ItemLookupByNum = "IsTenantItemLookupByNum";
+//! Tenants whose settlement refuses a coupon type with nothing to deduct (ships empty: no tenant
+//! is known).
+inline constexpr const char *CouponDeductionCheck = "IsTenantCouponDeductionCheck";
 inline constexpr const char *PrivilegeCatalogueRecheck = "PrivilegeCatalogueRecheckTenants";
 //! Tenants whose promotion periods follow the alternative rule.
 inline constexpr const char *PeriodWindowAlt = "PeriodWindowAltTenants";
@@ -94,6 +97,8 @@ inline constexpr const char *PackageTenants = "PackageTenants";
 inline constexpr const char *NamedBookResourceTenants = "NamedBookResourceTenants";
 inline constexpr const char *PaymentDiscountTenants = "PaymentDiscountTenants";
 inline constexpr const char *UserPhotoTenants = "UserPhotoTenants";
+//! Tenants whose settlements log the card debit, drawer and market-action steps.
+inline constexpr const char *SettleTraceTenants = "SettleTraceTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "calc/CalcSession.h"
+#include "checkout/session/CheckoutRegistry.h"
+#include "checkout/settle/AfterCommitServices.h"
 #include "config/AppPaths.h"
 #include "config/Config.h"
 #include "config/DefaultValueConfig.h"
@@ -76,6 +78,10 @@ public:
     //! The order calculation's process-wide state (the program stores it as the process's
     //! calculation session).
     calc::TCalcSession &CalcSession() { return m_calcSession; }
+    //! What every checkout of the process shares (used pay numbers, suffixes, the pending appeal).
+    checkout::CheckoutRegistry &CheckoutRegistry() { return m_checkoutRegistry; }
+    //! The services after a sale's commit; the owning subsystems register theirs in the wiring.
+    checkout::AfterCommitServices &AfterCommitServices() { return m_afterCommitServices; }
 
     // --- Logged-in user, shift and privileges --------------------------------------------------
     //! The session's user and shift (the login sets them).
@@ -154,6 +160,8 @@ private:
     config::TTillIdentity m_identity;
     std::unique_ptr<TTenantSwitches> m_switches;
     calc::TCalcSession m_calcSession;
+    checkout::CheckoutRegistry m_checkoutRegistry;
+    checkout::AfterCommitServices m_afterCommitServices;
     std::unique_ptr<config::TConfig> m_config;
     std::unique_ptr<config::TDefaultValueConfig> m_defaultValues;
     std::unique_ptr<model::TPrivilegeResourceArray> m_privileges;

@@ -1,5 +1,7 @@
 #include "shell/ShellStartupSteps.h"
 
+#include "shell/wiring/CheckoutWiring.h"
+
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
 #include "config/TillIdentity.h"
@@ -273,6 +275,8 @@ void TShellStartupSteps::OpenLocalDatabase()
     localdb::TUpgradeSettings upgrade;
     upgrade.TenantCode = m_context.Identity().BookCode;
     localdb::UpgradeSchema1(*m_pool, upgrade);
+    // sales a stopped till left half-settled are stored before anyone logs in
+    RecoverSettlementsBeforeLogin(m_context.Paths().ProgramDir(), *m_pool);
 }
 
 void TShellStartupSteps::CreateMainWindow()

@@ -1,5 +1,7 @@
 #include "ui/QtPrompt.h"
 
+#include "ui/TFrmOnlyConfirmDialog.h"
+
 #include "core/prompt/ChoiceGridModel.h"
 #include "core/prompt/NumberInputModel.h"
 #include "core/prompt/PromptTexts.h"
@@ -86,6 +88,11 @@ bool QtPrompt::orderTip(const std::string &text)
 {
     TFrmConfirmOrderDialog box(false, text, m_context, m_parent);
     return box.exec() == QDialog::Accepted;
+}
+
+int QtPrompt::confirmThreeAnswers(const std::string &question)
+{
+    return ShowThreeAnswerDialog(question, DialogsContext(), m_parent);
 }
 
 void QtPrompt::systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon)

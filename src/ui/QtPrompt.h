@@ -28,6 +28,7 @@ public:
     void tip(const std::string &text) override;
     bool orderConfirm(const std::string &text) override;
     bool orderTip(const std::string &text) override;
+    int confirmThreeAnswers(const std::string &question) override;
     void
     systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon) override;
     std::optional<std::string>

@@ -63,6 +63,8 @@ std::string_view PromptKindName(PromptKind kind)
         return "orderTip";
     case PromptKind::SystemBox:
         return "systemBox";
+    case PromptKind::ConfirmThreeAnswers:
+        return "confirmThreeAnswers";
     case PromptKind::InputCode:
         return "inputCode";
     case PromptKind::InputText:
@@ -260,6 +262,12 @@ bool ScriptedPrompt::orderTip(const std::string &text)
 {
     PromptRecord record{PromptKind::OrderTip, texts::kConfirmCaption, text, {}};
     return AnswerBool(Ask(record), record);
+}
+
+int ScriptedPrompt::confirmThreeAnswers(const std::string &question)
+{
+    PromptRecord record{PromptKind::ConfirmThreeAnswers, "提示窗体", question, {}};
+    return static_cast<int>(AnswerAs<double>(Ask(record), record).value_or(2));
 }
 
 void ScriptedPrompt::systemBox(const std::string &caption,

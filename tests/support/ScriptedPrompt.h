@@ -49,6 +49,7 @@ enum class PromptKind {
     SelectCustomerGroup,
     Progress,
     ProgressStep,
+    ConfirmThreeAnswers,
 };
 
 std::string_view PromptKindName(PromptKind kind);
@@ -131,6 +132,8 @@ public:
     void tip(const std::string &text) override;
     bool orderConfirm(const std::string &text) override;
     bool orderTip(const std::string &text) override;
+    //! Answered with a whole number (1, 2 or 3); a cancel answers 2.
+    int confirmThreeAnswers(const std::string &question) override;
     void
     systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon) override;
     std::optional<std::string>

@@ -55,6 +55,9 @@ public:
     virtual bool orderConfirm(const std::string &text) = 0;
     //! The order tip box: OK only, no cancel key; true when closed by OK.
     virtual bool orderTip(const std::string &text) = 0;
+    //! The three-answer question (the checkout's "提示窗体"): 1 OK (Enter), 2 cancel (Esc) or
+    //! 3 the third answer (the minus key of the main keyboard or of the number pad).
+    virtual int confirmThreeAnswers(const std::string &question) = 0;
     //! The plain system box with a caption ("错误", "提示", "警告") and an icon.
     virtual void
     systemBox(const std::string &caption, const std::string &text, SystemIcon icon) = 0;

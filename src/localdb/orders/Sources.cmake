@@ -16,4 +16,5 @@ list(APPEND LOCALDB_PART_SOURCES
   orders/OrderServiceKit.h
   orders/PosOrderWrites.cpp orders/PosOrderQueries.cpp orders/PosOrderReversal.cpp
   orders/PosOrderShiftReads.cpp
+  orders/OrderNumberReservation.cpp orders/OrderNumberReservation.h
 )

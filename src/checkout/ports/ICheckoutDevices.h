@@ -1,0 +1,32 @@
+// The devices a checkout reaches: the cash drawer, the customer pole display and the customer
+// second screen. The shell wires them to the device layer with the till's PosConfig.xml
+// sections; a device that is not configured does nothing. Every call runs on the
+// user-interface thread and may raise what the device raises.
+#pragma once
+
+namespace model {
+class TPosOrder;
+}
+
+namespace checkout {
+
+class ICheckoutDevices
+{
+public:
+    virtual ~ICheckoutDevices() = default;
+
+    //! Opens the drawer by the configured brand.
+    virtual void OpenCashDrawer() = 0;
+    //! The amount due on the pole display.
+    virtual void ShowTotal(double amountDue) = 0;
+    //! The change on the pole display.
+    virtual void ShowChange(double change) = 0;
+    //! The change with the amount the customer handed over.
+    virtual void ShowPaidChange(double change, double received) = 0;
+    //! The order on the customer second screen (nothing until that screen is built).
+    virtual void CustomerScreenShowOrder(const model::TPosOrder &) {}
+    //! The second screen back to its idle pictures.
+    virtual void ReshowCustomerScreen() {}
+};
+
+} // namespace checkout

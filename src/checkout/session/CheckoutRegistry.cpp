@@ -1,0 +1,53 @@
+#include "checkout/session/CheckoutRegistry.h"
+
+#include <string_view>
+#include <utility>
+
+namespace checkout {
+
+namespace {
+constexpr std::string_view kSuffixLetters = "ABCDEFGHIJKLMNPQRSTUVWXYZ";
+static_assert(kSuffixLetters.size() == 25);
+} // namespace
+
+bool CheckoutRegistry::IsOnlinePayOrderNoUsed(const std::string &orderNo) const
+{
+    std::lock_guard lock(m_lock);
+    return m_usedOnlinePayOrderNos.count(orderNo) != 0;
+}
+
+void CheckoutRegistry::AddUsedOnlinePayOrderNo(const std::string &orderNo)
+{
+    std::lock_guard lock(m_lock);
+    if (m_usedOnlinePayOrderNos.size() > kMaxUsedOnlinePayOrderNos)
+        m_usedOnlinePayOrderNos.clear();
+    m_usedOnlinePayOrderNos.insert(orderNo);
+}
+
+std::size_t CheckoutRegistry::UsedOnlinePayOrderNoCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_usedOnlinePayOrderNos.size();
+}
+
+std::string CheckoutRegistry::NextOrderNoSuffix()
+{
+    std::lock_guard lock(m_lock);
+    const char letter = kSuffixLetters[m_suffixCounter % kSuffixLetters.size()];
+    m_suffixCounter = (m_suffixCounter + 1) % kSuffixLetters.size();
+    return std::string(1, letter);
+}
+
+std::string CheckoutRegistry::PendingAppealOrderNo() const
+{
+    std::lock_guard lock(m_lock);
+    return m_pendingAppealOrderNo;
+}
+
+void CheckoutRegistry::SetPendingAppealOrderNo(std::string orderNo)
+{
+    std::lock_guard lock(m_lock);
+    m_pendingAppealOrderNo = std::move(orderNo);
+}
+
+} // namespace checkout

@@ -1,0 +1,348 @@
+#include "checkout/settle/PaymentSettle.h"
+
+#include "calc/OrderUtils.h"
+#include "calc/Predicates.h"
+#include "calc/coupons/CouponRules.h"
+#include "calc/members/CoinWallet.h"
+#include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/ports/ICheckoutDevices.h"
+#include "checkout/session/CheckoutOperations.h"
+#include "checkout/session/CheckoutRegistry.h"
+#include "checkout/session/CheckoutSession.h"
+#include "checkout/settle/RefreshOrderForPayment.h"
+#include "config/PosConfig.h"
+#include "config/TenantLists.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "model/StateOps.h"
+#include "params/members/CardLookups.h"
+#include "params/members/CrmMemberParam.h"
+#include "params/payment/PaymentRules.h"
+#include "params/retail/ParamGetters.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/SessionState.h"
+#include "platform/MachineIdentity.h"
+#include "services/json/JsonLogMask.h"
+#include "services/json/order/PosOrderJson.h"
+#include "services/posorder.h"
+
+#include <cmath>
+#include <utility>
+
+namespace checkout {
+
+namespace {
+
+constexpr const char *kCash = "现金";
+constexpr const char *kWallet = "零钱包";
+constexpr const char *kCcb = "中国建行";
+
+std::string OrderLogJson(model::TPosOrder &order)
+{
+    return services::json::MaskedForLog(services::json::TPosOrderJson::ToJson(order, false)).dump();
+}
+
+//! Resets the busy flag however the step ends.
+struct BusyGuard
+{
+    CheckoutSession &Session;
+    ~BusyGuard() { Session.FBusy = false; }
+};
+
+} // namespace
+
+bool CheckPointValue(const CheckoutSession &session, core::IPrompt &prompt)
+{
+    auto sale = params::GetPosSaleParam();
+    if (!sale || !sale->ModifyPointActive)
+        return true;
+    const double range = sale->ModifyPointRange;
+    const double difference = session.PointValue - session.Order().OrderPoint;
+    if (difference - range <= 0.001 && difference + range >= -0.001)
+        return true;
+    prompt.message(core::Format("积分修改不能超过幅度[%f]", range));
+    return false;
+}
+
+PaymentSettle::PaymentSettle(PaymentSettleParts parts)
+    : m_parts(std::move(parts))
+{}
+
+void PaymentSettle::Stop(const std::string &message, const std::string &logLine)
+{
+    if (!logLine.empty())
+        core::LogError(logLine);
+    m_parts.Prompt.message(message);
+}
+
+SettleOutcome PaymentSettle::Run(CheckoutSession &session)
+{
+    if (session.FBusy)
+        return SettleOutcome::Stay;
+    session.FBusy = true;
+    BusyGuard guard{session};
+    try {
+        if (!RunChecks(session))
+            return SettleOutcome::Stay;
+        if (!RunBankTerminal(session))
+            return SettleOutcome::ClosedWithCancel;
+        return Settle(session);
+    } catch (const std::exception &e) {
+        // nothing of the sale is stored when a check itself fails
+        core::LogError(std::string("结账检查失败：") + e.what());
+        m_parts.Prompt.message(e.what());
+        return SettleOutcome::Stay;
+    }
+}
+
+bool PaymentSettle::RunChecks(CheckoutSession &session)
+{
+    model::TPosOrder &order = session.Order();
+    if (!CheckPointValue(session, m_parts.Prompt))
+        return false;
+    RefreshOrderForPayment(session, m_parts.Devices, m_parts.Prompt);
+
+    for (const char *tender : {kCash, kWallet})
+        if (CountOpenPaymentsOfType(order, tender) >= 2) {
+            Stop(core::Format("存在多次[%s]支付方式，请检查输入是否正确！", tender), "[普通结账]触发两次事件");
+            return false;
+        }
+    if (params::OrderHasOnlinePaymentWithoutTransaction(order)) {
+        Stop("单据存在[线上结算]支付方式，请检查输入是否正确！", "[普通结账]触发线上结算");
+        return false;
+    }
+    if (order.OrderBalance < -0.009 - 1e-9 || order.OrderBalance > 0.009 + 1e-9) {
+        Stop(core::Format("如果用现金支付，还需%.2f元。", order.OrderBalance));
+        return false;
+    }
+    if (!calc::ArePaymentSignsConsistent(order)) {
+        core::LogError("check_porder：" + OrderLogJson(order));
+        Stop("支付方式输入不合法！");
+        return false;
+    }
+    if (order.OrderChange >= 100 - 1e-9) {
+        Stop("找零金额不允许大于100");
+        return false;
+    }
+    // a service the order needs and this till cannot run: refused before anything is stored
+    const std::string missing = m_parts.Services.MissingServiceFor(order);
+    if (!missing.empty()) {
+        Stop(core::Format("单据包含[%s]，当前版本暂不支持结算！", missing));
+        return false;
+    }
+    if (const PreCommitCheck *remote = m_parts.Services.FindCheck(precheck::CheckOrderCouponsRemote))
+        if (!(*remote)(order, m_parts.Prompt))
+            return false;
+    if (!calc::CheckOrderCoupons(order, false, m_parts.Prompt))
+        return false;
+    const bool pointTender = calc::HasPaymentType(order, "积分消费") || calc::HasPaymentType(order, "积分抵扣");
+    if (pointTender && params::HasSession() && !params::Session().IsOnline()) {
+        Stop("积分抵扣/积分消费必须联网使用");
+        return false;
+    }
+    if (const PreCommitCheck *points = m_parts.Services.FindCheck(precheck::CheckOrderPointBalance))
+        if (!(*points)(order, m_parts.Prompt)) {
+            Stop("积分不足, 无法使用积分");
+            return false;
+        }
+    if (params::HasSession()
+        && params::Session().TenantLists().Contains(config::tenantlist::SettleTraceTenants, order.SystemBookCode)
+        && !calc::IsOrderTotalConsistent(order))
+        core::LogError("check_porder：" + OrderLogJson(order));
+    AddZeroCashPayment(order);
+    return true;
+}
+
+void PaymentSettle::AddZeroCashPayment(model::TPosOrder &order)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    if (order.OrderBalance >= 0.0001 || (payments && payments->Count() > 0))
+        return;
+    model::TPayment *payment = order.GetPaymentArray()->Add();
+    if (params::HasSession()) {
+        params::ISessionState &session = params::Session();
+        payment->SystemBookCode = session.BookCode();
+        payment->BranchNum = session.BranchNum();
+        if (auto shift = session.ActiveShift()) {
+            payment->SystemBookCode = shift->BookCode.empty() ? payment->SystemBookCode : shift->BookCode;
+            payment->BranchNum = shift->BranchNum;
+            payment->ShiftTableBizday = shift->ShiftTableBizday;
+            payment->ShiftTableNum = shift->ShiftTableNum;
+        }
+        payment->PaymentTime = session.Now();
+    } else {
+        payment->PaymentTime = core::Now();
+    }
+    payment->PaymentPayBy = kCash;
+    payment->PaymentRound = 0;
+    payment->PaymentReceive = 0;
+    payment->PaymentMoney = 0;
+    payment->PaymentChange = 0;
+    payment->PaymentPaid = 0;
+    payment->PaymentBalance = 0;
+    payment->PaymentMachine = m_parts.MachineId ? m_parts.MachineId() : platform::MachineId();
+}
+
+bool PaymentSettle::SplitChangeToWallet(model::TPosOrder &order)
+{
+    bool storeToWallet = false;
+    bool store = false;
+    const std::string question = "是否开启会员零钱包功能？开启后每次找零金额少于【%.2f】零钱均会自动存入零钱包, "
+                                 "本次存入零钱包金额 ￥%.2f元？";
+    const bool switchRegistered = m_parts.Services.IsRegistered(service::RemoteSetCustomerEnableCoinWallet);
+    double wallet = 0;
+    if (params::IsCardChangeMigrateToCustomer()) {
+        if (!order.EnableCardChange || order.CustomerId.empty())
+            return false;
+        wallet = calc::CalcCoinWalletMoney(order.OrderChange, m_parts.Prompt);
+        auto crm = params::GetCrmMemberParam(m_parts.Prompt);
+        if (crm && crm->EnableCoinWallet && order.CardUserChangeEnabled) {
+            store = true;
+            if (wallet > 0.001 && crm->CoinWalletEveryHint)
+                store = m_parts.Prompt.confirm(core::Format("是否将本次零钱【￥%.2f】存入零钱包？", wallet));
+        } else if (crm && crm->EnableCoinWallet && wallet > 0.001) {
+            const int answer = m_parts.Prompt.confirmThreeAnswers(
+                core::Format(question, calc::GetCoinWalletUnit(m_parts.Prompt), wallet));
+            store = answer == 1 || answer == 3;
+            // without the wallet switch the change is stored this time only
+            storeToWallet = answer == 1 && switchRegistered;
+        }
+    } else {
+        if (!order.EnableCardChange || order.OrderCardUserNum == 0)
+            return false;
+        wallet = calc::CalcCoinWalletMoney(order.OrderChange, m_parts.Prompt);
+        auto card = params::GetCardParameter();
+        if (card && card->EnableCardChange && order.CardUserChangeEnabled) {
+            store = true;
+        } else if (card && card->EnableCardChange && wallet > 0.001) {
+            const int answer = m_parts.Prompt.confirmThreeAnswers(
+                core::Format(question, calc::GetCoinWalletUnit(m_parts.Prompt), wallet));
+            store = answer == 1 || answer == 3;
+            storeToWallet = answer == 1 && switchRegistered;
+        }
+    }
+    if (store) {
+        order.OrderCardChange = wallet;
+        order.OrderChange -= order.OrderCardChange;
+    }
+    return storeToWallet;
+}
+
+bool PaymentSettle::RunBankTerminal(CheckoutSession &session)
+{
+    std::shared_ptr<const config::TRetailPosConfig> config =
+        params::HasSession() ? params::Session().PosConfig() : nullptr;
+    if (!config || !config->MisAllinPay.Enabled)
+        return true;
+    const std::string payType = config->MisAllinPay.PayType;
+    session.FOrigOrderNo = session.Order().OrderNo;
+    bool preSaved = false;
+    if (payType == kCcb) {
+        model::TPosOrder &order = session.Order();
+        if (!order.OrderNo.empty()) {
+            order.OriOrderNo = order.OrderNo;
+            if (!m_parts.Registry.IsOnlinePayOrderNoUsed(order.OrderNo)) {
+                m_parts.Registry.AddUsedOnlinePayOrderNo(order.OrderNo);
+            } else {
+                const std::string suffix = m_parts.Registry.NextOrderNoSuffix();
+                order.OrderNo += suffix;
+                order.OrderPayNo = suffix;
+            }
+        } else {
+            std::unique_ptr<model::TPaymentArray> payments;
+            if (order.PeekPaymentArray())
+                payments.reset(static_cast<model::TPaymentArray *>(order.PeekPaymentArray()->Clone().release()));
+            std::unique_ptr<model::TPosOrder> saved = m_parts.Orders.SaveOrUpdate(&order);
+            if (payments)
+                saved->SetPaymentArray(std::move(payments));
+            session.ReplaceOrder(std::move(saved));
+            session.FOrigOrderNo = session.Order().OrderNo;
+            preSaved = true;
+        }
+    }
+    for (;;) {
+        std::string message;
+        if (m_parts.BankTerminal.PayOrderByBankTerminal(session.Order(), 2, message, payType)) {
+            if (payType == kCcb)
+                session.Order().OrderNo = session.FOrigOrderNo;
+            return true;
+        }
+        if (m_parts.Prompt.confirm(
+                core::Format("银行卡支付失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", message)))
+            continue;
+        model::TPosOrder &order = session.Order();
+        if (payType == kCcb && preSaved) {
+            if (model::TPaymentArray *payments = order.PeekPaymentArray())
+                payments->Clear();
+            if (params::HasSession())
+                if (auto user = params::Session().ActiveUser())
+                    order.OrderPayee = user->AppUserName;
+            order.OrderMemo = "银行卡支付失败，系统自动取消";
+            try {
+                m_parts.Orders.DoVoid(&order);
+                params::WriteRetailPosLog("整单取消", 0, "", order.OrderTotalMoney, "银行卡付款失败，系统自动取消", "",
+                                          session.FOrigOrderNo, 0, 0, 0);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("银行卡付款失败，单据作废失败：") + e.what());
+            }
+        }
+        if (payType == kCcb)
+            order.OrderNo = session.FOrigOrderNo;
+        return false;
+    }
+}
+
+SettleOutcome PaymentSettle::Settle(CheckoutSession &session)
+{
+    model::TPosOrder &order = session.Order();
+    const bool storeToWallet = SplitChangeToWallet(order);
+    session.SettleEnabled = false;
+    session.CancelEnabled = false;
+
+    auto sale = params::GetPosSaleParam();
+    SettleRequest request;
+    request.OpenDrawer = OpensDrawerBeforeCommit(order);
+    request.ShownChange = session.ShownChange;
+    request.Received = calc::SumPaymentReceive(order);
+    request.StoreChangeToWallet = storeToWallet;
+    request.AskBeforePrinting = sale && sale->ShowPrintTips;
+    request.CheckoutOrder = &order;
+
+    SettlementParts parts{m_parts.Orders,   m_parts.Journal,  m_parts.Devices,        m_parts.Receipts,
+                          m_parts.Services, m_parts.Prompt,   m_parts.Observer,       &m_parts.Registry,
+                          m_parts.ReserveNumbers, m_parts.MachineId};
+    SettlementCommit commit(std::move(parts));
+    m_lastCommit = std::make_unique<CommitResult>(commit.Run(order, request));
+
+    switch (m_lastCommit->Status) {
+    case CommitStatus::FailedRemote:
+    case CommitStatus::Failed:
+        m_failedOrderNo = order.OrderNo;
+        session.CancelEnabled = true;
+        return SettleOutcome::Stay;
+    case CommitStatus::Reversed:
+        return SettleOutcome::ClosedWithCancel;
+    case CommitStatus::Settled:
+    case CommitStatus::SettledWithWarning:
+        break;
+    }
+    if (const model::TPaymentArray *payments = m_lastCommit->Saved->PeekPaymentArray())
+        order.SetPaymentArray(std::unique_ptr<model::TPaymentArray>(
+            static_cast<model::TPaymentArray *>(payments->Clone().release())));
+    return m_lastCommit->Status == CommitStatus::Settled ? SettleOutcome::Settled : SettleOutcome::SettledWithWarning;
+}
+
+void PaymentSettle::DiscardFailedCommit()
+{
+    if (m_failedOrderNo.empty())
+        return;
+    try {
+        m_parts.Journal.Remove(m_failedOrderNo);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("结账日志删除失败：") + e.what());
+    }
+    m_failedOrderNo.clear();
+}
+
+} // namespace checkout

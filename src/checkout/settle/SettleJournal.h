@@ -1,0 +1,97 @@
+// The settlement journal: one file per order being settled, in the folder "SettleJournal" of
+// the program folder, written before anything of the sale reaches a device or the database
+// and deleted once the sale is wholly done. A till killed at any moment leaves either no file
+// (nothing of the sale was stored or opened) or a file that says how far the settlement came
+// and holds the whole order as it is committed, so the recovery can finish it exactly once.
+//
+// A file "<OrderNo>.settle" is a one-line JSON header and, after a line feed, the order as the
+// binary serializer writes it, in Base64. It is replaced whole (temporary file, flush, rename)
+// at every step and readable by the till's user only.
+#pragma once
+
+#include "model/sales.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace checkout {
+
+enum class JournalStage {
+    Intent, //!< the sale is being settled: it may or may not be stored
+    Failed, //!< the commit failed and the cashier saw it: never to be committed
+};
+
+std::string JournalStageName(JournalStage stage);
+
+struct SettleJournalEntry
+{
+    static constexpr int kVersion = 1;
+
+    JournalStage Stage = JournalStage::Intent;
+    std::string OrderNo;
+    std::string ExternalNo;
+    int ShiftNum = 0;
+    std::string BizDay;
+    //! When the entry was first written ("yyyy-mm-dd hh:nn:ss").
+    std::string Time;
+    //! The services after the commit that were started, and those that finished.
+    std::vector<std::string> Begun;
+    std::vector<std::string> Done;
+    bool Printed = false;
+    //! The reason of a failed commit.
+    std::string Error;
+    //! The cashier chose to switch the member's change wallet on.
+    bool StoreChangeToWallet = false;
+    //! The order as it is committed.
+    std::unique_ptr<model::TPosOrder> Order;
+
+    bool HasBegun(const std::string &service) const;
+    bool IsDone(const std::string &service) const;
+};
+
+//! A journal file that cannot be read (cut, foreign or of an unknown version).
+class EJournalUnreadable : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SettleJournal
+{
+public:
+    //! The journal of the program folder given.
+    explicit SettleJournal(const std::filesystem::path &programDir);
+
+    const std::filesystem::path &Folder() const { return m_folder; }
+    std::filesystem::path FileOf(const std::string &orderNo) const;
+
+    //! Replaces the order's file (creating the folder, 0700, the file 0600); raises
+    //! core::EInOutError when it cannot be written, the old file then untouched.
+    void Write(const SettleJournalEntry &entry) const;
+    //! EJournalUnreadable for anything but a whole file of this version.
+    static SettleJournalEntry Read(const std::filesystem::path &file);
+    //! Deletes the order's file and makes the deletion durable; nothing when there is none.
+    void Remove(const std::string &orderNo) const;
+    void RemoveFile(const std::filesystem::path &file) const;
+
+    //! The journal files, oldest name first (the folder's own files only).
+    std::vector<std::filesystem::path> Files() const;
+    //! Temporary files a write cut short left behind.
+    std::vector<std::filesystem::path> TemporaryFiles() const;
+    //! Moves a file into the sub-folder ("failed", "bad"); the new path.
+    std::filesystem::path MoveTo(const std::filesystem::path &file, const std::string &subFolder) const;
+
+    //! The header and order text of an entry (what Write stores).
+    static std::string Encode(const SettleJournalEntry &entry);
+    static SettleJournalEntry Decode(const std::string &text);
+
+private:
+    void EnsureFolder(const std::filesystem::path &folder) const;
+
+    std::filesystem::path m_folder;
+};
+
+} // namespace checkout

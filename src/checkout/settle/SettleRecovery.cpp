@@ -1,0 +1,188 @@
+#include "checkout/settle/SettleRecovery.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "model/StateOps.h"
+#include "model/sales.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/LocalService.h"
+#include "localdb/ShopDBPool.h"
+#include "localdb/retail/ShiftTableFBDao.h"
+#include "services/posorder.h"
+
+#include <soci/soci.h>
+
+#include <algorithm>
+
+namespace checkout {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsCompleted(const model::TPosOrder &order)
+{
+    const model::TState *state = order.PeekOrderState();
+    return state && model::StateContains(*state, model::PosOrderStateCompleted());
+}
+
+//! True when the order's shift was closed since (or is not stored at all).
+bool ShiftClosedSince(localdb::TShopDBPool *pool, const model::TPosOrder &order)
+{
+    soci::session &session = localdb::PoolOrDefault(pool).GetConnection();
+    std::shared_ptr<localdb::IShiftTableFBDao> shifts =
+        localdb::CoShiftTableFBDao::Create(session, localdb::TShopDBPool::GetDBType());
+    if (!shifts)
+        return false;
+    std::unique_ptr<model::TShiftTable> shift =
+        shifts->Read(order.SystemBookCode, order.BranchNum, order.ShiftTableNum, order.ShiftTableBizDay);
+    localdb::FinishAutoStatement(session, true);
+    return !shift || shift->ShiftTableClosed;
+}
+
+} // namespace
+
+SettleRecovery::SettleRecovery(const SettleJournal &journal,
+                               services::IPOSOrderService &orders,
+                               localdb::TShopDBPool *pool)
+    : m_journal(journal)
+    , m_orders(orders)
+    , m_pool(pool)
+{}
+
+std::unique_ptr<model::TPosOrder> SettleRecovery::FindStoredCompleted(const SettleJournalEntry &entry)
+{
+    std::unique_ptr<model::TPosOrder> stored = m_orders.Read(entry.OrderNo);
+    if (stored && IsCompleted(*stored))
+        return stored;
+    if (!entry.ExternalNo.empty() && entry.Order) {
+        std::unique_ptr<model::TPosOrderArray> found =
+            m_orders.FindByExternalNo(entry.Order->SystemBookCode, entry.Order->BranchNum, entry.ExternalNo);
+        if (found)
+            for (int i = 0; i < found->Count(); ++i)
+                if (IsCompleted(*found->GetItems(i)))
+                    return m_orders.Read(found->GetItems(i)->OrderNo);
+    }
+    return nullptr;
+}
+
+RecoveryReport SettleRecovery::RunPhaseA()
+{
+    RecoveryReport report;
+    for (const fs::path &temporary : m_journal.TemporaryFiles()) {
+        std::error_code error;
+        if (fs::remove(temporary, error))
+            ++report.TemporaryFilesDeleted;
+    }
+    for (const fs::path &file : m_journal.Files()) {
+        SettleJournalEntry entry;
+        try {
+            entry = SettleJournal::Read(file);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("结账日志[%s]无法读取，已移到bad：%s", file.filename().string(), e.what()));
+            try {
+                report.Bad.push_back(m_journal.MoveTo(file, "bad"));
+            } catch (const std::exception &moveError) {
+                core::LogError(std::string("结账日志移动失败：") + moveError.what());
+            }
+            continue;
+        }
+        if (entry.Stage != JournalStage::Intent)
+            continue;
+        try {
+            if (FindStoredCompleted(entry))
+                continue;
+            model::TPosOrder &order = *entry.Order;
+            if (ShiftClosedSince(m_pool, order)) {
+                order.OrderFlag = true;
+                order.OrderSynchFlag = false;
+            }
+            m_orders.DoPayment(&order);
+            core::LogInfo(core::Format("单据[%s]结账已恢复保存", entry.OrderNo));
+            report.Committed.push_back(entry.OrderNo);
+        } catch (const std::exception &e) {
+            // stored completed after all? then it stays an intent for phase B
+            try {
+                if (FindStoredCompleted(entry))
+                    continue;
+            } catch (...) {
+            }
+            core::LogError(core::Format("单据[%s]结账恢复失败：%s", entry.OrderNo, e.what()));
+            entry.Stage = JournalStage::Failed;
+            entry.Error = e.what();
+            try {
+                m_journal.Write(entry);
+            } catch (const std::exception &writeError) {
+                core::LogError(std::string("结账日志写入失败：") + writeError.what());
+            }
+            report.Failed.push_back(entry.OrderNo);
+        }
+    }
+    return report;
+}
+
+RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
+{
+    RecoveryReport report = RunPhaseA();
+    core::IPrompt &prompt = parts.Prompt;
+    SettlementCommit commit(parts);
+    // the files phase A put aside are named to the cashier once each
+    report.Bad.clear();
+    std::error_code error;
+    std::vector<fs::path> unnamed;
+    for (fs::directory_iterator it(m_journal.Folder() / "bad", error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file() && it->path().extension() != ".named")
+            unnamed.push_back(it->path());
+    std::sort(unnamed.begin(), unnamed.end());
+    for (const fs::path &bad : unnamed) {
+        prompt.message(core::Format("结账日志[%s]无法读取，已移到[%s]，请联系管理员核对。", bad.filename().string(),
+                                    bad.parent_path().string()));
+        std::error_code renameError;
+        fs::rename(bad, bad.string() + ".named", renameError);
+        report.Bad.push_back(bad);
+    }
+    for (const fs::path &file : m_journal.Files()) {
+        SettleJournalEntry entry;
+        try {
+            entry = SettleJournal::Read(file);
+        } catch (const std::exception &e) {
+            // unreadable since phase A ran: moved and named the same way
+            const fs::path moved = m_journal.MoveTo(file, "bad");
+            core::LogError(core::Format("结账日志[%s]无法读取，已移到bad：%s", file.filename().string(), e.what()));
+            prompt.message(core::Format("结账日志[%s]无法读取，已移到[%s]，请联系管理员核对。", moved.filename().string(),
+                                        moved.parent_path().string()));
+            std::error_code renameError;
+            fs::rename(moved, moved.string() + ".named", renameError);
+            report.Bad.push_back(moved);
+            continue;
+        }
+        if (entry.Stage == JournalStage::Failed) {
+            const model::TPosOrder &order = *entry.Order;
+            core::LogError(core::Format("[单据结账失败]单据号：%s，金额：%.2f，原因：%s", entry.OrderNo,
+                                        order.OrderPaymentMoney, entry.Error));
+            prompt.message(core::Format("[单据结账失败]原因：%s", entry.Error));
+            m_journal.MoveTo(file, "failed");
+            report.Failed.push_back(entry.OrderNo);
+            continue;
+        }
+        std::unique_ptr<model::TPosOrder> stored;
+        try {
+            stored = FindStoredCompleted(entry);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("单据[%s]读取失败：%s", entry.OrderNo, e.what()));
+            continue;
+        }
+        if (!stored)
+            continue; // phase A could not commit it and kept it as it was
+        stored->OrderRePrintFlag = true;
+        SettleRequest request;
+        request.StoreChangeToWallet = entry.StoreChangeToWallet;
+        commit.FinishStored(entry, std::move(stored), request);
+        prompt.message(core::Format("单据[%s]已调整为已收款。", entry.OrderNo));
+        report.Finished.push_back(entry.OrderNo);
+    }
+    return report;
+}
+
+} // namespace checkout

@@ -1,0 +1,64 @@
+// The checkout joined to the till: its devices over the device layer with the till's
+// PosConfig.xml sections, its receipt over the report layer, the bank terminal of a till
+// without terminal libraries, and the two phases of the settlement recovery.
+#pragma once
+
+#include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/ports/ICheckoutDevices.h"
+#include "checkout/ports/IReceiptPrinting.h"
+#include "checkout/settle/SettleRecovery.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace config {
+class TRetailPosConfig;
+}
+namespace devices {
+class TCashDrawerDispatch;
+class TPosDisplay;
+} // namespace devices
+namespace localdb {
+class TShopDBPool;
+}
+
+namespace shell {
+
+class TCheckoutDevices final : public checkout::ICheckoutDevices
+{
+public:
+    using SettingsSource = std::function<std::shared_ptr<const config::TRetailPosConfig>()>;
+
+    //! `settings` gives the drawer and pole display sections; null reads the process-wide ones.
+    TCheckoutDevices(devices::TCashDrawerDispatch &drawer, devices::TPosDisplay &display, SettingsSource settings = nullptr);
+
+    void OpenCashDrawer() override;
+    void ShowTotal(double amountDue) override;
+    void ShowChange(double change) override;
+    void ShowPaidChange(double change, double received) override;
+
+private:
+    std::shared_ptr<const config::TRetailPosConfig> Settings() const;
+
+    devices::TCashDrawerDispatch &m_drawer;
+    devices::TPosDisplay &m_display;
+    SettingsSource m_settings;
+};
+
+//! The checkout receipt through the report layer's receipt entry (the receipt environment must
+//! be installed).
+class TCheckoutReceipts final : public checkout::IReceiptPrinting
+{
+public:
+    void PrintPosOrderReceipt(const model::TPosOrder &order) override;
+};
+
+//! The first phase of the settlement recovery, for the start-up right after the database is
+//! opened and upgraded; never raises (a failure is logged and left to the next start).
+void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, localdb::TShopDBPool &pool);
+
+//! The second phase, for the post-login start; never raises.
+void RecoverSettlementsAfterLogin(checkout::SettlementParts parts);
+
+} // namespace shell

@@ -1,0 +1,214 @@
+// The till of the crash runs: a process of its own on the test's database and program folder
+// that settles tagged cash sales through the real settlement, or runs both recovery phases,
+// and tells its parent every point it reaches with plain write calls on descriptor 3. Told to,
+// it kills itself at a point (or a moment into DoPayment), as a power cut would.
+//
+//   crash_child <folder> <pty> <shift> settle <first tag> <count> <kill point|none> [detail]
+//   crash_child <folder> <pty> <shift> recover
+#include "OkPrompt.h"
+#include "SettlingTill.h"
+#include "TillFixture.h"
+#include "calc/CalcSession.h"
+#include "checkout/ports/ICheckoutDevices.h"
+#include "checkout/ports/IReceiptPrinting.h"
+#include "checkout/settle/SettleRecovery.h"
+#include "checkout/settle/SettlementCommit.h"
+#include "core/Logging.h"
+#include "localdb/PKFBGenerator.h"
+#include "localdb/ShopDBPool.h"
+#include "localdb/items/PosItemFBDao.h"
+#include "localdb/orders/LocalPosOrderService.h"
+#include "localdb/orders/PosOrderServiceSettings.h"
+#include "localdb/retail/RetailCommon.h"
+#include "localdb/retail/ShiftTableFBDao.h"
+#include "model/StateOps.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "support/TestHost.h"
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void Tell(const std::string &line)
+{
+    const std::string text = line + "\n";
+    const ssize_t written = ::write(3, text.data(), text.size());
+    (void)written;
+}
+
+[[noreturn]] void Die()
+{
+    ::kill(::getpid(), SIGKILL);
+    for (;;)
+        ::pause();
+}
+
+class PtyDevices final : public checkout::ICheckoutDevices
+{
+public:
+    explicit PtyDevices(const std::string &pty)
+        : m_fd(::open(pty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC))
+    {}
+    ~PtyDevices() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    void OpenCashDrawer() override
+    {
+        const std::string bytes = "\x1bp0" + Tag + "\n";
+        if (m_fd < 0 || ::write(m_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            throw std::runtime_error("drawer port");
+        ::tcdrain(m_fd);
+    }
+    void ShowTotal(double) override {}
+    void ShowChange(double) override {}
+    void ShowPaidChange(double, double) override {}
+    std::string Tag;
+
+private:
+    int m_fd;
+};
+
+class PipeReceipts final : public checkout::IReceiptPrinting
+{
+public:
+    void PrintPosOrderReceipt(const model::TPosOrder &order) override { Tell("print " + order.OrderMemo); }
+};
+
+class Observer final : public checkout::ISettleObserver
+{
+public:
+    void Reached(checkout::SettlePoint point, const std::string &orderNo, const std::string &detail) override
+    {
+        Tell(std::string(checkout::SettlePointName(point)) + " " + orderNo + " " + detail);
+        if (KillAt == checkout::SettlePointName(point) && (KillDetail.empty() || KillDetail == detail))
+            Die();
+    }
+    std::string KillAt;
+    std::string KillDetail;
+};
+
+//! DoPayment, with the kill landing while it runs when told.
+class KillingOrders final : public localdb::TLocalPosOrderService
+{
+public:
+    using TLocalPosOrderService::TLocalPosOrderService;
+    std::unique_ptr<model::TPosOrder> DoPayment(const model::TPosOrder *order) override
+    {
+        Tell("dopayment " + order->OrderNo);
+        if (KillInside)
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::microseconds(1500));
+                Die();
+            }).detach();
+        return TLocalPosOrderService::DoPayment(order);
+    }
+    bool KillInside = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 5)
+        return 2;
+    const std::filesystem::path folder = argv[1];
+    const std::string pty = argv[2];
+    const int shiftNum = std::stoi(argv[3]);
+    const std::string mode = argv[4];
+
+    core::InitLogging(folder);
+    localdb::TShopDBSettings settings;
+    settings.TenantCode = "1001";
+    settings.BranchNum = 7;
+    settings.AutoSynch = false;
+    settings.ProgramDir = folder;
+    settings.WorkingDir = folder;
+    settings.PasswordStoreKey = "00112233445566778899aabbccddeeff";
+    localdb::TShopDBPool pool(settings, std::make_unique<localdb::TBookInfoFile>(folder / "BookInfo"));
+    localdb::SetShopDBPool(&pool);
+
+    testsupport::TestHost host;
+    services::SetHost(&host);
+    auto clock = std::make_shared<core::FixedClock>(std::string_view("2024-03-01 09:30:15"));
+    checkouttest::ConfigureSettlingTill(clock);
+
+    auto items = localdb::CoPosItemFBDao::Create(pool.GetConnection(), "Firebird");
+    auto list = std::make_unique<model::TPosItemArray>();
+    for (int num : {100, 200, 300})
+        if (auto item = items->Read(num))
+            list->Add(std::move(item));
+    host.AddCache2("FILTER", "POS_ITEM", std::move(list), -1, -1);
+    host.AddCache(params::cachekey::PosPaymentTypeParams, std::make_unique<model::TPosPaymentTypeParamArray>(), -1, -1);
+
+    params::testing::TillSources sources;
+    sources.Retail.Sale.RoundType = "四舍五入";
+    sources.Retail.Sale.RoundTo = "分";
+    params::testing::LevelLog log;
+    config::TTenantLists tenants;
+    params::TSessionState state{host, log, sources, tenants};
+    state.Book = "1001";
+    state.Branch = 7;
+    state.Clock = [clock] { return clock->Now(); };
+    auto shifts = localdb::CoShiftTableFBDao::Create(pool.GetConnection(), "Firebird");
+    state.Shift = std::shared_ptr<const model::TShiftTable>(shifts->Read("1001", 7, shiftNum, "20240301"));
+    auto user = std::make_shared<model::TAppUser>();
+    user->AppUserName = "张三";
+    state.User = user;
+    params::TScopedSession scoped(state);
+    calc::TCalcSession calcSession;
+    calc::TScopedCalcSession scopedCalc(calcSession);
+
+    checkout::SettleJournal journal(folder);
+    KillingOrders orders(&pool);
+    PtyDevices devices(pty);
+    PipeReceipts receipts;
+    checkouttest::OkPrompt prompt;
+    checkout::AfterCommitServices services;
+    services.Register(checkout::service::StartPosOrderUpload,
+                      [](checkout::AfterCommitCall &call) {
+                          Tell("upload " + call.Saved.OrderMemo);
+                          return checkout::SlotResult{};
+                      },
+                      true);
+    Observer observer;
+    checkout::SettlementParts parts{orders, journal, devices, receipts, services, prompt, &observer};
+    parts.MachineId = [] { return std::string("MAC-1"); };
+
+    if (mode == "recover") {
+        checkout::SettleRecovery recovery(journal, orders, &pool);
+        recovery.RunPhaseA();
+        Tell("phase-a");
+        recovery.RunPhaseB(parts);
+        Tell("phase-b");
+        return 0;
+    }
+    if (argc < 8)
+        return 2;
+    const int firstTag = std::stoi(argv[5]);
+    const int count = std::stoi(argv[6]);
+    observer.KillAt = argv[7];
+    if (argc > 8)
+        observer.KillDetail = argv[8];
+    orders.KillInside = observer.KillAt == "inside-dopayment";
+    for (int tag = firstTag; tag < firstTag + count; ++tag) {
+        auto order = checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}});
+        order->OrderMemo = "TAG-" + std::to_string(tag);
+        checkouttest::AddTender(*order, shiftNum, clock->Now(), "现金", 10).PaymentMachine = "MAC-1";
+        devices.Tag = order->OrderMemo;
+        Tell("sale " + order->OrderMemo);
+        checkout::SettlementCommit commit(parts);
+        checkout::SettleRequest request;
+        request.OpenDrawer = true;
+        commit.Run(*order, request);
+        Tell("settled " + order->OrderMemo);
+    }
+    return 0;
+}

@@ -1,0 +1,193 @@
+// The crash loop: a till process settles tagged cash sales and is killed once at each point of
+// the settlement, then many times after a random delay (the seed is printed), some runs killing
+// the recovery too. After each kill both recovery phases run here and the database must hold
+// every sale whose drawer opened, completed exactly once with its payment and its stock, and
+// nothing of a sale that was not stored; a second recovery changes nothing.
+#include "CheckoutFixture.h"
+#include "OkPrompt.h"
+#include "support/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace checkouttest {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CrashLoopTest : public CheckoutTest
+{
+protected:
+    //! Runs the child with the arguments; kills it after `killAfter` when given. Its report.
+    std::string RunChild(const std::vector<std::string> &args, std::optional<std::chrono::microseconds> killAfter = {})
+    {
+        // the child has the database to itself while it runs
+        localdb::SetShopDBPool(nullptr);
+        pool.reset();
+        int fds[2];
+        if (::pipe(fds) != 0)
+            throw std::runtime_error("pipe");
+        std::vector<std::string> all = {CRASH_CHILD, dir.Path().string(), pty.Near().string(), std::to_string(shiftNum)};
+        all.insert(all.end(), args.begin(), args.end());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 3);
+            std::vector<char *> argv;
+            for (std::string &a : all)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (killAfter) {
+            std::this_thread::sleep_for(*killAfter);
+            ::kill(pid, SIGKILL);
+        }
+        std::string report;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, static_cast<std::size_t>(n));
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pool = std::make_unique<localdb::TShopDBPool>(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+        localdb::SetShopDBPool(pool.get());
+        return report;
+    }
+
+    void Recover()
+    {
+        OkPrompt ok;
+        checkout::SettlementParts parts{orders, journal, devices, receipts, services, ok};
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.RunPhaseA();
+        recovery.RunPhaseB(parts);
+    }
+
+    //! The sales whose drawer bytes reached the pseudo-terminal.
+    void ReadDrawer()
+    {
+        const std::string bytes = pty.FarReadFor(30ms);
+        std::size_t at = 0;
+        while ((at = bytes.find("\x1bp0", at)) != std::string::npos) {
+            const std::size_t end = bytes.find('\n', at);
+            if (end == std::string::npos)
+                break;
+            opened.insert(bytes.substr(at + 3, end - at - 3));
+            at = end;
+        }
+    }
+
+    void CheckInvariants(const std::string &when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(journal.Files().empty()) << "no journal outside failed and bad";
+        for (const std::string &tag : opened) {
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_memo = '" + tag
+                             + "' AND BIN_AND(order_state_code, 4) = 4"),
+                      1)
+                << tag;
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment p JOIN pos_order o ON o.order_no = p.order_no WHERE "
+                             "o.order_memo = '" + tag + "'"),
+                      1)
+                << tag;
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_memo = '" + tag
+                             + "' AND ABS(order_balance) > 0.009"),
+                      0);
+        }
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM (SELECT order_memo FROM pos_order GROUP BY order_memo HAVING COUNT(*) > 1)"), 0)
+            << "no tag twice";
+        const long long stored = Scalar("SELECT COUNT(*) FROM pos_order WHERE BIN_AND(order_state_code, 4) = 4");
+        EXPECT_DOUBLE_EQ(Stock(100), 1000 - static_cast<double>(stored)) << "stock moved once per stored sale, never else";
+        if (stored > 0) {
+            EXPECT_EQ(Scalar("SELECT shift_table_need_carry FROM shift_table WHERE shift_table_num = " + std::to_string(shiftNum)), -1);
+        }
+        // a second recovery changes nothing
+        const long long orderCount = Orders();
+        const long long paymentCount = Payments();
+        Recover();
+        EXPECT_EQ(Orders(), orderCount);
+        EXPECT_EQ(Payments(), paymentCount);
+        EXPECT_DOUBLE_EQ(Stock(100), 1000 - static_cast<double>(stored));
+    }
+
+    testsupport::PtyPair pty;
+    std::set<std::string> opened;
+};
+
+TEST_F(CrashLoopTest, NoKillLosesAPaidSaleOrSettlesOneTwice)
+{
+    ASSERT_TRUE(pty.Ok());
+    Exec("UPDATE inventory SET inventory_amount = 1000 WHERE item_num = 100");
+    EXPECT_EQ(Scalar("SELECT MON$FORCED_WRITES FROM MON$DATABASE"), 1) << "a commit must be on disk when it returns";
+
+    int tag = 0;
+    bool landedInside = false;
+    const auto started = std::chrono::steady_clock::now();
+
+    // one kill at each point
+    const std::vector<std::pair<std::string, std::string>> points = {
+        {"numbers", ""}, {"journal", ""}, {"drawer", ""}, {"inside-dopayment", ""}, {"committed", ""},
+        {"service-begun", checkout::service::StartPosOrderUpload}, {"service-done", checkout::service::StartPosOrderUpload},
+        {"printed", ""}, {"deleted", ""}};
+    for (const auto &[point, detail] : points) {
+        std::vector<std::string> args = {"settle", std::to_string(tag), "1", point};
+        if (!detail.empty())
+            args.push_back(detail);
+        const std::string report = RunChild(args);
+        tag += 1;
+        if (report.find("dopayment") != std::string::npos && report.find("committed") == std::string::npos)
+            landedInside = true;
+        EXPECT_EQ(report.find("settled"), std::string::npos) << point << " killed before the sale ended";
+        ReadDrawer();
+        Recover();
+        CheckInvariants("kill at " + point);
+    }
+
+    // a whole run, unkilled, measures how long the random delays may be
+    const auto runStart = std::chrono::steady_clock::now();
+    RunChild({"settle", std::to_string(tag), "3", "none"});
+    tag += 3;
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - runStart);
+    ReadDrawer();
+    CheckInvariants("a whole run");
+
+    // then after a random delay, some runs killing the recovery too; within the time budget
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    std::cout << "crash loop seed " << seed << std::endl;
+    std::mt19937 random(seed);
+    const int runs = 200;
+    const auto budget = 80s;
+    int ran = 0;
+    for (int run = 0; run < runs && !HasFatalFailure() && std::chrono::steady_clock::now() - started < budget; ++run, ++ran) {
+        const auto delay = std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, static_cast<long>(whole.count()))(random));
+        const std::string report = RunChild({"settle", std::to_string(tag), "3", "none"}, delay);
+        tag += 3;
+        const std::size_t begun = report.rfind("dopayment");
+        if (begun != std::string::npos && report.find("committed", begun) == std::string::npos)
+            landedInside = true;
+        if (run % 5 == 4) {
+            const auto recoveryDelay = std::chrono::microseconds(
+                std::uniform_int_distribution<long>(0, static_cast<long>(whole.count()))(random));
+            RunChild({"recover"}, recoveryDelay);
+        }
+        ReadDrawer();
+        Recover();
+        CheckInvariants("random run " + std::to_string(run));
+    }
+    EXPECT_TRUE(landedInside) << "no kill landed inside DoPayment";
+    const auto took = std::chrono::steady_clock::now() - started;
+    std::cout << "crash loop: " << ran << " random runs, " << tag << " sales, " << opened.size() << " drawers opened, "
+              << std::chrono::duration_cast<std::chrono::seconds>(took).count() << " s" << std::endl;
+}
+
+} // namespace
+} // namespace checkouttest

@@ -1,0 +1,243 @@
+// The journal and its recovery: a settlement stopped at each point, then both recovery phases,
+// twice. The stop is an exception that no settlement step catches, thrown where the observer is
+// told of the point: nothing after it runs, as when the till is killed there.
+#include "CheckoutFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace checkouttest {
+namespace {
+
+using checkout::JournalStage;
+using checkout::SettleJournal;
+using checkout::SettleJournalEntry;
+using checkout::SettlePoint;
+using testsupport::PromptKind;
+
+struct Killed
+{
+};
+
+class RecoveryTest : public CheckoutTest
+{
+protected:
+    //! Settles a cash sale of item 100, stopped at the point (and service) given.
+    std::string SettleUntil(SettlePoint point, const std::string &detail = {})
+    {
+        observer.OnPoint = [point, detail](SettlePoint reached, const std::string &name) {
+            if (reached == point && (detail.empty() || name == detail))
+                throw Killed{};
+        };
+        auto order = MakeOrder({{100, 10}});
+        Pay(*order, "现金", 10);
+        checkout::SettlementCommit commit(CommitParts());
+        checkout::SettleRequest request;
+        request.OpenDrawer = true;
+        try {
+            commit.Run(*order, request);
+        } catch (const Killed &) {
+        }
+        observer.OnPoint = nullptr;
+        return order->OrderNo;
+    }
+    checkout::RecoveryReport PhaseA()
+    {
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        return recovery.RunPhaseA();
+    }
+    checkout::RecoveryReport PhaseB()
+    {
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        return recovery.RunPhaseB(CommitParts());
+    }
+    long long CompletedOrders(const std::string &orderNo)
+    {
+        return Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + orderNo + "' AND BIN_AND(order_state_code, 4) = 4");
+    }
+    long long PaymentsOf(const std::string &orderNo)
+    {
+        return Scalar("SELECT COUNT(*) FROM payment WHERE order_no = '" + orderNo + "'");
+    }
+};
+
+TEST_F(RecoveryTest, TheJournalKeepsTheWholeOrderAndRefusesACutFile)
+{
+    auto order = MakeOrder({{100, 10}, {200, 2.5}});
+    order->OrderNo = "J-1";
+    order->OrderMemo = "备注";
+    Pay(*order, "现金", 12.5).PaymentPaycode = "1234";
+    SettleJournalEntry entry;
+    entry.OrderNo = "J-1";
+    entry.ExternalNo = "EX-1";
+    entry.BizDay = "20240301";
+    entry.Begun = {"A"};
+    entry.Done = {"A"};
+    entry.Printed = true;
+    entry.Order.reset(static_cast<model::TPosOrder *>(order->Clone().release()));
+    journal.Write(entry);
+
+    const auto file = journal.FileOf("J-1");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(journal.Folder()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    SettleJournalEntry read = SettleJournal::Read(file);
+    EXPECT_EQ(read.Stage, JournalStage::Intent);
+    EXPECT_EQ(read.ExternalNo, "EX-1");
+    EXPECT_TRUE(read.IsDone("A"));
+    EXPECT_TRUE(read.Printed);
+    ASSERT_TRUE(read.Order);
+    EXPECT_EQ(read.Order->PeekPosOrderDetailArray()->Count(), 2);
+    EXPECT_EQ(read.Order->OrderMemo, "备注");
+    EXPECT_DOUBLE_EQ(read.Order->PeekPaymentArray()->GetItems(0)->PaymentMoney, 12.5);
+
+    const std::string whole = SettleJournal::Encode(entry);
+    for (std::size_t cut : {std::size_t(0), std::size_t(10), whole.find('\n'), whole.size() - 1})
+        EXPECT_THROW(SettleJournal::Decode(whole.substr(0, cut)), checkout::EJournalUnreadable) << cut;
+    journal.Remove("J-1");
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_NO_THROW(journal.Remove("J-1"));
+}
+
+TEST_F(RecoveryTest, EveryStopIsFinishedOnceByTheTwoPhases)
+{
+    int uploads = 0;
+    services.Register(checkout::service::StartPosOrderUpload, [&](checkout::AfterCommitCall &) {
+        ++uploads;
+        return checkout::SlotResult{};
+    }, true);
+    struct Case
+    {
+        const char *name;
+        SettlePoint point;
+        std::string detail;
+        bool storedBeforeRecovery;
+        int uploadsInRecovery;
+        bool reprinted;
+    };
+    const std::vector<Case> cases = {
+        {"numbers reserved", SettlePoint::NumbersReserved, "", false, 0, false},
+        {"journal written", SettlePoint::JournalWritten, "", false, 1, true},
+        {"drawer opened", SettlePoint::DrawerOpened, "", false, 1, true},
+        {"committed", SettlePoint::Committed, "", true, 1, true},
+        {"upload begun", SettlePoint::ServiceBegun, checkout::service::StartPosOrderUpload, true, 1, true},
+        {"upload done", SettlePoint::ServiceDone, checkout::service::StartPosOrderUpload, true, 0, true},
+        {"printed", SettlePoint::Printed, "", true, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        receipts.Printed.clear();
+        const std::string orderNo = SettleUntil(c.point, c.detail);
+        const int uploadsBefore = uploads;
+        EXPECT_EQ(CompletedOrders(orderNo), c.storedBeforeRecovery ? 1 : 0);
+        const bool journaled = c.point != SettlePoint::NumbersReserved;
+        EXPECT_EQ(journal.Files().size(), journaled ? 1u : 0u);
+
+        PhaseA();
+        EXPECT_EQ(CompletedOrders(orderNo), journaled ? 1 : 0);
+        if (journaled)
+            prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", orderNo));
+        PhaseB();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_EQ(uploads - uploadsBefore, c.uploadsInRecovery);
+        if (c.reprinted) {
+            EXPECT_EQ(receipts.Printed, std::vector<std::string>{orderNo + "(reprint)"});
+        }
+        if (journaled) {
+            EXPECT_EQ(PaymentsOf(orderNo), 1) << "committed once";
+        }
+
+        // both phases again: nothing changes
+        const long long orderCount = Orders();
+        const long long paymentCount = Payments();
+        const double stock = Stock(100);
+        PhaseA();
+        PhaseB();
+        EXPECT_EQ(Orders(), orderCount);
+        EXPECT_EQ(Payments(), paymentCount);
+        EXPECT_DOUBLE_EQ(Stock(100), stock);
+    }
+    EXPECT_DOUBLE_EQ(Stock(100), 50 - 6) << "each journaled sale moved its stock once";
+}
+
+TEST_F(RecoveryTest, AServiceThatMayNotRunTwiceIsNamedToTheCashier)
+{
+    int debits = 0;
+    services.Register(checkout::service::ShowCardConsumeForm, [&](checkout::AfterCommitCall &) {
+        ++debits;
+        return checkout::SlotResult{};
+    }, false);
+    observer.OnPoint = [](SettlePoint reached, const std::string &name) {
+        if (reached == SettlePoint::ServiceBegun && name == checkout::service::ShowCardConsumeForm)
+            throw Killed{};
+    };
+    auto order = MakeOrder({{100, 10}});
+    Pay(*order, "储值卡", 10).PaymentBalance = 30;
+    checkout::SettlementCommit commit(CommitParts());
+    try {
+        commit.Run(*order, {});
+    } catch (const Killed &) {
+    }
+    observer.OnPoint = nullptr;
+    PhaseA();
+    prompt.ExpectMessage(core::Format("单据[%s]的[储值卡扣款]在结账中断时已开始，请核对是否已完成！", order->OrderNo));
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", order->OrderNo));
+    PhaseB();
+    EXPECT_EQ(debits, 0) << "never debited twice";
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(RecoveryTest, FailedUnreadableAndCutFilesAreSetAside)
+{
+    // an intent whose commit fails: "failed", then shown once and moved
+    auto bad = MakeOrder({{100, 10}});
+    Pay(*bad, "现金", 10);
+    bad->OrderNo = "BAD-1";
+    bad->OrderMemo = std::string(300, 'x');
+    SettleJournalEntry entry;
+    entry.OrderNo = "BAD-1";
+    entry.Order = std::move(bad);
+    journal.Write(entry);
+    // a commit the cashier saw fail
+    SettleJournalEntry seen;
+    seen.OrderNo = "SEEN-1";
+    seen.Stage = JournalStage::Failed;
+    seen.Error = "服务器拒绝结账";
+    seen.Order = MakeOrder({{200, 10}});
+    seen.Order->OrderNo = "SEEN-1";
+    journal.Write(seen);
+    // a foreign file and a cut write
+    std::ofstream(journal.Folder() / "X-9.settle") << "{\"version\":1}\n";
+    std::ofstream(journal.Folder() / ".Y-1.settle.ab12Cd") << "{";
+
+    const checkout::RecoveryReport a = PhaseA();
+    EXPECT_EQ(a.Failed, std::vector<std::string>{"BAD-1"});
+    EXPECT_EQ(a.Bad.size(), 1u);
+    EXPECT_EQ(a.TemporaryFilesDeleted, 1);
+    EXPECT_EQ(SettleJournal::Read(journal.FileOf("BAD-1")).Stage, JournalStage::Failed);
+    EXPECT_TRUE(std::filesystem::exists(journal.Folder() / "bad" / "X-9.settle"));
+    EXPECT_NE(LogText().find("结账日志[X-9.settle]无法读取"), std::string::npos);
+    EXPECT_EQ(Orders(), 0);
+
+    prompt.Expect(PromptKind::Message);
+    prompt.Expect(PromptKind::Message);
+    prompt.ExpectMessage("[单据结账失败]原因：服务器拒绝结账");
+    PhaseB();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_NE(prompt.Shown()[0].text.find("X-9.settle"), std::string::npos);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(std::filesystem::exists(journal.Folder() / "failed" / "BAD-1.settle"));
+    EXPECT_TRUE(std::filesystem::exists(journal.Folder() / "failed" / "SEEN-1.settle"));
+
+    const std::size_t shown = prompt.Shown().size();
+    PhaseA();
+    PhaseB();
+    EXPECT_EQ(prompt.Shown().size(), shown) << "each named once";
+    EXPECT_EQ(Orders(), 0);
+}
+
+} // namespace
+} // namespace checkouttest
