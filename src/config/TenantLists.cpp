@@ -122,6 +122,9 @@ TTenantLists::TTenantLists()
         // The login: the business-scope check and the branch-balance check.
         {"LoginScopeCheckTenants", {"66600", "2095"}},
         {"LoginBalanceCheckTenants", {"99676", "4301"}},
+        // The main window: the sale tile's business-scope check; no online-order count.
+        {"SaleScopeCheckTenants", {"66600", "2095"}},
+        {"OnlineOrderOffTenants", {"4040"}},
     };
 }
 
