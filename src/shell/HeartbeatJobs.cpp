@@ -80,13 +80,13 @@ THeartbeatReport ParseEchoText(const std::string &echoText)
 void StartRemoteHeartbeat(int appUserNum,
                           const std::string &command,
                           CommonServiceFactory services,
-                          core::IDispatcher &dispatcher,
+                          std::shared_ptr<core::IDispatcher> dispatcher,
                           std::function<void(const THeartbeatReport &)> onHeartbeat)
 {
     std::thread([appUserNum,
                  command,
                  services = std::move(services),
-                 &dispatcher,
+                 dispatcher = std::move(dispatcher),
                  onHeartbeat = std::move(onHeartbeat)] {
         THeartbeatReport report;
         try {
@@ -99,20 +99,20 @@ void StartRemoteHeartbeat(int appUserNum,
             report = THeartbeatReport{};
         }
         if (onHeartbeat)
-            dispatcher.Post([onHeartbeat, report] { onHeartbeat(report); });
+            dispatcher->Post([onHeartbeat, report] { onHeartbeat(report); });
     }).detach();
 }
 
 void StartOrderCount(const std::string &bookCode,
                      int branchNum,
                      CommonServiceFactory services,
-                     core::IDispatcher &dispatcher,
+                     std::shared_ptr<core::IDispatcher> dispatcher,
                      std::function<void(const TOrderCountReport &)> onOrderCount)
 {
     std::thread([bookCode,
                  branchNum,
                  services = std::move(services),
-                 &dispatcher,
+                 dispatcher = std::move(dispatcher),
                  onOrderCount = std::move(onOrderCount)] {
         try {
             const std::unique_ptr<TOrderCount> counts = services()->CountOrder(bookCode, branchNum);
@@ -128,7 +128,7 @@ void StartOrderCount(const std::string &bookCode,
                                            counts->ExceptionOrderCount,
                                            counts->SelfOrderCount};
             if (onOrderCount)
-                dispatcher.Post([onOrderCount, report] { onOrderCount(report); });
+                dispatcher->Post([onOrderCount, report] { onOrderCount(report); });
         } catch (const std::exception &e) {
             core::LogError(core::Format("在线订单检测失败：%s", std::string(e.what())));
         }

@@ -2,7 +2,7 @@
 // the heartbeat echo (online check, unread messages, broadcast commands, the till's two server
 // switches) and the online-order counts. A job works on copies of its inputs, calls the server
 // through a new common service, and hands its report to the user-interface thread through the
-// dispatcher. Several jobs may be in flight at once; each reports when its reply arrives.
+// dispatcher (which the job keeps alive until it has posted). Several jobs may be in flight at once; each reports when its reply arrives.
 #pragma once
 
 #include "shell/CommonRpcService.h"
@@ -46,14 +46,14 @@ using CommonServiceFactory = std::function<std::unique_ptr<ICommonRpcService>()>
 void StartRemoteHeartbeat(int appUserNum,
                           const std::string &command,
                           CommonServiceFactory services,
-                          core::IDispatcher &dispatcher,
+                          std::shared_ptr<core::IDispatcher> dispatcher,
                           std::function<void(const THeartbeatReport &)> onHeartbeat);
 
 //! Starts one online-order count job; a count is posted only when the server answered one.
 void StartOrderCount(const std::string &bookCode,
                      int branchNum,
                      CommonServiceFactory services,
-                     core::IDispatcher &dispatcher,
+                     std::shared_ptr<core::IDispatcher> dispatcher,
                      std::function<void(const TOrderCountReport &)> onOrderCount);
 
 } // namespace shell

@@ -8,7 +8,7 @@
 #include "core/TDateTime.h"
 #include "core/prompt/IDispatcher.h"
 #include "core/prompt/IPrompt.h"
-#include "localdb/factory/ServiceFactories.h"
+#include "localdb/retail/LocalPosMachineService.h"
 #include "model/settings.h"
 #include "params/session/SessionState.h"
 #include "platform/sound/IVoicePrompt.h"
@@ -104,7 +104,7 @@ TMainTimers::TMainTimers(TMainWindowModel &window, TMainTimersEnv env)
         m_env.FindMachine = m_window.Env().FindMachine;
     if (!m_env.RemoveMachine)
         m_env.RemoveMachine = [](const model::TPosMachine &machine) {
-            localdb::GetPosMachineService(false)->RemovePosMachine(&machine);
+            localdb::TLocalPosMachineService().RemovePosMachine(&machine);
         };
 }
 
@@ -215,7 +215,7 @@ void TMainTimers::HeartbeatTickRun()
             command = kHeartbeatCommands;
         }
         std::weak_ptr<bool> alive = m_alive;
-        StartRemoteHeartbeat(user, command, m_env.CommonService, *m_env.Dispatcher,
+        StartRemoteHeartbeat(user, command, m_env.CommonService, m_env.Dispatcher,
                              [this, alive](const THeartbeatReport &report) {
                                  if (const auto a = alive.lock(); a && *a)
                                      OnHeartbeat(report);
@@ -611,7 +611,7 @@ void TMainTimers::OrderCountTick()
     try {
         const params::TSessionState &s = *m_window.Env().Session;
         std::weak_ptr<bool> alive = m_alive;
-        shell::StartOrderCount(s.Book, s.Branch, m_env.CommonService, *m_env.Dispatcher,
+        shell::StartOrderCount(s.Book, s.Branch, m_env.CommonService, m_env.Dispatcher,
                                [this, alive](const TOrderCountReport &report) {
                                    if (const auto a = alive.lock(); a && *a)
                                        OnOrderCount(report);

@@ -78,7 +78,7 @@ struct TVoiceOptions
 struct TMainTimersEnv
 {
     core::IScheduler *Scheduler = nullptr;
-    core::IDispatcher *Dispatcher = nullptr;
+    std::shared_ptr<core::IDispatcher> Dispatcher;
     //! Null: the system clock.
     std::shared_ptr<const core::IClock> Clock;
     platform::IVoicePrompt *Voice = nullptr;

@@ -6,7 +6,7 @@
 #include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
-#include "localdb/factory/ServiceFactories.h"
+#include "localdb/retail/LocalPosMachineService.h"
 #include "model/organisation.h"
 #include "model/items.h"
 #include "model/sales.h"
@@ -88,12 +88,12 @@ TMainWindowModel::TMainWindowModel(TMainWindowEnv env)
             std::string terminal = m_env.Context ? m_env.Context->TerminalMachineId : "";
             if (terminal.empty())
                 terminal = s.Terminal;
-            return localdb::GetPosMachineService(false)->FindMachineByTerminalId(
+            return localdb::TLocalPosMachineService().FindMachineByTerminalId(
                 s.Book, s.Branch, terminal);
         };
     if (!e.SaveMachineLocal)
         e.SaveMachineLocal = [](const model::TPosMachine &machine) {
-            localdb::GetPosMachineService(false)->UpdatePosMachine(&machine);
+            localdb::TLocalPosMachineService().UpdatePosMachine(&machine);
         };
     if (!e.Storehouses)
         e.Storehouses = [] { return params::GetStorehouses(); };
@@ -101,6 +101,14 @@ TMainWindowModel::TMainWindowModel(TMainWindowEnv env)
         e.CurrentBranch = [this]() -> std::shared_ptr<model::TBranch> {
             params::TCachedLists *lists = m_env.Session ? m_env.Session->Lists : nullptr;
             return lists ? lists->GetCurrentBranch() : nullptr;
+        };
+    if (!e.HasPrivilege)
+        e.HasPrivilege = [this](const std::string &resource, const std::string &action) {
+            return m_env.Session->HasPrivilege(resource, action);
+        };
+    if (!e.CheckPrivilege)
+        e.CheckPrivilege = [this](const std::string &resource, const std::string &action) {
+            return m_env.Session->CheckPrivilegeWithTip(resource, action);
         };
     if (!e.TenantSwitch)
         e.TenantSwitch = [this](const char *list) {
@@ -337,7 +345,7 @@ void TMainWindowModel::SaleTile()
 
 void TMainWindowModel::PracticeTile()
 {
-    if (!m_env.Session->CheckPrivilegeWithTip("前台销售练习模式", "查询"))
+    if (!m_env.CheckPrivilege("前台销售练习模式", "查询"))
         return;
     m_env.Session->Practice = true;
     m_env.Session->LossReport = false;
@@ -509,7 +517,7 @@ bool TMainWindowModel::OpenSaleScreen()
 
 void TMainWindowModel::ReconciliationTile()
 {
-    if (!m_env.Session->HasPrivilege("前台销售", "查询")) {
+    if (!m_env.HasPrivilege("前台销售", "查询")) {
         m_env.Prompt->message("当前用户没有[前台销售]权限， 请和管理员联系！");
         return;
     }
@@ -577,7 +585,7 @@ void TMainWindowModel::CardQueryTile()
 
 void TMainWindowModel::CardInitTile()
 {
-    if (!RequireOnline() || !m_env.Session->CheckPrivilegeWithTip("初始化卡", "查询"))
+    if (!RequireOnline() || !m_env.CheckPrivilege("初始化卡", "查询"))
         return;
     RunEntry(feature::kCardInit);
 }
@@ -593,8 +601,8 @@ void TMainWindowModel::CardRecycleTile()
 {
     if (!RequireOnline())
         return;
-    if (!m_env.Session->HasPrivilege("会员卡回收", "查询")
-        && !m_env.Session->HasPrivilege("回收并初始化", "查询")) {
+    if (!m_env.HasPrivilege("会员卡回收", "查询")
+        && !m_env.HasPrivilege("回收并初始化", "查询")) {
         m_env.Prompt->message("当前用户没有[会员卡回收, 回收并初始化]权限！");
         return;
     }
@@ -605,8 +613,14 @@ void TMainWindowModel::ExitTile()
 {
     if (m_env.StopIdleTimer)
         m_env.StopIdleTimer();
-    if (m_env.Context)
-        m_env.Context->ClearRunning();
+    // A running mark that cannot be cleared is the next start's repair question, never a
+    // reason to keep the till open.
+    try {
+        if (m_env.Context)
+            m_env.Context->ClearRunning();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("清除运行标记失败：") + e.what());
+    }
     core::LogInfo("关闭定时器");
     if (m_env.CloseWindow)
         m_env.CloseWindow();

@@ -97,6 +97,10 @@ struct TMainWindowEnv
     std::function<void()> LoadBranchList;
     std::function<void()> LoadPromotions;
     std::function<int()> LoadCouponParams;
+    //! The logged-in cashier's rights (default: the session's rights).
+    std::function<bool(const std::string &resource, const std::string &action)> HasPrivilege;
+    //! As HasPrivilege, with the refusal tip or a temporary authorisation.
+    std::function<bool(const std::string &resource, const std::string &action)> CheckPrivilege;
     //! Tenant switches of the opening (default: the context's tenant switches).
     std::function<bool(const char *list)> TenantSwitch;
     //! The device starts of the sale tile and the recognition start (logs only on Linux).

@@ -37,14 +37,14 @@ struct TMainWindowParts
 {
     TMainWindowParts(TAppContext &context)
         : scheduler(&owner)
-        , dispatcher(&owner)
+        , dispatcher(std::make_shared<ui::QtDispatcher>(&owner))
         , process(context.Paths())
     {
     }
 
     QObject owner;
     ui::QtScheduler scheduler;
-    ui::QtDispatcher dispatcher;
+    std::shared_ptr<ui::QtDispatcher> dispatcher;
     platform::TLoggingVoicePrompt voice;
     TPosixProcessControl process;
     std::unique_ptr<TMainWindowModel> model;
@@ -92,7 +92,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
 
     TMainTimersEnv timers;
     timers.Scheduler = &p.scheduler;
-    timers.Dispatcher = &p.dispatcher;
+    timers.Dispatcher = p.dispatcher;
     timers.Clock = steps.Clock;
     timers.Voice = &p.voice;
     TTerminalIdentity *terminal = steps.Terminal();
