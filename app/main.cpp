@@ -28,6 +28,7 @@
 #include "ui/QtDispatcher.h"
 #include "ui/QtPrompt.h"
 #include "shell/wiring/ShellWiring.h"
+#include "shell/wiring/FrameWiring.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -39,12 +40,6 @@
 #include <vector>
 
 namespace {
-
-// The frames the main window hosts register here, before the main window exists.
-void RegisterFrames(shell::TAppContext &context)
-{
-    static_cast<void>(context);
-}
 
 // What the program's modules register while it starts, before any remote call or
 // service hand-out, and withdraw when it ends.
@@ -100,7 +95,7 @@ int main(int argc, char **argv)
         const ModuleRegistration modules;
         shell::TAppContext context(config::AppPaths::ForRunningProgram());
         shell::SetAppContext(&context);
-        RegisterFrames(context);
+        shell::RegisterFrames(context);
 
         // Messages of the print queue and other worker threads reach the screen on this thread;
         // made before the steps, so that it outlives the receipt output they end.

@@ -152,6 +152,17 @@ bool TShellStartupSteps::ShowLoginDialog()
     return LoginDialog ? LoginDialog() : false;
 }
 
+void TShellStartupSteps::StartAfterLogin()
+{
+    if (AfterLogin)
+        AfterLogin();
+}
+
+int TShellStartupSteps::RunMessageLoop()
+{
+    return MessageLoop ? MessageLoop() : 0;
+}
+
 void TShellStartupSteps::MarkRunning()
 {
     m_context.MarkRunning();

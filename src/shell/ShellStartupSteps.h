@@ -67,6 +67,10 @@ public:
     std::string ScreenResolution() const override;
     //! The layout class of the primary screen (ScreenSize), logged.
     void ChooseScreenClass() override;
+    //! The post-login start of the main window (AfterLogin); nothing without one.
+    void StartAfterLogin() override;
+    //! The main window's message loop (MessageLoop); 0 at once without one.
+    int RunMessageLoop() override;
 
     //! Null before CreateMainWindow.
     THostServices *Host() const { return m_host.get(); }
@@ -88,6 +92,9 @@ public:
 
     //! The login dialog; without one the login counts as cancelled.
     std::function<bool()> LoginDialog;
+    //! The main window's post-login start and its message loop.
+    std::function<void()> AfterLogin;
+    std::function<int()> MessageLoop;
     //! Where the single-instance lock lives (the user's runtime folder by default).
     std::filesystem::path LockDir;
     //! Where the device loaders show their messages; null until the touch dialogs are wired in.

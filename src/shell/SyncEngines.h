@@ -2,8 +2,10 @@
 // of the till registers the real adapter; until one is registered a run cannot start.
 #pragma once
 
+#include "core/Exception.h"
 #include "core/TDateTime.h"
 #include "model/sales.h"
+#include "model/sync.h"
 
 #include <functional>
 #include <memory>
@@ -42,6 +44,16 @@ public:
     virtual void DownloadBusinessSummaries() = 0;
     virtual void DownloadNegativeStockInventories() = 0;
     virtual void DownloadSecondScreenPictures(bool branchImages) = 0;
+
+    // --- broadcast commands (a data set named by a server command) --------------------------
+    //! Logs the data-sync process in remotely; false when the server refuses.
+    virtual bool RemoteLogin() { return true; }
+    //! Downloads and stores the set the command names; the set as stored, for the sale
+    //! screen's item cache. Until the download by command is built the engines refuse.
+    virtual std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command)
+    {
+        throw core::Exception(command + "：按指令下载接口尚未实现！");
+    }
 };
 
 //! The registered engines; null when none is registered.

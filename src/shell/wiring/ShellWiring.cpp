@@ -18,6 +18,7 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/TerminalIdentity.h"
 #include "shell/views/LoginView.h"
+#include "shell/wiring/MainWindowWiring.h"
 
 #include <mutex>
 
@@ -146,6 +147,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         const auto size = steps.ScreenSize ? steps.ScreenSize() : std::pair<int, int>{1024, 768};
         return ShowLoginDialog(LoginEnvironment(steps, context, values), size.first, size.second);
     };
+    WireMainWindow(steps, context, values);
 }
 
 } // namespace shell

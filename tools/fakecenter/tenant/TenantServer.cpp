@@ -563,6 +563,9 @@ const std::map<std::string, Route> &Routes()
         r["PosEchoRPC.echoServer"] = [](Context &c) {
             return Envelope(c.Tenant.EchoServerResult());
         };
+        r["cobaltOrderRpc.countOrder"] = [](Context &c) {
+            return Envelope(c.Tenant.OrderCountResult());
+        };
 
         // ---- POS machines and tokens ----
         r["PosMachineRPC.fetchToken"] = [](Context &c) {
@@ -1139,6 +1142,18 @@ json TenantState::EchoServerResult() const
 {
     std::lock_guard lock(m_mutex);
     return m_echoServer;
+}
+
+void TenantState::SetOrderCountResult(json result)
+{
+    std::lock_guard lock(m_mutex);
+    m_orderCount = std::move(result);
+}
+
+json TenantState::OrderCountResult() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_orderCount;
 }
 
 std::vector<json> TenantState::Stored(const std::string &kind) const

@@ -136,6 +136,10 @@ public:
     //! The heartbeat's result object; the default has no messages, no commands and is enabled.
     void SetEchoServerResult(nlohmann::json result);
     nlohmann::json EchoServerResult() const;
+    //! The online-order counts' result object ("newOrderCount", "refundOrderCount",
+    //! "exceptionOrderCount", "selfOrderCount"); null answers a reply without a result.
+    void SetOrderCountResult(nlohmann::json result);
+    nlohmann::json OrderCountResult() const;
 
     //! Stored uploads of a kind, by document key, in the order of their first arrival.
     std::vector<nlohmann::json> Stored(const std::string &kind) const;
@@ -155,6 +159,10 @@ private:
     long m_tokenSerial = 0;
     std::chrono::milliseconds m_clockOffset{0};
     nlohmann::json m_echoServer;
+    nlohmann::json m_orderCount = {{"newOrderCount", 0},
+                                   {"refundOrderCount", 0},
+                                   {"exceptionOrderCount", 0},
+                                   {"selfOrderCount", 0}};
     struct Document
     {
         long Arrival = 0;

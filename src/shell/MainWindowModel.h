@@ -1,0 +1,197 @@
+// The main window's screen model (Qt-free): the ten function tiles and their keys, card mode,
+// the bottom panel, the frame hosting of the second page, the sale tile's checks and the opening
+// of the sale screen, the practice, return and reconciliation tiles, and the exit tile. Tiles
+// whose feature is built elsewhere run their guards here and then their feature entry.
+#pragma once
+
+#include "shell/ScreenClass.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace core {
+class IClock;
+class IPrompt;
+} // namespace core
+
+namespace model {
+class TBranch;
+class TPosMachine;
+class TStorehouseArray;
+} // namespace model
+
+namespace params {
+class TSessionState;
+}
+
+namespace shell {
+
+class IProcessControl;
+class ISaleFrame;
+class TAppContext;
+class TBaseFrame;
+
+//! The page of the main window.
+inline constexpr int kTilePage = 0;
+inline constexpr int kPosPage = 1;
+//! The message-centre frame's registry key.
+inline constexpr const char *kMessageCentreClass = "TFmeMessageCenter";
+//! The sale tile's business-scope tenants (defaults 66600 and 2095).
+inline constexpr const char *kSaleScopeCheckTenants = "SaleScopeCheckTenants";
+
+struct TMainTile
+{
+    std::string Key;     //!< "1" .. "9", "0"
+    std::string Hint;    //!< the picture's resource name
+    std::string Caption; //!< as shown ("改口令 " keeps its blank)
+    std::string Picture; //!< the picture resource (prefix by screen class)
+    int PictureSize = 0; //!< 0: as designed
+    bool KeyLabelVisible = false;
+};
+
+//! What the window reads of the settings files (filled from PosConfig.xml and Config.xml).
+struct TMainWindowOptions
+{
+    bool CardMode = false;       //!< Config.xml ViewStyle CenterCardMode
+    bool EnableShortcut = false; //!< PosConfig EnableShortcut
+    bool PluMode = false;        //!< PosConfig PluMode
+    int ShowJinUnit = 0;
+    std::string TenantName;
+    TScreenClass Screen{1024, 768};
+};
+
+//! What the window needs beyond the till's state; each hook has a working default where the
+//! wiring does not set one (see TMainWindowModel's constructor).
+struct TMainWindowEnv
+{
+    TAppContext *Context = nullptr;
+    params::TSessionState *Session = nullptr;
+    core::IPrompt *Prompt = nullptr;
+    IProcessControl *Process = nullptr;
+    //! Null: the system clock.
+    std::shared_ptr<const core::IClock> Clock;
+    TMainWindowOptions Options;
+
+    //! This till's machine by terminal id; default: the local POS machine service.
+    std::function<std::unique_ptr<model::TPosMachine>()> FindMachine;
+    //! The remote save of the machine (retail POS updatePosMachine); raises on failure.
+    std::function<void(const model::TPosMachine &)> SaveMachineRemote;
+    //! Default: the local POS machine service.
+    std::function<void(const model::TPosMachine &)> SaveMachineLocal;
+    //! Default: params::GetStorehouses.
+    std::function<std::shared_ptr<const model::TStorehouseArray>()> Storehouses;
+    //! Default: the session's cached current branch.
+    std::function<std::shared_ptr<model::TBranch>()> CurrentBranch;
+    //! The sale parameter ManagementCanSale; default false.
+    std::function<bool()> ManagementCanSale;
+    //! The order service's answer whether the shift may sell; raises on a service error.
+    std::function<bool(int shiftNum, const std::string &bizday)> ShiftMaySell;
+    //! The items with negative or excess stock of a storehouse ("" when none).
+    std::function<std::string(int storehouseNum)> OverStockItems;
+    //! The cached lists the sale screen preloads (store matrix, card-share group, branches,
+    //! promotions, coupon parameters); each may be left empty.
+    std::function<void()> LoadStoreMatrix;
+    std::function<void()> LoadCardShareBranches;
+    std::function<void()> LoadBranchList;
+    std::function<void()> LoadPromotions;
+    std::function<int()> LoadCouponParams;
+    //! The logged-in cashier's rights (default: the session's rights).
+    std::function<bool(const std::string &resource, const std::string &action)> HasPrivilege;
+    //! As HasPrivilege, with the refusal tip or a temporary authorisation.
+    std::function<bool(const std::string &resource, const std::string &action)> CheckPrivilege;
+    //! Tenant switches of the opening (default: the context's tenant switches).
+    std::function<bool(const char *list)> TenantSwitch;
+    //! The device starts of the sale tile and the recognition start (logs only on Linux).
+    std::function<void()> StartSaleDevices;
+    std::function<void()> StartRecognition;
+    std::function<void()> RefreshSummaryBanner;
+    std::function<void()> CloseLocalDatabase;
+    //! Closes the window (the close event switches the timers off).
+    std::function<void()> CloseWindow;
+    //! Switches the idle timer off (exit tile step 1).
+    std::function<void()> StopIdleTimer;
+    //! The unlock of a pending stock-check order on the server.
+    std::function<void(const std::string &fid)> UnlockCheckOrder;
+    //! The view's redraw after a state change.
+    std::function<void()> Changed;
+};
+
+class TMainWindowModel
+{
+public:
+    explicit TMainWindowModel(TMainWindowEnv env);
+    ~TMainWindowModel();
+    TMainWindowModel(const TMainWindowModel &) = delete;
+    TMainWindowModel &operator=(const TMainWindowModel &) = delete;
+
+    // --- state ----------------------------------------------------------------------------
+    const std::vector<TMainTile> &Tiles() const { return m_tiles; }
+    const TMainTile &Tile(const std::string &key) const;
+    bool CardMode() const { return m_cardMode; }
+    //! "门店：" + branch + "(" + tenant + ")" + "     收银员：" + the user's name.
+    std::string BottomText() const;
+    int ActivePage() const { return m_activePage; }
+    TBaseFrame *HostedFrame() const { return m_hosted; }
+    //! The sale frame when the sale screen shows on the second page; null otherwise.
+    ISaleFrame *ShowingSaleFrame() const;
+    //! The registered sale frame (shown or not); null when none is registered.
+    ISaleFrame *SaleFrame() const;
+    bool EnteringSaleScreen = false;
+    bool InSetup = false;
+    std::string PendingCheckOrderFid;
+    //! The trade text of the window ("零食").
+    std::string TradeText = "零食";
+    bool OnlineIndicator = false;
+    const TMainWindowEnv &Env() const { return m_env; }
+    TMainWindowEnv &Env() { return m_env; }
+
+    // --- window ---------------------------------------------------------------------------
+    //! The window-show steps: first page, bottom panel, tiles for the screen class, card mode.
+    void WindowShow();
+    //! Runs the tile of a key on the first page ("0" .. "9"); other keys do nothing.
+    void PressKey(const std::string &key);
+    void ShowFrame(const std::string &frameClass);
+    void LeaveFrame(int pageIndex);
+    bool RequireOnline();
+    //! Shows imgOn/imgOff here and on the sale frame.
+    void SetOnlineIndicator(bool online);
+
+    // --- tiles ----------------------------------------------------------------------------
+    void SaleTile();
+    void PracticeTile();
+    void ReturnTile();
+    //! Opens the sale screen (steps 1 to 6); false when it stopped early.
+    bool OpenSaleScreen();
+    void ReconciliationTile();
+    void StockCheckTile();
+    void RemoteAssistanceTile();
+    void SettingsTile();
+    void MessageCentreTile();
+    void ChangePasswordTile();
+    void DataSyncTile();
+    void CardQueryTile();
+    void CardInitTile();
+    void CardReplaceTile();
+    void CardRecycleTile();
+    void ExitTile();
+
+private:
+    //! Runs a feature entry; a missing one (or its error) is shown in the message dialog.
+    int RunEntry(const std::string &name, int argument = 0);
+    bool PluModeRefused();
+    void Notify();
+    std::unique_ptr<model::TPosMachine> ReadMachine(bool &failed);
+    bool CheckStorehouse(model::TPosMachine &machine);
+    bool ChooseStorehouse(model::TPosMachine &machine, bool remoteFirstRestores);
+
+    TMainWindowEnv m_env;
+    std::vector<TMainTile> m_tiles;
+    bool m_cardMode = false;
+    int m_activePage = kTilePage;
+    TBaseFrame *m_hosted = nullptr;
+};
+
+
+} // namespace shell

@@ -1,0 +1,65 @@
+// The main window: one full-screen frameless window with two pages, the tiles (tabMain) and the
+// hosted frame (tabPos). It shows TMainWindowModel and forwards keys and clicks to it; an
+// application-wide event filter re-arms the idle and command timers on every key and mouse
+// input. The close event switches the timers off and stops the configured scale.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace shell {
+
+class TMainTimers;
+class TMainWindowModel;
+
+class TMainWindowView final : public QWidget
+{
+public:
+    TMainWindowView(TMainWindowModel &model, TMainTimers *timers, QWidget *parent = nullptr);
+    ~TMainWindowView() override;
+
+    //! Shows the model's state (page, tiles, bottom panel, indicator, hosted frame).
+    void Refresh();
+    //! The rich text of the summary banner ("" hides it).
+    void ShowBanner(const std::string &html);
+    //! The close event's device step (the configured scale's stop).
+    std::function<void()> StopScale;
+
+    QStackedWidget *Pages() const { return m_pages; }
+    QToolButton *TileButton(const std::string &key) const;
+    QLabel *KeyLabel(const std::string &key) const;
+    QLabel *BottomPanel() const { return m_bottom; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Build();
+    QWidget *FrameWidget(const std::string &frameClass);
+
+    TMainWindowModel &m_model;
+    TMainTimers *m_timers;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_tabMain = nullptr;
+    QWidget *m_tabPos = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_banner = nullptr;
+    QLabel *m_imgOn = nullptr;
+    QLabel *m_imgOff = nullptr;
+    QLabel *m_bottom = nullptr;
+    std::map<std::string, QToolButton *> m_tiles;
+    std::map<std::string, QLabel *> m_keyLabels;
+    std::map<std::string, QWidget *> m_frameWidgets;
+    QWidget *m_shownFrame = nullptr;
+};
+
+} // namespace shell

@@ -1,0 +1,23 @@
+// The frames the main window hosts on its second page, registered with the application context
+// before the main window exists. The sale screen's issue adds its frame (an ISaleFrame under
+// kSaleFrameClass) here, and its widget with RegisterFrameWidget.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace shell {
+
+class TAppContext;
+
+//! Registers every frame of the program with the context (the frames live for the process).
+void RegisterFrames(TAppContext &context);
+
+//! The widget that shows a registered frame, made once when the main window first hosts it.
+void RegisterFrameWidget(const std::string &frameClass, std::function<QWidget *()> make);
+//! Null when no widget is registered for the class.
+std::function<QWidget *()> FrameWidgetMaker(const std::string &frameClass);
+
+} // namespace shell

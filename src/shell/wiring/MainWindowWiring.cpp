@@ -1,0 +1,170 @@
+#include "shell/wiring/MainWindowWiring.h"
+
+#include "config/Config.h"
+#include "config/PosConfig.h"
+#include "config/TenantLists.h"
+#include "core/Logging.h"
+#include "model/organisation.h"
+#include "params/session/CachedLists.h"
+#include "platform/sound/IVoicePrompt.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/HostServices.h"
+#include "shell/MainTimers.h"
+#include "shell/MainWindowModel.h"
+#include "shell/PostLoginStart.h"
+#include "shell/RetailRpcWrappers.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/TenantSwitches.h"
+#include "shell/TerminalIdentity.h"
+#include "shell/views/MainWindowView.h"
+#include "ui/QtDispatcher.h"
+#include "ui/QtScheduler.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace shell {
+namespace {
+
+//! The online-order count is off for these tenants (default 4040).
+constexpr const char *kOnlineOrderOffTenants = "OnlineOrderOffTenants";
+
+struct TMainWindowParts
+{
+    TMainWindowParts(TAppContext &context)
+        : scheduler(&owner)
+        , dispatcher(std::make_shared<ui::QtDispatcher>(&owner))
+        , process(context.Paths())
+    {
+    }
+
+    QObject owner;
+    ui::QtScheduler scheduler;
+    std::shared_ptr<ui::QtDispatcher> dispatcher;
+    platform::TLoggingVoicePrompt voice;
+    TPosixProcessControl process;
+    std::unique_ptr<TMainWindowModel> model;
+    std::unique_ptr<TMainTimers> timers;
+    std::unique_ptr<TPostLoginStart> start;
+    std::unique_ptr<TMainWindowView> view;
+};
+
+void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
+{
+    THostServices *host = steps.Host();
+    const auto pos = config::GetRetailPosConfig();
+    const config::TConfig *cfg = context.Config();
+    params::TSessionState &session = context.Session();
+    const TTenantSwitches &tenants = context.TenantSwitches();
+
+    TMainWindowEnv env;
+    env.Context = &context;
+    env.Session = &session;
+    env.Prompt = steps.Prompt;
+    env.Process = &p.process;
+    env.Clock = steps.Clock;
+    env.Options.CardMode = cfg && cfg->ViewStyle.CenterCardMode;
+    env.Options.EnableShortcut = pos->PosOption.EnableShortcut;
+    env.Options.PluMode = pos->PosOption.PluMode;
+    env.Options.ShowJinUnit = pos->PosOption.ShowJinUnit;
+    env.Options.Screen = steps.ScreenClass();
+    if (host)
+        env.SaveMachineRemote = [host](const model::TPosMachine &machine) {
+            services::CoRetailPosRpcService::Create(*host)->UpdatePosMachine(machine);
+        };
+    env.CloseWindow = [&p] {
+        if (p.view)
+            p.view->close();
+    };
+    env.StopIdleTimer = [&p] {
+        if (p.timers)
+            p.timers->StopIdle();
+    };
+    env.Changed = [&p] {
+        if (p.view)
+            p.view->Refresh();
+    };
+    p.model = std::make_unique<TMainWindowModel>(std::move(env));
+
+    TMainTimersEnv timers;
+    timers.Scheduler = &p.scheduler;
+    timers.Dispatcher = p.dispatcher;
+    timers.Clock = steps.Clock;
+    timers.Voice = &p.voice;
+    TTerminalIdentity *terminal = steps.Terminal();
+    timers.RenewToken = [terminal] {
+        if (terminal)
+            terminal->RenewToken();
+    };
+    if (host)
+        timers.DeliveryConfiguration = [host, &context] {
+            return GetDeliveryConfiguration(*host, context.Identity().BookCode);
+        };
+    timers.Config = [&context] { return context.Config(); };
+    timers.PosConfig = [] { return config::GetRetailPosConfig(); };
+    timers.SavePosConfig = [](const config::TRetailPosConfig &copy) { copy.SaveAndReload(); };
+    timers.WindowVisible = [&p] { return p.view && p.view->isVisible(); };
+    timers.BranchFaceLock = [&session]() -> std::pair<bool, int> {
+        params::TCachedLists *lists = session.CachedLists();
+        const auto branch = lists ? lists->GetCurrentBranch() : nullptr;
+        if (!branch)
+            return {false, 0};
+        return {branch->EnablePosFaceRec, branch->PosFaceRecIdleMinute};
+    };
+    timers.OmsOffTenant = session.TenantLists().Contains(kOnlineOrderOffTenants, session.Book);
+    timers.ShortOmsInterval = tenants.IsTenantMealCard();
+    timers.EnableScreenSaver = pos->PosOption.EnableScreenSaver;
+    timers.IdleMinute = pos->PosOption.IdleMinute;
+    timers.VoiceEnable = pos->PosOption.VoiceEnable;
+    timers.VoiceOptions = {pos->PosOption.VoiceSoundType, pos->PosOption.VoiceCount,
+                           pos->PosOption.SelfCount,      pos->PosOption.ReturnCount,
+                           pos->PosOption.TrainCount,     pos->PosOption.ForceShowPos};
+    p.timers = std::make_unique<TMainTimers>(*p.model, std::move(timers));
+
+    TPostLoginEnv start;
+    start.Window = p.model.get();
+    start.Timers = p.timers.get();
+    start.ProgramDir = context.Paths().ProgramDir();
+    start.Clock = steps.Clock;
+    start.DownLoadPosCollect = cfg && cfg->DBServer.DownLoadPosCollect;
+    start.AnyCardTypeTenant = tenants.IsTenantAnyCardType();
+    start.WeixinType = cfg ? cfg->DBServer.WeixinType : 0;
+    start.ShowBanner = [&p](const std::string &html) {
+        if (p.view)
+            p.view->ShowBanner(html);
+    };
+    p.start = std::make_unique<TPostLoginStart>(std::move(start));
+    p.model->Env().RefreshSummaryBanner = [&p] { p.start->RefreshSummaryBanner(); };
+
+    p.view = std::make_unique<TMainWindowView>(*p.model, p.timers.get());
+}
+
+} // namespace
+
+void WireMainWindow(TShellStartupSteps &steps, TAppContext &context, TConstValues &values)
+{
+    static_cast<void>(values);
+    auto parts = std::make_shared<std::unique_ptr<TMainWindowParts>>();
+    steps.AfterLogin = [parts, &steps, &context] {
+        *parts = std::make_unique<TMainWindowParts>(context);
+        TMainWindowParts &p = **parts;
+        Build(p, steps, context);
+        p.model->WindowShow();
+        p.view->resize(p.model->Env().Options.Screen.Width, p.model->Env().Options.Screen.Height);
+        p.view->showFullScreen();
+        p.start->StartAfterLogin();
+    };
+    steps.MessageLoop = [parts] {
+        if (!*parts || !(*parts)->view)
+            return 0;
+        const int code = QApplication::exec();
+        (*parts)->timers->StopAll();
+        return code;
+    };
+}
+
+} // namespace shell

@@ -1,0 +1,525 @@
+// The main window's timers on the manual scheduler, with the heartbeat and count jobs over real
+// HTTP against the tenant server on loopback: the tick rule, the echo parsing, jobs that overlap,
+// the online switch, the broadcast queue and its commands, the idle countdown and the
+// online-order voice reminders.
+#include "MainFixture.h"
+
+#include "localdb/retail/LocalPosMachineService.h"
+
+#include <chrono>
+
+namespace shell::maintest {
+namespace {
+
+using namespace std::chrono_literals;
+using Caller = THostServices::Caller;
+
+class MainTimersTest : public MainTest
+{
+protected:
+    void SetUp() override
+    {
+        MainTest::SetUp();
+        server.Tenant("1001");
+        center.Start(0);
+        config::TClientBizServer section;
+        section.KivRetailIp = "127.0.0.1";
+        section.TundraOMSIP = "127.0.0.1";
+        host = &hosts.MakeHost(section);
+        for (Caller which : {Caller::Retail, Caller::Oms})
+            host->CallerOf(which).Update([&](services::TJsonCallerSettings &s) {
+                s.Host = "127.0.0.1";
+                s.Port = center.Port();
+                s.GzipRequest = false;
+            });
+        SetUser("张三");
+        Model().ShowFrame(kSaleFrameClass);
+        model->LeaveFrame(kTilePage);
+    }
+
+    void TearDown() override
+    {
+        // Jobs still in flight finish against this test's host before it goes.
+        dispatcher.RunUntil([] { return false; }, std::chrono::milliseconds(300));
+        MainTest::TearDown();
+    }
+
+    TMainTimersEnv TimersEnv()
+    {
+        TMainTimersEnv env;
+        env.Scheduler = &scheduler;
+        env.Dispatcher = dispatcherPtr;
+        env.Clock = clock;
+        env.Voice = &voice;
+        env.CommonService = [this] { return CoCommonRpcService::Create(*host); };
+        env.RenewToken = [this] { ++renewals; };
+        env.Engines = [this] { return engines; };
+        env.DropCache = [this](const std::string &key) { dropped.push_back(key); };
+        env.PollIdleCountdown = [this](int n) {
+            shownCountdown.push_back(n);
+            return false;
+        };
+        env.HideIdleCountdown = [this] { calls.push_back("hide"); };
+        env.VoiceEnable = 1;
+        env.VoiceOptions.VoiceCount = 1;
+        env.VoiceOptions.SelfCount = 1;
+        env.VoiceOptions.ReturnCount = 1;
+        env.VoiceOptions.TrainCount = 1;
+        return env;
+    }
+
+    TMainTimers &Timers(TMainTimersEnv env)
+    {
+        timers = std::make_unique<TMainTimers>(*model, std::move(env));
+        return *timers;
+    }
+    TMainTimers &Timers() { return Timers(TimersEnv()); }
+
+    std::vector<std::string> EchoCommands()
+    {
+        std::vector<std::string> out;
+        for (const auto &call : server.JournalOf("PosEchoRPC.echoServer"))
+            out.push_back(call.ParamsText);
+        return out;
+    }
+
+    bool WaitForEchoes(std::size_t n)
+    {
+        return dispatcher.RunUntil([&] { return server.JournalOf("PosEchoRPC.echoServer").size() >= n; });
+    }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server{
+        center, [] {
+            auto paths = fakecenter::TenantServer::DefaultPaths();
+            paths.push_back("/tundraOMS/json");
+            return paths;
+        }()};
+    shell::testing::HostFixture hosts;
+    shell::testing::HostFixture secondHosts;
+    THostServices *host = nullptr;
+    testsupport::ManualScheduler scheduler;
+    std::shared_ptr<testsupport::QueueDispatcher> dispatcherPtr =
+        std::make_shared<testsupport::QueueDispatcher>();
+    testsupport::QueueDispatcher &dispatcher = *dispatcherPtr;
+    RecordingVoice voice;
+    std::shared_ptr<RecordingEngines> engines = std::make_shared<RecordingEngines>();
+    std::vector<std::string> dropped;
+    std::vector<int> shownCountdown;
+    int renewals = 0;
+};
+
+TEST_F(MainTimersTest, TheFirstTickRunsAtLoginAndEveryFifthAsksForCommandsAndRenewsTheToken)
+{
+    TMainTimers &t = Timers();
+    t.StartHeartbeat();
+    EXPECT_TRUE(t.HeartbeatRunning());
+    ASSERT_TRUE(WaitForEchoes(1));
+    for (int i = 0; i < 7; ++i) {
+        scheduler.Advance(kHeartbeatInterval);
+        ASSERT_TRUE(WaitForEchoes(static_cast<std::size_t>(i + 2)));
+    }
+    const std::vector<std::string> sent = EchoCommands();
+    ASSERT_EQ(sent.size(), 8u);
+    // ticks 3 .. 10: the commands on 5 (the third beat, 60 seconds after login) and 10
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const bool withCommands = i == 2 || i == 7;
+        EXPECT_EQ(sent[i].find(kHeartbeatCommands) != std::string::npos, withCommands) << i;
+        EXPECT_NE(sent[i].find("6"), std::string::npos) << "the user's number goes along";
+    }
+    EXPECT_EQ(renewals, 2);
+    EXPECT_EQ(t.HeartbeatTick, 11);
+    dispatcher.RunUntil([&] { return model->OnlineIndicator; });
+    EXPECT_TRUE(model->OnlineIndicator);
+}
+
+TEST_F(MainTimersTest, EchoTextsAreReadFieldByField)
+{
+    struct Case
+    {
+        const char *text;
+        int count;
+        const char *commands;
+        const char *posEnabled;
+        const char *notDelete;
+    };
+    const Case cases[] = {
+        {"5;NULL;PRICE_ADJUSTMENT,CLOSE;true;true", 5, "PRICE_ADJUSTMENT,CLOSE", "true", "true"},
+        {"  0;NULL;;true;false \n", 0, "", "true", "false"},
+        {"NULL;NULL;NULL", -1, "", "", ""},
+        {"12abc;;POLICY;false", 12, "POLICY", "false", ""},
+        {"abc;x;C1;;", 0, "C1", "", ""},
+        {"1;2", -1, "", "", ""},
+        {"", -1, "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const THeartbeatReport r = ParseEchoText(c.text);
+        EXPECT_TRUE(r.Success);
+        EXPECT_EQ(r.MessageCount, c.count);
+        EXPECT_EQ(r.Commands, c.commands);
+        EXPECT_EQ(r.PosEnabled, c.posEnabled);
+        EXPECT_EQ(r.NotDelete, c.notDelete);
+    }
+    EXPECT_NE(LogText().find("心跳检测返回内容无法解析：1;2"), std::string::npos);
+}
+
+TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsReply)
+{
+    const auto service = [this] { return CoCommonRpcService::Create(*host); };
+    std::vector<THeartbeatReport> beats;
+    const auto onBeat = [&](const THeartbeatReport &r) { beats.push_back(r); };
+
+    server.Tenant("1001").SetEchoServerResult(
+        {{"messageCount", 5},
+         {"posEnabled", true},
+         {"notDelete", true},
+         {"commands", {{"list", {"PRICE_ADJUSTMENT", "CLOSE"}}}}});
+    StartRemoteHeartbeat(6, "", service, dispatcherPtr, onBeat);
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return beats.size() == 1; }));
+    EXPECT_TRUE(beats[0].Success);
+    EXPECT_EQ(beats[0].MessageCount, 5);
+    EXPECT_EQ(beats[0].Commands, "PRICE_ADJUSTMENT,CLOSE");
+    EXPECT_EQ(beats[0].PosEnabled, "true");
+
+    // a server error is a failed beat
+    server.PlanFault("PosEchoRPC.echoServer", {});
+    StartRemoteHeartbeat(6, "", service, dispatcherPtr, onBeat);
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return beats.size() == 2; }));
+    EXPECT_FALSE(beats[1].Success);
+    EXPECT_EQ(beats[1].MessageCount, -1);
+    EXPECT_TRUE(beats[1].Commands.empty());
+
+    // two jobs in flight at once, the first one's reply held back
+    beats.clear();
+    server.Tenant("1001").SetEchoServerResult(
+        {{"messageCount", 1}, {"posEnabled", true}, {"notDelete", true}});
+    fakecenter::TenantFault slow;
+    slow.What = fakecenter::TenantFault::Kind::Delay;
+    slow.DelayMs = 800;
+    server.PlanFault("PosEchoRPC.echoServer", slow);
+    const std::size_t before = server.JournalOf("PosEchoRPC.echoServer").size();
+    StartRemoteHeartbeat(6, "", service, dispatcherPtr, onBeat);
+    ASSERT_TRUE(dispatcher.RunUntil(
+        [&] { return server.JournalOf("PosEchoRPC.echoServer").size() == before + 1; }));
+    server.Tenant("1001").SetEchoServerResult(
+        {{"messageCount", 2}, {"posEnabled", true}, {"notDelete", true}});
+    // the second job goes through callers of its own, as a later tick's copies would
+    THostServices &second = secondHosts.MakeHost(config::TClientBizServer{});
+    second.CallerOf(Caller::Retail).Update([&](services::TJsonCallerSettings &s) {
+        s.Host = "127.0.0.1";
+        s.Port = center.Port();
+        s.Path = "/tundra-retail-pos/JSON-RPC";
+        s.GzipRequest = false;
+    });
+    StartRemoteHeartbeat(6, "", [&second] { return CoCommonRpcService::Create(second); },
+                         dispatcherPtr, onBeat);
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return beats.size() == 2; }, 5000ms));
+    // each job reports its own reply, whichever comes first
+    EXPECT_EQ(beats[0].MessageCount + beats[1].MessageCount, 3);
+    EXPECT_NE(beats[0].MessageCount, beats[1].MessageCount);
+
+    // the online-order counts
+    std::vector<TOrderCountReport> counts;
+    server.Tenant("1001").SetOrderCountResult({{"newOrderCount", 2},
+                                               {"refundOrderCount", 1},
+                                               {"exceptionOrderCount", 0},
+                                               {"selfOrderCount", 3}});
+    StartOrderCount("1001", 7, service, dispatcherPtr,
+                    [&](const TOrderCountReport &r) { counts.push_back(r); });
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return counts.size() == 1; }));
+    EXPECT_EQ(counts[0].Total, 5);
+    EXPECT_EQ(counts[0].Refund, 1);
+    EXPECT_EQ(counts[0].Exception, 0);
+    EXPECT_EQ(counts[0].SelfService, 3);
+    EXPECT_NE(LogText().find("在线订单检测返回数量[2][1][0][3]"), std::string::npos);
+    // a reply without a result reports nothing
+    server.Tenant("1001").SetOrderCountResult(nullptr);
+    StartOrderCount("1001", 7, service, dispatcherPtr,
+                    [&](const TOrderCountReport &r) { counts.push_back(r); });
+    dispatcher.RunUntil([&] { return server.JournalOf("cobaltOrderRpc.countOrder").size() == 2; });
+    std::this_thread::sleep_for(100ms);
+    dispatcher.RunPending();
+    EXPECT_EQ(counts.size(), 1u);
+}
+
+TEST_F(MainTimersTest, FourFailuresInARowGoOfflineAndTheNextSuccessOnline)
+{
+    TMainTimers &t = Timers();
+    const THeartbeatReport ok{true, -1, "", "", ""};
+    const THeartbeatReport failed{};
+    t.OnHeartbeat(ok);
+    EXPECT_TRUE(model->OnlineIndicator);
+    EXPECT_TRUE(frame.indicator);
+    for (int i = 0; i < 3; ++i)
+        t.OnHeartbeat(failed);
+    t.OnHeartbeat(ok); // resets the count
+    EXPECT_EQ(t.HeartbeatFailures, 0);
+    for (int i = 0; i < 3; ++i)
+        t.OnHeartbeat(failed);
+    EXPECT_TRUE(context->IsOnline);
+    t.OnHeartbeat(failed);
+    EXPECT_FALSE(context->IsOnline);
+    EXPECT_FALSE(context->ServerOnline);
+    EXPECT_FALSE(model->OnlineIndicator);
+    EXPECT_FALSE(frame.indicator);
+    t.OnHeartbeat(failed);
+    t.OnHeartbeat(ok);
+    EXPECT_TRUE(context->IsOnline);
+    EXPECT_TRUE(model->OnlineIndicator);
+    const std::string log = LogText();
+    const auto count = [&](const std::string &text) {
+        std::size_t n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("切换为联机"), 2u);
+    EXPECT_EQ(count("切换为脱机"), 1u);
+}
+
+TEST_F(MainTimersTest, HeartbeatCommandsAreQueuedOnceAndTheCloseSwitchesOnlyWhenFalse)
+{
+    TMainTimers &t = Timers();
+    t.OnHeartbeat({true, 3, "PRICE_ADJUSTMENT", "true", "true"});
+    t.OnHeartbeat({true, 3, " PRICE_ADJUSTMENT,POLICY ", "", ""});
+    EXPECT_EQ(t.BroadcastQueue, (std::vector<std::string>{"PRICE_ADJUSTMENT", "POLICY"}));
+    t.OnHeartbeat({true, 3, "", "false", "true"});
+    t.OnHeartbeat({true, 3, "", "false", "false"});
+    EXPECT_EQ(t.BroadcastQueue, (std::vector<std::string>{"PRICE_ADJUSTMENT", "POLICY", "CLOSE",
+                                                          "CLOSE", "CLOSE_DEL"}));
+    // the unread count reaches the frame only once it is set up
+    EXPECT_EQ(frame.unread, -1);
+    frame.setUp = true;
+    t.OnHeartbeat({true, 4, "", "", ""});
+    EXPECT_EQ(frame.unread, 4);
+    EXPECT_EQ(t.BroadcastQueue.size(), 5u);
+}
+
+TEST_F(MainTimersTest, DataCommandsWaitForTheSaleScreenAndItsCheckoutAndRefreshItsItems)
+{
+    TMainTimers &t = Timers();
+    t.BroadcastQueue = {"PRICE_ADJUSTMENT"};
+    model->EnteringSaleScreen = true;
+    t.ApplyBroadcastCommands();
+    EXPECT_TRUE(engines->calls.empty());
+    EXPECT_NE(LogText().find("程序进入收银页面， 停止处理广播"), std::string::npos);
+
+    model->EnteringSaleScreen = false;
+    frame.setUp = true;
+    frame.checkout = true;
+    model->ShowFrame(kSaleFrameClass);
+    t.ApplyBroadcastCommands();
+    EXPECT_TRUE(engines->calls.empty());
+    EXPECT_NE(LogText().find("正在结账，暂不应用广播"), std::string::npos);
+    EXPECT_FALSE(t.ProcessingBroadcast);
+    EXPECT_FALSE(MainFlags().PriceAdjustmentInProgress);
+
+    frame.checkout = false;
+    frame.calls.clear();
+    t.BroadcastQueue.push_back("POLICY");
+    t.ApplyBroadcastCommands();
+    EXPECT_TRUE(t.BroadcastQueue.empty());
+    EXPECT_EQ(engines->calls,
+              (std::vector<std::string>{"start", "login", "download PRICE_ADJUSTMENT", "finish",
+                                        "start", "login", "download POLICY", "finish"}));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"refresh set", "refresh set"}));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"消费卡参数", "分级价格", "消费卡参数",
+                                                 "分级价格", "赠送促销", "超额奖励", "超量特价单",
+                                                 "促销特价单", "超额折扣"}));
+    const auto finished = server.JournalOf("PosBroadcastRPC.finishCommand");
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_NE(finished[1].ParamsText.find("POLICY"), std::string::npos);
+    EXPECT_NE(finished[1].ParamsText.find("T-1"), std::string::npos);
+    const std::string log = LogText();
+    EXPECT_LT(log.find("开始刷新商品缓存[POLICY]"), log.find("完成刷新商品缓存[POLICY]"));
+    EXPECT_NE(log.find("广播指令处理完成[POLICY]"), std::string::npos);
+}
+
+TEST_F(MainTimersTest, ACommandThatFailsStaysQueuedAndTheNextIdlePeriodTriesAgain)
+{
+    TMainTimers &t = Timers();
+    t.BroadcastQueue = {"POLICY", "ITEM"};
+    engines->raises = true;
+    prompt.ExpectMessage("下载基础资料错误[连接中断]！");
+    t.ApplyBroadcastCommands();
+    EXPECT_EQ(t.BroadcastQueue, (std::vector<std::string>{"POLICY", "ITEM"}));
+    EXPECT_FALSE(t.ProcessingBroadcast);
+    EXPECT_FALSE(MainFlags().PriceAdjustmentInProgress);
+    EXPECT_NE(LogText().find("下载基础资料错误[连接中断]！"), std::string::npos);
+
+    engines->raises = false;
+    engines->refuseLogin = true;
+    t.ApplyBroadcastCommands();
+    EXPECT_EQ(t.BroadcastQueue.size(), 2u);
+
+    // the command timer fires after ten quiet seconds and works the queue
+    engines->refuseLogin = false;
+    t.StartHeartbeat();
+    scheduler.Advance(kDoneCommandInterval);
+    EXPECT_TRUE(t.BroadcastQueue.empty());
+    // with the item picker open the timer leaves the queue alone
+    t.BroadcastQueue = {"POLICY"};
+    MainFlags().ItemPickerOpen = true;
+    scheduler.Advance(kDoneCommandInterval);
+    EXPECT_EQ(t.BroadcastQueue.size(), 1u);
+    MainFlags().ItemPickerOpen = false;
+    // input re-arms the timer: nine seconds, input, nine more seconds: still queued
+    scheduler.Advance(9000ms);
+    t.UserInput();
+    scheduler.Advance(9000ms);
+    EXPECT_EQ(t.BroadcastQueue.size(), 1u);
+    scheduler.Advance(1000ms);
+    EXPECT_TRUE(t.BroadcastQueue.empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+    t.StopAll();
+    dispatcher.RunUntil([&] { return server.JournalOf("PosEchoRPC.echoServer").size() >= 2; });
+}
+
+TEST_F(MainTimersTest, CloseCommandsEndTheTillAndCloseDeleteRemovesItsMachineRecord)
+{
+    {
+        TMainTimers &t = Timers();
+        t.BroadcastQueue = {"CLOSE"};
+        prompt.ExpectMessage(kCloseText);
+        t.ApplyBroadcastCommands();
+        EXPECT_EQ(process.exits, std::vector<int>{0});
+    }
+    process.exits.clear();
+    {
+        TMainTimers &t = Timers();
+        t.BroadcastQueue = {"CLOSE_DEL"};
+        prompt.ExpectMessage(kDeletedText);
+        t.ApplyBroadcastCommands();
+        EXPECT_EQ(process.exits, std::vector<int>{0});
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_machine"), 0);
+    }
+    process.exits.clear();
+    {
+        // no machine left: the command is dropped and the till keeps running
+        TMainTimers &t = Timers();
+        t.BroadcastQueue = {"CLOSE_DEL", "POLICY"};
+        t.ApplyBroadcastCommands();
+        EXPECT_EQ(t.BroadcastQueue, std::vector<std::string>{"POLICY"});
+        EXPECT_TRUE(process.exits.empty());
+    }
+    {
+        // while a checkout runs the close waits
+        TMainTimers &t = Timers();
+        frame.setUp = true;
+        frame.checkout = true;
+        t.BroadcastQueue = {"CLOSE"};
+        t.ApplyBroadcastCommands();
+        EXPECT_EQ(t.BroadcastQueue.size(), 1u);
+        EXPECT_TRUE(process.exits.empty());
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(MainTimersTest, TheIdleLockCountsDownWithoutBlockingAndATouchCancelsIt)
+{
+    {
+        TMainTimers &t = Timers();
+        t.ArmIdleTimer();
+        EXPECT_EQ(t.IdleInterval(), 60000000ms);
+        EXPECT_FALSE(t.IdleRunning());
+    }
+    int locks = 0;
+    RegisterFeatureEntry(feature::kLockScreen, [&](const FeatureCall &) {
+        ++locks;
+        EXPECT_TRUE(model->InSetup);
+        return 1;
+    });
+    TMainTimersEnv env = TimersEnv();
+    env.EnableScreenSaver = true;
+    env.IdleMinute = 2;
+    TMainTimers &t = Timers(std::move(env));
+    t.ArmIdleTimer();
+    EXPECT_EQ(t.IdleInterval(), 120000ms);
+    scheduler.Advance(120000ms);
+    EXPECT_EQ(shownCountdown, std::vector<int>{10});
+    EXPECT_TRUE(t.CountdownRunning());
+    for (int i = 0; i < 9; ++i)
+        scheduler.Advance(1000ms);
+    EXPECT_EQ(shownCountdown, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(locks, 0);
+    scheduler.Advance(1000ms);
+    EXPECT_EQ(locks, 1);
+    EXPECT_FALSE(model->InSetup);
+
+    // a touch during the countdown stops it: no lock
+    shownCountdown.clear();
+    t.UserInput();
+    scheduler.Advance(120000ms);
+    scheduler.Advance(3000ms);
+    EXPECT_EQ(shownCountdown, (std::vector<int>{10, 9, 8, 7}));
+    t.UserInput();
+    EXPECT_FALSE(t.CountdownRunning());
+    scheduler.Advance(20000ms);
+    EXPECT_EQ(locks, 1);
+
+    // on the sale screen the frame counts down; its touch cancels
+    model->ShowFrame(kSaleFrameClass);
+    frame.touchAt = 8;
+    scheduler.Advance(120000ms);
+    scheduler.Advance(5000ms);
+    EXPECT_EQ(frame.countdown, (std::vector<int>{10, 9, 8}));
+    EXPECT_EQ(locks, 1);
+    // in the settings nothing counts down
+    model->InSetup = true;
+    frame.countdown.clear();
+    scheduler.Advance(200000ms);
+    EXPECT_TRUE(frame.countdown.empty());
+}
+
+TEST_F(MainTimersTest, OnlineOrderCountsPlayTheirPromptsOnlyWhenTheyGrow)
+{
+    {
+        TMainTimers &t = Timers();
+        t.StartOrderCount(true);
+        EXPECT_TRUE(t.OmsRunning());
+        t.StartOrderCount(false);
+        EXPECT_FALSE(t.OmsRunning());
+        TMainTimersEnv off = TimersEnv();
+        off.OmsOffTenant = true;
+        TMainTimers &t2 = Timers(std::move(off));
+        t2.StartOrderCount(true);
+        EXPECT_FALSE(t2.OmsRunning());
+    }
+    TMainTimers &t = Timers();
+    frame.setUp = true;
+    t.OnOrderCount({3, 0, 0, 1}); // the first count after login: nothing plays
+    EXPECT_TRUE(voice.played.empty());
+    EXPECT_TRUE(frame.onlineOrders.empty());
+    t.OnOrderCount({4, 0, 0, 2}); // a self-service order more
+    EXPECT_EQ(voice.played, std::vector<std::string>{"newomsorderSelf.mp3"});
+    t.OnOrderCount({6, 0, 0, 2}); // two delivery orders more
+    EXPECT_EQ(voice.played,
+              (std::vector<std::string>{"newomsorderSelf.mp3", "newomsordermix.mp3"}));
+    EXPECT_EQ(frame.onlineOrders, (std::vector<int>{4, 6}));
+    t.OnOrderCount({6, 1, 0, 2}); // the first refund is only stored
+    t.OnOrderCount({6, 2, 1, 2});
+    EXPECT_EQ(voice.played.back(), "refundOrder.mp3");
+    t.OnOrderCount({6, 2, 2, 2});
+    EXPECT_EQ(voice.played.back(), "abnormalOrder.mp3");
+    EXPECT_EQ(voice.played.size(), 4u);
+
+    // repeat counts: 0 plays nothing, 2 plays three times 2.5 s apart, 3 keeps repeating
+    TMainTimersEnv env = TimersEnv();
+    env.VoiceOptions.VoiceCount = 2;
+    env.VoiceOptions.SelfCount = 0;
+    env.VoiceOptions.ReturnCount = 3;
+    TMainTimers &r = Timers(std::move(env));
+    voice.played.clear();
+    r.PlayVoicePrompt("newomsorderSelf.mp3");
+    EXPECT_TRUE(voice.played.empty());
+    r.PlayVoicePrompt("oms.mp3");
+    scheduler.Advance(2500ms);
+    scheduler.Advance(2500ms);
+    EXPECT_EQ(voice.played, (std::vector<std::string>{"oms.mp3", "oms.mp3", "oms.mp3"}));
+    r.PlayVoicePrompt("refundOrder.mp3");
+    EXPECT_TRUE(voice.KeepRepeating());
+}
+
+} // namespace
+} // namespace shell::maintest
