@@ -97,6 +97,8 @@ TTenantLists::TTenantLists()
         {NamedBookResourceTenants, {"66600", "2072", "99676"}},
         {PaymentDiscountTenants, {"66600", "2072", "99676", "4301"}},
         {UserPhotoTenants, {"4020", "99997", "4301"}},
+        {AiSkuDisplayTenants, {"66600"}},
+        {AiDataInitTenants, {"66600", "2072"}},
         {ForceShowPos, {}},
         {YmShowSpuItem, {}},
         {TemplateKitTenants, {"63363", "99676", "66600"}},

@@ -94,6 +94,10 @@ inline constexpr const char *PackageTenants = "PackageTenants";
 inline constexpr const char *NamedBookResourceTenants = "NamedBookResourceTenants";
 inline constexpr const char *PaymentDiscountTenants = "PaymentDiscountTenants";
 inline constexpr const char *UserPhotoTenants = "UserPhotoTenants";
+//! The settings screen: scanned weighed items always show as made-up kits, recognition or not.
+inline constexpr const char *AiSkuDisplayTenants = "AiSkuDisplayTenants";
+//! The settings screen offers the recognition database's initialisation.
+inline constexpr const char *AiDataInitTenants = "AiDataInitTenants";
 } // namespace tenantlist
 
 class TTenantLists

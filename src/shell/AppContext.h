@@ -56,7 +56,11 @@ public:
     //! a second call replaces the earlier configuration. Config.xml errors arrive as EClientHint.
     void LoadConfiguration(config::TConfigDefaults defaults = {});
     //! Null until LoadConfiguration ran.
-    config::TConfig *Config() const { return m_config.get(); }
+    //! The running configuration's snapshot; null before LoadConfiguration. Whoever holds one
+    //! keeps it unchanged: a change is made on a copy and swapped in with ReplaceConfig.
+    std::shared_ptr<const config::TConfig> Config() const;
+    //! Makes `config` the running configuration (the settings save, the start-up's switches).
+    void ReplaceConfig(std::shared_ptr<const config::TConfig> config);
     config::TDefaultValueConfig *DefaultValues() const { return m_defaultValues.get(); }
     //! Book code, branch, installation and signing key from the settings file (read by
     //! LoadConfiguration; empty before).
@@ -154,7 +158,8 @@ private:
     config::TTillIdentity m_identity;
     std::unique_ptr<TTenantSwitches> m_switches;
     calc::TCalcSession m_calcSession;
-    std::unique_ptr<config::TConfig> m_config;
+    mutable std::mutex m_configLock;
+    std::shared_ptr<const config::TConfig> m_config;
     std::unique_ptr<config::TDefaultValueConfig> m_defaultValues;
     std::unique_ptr<model::TPrivilegeResourceArray> m_privileges;
     std::map<std::string, TBaseFrame *, std::less<>> m_frames;
