@@ -35,11 +35,6 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
     return all;
 }
 
-std::string Trimmed(const std::string &text)
-{
-    return std::string(core::TrimControl(text));
-}
-
 } // namespace
 
 const std::vector<std::string> &ScaleTypes()
@@ -602,7 +597,7 @@ void TTouchSetupModel::DisplayPortChanged()
     const bool secondScreen = port == "自定义";
     m_controls.SetVisible("pnlPosition", secondScreen);
     m_controls.SetVisible("grpShowType", !secondScreen);
-    if (!Trimmed(m_controls.Text("edtDeviceName")).empty())
+    if (!core::TrimControl(m_controls.Text("edtDeviceName")).empty())
         return;
     static const std::map<std::string, std::string> kDeviceNames = {
         {"OPOS2000", "FTLDSO"},    {"OPOS7200", "PARLineDisplay"}, {"OPOS600", "POSBANK_LD_SERIAL"},

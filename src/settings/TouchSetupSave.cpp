@@ -17,15 +17,10 @@ namespace settings {
 
 namespace {
 
-std::string Trimmed(const std::string &text)
-{
-    return std::string(core::TrimControl(text));
-}
-
 //! A whole number as the till's conversion reads it; nothing for any other text.
 std::optional<int> WholeNumber(const std::string &text)
 {
-    const std::string trimmed = Trimmed(text);
+    const std::string trimmed = std::string(core::TrimControl(text));
     int value = 0;
     const char *first = trimmed.data();
     const char *last = first + trimmed.size();
@@ -104,7 +99,7 @@ void CopyDBServer(const TTouchSetupModel &model, config::TDBServer &db)
     db.EnableVoiceInput = c.Checked("chkUseVoice");
     db.EnableKitItemQuery = c.Checked("chkKitQueryItem") ? 1 : 2;
     db.EnableBarQuery = c.Checked("chkBarQuery");
-    db.AIServerUrl = Trimmed(c.Text("edtAIServerUrl"));
+    db.AIServerUrl = std::string(core::TrimControl(c.Text("edtAIServerUrl")));
     db.EnableAI = c.Checked("chkAI");
     db.AIType = c.SavedValue("cbbAiType");
     db.AIX = Int(c, "edtAIX");
@@ -137,13 +132,13 @@ void CopyDeviceSettings(const TSetupControls &c, int portNum, config::TRetailPos
     config::TPrinter &printer = pos.Printer;
     printer.LDN = "tarvik";
     printer.PortName = "LPT1";
-    printer.WinName = Trimmed(c.SavedValue("cbbWindowsPrinter"));
+    printer.WinName = std::string(core::TrimControl(c.SavedValue("cbbWindowsPrinter")));
     printer.ChoiceName = "WinName";
     printer.Auto = c.Checked("chkPrinterAuto");
     printer.BaudRate = Int(c, "edtBaudRate");
     printer.CacheTime = Int(c, "edtCacheTime");
-    printer.LabelWinName = Trimmed(c.SavedValue("cbbLabelPrint"));
-    printer.PriceTagWinName = Trimmed(c.SavedValue("cbbPriceTagPrint"));
+    printer.LabelWinName = std::string(core::TrimControl(c.SavedValue("cbbLabelPrint")));
+    printer.PriceTagWinName = std::string(core::TrimControl(c.SavedValue("cbbPriceTagPrint")));
     printer.EnableInvoice = c.Checked("chkEnableInvoice");
     printer.PriceTagCenter = c.Checked("chkCenterPrice");
 
@@ -167,7 +162,7 @@ void CopyDeviceSettings(const TSetupControls &c, int portNum, config::TRetailPos
     pole.ScrollingIdleMessage = c.Text("edtScrolling");
     pole.FixedIdleMessage.clear();
     pole.MessageFixed = c.Index("grpMessageFixed") == 1;
-    pole.DeviceName = Trimmed(c.Text("edtDeviceName"));
+    pole.DeviceName = std::string(core::TrimControl(c.Text("edtDeviceName")));
     pole.ShowType = c.Index("grpShowType");
     pole.SecondScreenTop = Int(c, "edtTop");
     pole.SecondScreenLeft = Int(c, "edtLeft");
@@ -194,8 +189,8 @@ void CopyDeviceSettings(const TSetupControls &c, int portNum, config::TRetailPos
     opt.EnableShortcut = c.Checked("chkEnableShortcut");
     opt.EnableShowAfterPayment = c.Checked("chkShowAfterPayment");
     opt.OptionVersion += 1;
-    opt.VRNShopNo = Trimmed(c.Text("edtVRNShopNo"));
-    opt.VRNPosNo = Trimmed(c.Text("edtVRNPosNo"));
+    opt.VRNShopNo = std::string(core::TrimControl(c.Text("edtVRNShopNo")));
+    opt.VRNPosNo = std::string(core::TrimControl(c.Text("edtVRNPosNo")));
     opt.ShowItemOutCategory = c.Checked("chkShowItemOutCategory");
     opt.VoiceEnable = 0;
     opt.VoiceSoundType = 0;

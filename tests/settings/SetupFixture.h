@@ -59,6 +59,23 @@ inline std::string Gbk(const std::string &utf8)
     return core::Utf8ToGbk(utf8);
 }
 
+//! The index of an entry of a list; a failure when the list has none of that text.
+inline int EntryOf(const TSetupControls &c, const char *name, const std::string &text)
+{
+    const auto &entries = c.At(name).Entries;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == text)
+            return static_cast<int>(i);
+    ADD_FAILURE() << text << " is not an entry of " << name;
+    return -1;
+}
+
+//! The user picks the entry of that text.
+inline void Pick(TTouchSetupModel &m, const char *name, const std::string &text)
+{
+    m.UserSelect(name, EntryOf(m.Controls(), name, text));
+}
+
 class SetupTest : public ::testing::Test
 {
 protected:

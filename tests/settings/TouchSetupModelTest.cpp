@@ -346,21 +346,9 @@ struct RuleCase
     std::function<void(const TSetupControls &)> Expect;
 };
 
-int EntryOf(const TSetupControls &c, const char *name, const std::string &text)
-{
-    const auto &entries = c.At(name).Entries;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i] == text)
-            return static_cast<int>(i);
-    ADD_FAILURE() << text << " is not an entry of " << name;
-    return -1;
-}
-
 TEST_F(SetupTest, TheDeviceRulesFollowTheUsersChanges)
 {
-    const auto pick = [](TTouchSetupModel &m, const char *name, const std::string &text) {
-        m.UserSelect(name, EntryOf(m.Controls(), name, text));
-    };
+    const auto pick = Pick;
     const std::vector<RuleCase> cases = {
         {"USB port type: 100 read-only; COM: 1 editable; USB again: 100 whatever was typed",
          [&](TTouchSetupModel &m) {
@@ -429,6 +417,15 @@ TEST_F(SetupTest, TheDeviceRulesFollowTheUsersChanges)
              EXPECT_FALSE(c.Enabled("edtLeft"));
              EXPECT_FALSE(c.Enabled("edtHeight"));
              EXPECT_EQ(c.Text("edtLeft"), "800");
+         }},
+        {"user placement enables them again",
+         [&](TTouchSetupModel &m) {
+             m.UserSelect("grpDisplay", 1);
+             m.UserSelect("grpDisplay", 0);
+         },
+         [](const TSetupControls &c) {
+             EXPECT_TRUE(c.Enabled("edtLeft"));
+             EXPECT_TRUE(c.Enabled("edtWidth"));
          }},
         {"VIVA after TScale: the unit price can be ticked, the display stays ticked and greyed",
          [&](TTouchSetupModel &m) {

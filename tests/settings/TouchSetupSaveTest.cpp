@@ -10,21 +10,6 @@ namespace {
 
 using testsupport::PromptKind;
 
-int EntryOf(const TSetupControls &c, const char *name, const std::string &text)
-{
-    const auto &entries = c.At(name).Entries;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i] == text)
-            return static_cast<int>(i);
-    ADD_FAILURE() << text << " is not an entry of " << name;
-    return -1;
-}
-
-void Pick(TTouchSetupModel &m, const char *name, const std::string &text)
-{
-    m.UserSelect(name, EntryOf(m.Controls(), name, text));
-}
-
 //! Recognition switched on with every value it needs, so that one change makes one refusal.
 void RecognitionReady(TTouchSetupModel &m, const std::string &provider)
 {
