@@ -52,17 +52,27 @@ void TICCardConfig::LoadFromFile(const std::filesystem::path &file)
 
 void TICCardConfig::SaveToFile(const std::filesystem::path &file) const
 {
+    core::WriteFileAtomically(file, SaveToBytes());
+}
+
+std::string TICCardConfig::SaveToBytes() const
+{
     pugi::xml_document doc;
     StartGbkXml(doc);
     pugi::xml_node root = doc.append_child("ICCardConfig");
     Printer.WriteToNode(root.append_child("Printer"), *m_ctx);
     Reader.WriteToNode(root.append_child("Reader"), *m_ctx);
-    core::WriteFileAtomically(file, GbkXmlBytes(doc));
+    return GbkXmlBytes(doc);
 }
 
 std::shared_ptr<const TICCardConfig> TICCardConfig::SaveAndReload() const
 {
     SaveToFile(FileName());
+    return ReloadInstance();
+}
+
+std::shared_ptr<const TICCardConfig> TICCardConfig::ReloadInstance() const
+{
     auto fresh = std::make_shared<const TICCardConfig>(m_ctx);
     Instance().Set(fresh);
     return fresh;

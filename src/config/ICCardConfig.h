@@ -25,8 +25,12 @@ public:
     //! Replaces the sections by the file's; on ENoConfigFileError nothing has changed.
     void LoadFromFile(const std::filesystem::path &file);
     void SaveToFile(const std::filesystem::path &file) const;
+    //! The GBK document SaveToFile writes.
+    std::string SaveToBytes() const;
     //! Writes this object, reads it back into a new process-wide instance and answers it.
     std::shared_ptr<const TICCardConfig> SaveAndReload() const;
+    //! Reads the file written already into a new process-wide instance and answers it.
+    std::shared_ptr<const TICCardConfig> ReloadInstance() const;
 
     std::filesystem::path FileName() const { return m_ctx->ProgramDir / "ICCardConfig.xml"; }
 

@@ -657,6 +657,11 @@ void TRetailPosConfig::LoadFromFile(const std::filesystem::path &file)
 
 void TRetailPosConfig::SaveToFile(const std::filesystem::path &file) const
 {
+    core::WriteFileAtomically(file, SaveToBytes());
+}
+
+std::string TRetailPosConfig::SaveToBytes() const
+{
     const TDeviceSettingsContext &ctx = *m_ctx;
     pugi::xml_document doc;
     StartGbkXml(doc);
@@ -684,7 +689,7 @@ void TRetailPosConfig::SaveToFile(const std::filesystem::path &file) const
     for (const auto &[name, list] : lists)
         if (*list)
             WriteActionList(root.append_child(name), **list);
-    core::WriteFileAtomically(file, GbkXmlBytes(doc));
+    return GbkXmlBytes(doc);
 }
 
 // --- The process-wide instance --------------------------------------------------------------
@@ -739,6 +744,11 @@ std::shared_ptr<const TRetailPosConfig> GetRetailPosConfig()
 std::shared_ptr<const TRetailPosConfig> TRetailPosConfig::SaveAndReload() const
 {
     SaveToFile(FileName());
+    return ReloadInstance();
+}
+
+std::shared_ptr<const TRetailPosConfig> TRetailPosConfig::ReloadInstance() const
+{
     auto fresh = std::make_shared<const TRetailPosConfig>(m_ctx);
     PosConfigInstance().Set(fresh);
     return fresh;

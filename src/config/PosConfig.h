@@ -335,9 +335,14 @@ public:
     void LoadFromFile(const std::filesystem::path &file);
     //! Writes the whole document, replacing the file in one step.
     void SaveToFile(const std::filesystem::path &file) const;
+    //! The GBK document SaveToFile writes.
+    std::string SaveToBytes() const;
     //! Writes this object to the file, reads it back into a new instance and makes that the
     //! process-wide one; answers the new instance. This object stays valid.
     std::shared_ptr<const TRetailPosConfig> SaveAndReload() const;
+    //! The second half of SaveAndReload, for a file written already (with a set of files):
+    //! reads the file into a new process-wide instance and answers it.
+    std::shared_ptr<const TRetailPosConfig> ReloadInstance() const;
 
     std::filesystem::path FileName() const { return m_ctx->ProgramDir / "PosConfig.xml"; }
     const TDeviceSettingsContext &Context() const { return *m_ctx; }

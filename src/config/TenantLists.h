@@ -99,6 +99,10 @@ inline constexpr const char *PaymentDiscountTenants = "PaymentDiscountTenants";
 inline constexpr const char *UserPhotoTenants = "UserPhotoTenants";
 //! Tenants whose settlements log the card debit, drawer and market-action steps.
 inline constexpr const char *SettleTraceTenants = "SettleTraceTenants";
+//! The settings screen: scanned weighed items always show as made-up kits, recognition or not.
+inline constexpr const char *AiSkuDisplayTenants = "AiSkuDisplayTenants";
+//! The settings screen offers the recognition database's initialisation.
+inline constexpr const char *AiDataInitTenants = "AiDataInitTenants";
 } // namespace tenantlist
 
 class TTenantLists

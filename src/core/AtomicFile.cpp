@@ -37,11 +37,10 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
-} // namespace
-
-void WriteFileAtomically(const std::filesystem::path &file,
-                         std::string_view bytes,
-                         std::optional<std::filesystem::perms> permissions)
+//! Writes the bytes to a new temporary file beside `file` and flushes it; answers its name.
+std::string StageTemporary(const std::filesystem::path &file,
+                           std::string_view bytes,
+                           std::optional<std::filesystem::perms> permissions)
 {
     const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
     std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
@@ -74,17 +73,67 @@ void WriteFileAtomically(const std::filesystem::path &file,
         ::unlink(tmpl.c_str());
         Fail(file, error);
     }
-    if (::rename(tmpl.c_str(), file.c_str()) != 0) {
+    return tmpl;
+}
+
+//! Renames the temporary over the file; the temporary is removed when that fails.
+void PublishTemporary(const std::string &temporary, const std::filesystem::path &file)
+{
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
         const int error = errno;
-        ::unlink(tmpl.c_str());
+        ::unlink(temporary.c_str());
         Fail(file, error);
     }
-    // The rename itself reaches the disk with the folder.
+}
+
+//! The renames themselves reach the disk with the folder.
+void SyncFolder(const std::filesystem::path &file)
+{
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+} // namespace
+
+void WriteFileAtomically(const std::filesystem::path &file,
+                         std::string_view bytes,
+                         std::optional<std::filesystem::perms> permissions)
+{
+    PublishTemporary(StageTemporary(file, bytes, permissions), file);
+    SyncFolder(file);
+}
+
+void WriteFileSetAtomically(const std::vector<TFileContent> &files, const TFileSetProbe &beforeEach)
+{
+    std::vector<std::string> staged;
+    staged.reserve(files.size());
+    try {
+        for (const TFileContent &entry : files) {
+            if (beforeEach)
+                beforeEach(entry.File);
+            staged.push_back(StageTemporary(entry.File, entry.Bytes, std::nullopt));
+        }
+    } catch (...) {
+        // Nothing was renamed yet: every old file stays as it was.
+        for (const std::string &temporary : staged)
+            ::unlink(temporary.c_str());
+        throw;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            PublishTemporary(staged[i], files[i].File);
+        } catch (...) {
+            for (std::size_t rest = i + 1; rest < staged.size(); ++rest)
+                ::unlink(staged[rest].c_str());
+            throw;
+        }
+    }
+    for (const TFileContent &entry : files)
+        SyncFolder(entry.File);
 }
 
 void WriteWorkFile(const std::filesystem::path &file, std::string_view bytes)

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -14,6 +17,24 @@ namespace core {
 void WriteFileAtomically(const std::filesystem::path &file,
                          std::string_view bytes,
                          std::optional<std::filesystem::perms> permissions = std::nullopt);
+
+//! One file of a set and its whole new content.
+struct TFileContent
+{
+    std::filesystem::path File;
+    std::string Bytes;
+};
+
+//! Called before each file of a set is written; what it throws stops the set (tests make a
+//! chosen file fail with it).
+using TFileSetProbe = std::function<void(const std::filesystem::path &file)>;
+
+//! Replaces several files as one: each is written in full to a temporary file in its own folder
+//! and flushed; only when all are written are they renamed over the old ones, in the order
+//! given. A failure before the renames removes the temporaries and leaves every old file as it
+//! was (EInOutError with the system's reason, or what the probe threw).
+void WriteFileSetAtomically(const std::vector<TFileContent> &files,
+                            const TFileSetProbe &beforeEach = {});
 
 //! Rewrites a work file (an export made anew on every use, such as a receipt's text for the
 //! printer) in place, without waiting for the disk: no one keeps it as a record, so a crash

@@ -57,11 +57,24 @@ TAppContext::~TAppContext()
         calc::SetCalcSession(nullptr);
 }
 
+std::shared_ptr<const config::TConfig> TAppContext::Config() const
+{
+    std::lock_guard guard(m_configLock);
+    return m_config;
+}
+
+void TAppContext::ReplaceConfig(std::shared_ptr<const config::TConfig> config)
+{
+    std::lock_guard guard(m_configLock);
+    m_config = std::move(config);
+}
+
 void TAppContext::LoadConfiguration(config::TConfigDefaults defaults)
 {
-    m_config.reset();
+    ReplaceConfig(nullptr);
     auto secret = std::make_shared<const config::LocalSecret>(m_paths.LocalKeyFile());
-    m_config = config::TConfig::Create(m_paths.ConfigXml(), std::move(defaults), std::move(secret));
+    ReplaceConfig(
+        config::TConfig::Create(m_paths.ConfigXml(), std::move(defaults), std::move(secret)));
     m_defaultValues = std::make_unique<config::TDefaultValueConfig>(
         m_paths.ProgramDir(), m_paths.DefaultValuesXml().filename().string());
     m_identity =
@@ -82,7 +95,8 @@ void TAppContext::CopyIdentityToSession()
 {
     m_session->Book = m_identity.BookCode;
     m_session->Branch = m_identity.BranchNumber();
-    m_session->LocalData = m_config ? m_config->DBServer.LocalDataMode : true;
+    const auto running = Config();
+    m_session->LocalData = running ? running->DBServer.LocalDataMode : true;
     // The calculation reaches the central servers' cache and counters with this identity; a
     // service is made over the host's callers for each use.
     calc::ConnectRemoteRoutines(m_calcSession,

@@ -58,7 +58,11 @@ public:
     //! a second call replaces the earlier configuration. Config.xml errors arrive as EClientHint.
     void LoadConfiguration(config::TConfigDefaults defaults = {});
     //! Null until LoadConfiguration ran.
-    config::TConfig *Config() const { return m_config.get(); }
+    //! The running configuration's snapshot; null before LoadConfiguration. Whoever holds one
+    //! keeps it unchanged: a change is made on a copy and swapped in with ReplaceConfig.
+    std::shared_ptr<const config::TConfig> Config() const;
+    //! Makes `config` the running configuration (the settings save, the start-up's switches).
+    void ReplaceConfig(std::shared_ptr<const config::TConfig> config);
     config::TDefaultValueConfig *DefaultValues() const { return m_defaultValues.get(); }
     //! Book code, branch, installation and signing key from the settings file (read by
     //! LoadConfiguration; empty before).
@@ -162,7 +166,8 @@ private:
     calc::TCalcSession m_calcSession;
     checkout::CheckoutRegistry m_checkoutRegistry;
     checkout::AfterCommitServices m_afterCommitServices;
-    std::unique_ptr<config::TConfig> m_config;
+    mutable std::mutex m_configLock;
+    std::shared_ptr<const config::TConfig> m_config;
     std::unique_ptr<config::TDefaultValueConfig> m_defaultValues;
     std::unique_ptr<model::TPrivilegeResourceArray> m_privileges;
     std::map<std::string, TBaseFrame *, std::less<>> m_frames;

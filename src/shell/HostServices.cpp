@@ -363,7 +363,7 @@ TJsonHandOut THostServices::ForBook(Caller which, const std::string &bookCode, b
 
 bool THostServices::IsLocalDataMode() const
 {
-    const config::TConfig *config = m_app.Config();
+    const auto config = m_app.Config();
     return config ? config->DBServer.LocalDataMode : true;
 }
 
@@ -429,7 +429,7 @@ bool THostServices::SyncData(bool noDownload, bool forceDownload)
     return m_hooks.SyncData ? m_hooks.SyncData(noDownload, forceDownload) : false;
 }
 
-const config::TConfig *THostServices::GetConfig() const
+std::shared_ptr<const config::TConfig> THostServices::GetConfig() const
 {
     return m_app.Config();
 }

@@ -143,7 +143,7 @@ public:
     bool GetPosMachineRpcFlag() const override;
     bool CheckServer() override;
     bool SyncData(bool noDownload, bool forceDownload) override;
-    const config::TConfig *GetConfig() const override;
+    std::shared_ptr<const config::TConfig> GetConfig() const override;
     services::TJsonHandOut GetCenterJsonCaller() override;
     services::TJsonHandOut GetCenterJsonCallerForBook(const std::string &bookCode) override;
     services::TJsonHandOut GetSyncJsonCallerForBook(const std::string &bookCode,

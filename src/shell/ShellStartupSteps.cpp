@@ -92,11 +92,13 @@ bool TShellStartupSteps::AutoSynchEnabled() const
 
 void TShellStartupSteps::SwitchOnAutoSynch()
 {
-    config::TConfig *config = m_context.Config();
-    if (!config)
+    const auto running = m_context.Config();
+    if (!running)
         return;
-    config->DBServer.AutoSynch = true;
-    config->Save();
+    auto changed = std::make_shared<config::TConfig>(*running);
+    changed->DBServer.AutoSynch = true;
+    changed->Save();
+    m_context.ReplaceConfig(std::move(changed));
 }
 
 void TShellStartupSteps::CreateDeviceSettings()
@@ -123,7 +125,7 @@ void TShellStartupSteps::DeleteConfigFile()
 RecognitionSettings TShellStartupSteps::Recognition() const
 {
     RecognitionSettings ai;
-    if (const config::TConfig *config = m_context.Config()) {
+    if (const auto config = m_context.Config()) {
         ai.EnableAI = config->DBServer.EnableAI;
         ai.AIType = config->DBServer.AIType;
         ai.AINewVersion = config->DBServer.AINewVersion;
@@ -292,7 +294,7 @@ void TShellStartupSteps::OpenLocalDatabase()
 
 void TShellStartupSteps::CreateMainWindow()
 {
-    const config::TConfig *config = m_context.Config();
+    const auto config = m_context.Config();
     if (!config)
         throw core::Exception("Config.xml is not loaded");
     const config::TTillIdentity &identity = m_context.Identity();

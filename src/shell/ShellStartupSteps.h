@@ -81,6 +81,8 @@ public:
     localdb::TShopDBPool *DatabasePool() const { return m_pool.get(); }
     //! Null before CreateDeviceModule.
     TDeviceModule *Devices() const { return m_devices.get(); }
+    //! The print system's queues; null before CreateDeviceModule.
+    platform::ISpooler *Spooler() const { return m_spooler.get(); }
     //! The receipt output, made with the device module; the report layer's environment takes
     //! its dispatch (TReceiptPrinting::Install).
     TReceiptPrinting *ReceiptPrinting() const { return m_receipts.get(); }

@@ -3,6 +3,8 @@
 // are not installed on this till, so their versions read as "file missing".
 #pragma once
 
+#include "core/Version.h"
+
 #include <filesystem>
 #include <string>
 
@@ -11,10 +13,8 @@ namespace shell {
 //! The answer for a companion file that is not there.
 inline constexpr const char *kMissingFileVersion = "9.9.9.9";
 
-//! "0.0.0.0": this till carries no version resources in other files.
-std::string GetFileVersion(const std::filesystem::path &path);
-//! 1, 0 or -1 over texts of numbers separated by "."; a part that is not a number counts 0.
-int CompareVersion(const std::string &a, const std::string &b);
+using core::CompareVersion;
+using core::GetFileVersion;
 //! The running program's version.
 std::string GetExeVersion();
 //! The till's version by its program name: "fronttill", "pellowpos" or "grovetill" give the

@@ -63,3 +63,53 @@ TEST(AtomicFileTest, BothWritesLeaveExactlyTheNewBytesAndRaiseWhereNothingCanBeW
 }
 
 } // namespace
+
+namespace {
+
+TEST(AtomicFileTest, AFileSetIsReplacedWholeOrNotAtAll)
+{
+    Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::filesystem::path a = folder.path / "Config.xml";
+    const std::filesystem::path b = folder.path / "PosConfig.xml";
+    core::WriteFileAtomically(a, "old a");
+    core::WriteFileAtomically(b, "old b");
+    const auto onlyTheTwo = [&] {
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path))
+            ++entries;
+        return entries == 2;
+    };
+    const struct
+    {
+        const char *what;
+        std::vector<core::TFileContent> files;
+        core::TFileSetProbe probe;
+    } failures[] = {
+        {"the probe refuses the second file",
+         {{a, "new a"}, {b, "new b"}},
+         [&](const std::filesystem::path &file) {
+             if (file == b)
+                 throw core::EInOutError("full");
+         }},
+        {"the third file's folder is missing",
+         {{a, "new a"}, {b, "new b"}, {folder.path / "missing" / "NKSbalance.ini", "x"}},
+         {}},
+    };
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.what);
+        EXPECT_THROW(core::WriteFileSetAtomically(f.files, f.probe), core::EInOutError);
+        EXPECT_EQ(core::ReadWholeFile(a), "old a");
+        EXPECT_EQ(core::ReadWholeFile(b), "old b");
+        EXPECT_TRUE(onlyTheTwo()) << "no temporary file is left";
+    }
+    std::vector<std::filesystem::path> order;
+    core::WriteFileSetAtomically({{a, "new a"}, {b, "new b"}},
+                                 [&](const std::filesystem::path &file) { order.push_back(file); });
+    EXPECT_EQ(order, (std::vector<std::filesystem::path>{a, b}));
+    EXPECT_EQ(core::ReadWholeFile(a), "new a");
+    EXPECT_EQ(core::ReadWholeFile(b), "new b");
+    EXPECT_TRUE(onlyTheTwo());
+}
+
+} // namespace

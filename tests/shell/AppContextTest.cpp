@@ -118,6 +118,21 @@ TEST_F(AppContextTest, IdentityAndTenantListsComeFromTheFilesBesideTheProgram)
     EXPECT_FALSE(context.TenantSwitches().IsTenantMealCard()) << "each call reads the book code";
 }
 
+TEST_F(AppContextTest, TheRunningConfigurationIsASnapshotThatAChangeReplaces)
+{
+    TAppContext context(Paths());
+    EXPECT_FALSE(context.Config());
+    context.LoadConfiguration();
+    const auto before = context.Config();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->DBServer.AutoSynchMinutes, 20);
+    auto changed = std::make_shared<config::TConfig>(*before);
+    changed->DBServer.AutoSynchMinutes = 45;
+    context.ReplaceConfig(std::move(changed));
+    EXPECT_EQ(context.Config()->DBServer.AutoSynchMinutes, 45);
+    EXPECT_EQ(before->DBServer.AutoSynchMinutes, 20) << "a holder keeps the copy it took";
+}
+
 TEST_F(AppContextTest, WritesTheLogPropertiesOfItsProgram)
 {
     TAppContext context(Paths());

@@ -39,7 +39,7 @@ public:
     bool GetPosMachineRpcFlag() const override { return false; }
     bool CheckServer() override { return true; }
     bool SyncData(bool, bool) override { return true; }
-    const config::TConfig *GetConfig() const override { return nullptr; }
+    std::shared_ptr<const config::TConfig> GetConfig() const override { return nullptr; }
     services::TJsonHandOut GetCenterJsonCaller() override { return {}; }
     services::TJsonHandOut GetCenterJsonCallerForBook(const std::string &) override { return {}; }
     services::TJsonHandOut GetSyncJsonCallerForBook(const std::string &, bool) override

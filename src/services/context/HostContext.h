@@ -74,8 +74,9 @@ public:
 
     virtual bool CheckServer() = 0;
     virtual bool SyncData(bool noDownload, bool forceDownload) = 0;
-    //! Null before the configuration is loaded.
-    virtual const config::TConfig *GetConfig() const = 0;
+    //! The running configuration's snapshot; null before the configuration is loaded. A change
+    //! is made on a copy that replaces it, so a holder never sees a half-changed one.
+    virtual std::shared_ptr<const config::TConfig> GetConfig() const = 0;
 
     // --- JSON-RPC hand-outs ------------------------------------------------------------------
     virtual TJsonHandOut GetCenterJsonCaller() = 0;

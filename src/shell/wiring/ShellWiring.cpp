@@ -119,8 +119,11 @@ TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps,
         return context.Config() ? context.Config()->DBServer.DownLoadRate : 0;
     };
     env.SetDownLoadRate = [&context, sync](int rate) {
-        if (context.Config())
-            context.Config()->DBServer.DownLoadRate = rate;
+        if (const auto running = context.Config()) {
+            auto changed = std::make_shared<config::TConfig>(*running);
+            changed->DBServer.DownLoadRate = rate;
+            context.ReplaceConfig(std::move(changed));
+        }
         if (sync)
             sync->SetDownLoadRate(rate);
     };

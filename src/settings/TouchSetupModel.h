@@ -1,0 +1,146 @@
+// The settings screen without widgets: its controls (the registry of SetupControls.h) and pages,
+// the lists filled when the screen is made, the loading of the stored settings into the
+// controls, the steps run when it is shown, and the device rules that keep dependent controls
+// consistent. It edits a settings copy of PosConfig.xml of its own and reads Config.xml from the
+// running configuration's snapshot; it stores nothing (TouchSetupSave.h does).
+//
+// Values put into controls by code never run a rule: loading changes nothing but the controls.
+// A user's change (the User* calls the view makes) runs the rule of that control.
+#pragma once
+
+#include "settings/AiLibraryGrade.h"
+#include "settings/SetupControls.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace config {
+class TConfig;
+class TRetailPosConfig;
+struct TDeviceSettingsContext;
+} // namespace config
+
+namespace core {
+class IPrompt;
+}
+
+namespace params {
+class ISessionState;
+}
+
+namespace platform {
+class ISpooler;
+}
+
+namespace settings {
+
+//! What the screen reads of the running till.
+struct TTouchSetupEnvironment
+{
+    core::IPrompt *Prompt = nullptr;
+    //! Rights, the tenant and branch, the tenant lists, the log; also the process session that
+    //! the parameter getters read.
+    params::ISessionState *Session = nullptr;
+    //! The program folder and what the settings files are read with.
+    std::shared_ptr<const config::TDeviceSettingsContext> Device;
+    //! The running configuration's snapshot (Config.xml); null reads the defaults.
+    std::function<std::shared_ptr<const config::TConfig>()> RunningConfig;
+    //! The installed printers come from its destinations; null offers none.
+    platform::ISpooler *Spooler = nullptr;
+    //! Null: every file reads "0.0.0.0".
+    FileVersionProbe FileVersion;
+};
+
+// The fixed entries of the device lists, in their order on the screen.
+const std::vector<std::string> &ScaleTypes();
+const std::vector<std::string> &LabelScales();
+const std::vector<std::string> &DrawerCommands();
+
+class TTouchSetupModel
+{
+public:
+    explicit TTouchSetupModel(TTouchSetupEnvironment environment);
+    ~TTouchSetupModel();
+
+    //! Makes the screen: the device lists and the lists by tenant and right, then the refresh.
+    //! Without a readable PosConfig.xml its error is shown and the rest is skipped.
+    void Create();
+    //! A new settings copy from PosConfig.xml (written with its defaults when missing), then
+    //! the loading; false when the file cannot be read (its error shown).
+    bool Refresh();
+    //! Puts the stored settings into the controls of every page but the layout pages.
+    void LoadSettingsIntoControls();
+    //! The steps run when the screen is shown.
+    void Show();
+    //! Ctrl+S: the extra options of the screen page.
+    void ShowConfig();
+
+    TSetupControls &Controls() { return m_controls; }
+    const TSetupControls &Controls() const { return m_controls; }
+    //! The pages and groups in screen order, from which the view is built.
+    static const std::vector<TSetupPage> &Pages();
+
+    //! Null when PosConfig.xml could not be read: nothing may then be saved.
+    config::TRetailPosConfig *SettingsCopy() { return m_copy.get(); }
+    const config::TRetailPosConfig *SettingsCopy() const { return m_copy.get(); }
+    bool CanSave() const { return m_copy != nullptr; }
+    //! The Config.xml snapshot the screen was loaded from.
+    std::shared_ptr<const config::TConfig> RunningConfig() const;
+    const TTouchSetupEnvironment &Environment() const { return m_env; }
+
+    //! The control that has the focus when the screen shows, and the pages it opens on.
+    const std::string &FocusControl() const { return m_focus; }
+    const std::string &ActivePage() const { return m_activePage; }
+    const std::string &ActiveHardwarePage() const { return m_activeHardwarePage; }
+    //! The recognition library's grade as last set here.
+    int AiDllLevel() const;
+    //! The camera picture's file name; empty after every refresh.
+    const std::string &CameraPicture() const { return m_cameraPicture; }
+    std::filesystem::path ProgramDir() const;
+
+    // --- The user's changes: the value, then the control's rule ------------------------------
+    void UserSelect(const std::string &name, int index);
+    void UserSetText(const std::string &name, const std::string &text);
+    void UserSetChecked(const std::string &name, bool checked);
+
+    // --- The device rules ---------------------------------------------------------------------
+    //! "USB" gives port number 100, read-only; any other type 1, editable.
+    void ReaderPortTypeChanged();
+    //! Baud rate and interval enabled only for a receipt printer whose text holds "COM".
+    void ReceiptPrinterChanged();
+    //! Position panel or display mode by port; an empty device name gets the port's default.
+    void DisplayPortChanged();
+    //! The four position fields enabled only for "用户自定义".
+    void DisplayModeClicked();
+    //! Interval, display, unit price, port and baud-rate field by scale type.
+    void ScaleTypeChanged();
+    //! Any click of "启用电子秤" runs the scale-type rule.
+    void ScaleSwitchClicked();
+    //! Machine list or port list by bank terminal kind.
+    void BankTerminalKindChanged();
+
+private:
+    void BuildControls();
+    void FillLists();
+    void FillPaymentTypes();
+    void ApplyVoiceEnables();
+    void ApplySettleVoiceEnables();
+    void ApplyAlipayType();
+    int GradeLibrary(const std::string &library, bool snack);
+    std::string FileVersion(const std::string &library) const;
+    void SetAiLevel(int level);
+
+    TTouchSetupEnvironment m_env;
+    TSetupControls m_controls;
+    std::unique_ptr<config::TRetailPosConfig> m_copy;
+    std::shared_ptr<const config::TConfig> m_running;
+    std::string m_focus;
+    std::string m_activePage = "tabHardware";
+    std::string m_activeHardwarePage = "tabCard";
+    std::string m_cameraPicture;
+};
+
+} // namespace settings

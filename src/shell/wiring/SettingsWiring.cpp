@@ -1,0 +1,39 @@
+#include "shell/wiring/SettingsWiring.h"
+
+#include "config/PosConfig.h"
+#include "core/Version.h"
+#include "params/session/SessionState.h"
+#include "params/session/TillRuntime.h"
+#include "settings/views/TouchSetupDialog.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/ShellStartupSteps.h"
+
+namespace shell {
+
+std::function<void()>
+MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues &values)
+{
+    return [&steps, &context, &values] {
+        settings::TTouchSetupEnvironment environment;
+        environment.Prompt = steps.Prompt;
+        environment.Session = &params::Session();
+        environment.Device = config::DeviceSettingsContext();
+        environment.RunningConfig = [&context] { return context.Config(); };
+        environment.Spooler = steps.Spooler();
+        environment.FileVersion = [](const std::filesystem::path &file) {
+            return core::GetFileVersion(file);
+        };
+        settings::TTouchSetupSaveEnvironment save;
+        save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
+            context.ReplaceConfig(std::move(running));
+        };
+        save.Applied = [&values] { values.WeightUnit = params::TillRuntime().WeightUnitText(); };
+        ui::DialogContext dialog;
+        dialog.screenWidth = values.ScreenWidth;
+        dialog.jinName = values.WeightUnit;
+        settings::ShowTouchSetupForm(environment, save, dialog);
+    };
+}
+
+} // namespace shell

@@ -1,0 +1,141 @@
+// The settings dialog offscreen: its size, pages and their order, the opening page and focus,
+// the bound keys, a user's change reaching the rules, the entry's right check, and a picture
+// of every page.
+#include "SetupFixture.h"
+#include "UiTestApp.h"
+
+#include "settings/views/TouchSetupDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace settings::testing {
+namespace {
+
+using testsupport::PromptKind;
+
+class DialogTest : public SetupTest
+{
+protected:
+    DialogTest() { uitest::EnsureApp(); }
+
+    std::vector<std::string> TabTexts(QTabWidget *tabs) const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i))
+                texts.push_back(ui::S(tabs->tabText(i)));
+        return texts;
+    }
+    ui::DialogContext context;
+};
+
+TEST_F(DialogTest, TheDialogShowsItsPagesOpensOnTheCardReaderAndBindsItsKeys)
+{
+    auto model = Open();
+    TTouchSetupDialog dialog(*model, SaveEnvironment(), context);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), QSize(455, 495));
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(dialog.font().pixelSize(), 12);
+    EXPECT_EQ(TabTexts(dialog.Pages()),
+              (std::vector<std::string>{"硬件配置", "系统设置", "底部按钮", "录入窗体", "语音提醒"}))
+        << "the screen page and the order buttons wait for Ctrl+S";
+    EXPECT_EQ(TabTexts(dialog.HardwarePages()),
+              (std::vector<std::string>{"IC卡配置", "打印机选项", "客显配置", "钱箱配置", "电子秤",
+                                        "其他设备"}))
+        << "no recognition provider: no picture page";
+    EXPECT_EQ(dialog.HardwarePages()->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(dialog.Pages()->currentIndex(), 0);
+    EXPECT_EQ(dialog.HardwarePages()->currentIndex(), 0);
+    EXPECT_EQ(dialog.focusWidget(), dialog.Control("btnCancel"));
+    auto *printers = dialog.findChild<QComboBox *>("cbbWindowsPrinter");
+    ASSERT_NE(printers, nullptr);
+    EXPECT_EQ(printers->itemText(0), "Receipt-58");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("edtDeviceName")->text(), "PARLineDisplay");
+
+    // A user's pick runs the rule; the view follows the model.
+    auto *scale = dialog.findChild<QComboBox *>("cbbCalcType");
+    ASSERT_NE(scale, nullptr);
+    emit scale->activated(scale->findText("IND-231"));
+    EXPECT_TRUE(model->Controls().Visible("edtCalcRate"));
+    EXPECT_FALSE(dialog.Control("edtCalcRate")->isHidden());
+
+    QTest::keyClick(&dialog, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ui::S(dialog.Pages()->tabText(dialog.Pages()->currentIndex())), "界面显示");
+    EXPECT_EQ(TabTexts(dialog.Pages()).size(), 7u);
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_F12);
+    EXPECT_FALSE(dialog.isVisible());
+
+    dialog.show();
+    prompt.Expect(PromptKind::Message, "配置文件保存成功。");
+    QTest::keyClick(&dialog, Qt::Key_F2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(swaps, 1);
+}
+
+TEST_F(DialogTest, EveryPageIsDrawnWithItsChineseTexts)
+{
+    StoreConfig([](config::TConfig &f) { f.DBServer.AIType = "PellowAI"; });
+    auto model = Open();
+    TTouchSetupDialog dialog(*model, SaveEnvironment(), context);
+    dialog.show();
+    dialog.ShowConfig();
+    const QString folder = QStringLiteral(SCREENSHOT_DIR);
+    for (int i = 0; i < dialog.HardwarePages()->count(); ++i) {
+        dialog.Pages()->setCurrentIndex(0);
+        dialog.HardwarePages()->setCurrentIndex(i);
+        uitest::ExpectPicture(dialog, folder,
+                              "settings-" + dialog.HardwarePages()->widget(i)->objectName().toStdString());
+    }
+    for (int i = 1; i < dialog.Pages()->count(); ++i) {
+        dialog.Pages()->setCurrentIndex(i);
+        uitest::ExpectPicture(dialog, folder,
+                              "settings-" + dialog.Pages()->widget(i)->objectName().toStdString());
+    }
+}
+
+TEST_F(DialogTest, TheEntryChecksTheRightAndFreesTheScreenOnEveryWayOut)
+{
+    const struct
+    {
+        const char *Code;
+        std::vector<std::string> Rights;
+        bool Opens;
+    } cases[] = {
+        {"u3", {"前台销售"}, false},
+        {"u1", {"前台系统设置"}, true},
+        {"admin", {}, true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.Code);
+        LogIn(UserWithRights(row.Code, row.Rights));
+        LoadRunning();
+        if (!row.Opens)
+            prompt.Expect(PromptKind::Tip, "当前用户没有[前台系统设置][查询]权限！");
+        int shown = 0;
+        ShowTouchSetupForm(Environment(), SaveEnvironment(), context, [&](TTouchSetupDialog &dialog) {
+            ++shown;
+            dialog.show();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        EXPECT_EQ(shown, row.Opens ? 1 : 0);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    EXPECT_EQ(swaps, 0) << "cancel stores nothing";
+}
+
+} // namespace
+} // namespace settings::testing
