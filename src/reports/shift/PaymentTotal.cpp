@@ -6,18 +6,21 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace reports {
 
 namespace {
 
-const char *const kCash = "现金";
-const char *const kStoredValueCard = "储值卡";
-const char *const kUnionPay = "银联卡";
-const char *const kCountCardExchange = "次卡兑换";
-const char *const kCardTransfer = "老会员转卡";
-const char *const kCouponLine = "消费券";
-const char *const kDiscountCoupon = "消费折扣券";
+// Views, not C strings: a name compared with one of these is told apart by its length first
+// (most lines are no coupon, most payments no cash), without measuring the constant each time.
+constexpr std::string_view kCash = "现金";
+constexpr std::string_view kStoredValueCard = "储值卡";
+constexpr std::string_view kUnionPay = "银联卡";
+constexpr std::string_view kCountCardExchange = "次卡兑换";
+constexpr std::string_view kCardTransfer = "老会员转卡";
+constexpr std::string_view kCouponLine = "消费券";
+constexpr std::string_view kDiscountCoupon = "消费折扣券";
 
 constexpr int kLinePresent = 2;
 constexpr int kLineReturn = 4;
@@ -414,8 +417,8 @@ bool TPaymentTotal::HasCashOrUnionPay() const
 {
     for (const TPaymentSumList *list : {&OrderPayments, &DepositPayments, &OtherInoutPayments,
                                         &PaidMemberRenewPayments, &CountCardPayments}) {
-        for (const char *name : {kCash, kUnionPay}) {
-            const TPaymentSum *sum = list->Find(name);
+        for (std::string_view name : {kCash, kUnionPay}) {
+            const TPaymentSum *sum = list->Find(std::string(name));
             if (sum != nullptr && std::fabs(sum->Amount) > 0.001)
                 return true;
         }
@@ -548,8 +551,9 @@ std::vector<TPaymentSum> TPaymentTotalList::MergedPayments(const IPaymentTypeNam
         for (const TPaymentSum &sum : *list)
             add(sum.Name, sum.Amount);
     }
+    const std::string coupons(kCouponLine);
     for (const TPaymentSum &sum : CouponSums)
-        add(kCouponLine, sum.Amount);
+        add(coupons, sum.Amount);
     for (const TPaymentSumList *list :
          {&PaidMemberIssuePayments, &PaidMemberRenewPayments, &CountCardPayments}) {
         for (const TPaymentSum &sum : *list)
