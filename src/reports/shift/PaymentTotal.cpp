@@ -46,6 +46,18 @@ int LineStateCode(const model::TPosOrderDetail &line)
 
 using model::CloneOf;
 
+// The records of a shift lie scattered on the heap, and a total is bound by waiting for them:
+// the loads of an order's lines (and then of their states) are started together, so that their
+// misses overlap instead of following one another. Each line is still read once.
+void PrefetchLines(const model::TPosOrderDetailArray &lines)
+{
+    const int count = lines.Count();
+    for (int l = 0; l < count; ++l)
+        __builtin_prefetch(lines[l]);
+    for (int l = 0; l < count; ++l)
+        __builtin_prefetch(lines[l]->PeekOrderDetailState());
+}
+
 // Line states compare by code: a sale is 1, and any code not named below counts as a sale.
 
 // Appends each entry of `from` into `into` by name (new names at the end).
@@ -209,8 +221,11 @@ void TPaymentTotal::AddOrders(const model::TPosOrderArray &orders, bool checkIte
     PresentAmount = 0.0;
 
     const model::TShiftTable &shift = *ShiftTable;
-    for (int o = 0; o < orders.Count(); ++o) {
+    const int orderCount = orders.Count();
+    for (int o = 0; o < orderCount; ++o) {
         const model::TPosOrder &order = *orders[o];
+        if (o + 1 < orderCount)
+            __builtin_prefetch(orders[o + 1]);
         if (const model::TInvoiceChangeArray *changes = order.PeekInvoiceChangeArray()) {
             for (int i = 0; i < changes->Count(); ++i) {
                 AntiSettleCount += 1;
@@ -254,6 +269,7 @@ void TPaymentTotal::AddOrders(const model::TPosOrderArray &orders, bool checkIte
         if (!completed)
             continue;
         if (const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray()) {
+            PrefetchLines(*lines);
             for (int l = 0; l < lines->Count(); ++l)
                 AddOrderLine(*(*lines)[l], checkItems);
         }
