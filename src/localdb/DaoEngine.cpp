@@ -11,9 +11,12 @@
 
 #include <soci/soci.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <charconv>
 #include <ctime>
+#include <mutex>
+#include <unordered_map>
 
 namespace localdb {
 
@@ -263,6 +266,128 @@ void BindParams(soci::statement &st,
     }
 }
 
+// --- the session's prepared statements ----------------------------------------------------
+//
+// Preparing is the dear part of a short statement on the embedded engine (a settlement runs
+// the same INSERT for every line, a download the same for every row). A session whose owner
+// turned the cache on keeps each statement the engine prepared, under its SQL text and the
+// kinds of its slots, and runs it again with new values. Statements with BLOB slots are left
+// out: their blob objects live in the transaction that made them.
+
+//! One prepared statement with the slots it is bound to.
+struct TCachedStatement
+{
+    std::vector<TSlot> Into;
+    std::vector<TSlot> Use;
+    std::unique_ptr<soci::statement> Statement;
+    bool Busy = false;
+};
+
+struct TSessionStatements
+{
+    std::unordered_map<std::string, std::unique_ptr<TCachedStatement>> Statements;
+    //! One-off writers by table and mode ("I" or "U" after the table's address).
+    std::unordered_map<std::string, std::unique_ptr<TDaoTable::TWriter>> Writers;
+};
+
+std::mutex g_cacheMutex;
+std::unordered_map<const soci::session *, std::unique_ptr<TSessionStatements>> g_caches;
+
+TSessionStatements *CacheOf(const soci::session &session)
+{
+    std::lock_guard lock(g_cacheMutex);
+    auto it = g_caches.find(&session);
+    return it == g_caches.end() ? nullptr : it->second.get();
+}
+
+bool HasBlob(TParamKind kind)
+{
+    return kind == TParamKind::Memo || kind == TParamKind::Binary;
+}
+
+//! The cache key of a statement: its text and the kinds of its slots.
+std::string StatementKey(const std::string &sql,
+                         const std::vector<TParamKind> &into,
+                         const std::vector<TSqlParam> &params,
+                         bool &cacheable)
+{
+    std::string key = sql;
+    key += '\x1f';
+    for (TParamKind kind : into) {
+        key += static_cast<char>('a' + static_cast<int>(kind));
+        cacheable = cacheable && !HasBlob(kind);
+    }
+    key += '\x1f';
+    for (const TSqlParam &p : params) {
+        key += static_cast<char>('a' + static_cast<int>(p.Kind));
+        cacheable = cacheable && !HasBlob(p.Kind);
+    }
+    return key;
+}
+
+//! Runs `run(statement)` on the session's prepared statement of `sql` with slots of the given
+//! kinds, preparing it first when the session has none (or when it is in use); the parameters'
+//! values are set before each run. A statement that failed is not kept.
+template <class Run>
+auto WithPreparedStatement(soci::session &session,
+                           const std::string &sql,
+                           const std::vector<TParamKind> &into,
+                           const std::vector<TSqlParam> &params,
+                           Run &&run)
+{
+    auto prepare = [&](TCachedStatement &st) {
+        st.Into.resize(into.size());
+        st.Use.resize(params.size());
+        st.Statement = std::make_unique<soci::statement>(session);
+        for (std::size_t i = 0; i < into.size(); ++i) {
+            PrepareSlot(st.Into[i], into[i], session);
+            ExchangeInto(*st.Statement, st.Into[i]);
+        }
+        BindParams(*st.Statement, st.Use, params, session);
+        st.Statement->alloc();
+        st.Statement->prepare(sql);
+        st.Statement->define_and_bind();
+    };
+    auto setValues = [&](TCachedStatement &st) {
+        for (std::size_t i = 0; i < params.size(); ++i)
+            SetSlotValue(st.Use[i], params[i].Value, params[i].Trim);
+    };
+    TSessionStatements *cache = CacheOf(session);
+    bool cacheable = cache != nullptr;
+    const std::string key = cacheable ? StatementKey(sql, into, params, cacheable) : std::string();
+    if (!cacheable) {
+        TCachedStatement once;
+        prepare(once);
+        return run(once);
+    }
+    std::unique_ptr<TCachedStatement> &held = cache->Statements[key];
+    if (held && held->Busy) {
+        TCachedStatement once;
+        prepare(once);
+        return run(once);
+    }
+    try {
+        if (!held) {
+            auto fresh = std::make_unique<TCachedStatement>();
+            prepare(*fresh);
+            held = std::move(fresh);
+        } else {
+            setValues(*held);
+        }
+        TCachedStatement &st = *held;
+        st.Busy = true;
+        struct TRelease
+        {
+            TCachedStatement &St;
+            ~TRelease() { St.Busy = false; }
+        } release{st};
+        return run(st);
+    } catch (...) {
+        cache->Statements.erase(key);
+        throw;
+    }
+}
+
 void *FieldOf(const model::TROFieldInfo &field, const model::TROComplexType &record)
 {
     // the access functions take the record as non-const; writes only read through it
@@ -387,7 +512,47 @@ TDaoTable::TDaoTable(std::string table,
     m_existsSql = "SELECT COUNT(*) AS RECORD_COUNT FROM " + m_table + " WHERE " + m_keyWhere;
 }
 
-TDaoTable::~TDaoTable() = default;
+TDaoTable::~TDaoTable()
+{
+    // a table made for one job (a derived map) leaves no writer behind that points into it
+    const std::string head = std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    std::lock_guard lock(g_cacheMutex);
+    for (auto &[session, cache] : g_caches)
+        for (const char *mode : {"I", "U"})
+            cache->Writers.erase(head + mode);
+}
+
+void EnableStatementCache(const soci::session &session)
+{
+    std::lock_guard lock(g_cacheMutex);
+    auto &cache = g_caches[&session];
+    if (!cache)
+        cache = std::make_unique<TSessionStatements>();
+}
+
+void ClearStatementCache(const soci::session &session)
+{
+    std::unique_ptr<TSessionStatements> dropped;
+    {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = g_caches.find(&session);
+        if (it == g_caches.end())
+            return;
+        dropped = std::move(it->second);
+        it->second = std::make_unique<TSessionStatements>();
+    }
+}
+
+void DisableStatementCache(const soci::session &session)
+{
+    std::unique_ptr<TSessionStatements> dropped;
+    std::lock_guard lock(g_cacheMutex);
+    auto it = g_caches.find(&session);
+    if (it == g_caches.end())
+        return;
+    dropped = std::move(it->second);
+    g_caches.erase(it);
+}
 
 std::string TDaoTable::ColumnList(std::string_view alias) const
 {
@@ -676,14 +841,10 @@ std::int64_t ExecuteWithParams(soci::session &session,
 {
     std::int64_t changed = 0;
     try {
-        std::vector<TSlot> slots(params.size());
-        soci::statement st(session);
-        BindParams(st, slots, params, session);
-        st.alloc();
-        st.prepare(sql);
-        st.define_and_bind();
-        st.execute(true);
-        changed = st.get_affected_rows();
+        changed = WithPreparedStatement(session, sql, {}, params, [](TCachedStatement &st) {
+            st.Statement->execute(true);
+            return static_cast<std::int64_t>(st.Statement->get_affected_rows());
+        });
     } catch (...) {
         FinishAutoStatement(session, false);
         throw;
@@ -706,39 +867,30 @@ TRecordList TDaoTable::Select(soci::session &session,
     TRecordList records;
     try {
         std::vector<const TColumn *> read;
+        std::vector<TParamKind> kinds;
         for (const TColumn &c : m_columns)
-            if (!c.Has(col::NotRead))
+            if (!c.Has(col::NotRead)) {
                 read.push_back(&c);
-        std::vector<TSlot> intoSlots(read.size());
-        std::vector<TSlot> extraSlots(extraCount);
-        std::vector<TSlot> useSlots(params.size());
-        soci::statement st(session);
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            PrepareSlot(intoSlots[i], read[i]->Kind, session);
-            ExchangeInto(st, intoSlots[i]);
-        }
-        for (TSlot &slot : extraSlots) {
-            PrepareSlot(slot, TParamKind::Int64, session);
-            ExchangeInto(st, slot);
-        }
-        BindParams(st, useSlots, params, session);
-        st.alloc();
-        st.prepare(sql);
-        st.define_and_bind();
-        if (st.execute(true)) {
+                kinds.push_back(c.Kind);
+            }
+        kinds.insert(kinds.end(), extraCount, TParamKind::Int64);
+        WithPreparedStatement(session, sql, kinds, params, [&](TCachedStatement &st) {
+            if (!st.Statement->execute(true))
+                return 0;
             do {
                 std::unique_ptr<model::TROComplexType> record = m_class->Create();
                 for (std::size_t i = 0; i < read.size(); ++i)
-                    SetFieldFromSlot(intoSlots[i], *read[i], *record);
+                    SetFieldFromSlot(st.Into[i], *read[i], *record);
                 records.push_back(std::move(record));
                 if (extras) {
                     std::vector<std::int64_t> values;
-                    for (const TSlot &slot : extraSlots)
-                        values.push_back(slot.Ind == soci::i_null ? 0 : slot.Big);
+                    for (std::size_t i = read.size(); i < st.Into.size(); ++i)
+                        values.push_back(st.Into[i].Ind == soci::i_null ? 0 : st.Into[i].Big);
                     extras->push_back(std::move(values));
                 }
-            } while (!firstOnly && st.fetch());
-        }
+            } while (!firstOnly && st.Statement->fetch());
+            return 0;
+        });
     } catch (...) {
         FinishAutoStatement(session, false);
         throw;
@@ -805,26 +957,22 @@ std::int64_t TDaoTable::CountWhere(soci::session &session,
                                    std::string_view where,
                                    const std::vector<TSqlParam> &params) const
 {
-    long long count = 0;
-    soci::indicator ind = soci::i_ok;
+    std::int64_t count = 0;
     try {
-        std::vector<TSlot> slots(params.size());
-        soci::statement st(session);
-        st.exchange(soci::into(count, ind));
-        BindParams(st, slots, params, session);
         std::string sql = "SELECT COUNT(*) AS RECORD_COUNT FROM " + m_table;
         if (!where.empty())
             sql += " WHERE " + std::string(where);
-        st.alloc();
-        st.prepare(sql);
-        st.define_and_bind();
-        st.execute(true);
+        count = WithPreparedStatement(
+            session, sql, {TParamKind::Int64}, params, [](TCachedStatement &st) -> std::int64_t {
+                st.Statement->execute(true);
+                return st.Into[0].Ind == soci::i_null ? 0 : st.Into[0].Big;
+            });
     } catch (...) {
         FinishAutoStatement(session, false);
         throw;
     }
     FinishAutoStatement(session, true);
-    return ind == soci::i_null ? 0 : count;
+    return count;
 }
 
 void TDaoTable::Refresh(soci::session &session,
@@ -978,9 +1126,31 @@ std::int64_t WriteOnce(const TDaoTable &table,
                        const model::TROComplexType &record)
 {
     std::int64_t changed = 0;
+    TSessionStatements *cache = CacheOf(session);
+    std::string key;
+    if (cache) {
+        // a writer with a BLOB column is made for each write (see the cache above)
+        for (const TColumnDef &def : table.Columns())
+            if (HasBlob(def.Kind) && !(def.Flags & col::NotWritten))
+                cache = nullptr;
+        key = std::to_string(reinterpret_cast<std::uintptr_t>(&table))
+              + (mode == TDaoTable::TWriter::TMode::Insert ? "I" : "U");
+    }
     try {
-        TDaoTable::TWriter writer(table, session, mode);
-        changed = writer.Write(record);
+        if (cache) {
+            std::unique_ptr<TDaoTable::TWriter> &writer = cache->Writers[key];
+            try {
+                if (!writer)
+                    writer = std::make_unique<TDaoTable::TWriter>(table, session, mode);
+                changed = writer->Write(record);
+            } catch (...) {
+                cache->Writers.erase(key);
+                throw;
+            }
+        } else {
+            TDaoTable::TWriter writer(table, session, mode);
+            changed = writer.Write(record);
+        }
     } catch (...) {
         FinishAutoStatement(session, false);
         throw;

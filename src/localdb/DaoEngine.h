@@ -9,7 +9,8 @@
 // -1 and 0 and read true for any number but 0, a NULL reads false; a NULL
 // number or date reads 0; dates and date-times are bound as dates, whole seconds.
 //
-// An engine keeps nothing between calls but its column map and SQL texts. It opens
+// An engine keeps nothing between calls but its column map and SQL texts, and the prepared
+// statements of a session whose owner asked for them (EnableStatementCache). It opens
 // no transaction: outside one a statement is committed when it ran (AutoCommit.h);
 // inside the caller's transaction it joins it. Errors propagate unchanged.
 #pragma once
@@ -321,6 +322,16 @@ void ForEachRow(soci::session &session,
 std::int64_t RunWrite(soci::session &session,
                       const std::string &sql,
                       const std::vector<TSqlParam> &params);
+
+//! Keeps the session's prepared statements between the engine's calls (the statements without
+//! BLOB columns; a statement run again is not prepared again). The owner of the session turns it
+//! on and turns it off before the session closes; a change of the tables' definitions on the
+//! session clears it first.
+void EnableStatementCache(const soci::session &session);
+//! Drops the session's prepared statements and keeps the cache on (before a change of tables).
+void ClearStatementCache(const soci::session &session);
+//! Drops the session's prepared statements and turns the cache off.
+void DisableStatementCache(const soci::session &session);
 
 //! Removes every character up to and including the space from both ends.
 std::string TrimBlanks(std::string_view text);

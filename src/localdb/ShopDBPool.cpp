@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
+#include "localdb/DaoEngine.h"
 #include "localdb/FbDatabase.h"
 #include "core/Codec.h"
 #include "localdb/SchemaScript.h"
@@ -161,6 +162,7 @@ TShopDBPool::~TShopDBPool()
     if (g_pool == this)
         g_pool = nullptr;
     if (m_session) {
+        DisableStatementCache(*m_session);
         try {
             m_session->commit(); // as the data module's end: nothing is left half done
         } catch (...) {
@@ -299,6 +301,7 @@ bool TShopDBPool::CreateDatabase()
 
 void TShopDBPool::RunScript(soci::session &session, std::string_view script)
 {
+    ClearStatementCache(session);
     for (const std::string &statement : SplitSqlScript(script)) {
         try {
             session << statement;
@@ -352,6 +355,8 @@ void TShopDBPool::StorePasswordAfterChange(bool logReadBackFailure)
 
 void TShopDBPool::TestConnection()
 {
+    if (m_session)
+        DisableStatementCache(*m_session);
     try {
         LogInfo("开始调整链接数据");
         LogInfo(m_newPassword ? "默认链接数据库" : "开始链接数据库");
@@ -401,6 +406,7 @@ soci::session &TShopDBPool::GetConnection()
     if (!m_session) {
         const std::string password = m_sessionPassword.empty() ? m_password : m_sessionPassword;
         m_session = std::make_unique<soci::session>(soci::firebird, ConnectString(password));
+        EnableStatementCache(*m_session);
     }
     return *m_session;
 }
@@ -505,6 +511,7 @@ bool TShopDBPool::ExecuteSQLLogged(const std::string &sql,
     soci::session *session = nullptr;
     try {
         session = &GetConnection();
+        ClearStatementCache(*session); // the statement may change a table
         {
             soci::statement st(*session);
             st.alloc();

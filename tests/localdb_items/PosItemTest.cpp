@@ -107,6 +107,9 @@ TEST_F(PosItemTest, ColumnRulesOfTheItemRow)
 
     // NULL flags: item_sale_no_store reads true (older files hold NULL), the weight flag false
     Exec("ALTER TABLE pos_item ALTER COLUMN item_sale_no_store DROP NOT NULL");
+    // a table changed behind the pool's back: its prepared statements go (the pool's own
+    // ExecuteSQL does this itself)
+    localdb::ClearStatementCache(Session());
     Exec("UPDATE pos_item SET item_sale_no_store = NULL, item_weight_flag = NULL, "
          "pos_image_type = ' png ', item_en_name = 'never read' WHERE item_num = 1");
     item = dao->Read(1);

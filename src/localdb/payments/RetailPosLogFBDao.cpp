@@ -1,17 +1,11 @@
 #include "localdb/payments/RetailPosLogFBDao.h"
 
 #include "localdb/FieldList.h"
-#include "localdb/TableDao.h"
 #include "platform/MachineIdentity.h"
 
 #include <soci/soci.h>
 
 namespace localdb {
-
-TRetailPosLogFBDao::TRetailPosLogFBDao(soci::session &connection, std::string dbType)
-    : m_connection(connection)
-    , m_dbType(std::move(dbType))
-{}
 
 const TDaoTable &TRetailPosLogFBDao::Table()
 {
@@ -47,12 +41,30 @@ const TDaoTable &TRetailPosLogFBDao::Table()
     return table;
 }
 
-model::TRetailPosLog &TRetailPosLogFBDao::Insert(model::TRetailPosLog &log)
+void TRetailPosLogFBDao::BeforeWrite(model::TRetailPosLog &log, TWriteOp op)
 {
-    if (TrimBlanks(log.RetailPosLogId).empty())
+    if (op == TWriteOp::Insert && TrimBlanks(log.RetailPosLogId).empty())
         log.RetailPosLogId = platform::NewGuidText();
-    Table().Save(m_connection, log);
-    return log;
+}
+
+void TRetailPosLogFBDao::UpdateSynchFlag(const model::TRetailPosLog &log)
+{
+    RunWrite(Connection(),
+             "UPDATE retail_pos_log SET   retail_pos_log_synch_flag = :retail_pos_log_synch_flag "
+             "WHERE retail_pos_log_id = :retail_pos_log_id",
+             {TSqlParam{"retail_pos_log_synch_flag", log.RetailPosLogSynchFlag, TParamKind::Boolean},
+              TextParam("retail_pos_log_id", log.RetailPosLogId)});
+}
+
+std::unique_ptr<model::TRetailPosLogArray>
+TRetailPosLogFBDao::FindUnsynchronized(const std::string &bookCode, int branchNum)
+{
+    return Rows(Table().FindWhere(Connection(),
+                                  "system_book_code = :system_book_code AND branch_num = :branch_num "
+                                  "AND retail_pos_log_synch_flag = :retail_pos_log_synch_flag",
+                                  {TextParam("system_book_code", bookCode),
+                                   IntegerParam("branch_num", branchNum),
+                                   TSqlParam{"retail_pos_log_synch_flag", false, TParamKind::Boolean}}));
 }
 
 std::unique_ptr<model::TRetailPosLog> TRetailPosLogFBDao::SumShift(const model::TShiftTable &shift,
@@ -73,7 +85,7 @@ std::unique_ptr<model::TRetailPosLog> TRetailPosLogFBDao::SumShift(const model::
     }
     auto sum = std::make_unique<model::TRetailPosLog>();
     TFieldList fields;
-    ForEachRow(m_connection, sql, params, [&](const soci::row &row) {
+    ForEachRow(Connection(), sql, params, [&](const soci::row &row) {
         if (fields.Count() == 0)
             fields.LoadFields(row);
         const TRowValues values(row, fields);
@@ -83,12 +95,42 @@ std::unique_ptr<model::TRetailPosLog> TRetailPosLogFBDao::SumShift(const model::
     return sum;
 }
 
-std::shared_ptr<IRetailPosLogDao> CoRetailPosLogDao::Create(soci::session &connection,
-                                                            const std::string &dbType)
+void TRetailPosLogFBDao::PurgeSynchronized(const std::string &bookCode,
+                                           int branchNum,
+                                           const std::string &bizday,
+                                           core::TDateTime deadline)
 {
-    if (dbType == "Firebird")
-        return std::make_shared<TRetailPosLogFBDao>(connection, dbType);
-    return nullptr;
+    RunWrite(Connection(),
+             "DELETE FROM retail_pos_log WHERE system_book_code = :SYSTEM_BOOK_CODE AND branch_num "
+             "= :BRANCH_NUM AND retail_pos_log_time < :DEADLINE AND retail_pos_log_bizday <> "
+             ":RETAIL_POS_LOG_BIZDAY AND EXISTS (SELECT 1 FROM shift_table s WHERE "
+             "s.system_book_code = retail_pos_log.system_book_code AND s.branch_num = "
+             "retail_pos_log.branch_num AND s.shift_table_bizday = retail_pos_log.retail_pos_log_bizday "
+             "AND s.shift_table_synchronized = :SHIFT_TABLE_SYNCHRONIZED)",
+             {TextParam("SYSTEM_BOOK_CODE", bookCode),
+              IntegerParam("BRANCH_NUM", branchNum),
+              TSqlParam{"DEADLINE", deadline, TParamKind::DateTime},
+              TextParam("RETAIL_POS_LOG_BIZDAY", bizday),
+              TSqlParam{"SHIFT_TABLE_SYNCHRONIZED", true, TParamKind::Boolean}});
+}
+
+bool TRetailPosLogFBDao::ExistsInShift(const std::string &bookCode,
+                                       int branchNum,
+                                       const std::string &bizday,
+                                       int shiftNum,
+                                       const std::string &logType)
+{
+    return Table().CountWhere(Connection(),
+                              "system_book_code = :system_book_code AND branch_num = :branch_num "
+                              "AND retail_pos_log_bizday = :retail_pos_log_bizday AND "
+                              "retail_pos_log_shift_num = :retail_pos_log_shift_num and "
+                              "retail_pos_log_type = :retail_pos_log_type",
+                              {TextParam("system_book_code", bookCode),
+                               IntegerParam("branch_num", branchNum),
+                               TextParam("retail_pos_log_bizday", bizday),
+                               IntegerParam("retail_pos_log_shift_num", shiftNum),
+                               TextParam("retail_pos_log_type", logType)})
+           == 1;
 }
 
 } // namespace localdb

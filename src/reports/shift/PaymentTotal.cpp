@@ -6,18 +6,21 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace reports {
 
 namespace {
 
-const char *const kCash = "现金";
-const char *const kStoredValueCard = "储值卡";
-const char *const kUnionPay = "银联卡";
-const char *const kCountCardExchange = "次卡兑换";
-const char *const kCardTransfer = "老会员转卡";
-const char *const kCouponLine = "消费券";
-const char *const kDiscountCoupon = "消费折扣券";
+// Views, not C strings: a name compared with one of these is told apart by its length first
+// (most lines are no coupon, most payments no cash), without measuring the constant each time.
+constexpr std::string_view kCash = "现金";
+constexpr std::string_view kStoredValueCard = "储值卡";
+constexpr std::string_view kUnionPay = "银联卡";
+constexpr std::string_view kCountCardExchange = "次卡兑换";
+constexpr std::string_view kCardTransfer = "老会员转卡";
+constexpr std::string_view kCouponLine = "消费券";
+constexpr std::string_view kDiscountCoupon = "消费折扣券";
 
 constexpr int kLinePresent = 2;
 constexpr int kLineReturn = 4;
@@ -42,6 +45,18 @@ int LineStateCode(const model::TPosOrderDetail &line)
 }
 
 using model::CloneOf;
+
+// The records of a shift lie scattered on the heap, and a total is bound by waiting for them:
+// the loads of an order's lines (and then of their states) are started together, so that their
+// misses overlap instead of following one another. Each line is still read once.
+void PrefetchLines(const model::TPosOrderDetailArray &lines)
+{
+    const int count = lines.Count();
+    for (int l = 0; l < count; ++l)
+        __builtin_prefetch(lines[l]);
+    for (int l = 0; l < count; ++l)
+        __builtin_prefetch(lines[l]->PeekOrderDetailState());
+}
 
 // Line states compare by code: a sale is 1, and any code not named below counts as a sale.
 
@@ -206,8 +221,11 @@ void TPaymentTotal::AddOrders(const model::TPosOrderArray &orders, bool checkIte
     PresentAmount = 0.0;
 
     const model::TShiftTable &shift = *ShiftTable;
-    for (int o = 0; o < orders.Count(); ++o) {
+    const int orderCount = orders.Count();
+    for (int o = 0; o < orderCount; ++o) {
         const model::TPosOrder &order = *orders[o];
+        if (o + 1 < orderCount)
+            __builtin_prefetch(orders[o + 1]);
         if (const model::TInvoiceChangeArray *changes = order.PeekInvoiceChangeArray()) {
             for (int i = 0; i < changes->Count(); ++i) {
                 AntiSettleCount += 1;
@@ -251,6 +269,7 @@ void TPaymentTotal::AddOrders(const model::TPosOrderArray &orders, bool checkIte
         if (!completed)
             continue;
         if (const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray()) {
+            PrefetchLines(*lines);
             for (int l = 0; l < lines->Count(); ++l)
                 AddOrderLine(*(*lines)[l], checkItems);
         }
@@ -414,8 +433,8 @@ bool TPaymentTotal::HasCashOrUnionPay() const
 {
     for (const TPaymentSumList *list : {&OrderPayments, &DepositPayments, &OtherInoutPayments,
                                         &PaidMemberRenewPayments, &CountCardPayments}) {
-        for (const char *name : {kCash, kUnionPay}) {
-            const TPaymentSum *sum = list->Find(name);
+        for (std::string_view name : {kCash, kUnionPay}) {
+            const TPaymentSum *sum = list->Find(std::string(name));
             if (sum != nullptr && std::fabs(sum->Amount) > 0.001)
                 return true;
         }
@@ -548,8 +567,9 @@ std::vector<TPaymentSum> TPaymentTotalList::MergedPayments(const IPaymentTypeNam
         for (const TPaymentSum &sum : *list)
             add(sum.Name, sum.Amount);
     }
+    const std::string coupons(kCouponLine);
     for (const TPaymentSum &sum : CouponSums)
-        add(kCouponLine, sum.Amount);
+        add(coupons, sum.Amount);
     for (const TPaymentSumList *list :
          {&PaidMemberIssuePayments, &PaidMemberRenewPayments, &CountCardPayments}) {
         for (const TPaymentSum &sum : *list)
