@@ -1,7 +1,6 @@
 // The engine's branch login check and the unsettled-deposit download over real HTTP against
 // the tenant server on loopback, with the till's machines and resources in a real database.
-#include "../services/rpc/TenantFixture.h"
-#include "LocalDbFixture.h"
+#include "SyncFixture.h"
 #include "config/TenantLists.h"
 #include "core/Exception.h"
 #include "localdb/SystemBookFBDao.h"
@@ -24,43 +23,7 @@ namespace {
 using services::rpc::testing::kBook;
 using ::testing::HasSubstr;
 
-//! A host that records what the engine tells it.
-class RecordingHost final : public synch::ISyncHost
-{
-public:
-    RecordingHost()
-    {
-        till.BookCode = kBook;
-        till.BranchNum = 3;
-        till.MachineId = "MAC1";
-        till.TerminalId = "TERM-9";
-        till.SyncAddress = "sync.example:8080";
-        till.ClientVersion = "5.0.1";
-        till.SynchVersion = "9.9.9.9";
-        till.FirebirdVersion = "9.9.9.9";
-    }
-    void Progress(int position, const std::string &text) override
-    {
-        progress.push_back(std::to_string(position) + " " + text);
-    }
-    void PumpMessages() override { ++pumps; }
-    const core::IClock &Clock() const override { return clock; }
-    const synch::TSyncTill &Till() const override { return till; }
-    const config::TTenantLists &TenantLists() const override { return lists; }
-    double DepositUnSettlementLimit() override { return depositLimit; }
-    void SetNegativeStockMode(int mode) override { negativeStockMode = mode; }
-    void DropCurrentBranch() override {}
-    std::shared_ptr<const model::TBranch> FindCachedBranch(int) override { return nullptr; }
-    void MarkCachedAnswersUnread(synch::TCachedAnswers) override {}
-
-    synch::TSyncTill till;
-    core::FixedClock clock{"2024-03-01 09:00:00"};
-    config::TTenantLists lists;
-    double depositLimit = 0;
-    int negativeStockMode = 0;
-    int pumps = 0;
-    std::vector<std::string> progress;
-};
+using synchtest::RecordingHost;
 
 class RetailDataProcessTest : public services::rpc::testing::TenantFixture
 {
