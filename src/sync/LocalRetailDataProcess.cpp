@@ -6,6 +6,7 @@
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "localdb/sync/LocalSynchLogService.h"
 #include "model/cards.h"
 #include "model/itemdata.h"
 #include "model/items.h"
@@ -793,7 +794,8 @@ void TLocalRetailDataProcess::RunBaseData(TRun &run, bool firstDownloadOfDay)
     m_host.Progress(run.P, "正在下载基础资料...");
     run.Start = m_host.Clock().Now();
 
-    auto synchLog = localdb::NewLocalService<services::ISynchLogService>();
+    // the log service counts "since yesterday" from the engine's clock
+    auto synchLog = std::make_unique<localdb::TLocalSynchLogService>(nullptr, &m_host.Clock());
     run.LastDownload = synchLog->FindLastDownloadDate(t.BookCode, t.BranchNum, t.MachineId);
     run.PosItemMark = synchLog->FindLastDownloadDate(t.BookCode, t.BranchNum, "POS_ITEM");
     run.RoleMark = synchLog->FindLastDownloadDate(t.BookCode, t.BranchNum, "SYSTEM_ROLE");

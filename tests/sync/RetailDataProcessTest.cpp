@@ -55,7 +55,7 @@ protected:
     synch::TLocalRetailDataProcess Engine()
     {
         return synch::TLocalRetailDataProcess(
-            fakeHost, {retail.get(), synchClient.get(), machines, resources});
+            fakeHost, {retail.get(), synchClient.get(), machines, resources, nullptr, nullptr, {}});
     }
     void SeedLocalMachine()
     {

@@ -23,6 +23,8 @@
 #include "services/rpc/SynchRpcService.h"
 #include "sync/LocalRetailDataProcess.h"
 
+#include <soci/soci.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -117,6 +119,18 @@ protected:
         device->ProgramDir = dbDir.Path();
         device->BookCode = kBook;
         config::SetDeviceSettingsContext(device);
+        // the till's own tenant and branch are stored before its first download
+        model::TSystemBook book;
+        book.BookCode = kBook;
+        book.BookName = "测试";
+        localdb::TSystemBookFBDao(pool->GetConnection(), "Firebird").Save(book);
+        model::TBranch branch;
+        branch.BookCode = kBook;
+        branch.BranchNum = 3;
+        branch.BranchCode = "B3";
+        branch.BranchName = "三店";
+        branch.BranchActived = true;
+        localdb::TBranchFBDao(pool->GetConnection(), "Firebird", 3).Save(branch);
         server.Tenant(kBook).SetBranchNum(3);
         server.Tenant(kBook).AddMachine({{"posMachineTerminalId", "MAC1"}, {"branchNum", 3}});
     }

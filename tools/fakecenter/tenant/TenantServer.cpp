@@ -1291,7 +1291,9 @@ void TenantServer::AddGeneratedItems(const std::string &code, int count)
                                                {"itemBarRate", 1}}}))}};
         if (i % 10 == 0)
             item["posItemGrades"] =
-                ListObject(json::array({{{"itemGradeNum", 1},
+                ListObject(json::array({{{"itemGradeNum", 4294967296LL + i},
+                                         {"itemNum", i},
+                                         {"systemBookCode", code},
                                          {"itemGradeCode", std::string(codeText) + "-1"},
                                          {"itemGradeName", "规格1"},
                                          {"itemGradeRegularPrice", price}}}));
