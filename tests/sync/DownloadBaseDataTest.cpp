@@ -256,9 +256,11 @@ TEST_F(DownloadBaseDataTest, TheTenantVariantsAndTheSetsThatAreOffChooseWhatIsFe
     EXPECT_THAT(LastParams("PosBasicDataRPC.findBookResourceByName"),
                 HasSubstr(R"(["消费券参数","NIMBUSPOS单据报表","积分兑换物","零售支付方式参数","POS单据报表"])"));
     EXPECT_THAT(LogText(), Not(HasSubstr("整包下载未启用"))) << "no download before: no package";
+    ASSERT_EQ(Run(false), "");
+    EXPECT_THAT(LogText(), Not(HasSubstr("整包下载未启用"))) << "the data-sync screen's run never";
     ASSERT_EQ(Run(true), "");
     EXPECT_THAT(LogText(), HasSubstr("整包下载未启用")) << "the first of the day may use it";
-    EXPECT_EQ(CallsOf("PosBasicDataRPC.findPosItem"), 2) << "and the sets are downloaded one by one";
+    EXPECT_EQ(CallsOf("PosBasicDataRPC.findPosItem"), 3) << "and the sets are downloaded one by one";
 
     // the coupon actions only for the fruit shops (their download is not in the build yet:
     // a fruit shop is told so, the others never try)

@@ -3,8 +3,6 @@
 #include "SyncFixture.h"
 #include "config/TenantLists.h"
 #include "core/Exception.h"
-#include "localdb/SystemBookFBDao.h"
-#include "localdb/basedata/BranchFBDao.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "localdb/retail/LocalPosMachineService.h"
 #include "model/organisation.h"
@@ -23,34 +21,13 @@ namespace {
 using services::rpc::testing::kBook;
 using ::testing::HasSubstr;
 
-using synchtest::RecordingHost;
-
-class RetailDataProcessTest : public services::rpc::testing::TenantFixture
+class RetailDataProcessTest : public synchtest::DownloadFixture
 {
 protected:
     RetailDataProcessTest()
-        : retail(services::CoRetailPosRpcService::Create(*host))
-        , synchClient(services::rpc::CoSynchRpcService::Create(*host))
-    {
-        settings = localdbtest::SettingsIn(dbDir.Path());
-        std::filesystem::copy_file(localdbtest::TemplateDatabase(), dbDir / "SHOPDATA_1001.FDB");
-        pool = std::make_unique<localdb::TShopDBPool>(
-            settings, std::make_unique<localdb::TBookInfoFile>(dbDir / "BookInfo"));
-        model::TSystemBook book;
-        book.BookCode = kBook;
-        book.BookName = "测试";
-        localdb::TSystemBookFBDao(pool->GetConnection(), "Firebird").Save(book);
-        model::TBranch branch;
-        branch.BookCode = kBook;
-        branch.BranchNum = 3;
-        branch.BranchCode = "B3";
-        branch.BranchName = "三店";
-        branch.BranchActived = true;
-        localdb::TBranchFBDao(pool->GetConnection(), "Firebird", 3).Save(branch);
-        machines = std::make_shared<localdb::TLocalPosMachineService>(pool.get());
-        resources = std::make_shared<localdb::TLocalBookResourceService>(pool.get());
-        server.Tenant(kBook).AddMachine({{"posMachineTerminalId", "MAC1"}, {"branchNum", 3}});
-    }
+        : machines(std::make_shared<localdb::TLocalPosMachineService>(pool.get()))
+        , resources(std::make_shared<localdb::TLocalBookResourceService>(pool.get()))
+    {}
 
     synch::TLocalRetailDataProcess Engine()
     {
@@ -72,12 +49,6 @@ protected:
     }
     bool LocalMachine() { return machines->FindMachineByTerminalId(kBook, 3, "TERM-9") != nullptr; }
 
-    RecordingHost fakeHost;
-    std::unique_ptr<services::IRetailPosRpcService> retail;
-    std::unique_ptr<services::rpc::ISynchRpcService> synchClient;
-    testsupport::TempDir dbDir;
-    localdb::TShopDBSettings settings;
-    std::unique_ptr<localdb::TShopDBPool> pool;
     std::shared_ptr<localdb::TLocalPosMachineService> machines;
     std::shared_ptr<localdb::TLocalBookResourceService> resources;
 };
