@@ -122,6 +122,15 @@ TTenant &Tenant()
     return tenant;
 }
 
+//! The databases of the run stay until it ends: the embedded engine keeps the lock folder of
+//! the first one for the whole process.
+void Keep(std::unique_ptr<benchsupport::TBenchDatabase> db)
+{
+    static std::vector<std::unique_ptr<benchsupport::TBenchDatabase>> kept;
+    localdb::SetShopDBPool(nullptr);
+    kept.push_back(std::move(db));
+}
+
 //! A fresh database of the till with its tenant and branch, the process-wide one.
 std::unique_ptr<benchsupport::TBenchDatabase> FreshDatabase()
 {
@@ -180,8 +189,7 @@ void BM_DownloadIntoFreshDatabase(benchmark::State &state)
         state.ResumeTiming();
         Download(e);
         state.PauseTiming();
-        localdb::SetShopDBPool(nullptr);
-        db.reset();
+        Keep(std::move(db));
         state.ResumeTiming();
     }
 }
@@ -195,7 +203,7 @@ void BM_DownloadIntoFilledDatabase(benchmark::State &state)
     Download(e);
     for (auto _ : state)
         Download(e);
-    localdb::SetShopDBPool(nullptr);
+    Keep(std::move(db));
 }
 
 //! The downloaded lists, fetched and read once.
@@ -213,7 +221,7 @@ struct TLists
             prices = set.SetStoreMatrixs(nullptr);
         });
         Download(e);
-        localdb::SetShopDBPool(nullptr);
+        Keep(std::move(db));
     }
     std::unique_ptr<model::TPosItemArray> items;
     std::unique_ptr<model::TStoreMatrixArray> prices;
@@ -241,7 +249,7 @@ void BM_FetchAndRead(benchmark::State &state)
     e.engine.Routes().Replace("分店分类属性", [](model::TSynchBasic &) {});
     for (auto _ : state)
         Download(e);
-    localdb::SetShopDBPool(nullptr);
+    Keep(std::move(db));
 }
 
 //! The stores alone over the downloaded lists, into a fresh database.
@@ -263,8 +271,7 @@ void BM_StoreIntoFreshDatabase(benchmark::State &state)
         itemStore.Synchronize(items.get(), true);
         priceStore.Synchronize(prices.get());
         state.PauseTiming();
-        localdb::SetShopDBPool(nullptr);
-        db.reset();
+        Keep(std::move(db));
         state.ResumeTiming();
     }
 }
@@ -307,8 +314,7 @@ void BM_RawInserts(benchmark::State &state)
             }
         });
         state.PauseTiming();
-        localdb::SetShopDBPool(nullptr);
-        db.reset();
+        Keep(std::move(db));
         state.ResumeTiming();
     }
 }
@@ -326,8 +332,7 @@ void BM_WholeBaseData(benchmark::State &state)
         state.ResumeTiming();
         e.engine.DownloadBaseData(false);
         state.PauseTiming();
-        localdb::SetShopDBPool(nullptr);
-        db.reset();
+        Keep(std::move(db));
         state.ResumeTiming();
     }
 }
