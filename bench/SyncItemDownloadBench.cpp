@@ -41,6 +41,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -330,7 +331,13 @@ void BM_WholeBaseData(benchmark::State &state)
         auto db = FreshDatabase();
         TEngine e;
         state.ResumeTiming();
-        e.engine.DownloadBaseData(false);
+        try {
+            e.engine.DownloadBaseData(false);
+        } catch (const std::exception &error) {
+            // the run's end (the key restore) needs the main window's host, which a benchmark
+            // has not: the data sets are stored by then
+            state.SetLabel(error.what());
+        }
         state.PauseTiming();
         Keep(std::move(db));
         state.ResumeTiming();
