@@ -18,7 +18,6 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/TerminalIdentity.h"
 #include "shell/views/LoginView.h"
-#include "shell/wiring/SyncWiring.h"
 
 #include <mutex>
 
@@ -143,7 +142,6 @@ void RegisterShiftCloser(std::shared_ptr<IShiftCloser> closer)
 
 void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConstValues &values)
 {
-    RegisterSyncEngines(MakeShellSyncEngines(steps, context));
     steps.LoginDialog = [&steps, &context, &values] {
         const auto size = steps.ScreenSize ? steps.ScreenSize() : std::pair<int, int>{1024, 768};
         return ShowLoginDialog(LoginEnvironment(steps, context, values), size.first, size.second);
