@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace config {
 class TTenantLists;
@@ -30,6 +31,17 @@ struct TSyncTill
     std::string ClientVersion;   //!< the program's version
     std::string SynchVersion;    //!< the file version of the sync helper, "9.9.9.9" when missing
     std::string FirebirdVersion; //!< the file version of the database client, likewise
+    //! Pages of 5,000 records a paged download may take (DownloadPageLimit of TillSettings.ini).
+    int DownloadPageLimit = 100;
+};
+
+//! The till's place among the branch's POS machines, as the restore of the last keys finds
+//! and keeps it.
+struct TTillMachine
+{
+    int PosMachineNum = 0;
+    int MachineIndex = 0;       //!< the machines with a storehouse counted up to this one
+    int PosMachineSequence = 0; //!< 0: not known yet
 };
 
 //! The cached answers of the main window a download makes stale, a to i.
@@ -66,6 +78,13 @@ public:
     virtual std::shared_ptr<const model::TBranch> FindCachedBranch(int branchNum) = 0;
     //! The cached answers are read again on next use.
     virtual void MarkCachedAnswersUnread(TCachedAnswers which) = 0;
+
+    //! The till's machine values of the program's settings.
+    virtual TTillMachine TillMachine() = 0;
+    virtual void SetTillMachine(const TTillMachine &machine) = 0;
+    //! The identifiers of this PC (its adapters' addresses, then the machine identifier),
+    //! trimmed and in upper case.
+    virtual std::vector<std::string> LocalMachineIds() = 0;
 };
 
 } // namespace synch

@@ -9,6 +9,8 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/sync.h"
+#include "model/runtime/TROBinaryMemoryStream.h"
+#include "model/runtime/TROStreamSerializer.h"
 
 #include <algorithm>
 #include <tuple>
@@ -224,6 +226,14 @@ bool ApplySynchDigest(model::TSynchBasic &set, const std::function<std::string()
     }
     set.SynchBasicDigest = digest + row->Suffix;
     return true;
+}
+
+std::string ListContentDigest(const model::TROComplexType &list)
+{
+    model::TROBinaryMemoryStream stream;
+    model::TROStreamSerializer serializer(stream);
+    list.WriteComplex(serializer);
+    return core::EncodeBase64Str(core::Md5Bytes(stream.Bytes()));
 }
 
 } // namespace synch

@@ -15,7 +15,8 @@
 
 namespace model {
 class TSynchBasic;
-}
+class TROComplexType;
+} // namespace model
 
 namespace synch {
 
@@ -46,6 +47,10 @@ const TSynchDigestRow *FindSynchDigestRow(const std::string &name);
 //! Gives the set the digest of its rule; false (the set unchanged) when it has no rule.
 //! `newId` makes the new identifiers (by default the random ones of the model).
 bool ApplySynchDigest(model::TSynchBasic &set, const std::function<std::string()> &newId = {});
+
+//! MD5 of a list's rows as the wire carries them, in Base64: the digest of a list that travels
+//! outside a set (the sales report formats).
+std::string ListContentDigest(const model::TROComplexType &list);
 
 //! MD5 of the text, its 16 bytes in Base64.
 std::string TextDigest(const std::string &text);

@@ -1,11 +1,8 @@
 // The engine's branch login check and the unsettled-deposit download over real HTTP against
 // the tenant server on loopback, with the till's machines and resources in a real database.
-#include "../services/rpc/TenantFixture.h"
-#include "LocalDbFixture.h"
+#include "SyncFixture.h"
 #include "config/TenantLists.h"
 #include "core/Exception.h"
-#include "localdb/SystemBookFBDao.h"
-#include "localdb/basedata/BranchFBDao.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "localdb/retail/LocalPosMachineService.h"
 #include "model/organisation.h"
@@ -24,75 +21,18 @@ namespace {
 using services::rpc::testing::kBook;
 using ::testing::HasSubstr;
 
-//! A host that records what the engine tells it.
-class RecordingHost final : public synch::ISyncHost
-{
-public:
-    RecordingHost()
-    {
-        till.BookCode = kBook;
-        till.BranchNum = 3;
-        till.MachineId = "MAC1";
-        till.TerminalId = "TERM-9";
-        till.SyncAddress = "sync.example:8080";
-        till.ClientVersion = "5.0.1";
-        till.SynchVersion = "9.9.9.9";
-        till.FirebirdVersion = "9.9.9.9";
-    }
-    void Progress(int position, const std::string &text) override
-    {
-        progress.push_back(std::to_string(position) + " " + text);
-    }
-    void PumpMessages() override { ++pumps; }
-    const core::IClock &Clock() const override { return clock; }
-    const synch::TSyncTill &Till() const override { return till; }
-    const config::TTenantLists &TenantLists() const override { return lists; }
-    double DepositUnSettlementLimit() override { return depositLimit; }
-    void SetNegativeStockMode(int mode) override { negativeStockMode = mode; }
-    void DropCurrentBranch() override {}
-    std::shared_ptr<const model::TBranch> FindCachedBranch(int) override { return nullptr; }
-    void MarkCachedAnswersUnread(synch::TCachedAnswers) override {}
-
-    synch::TSyncTill till;
-    core::FixedClock clock{"2024-03-01 09:00:00"};
-    config::TTenantLists lists;
-    double depositLimit = 0;
-    int negativeStockMode = 0;
-    int pumps = 0;
-    std::vector<std::string> progress;
-};
-
-class RetailDataProcessTest : public services::rpc::testing::TenantFixture
+class RetailDataProcessTest : public synchtest::DownloadFixture
 {
 protected:
     RetailDataProcessTest()
-        : retail(services::CoRetailPosRpcService::Create(*host))
-        , synchClient(services::rpc::CoSynchRpcService::Create(*host))
-    {
-        settings = localdbtest::SettingsIn(dbDir.Path());
-        std::filesystem::copy_file(localdbtest::TemplateDatabase(), dbDir / "SHOPDATA_1001.FDB");
-        pool = std::make_unique<localdb::TShopDBPool>(
-            settings, std::make_unique<localdb::TBookInfoFile>(dbDir / "BookInfo"));
-        model::TSystemBook book;
-        book.BookCode = kBook;
-        book.BookName = "测试";
-        localdb::TSystemBookFBDao(pool->GetConnection(), "Firebird").Save(book);
-        model::TBranch branch;
-        branch.BookCode = kBook;
-        branch.BranchNum = 3;
-        branch.BranchCode = "B3";
-        branch.BranchName = "三店";
-        branch.BranchActived = true;
-        localdb::TBranchFBDao(pool->GetConnection(), "Firebird", 3).Save(branch);
-        machines = std::make_shared<localdb::TLocalPosMachineService>(pool.get());
-        resources = std::make_shared<localdb::TLocalBookResourceService>(pool.get());
-        server.Tenant(kBook).AddMachine({{"posMachineTerminalId", "MAC1"}, {"branchNum", 3}});
-    }
+        : machines(std::make_shared<localdb::TLocalPosMachineService>(pool.get()))
+        , resources(std::make_shared<localdb::TLocalBookResourceService>(pool.get()))
+    {}
 
     synch::TLocalRetailDataProcess Engine()
     {
         return synch::TLocalRetailDataProcess(
-            fakeHost, {retail.get(), synchClient.get(), machines, resources});
+            fakeHost, {retail.get(), synchClient.get(), machines, resources, nullptr, nullptr, {}});
     }
     void SeedLocalMachine()
     {
@@ -109,12 +49,6 @@ protected:
     }
     bool LocalMachine() { return machines->FindMachineByTerminalId(kBook, 3, "TERM-9") != nullptr; }
 
-    RecordingHost fakeHost;
-    std::unique_ptr<services::IRetailPosRpcService> retail;
-    std::unique_ptr<services::rpc::ISynchRpcService> synchClient;
-    testsupport::TempDir dbDir;
-    localdb::TShopDBSettings settings;
-    std::unique_ptr<localdb::TShopDBPool> pool;
     std::shared_ptr<localdb::TLocalPosMachineService> machines;
     std::shared_ptr<localdb::TLocalBookResourceService> resources;
 };

@@ -121,6 +121,20 @@ public:
             });
     }
 
+    std::unique_ptr<model::TTicketStoreArray> CreateCouponBarcodes(const std::string &,
+                                                                   int count) override
+    {
+        static const TRpcOperation op = Quiet(Crm("CustomerRPC.createCouponBarcodes",
+                                                  30000,
+                                                  10000,
+                                                  "createCouponBarcodes RPC ERROR："));
+        std::unique_ptr<model::TTicketStoreArray> numbers;
+        RunRpcOperation(m_provider, op, TRpcParams().Int(count), [&](const IJsonRpcResult &r) {
+            numbers = json::TTicketStoreJson::FromJsonListResult(r.GetResult());
+        });
+        return numbers;
+    }
+
     TMember ReadByPhoneV2(const std::string &bookCode,
                           int branchNum,
                           const std::string &phone,

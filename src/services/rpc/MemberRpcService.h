@@ -45,6 +45,10 @@ public:
     DownloadCouponTypes(const std::string &bookCode, core::TDateTime updatedFrom) = 0;
     virtual std::unique_ptr<model::TVipLevelOfflineArray>
     FindVipLevelOfflines(const std::string &bookCode) = 0;
+    //! New coupon numbers issued to the tenant, unused. Never raises: a failure is logged and
+    //! gives null.
+    virtual std::unique_ptr<model::TTicketStoreArray> CreateCouponBarcodes(const std::string &bookCode,
+                                                                           int count) = 0;
 
     // ---- member look-ups at the till ----
     // The look-ups by phone, printed number and open id send the trace id

@@ -710,6 +710,21 @@ const std::map<std::string, Route> &Routes()
             const json records = AsArray(c.Tenant.DataSet("vipLevelOfflines"));
             return Envelope({{"list", records}, {"result", {{"list", records}}}});
         };
+        // New coupon numbers: "couponNumbers" of the tenant when set, else the count asked for,
+        // numbered on from the numbers issued before.
+        r["CustomerRPC.createCouponBarcodes"] = [](Context &c) {
+            const json fixed = c.Tenant.DataSet("couponNumbers");
+            if (fixed.is_array())
+                return Inner({{"list", fixed}});
+            const long long count = Integer(Param(c.Request, 0));
+            const json issued = c.Tenant.DataSet("issuedCouponNumbers");
+            long long next = issued.is_number() ? issued.get<long long>() : 0;
+            json numbers = json::array();
+            for (long long i = 0; i < count; ++i)
+                numbers.push_back("C" + std::to_string(100000000 + ++next));
+            c.Tenant.SetDataSet("issuedCouponNumbers", next);
+            return Inner({{"list", numbers}});
+        };
         r["CouponTypeRPC.download"] = [](Context &c) {
             return Inner({{"list", AsArray(c.Tenant.DataSet("couponTypes"))}});
         };
@@ -1291,7 +1306,9 @@ void TenantServer::AddGeneratedItems(const std::string &code, int count)
                                                {"itemBarRate", 1}}}))}};
         if (i % 10 == 0)
             item["posItemGrades"] =
-                ListObject(json::array({{{"itemGradeNum", 1},
+                ListObject(json::array({{{"itemGradeNum", 4294967296LL + i},
+                                         {"itemNum", i},
+                                         {"systemBookCode", code},
                                          {"itemGradeCode", std::string(codeText) + "-1"},
                                          {"itemGradeName", "规格1"},
                                          {"itemGradeRegularPrice", price}}}));
@@ -1354,6 +1371,10 @@ std::optional<TenantFault> TenantServer::NextFault(const std::string &method)
     const auto it = m_faults.find(method);
     if (it == m_faults.end() || it->second.empty())
         return std::nullopt;
+    if (it->second.front().AfterCalls > 0) {
+        --it->second.front().AfterCalls;
+        return std::nullopt;
+    }
     TenantFault fault = std::move(it->second.front());
     it->second.pop_front();
     return fault;

@@ -61,6 +61,8 @@ struct TenantFault
     int Code = 3;
     std::string Message = "msg";
     int DelayMs = 0;
+    //! Calls of the method answered normally before this fault (the second page of a download).
+    int AfterCalls = 0;
 };
 
 //! "error", "code0", "nocode", "html", "empty", "cut", "drop", "http500", "http502", "gzip",

@@ -1,0 +1,354 @@
+// The item download of a realistic tenant (100,000 items, one barcode and one branch price
+// each, every tenth item with a grade) from the tenant server on loopback, through the real
+// clients, JSON readers, paged fetches and the set's store, into a fresh database and again
+// into one that holds them; the store alone over the same downloaded lists; and the baseline:
+// prepared SOCI inserts of the same rows into pos_item, item_bar, pos_item_grade and
+// store_matrix in one transaction. Goals: the storing within 1.5x of the raw inserts, the whole
+// download within 3x.
+#include "BenchDatabase.h"
+#include "RawSoci.h"
+#include "fakecenter/FakeCenter.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "config/TenantLists.h"
+#include "core/Logging.h"
+#include "localdb/LocalService.h"
+#include "localdb/SystemBookFBDao.h"
+#include "localdb/basedata/BranchFBDao.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/ItemDownload.h"
+#include "localdb/items/LocalPOSItemService.h"
+#include "localdb/coupons/LocalTicketSendService.h"
+#include "localdb/promotions/LocalPolicyPromotionService.h"
+#include "localdb/stock/LocalStoreHouseService.h"
+#include "config/PosConfig.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "services/rpc/MemberRpcService.h"
+#include "localdb/storematrix/LocalStoreMatrixService.h"
+#include "localdb/upgrade/SchemaUpgrade.h"
+#include "model/SynchSets.h"
+#include "model/runtime/CloneOf.h"
+#include "model/itemdata.h"
+#include "model/items.h"
+#include "model/organisation.h"
+#include "model/sync.h"
+#include "services/jsonrpc/TJsonCaller.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/SynchRpcService.h"
+#include "sync/LocalRetailDataProcess.h"
+
+#include <soci/soci.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kItems = 100000;
+constexpr const char *kTenant = "1001";
+constexpr int kBranch = 7;
+
+class TCallers final : public services::IJsonCallerProvider
+{
+public:
+    services::TJsonCaller &GetJsonCaller(services::TJsonCallerKind, int) override { return Caller; }
+    services::TJsonCaller Caller;
+};
+
+class TBenchHost final : public synch::ISyncHost
+{
+public:
+    TBenchHost()
+    {
+        till.BookCode = kTenant;
+        till.BranchNum = kBranch;
+        till.MachineId = "BENCH";
+    }
+    void Progress(int, const std::string &) override {}
+    void PumpMessages() override {}
+    const core::IClock &Clock() const override { return clock; }
+    const synch::TSyncTill &Till() const override { return till; }
+    const config::TTenantLists &TenantLists() const override { return lists; }
+    double DepositUnSettlementLimit() override { return 0; }
+    void SetNegativeStockMode(int) override {}
+    void DropCurrentBranch() override {}
+    std::shared_ptr<const model::TBranch> FindCachedBranch(int) override { return nullptr; }
+    void MarkCachedAnswersUnread(synch::TCachedAnswers) override {}
+    synch::TTillMachine TillMachine() override { return {}; }
+    void SetTillMachine(const synch::TTillMachine &) override {}
+    std::vector<std::string> LocalMachineIds() override { return {}; }
+
+    synch::TSyncTill till;
+    core::SystemClock clock;
+    config::TTenantLists lists;
+};
+
+//! The tenant server with the generated tenant, started once for the run.
+struct TTenant
+{
+    TTenant()
+        : server(center)
+    {
+        server.Tenant(kTenant).SetBranchNum(kBranch);
+        server.AddGeneratedItems(kTenant, kItems);
+        center.Start(0);
+        callers.Caller.Update([&](services::TJsonCallerSettings &s) {
+            s.Host = "127.0.0.1";
+            s.Port = center.Port();
+            s.Path = "/tundra-retail-pos/JSON-RPC";
+            s.BookCode = kTenant;
+        });
+        localdb::RegisterLocalDbServices();
+        localdb::RegisterLocalItemServices();
+        localdb::RegisterLocalStoreMatrixServices();
+        localdb::RegisterLocalPromotionServices();
+        localdb::RegisterLocalCouponServices();
+        localdb::RegisterLocalStoreHouseService();
+        auto device = std::make_shared<config::TDeviceSettingsContext>();
+        device->ProgramDir = std::filesystem::temp_directory_path();
+        device->BookCode = kTenant;
+        config::SetDeviceSettingsContext(device);
+    }
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    TCallers callers;
+};
+
+TTenant &Tenant()
+{
+    static TTenant tenant;
+    return tenant;
+}
+
+//! The databases of the run stay until it ends: the embedded engine keeps the lock folder of
+//! the first one for the whole process.
+void Keep(std::unique_ptr<benchsupport::TBenchDatabase> db)
+{
+    static std::vector<std::unique_ptr<benchsupport::TBenchDatabase>> kept;
+    localdb::SetShopDBPool(nullptr);
+    kept.push_back(std::move(db));
+}
+
+//! A fresh database of the till with its tenant and branch, the process-wide one.
+std::unique_ptr<benchsupport::TBenchDatabase> FreshDatabase()
+{
+    auto db = std::make_unique<benchsupport::TBenchDatabase>("till-bench-sync");
+    localdb::TUpgradeSettings upgrade;
+    upgrade.TenantCode = kTenant;
+    localdb::UpgradeSchema1(*db->pool, upgrade);
+    model::TSystemBook book;
+    book.BookCode = kTenant;
+    book.BookName = "基准";
+    localdb::TSystemBookFBDao(db->pool->GetConnection(), "Firebird").Save(book);
+    model::TBranch branch;
+    branch.BookCode = kTenant;
+    branch.BranchNum = kBranch;
+    branch.BranchCode = "B7";
+    branch.BranchName = "七店";
+    branch.BranchActived = true;
+    localdb::TBranchFBDao(db->pool->GetConnection(), "Firebird", kBranch).Save(branch);
+    localdb::SetShopDBPool(db->pool.get());
+    return db;
+}
+
+struct TEngine
+{
+    TEngine()
+        : retail(services::CoRetailPosRpcService::Create(Tenant().callers))
+        , synchClient(services::rpc::CoSynchRpcService::Create(Tenant().callers))
+        , member(services::rpc::CoMemberRpcService::Create(Tenant().callers))
+        , biz(services::CoBizJsonRpcService::Create(Tenant().callers))
+        , engine(host,
+                 {retail.get(), synchClient.get(), nullptr, nullptr, member.get(), biz.get(), {}})
+    {}
+    TBenchHost host;
+    std::unique_ptr<services::IRetailPosRpcService> retail;
+    std::unique_ptr<services::rpc::ISynchRpcService> synchClient;
+    std::unique_ptr<services::rpc::IMemberRpcService> member;
+    std::unique_ptr<services::IBizJsonRpcService> biz;
+    synch::TLocalRetailDataProcess engine;
+};
+
+//! The whole download of both sets: fetch, JSON and store.
+void Download(TEngine &e)
+{
+    e.engine.FetchPosItemPages(20, core::TDateTime());
+    e.engine.FetchStoreMatrixPages(20, core::TDateTime());
+}
+
+void BM_DownloadIntoFreshDatabase(benchmark::State &state)
+{
+    Tenant();
+    core::SetLogLevel(core::LogLevel::Error);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = FreshDatabase();
+        TEngine e;
+        state.ResumeTiming();
+        Download(e);
+        state.PauseTiming();
+        Keep(std::move(db));
+        state.ResumeTiming();
+    }
+}
+
+void BM_DownloadIntoFilledDatabase(benchmark::State &state)
+{
+    Tenant();
+    core::SetLogLevel(core::LogLevel::Error);
+    auto db = FreshDatabase();
+    TEngine e;
+    Download(e);
+    for (auto _ : state)
+        Download(e);
+    Keep(std::move(db));
+}
+
+//! The downloaded lists, fetched and read once.
+struct TLists
+{
+    TLists()
+    {
+        auto db = FreshDatabase();
+        TEngine e;
+        // recording stores keep the lists instead of storing them
+        e.engine.Routes().Replace("商品项目", [&](model::TSynchBasic &set) {
+            items = set.SetPosItemList(nullptr);
+        });
+        e.engine.Routes().Replace("分店分类属性", [&](model::TSynchBasic &set) {
+            prices = set.SetStoreMatrixs(nullptr);
+        });
+        Download(e);
+        Keep(std::move(db));
+    }
+    std::unique_ptr<model::TPosItemArray> items;
+    std::unique_ptr<model::TStoreMatrixArray> prices;
+};
+
+TLists &Lists()
+{
+    static TLists lists;
+    return lists;
+}
+
+std::unique_ptr<model::TSynchBasic> SetOf(const char *name)
+{
+    return model::MakeSynchBasic(kTenant, kBranch, name, core::Now(), model::NewSynchDigestId());
+}
+
+//! Fetch and JSON alone: the pages read into records, nothing stored.
+void BM_FetchAndRead(benchmark::State &state)
+{
+    Tenant();
+    core::SetLogLevel(core::LogLevel::Error);
+    auto db = FreshDatabase();
+    TEngine e;
+    e.engine.Routes().Replace("商品项目", [](model::TSynchBasic &) {});
+    e.engine.Routes().Replace("分店分类属性", [](model::TSynchBasic &) {});
+    for (auto _ : state)
+        Download(e);
+    Keep(std::move(db));
+}
+
+//! The stores alone over the downloaded lists, into a fresh database.
+void BM_StoreIntoFreshDatabase(benchmark::State &state)
+{
+    Tenant();
+    TLists &lists = Lists();
+    core::SetLogLevel(core::LogLevel::Error);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = FreshDatabase();
+        auto items = SetOf("商品项目");
+        items->SetPosItemList(model::CloneOf(*lists.items));
+        auto prices = SetOf("分店分类属性");
+        prices->SetStoreMatrixs(model::CloneOf(*lists.prices));
+        localdb::TLocalPOSItemService itemStore(db->pool.get());
+        localdb::TLocalStoreMatrixService priceStore(db->pool.get());
+        state.ResumeTiming();
+        itemStore.Synchronize(items.get(), true);
+        priceStore.Synchronize(prices.get());
+        state.PauseTiming();
+        Keep(std::move(db));
+        state.ResumeTiming();
+    }
+}
+
+//! Raw prepared inserts of the same rows (items, barcodes, grades, branch prices), one
+//! transaction.
+void BM_RawInserts(benchmark::State &state)
+{
+    TLists &lists = Lists();
+    core::SetLogLevel(core::LogLevel::Error);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = FreshDatabase();
+        soci::session &session = db->pool->GetConnection();
+        state.ResumeTiming();
+        localdb::WithTransaction(session, [&] {
+            benchsupport::TPlainInsert item(session, localdb::items::PosItemDownloadTable(), "ITEM_DOWNLOAD_TIME");
+            benchsupport::TPlainInsert bar(session, localdb::items::ItemBarDownloadTable(), "item_bar_time");
+            benchsupport::TPlainInsert grade(session, localdb::items::PosItemGradeDownloadTable(), nullptr);
+            benchsupport::TPlainInsert price(session, localdb::TLocalStoreMatrixService::DownloadTable(), nullptr);
+            for (int i = 0; i < lists.items->Count(); ++i) {
+                const model::TPosItem &it = *(*lists.items)[i];
+                item.Fill(it.ItemNum);
+                item.Execute();
+                bar.Fill(it.ItemNum);
+                bar.Slot("item_bar_code").Text = "69" + std::to_string(it.ItemNum);
+                bar.Execute();
+                if (it.ItemNum % 10 == 0) {
+                    grade.Fill(it.ItemNum);
+                    grade.Slot("item_grade_num").Integer = it.ItemNum;
+                    grade.Execute();
+                }
+            }
+            for (int i = 0; i < lists.prices->Count(); ++i) {
+                const model::TStoreMatrix &p = *(*lists.prices)[i];
+                price.Fill(p.ItemNum);
+                price.Slot("system_book_code").Text = kTenant;
+                price.Slot("branch_num").Integer = kBranch;
+                price.Execute();
+            }
+        });
+        state.PauseTiming();
+        Keep(std::move(db));
+        state.ResumeTiming();
+    }
+}
+
+//! A whole base-data download of the tenant into a fresh database (its wall time; run it
+//! alone under /usr/bin/time for the peak memory).
+void BM_WholeBaseData(benchmark::State &state)
+{
+    Tenant();
+    core::SetLogLevel(core::LogLevel::Error);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = FreshDatabase();
+        TEngine e;
+        state.ResumeTiming();
+        try {
+            e.engine.DownloadBaseData(false);
+        } catch (const std::exception &error) {
+            // the run's end (the key restore) needs the main window's host, which a benchmark
+            // has not: the data sets are stored by then
+            state.SetLabel(error.what());
+        }
+        state.PauseTiming();
+        Keep(std::move(db));
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_WholeBaseData)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StoreIntoFreshDatabase)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FetchAndRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DownloadIntoFreshDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DownloadIntoFilledDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,271 @@
+#include "shell/wiring/SyncWiring.h"
+
+#include "config/Config.h"
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "model/cards.h"
+#include "model/organisation.h"
+#include "model/runtime/CloneOf.h"
+#include "params/session/CachedLists.h"
+#include "platform/MachineIdentity.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "services/ro/ROErrors.h"
+#include "services/rpc/MemberRpcService.h"
+#include "services/rpc/SynchRpcService.h"
+#include "services/shifts.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/HostServices.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/Versions.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+
+namespace shell {
+
+namespace {
+
+std::atomic<int> g_negativeStockMode{0};
+
+std::string UpperTrimmed(std::string text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
+    return text;
+}
+
+//! The started till as the download engine sees it.
+class TShellSyncHost final : public synch::ISyncHost
+{
+public:
+    TShellSyncHost(TShellStartupSteps &steps, TAppContext &context, ISyncEngines::Progress progress)
+        : m_steps(steps)
+        , m_context(context)
+        , m_progress(std::move(progress))
+        , m_clock(steps.Clock ? steps.Clock : std::make_shared<core::SystemClock>())
+    {
+        const config::TTillIdentity &identity = context.Identity();
+        m_till.BookCode = identity.BookCode;
+        m_till.BranchNum = identity.BranchNumber();
+        m_till.MachineId = platform::MachineId(steps.NetRoot);
+        m_till.TerminalId = m_till.MachineId;
+        m_till.ClientVersion = steps.ProgramVersion();
+        const std::filesystem::path dir = context.Paths().ProgramDir();
+        m_till.SynchVersion = GetFileVersion(dir / "SyncTill.exe");
+        m_till.FirebirdVersion = GetFileVersion(dir / "gds32.dll");
+        if (const config::TConfig *config = context.Config())
+            m_till.SyncAddress = config->ClientBizServer.SynchIP;
+        if (params::TCachedLists *lists = context.Session().CachedLists())
+            m_till.BranchName = lists->GetBranchName(m_till.BookCode, m_till.BranchNum);
+    }
+
+    void Progress(int position, const std::string &text) override
+    {
+        if (m_progress)
+            m_progress(position, text);
+    }
+    void PumpMessages() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+    const core::IClock &Clock() const override { return *m_clock; }
+    const synch::TSyncTill &Till() const override { return m_till; }
+    const config::TTenantLists &TenantLists() const override
+    {
+        return m_context.TenantSwitches().Lists();
+    }
+    double DepositUnSettlementLimit() override
+    {
+        params::TCachedLists *lists = m_context.Session().CachedLists();
+        const auto card = lists ? lists->GetBranchCardParam() : nullptr;
+        return card ? card->DepositUnSettlementLimit : 0;
+    }
+    void SetNegativeStockMode(int mode) override { shell::SetNegativeStockMode(mode); }
+    // the branch list is read through the cached lists on each use: nothing held to drop
+    void DropCurrentBranch() override {}
+    std::shared_ptr<const model::TBranch> FindCachedBranch(int branchNum) override
+    {
+        params::TCachedLists *lists = m_context.Session().CachedLists();
+        const model::TBranch *branch = lists ? lists->FindCacheBranch(m_till.BookCode, branchNum) : nullptr;
+        return branch ? std::shared_ptr<const model::TBranch>(model::CloneOf(*branch)) : nullptr;
+    }
+    void MarkCachedAnswersUnread(synch::TCachedAnswers which) override
+    {
+        // of the answers a to i the till caches only the aggregated-payment check so far
+        if (which == synch::TCachedAnswers::UpToI)
+            ConstValues().AggregatedPayInitialised = false;
+    }
+    synch::TTillMachine TillMachine() override
+    {
+        synch::TTillMachine machine;
+        if (THostServices *host = m_steps.Host()) {
+            const TTerminalValues values = host->TerminalValues();
+            machine.PosMachineNum = values.PosMachineNum;
+            machine.MachineIndex = values.PosMachineIndex;
+            machine.PosMachineSequence = values.PosMachineSequence;
+        }
+        return machine;
+    }
+    void SetTillMachine(const synch::TTillMachine &machine) override
+    {
+        if (THostServices *host = m_steps.Host()) {
+            TTerminalValues values = host->TerminalValues();
+            values.PosMachineNum = machine.PosMachineNum;
+            values.PosMachineIndex = machine.MachineIndex;
+            values.PosMachineSequence = machine.PosMachineSequence;
+            host->SetTerminalValues(values);
+        }
+    }
+    std::vector<std::string> LocalMachineIds() override
+    {
+        std::vector<std::string> ids;
+        for (const std::string &id : platform::MacAddressList(m_steps.NetRoot))
+            ids.push_back(UpperTrimmed(id));
+        return ids;
+    }
+
+private:
+    TShellStartupSteps &m_steps;
+    TAppContext &m_context;
+    ISyncEngines::Progress m_progress;
+    std::shared_ptr<const core::IClock> m_clock;
+    synch::TSyncTill m_till;
+};
+
+} // namespace
+
+int NegativeStockMode()
+{
+    return g_negativeStockMode;
+}
+
+void SetNegativeStockMode(int mode)
+{
+    g_negativeStockMode = mode;
+}
+
+TSyncRunParts::TSyncRunParts() = default;
+TSyncRunParts::TSyncRunParts(TSyncRunParts &&) noexcept = default;
+TSyncRunParts &TSyncRunParts::operator=(TSyncRunParts &&) noexcept = default;
+TSyncRunParts::~TSyncRunParts() = default;
+
+TSyncEnginesAdapter::TSyncEnginesAdapter(PartsMaker makeParts)
+    : m_makeParts(std::move(makeParts))
+{}
+
+TSyncEnginesAdapter::~TSyncEnginesAdapter() = default;
+
+core::TDateTime TSyncEnginesAdapter::LastDownload(const std::string &bookCode,
+                                                  int branchNum,
+                                                  const std::string &machineId)
+{
+    return localdb::NewLocalService<services::ISynchLogService>()->FindLastDownloadDate(
+        bookCode, branchNum, machineId);
+}
+
+bool TSyncEnginesAdapter::Start(Progress progress)
+{
+    m_engine.reset();
+    m_parts = m_makeParts(std::move(progress));
+    if (!m_parts.Host || !m_parts.Retail || !m_parts.Synch)
+        return false;
+    m_engine = std::make_unique<synch::TLocalRetailDataProcess>(
+        *m_parts.Host,
+        synch::TRetailDataServices{m_parts.Retail.get(),
+                                   m_parts.Synch.get(),
+                                   nullptr,
+                                   nullptr,
+                                   m_parts.Member.get(),
+                                   m_parts.Biz.get(),
+                                   {}});
+    return true;
+}
+
+void TSyncEnginesAdapter::Finish()
+{
+    // the end of a data-sync run: nothing is held on the server side
+    m_engine.reset();
+    m_parts = TSyncRunParts{};
+}
+
+synch::TLocalRetailDataProcess &TSyncEnginesAdapter::Engine()
+{
+    if (!m_engine && !Start(nullptr))
+        throw core::Exception("同步引擎无法启动");
+    return *m_engine;
+}
+
+bool TSyncEnginesAdapter::UploadShift(const model::TShiftTable &)
+{
+    services::RaiseNotImplemented("TLocalRetailDataProcess.UploadShiftTable");
+}
+
+void TSyncEnginesAdapter::MarkForReupload(const model::TShiftTable &)
+{
+    services::RaiseNotImplemented("TLocalRetailDataProcess.UpdateUnSynchronizedTag");
+}
+
+void TSyncEnginesAdapter::DownloadUnsettledCardDeposits()
+{
+    Engine().DownloadUnSettlementDeposit();
+}
+
+void TSyncEnginesAdapter::DownloadMaxKeys()
+{
+    Engine().DownloadMaxShiftKeys(false);
+}
+
+void TSyncEnginesAdapter::DownloadBaseData(bool newDay)
+{
+    Engine().DownloadBaseData(newDay);
+}
+
+bool TSyncEnginesAdapter::NegativeStockBranch()
+{
+    return NegativeStockMode() == 1;
+}
+
+void TSyncEnginesAdapter::DownloadBusinessSummaries()
+{
+    services::RaiseNotImplemented("TLocalRetailDataProcess.DownloadPosCollect");
+}
+
+void TSyncEnginesAdapter::DownloadNegativeStockInventories()
+{
+    services::RaiseNotImplemented("TLocalRetailDataProcess.DownloadNegativeInventories");
+}
+
+void TSyncEnginesAdapter::DownloadSecondScreenPictures(bool branchImages)
+{
+    core::LogInfo(std::string("副屏图片下载未启用") + (branchImages ? "（门店图片）" : ""));
+}
+
+std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &steps,
+                                                          TAppContext &context)
+{
+    return std::make_shared<TSyncEnginesAdapter>([&steps, &context](ISyncEngines::Progress progress) {
+        TSyncRunParts parts;
+        THostServices *host = steps.Host();
+        if (!host)
+            return parts;
+        parts.Host = std::make_unique<TShellSyncHost>(steps, context, std::move(progress));
+        parts.Retail = services::CoRetailPosRpcService::Create(*host);
+        parts.Synch = services::rpc::CoSynchRpcService::Create(*host);
+        parts.Member = services::rpc::CoMemberRpcService::Create(*host);
+        parts.Biz = services::CoBizJsonRpcService::Create(*host);
+        return parts;
+    });
+}
+
+} // namespace shell

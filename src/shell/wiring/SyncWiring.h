@@ -1,0 +1,83 @@
+// The daily synchronisation's engines over the till's download engine: each run makes one
+// engine with the remote clients of the started till, and the operations of the daily
+// synchronisation reach it. The shift upload joins here with the upload engine.
+#pragma once
+
+#include "shell/SyncEngines.h"
+#include "sync/LocalRetailDataProcess.h"
+
+#include <functional>
+#include <memory>
+
+namespace services {
+class IRetailPosRpcService;
+class IBizJsonRpcService;
+namespace rpc {
+class ISynchRpcService;
+class IMemberRpcService;
+} // namespace rpc
+} // namespace services
+
+namespace shell {
+
+class TAppContext;
+class TShellStartupSteps;
+
+//! What one run of the engines works with; the adapter owns it for the run.
+struct TSyncRunParts
+{
+    std::unique_ptr<synch::ISyncHost> Host;
+    std::unique_ptr<services::IRetailPosRpcService> Retail;
+    std::unique_ptr<services::rpc::ISynchRpcService> Synch;
+    std::unique_ptr<services::rpc::IMemberRpcService> Member;
+    std::unique_ptr<services::IBizJsonRpcService> Biz;
+    TSyncRunParts();
+    TSyncRunParts(TSyncRunParts &&) noexcept;
+    TSyncRunParts &operator=(TSyncRunParts &&) noexcept;
+    ~TSyncRunParts();
+};
+
+class TSyncEnginesAdapter final : public ISyncEngines
+{
+public:
+    //! Makes the parts of a run, its host reporting to the progress given.
+    using PartsMaker = std::function<TSyncRunParts(Progress progress)>;
+
+    explicit TSyncEnginesAdapter(PartsMaker makeParts);
+    ~TSyncEnginesAdapter() override;
+
+    core::TDateTime LastDownload(const std::string &bookCode,
+                                 int branchNum,
+                                 const std::string &machineId) override;
+    bool Start(Progress progress) override;
+    void Finish() override;
+    bool UploadShift(const model::TShiftTable &shift) override;
+    void MarkForReupload(const model::TShiftTable &shift) override;
+    void DownloadUnsettledCardDeposits() override;
+    void DownloadMaxKeys() override;
+    void DownloadBaseData(bool newDay) override;
+    bool NegativeStockBranch() override;
+    void DownloadBusinessSummaries() override;
+    void DownloadNegativeStockInventories() override;
+    void DownloadSecondScreenPictures(bool branchImages) override;
+
+private:
+    //! The engine of the run, started without progress when no run is.
+    synch::TLocalRetailDataProcess &Engine();
+
+    PartsMaker m_makeParts;
+    TSyncRunParts m_parts;
+    std::unique_ptr<synch::TLocalRetailDataProcess> m_engine;
+};
+
+//! The process-wide negative-stock mode the last branch extension set: 0 before the first,
+//! 1 when the branch refuses logins on negative stock, else 2.
+int NegativeStockMode();
+void SetNegativeStockMode(int mode);
+
+//! The adapter over the started till: its host services' callers, identity, settings and
+//! cached lists.
+std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &steps,
+                                                          TAppContext &context);
+
+} // namespace shell

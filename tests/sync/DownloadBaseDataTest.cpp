@@ -1,0 +1,306 @@
+// A whole base-data download against the tenant server on loopback into a fresh database: the
+// order of the calls, the sets that are off, the counting and giving up, the progress, the
+// synch-log row, and the data read back through the local services.
+#include "SyncFixture.h"
+#include "core/Exception.h"
+#include "localdb/sync/LocalSynchLogService.h"
+#include "model/settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+using synchtest::kBook;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using nlohmann::json;
+
+class DownloadBaseDataTest : public synchtest::DownloadFixture
+{
+protected:
+    DownloadBaseDataTest()
+    {
+        fakecenter::TenantState &tenant = server.Tenant(kBook);
+        tenant.SetDataSet("systemBook", {{"systemBookCode", kBook}, {"bookName", "测试账套"}});
+        tenant.SetDataSet("branchs",
+                          json::array({{{"systemBookCode", kBook},
+                                        {"branchNum", 3},
+                                        {"branchCode", "B3"},
+                                        {"branchName", "三店"},
+                                        {"branchActived", true}}}));
+        tenant.SetDataSet("branchMatrix",
+                          {{"systemBookCode", kBook}, {"branchNum", 3}, {"negativeStockDisableLogin", true}});
+        tenant.SetDataSet("reportFormats",
+                          json::array({{{"systemBookCode", kBook},
+                                        {"reportName", "小票A"},
+                                        {"reportType", "SALES"},
+                                        {"reportVersion", "IREPORT"},
+                                        {"fileType", "fr3"},
+                                        {"reportOssUrl", "https://oss.example/a.fr3"}},
+                                       {{"systemBookCode", kBook},
+                                        {"reportName", "旧格式"},
+                                        {"reportType", "SALES"},
+                                        {"reportVersion", "OLD"},
+                                        {"reportOssUrl", "https://oss.example/old"}}}));
+        server.AddGeneratedItems(kBook, 30);
+        urlText = [this](const std::string &url) {
+            ++urlCalls;
+            return url == "https://oss.example/a.fr3" ? formatText : std::string();
+        };
+    }
+
+    //! Runs the download; the error text when it raises, else empty.
+    std::string Run(bool firstOfDay = false)
+    {
+        try {
+            Engine().DownloadBaseData(firstOfDay);
+            return {};
+        } catch (const std::exception &e) {
+            return e.what();
+        }
+    }
+    int SynchLogRows() { return Rows("synch_log"); }
+    bool Reported(const std::string &text) const
+    {
+        for (const std::string &line : fakeHost.progress)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::string formatText = "<fr3/>";
+    int urlCalls = 0;
+};
+
+TEST_F(DownloadBaseDataTest, ARunWithoutFailuresCallsTheSetsInOrderStoresThemAndWritesTheLogRow)
+{
+    // the sets whose stores are not built yet get recording ones
+    std::vector<std::string> recorded;
+    auto engine = Engine();
+    for (const char *name : {"人员资料", "积分活动兑换物", "商品经营范围", "商品标签"})
+        engine.Routes().Replace(name, [&](model::TSynchBasic &set) { recorded.push_back(set.SynchBasicItemName); });
+    engine.DownloadBaseData(false);
+    EXPECT_EQ(recorded, (std::vector<std::string>{"人员资料", "积分活动兑换物", "商品经营范围", "商品标签"}));
+
+    // the calls of the sets that are on, in the table's order (the key restore follows)
+    const std::vector<std::string> expected = {
+        "PosBasicDataRPC.readSystemBook", "PosBasicDataRPC.findBranchRegion", "BranchRPC.query",
+        "PosBasicDataRPC.findBranchGroup", "PrivilegeResourceRPC.find",
+        "PosBasicDataRPC.findSystemRole", "AppUserRPC.findAppUser",
+        "PosBasicDataRPC.findBookResource", "CouponTypeRPC.download",
+        "PosBasicDataRPC.findPosPaymentType", "PointConvertParamRPC.find",
+        "PosBasicDataRPC.findPosItem", "StorehouseRPC.find",
+        "PolicyDataRPC.findPolicyPromotionWithoutDetail", "PolicyDataRPC.findDetailByPos",
+        "PolicyDataRPC.findPolicyPresent", "PolicyDataRPC.findPolicyPresentOld",
+        "PolicyDataRPC.findPolicyPromotionMoney", "PolicyDataRPC.findPolicyPromotionQuantity",
+        "PolicyDataRPC.findPolicyDiscount", "PolicyDataRPC.findPolicyTimeslot",
+        "PosBasicDataRPC.findAccountBank", "PointPolicyRPC.findPointPolicy",
+        "PosBasicDataRPC.findStoreMatrix", "PosBasicDataRPC.findBranchResource",
+        "PosBasicDataRPC.findEmployee", "PosMachineRPC.findByBranch",
+        "MarketActionRPC.findMarketAction", "PosBasicDataRPC.findBranchItemGrade",
+        "PointOrderRPC.findPointOrder", "PosBasicDataRPC.findSaleMode",
+        "PosBasicDataRPC.findSaleModeItem", "PosBasicDataRPC.findSaleModeItemBranch",
+        "PosBasicDataRPC.findManagementTemplate", "PosScreenRPC.findPosScreenBottom",
+        "PointRuleRPC.findPointRule", "PosBasicDataRPC.findItemLabel",
+        "DiscountCodeRPC.findDiscountCode", "CustomerRPC.findVipLevelOfflines",
+        "PolicyDataRPC.findPolicyPackage", "RetailReportFormatRPC.findReportFormat",
+        "CustomerRPC.createCouponBarcodes", "KivCustomerRPC.getPosPersistenceParam",
+        "BizJsonRPC.findBranchMatries", "BizJsonRPC.findBranchMatries"};
+    std::vector<std::string> calls = Calls();
+    ASSERT_GE(calls.size(), expected.size());
+    calls.resize(expected.size());
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(fakeHost.pumps, static_cast<int>(server.Journal().size()))
+        << "the pump runs once after every remote call";
+
+    // the sets that are off report their download text, call nothing and warn
+    for (const char *off : {"商品规格", "包装盒", "套餐商品", "促销例外模板", "限时促销条码"}) {
+        SCOPED_TRACE(off);
+        EXPECT_TRUE(Reported(std::string("正在下载") + off));
+        EXPECT_THAT(LogText(), HasSubstr(std::string("同步数据项[") + off + "]没有处理"));
+    }
+    for (const char *never : {"PosBasicDataRPC.findItemSpec", "CustomizePackageRPC.find",
+                              "BizJsonRPC.findCustCouponActions", "LimitTimePolicyBarcodeRPC.findPos", "PosBasicDataRPC.findBranchItem",
+                              "PosSynchJsonRPC.findAssistScreenTemplate"})
+        EXPECT_EQ(CallsOf(never), 0) << never;
+
+    // the progress: the last text, and the step starts above 100 set back to 85
+    ASSERT_FALSE(fakeHost.progress.empty());
+    EXPECT_EQ(fakeHost.progress.front(), "20 正在下载基础资料...");
+    EXPECT_EQ(fakeHost.progress.back(), "100 基础资料备份完毕");
+    bool reset = false;
+    int last = fakeHost.positions.front();
+    for (std::size_t i = 1; i < fakeHost.progress.size(); ++i) {
+        const std::string &line = fakeHost.progress[i];
+        // the pages report their own positions beside the run's
+        if (line.find("批") != std::string::npos || line.find("备份商品项目") != std::string::npos
+            || line.find("备份分店分类属性") != std::string::npos)
+            continue;
+        const int position = fakeHost.positions[i];
+        if (line.find(" 正在下载") != std::string::npos && line.find("云端券编号") == std::string::npos
+            && position != 100) {
+            if (last > 100) {
+                EXPECT_EQ(position, 86) << line;
+                reset = true;
+            } else {
+                EXPECT_EQ(position, last + 1) << line;
+            }
+        }
+        last = position;
+    }
+    EXPECT_TRUE(reset) << "a full run passes 100 at least once";
+
+    // the log row of a successful run
+    EXPECT_EQ(SynchLogRows(), 1);
+    std::string direction, summary, ip, user;
+    int status = 0;
+    Session() << "SELECT synch_log_direction, synch_log_summary, synch_log_ip, synch_log_user, "
+                 "synch_log_status FROM synch_log",
+        soci::into(direction), soci::into(summary), soci::into(ip), soci::into(user),
+        soci::into(status);
+    EXPECT_EQ(direction, "FIREBIRD");
+    EXPECT_EQ(summary, "本地分店基础资料下载");
+    EXPECT_EQ(ip, "Localhost");
+    EXPECT_EQ(user, "SYSTEM");
+    EXPECT_NE(status, 0);
+    localdb::TLocalSynchLogService log(pool.get());
+    EXPECT_EQ(log.FindLastDownloadDate(kBook, 3, "MAC1"), fakeHost.clock.Now());
+
+    // the data, read back
+    EXPECT_EQ(Rows("system_book"), 1);
+    EXPECT_EQ(Rows("branch"), 1);
+    EXPECT_EQ(Rows("pos_item"), 30);
+    EXPECT_EQ(Rows("store_matrix"), 30);
+    EXPECT_EQ(Rows("ticket_store"), 1000) << "an empty number store gets 1,000 numbers";
+    EXPECT_EQ(Rows("retail_report"), 1) << "only the till's own formats are stored";
+    std::string content;
+    Session() << "SELECT CAST(report_content AS VARCHAR(200)) FROM retail_report", soci::into(content);
+    EXPECT_EQ(content, "<fr3/>");
+    EXPECT_EQ(fakeHost.negativeStockMode, 1);
+    EXPECT_EQ(fakeHost.branchDrops, 1) << "the stored branches are read again";
+
+    // caches: a to i after the run; the key restore ran (no shift, no sequence: no call)
+    ASSERT_FALSE(fakeHost.marks.empty());
+    EXPECT_EQ(fakeHost.marks.back(), synch::TCachedAnswers::UpToI);
+    EXPECT_THAT(LogText(), HasSubstr("无需恢复最新班次数据完成"));
+    EXPECT_THAT(LogText(), Not(HasSubstr("<fr3/>"))) << "no record contents in the log";
+
+    // a second run: the number store is full, the unchanged format is not fetched again
+    server.Tenant(kBook).SetDataSet("branchMatrix",
+                                    {{"systemBookCode", kBook}, {"branchNum", 3}, {"negativeStockDisableLogin", false}});
+    const int urls = urlCalls;
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(CallsOf("CustomerRPC.createCouponBarcodes"), 1);
+    EXPECT_EQ(Rows("ticket_store"), 1000);
+    EXPECT_EQ(urlCalls, urls) << "an unchanged format list is not fetched again";
+    EXPECT_EQ(fakeHost.negativeStockMode, 2);
+    EXPECT_EQ(SynchLogRows(), 2);
+}
+
+TEST_F(DownloadBaseDataTest, FailuresAreCountedAndTooManyGiveTheRunUp)
+{
+    using K = fakecenter::TenantFault::Kind;
+    // a failing branch download skips the branch groups and the users, and the run goes on
+    server.PlanFault("BranchRPC.query", {K::ErrorWithCode, 3, "门店出错"});
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(CallsOf("PosBasicDataRPC.findBranchGroup"), 0);
+    EXPECT_EQ(CallsOf("AppUserRPC.findAppUser"), 0);
+    EXPECT_TRUE(Reported("正在下载分店用户"));
+    EXPECT_THAT(LogText(), HasSubstr("下载备份：分店;发生错误 "));
+    EXPECT_EQ(SynchLogRows(), 1) << "one failure does not fail the run";
+
+    // three failed sets: the next step fails its check, the loop ends, the run is given up
+    for (const char *method : {"PosBasicDataRPC.findBranchRegion", "PrivilegeResourceRPC.find",
+                               "PosBasicDataRPC.findSystemRole"})
+        server.PlanFault(method, {K::Http500});
+    fakeHost.marks.clear();
+    const int coupons = CallsOf("CustomerRPC.createCouponBarcodes");
+    EXPECT_EQ(Run(), "数据下载失败，请重试！");
+    EXPECT_THAT(LogText(), HasSubstr("下载备份：分店用户;发生错误 数据下载失败，请重试！"));
+    EXPECT_THAT(LogText(), HasSubstr("下载备份：云端券编号;发生错误 数据下载失败，请重试！"));
+    EXPECT_EQ(CallsOf("PosBasicDataRPC.findBookResource"), 1) << "the loop ended after four";
+    EXPECT_EQ(CallsOf("CustomerRPC.createCouponBarcodes"), coupons);
+    EXPECT_EQ(SynchLogRows(), 1) << "a given-up run writes no row";
+    EXPECT_EQ(fakeHost.marks, std::vector<synch::TCachedAnswers>{synch::TCachedAnswers::UpToI});
+    EXPECT_THAT(LogText(), HasSubstr("开始同步下载最新班次数据"));
+
+    // the tenant set is mandatory: its failure raises in the cashier's words
+    struct Case
+    {
+        const char *message;
+        const char *raised;
+    };
+    for (const Case &c : {Case{"Stream read error", "客户端版本过低, 请更新客户端版本"},
+                          Case{"Out of memory", "发生内存溢出，请重新启动系统"},
+                          Case{"别的错误", "3 : 别的错误"}}) {
+        SCOPED_TRACE(c.message);
+        fakeHost.marks.clear();
+        server.PlanFault("PosBasicDataRPC.readSystemBook", {K::ErrorWithCode, 3, c.message});
+        EXPECT_THAT(Run(), HasSubstr(c.raised));
+        EXPECT_EQ(fakeHost.marks, std::vector<synch::TCachedAnswers>{synch::TCachedAnswers::UpToI});
+    }
+    EXPECT_EQ(SynchLogRows(), 1);
+}
+
+TEST_F(DownloadBaseDataTest, TheTenantVariantsAndTheSetsThatAreOffChooseWhatIsFetched)
+{
+    // the named book resources of the listed tenants
+    fakeHost.lists.Set(config::tenantlist::NamedBookResourceTenants, {kBook});
+    fakeHost.lists.Set(config::tenantlist::PackageTenants, {kBook});
+    ASSERT_EQ(Run(true), "");
+    EXPECT_EQ(CallsOf("PosBasicDataRPC.findBookResource"), 0);
+    EXPECT_THAT(LastParams("PosBasicDataRPC.findBookResourceByName"),
+                HasSubstr(R"(["消费券参数","NIMBUSPOS单据报表","积分兑换物","零售支付方式参数","POS单据报表"])"));
+    EXPECT_THAT(LogText(), Not(HasSubstr("整包下载未启用"))) << "no download before: no package";
+    ASSERT_EQ(Run(false), "");
+    EXPECT_THAT(LogText(), Not(HasSubstr("整包下载未启用"))) << "the data-sync screen's run never";
+    ASSERT_EQ(Run(true), "");
+    EXPECT_THAT(LogText(), HasSubstr("整包下载未启用")) << "the first of the day may use it";
+    EXPECT_EQ(CallsOf("PosBasicDataRPC.findPosItem"), 3) << "and the sets are downloaded one by one";
+
+    // the coupon actions only for the fruit shops (their download is not in the build yet:
+    // a fruit shop is told so, the others never try)
+    EXPECT_THAT(LogText(), Not(HasSubstr("同步数据项[卡售券]没有处理")));
+    fakeHost.till.PosSystemType = "水果";
+    ASSERT_EQ(Run(), "");
+    EXPECT_THAT(LogText(), HasSubstr("同步数据项[卡售券]没有处理"));
+    EXPECT_EQ(CallsOf("BizJsonRPC.findCustCouponActions"), 0);
+
+    // a format that does not arrive keeps the stored ones
+    formatText.clear();
+    server.Tenant(kBook).SetDataSet(
+        "reportFormats",
+        json::array({{{"systemBookCode", kBook}, {"reportName", "小票B"}, {"reportType", "SALES"},
+                      {"reportVersion", "IREPORT"}, {"reportOssUrl", "https://oss.example/a.fr3"}}}));
+    ASSERT_EQ(Run(), "");
+    std::string name;
+    Session() << "SELECT report_name FROM retail_report", soci::into(name);
+    EXPECT_EQ(name, "小票A");
+    EXPECT_THAT(LogText(), HasSubstr("下载备份：销售小票;发生错误 "));
+}
+
+TEST_F(DownloadBaseDataTest, ARunIsNotReEnteredFromTheMessagePump)
+{
+    auto engine = Engine();
+    int refused = 0;
+    fakeHost.onPump = [&] {
+        if (refused)
+            return;
+        try {
+            engine.DownloadBaseData(false);
+        } catch (const std::logic_error &) {
+            ++refused;
+        }
+    };
+    engine.DownloadBaseData(false);
+    fakeHost.onPump = nullptr;
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(SynchLogRows(), 1) << "the refused call changed nothing";
+    EXPECT_NO_THROW(engine.DownloadBaseData(false)) << "a finished run can be followed by another";
+}
+
+} // namespace
