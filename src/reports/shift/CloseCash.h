@@ -133,6 +133,7 @@ private:
     bool m_reprintVisible = true;
     std::string m_focus;
     std::map<std::string, std::string> m_fields;
+    std::vector<TPaymentSum> m_merged; //!< the rows' objects of "收款汇总"
     std::vector<GridRow> m_summary;
     std::vector<GridRow> m_detail;
 };
