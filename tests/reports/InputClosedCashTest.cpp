@@ -2,8 +2,15 @@
 // box takes, texts that are no number, the upper limit (which stores neither amount), the
 // rounding to the fen of negative amounts, empty boxes, the memo appended to the shift's, the
 // expected cash pre-filled, the keypad's delay after showing, and Cancel.
-#include "support/ScriptedPrompt.h"
+#include "UiTestApp.h"
 #include "reports/shift/InputClosedCash.h"
+#include "reports/views/InputClosedCashDialog.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +127,51 @@ TEST(InputClosedCash, ShowPreFillsTheExpectedCashAndTheKeypadWaitsForItsDelay)
     none.show();
     EXPECT_EQ(none.Text(Box::Cash), "");
     EXPECT_TRUE(prompt.Shown().empty());
+}
+
+// The dialog offscreen: its controls by name, the keypad enabled only after the delay, a key
+// typed into the focused box, a letter dropped, OK writing the shift; and its picture.
+TEST(InputClosedCashView, TheKeypadTypesIntoTheFocusedBoxOnceItsDelayHasPassed)
+{
+    uitest::EnsureApp();
+    testsupport::ScriptedPrompt prompt;
+    core::FixedClock clock("2026-12-15 09:00:00");
+    ui::DialogContext context;
+    context.clock = &clock;
+    context.screenWidth = 1024;
+    model::TShiftTable shift;
+    reports::InputClosedCashModel model(prompt, clock, shift, 163.7);
+    reports::TFrmInputClosedCash dialog(context, model);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.TickNow();
+    auto *cash = dialog.findChild<QLineEdit *>("bedtItemPrice");
+    auto *bank = dialog.findChild<QLineEdit *>("bedtBank");
+    ASSERT_NE(cash, nullptr);
+    ASSERT_NE(bank, nullptr);
+    ASSERT_NE(dialog.findChild<QLineEdit *>("edtMemo"), nullptr);
+    ASSERT_NE(dialog.findChild<QPushButton *>("btnString"), nullptr);
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("edtMemo")->maxLength(), 120);
+    EXPECT_EQ(cash->text().toStdString(), "163.70");
+    EXPECT_FALSE(dialog.Key(reports::ClosedCashKey::Key7)->isEnabled());
+    dialog.Key(reports::ClosedCashKey::Key7)->click();
+    EXPECT_EQ(cash->text().toStdString(), "163.70");
+
+    clock.Advance(200);
+    dialog.TickNow();
+    EXPECT_TRUE(dialog.Key(reports::ClosedCashKey::Key7)->isEnabled());
+    EXPECT_EQ(dialog.Key(reports::ClosedCashKey::Ok)->height(), 142);
+    uitest::ExpectPicture(dialog, SCREENSHOT_DIR, "TFrmInputClosedCash");
+
+    dialog.findChild<QPushButton *>("bedtBankClear")->click();
+    EXPECT_EQ(model.Focus(), Box::Bank);
+    dialog.Key(reports::ClosedCashKey::Key8)->click();
+    QTest::keyClicks(bank, "x9");
+    EXPECT_EQ(bank->text().toStdString(), "89");
+    QTest::keyClick(bank, Qt::Key_F8);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_NEAR(shift.ShiftTableActualMoney, 163.7, 1e-9);
+    EXPECT_NEAR(shift.ShiftTableActualBankMoney, 89.0, 1e-9);
 }
 
 } // namespace

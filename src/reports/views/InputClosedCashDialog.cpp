@@ -173,6 +173,11 @@ bool TFrmInputClosedCash::eventFilter(QObject *watched, QEvent *event)
         else if (watched == m_memo)
             m_model.SetFocus(Box::Memo);
     }
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<const QKeyEvent &>(*event).key() == Qt::Key_F8) {
+        Ok(); // F8 is OK wherever the focus is
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && (watched == m_cash || watched == m_bank)) {
         const auto &press = static_cast<const QKeyEvent &>(*event);
         const QString text = press.text();
