@@ -14,6 +14,13 @@
 #include "params/session/Privileges.h"
 #include "model/runtime/CloneOf.h"
 #include "reports/shift/CloseCash.h"
+#include "reports/views/CloseCashScreen.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +321,46 @@ TEST_F(CloseCashDbTest, TheReprintOpensTheClosedShiftListAndThePruningKeepsTheTe
         << prompt.Shown().back().text;
     model.close();
     EXPECT_EQ(runner.runs, 1);
+}
+
+TEST_F(CloseCashDbTest, TheScreenShowsTheFiguresBoldSubtotalsAndTheKeysOfItsActions)
+{
+    reports::CloseCashModel model(prompt, shift, true, &lookups, nullptr);
+    ui::DialogContext context;
+    context.screenWidth = 1024;
+    reports::TFrmCloseCash screen(context, model, prompt);
+    screen.show();
+    QApplication::processEvents();
+    EXPECT_EQ(screen.windowTitle().toStdString(), "收款对帐");
+    ASSERT_NE(screen.findChild<QLineEdit *>("edtCardDepsoitCount"), nullptr);
+    EXPECT_EQ(screen.findChild<QLineEdit *>("edtTotalSum")->text().toStdString(), "65.00");
+    EXPECT_EQ(screen.findChild<QLineEdit *>("edtCardDepsoitSum")->toolTip().toStdString(), "IC卡存款收入");
+    EXPECT_TRUE(screen.findChild<QLineEdit *>("edtPayee")->isReadOnly());
+    QTableWidget *detail = screen.DetailGrid();
+    ASSERT_EQ(detail->rowCount(), 8);
+    EXPECT_TRUE(detail->item(0, 1)->font().bold()) << "subtotal row";
+    EXPECT_FALSE(detail->item(1, 1)->font().bold()) << "payment row";
+    EXPECT_EQ(screen.SummaryGrid()->item(0, 2)->text().toStdString(), "65.00");
+    EXPECT_FALSE(screen.findChild<QPushButton *>("btnCloseShiftTable")->isEnabled())
+        << "no close runner";
+    EXPECT_TRUE(screen.findChild<QPushButton *>("btnCancel")->hasFocus() ||
+                QApplication::focusWidget() == nullptr);
+    uitest::ExpectPicture(screen, SCREENSHOT_DIR, "TFrmCloseCash");
+
+    // F6 prints the statement; F12 closes the screen
+    QTest::keyClick(screen.findChild<QPushButton *>("btnCancel"), Qt::Key_F6);
+    EXPECT_EQ(print.dispatch.calls.size(), 1u);
+    QTest::keyClick(screen.findChild<QPushButton *>("btnCancel"), Qt::Key_F12);
+    EXPECT_EQ(screen.result(), QDialog::Rejected);
+    EXPECT_TRUE(model.Cancelled());
+
+    // without the right the reprint button is hidden
+    LogIn({"收银对帐"});
+    reports::CloseCashModel plain(prompt, shift, true, &lookups, nullptr);
+    reports::TFrmCloseCash other(context, plain, prompt);
+    other.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(other.findChild<QPushButton *>("btnPrintShiftTable1")->isVisible());
 }
 
 } // namespace
