@@ -3,15 +3,10 @@
 // services; the count with its progress window, the figures and grids with and without the
 // cashier's rights, a caught read that fails, an order read that fails, the statement print,
 // the reprint entry, the pruning of old sales and the hand-over to the close runner.
-#include "ShiftDbTest.h"
-#include "ReportTestSupport.h"
-#include "ShiftPrintTestSupport.h"
-#include "TillFixture.h"
-#include "UiTestApp.h"
+#include "ShiftSessionDbTest.h"
 #include "localdb/cards/CardDepositFBDao.h"
 #include "localdb/cards/CardExceptionTables.h"
 #include "localdb/inout/OtherInoutFBDao.h"
-#include "params/session/Privileges.h"
 #include "model/runtime/CloneOf.h"
 #include "reports/shift/CloseCash.h"
 #include "reports/views/CloseCashScreen.h"
@@ -30,17 +25,6 @@ namespace {
 using testsupport::PromptKind;
 
 const char kDay[] = "20261214";
-const char kPrinter[] = "打印机A";
-
-std::string Figure(const std::string &text, const std::string &label)
-{
-    const std::size_t at = text.find(label);
-    if (at == std::string::npos)
-        return "(no line " + label + ")";
-    const std::size_t end = text.find('\n', at);
-    const std::string rest = text.substr(at + label.size(), end - at - label.size());
-    return rest.substr(rest.find_first_not_of(' '));
-}
 
 class TRecordingRunner final : public reports::IShiftCloseRunner
 {
@@ -54,27 +38,12 @@ public:
     const reports::TPaymentTotal *totals = nullptr;
 };
 
-class CloseCashDbTest : public ShiftDbTest
+class CloseCashDbTest : public ShiftSessionDbTest
 {
 protected:
     void SetUp() override
     {
-        ShiftDbTest::SetUp();
-        uitest::EnsureApp();
-        session.Book = "1001";
-        session.Branch = 7;
-        session.BranchNameText = "7|七号店";
-        session.Rights = &rights;
-        session.Lists = &lists;
-        session.Clock = [] { return core::EncodeDateTime(2026, 12, 15, 9, 0, 0, 0); };
-        auto posConfig = std::make_shared<config::TRetailPosConfig>(
-            std::make_shared<config::TDeviceSettingsContext>());
-        posConfig->Printer.WinName = kPrinter;
-        session.PosSettings = posConfig;
-        print.dispatch.brands = {kPrinter};
-        lookups.useServices = true;
-        lookups.AddItem(1, "A01", "苹果");
-        lookups.branches[7] = "7|七号店";
+        ShiftSessionDbTest::SetUp();
         LogIn({"收银对帐", "重打交班报表", "打印对账单"});
 
         shift.BookCode = "1001";
@@ -113,17 +82,6 @@ protected:
         localdb::CoOtherInoutDao::Create(Session(), "Firebird")->Insert(bill);
     }
 
-    void LogIn(const std::vector<std::string> &rightsHeld)
-    {
-        auto user = shifttest::UserWithRights("收银员甲", rightsHeld);
-        user->AppUserNum = ++userNum;
-        session.User = std::shared_ptr<const model::TAppUser>(params::testing::Copy(*user));
-        auto list = std::make_unique<model::TAppUserArray>();
-        list->Add(std::move(user));
-        host.RemoveCache("ActiveAppUser");
-        host.AddCache("ActiveAppUser", std::move(list), -1, -1);
-    }
-
     std::vector<std::string> ProgressSteps() const
     {
         std::vector<std::string> steps;
@@ -141,27 +99,8 @@ protected:
         return names;
     }
 
-    std::string PrintedText()
-    {
-        EXPECT_EQ(print.dispatch.calls.size(), 1u);
-        return print.dispatch.calls.empty() ? std::string()
-                                            : shifttest::RollText(print.dispatch.calls.back().lines);
-    }
-
-    params::testing::LevelLog log;
-    params::testing::TillSources sources;
-    config::TTenantLists tenants;
-    params::testing::FakeOrgFactory org;
-    testsupport::ScriptedPrompt prompt;
-    params::TCachedLists lists{host, org, prompt, "1001", 7};
-    params::TSessionState session{host, log, sources, tenants};
-    params::TScopedSession scoped{session};
-    params::TPrivileges rights{lists, nullptr, false};
-    reporttest::PrintingFixture print;
-    shifttest::TableLookups lookups;
     model::TShiftTable shift;
     TRecordingRunner runner;
-    int userNum = 0;
 };
 
 TEST_F(CloseCashDbTest, OpeningCountsTheShiftThroughTheProgressWindowAndFillsFiguresAndGrids)

@@ -56,19 +56,6 @@ private:
     core::IProgress *m_window;
 };
 
-//! The look-ups' items as the item check of the totals.
-class TLookupItems final : public IItemLookup
-{
-public:
-    explicit TLookupItems(IShiftPrintLookups &lookups)
-        : m_lookups(lookups)
-    {}
-    bool HasItem(int itemNum) const override { return m_lookups.FindPosItemByNum(itemNum) != nullptr; }
-
-private:
-    IShiftPrintLookups &m_lookups;
-};
-
 std::string Count(int value)
 {
     return std::to_string(value);
