@@ -116,6 +116,8 @@ TTenantLists::TTenantLists()
         {TenantsOwnInvoiceQr, {}},
         {TenantsLogPrinterDriver, {}},
         {TenantsKeepPromotionMark, {}},
+        {TenantsLocalSalesKeep15Days, {}},
+        {TenantsLocalSalesKeep60Days, {}},
         // Orders checked against their lines before saving (none shipped: no code is known).
         {"OrderTotalCheckTenants", {}},
         // The daily synchronisation: no shift upload between 08:00 and 08:59; price-adjustment

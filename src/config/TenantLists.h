@@ -89,6 +89,9 @@ inline constexpr const char *TenantsLargeScaleInvoiceQr = "TenantsLargeScaleInvo
 inline constexpr const char *TenantsOwnInvoiceQr = "TenantsOwnInvoiceQr";
 inline constexpr const char *TenantsLogPrinterDriver = "TenantsLogPrinterDriver";
 inline constexpr const char *TenantsKeepPromotionMark = "TenantsKeepPromotionMark";
+// How long settled sales stay in the local database (15 or 60 days; 30 for the others).
+inline constexpr const char *TenantsLocalSalesKeep15Days = "TenantsLocalSalesKeep15Days";
+inline constexpr const char *TenantsLocalSalesKeep60Days = "TenantsLocalSalesKeep60Days";
 //! Tenants whose stored touch layout the download never replaces, not even branch 99's.
 inline constexpr const char *TouchLayoutKeptTenants = "TouchLayoutKeptTenants";
 // The master-data download's variants: the packaged first download of the day, only the named

@@ -3,14 +3,9 @@
 // day before), with their orders, card-user logs and operation logs, read through the till's own
 // services; the reprint, the statistics and the day choice with the cashier's rights; and the
 // dialog over the same model, offscreen, with its picture.
-#include "ShiftDbTest.h"
-#include "ReportTestSupport.h"
-#include "ShiftPrintTestSupport.h"
-#include "TillFixture.h"
-#include "UiTestApp.h"
+#include "ShiftSessionDbTest.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
-#include "params/session/Privileges.h"
 #include "reports/shift/ClosedShiftList.h"
 #include "reports/shift/print/ShiftPrinting.h"
 #include "reports/views/ClosedShiftListDialog.h"
@@ -27,41 +22,13 @@ namespace retailtest {
 namespace {
 
 const char kDay[] = "20261214";
-const char kPrinter[] = "打印机A";
 
-//! The figure printed after the label on its line, without the padding.
-std::string Figure(const std::string &text, const std::string &label)
-{
-    const std::size_t at = text.find(label);
-    if (at == std::string::npos)
-        return "(no line " + label + ")";
-    const std::size_t end = text.find('\n', at);
-    const std::string rest = text.substr(at + label.size(), end - at - label.size());
-    return rest.substr(rest.find_first_not_of(' '));
-}
-
-class ClosedShiftListDbTest : public ShiftDbTest
+class ClosedShiftListDbTest : public ShiftSessionDbTest
 {
 protected:
     void SetUp() override
     {
-        ShiftDbTest::SetUp();
-        uitest::EnsureApp();
-
-        session.Book = "1001";
-        session.Branch = 7;
-        session.BranchNameText = "7|七号店";
-        session.Rights = &rights;
-        session.Lists = &lists;
-        session.Clock = [] { return core::EncodeDateTime(2026, 12, 15, 9, 0, 0, 0); };
-        auto posConfig = std::make_shared<config::TRetailPosConfig>(
-            std::make_shared<config::TDeviceSettingsContext>());
-        posConfig->Printer.WinName = kPrinter;
-        session.PosSettings = posConfig;
-        print.dispatch.brands = {kPrinter};
-        lookups.useServices = true;
-        lookups.AddItem(1, "A01", "苹果");
-        lookups.branches[7] = "7|七号店";
+        ShiftSessionDbTest::SetUp();
         LogIn({"重打交班报表", "打印交班汇总报表"});
 
         // closed; open; closed and carried with its need-carry cleared; the day before
@@ -82,17 +49,6 @@ protected:
         PosLog(1, "删除", 5.0);
         PosLog(1, "删除", 7.0);
         PosLog(3, "整单取消", 30.0);
-    }
-
-    void LogIn(const std::vector<std::string> &rightsHeld)
-    {
-        auto user = shifttest::UserWithRights("收银员甲", rightsHeld);
-        user->AppUserNum = ++userNum;
-        session.User = std::shared_ptr<const model::TAppUser>(params::testing::Copy(*user));
-        auto list = std::make_unique<model::TAppUserArray>();
-        list->Add(std::move(user));
-        host.RemoveCache("ActiveAppUser");
-        host.AddCache("ActiveAppUser", std::move(list), -1, -1);
     }
 
     //! A shift of branch 7 with one sale paid `cash` in cash.
@@ -149,25 +105,6 @@ protected:
         localdb::GetPaymentService(false)->SaveRetailPosLog(&entry);
     }
 
-    std::string PrintedText()
-    {
-        EXPECT_EQ(print.dispatch.calls.size(), 1u);
-        return print.dispatch.calls.empty() ? std::string()
-                                            : shifttest::RollText(print.dispatch.calls.back().lines);
-    }
-
-    params::testing::LevelLog log;
-    params::testing::TillSources sources;
-    config::TTenantLists tenants;
-    params::testing::FakeOrgFactory org;
-    testsupport::ScriptedPrompt prompt;
-    params::TCachedLists lists{host, org, prompt, "1001", 7};
-    params::TSessionState session{host, log, sources, tenants};
-    params::TScopedSession scoped{session};
-    params::TPrivileges rights{lists, nullptr, false};
-    reporttest::PrintingFixture print;
-    shifttest::TableLookups lookups;
-    int userNum = 0;
     int logNum = 0;
 };
 

@@ -421,7 +421,7 @@ public:
     {
         m_owner.Record({PromptKind::ProgressStep, m_title, text, core::IntToStr(position)});
     }
-    void close() override {}
+    void close() override { ++m_owner.m_progressCloses; }
 
 private:
     ScriptedPrompt &m_owner;

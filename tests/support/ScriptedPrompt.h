@@ -123,6 +123,8 @@ public:
     std::vector<std::string> Texts(PromptKind kind) const;
     //! When set, the destructor fails the test if expectations remain unanswered.
     void SetRequireAllAnswered(bool require) noexcept { m_requireAll = require; }
+    //! How many progress windows were closed by close().
+    int ProgressCloses() const noexcept { return m_progressCloses; }
 
     bool confirm(const std::string &text) override;
     void message(const std::string &text, bool autoClose = false) override;
@@ -176,6 +178,7 @@ private:
     std::deque<Expectation> m_expected;
     std::vector<PromptRecord> m_shown;
     bool m_requireAll = true;
+    int m_progressCloses = 0;
 
     friend class ScriptedProgress;
 };

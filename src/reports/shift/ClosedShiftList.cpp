@@ -32,19 +32,6 @@ private:
     bool &m_flag;
 };
 
-//! The look-ups' items as the item check of the totals.
-class TLookupItems final : public IItemLookup
-{
-public:
-    explicit TLookupItems(IShiftPrintLookups &lookups)
-        : m_lookups(lookups)
-    {}
-    bool HasItem(int itemNum) const override { return m_lookups.FindPosItemByNum(itemNum) != nullptr; }
-
-private:
-    IShiftPrintLookups &m_lookups;
-};
-
 //! The shift's totals as the reprint and the statistics count them, with the card counts.
 std::unique_ptr<TPaymentTotal> CountShift(const model::TShiftTable &shift, IShiftPrintLookups &lookups)
 {

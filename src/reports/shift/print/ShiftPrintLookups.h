@@ -40,6 +40,19 @@ public:
     virtual std::shared_ptr<const model::TItemMatrix> FindItemMatrix(int itemNum, int variantNum) = 0;
 };
 
+//! The look-ups' items as the item check of the totals.
+class TLookupItems final : public IItemLookup
+{
+public:
+    explicit TLookupItems(IShiftPrintLookups &lookups)
+        : m_lookups(lookups)
+    {}
+    bool HasItem(int itemNum) const override { return m_lookups.FindPosItemByNum(itemNum) != nullptr; }
+
+private:
+    IShiftPrintLookups &m_lookups;
+};
+
 //! The till's own look-ups: the service factories, the cached lists of the session and the
 //! cached item list.
 class TTillShiftPrintLookups : public IShiftPrintLookups
