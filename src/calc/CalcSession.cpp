@@ -6,6 +6,7 @@
 #include "calc/promotions/RemotePorts.h"
 #include "calc/promotions/SpecialPriceIndex.h"
 #include "calc/promotions/Timeslots.h"
+#include "calc/items/SaleStock.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "params/session/SessionState.h"
@@ -46,6 +47,7 @@ TCalcSession::TCalcSession()
     , m_specialPriceIndexes(std::make_unique<TSpecialPriceIndexMemo>())
     , m_quantityPriceIndexes(std::make_unique<TQuantityPriceIndexMemo>())
     , m_timeslotIndexes(std::make_unique<TTimeslotIndexMemo>())
+    , m_itemKits(std::make_unique<TItemKitMemo>())
 {}
 
 TCalcSession::~TCalcSession() = default;
