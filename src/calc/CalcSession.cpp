@@ -7,6 +7,7 @@
 #include "calc/promotions/SpecialPriceIndex.h"
 #include "calc/promotions/Timeslots.h"
 #include "calc/items/SaleStock.h"
+#include "calc/coupons/ItemCoupons.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "params/session/SessionState.h"
@@ -71,8 +72,7 @@ double TCalcSession::ItemCouponValue(model::TPosOrder &order, bool exclusions)
 {
     if (ItemCouponValuePort)
         return ItemCouponValuePort(order, exclusions);
-    SayOnce(0, "商品券金额计算尚未接入，按0计算");
-    return 0;
+    return CalcItemCouponValue(order, exclusions);
 }
 
 double TCalcSession::OrderPoints(const model::TPosOrder &order)

@@ -62,8 +62,8 @@ public:
     TValueMap CouponLimits;
 
     // --- ports; each may be left empty ------------------------------------------------------
-    //! The value of the order's item coupons (the item-coupon calculation fills it; it writes
-    //! the coupon lines itself).
+    //! Replaces the item-coupon calculation (CalcItemCouponValue) when set; it writes the
+    //! coupon lines itself.
     std::function<double(model::TPosOrder &order, bool exclusions)> ItemCouponValuePort;
     //! The points the order earns.
     std::function<double(const model::TPosOrder &order)> OrderPointsPort;
@@ -84,8 +84,9 @@ public:
     std::function<std::unique_ptr<model::TPosItemKitArray>(int itemNum)> ItemKitsPort;
 
     // --- the answers through the ports ------------------------------------------------------
-    //! The port's answer; 0 with one INFO line per session while the port is empty.
+    //! The port's answer, else CalcItemCouponValue.
     double ItemCouponValue(model::TPosOrder &order, bool exclusions);
+    //! The port's answer; 0 with one INFO line per session while the port is empty.
     double OrderPoints(const model::TPosOrder &order);
     //! False while the port is empty (the answer of a failed check).
     bool UsesNewUserCentre();
