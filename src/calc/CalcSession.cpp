@@ -6,6 +6,8 @@
 #include "calc/promotions/RemotePorts.h"
 #include "calc/promotions/SpecialPriceIndex.h"
 #include "calc/promotions/Timeslots.h"
+#include "calc/items/SaleStock.h"
+#include "calc/coupons/ItemCoupons.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "params/session/SessionState.h"
@@ -46,6 +48,7 @@ TCalcSession::TCalcSession()
     , m_specialPriceIndexes(std::make_unique<TSpecialPriceIndexMemo>())
     , m_quantityPriceIndexes(std::make_unique<TQuantityPriceIndexMemo>())
     , m_timeslotIndexes(std::make_unique<TTimeslotIndexMemo>())
+    , m_itemKits(std::make_unique<TItemKitMemo>())
 {}
 
 TCalcSession::~TCalcSession() = default;
@@ -69,8 +72,7 @@ double TCalcSession::ItemCouponValue(model::TPosOrder &order, bool exclusions)
 {
     if (ItemCouponValuePort)
         return ItemCouponValuePort(order, exclusions);
-    SayOnce(0, "商品券金额计算尚未接入，按0计算");
-    return 0;
+    return CalcItemCouponValue(order, exclusions);
 }
 
 double TCalcSession::OrderPoints(const model::TPosOrder &order)

@@ -17,6 +17,7 @@
 
 namespace model {
 class TItemPolicyTemplate;
+class TPosItemKitArray;
 }
 
 namespace calc {
@@ -29,6 +30,7 @@ class TLimitedPromotions;
 class TSpecialPriceIndexMemo;
 class TQuantityPriceIndexMemo;
 class TTimeslotIndexMemo;
+class TItemKitMemo;
 
 //! A process-wide list of key/value texts.
 class TValueMap
@@ -60,8 +62,8 @@ public:
     TValueMap CouponLimits;
 
     // --- ports; each may be left empty ------------------------------------------------------
-    //! The value of the order's item coupons (the item-coupon calculation fills it; it writes
-    //! the coupon lines itself).
+    //! Replaces the item-coupon calculation (CalcItemCouponValue) when set; it writes the
+    //! coupon lines itself.
     std::function<double(model::TPosOrder &order, bool exclusions)> ItemCouponValuePort;
     //! The points the order earns.
     std::function<double(const model::TPosOrder &order)> OrderPointsPort;
@@ -77,10 +79,14 @@ public:
     std::shared_ptr<IRemotePosCache> RemotePosCache;
     //! The business server's sold amounts of limited promotions.
     std::shared_ptr<IPolicySaleAmounts> PolicySaleAmounts;
+    //! The kit list of an item as the server has it (the program reads it over JSON-RPC);
+    //! empty: kits without their own list stay without one.
+    std::function<std::unique_ptr<model::TPosItemKitArray>(int itemNum)> ItemKitsPort;
 
     // --- the answers through the ports ------------------------------------------------------
-    //! The port's answer; 0 with one INFO line per session while the port is empty.
+    //! The port's answer, else CalcItemCouponValue.
     double ItemCouponValue(model::TPosOrder &order, bool exclusions);
+    //! The port's answer; 0 with one INFO line per session while the port is empty.
     double OrderPoints(const model::TPosOrder &order);
     //! False while the port is empty (the answer of a failed check).
     bool UsesNewUserCentre();
@@ -105,6 +111,8 @@ public:
     TTimeslotIndexMemo &TimeslotIndexes() { return *m_timeslotIndexes; }
     //! Off: the time-slot look-up walks the cached list (for comparison).
     bool UseTimeslotIndex = true;
+    //! The kit lists read through ItemKitsPort, kept for the cached item list they belong to.
+    TItemKitMemo &ItemKits() { return *m_itemKits; }
 
 private:
     void SayOnce(int which, const char *text);
@@ -117,6 +125,7 @@ private:
     std::unique_ptr<TSpecialPriceIndexMemo> m_specialPriceIndexes;
     std::unique_ptr<TQuantityPriceIndexMemo> m_quantityPriceIndexes;
     std::unique_ptr<TTimeslotIndexMemo> m_timeslotIndexes;
+    std::unique_ptr<TItemKitMemo> m_itemKits;
 };
 
 //! The process's calculation session; core::Exception "计算会话尚未设置" before one is set.

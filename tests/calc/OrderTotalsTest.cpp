@@ -148,11 +148,8 @@ TEST_F(OrderTotalsTest, ItemCouponAndPointsComeThroughTheirPorts)
     PaidLine(order, 30, 1);
     CouponLine(order, "商品券A", 0, "商品券");
     RecalcPosOrder(order, true, 0);
-    EXPECT_DOUBLE_EQ(order.OrderPaymentMoney, 30) << "an empty port answers 0";
+    EXPECT_DOUBLE_EQ(order.OrderPaymentMoney, 30) << "an item coupon without parameter is worth 0";
     EXPECT_DOUBLE_EQ(order.OrderPoint, 0);
-    EXPECT_EQ(log.Count("INFO", "商品券金额计算尚未接入"), 1);
-    RecalcPosOrder(order, true, 0);
-    EXPECT_EQ(log.Count("INFO", "商品券金额计算尚未接入"), 1) << "said once";
 
     calcSession.ItemCouponValuePort = [](model::TPosOrder &, bool exclusions) {
         return exclusions ? 7.004 : 0;

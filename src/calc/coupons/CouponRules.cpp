@@ -149,11 +149,15 @@ bool IsThresholdBelowLimit(const model::TTicketParam &param, double spend)
            && spend - param.TicketLimitMoney < kNegativeLimit;
 }
 
-bool IsOverCount(const model::TPosOrder &order, const model::TTicketParam &param, double spend,
-                 int &limit)
+//! More coupons of the type than the spend allows: the refusal is shown.
+bool RefuseOverCount(const model::TPosOrder &order, const model::TTicketParam &param, double spend,
+                     core::IPrompt &prompt)
 {
-    limit = GetTicketLimitAmount(param, spend);
-    return limit >= 1 && limit < CountOrderTickets(order, param);
+    const int limit = GetTicketLimitAmount(param, spend);
+    if (limit < 1 || limit >= CountOrderTickets(order, param))
+        return false;
+    prompt.message(core::Format("消费券类型[%s]本次消费仅可以使用[%d]张！", param.TicketName, limit));
+    return true;
 }
 
 std::string BranchText(int branchNum)
@@ -306,12 +310,8 @@ bool CheckOrderCoupons(model::TPosOrder &order, bool allowAutoRemove, core::IPro
                 param->TicketLimitMoney - spend));
             return false;
         }
-        int limit = 0;
-        if (IsOverCount(order, *param, spend, limit)) {
-            prompt.message(
-                core::Format("消费券类型[%s]本次消费仅可以使用[%d]张！", param->TicketName, limit));
+        if (RefuseOverCount(order, *param, spend, prompt))
             return false;
-        }
     }
     const double faceValue = order.OrderCouponTotalValue;
     const double deducts = order.OrderCouponPaymentMoney;
@@ -358,12 +358,8 @@ int CheckOrderCouponsForPayment(const model::TPosOrder &order, core::IPrompt &pr
             return removeOrRefuse(core::Format(
                 "消费券类型[%s]必须指定商品消费金额达到[%f]时使用，系统将自动移除消费券，确定要继续结算？",
                 param->TicketName, param->TicketLimitMoney));
-        int limit = 0;
-        if (IsOverCount(order, *param, spend, limit)) {
-            prompt.message(
-                core::Format("消费券类型[%s]本次消费仅可以使用[%d]张！", param->TicketName, limit));
+        if (RefuseOverCount(order, *param, spend, prompt))
             return kRefuse;
-        }
     }
     const double faceValue = order.OrderCouponTotalValue;
     const double deducts = order.OrderCouponPaymentMoney;

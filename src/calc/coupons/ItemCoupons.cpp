@@ -6,9 +6,19 @@
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
 #include "calc/Tolerances.h"
+#include "calc/OrderTotals.h"
+#include "calc/TenantSwitch.h"
+#include "config/TenantLists.h"
 #include "core/Format.h"
+#include "core/MoneyRound.h"
+#include "core/prompt/IPrompt.h"
+#include "params/coupons/TicketParams.h"
+#include "params/items/BranchItemAttributes.h"
+#include "params/items/ItemPrices.h"
+#include "params/switches/SaleSwitches.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace calc {
 
@@ -120,6 +130,221 @@ bool CheckCouponThreshold(const TicketParamRef &param,
             param->TicketName, param->TicketLimitMoney, param->TicketLimitMoney - sum);
         return false;
     }
+    return true;
+}
+
+TicketParamRef FindItemCouponParam(const model::TPosOrderDetail &couponLine)
+{
+    TicketParamRef param = FindCouponLineParam(couponLine);
+    if (!param && !couponLine.OrderDetailAiInfo.empty())
+        param = params::FindTicketParamByCode(couponLine.OrderDetailAiInfo);
+    return param;
+}
+
+namespace {
+
+bool IsValidNonItemLine(const model::TPosOrderDetail &line)
+{
+    return !IsItemLine(line) && (StateCode(line) & linestate::kSale) != 0;
+}
+
+//! Weighed items round half up to the jiao when the sale switch says so; the rest is cut to
+//! the fen.
+double RoundCouponPart(const model::TPosOrderDetail &line, double value)
+{
+    if (IsWeightOrderDetail(line) && params::IsWeighItemRound())
+        return core::RoundMoney("四舍五入", "角", value);
+    return core::RoundMoney("舍零", "分", value);
+}
+
+void SetCouponValue(model::TPosOrderDetail &coupon, double value)
+{
+    coupon.OrderDetailPrice = value;
+    coupon.OrderDetailMoney = value;
+    coupon.OrderDetailPaymentMoney = value;
+}
+
+} // namespace
+
+double CalcItemCouponValue(model::TPosOrder &order, bool checkExclusions)
+{
+    std::vector<TSaleLineCopy> copies = GetSaleLineCopies(order, true);
+    const bool preload = IsTenantIn(config::tenantlist::StoreDataPreload);
+    std::vector<model::TPosOrderDetail *> coupons;
+    model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i)
+        if (IsCouponLine(*(*lines)[i]) && StateCode(*(*lines)[i]) == linestate::kSale)
+            coupons.push_back((*lines)[i]);
+    double total = 0;
+    double residue = 0;
+    for (model::TPosOrderDetail *coupon : coupons) {
+        const std::string &kind = coupon->OrderDetailLotNumber;
+        if (kind != couponkind::kItem && kind != couponkind::kThreshold)
+            continue;
+        const TicketParamRef param = FindItemCouponParam(*coupon);
+        if (!param)
+            continue;
+        if (kind == couponkind::kThreshold) {
+            std::string message;
+            if (!CheckCouponThreshold(param, order, message))
+                continue;
+        }
+        const auto sets = CalcSession().CouponScopes().SetsOf(param);
+        double remaining = param->TicketItemOffsetAmount;
+        const double rate = param->ItemCouponDiscount;
+        double taken = 0;
+        double takenAmount = 0;
+        for (TSaleLineCopy &copy : copies) {
+            const model::TPosOrderDetail &line = *copy.Line;
+            copy.CouponFlag = 0;
+            if (!InItemScope(*sets, *param, line, checkExclusions))
+                continue;
+            const params::TPosItemPtr item = FindLineItem(line);
+            if (rate > kMoneyTolerance
+                && (!item || !params::IsItemDiscountAllowed(*item, line.ItemGradeNum)))
+                continue;
+            if (remaining < kZeroTolerance)
+                break;
+            const double available = line.OrderDetailAmount - copy.TicketPayAmount;
+            if (available < kMoneyTolerance)
+                continue;
+            double couponPrice = 0;
+            if (rate > kMoneyTolerance) {
+                couponPrice = rate * line.OrderDetailStdPrice;
+                if (couponPrice >= line.OrderDetailPrice)
+                    continue;
+                const double minimum = params::GetItemLevelPrice(*item, -1, line.ItemGradeNum);
+                if (couponPrice < minimum)
+                    couponPrice = minimum;
+            }
+            const bool wholeRest = remaining - available > -kZeroTolerance;
+            const double n = wholeRest ? available : remaining;
+            const double rest = line.OrderDetailPaymentMoney - copy.TicketPayMoney;
+            double value;
+            if (rate <= kMoneyTolerance) {
+                if (wholeRest) {
+                    value = rest;
+                } else {
+                    value = RoundCouponPart(line, line.OrderDetailPrice * n);
+                    if (rest - value < kMoneyTolerance)
+                        value = rest;
+                }
+            } else {
+                const double raw = (line.OrderDetailPrice - couponPrice) * n;
+                if (preload) {
+                    value = core::RoundMoney("舍零", "分", raw);
+                    residue += raw - value;
+                } else {
+                    value = RoundCouponPart(line, raw);
+                }
+            }
+            total += value;
+            taken += value;
+            takenAmount += n;
+            remaining = wholeRest ? remaining - n : 0;
+            copy.TicketPayAmount += n;
+            copy.TicketPayMoney += value;
+            copy.CouponFlag = 1;
+        }
+        SetCouponValue(*coupon, taken);
+        coupon->TicketPayAmount = takenAmount;
+        if (coupon == coupons.back() && preload && residue > kMoneyTolerance) {
+            residue = core::RoundMoney("舍入", "分", residue);
+            SetCouponValue(*coupon, taken + residue);
+            total += residue;
+        }
+    }
+    return total;
+}
+
+bool IsThresholdCouponUnmet(const model::TPosOrder &order, core::IPrompt &prompt)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *(*lines)[i];
+        if (!IsValidNonItemLine(line) || line.OrderDetailLotNumber != couponkind::kThreshold)
+            continue;
+        const TicketParamRef param = FindItemCouponParam(line);
+        std::string message;
+        if (param && !CheckCouponThreshold(param, order, message)) {
+            prompt.message(message);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasZeroValueCouponLine(const model::TPosOrder &order, core::IPrompt &prompt)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *(*lines)[i];
+        if (IsValidNonItemLine(line) && line.OrderDetailPaymentMoney < kMoneyTolerance) {
+            prompt.message(core::Format("当前单据消费券抵用金额[0.00], 请删除对应的消费券[%s]！",
+                                        line.OrderDetailItem));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CheckRedundantCoupons(model::TPosOrder &order, core::IPrompt &prompt)
+{
+    std::vector<TSaleLineCopy> copies = GetSaleLineCopies(order, false);
+    double toPlace = 0;
+    int counted = 0;
+    int usable = 0;
+    std::vector<std::string> names;
+    model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        model::TPosOrderDetail &coupon = *(*lines)[i];
+        if (!IsValidNonItemLine(coupon))
+            continue;
+        const TicketParamRef param = FindItemCouponParam(coupon);
+        if (!param)
+            continue;
+        ++counted;
+        toPlace += coupon.OrderDetailMoney;
+        double absorbed = 0;
+        for (TSaleLineCopy &copy : copies) {
+            const model::TPosOrderDetail &line = *copy.Line;
+            const params::TPosItemPtr item = FindLineItem(line);
+            if (!item || !IsLineInCouponScope(param, line, *item))
+                continue;
+            if (toPlace < kZeroTolerance)
+                break;
+            const double payment = line.OrderDetailPaymentMoney;
+            if (payment - copy.TicketPayMoney < kMoneyTolerance)
+                continue;
+            if (toPlace + copy.TicketPayMoney - payment <= -kZeroTolerance) {
+                absorbed += toPlace;
+                copy.TicketPayMoney += toPlace;
+                const double left = std::fabs(payment - copy.TicketPayMoney);
+                toPlace = left < kMoneyTolerance ? left : 0;
+            } else {
+                absorbed += payment;
+                toPlace = toPlace + copy.TicketPayMoney - payment;
+                copy.TicketPayMoney = payment;
+                absorbed = payment;
+            }
+        }
+        coupon.TicketPayMoney = absorbed;
+        if (absorbed <= kMoneyTolerance) {
+            toPlace = 0;
+            if (std::find(names.begin(), names.end(), coupon.OrderDetailItem) == names.end())
+                names.push_back(coupon.OrderDetailItem);
+        } else {
+            ++usable;
+        }
+    }
+    if (counted - usable < 1)
+        return false;
+    std::string joined;
+    for (const std::string &name : names)
+        joined += (joined.empty() ? "" : ",") + name;
+    prompt.message(core::Format(
+        "当前单据消费券录入数量[%d],实际可抵用券数量[%d], 请删除对应的消费券[%s]！", counted,
+        usable, joined));
     return true;
 }
 

@@ -53,4 +53,25 @@ bool CheckCouponThreshold(const TicketParamRef &param,
                           const model::TPosOrder &order,
                           std::string &message);
 
+//! The coupon parameter of a coupon line as the totals find it, last by its code in
+//! OrderDetailAiInfo; null when none is cached.
+TicketParamRef FindItemCouponParam(const model::TPosOrderDetail &couponLine);
+
+//! The value of the order's valid item and threshold coupons from the items they pay for, free
+//! or at the coupon price (never below the item's minimum price), and written into each coupon
+//! line (price, money, payment money, and the quantity it covers in TicketPayAmount). The item
+//! lines are never written: the coupons' use of them is counted on copies. The store-data
+//! preload tenants carry the cut-off residue to the last coupon line.
+double CalcItemCouponValue(model::TPosOrder &order, bool checkExclusions);
+
+//! The first valid threshold coupon whose threshold is not met: its message is shown and the
+//! answer is true.
+bool IsThresholdCouponUnmet(const model::TPosOrder &order, core::IPrompt &prompt);
+//! The first valid coupon line worth nothing: its message is shown and the answer is true.
+bool HasZeroValueCouponLine(const model::TPosOrder &order, core::IPrompt &prompt);
+//! Coupons that no item can absorb (placed in line order over what the lines have left): the
+//! counts and their names are shown and the answer is true. Writes the coupon lines'
+//! TicketPayMoney.
+bool CheckRedundantCoupons(model::TPosOrder &order, core::IPrompt &prompt);
+
 } // namespace calc

@@ -39,7 +39,8 @@ public:
     Find(const services::TPolicyActionList &actions) = 0;
 };
 
-//! Fills the session's remote cache, sold-amount and new-user-centre ports with the routines.
+//! Fills the session's remote cache, sold-amount, new-user-centre and kit-list ports with the
+//! routines.
 void ConnectRemoteRoutines(TCalcSession &session, std::shared_ptr<services::TRemoteRoutines> routines);
 
 } // namespace calc

@@ -2,6 +2,7 @@
 
 #include "services/context/ContextCallerProvider.h"
 #include "core/Logging.h"
+#include "services/json/item/ItemJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 
@@ -125,6 +126,26 @@ public:
                             balance = json::TBranchBalanceJson::FromJson(r.GetResult());
                         });
         return balance;
+    }
+
+    std::unique_ptr<model::TPosItemKitArray> FindPosItemKits(const std::string &bookCode,
+                                                             int itemNum) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.findPosItemKits",
+                                            "findPosItemKits RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        std::unique_ptr<model::TPosItemKitArray> kits;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Int(itemNum),
+                        [&](const IJsonRpcResult &r) {
+                            kits = json::TPosItemKitJson::FromJsonList(r.GetResult());
+                        });
+        if (!kits)
+            kits = std::make_unique<model::TPosItemKitArray>();
+        return kits;
     }
 
     int IssuePosMachineSequence(const std::string &bookCode,

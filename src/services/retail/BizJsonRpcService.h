@@ -3,6 +3,7 @@
 // no state of its own.
 #pragma once
 
+#include "model/itemdata.h"
 #include "model/organisation.h"
 #include "model/settings.h"
 #include "services/json/org/BranchBalanceJson.h"
@@ -44,6 +45,10 @@ public:
     virtual int IssuePosMachineSequence(const std::string &bookCode,
                                         int branchNum,
                                         const model::TPosMachine &machine) = 0;
+    //! The kit lines of an item as the server keeps them; an empty list (never null) when the
+    //! result is absent. Raises the translated text on failure.
+    virtual std::unique_ptr<model::TPosItemKitArray> FindPosItemKits(const std::string &bookCode,
+                                                                     int itemNum) = 0;
 };
 
 namespace CoBizJsonRpcService {

@@ -86,6 +86,11 @@ TRemoteRoutines::RemoteFindPolicySaleAmounts(const TPolicyActionList &actions)
     }
 }
 
+std::unique_ptr<model::TPosItemKitArray> TRemoteRoutines::RemoteFindPosItemKits(int itemNum)
+{
+    return m_biz()->FindPosItemKits(m_bookCode, itemNum);
+}
+
 bool TRemoteRoutines::RemoteCheckNewUser()
 {
     if (m_newUser == 1)

@@ -107,6 +107,32 @@ TEST_F(LoginRowsTest, TheLastCarryDayIsTheResultText)
     EXPECT_THAT(LogText(), HasSubstr("getLastStockCarryDay RPC ERROR：500 : boom"));
 }
 
+TEST_F(LoginRowsTest, KitLinesOfAnItemAreReadOrAnEmptyList)
+{
+    TJsonCaller &sync = Caller(THostServices::Caller::Sync);
+    sync.SetReadTimeout(1234);
+    tenant().SetDataSet("posItemKits",
+                        {{"12",
+                          {{{"itemNum", 12}, {"kitItemNum", 3}, {"posItemKitAmount", 2.5}},
+                           {{"itemNum", 12}, {"kitItemNum", 4}, {"posItemKitAmount", 1}}}}});
+    auto kits = biz->FindPosItemKits("4020", 12);
+    ASSERT_NE(kits, nullptr);
+    ASSERT_EQ(kits->Count(), 2);
+    EXPECT_EQ(kits->GetItems(0)->KitItemNum, 3);
+    EXPECT_DOUBLE_EQ(kits->GetItems(0)->PosItemKitAmount, 2.5);
+    EXPECT_EQ(kits->GetItems(1)->KitItemNum, 4);
+    EXPECT_EQ(LastParams("BizJsonRPC.findPosItemKits"), R"(["4020",12])");
+    EXPECT_EQ(sync.ReadTimeout(), 30000);
+
+    auto none = biz->FindPosItemKits("4020", 13); // a null result
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->Count(), 0);
+
+    server.PlanFault("BizJsonRPC.findPosItemKits", {TenantFault::Kind::ErrorWithCode, 500, "boom"});
+    EXPECT_THROW(biz->FindPosItemKits("4020", 12), core::Exception);
+    EXPECT_THAT(LogText(), HasSubstr("findPosItemKits RPC ERROR：500 : boom"));
+}
+
 TEST_F(LoginRowsTest, TheMachineIsUpdatedAndGetsItsSequence)
 {
     biz->UpdatePosMachineV2(Machine());

@@ -761,6 +761,15 @@ const std::map<std::string, Route> &Routes()
         r["BizJsonRPC.getLastStockCarryDay"] = [](Context &c) {
             return Envelope(c.Tenant.DataSet("lastStockCarryDay"));
         };
+        // "posItemKits": the kit lines by item number ({"12": [...]}); an item without entry
+        // gets a null result.
+        r["BizJsonRPC.findPosItemKits"] = [](Context &c) {
+            const json kits = c.Tenant.DataSet("posItemKits");
+            const std::string item = Param(c.Request, 1).dump();
+            if (kits.is_object() && kits.contains(item))
+                return Envelope({{"list", kits[item]}});
+            return Envelope(nullptr);
+        };
         r["BizJsonRPC.updatePosMachineV2"] = [](Context &c) {
             MergeMachine(c.Tenant, Param(c.Request, 1));
             return Envelope(nullptr);
