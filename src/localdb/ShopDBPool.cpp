@@ -421,13 +421,14 @@ void TShopDBPool::TestConnection()
             LogInfo("执行sql失败1");
         }
     }
-    // 5.5: both stay closed until first use
+    // 5.5: the tested session is kept for the first GetConnection, with nothing open on it:
+    // closing it and attaching again would cost the start another attach of the engine
     if (m_session) {
         try {
             m_session->commit();
         } catch (...) {
+            m_session.reset();
         }
-        m_session.reset();
     }
 }
 

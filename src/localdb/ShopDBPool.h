@@ -1,8 +1,8 @@
 // TShopDBPool: the one owner of the till's local Firebird database (embedded
 // engine, no server process). Creating it settles the database file (creating
 // a new one from the built-in schema script when missing), the administrator
-// password and its two stores, and tests the connection once; the shared
-// session is then opened by the first GetConnection and kept for the run.
+// password and its two stores, and tests the connection once; the tested session
+// becomes the shared one that GetConnection hands out, kept for the run.
 //
 // All local data work runs on the user-interface thread over the shared
 // session; the pool takes no lock.

@@ -191,34 +191,37 @@ TEST_F(TemplateDatabase, TheBuiltTemplateHoldsTheFullSchemaWithOnlyTheTenantStep
     }
 }
 
-TEST_F(TemplateDatabase, AFreshTillFromTheTemplateEndsWithTheCatalogueOfACreatedDatabase)
+//! One tenant per case: each makes a database from the script too, which takes a while.
+class TemplateDatabaseOfTenant : public TemplateDatabase,
+                                 public ::testing::WithParamInterface<const char *>
+{};
+
+TEST_P(TemplateDatabaseOfTenant, AFreshTillFromTheTemplateEndsWithTheCatalogueOfACreatedDatabase)
 {
-    for (const char *tenant : {"1001", "60506"}) {
-        SCOPED_TRACE(tenant);
-        std::string copiedLog, createdLog;
-        const fs::path copied = StartTill(dir / ("copied" + std::string(tenant)), kBuiltTemplate,
-                                          tenant, copiedLog);
-        // the old road: no template named, a database from the script and every step
-        const fs::path created = StartTill(dir / ("created" + std::string(tenant)), "", tenant,
-                                           createdLog);
+    const std::string tenant = GetParam();
+    std::string copiedLog, createdLog;
+    const fs::path copied = StartTill(dir / "copied", kBuiltTemplate, tenant, copiedLog);
+    // the old road: no template named, a database from the script and every step
+    const fs::path created = StartTill(dir / "created", "", tenant, createdLog);
 
-        EXPECT_EQ(ModeOf(copied), 0600u);
-        EXPECT_EQ(Occurrences(copiedLog, "已由数据库模板创建数据库: " + kBuiltTemplate.string()), 1u)
-            << copiedLog;
-        // the till ran only the tenant's step, and found nothing of it left to do
-        EXPECT_EQ(Occurrences(copiedLog, "[ExecuteSQL]"), 0u) << copiedLog;
-        EXPECT_EQ(Occurrences(copiedLog, "ERROR"), 0u) << copiedLog;
-        EXPECT_EQ(Occurrences(copiedLog, "WARN"), 0u) << copiedLog;
-        EXPECT_GT(Occurrences(createdLog, "[ExecuteSQL]"), 100u);
-        EXPECT_EQ(Occurrences(createdLog, "数据库模板"), 0u);
+    EXPECT_EQ(ModeOf(copied), 0600u);
+    EXPECT_EQ(Occurrences(copiedLog, "已由数据库模板创建数据库: " + kBuiltTemplate.string()), 1u)
+        << copiedLog;
+    // the till ran only the tenant's step, and found nothing of it left to do
+    EXPECT_EQ(Occurrences(copiedLog, "[ExecuteSQL]"), 0u) << copiedLog;
+    EXPECT_EQ(Occurrences(copiedLog, "ERROR"), 0u) << copiedLog;
+    EXPECT_EQ(Occurrences(copiedLog, "WARN"), 0u) << copiedLog;
+    EXPECT_GT(Occurrences(createdLog, "[ExecuteSQL]"), 100u);
+    EXPECT_EQ(Occurrences(createdLog, "数据库模板"), 0u);
 
-        EXPECT_EQ(IsqlCount(copied, "(SELECT COUNT(*) FROM batch_sql_log)"), 186);
-        const std::string catalogue = Catalogue(copied);
-        EXPECT_NE(catalogue.find("TEMP_PAYMENT.PAYMENT_NO"), std::string::npos) << catalogue;
-        EXPECT_NE(catalogue.find(kTenantStep), std::string::npos);
-        EXPECT_EQ(catalogue, Catalogue(created));
-    }
+    EXPECT_EQ(IsqlCount(copied, "(SELECT COUNT(*) FROM batch_sql_log)"), 186);
+    const std::string catalogue = Catalogue(copied);
+    EXPECT_NE(catalogue.find("TEMP_PAYMENT.PAYMENT_NO"), std::string::npos) << catalogue;
+    EXPECT_NE(catalogue.find(kTenantStep), std::string::npos);
+    EXPECT_EQ(catalogue, Catalogue(created));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tenants, TemplateDatabaseOfTenant, ::testing::Values("1001", "60506"));
 
 TEST_F(TemplateDatabase, TheTenantStepRunsAtTheTillWithTheTillsTenant)
 {
@@ -265,6 +268,7 @@ TEST_F(TemplateDatabase, AnUnusableTemplateWarnsOnceAndTheDatabaseIsMadeFromTheS
         core::InitLogging(till);
         localdb::TShopDBSettings settings = SettingsIn(till);
         settings.TemplateDatabase = unusable;
+        settings.SchemaScript = "CREATE TABLE FROM_THE_SCRIPT (A INTEGER);"; // quick to make
         localdb::TShopDBPool pool(settings, std::make_unique<localdb::TBookInfoFile>(till / "BookInfo"));
         const std::string log = ReadLog(till);
         EXPECT_EQ(Occurrences(log, "WARN"), 1u) << log;
@@ -272,7 +276,7 @@ TEST_F(TemplateDatabase, AnUnusableTemplateWarnsOnceAndTheDatabaseIsMadeFromTheS
             << log;
         // made from the script: the step log comes only with the upgrade
         EXPECT_TRUE(fs::exists(till / kFile));
-        EXPECT_TRUE(localdb::TShopDBPool::TableExists(pool.GetConnection(), "POS_ITEM"));
+        EXPECT_TRUE(localdb::TShopDBPool::TableExists(pool.GetConnection(), "FROM_THE_SCRIPT"));
         EXPECT_FALSE(localdb::TShopDBPool::TableExists(pool.GetConnection(), "batch_sql_log"));
         // nothing half-copied is left in the folder
         std::vector<std::string> left;
