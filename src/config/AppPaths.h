@@ -26,6 +26,12 @@ public:
     std::filesystem::path LogProperties() const { return File("logKit_touch.properties"); }
     std::filesystem::path TenantListsFile() const { return File("TenantLists.ini"); }
     std::filesystem::path ImagesDir() const { return File("Images"); }
+    //! The build's fully upgraded empty database, beside the program file: a till without a
+    //! database copies it.
+    std::filesystem::path TemplateDatabase() const
+    {
+        return m_executable.parent_path() / "FrontTill.template.fdb";
+    }
     //! The per-installation key that protects secrets kept in Config.xml.
     std::filesystem::path LocalKeyFile() const { return File("LocalKey.dat"); }
 

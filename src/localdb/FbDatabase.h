@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,15 @@ void CreateFirebirdDatabase(const std::string &path,
 //! mode it had when it was narrowed; nothing when it was narrow already, or is no local
 //! file (a "host:path" on a server). Raises core::Exception when the mode cannot be set.
 std::optional<std::filesystem::perms> RestrictDatabaseFileMode(const std::filesystem::path &file);
+
+//! Copies a closed database file (the build's template) to `target`, which must not exist:
+//! into a new file of mode 0600 in the target's folder, flushed, handed to `check` (which
+//! raises when the copy is no usable database), then renamed to the target without ever
+//! replacing a file of that name. False when the target appeared meanwhile (nothing is
+//! changed then). Raises core::Exception naming what failed; the partial file is removed.
+bool CopyDatabaseFile(const std::filesystem::path &source,
+                      const std::filesystem::path &target,
+                      const std::function<void(const std::filesystem::path &)> &check = {});
 
 //! "0660" for a file's permission bits.
 std::string ModeText(std::filesystem::perms mode);

@@ -239,12 +239,21 @@ void TShopDBPool::Start()
 
     // 3. the file
     std::error_code ec;
-    if (!std::filesystem::exists(DatabaseFile(), ec)) {
-        if (!CreateDatabase())
-            return; // logged; the first GetConnection reports the missing database
-        m_connectionPath = m_fileName; // a new database is reached by the bare name this run
-    } else {
+    if (std::filesystem::exists(DatabaseFile(), ec)) {
         NarrowDatabaseFileMode();
+    } else {
+        switch (CopyTemplate()) {
+        case TTemplateCopy::Appeared:
+            NarrowDatabaseFileMode();
+            break;
+        case TTemplateCopy::Unusable:
+            if (!CreateDatabase())
+                return; // logged; the first GetConnection reports the missing database
+            [[fallthrough]];
+        case TTemplateCopy::Copied:
+            m_connectionPath = m_fileName; // a new database is reached by the bare name this run
+            break;
+        }
     }
 
     // 4. the connection's settings
@@ -270,6 +279,34 @@ void TShopDBPool::NarrowDatabaseFileMode()
     } catch (const core::Exception &e) {
         LogError("[DatabaseFileMode ERROR]" + e.Text());
     }
+}
+
+TShopDBPool::TTemplateCopy TShopDBPool::CopyTemplate()
+{
+    const std::filesystem::path &source = m_settings.TemplateDatabase;
+    if (source.empty())
+        return TTemplateCopy::Unusable;
+    // The copy must open and hold the step log, or the till would be left with a database it
+    // cannot use and that the next start would keep.
+    const auto check = [this](const std::filesystem::path &copy) {
+        soci::session session(
+            soci::firebird,
+            FirebirdConnectString(copy.string(), kUser, m_settings.FactoryPassword));
+        int steps = 0;
+        session << "SELECT COUNT(*) FROM batch_sql_log", soci::into(steps);
+        session.commit();
+        session.close();
+    };
+    try {
+        if (!CopyDatabaseFile(source, DatabaseFile(), check))
+            return TTemplateCopy::Appeared;
+    } catch (const std::exception &e) {
+        LogWarn("数据库模板无法使用，改由建库脚本创建数据库: " + source.string() + ": "
+                + e.what());
+        return TTemplateCopy::Unusable;
+    }
+    LogInfo("已由数据库模板创建数据库: " + source.string());
+    return TTemplateCopy::Copied;
 }
 
 bool TShopDBPool::CreateDatabase()
@@ -389,13 +426,14 @@ void TShopDBPool::TestConnection()
             LogInfo("执行sql失败1");
         }
     }
-    // 5.5: both stay closed until first use
+    // 5.5: the tested session is kept for the first GetConnection, with nothing open on it:
+    // closing it and attaching again would cost the start another attach of the engine
     if (m_session) {
         try {
             m_session->commit();
         } catch (...) {
+            m_session.reset();
         }
-        m_session.reset();
     }
 }
 

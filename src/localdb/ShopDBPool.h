@@ -1,8 +1,8 @@
 // TShopDBPool: the one owner of the till's local Firebird database (embedded
 // engine, no server process). Creating it settles the database file (creating
 // a new one from the built-in schema script when missing), the administrator
-// password and its two stores, and tests the connection once; the shared
-// session is then opened by the first GetConnection and kept for the run.
+// password and its two stores, and tests the connection once; the tested session
+// becomes the shared one that GetConnection hands out, kept for the run.
 //
 // All local data work runs on the user-interface thread over the shared
 // session; the pool takes no lock.
@@ -45,6 +45,10 @@ struct TShopDBSettings
     std::string PasswordStoreKey;
     //! The schema a new database gets; empty means the built-in script "mysqlfile".
     std::string SchemaScript;
+    //! The build's fully upgraded empty database, copied when the till has no database yet;
+    //! empty means a new database is always made from the schema script. A template that
+    //! cannot be copied gets one WARN line and the database is made from the script.
+    std::filesystem::path TemplateDatabase;
 };
 
 //! dbExpress's transaction descriptor, as local services take one per transaction.
@@ -172,6 +176,12 @@ public:
 private:
     void Start();
     bool CreateDatabase();
+    enum class TTemplateCopy {
+        Copied,   //!< the database file is a copy of the template
+        Appeared, //!< another start made the file meanwhile; it is kept
+        Unusable, //!< no template, or one that cannot be copied (WARN logged when named)
+    };
+    TTemplateCopy CopyTemplate();
     //! An existing file wider than 0600 is narrowed, with one WARN line.
     void NarrowDatabaseFileMode();
     void TestConnection();

@@ -73,6 +73,7 @@ localdb::TShopDBSettings LocalDatabaseSettings(const config::AppPaths &paths,
     s.WorkingDir = paths.ProgramDir();
     s.FactoryPassword = settings.Read(kDbFactoryPassword).value_or(kDefaultFactoryPassword);
     s.PasswordStoreKey = StoreKey(settings);
+    s.TemplateDatabase = paths.TemplateDatabase();
     return s;
 }
 

@@ -3,6 +3,7 @@
 // batch_sql_log, routine errors) and the end state of the three routines.
 #include "localdb/upgrade/SchemaUpgrade.h"
 
+#include "CatalogueQueries.h"
 #include "LocalDbFixture.h"
 #include "core/Logging.h"
 #include "core/TDateTime.h"
@@ -152,18 +153,7 @@ protected:
             ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION)");
         for (const soci::row &row : columns)
             text << row.get<std::string>(0) << '\n';
-        soci::rowset<soci::row> keys = (Session().prepare << R"(
-            SELECT TRIM(C.RDB$CONSTRAINT_NAME) || ' ' || TRIM(C.RDB$CONSTRAINT_TYPE) || ' '
-                   || TRIM(C.RDB$RELATION_NAME) || ' ' || TRIM(S.RDB$FIELD_NAME) || ' '
-                   || COALESCE(TRIM(RC.RDB$DELETE_RULE), '-')
-            FROM RDB$RELATION_CONSTRAINTS C
-            JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME
-            LEFT JOIN RDB$REF_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME
-            WHERE C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY')
-              AND C.RDB$RELATION_NAME NOT STARTING WITH 'RDB$'
-              AND C.RDB$RELATION_NAME NOT STARTING WITH 'MON$'
-              AND C.RDB$RELATION_NAME NOT STARTING WITH 'SEC$'
-            ORDER BY C.RDB$CONSTRAINT_NAME, S.RDB$FIELD_POSITION)");
+        soci::rowset<soci::row> keys = (Session().prepare << kKeysQuery);
         for (const soci::row &row : keys)
             text << row.get<std::string>(0) << '\n';
         Session().commit();

@@ -2,6 +2,7 @@
 #include "core/AtomicFile.h"
 #include "core/Base64.h"
 #include "core/Gbk.h"
+#include "fakecenter/TenantServerProcess.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/FbDatabase.h"
 #include "localdb/retail/PosMachineFBDao.h"
@@ -54,6 +55,9 @@ protected:
         return result;
     }
     std::filesystem::path ConfigXml() const { return home / "Config.xml"; }
+    //! The centre and the retail server of Config.xml become the tenant server on the port,
+    //! over plain HTTP. False when Config.xml does not hold the default addresses.
+    bool PointAtTenantServer(int port);
 
     testsupport::TempDir home;
     testsupport::TempDir locks;
@@ -172,69 +176,8 @@ TEST_F(ProgramStartTest, AnUnregisteredTillSaysWhatIsMissingAndMakesNoDatabase)
         EXPECT_NE(entry.path().extension(), ".FDB") << entry.path();
 }
 
-//! A free loopback port (bound and let go again).
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected =
-        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
-//! The stand-in tenant server as a process of its own, ended with the test.
-class TenantServerProcess
-{
-public:
-    TenantServerProcess(const std::filesystem::path &data, int port)
-    {
-        const std::string portText = std::to_string(port);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::execl(FAKECENTER_BIN,
-                    FAKECENTER_BIN,
-                    "--tenant",
-                    "1001",
-                    "--data",
-                    data.c_str(),
-                    "--port",
-                    portText.c_str(),
-                    static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
-        for (int i = 0; i < 200 && !Accepts(port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~TenantServerProcess()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    TenantServerProcess(const TenantServerProcess &) = delete;
-    TenantServerProcess &operator=(const TenantServerProcess &) = delete;
-
-private:
-    pid_t m_pid = -1;
-};
+using fakecenter::Accepts;
+using fakecenter::FreePort;
 
 std::string Replaced(std::string text, const std::string &from, const std::string &to)
 {
@@ -242,6 +185,22 @@ std::string Replaced(std::string text, const std::string &from, const std::strin
     if (at != std::string::npos)
         text.replace(at, from.size(), to);
     return text;
+}
+
+bool ProgramStartTest::PointAtTenantServer(int port)
+{
+    std::string config = core::ReadWholeFile(ConfigXml()).value_or("");
+    const std::string at = std::to_string(port);
+    config = Replaced(config, "TargetUrl=\"http://localhost:30000/Bin\"",
+                      "TargetUrl=\"http://127.0.0.1:" + at + "/Bin\"");
+    config = Replaced(config, "PayPort=\"80\"", "PayPort=\"" + at + "\"");
+    config = Replaced(config, "KivRetailIp=\"\"", "KivRetailIp=\"127.0.0.1:" + at + "\"");
+    if (config.find("127.0.0.1:" + at + "\"") == std::string::npos)
+        return false;
+    core::WriteFileAtomically(ConfigXml(), config);
+    std::string settings = core::ReadWholeFile(home / "TillSettings.ini").value_or("");
+    core::WriteFileAtomically(home / "TillSettings.ini", settings + "TillCentreHttps=0\n");
+    return true;
 }
 
 TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsItEncoded)
@@ -274,20 +233,10 @@ TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsIt
         << R"("storehouseNum":4,"posMachineSequence":2,"posMachineTerminalId":")" << terminal
         << R"("}])";
     const int port = FreePort();
-    const TenantServerProcess server(data.Path(), port);
+    const fakecenter::TTenantServerProcess server(FAKECENTER_BIN, "1001", data.Path(), port);
     ASSERT_TRUE(Accepts(port)) << "the tenant server did not start";
 
-    // The centre and the retail server are the tenant server, over plain HTTP.
-    std::string config = core::ReadWholeFile(ConfigXml()).value_or("");
-    const std::string at = std::to_string(port);
-    config = Replaced(config, "TargetUrl=\"http://localhost:30000/Bin\"",
-                      "TargetUrl=\"http://127.0.0.1:" + at + "/Bin\"");
-    config = Replaced(config, "PayPort=\"80\"", "PayPort=\"" + at + "\"");
-    config = Replaced(config, "KivRetailIp=\"\"", "KivRetailIp=\"127.0.0.1:" + at + "\"");
-    ASSERT_NE(config.find("127.0.0.1:" + at + "\""), std::string::npos) << config;
-    core::WriteFileAtomically(ConfigXml(), config);
-    std::string settings = core::ReadWholeFile(home / "TillSettings.ini").value_or("");
-    core::WriteFileAtomically(home / "TillSettings.ini", settings + "TillCentreHttps=0\n");
+    ASSERT_TRUE(PointAtTenantServer(port));
 
     const RunResult second = RunTill();
     EXPECT_EQ(second.exitCode, 0) << second.output;
@@ -306,6 +255,45 @@ TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsIt
     EXPECT_EQ(stored->PosMachineToken, core::Base64EncodeStr(token)) << log;
     EXPECT_EQ(log.find(token), std::string::npos) << "the token never reaches the log";
     EXPECT_EQ(second.output.find(token), std::string::npos);
+}
+
+TEST_F(ProgramStartTest, AFreshTillCopiesTheTemplateBesideTheProgramAndReachesTheLogin)
+{
+    // An unregistered start writes the configuration and makes no database.
+    RunTill();
+    ASSERT_TRUE(std::filesystem::exists(ConfigXml()));
+    const std::filesystem::path database = home / "SHOPDATA_1001.FDB";
+    ASSERT_FALSE(std::filesystem::exists(database));
+
+    testsupport::TempDir data;
+    std::ofstream(data / "posMachines.json")
+        << R"([{"systemBookCode":"1001","branchNum":3,"posMachineNum":2,"posMachineName":"POS2",)"
+        << R"("storehouseNum":4,"posMachineSequence":2,"posMachineTerminalId":")"
+        << platform::MachineId() << R"("}])";
+    const int port = FreePort();
+    const fakecenter::TTenantServerProcess server(FAKECENTER_BIN, "1001", data.Path(), port);
+    ASSERT_TRUE(Accepts(port)) << "the tenant server did not start";
+    core::WriteFileAtomically(home / "TillSettings.ini", "TillBookCode=1001\nTillBranchNum=3\n");
+    ASSERT_TRUE(PointAtTenantServer(port));
+
+    const RunResult run = RunTill();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("");
+    const std::filesystem::path templatePath =
+        std::filesystem::path(FRONTTILL_BIN).parent_path() / "FrontTill.template.fdb";
+    EXPECT_NE(log.find("已由数据库模板创建数据库: " + templatePath.string()), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[ExecuteSQL]"), std::string::npos) << "no upgrade statement ran";
+    EXPECT_EQ(log.find("数据库补丁"), std::string::npos);
+    EXPECT_NE(log.find("开始检测服务器"), std::string::npos) << log;
+    EXPECT_NE(log.find("用户退出系统"), std::string::npos) << log;
+    EXPECT_EQ(std::filesystem::status(database).permissions() & std::filesystem::perms::mask,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    soci::session session(soci::firebird, localdb::FirebirdConnectString(database.string(),
+                                                                         "SYSDBA", "masterkey"));
+    int steps = 0;
+    session << "SELECT COUNT(*) FROM batch_sql_log", soci::into(steps);
+    EXPECT_EQ(steps, 186);
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "shell/ShellStartupSteps.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
+#include "localdb/ShopDBPool.h"
+
+#include <soci/soci.h>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,39 @@ TEST_F(StartupWiringTest, TheStoredDocumentReaderIsOnUnlessTheSettingSaysZero)
     EXPECT_FALSE(readAfterStart("TillBookCode=1001\nReadStoredTemplates=0\n"));
     EXPECT_EQ(log.Count("WARN"), 1u);
     EXPECT_TRUE(readAfterStart("TillBookCode=1001\nReadStoredTemplates=1\n"));
+}
+
+TEST_F(StartupWiringTest, TheDatabaseStepCopiesTheTemplateBesideTheProgramOrMakesTheDatabase)
+{
+    const std::filesystem::path built = BUILT_TEMPLATE_DATABASE;
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside);
+        testsupport::TempDir folder;
+        core::WriteFileAtomically(folder / "TillSettings.ini", "TillBookCode=1001\nTillBranchNum=3\n");
+        if (beside)
+            std::filesystem::copy_file(built, folder / "FrontTill.template.fdb");
+        TAppContext own(config::AppPaths(folder.Path(), folder / "FrontTill"));
+        testsupport::LogCapture log;
+        {
+            TShellStartupSteps steps(own, values);
+            steps.InitializeContext();
+            steps.CreateDatabasePool();
+            steps.OpenLocalDatabase();
+            ASSERT_NE(localdb::ShopDBPool(), nullptr);
+            int steps186 = 0;
+            localdb::ShopDBPool()->GetConnection() << "SELECT COUNT(*) FROM batch_sql_log",
+                soci::into(steps186);
+            localdb::ShopDBPool()->GetConnection().commit();
+            EXPECT_EQ(steps186, 186);
+        }
+        const std::string templatePath = (folder / "FrontTill.template.fdb").string();
+        EXPECT_EQ(log.Count("已由数据库模板创建数据库: " + templatePath), beside ? 1u : 0u);
+        EXPECT_EQ(log.Count("数据库模板无法使用，改由建库脚本创建数据库: " + templatePath),
+                  beside ? 0u : 1u);
+        EXPECT_EQ(log.Count("WARN"), beside ? 0u : 1u) << log.Text();
+        EXPECT_EQ(log.Contains("[ExecuteSQL]"), !beside);
+        EXPECT_TRUE(std::filesystem::exists(folder / "SHOPDATA_1001.FDB"));
+    }
 }
 
 } // namespace

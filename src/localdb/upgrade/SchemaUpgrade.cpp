@@ -353,6 +353,8 @@ bool Holds(soci::session &session, const TUpgradeAction &action, const TUpgradeS
     case C::ForeignKeyPresent:
         return TShopDBPool::ForeignKeyExists(session, action.Table, action.Text);
     case C::TenantInTempPaymentKeyList:
+        if (settings.NoTenant)
+            return false;
         return std::find(settings.TempPaymentKeyTenants.begin(),
                          settings.TempPaymentKeyTenants.end(),
                          settings.TenantCode)
@@ -414,6 +416,38 @@ bool MarkStepApplied(TShopDBPool &pool,
 }
 
 namespace upgrade {
+
+bool TestsTenant(std::span<const TUpgradeAction> actions)
+{
+    return std::any_of(actions.begin(), actions.end(), [](const TUpgradeAction &action) {
+        return action.Check == TUpgradeCheck::TenantInTempPaymentKeyList;
+    });
+}
+
+namespace {
+
+template <class Keep>
+std::vector<std::string> StepIdsWhere(Keep &&keep)
+{
+    std::vector<std::string> ids;
+    for (const TUpgradeRoutine &routine : {Routine1(), Routine2(), Routine3()})
+        for (const TUpgradeStep &step : routine.Steps)
+            if (keep(routine.ActionsOf(step)))
+                ids.emplace_back(step.Id);
+    return ids;
+}
+
+} // namespace
+
+std::vector<std::string> TenantStepIds()
+{
+    return StepIdsWhere([](std::span<const TUpgradeAction> actions) { return TestsTenant(actions); });
+}
+
+std::vector<std::string> AllStepIds()
+{
+    return StepIdsWhere([](std::span<const TUpgradeAction>) { return true; });
+}
 
 bool ChangeColumnDomain(TShopDBPool &pool,
                         const std::string &table,
@@ -569,6 +603,12 @@ TStepResult RunStep(TShopDBPool &pool,
             return fail("执行失败");
         if (!ok && !action.Unchecked)
             return fail("执行失败");
+    }
+    if (settings.NoTenant && TestsTenant(actions)) {
+        // the till runs it again with its own tenant; what ran here stays
+        if (!commitAndGoOn(false))
+            return fail("执行失败");
+        return TStepResult::LeftOpen;
     }
     if (!MarkStepApplied(pool, stepId, "", settings.Clock))
         return fail("无法记录");

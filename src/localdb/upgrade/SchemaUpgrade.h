@@ -35,6 +35,10 @@ struct TUpgradeSettings
     std::vector<std::string> TempPaymentKeyTenants{"60506"};
     //! Where the time of an applied step comes from; null means the local wall clock.
     const core::IClock *Clock = nullptr;
+    //! The database is the build's template, which belongs to no tenant: a tenant test never
+    //! holds, and a step that makes one runs its other actions but stays unrecorded, so that
+    //! the till's own upgrade runs it again with the till's tenant.
+    bool NoTenant = false;
 };
 
 //! Creates batch_sql_log when missing, runs its own steps, then UpgradeSchema2 and
@@ -59,10 +63,18 @@ extern const char *const kCreateBatchSqlLog;
 namespace upgrade {
 
 enum class TStepResult {
-    Skipped, //!< recorded already
-    Applied, //!< ran and recorded
-    Failed,  //!< a checked statement failed: rolled back, not recorded
+    Skipped,  //!< recorded already
+    Applied,  //!< ran and recorded
+    Failed,   //!< a checked statement failed: rolled back, not recorded
+    LeftOpen, //!< ran without a tenant (NoTenant): committed, not recorded
 };
+
+//! True when one of the actions tests the till's tenant.
+bool TestsTenant(std::span<const TUpgradeAction> actions);
+//! The ids of the steps of the three routines that test the tenant, in the order they run.
+std::vector<std::string> TenantStepIds();
+//! The ids of every step of the three routines, in the order they run.
+std::vector<std::string> AllStepIds();
 
 //! Runs one step unless it is recorded. Raises when a catalogue check or the look-up
 //! of the id cannot run.

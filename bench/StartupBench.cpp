@@ -1,0 +1,238 @@
+// A till's start to the login, measured on the real program: each run is the program
+// started in a program folder of its own, against the tenant server on loopback, and ended
+// by the login (no screen: the login counts as cancelled, and the program ends).
+//
+// - first start of a fresh till: no database file, the template beside the program;
+// - the same without the template (the program hard-linked into a folder of its own, so
+//   that no template lies beside it): the database made from the script and upgraded;
+// - warm start: the database present, every step recorded;
+// - the copy of the template alone.
+#include "fakecenter/TenantServerProcess.h"
+#include "localdb/FbDatabase.h"
+#include "platform/MachineIdentity.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path &file, const std::string &text)
+{
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+void Replace(std::string &text, const std::string &from, const std::string &to)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        throw std::runtime_error("Config.xml lacks " + from);
+    text.replace(at, from.size(), to);
+}
+
+//! Everything the runs share: a scratch folder, the tenant server, the configuration that
+//! points at it, and the program without a template beside it.
+class TBench
+{
+public:
+    TBench()
+    {
+        std::string pattern = (fs::temp_directory_path() / "till-bench-startup-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        m_root = pattern;
+        fs::create_directories(m_root / "locks");
+        fs::create_directories(m_root / "data");
+        WriteFile(m_root / "data" / "posMachines.json",
+                  R"([{"systemBookCode":"1001","branchNum":3,"posMachineNum":2,)"
+                  R"("posMachineName":"POS2","storehouseNum":4,"posMachineSequence":2,)"
+                  R"("posMachineTerminalId":")"
+                      + platform::MachineId() + R"("}])");
+        const int port = fakecenter::FreePort();
+        m_server = std::make_unique<fakecenter::TTenantServerProcess>(FAKECENTER_BIN, "1001",
+                                                                      m_root / "data", port);
+        if (!fakecenter::Accepts(port))
+            throw std::runtime_error("the tenant server did not start");
+
+        // an unregistered start writes the default Config.xml and makes no database
+        const fs::path scratch = m_root / "scratch";
+        fs::create_directories(scratch);
+        Run(FRONTTILL_BIN, scratch);
+        m_config = ReadFile(scratch / "Config.xml");
+        const std::string at = std::to_string(port);
+        Replace(m_config, "TargetUrl=\"http://localhost:30000/Bin\"",
+                "TargetUrl=\"http://127.0.0.1:" + at + "/Bin\"");
+        Replace(m_config, "PayPort=\"80\"", "PayPort=\"" + at + "\"");
+        Replace(m_config, "KivRetailIp=\"\"", "KivRetailIp=\"127.0.0.1:" + at + "\"");
+
+        // the program in a folder without the template
+        fs::create_directories(m_root / "bare");
+        m_bare = m_root / "bare" / "FrontTill";
+        std::error_code ec;
+        fs::create_hard_link(FRONTTILL_BIN, m_bare, ec);
+        if (ec)
+            fs::copy_file(FRONTTILL_BIN, m_bare);
+    }
+    ~TBench()
+    {
+        m_server.reset();
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    //! A new program folder of a registered till that has not started yet.
+    fs::path NewHome()
+    {
+        const fs::path home = m_root / ("home" + std::to_string(m_homes++));
+        fs::create_directories(home);
+        WriteFile(home / "Config.xml", m_config);
+        WriteFile(home / "TillSettings.ini",
+                  "TillBookCode=1001\nTillBranchNum=3\nTillCentreHttps=0\n");
+        return home;
+    }
+
+    //! Runs the program in `home` to its end; its output goes nowhere.
+    void Run(const fs::path &program, const fs::path &home) const
+    {
+        std::vector<std::string> env;
+        for (char **e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("FRONTTILL_HOME=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0
+                && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                env.push_back(entry);
+        }
+        env.push_back("FRONTTILL_HOME=" + home.string());
+        env.push_back("XDG_RUNTIME_DIR=" + (m_root / "locks").string());
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<char *> envp;
+        for (std::string &entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string path = program.string();
+        char *argv[] = {path.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int failed = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed)
+            throw std::runtime_error("cannot start " + path);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("the program failed in " + home.string());
+    }
+
+    //! Runs one start in `home` and answers its wall time; fails when it did not reach the
+    //! login.
+    double TimedRun(const fs::path &program, const fs::path &home) const
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Run(program, home);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (ReadFile(home / "Logs" / "FrontTill.log").find("用户退出系统") == std::string::npos)
+            throw std::runtime_error("the start did not reach the login in " + home.string());
+        return took.count();
+    }
+
+    const fs::path &Bare() const { return m_bare; }
+    const fs::path &Root() const { return m_root; }
+
+private:
+    fs::path m_root;
+    fs::path m_bare;
+    std::string m_config;
+    std::unique_ptr<fakecenter::TTenantServerProcess> m_server;
+    int m_homes = 0;
+};
+
+TBench &Bench()
+{
+    static TBench bench;
+    return bench;
+}
+
+const fs::path kTemplate = fs::path(FRONTTILL_BIN).parent_path() / "FrontTill.template.fdb";
+
+template <class Body>
+void Measured(benchmark::State &state, Body &&body)
+{
+    try {
+        for (auto _ : state)
+            state.SetIterationTime(body());
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+//! The first start of a fresh till, the template beside the program.
+void BM_FirstStartFromTemplate(benchmark::State &state)
+{
+    if (!fs::exists(kTemplate)) {
+        state.SkipWithError("no template beside the program");
+        return;
+    }
+    Measured(state, [] { return Bench().TimedRun(FRONTTILL_BIN, Bench().NewHome()); });
+}
+BENCHMARK(BM_FirstStartFromTemplate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+//! The first start without a template: the database made from the script, every step run.
+void BM_FirstStartWithoutTemplate(benchmark::State &state)
+{
+    Measured(state, [] { return Bench().TimedRun(Bench().Bare(), Bench().NewHome()); });
+}
+BENCHMARK(BM_FirstStartWithoutTemplate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+//! A later start: the database present, every step recorded.
+void BM_WarmStart(benchmark::State &state)
+{
+    try {
+        const fs::path home = Bench().NewHome();
+        Bench().Run(FRONTTILL_BIN, home);
+        Measured(state, [&] { return Bench().TimedRun(FRONTTILL_BIN, home); });
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_WarmStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+//! The copy of the template alone, into a new file of the data folder.
+void BM_CopyTemplate(benchmark::State &state)
+{
+    int round = 0;
+    Measured(state, [&] {
+        const fs::path target = Bench().Root() / ("copy" + std::to_string(round++) + ".FDB");
+        const auto start = std::chrono::steady_clock::now();
+        localdb::CopyDatabaseFile(kTemplate, target);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        fs::remove(target);
+        return took.count();
+    });
+}
+BENCHMARK(BM_CopyTemplate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+} // namespace
