@@ -409,11 +409,11 @@ bool TMainTimers::ApplyDelivery()
     if (!delivery || TextOf(*delivery, "configurationDeliveryNo").empty())
         return false;
     const services::TJsonValue &d = *delivery;
-    config::TConfig *cfg = m_env.Config ? m_env.Config() : nullptr;
-    const auto saveConfig = [&] {
-        if (cfg)
-            cfg->Save();
-    };
+    const std::shared_ptr<const config::TConfig> running = m_env.Config ? m_env.Config() : nullptr;
+    const std::shared_ptr<config::TConfig> cfg =
+        running ? std::make_shared<config::TConfig>(*running) : nullptr;
+    bool configChanged = false;
+    const auto saveConfig = [&] { configChanged = true; };
     if (cfg && FlagOf(d, "alipaySetting")) {
         const std::string model = TextOf(d, "alipayModel");
         int kind = cfg->DBServer.AlipayBCType;
@@ -447,6 +447,11 @@ bool TMainTimers::ApplyDelivery()
         else if (model == "WINDOW")
             cfg->DBServer.AIShowType = "弹窗模式";
         saveConfig();
+    }
+    if (configChanged) {
+        cfg->Save();
+        if (m_env.ReplaceConfig)
+            m_env.ReplaceConfig(cfg);
     }
     const bool coupon = FlagOf(d, "elcCouponSetting");
     const bool grade = FlagOf(d, "itemGradeShowDetailSetting");

@@ -92,8 +92,11 @@ struct TMainTimersEnv
     std::function<void(const std::string &key)> DropCache;
     //! The configuration delivery's JSON (none when the call failed or gave nothing).
     std::function<std::optional<services::TJsonValue>()> DeliveryConfiguration;
-    //! Config.xml and PosConfig.xml as the delivery changes and saves them.
-    std::function<config::TConfig *()> Config;
+    //! Config.xml and PosConfig.xml as the delivery changes and saves them. The running
+    //! Config.xml is never written in place: the delivery changes a copy, saves it and swaps
+    //! it in with ReplaceConfig.
+    std::function<std::shared_ptr<const config::TConfig>()> Config;
+    std::function<void(std::shared_ptr<const config::TConfig>)> ReplaceConfig;
     std::function<std::shared_ptr<const config::TRetailPosConfig>()> PosConfig;
     std::function<void(const config::TRetailPosConfig &)> SavePosConfig;
     //! The machine to delete on "CLOSE_DEL" and its removal (default: the local service).

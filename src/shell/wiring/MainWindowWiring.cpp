@@ -57,7 +57,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
 {
     THostServices *host = steps.Host();
     const auto pos = config::GetRetailPosConfig();
-    const config::TConfig *cfg = context.Config();
+    const std::shared_ptr<const config::TConfig> cfg = context.Config();
     params::TSessionState &session = context.Session();
     const TTenantSwitches &tenants = context.TenantSwitches();
 
@@ -105,6 +105,9 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             return GetDeliveryConfiguration(*host, context.Identity().BookCode);
         };
     timers.Config = [&context] { return context.Config(); };
+    timers.ReplaceConfig = [&context](std::shared_ptr<const config::TConfig> changed) {
+        context.ReplaceConfig(std::move(changed));
+    };
     timers.PosConfig = [] { return config::GetRetailPosConfig(); };
     timers.SavePosConfig = [](const config::TRetailPosConfig &copy) { copy.SaveAndReload(); };
     timers.WindowVisible = [&p] { return p.view && p.view->isVisible(); };

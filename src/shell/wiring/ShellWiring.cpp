@@ -1,5 +1,9 @@
 #include "shell/wiring/ShellWiring.h"
 
+#include "reports/views/CloseCashScreen.h"
+#include "shell/FeatureEntry.h"
+#include "shell/wiring/SettingsWiring.h"
+
 #include "config/Config.h"
 #include "config/PosConfig.h"
 #include "core/Exception.h"
@@ -151,6 +155,18 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         return ShowLoginDialog(LoginEnvironment(steps, context, values), size.first, size.second);
     };
     WireMainWindow(steps, context, values);
+    // The main window's tiles reach these screens by name.
+    const auto settings = MakeSettingsEntry(steps, context, values);
+    RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {
+        settings();
+        return 1;
+    });
+    RegisterFeatureEntry(feature::kShiftClose, [&steps, &values](const FeatureCall &) {
+        ui::DialogContext dialog;
+        dialog.screenWidth = values.ScreenWidth;
+        dialog.jinName = values.WeightUnit;
+        return steps.Prompt && reports::ShowCloseCash(dialog, *steps.Prompt) ? 1 : 0;
+    });
 }
 
 } // namespace shell

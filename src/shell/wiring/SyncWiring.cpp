@@ -63,7 +63,7 @@ public:
         const std::filesystem::path dir = context.Paths().ProgramDir();
         m_till.SynchVersion = GetFileVersion(dir / "SyncTill.exe");
         m_till.FirebirdVersion = GetFileVersion(dir / "gds32.dll");
-        if (const config::TConfig *config = context.Config())
+        if (const auto config = context.Config())
             m_till.SyncAddress = config->ClientBizServer.SynchIP;
         if (params::TCachedLists *lists = context.Session().CachedLists())
             m_till.BranchName = lists->GetBranchName(m_till.BookCode, m_till.BranchNum);
