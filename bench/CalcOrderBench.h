@@ -13,6 +13,7 @@
 #include "model/StateOps.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/SessionState.h"
+#include "BenchSaleSources.h"
 #include "params/sources/ParamSources.h"
 #include "support/TestHost.h"
 #include "model/runtime/CloneOf.h"
@@ -24,38 +25,13 @@
 
 namespace calcbench {
 
-class SaleParams final : public services::TLocalRetailParamServiceBase
-{
-public:
-    std::unique_ptr<model::TPosSaleParam> LoadPosSaleParam(const std::string &) override
-    {
-        auto p = std::make_unique<model::TPosSaleParam>();
-        p->RoundType = "四舍五入";
-        p->RoundTo = "角";
-        p->EnableWeighItemRound = true;
-        return p;
-    }
-};
-
-class Sources final : public params::IParamSources
-{
-public:
-    std::shared_ptr<services::IRetailParamService> RetailParamService() override
-    {
-        return {std::shared_ptr<void>(), &Retail};
-    }
-    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return nullptr; }
-    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
-    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
-    SaleParams Retail;
-};
-
 using model::CloneOf;
 
 struct TOrderBench
 {
     TOrderBench()
     {
+        sources.Retail.EnableWeighItemRound = true; // the order has 20 weighed lines
         state.Book = "1001";
         state.Branch = 7;
         state.PosSettings = std::make_shared<config::TRetailPosConfig>(
@@ -155,7 +131,7 @@ struct TOrderBench
     }
 
     testsupport::TestHost host;
-    Sources sources;
+    benchsupport::BenchSaleSources sources;
     config::TTenantLists lists;
     params::TSessionState state{host, host, sources, lists};
     calc::TCalcSession calcSession;

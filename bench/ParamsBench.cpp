@@ -3,6 +3,7 @@
 // cache's own look-up for comparison. A replacement operator new counts the heap allocations
 // per call ("allocs"). Goal: the getter within 4x of the baseline and 0 allocations per hit.
 // Below them, the scanned-code look-ups over the cached item list (see their own comment).
+#include "BenchSaleSources.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/RetailRules.h"
@@ -97,31 +98,6 @@ public:
     core::TTkCacheT<model::TROArray> Cache;
 };
 
-class SaleParams final : public services::TLocalRetailParamServiceBase
-{
-public:
-    std::unique_ptr<model::TPosSaleParam> LoadPosSaleParam(const std::string &) override
-    {
-        auto p = std::make_unique<model::TPosSaleParam>();
-        p->RoundType = "四舍五入";
-        p->RoundTo = "角";
-        return p;
-    }
-};
-
-class Sources final : public params::IParamSources
-{
-public:
-    std::shared_ptr<services::IRetailParamService> RetailParamService() override
-    {
-        return {std::shared_ptr<void>(), &Retail};
-    }
-    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return nullptr; }
-    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
-    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
-    SaleParams Retail;
-};
-
 //! A till's session with the sale parameters and forty other entries in the cache.
 struct TBenchSession
 {
@@ -137,7 +113,7 @@ struct TBenchSession
     ~TBenchSession() { params::SetSession(nullptr); }
 
     BenchHost host;
-    Sources sources;
+    benchsupport::BenchSaleSources sources;
     config::TTenantLists lists;
     params::TSessionState state{host, host, sources, lists};
 };

@@ -413,7 +413,6 @@ bool TMainTimers::ApplyDelivery()
     const std::shared_ptr<config::TConfig> cfg =
         running ? std::make_shared<config::TConfig>(*running) : nullptr;
     bool configChanged = false;
-    const auto saveConfig = [&] { configChanged = true; };
     if (cfg && FlagOf(d, "alipaySetting")) {
         const std::string model = TextOf(d, "alipayModel");
         int kind = cfg->DBServer.AlipayBCType;
@@ -426,7 +425,7 @@ bool TMainTimers::ApplyDelivery()
         else if (model == "DRAGONFLY")
             kind = 1;
         cfg->DBServer.AlipayBCType = kind;
-        saveConfig();
+        configChanged = true;
     }
     if (cfg && FlagOf(d, "wechatSetting")) {
         const std::string model = TextOf(d, "wechatModel");
@@ -434,11 +433,11 @@ bool TMainTimers::ApplyDelivery()
             cfg->DBServer.WeixinType = 0;
         else if (model == "PALM_RECOGNITION")
             cfg->DBServer.WeixinType = 1;
-        saveConfig();
+        configChanged = true;
     }
     if (cfg && FlagOf(d, "paymentCodeSearchFieldSetting")) {
         cfg->DBServer.OnlinePay = FlagOf(d, "paymentCodeSearchField") ? 1 : 0;
-        saveConfig();
+        configChanged = true;
     }
     if (cfg && FlagOf(d, "aiShowSetting")) {
         const std::string model = TextOf(d, "aiShowModel");
@@ -446,7 +445,7 @@ bool TMainTimers::ApplyDelivery()
             cfg->DBServer.AIShowType = "图片模式";
         else if (model == "WINDOW")
             cfg->DBServer.AIShowType = "弹窗模式";
-        saveConfig();
+        configChanged = true;
     }
     if (configChanged) {
         cfg->Save();

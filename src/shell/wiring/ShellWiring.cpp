@@ -1,9 +1,5 @@
 #include "shell/wiring/ShellWiring.h"
 
-#include "reports/views/CloseCashScreen.h"
-#include "shell/FeatureEntry.h"
-#include "shell/wiring/SettingsWiring.h"
-
 #include "config/Config.h"
 #include "config/PosConfig.h"
 #include "core/Exception.h"
@@ -12,17 +8,20 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "platform/MachineIdentity.h"
+#include "reports/views/CloseCashScreen.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/DailySync.h"
+#include "shell/FeatureEntry.h"
 #include "shell/HostServices.h"
 #include "shell/LoginModel.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/TerminalIdentity.h"
 #include "shell/views/LoginView.h"
 #include "shell/wiring/MainWindowWiring.h"
+#include "shell/wiring/SettingsWiring.h"
 
 #include <mutex>
 
