@@ -380,6 +380,22 @@ bool StepApplied(TShopDBPool &pool, const std::string &stepId)
     return count > 0;
 }
 
+std::set<std::string> RecordedStepIds(soci::session &session)
+{
+    std::set<std::string> ids;
+    try {
+        soci::rowset<std::string> rows =
+            (session.prepare << "SELECT TRIM(sql_log_id) FROM batch_sql_log");
+        for (const std::string &id : rows)
+            ids.insert(id);
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, true);
+    return ids;
+}
+
 bool MarkStepApplied(TShopDBPool &pool,
                      const std::string &stepId,
                      const std::string &text,
@@ -619,8 +635,12 @@ TStepResult RunStep(TShopDBPool &pool,
 
 void RunRoutine(TShopDBPool &pool, const TUpgradeRoutine &routine, const TUpgradeSettings &settings)
 {
+    // one read of the log instead of a look-up per step: on an upgraded database every
+    // step is recorded, and those look-ups were most of the start's database time
+    const std::set<std::string> recorded = RecordedStepIds(pool.GetConnection());
     for (const TUpgradeStep &step : routine.Steps)
-        RunStep(pool, step.Id, routine.ActionsOf(step), settings);
+        if (!recorded.contains(step.Id))
+            RunStep(pool, step.Id, routine.ActionsOf(step), settings);
 }
 
 } // namespace upgrade

@@ -15,12 +15,17 @@
 #include "localdb/upgrade/UpgradeSteps.h"
 
 #include <functional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace core {
 class IClock;
+}
+
+namespace soci {
+class session;
 }
 
 namespace localdb {
@@ -50,6 +55,8 @@ void UpgradeSchema3(TShopDBPool &pool, const TUpgradeSettings &settings);
 
 //! True when batch_sql_log holds the step id. Raises when the table cannot be read.
 bool StepApplied(TShopDBPool &pool, const std::string &stepId);
+//! Every step id batch_sql_log holds, read at once. Raises when the table cannot be read.
+std::set<std::string> RecordedStepIds(soci::session &session);
 //! Records the step id with the text (one blank when it is empty after trimming) and the
 //! current time; false when the row could not be written.
 bool MarkStepApplied(TShopDBPool &pool,

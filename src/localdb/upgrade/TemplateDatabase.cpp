@@ -28,22 +28,6 @@ int Count(soci::session &session, const std::string &sql)
     return n;
 }
 
-std::set<std::string> RecordedSteps(soci::session &session)
-{
-    std::set<std::string> ids;
-    try {
-        soci::rowset<std::string> rows =
-            (session.prepare << "SELECT TRIM(sql_log_id) FROM batch_sql_log");
-        for (const std::string &id : rows)
-            ids.insert(id);
-    } catch (...) {
-        FinishAutoStatement(session, false);
-        throw;
-    }
-    FinishAutoStatement(session, true);
-    return ids;
-}
-
 } // namespace
 
 std::vector<std::string> CheckTemplateDatabase(soci::session &session)
@@ -60,7 +44,7 @@ std::vector<std::string> CheckTemplateDatabase(soci::session &session)
         faults.push_back(std::to_string(domains) + " domains, expected "
                          + std::to_string(kUpgradedDomains));
 
-    const std::set<std::string> recorded = RecordedSteps(session);
+    const std::set<std::string> recorded = RecordedStepIds(session);
     const std::vector<std::string> tenantSteps = upgrade::TenantStepIds();
     const std::vector<std::string> allSteps = upgrade::AllStepIds();
     for (const std::string &id : allSteps) {
