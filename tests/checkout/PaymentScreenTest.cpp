@@ -2,6 +2,7 @@
 // and bank-card tenders with their dialogs, cancel with its refund offers, and a sale paid and
 // settled end to end through the checkout entry.
 #include "CheckoutFixture.h"
+#include "ScriptedDialogs.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
 #include "checkout/ports/IPartnerRefunds.h"
@@ -20,43 +21,6 @@ using checkout::PaymentKey;
 using checkout::PaymentScreenModel;
 using checkout::PaymentScreenResult;
 using testsupport::PromptKind;
-
-//! The cashier at the tender dialogs: each dialog takes the queued texts in turn until OK closes
-//! it; when they run out the dialog is cancelled. Records what each dialog showed.
-class ScriptedDialogs final : public checkout::ITenderDialogs
-{
-public:
-    bool ShowCashInput(checkout::CashInputModel &model) override
-    {
-        model.Show();
-        Shown.push_back("cash:" + model.DueText() + "/" + model.EditText());
-        return Type(model, Cash);
-    }
-    bool ShowBankCardInput(checkout::BankCardInputModel &model) override
-    {
-        model.Show();
-        Shown.push_back("card:" + model.DueText() + "/" + model.EditText());
-        return Type(model, Card);
-    }
-    std::deque<std::string> Cash;
-    std::deque<std::string> Card;
-    std::vector<std::string> Shown;
-
-private:
-    template <class Model>
-    static bool Type(Model &model, std::deque<std::string> &texts)
-    {
-        while (!texts.empty()) {
-            const std::string text = texts.front();
-            texts.pop_front();
-            if (text == "<esc>")
-                return false;
-            if (model.Ok(text) == AmountOk::Closed)
-                return true;
-        }
-        return false;
-    }
-};
 
 //! Refunds that answer from a queue: true, false (refused with "拒绝") or a throw.
 class ScriptedRefunds final : public checkout::IPartnerRefunds
@@ -87,24 +51,9 @@ private:
     }
 };
 
-class PaymentScreenTest : public CheckoutTest
+class PaymentScreenTest : public TenderTest
 {
 protected:
-    void SetUp() override
-    {
-        CheckoutTest::SetUp();
-        // the branch's cash account and bank account
-        auto banks = std::make_unique<model::TAccountBankArray>();
-        for (const auto &[num, cash] : {std::pair{11, true}, std::pair{22, false}}) {
-            model::TAccountBank *account = banks->Add();
-            account->AccountBankNum = num;
-            account->AccountBankCashFlag = cash;
-            account->AccountBankEnabled = true;
-            account->AccountBankBranchNum = params::Session().BranchNum();
-        }
-        PutList(params::cachekey::AccountBank, std::move(banks));
-    }
-
     checkout::PaymentScreenParts ScreenParts(checkout::IPartnerRefunds *refundsOverride = nullptr)
     {
         return checkout::PaymentScreenParts{Parts(), dialogs, refundsOverride ? *refundsOverride : refunds, options};

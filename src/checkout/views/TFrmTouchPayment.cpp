@@ -233,6 +233,16 @@ bool TFrmTouchPayment::OnDialogKey(core::PromptKey, const QKeyEvent &event)
     return true;
 }
 
+void TFrmTouchPayment::keyPressEvent(QKeyEvent *event)
+{
+    const PaymentKey key = KeyFor(event->key());
+    if (key == PaymentKey::Count) {
+        TouchDialog::keyPressEvent(event);
+        return;
+    }
+    Press(key);
+}
+
 void TFrmTouchPayment::Press(PaymentKey key)
 {
     m_model.Press(key);

@@ -34,6 +34,8 @@ public:
 
 protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+    //! The tender keys (Home, PgUp, F8 …) that are no dialog keys.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Press(PaymentKey key);

@@ -125,6 +125,15 @@ bool TAmountInputDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &event
     return false;
 }
 
+void TAmountInputDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == m_okKey) {
+        PressOk();
+        return;
+    }
+    TouchDialog::keyPressEvent(event);
+}
+
 TCashInputDlg::TCashInputDlg(CashInputModel &model, const ui::DialogContext &context, QWidget *parent)
     : TAmountInputDialog("CashInputDlg", CashInputModel::kCaption, CashInputModel::kTitle, CashInputModel::kOkCaption,
                          Qt::Key_F8, context, parent)

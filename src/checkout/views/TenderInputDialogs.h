@@ -39,6 +39,8 @@ protected:
     virtual AmountOk RunOk(const std::string &text) = 0;
 
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+    //! The cash dialog's F8, which is no dialog key.
+    void keyPressEvent(QKeyEvent *event) override;
     void OnShown() override;
     void OnTick() override;
 
