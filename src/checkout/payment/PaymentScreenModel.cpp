@@ -18,7 +18,6 @@
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
-#include "platform/MachineIdentity.h"
 
 #include <cmath>
 #include <utility>
@@ -354,36 +353,23 @@ void PaymentScreenModel::CashKey()
     const bool cashRound = CashRound();
     double due = order.OrderBalance;
     if (cashRound) {
-        double paid = 0;
-        if (const model::TPaymentArray *payments = order.PeekPaymentArray())
-            for (int i = 0; i < payments->Count(); ++i)
-                paid += payments->GetItems(i)->PaymentMoney;
-        const double remainder =
-            params::PaymentRoundingRemainder(false, order.OrderPaymentMoney - paid - order.OrderMgrDiscountMoney);
+        const double remainder = params::PaymentRoundingRemainder(
+            false, order.OrderPaymentMoney - calc::SumPaymentMoney(order) - order.OrderMgrDiscountMoney);
         if (std::fabs(order.OrderBalance - remainder) < 0.001) {
             m_session.FCashRounded = true;
             due = params::RoundPaymentMoney(false, order.OrderBalance);
         }
     }
     const model::TPaymentArray *payments = order.PeekPaymentArray();
-    const bool hasPayment = payments && payments->Count() > 0;
-    std::unique_ptr<model::TPayment> payment = PreparePayment();
-    payment->PaymentPayBy = kCash;
-    if (std::fabs(due) < 0.0001 && !hasPayment) {
+    if (std::fabs(due) < 0.0001 && !(payments && payments->Count() > 0)) {
         if (!prompt.confirm("0元账单确定现金结算吗？\r\n点击【确定】继续结算，点击【取消】取消本次结算。"))
             return;
-        payment->PaymentTime = params::HasSession() ? params::Session().Now() : core::Now();
-        payment->PaymentRound = 0;
-        payment->PaymentReceive = 0;
-        payment->PaymentMoney = 0;
-        payment->PaymentChange = 0;
-        payment->PaymentPaid = 0;
-        payment->PaymentBalance = 0;
-        payment->PaymentMachine = m_parts.Settle.MachineId ? m_parts.Settle.MachineId() : platform::MachineId();
-        AppendPayment(std::move(payment));
+        // the settle step gives an order with nothing due and no tender its cash payment of 0
         SettleNow();
         return;
     }
+    std::unique_ptr<model::TPayment> payment = PreparePayment();
+    payment->PaymentPayBy = kCash;
     if (auto account = params::FindBranchCashAccount())
         payment->AccountBankNum = account->AccountBankNum;
     const double balanceBefore = order.OrderBalance;

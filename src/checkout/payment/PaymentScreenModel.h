@@ -17,8 +17,8 @@ namespace checkout {
 
 class IPartnerRefunds;
 
-//! The dialogs of the tenders; each shows the model's dialog modally and answers whether it
-//! closed with OK (the model filled the payment).
+//! The dialogs of the tenders; each runs the model's show step, shows the dialog modally and
+//! answers whether it closed with OK (the model filled the payment).
 class ITenderDialogs
 {
 public:

@@ -1,5 +1,6 @@
 #include "checkout/tender/AmountInputModels.h"
 
+#include "calc/Predicates.h"
 #include "checkout/tender/TenderGate.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -17,15 +18,6 @@
 namespace checkout {
 
 namespace {
-
-double SumPaymentMoney(const model::TPosOrder &order)
-{
-    double sum = 0;
-    if (const model::TPaymentArray *payments = order.PeekPaymentArray())
-        for (int i = 0; i < payments->Count(); ++i)
-            sum += payments->GetItems(i)->PaymentMoney;
-    return sum;
-}
 
 core::TDateTime Now()
 {
@@ -53,6 +45,23 @@ void FillMoney(model::TPayment &payment, double amount, double due)
     payment.PaymentBalance = 0;
 }
 
+//! The checks every amount dialog makes of a typed number: a zero amount is refused silently
+//! (unless allowed), more than two decimals and more than the largest amount with a message.
+bool CheckTypedAmount(double amount, bool zeroAllowed, core::IPrompt &prompt, const std::string &tooLarge)
+{
+    if (std::fabs(amount) < 0.0001 && !zeroAllowed)
+        return false;
+    if (!HasAtMostTwoDecimals(amount)) {
+        prompt.message("扣款金额只允许输入两位小数！");
+        return false;
+    }
+    if (amount > kMaxTenderAmount) {
+        prompt.message(tooLarge);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CashInputModel::CashInputModel(model::TPosOrder &order, model::TPayment &payment, core::IPrompt &prompt,
@@ -70,7 +79,7 @@ void CashInputModel::Show()
     m_editText = core::FormatFloat("0.00", m_order.OrderBalance);
     auto sale = params::GetPosSaleParam();
     if (sale && sale->EnableCashRound) {
-        const double due = m_order.OrderPaymentMoney - SumPaymentMoney(m_order) - m_order.OrderMgrDiscountMoney;
+        const double due = m_order.OrderPaymentMoney - calc::SumPaymentMoney(m_order) - m_order.OrderMgrDiscountMoney;
         const double rounded = params::RoundPaymentMoney(false, due);
         m_editText = core::FormatFloat("0.00", rounded);
         m_dueText = core::FormatFloat("#,##0.00", rounded);
@@ -87,16 +96,9 @@ AmountOk CashInputModel::Ok(const std::string &text)
     const std::optional<double> amount = ParseAmount(text);
     if (!amount)
         return AmountOk::FocusBack;
-    if (std::fabs(*amount) < 0.0001 && std::fabs(m_roundRemainder) < 0.0001)
+    if (!CheckTypedAmount(*amount, std::fabs(m_roundRemainder) >= 0.0001, m_prompt,
+                          core::Format("请检查现金支付金额%.2f是否有误。", *amount)))
         return AmountOk::FocusBack;
-    if (!HasAtMostTwoDecimals(*amount)) {
-        m_prompt.message("扣款金额只允许输入两位小数！");
-        return AmountOk::FocusBack;
-    }
-    if (*amount > kMaxTenderAmount) {
-        m_prompt.message(core::Format("请检查现金支付金额%.2f是否有误。", *amount));
-        return AmountOk::FocusBack;
-    }
     m_payment.PaymentTime = Now();
     m_payment.PaymentPayBy = "现金";
     m_payment.PaymentRound = m_roundRemainder;
@@ -130,16 +132,8 @@ AmountOk BankCardInputModel::Ok(const std::string &text)
         m_prompt.message("当前单据抵扣金额为0， 不允许录入。");
         return AmountOk::FocusBack;
     }
-    if (std::fabs(*amount) < 0.0001)
+    if (!CheckTypedAmount(*amount, false, m_prompt, core::Format("请检查支付方式[%s]金额%.2f是否有误。", "银联卡", *amount)))
         return AmountOk::FocusBack;
-    if (!HasAtMostTwoDecimals(*amount)) {
-        m_prompt.message("扣款金额只允许输入两位小数！");
-        return AmountOk::FocusBack;
-    }
-    if (*amount > kMaxTenderAmount) {
-        m_prompt.message(core::Format("请检查支付方式[%s]金额%.2f是否有误。", "银联卡", *amount));
-        return AmountOk::FocusBack;
-    }
     m_payment.PaymentTime = Now();
     m_payment.PaymentPayBy = "银联卡";
     FillMoney(m_payment, *amount, m_order.OrderBalance);
