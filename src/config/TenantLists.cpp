@@ -98,6 +98,8 @@ TTenantLists::TTenantLists()
         {PaymentDiscountTenants, {"66600", "2072", "99676", "4301"}},
         {UserPhotoTenants, {"4020", "99997", "4301"}},
         {SettleTraceTenants, {}},
+        {ConfirmThreeTwoAnswerTenants, {}},
+        {VendorVoiceTenants, {}},
         {AiSkuDisplayTenants, {"66600"}},
         {AiDataInitTenants, {"66600", "2072"}},
         {ForceShowPos, {}},

@@ -78,6 +78,11 @@ inline constexpr const char *SpecialRoundingTenants = "SpecialRoundingTenants";
 inline constexpr const char *ShiftOrderLimitExemptTenants = "ShiftOrderLimitExemptTenants";
 //! Tenants whose orders may carry at most one change-wallet payment.
 inline constexpr const char *SingleChangeWalletTenants = "SingleChangeWalletTenants";
+//! Tenants whose stored-value card question offers two answers only (ships empty: no tenant is
+//! known).
+inline constexpr const char *ConfirmThreeTwoAnswerTenants = "ConfirmThreeTwoAnswerTenants";
+//! Tenants whose checkout questions play the vendor's voice files ("Vdr…"; ships empty).
+inline constexpr const char *VendorVoiceTenants = "VendorVoiceTenants";
 //! Tenants whose orders are stored without the member's name.
 inline constexpr const char *CardUserNotStoredTenants = "CardUserNotStoredTenants";
 // The sales receipt's variants: the trace page on the alternative address, the invoice links on

@@ -1,6 +1,7 @@
 #include "shell/ShellStartupSteps.h"
 
 #include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/PaymentWiring.h"
 
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
@@ -270,6 +271,23 @@ void TShellStartupSteps::CreateDeviceModule()
                                 identity.BranchNumber(), programDir},
             *m_receipts);
     }
+}
+
+TTillCheckout *TShellStartupSteps::Checkout()
+{
+    if (!m_checkout && m_devices && m_spooler && Prompt) {
+        const auto size = ScreenSize ? ScreenSize() : std::pair<int, int>{1024, 768};
+        TillCheckoutParts parts{*m_devices,
+                                *m_spooler,
+                                m_context.Paths().ProgramDir(),
+                                *Prompt,
+                                m_context.CheckoutRegistry(),
+                                m_context.AfterCommitServices(),
+                                [this] { return m_context.Config(); }};
+        parts.ScreenWidth = size.first;
+        m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
+    }
+    return m_checkout.get();
 }
 
 void TShellStartupSteps::ShutDown()

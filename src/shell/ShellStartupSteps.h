@@ -23,6 +23,7 @@ namespace shell {
 
 class TDailySync;
 class TTerminalIdentity;
+class TTillCheckout;
 
 class TShellStartupSteps : public IStartupSteps
 {
@@ -88,6 +89,9 @@ public:
     TReceiptPrinting *ReceiptPrinting() const { return m_receipts.get(); }
     //! The report layer's environment of the process, made with the receipt output.
     TTillReports *Reports() const { return m_reports.get(); }
+    //! The payment screen with the drawer and pole display dispatch, made on first use once the
+    //! device module and the prompt are there; null before.
+    TTillCheckout *Checkout();
     //! The end of the program: the device module's worker jobs get their bounded time (one
     //! ERROR line per job left). The destructor does it when the program did not.
     void ShutDown();
@@ -126,6 +130,8 @@ private:
     // After the devices it prints on, so that it goes first.
     std::unique_ptr<TReceiptPrinting> m_receipts;
     std::unique_ptr<TTillReports> m_reports;
+    // Before the devices it drives, so that it goes first.
+    std::unique_ptr<TTillCheckout> m_checkout;
 };
 
 //! Ends the process for real; starts no Windows programs (they do not exist on this till).

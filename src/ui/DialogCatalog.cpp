@@ -2,6 +2,7 @@
 
 #include "core/prompt/NumberInputModel.h"
 #include "core/prompt/StringInputModel.h"
+#include "ui/CheckoutConfirmDialogs.h"
 #include "ui/HelpPictures.h"
 #include "ui/ProgressWindow.h"
 #include "ui/TFrmConfirmDialog.h"
@@ -121,6 +122,16 @@ std::vector<CatalogEntry> MakeCatalog()
                            auto window = std::make_unique<ProgressWindow>("数据同步", 100);
                            window->SetStep(35, "正在下载商品资料……");
                            return window;
+                       }});
+    entries.push_back({"confirm-three", [](const DialogContext &context) -> std::unique_ptr<QWidget> {
+                           return std::make_unique<TFrmConfirmThree>(
+                               "卡余额不足，是否为会员卡存款？", "", context);
+                       }});
+    entries.push_back({"auto-confirm", [](const DialogContext &context) -> std::unique_ptr<QWidget> {
+                           return std::make_unique<TFrmAutoConfirmDialog>("支付成功，即将关闭", context);
+                       }});
+    entries.push_back({"confirm-with-voice", [](const DialogContext &context) -> std::unique_ptr<QWidget> {
+                           return std::make_unique<TFrmConfirmFruitDialog>("您还不是企微好友", context);
                        }});
     return entries;
 }

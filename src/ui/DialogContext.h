@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/TDateTime.h"
+#include "core/prompt/IScheduler.h"
 #include "core/prompt/NumberInputModel.h"
 #include "core/prompt/StringInputModel.h"
 
@@ -40,6 +41,14 @@ struct DialogContext
     std::function<void(const std::string &)> showMessage;
     //! How the memo input opens the quick-memo list; unset: the real list, modally.
     std::function<std::optional<std::string>()> selectQuickMemo;
+    //! The timers of the counting-down questions; null: a Qt timer of the dialog. Not owned.
+    core::IScheduler *scheduler = nullptr;
+    //! Whether the till's tenant asks the stored-value card question with two answers only.
+    std::function<bool()> twoAnswerTenant;
+    //! Whether the till's tenant plays the vendor's voice files ("Vdr…").
+    std::function<bool()> vendorVoiceTenant;
+    //! Plays a sound file of the program folder; unset plays nothing.
+    std::function<void(const std::string &)> playVoice;
 
     const core::IClock &Clock() const;
     int ScreenWidth() const;

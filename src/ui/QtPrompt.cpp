@@ -1,6 +1,7 @@
 #include "ui/QtPrompt.h"
 
 #include "ui/TFrmOnlyConfirmDialog.h"
+#include "ui/CheckoutConfirmDialogs.h"
 
 #include "core/prompt/ChoiceGridModel.h"
 #include "core/prompt/NumberInputModel.h"
@@ -93,6 +94,21 @@ bool QtPrompt::orderTip(const std::string &text)
 int QtPrompt::confirmThreeAnswers(const std::string &question)
 {
     return ShowThreeAnswerDialog(question, DialogsContext(), m_parent);
+}
+
+int QtPrompt::confirmThree(const std::string &question, const std::string &modeText)
+{
+    return ShowConfirmThree(question, modeText, DialogsContext(), m_parent);
+}
+
+bool QtPrompt::autoConfirm(const std::string &question)
+{
+    return ShowAutoConfirm(question, DialogsContext(), m_parent);
+}
+
+bool QtPrompt::confirmWithVoice(const std::string &question)
+{
+    return ShowConfirmWithVoice(question, DialogsContext(), m_parent);
 }
 
 void QtPrompt::systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon)

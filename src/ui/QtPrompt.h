@@ -29,6 +29,9 @@ public:
     bool orderConfirm(const std::string &text) override;
     bool orderTip(const std::string &text) override;
     int confirmThreeAnswers(const std::string &question) override;
+    int confirmThree(const std::string &question, const std::string &modeText) override;
+    bool autoConfirm(const std::string &question) override;
+    bool confirmWithVoice(const std::string &question) override;
     void
     systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon) override;
     std::optional<std::string>

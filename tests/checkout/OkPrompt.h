@@ -22,6 +22,9 @@ public:
     bool orderConfirm(const std::string &text) override { return Add(text), true; }
     bool orderTip(const std::string &text) override { return Add(text), true; }
     int confirmThreeAnswers(const std::string &text) override { return Add(text), 1; }
+    int confirmThree(const std::string &text, const std::string &) override { return Add(text), 1; }
+    bool autoConfirm(const std::string &text) override { return Add(text), true; }
+    bool confirmWithVoice(const std::string &text) override { return Add(text), true; }
     void systemBox(const std::string &, const std::string &text, core::SystemIcon) override { Add(text); }
     std::optional<std::string> inputCode(const std::string &, const std::string &initial, bool) override { return initial; }
     std::optional<std::string> inputText(const std::string &, const std::string &initial, bool) override { return initial; }

@@ -3,6 +3,7 @@
 #include "CheckoutFixture.h"
 #include "checkout/session/CheckoutOperations.h"
 #include "model/ERemoteException.h"
+#include "platform/sound/IVoicePrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -433,10 +434,18 @@ TEST(CheckoutOperations, PaymentsCouponLinesAndCustomers)
     EXPECT_FALSE(checkout::OrderHasCouponLine(order, ""));
     EXPECT_FALSE(checkout::OrderHasCustomerId(order));
 
-    std::vector<std::string> played;
-    checkout::PlayPaymentVoice([&](const std::string &f) { played.push_back(f); throw std::runtime_error("no sound"); },
-                               "paid.mp3");
-    EXPECT_EQ(played, std::vector<std::string>{"paid.mp3"});
+    // a voice that fails never stops the checkout
+    struct FailingVoice final : platform::IVoicePrompt
+    {
+        void PlayVoicePrompt(const std::string &fileName) override
+        {
+            played.push_back(fileName);
+            throw std::runtime_error("no sound");
+        }
+        std::vector<std::string> played;
+    } voice;
+    checkout::PlayPaymentVoice(voice, "paid.mp3");
+    EXPECT_EQ(voice.played, std::vector<std::string>{"paid.mp3"});
 }
 
 } // namespace

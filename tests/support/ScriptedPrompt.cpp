@@ -65,6 +65,12 @@ std::string_view PromptKindName(PromptKind kind)
         return "systemBox";
     case PromptKind::ConfirmThreeAnswers:
         return "confirmThreeAnswers";
+    case PromptKind::ConfirmThree:
+        return "confirmThree";
+    case PromptKind::AutoConfirm:
+        return "autoConfirm";
+    case PromptKind::ConfirmWithVoice:
+        return "confirmWithVoice";
     case PromptKind::InputCode:
         return "inputCode";
     case PromptKind::InputText:
@@ -268,6 +274,24 @@ int ScriptedPrompt::confirmThreeAnswers(const std::string &question)
 {
     PromptRecord record{PromptKind::ConfirmThreeAnswers, "提示窗体", question, {}};
     return static_cast<int>(AnswerAs<double>(Ask(record), record).value_or(2));
+}
+
+int ScriptedPrompt::confirmThree(const std::string &question, const std::string &modeText)
+{
+    PromptRecord record{PromptKind::ConfirmThree, "提示窗体", question, "mode=" + modeText};
+    return static_cast<int>(AnswerAs<double>(Ask(record), record).value_or(2));
+}
+
+bool ScriptedPrompt::autoConfirm(const std::string &question)
+{
+    PromptRecord record{PromptKind::AutoConfirm, "提示窗体", question, {}};
+    return AnswerBool(Ask(record), record);
+}
+
+bool ScriptedPrompt::confirmWithVoice(const std::string &question)
+{
+    PromptRecord record{PromptKind::ConfirmWithVoice, "提示框", question, {}};
+    return AnswerBool(Ask(record), record);
 }
 
 void ScriptedPrompt::systemBox(const std::string &caption,

@@ -50,6 +50,9 @@ enum class PromptKind {
     Progress,
     ProgressStep,
     ConfirmThreeAnswers,
+    ConfirmThree,
+    AutoConfirm,
+    ConfirmWithVoice,
 };
 
 std::string_view PromptKindName(PromptKind kind);
@@ -136,6 +139,10 @@ public:
     bool orderTip(const std::string &text) override;
     //! Answered with a whole number (1, 2 or 3); a cancel answers 2.
     int confirmThreeAnswers(const std::string &question) override;
+    //! Answered with a whole number; detail "mode=<mode text>"; a cancel answers 2.
+    int confirmThree(const std::string &question, const std::string &modeText) override;
+    bool autoConfirm(const std::string &question) override;
+    bool confirmWithVoice(const std::string &question) override;
     void
     systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon) override;
     std::optional<std::string>

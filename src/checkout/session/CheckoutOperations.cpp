@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "model/StateOps.h"
+#include "platform/sound/IVoicePrompt.h"
 
 namespace checkout {
 
@@ -94,12 +95,11 @@ bool OrderHasCustomerId(const model::TPosOrder &order)
     return !order.CustomerId.empty();
 }
 
-void PlayPaymentVoice(const VoicePlayer &player, const std::string &name)
+void PlayPaymentVoice(platform::IVoicePrompt &voice, const std::string &name)
 {
     try {
         core::LogDebug("开始播放语音:" + name);
-        if (player)
-            player(name);
+        voice.PlayVoicePrompt(name);
         core::LogDebug("完成播放语音:" + name);
     } catch (...) {
         // a voice prompt never stops a checkout

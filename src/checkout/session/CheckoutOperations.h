@@ -5,9 +5,12 @@
 #include "model/promotions.h"
 #include "model/sales.h"
 
-#include <functional>
 #include <memory>
 #include <string>
+
+namespace platform {
+class IVoicePrompt;
+}
 
 namespace checkout {
 
@@ -26,10 +29,8 @@ bool OrderHasCouponLine(const model::TPosOrder &order, const std::string &text);
 
 bool OrderHasCustomerId(const model::TPosOrder &order);
 
-//! How a voice file is played (the main window's voice prompt).
-using VoicePlayer = std::function<void(const std::string &fileName)>;
-
-//! Plays the file with the debug lines around it; any failure is swallowed.
-void PlayPaymentVoice(const VoicePlayer &player, const std::string &name);
+//! Plays the file through the main window's voice prompt with the debug lines around it; any
+//! failure is swallowed (a voice never stops a checkout).
+void PlayPaymentVoice(platform::IVoicePrompt &voice, const std::string &name);
 
 } // namespace checkout

@@ -58,6 +58,16 @@ public:
     //! The three-answer question (the checkout's "提示窗体"): 1 OK (Enter), 2 cancel (Esc) or
     //! 3 the third answer (the minus key of the main keyboard or of the number pad).
     virtual int confirmThreeAnswers(const std::string &question) = 0;
+    //! The stored-value card question: 1 "卡存款" (Enter), 2 "退出" (Esc) or 3
+    //! "剩余金额用其他方式支付" (the "-" keys; not offered for the mode text "储值卡" nor for
+    //! the tenants that ask with two answers).
+    virtual int confirmThree(const std::string &question, const std::string &modeText) = 0;
+    //! Counts down "%s(%d)" from 5 seconds and confirms itself at 0; true on OK (Enter, or the
+    //! countdown), false on cancel (F12, Esc).
+    virtual bool autoConfirm(const std::string &question) = 0;
+    //! OK (its button only) works from 500 ms after showing; the voice prompt of the question
+    //! plays as it shows. True on OK, false on cancel (F12, Esc).
+    virtual bool confirmWithVoice(const std::string &question) = 0;
     //! The plain system box with a caption ("错误", "提示", "警告") and an icon.
     virtual void
     systemBox(const std::string &caption, const std::string &text, SystemIcon icon) = 0;

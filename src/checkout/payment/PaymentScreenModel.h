@@ -1,0 +1,150 @@
+// The payment screen ("收款结账") without widgets: what it shows and enables, its tender keys
+// (cash and bank card here), the settle step through PaymentSettle with the busy guard, and
+// cancel with its refund offers. The view shows State() and forwards keys; the tender dialogs
+// run through ITenderDialogs, every question through the prompt.
+#pragma once
+
+#include "checkout/session/CheckoutSession.h"
+#include "checkout/settle/PaymentSettle.h"
+#include "checkout/tender/AmountInputModels.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace checkout {
+
+class IPartnerRefunds;
+
+//! The dialogs of the tenders; each runs the model's show step, shows the dialog modally and
+//! answers whether it closed with OK (the model filled the payment).
+class ITenderDialogs
+{
+public:
+    virtual ~ITenderDialogs() = default;
+    virtual bool ShowCashInput(CashInputModel &model) = 0;
+    virtual bool ShowBankCardInput(BankCardInputModel &model) = 0;
+};
+
+//! The keys of the screen (the form's actions).
+enum class PaymentKey {
+    Pay,              //!< "确认支付(F8)"
+    Close,            //!< "取消(F12)", also Esc
+    Cash,             //!< "现金(Home)"
+    BankCard,         //!< "银联卡(PgUp)"
+    Sign,             //!< "签单(PgDn)"
+    ICCard,           //!< "储值卡(End)"
+    OtherPaymentType, //!< "其它\r\n(F11)"
+    QueryIcCard,      //!< "储值卡查询(F2)"
+    MgrDiscount,      //!< "经理折扣\r\n(F3)"
+    OnlinePay,        //!< "线上结算(F4)"
+    OtherPayment1,    //!< F5, on the button btnOtherPayment2
+    OtherPayment2,    //!< F6, on the button btnOtherPayment1
+    Point,            //!< "积分消费\r\n(F7)"
+    CardChange,       //!< "零钱包(F9)"
+    Count
+};
+
+struct PaymentKeyState
+{
+    std::string Caption;
+    //! Shown and enabled by the screen's rules.
+    bool Visible = true;
+    bool Enabled = true;
+    //! The key's tender is part of this till (the others come with their channels).
+    bool Built = false;
+
+    bool Shown() const { return Visible && Built; }
+    bool Usable() const { return Visible && Enabled && Built; }
+};
+
+//! One row of the tender list: the row number, "收款方式", "付款金额", "收款金额", "四舍五入",
+//! "参考单据号", "备注".
+using PaymentRow = std::array<std::string, 7>;
+
+struct PaymentScreenState
+{
+    std::string TotalMoney;      //!< lblTotalMoney "帐单合计"
+    std::string PayMoney;        //!< lblPayMoney "应    收"
+    std::string TotalMoneyRound; //!< the decimals of the total when split
+    std::string PayMoneyRound;   //!< the decimals of the amount due when split
+    bool SplitDecimals = false;
+    std::string CancelMoney;   //!< edtCancelMoney "赠退合计"
+    std::string DiscountMoney; //!< edtDiscountMoney "订单折扣"
+    std::string Round;         //!< edtRound "四舍五入"
+    std::string Change;        //!< edtChange "找    零"
+    std::string MgrDiscount;   //!< lblMgrDiscount "经理折扣"
+    std::string ClientName;    //!< edtClientName "客   户"
+    std::string Point;         //!< edtPoint "积分值"
+    bool PointEditable = false;
+    std::vector<PaymentRow> Rows;
+    std::array<PaymentKeyState, static_cast<std::size_t>(PaymentKey::Count)> Keys;
+
+    const PaymentKeyState &Key(PaymentKey key) const { return Keys[static_cast<std::size_t>(key)]; }
+    PaymentKeyState &Key(PaymentKey key) { return Keys[static_cast<std::size_t>(key)]; }
+};
+
+//! The Config.xml server attributes the screen reads.
+struct PaymentScreenOptions
+{
+    //! Contains "HIDE": the decimals of the two big amounts are shown apart.
+    std::string PayHide;
+    //! The branches of that rule (empty: all).
+    std::string PayBranchs;
+};
+
+struct PaymentScreenParts
+{
+    PaymentSettleParts Settle;
+    ITenderDialogs &Dialogs;
+    IPartnerRefunds &Refunds;
+    PaymentScreenOptions Options = {};
+};
+
+enum class PaymentScreenResult { Open, Ok, Cancel };
+
+class PaymentScreenModel
+{
+public:
+    static constexpr const char *kCaption = "收款结账";
+
+    PaymentScreenModel(PaymentScreenParts parts, std::unique_ptr<model::TPosOrder> order, std::string startTender = {});
+    ~PaymentScreenModel();
+
+    //! The show step: the displays, the keys, the amount due on the pole display.
+    void Show();
+    //! The refresh ("刷新", and after every tender): the order recalculated and shown again.
+    void Refresh();
+    //! A key or its button.
+    void Press(PaymentKey key);
+
+    const PaymentScreenState &State() const noexcept { return m_state; }
+    PaymentScreenResult Result() const noexcept { return m_result; }
+    const CheckoutSession &Session() const noexcept { return m_session; }
+    CheckoutSession &Session() noexcept { return m_session; }
+    int RefundAttempts() const noexcept { return m_refundAttempts; }
+    //! The settled order, once the screen closed with OK.
+    std::unique_ptr<model::TPosOrder> TakeOrder();
+
+private:
+    void ApplyKeyRules();
+    void ShowTotals();
+    void SettleNow();
+    void Cancel();
+    //! Cancel steps 2 and 3: true when the screen may close.
+    bool OfferRefund(const std::string &tender, bool partner);
+    void CashKey();
+    void BankCardKey();
+    void AppendPayment(std::unique_ptr<model::TPayment> payment);
+    bool CashRound() const;
+
+    PaymentScreenParts m_parts;
+    CheckoutSession m_session;
+    PaymentSettle m_settle;
+    PaymentScreenState m_state;
+    PaymentScreenResult m_result = PaymentScreenResult::Open;
+    int m_refundAttempts = 0;
+};
+
+} // namespace checkout

@@ -1,0 +1,79 @@
+#include "shell/wiring/PaymentWiring.h"
+
+#include "checkout/views/TFrmTouchPayment.h"
+#include "config/Config.h"
+#include "config/TenantLists.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/session/SessionState.h"
+#include "platform/SettingsFile.h"
+#include "platform/ports/PortMap.h"
+#include "platform/sound/IVoicePrompt.h"
+#include "services/posorder.h"
+#include "shell/DeviceModule.h"
+
+#include <utility>
+
+namespace shell {
+
+namespace {
+
+bool TenantListed(const char *list)
+{
+    if (!params::HasSession())
+        return false;
+    params::ISessionState &session = params::Session();
+    return session.TenantLists().Contains(list, session.BookCode());
+}
+
+} // namespace
+
+void FillCheckoutDialogHooks(ui::DialogContext &context, platform::IVoicePrompt *voice)
+{
+    context.twoAnswerTenant = [] { return TenantListed(config::tenantlist::ConfirmThreeTwoAnswerTenants); };
+    context.vendorVoiceTenant = [] { return TenantListed(config::tenantlist::VendorVoiceTenants); };
+    if (voice)
+        context.playVoice = [voice](const std::string &file) { voice->PlayVoicePrompt(file); };
+}
+
+TTillCheckout::TTillCheckout(TillCheckoutParts parts)
+    : m_parts(std::move(parts))
+    , m_drawer(devices::TCashDrawerDevices{m_parts.Devices.Connector(), m_parts.Devices.Libraries(), m_parts.Spooler,
+                                           m_parts.Devices.Launcher(), m_parts.Devices.Jobs(),
+                                           platform::PortMap(platform::SettingsFile::InProgramDir(m_parts.ProgramDir)),
+                                           m_parts.ProgramDir})
+    , m_display(devices::TPoleDisplayDevices{
+          m_parts.Devices.Libraries(), platform::PortMap(platform::SettingsFile::InProgramDir(m_parts.ProgramDir)),
+          m_parts.Devices.Jobs(), m_parts.Devices.Sleeper()})
+    , m_devices(m_drawer, m_display)
+    , m_journal(m_parts.ProgramDir)
+    , m_dialogContext([this] {
+        ui::DialogContext context;
+        context.screenWidth = m_parts.ScreenWidth;
+        FillCheckoutDialogHooks(context, m_parts.Voice);
+        return context;
+    }())
+    , m_dialogs(m_dialogContext, m_parts.Parent)
+    , m_entry([this] { return ScreenParts(); },
+              [this](checkout::PaymentScreenModel &screen) {
+                  checkout::RunTouchPayment(screen, m_dialogContext, m_parts.Parent);
+              })
+{}
+
+TTillCheckout::~TTillCheckout() = default;
+
+checkout::PaymentScreenParts TTillCheckout::ScreenParts()
+{
+    // the order service of the moment: the till may have switched between local and remote
+    m_orders = localdb::GetPOSOrderService(false);
+    checkout::PaymentScreenOptions options;
+    if (m_parts.Config)
+        if (auto config = m_parts.Config()) {
+            options.PayHide = config->ClientBizServer.PayHide;
+            options.PayBranchs = config->ClientBizServer.PayBranchs;
+        }
+    checkout::PaymentSettleParts settle{m_parts.Prompt, m_parts.Registry, m_devices, m_receipts,
+                                        m_bank,         m_parts.Services, m_journal, *m_orders};
+    return checkout::PaymentScreenParts{std::move(settle), m_dialogs, m_refunds, std::move(options)};
+}
+
+} // namespace shell

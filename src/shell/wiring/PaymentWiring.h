@@ -1,0 +1,91 @@
+// The payment screen joined to the till: the cash drawer and pole display dispatch over the
+// device module (with the checkout's devices over them), the receipt, the journal, the bank
+// terminal and partner refunds of a till without their libraries, the tender dialogs and the
+// screen's window. Its Entry() is what the sale screen is handed for checkout.
+#pragma once
+
+#include "checkout/api/CheckoutEntry.h"
+#include "checkout/payment/TouchPaymentEntry.h"
+#include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/settle/SettleJournal.h"
+#include "checkout/views/TenderInputDialogs.h"
+#include "devices/drawer_display/CashDrawer.h"
+#include "devices/drawer_display/PoleDisplay.h"
+#include "shell/wiring/CheckoutWiring.h"
+#include "ui/DialogContext.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace config {
+class TConfig;
+}
+namespace core {
+class IPrompt;
+}
+namespace platform {
+class ISpooler;
+class IVoicePrompt;
+} // namespace platform
+
+namespace shell {
+
+class TDeviceModule;
+
+struct TillCheckoutParts
+{
+    TDeviceModule &Devices;
+    platform::ISpooler &Spooler;
+    std::filesystem::path ProgramDir;
+    core::IPrompt &Prompt;
+    checkout::CheckoutRegistry &Registry;
+    const checkout::AfterCommitServices &Services;
+    //! The running Config.xml (PayHide, PayBranchs); null reads none.
+    std::function<std::shared_ptr<const config::TConfig>()> Config;
+    //! Where the checkout's voice prompts play; null plays none.
+    platform::IVoicePrompt *Voice = nullptr;
+    //! The window the screen opens over.
+    QWidget *Parent = nullptr;
+    int ScreenWidth = 0;
+};
+
+class TTillCheckout
+{
+public:
+    explicit TTillCheckout(TillCheckoutParts parts);
+    ~TTillCheckout();
+    TTillCheckout(const TTillCheckout &) = delete;
+    TTillCheckout &operator=(const TTillCheckout &) = delete;
+
+    checkout::ICheckoutEntry &Entry() { return m_entry; }
+    checkout::ICheckoutDevices &Devices() { return m_devices; }
+    devices::TCashDrawerDispatch &Drawer() { return m_drawer; }
+    devices::TPosDisplay &Display() { return m_display; }
+    //! The touch dialogs' context the checkout's windows get (voice and tenant hooks filled).
+    const ui::DialogContext &DialogContext() const noexcept { return m_dialogContext; }
+
+private:
+    checkout::PaymentScreenParts ScreenParts();
+
+    TillCheckoutParts m_parts;
+    devices::TCashDrawerDispatch m_drawer;
+    devices::TPosDisplay m_display;
+    TCheckoutDevices m_devices;
+    TCheckoutReceipts m_receipts;
+    checkout::TAbsentBankTerminal m_bank;
+    checkout::TAbsentPartnerRefunds m_refunds;
+    checkout::SettleJournal m_journal;
+    ui::DialogContext m_dialogContext;
+    checkout::QtTenderDialogs m_dialogs;
+    std::shared_ptr<services::IPOSOrderService> m_orders;
+    checkout::TouchPaymentEntry m_entry;
+};
+
+//! The touch dialogs' hooks of the checkout's questions: the tenant lists and the voice player.
+void FillCheckoutDialogHooks(ui::DialogContext &context, platform::IVoicePrompt *voice);
+
+} // namespace shell
