@@ -42,6 +42,8 @@ public:
     devices::VendorLibraryRegistry &Libraries() { return m_libraries; }
     devices::TClientDataModule &Connector() { return m_connector; }
     platform::IJobRunner &Jobs() { return m_jobs; }
+    platform::IProcessLauncher &Launcher() { return m_launcher; }
+    platform::ISleeper &Sleeper() { return m_sleeper; }
     devices::TQtWeighingDialogs &Weighing() { return m_weighing; }
 
     //! Takes no more jobs, joins those that end within the bound and logs one ERROR line per
