@@ -55,6 +55,16 @@ protected:
         checkout::SettleRecovery recovery(journal, orders, pool.get());
         return recovery.RunPhaseB(CommitParts());
     }
+    //! Phase B finishes the sale stored under the number, says so, prints it again and leaves
+    //! no journal.
+    void PhaseBFinishesAndReprints(const std::string &storedNo)
+    {
+        prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", storedNo));
+        PhaseB();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(receipts.Printed, std::vector<std::string>{storedNo + "(reprint)"});
+        EXPECT_TRUE(journal.Files().empty());
+    }
     long long CompletedOrders(const std::string &orderNo)
     {
         return Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + orderNo + "' AND BIN_AND(order_state_code, 4) = 4");
@@ -178,11 +188,7 @@ TEST_F(RecoveryTest, AnExternalNumberFindsOnlyTheSaleItself)
     ASSERT_NE(other, stopped);
     PhaseA();
     EXPECT_EQ(CompletedOrders(stopped), 1) << "committed by the recovery";
-    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", stopped));
-    PhaseB();
-    EXPECT_TRUE(prompt.AllAnswered());
-    EXPECT_EQ(receipts.Printed, std::vector<std::string>{stopped + "(reprint)"});
-    EXPECT_TRUE(journal.Files().empty());
+    PhaseBFinishesAndReprints(stopped);
     EXPECT_EQ(PaymentsOf(other), 1);
     EXPECT_EQ(PaymentsOf(stopped), 1);
 
@@ -198,11 +204,7 @@ TEST_F(RecoveryTest, AnExternalNumberFindsOnlyTheSaleItself)
     const long long stored = Orders();
     PhaseA();
     EXPECT_EQ(Orders(), stored) << "not committed twice";
-    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", storedNo));
-    PhaseB();
-    EXPECT_TRUE(prompt.AllAnswered());
-    EXPECT_EQ(receipts.Printed, std::vector<std::string>{storedNo + "(reprint)"});
-    EXPECT_TRUE(journal.Files().empty());
+    PhaseBFinishesAndReprints(storedNo);
     EXPECT_EQ(CompletedOrders(journaled), 0);
     EXPECT_DOUBLE_EQ(Stock(100), 50 - 3) << "each sale moved its stock once";
 }
