@@ -28,6 +28,7 @@
 #include "params/cache/ParamCacheKeys.h"
 #include "support/TestHost.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -137,6 +138,19 @@ int main(int argc, char **argv)
     settings.PasswordStoreKey = "00112233445566778899aabbccddeeff";
     localdb::TShopDBPool pool(settings, std::make_unique<localdb::TBookInfoFile>(folder / "BookInfo"));
     localdb::SetShopDBPool(&pool);
+
+    // The test's process has just closed the database; now and then its engine still holds it
+    // for a moment, and a second engine cannot open it then.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            pool.GetConnection();
+            break;
+        } catch (const std::exception &) {
+            if (attempt == 50)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
 
     testsupport::TestHost host;
     services::SetHost(&host);
