@@ -84,14 +84,23 @@ namespace {
 //! The till's settlement parts for one run of the recovery.
 struct TTillSettlement
 {
-    TTillSettlement(localdb::TShopDBPool &pool, TAppContext &context, TDeviceModule &module, platform::ISpooler &spooler)
+    TTillSettlement(localdb::TShopDBPool &pool,
+                    TAppContext &context,
+                    TDeviceModule &module,
+                    platform::ISpooler &spooler)
         : programDir(context.Paths().ProgramDir())
         , ports(platform::SettingsFile::InProgramDir(programDir))
         , orders(&pool)
         , journal(programDir)
-        , drawer(devices::TCashDrawerDevices{module.Connector(), module.Libraries(), spooler, module.Launcher(),
-                                             module.Jobs(), ports, programDir})
-        , display(devices::TPoleDisplayDevices{module.Libraries(), ports, module.Jobs(), module.Sleeper()})
+        , drawer(devices::TCashDrawerDevices{module.Connector(),
+                                             module.Libraries(),
+                                             spooler,
+                                             module.Launcher(),
+                                             module.Jobs(),
+                                             ports,
+                                             programDir})
+        , display(devices::TPoleDisplayDevices{
+              module.Libraries(), ports, module.Jobs(), module.Sleeper()})
         , devices(drawer, display)
     {}
 
@@ -110,7 +119,8 @@ struct TTillSettlement
 void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
 {
     RegisterPostLoginHook(kSettlementRecoveryHook, [&steps, &context] {
-        localdb::TShopDBPool *pool = steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
+        localdb::TShopDBPool *pool =
+            steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
         TDeviceModule *module = steps.Devices();
         platform::ISpooler *spooler = steps.Spooler();
         if (!pool || !module || !spooler || !steps.Prompt) {
@@ -118,8 +128,12 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
             return;
         }
         TTillSettlement till(*pool, context, *module, *spooler);
-        checkout::SettlementParts parts{till.orders,   till.journal,  till.devices, till.receipts,
-                                        context.AfterCommitServices(), *steps.Prompt};
+        checkout::SettlementParts parts{till.orders,
+                                        till.journal,
+                                        till.devices,
+                                        till.receipts,
+                                        context.AfterCommitServices(),
+                                        *steps.Prompt};
         parts.Registry = &context.CheckoutRegistry();
         RecoverSettlementsAfterLogin(std::move(parts));
     });
