@@ -4,7 +4,10 @@
 // it kills itself at a point (or a moment into DoPayment), as a power cut would.
 //
 //   crash_child <folder> <pty> <shift> settle <first tag> <count> <kill point|none> [detail]
+//               [external=<number>]
 //   crash_child <folder> <pty> <shift> recover
+//
+// "external=" gives every sale that external number, as two sales of one second may share.
 #include "OkPrompt.h"
 #include "SettlingTill.h"
 #include "TillFixture.h"
@@ -25,6 +28,7 @@
 #include "params/cache/ParamCacheKeys.h"
 #include "support/TestHost.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -135,6 +139,19 @@ int main(int argc, char **argv)
     localdb::TShopDBPool pool(settings, std::make_unique<localdb::TBookInfoFile>(folder / "BookInfo"));
     localdb::SetShopDBPool(&pool);
 
+    // The test's process has just closed the database; now and then its engine still holds it
+    // for a moment, and a second engine cannot open it then.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            pool.GetConnection();
+            break;
+        } catch (const std::exception &) {
+            if (attempt == 50)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
     testsupport::TestHost host;
     services::SetHost(&host);
     auto clock = std::make_shared<core::FixedClock>(std::string_view("2024-03-01 09:30:15"));
@@ -195,12 +212,19 @@ int main(int argc, char **argv)
     const int firstTag = std::stoi(argv[5]);
     const int count = std::stoi(argv[6]);
     observer.KillAt = argv[7];
-    if (argc > 8)
-        observer.KillDetail = argv[8];
+    std::string externalNo;
+    for (int i = 8; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("external=", 0) == 0)
+            externalNo = arg.substr(9);
+        else
+            observer.KillDetail = arg;
+    }
     orders.KillInside = observer.KillAt == "inside-dopayment";
     for (int tag = firstTag; tag < firstTag + count; ++tag) {
         auto order = checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}});
         order->OrderMemo = "TAG-" + std::to_string(tag);
+        order->OrderExternalNo = externalNo;
         checkouttest::AddTender(*order, shiftNum, clock->Now(), "现金", 10).PaymentMachine = "MAC-1";
         devices.Tag = order->OrderMemo;
         Tell("sale " + order->OrderMemo);

@@ -134,14 +134,30 @@ TEST_F(CrashLoopTest, NoKillLosesAPaidSaleOrSettlesOneTwice)
     const auto started = std::chrono::steady_clock::now();
 
     // one kill at each point
-    const std::vector<std::pair<std::string, std::string>> points = {
-        {"numbers", ""}, {"journal", ""}, {"drawer", ""}, {"inside-dopayment", ""}, {"committed", ""},
-        {"service-begun", checkout::service::StartPosOrderUpload}, {"service-done", checkout::service::StartPosOrderUpload},
-        {"printed", ""}, {"deleted", ""}};
-    for (const auto &[point, detail] : points) {
+    struct Point
+    {
+        std::string point;
+        std::string detail;
+        //! A sale settled before, unkilled, has the killed sale's external number (two sales of
+        //! one second may share it): the recovery must not take the one for the other.
+        std::string sharedExternalNo;
+    };
+    const std::vector<Point> points = {
+        {"numbers", "", ""}, {"journal", "", ""}, {"drawer", "", ""}, {"inside-dopayment", "", ""}, {"committed", "", ""},
+        {"service-begun", checkout::service::StartPosOrderUpload, ""},
+        {"service-done", checkout::service::StartPosOrderUpload, ""},
+        {"printed", "", ""}, {"deleted", "", ""},
+        {"drawer", "", "X0724061093015AB"}};
+    for (const auto &[point, detail, sharedExternalNo] : points) {
         std::vector<std::string> args = {"settle", std::to_string(tag), "1", point};
         if (!detail.empty())
             args.push_back(detail);
+        if (!sharedExternalNo.empty()) {
+            RunChild({"settle", std::to_string(tag), "1", "none", "external=" + sharedExternalNo});
+            ReadDrawer();
+            args[1] = std::to_string(++tag);
+            args.push_back("external=" + sharedExternalNo);
+        }
         const std::string report = RunChild(args);
         tag += 1;
         if (report.find("dopayment") != std::string::npos && report.find("committed") == std::string::npos)
@@ -149,7 +165,7 @@ TEST_F(CrashLoopTest, NoKillLosesAPaidSaleOrSettlesOneTwice)
         EXPECT_EQ(report.find("settled"), std::string::npos) << point << " killed before the sale ended";
         ReadDrawer();
         Recover();
-        CheckInvariants("kill at " + point);
+        CheckInvariants("kill at " + point + (sharedExternalNo.empty() ? "" : " of a shared external number"));
     }
 
     // a whole run, unkilled, measures how long the random delays may be
@@ -164,14 +180,14 @@ TEST_F(CrashLoopTest, NoKillLosesAPaidSaleOrSettlesOneTwice)
     const unsigned seed = static_cast<unsigned>(std::random_device{}());
     std::cout << "crash loop seed " << seed << std::endl;
     std::mt19937 random(seed);
-    // A kill at a random moment can leave, about once in a hundred runs, a sale whose drawer
-    // opened but that the recovery neither stores nor sets aside (no stored order, its journal
-    // kept as an intent). Until that is mended the random runs are on demand only:
-    // TILL_CRASH_RANDOM=1. The kills at each fixed point above always run.
-    const int runs = std::getenv("TILL_CRASH_RANDOM") != nullptr ? 200 : 0;
-    const auto budget = 80s;
+    // As many of the 200 runs as fit in a budget of their own, so that the whole test stays
+    // within two minutes on a loaded machine; TILL_CRASH_RANDOM=1 runs all 200 whatever they take.
+    const int runs = 200;
+    const auto budget = std::getenv("TILL_CRASH_RANDOM") != nullptr ? std::chrono::seconds(3600) : 40s;
+    const auto randomStart = std::chrono::steady_clock::now();
     int ran = 0;
-    for (int run = 0; run < runs && !HasFatalFailure() && std::chrono::steady_clock::now() - started < budget; ++run, ++ran) {
+    for (int run = 0; run < runs && !HasFatalFailure() && std::chrono::steady_clock::now() - randomStart < budget;
+         ++run, ++ran) {
         const auto delay = std::chrono::microseconds(
             std::uniform_int_distribution<long>(0, static_cast<long>(whole.count()))(random));
         const std::string report = RunChild({"settle", std::to_string(tag), "3", "none"}, delay);

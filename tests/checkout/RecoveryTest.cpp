@@ -24,13 +24,16 @@ class RecoveryTest : public CheckoutTest
 {
 protected:
     //! Settles a cash sale of item 100, stopped at the point (and service) given.
-    std::string SettleUntil(SettlePoint point, const std::string &detail = {})
+    std::string SettleUntil(SettlePoint point, const std::string &detail = {}, const std::string &memo = {},
+                            const std::string &externalNo = {})
     {
         observer.OnPoint = [point, detail](SettlePoint reached, const std::string &name) {
             if (reached == point && (detail.empty() || name == detail))
                 throw Killed{};
         };
         auto order = MakeOrder({{100, 10}});
+        order->OrderMemo = memo;
+        order->OrderExternalNo = externalNo;
         Pay(*order, "现金", 10);
         checkout::SettlementCommit commit(CommitParts());
         checkout::SettleRequest request;
@@ -51,6 +54,16 @@ protected:
     {
         checkout::SettleRecovery recovery(journal, orders, pool.get());
         return recovery.RunPhaseB(CommitParts());
+    }
+    //! Phase B finishes the sale stored under the number, says so, prints it again and leaves
+    //! no journal.
+    void PhaseBFinishesAndReprints(const std::string &storedNo)
+    {
+        prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", storedNo));
+        PhaseB();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(receipts.Printed, std::vector<std::string>{storedNo + "(reprint)"});
+        EXPECT_TRUE(journal.Files().empty());
     }
     long long CompletedOrders(const std::string &orderNo)
     {
@@ -161,6 +174,39 @@ TEST_F(RecoveryTest, EveryStopIsFinishedOnceByTheTwoPhases)
         EXPECT_DOUBLE_EQ(Stock(100), stock);
     }
     EXPECT_DOUBLE_EQ(Stock(100), 50 - 6) << "each journaled sale moved its stock once";
+}
+
+TEST_F(RecoveryTest, AnExternalNumberFindsOnlyTheSaleItself)
+{
+    // The external number is the second of the sale and two random letters: another sale of
+    // that second may have it. A sale stopped once its drawer opened is still committed, and
+    // the other sale is neither finished nor reprinted in its place.
+    const std::string shared = "X0724061093015AB";
+    const std::string other = SettleUntil(SettlePoint::JournalDeleted, "", "先结的单", shared);
+    receipts.Printed.clear();
+    const std::string stopped = SettleUntil(SettlePoint::DrawerOpened, "", "中断的单", shared);
+    ASSERT_NE(other, stopped);
+    PhaseA();
+    EXPECT_EQ(CompletedOrders(stopped), 1) << "committed by the recovery";
+    PhaseBFinishesAndReprints(stopped);
+    EXPECT_EQ(PaymentsOf(other), 1);
+    EXPECT_EQ(PaymentsOf(stopped), 1);
+
+    // The sale itself stored under another number (a clash at the insert) is found by its
+    // external number: not committed again, finished under its stored number, journal gone.
+    receipts.Printed.clear();
+    const std::string journaled = SettleUntil(SettlePoint::DrawerOpened);
+    SettleJournalEntry entry = SettleJournal::Read(journal.FileOf(journaled));
+    std::unique_ptr<model::TPosOrder> renumbered(static_cast<model::TPosOrder *>(entry.Order->Clone().release()));
+    renumbered->OrderNo.clear();
+    const std::string storedNo = orders.DoPayment(renumbered.get())->OrderNo;
+    ASSERT_NE(storedNo, journaled);
+    const long long stored = Orders();
+    PhaseA();
+    EXPECT_EQ(Orders(), stored) << "not committed twice";
+    PhaseBFinishesAndReprints(storedNo);
+    EXPECT_EQ(CompletedOrders(journaled), 0);
+    EXPECT_DOUBLE_EQ(Stock(100), 50 - 3) << "each sale moved its stock once";
 }
 
 TEST_F(RecoveryTest, AServiceThatMayNotRunTwiceIsNamedToTheCashier)

@@ -2,11 +2,14 @@
 // (the application cache, the report service over the till's own database, the receipt
 // output), so a settled order prints on the receipt printer's port, a template stored for the
 // branch takes the place of the built-in one, and a failed print reaches the cashier's screen
-// through the dispatcher.
+// through the dispatcher. A sale the till was stopped in is stored after the login, and its
+// receipt printed again on that port.
 #include "LocalDbFixture.h"
+#include "checkout/settle/SettleJournal.h"
 #include "config/PosConfig.h"
 #include "core/AtomicFile.h"
 #include "core/Gbk.h"
+#include "localdb/AutoCommit.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/retail/BookResourceFBDao.h"
 #include "localdb/retail/LocalReportService.h"
@@ -16,7 +19,11 @@
 #include "reports/receipt/ReceiptPrinting.h"
 #include "reports/templates/ReportPrinting.h"
 #include "shell/ConstValue.h"
+#include "shell/FeatureEntry.h"
+#include "shell/PostLoginHooks.h"
 #include "shell/ShellStartupSteps.h"
+#include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/ShellWiring.h"
 #include "support/DeviceFakes.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedPrompt.h"
@@ -88,6 +95,8 @@ protected:
 
     void TearDown() override
     {
+        ClearPostLoginHooks();
+        ClearFeatureEntries();
         steps.reset();
         context.reset();
         config::SetDeviceSettingsContext(nullptr);
@@ -191,6 +200,56 @@ TEST_F(ReceiptStartTest, ATemplateStoredForTheTenantPrintsAndAFailureReachesTheS
     // The end of the program takes the environment away with the receipt output.
     steps->ShutDown();
     EXPECT_THROW(reports::Environment(), core::Exception);
+}
+
+TEST_F(ReceiptStartTest, AfterTheLoginASaleLeftInTheJournalIsStoredAndItsReceiptPrintedAgain)
+{
+    RegisterShellWiring(*steps, *context, values);
+    ASSERT_TRUE(HasPostLoginHook(kSettlementRecoveryHook));
+    Session() << "insert into system_book (system_book_code, book_name) values ('1001', '测试')";
+    Session() << "insert into storehouse (storehouse_num, system_book_code, storehouse_code, storehouse_name, "
+                 "storehouse_actived, storehouse_del_tag) values (1, '1001', 'S1', '门店仓', -1, 0)";
+    localdb::FinishAutoStatement(Session(), true);
+
+    // the till stopped once the drawer had opened: numbered and journaled, not stored
+    auto order = SettledOrder();
+    order->OrderNo = "00070002";
+    order->OrderExternalNo = "X0726349093005AB";
+    order->ShiftTableNum = 1;
+    order->ShiftTableBizDay = "20261215";
+    order->OrderMachine = "MAC-1";
+    order->StorehouseNum = 1;
+    order->SetOrderState(model::CopyState(model::PosOrderStateMade()));
+    model::TPayment &cash = *order->GetPaymentArray()->GetItems(0);
+    cash.SystemBookCode = "1001";
+    cash.BranchNum = 7;
+    cash.ShiftTableNum = 1;
+    cash.ShiftTableBizday = "20261215";
+    checkout::SettleJournal journal(context->Paths().ProgramDir());
+    checkout::SettleJournalEntry entry;
+    entry.OrderNo = order->OrderNo;
+    entry.ExternalNo = order->OrderExternalNo;
+    entry.ShiftNum = 1;
+    entry.BizDay = "20261215";
+    entry.Order = std::move(order);
+    journal.Write(entry);
+
+    prompt.ExpectMessage("单据[00070002]已调整为已收款。");
+    RunPostLoginHooks();
+    steps->ReceiptPrinting()->Queue().WaitIdle();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(journal.Files().empty());
+    long long stored = 0;
+    Session() << "select count(*) from pos_order where order_no = '00070002' and bin_and(order_state_code, 4) = 4",
+        soci::into(stored);
+    EXPECT_EQ(stored, 1) << "stored completed";
+    const std::string text = core::GbkToUtf8(core::ReadWholeFile(dir / "pos.txt").value_or(""));
+    EXPECT_NE(text.find("00070002"), std::string::npos) << "printed again on the till's printer";
+    EXPECT_NE(pty.FarReadFor(500ms).find("00070002"), std::string::npos);
+
+    // the next login finds nothing left to do
+    RunPostLoginHooks();
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <soci/soci.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace checkout {
 
@@ -41,6 +42,33 @@ bool ShiftClosedSince(localdb::TShopDBPool *pool, const model::TPosOrder &order)
     return !shift || shift->ShiftTableClosed;
 }
 
+std::string TrimmedText(const std::string &text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+//! True when the stored order is the journaled sale itself (stored under another number):
+//! the external number alone does not tell, as it is only the second of the sale and two
+//! random letters.
+bool IsSameSale(const model::TPosOrder &journaled, const model::TPosOrder &stored)
+{
+    auto lineCount = [](const model::TPosOrder &order) {
+        const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+        return lines ? lines->Count() : 0;
+    };
+    constexpr double kSecond = 1.0 / 86400;
+    return TrimmedText(journaled.OrderMachine) == TrimmedText(stored.OrderMachine)
+           && journaled.ShiftTableNum == stored.ShiftTableNum
+           && journaled.ShiftTableBizDay == stored.ShiftTableBizDay
+           && journaled.OrderMemo == stored.OrderMemo
+           && std::fabs(journaled.OrderPaymentMoney - stored.OrderPaymentMoney) < 0.005
+           && std::fabs(journaled.OrderDate.Value() - stored.OrderDate.Value()) < kSecond
+           && lineCount(journaled) == lineCount(stored);
+}
+
 } // namespace
 
 SettleRecovery::SettleRecovery(const SettleJournal &journal,
@@ -60,9 +88,14 @@ std::unique_ptr<model::TPosOrder> SettleRecovery::FindStoredCompleted(const Sett
         std::unique_ptr<model::TPosOrderArray> found =
             m_orders.FindByExternalNo(entry.Order->SystemBookCode, entry.Order->BranchNum, entry.ExternalNo);
         if (found)
-            for (int i = 0; i < found->Count(); ++i)
-                if (IsCompleted(*found->GetItems(i)))
-                    return m_orders.Read(found->GetItems(i)->OrderNo);
+            for (int i = 0; i < found->Count(); ++i) {
+                const model::TPosOrder &candidate = *found->GetItems(i);
+                if (candidate.OrderNo == entry.OrderNo || !IsCompleted(candidate))
+                    continue;
+                std::unique_ptr<model::TPosOrder> other = m_orders.Read(candidate.OrderNo);
+                if (other && IsSameSale(*entry.Order, *other))
+                    return other;
+            }
     }
     return nullptr;
 }
@@ -176,11 +209,13 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
         if (!stored)
             continue; // phase A could not commit it and kept it as it was
         stored->OrderRePrintFlag = true;
+        // the number the sale is stored under (the journal's, unless a clash renumbered it)
+        const std::string storedNo = stored->OrderNo;
         SettleRequest request;
         request.StoreChangeToWallet = entry.StoreChangeToWallet;
         commit.FinishStored(entry, std::move(stored), request);
-        prompt.message(core::Format("单据[%s]已调整为已收款。", entry.OrderNo));
-        report.Finished.push_back(entry.OrderNo);
+        prompt.message(core::Format("单据[%s]已调整为已收款。", storedNo));
+        report.Finished.push_back(storedNo);
     }
     return report;
 }

@@ -257,8 +257,10 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
         core::LogWarn(core::Format("单据[%s]结账返回错误，但已保存完成：%s", order.OrderNo, e.what()));
     }
     Reach(SettlePoint::Committed, order.OrderNo);
-    entry.Order.reset();
-    entry.Order.reset(static_cast<model::TPosOrder *>(saved->Clone().release()));
+    // The journal keeps its file and number: a sale stored under another number (a clash at
+    // the insert) is still found by its external number.
+    if (saved->OrderNo == entry.OrderNo)
+        entry.Order.reset(static_cast<model::TPosOrder *>(saved->Clone().release()));
     if (m_parts.Registry)
         m_parts.Registry->ClearPendingAppealOrderNo();
     return FinishStored(entry, std::move(saved), request);
@@ -338,7 +340,7 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
                 // the card debit reversed the stored order itself: nothing more to settle
                 if (!outcome.Message.empty())
                     m_parts.Prompt.message(outcome.Message);
-                DiscardFailed(orderNo);
+                DiscardFailed(entry.OrderNo);
                 Reach(SettlePoint::JournalDeleted, orderNo);
                 result.Status = CommitStatus::Reversed;
                 result.Saved = std::move(saved);
@@ -412,7 +414,7 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
         core::LogError(std::string("客显刷新失败：") + e.what());
     }
     try {
-        m_parts.Journal.Remove(orderNo);
+        m_parts.Journal.Remove(entry.OrderNo);
         Reach(SettlePoint::JournalDeleted, orderNo);
     } catch (const std::exception &e) {
         core::LogError(std::string("结账日志删除失败：") + e.what());

@@ -4,8 +4,15 @@
 #include "core/Logging.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
+#include "localdb/ShopDBPool.h"
 #include "localdb/orders/LocalPosOrderService.h"
+#include "platform/SettingsFile.h"
+#include "platform/ports/PortMap.h"
 #include "reports/receipt/ReceiptPrinting.h"
+#include "shell/AppContext.h"
+#include "shell/DeviceModule.h"
+#include "shell/PostLoginHooks.h"
+#include "shell/ShellStartupSteps.h"
 
 #include <utility>
 
@@ -70,6 +77,66 @@ void RecoverSettlementsAfterLogin(checkout::SettlementParts parts)
     } catch (const std::exception &e) {
         core::LogError(std::string("结账恢复失败：") + e.what());
     }
+}
+
+namespace {
+
+//! The till's settlement parts for one run of the recovery.
+struct TTillSettlement
+{
+    TTillSettlement(localdb::TShopDBPool &pool,
+                    TAppContext &context,
+                    TDeviceModule &module,
+                    platform::ISpooler &spooler)
+        : programDir(context.Paths().ProgramDir())
+        , ports(platform::SettingsFile::InProgramDir(programDir))
+        , orders(&pool)
+        , journal(programDir)
+        , drawer(devices::TCashDrawerDevices{module.Connector(),
+                                             module.Libraries(),
+                                             spooler,
+                                             module.Launcher(),
+                                             module.Jobs(),
+                                             ports,
+                                             programDir})
+        , display(devices::TPoleDisplayDevices{
+              module.Libraries(), ports, module.Jobs(), module.Sleeper()})
+        , devices(drawer, display)
+    {}
+
+    std::filesystem::path programDir;
+    platform::PortMap ports;
+    localdb::TLocalPosOrderService orders;
+    checkout::SettleJournal journal;
+    devices::TCashDrawerDispatch drawer;
+    devices::TPosDisplay display;
+    TCheckoutDevices devices;
+    TCheckoutReceipts receipts;
+};
+
+} // namespace
+
+void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
+{
+    RegisterPostLoginHook(kSettlementRecoveryHook, [&steps, &context] {
+        localdb::TShopDBPool *pool =
+            steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
+        TDeviceModule *module = steps.Devices();
+        platform::ISpooler *spooler = steps.Spooler();
+        if (!pool || !module || !spooler || !steps.Prompt) {
+            core::LogError("结账恢复未执行：数据库、设备或提示窗尚未就绪");
+            return;
+        }
+        TTillSettlement till(*pool, context, *module, *spooler);
+        checkout::SettlementParts parts{till.orders,
+                                        till.journal,
+                                        till.devices,
+                                        till.receipts,
+                                        context.AfterCommitServices(),
+                                        *steps.Prompt};
+        parts.Registry = &context.CheckoutRegistry();
+        RecoverSettlementsAfterLogin(std::move(parts));
+    });
 }
 
 } // namespace shell

@@ -25,6 +25,9 @@ class TShopDBPool;
 
 namespace shell {
 
+class TAppContext;
+class TShellStartupSteps;
+
 class TCheckoutDevices final : public checkout::ICheckoutDevices
 {
 public:
@@ -60,5 +63,16 @@ void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, loca
 
 //! The second phase, for the post-login start; never raises.
 void RecoverSettlementsAfterLogin(checkout::SettlementParts parts);
+
+//! The post-login hook of the second phase.
+inline constexpr const char *kSettlementRecoveryHook = "settlement recovery";
+
+//! Registers the second phase as a post-login hook that runs with the till's own parts: the
+//! order service on the till's database (the start-up's, else the process-wide one), the
+//! journal of the program folder, the drawer and pole display of the device module, the
+//! receipt through the report layer, the context's services after the commit and checkout
+//! registry, and the start-up's prompt. Without a database, device module or prompt it logs
+//! that and leaves the journal to the next login.
+void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context);
 
 } // namespace shell
