@@ -1,6 +1,7 @@
 #include "shell/ShellStartupSteps.h"
 
 #include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/MemberPointsWiring.h"
 
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
@@ -82,6 +83,9 @@ void TShellStartupSteps::InitializeContext()
     calculation.ItemPolicyTemplatePort = [](const std::string &templateNo) {
         return params::FindItemPolicyTemplate(templateNo);
     };
+    // The member centre's point rule and maximum multiple, and the point promotions of the card
+    // screens.
+    ConnectMemberPoints(calculation);
     calc::SetCalcSession(&calculation);
 }
 
