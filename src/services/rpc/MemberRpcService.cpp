@@ -296,6 +296,17 @@ public:
             });
     }
 
+    void AddPoint(const std::string &, const model::TCustomerPointDTO &point, bool earned) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.addPoint", 30000, 10000, "CustomerActionRPC.addPoint RPC ERROR：");
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam(earned ? json::TCustomerPointDTOJson::ToGetJson(point, true)
+                                           : json::TCustomerPointDTOJson::ToUseJson(point, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
 private:
     std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;

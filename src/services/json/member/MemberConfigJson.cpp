@@ -16,7 +16,44 @@ TJsonKeyRow Nested(std::string key, std::string property, const TJsonConverterDe
     return row;
 }
 
+constexpr const char *kCustomerPointClass = "com.tarvik.module.cpp.export.dto.CustomerPointDTO";
+
+//! The movement's rows; the kind is a constant of the writer, the consume order only for points
+//! earned.
+TJsonConverterDef PointDef(const char *name, const char *type, bool earned)
+{
+    std::vector<TJsonKeyRow> rows = {
+        Text("customerId", "CustomerId"),
+        Int("branchNum", "BranchNum"),
+        Text("branchName", "BranchName"),
+        Trimmed("operator", "Operator"),
+        Text("operateType", "OperateType"),
+        Text("refBillNo", "RefBillNo"),
+        Text("memo", "Memo"),
+        Computed("type", [type](const TROComplexType &, TJsonValue &object, bool) { object["type"] = type; }),
+        Int("pointValue", "PointValue"),
+        Text("originalRefBillNo", "OriginalRefBillNo"),
+        Bool("checkBillNo", "CheckBillNo"),
+    };
+    if (earned)
+        rows.push_back(Text("consumeOrderNo", "ConsumeOrderNo"));
+    return MakeDef(name, model::TCustomerPointDTO::kClassInfo, kCustomerPointClass, std::move(rows),
+                   TRowUse::WriteOnly);
+}
+
 } // namespace
+
+TJsonValue TCustomerPointDTOJson::ToGetJson(const model::TCustomerPointDTO &point, bool withJavaClass)
+{
+    static const TJsonConverterDef def = PointDef("TCustomerPointDTOJson.Get", "GET", true);
+    return json::ToJson(def, point, withJavaClass);
+}
+
+TJsonValue TCustomerPointDTOJson::ToUseJson(const model::TCustomerPointDTO &point, bool withJavaClass)
+{
+    static const TJsonConverterDef def = PointDef("TCustomerPointDTOJson.Use", "USE", false);
+    return json::ToJson(def, point, withJavaClass);
+}
 
 const TJsonConverterDef &TPointDepositRuleJson::Table()
 {

@@ -1,5 +1,6 @@
-// The member centre's settings for tills as "CustomerRPC.getConfig" answers them: the point
-// rule, the registration's profile fields and the customer-analysis notices. Read only.
+// The member centre's settings for tills as "CustomerRPC.getConfig" answers them (the point
+// rule, the registration's profile fields and the customer-analysis notices; read only), and
+// the point movements the till sends it (written only).
 #pragma once
 
 #include "model/memberdto.h"
@@ -34,6 +35,17 @@ public:
     static const TJsonConverterDef &Table();
     //! The configuration of the reply's "result"; null when it has none.
     static std::unique_ptr<model::TCustomerPosGlobleConfig> FromReply(const TJsonValue *reply);
+};
+
+//! A point movement: "customerId", "branchNum", "branchName", "operator" (trimmed),
+//! "operateType", "refBillNo", "memo", "type" ("GET" or "USE"), "pointValue",
+//! "originalRefBillNo", "checkBillNo", and for points earned "consumeOrderNo"; "javaClass"
+//! first when asked.
+class TCustomerPointDTOJson
+{
+public:
+    static TJsonValue ToGetJson(const model::TCustomerPointDTO &point, bool withJavaClass);
+    static TJsonValue ToUseJson(const model::TCustomerPointDTO &point, bool withJavaClass);
 };
 
 } // namespace services::json
