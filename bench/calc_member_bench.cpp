@@ -127,6 +127,7 @@ struct TMemberBench : calcbench::TOrderBench
         type->CardTypeCode = 2;
         type->ConsumePriceLevel = 3;
         type->ConsumeDiscount = 0.9;
+        type->SupportPoint = true;
         host.AddCache(params::cachekey::CardTypes, std::move(types), -1, -1);
         // Level 3 earns by consumption: 10 per point, categories 01 and 02 by their own terms
         // under the top category 0.

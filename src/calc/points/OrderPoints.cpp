@@ -17,6 +17,7 @@
 #include <cmath>
 #include <exception>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -132,6 +133,17 @@ double ItemMultipleByIndex(const model::TPointPolicyArray &list, const TPointPol
     return 1;
 }
 
+//! The item's multiple on a day that is not a member point day; the walk without an index.
+double ItemMultipleOffMemberDay(const model::TPointPolicyArray *list, const TPointPolicyIndex *index, int itemNum,
+                                const std::string &levelId, const TPolicyNow &now)
+{
+    if (!list)
+        return 1;
+    if (index)
+        return ItemMultipleByIndex(*list, *index, itemNum, levelId, now);
+    return ItemMultipleByWalk(*list, itemNum, levelId, now);
+}
+
 // --- the order -------------------------------------------------------------------------------
 
 //! The terms of the rule in force: the level's rule, or for points by card type the rule with
@@ -152,6 +164,21 @@ struct TOrderContext
     double Multiple = 1;
     bool MemberDay = false;
     double Day = 1;
+    //! The point policies and their index, read once for the order.
+    std::shared_ptr<const model::TPointPolicyArray> Policies;
+    std::shared_ptr<const TPointPolicyIndex> Index;
+    //! The item multiples found so far: an item's lines ask once.
+    std::unordered_map<int, double> ItemMultiples;
+
+    double ItemMultiple(int itemNum)
+    {
+        if (MemberDay)
+            return 1;
+        const auto [it, added] = ItemMultiples.try_emplace(itemNum, 1);
+        if (added)
+            it->second = ItemMultipleOffMemberDay(Policies.get(), Index.get(), itemNum, Level, Now);
+        return it->second;
+    }
 };
 
 bool HasThirdPartyPayment(const model::TPosOrder &order)
@@ -182,8 +209,24 @@ int LineSign(const model::TPosOrderDetail &line)
     return code == linestate::kSale ? 1 : code == linestate::kReturn ? -1 : 0;
 }
 
+//! The items of an order's lines, each looked up once.
+class TItemsOfOrder
+{
+public:
+    const params::TPosItemPtr &Of(int itemNum)
+    {
+        const auto [it, added] = m_items.try_emplace(itemNum);
+        if (added)
+            it->second = params::FindPosItemByNum(itemNum);
+        return it->second;
+    }
+
+private:
+    std::unordered_map<int, params::TPosItemPtr> m_items;
+};
+
 //! The line's item when the line counts for points under the terms; null otherwise.
-params::TPosItemPtr CountingItem(const model::TPosOrderDetail &line, const TRuleTerms &terms)
+const model::TPosItem *CountingItem(const model::TPosOrderDetail &line, const TRuleTerms &terms, TItemsOfOrder &items)
 {
     if (line.ItemNum == 0)
         return nullptr;
@@ -191,11 +234,27 @@ params::TPosItemPtr CountingItem(const model::TPosOrderDetail &line, const TRule
         return nullptr;
     if (terms.Rule->ManualChangedNoPoint && line.OrderDetailManualChanged)
         return nullptr;
-    params::TPosItemPtr item = params::FindPosItemByNum(line.ItemNum);
-    return IsDetailPointActive(line, item.get()) ? item : nullptr;
+    const model::TPosItem *item = items.Of(line.ItemNum).get();
+    return IsDetailPointActive(line, item) ? item : nullptr;
 }
 
-//! Step 7: the member centre's rounding mode, else the whole part (after the allowance), each
+//! Calls f(line, sign, item) for each sale (sign 1) and return line (-1) that counts.
+template <class F>
+void ForEachCountingLine(const model::TPosOrder &order, const TRuleTerms &terms, F &&f)
+{
+    TItemsOfOrder items;
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *(*lines)[i];
+        const int sign = LineSign(line);
+        if (sign == 0)
+            continue;
+        if (const model::TPosItem *item = CountingItem(line, terms, items))
+            f(line, sign, *item);
+    }
+}
+
+//! The rounding of points: the member centre's mode, else the whole part (after the allowance), each
 //! with the member day's multiple.
 double RoundPoints(double p, bool allowance, const TOrderContext &c)
 {
@@ -214,7 +273,7 @@ double RoundPoints(double p, bool allowance, const TOrderContext &c)
     return p;
 }
 
-double PerItemPoints(const TOrderContext &c, const TRuleTerms &terms)
+double PerItemPoints(TOrderContext &c, const TRuleTerms &terms)
 {
     const model::TPosOrder &order = c.Order;
     if (CardTypeDeniesPoints(order) || HasThirdPartyPayment(order))
@@ -222,24 +281,16 @@ double PerItemPoints(const TOrderContext &c, const TRuleTerms &terms)
     if (const model::TPayment *gift = FindPayment(order, std::string(kGiftCard)); gift && gift->ConsumeRevokeFlag)
         return 0;
     double p = 0;
-    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
-    for (int i = 0; lines && i < lines->Count(); ++i) {
-        const model::TPosOrderDetail &line = *(*lines)[i];
-        const int sign = LineSign(line);
-        if (sign == 0)
-            continue;
-        const params::TPosItemPtr item = CountingItem(line, terms);
-        if (!item)
-            continue;
+    ForEachCountingLine(order, terms, [&](const model::TPosOrderDetail &line, int sign, const model::TPosItem &item) {
         const double multiple =
-            CombinePointMultiples(c.Multiple, detail::GetItemPointMultiple(line.ItemNum, c.Level, c.Now));
-        p += sign * line.OrderDetailAmount * item->ItemPointValue * multiple;
-    }
+            CombinePointMultiples(c.Multiple, c.ItemMultiple(line.ItemNum));
+        p += sign * line.OrderDetailAmount * item.ItemPointValue * multiple;
+    });
     return RoundPoints(p, false, c);
 }
 
 //! The groups by item of the consumption points, their multiples combined with the order's.
-std::vector<TPointMultipile> CollectGroups(const TOrderContext &c, const TRuleTerms &terms)
+std::vector<TPointMultipile> CollectGroups(TOrderContext &c, const TRuleTerms &terms)
 {
     const model::TPosOrder &order = c.Order;
     std::vector<TPointMultipile> groups;
@@ -257,26 +308,20 @@ std::vector<TPointMultipile> CollectGroups(const TOrderContext &c, const TRuleTe
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     for (int i = 0; lines && i < lines->Count(); ++i) {
         const model::TPosOrderDetail &line = *(*lines)[i];
-        if (line.ItemNum == 0) {
-            if (line.OrderDetailType == linetype::kCashBack || line.OrderDetailType == linetype::kGoodsInPayment)
-                adjustments().Money -= line.OrderDetailPaymentMoney;
-            continue;
-        }
-        const int sign = LineSign(line);
-        if (sign == 0)
-            continue;
-        const params::TPosItemPtr item = CountingItem(line, terms);
-        if (!item)
-            continue;
+        if (line.ItemNum == 0 &&
+            (line.OrderDetailType == linetype::kCashBack || line.OrderDetailType == linetype::kGoodsInPayment))
+            adjustments().Money -= line.OrderDetailPaymentMoney;
+    }
+    ForEachCountingLine(order, terms, [&](const model::TPosOrderDetail &line, int sign, const model::TPosItem &item) {
         TPointMultipile *g = groupOfItem(line.ItemNum);
         if (!g) {
             g = &groups.emplace_back();
             g->ItemNum = line.ItemNum;
-            g->Multiple = detail::GetItemPointMultiple(line.ItemNum, c.Level, c.Now);
-            g->CategoryCode = item->ItemCategoryCode;
+            g->Multiple = c.ItemMultiple(line.ItemNum);
+            g->CategoryCode = item.ItemCategoryCode;
         }
         g->Money += sign * line.OrderDetailPaymentMoney;
-    }
+    });
     const model::TPaymentArray *payments = order.PeekPaymentArray();
     for (int i = 0; payments && i < payments->Count(); ++i) {
         const model::TPayment &p = *(*payments)[i];
@@ -338,8 +383,15 @@ double PointsWithoutCategories(std::vector<TPointMultipile> groups, const TRuleT
 double PointsWithCategories(std::vector<TPointMultipile> groups, const TRuleTerms &terms)
 {
     const model::TPointRuleCategoryArray &rules = *terms.Rule->PeekPointRuleCategorys();
+    std::unordered_map<std::string, const model::TPointRuleCategory *> byCategory;
     for (TPointMultipile &g : groups) {
-        const model::TPointRuleCategory *rule = g.ItemNum == 0 ? nullptr : FindRuleCategory(rules, g.CategoryCode);
+        const model::TPointRuleCategory *rule = nullptr;
+        if (g.ItemNum != 0) {
+            const auto [it, added] = byCategory.try_emplace(g.CategoryCode, nullptr);
+            if (added)
+                it->second = FindRuleCategory(rules, g.CategoryCode);
+            rule = it->second;
+        }
         g.ConsumeMoney = rule ? rule->ConsumeMoney : terms.RuleMoney;
         g.PointValue = rule ? rule->PointValue : terms.RuleValue;
         g.CategoryCode = rule ? rule->PosItemCategoryCode : std::string();
@@ -392,7 +444,7 @@ double LimitByPaymentTypes(double points, const model::TPosOrder &order, const s
     return points;
 }
 
-double ConsumptionPoints(const TOrderContext &c, const TRuleTerms &terms, bool categories, bool paymentLimit)
+double ConsumptionPoints(TOrderContext &c, const TRuleTerms &terms, bool categories, bool paymentLimit)
 {
     std::vector<TPointMultipile> groups = CollectGroups(c, terms);
     const model::TPointRuleCategoryArray *rules = terms.Rule->PeekPointRuleCategorys();
@@ -429,16 +481,17 @@ bool IsDetailPointActive(const model::TPosOrderDetail &line, const model::TPosIt
 
 bool IsPointPolicyRunning(const model::TPointPolicy &p, const std::string &levelId, const TPolicyNow &now)
 {
+    // The cheap tests first: most policies of a long list are for other levels or days.
+    if (!levelId.empty() && !p.PointPolicyLevelIds.empty() && !CommaListContains(p.PointPolicyLevelIds, levelId))
+        return false;
+    if (!IsWeekdayActive(p, now) || !core::IsTimeOfDayInRange(p.PointPolicyTimeFrom, p.PointPolicyTimeTo, now.Now))
+        return false;
     core::PeriodWindow period;
     period.repeatType = p.PointPolicyRepeatType;
     period.dateFrom = p.PointPolicyDateFrom;
     period.dateTo = p.PointPolicyDateTo;
     period.repeatEnd = p.PointPolicyRepeatEnd;
-    if (!core::IsInPeriodWindow(period, now.Today, now.Now, now.AlternativePeriodRule))
-        return false;
-    if (!core::IsTimeOfDayInRange(p.PointPolicyTimeFrom, p.PointPolicyTimeTo, now.Now) || !IsWeekdayActive(p, now))
-        return false;
-    return levelId.empty() || p.PointPolicyLevelIds.empty() || CommaListContains(p.PointPolicyLevelIds, levelId);
+    return core::IsInPeriodWindow(period, now.Today, now.Now, now.AlternativePeriodRule);
 }
 
 // --- the look-ups ----------------------------------------------------------------------------
@@ -485,11 +538,7 @@ double GetItemPointMultiple(int itemNum, const std::string &levelId, const TPoli
     if (IsMemberPointDay(levelId, now))
         return 1;
     const auto list = Policies();
-    if (!list)
-        return 1;
-    if (const auto index = IndexOf(list))
-        return ItemMultipleByIndex(*list, *index, itemNum, levelId, now);
-    return ItemMultipleByWalk(*list, itemNum, levelId, now);
+    return ItemMultipleOffMemberDay(list.get(), IndexOf(list).get(), itemNum, levelId, now);
 }
 
 double GetConsumePointPromotionMultiple(const std::string &levelId, const TPolicyNow &now)
@@ -514,11 +563,13 @@ double CalcOrderPoint(const model::TPosOrder &order, const TPolicyNow &now)
     // A walk-in customer earns nothing: no rule is looked up for them.
     if (order.CustomerId.empty() || order.CustomerId == "0")
         return 0;
-    TOrderContext c{order, now, std::to_string(order.CustomerLevel)};
+    TOrderContext c{order, now, std::to_string(order.CustomerLevel), 1, false, 1, nullptr, nullptr, {}};
     const auto rule = params::FindVipPointRuleByCustomerLevel(c.Level);
     if (!rule)
         return 0;
     c.Multiple = std::fabs(order.DefaultPointMultiple) < 0.0001 ? 1 : order.DefaultPointMultiple;
+    c.Policies = Policies();
+    c.Index = IndexOf(c.Policies);
     c.MemberDay = IsMemberPointDay(c.Level, now);
     c.Day = c.MemberDay ? GetMemberDayPointMultiple(c.Level, now) : 1;
     if ((rule->MgrDiscountNoPoint && order.OrderMgrDiscountMoney != 0) ||
