@@ -52,6 +52,7 @@ struct TOrderBench
             item->ItemOutTax = 0.13;
             item->ItemWeightFlag = n > 40 && n <= 45;
             item->ItemType = 1;
+            item->ItemPointActived = true; // every item earns member points
             if (n > 45) {
                 item->ItemType = 4;
                 auto kit = std::make_unique<model::TPosItemKitArray>();

@@ -8,6 +8,8 @@
 #include "calc/promotions/Timeslots.h"
 #include "calc/items/SaleStock.h"
 #include "calc/coupons/ItemCoupons.h"
+#include "calc/points/OrderPoints.h"
+#include "calc/points/PointPolicyIndex.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "params/session/SessionState.h"
@@ -49,6 +51,8 @@ TCalcSession::TCalcSession()
     , m_quantityPriceIndexes(std::make_unique<TQuantityPriceIndexMemo>())
     , m_timeslotIndexes(std::make_unique<TTimeslotIndexMemo>())
     , m_itemKits(std::make_unique<TItemKitMemo>())
+    , m_pointPolicyIndexes(std::make_unique<TPointPolicyIndexMemo>())
+    , m_pointRules(std::make_unique<TPointRulesMemo>())
 {}
 
 TCalcSession::~TCalcSession() = default;
@@ -79,8 +83,24 @@ double TCalcSession::OrderPoints(const model::TPosOrder &order)
 {
     if (OrderPointsPort)
         return OrderPointsPort(order);
-    SayOnce(1, "订单积分计算尚未接入，按0计算");
-    return 0;
+    return CalcOrderPoint(order);
+}
+
+std::string TCalcSession::MemberCentrePointRoundingMode()
+{
+    return m_pointRules->RoundingMode(*this);
+}
+
+double TCalcSession::MaxPointMagnification()
+{
+    if (!MaxPointMagnificationPort)
+        return 0;
+    try {
+        return MaxPointMagnificationPort();
+    } catch (const std::exception &e) {
+        CalcLogError(std::string("读取最大积分倍数失败:") + e.what());
+        return 0;
+    }
 }
 
 bool TCalcSession::UsesNewUserCentre()

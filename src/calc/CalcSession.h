@@ -31,6 +31,15 @@ class TSpecialPriceIndexMemo;
 class TQuantityPriceIndexMemo;
 class TTimeslotIndexMemo;
 class TItemKitMemo;
+class TPointPolicyIndexMemo;
+class TPointRulesMemo;
+
+//! The member centre's point rule as the order points need it.
+struct TMemberCentrePointRule
+{
+    //! "HALF_UP", "CEILING", "FLOOR" or another mode; empty: the till rounds points itself.
+    std::string RoundingMode;
+};
 
 //! A process-wide list of key/value texts.
 class TValueMap
@@ -65,8 +74,13 @@ public:
     //! Replaces the item-coupon calculation (CalcItemCouponValue) when set; it writes the
     //! coupon lines itself.
     std::function<double(model::TPosOrder &order, bool exclusions)> ItemCouponValuePort;
-    //! The points the order earns.
+    //! Replaces the order points (CalcOrderPoint) when set.
     std::function<double(const model::TPosOrder &order)> OrderPointsPort;
+    //! The member centre's point rule; null, or a raise, when it cannot be read. Empty: the
+    //! till has no member centre and rounds points itself.
+    std::function<std::unique_ptr<TMemberCentrePointRule>()> MemberCentrePointRulePort;
+    //! The member centre's maximum point multiple; 0 or less means no limit.
+    std::function<double()> MaxPointMagnificationPort;
     //! Whether the tenant uses the new user centre.
     std::function<bool()> NewUserCentrePort;
     //! The size number text (`SpecNum` in the item cache) of an item and grade.
@@ -86,8 +100,13 @@ public:
     // --- the answers through the ports ------------------------------------------------------
     //! The port's answer, else CalcItemCouponValue.
     double ItemCouponValue(model::TPosOrder &order, bool exclusions);
-    //! The port's answer; 0 with one INFO line per session while the port is empty.
+    //! The port's answer, else CalcOrderPoint.
     double OrderPoints(const model::TPosOrder &order);
+    //! The rounding mode of the member centre's point rule (see TPointRulesMemo); empty
+    //! while there is none.
+    std::string MemberCentrePointRoundingMode();
+    //! The port's answer; 0 while the port is empty or when it raises.
+    double MaxPointMagnification();
     //! False while the port is empty (the answer of a failed check).
     bool UsesNewUserCentre();
     //! Empty while the port is empty.
@@ -113,6 +132,12 @@ public:
     bool UseTimeslotIndex = true;
     //! The kit lists read through ItemKitsPort, kept for the cached item list they belong to.
     TItemKitMemo &ItemKits() { return *m_itemKits; }
+    //! The index of the cached point policies, built once per cached list.
+    TPointPolicyIndexMemo &PointPolicyIndexes() { return *m_pointPolicyIndexes; }
+    //! Off: the point-policy look-ups walk the cached list (for comparison).
+    bool UsePointPolicyIndex = true;
+    //! What is kept for one load of the point rules: the member centre's rule, the warnings.
+    TPointRulesMemo &PointRules() { return *m_pointRules; }
 
 private:
     void SayOnce(int which, const char *text);
@@ -126,6 +151,8 @@ private:
     std::unique_ptr<TQuantityPriceIndexMemo> m_quantityPriceIndexes;
     std::unique_ptr<TTimeslotIndexMemo> m_timeslotIndexes;
     std::unique_ptr<TItemKitMemo> m_itemKits;
+    std::unique_ptr<TPointPolicyIndexMemo> m_pointPolicyIndexes;
+    std::unique_ptr<TPointRulesMemo> m_pointRules;
 };
 
 //! The process's calculation session; core::Exception "计算会话尚未设置" before one is set.

@@ -5,6 +5,7 @@
 #include "core/LogProperties.h"
 #include "model/organisation.h"
 #include "model/sales.h"
+#include "params/members/MemberPoints.h"
 #include "platform/SettingsFile.h"
 #include "services/retail/RemoteRoutines.h"
 #include "shell/ConstValue.h"
@@ -179,6 +180,8 @@ void TAppContext::RemoveCachedPair(const std::string &keyA, const std::string &k
 void TAppContext::ResetCache()
 {
     m_cacheContext.ResetCache();
+    // The member centre's maximum point multiple is read again with the new parameters.
+    params::ResetMaxPointMagnification();
 }
 
 void TAppContext::RefillAfterReset()

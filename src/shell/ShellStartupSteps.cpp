@@ -2,6 +2,7 @@
 
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/MemberPointsWiring.h"
 
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
@@ -83,6 +84,9 @@ void TShellStartupSteps::InitializeContext()
     calculation.ItemPolicyTemplatePort = [](const std::string &templateNo) {
         return params::FindItemPolicyTemplate(templateNo);
     };
+    // The member centre's point rule and maximum multiple, and the point promotions of the card
+    // screens.
+    ConnectMemberPoints(calculation);
     calc::SetCalcSession(&calculation);
 }
 

@@ -14,6 +14,11 @@ TMemberCentreCreator g_creator;
 
 } // namespace
 
+std::unique_ptr<model::TCustomerPosGlobleConfig> IMemberCentre::GetConfig(const std::string &)
+{
+    throw core::Exception("IMemberCentre接口尚未实现！");
+}
+
 void RegisterMemberCentre(TMemberCentreCreator creator)
 {
     std::lock_guard<std::mutex> guard(g_lock);

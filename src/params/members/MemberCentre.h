@@ -58,6 +58,9 @@ public:
     //! The tenant's customer levels ("VipLevelRPC.findCustomerLevels").
     virtual std::unique_ptr<model::TCustomerLevelArray>
     FindCustomerLevels(const std::string &bookCode) = 0;
+    //! The member centre's settings for tills ("CustomerRPC.getConfig"); null when it has none.
+    //! A member centre without them raises "IMemberCentre接口尚未实现！".
+    virtual std::unique_ptr<model::TCustomerPosGlobleConfig> GetConfig(const std::string &bookCode);
 };
 
 using TMemberCentreCreator = std::function<std::shared_ptr<IMemberCentre>()>;

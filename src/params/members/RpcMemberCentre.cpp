@@ -72,6 +72,10 @@ public:
     {
         return m_service->FindCustomerLevels(bookCode);
     }
+    std::unique_ptr<model::TCustomerPosGlobleConfig> GetConfig(const std::string &bookCode) override
+    {
+        return m_service->GetConfig(bookCode);
+    }
 
 private:
     std::unique_ptr<services::rpc::IMemberRpcService> m_service;

@@ -34,5 +34,6 @@ list(APPEND SERVICES_SOURCES
   json/sync/SynchBasicJson.cpp json/sync/SynchBasicJson.h
   json/card/CardUserJson.cpp json/card/CardUserJson.h
   json/member/MemberDtoJson.cpp json/member/MemberDtoJson.h
+  json/member/MemberConfigJson.cpp json/member/MemberConfigJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/card/CardUserJson.h"
+#include "services/json/member/MemberConfigJson.h"
 #include "services/json/RetailRequests.h"
 #include "services/json/params/RetailListJson.h"
 #include "services/json/policy/PolicyReadersJson.h"
@@ -283,6 +284,27 @@ public:
             m_provider, op, TRpcParams(), [](const IJsonRpcResult &r) {
                 return json::TCustomerLevelJson::FromJsonListResult(r.GetResult());
             });
+    }
+
+    std::unique_ptr<model::TCustomerPosGlobleConfig> GetConfig(const std::string &) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.getConfig", 10000, 10000, "CustomerRPC.getConfig RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TCustomerPosGlobleConfig>>(
+            m_provider, op, TRpcParams(), [](const IJsonRpcResult &r) {
+                return json::TCustomerPosGlobleConfigJson::FromReply(r.GetResult());
+            });
+    }
+
+    void AddPoint(const std::string &, const model::TCustomerPointDTO &point, bool earned) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.addPoint", 30000, 10000, "CustomerActionRPC.addPoint RPC ERROR：");
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam(earned ? json::TCustomerPointDTOJson::ToGetJson(point, true)
+                                           : json::TCustomerPointDTOJson::ToUseJson(point, true)),
+                        [](const IJsonRpcResult &) {});
     }
 
 private:

@@ -93,6 +93,17 @@ public:
     //! Never null.
     virtual std::unique_ptr<model::TCustomerLevelArray>
     FindCustomerLevels(const std::string &bookCode) = 0;
+
+    // ---- settings ----
+
+    //! The member centre's settings for tills ("CustomerRPC.getConfig"); null when the reply has
+    //! no result.
+    virtual std::unique_ptr<model::TCustomerPosGlobleConfig> GetConfig(const std::string &bookCode) = 0;
+
+    // ---- points ----
+
+    //! Posts a point movement as points earned or, with `earned` false, points used.
+    virtual void AddPoint(const std::string &bookCode, const model::TCustomerPointDTO &point, bool earned) = 0;
 };
 
 namespace CoMemberRpcService {

@@ -57,5 +57,53 @@ TEST_F(MemberRpcServiceTest, DownloadAndKeyRestoreMethods)
     EXPECT_THROW(service->GetMaxData("4020", 3, "", "MAC1"), std::exception);
 }
 
+// The member centre's settings for tills and the point movements sent to it.
+TEST_F(MemberRpcServiceTest, SettingsAndPointMovements)
+{
+    auto &tenant = server.Tenant(testing::kBook);
+    EXPECT_EQ(service->GetConfig("4020"), nullptr) << "no result without settings";
+    tenant.SetDataSet("crmConfig",
+                      {{"pointRule", {{"pointValue", 1}, {"moneyValue", 0.5}, {"checkPsw", true},
+                                      {"maxMagnification", 3}, {"roundingMode", "CEILING"}}},
+                       {"posCustomerAnalyse", {{"wecomGroupNotice", true}}}});
+    const auto config = service->GetConfig("4020");
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(config->PeekPointRule(), nullptr);
+    EXPECT_EQ(config->PeekPointRule()->RoundingMode, "CEILING");
+    EXPECT_DOUBLE_EQ(config->PeekPointRule()->MaxMagnification, 3);
+    EXPECT_DOUBLE_EQ(config->PeekPointRule()->MoneyValue, 0.5);
+    EXPECT_TRUE(config->PeekPointRule()->CheckPsw);
+    ASSERT_NE(config->PeekUserProfiles(), nullptr);
+    EXPECT_EQ(config->PeekUserProfiles()->Count(), 0) << "an empty profile list, never none";
+    EXPECT_TRUE(config->PeekPosCustomerAnalyse()->WecomGroupNotice);
+    EXPECT_EQ(LastParams("CustomerRPC.getConfig"), "[]");
+    EXPECT_EQ(Caller(THostServices::Caller::Crm).ReadTimeout(), 10000);
+
+    model::TCustomerPointDTO point;
+    point.CustomerId = "41";
+    point.BranchNum = 5;
+    point.BranchName = "五号店";
+    point.Operator = " 张三 ";
+    point.OperateType = "POINT_POS";
+    point.RefBillNo = "R001";
+    point.PointValue = 12;
+    point.OriginalRefBillNo = "001";
+    point.CheckBillNo = true;
+    point.ConsumeOrderNo = "001";
+    service->AddPoint("4020", point, true);
+    EXPECT_EQ(LastParams("CustomerRPC.addPoint"),
+              R"([{"javaClass":"com.tarvik.module.cpp.export.dto.CustomerPointDTO","customerId":"41","branchNum":5,)"
+              R"("branchName":"五号店","operator":"张三","operateType":"POINT_POS","refBillNo":"R001","memo":"",)"
+              R"("type":"GET","pointValue":12,"originalRefBillNo":"001","checkBillNo":true,"consumeOrderNo":"001"}])");
+    point.Memo = "积分消费";
+    service->AddPoint("4020", point, false);
+    EXPECT_THAT(LastParams("CustomerRPC.addPoint"), HasSubstr(R"("memo":"积分消费","type":"USE","pointValue":12)"));
+    EXPECT_THAT(LastParams("CustomerRPC.addPoint"), ::testing::Not(HasSubstr("consumeOrderNo")));
+
+    server.PlanFault("CustomerRPC.addPoint", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "积分服务维护"});
+    EXPECT_THROW(service->AddPoint("4020", point, true), std::exception);
+    EXPECT_THAT(LogText(), HasSubstr("CustomerActionRPC.addPoint RPC ERROR："));
+}
+
 } // namespace
 } // namespace services::rpc

@@ -536,6 +536,14 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
     r["VipLevelRPC.findCustomerLevels"] = [](Context &c) {
         return Inner({{"list", AsArray(c.Tenant.DataSet("customerLevels"))}});
     };
+    // The member centre's settings for tills, as the data set "crmConfig" holds them; no result
+    // without one.
+    r["CustomerRPC.getConfig"] = [](Context &c) {
+        const json config = c.Tenant.DataSet("crmConfig");
+        return config.is_null() ? Envelope(nullptr) : Inner(config);
+    };
+    // Point movements are taken as they come; the journal keeps them.
+    r["CustomerRPC.addPoint"] = [](Context &) { return Envelope(nullptr); };
 }
 
 //! The sent members of a known machine replace its stored ones (never its token).

@@ -1,0 +1,693 @@
+#include "calc/points/OrderPoints.h"
+
+#include "calc/CalcSession.h"
+#include "calc/LineKinds.h"
+#include "calc/OrderUtils.h"
+#include "calc/points/PointPolicyIndex.h"
+#include "core/DateUtils.h"
+#include "core/MoneyRound.h"
+#include "core/TDateTime.h"
+#include "params/items/ItemLookup.h"
+#include "params/members/CardLookups.h"
+#include "params/retail/ListGetters.h"
+#include "params/session/Guards.h"
+#include "params/session/SessionState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace calc {
+
+namespace {
+
+constexpr std::string_view kThirdPartySuffix = "-第三方支付";
+constexpr std::string_view kPointConsume = "积分消费";
+constexpr std::string_view kPointDeduct = "积分抵扣";
+constexpr std::string_view kGiftCard = "礼品卡";
+//! A failed read of the member centre's point rule is asked again after this many days.
+constexpr double kPointRuleRetryDays = 1.0 / (24 * 60);
+
+// --- the running test ------------------------------------------------------------------------
+
+bool IsWeekdayActive(const model::TPointPolicy &p, const TPolicyNow &now)
+{
+    const std::array<bool, 7> days{p.PointPolicyMonActived,
+                                   p.PointPolicyTuesActived,
+                                   p.PointPolicyWedActived,
+                                   p.PointPolicyThursActived,
+                                   p.PointPolicyFridayActived,
+                                   p.PointPolicySatActived,
+                                   p.PointPolicySunActived};
+    return IsPolicyWeekdayActive(days, now);
+}
+
+//! The cached point policies; null, with an ERROR line, when they cannot be read: a point
+//! promotion that cannot be read never stops a recalculation.
+std::shared_ptr<const model::TPointPolicyArray> Policies()
+{
+    try {
+        return params::GetPointPolicies();
+    } catch (const std::exception &e) {
+        CalcLogError(std::string("读取积分促销失败:") + e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const TPointPolicyIndex> IndexOf(const std::shared_ptr<const model::TPointPolicyArray> &list)
+{
+    TCalcSession &session = CalcSession();
+    if (!session.UsePointPolicyIndex)
+        return nullptr;
+    return session.PointPolicyIndexes().IndexOf(list);
+}
+
+//! The multiple of the first running policy of the list that the filter accepts; 1 when none.
+template <class Accept>
+double FirstRunningMultiple(const std::string &levelId, const TPolicyNow &now, Accept &&accept)
+{
+    const auto list = Policies();
+    if (!list)
+        return 1;
+    for (int i = 0; i < list->Count(); ++i) {
+        const model::TPointPolicy &p = *(*list)[i];
+        if (accept(p) && IsPointPolicyRunning(p, levelId, now))
+            return p.PointPolicyMultiple;
+    }
+    return 1;
+}
+
+bool NamesItem(const model::TPointPolicy &p, int itemNum)
+{
+    const model::TPointPolicyDetailArray *details = p.PeekPointPolicyDetails();
+    if (!details)
+        return false;
+    for (int d = 0; d < details->Count(); ++d)
+        if ((*details)[d]->ItemNum == itemNum)
+            return true;
+    return false;
+}
+
+std::string ItemCategory(int itemNum)
+{
+    const params::TPosItemPtr item = params::FindPosItemByNum(itemNum);
+    return item ? item->ItemCategoryCode : std::string();
+}
+
+double ItemMultipleByWalk(const model::TPointPolicyArray &list, int itemNum, const std::string &levelId,
+                          const TPolicyNow &now)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const model::TPointPolicy &p = *list[i];
+        if (p.PointPolicyType == pointpolicy::kStoredValue || !IsPointPolicyRunning(p, levelId, now))
+            continue;
+        if (p.PointPolicyAllItem)
+            return p.PointPolicyMultiple;
+        if (p.PointPolicyItemCategory.empty()) {
+            if (NamesItem(p, itemNum))
+                return p.PointPolicyMultiple;
+            continue;
+        }
+        return CommaListContains(p.PointPolicyItemCategory, ItemCategory(itemNum)) ? p.PointPolicyMultiple : 1;
+    }
+    return 1;
+}
+
+double ItemMultipleByIndex(const model::TPointPolicyArray &list, const TPointPolicyIndex &index, int itemNum,
+                           const std::string &levelId, const TPolicyNow &now)
+{
+    TPointPolicyIndex::TCursor cursor = index.Candidates(itemNum);
+    TPointPolicyIndex::TCandidate c;
+    while (cursor.Next(c)) {
+        const model::TPointPolicy &p = *list[c.Policy];
+        if (!IsPointPolicyRunning(p, levelId, now))
+            continue;
+        if (!c.ByCategory)
+            return p.PointPolicyMultiple;
+        return index.CategoryListHolds(c.Policy, ItemCategory(itemNum)) ? p.PointPolicyMultiple : 1;
+    }
+    return 1;
+}
+
+//! The item's multiple on a day that is not a member point day; the walk without an index.
+double ItemMultipleOffMemberDay(const model::TPointPolicyArray *list, const TPointPolicyIndex *index, int itemNum,
+                                const std::string &levelId, const TPolicyNow &now)
+{
+    if (!list)
+        return 1;
+    if (index)
+        return ItemMultipleByIndex(*list, *index, itemNum, levelId, now);
+    return ItemMultipleByWalk(*list, itemNum, levelId, now);
+}
+
+// --- the order -------------------------------------------------------------------------------
+
+//! The terms of the rule in force: the level's rule, or for points by card type the rule with
+//! the card type's money, value and discount-item flag (the cached rule is never written).
+struct TRuleTerms
+{
+    const model::TVipPointRule *Rule = nullptr;
+    double RuleMoney = 0;
+    double RuleValue = 0;
+    bool DiscountItemNoPoint = false;
+};
+
+struct TOrderContext
+{
+    const model::TPosOrder &Order;
+    const TPolicyNow &Now;
+    std::string Level;
+    double Multiple = 1;
+    bool MemberDay = false;
+    double Day = 1;
+    //! The point policies and their index, read once for the order.
+    std::shared_ptr<const model::TPointPolicyArray> Policies;
+    std::shared_ptr<const TPointPolicyIndex> Index;
+    //! The item multiples found so far: an item's lines ask once.
+    std::unordered_map<int, double> ItemMultiples;
+
+    double ItemMultiple(int itemNum)
+    {
+        if (MemberDay)
+            return 1;
+        const auto [it, added] = ItemMultiples.try_emplace(itemNum, 1);
+        if (added)
+            it->second = ItemMultipleOffMemberDay(Policies.get(), Index.get(), itemNum, Level, Now);
+        return it->second;
+    }
+};
+
+bool HasThirdPartyPayment(const model::TPosOrder &order)
+{
+    const std::string name = order.OrderSource + std::string(kThirdPartySuffix);
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i)
+        if ((*payments)[i]->PaymentPayBy == name)
+            return true;
+    return false;
+}
+
+bool CardTypeDeniesPoints(const model::TPosOrder &order)
+{
+    return order.OrderCardType != 0 && order.OrderCardUserNum != 0 &&
+           !params::IsCardTypeSupportPoint(order.OrderCardType);
+}
+
+bool IsRevokedGiftCard(const model::TPayment &p)
+{
+    return p.PaymentPayBy == kGiftCard && p.ConsumeRevokeFlag;
+}
+
+//! Sale lines count 1, return lines -1, any other line 0 (exact state codes).
+int LineSign(const model::TPosOrderDetail &line)
+{
+    const int code = StateCode(line);
+    return code == linestate::kSale ? 1 : code == linestate::kReturn ? -1 : 0;
+}
+
+//! The items of an order's lines, each looked up once.
+class TItemsOfOrder
+{
+public:
+    const params::TPosItemPtr &Of(int itemNum)
+    {
+        const auto [it, added] = m_items.try_emplace(itemNum);
+        if (added)
+            it->second = params::FindPosItemByNum(itemNum);
+        return it->second;
+    }
+
+private:
+    std::unordered_map<int, params::TPosItemPtr> m_items;
+};
+
+//! The line's item when the line counts for points under the terms; null otherwise.
+const model::TPosItem *CountingItem(const model::TPosOrderDetail &line, const TRuleTerms &terms, TItemsOfOrder &items)
+{
+    if (line.ItemNum == 0)
+        return nullptr;
+    if (terms.DiscountItemNoPoint && params::HasPromotionFlag(line))
+        return nullptr;
+    if (terms.Rule->ManualChangedNoPoint && line.OrderDetailManualChanged)
+        return nullptr;
+    const model::TPosItem *item = items.Of(line.ItemNum).get();
+    return IsDetailPointActive(line, item) ? item : nullptr;
+}
+
+//! Calls f(line, sign, item) for each sale (sign 1) and return line (-1) that counts.
+template <class F>
+void ForEachCountingLine(const model::TPosOrder &order, const TRuleTerms &terms, F &&f)
+{
+    TItemsOfOrder items;
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *(*lines)[i];
+        const int sign = LineSign(line);
+        if (sign == 0)
+            continue;
+        if (const model::TPosItem *item = CountingItem(line, terms, items))
+            f(line, sign, *item);
+    }
+}
+
+//! The rounding of points: the member centre's mode, else the whole part (after the allowance), each
+//! with the member day's multiple.
+double RoundPoints(double p, bool allowance, const TOrderContext &c)
+{
+    const bool dayCounts = c.MemberDay && c.Day > 1 + 0.0001;
+    const std::string mode = CalcSession().MemberCentrePointRoundingMode();
+    if (!mode.empty()) {
+        if (dayCounts)
+            p *= c.Day;
+        return core::RoundByMode(mode, p);
+    }
+    if (allowance && p > 0.001)
+        p += 0.001;
+    p = std::trunc(p);
+    if (dayCounts)
+        p = std::trunc(p * c.Day);
+    return p;
+}
+
+double PerItemPoints(TOrderContext &c, const TRuleTerms &terms)
+{
+    const model::TPosOrder &order = c.Order;
+    if (CardTypeDeniesPoints(order) || HasThirdPartyPayment(order))
+        return 0;
+    if (const model::TPayment *gift = FindPayment(order, std::string(kGiftCard)); gift && gift->ConsumeRevokeFlag)
+        return 0;
+    double p = 0;
+    ForEachCountingLine(order, terms, [&](const model::TPosOrderDetail &line, int sign, const model::TPosItem &item) {
+        const double multiple =
+            CombinePointMultiples(c.Multiple, c.ItemMultiple(line.ItemNum));
+        p += sign * line.OrderDetailAmount * item.ItemPointValue * multiple;
+    });
+    return RoundPoints(p, false, c);
+}
+
+//! The groups by item of the consumption points, their multiples combined with the order's.
+std::vector<TPointMultipile> CollectGroups(TOrderContext &c, const TRuleTerms &terms)
+{
+    const model::TPosOrder &order = c.Order;
+    std::vector<TPointMultipile> groups;
+    auto groupOfItem = [&](int itemNum) -> TPointMultipile * {
+        for (TPointMultipile &g : groups)
+            if (g.ItemNum == itemNum)
+                return &g;
+        return nullptr;
+    };
+    auto adjustments = [&]() -> TPointMultipile & {
+        if (TPointMultipile *g = groupOfItem(0))
+            return *g;
+        return groups.emplace_back();
+    };
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *(*lines)[i];
+        if (line.ItemNum == 0 &&
+            (line.OrderDetailType == linetype::kCashBack || line.OrderDetailType == linetype::kGoodsInPayment))
+            adjustments().Money -= line.OrderDetailPaymentMoney;
+    }
+    ForEachCountingLine(order, terms, [&](const model::TPosOrderDetail &line, int sign, const model::TPosItem &item) {
+        TPointMultipile *g = groupOfItem(line.ItemNum);
+        if (!g) {
+            g = &groups.emplace_back();
+            g->ItemNum = line.ItemNum;
+            g->Multiple = c.ItemMultiple(line.ItemNum);
+            g->CategoryCode = item.ItemCategoryCode;
+        }
+        g->Money += sign * line.OrderDetailPaymentMoney;
+    });
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i) {
+        const model::TPayment &p = *(*payments)[i];
+        if (p.PaymentPayBy == kPointConsume || p.PaymentPayBy == kPointDeduct || IsRevokedGiftCard(p))
+            adjustments().Money -= p.PaymentMoney;
+    }
+    if (order.OrderCouponTotalMoney > 0)
+        adjustments().Money -= order.OrderCouponTotalMoney;
+    if (order.OrderMgrDiscountMoney > 0)
+        adjustments().Money -= order.OrderMgrDiscountMoney;
+    for (TPointMultipile &g : groups)
+        g.Multiple = CombinePointMultiples(c.Multiple, g.Multiple);
+    return groups;
+}
+
+//! The point rule category of a code or of its nearest parent that has one; null when none.
+const model::TPointRuleCategory *FindRuleCategory(const model::TPointRuleCategoryArray &rules, std::string code)
+{
+    std::shared_ptr<const model::TPosItemCategoryArray> categories;
+    try {
+        categories = params::GetPosItemCategories();
+    } catch (const std::exception &e) {
+        CalcLogError(std::string("读取商品类别失败:") + e.what());
+    }
+    std::unordered_set<std::string> seen;
+    while (!code.empty() && seen.insert(code).second) {
+        for (int i = 0; i < rules.Count(); ++i)
+            if (rules[i]->PosItemCategoryCode == code)
+                return rules[i];
+        std::string parent;
+        for (int i = 0; categories && i < categories->Count(); ++i)
+            if ((*categories)[i]->PosItemCategoryCode == code) {
+                parent = (*categories)[i]->ParentCategoryCode;
+                break;
+            }
+        code = parent;
+    }
+    return nullptr;
+}
+
+double PointsWithoutCategories(std::vector<TPointMultipile> groups, const TRuleTerms &terms)
+{
+    std::vector<TPointMultipile> merged;
+    for (const TPointMultipile &g : groups) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const TPointMultipile &m) {
+            return std::fabs(m.Multiple - g.Multiple) < 0.001;
+        });
+        if (same == merged.end())
+            merged.push_back(g);
+        else
+            same->Money += g.Money;
+    }
+    double p = 0;
+    for (const TPointMultipile &g : merged)
+        p += g.Money / std::fabs(terms.RuleMoney) * terms.RuleValue * g.Multiple;
+    return p;
+}
+
+double PointsWithCategories(std::vector<TPointMultipile> groups, const TRuleTerms &terms)
+{
+    const model::TPointRuleCategoryArray &rules = *terms.Rule->PeekPointRuleCategorys();
+    std::unordered_map<std::string, const model::TPointRuleCategory *> byCategory;
+    for (TPointMultipile &g : groups) {
+        const model::TPointRuleCategory *rule = nullptr;
+        if (g.ItemNum != 0) {
+            const auto [it, added] = byCategory.try_emplace(g.CategoryCode, nullptr);
+            if (added)
+                it->second = FindRuleCategory(rules, g.CategoryCode);
+            rule = it->second;
+        }
+        g.ConsumeMoney = rule ? rule->ConsumeMoney : terms.RuleMoney;
+        g.PointValue = rule ? rule->PointValue : terms.RuleValue;
+        g.CategoryCode = rule ? rule->PosItemCategoryCode : std::string();
+    }
+    std::vector<TPointMultipile> merged;
+    for (const TPointMultipile &g : groups) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const TPointMultipile &m) {
+            return std::fabs(m.PointValue - g.PointValue) < 0.001 && std::fabs(m.Multiple - g.Multiple) < 0.001 &&
+                   std::fabs(m.ConsumeMoney - g.ConsumeMoney) < 0.001;
+        });
+        if (same == merged.end())
+            merged.push_back(g);
+        else
+            same->Money += g.Money;
+    }
+    double p = 0;
+    for (const TPointMultipile &g : merged) {
+        if (std::fabs(g.ConsumeMoney) < 0.0001) {
+            // Money per point of nothing: the category earns nothing rather than a division by 0.
+            if (CalcSession().PointRules().FirstWarning(g.CategoryCode))
+                CalcLogWarn("积分规则类别[" + g.CategoryCode + "]的消费金额为0，该类别不积分");
+            continue;
+        }
+        const double part = g.Money / std::fabs(g.ConsumeMoney) * g.PointValue * g.Multiple;
+        p += g.ConsumeMoney <= 0.001 ? -part : part;
+    }
+    return p;
+}
+
+double LimitByPaymentTypes(double points, const model::TPosOrder &order, const std::string &paymentTypes)
+{
+    double all = 0;
+    double mine = 0;
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i) {
+        const model::TPayment &p = *(*payments)[i];
+        if (p.PaymentPayBy == kPointConsume || p.PaymentPayBy == kPointDeduct || IsRevokedGiftCard(p))
+            continue;
+        all += p.PaymentMoney;
+        if (!p.PaymentPayBy.empty() && paymentTypes.find(p.PaymentPayBy) != std::string::npos)
+            mine += p.PaymentMoney;
+    }
+    if (std::fabs(mine) <= 0.001)
+        return 0;
+    if (all - mine > 0.001) {
+        if (std::fabs(all) < 0.0001)
+            return 0;
+        return std::trunc(core::RoundMoney("四舍五入", "元", points * mine / all) + 0.001);
+    }
+    return points;
+}
+
+double ConsumptionPoints(TOrderContext &c, const TRuleTerms &terms, bool categories, bool paymentLimit)
+{
+    std::vector<TPointMultipile> groups = CollectGroups(c, terms);
+    const model::TPointRuleCategoryArray *rules = terms.Rule->PeekPointRuleCategorys();
+    const double p = categories && rules && rules->Count() > 0 ? PointsWithCategories(std::move(groups), terms)
+                                                               : PointsWithoutCategories(std::move(groups), terms);
+    double points = RoundPoints(p, true, c);
+    if (paymentLimit && !terms.Rule->PaymentTypes.empty())
+        points = LimitByPaymentTypes(points, c.Order, terms.Rule->PaymentTypes);
+    return points;
+}
+
+} // namespace
+
+// --- multiples and the line ----------------------------------------------------------------
+
+double CombinePointMultiples(double a, double b)
+{
+    double d = std::fabs(a - 1) < 0.001 || std::fabs(b - 1) < 0.001 ? a + b - 1 : a + b;
+    const double max = CalcSession().MaxPointMagnification();
+    if (max > 0.0001 && d > max)
+        d = max;
+    return d < 0.001 ? 1 : d;
+}
+
+bool IsDetailPointActive(const model::TPosOrderDetail &line, const model::TPosItem *item)
+{
+    if (line.ItemGradeNum != 0) {
+        const params::TPosItemGradePtr grade = params::FindPosItemGrade(line.ItemNum, line.ItemGradeNum);
+        if (grade && grade->ItemGradePointActived > 0)
+            return grade->ItemGradePointActived == 1;
+    }
+    return item && item->ItemPointActived;
+}
+
+bool IsPointPolicyRunning(const model::TPointPolicy &p, const std::string &levelId, const TPolicyNow &now)
+{
+    // The cheap tests first: most policies of a long list are for other levels or days.
+    if (!levelId.empty() && !p.PointPolicyLevelIds.empty() && !CommaListContains(p.PointPolicyLevelIds, levelId))
+        return false;
+    if (!IsWeekdayActive(p, now) || !core::IsTimeOfDayInRange(p.PointPolicyTimeFrom, p.PointPolicyTimeTo, now.Now))
+        return false;
+    core::PeriodWindow period;
+    period.repeatType = p.PointPolicyRepeatType;
+    period.dateFrom = p.PointPolicyDateFrom;
+    period.dateTo = p.PointPolicyDateTo;
+    period.repeatEnd = p.PointPolicyRepeatEnd;
+    return core::IsInPeriodWindow(period, now.Today, now.Now, now.AlternativePeriodRule);
+}
+
+// --- the look-ups ----------------------------------------------------------------------------
+
+namespace detail {
+
+bool IsMemberPointDay(const std::string &levelId, const TPolicyNow &now)
+{
+    const auto list = Policies();
+    if (!list)
+        return false;
+    if (const auto index = IndexOf(list)) {
+        for (int i : index->MemberDays())
+            if (IsPointPolicyRunning(*(*list)[i], levelId, now))
+                return true;
+        return false;
+    }
+    for (int i = 0; i < list->Count(); ++i) {
+        const model::TPointPolicy &p = *(*list)[i];
+        if (p.PointPolicyType == pointpolicy::kMemberDay && IsPointPolicyRunning(p, levelId, now))
+            return true;
+    }
+    return false;
+}
+
+double GetMemberDayPointMultiple(const std::string &levelId, const TPolicyNow &now)
+{
+    const auto list = Policies();
+    if (!list)
+        return 1;
+    if (const auto index = IndexOf(list)) {
+        for (int i : index->MemberDays())
+            if (IsPointPolicyRunning(*(*list)[i], levelId, now))
+                return (*list)[i]->PointPolicyMultiple;
+        return 1;
+    }
+    return FirstRunningMultiple(levelId, now, [](const model::TPointPolicy &p) {
+        return p.PointPolicyType == pointpolicy::kMemberDay;
+    });
+}
+
+double GetItemPointMultiple(int itemNum, const std::string &levelId, const TPolicyNow &now)
+{
+    if (IsMemberPointDay(levelId, now))
+        return 1;
+    const auto list = Policies();
+    return ItemMultipleOffMemberDay(list.get(), IndexOf(list).get(), itemNum, levelId, now);
+}
+
+double GetConsumePointPromotionMultiple(const std::string &levelId, const TPolicyNow &now)
+{
+    const bool memberDay = IsMemberPointDay(levelId, now);
+    return FirstRunningMultiple(levelId, now, [&](const model::TPointPolicy &p) {
+        if (p.PointPolicyType == pointpolicy::kItem)
+            return false;
+        return p.PointPolicyType != (memberDay ? pointpolicy::kStoredValue : pointpolicy::kMemberDay);
+    });
+}
+
+double GetPointPolicyMultiple(const std::string &levelId, const TPolicyNow &now)
+{
+    return FirstRunningMultiple(levelId, now, [](const model::TPointPolicy &p) {
+        return p.PointPolicyType != pointpolicy::kItem;
+    });
+}
+
+double CalcOrderPoint(const model::TPosOrder &order, const TPolicyNow &now)
+{
+    // A walk-in customer earns nothing: no rule is looked up for them.
+    if (order.CustomerId.empty() || order.CustomerId == "0")
+        return 0;
+    TOrderContext c{order, now, std::to_string(order.CustomerLevel), 1, false, 1, nullptr, nullptr, {}};
+    const auto rule = params::FindVipPointRuleByCustomerLevel(c.Level);
+    if (!rule)
+        return 0;
+    c.Multiple = std::fabs(order.DefaultPointMultiple) < 0.0001 ? 1 : order.DefaultPointMultiple;
+    c.Policies = Policies();
+    c.Index = IndexOf(c.Policies);
+    c.MemberDay = IsMemberPointDay(c.Level, now);
+    c.Day = c.MemberDay ? GetMemberDayPointMultiple(c.Level, now) : 1;
+    if ((rule->MgrDiscountNoPoint && order.OrderMgrDiscountMoney != 0) ||
+        (rule->CouponNoPoint && order.OrderCouponTotalMoney > 0.001))
+        return 0;
+
+    TRuleTerms terms{rule.get(), rule->RuleMoney, static_cast<double>(rule->RuleValue), rule->DiscountItemNoPoint};
+    double points = 0;
+    if (rule->RuleType == pointrule::kPerItem) {
+        points = PerItemPoints(c, terms);
+    } else if (rule->RuleType == pointrule::kConsumption) {
+        if (std::fabs(rule->RuleMoney) < 0.0001 || CardTypeDeniesPoints(order) || HasThirdPartyPayment(order))
+            return 0;
+        points = ConsumptionPoints(c, terms, true, true);
+    } else if (rule->RuleType == pointrule::kByCardType) {
+        const auto type = params::FindCardType(order.OrderCardType);
+        if (!type || std::fabs(type->PointMoney) < 0.0001 || std::abs(type->PointValue) < 0.0001 ||
+            type->CardConsumePoint || HasThirdPartyPayment(order))
+            return 0;
+        terms.RuleMoney = type->PointMoney;
+        terms.RuleValue = type->PointValue;
+        terms.DiscountItemNoPoint = type->DiscountItemNoPoint;
+        points = ConsumptionPoints(c, terms, false, false);
+    }
+    points = std::trunc(points);
+    if (points < 0 && order.OrderPaymentMoney > -0.001)
+        return 0;
+    return points;
+}
+
+} // namespace detail
+
+bool IsMemberPointDay(const std::string &levelId)
+{
+    return detail::IsMemberPointDay(levelId, TPolicyNow::Take());
+}
+
+double GetMemberDayPointMultiple(const std::string &levelId)
+{
+    return detail::GetMemberDayPointMultiple(levelId, TPolicyNow::Take());
+}
+
+double GetItemPointMultiple(int itemNum, const std::string &levelId, bool)
+{
+    return detail::GetItemPointMultiple(itemNum, levelId, TPolicyNow::Take());
+}
+
+double GetConsumePointPromotionMultiple(const std::string &levelId)
+{
+    return detail::GetConsumePointPromotionMultiple(levelId, TPolicyNow::Take());
+}
+
+double GetPointPolicyMultiple(const std::string &levelId)
+{
+    return detail::GetPointPolicyMultiple(levelId, TPolicyNow::Take());
+}
+
+double CalcOrderPoint(const model::TPosOrder &order)
+{
+    try {
+        return detail::CalcOrderPoint(order, TPolicyNow::Take());
+    } catch (const std::exception &e) {
+        // The points are the last step of every recalculation: a failure costs the points of
+        // this recalculation, never the sale.
+        CalcLogError(std::string("计算订单积分失败:") + e.what());
+        return 0;
+    }
+}
+
+// --- what is kept per load of the rules ------------------------------------------------------
+
+void TPointRulesMemo::Follow()
+{
+    const auto rules = params::GetVipPointRules();
+    if (rules.get() == m_address && !m_rules.expired())
+        return;
+    m_rules = rules;
+    m_address = rules.get();
+    m_kept = false;
+    m_mode.clear();
+    m_failed = false;
+    m_warned.clear();
+}
+
+std::string TPointRulesMemo::RoundingMode(TCalcSession &session)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Follow();
+    if (m_kept)
+        return m_mode;
+    if (!session.MemberCentrePointRulePort)
+        return std::string();
+    const core::TDateTime now = params::Session().Now();
+    if (m_failed && now - m_failedAt < kPointRuleRetryDays)
+        return std::string();
+    ++m_reads;
+    std::unique_ptr<TMemberCentrePointRule> rule;
+    try {
+        rule = session.MemberCentrePointRulePort();
+    } catch (const std::exception &e) {
+        CalcLogError(std::string("读取会员中心积分规则失败:") + e.what());
+    }
+    if (!rule) {
+        m_failed = true;
+        m_failedAt = now;
+        return std::string();
+    }
+    m_kept = true;
+    m_failed = false;
+    m_mode = rule->RoundingMode;
+    return m_mode;
+}
+
+bool TPointRulesMemo::FirstWarning(const std::string &categoryCode)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Follow();
+    return m_warned.insert(categoryCode).second;
+}
+
+} // namespace calc

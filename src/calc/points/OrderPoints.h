@@ -1,0 +1,118 @@
+// The member points an order earns, stored by the order totals as their last step, so the
+// points on the sale screen, the receipt and the uploaded order always follow the current
+// lines, payments and coupons. They follow the member level's point rule (points per item,
+// points per money spent, with category rules up the parent categories and a payment-type
+// limit, or points by the card type), the order's default multiple, the point promotions
+// running now (item point promotions and member point days) and the member centre's rounding
+// mode when it has one.
+//
+// The member centre's point rule is read once and kept for one load of the cached point
+// rules; a failed read is asked again at most once a minute, and the till's own rounding
+// applies meanwhile, so a scan of a member sale never waits for the member centre.
+#pragma once
+
+#include "calc/promotions/Applicability.h"
+#include "model/cards.h"
+#include "model/items.h"
+#include "model/promotions.h"
+#include "model/sales.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+namespace calc {
+
+class TCalcSession;
+
+//! The point-rule types.
+namespace pointrule {
+inline constexpr std::string_view kPerItem = "单品积分";
+inline constexpr std::string_view kConsumption = "消费积分";
+inline constexpr std::string_view kByCardType = "按卡类型积分";
+} // namespace pointrule
+
+//! One group of the consumption points: an item's money (item 0 for the order's own
+//! adjustments) with its multiple and, under category rules, the consume money and point value
+//! of its category.
+struct TPointMultipile
+{
+    int ItemNum = 0;
+    double Money = 0;
+    double Multiple = 1;
+    std::string CategoryCode;
+    double PointValue = 0;
+    double ConsumeMoney = 0;
+};
+
+//! The points the order earns, a whole number; 0 without a point rule for its level or without
+//! a member. Negative points stay only on a refund order.
+double CalcOrderPoint(const model::TPosOrder &order);
+
+//! a + b - 1 when either is within 0.001 of 1, else a + b; cut down to the member centre's
+//! maximum magnification when that is above 0.0001; below 0.001 gives 1.
+double CombinePointMultiples(double orderMultiple, double itemMultiple);
+//! The grade's point flag when the line has a found grade whose flag is positive (1 earns),
+//! else the item's; false without an item.
+bool IsDetailPointActive(const model::TPosOrderDetail &line, const model::TPosItem *item);
+
+//! Whether the policy runs now: its dates with their repetition, its hours, today's weekday
+//! and, for a level id given, its level list (empty: every level).
+bool IsPointPolicyRunning(const model::TPointPolicy &policy, const std::string &levelId, const TPolicyNow &now);
+
+//! Some running member point day for the level.
+bool IsMemberPointDay(const std::string &levelId);
+//! The multiple of the first running member point day; 1 when none.
+double GetMemberDayPointMultiple(const std::string &levelId);
+//! The multiple of an item's point promotion: 1 on a member point day; else the first running
+//! policy that decides for the item (stored-value consumption promotions passed over); 1 when
+//! none decides. The flag has no effect.
+double GetItemPointMultiple(int itemNum, const std::string &levelId, bool flag);
+//! The multiple of the first running policy that is neither an item promotion nor, on a member
+//! point day, a stored-value consumption promotion, nor, on other days, a member point day;
+//! 1 when none.
+double GetConsumePointPromotionMultiple(const std::string &levelId);
+//! The multiple of the first running policy for the level that is not an item promotion; 1 when
+//! none (the deposit and consumption points of the card screens).
+double GetPointPolicyMultiple(const std::string &levelId);
+
+namespace detail {
+bool IsMemberPointDay(const std::string &levelId, const TPolicyNow &now);
+double GetMemberDayPointMultiple(const std::string &levelId, const TPolicyNow &now);
+double GetItemPointMultiple(int itemNum, const std::string &levelId, const TPolicyNow &now);
+double GetConsumePointPromotionMultiple(const std::string &levelId, const TPolicyNow &now);
+double GetPointPolicyMultiple(const std::string &levelId, const TPolicyNow &now);
+double CalcOrderPoint(const model::TPosOrder &order, const TPolicyNow &now);
+} // namespace detail
+
+//! What the order points keep for one load of the cached VIP point rules (a download or a
+//! cleared cache loads them anew and drops it): the member centre's point rule, the time of a
+//! failed read of it, and the categories already warned of.
+class TPointRulesMemo
+{
+public:
+    //! The kept rule's rounding mode; without one the port is asked, unless a read failed less
+    //! than a minute ago by the session clock. Empty: none (the till's own rounding).
+    std::string RoundingMode(TCalcSession &session);
+    //! True the first time a category code is named for the current load.
+    bool FirstWarning(const std::string &categoryCode);
+    //! Reads of the member centre so far (for the tests).
+    int Reads() const { return m_reads; }
+
+private:
+    //! Drops what was kept when the cached rules are not those it was kept for.
+    void Follow();
+
+    std::mutex m_lock;
+    std::weak_ptr<const model::TVipPointRuleArray> m_rules;
+    const model::TVipPointRuleArray *m_address = nullptr;
+    bool m_kept = false;
+    std::string m_mode;
+    bool m_failed = false;
+    core::TDateTime m_failedAt;
+    std::unordered_set<std::string> m_warned;
+    int m_reads = 0;
+};
+
+} // namespace calc
