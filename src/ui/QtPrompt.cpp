@@ -107,6 +107,22 @@ void QtPrompt::systemBox(const std::string &caption, const std::string &text, co
     box.exec();
 }
 
+bool QtPrompt::systemQuestion(const std::string &caption, const std::string &text, core::SystemIcon icon)
+{
+    QMessageBox::Icon qtIcon = QMessageBox::Question;
+    if (icon == core::SystemIcon::Error)
+        qtIcon = QMessageBox::Critical;
+    else if (icon == core::SystemIcon::Warning)
+        qtIcon = QMessageBox::Warning;
+    else if (icon == core::SystemIcon::Information)
+        qtIcon = QMessageBox::Information;
+    QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<std::string>
 QtPrompt::RunStringInput(core::StringInputModel model, const std::string &initial, bool imeOff)
 {

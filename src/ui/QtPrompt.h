@@ -31,6 +31,8 @@ public:
     int confirmThreeAnswers(const std::string &question) override;
     void
     systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon) override;
+    bool
+    systemQuestion(const std::string &caption, const std::string &text, core::SystemIcon icon) override;
     std::optional<std::string>
     inputCode(const std::string &title, const std::string &initial, bool allowComma) override;
     std::optional<std::string>

@@ -63,6 +63,8 @@ std::string_view PromptKindName(PromptKind kind)
         return "orderTip";
     case PromptKind::SystemBox:
         return "systemBox";
+    case PromptKind::SystemQuestion:
+        return "systemQuestion";
     case PromptKind::ConfirmThreeAnswers:
         return "confirmThreeAnswers";
     case PromptKind::InputCode:
@@ -274,8 +276,17 @@ void ScriptedPrompt::systemBox(const std::string &caption,
                                const std::string &text,
                                core::SystemIcon icon)
 {
-    static const char *const kIcons[] = {"error", "information", "warning"};
+    static const char *const kIcons[] = {"error", "information", "warning", "question"};
     Ask({PromptKind::SystemBox, caption, text, kIcons[static_cast<int>(icon)]});
+}
+
+bool ScriptedPrompt::systemQuestion(const std::string &caption,
+                                    const std::string &text,
+                                    core::SystemIcon icon)
+{
+    static const char *const kIcons[] = {"error", "information", "warning", "question"};
+    PromptRecord record{PromptKind::SystemQuestion, caption, text, kIcons[static_cast<int>(icon)]};
+    return AnswerBool(Ask(record), record);
 }
 
 std::optional<std::string>

@@ -90,6 +90,11 @@ void SetShiftCloseRunner(IShiftCloseRunner *runner) noexcept
     g_runner = runner;
 }
 
+bool AskPrintDespiteReadFailure(core::IPrompt &prompt)
+{
+    return prompt.systemQuestion("提示", kRemoteReadFailedQuestion, core::SystemIcon::Warning);
+}
+
 int LocalSalesKeepDays(const std::string &bookCode)
 {
     const config::TTenantLists &lists = params::Session().TenantLists();
@@ -243,8 +248,7 @@ void CloseCashModel::printStatement()
         m_prompt.message(kCountIncompleteText);
         return;
     }
-    // The Yes/No question of a read that failed: the prompt's question box.
-    if (m_totals->RemoteReadFailed && !m_prompt.confirm(kRemoteReadFailedQuestion))
+    if (m_totals->RemoteReadFailed && !AskPrintDespiteReadFailure(m_prompt))
         return;
     try {
         core::LogInfo("开始打印对账单");
