@@ -22,6 +22,7 @@
 #include "shell/views/LoginView.h"
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/SettingsWiring.h"
+#include "shell/wiring/ShiftCloseWiring.h"
 
 #include <mutex>
 
@@ -154,6 +155,8 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         return ShowLoginDialog(LoginEnvironment(steps, context, values), size.first, size.second);
     };
     WireMainWindow(steps, context, values);
+    // The close runner of the reconciliation screen and the login's automatic close.
+    WireShiftClose(steps, context, values);
     // The main window's tiles reach these screens by name.
     const auto settings = MakeSettingsEntry(steps, context, values);
     RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {
