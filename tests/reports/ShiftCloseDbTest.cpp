@@ -6,6 +6,7 @@
 // the wait.
 #include "ShiftSessionDbTest.h"
 #include "OrgFakes.h"
+#include "calc/CalcSession.h"
 #include "core/Format.h"
 #include "core/prompt/IDispatcher.h"
 #include "localdb/orders/LocalPosOrderService.h"
@@ -135,6 +136,20 @@ struct FakeIncome final : reports::IShiftIncomePayment
     int starts = 0;
 };
 
+struct FakeCards final : reports::ICardRededuct
+{
+    std::optional<reports::TCardConsumeRecord>
+    ReadRemoteCardConsume(const std::string &, const std::string &paymentNo, int cardUser) override
+    {
+        asked.push_back(paymentNo + "/" + std::to_string(cardUser));
+        return consume;
+    }
+    bool ShowCardConsumeForm(model::TPosOrder &) override { return ++forms, false; }
+    std::optional<reports::TCardConsumeRecord> consume;
+    std::vector<std::string> asked;
+    int forms = 0;
+};
+
 struct FakeDrawer final : reports::ICashDrawer
 {
     void OpenCashDrawer() override { ++opens; }
@@ -181,6 +196,7 @@ protected:
         ports.ErrorMark = &mark;
         ports.PayQuery = &query;
         ports.ShiftIncome = &income;
+        ports.CardRededuct = &cards;
         ports.Drawer = &drawer;
         ports.Sync = &sync;
         ports.Exit = &exit;
@@ -189,7 +205,8 @@ protected:
 
     void OpenShift(int num)
     {
-        shift = model::TShiftTable();
+        shift.ShiftTableClosed = false;
+        shift.ShiftTableEnd = core::TDateTime();
         shift.BookCode = "1001";
         shift.BranchNum = 7;
         shift.ShiftTableNum = num;
@@ -203,7 +220,7 @@ protected:
     }
 
     //! A completed sale of the shift with one payment.
-    void SeedPaidSale(const std::string &orderNo, const std::string &payBy, double amount, int state = 5,
+    void SeedPaidSale(const std::string &orderNo, const std::string &payBy, double amount, int stateCode = 5,
                       const char *stateName = "制单|完成")
     {
         Exec("INSERT INTO pos_order (order_no, storehouse_num, system_book_code, branch_num, "
@@ -215,7 +232,7 @@ protected:
              + std::to_string(shift.ShiftTableNum) + ", '" + kDay
              + "', '2026-12-14 10:00:00', 'U1', 'U1', '2026-12-14 10:00:00', 0, 0, 0, "
              + core::Format("%.2f", amount) + ", " + core::Format("%.2f", amount)
-             + ", 0, 0, 0, 0, '2026-12-14 10:00:00', 'T-1', 'U1', " + std::to_string(state) + ", '"
+             + ", 0, 0, 0, 0, '2026-12-14 10:00:00', 'T-1', 'U1', " + std::to_string(stateCode) + ", '"
              + stateName + "')");
         if (payBy.empty())
             return;
@@ -285,10 +302,13 @@ protected:
     FakeErrorMark mark;
     FakePayQuery query;
     FakeIncome income;
+    FakeCards cards;
     FakeDrawer drawer;
     FakeSync sync;
     FakeExit exit;
     QueueDispatcher dispatcher;
+    calc::TCalcSession calcSession;
+    calc::TScopedCalcSession scopedCalc{calcSession};
     reports::TShiftClosePorts ports;
     reports::ShiftCloseSequence sequence{reports::TShiftClosePorts{}};
 };
@@ -313,8 +333,7 @@ TEST_F(ShiftCloseDbTest, TheCloseVoidsHeldSalesClosesPrintsSynchronisesAndEndsOn
     EXPECT_EQ(OrderState("H1") & 16, 16) << "the held sale is cancelled";
     EXPECT_EQ(OrderState("S1"), 5);
     EXPECT_EQ(Logs("整单取消", reports::kHeldVoidMemo), 0) << "a held sale without lines logs nothing";
-    EXPECT_GT(Scalar("SELECT COUNT(*) FROM shift_table_summary WHERE shift_table_num = 1"), 0);
-    EXPECT_EQ(Figure(PrintedText(), "POS单据数"), "3");
+    EXPECT_EQ(Figure(PrintedText(), "POS单据数:"), "3");
     EXPECT_EQ(drawer.opens, 1);
     EXPECT_EQ(sync.calls, 2) << "a second upload after the first answered false";
     EXPECT_EQ(exit.exits, 1);
@@ -323,13 +342,13 @@ TEST_F(ShiftCloseDbTest, TheCloseVoidsHeldSalesClosesPrintsSynchronisesAndEndsOn
     EXPECT_EQ(negative.calls, 0) << "the branch does not ask for the check";
 
     // A second close of the same shift is refused by the close itself and changes nothing.
-    const long long summaries = Scalar("SELECT COUNT(*) FROM shift_table_summary");
+    const long long summaries = Scalar("SELECT COUNT(*) FROM retail_pos_log");
     auto again = Screen();
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
     prompt.Expect(PromptKind::Message);
     again->close();
     EXPECT_TRUE(prompt.AllAnswered());
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM shift_table_summary"), summaries);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM retail_pos_log"), summaries);
     EXPECT_EQ(print.dispatch.calls.size(), 1u);
     EXPECT_EQ(exit.exits, 1);
     EXPECT_FALSE(again->Closed());
@@ -394,10 +413,10 @@ TEST_F(ShiftCloseDbTest, HeldSalesStayAreRefusedOrStopTheClose)
     SeedHeldSale("H2", 5.0);
     model = Screen();
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
-    prompt.ExpectConfirm(core::Format(reports::kHeldVoidFormat, 2)).Answer(true);
     prompt.Expect(PromptKind::Message, core::Format(reports::kHeldPaidFormat, std::string("H2")));
     model->close();
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(OrderState("H1"), 1) << "no held sale is voided";
     EXPECT_EQ(OrderState("H2"), 1);
     EXPECT_FALSE(ShiftClosed(1));
 
@@ -423,7 +442,7 @@ TEST_F(ShiftCloseDbTest, AFailedCloseIsShownAndRetriedAFailedPrintStillEnds)
     sequence.Ports() = ports;
     auto model = Screen();
     Exec("CREATE EXCEPTION e_close_test '账户余额表不可写'");
-    Exec("CREATE TRIGGER t_close_test FOR shift_table_summary BEFORE INSERT AS BEGIN EXCEPTION "
+    Exec("CREATE TRIGGER t_close_test FOR shift_table BEFORE UPDATE AS BEGIN EXCEPTION "
          "e_close_test; END");
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
     prompt.Expect(PromptKind::Message);
@@ -524,7 +543,7 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
         {"paid", R{true, "", ""}, "", std::nullopt, "", true, false},
         {"definite failure", R{false, "余额不足", "500"}, "", std::nullopt, "支付失败：余额不足", false, false},
         {"12003 paid per the check", R{false, "处理中", "12003"}, "", std::nullopt, "", true, true},
-        {"unknown result confirmed", R{false, "支付结果未知", ""}, "查询失败", true, "", true, true},
+        {"unknown result confirmed", R{false, "交易超时", ""}, "查询失败", true, "", true, true},
         {"no answer is an open outcome", std::nullopt, "查询失败", true, "", true, true},
     };
     int num = 1;
@@ -600,7 +619,7 @@ TEST_F(ShiftCloseDbTest, AnAppealedSaleIsSettledIntoTheClosedShift)
     payment->BranchNum = 7;
     payment->ShiftTableNum = 1;
     payment->ShiftTableBizday = kDay;
-    payment->PaymentPayBy = "微信";
+    payment->PaymentPayBy = "微信支付";
     payment->PaymentMoney = 25.0;
     temp.Add(std::move(payment));
     localdb::TLocalPosOrderService().SaveTempPayment(&temp, "A1");
@@ -618,7 +637,7 @@ TEST_F(ShiftCloseDbTest, AnAppealedSaleIsSettledIntoTheClosedShift)
     EXPECT_EQ(OrderState("A1") & 4, 4) << "settled";
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = 'A1' AND shift_table_num = 1"), 1);
     EXPECT_EQ(Logs("支付结果调整", "收银员交班确认调整为支付成功"), 1);
-    EXPECT_EQ(Figure(PrintedText(), "POS单据数"), "2") << "the appealed sale is in the closed figures";
+    EXPECT_EQ(Figure(PrintedText(), "POS单据数:"), "2") << "the appealed sale is in the closed figures";
     EXPECT_TRUE(ShiftClosed(1));
 }
 
@@ -646,6 +665,49 @@ TEST_F(ShiftCloseDbTest, TheAutomaticCloseVoidsClosesAndPrintsWithoutDialogs)
     EXPECT_EQ(sync.calls, 0);
     EXPECT_EQ(exit.exits, 0);
     EXPECT_NE(LogText().find(core::Format(reports::kHeldPaidFormat, std::string("H2"))), std::string::npos);
+}
+
+TEST_F(ShiftCloseDbTest, AFailedCardDebitIsCompletedOrAskedAndPendingDebitsAreAsked)
+{
+    SeedPaidSale("C1", "", 20.0);
+    model::TPayment payment;
+    payment.PaymentNo = "PC1";
+    payment.OrderNo = "C1";
+    payment.SystemBookCode = "1001";
+    payment.BranchNum = 7;
+    payment.ShiftTableNum = 1;
+    payment.ShiftTableBizday = kDay;
+    payment.PaymentPayBy = "储值卡";
+    payment.PaymentAcctNO = "磁条卡";
+    payment.PaymentCustNum = 9;
+    payment.PaymentMoney = 20.0;
+    payment.PaymentBalance = 20.0;
+    localdb::CoPaymentFBDao::Create(Session(), "Firebird")->Insert(payment);
+    sequence.Ports() = ports;
+
+    // The card system has a consumption of another amount: the cashier is asked to debit
+    // again, declines, and the pending debit's box stops the close.
+    cards.consume = reports::TCardConsumeRecord{19.0, 50.0, 0.0, 1, false};
+    auto model = Screen();
+    prompt.ExpectConfirm(core::Format(reports::kRedeductQuestionFormat, std::string("C1"))).Answer(false);
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.Expect(PromptKind::SystemQuestion).WithCaption("提示").Answer(false);
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(cards.asked, (std::vector<std::string>{"PC1/9"}));
+    EXPECT_EQ(cards.forms, 0);
+    EXPECT_FALSE(ShiftClosed(1));
+    const auto &box = prompt.Shown().back();
+    EXPECT_EQ(box.text.rfind("当前班次存在未扣款记录，是否继续交班？\r\n", 0), 0u) << box.text;
+
+    // The debit did happen: the payment is completed and nothing is pending any more.
+    cards.consume = reports::TCardConsumeRecord{20.0, 50.0, 2.0, 3, false};
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    ExpectEnd();
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE payment_no = 'PC1' AND ABS(payment_balance) < 0.001"), 1);
+    EXPECT_TRUE(ShiftClosed(1));
 }
 
 } // namespace

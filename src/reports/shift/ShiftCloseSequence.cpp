@@ -19,6 +19,7 @@
 #include "params/retail/ParamGetters.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
+#include "platform/MachineIdentity.h"
 #include "reports/shift/ShiftRecords.h"
 #include "reports/shift/print/ShiftPrinting.h"
 #include "services/context/HostContext.h"
@@ -319,7 +320,7 @@ bool RedeductCardPayments(const model::TShiftTable &shift,
             payment.PaymentBalance = 0.0;
             payment.PaymentCardBalance = consume->ConsumeBalance - consume->ConsumeMoney;
             if (!payment.CardAntiPaymentFlag) {
-                payment.PaymentMachine = params::Session().PosMachineName();
+                payment.PaymentMachine = platform::MachineId();
                 payment.PaymentConsumeCount = consume->ConsumeCount;
                 payment.PaymentPoint = consume->ConsumePoint;
                 try {
@@ -507,6 +508,20 @@ bool ShiftCloseSequence::HandleHeldSales(Close &c)
     const int count = held->Count();
     if (SaleFlag(&model::TPosSaleParam::PosCloseAllowPlaceOrder))
         return c.Prompt.confirm(core::Format(kHeldKeptFormat, count));
+    // A held sale that already took money is settled first, before any of them is voided.
+    try {
+        auto service = localdb::GetPOSOrderService(false);
+        for (int i = 0; i < count; ++i) {
+            const auto stored = service->RefreshPayments(held->GetItems(i));
+            if (stored && stored->Count() > 0) {
+                c.Prompt.message(core::Format(kHeldPaidFormat, held->GetItems(i)->OrderNo));
+                return false;
+            }
+        }
+    } catch (const std::exception &error) {
+        c.Prompt.message(error.what());
+        return false;
+    }
     if (params::Session().HasPrivilege("整单删除", "查询")) {
         if (!c.Prompt.confirm(core::Format(kHeldVoidFormat, count)))
             return false;
@@ -593,8 +608,10 @@ bool ShiftCloseSequence::ResolveEarlierIncome(Close &c, bool &resolved)
 bool ShiftCloseSequence::PayInShiftIncome(Close &c)
 {
     bool resolved = false;
-    if (!ResolveEarlierIncome(c, resolved) || resolved)
-        return resolved;
+    if (!ResolveEarlierIncome(c, resolved))
+        return false;
+    if (resolved)
+        return true; // the earlier payment stands: none is started again
     if (m_ports.ShiftIncome == nullptr) {
         c.Prompt.message(std::string(kPayFailedPrefix) + kNoIncomeChannelText);
         return false;
@@ -642,8 +659,9 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
     if (result.Success)
         return true;
     core::LogError(core::Format("交班现金支付失败[%s]", result.Message));
-    const bool open = wait->TimedOut() || core::IsPayResultUnknown(result.Message)
-                      || result.Code == "12003" || result.Code == "12004";
+    const bool open = wait->TimedOut() || core::IsPayResultUnknown(result.Code)
+                      || core::IsPayResultUnknown(result.Message) || result.Code == "12003"
+                      || result.Code == "12004";
     if (!open) {
         c.Prompt.message(kPayFailedPrefix + result.Message);
         return false;
