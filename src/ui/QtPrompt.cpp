@@ -107,15 +107,13 @@ void QtPrompt::systemBox(const std::string &caption, const std::string &text, co
     box.exec();
 }
 
-bool QtPrompt::systemQuestion(const std::string &caption, const std::string &text, core::SystemIcon icon)
+bool QtPrompt::systemQuestion(const std::string &caption, const std::string &text, core::QuestionIcon icon)
 {
     QMessageBox::Icon qtIcon = QMessageBox::Question;
-    if (icon == core::SystemIcon::Error)
+    if (icon == core::QuestionIcon::Error)
         qtIcon = QMessageBox::Critical;
-    else if (icon == core::SystemIcon::Warning)
+    else if (icon == core::QuestionIcon::Warning)
         qtIcon = QMessageBox::Warning;
-    else if (icon == core::SystemIcon::Information)
-        qtIcon = QMessageBox::Information;
     QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setEscapeButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);

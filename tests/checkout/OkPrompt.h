@@ -23,10 +23,6 @@ public:
     bool orderTip(const std::string &text) override { return Add(text), true; }
     int confirmThreeAnswers(const std::string &text) override { return Add(text), 1; }
     void systemBox(const std::string &, const std::string &text, core::SystemIcon) override { Add(text); }
-    bool systemQuestion(const std::string &, const std::string &text, core::SystemIcon) override
-    {
-        return Add(text), true;
-    }
     std::optional<std::string> inputCode(const std::string &, const std::string &initial, bool) override { return initial; }
     std::optional<std::string> inputText(const std::string &, const std::string &initial, bool) override { return initial; }
     std::optional<std::string> inputMemo(const std::string &, const std::string &initial, int, bool) override

@@ -189,15 +189,11 @@ TEST_F(CloseCashDbTest, ACaughtReadThatFailsAsksBeforeTheStatementPrints)
     EXPECT_TRUE(model.Totals()->RemoteReadFailed);
     EXPECT_EQ(model.Field("edtPosOrderSum"), "10.00");
 
-    prompt.Expect(PromptKind::SystemQuestion, reports::kRemoteReadFailedQuestion)
-        .WithCaption("提示")
-        .Answer(false);
+    prompt.ExpectConfirm(reports::kRemoteReadFailedQuestion).Answer(false);
     model.printStatement();
     EXPECT_TRUE(print.dispatch.calls.empty());
 
-    prompt.Expect(PromptKind::SystemQuestion, reports::kRemoteReadFailedQuestion)
-        .WithCaption("提示")
-        .Answer(true);
+    prompt.ExpectConfirm(reports::kRemoteReadFailedQuestion).Answer(true);
     model.printStatement();
     EXPECT_NE(PrintedText().find("信息读取失败"), std::string::npos);
     EXPECT_TRUE(prompt.AllAnswered());

@@ -14,8 +14,10 @@
 #include "model/runtime/CloneOf.h"
 #include "reports/shift/CloseCash.h"
 #include "reports/shift/ShiftCloseSequence.h"
+#include "services/json/order/PosOrderJson.h"
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -148,6 +150,18 @@ struct FakeCards final : reports::ICardRededuct
     std::optional<reports::TCardConsumeRecord> consume;
     std::vector<std::string> asked;
     int forms = 0;
+};
+
+//! The snapshot files of unfinished sales, by order number.
+struct FakeSnapshots final : reports::IOrderSnapshots
+{
+    std::string ReadSnapshot(const std::string &orderNo) override
+    {
+        const auto found = files.find(orderNo);
+        return found == files.end() ? std::string() : found->second;
+    }
+    void DeleteSnapshot(const std::string &orderNo) override { files.erase(orderNo); }
+    std::map<std::string, std::string> files;
 };
 
 struct FakeDrawer final : reports::ICashDrawer
@@ -691,7 +705,7 @@ TEST_F(ShiftCloseDbTest, AFailedCardDebitIsCompletedOrAskedAndPendingDebitsAreAs
     auto model = Screen();
     prompt.ExpectConfirm(core::Format(reports::kRedeductQuestionFormat, std::string("C1"))).Answer(false);
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
-    prompt.Expect(PromptKind::SystemQuestion).WithCaption("提示").Answer(false);
+    prompt.Expect(PromptKind::Confirm).Answer(false); // the topmost Yes/No box
     model->close();
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(cards.asked, (std::vector<std::string>{"PC1/9"}));
@@ -708,6 +722,107 @@ TEST_F(ShiftCloseDbTest, AFailedCardDebitIsCompletedOrAskedAndPendingDebitsAreAs
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE payment_no = 'PC1' AND ABS(payment_balance) < 0.001"), 1);
     EXPECT_TRUE(ShiftClosed(1));
+}
+
+//! The appeal over sales whose saved copy is a snapshot file: the pay number sent, which
+//! answers settle the sale and how.
+TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
+{
+    FakeSnapshots snapshots;
+    ports.Snapshots = &snapshots;
+    struct Case
+    {
+        const char *name;
+        const char *payNo;     //!< the saved sale's pay number
+        double paymentMoney;
+        reports::TOnlinePayAppeal appeal;
+        bool returned;         //!< every item line of the saved sale is returned
+        const char *asked;     //!< the pay number the channel is asked about ("" none)
+        bool settled;
+        double onlineDiscount;
+    };
+    auto appeal = [](double paid, double received, const char *status = "") {
+        reports::TOnlinePayAppeal a;
+        a.Paid = paid;
+        a.Received = received;
+        a.Status = status;
+        a.TransactionNo = "TX";
+        return a;
+    };
+    const Case cases[] = {
+        {"short pay number is appended", "AB", 10.0, appeal(10.0, 10.0), false, "A1AB", true, 0.0},
+        {"long pay number stands alone", "ABCDEFG", 10.0, appeal(10.0, 10.0), false, "ABCDEFG", true, 0.0},
+        {"a status skips the sale", "AB", 10.0, appeal(10.0, 10.0, "订单不存在"), false, "A3AB", false, 0.0},
+        {"another paid amount skips it", "AB", 10.0, appeal(10.5, 10.5), false, "A4AB", false, 0.0},
+        {"the received shortfall is online discount", "AB", 10.0, appeal(10.0, 9.5), false, "A5AB", true, 0.5},
+        {"a return not refunded is skipped", "AB", 10.0, appeal(10.0, 10.0), true, "", false, 0.0},
+    };
+    int num = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (num > 1)
+            OpenShift(num);
+        const std::string no = "A" + std::to_string(num);
+        SeedPaidSale(no, "", c.paymentMoney, 17, "制单|取消");
+        model::TPaymentArray temp;
+        model::TPayment &tender = *temp.Add();
+        tender.PaymentNo = "T" + no;
+        tender.OrderNo = no;
+        tender.SystemBookCode = "1001";
+        tender.BranchNum = 7;
+        tender.ShiftTableNum = num;
+        tender.ShiftTableBizday = kDay;
+        tender.PaymentPayBy = "微信支付";
+        tender.PaymentMoney = c.paymentMoney;
+        localdb::TLocalPosOrderService().SaveTempPayment(&temp, no);
+
+        model::TPosOrder saved;
+        saved.OrderNo = no;
+        saved.SystemBookCode = "1001";
+        saved.BranchNum = 7;
+        saved.StorehouseNum = 1;
+        saved.ShiftTableNum = num;
+        saved.ShiftTableBizDay = kDay;
+        saved.OrderPayNo = c.payNo;
+        saved.OrderSoldBy = saved.OrderOperator = saved.OrderPayee = "U1";
+        saved.OrderDate = saved.OrderOperateTime = saved.OrderTime =
+            core::EncodeDateTime(2026, 12, 14, 10, 0, 0, 0);
+        saved.OrderMachine = "T-1";
+        saved.SetOrderState(model::MakeState(17, "制单|取消"));
+        model::TPosOrderDetail &line = *saved.GetPosOrderDetailArray()->Add();
+        line.OrderNo = no;
+        line.ItemNum = 1;
+        line.OrderDetailType = "商品项目";
+        line.OrderDetailItem = "苹果";
+        line.OrderDetailPrice = c.paymentMoney;
+        line.OrderDetailStdPrice = c.paymentMoney;
+        line.OrderDetailAmount = 1;
+        line.OrderDetailMoney = c.paymentMoney;
+        line.OrderDetailPaymentMoney = c.paymentMoney;
+        line.SetOrderDetailState(model::MakeState(c.returned ? 4 : 1, c.returned ? "退货" : "销售"));
+        model::TPayment &paid = *saved.GetPaymentArray()->Add();
+        paid.OrderNo = no;
+        paid.SystemBookCode = "1001";
+        paid.BranchNum = 7;
+        paid.ShiftTableNum = num;
+        paid.ShiftTableBizday = kDay;
+        paid.PaymentPayBy = "微信支付";
+        paid.PaymentMoney = c.paymentMoney;
+        snapshots.files[no] = services::json::TPosOrderJson::ToJson(saved, false).dump();
+
+        query.appeal = c.appeal;
+        query.payNos.clear();
+        const bool changed = reports::AppealOneSidedPayments(shift, ports);
+        EXPECT_EQ(changed, c.settled);
+        EXPECT_EQ(query.payNos, c.asked[0] ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
+        EXPECT_EQ(OrderState(no) & 4, c.settled ? 4 : 0);
+        EXPECT_EQ(snapshots.files.count(no), c.settled ? 0u : 1u) << "a settled sale's snapshot goes";
+        if (c.settled)
+            EXPECT_EQ(Scalar("SELECT CAST(order_online_discount * 100 AS INTEGER) FROM pos_order WHERE "
+                             "order_no = '" + no + "'"),
+                      static_cast<long long>(c.onlineDiscount * 100 + 0.5));
+        ++num;
+    }
 }
 
 } // namespace

@@ -63,8 +63,6 @@ std::string_view PromptKindName(PromptKind kind)
         return "orderTip";
     case PromptKind::SystemBox:
         return "systemBox";
-    case PromptKind::SystemQuestion:
-        return "systemQuestion";
     case PromptKind::ConfirmThreeAnswers:
         return "confirmThreeAnswers";
     case PromptKind::InputCode:
@@ -276,17 +274,8 @@ void ScriptedPrompt::systemBox(const std::string &caption,
                                const std::string &text,
                                core::SystemIcon icon)
 {
-    static const char *const kIcons[] = {"error", "information", "warning", "question"};
+    static const char *const kIcons[] = {"error", "information", "warning"};
     Ask({PromptKind::SystemBox, caption, text, kIcons[static_cast<int>(icon)]});
-}
-
-bool ScriptedPrompt::systemQuestion(const std::string &caption,
-                                    const std::string &text,
-                                    core::SystemIcon icon)
-{
-    static const char *const kIcons[] = {"error", "information", "warning", "question"};
-    PromptRecord record{PromptKind::SystemQuestion, caption, text, kIcons[static_cast<int>(icon)]};
-    return AnswerBool(Ask(record), record);
 }
 
 std::optional<std::string>

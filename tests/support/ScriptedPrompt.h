@@ -50,7 +50,6 @@ enum class PromptKind {
     Progress,
     ProgressStep,
     ConfirmThreeAnswers,
-    SystemQuestion,
 };
 
 std::string_view PromptKindName(PromptKind kind);
@@ -139,10 +138,6 @@ public:
     int confirmThreeAnswers(const std::string &question) override;
     void
     systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon) override;
-    //! Answered with true (Yes) or false (No); a cancel answers No.
-    bool systemQuestion(const std::string &caption,
-                        const std::string &text,
-                        core::SystemIcon icon) override;
     std::optional<std::string>
     inputCode(const std::string &title, const std::string &initial, bool allowComma) override;
     std::optional<std::string>

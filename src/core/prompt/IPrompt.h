@@ -16,7 +16,7 @@
 namespace core {
 
 //! The icon of a system box; the box is titled "错误", "提示" or "警告" by the caller.
-enum class SystemIcon { Error, Information, Warning, Question };
+enum class SystemIcon { Error, Information, Warning };
 
 //! Precision of the number dialog: as configured (3 decimals), 3 decimals, or whole numbers.
 enum class NumberKind { Plain, Decimal, Whole };
@@ -61,10 +61,6 @@ public:
     //! The plain system box with a caption ("错误", "提示", "警告") and an icon.
     virtual void
     systemBox(const std::string &caption, const std::string &text, SystemIcon icon) = 0;
-    //! The system-modal, topmost box with a caption, an icon and Yes/No; true on Yes (Esc and
-    //! closing the box answer No).
-    virtual bool
-    systemQuestion(const std::string &caption, const std::string &text, SystemIcon icon) = 0;
 
     // --- Text input: the value on OK, nothing on cancel ---------------------------------------
     //! Letters, digits and backspace only (and comma; the comma key shows when allowComma).

@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
+#include "core/prompt/SystemQuestion.h"
 #include "localdb/shift/LocalPosDeleteDataService.h"
 #include "model/runtime/CloneOf.h"
 #include "params/rights/RightsChecks.h"
@@ -92,7 +93,7 @@ void SetShiftCloseRunner(IShiftCloseRunner *runner) noexcept
 
 bool AskPrintDespiteReadFailure(core::IPrompt &prompt)
 {
-    return prompt.systemQuestion("提示", kRemoteReadFailedQuestion, core::SystemIcon::Warning);
+    return core::AskSystemQuestion(prompt, "提示", kRemoteReadFailedQuestion, core::QuestionIcon::Warning);
 }
 
 int LocalSalesKeepDays(const std::string &bookCode)

@@ -11,6 +11,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IDispatcher.h"
 #include "core/prompt/IPrompt.h"
+#include "core/prompt/SystemQuestion.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
@@ -483,14 +484,14 @@ bool ShiftCloseSequence::ConfirmPendingDebits(Close &c)
             c.S->BookCode, c.S->BranchNum, c.S->ShiftTableBizday, c.S->ShiftTableNum);
     } catch (const std::exception &error) {
         core::LogError(std::string("查询未扣款记录失败：") + error.what());
-        return c.Prompt.systemQuestion(
-            "提示", core::Format(kPendingDebitsFailedFormat, std::string(error.what())),
-            core::SystemIcon::Question);
+        return core::AskSystemQuestion(
+            c.Prompt, "提示", core::Format(kPendingDebitsFailedFormat, std::string(error.what())),
+            core::QuestionIcon::Question);
     }
     if (text.empty())
         return true;
-    return c.Prompt.systemQuestion("提示", core::Format(kPendingDebitsFormat, text),
-                                   core::SystemIcon::Question);
+    return core::AskSystemQuestion(c.Prompt, "提示", core::Format(kPendingDebitsFormat, text),
+                                   core::QuestionIcon::Question);
 }
 
 bool ShiftCloseSequence::HandleHeldSales(Close &c)
@@ -691,8 +692,8 @@ bool ShiftCloseSequence::SettleBankTerminal(Close &c)
         }
         if (done)
             return true;
-        if (!c.Prompt.systemQuestion("提示", core::Format(kBankRetryFormat, error),
-                                     core::SystemIcon::Warning))
+        if (!core::AskSystemQuestion(c.Prompt, "提示", core::Format(kBankRetryFormat, error),
+                                     core::QuestionIcon::Warning))
             return true;
     }
 }
