@@ -817,10 +817,11 @@ TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
         EXPECT_EQ(query.payNos, c.asked[0] ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
         EXPECT_EQ(OrderState(no) & 4, c.settled ? 4 : 0);
         EXPECT_EQ(snapshots.files.count(no), c.settled ? 0u : 1u) << "a settled sale's snapshot goes";
-        if (c.settled)
+        if (c.settled) {
             EXPECT_EQ(Scalar("SELECT CAST(order_online_discount * 100 AS INTEGER) FROM pos_order WHERE "
                              "order_no = '" + no + "'"),
                       static_cast<long long>(c.onlineDiscount * 100 + 0.5));
+        }
         ++num;
     }
 }

@@ -155,8 +155,6 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         return ShowLoginDialog(LoginEnvironment(steps, context, values), size.first, size.second);
     };
     WireMainWindow(steps, context, values);
-    // The close runner of the reconciliation screen and the login's automatic close.
-    WireShiftClose(steps, context, values);
     // The main window's tiles reach these screens by name.
     const auto settings = MakeSettingsEntry(steps, context, values);
     RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {
@@ -169,6 +167,8 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         dialog.jinName = values.WeightUnit;
         return steps.Prompt && reports::ShowCloseCash(dialog, *steps.Prompt) ? 1 : 0;
     });
+    // The close runner of the reconciliation screen and the login's automatic close.
+    WireShiftClose(steps, context, values);
 }
 
 } // namespace shell
