@@ -164,6 +164,28 @@ struct FakeSnapshots final : reports::IOrderSnapshots
     std::map<std::string, std::string> files;
 };
 
+//! The bank terminal: each call takes the next scripted answer (true, false with a reason,
+//! or a raised error).
+struct FakeTerminal final : reports::IBankTerminal
+{
+    bool PayAmountByBankTerminal(const std::string &code, int kind, double amount, const std::string &type,
+                                 std::string &error) override
+    {
+        calls.push_back(code + "/" + std::to_string(kind) + "/" + core::Format("%.2f", amount) + "/" + type);
+        const std::string next = answers.empty() ? "ok" : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        if (next == "raise")
+            throw std::runtime_error("设备未连接");
+        if (next == "ok")
+            return true;
+        error = next;
+        return false;
+    }
+    std::deque<std::string> answers;
+    std::vector<std::string> calls;
+};
+
 struct FakeDrawer final : reports::ICashDrawer
 {
     void OpenCashDrawer() override { ++opens; }
@@ -823,6 +845,82 @@ TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
                       static_cast<long long>(c.onlineDiscount * 100 + 0.5));
         }
         ++num;
+    }
+}
+
+TEST_F(ShiftCloseDbTest, CountedCashAndTheBankSettlementFollowTheSettings)
+{
+    SeedPaidSale("S1", "现金", 160.0);
+    FakeTerminal terminal;
+    ports.BankTerminal = &terminal;
+    sequence.Ports() = ports;
+    sources.Retail.Sale.ShiftEndNeedInputActualCash = true;
+    branchRecord->PosShiftAutomaticallyCash = true;
+    std::vector<double> expected;
+    bool countOk = false;
+    sequence.InputClosedCash = [&](core::IPrompt &, model::TShiftTable &, double cash) {
+        expected.push_back(cash);
+        return countOk;
+    };
+
+    // Cancelling the counted cash logs the drawer's opening and stops.
+    auto model = Screen();
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(expected, (std::vector<double>{160.0})) << "the expected cash pre-fills the box";
+    EXPECT_EQ(Logs("打开钱箱", reports::kDrawerCancelMemo), 1);
+    EXPECT_FALSE(ShiftClosed(1));
+
+    // The bank settlement: skipped for two bank types, retried on Yes, skipped on No, and an
+    // unreachable terminal stops the close.
+    countOk = true;
+    auto posSettings = std::make_shared<config::TRetailPosConfig>(*session.PosConfig());
+    posSettings->MisAllinPay.Enabled = true;
+    struct Case
+    {
+        const char *type;
+        std::deque<std::string> answers;
+        std::vector<bool> retries; //!< the cashier's answers to the retry box
+        bool stops;
+        std::size_t calls;
+    };
+    const std::vector<Case> cases = {
+        {"浙江农信", {}, {}, false, 0},
+        {"触联天下", {}, {}, false, 0},
+        {"通联商务", {"卡机忙", "ok"}, {true}, false, 2},
+        {"通联商务", {"卡机忙"}, {false}, false, 1},
+        {"通联商务", {"raise"}, {}, true, 1},
+    };
+    int num = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        if (num > 1) {
+            OpenShift(num);
+            SeedPaidSale("S" + std::to_string(num), "现金", 160.0);
+        }
+        posSettings->MisAllinPay.PayType = c.type;
+        session.PosSettings = posSettings;
+        terminal.answers = c.answers;
+        terminal.calls.clear();
+        model = Screen();
+        prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+        for (bool retry : c.retries)
+            prompt.ExpectConfirm(core::Format(reports::kBankRetryFormat, std::string("卡机忙"))).Answer(retry);
+        if (c.stops)
+            prompt.Expect(PromptKind::SystemBox, core::Format(reports::kBankDeviceFormat, std::string("设备未连接")))
+                .WithCaption("提示");
+        else
+            ExpectEnd();
+        model->close();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(terminal.calls.size(), c.calls);
+        if (!terminal.calls.empty()) {
+            EXPECT_EQ(terminal.calls.front(), std::string("01/14/0.01/") + c.type);
+        }
+        EXPECT_EQ(ShiftClosed(num), !c.stops);
+        if (!c.stops)
+            ++num;
     }
 }
 
