@@ -270,35 +270,35 @@ protected:
              + core::Format("%.2f", amount) + ", " + core::Format("%.2f", amount)
              + ", 0, 0, 0, 0, '2026-12-14 10:00:00', 'T-1', 'U1', " + std::to_string(stateCode) + ", '"
              + stateName + "')");
-        if (payBy.empty())
-            return;
-        model::TPayment payment;
-        payment.PaymentNo = "P" + orderNo;
-        payment.OrderNo = orderNo;
-        payment.SystemBookCode = "1001";
-        payment.BranchNum = 7;
-        payment.ShiftTableNum = shift.ShiftTableNum;
-        payment.ShiftTableBizday = kDay;
-        payment.PaymentPayBy = payBy;
-        payment.PaymentMoney = amount;
+        if (!payBy.empty())
+            SeedPayment(*Payment(orderNo, payBy, amount));
+    }
+
+    //! A payment "P<order>" of the sale in the open shift.
+    std::unique_ptr<model::TPayment>
+    Payment(const std::string &orderNo, const std::string &payBy, double amount) const
+    {
+        auto payment = std::make_unique<model::TPayment>();
+        payment->PaymentNo = "P" + orderNo;
+        payment->OrderNo = orderNo;
+        payment->SystemBookCode = "1001";
+        payment->BranchNum = 7;
+        payment->ShiftTableNum = shift.ShiftTableNum;
+        payment->ShiftTableBizday = kDay;
+        payment->PaymentPayBy = payBy;
+        payment->PaymentMoney = amount;
+        return payment;
+    }
+    void SeedPayment(model::TPayment &payment)
+    {
         localdb::CoPaymentFBDao::Create(Session(), "Firebird")->Insert(payment);
     }
 
     void SeedHeldSale(const std::string &orderNo, double storedPayment = 0.0)
     {
         SeedPaidSale(orderNo, "", 8.0, 1, "制单");
-        if (storedPayment > 0.0) {
-            model::TPayment payment;
-            payment.PaymentNo = "P" + orderNo;
-            payment.OrderNo = orderNo;
-            payment.SystemBookCode = "1001";
-            payment.BranchNum = 7;
-            payment.ShiftTableNum = shift.ShiftTableNum;
-            payment.ShiftTableBizday = kDay;
-            payment.PaymentPayBy = "现金";
-            payment.PaymentMoney = storedPayment;
-            localdb::CoPaymentFBDao::Create(Session(), "Firebird")->Insert(payment);
-        }
+        if (storedPayment > 0.0)
+            SeedPayment(*Payment(orderNo, "现金", storedPayment));
     }
 
     std::unique_ptr<reports::CloseCashModel> Screen()
@@ -706,19 +706,11 @@ TEST_F(ShiftCloseDbTest, TheAutomaticCloseVoidsClosesAndPrintsWithoutDialogs)
 TEST_F(ShiftCloseDbTest, AFailedCardDebitIsCompletedOrAskedAndPendingDebitsAreAsked)
 {
     SeedPaidSale("C1", "", 20.0);
-    model::TPayment payment;
-    payment.PaymentNo = "PC1";
-    payment.OrderNo = "C1";
-    payment.SystemBookCode = "1001";
-    payment.BranchNum = 7;
-    payment.ShiftTableNum = 1;
-    payment.ShiftTableBizday = kDay;
-    payment.PaymentPayBy = "储值卡";
-    payment.PaymentAcctNO = "磁条卡";
-    payment.PaymentCustNum = 9;
-    payment.PaymentMoney = 20.0;
-    payment.PaymentBalance = 20.0;
-    localdb::CoPaymentFBDao::Create(Session(), "Firebird")->Insert(payment);
+    auto payment = Payment("C1", "储值卡", 20.0);
+    payment->PaymentAcctNO = "磁条卡";
+    payment->PaymentCustNum = 9;
+    payment->PaymentBalance = 20.0;
+    SeedPayment(*payment);
     sequence.Ports() = ports;
 
     // The card system has a consumption of another amount: the cashier is asked to debit
