@@ -123,6 +123,20 @@ void QtPrompt::systemBox(const std::string &caption, const std::string &text, co
     box.exec();
 }
 
+bool QtPrompt::systemQuestion(const std::string &caption, const std::string &text, core::QuestionIcon icon)
+{
+    QMessageBox::Icon qtIcon = QMessageBox::Question;
+    if (icon == core::QuestionIcon::Error)
+        qtIcon = QMessageBox::Critical;
+    else if (icon == core::QuestionIcon::Warning)
+        qtIcon = QMessageBox::Warning;
+    QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<std::string>
 QtPrompt::RunStringInput(core::StringInputModel model, const std::string &initial, bool imeOff)
 {

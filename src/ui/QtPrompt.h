@@ -5,6 +5,7 @@
 
 #include "core/prompt/ConfirmBoxModel.h"
 #include "core/prompt/IPrompt.h"
+#include "core/prompt/SystemQuestion.h"
 #include "core/prompt/StringInputModel.h"
 #include "ui/DialogContext.h"
 
@@ -12,7 +13,7 @@ class QWidget;
 
 namespace ui {
 
-class QtPrompt final : public core::IPrompt
+class QtPrompt final : public core::IPrompt, public core::ISystemQuestion
 {
 public:
     //! `parent` (may be null) centres the dialogs over a window.
@@ -34,6 +35,9 @@ public:
     bool confirmWithVoice(const std::string &question) override;
     void
     systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon) override;
+    bool systemQuestion(const std::string &caption,
+                        const std::string &text,
+                        core::QuestionIcon icon) override;
     std::optional<std::string>
     inputCode(const std::string &title, const std::string &initial, bool allowComma) override;
     std::optional<std::string>

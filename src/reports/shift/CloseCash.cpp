@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
+#include "core/prompt/SystemQuestion.h"
 #include "localdb/shift/LocalPosDeleteDataService.h"
 #include "model/runtime/CloneOf.h"
 #include "params/rights/RightsChecks.h"
@@ -88,6 +89,11 @@ IShiftCloseRunner *ShiftCloseRunner() noexcept
 void SetShiftCloseRunner(IShiftCloseRunner *runner) noexcept
 {
     g_runner = runner;
+}
+
+bool AskPrintDespiteReadFailure(core::IPrompt &prompt)
+{
+    return core::AskSystemQuestion(prompt, "提示", kRemoteReadFailedQuestion, core::QuestionIcon::Warning);
 }
 
 int LocalSalesKeepDays(const std::string &bookCode)
@@ -243,8 +249,7 @@ void CloseCashModel::printStatement()
         m_prompt.message(kCountIncompleteText);
         return;
     }
-    // The Yes/No question of a read that failed: the prompt's question box.
-    if (m_totals->RemoteReadFailed && !m_prompt.confirm(kRemoteReadFailedQuestion))
+    if (m_totals->RemoteReadFailed && !AskPrintDespiteReadFailure(m_prompt))
         return;
     try {
         core::LogInfo("开始打印对账单");

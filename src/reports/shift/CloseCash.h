@@ -46,6 +46,10 @@ public:
 IShiftCloseRunner *ShiftCloseRunner() noexcept;
 void SetShiftCloseRunner(IShiftCloseRunner *runner) noexcept;
 
+//! The topmost Yes/No warning box before printing a shift whose other records could not all be
+//! read; true on Yes.
+bool AskPrintDespiteReadFailure(core::IPrompt &prompt);
+
 //! The days settled sales stay in the local database for a tenant: 15 or 60 by the tenant
 //! lists, else 30.
 int LocalSalesKeepDays(const std::string &bookCode);
@@ -102,6 +106,9 @@ public:
     void SetBusy(bool busy) noexcept { m_busy = busy; }
     bool CountCompleted() const noexcept { return m_countCompleted; }
     bool Cancelled() const noexcept { return m_cancelled; }
+    //! The shift was closed: the screen closes with OK and the program ends.
+    bool Closed() const noexcept { return m_closed; }
+    void SetClosed() noexcept { m_closed = true; }
     //! The reprint button and key are shown (right "重打交班报表").
     bool ReprintVisible() const noexcept { return m_reprintVisible; }
     //! "交班" and "交班打印(F2)" are enabled: a close runner is set.
@@ -130,6 +137,7 @@ private:
     bool m_busy = false;
     bool m_countCompleted = false;
     bool m_cancelled = false;
+    bool m_closed = false;
     bool m_reprintVisible = true;
     std::string m_focus;
     std::map<std::string, std::string> m_fields;

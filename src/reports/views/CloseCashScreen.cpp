@@ -170,7 +170,9 @@ void TFrmCloseCash::Reload()
     m_close->setEnabled(m_model.CloseEnabled());
     m_closeAndPrint->setEnabled(m_model.CloseEnabled());
     m_reprint->setVisible(m_model.ReprintVisible());
-    if (m_model.Cancelled())
+    if (m_model.Closed())
+        accept();
+    else if (m_model.Cancelled())
         reject();
 }
 

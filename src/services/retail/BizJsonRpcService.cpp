@@ -1,6 +1,7 @@
 #include "services/retail/BizJsonRpcService.h"
 
 #include "services/context/ContextCallerProvider.h"
+#include "core/Exception.h"
 #include "core/Logging.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/org/BranchMachineJson.h"
@@ -170,6 +171,39 @@ public:
                     sequence = issued->PosMachineSequence;
             });
         return sequence;
+    }
+
+    bool CheckNegativeItem(const std::string &bookCode, int branchNum, int storehouseNum) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.checkNegativeItem",
+                                            "checkNegativeItem RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        return RunRpc<bool>(m_provider, op,
+                            TRpcParams().Text(bookCode).Int(branchNum).Int(storehouseNum),
+                            ReadResultBool);
+    }
+
+    void UpdateShiftTableErrorFlag(const std::string &bookCode,
+                                   int branchNum,
+                                   int shiftTableNum,
+                                   const std::string &bizday) override
+    {
+        static const TRpcOperation op = Row("ShiftTableRpc.updateErrorFlag",
+                                            "updateErrorFlag RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Unguarded);
+        try {
+            RunRpcOperation(m_provider,
+                            op,
+                            TRpcParams().Text(bookCode).Int(branchNum).Int(shiftTableNum).Text(bizday),
+                            [](const IJsonRpcResult &) {});
+        } catch (const std::exception &error) {
+            core::LogError(std::string("远程更新班次标记异常[") + error.what() + "]");
+            throw core::Exception(TranslateNetErrorText(error.what()));
+        }
     }
 
 private:

@@ -49,6 +49,15 @@ public:
     //! result is absent. Raises the translated text on failure.
     virtual std::unique_ptr<model::TPosItemKitArray> FindPosItemKits(const std::string &bookCode,
                                                                      int itemNum) = 0;
+    //! Whether the storehouse holds items with negative stock. Raises the translated text on
+    //! failure.
+    virtual bool CheckNegativeItem(const std::string &bookCode, int branchNum, int storehouseNum) = 0;
+    //! Marks the shift on the server as closed after an open payment outcome. Logs
+    //! "远程更新班次标记异常[...]" and raises the translated text on failure.
+    virtual void UpdateShiftTableErrorFlag(const std::string &bookCode,
+                                           int branchNum,
+                                           int shiftTableNum,
+                                           const std::string &bizday) = 0;
 };
 
 namespace CoBizJsonRpcService {

@@ -23,6 +23,7 @@
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/SettingsWiring.h"
+#include "shell/wiring/ShiftCloseWiring.h"
 
 #include <mutex>
 
@@ -168,6 +169,8 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         dialog.jinName = values.WeightUnit;
         return steps.Prompt && reports::ShowCloseCash(dialog, *steps.Prompt) ? 1 : 0;
     });
+    // The close runner of the reconciliation screen and the login's automatic close.
+    WireShiftClose(steps, context, values);
 }
 
 } // namespace shell

@@ -190,5 +190,31 @@ TEST_F(LoginRowsTest, TheUserCentreAnswersTheUserOrNil)
     EXPECT_THAT(LogText(), ::testing::Not(HasSubstr("Pw9")));
 }
 
+TEST_F(LoginRowsTest, TheShiftCloseChecksNegativeStockAndMarksTheShift)
+{
+    struct Case
+    {
+        json stored;
+        bool negative;
+    };
+    const Case cases[] = {{true, true}, {false, false}, {nullptr, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.dump());
+        tenant().SetDataSet("negativeStock", c.stored);
+        EXPECT_EQ(biz->CheckNegativeItem("4020", 7, 3), c.negative);
+    }
+    EXPECT_EQ(LastParams("BizJsonRPC.checkNegativeItem"), R"(["4020",7,3])");
+    server.PlanFault("BizJsonRPC.checkNegativeItem", {TenantFault::Kind::ErrorWithCode, 500, "boom"});
+    EXPECT_THROW(biz->CheckNegativeItem("4020", 7, 3), core::Exception);
+    EXPECT_THAT(LogText(), HasSubstr("checkNegativeItem RPC ERROR：500 : boom"));
+
+    biz->UpdateShiftTableErrorFlag("4020", 7, 2, "20261214");
+    EXPECT_EQ(tenant().DataSet("shiftErrorFlags").dump(), R"([[7,2,"20261214"]])");
+    server.PlanFault("ShiftTableRpc.updateErrorFlag", {TenantFault::Kind::ErrorWithCode, 500, "down"});
+    EXPECT_THROW(biz->UpdateShiftTableErrorFlag("4020", 7, 2, "20261214"), core::Exception);
+    EXPECT_THAT(LogText(), HasSubstr("远程更新班次标记异常["));
+    EXPECT_EQ(tenant().DataSet("shiftErrorFlags").size(), 1u);
+}
+
 } // namespace
 } // namespace services

@@ -778,6 +778,21 @@ const std::map<std::string, Route> &Routes()
                 return Envelope({{"list", kits[item]}});
             return Envelope(nullptr);
         };
+        // ---- the shift close: the negative-stock check and the shift's error mark ----
+        // "negativeStock": the answer of the check (absent: false).
+        r["BizJsonRPC.checkNegativeItem"] = [](Context &c) {
+            const json answer = c.Tenant.DataSet("negativeStock");
+            return Envelope(answer.is_boolean() ? answer.get<bool>() : false);
+        };
+        // every marked shift is kept in "shiftErrorFlags" as [branch, shift number, day]
+        r["ShiftTableRpc.updateErrorFlag"] = [](Context &c) {
+            json marks = c.Tenant.DataSet("shiftErrorFlags");
+            if (!marks.is_array())
+                marks = json::array();
+            marks.push_back({Param(c.Request, 1), Param(c.Request, 2), Param(c.Request, 3)});
+            c.Tenant.SetDataSet("shiftErrorFlags", marks);
+            return Envelope(nullptr);
+        };
         r["BizJsonRPC.updatePosMachineV2"] = [](Context &c) {
             MergeMachine(c.Tenant, Param(c.Request, 1));
             return Envelope(nullptr);

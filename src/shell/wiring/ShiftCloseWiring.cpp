@@ -1,0 +1,287 @@
+#include "shell/wiring/ShiftCloseWiring.h"
+
+#include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/settle/AfterCommitServices.h"
+#include "config/PosConfig.h"
+#include "core/Logging.h"
+#include "devices/drawer_display/CashDrawer.h"
+#include "params/session/SessionState.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/SettingsFile.h"
+#include "platform/ports/PortMap.h"
+#include "reports/shift/CloseCash.h"
+#include "reports/shift/ShiftCloseSequence.h"
+#include "reports/views/InputClosedCashDialog.h"
+#include "reports/views/ShiftIncomeWaitLoop.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/DailySync.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/wiring/ShellWiring.h"
+#include "ui/QtDispatcher.h"
+
+#include <QObject>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+TOrderSnapshotFiles::TOrderSnapshotFiles(fs::path programDir)
+    : m_dir(std::move(programDir) / "PosOrders")
+{}
+
+fs::path TOrderSnapshotFiles::File(const std::string &orderNo) const
+{
+    if (orderNo.empty())
+        return {};
+    for (const char ch : orderNo)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_')
+            return {};
+    return m_dir / (orderNo + ".json");
+}
+
+std::string TOrderSnapshotFiles::ReadSnapshot(const std::string &orderNo)
+{
+    const fs::path file = File(orderNo);
+    std::error_code error;
+    if (file.empty() || !fs::is_regular_file(file, error))
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void TOrderSnapshotFiles::DeleteSnapshot(const std::string &orderNo)
+{
+    const fs::path file = File(orderNo);
+    std::error_code error;
+    if (!file.empty())
+        fs::remove(file, error);
+}
+
+namespace {
+
+class TBusinessServerPorts final : public reports::INegativeStockCheck, public reports::IShiftErrorMark
+{
+public:
+    bool HasNegativeStock(const std::string &bookCode, int branchNum, int storehouseNum) override
+    {
+        return services::CoBizJsonRpcService::Create()->CheckNegativeItem(bookCode, branchNum,
+                                                                         storehouseNum);
+    }
+    void MarkShiftErrorFlag(const model::TShiftTable &shift) override
+    {
+        services::CoBizJsonRpcService::Create()->UpdateShiftTableErrorFlag(
+            shift.BookCode, shift.BranchNum, shift.ShiftTableNum, shift.ShiftTableBizday);
+    }
+};
+
+//! The online payment queries of a till without a payment channel: nothing is confirmed.
+class TAbsentOnlinePayQuery final : public reports::IOnlinePayQuery
+{
+public:
+    reports::TOnlinePayAppeal
+    QueryOnlinePayAppeal(const std::string &, const model::TPosOrder &, const std::string &) override
+    {
+        reports::TOnlinePayAppeal appeal;
+        appeal.Status = "支付结果查询异常[线上支付查询不可用]";
+        return appeal;
+    }
+    bool QueryOnlinePayOrder(const model::TPosOrder &, const std::string &) override { return false; }
+    std::string CheckOnlinePayResult(const std::string &) override { return "线上支付查询不可用"; }
+    std::string PaymentMode() override { return {}; }
+};
+
+//! The card debits of a till without the member-card screens: no record, no debit.
+class TAbsentCardRededuct final : public reports::ICardRededuct
+{
+public:
+    std::optional<reports::TCardConsumeRecord>
+    ReadRemoteCardConsume(const std::string &, const std::string &, int) override
+    {
+        return std::nullopt;
+    }
+    bool ShowCardConsumeForm(model::TPosOrder &) override { return false; }
+};
+
+//! The settled sale's coupon write-off and point posting through the services the
+//! settlement runs after a sale, when their owners registered them.
+class TAfterCommitOrderServices final : public reports::ISettledOrderServices
+{
+public:
+    TAfterCommitOrderServices(TAppContext &context, TShellStartupSteps &steps)
+        : m_context(context)
+        , m_steps(steps)
+    {}
+    void WriteOffOrderCoupons(model::TPosOrder &order) override
+    {
+        Run(checkout::service::WriteOffOrderCoupons, order);
+    }
+    void PostOrderPointsToCustomer(model::TPosOrder &order) override
+    {
+        Run(checkout::service::PostOrderPointsToCustomer, order);
+    }
+
+private:
+    void Run(const char *name, model::TPosOrder &order)
+    {
+        const checkout::AfterCommitSlot *slot = m_context.AfterCommitServices().Find(name);
+        if (slot == nullptr || !slot->Run || m_steps.Prompt == nullptr) {
+            core::LogWarn(std::string(name) + "未登记，交班时未执行：" + order.OrderNo);
+            return;
+        }
+        if (!slot->IsNeededBy(order))
+            return;
+        checkout::AfterCommitCall call{order, nullptr, *m_steps.Prompt, false, true, true};
+        const checkout::SlotResult result = slot->Run(call);
+        if (result.Outcome != checkout::SlotOutcome::Done)
+            core::LogError(std::string(name) + "：" + result.Message);
+    }
+    TAppContext &m_context;
+    TShellStartupSteps &m_steps;
+};
+
+//! The drawer of the till, made once the device module exists.
+class TTillDrawer final : public reports::ICashDrawer
+{
+public:
+    TTillDrawer(TShellStartupSteps &steps, fs::path programDir)
+        : m_steps(steps)
+        , m_programDir(std::move(programDir))
+        , m_launcher(m_programDir)
+    {}
+    void OpenCashDrawer() override
+    {
+        if (!m_dispatch) {
+            TDeviceModule *devices = m_steps.Devices();
+            platform::ISpooler *spooler = m_steps.Spooler();
+            if (devices == nullptr || spooler == nullptr)
+                throw std::runtime_error("钱箱设备尚未就绪");
+            m_dispatch = std::make_unique<devices::TCashDrawerDispatch>(devices::TCashDrawerDevices{
+                devices->Connector(), devices->Libraries(), *spooler, m_launcher, devices->Jobs(),
+                platform::PortMap(platform::SettingsFile::InProgramDir(m_programDir)), m_programDir});
+        }
+        m_dispatch->OpenCashDrawerByBrand(params::Session().PosConfig()->CashDrawer);
+    }
+
+private:
+    TShellStartupSteps &m_steps;
+    fs::path m_programDir;
+    platform::PosixProcessLauncher m_launcher;
+    std::unique_ptr<devices::TCashDrawerDispatch> m_dispatch;
+};
+
+//! The terminal of a till without terminal libraries: the settlement fails with the loader's
+//! text, and the cashier retries or skips it.
+class TTillBankTerminal final : public reports::IBankTerminal
+{
+public:
+    bool PayAmountByBankTerminal(const std::string &,
+                                 int,
+                                 double,
+                                 const std::string &bankType,
+                                 std::string &error) override
+    {
+        error = checkout::TAbsentBankTerminal::LoaderFailureText(bankType);
+        return false;
+    }
+};
+
+class TTillSync final : public reports::IDataSync
+{
+public:
+    explicit TTillSync(TShellStartupSteps &steps)
+        : m_steps(steps)
+    {}
+    bool SyncData(bool uploadOnly) override
+    {
+        TDailySync *sync = m_steps.Sync();
+        return sync != nullptr && sync->SyncData(uploadOnly, false);
+    }
+
+private:
+    TShellStartupSteps &m_steps;
+};
+
+//! The main window's shift-close tile closes the local database and runs the exit action
+//! once the screen answers that the shift was closed: nothing is left to do here.
+class TMainWindowExit final : public reports::IAppExit
+{
+public:
+    void ExitAfterShiftClose() override { core::LogInfo("交班完成，程序退出"); }
+};
+
+class TAutoShiftCloser final : public IShiftCloser
+{
+public:
+    TAutoShiftCloser(reports::ShiftCloseSequence &sequence, TShellStartupSteps &steps)
+        : m_sequence(sequence)
+        , m_steps(steps)
+    {}
+    void AutoCloseShift(const model::TShiftTable &shift) override
+    {
+        if (m_steps.Prompt == nullptr)
+            throw std::runtime_error("自动交班失败：没有提示窗口");
+        m_sequence.AutoCloseShift(shift, *m_steps.Prompt);
+    }
+
+private:
+    reports::ShiftCloseSequence &m_sequence;
+    TShellStartupSteps &m_steps;
+};
+
+//! Everything the process's shift close owns.
+struct TShiftCloseParts
+{
+    TShiftCloseParts(TShellStartupSteps &steps, TAppContext &context)
+        : Orders(context, steps)
+        , Drawer(steps, context.Paths().ProgramDir())
+        , Sync(steps)
+        , Snapshots(context.Paths().ProgramDir())
+        , Dispatcher(&Receiver)
+        , Sequence(reports::TShiftClosePorts{&Server, &Server, &PayQuery, &Cards, &Orders, nullptr,
+                                             &Drawer, &Bank, &Sync, &Exit, &Snapshots, &Dispatcher})
+    {}
+    TBusinessServerPorts Server;
+    TAbsentOnlinePayQuery PayQuery;
+    TAbsentCardRededuct Cards;
+    TAfterCommitOrderServices Orders;
+    TTillDrawer Drawer;
+    TTillBankTerminal Bank;
+    TTillSync Sync;
+    TMainWindowExit Exit;
+    TOrderSnapshotFiles Snapshots;
+    QObject Receiver;
+    ui::QtDispatcher Dispatcher;
+    reports::ShiftCloseSequence Sequence;
+};
+
+std::unique_ptr<TShiftCloseParts> g_parts;
+
+} // namespace
+
+void WireShiftClose(TShellStartupSteps &steps, TAppContext &context, TConstValues &values)
+{
+    reports::SetShiftCloseRunner(nullptr);
+    g_parts = std::make_unique<TShiftCloseParts>(steps, context);
+    reports::ShiftCloseSequence &sequence = g_parts->Sequence;
+    sequence.InputClosedCash = [&values](core::IPrompt &prompt, model::TShiftTable &shift,
+                                         double expected) {
+        ui::DialogContext dialog;
+        dialog.screenWidth = values.ScreenWidth;
+        dialog.jinName = values.WeightUnit;
+        return reports::ShowInputClosedCash(dialog, prompt, shift, expected);
+    };
+    sequence.RunWait = [](reports::ShiftIncomeWait &wait) { reports::RunShiftIncomeWait(wait); };
+    sequence.ClearRunningMark = [&context] { context.ClearRunning(); };
+    reports::SetShiftCloseRunner(&sequence);
+    RegisterShiftCloser(std::make_shared<TAutoShiftCloser>(sequence, steps));
+}
+
+} // namespace shell

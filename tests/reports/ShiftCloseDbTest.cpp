@@ -1,0 +1,920 @@
+// The shift close on the real local database: a shift of branch 7 with settled cash sales and
+// held sales, closed through the till's own services by the reconciliation screen's "交班" and
+// by the login's automatic close. The ports outside the report layer (the business server's
+// checks, the payment channel, the sync, the exit) are small recording fakes; the payment's
+// answer comes from a real second thread through a queued dispatcher, and a fixed clock drives
+// the wait.
+#include "ShiftSessionDbTest.h"
+#include "OrgFakes.h"
+#include "calc/CalcSession.h"
+#include "core/Format.h"
+#include "core/prompt/IDispatcher.h"
+#include "localdb/orders/LocalPosOrderService.h"
+#include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
+#include "reports/shift/CloseCash.h"
+#include "reports/shift/ShiftCloseSequence.h"
+#include "services/json/order/PosOrderJson.h"
+
+#include <deque>
+#include <map>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace retailtest {
+namespace {
+
+using testsupport::PromptKind;
+
+const char kDay[] = "20261214";
+
+class QueueDispatcher final : public core::IDispatcher
+{
+public:
+    void Post(std::function<void()> call) override
+    {
+        std::lock_guard lock(m_lock);
+        m_calls.push_back(std::move(call));
+    }
+    void Drain()
+    {
+        std::deque<std::function<void()>> calls;
+        {
+            std::lock_guard lock(m_lock);
+            calls.swap(m_calls);
+        }
+        for (auto &call : calls)
+            call();
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<std::function<void()>> m_calls;
+};
+
+struct FakeNegativeStock final : reports::INegativeStockCheck
+{
+    bool HasNegativeStock(const std::string &, int, int) override
+    {
+        ++calls;
+        if (!error.empty())
+            throw std::runtime_error(error);
+        return answer;
+    }
+    bool answer = false;
+    std::string error;
+    int calls = 0;
+};
+
+struct FakeErrorMark final : reports::IShiftErrorMark
+{
+    void MarkShiftErrorFlag(const model::TShiftTable &shift) override
+    {
+        ++calls;
+        flagged = shift.ShiftTableErrorFlag;
+        if (!error.empty())
+            throw std::runtime_error(error);
+    }
+    int calls = 0;
+    bool flagged = false;
+    std::string error;
+};
+
+struct FakePayQuery final : reports::IOnlinePayQuery
+{
+    reports::TOnlinePayAppeal
+    QueryOnlinePayAppeal(const std::string &payNo, const model::TPosOrder &, const std::string &) override
+    {
+        payNos.push_back(payNo);
+        return appeal;
+    }
+    bool QueryOnlinePayOrder(const model::TPosOrder &, const std::string &) override { return refunded; }
+    std::string CheckOnlinePayResult(const std::string &orderNo) override
+    {
+        checked.push_back(orderNo);
+        return check;
+    }
+    std::string PaymentMode() override { return mode; }
+    reports::TOnlinePayAppeal appeal;
+    bool refunded = false;
+    std::string check = "结果未知";
+    std::string mode;
+    std::vector<std::string> payNos;
+    std::vector<std::string> checked;
+};
+
+//! The shift income: the answer comes from a second thread, or never.
+struct FakeIncome final : reports::IShiftIncomePayment
+{
+    std::optional<PayCode> InputOnlinePayCode(double amount) override
+    {
+        asked = amount;
+        return PayCode{"28123456", "银联一码付(扫码)"};
+    }
+    std::unique_ptr<model::TPosOrder>
+    BuildShiftIncomeOrder(const model::TShiftTable &, const std::string &type, const std::string &) override
+    {
+        payType = type;
+        auto order = std::make_unique<model::TPosOrder>();
+        order->OrderNo = "INCOME" + std::to_string(++built);
+        return order;
+    }
+    bool Start(const model::TPosOrder &, const std::string &, std::function<void(reports::TOnlinePayResult)> done,
+               std::string &) override
+    {
+        ++starts;
+        if (answer)
+            std::thread([done, result = *answer] { done(result); }).join();
+        return true;
+    }
+    std::optional<reports::TOnlinePayResult> answer;
+    double asked = 0.0;
+    std::string payType;
+    int built = 0;
+    int starts = 0;
+};
+
+struct FakeCards final : reports::ICardRededuct
+{
+    std::optional<reports::TCardConsumeRecord>
+    ReadRemoteCardConsume(const std::string &, const std::string &paymentNo, int cardUser) override
+    {
+        asked.push_back(paymentNo + "/" + std::to_string(cardUser));
+        return consume;
+    }
+    bool ShowCardConsumeForm(model::TPosOrder &) override { return ++forms, false; }
+    std::optional<reports::TCardConsumeRecord> consume;
+    std::vector<std::string> asked;
+    int forms = 0;
+};
+
+//! The snapshot files of unfinished sales, by order number.
+struct FakeSnapshots final : reports::IOrderSnapshots
+{
+    std::string ReadSnapshot(const std::string &orderNo) override
+    {
+        const auto found = files.find(orderNo);
+        return found == files.end() ? std::string() : found->second;
+    }
+    void DeleteSnapshot(const std::string &orderNo) override { files.erase(orderNo); }
+    std::map<std::string, std::string> files;
+};
+
+//! The bank terminal: each call takes the next scripted answer (true, false with a reason,
+//! or a raised error).
+struct FakeTerminal final : reports::IBankTerminal
+{
+    bool PayAmountByBankTerminal(const std::string &code, int kind, double amount, const std::string &type,
+                                 std::string &error) override
+    {
+        calls.push_back(code + "/" + std::to_string(kind) + "/" + core::Format("%.2f", amount) + "/" + type);
+        const std::string next = answers.empty() ? "ok" : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        if (next == "raise")
+            throw std::runtime_error("设备未连接");
+        if (next == "ok")
+            return true;
+        error = next;
+        return false;
+    }
+    std::deque<std::string> answers;
+    std::vector<std::string> calls;
+};
+
+struct FakeDrawer final : reports::ICashDrawer
+{
+    void OpenCashDrawer() override { ++opens; }
+    int opens = 0;
+};
+
+struct FakeSync final : reports::IDataSync
+{
+    bool SyncData(bool uploadOnly) override
+    {
+        ++calls;
+        EXPECT_TRUE(uploadOnly);
+        if (answers.empty())
+            return true;
+        const bool next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+    std::deque<bool> answers;
+    int calls = 0;
+};
+
+struct FakeExit final : reports::IAppExit
+{
+    void ExitAfterShiftClose() override { ++exits; }
+    int exits = 0;
+};
+
+class ShiftCloseDbTest : public ShiftSessionDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ShiftSessionDbTest::SetUp();
+        LogIn({"收银对帐", "交班打印", "整单删除"});
+        SetMachineSequence(2);
+        auto branch = std::make_unique<model::TBranch>();
+        branch->BookCode = "1001";
+        branch->BranchNum = 7;
+        branchRecord = branch.get();
+        org.Branches->Branches.Add(std::move(branch));
+        OpenShift(1);
+        ports.NegativeStock = &negative;
+        ports.ErrorMark = &mark;
+        ports.PayQuery = &query;
+        ports.ShiftIncome = &income;
+        ports.CardRededuct = &cards;
+        ports.Drawer = &drawer;
+        ports.Sync = &sync;
+        ports.Exit = &exit;
+        ports.Dispatcher = &dispatcher;
+    }
+
+    void OpenShift(int num)
+    {
+        shift.ShiftTableClosed = false;
+        shift.ShiftTableEnd = core::TDateTime();
+        shift.BookCode = "1001";
+        shift.BranchNum = 7;
+        shift.ShiftTableNum = num;
+        shift.ShiftTableBizday = kDay;
+        shift.ShiftTableStart = core::EncodeDateTime(2026, 12, 14, 8, 5, 0, 0);
+        shift.ShiftTableUserName = "张三";
+        shift.ShiftTableTerminalId = "T-1";
+        shift.ShiftTableNeedCarry = true;
+        Shifts().Save(shift);
+        session.Shift = std::shared_ptr<model::TShiftTable>(model::CloneOf(shift));
+    }
+
+    //! A completed sale of the shift with one payment.
+    void SeedPaidSale(const std::string &orderNo, const std::string &payBy, double amount, int stateCode = 5,
+                      const char *stateName = "制单|完成")
+    {
+        Exec("INSERT INTO pos_order (order_no, storehouse_num, system_book_code, branch_num, "
+             "shift_table_num, shift_table_bizday, order_date, order_sold_by, order_operator, "
+             "order_operate_time, order_flag, order_discount_money, order_commission, "
+             "order_total_money, order_payment_money, order_round, order_balance, "
+             "order_total_invoice, order_change, order_time, order_machine, order_payee, "
+             "order_state_code, order_state_name) VALUES ('" + orderNo + "', 1, '1001', 7, "
+             + std::to_string(shift.ShiftTableNum) + ", '" + kDay
+             + "', '2026-12-14 10:00:00', 'U1', 'U1', '2026-12-14 10:00:00', 0, 0, 0, "
+             + core::Format("%.2f", amount) + ", " + core::Format("%.2f", amount)
+             + ", 0, 0, 0, 0, '2026-12-14 10:00:00', 'T-1', 'U1', " + std::to_string(stateCode) + ", '"
+             + stateName + "')");
+        if (!payBy.empty())
+            SeedPayment(*Payment(orderNo, payBy, amount));
+    }
+
+    //! A payment "P<order>" of the sale in the open shift.
+    std::unique_ptr<model::TPayment>
+    Payment(const std::string &orderNo, const std::string &payBy, double amount) const
+    {
+        auto payment = std::make_unique<model::TPayment>();
+        payment->PaymentNo = "P" + orderNo;
+        payment->OrderNo = orderNo;
+        payment->SystemBookCode = "1001";
+        payment->BranchNum = 7;
+        payment->ShiftTableNum = shift.ShiftTableNum;
+        payment->ShiftTableBizday = kDay;
+        payment->PaymentPayBy = payBy;
+        payment->PaymentMoney = amount;
+        return payment;
+    }
+    void SeedPayment(model::TPayment &payment)
+    {
+        localdb::CoPaymentFBDao::Create(Session(), "Firebird")->Insert(payment);
+    }
+
+    void SeedHeldSale(const std::string &orderNo, double storedPayment = 0.0)
+    {
+        SeedPaidSale(orderNo, "", 8.0, 1, "制单");
+        if (storedPayment > 0.0)
+            SeedPayment(*Payment(orderNo, "现金", storedPayment));
+    }
+
+    std::unique_ptr<reports::CloseCashModel> Screen()
+    {
+        auto model = std::make_unique<reports::CloseCashModel>(prompt, shift, true, &lookups, &sequence);
+        model->show();
+        EXPECT_TRUE(model->CountCompleted());
+        return model;
+    }
+
+    bool ShiftClosed(int num)
+    {
+        return Scalar("SELECT COUNT(*) FROM shift_table WHERE shift_table_num = " + std::to_string(num)
+                      + " AND shift_table_closed <> 0")
+               == 1;
+    }
+    long long OrderState(const std::string &orderNo)
+    {
+        return Scalar("SELECT order_state_code FROM pos_order WHERE order_no = '" + orderNo + "'");
+    }
+    long long Logs(const std::string &type, const std::string &memo)
+    {
+        return Scalar("SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_type = '" + type
+                      + "' AND retail_pos_log_memo = '" + memo + "'");
+    }
+    //! The scripted answers of the two end messages of a local, online close.
+    void ExpectEnd(bool uploaded = true)
+    {
+        if (!uploaded)
+            prompt.ExpectMessage(reports::kOfflineUploadText);
+        prompt.ExpectMessage(reports::kRestartText);
+    }
+
+    model::TShiftTable shift;
+    model::TBranch *branchRecord = nullptr;
+    FakeNegativeStock negative;
+    FakeErrorMark mark;
+    FakePayQuery query;
+    FakeIncome income;
+    FakeCards cards;
+    FakeDrawer drawer;
+    FakeSync sync;
+    FakeExit exit;
+    QueueDispatcher dispatcher;
+    calc::TCalcSession calcSession;
+    calc::TScopedCalcSession scopedCalc{calcSession};
+    reports::TShiftClosePorts ports;
+    reports::ShiftCloseSequence sequence{reports::TShiftClosePorts{}};
+};
+
+TEST_F(ShiftCloseDbTest, TheCloseVoidsHeldSalesClosesPrintsSynchronisesAndEndsOnce)
+{
+    SeedPaidSale("S1", "现金", 10.0);
+    SeedPaidSale("S2", "现金", 20.0);
+    SeedPaidSale("S3", "银联卡", 30.0);
+    SeedHeldSale("H1");
+    sequence.Ports() = ports;
+    sync.answers = {false, true};
+    auto model = Screen();
+
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.ExpectConfirm(core::Format(reports::kHeldVoidFormat, 1)).Answer(true);
+    ExpectEnd();
+    model->close();
+
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(ShiftClosed(1));
+    EXPECT_EQ(OrderState("H1") & 16, 16) << "the held sale is cancelled";
+    EXPECT_EQ(OrderState("S1"), 5);
+    EXPECT_EQ(Logs("整单取消", reports::kHeldVoidMemo), 0) << "a held sale without lines logs nothing";
+    EXPECT_EQ(Figure(PrintedText(), "POS单据数:"), "3");
+    EXPECT_EQ(drawer.opens, 1);
+    EXPECT_EQ(sync.calls, 2) << "a second upload after the first answered false";
+    EXPECT_EQ(exit.exits, 1);
+    EXPECT_TRUE(model->Closed());
+    EXPECT_FALSE(model->Busy());
+    EXPECT_EQ(negative.calls, 0) << "the branch does not ask for the check";
+
+    // A second close of the same shift is refused by the close itself and changes nothing.
+    const long long summaries = Scalar("SELECT COUNT(*) FROM retail_pos_log");
+    auto again = Screen();
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.Expect(PromptKind::Message);
+    again->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM retail_pos_log"), summaries);
+    EXPECT_EQ(print.dispatch.calls.size(), 1u);
+    EXPECT_EQ(exit.exits, 1);
+    EXPECT_FALSE(again->Closed());
+}
+
+TEST_F(ShiftCloseDbTest, RefusalsStopBeforeTheCloseAndLeaveTheShiftOpen)
+{
+    SeedPaidSale("S1", "现金", 10.0);
+    branchRecord->NegativeInventoryNoShiftClosed = true;
+    struct Case
+    {
+        const char *name;
+        bool negativeStock;
+        const char *checkError;
+        std::function<void(testsupport::ScriptedPrompt &)> script;
+    };
+    const Case cases[] = {
+        {"negative stock refuses at once", true, "",
+         [](auto &p) { p.ExpectMessage(reports::kNegativeStockRefusal); }},
+        {"a failing check is shown", false, "库存服务不可用",
+         [](auto &p) { p.ExpectMessage("库存服务不可用"); }},
+        {"the cashier declines the close", false, "",
+         [](auto &p) { p.ExpectConfirm(reports::kCloseQuestion).Answer(false); }},
+    };
+    sequence.Ports() = ports;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        negative.answer = c.negativeStock;
+        negative.error = c.checkError;
+        auto model = Screen();
+        c.script(prompt);
+        model->close();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_FALSE(ShiftClosed(1));
+        EXPECT_FALSE(model->Busy());
+        EXPECT_FALSE(model->Closed());
+        EXPECT_EQ(drawer.opens, 0);
+        EXPECT_EQ(exit.exits, 0);
+    }
+    EXPECT_EQ(negative.calls, 3);
+}
+
+TEST_F(ShiftCloseDbTest, HeldSalesStayAreRefusedOrStopTheClose)
+{
+    SeedPaidSale("S1", "现金", 10.0);
+    SeedHeldSale("H1");
+    sequence.Ports() = ports;
+
+    // Without the right and without a supervisor the close stops, the sale held.
+    LogIn({"收银对帐", "交班打印"});
+    auto model = Screen();
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.ExpectMessage(core::Format(reports::kHeldNeedsRightFormat, 1));
+    prompt.Expect(PromptKind::Confirm, "当前用户没有[整单删除][查询]权限！").Answer(true);
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(OrderState("H1"), 1);
+    EXPECT_FALSE(ShiftClosed(1));
+
+    // A held sale that already received money is never voided.
+    LogIn({"收银对帐", "交班打印", "整单删除"});
+    SeedHeldSale("H2", 5.0);
+    model = Screen();
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.Expect(PromptKind::Message, core::Format(reports::kHeldPaidFormat, std::string("H2")));
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(OrderState("H1"), 1) << "no held sale is voided";
+    EXPECT_EQ(OrderState("H2"), 1);
+    EXPECT_FALSE(ShiftClosed(1));
+
+    // With the parameter they stay for the next shift and the close goes on.
+    Exec("DELETE FROM payment WHERE order_no = 'H2'");
+    sources.Retail.Sale.PosCloseAllowPlaceOrder = true;
+    host.RemoveCache("零售前台销售参数");
+    model = Screen();
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.ExpectConfirm(core::Format(reports::kHeldKeptFormat, 2)).Answer(true);
+    ExpectEnd();
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(OrderState("H1"), 1);
+    EXPECT_EQ(OrderState("H2"), 1);
+    EXPECT_TRUE(ShiftClosed(1));
+    EXPECT_EQ(exit.exits, 1);
+}
+
+TEST_F(ShiftCloseDbTest, AFailedCloseIsShownAndRetriedAFailedPrintStillEnds)
+{
+    SeedPaidSale("S1", "现金", 10.0);
+    sequence.Ports() = ports;
+    auto model = Screen();
+    Exec("CREATE EXCEPTION e_close_test '账户余额表不可写'");
+    Exec("CREATE TRIGGER t_close_test FOR shift_table BEFORE UPDATE AS BEGIN EXCEPTION "
+         "e_close_test; END");
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.Expect(PromptKind::Message);
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_FALSE(ShiftClosed(1));
+    EXPECT_EQ(exit.exits, 0);
+
+    Exec("DROP TRIGGER t_close_test");
+    print.service->failure = "报表服务不可用"; // the print fails after the close
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.Expect(PromptKind::Message);
+    ExpectEnd();
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(ShiftClosed(1));
+    EXPECT_EQ(exit.exits, 1);
+    EXPECT_TRUE(model->Closed());
+}
+
+TEST_F(ShiftCloseDbTest, TheEndMessagesFollowTheDataModeAndTheUpload)
+{
+    struct Case
+    {
+        const char *name;
+        bool local;
+        bool online;
+        std::deque<bool> uploads;
+        std::vector<std::string> messages;
+        int syncCalls;
+    };
+    const std::vector<Case> cases = {
+        {"uploaded at once", true, true, {true}, {reports::kRestartText}, 1},
+        {"second try uploads", true, true, {false, true}, {reports::kRestartText}, 2},
+        {"upload failed twice is told", true, true, {false, false},
+         {reports::kOfflineUploadText, reports::kRestartText}, 2},
+        {"offline", true, false, {}, {reports::kOfflineUploadText, reports::kRestartText}, 0},
+        {"not local", false, true, {}, {reports::kRemoteCloseDoneText}, 0},
+    };
+    sequence.Ports() = ports;
+    int num = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (num > 1)
+            OpenShift(num);
+        SeedPaidSale("S" + std::to_string(num), "现金", 10.0);
+        session.LocalData = c.local;
+        session.Online = c.online;
+        sync.answers = c.uploads;
+        sync.calls = 0;
+        auto model = Screen();
+        prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+        for (const std::string &text : c.messages)
+            prompt.ExpectMessage(text);
+        model->close();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_TRUE(ShiftClosed(num));
+        EXPECT_EQ(sync.calls, c.syncCalls);
+        EXPECT_EQ(exit.exits, num);
+        ++num;
+    }
+}
+
+//! The counted cash, paid in online: each case scripts the payment's answer and the cashier.
+TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
+{
+    SeedPaidSale("S1", "现金", 160.0);
+    sources.Retail.Sale.ShiftEndNeedInputActualCash = true;
+    branchRecord->PosShiftEnableOnlineCash = true;
+    sequence.Ports() = ports;
+    sequence.InputClosedCash = [](core::IPrompt &, model::TShiftTable &s, double) {
+        s.ShiftTableActualMoney = 160.0;
+        return true;
+    };
+    // one tick a second on a fixed clock, the posted answers run between ticks
+    std::vector<int> shown;
+    sequence.RunWait = [&](reports::ShiftIncomeWait &wait) {
+        const core::TDateTime start = session.Now();
+        for (int second = 0; !wait.Done() && second < 200; ++second) {
+            dispatcher.Drain();
+            wait.tick(start + second / 86400.0);
+            shown.push_back(wait.Remaining());
+        }
+    };
+
+    using R = reports::TOnlinePayResult;
+    struct Case
+    {
+        const char *name;
+        std::optional<R> answer;
+        std::string check; //!< CheckOnlinePayResult's answer
+        std::optional<bool> cashierSaysPaid;
+        std::string failure; //!< the message of a definite failure
+        bool closes;
+        bool flagged;
+    };
+    const std::vector<Case> cases = {
+        {"paid", R{true, "", ""}, "", std::nullopt, "", true, false},
+        {"definite failure", R{false, "余额不足", "500"}, "", std::nullopt, "支付失败：余额不足", false, false},
+        {"12003 paid per the check", R{false, "处理中", "12003"}, "", std::nullopt, "", true, true},
+        {"unknown result confirmed", R{false, "交易超时", ""}, "查询失败", true, "", true, true},
+        {"no answer is an open outcome", std::nullopt, "查询失败", true, "", true, true},
+    };
+    int num = 1;
+    bool reuse = true; // the shift of the last case is still open
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!reuse) {
+            OpenShift(num);
+            SeedPaidSale("S" + std::to_string(num), "现金", 160.0);
+        }
+        reuse = false;
+        income.answer = c.answer;
+        query.check = c.check;
+        mark.calls = 0;
+        shown.clear();
+        auto model = Screen();
+        prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+        if (c.cashierSaysPaid)
+            prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(*c.cashierSaysPaid);
+        if (!c.failure.empty())
+            prompt.ExpectMessage(c.failure);
+        if (c.closes)
+            ExpectEnd();
+        model->close();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(ShiftClosed(num), c.closes);
+        EXPECT_EQ(mark.calls, c.flagged ? 1 : 0);
+        EXPECT_EQ(income.payType, "银联一码付");
+        EXPECT_DOUBLE_EQ(income.asked, 160.0);
+        if (!c.answer) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(), 60);
+            EXPECT_EQ(shown.size(), 60u + 1u + 71u + 1u) << "60 counted seconds, then 71 more";
+        }
+        // a case that stopped leaves its shift open for the next one
+        if (c.closes)
+            ++num;
+        else
+            reuse = true;
+    }
+
+    // An open outcome the cashier did not accept: the next press asks about that payment and
+    // starts none, and the failing server mark stops the close.
+    OpenShift(num);
+    SeedPaidSale("S" + std::to_string(num), "现金", 160.0);
+    income.answer.reset();
+    query.check = "查询失败";
+    auto model = Screen();
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(false);
+    model->close();
+    const int starts = income.starts;
+    mark.error = "远程服务不可用";
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(true);
+    prompt.ExpectMessage("远程服务不可用");
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(income.starts, starts) << "no second payment";
+    EXPECT_TRUE(mark.flagged);
+    EXPECT_FALSE(ShiftClosed(num));
+}
+
+TEST_F(ShiftCloseDbTest, AnAppealedSaleIsSettledIntoTheClosedShift)
+{
+    SeedPaidSale("S1", "现金", 10.0);
+    SeedPaidSale("A1", "", 25.0, 17, "制单|取消");
+    model::TPaymentArray temp;
+    auto payment = std::make_unique<model::TPayment>();
+    payment->PaymentNo = "TA1";
+    payment->OrderNo = "A1";
+    payment->SystemBookCode = "1001";
+    payment->BranchNum = 7;
+    payment->ShiftTableNum = 1;
+    payment->ShiftTableBizday = kDay;
+    payment->PaymentPayBy = "微信支付";
+    payment->PaymentMoney = 25.0;
+    temp.Add(std::move(payment));
+    localdb::TLocalPosOrderService().SaveTempPayment(&temp, "A1");
+    query.appeal.Paid = 25.0;
+    query.appeal.Received = 24.5;
+    query.appeal.TransactionNo = "TX1";
+    sequence.Ports() = ports;
+
+    auto model = Screen();
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    ExpectEnd();
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(query.payNos, (std::vector<std::string>{"A1"}));
+    EXPECT_EQ(OrderState("A1") & 4, 4) << "settled";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = 'A1' AND shift_table_num = 1"), 1);
+    EXPECT_EQ(Logs("支付结果调整", "收银员交班确认调整为支付成功"), 1);
+    EXPECT_EQ(Figure(PrintedText(), "POS单据数:"), "2") << "the appealed sale is in the closed figures";
+    EXPECT_TRUE(ShiftClosed(1));
+}
+
+TEST_F(ShiftCloseDbTest, TheAutomaticCloseVoidsClosesAndPrintsWithoutDialogs)
+{
+    SeedPaidSale("S1", "现金", 10.0);
+    SeedHeldSale("H1");
+    SeedHeldSale("H2", 5.0);
+    LogIn({});
+    sequence.Ports() = ports;
+    sequence.AutoCloseShift(shift, prompt);
+
+    EXPECT_TRUE(prompt.AllAnswered());
+    ASSERT_FALSE(prompt.Shown().empty());
+    EXPECT_EQ(prompt.Shown().front().kind, PromptKind::Progress);
+    EXPECT_NE((prompt.Shown().front().caption + prompt.Shown().front().text)
+                  .find("正在执行收银[张三]班次[20261214-1]自动交班"),
+              std::string::npos);
+    EXPECT_EQ(prompt.ProgressCloses(), 1);
+    EXPECT_TRUE(ShiftClosed(1));
+    EXPECT_EQ(OrderState("H1") & 16, 16);
+    EXPECT_EQ(OrderState("H2"), 1) << "a held sale with money stays held";
+    EXPECT_EQ(print.dispatch.calls.size(), 1u) << "printed without a rights test";
+    EXPECT_EQ(drawer.opens, 0);
+    EXPECT_EQ(sync.calls, 0);
+    EXPECT_EQ(exit.exits, 0);
+    EXPECT_NE(LogText().find(core::Format(reports::kHeldPaidFormat, std::string("H2"))), std::string::npos);
+}
+
+TEST_F(ShiftCloseDbTest, AFailedCardDebitIsCompletedOrAskedAndPendingDebitsAreAsked)
+{
+    SeedPaidSale("C1", "", 20.0);
+    auto payment = Payment("C1", "储值卡", 20.0);
+    payment->PaymentAcctNO = "磁条卡";
+    payment->PaymentCustNum = 9;
+    payment->PaymentBalance = 20.0;
+    SeedPayment(*payment);
+    sequence.Ports() = ports;
+
+    // The card system has a consumption of another amount: the cashier is asked to debit
+    // again, declines, and the pending debit's box stops the close.
+    cards.consume = reports::TCardConsumeRecord{19.0, 50.0, 0.0, 1, false};
+    auto model = Screen();
+    prompt.ExpectConfirm(core::Format(reports::kRedeductQuestionFormat, std::string("C1"))).Answer(false);
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.Expect(PromptKind::Confirm).Answer(false); // the topmost Yes/No box
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(cards.asked, (std::vector<std::string>{"PC1/9"}));
+    EXPECT_EQ(cards.forms, 0);
+    EXPECT_FALSE(ShiftClosed(1));
+    const auto &box = prompt.Shown().back();
+    EXPECT_EQ(box.text.rfind("当前班次存在未扣款记录，是否继续交班？\r\n", 0), 0u) << box.text;
+
+    // The debit did happen: the payment is completed and nothing is pending any more.
+    cards.consume = reports::TCardConsumeRecord{20.0, 50.0, 2.0, 3, false};
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    ExpectEnd();
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE payment_no = 'PC1' AND ABS(payment_balance) < 0.001"), 1);
+    EXPECT_TRUE(ShiftClosed(1));
+}
+
+//! The appeal over sales whose saved copy is a snapshot file: the pay number sent, which
+//! answers settle the sale and how.
+TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
+{
+    FakeSnapshots snapshots;
+    ports.Snapshots = &snapshots;
+    struct Case
+    {
+        const char *name;
+        const char *payNo;     //!< the saved sale's pay number
+        double paymentMoney;
+        reports::TOnlinePayAppeal appeal;
+        bool returned;         //!< every item line of the saved sale is returned
+        const char *asked;     //!< the pay number the channel is asked about ("" none)
+        bool settled;
+        double onlineDiscount;
+    };
+    auto appeal = [](double paid, double received, const char *status = "") {
+        reports::TOnlinePayAppeal a;
+        a.Paid = paid;
+        a.Received = received;
+        a.Status = status;
+        a.TransactionNo = "TX";
+        return a;
+    };
+    const Case cases[] = {
+        {"short pay number is appended", "AB", 10.0, appeal(10.0, 10.0), false, "A1AB", true, 0.0},
+        {"long pay number stands alone", "ABCDEFG", 10.0, appeal(10.0, 10.0), false, "ABCDEFG", true, 0.0},
+        {"a status skips the sale", "AB", 10.0, appeal(10.0, 10.0, "订单不存在"), false, "A3AB", false, 0.0},
+        {"another paid amount skips it", "AB", 10.0, appeal(10.5, 10.5), false, "A4AB", false, 0.0},
+        {"the received shortfall is online discount", "AB", 10.0, appeal(10.0, 9.5), false, "A5AB", true, 0.5},
+        {"a return not refunded is skipped", "AB", 10.0, appeal(10.0, 10.0), true, "", false, 0.0},
+    };
+    int num = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (num > 1)
+            OpenShift(num);
+        const std::string no = "A" + std::to_string(num);
+        SeedPaidSale(no, "", c.paymentMoney, 17, "制单|取消");
+        model::TPaymentArray temp;
+        model::TPayment &tender = *temp.Add();
+        tender.PaymentNo = "T" + no;
+        tender.OrderNo = no;
+        tender.SystemBookCode = "1001";
+        tender.BranchNum = 7;
+        tender.ShiftTableNum = num;
+        tender.ShiftTableBizday = kDay;
+        tender.PaymentPayBy = "微信支付";
+        tender.PaymentMoney = c.paymentMoney;
+        localdb::TLocalPosOrderService().SaveTempPayment(&temp, no);
+
+        model::TPosOrder saved;
+        saved.OrderNo = no;
+        saved.SystemBookCode = "1001";
+        saved.BranchNum = 7;
+        saved.StorehouseNum = 1;
+        saved.ShiftTableNum = num;
+        saved.ShiftTableBizDay = kDay;
+        saved.OrderPayNo = c.payNo;
+        saved.OrderSoldBy = saved.OrderOperator = saved.OrderPayee = "U1";
+        saved.OrderDate = saved.OrderOperateTime = saved.OrderTime =
+            core::EncodeDateTime(2026, 12, 14, 10, 0, 0, 0);
+        saved.OrderMachine = "T-1";
+        saved.SetOrderState(model::MakeState(17, "制单|取消"));
+        model::TPosOrderDetail &line = *saved.GetPosOrderDetailArray()->Add();
+        line.OrderNo = no;
+        line.ItemNum = 1;
+        line.OrderDetailType = "商品项目";
+        line.OrderDetailItem = "苹果";
+        line.OrderDetailPrice = c.paymentMoney;
+        line.OrderDetailStdPrice = c.paymentMoney;
+        line.OrderDetailAmount = 1;
+        line.OrderDetailMoney = c.paymentMoney;
+        line.OrderDetailPaymentMoney = c.paymentMoney;
+        line.SetOrderDetailState(model::MakeState(c.returned ? 4 : 1, c.returned ? "退货" : "销售"));
+        model::TPayment &paid = *saved.GetPaymentArray()->Add();
+        paid.OrderNo = no;
+        paid.SystemBookCode = "1001";
+        paid.BranchNum = 7;
+        paid.ShiftTableNum = num;
+        paid.ShiftTableBizday = kDay;
+        paid.PaymentPayBy = "微信支付";
+        paid.PaymentMoney = c.paymentMoney;
+        snapshots.files[no] = services::json::TPosOrderJson::ToJson(saved, false).dump();
+
+        query.appeal = c.appeal;
+        query.payNos.clear();
+        const bool changed = reports::AppealOneSidedPayments(shift, ports);
+        EXPECT_EQ(changed, c.settled);
+        EXPECT_EQ(query.payNos, c.asked[0] ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
+        EXPECT_EQ(OrderState(no) & 4, c.settled ? 4 : 0);
+        EXPECT_EQ(snapshots.files.count(no), c.settled ? 0u : 1u) << "a settled sale's snapshot goes";
+        if (c.settled) {
+            EXPECT_EQ(Scalar("SELECT CAST(order_online_discount * 100 AS INTEGER) FROM pos_order WHERE "
+                             "order_no = '" + no + "'"),
+                      static_cast<long long>(c.onlineDiscount * 100 + 0.5));
+        }
+        ++num;
+    }
+}
+
+TEST_F(ShiftCloseDbTest, CountedCashAndTheBankSettlementFollowTheSettings)
+{
+    SeedPaidSale("S1", "现金", 160.0);
+    FakeTerminal terminal;
+    ports.BankTerminal = &terminal;
+    sequence.Ports() = ports;
+    sources.Retail.Sale.ShiftEndNeedInputActualCash = true;
+    branchRecord->PosShiftAutomaticallyCash = true;
+    std::vector<double> expected;
+    bool countOk = false;
+    sequence.InputClosedCash = [&](core::IPrompt &, model::TShiftTable &, double cash) {
+        expected.push_back(cash);
+        return countOk;
+    };
+
+    // Cancelling the counted cash logs the drawer's opening and stops.
+    auto model = Screen();
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(expected, (std::vector<double>{160.0})) << "the expected cash pre-fills the box";
+    EXPECT_EQ(Logs("打开钱箱", reports::kDrawerCancelMemo), 1);
+    EXPECT_FALSE(ShiftClosed(1));
+
+    // The bank settlement: skipped for two bank types, retried on Yes, skipped on No, and an
+    // unreachable terminal stops the close.
+    countOk = true;
+    auto posSettings = std::make_shared<config::TRetailPosConfig>(*session.PosConfig());
+    posSettings->MisAllinPay.Enabled = true;
+    struct Case
+    {
+        const char *type;
+        std::deque<std::string> answers;
+        std::vector<bool> retries; //!< the cashier's answers to the retry box
+        bool stops;
+        std::size_t calls;
+    };
+    const std::vector<Case> cases = {
+        {"浙江农信", {}, {}, false, 0},
+        {"触联天下", {}, {}, false, 0},
+        {"通联商务", {"卡机忙", "ok"}, {true}, false, 2},
+        {"通联商务", {"卡机忙"}, {false}, false, 1},
+        {"通联商务", {"raise"}, {}, true, 1},
+    };
+    int num = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        if (num > 1) {
+            OpenShift(num);
+            SeedPaidSale("S" + std::to_string(num), "现金", 160.0);
+        }
+        posSettings->MisAllinPay.PayType = c.type;
+        session.PosSettings = posSettings;
+        terminal.answers = c.answers;
+        terminal.calls.clear();
+        model = Screen();
+        prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+        for (bool retry : c.retries)
+            prompt.ExpectConfirm(core::Format(reports::kBankRetryFormat, std::string("卡机忙"))).Answer(retry);
+        if (c.stops)
+            prompt.Expect(PromptKind::SystemBox, core::Format(reports::kBankDeviceFormat, std::string("设备未连接")))
+                .WithCaption("提示");
+        else
+            ExpectEnd();
+        model->close();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(terminal.calls.size(), c.calls);
+        if (!terminal.calls.empty()) {
+            EXPECT_EQ(terminal.calls.front(), std::string("01/14/0.01/") + c.type);
+        }
+        EXPECT_EQ(ShiftClosed(num), !c.stops);
+        if (!c.stops)
+            ++num;
+    }
+}
+
+} // namespace
+} // namespace retailtest
