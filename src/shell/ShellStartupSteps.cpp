@@ -1,8 +1,8 @@
 #include "shell/ShellStartupSteps.h"
 
 #include "shell/wiring/CheckoutWiring.h"
-#include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
+#include "shell/wiring/PaymentWiring.h"
 
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
