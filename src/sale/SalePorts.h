@@ -72,8 +72,8 @@ class ISaleDialogs
 {
 public:
     virtual ~ISaleDialogs() = default;
-    //! The chosen matrix of a matrix item.
-    virtual std::optional<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) = 0;
+    //! The chosen matrix of a matrix item; null is a cancel.
+    virtual std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) = 0;
     //! The weight read by the weighing dialog for a line at that unit price.
     virtual std::optional<double> ReadScaleWeight(double unitPrice) = 0;
     //! The chosen serial number of a serialized item in the storehouse.
@@ -81,8 +81,8 @@ public:
     //! The new unit price of a line (unit, price, amount and standard price shown).
     virtual std::optional<double>
     ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) = 0;
-    //! The packaging box chosen for a weighed line; nullopt when none is taken.
-    virtual std::optional<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) = 0;
+    //! The packaging box chosen for a weighed line; null when none is taken.
+    virtual std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) = 0;
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
@@ -91,12 +91,12 @@ class TNotBuiltSaleDialogs : public ISaleDialogs
 {
 public:
     explicit TNotBuiltSaleDialogs(core::IPrompt &prompt) : m_prompt(prompt) {}
-    std::optional<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
+    std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
     std::optional<double> ReadScaleWeight(double unitPrice) override;
     std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) override;
     std::optional<double>
     ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) override;
-    std::optional<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) override;
+    std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) override;
 
 protected:
     void SayNotBuilt(const char *name);
@@ -220,8 +220,8 @@ public:
     virtual ~ISaleRemote() = default;
     //! Whether the item may be entered on a loss report.
     virtual bool IsLossReportItemAllowed(const model::TPosItem &item) = 0;
-    //! Refreshes the item's stock from the server.
-    virtual void SyncItemStockRemote(const model::TPosItem &item) = 0;
+    //! Refreshes the item's stock from the server; false when it could not.
+    virtual bool SyncItemStockRemote(const model::TPosItem &item) = 0;
     //! The kit list of the item as the server has it; empty when none.
     virtual std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) = 0;
 };
@@ -234,7 +234,7 @@ class TPartialSaleRemote : public ISaleRemote
 public:
     explicit TPartialSaleRemote(core::IPrompt &prompt) : m_prompt(prompt) {}
     bool IsLossReportItemAllowed(const model::TPosItem &item) override;
-    void SyncItemStockRemote(const model::TPosItem &item) override;
+    bool SyncItemStockRemote(const model::TPosItem &item) override;
     std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) override;
 
 private:

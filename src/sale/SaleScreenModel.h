@@ -7,11 +7,13 @@
 
 #include "model/cards.h"
 #include "model/items.h"
+#include "model/logistics.h"
 #include "model/memberdto.h"
 #include "model/promotions.h"
 #include "model/sales.h"
 #include "model/settings.h"
 #include "sale/AddItem.h"
+#include "sale/SaleActions.h"
 #include "sale/SalePorts.h"
 #include "sale/SaleViewRows.h"
 
@@ -76,6 +78,8 @@ struct TSaleViewState
     TOrderSummaryTexts Summary;
     //! One row per line, the line list being the truth; the grid shows at least two rows.
     std::vector<TDetailRowView> Rows;
+    //! The grid's row count: the lines plus the header, at least two.
+    int GridRowCount = 2;
     int SelectedRow = -1;
     //! The tip line (HTML, white).
     std::string TipHtml;
@@ -86,6 +90,14 @@ struct TSaleViewState
     //! imgCount1..imgCount4 (index 0..3), -1 none; the message timer runs while above 0.
     int MessageIcon = -1;
     bool MessageTimerRunning = false;
+    bool MessageIconVisible = true;
+    //! The head panel (tenant and branch) and the foot panel (branch outside head office).
+    std::string HeaderText;
+    std::string FooterText;
+    //! The function buttons as the layout bound them.
+    TScreenButtons Buttons;
+    //! The focus keeper's timer.
+    bool ForceTimerRunning = false;
     //! The input box text (cleared by the entry steps).
     std::string InputText;
     bool InputSelected = false;
@@ -225,7 +237,6 @@ private:
     double MemberSavingHint(model::TPosOrder &order);
     void AddToExistingLine(model::TPosOrderDetail &line, bool presentRule, int lineIndex);
     void AddNewLine(const AddItemRequest &request, const model::TPosItem &item, int &step);
-    void ApplyPendingDiscountCode(model::TPosOrderDetail &line);
     bool WeighKitComponent(const model::TPosItem &kitItem, const std::string &name, double &weight);
     double DeductPackageBox(model::TPosOrderDetail *line, const model::TPosItem &item,
                             const model::TPosItemGrade *grade, double weight);

@@ -46,7 +46,18 @@ struct TDetailRowView
 
 //! A price text: "#,##0.00", or three decimals with ItemRoundToFen when the third is not 0.
 std::string PriceText(double price, bool itemRoundToFen);
+//! What the row takes from the item cache and the calculation for a line.
+struct TRowFacts
+{
+    //! The display name of the line.
+    std::string Name;
+    bool Weighed = false;
+    //! The line's item unit, trimmed ("公斤" shows as jin under OrderJin).
+    std::string Unit;
+};
+
 //! The row of a line (rowNumber counts from 1).
-TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules);
+TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
+                              const TRowFacts &facts);
 
 } // namespace sale
