@@ -133,17 +133,7 @@ void TSaleScreenModel::EnterFrame()
     m_view.InputText.clear();
     FocusInput();
     // 4. The button layout.
-    std::vector<std::string> mainNames;
-    std::vector<std::string> detailNames;
-    if (m_style) {
-        if (const model::TActionSequenceArray *seq = m_style->PeekActionSequenceList())
-            for (int i = 0; i < seq->Count(); ++i)
-                mainNames.push_back(seq->GetItems(i)->ActionName);
-        if (const model::TActionSequenceArray *seq = m_style->PeekDetailActionSequenceList())
-            for (int i = 0; i < seq->Count(); ++i)
-                detailNames.push_back(seq->GetItems(i)->ActionName);
-    }
-    m_view.Buttons = ApplyScreenLayout(mainNames, detailNames, false, session.LossReportEnabled());
+    ApplyButtonLayout();
     // 5. No order, the setting copies.
     m_current.reset();
     PendingDiscountCode.reset();
@@ -182,6 +172,22 @@ void TSaleScreenModel::EnterFrame()
             session.Log().LogWarn(std::string("limited promotions: ") + e.what());
         }
     }
+    Notify();
+}
+
+void TSaleScreenModel::ApplyButtonLayout()
+{
+    std::vector<std::string> mainNames;
+    std::vector<std::string> detailNames;
+    if (m_style) {
+        if (const model::TActionSequenceArray *seq = m_style->PeekActionSequenceList())
+            for (int i = 0; i < seq->Count(); ++i)
+                mainNames.push_back(seq->GetItems(i)->ActionName);
+        if (const model::TActionSequenceArray *seq = m_style->PeekDetailActionSequenceList())
+            for (int i = 0; i < seq->Count(); ++i)
+                detailNames.push_back(seq->GetItems(i)->ActionName);
+    }
+    m_view.Buttons = ApplyScreenLayout(mainNames, detailNames, false, m_env.Session->LossReportEnabled());
     Notify();
 }
 

@@ -124,6 +124,8 @@ public:
     void EnterFrame();
     //! Leaving the screen (F12, "退出"); false when refused.
     bool ExitScreen();
+    //! Binds the function buttons from the touch layout (loss-report mode as the session has it).
+    void ApplyButtonLayout();
 
     // --- the order ----------------------------------------------------------------------------
     //! The order being built, made on demand; a saved paid, cancelled or price-enquiry order is
