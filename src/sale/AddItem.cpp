@@ -196,7 +196,12 @@ void TSaleScreenModel::AddToExistingLine(model::TPosOrderDetail &line, bool othe
 double TSaleScreenModel::DeductPackageBox(model::TPosOrderDetail *line, const model::TPosItem &item,
                                           const model::TPosItemGrade *grade, double weight)
 {
-    const auto boxes = params::GetCachePosItemPackages();
+    std::shared_ptr<const model::TPosItemPackageArray> boxes;
+    try {
+        boxes = params::GetCachePosItemPackages();
+    } catch (const std::exception &e) {
+        m_env.Session->Log().LogWarn(std::string("packaging boxes: ") + e.what());
+    }
     if (!boxes || boxes->Count() == 0 || !m_env.Dialogs)
         return weight;
     const bool gradeBox = grade && grade->ItemGradePackageActived && calc::IsWeightItemGrade(item, grade);

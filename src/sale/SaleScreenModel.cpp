@@ -179,10 +179,14 @@ void TSaleScreenModel::ApplyButtonLayout()
 {
     std::vector<std::string> mainNames;
     std::vector<std::string> detailNames;
-    if (m_style) {
-        if (const model::TActionSequenceArray *seq = m_style->PeekActionSequenceList())
+    try {
+        if (const auto seq = params::GetMainActionSequence())
             for (int i = 0; i < seq->Count(); ++i)
                 mainNames.push_back(seq->GetItems(i)->ActionName);
+    } catch (const std::exception &e) {
+        m_env.Session->Log().LogWarn(std::string("main buttons: ") + e.what());
+    }
+    if (m_style) {
         if (const model::TActionSequenceArray *seq = m_style->PeekDetailActionSequenceList())
             for (int i = 0; i < seq->Count(); ++i)
                 detailNames.push_back(seq->GetItems(i)->ActionName);

@@ -82,7 +82,8 @@ TButtonPictures LoadButtonPictures(const std::string &caption,
     TButtonPictures result;
     result.Caption = caption;
     if (code.empty()) {
-        code = core::GetPinyinInitials(caption);
+        // The hold button's pictures were drawn under the code "ZSC".
+        code = caption == "暂存" ? std::string("ZSC") : core::GetPinyinInitials(caption);
         if (!code.empty() && screenClassWidth < 950) {
             code = "800" + code;
             if (code == "800LSJG")
