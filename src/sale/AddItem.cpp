@@ -565,9 +565,11 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             step = 20;
             model::TPosOrder &before = CurrentOrder();
             before.OrderDate = session.Now();
-            const std::shared_ptr<services::IPOSOrderService> service = m_env.OrderService();
-            if (service) {
-                std::unique_ptr<model::TPosOrder> saved = service->SaveOrUpdate(&before);
+            // A failed save keeps the order unsaved and the line still goes on it: the order is
+            // saved again at checkout.
+            try {
+                const std::shared_ptr<services::IPOSOrderService> service = m_env.OrderService();
+                std::unique_ptr<model::TPosOrder> saved = service ? service->SaveOrUpdate(&before) : nullptr;
                 if (saved) {
                     saved->DefaultPointMultiple = before.DefaultPointMultiple;
                     saved->CardPoint = before.CardPoint;
@@ -577,6 +579,8 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
                         saved->SetPosOrderDetailArray(std::make_unique<model::TPosOrderDetailArray>());
                     ReplaceCurrentOrder(std::move(saved));
                 }
+            } catch (const std::exception &e) {
+                log.LogError("FillOrder ERROR  OrderDetailStep = " + std::to_string(step) + " ERROR: " + e.what());
             }
         }
         step = 21;

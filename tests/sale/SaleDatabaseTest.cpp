@@ -33,6 +33,15 @@ protected:
         pool = std::make_unique<localdb::TShopDBPool>(localdbtest::SettingsIn(dir.Path()),
                                                       std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
         localdb::SetShopDBPool(pool.get());
+        soci::session &db = pool->GetConnection();
+        db << "INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
+              "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (1, '4020', 'S1', "
+              "'仓', -1, 0)";
+        db << "INSERT INTO pos_client (client_fid, system_book_code, branch_num, client_name, "
+              "client_pinyin, client_phone, client_usual_discount, client_price_level, "
+              "client_acct_no, client_credit_limit, client_tax1_exemption, client_tax2_exemption, "
+              "client_flag, client_del_tag) VALUES ('C1', '4020', 5, '客户C1', 'kh', '1', 0, 1, 'AC1', 0, 0, 0, 0, 0)";
+        localdb::FinishAutoStatement(db, true);
         localdb::RegisterLocalOrderServices();
         localdb::RegisterLocalStoreItemClientService();
         params::ResetBranchInventoryChecks();
