@@ -122,6 +122,10 @@ TTenantLists::TTenantLists()
         {TenantsLocalSalesKeep60Days, {}},
         // Orders checked against their lines before saving (none shipped: no code is known).
         {"OrderTotalCheckTenants", {}},
+        // Weight-barcode money at item entry: the line is recalculated by its member price.
+        {"FenMoneyTenants", {}},
+        // The sale screen's head panel shows the branch name alone.
+        {"HeaderBranchOnlyTenants", {}},
         // The daily synchronisation: no shift upload between 08:00 and 08:59; price-adjustment
         // broadcasts cleared after the download.
         {"NoMorningShiftUploadTenants", {"4301", "4077", "4302", "4303", "4020"}},

@@ -1,5 +1,6 @@
 #include "params/retail/ListGetters.h"
 
+#include "localdb/factory/ServiceFactories.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/SessionState.h"
@@ -127,6 +128,17 @@ std::shared_ptr<const model::TSaleMode> FindSaleModeByName(const std::string &na
         if ((*modes)[i]->SaleModeName == name)
             return std::shared_ptr<const model::TSaleMode>(modes, (*modes)[i]);
     return nullptr;
+}
+
+std::unique_ptr<model::TStoreItemClient> FindStoreItemClient(const std::string &clientFid, int itemNum)
+{
+    if (clientFid.empty())
+        return nullptr;
+    const std::shared_ptr<services::IStoreItemClientService> service = localdb::GetStoreItemClientService();
+    if (!service)
+        return nullptr;
+    ISessionState &session = Session();
+    return service->Read(session.BookCode(), session.BranchNum(), clientFid, itemNum);
 }
 
 std::shared_ptr<const model::TPolicyPromotionQuantityArray> GetQuantityPromotions()

@@ -7,6 +7,7 @@
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/promotions.h"
+#include "model/sales.h"
 #include "model/settings.h"
 
 #include <memory>
@@ -26,6 +27,9 @@ std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks();
 std::shared_ptr<const model::TSaleModeArray> GetSaleModes();
 //! The cached sale mode of that name (the first); null when none.
 std::shared_ptr<const model::TSaleMode> FindSaleModeByName(const std::string &name);
+//! The agreed price record of the client and item at the till's branch, through the local
+//! agreed-price service; null when none is stored. A service error passes through.
+std::unique_ptr<model::TStoreItemClient> FindStoreItemClient(const std::string &clientFid, int itemNum);
 
 // The promotions valid at the till's branch.
 std::shared_ptr<const model::TPolicyPromotionQuantityArray> GetQuantityPromotions();

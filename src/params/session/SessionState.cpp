@@ -8,6 +8,18 @@
 
 namespace params {
 
+std::string TSaleSharedFlags::PayBoxBizTid() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_payBoxBizTid;
+}
+
+void TSaleSharedFlags::SetPayBoxBizTid(std::string id)
+{
+    const std::lock_guard guard(m_lock);
+    m_payBoxBizTid = std::move(id);
+}
+
 std::string TSessionMemos::BranchCloseTimeText() const
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -9,6 +9,7 @@
 #include "model/sales.h"
 #include "services/context/HostContext.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,10 +26,32 @@ class IParamSources;
 class TCachedLists;
 class TPrivileges;
 
+//! The flags the sale screen, the payment screens and the main window share.
+class TSaleSharedFlags
+{
+public:
+    //! True while checkout or anti-settlement runs.
+    std::atomic<bool> CheckoutRunning{false};
+    std::atomic<bool> PayBoxConnected{false};
+    std::atomic<bool> PayBoxHold{false};
+    std::atomic<bool> PayBoxFacePayStarted{false};
+    std::atomic<bool> PayBoxDisplayShown{false};
+    //! Recognition results waiting for the cashier (the picture download thread counts too).
+    std::atomic<int> PendingRecognition{0};
+    std::string PayBoxBizTid() const;
+    void SetPayBoxBizTid(std::string id);
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_payBoxBizTid;
+};
+
 //! Process-wide memos shared by the screens.
 class TSessionMemos
 {
 public:
+    TSaleSharedFlags SaleFlags;
+
     //! "hhmm" of the branch's closing time; "0000" until the login dialog sets it.
     std::string BranchCloseTimeText() const;
     void SetBranchCloseTimeText(std::string text);

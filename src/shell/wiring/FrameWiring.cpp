@@ -1,8 +1,11 @@
 #include "shell/wiring/FrameWiring.h"
 
+#include "sale/views/SaleFrameView.h"
 #include "shell/AppContext.h"
+#include "shell/SaleFrameAdapter.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace shell {
@@ -24,8 +27,19 @@ std::map<std::string, std::function<QWidget *()>> &Makers()
 
 void RegisterFrames(TAppContext &context)
 {
-    // No frame of the program is built yet; the sale frame registers here.
-    static_cast<void>(context);
+    // The sale frame lives for the process; its widget is made when the main window first
+    // hosts it.
+    static std::unique_ptr<TSaleFrameAdapter> sale;
+    static const TAppContext *owner = nullptr;
+    if (!sale || owner != &context) {
+        sale = std::make_unique<TSaleFrameAdapter>(context);
+        owner = &context;
+    }
+    context.RegisterFrame(sale.get());
+    TSaleFrameAdapter *frame = sale.get();
+    RegisterFrameWidget(kSaleFrameClass, [frame]() -> QWidget * {
+        return new sale::SaleFrameView(frame->Model(), frame->Actions());
+    });
 }
 
 void RegisterFrameWidget(const std::string &frameClass, std::function<QWidget *()> make)

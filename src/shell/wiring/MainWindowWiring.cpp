@@ -9,6 +9,7 @@
 #include "platform/sound/IVoicePrompt.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "shell/AppContext.h"
+#include "shell/SaleFrameAdapter.h"
 #include "shell/ConstValue.h"
 #include "shell/HostServices.h"
 #include "shell/MainTimers.h"
@@ -89,6 +90,9 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             p.view->Refresh();
     };
     p.model = std::make_unique<TMainWindowModel>(std::move(env));
+    // Leaving the sale screen brings the tile page back.
+    if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame()))
+        sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
 
     TMainTimersEnv timers;
     timers.Scheduler = &p.scheduler;

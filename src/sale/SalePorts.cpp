@@ -1,0 +1,63 @@
+#include "sale/SalePorts.h"
+
+#include "calc/CalcSession.h"
+#include "core/prompt/IPrompt.h"
+
+namespace sale {
+
+void TNotBuiltSaleDialogs::SayNotBuilt(const char *name)
+{
+    m_prompt.message(std::string(name) + kNotBuiltText);
+}
+
+std::unique_ptr<model::TItemMatrix> TNotBuiltSaleDialogs::SelectItemMatrix(const model::TPosItem &)
+{
+    SayNotBuilt("SelectItemMatrix");
+    return nullptr;
+}
+
+std::optional<double> TNotBuiltSaleDialogs::ReadScaleWeight(double)
+{
+    SayNotBuilt("ReadScaleWeight");
+    return std::nullopt;
+}
+
+std::optional<std::string> TNotBuiltSaleDialogs::ChooseSerialNumber(const model::TPosItem &, int)
+{
+    SayNotBuilt("ChooseSerialNumber");
+    return std::nullopt;
+}
+
+std::optional<double> TNotBuiltSaleDialogs::ChangePriceDialog(const std::string &, double, double, double)
+{
+    SayNotBuilt("ChangePriceDialog");
+    return std::nullopt;
+}
+
+std::unique_ptr<model::TPosItemPackage> TNotBuiltSaleDialogs::ChoosePosItemPackage(const model::TPosItem &)
+{
+    SayNotBuilt("ChoosePosItemPackage");
+    return nullptr;
+}
+
+bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &)
+{
+    m_prompt.message(std::string("IsLossReportItemAllowed") + kNotBuiltText);
+    return false;
+}
+
+bool TPartialSaleRemote::SyncItemStockRemote(const model::TPosItem &)
+{
+    m_prompt.message(std::string("SyncItemStockRemote") + kNotBuiltText);
+    return false;
+}
+
+std::unique_ptr<model::TPosItemKitArray> TPartialSaleRemote::RemoteFindPosItemKits(int itemNum)
+{
+    if (calc::HasCalcSession() && calc::CalcSession().ItemKitsPort)
+        if (auto kits = calc::CalcSession().ItemKitsPort(itemNum))
+            return kits;
+    return std::make_unique<model::TPosItemKitArray>();
+}
+
+} // namespace sale

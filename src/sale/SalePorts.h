@@ -1,0 +1,257 @@
+// What the sale screen asks of the rest of the program while it builds an order: the promotion
+// calculation behind the entry-time wrappers, the domain dialogs, the devices, the remote rows
+// and the host (the main window). Each port has a "not there" answer, so a screen whose port is
+// missing still sells: absent devices do nothing, a dialog or remote row not built yet shows its
+// name followed by "接口尚未实现！" and cancels.
+#pragma once
+
+#include "model/itemdata.h"
+#include "model/items.h"
+#include "model/promotions.h"
+#include "model/sales.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace core {
+class IPrompt;
+}
+
+namespace sale {
+
+//! The text a port row that is not built yet shows after its name.
+inline constexpr const char *kNotBuiltText = "接口尚未实现！";
+
+// --- promotions ------------------------------------------------------------------------------
+
+//! The order calculation's entry-time operations, as the sale screen calls them. The program's
+//! rows are the calculation's own; tests record the calls or inject failures.
+class IEntryPromotions
+{
+public:
+    virtual ~IEntryPromotions() = default;
+
+    //! The cached special-price promotions in list order; null when none are cached.
+    virtual std::shared_ptr<const model::TPolicyPromotionArray> SpecialPrices() = 0;
+    //! The running tests of a special price now (period, time window, weekday, exception day)
+    //! and its total limit not reached.
+    virtual bool IsSpecialPriceRunning(const model::TPolicyPromotion &policy) = 0;
+    //! Whether the member (customer id, else card user number) used the once-per-member
+    //! promotion; "used" when neither identifies a member.
+    virtual bool IsMemberOnceUsed(const std::string &policyNo,
+                                  const std::string &cardUserText,
+                                  const std::string &customerId) = 0;
+    //! The value of the retail POS server's cache under the key; empty when none or unreadable.
+    virtual std::string RemotePosCache(const std::string &key) = 0;
+    //! The card type gives the card-payment discount.
+    virtual bool IsCardPayDiscount(int cardType) = 0;
+
+    //! The time slot of the line (the caller reads the line's policy flag).
+    virtual bool ApplyTimeslot(model::TPosOrder &order, model::TPosOrderDetail &line) = 0;
+    //! The over-quantity price of the line; true when it applied.
+    virtual bool ApplyRangeQuantityPrice(model::TPosOrder &order, int cardType, model::TPosOrderDetail &line) = 0;
+    //! The index of the line that triggers a present promotion for the item; -1 when none.
+    virtual int FindPresentTriggerLine(const model::TPosOrder &order,
+                                       const model::TPosItem &item,
+                                       const model::TPosItemGrade *grade) = 0;
+    //! The present promotion of the line; true when it applied (other lines may have changed).
+    virtual bool ApplyPresentPromotion(model::TPosOrder &order,
+                                       model::TPosOrderDetail &line,
+                                       int cardType,
+                                       int triggerIndex,
+                                       bool once) = 0;
+    //! The money-threshold rewards of the order; true when one applied.
+    virtual bool ApplyMoneyReward(model::TPosOrder &order, int cardType) = 0;
+};
+
+// --- dialogs ---------------------------------------------------------------------------------
+
+//! The domain dialogs item entry opens. An answer of nullopt is a cancel.
+class ISaleDialogs
+{
+public:
+    virtual ~ISaleDialogs() = default;
+    //! The chosen matrix of a matrix item; null is a cancel.
+    virtual std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) = 0;
+    //! The weight read by the weighing dialog for a line at that unit price.
+    virtual std::optional<double> ReadScaleWeight(double unitPrice) = 0;
+    //! The chosen serial number of a serialized item in the storehouse.
+    virtual std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) = 0;
+    //! The new unit price of a line (unit, price, amount and standard price shown).
+    virtual std::optional<double>
+    ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) = 0;
+    //! The packaging box chosen for a weighed line; null when none is taken.
+    virtual std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) = 0;
+};
+
+//! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
+//! override their row.
+class TNotBuiltSaleDialogs : public ISaleDialogs
+{
+public:
+    explicit TNotBuiltSaleDialogs(core::IPrompt &prompt) : m_prompt(prompt) {}
+    std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
+    std::optional<double> ReadScaleWeight(double unitPrice) override;
+    std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) override;
+    std::optional<double>
+    ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) override;
+    std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) override;
+
+protected:
+    void SayNotBuilt(const char *name);
+    core::IPrompt &m_prompt;
+};
+
+// --- devices ---------------------------------------------------------------------------------
+
+//! The electronic scale as the sale screen sees it.
+class IScale
+{
+public:
+    virtual ~IScale() = default;
+    virtual bool Enabled() const = 0;
+    //! The weight is shown on the screen and read at entry (no weighing dialog).
+    virtual bool DirectShow() const = 0;
+    //! Continuous weighing: each reading adds to the running weight.
+    virtual bool ContinuationWay() const = 0;
+    virtual void SetContinuationWay(bool on) = 0;
+    //! The weight shown now, kilograms.
+    virtual double ReadWeightNow() = 0;
+    //! The unit price on the scale's display.
+    virtual void SetUnitPrice(double price) = 0;
+    //! Set by a reading whose weight differs from the last one.
+    virtual bool WeightChanged() const = 0;
+    virtual void SetWeightChanged(bool changed) = 0;
+};
+
+//! A scale with fixed settings whose reading is set by hand (tests, and the till until the
+//! scale readers are built: then a direct-show reading gives no weight).
+class TSimulatedScale final : public IScale
+{
+public:
+    bool IsEnabled = false;
+    bool IsDirectShow = false;
+    bool Continuation = false;
+    double Weight = 0;
+    double UnitPrice = 0;
+    bool Changed = true;
+    int Reads = 0;
+
+    bool Enabled() const override { return IsEnabled; }
+    bool DirectShow() const override { return IsDirectShow; }
+    bool ContinuationWay() const override { return Continuation; }
+    void SetContinuationWay(bool on) override { Continuation = on; }
+    //! The weight; a reading of the same weight again leaves the changed flag clear.
+    double ReadWeightNow() override
+    {
+        ++Reads;
+        if (Reads > 1 && Weight == m_last)
+            Changed = false;
+        else if (Reads > 1)
+            Changed = true;
+        m_last = Weight;
+        return Weight;
+    }
+    void SetUnitPrice(double price) override { UnitPrice = price; }
+    bool WeightChanged() const override { return Changed; }
+    void SetWeightChanged(bool changed) override { Changed = changed; }
+
+private:
+    double m_last = -10;
+};
+
+class ILabelPrinter
+{
+public:
+    virtual ~ILabelPrinter() = default;
+    //! Prints copies of the weighed line's label.
+    virtual void PrintItemLabel(const model::TPosOrderDetail &line, int copies) = 0;
+};
+
+//! The customer pole display.
+class IPoleDisplay
+{
+public:
+    virtual ~IPoleDisplay() = default;
+    virtual void Clear() = 0;
+    virtual void Close() = 0;
+    //! The display kind of the PosConfig.xml settings (1 price, 2 money, other totals).
+    virtual int DisplayKind() const = 0;
+    virtual void ShowPriceWeight(double price, double amount) = 0;
+    virtual void ShowMoneyWeight(double money, double amount) = 0;
+    virtual void ShowPriceTotal(double money, double payable) = 0;
+};
+
+//! The customer's second screen.
+class ICustomerScreen
+{
+public:
+    virtual ~ICustomerScreen() = default;
+    //! The order (null: an empty screen) and the member saving shown with it.
+    virtual void ShowOrder(const model::TPosOrder *order, double memberSaving) = 0;
+};
+
+//! The payment box on the counter.
+class IPaymentBox
+{
+public:
+    virtual ~IPaymentBox() = default;
+    virtual bool Connected() const = 0;
+    //! Asks the box library for its business terminal id (the answer comes back later).
+    virtual void RequestBizTerminalId() = 0;
+    //! Shows the order on the box (null clears it) as page kind 1, 2 or 3.
+    virtual void ShowOrder(const model::TPosOrder *order, int kind, const std::string &requestId) = 0;
+};
+
+//! Tells the recognition engine which item the cashier took for its pending result.
+class IRecognitionFeedback
+{
+public:
+    virtual ~IRecognitionFeedback() = default;
+    virtual void ItemTaken(const model::TPosOrderDetail &line) = 0;
+};
+
+// --- remote rows -----------------------------------------------------------------------------
+
+class ISaleRemote
+{
+public:
+    virtual ~ISaleRemote() = default;
+    //! Whether the item may be entered on a loss report.
+    virtual bool IsLossReportItemAllowed(const model::TPosItem &item) = 0;
+    //! Refreshes the item's stock from the server; false when it could not.
+    virtual bool SyncItemStockRemote(const model::TPosItem &item) = 0;
+    //! The kit list of the item as the server has it; empty when none.
+    virtual std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) = 0;
+};
+
+//! The rows not built yet show their name followed by kNotBuiltText: no loss-report entry is
+//! allowed and no stock is synchronised. The kit list is read through the calculation session's
+//! kit port (the member-price issue's remote routine) when one is set.
+class TPartialSaleRemote : public ISaleRemote
+{
+public:
+    explicit TPartialSaleRemote(core::IPrompt &prompt) : m_prompt(prompt) {}
+    bool IsLossReportItemAllowed(const model::TPosItem &item) override;
+    bool SyncItemStockRemote(const model::TPosItem &item) override;
+    std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) override;
+
+private:
+    core::IPrompt &m_prompt;
+};
+
+// --- host ------------------------------------------------------------------------------------
+
+//! What the sale screen asks of the main window that hosts it.
+class ISaleHost
+{
+public:
+    virtual ~ISaleHost() = default;
+    //! Leaves practice mode (kept by the main window).
+    virtual void ClearPracticeMode() = 0;
+    //! The main window shows its tile page again.
+    virtual void ReturnToTilePage() = 0;
+};
+
+} // namespace sale

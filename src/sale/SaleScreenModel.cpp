@@ -1,0 +1,499 @@
+#include "sale/SaleScreenModel.h"
+
+#include "calc/CalcSession.h"
+#include "calc/Predicates.h"
+#include "calc/members/MemberRepricing.h"
+#include "calc/promotions/LimitedPromotions.h"
+#include "config/PosConfig.h"
+#include "core/Format.h"
+#include "core/TDateTime.h"
+#include "core/prompt/IPrompt.h"
+#include "model/StateOps.h"
+#include "params/layout/TouchLayout.h"
+#include "params/lines/OrderLines.h"
+#include "params/items/ItemCache.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/CachedLists.h"
+#include "params/session/SessionState.h"
+#include "platform/MachineIdentity.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace sale {
+
+namespace {
+
+// The price-enquiry state of a saved order.
+constexpr int kEnquiryState = 32;
+
+std::string Trim(std::string text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::shared_ptr<const config::TRetailPosConfig> PosSettings(params::ISessionState &session)
+{
+    try {
+        return session.PosConfig();
+    } catch (const std::exception &e) {
+        session.Log().LogWarn(std::string("PosConfig.xml: ") + e.what());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+TSaleScreenModel::TSaleScreenModel(TSaleEnv env)
+    : ExcludedItems(std::make_unique<model::TPosItemArray>())
+    , m_env(std::move(env))
+{}
+
+TSaleScreenModel::~TSaleScreenModel() = default;
+
+void TSaleScreenModel::Notify()
+{
+    if (Changed)
+        Changed();
+}
+
+// --- life cycle ------------------------------------------------------------------------------
+
+void TSaleScreenModel::InitFrame()
+{
+    params::ISessionState &session = *m_env.Session;
+    ItemPageBlock = 0;
+    ShownPage = 0;
+    MessageCount = 0;
+    SelectedItemCol = SelectedItemRow = SelectedCategoryCol = SelectedCategoryRow = -1;
+    session.Memos().SaleFlags.CheckoutRunning = false;
+    session.Memos().SaleFlags.PayBoxDisplayShown = false;
+    AiNewItemMode = false;
+    std::ostringstream id;
+    id << std::this_thread::get_id();
+    session.Log().LogInfo("main_thread:" + id.str());
+    CanSell = session.HasPrivilege("前台销售", "查询") || session.PracticeMode();
+    if (!m_env.ProgramFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(m_env.ProgramFolder) / "PosOrders", ignored);
+    }
+    m_view.ShowLogo = true;
+    m_view.HotlineText.clear();
+    if (!m_env.ServiceHotline.empty()) {
+        m_view.ShowLogo = false;
+        m_view.HotlineText = "客服热线：" + m_env.ServiceHotline;
+    }
+    Notify();
+}
+
+void TSaleScreenModel::SetPosMachine(const model::TPosMachine &machine)
+{
+    m_machine = std::make_unique<model::TPosMachine>();
+    m_machine->Assign(&machine);
+    try {
+        m_style = params::GetTouchFormStyle();
+    } catch (const std::exception &e) {
+        m_env.Session->Log().LogWarn(std::string("touch layout: ") + e.what());
+        m_style.reset();
+    }
+    ExcludedItems = std::make_unique<model::TPosItemArray>();
+    try {
+        MachineItems = params::GetCachePosMachineItems();
+    } catch (const std::exception &e) {
+        m_env.Session->Log().LogWarn(std::string("terminal items: ") + e.what());
+        MachineItems.reset();
+    }
+}
+
+void TSaleScreenModel::EnterFrame()
+{
+    params::ISessionState &session = *m_env.Session;
+    // 1. Per-visit state.
+    m_view.ForceTimerRunning = true;
+    session.Memos().SaleFlags.CheckoutRunning = false;
+    LabelPrintMode = false;
+    // 2. Weighing state and the till header.
+    if (m_env.Scale)
+        m_env.Scale->SetWeightChanged(true);
+    const std::string branchName = session.BranchName();
+    m_view.FooterText = session.BranchNum() != 99 ? branchName : std::string();
+    m_view.HeaderText = session.TenantLists().Contains("HeaderBranchOnlyTenants", session.BookCode())
+                            ? branchName
+                            : session.BookCode() + "-" + branchName;
+    if (m_env.ScreenWidth < 1000)
+        m_view.HeaderText = std::string(11, ' ') + m_view.HeaderText;
+    // 3. The input box.
+    m_view.InputText.clear();
+    FocusInput();
+    // 4. The button layout.
+    ApplyButtonLayout();
+    // 5. No order, the setting copies.
+    m_current.reset();
+    PendingDiscountCode.reset();
+    RefreshOrderView(nullptr);
+    if (const auto pos = PosSettings(session)) {
+        GradeDirectShow = pos->PosOption.GradeDirectShow;
+        HideZeroPrice = pos->PosOption.UnShowZeroPrice;
+        ShowItemOutCategory = pos->PosOption.ShowItemOutCategory;
+    }
+    // 6. The receipt printer's port sets its line when it is opened.
+    // 7. The pole display.
+    if (m_env.Pole)
+        m_env.Pole->Clear();
+    // 8. The grid's background picture.
+    if (session.PracticeMode())
+        m_view.GridBackground = "Practice";
+    else if (session.LossReportEnabled())
+        m_view.GridBackground = "ReturnLabel";
+    else if (StockCheckMode)
+        m_view.GridBackground = "CheckOrderLabel";
+    else
+        m_view.GridBackground.clear();
+    // 9. Tiles and continuous weighing start over.
+    ItemPageBlock = 0;
+    ContinuousWeight = 0;
+    // 11. The right to sell.
+    CanSell = session.HasPrivilege("前台销售", "查询") || session.PracticeMode();
+    // 12. Without a direct-show scale the weighing panel is hidden.
+    m_view.WeighPanelVisible = m_env.Scale && m_env.Scale->Enabled() && m_env.Scale->DirectShow();
+    // 13.
+    AiNewItemMode = false;
+    if (calc::HasCalcSession()) {
+        try {
+            calc::CalcSession().Limited().LoadLimitedPromotions();
+        } catch (const std::exception &e) {
+            session.Log().LogWarn(std::string("limited promotions: ") + e.what());
+        }
+    }
+    Notify();
+}
+
+void TSaleScreenModel::ApplyButtonLayout()
+{
+    std::vector<std::string> mainNames;
+    std::vector<std::string> detailNames;
+    try {
+        if (const auto seq = params::GetMainActionSequence())
+            for (int i = 0; i < seq->Count(); ++i)
+                mainNames.push_back(seq->GetItems(i)->ActionName);
+    } catch (const std::exception &e) {
+        m_env.Session->Log().LogWarn(std::string("main buttons: ") + e.what());
+    }
+    if (m_style) {
+        if (const model::TActionSequenceArray *seq = m_style->PeekDetailActionSequenceList())
+            for (int i = 0; i < seq->Count(); ++i)
+                detailNames.push_back(seq->GetItems(i)->ActionName);
+    }
+    m_view.Buttons = ApplyScreenLayout(mainNames, detailNames, false, m_env.Session->LossReportEnabled());
+    Notify();
+}
+
+bool TSaleScreenModel::ExitScreen()
+{
+    params::ISessionState &session = *m_env.Session;
+    const bool hasLines = m_current && m_current->PeekPosOrderDetailArray() &&
+                          m_current->PeekPosOrderDetailArray()->Count() > 0;
+    if (!StockCheckMode && hasLines && !AiNewItemMode && !session.LossReportEnabled()) {
+        ShowTip("只有在正常销售状态下且没有销售商品时，才可以退出收银状态");
+        return false;
+    }
+    // Each step under its own guard: practice mode is always cleared and the tile page always
+    // comes back, whatever an earlier step met.
+    const std::function<void()> steps[] = {
+        [] {},  // 0: the scale's polling stops with its reader
+        [this] { if (m_env.Pole) m_env.Pole->Clear(); },
+        [this] { if (m_env.Pole) m_env.Pole->Close(); },
+        [this] {
+            if (StockCheckMode) {
+                StockCheckMode = false;
+                CheckOrder.reset();
+            }
+        },
+        [this] { m_view.GridBackground.clear(); },
+        [this] { m_view.ForceTimerRunning = false; },
+        [] {},  // 6: the keyboard shortcuts go with the view
+        [] {},  // 7: no recognition engine in new-item mode here
+        [this] { if (m_env.Host) m_env.Host->ClearPracticeMode(); },
+        [this] { if (m_env.Host) m_env.Host->ReturnToTilePage(); },
+        [&session] { session.Log().LogInfo("end exit"); },
+    };
+    int number = 0;
+    for (const auto &step : steps) {
+        try {
+            step();
+        } catch (const std::exception &e) {
+            session.Log().LogError("actExit DetailStep = " + std::to_string(number) + " ERROR: " + e.what());
+        }
+        ++number;
+    }
+    Notify();
+    return true;
+}
+
+// --- the order -------------------------------------------------------------------------------
+
+model::TPosOrder &TSaleScreenModel::CurrentOrder()
+{
+    if (m_current && !m_current->OrderNo.empty()) {
+        const model::TState *state = m_current->PeekOrderState();
+        const bool finished = state && (model::StateContains(*state, model::PosOrderStateCompleted()) ||
+                                        model::StateContains(*state, model::PosOrderStateCancelled()) ||
+                                        (state->Code & kEnquiryState) != 0);
+        if (finished) {
+            m_current.reset();
+            OriginalOrder = nullptr;
+        }
+    }
+    if (m_current) {
+        if (m_machine)
+            m_current->StorehouseNum = m_machine->StorehouseNum;
+        return *m_current;
+    }
+    params::ISessionState &session = *m_env.Session;
+    auto order = std::make_unique<model::TPosOrder>();
+    const auto user = session.ActiveUser();
+    const auto sale = params::GetPosSaleParam();
+    if (user && sale && sale->OperatorAsDefaultSaleman) {
+        order->OrderSoldBy = user->AppUserName;
+        order->EmployeeNum = user->AppUserNum;
+    }
+    order->StorehouseNum = m_machine ? m_machine->StorehouseNum : 0;
+    order->OrderDate = session.Now();
+    order->OrderOperator = user ? user->AppUserName : std::string();
+    if (const auto shift = session.ActiveShift()) {
+        order->ShiftTableNum = shift->ShiftTableNum;
+        order->ShiftTableBizDay = shift->ShiftTableBizday;
+    }
+    order->SystemBookCode = session.BookCode();
+    order->BranchNum = session.BranchNum();
+    order->OrderFlag = false;
+    order->SetOrderState(model::CopyState(model::PosOrderStateMade()));
+    order->OrderMachine = session.TerminalId();
+    order->SetPosOrderDetailArray(std::make_unique<model::TPosOrderDetailArray>());
+    order->SetPosClient(nullptr);
+    order->ClientFid.clear();
+    m_current = std::move(order);
+    RefreshOrderView(m_current.get());
+    RememberedPhone.clear();
+    RememberedCard.clear();
+    CardUser.reset();
+    Customer.reset();
+    OriginalOrder = nullptr;
+    ReturnMode = false;
+    return *m_current;
+}
+
+void TSaleScreenModel::ReplaceCurrentOrder(std::unique_ptr<model::TPosOrder> order)
+{
+    m_current = std::move(order);
+}
+
+void TSaleScreenModel::RefreshOrderView(model::TPosOrder *order)
+{
+    ShowOrderSummary(order);
+    if (order && order->PeekPosOrderDetailArray()) {
+        FillOrderDetailGrid(*order);
+    } else {
+        RememberedPhone.clear();
+        RememberedCard.clear();
+        m_view.Rows.clear();
+        m_view.GridRowCount = 2;
+        m_view.SelectedRow = -1;
+        m_env.Session->Memos().SaleFlags.PayBoxFacePayStarted = false;
+        if (calc::HasCalcSession()) {
+            try {
+                calc::CalcSession().Limited().LoadLimitedPromotions();
+            } catch (const std::exception &e) {
+                m_env.Session->Log().LogWarn(std::string("limited promotions: ") + e.what());
+            }
+        }
+    }
+    if (ReturnMode && !order)
+        ReturnMode = false;
+    Notify();
+}
+
+double TSaleScreenModel::MemberSavingHint(model::TPosOrder &order)
+{
+    const auto sale = params::GetPosSaleParam();
+    if (!sale || !sale->ShowDiscount)
+        return 0;
+    if (order.OrderCardUserNum != 0 || !(order.CustomerId.empty() || order.CustomerId == "0"))
+        return 0;
+    try {
+        return calc::CalcOrderMemberDiscount(order, sale->ShowDiscountType, sale->ShowDiscountCardType,
+                                             sale->ShowDiscountLevel);
+    } catch (const std::exception &e) {
+        m_env.Session->Log().LogWarn(std::string("member saving: ") + e.what());
+        return 0;
+    }
+}
+
+void TSaleScreenModel::ShowOrderSummary(model::TPosOrder *order)
+{
+    double saving = 0;
+    if (order) {
+        saving = MemberSavingHint(*order);
+        m_view.Summary = BuildOrderSummary(order, saving);
+    } else {
+        m_view.Summary = BuildOrderSummary(nullptr, 0);
+        ShowDefaultTip();
+    }
+    params::TSaleSharedFlags &flags = m_env.Session->Memos().SaleFlags;
+    if (m_env.AlipayBCType >= 1 && m_env.PaymentBox && m_env.PaymentBox->Connected()) {
+        const std::string requestId = platform::NewGuidText();
+        if (flags.PayBoxBizTid().empty())
+            m_env.PaymentBox->RequestBizTerminalId();
+        m_env.PaymentBox->ShowOrder(order, m_env.AlipayBCType, requestId);
+    }
+    if (m_env.CustomerScreen)
+        m_env.CustomerScreen->ShowOrder(order, saving);
+    Notify();
+}
+
+void TSaleScreenModel::FillOrderDetailGrid(model::TPosOrder &order)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    const int count = lines ? lines->Count() : 0;
+    m_view.Rows.assign(static_cast<std::size_t>(count), TDetailRowView{});
+    for (int i = 0; i < count; ++i)
+        FillOrderDetailRow(*lines->GetItems(i), i);
+    m_view.GridRowCount = std::max(count + 1, 2);
+    m_view.SelectedRow = count - 1;
+    Notify();
+}
+
+void TSaleScreenModel::FillOrderDetailRow(const model::TPosOrderDetail &line, int row)
+{
+    if (row < 0)
+        return;
+    const auto sale = params::GetPosSaleParam();
+    TRowRules rules;
+    rules.ItemRoundToFen = sale && sale->ItemRoundToFen;
+    rules.ShowClientHistoryPrice = sale && sale->ShowClientHisoryPrice;
+    rules.OrderJin = m_style && m_style->OrderJin;
+    TRowFacts facts;
+    facts.Name = params::GetOrderDetailDisplayName(line);
+    facts.Weighed = calc::IsWeightOrderDetail(line);
+    if (const model::TPosItem *item = line.PeekPosItem())
+        facts.Unit = Trim(item->ItemUnit);
+    if (static_cast<std::size_t>(row) >= m_view.Rows.size())
+        m_view.Rows.resize(static_cast<std::size_t>(row) + 1);
+    m_view.Rows[static_cast<std::size_t>(row)] = BuildDetailRow(line, row + 1, rules, facts);
+    m_view.GridRowCount = std::max(static_cast<int>(m_view.Rows.size()) + 1, 2);
+}
+
+void TSaleScreenModel::FillOrderDetailsEmployee(model::TPosOrder *order)
+{
+    if (!order || !order->PeekPosOrderDetailArray())
+        return;
+    model::TPosOrderDetailArray &lines = *order->PeekPosOrderDetailArray();
+    for (int i = 0; i < lines.Count(); ++i) {
+        lines[i]->EmployeeNum = order->EmployeeNum;
+        lines[i]->EmployeeName = order->OrderSoldBy;
+    }
+}
+
+// --- tips and modes --------------------------------------------------------------------------
+
+void TSaleScreenModel::ShowDefaultTip()
+{
+    const auto pos = PosSettings(*m_env.Session);
+    ShowTip(pos && pos->PosOption.EnableShortcut ? "前台操作时，请注意提示信息！  F1-快捷键帮助 F12-退出"
+                                                 : "前台操作时，请注意提示信息");
+}
+
+void TSaleScreenModel::ShowTip(const std::string &text)
+{
+    m_view.TipVisible = true;
+    m_view.TipHtml = text;
+    Notify();
+}
+
+bool TSaleScreenModel::RefuseInMode(int modes)
+{
+    if ((modes & kModeStockCheck) && StockCheckMode) {
+        m_env.Prompt->message("盘点模式，不允许使用此功能。");
+        return true;
+    }
+    if ((modes & kModeReturn) && ReturnMode) {
+        m_env.Prompt->message("退货模式，不允许使用此功能。");
+        return true;
+    }
+    return false;
+}
+
+void TSaleScreenModel::ShowMessageCount(int count)
+{
+    MessageCount = count;
+    m_view.MessageIcon = count <= 0 ? -1 : std::min(count, 4) - 1;
+    m_view.MessageIconVisible = true;
+    m_view.MessageTimerRunning = count > 0;
+    Notify();
+}
+
+void TSaleScreenModel::BlinkMessageIcon()
+{
+    if (MessageCount <= 0)
+        return;
+    m_view.MessageIconVisible = !m_view.MessageIconVisible;
+    Notify();
+}
+
+bool TSaleScreenModel::CheckBranchCloseTime()
+{
+    params::ISessionState &session = *m_env.Session;
+    const auto sale = params::GetPosSaleParam();
+    if (!sale || !(sale->BranchCloseForceShiftEnd && sale->EnableBranchCloseTime))
+        return true;
+    const core::TDateTime now = session.Now();
+    const auto shift = session.ActiveShift();
+    const std::string bizDay = shift ? shift->ShiftTableBizday : std::string();
+    if (bizDay >= core::FormatDateTime("yyyymmdd", now))
+        return true;
+    params::TSessionMemos &memos = session.Memos();
+    std::string close = memos.BranchCloseTimeText();
+    if (close == "0000") {
+        if (params::TCachedLists *lists = session.CachedLists())
+            if (const model::TBranch *branch = lists->FindCacheBranch(session.BookCode(), session.BranchNum()))
+                close = core::FormatDateTime("hhnn", branch->BranchCloseTime);
+        memos.SetBranchCloseTimeText(close);
+    }
+    const std::string nowText = core::FormatDateTime("hhnn", now);
+    const char *kind = nullptr;
+    if (close > "1200" && close <= "2400")
+        kind = "24";
+    else if (close >= "0000" && close < "1200" && nowText > close)
+        kind = "12";
+    if (!kind)
+        return true;
+    m_env.Prompt->message("已到营业时间，请交班后继续收银！");
+    session.Log().LogInfo(core::Format("%s已到营业时间，请交班后继续收银！当前时间为：%s, 营业截止时间：%s;", kind,
+                                       core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now), close));
+    return false;
+}
+
+void TSaleScreenModel::FocusInput()
+{
+    if (!FocusInputPort)
+        return;
+    try {
+        FocusInputPort();
+    } catch (...) {
+        // The input box may be hidden or disabled: the focus simply stays where it is.
+    }
+}
+
+int TSaleScreenModel::CardType() const
+{
+    return CardUser ? CardUser->CardUserCardType : 0;
+}
+
+} // namespace sale

@@ -1,0 +1,271 @@
+// The sale screen's model: the order being built and the screen's modes and flags, how the
+// current order is made and replaced, how an order is shown (totals, line rows, tip line), the
+// one-time set-up, the enter step on every showing, leaving the screen, the closing-time rule,
+// and item entry with its pricing (AddItem.cpp, EntryPricing.cpp). No widgets: the Qt view
+// renders View() and forwards keys and clicks; dialogs go through core::IPrompt and the ports.
+#pragma once
+
+#include "model/cards.h"
+#include "model/items.h"
+#include "model/logistics.h"
+#include "model/memberdto.h"
+#include "model/promotions.h"
+#include "model/sales.h"
+#include "model/settings.h"
+#include "sale/AddItem.h"
+#include "sale/SaleActions.h"
+#include "sale/SalePorts.h"
+#include "sale/SaleViewRows.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace core {
+class IPrompt;
+}
+namespace params {
+class ISessionState;
+}
+namespace platform {
+class IBeeper;
+}
+namespace services {
+class IPOSOrderService;
+}
+
+namespace sale {
+
+//! The modes RefuseInMode tests, as callers pass them.
+inline constexpr int kModeStockCheck = 1;
+inline constexpr int kModeReturn = 4;
+
+//! Everything the model talks to; each port may be null (absent: nothing happens).
+struct TSaleEnv
+{
+    params::ISessionState *Session = nullptr;
+    core::IPrompt *Prompt = nullptr;
+    IEntryPromotions *Promotions = nullptr;
+    ISaleDialogs *Dialogs = nullptr;
+    ISaleRemote *Remote = nullptr;
+    ISaleHost *Host = nullptr;
+    IScale *Scale = nullptr;
+    ILabelPrinter *LabelPrinter = nullptr;
+    IPoleDisplay *Pole = nullptr;
+    ICustomerScreen *CustomerScreen = nullptr;
+    IPaymentBox *PaymentBox = nullptr;
+    IRecognitionFeedback *Recognition = nullptr;
+    platform::IBeeper *Beeper = nullptr;
+    //! The order service of the retail service factory (the first-item save); null: none.
+    std::function<std::shared_ptr<services::IPOSOrderService>()> OrderService;
+    //! The program's folder (PosOrders lives beside the program); empty: not created.
+    std::string ProgramFolder;
+    //! Config.xml AlipayBCType: the payment box's display kind, 0 without a box.
+    int AlipayBCType = 0;
+    //! The configured service hotline; empty or the built-in default shows the logo.
+    std::string ServiceHotline;
+    //! The screen's size (for the keyboard sizing).
+    int ScreenWidth = 1024;
+    int ScreenHeight = 768;
+    //! Random source of practice-mode weights: a value in [0, 1).
+    std::function<double()> Random;
+};
+
+//! What the view paints.
+struct TSaleViewState
+{
+    TOrderSummaryTexts Summary;
+    //! One row per line, the line list being the truth; the grid shows at least two rows.
+    std::vector<TDetailRowView> Rows;
+    //! The grid's row count: the lines plus the header, at least two.
+    int GridRowCount = 2;
+    int SelectedRow = -1;
+    //! The tip line (HTML, white).
+    std::string TipHtml;
+    bool TipVisible = true;
+    std::string UserLabel;
+    std::string HotlineText;
+    bool ShowLogo = true;
+    //! imgCount1..imgCount4 (index 0..3), -1 none; the message timer runs while above 0.
+    int MessageIcon = -1;
+    bool MessageTimerRunning = false;
+    bool MessageIconVisible = true;
+    //! The head panel (tenant and branch) and the foot panel (branch outside head office).
+    std::string HeaderText;
+    std::string FooterText;
+    //! The function buttons as the layout bound them.
+    TScreenButtons Buttons;
+    //! The focus keeper's timer.
+    bool ForceTimerRunning = false;
+    //! The input box text (cleared by the entry steps).
+    std::string InputText;
+    bool InputSelected = false;
+    bool WeighPanelVisible = false;
+    //! The line grid's background picture name; empty: none.
+    std::string GridBackground;
+};
+
+class TSaleScreenModel
+{
+public:
+    explicit TSaleScreenModel(TSaleEnv env);
+    ~TSaleScreenModel();
+    TSaleScreenModel(const TSaleScreenModel &) = delete;
+    TSaleScreenModel &operator=(const TSaleScreenModel &) = delete;
+
+    // --- life cycle ---------------------------------------------------------------------------
+    //! One-time set-up.
+    void InitFrame();
+    //! Binds the screen to the till's machine: its storehouse, the touch layout and the
+    //! terminal's items.
+    void SetPosMachine(const model::TPosMachine &machine);
+    //! The enter step, on every showing.
+    void EnterFrame();
+    //! Leaving the screen (F12, "退出"); false when refused.
+    bool ExitScreen();
+    //! Binds the function buttons from the touch layout (loss-report mode as the session has it).
+    void ApplyButtonLayout();
+
+    // --- the order ----------------------------------------------------------------------------
+    //! The order being built, made on demand; a saved paid, cancelled or price-enquiry order is
+    //! replaced.
+    model::TPosOrder &CurrentOrder();
+    //! The current order without making one; null when there is none.
+    model::TPosOrder *PeekCurrentOrder() const { return m_current.get(); }
+    //! Replaces the current order (a saved copy); the old one is freed.
+    void ReplaceCurrentOrder(std::unique_ptr<model::TPosOrder> order);
+    //! Shows the order; null clears the view (and leaves return mode).
+    void RefreshOrderView(model::TPosOrder *order);
+    void ShowOrderSummary(model::TPosOrder *order);
+    void FillOrderDetailGrid(model::TPosOrder &order);
+    //! Writes the line into the row (0-based over the lines).
+    void FillOrderDetailRow(const model::TPosOrderDetail &line, int row);
+    //! The saved salesperson on every line.
+    static void FillOrderDetailsEmployee(model::TPosOrder *order);
+
+    // --- tips and modes -----------------------------------------------------------------------
+    void ShowDefaultTip();
+    void ShowTip(const std::string &text);
+    //! True when the screen is in one of the modes (kModeStockCheck | kModeReturn); the mode's
+    //! message was shown.
+    bool RefuseInMode(int modes);
+    void ShowMessageCount(int count);
+    //! One blink of the message icon.
+    void BlinkMessageIcon();
+    //! True when selling may go on; the closing-time message was shown otherwise.
+    bool CheckBranchCloseTime();
+    //! The keyboard focus back to the input box (the view's; never fails).
+    void FocusInput();
+
+    // --- item entry and pricing ---------------------------------------------------------------
+    //! The single entry of an item into the order; never raises.
+    void AddPosItem(const AddItemRequest &request);
+    //! The entry price of the item and grade for the order's client and member.
+    double GetMemberPrice(const model::TPosItem &item, std::int64_t gradeNum);
+    std::unique_ptr<model::TPosOrderDetail>
+    NewOrderDetail(const model::TPosItem &item, const model::TItemMatrix *matrix, const model::TPosItemGrade *grade);
+    //! The entry-time promotions of one line.
+    bool ApplyDetailPromotions(model::TPosOrderDetail &line, bool &tried, bool presentOnce, double &remainder);
+    bool ApplySpecialPrice(model::TPosOrderDetail &line, double &remainder);
+    //! Re-prices every line (client, member or coupon changed).
+    void RepriceOrderLines(bool withPromotions);
+    bool ApplyLineTimeslot(model::TPosOrderDetail &line);
+    bool ApplyLineQuantityPrice(model::TPosOrderDetail &line);
+    bool ApplyLinePresent(model::TPosOrderDetail &line, bool presentOnce, int triggerIndex);
+    bool ApplyOrderMoneyReward();
+    double GetPromotionSoldAmount(int itemNum, std::int64_t gradeNum, const std::string &policyNo, int kind);
+    //! 2147483647 when the item may be sold, 0 when a needed stock is missing (the order's
+    //! storehouse).
+    double GetItemStock(const model::TPosItem &item);
+
+    // --- state (read by the view, the adapter and the next screens) --------------------------
+    const TSaleViewState &View() const { return m_view; }
+    TSaleViewState &MutableView() { return m_view; }
+    //! Called after every change of View().
+    std::function<void()> Changed;
+    //! The view's focus keeper.
+    std::function<void()> FocusInputPort;
+
+    TSaleEnv &Env() { return m_env; }
+    model::TPosMachine *PosMachine() const { return m_machine.get(); }
+    const model::TTouchFormStyle *Style() const { return m_style.get(); }
+
+    //! In return mode the paid order being refunded; not owned.
+    model::TPosOrder *OriginalOrder = nullptr;
+    std::unique_ptr<model::TCardUser> CardUser;
+    std::unique_ptr<model::TCustomerDTO> Customer;
+    //! A scanned discount code for the items entered next: a reference into the cache.
+    std::shared_ptr<const model::TDiscountCode> PendingDiscountCode;
+    //! The stock-check document while stock-check mode is on.
+    std::unique_ptr<model::TCheckOrder> CheckOrder;
+    //! The member-input dialog's remembered phone and card number.
+    std::string RememberedPhone;
+    std::string RememberedCard;
+
+    bool StockCheckMode = false;
+    bool ReturnMode = false;
+    bool LabelPrintMode = false;
+    bool AiNewItemMode = false;
+    bool CanSell = false;
+    bool AddingItem = false;
+    bool ChineseInput = false;
+    double ContinuousWeight = 0;
+    int MessageCount = 0;
+
+    // Tiles (filled by the tile pages of the next screen issue).
+    std::shared_ptr<const model::TPosItemArray> Items;
+    std::unique_ptr<model::TPosItemArray> ExcludedItems;
+    std::shared_ptr<const model::TPosItemArray> MachineItems;
+    std::shared_ptr<const model::TPosItemCategoryArray> Categories;
+    std::shared_ptr<const model::TPosItemCategoryArray> AllCategories;
+    bool MachineCategoryMode = false;
+    int ItemPageBlock = 0;
+    int ShownPage = 0;
+    int SelectedItemCol = -1;
+    int SelectedItemRow = -1;
+    int SelectedCategoryCol = -1;
+    int SelectedCategoryRow = -1;
+    int ItemFilterType = 0;
+    bool GradeDirectShow = false;
+    bool HideZeroPrice = false;
+    bool ShowItemOutCategory = false;
+    bool EnableVoiceInput = false;
+
+private:
+    friend class TAddingItemGuard;
+    bool IsOrderShowable() const;
+    void Notify();
+    double MemberSavingHint(model::TPosOrder &order);
+    void AddToExistingLine(model::TPosOrderDetail &line, bool presentRule, int lineIndex);
+    void AddNewLine(const AddItemRequest &request, const model::TPosItem &item, int &step);
+    bool WeighKitComponent(const model::TPosItem &kitItem, const std::string &name, double &weight);
+    double DeductPackageBox(model::TPosOrderDetail *line, const model::TPosItem &item,
+                            const model::TPosItemGrade *grade, double weight);
+    int CardType() const;
+
+    TSaleEnv m_env;
+    TSaleViewState m_view;
+    std::unique_ptr<model::TPosOrder> m_current;
+    std::unique_ptr<model::TPosMachine> m_machine;
+    std::shared_ptr<const model::TTouchFormStyle> m_style;
+};
+
+//! FAddingItem while one entry runs (cleared on every way out).
+class TAddingItemGuard
+{
+public:
+    explicit TAddingItemGuard(TSaleScreenModel &model) : m_model(model), m_was(model.AddingItem)
+    {
+        m_model.AddingItem = true;
+    }
+    ~TAddingItemGuard() { m_model.AddingItem = m_was; }
+    TAddingItemGuard(const TAddingItemGuard &) = delete;
+    TAddingItemGuard &operator=(const TAddingItemGuard &) = delete;
+
+private:
+    TSaleScreenModel &m_model;
+    bool m_was;
+};
+
+} // namespace sale

@@ -1,0 +1,63 @@
+// The texts the sale screen shows for an order, as plain values: the totals panel with its
+// member-saving hint and the rows of the line grid (name, quantity, price, discount, payment
+// money, the red quantity of a line that is not weighed, alignment). The view only paints them.
+#pragma once
+
+#include "model/sales.h"
+
+#include <array>
+#include <string>
+
+namespace sale {
+
+struct TOrderSummaryTexts
+{
+    std::string Total = "0.00";
+    std::string Discount = "0.00";
+    std::string Payable = "0.00";
+    //! "会员可优惠￥%.2f      " or empty.
+    std::string CardHint;
+};
+
+//! The totals of the order: above 10000 payable the total and payable with one decimal; a
+//! member saving above 0 (the caller decided the hint is due) gives the card hint. Null: zeros.
+TOrderSummaryTexts BuildOrderSummary(const model::TPosOrder *order, double memberSaving);
+
+//! The settings a row's texts depend on.
+struct TRowRules
+{
+    bool ItemRoundToFen = false;
+    bool ShowClientHistoryPrice = false;
+    //! The layout's OrderJin: kilograms shown as jin.
+    bool OrderJin = false;
+};
+
+struct TDetailRowView
+{
+    //! Columns 0 to 5: row number, name, quantity, price, discount, payment money.
+    std::array<std::string, 6> Cells;
+    //! The quantity cell is red ($FF0000) for a line that is not weighed.
+    bool QuantityRed = false;
+    //! A cancelled line is shown struck through.
+    bool StruckThrough = false;
+    //! Columns 2 to 5 right-aligned, the others left-aligned.
+    static bool RightAligned(int column) { return column >= 2 && column <= 5; }
+};
+
+//! A price text: "#,##0.00", or three decimals with ItemRoundToFen when the third is not 0.
+std::string PriceText(double price, bool itemRoundToFen);
+//! What the row takes from the item cache and the calculation for a line.
+struct TRowFacts
+{
+    //! The display name of the line.
+    std::string Name;
+    bool Weighed = false;
+    //! The line's item unit, trimmed ("公斤" shows as jin under OrderJin).
+    std::string Unit;
+};
+
+//! The row of a line (rowNumber counts from 1).
+TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
+                              const TRowFacts &facts);
+
+} // namespace sale

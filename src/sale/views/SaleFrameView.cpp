@@ -1,0 +1,230 @@
+#include "sale/views/SaleFrameView.h"
+
+#include "sale/SaleActions.h"
+#include "sale/SaleScreenModel.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sale {
+
+namespace {
+
+QString Q(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QLabel *Labelled(QWidget *parent, const char *name, QGridLayout *grid, int column, const char *caption)
+{
+    auto *title = new QLabel(QString::fromUtf8(caption), parent);
+    auto *value = new QLabel(QStringLiteral("0.00"), parent);
+    value->setObjectName(QString::fromLatin1(name));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont font = value->font();
+    font.setPointSize(16);
+    font.setBold(true);
+    value->setFont(font);
+    grid->addWidget(title, 0, column);
+    grid->addWidget(value, 1, column);
+    return value;
+}
+
+} // namespace
+
+SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_actions(actions)
+{
+    setObjectName(QStringLiteral("FmeRetailPos"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+
+    auto *head = new QHBoxLayout;
+    m_header = new QLabel(this);
+    m_header->setObjectName(QStringLiteral("pnlHead"));
+    m_user = new QLabel(this);
+    m_user->setObjectName(QStringLiteral("lblUser"));
+    m_hotline = new QLabel(this);
+    m_hotline->setObjectName(QStringLiteral("lblCompanyAgnt"));
+    head->addWidget(m_header, 1);
+    for (std::size_t i = 0; i < m_counts.size(); ++i) {
+        m_counts[i] = new QLabel(QString::number(i + 1), this);
+        m_counts[i]->setObjectName(QStringLiteral("imgCount%1").arg(i + 1));
+        m_counts[i]->hide();
+        head->addWidget(m_counts[i]);
+    }
+    head->addWidget(m_hotline);
+    head->addWidget(m_user);
+    root->addLayout(head);
+
+    auto *body = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    m_grid = new QTableWidget(2, 6, this);
+    m_grid->setObjectName(QStringLiteral("asgOrderDetail"));
+    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价"),
+                                       QStringLiteral("折扣"), QStringLiteral("金额")});
+    m_grid->verticalHeader()->hide();
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    left->addWidget(m_grid, 1);
+
+    auto *totals = new QGridLayout;
+    m_total = Labelled(this, "lblTotalMoney", totals, 0, "合计");
+    m_discount = Labelled(this, "lblOrderDiscount", totals, 1, "折扣");
+    m_payable = Labelled(this, "lblPaymentMoney", totals, 2, "应收");
+    left->addLayout(totals);
+    m_card = new QLabel(this);
+    m_card->setObjectName(QStringLiteral("lblCard"));
+    left->addWidget(m_card);
+    m_tip = new QLabel(this);
+    m_tip->setObjectName(QStringLiteral("lblPosTips"));
+    m_tip->setTextFormat(Qt::RichText);
+    m_tip->setAutoFillBackground(true);
+    QPalette tipPalette = m_tip->palette();
+    tipPalette.setColor(QPalette::Window, QColor(0x33, 0x33, 0x33));
+    tipPalette.setColor(QPalette::WindowText, Qt::white);
+    m_tip->setPalette(tipPalette);
+    left->addWidget(m_tip);
+    m_input = new QLineEdit(this);
+    m_input->setObjectName(QStringLiteral("edtInput"));
+    left->addWidget(m_input);
+    body->addLayout(left, 3);
+
+    auto *detailBar = new QVBoxLayout;
+    for (int i = 0; i < 10; ++i) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(i < 9 ? QStringLiteral("btnDetail%1").arg(i + 1) : QStringLiteral("btnClientItemHistory"));
+        BindButton(button, 1, i);
+        m_detail.push_back(button);
+        detailBar->addWidget(button);
+    }
+    detailBar->addStretch(1);
+    body->addLayout(detailBar);
+
+    // The item and category tiles fill these panels.
+    auto *tiles = new QWidget(this);
+    tiles->setObjectName(QStringLiteral("pnlPosItem"));
+    body->addWidget(tiles, 4);
+    root->addLayout(body, 1);
+
+    auto *bottom = new QHBoxLayout;
+    for (int i = 0; i < 13; ++i) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("btnSP%1").arg(i + 1));
+        button->setMinimumHeight(60);
+        BindButton(button, 0, i);
+        m_main.push_back(button);
+        bottom->addWidget(button);
+    }
+    root->addLayout(bottom);
+
+    m_messageTimer = new QTimer(this);
+    m_messageTimer->setInterval(500);
+    connect(m_messageTimer, &QTimer::timeout, this, [this] { m_model.BlinkMessageIcon(); });
+
+    m_model.FocusInputPort = [this] {
+        if (m_input->isVisible() && m_input->isEnabled())
+            m_input->setFocus();
+    };
+    m_model.Changed = [this] { Render(); };
+    Render();
+}
+
+SaleFrameView::~SaleFrameView()
+{
+    m_model.Changed = nullptr;
+    m_model.FocusInputPort = nullptr;
+}
+
+void SaleFrameView::BindButton(QPushButton *button, int group, int index)
+{
+    connect(button, &QPushButton::clicked, this, [this, group, index] {
+        const TScreenButtons &buttons = m_model.View().Buttons;
+        const auto &list = group == 0 ? buttons.Main : buttons.Detail;
+        if (static_cast<std::size_t>(index) < list.size())
+            m_actions.Run(list[static_cast<std::size_t>(index)].Action);
+        else if (group == 0 && index == 12)
+            m_actions.Run("actExit");
+        m_model.FocusInput();
+    });
+}
+
+void SaleFrameView::Render()
+{
+    const TSaleViewState &view = m_model.View();
+    m_total->setText(Q(view.Summary.Total));
+    m_discount->setText(Q(view.Summary.Discount));
+    m_payable->setText(Q(view.Summary.Payable));
+    m_card->setText(Q(view.Summary.CardHint));
+    m_tip->setVisible(view.TipVisible);
+    m_tip->setText(QStringLiteral("<font color=\"white\">%1</font>").arg(Q(view.TipHtml)));
+    m_user->setText(Q(view.UserLabel));
+    m_hotline->setText(Q(view.HotlineText));
+    m_hotline->setVisible(!view.ShowLogo);
+    m_header->setText(Q(view.HeaderText));
+
+    m_grid->setUpdatesEnabled(false);
+    m_grid->clearContents();
+    m_grid->setRowCount(std::max(static_cast<int>(view.Rows.size()), 2));
+    for (std::size_t r = 0; r < view.Rows.size(); ++r) {
+        const TDetailRowView &row = view.Rows[r];
+        for (int c = 0; c < 6; ++c) {
+            auto *cell = new QTableWidgetItem(Q(row.Cells[static_cast<std::size_t>(c)]));
+            cell->setTextAlignment((TDetailRowView::RightAligned(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            if (c == 2 && row.QuantityRed)
+                cell->setForeground(QBrush(QColor(0xFF, 0, 0)));
+            if (row.StruckThrough) {
+                QFont font = cell->font();
+                font.setStrikeOut(true);
+                cell->setFont(font);
+            }
+            m_grid->setItem(static_cast<int>(r), c, cell);
+        }
+    }
+    if (view.SelectedRow >= 0 && view.SelectedRow < m_grid->rowCount()) {
+        m_grid->selectRow(view.SelectedRow);
+        m_grid->scrollToItem(m_grid->item(view.SelectedRow, 0));
+    }
+    m_grid->setUpdatesEnabled(true);
+
+    const TScreenButtons &buttons = view.Buttons;
+    for (std::size_t i = 0; i < m_main.size(); ++i) {
+        if (i < buttons.Main.size()) {
+            m_main[i]->setText(Q(buttons.Main[i].Caption));
+            m_main[i]->setProperty("action", Q(buttons.Main[i].Action));
+            m_main[i]->setVisible(buttons.Main[i].Visible);
+        } else {
+            // The thirteenth button keeps its design action: leaving the screen.
+            m_main[i]->setText(QStringLiteral("退出"));
+            m_main[i]->setProperty("action", QStringLiteral("actExit"));
+        }
+    }
+    for (std::size_t i = 0; i < m_detail.size() && i < buttons.Detail.size(); ++i) {
+        m_detail[i]->setText(Q(buttons.Detail[i].Caption));
+        m_detail[i]->setProperty("action", Q(buttons.Detail[i].Action));
+        m_detail[i]->setVisible(buttons.Detail[i].Visible);
+    }
+    for (std::size_t i = 0; i < m_counts.size(); ++i)
+        m_counts[i]->setVisible(static_cast<int>(i) == view.MessageIcon && view.MessageIconVisible);
+    if (view.MessageTimerRunning && !m_messageTimer->isActive())
+        m_messageTimer->start();
+    else if (!view.MessageTimerRunning)
+        m_messageTimer->stop();
+    if (m_input->text() != Q(view.InputText))
+        m_input->setText(Q(view.InputText));
+}
+
+} // namespace sale

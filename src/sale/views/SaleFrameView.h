@@ -1,0 +1,59 @@
+// The sale screen's widgets: the line grid, the totals, the tip line (HTML, white), the member
+// hint, the user and hotline labels, the function buttons as the layout bound them, the
+// message icons, and the panels the tiles and the input box will fill. It renders the model's
+// view state and forwards button clicks to the action runner.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace sale {
+
+class TSaleScreenModel;
+class TSaleActionRunner;
+
+class SaleFrameView : public QWidget
+{
+public:
+    SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions, QWidget *parent = nullptr);
+    ~SaleFrameView() override;
+
+    //! Paints the model's view state.
+    void Render();
+
+    QTableWidget *OrderGrid() const { return m_grid; }
+    QLabel *TipLabel() const { return m_tip; }
+    QPushButton *MainButton(int index) const { return m_main.at(static_cast<std::size_t>(index)); }
+    QPushButton *DetailButton(int index) const { return m_detail.at(static_cast<std::size_t>(index)); }
+    QLineEdit *InputBox() const { return m_input; }
+
+private:
+    void BindButton(QPushButton *button, int group, int index);
+
+    TSaleScreenModel &m_model;
+    TSaleActionRunner &m_actions;
+    QTableWidget *m_grid = nullptr;
+    QLabel *m_total = nullptr;
+    QLabel *m_discount = nullptr;
+    QLabel *m_payable = nullptr;
+    QLabel *m_tip = nullptr;
+    QLabel *m_card = nullptr;
+    QLabel *m_user = nullptr;
+    QLabel *m_hotline = nullptr;
+    QLabel *m_header = nullptr;
+    QLineEdit *m_input = nullptr;
+    std::array<QLabel *, 4> m_counts{};
+    std::vector<QPushButton *> m_main;
+    std::vector<QPushButton *> m_detail;
+    QTimer *m_messageTimer = nullptr;
+};
+
+} // namespace sale

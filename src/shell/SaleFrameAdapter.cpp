@@ -1,0 +1,156 @@
+#include "shell/SaleFrameAdapter.h"
+
+#include "config/Config.h"
+#include "config/PosConfig.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/items/ItemCache.h"
+#include "params/session/SessionState.h"
+#include "platform/Beeper.h"
+#include "sale/CalcEntryPromotions.h"
+#include "shell/AppContext.h"
+#include "ui/DialogContext.h"
+#include "ui/QtPrompt.h"
+
+namespace shell {
+
+TSaleFrameAdapter::TSaleFrameAdapter(TAppContext &context) : m_context(&context) {}
+
+TSaleFrameAdapter::TSaleFrameAdapter(sale::TSaleEnv env) : m_env(std::move(env))
+{
+    m_env.Host = this;
+    EnsureModel();
+}
+
+TSaleFrameAdapter::~TSaleFrameAdapter() = default;
+
+void TSaleFrameAdapter::EnsureModel()
+{
+    if (m_model)
+        return;
+    if (m_context) {
+        // The program's ports, made once the application exists.
+        m_env.Session = &m_context->Session();
+        m_ownPrompt = std::make_unique<ui::QtPrompt>(ui::DialogContext{});
+        m_env.Prompt = m_ownPrompt.get();
+        m_promotions = std::make_unique<sale::TCalcEntryPromotions>();
+        m_env.Promotions = m_promotions.get();
+        m_dialogs = std::make_unique<sale::TNotBuiltSaleDialogs>(*m_env.Prompt);
+        m_env.Dialogs = m_dialogs.get();
+        m_remote = std::make_unique<sale::TPartialSaleRemote>(*m_env.Prompt);
+        m_env.Remote = m_remote.get();
+        // The scale's settings from PosConfig.xml; its readers come with the devices work, so
+        // a reading gives no weight until then.
+        m_scale = std::make_unique<sale::TSimulatedScale>();
+        try {
+            if (const auto pos = m_env.Session->PosConfig()) {
+                m_scale->IsEnabled = pos->SCalc.Enabled;
+                m_scale->IsDirectShow = pos->SCalc.DirectShow;
+                m_scale->Continuation = pos->SCalc.ContinuationWay;
+            }
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("PosConfig.xml: ") + e.what());
+        }
+        m_env.Scale = m_scale.get();
+        m_beeper = std::make_unique<platform::ConsoleBeeper>();
+        m_env.Beeper = m_beeper.get();
+        m_env.OrderService = [] { return localdb::GetPOSOrderService(false); };
+        m_env.ProgramFolder = m_context->Paths().ProgramDir().string();
+        if (const auto cfg = m_context->Config())
+            m_env.AlipayBCType = cfg->DBServer.AlipayBCType;
+        m_env.Host = this;
+        m_clearPractice = [this] { m_context->Session().Practice = false; };
+    }
+    m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
+    m_actions = std::make_unique<sale::TSaleActionRunner>(*m_env.Prompt);
+    BindActions();
+}
+
+void TSaleFrameAdapter::BindActions()
+{
+    m_actions->Bind("actExit", [this] { m_model->ExitScreen(); });
+}
+
+sale::TSaleScreenModel &TSaleFrameAdapter::Model()
+{
+    EnsureModel();
+    return *m_model;
+}
+
+sale::TSaleActionRunner &TSaleFrameAdapter::Actions()
+{
+    EnsureModel();
+    return *m_actions;
+}
+
+void TSaleFrameAdapter::InitFrame()
+{
+    ISaleFrame::InitFrame();
+    Model().InitFrame();
+}
+
+void TSaleFrameAdapter::EnterFrame()
+{
+    Model().EnterFrame();
+}
+
+void TSaleFrameAdapter::SetUpFrame(const model::TPosMachine &machine)
+{
+    Model().SetPosMachine(machine);
+    m_setUp = true;
+}
+
+void TSaleFrameAdapter::LoadDocument(const std::string &orderFid, const std::string &modeText)
+{
+    core::LogInfo("LoadDocument" + std::string(sale::kNotBuiltText) + orderFid + " " + modeText);
+    m_env.Prompt->message(std::string("LoadDocument") + sale::kNotBuiltText);
+}
+
+void TSaleFrameAdapter::RefreshItemCache(const model::TSynchBasic *)
+{
+    try {
+        Model().Items = params::GetCacheFilterPosItems();
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("item cache: ") + e.what());
+    }
+}
+
+bool TSaleFrameAdapter::CheckoutRunning() const
+{
+    return m_env.Session && m_env.Session->Memos().SaleFlags.CheckoutRunning.load();
+}
+
+void TSaleFrameAdapter::EnterLossReportMode()
+{
+    Model().ApplyButtonLayout();
+}
+
+void TSaleFrameAdapter::ShowUnreadCount(int count)
+{
+    Model().ShowMessageCount(count);
+}
+
+void TSaleFrameAdapter::OpenOnlineOrders()
+{
+    m_env.Prompt->message(std::string("actOnlineOrder") + sale::kNotBuiltText);
+}
+
+void TSaleFrameAdapter::ReportPayBoxFailure(const std::string &text)
+{
+    Model().ShowTip(text);
+}
+
+void TSaleFrameAdapter::ClearPracticeMode()
+{
+    if (m_clearPractice)
+        m_clearPractice();
+}
+
+void TSaleFrameAdapter::ReturnToTilePage()
+{
+    if (m_returnToTiles)
+        m_returnToTiles();
+}
+
+} // namespace shell

@@ -1,0 +1,89 @@
+// The sale frame the main window hosts ("TFmeRetailPos"): the main window's operations over
+// the sale screen's model, the screen's ports made for this program, and the way back to the
+// tile page. Made once for the process by RegisterFrames; the model is made on first use, when
+// the application and its dialogs exist.
+#pragma once
+
+#include "sale/SaleActions.h"
+#include "sale/SalePorts.h"
+#include "sale/SaleScreenModel.h"
+#include "shell/ISaleFrame.h"
+
+#include <functional>
+#include <memory>
+
+namespace core {
+class IPrompt;
+}
+namespace platform {
+class IBeeper;
+}
+
+namespace shell {
+
+class TAppContext;
+
+class TSaleFrameAdapter final : public ISaleFrame, public sale::ISaleHost
+{
+public:
+    //! The program's frame: ports over the context, its own dialogs.
+    explicit TSaleFrameAdapter(TAppContext &context);
+    //! A frame over ready ports (tests); the env's Host is set to this frame.
+    explicit TSaleFrameAdapter(sale::TSaleEnv env);
+    ~TSaleFrameAdapter() override;
+
+    // --- the base frame ---------------------------------------------------------------------
+    void InitFrame() override;
+    void EnterFrame() override;
+
+    // --- what the main window asks ----------------------------------------------------------
+    void SetUpFrame(const model::TPosMachine &machine) override;
+    bool IsSetUp() const override { return m_setUp; }
+    void LoadDocument(const std::string &orderFid, const std::string &modeText) override;
+    void RefreshItemCache(const model::TSynchBasic *set) override;
+    void StartRecognition() override {}
+    bool CheckoutRunning() const override;
+    void EnterLossReportMode() override;
+    void ShowUnreadCount(int count) override;
+    void ShowOnlineOrderCount(int total) override { m_onlineOrders = total; }
+    void OpenOnlineOrders() override;
+    bool ShowCountdown(int) override { return false; }
+    void HideCountdown() override {}
+    void ReportPayBoxFailure(const std::string &text) override;
+    void SetOnlineIndicator(bool online) override { m_online = online; }
+
+    // --- the host ---------------------------------------------------------------------------
+    void ClearPracticeMode() override;
+    void ReturnToTilePage() override;
+    //! The main window's way back to its tile page.
+    void SetReturnToTiles(std::function<void()> back) { m_returnToTiles = std::move(back); }
+    //! Leaves practice mode in the session (the program's frame).
+    void SetClearPractice(std::function<void()> clear) { m_clearPractice = std::move(clear); }
+
+    sale::TSaleScreenModel &Model();
+    sale::TSaleActionRunner &Actions();
+    int OnlineOrderCount() const { return m_onlineOrders; }
+    bool OnlineIndicator() const { return m_online; }
+
+private:
+    void EnsureModel();
+    void BindActions();
+
+    TAppContext *m_context = nullptr;
+    sale::TSaleEnv m_env;
+    std::unique_ptr<core::IPrompt> m_ownPrompt;
+    std::unique_ptr<sale::IEntryPromotions> m_promotions;
+    std::unique_ptr<sale::ISaleDialogs> m_dialogs;
+    std::unique_ptr<sale::ISaleRemote> m_remote;
+    std::unique_ptr<sale::TSimulatedScale> m_scale;
+    std::unique_ptr<platform::IBeeper> m_beeper;
+    std::unique_ptr<sale::TSaleScreenModel> m_model;
+    std::unique_ptr<sale::TSaleActionRunner> m_actions;
+    std::function<void()> m_returnToTiles;
+    std::function<void()> m_clearPractice;
+    bool m_setUp = false;
+    int m_onlineOrders = 0;
+    bool m_online = true;
+};
+
+} // namespace shell

@@ -1,0 +1,165 @@
+// Entry prices for the order's client and member (one case table), and the entry-time special
+// prices: a dearer special price passes to the next promotion, a members-only whole-store
+// promotion with a member limit needs a member while a detail keeps its bill limit, and an
+// order that cancels promotions gets entry prices only.
+#include "SaleFixture.h"
+
+#include "model/CustomerDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace sale::testing {
+namespace {
+
+class EntryPricingTest : public SaleTest
+{
+protected:
+    EntryPricingTest()
+    {
+        model::TPosItem &item = FreeItem(1, 10);
+        item.ItemLevel2Price = 9;
+        item.ItemLevel3Price = 8;
+        item.ItemLevel4Price = 7.5;
+        PutCatalogue();
+        cardTypes.Clear();
+        model::TCardType &level1 = CardType(1);
+        level1.ConsumePriceLevel = 1;
+        level1.ConsumeDiscount = 0.95;
+        model::TCardType &level3 = CardType(3);
+        level3.ConsumePriceLevel = 3;
+        level3.ConsumeDiscount = 0.9;
+        level3.BirthDiscountLevel = 4;
+        PutCardTypes();
+    }
+    void Client(int level, double discount)
+    {
+        auto client = std::make_unique<model::TPosClient>();
+        client->ClientFid = "C1";
+        client->ClientPriceLevel = level;
+        client->ClientUsualDiscount = discount;
+        Model().CurrentOrder().SetPosClient(std::move(client));
+        Model().CurrentOrder().ClientFid = "C1";
+    }
+    void Card(int type, bool birthday)
+    {
+        PutCardParameter("储值卡类型");
+        Model().CardUser = std::make_unique<model::TCardUser>();
+        Model().CardUser->CardUserNum = 77;
+        Model().CardUser->CardUserCardType = type;
+        Model().Customer = model::NewCustomerDTO();
+        Model().Customer->CustomerId = 41;
+        if (birthday) {
+            Model().Customer->Birth = core::EncodeDate(1990, 3, 2);
+            Model().CardUser->CardUserBirth = core::EncodeDate(1990, 3, 2);
+        }
+    }
+};
+
+TEST_F(EntryPricingTest, EntryPriceForClientAndMember)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Setup;
+        double Expected;
+    };
+    const std::vector<Case> cases = {
+        {"no client, no member: the regular price", [] {}, 10.00},
+        {"client at level 2 with a usual discount of 0.9", [&] { Client(2, 0.9); }, 8.10},
+        {"card of level 1 with rate 0.95 on an item without discounts", [&] {
+             items[0]->ItemDiscounted = false;
+             PutCatalogue();
+             Card(1, false);
+         }, 10.00},
+        {"card of level 1 with rate 0.95", [&] { Card(1, false); }, 9.50},
+        {"birthday, card of level 3 at 0.9, birthday price 7.50", [&] { Card(3, true); }, 7.20},
+        {"birthday, card of level 3 at 0.95, birthday price 7.50", [&] {
+             cardTypes.GetItems(1)->ConsumeDiscount = 0.95;
+             PutCardTypes();
+             Card(3, true);
+         }, 7.50},
+        {"the minimum price bounds it", [&] {
+             items[0]->ItemMinPrice = 9.8;
+             PutCatalogue();
+             Client(2, 0.9);
+         }, 9.80},
+        {"a coupon that takes member prices away", [&] {
+             Card(3, false);
+             Model().CurrentOrder().UsedTicketNoDiscount = true;
+         }, 10.00},
+    };
+    for (const Case &c : cases) {
+        Model().ReplaceCurrentOrder(nullptr);
+        Model().CardUser.reset();
+        Model().Customer.reset();
+        items[0]->ItemDiscounted = true;
+        items[0]->ItemMinPrice = 0;
+        PutCatalogue();
+        cardTypes.GetItems(1)->ConsumeDiscount = 0.9;
+        PutCardTypes();
+        PutCardParameter("");
+        Model().CurrentOrder(); // a new order forgets its member: made before the member is set
+        c.Setup();
+        EXPECT_NEAR(Model().GetMemberPrice(Cached(1), 0), c.Expected, 0.0001) << c.Name;
+    }
+}
+
+TEST_F(EntryPricingTest, SpecialPricesAtEntry)
+{
+    model::TPolicyPromotion &dear = SpecialPrice("SP-DEAR");
+    Detail(dear, 1, 12);
+    model::TPolicyPromotion &cheap = SpecialPrice("SP-CHEAP");
+    Detail(cheap, 1, 9);
+    PutSpecials();
+    Enter(1);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(LineAt(0).OrderDetailPolicyFid, "SP-CHEAP") << "a dearer special price passes to the next";
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 9);
+
+    // Members-only whole store with a member item limit: no member, skipped; the detail promotion
+    // of the same kind applies within its bill limit.
+    specials.Clear();
+    model::TPolicyPromotion &store = SpecialPrice("SP-ALL");
+    store.PolicyPromotionCardOnly = true;
+    store.PolicyPromotionAll = true;
+    store.PolicyPromotionDiscount = 0.5;
+    store.PolicyPromotionCustomerItemLimit = 3;
+    model::TPolicyPromotion &detail = SpecialPrice("SP-DETAIL");
+    detail.PolicyPromotionCardOnly = true;
+    detail.PolicyPromotionCustomerItemLimit = 3;
+    Detail(detail, 1, 8).PolicyPromotionDetailBillLimit = 1;
+    PutSpecials();
+    Model().ReplaceCurrentOrder(nullptr);
+    Enter(1, 2);
+    ASSERT_EQ(Lines().Count(), 2);
+    EXPECT_EQ(LineAt(0).OrderDetailPolicyFid, "SP-DETAIL");
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailAmount, 1);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 8);
+    EXPECT_DOUBLE_EQ(LineAt(1).OrderDetailPrice, 10);
+    EXPECT_EQ(cache->Gets, 0) << "no member: no member key is read";
+
+    // An order that cancels promotions gets entry prices only.
+    Model().ReplaceCurrentOrder(nullptr);
+    Model().CurrentOrder().CancleNoPolcy = true;
+    Enter(1, 2);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 10);
+    EXPECT_TRUE(LineAt(0).OrderDetailPolicyFid.empty());
+}
+
+TEST_F(EntryPricingTest, RepricingFollowsANewMember)
+{
+    Enter(1, 2);
+    ASSERT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 10);
+    Card(3, false);
+    ASSERT_NE(Model().CardUser, nullptr);
+    Model().RepriceOrderLines(false);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 7.2);
+    EXPECT_DOUBLE_EQ(Model().CurrentOrder().OrderPaymentMoney, 14.4);
+    EXPECT_EQ(Model().View().Rows.at(0).Cells[3], "7.20");
+}
+
+} // namespace
+} // namespace sale::testing

@@ -1,0 +1,166 @@
+// Item entry on a real embedded database: the first item saves the order once, the saved order
+// replacing the current one with its four carried fields; the stock an entry needs in the
+// order's storehouse; and the agreed client price behind the entry price.
+#include "SaleFixture.h"
+
+#include "LocalDbFixture.h"
+#include "core/Logging.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "localdb/orders/LocalPosOrderService.h"
+#include "localdb/stock/LocalInventoryService.h"
+#include "localdb/stock/LocalStoreItemClientService.h"
+#include "model/sync.h"
+#include "params/items/ItemRules.h"
+#include "params/retail/ListGetters.h"
+
+#include <soci/soci.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sale::testing {
+namespace {
+
+class SaleDatabaseTest : public SaleTest
+{
+protected:
+    SaleDatabaseTest()
+    {
+        core::InitLogging(dir.Path());
+        std::filesystem::copy_file(localdbtest::TemplateDatabase(), dir / "SHOPDATA_1001.FDB");
+        pool = std::make_unique<localdb::TShopDBPool>(localdbtest::SettingsIn(dir.Path()),
+                                                      std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+        localdb::SetShopDBPool(pool.get());
+        soci::session &db = pool->GetConnection();
+        db << "INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
+              "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (1, '4020', 'S1', "
+              "'仓', -1, 0)";
+        db << "INSERT INTO pos_client (client_fid, system_book_code, branch_num, client_name, "
+              "client_pinyin, client_phone, client_usual_discount, client_price_level, "
+              "client_acct_no, client_credit_limit, client_tax1_exemption, client_tax2_exemption, "
+              "client_flag, client_del_tag) VALUES ('C1', '4020', 5, '客户C1', 'kh', '1', 0, 1, 'AC1', 0, 0, 0, 0, 0)";
+        localdb::FinishAutoStatement(db, true);
+        localdb::RegisterLocalOrderServices();
+        localdb::RegisterLocalStoreItemClientService();
+        params::ResetBranchInventoryChecks();
+        env.OrderService = [] { return localdb::GetPOSOrderService(false); };
+    }
+    ~SaleDatabaseTest() override
+    {
+        model.reset();
+        localdb::UnregisterLocalStoreItemClientService();
+        localdb::SetShopDBPool(nullptr);
+        pool.reset();
+        core::ShutdownLogging();
+        params::ResetBranchInventoryChecks();
+    }
+    void Stock(int item, double amount)
+    {
+        model::TSynchBasic data;
+        model::TInventory *row = data.GetInventoryList()->Add();
+        row->StorehouseNum = 1;
+        row->ItemNum = item;
+        row->InventoryAmount = amount;
+        localdb::TLocalInventoryService(pool.get()).Synchronize(&data);
+    }
+    void Agreed(double agreement, double latest)
+    {
+        model::TSynchBasic data;
+        data.SynchBasicDigest = "D" + std::to_string(++digests);
+        model::TStoreItemClient *row = data.GetStoreItemClientList()->Add();
+        row->ClientFid = "C1";
+        row->ItemNum = 1;
+        row->SystemBookCode = "4020";
+        row->BranchNum = 5;
+        row->StoreItemClientAgreementPrice = agreement;
+        row->StoreItemClientLastestPrice = latest;
+        localdb::TLocalStoreItemClientService(pool.get()).Synchronize(&data);
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<localdb::TShopDBPool> pool;
+    testsupport::TScopedHost scopedHost{host};
+    int digests = 0;
+};
+
+TEST_F(SaleDatabaseTest, TheFirstItemSavesTheOrderAndKeepsItsCarriedFields)
+{
+    FreeItem(1, 10);
+    Sale().AutoFirstItemCreateOrder = true;
+    model::TPosOrder &before = Model().CurrentOrder();
+    before.OrderNo = "";
+    before.DefaultPointMultiple = 2;
+    before.CardPoint = 35;
+    before.SupportPaymentTypes = "现金,微信";
+    before.BirthDate = core::EncodeDate(1990, 3, 2);
+    Enter(1);
+    model::TPosOrder &after = Model().CurrentOrder();
+    ASSERT_EQ(after.PeekPosOrderDetailArray()->Count(), 1);
+    EXPECT_FALSE(after.OrderNo.empty()) << "the saved order replaced the current one";
+    EXPECT_DOUBLE_EQ(after.DefaultPointMultiple, 2);
+    EXPECT_DOUBLE_EQ(after.CardPoint, 35);
+    EXPECT_EQ(after.SupportPaymentTypes, "现金,微信");
+    EXPECT_EQ(after.BirthDate, core::EncodeDate(1990, 3, 2));
+    const std::string no = after.OrderNo;
+    Enter(1);
+    EXPECT_EQ(Model().CurrentOrder().OrderNo, no) << "only the first item saves";
+    EXPECT_EQ(Model().CurrentOrder().PeekPosOrderDetailArray()->Count(), 2);
+    const auto stored = localdb::GetPOSOrderService(false)->Read(no);
+    ASSERT_NE(stored, nullptr);
+}
+
+TEST_F(SaleDatabaseTest, StockInTheOrdersStorehouseAndTheStockQuestion)
+{
+    PricedItem(1, 10); // needs stock
+    sources.Items.InventoryAnswer = true;
+    Stock(1, 0);
+    EXPECT_EQ(Model().GetItemStock(Cached(1)), 0);
+    prompt.ExpectConfirm("商品项目[商品I1]库存不足，\r\n点击【确定】同步后台库存数据，点击【取消】中止录入商品？").Answer(true);
+    prompt.ExpectMessage("商品库存已同步完成，请重新录入商品！");
+    Enter(1);
+    EXPECT_EQ(Lines().Count(), 0);
+    EXPECT_EQ(remote.StockSyncs, 1);
+
+    Sale().IsShowTipsForNoStoreItem = true;
+    prompt.ExpectConfirm("商品项目[商品I1]当前库存数量为[   0.000]，是否继续？").Answer(true);
+    Enter(1);
+    EXPECT_EQ(Lines().Count(), 1) << "the cashier chose to go on";
+
+    Stock(1, 4);
+    EXPECT_EQ(Model().GetItemStock(Cached(1)), 2147483647);
+}
+
+TEST_F(SaleDatabaseTest, TheAgreedClientPrice)
+{
+    model::TPosItem &item = FreeItem(1, 10);
+    item.ItemLevel2Price = 9;
+    PutCatalogue();
+    EXPECT_EQ(params::FindStoreItemClient("C1", 1), nullptr);
+    struct Case
+    {
+        double Agreement;
+        double Expected;
+    };
+    for (const Case &c : {Case{8.50, 8.10}, Case{8.00, 8.00}, Case{0, 8.10}}) {
+        Agreed(c.Agreement, 7.7);
+        Model().ReplaceCurrentOrder(nullptr);
+        auto client = std::make_unique<model::TPosClient>();
+        client->ClientFid = "C1";
+        client->ClientPriceLevel = 2;
+        client->ClientUsualDiscount = 0.9;
+        Model().CurrentOrder().SetPosClient(std::move(client));
+        EXPECT_NEAR(Model().GetMemberPrice(Cached(1), 0), c.Expected, 0.0001) << c.Agreement;
+    }
+    const auto found = params::FindStoreItemClient("C1", 1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_DOUBLE_EQ(found->StoreItemClientLastestPrice, 7.7);
+    Sale().ShowClientHisoryPrice = true;
+    Enter(1);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailClientPrice, 7.7);
+}
+
+} // namespace
+} // namespace sale::testing

@@ -1,0 +1,276 @@
+// The sale screen's model over the promotion tests' till session (book "4020", branch 5, the
+// real named cache, a fixed clock on Monday 2 March 2026 10:30, a scripted prompt that must be
+// answered in full), with recording ports: the calculation's own entry promotions with their
+// calls recorded and a failure to inject, dialogs with queued answers, a simulated scale, and
+// devices and a host that record what they were asked.
+#pragma once
+
+#include "PromotionFixture.h"
+#include "core/Exception.h"
+#include "model/CustomerDefaults.h"
+#include "params/items/ItemCache.h"
+#include "sale/CalcEntryPromotions.h"
+#include "sale/SaleScreenModel.h"
+#include "support/DeviceFakes.h"
+
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sale::testing {
+
+using testsupport::PromptKind;
+
+//! The calculation's rows, each call recorded; `FailIn` names a row that raises.
+class RecordingPromotions final : public TCalcEntryPromotions
+{
+public:
+    std::vector<std::string> Calls;
+    std::string FailIn;
+    int PresentTrigger = -1;
+
+    bool ApplyTimeslot(model::TPosOrder &order, model::TPosOrderDetail &line) override
+    {
+        Record("ApplyTimeslot");
+        return TCalcEntryPromotions::ApplyTimeslot(order, line);
+    }
+    bool ApplyRangeQuantityPrice(model::TPosOrder &order, int cardType, model::TPosOrderDetail &line) override
+    {
+        Record("ApplyRangeQuantityPrice");
+        return TCalcEntryPromotions::ApplyRangeQuantityPrice(order, cardType, line);
+    }
+    int FindPresentTriggerLine(const model::TPosOrder &order, const model::TPosItem &item,
+                               const model::TPosItemGrade *grade) override
+    {
+        Record("FindPresentTriggerLine");
+        TCalcEntryPromotions::FindPresentTriggerLine(order, item, grade);
+        return PresentTrigger;
+    }
+    bool ApplyPresentPromotion(model::TPosOrder &order, model::TPosOrderDetail &line, int cardType, int trigger,
+                               bool once) override
+    {
+        Record("ApplyPresentPromotion");
+        return TCalcEntryPromotions::ApplyPresentPromotion(order, line, cardType, trigger, once);
+    }
+    bool ApplyMoneyReward(model::TPosOrder &order, int cardType) override
+    {
+        Record("ApplyMoneyReward");
+        return TCalcEntryPromotions::ApplyMoneyReward(order, cardType);
+    }
+
+private:
+    void Record(const std::string &row)
+    {
+        Calls.push_back(row);
+        if (row == FailIn)
+            throw core::Exception("注入的错误");
+    }
+};
+
+//! Dialogs answered from queues; an empty queue cancels. Every call is recorded.
+class QueuedDialogs final : public ISaleDialogs
+{
+public:
+    std::vector<std::string> Calls;
+    std::deque<std::optional<double>> Weights;
+    std::deque<std::optional<double>> Prices;
+    std::deque<std::optional<std::string>> Serials;
+    std::unique_ptr<model::TItemMatrix> Matrix;
+
+    std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &) override
+    {
+        Calls.push_back("SelectItemMatrix");
+        return std::move(Matrix);
+    }
+    std::optional<double> ReadScaleWeight(double) override { return Pop("ReadScaleWeight", Weights); }
+    std::optional<std::string> ChooseSerialNumber(const model::TPosItem &, int) override
+    {
+        return Pop("ChooseSerialNumber", Serials);
+    }
+    std::optional<double> ChangePriceDialog(const std::string &, double, double, double) override
+    {
+        return Pop("ChangePriceDialog", Prices);
+    }
+    std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &) override
+    {
+        Calls.push_back("ChoosePosItemPackage");
+        return nullptr;
+    }
+
+private:
+    template <class T>
+    std::optional<T> Pop(const char *name, std::deque<std::optional<T>> &queue)
+    {
+        Calls.push_back(name);
+        if (queue.empty())
+            return std::nullopt;
+        std::optional<T> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+};
+
+class RecordingRemote final : public ISaleRemote
+{
+public:
+    bool LossReportAllowed = true;
+    int StockSyncs = 0;
+    int KitReads = 0;
+    bool IsLossReportItemAllowed(const model::TPosItem &) override { return LossReportAllowed; }
+    bool SyncItemStockRemote(const model::TPosItem &) override
+    {
+        ++StockSyncs;
+        return true;
+    }
+    std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int) override
+    {
+        ++KitReads;
+        return std::make_unique<model::TPosItemKitArray>();
+    }
+};
+
+class RecordingHost final : public ISaleHost
+{
+public:
+    params::TSessionState *Session = nullptr;
+    int TilePages = 0;
+    void ClearPracticeMode() override { Session->Practice = false; }
+    void ReturnToTilePage() override { ++TilePages; }
+};
+
+class RecordingPole final : public IPoleDisplay
+{
+public:
+    std::vector<std::string> Calls;
+    int Kind = 0;
+    bool FailClear = false;
+    void Clear() override
+    {
+        Calls.push_back("Clear");
+        if (FailClear)
+            throw core::Exception("串口未打开");
+    }
+    void Close() override { Calls.push_back("Close"); }
+    int DisplayKind() const override { return Kind; }
+    void ShowPriceWeight(double, double) override { Calls.push_back("PriceWeight"); }
+    void ShowMoneyWeight(double, double) override { Calls.push_back("MoneyWeight"); }
+    void ShowPriceTotal(double, double) override { Calls.push_back("PriceTotal"); }
+};
+
+class RecordingLabels final : public ILabelPrinter
+{
+public:
+    int Labels = 0;
+    void PrintItemLabel(const model::TPosOrderDetail &, int copies) override { Labels += copies; }
+};
+
+class RecordingScreen final : public ICustomerScreen
+{
+public:
+    int Shown = 0;
+    void ShowOrder(const model::TPosOrder *, double) override { ++Shown; }
+};
+
+class SaleTest : public calc::testing::PromotionTest
+{
+protected:
+    SaleTest()
+    {
+        auto user = std::make_shared<model::TAppUser>();
+        user->AppUserName = "张三";
+        user->AppUserNum = 7;
+        user->AppUserCode = "0007";
+        state.User = user;
+        auto shift = std::make_shared<model::TShiftTable>();
+        shift->ShiftTableNum = 3;
+        shift->ShiftTableBizday = "20260302";
+        state.Shift = shift;
+        state.Terminal = "T01";
+        saleHost.Session = &state;
+        PutCardParameter("");
+        PutList(params::cachekey::PosMachineItems, std::make_unique<model::TPosItemArray>());
+        PutList(params::cachekey::ItemSpecs, std::make_unique<model::TItemSpecArray>());
+        PutList(params::cachekey::QuantityPromotions, std::make_unique<model::TPolicyPromotionQuantityArray>());
+        PutList(params::cachekey::TimeslotPromotions, std::make_unique<model::TPolicyTimeslotArray>());
+        Sale().CanSaleZeroPriceItem = false;
+        env.Session = &state;
+        env.Prompt = &prompt;
+        env.Promotions = &promotions;
+        env.Dialogs = &dialogs;
+        env.Remote = &remote;
+        env.Host = &saleHost;
+        env.Scale = &scale;
+        env.LabelPrinter = &labels;
+        env.Pole = &pole;
+        env.CustomerScreen = &screen;
+        env.Beeper = &beeper;
+        env.Random = [] { return 0.37; };
+    }
+
+    ~SaleTest() override
+    {
+        // A failing test shows what the till logged.
+        if (::testing::Test::HasFailure())
+            for (const std::string &line : log.Lines)
+                std::cerr << line << '\n';
+    }
+
+    //! The model, made on first use and bound to till 1 with storehouse 1.
+    TSaleScreenModel &Model()
+    {
+        if (!model) {
+            model = std::make_unique<TSaleScreenModel>(env);
+            model::TPosMachine machine;
+            machine.StorehouseNum = 1;
+            machine.PosMachineName = "一号机";
+            model->SetPosMachine(machine);
+            model->CanSell = true;
+        }
+        return *model;
+    }
+    //! Plain entry of the cached item.
+    void Enter(int itemNum, double amount = 1, bool interactive = false, const std::string &scanned = {})
+    {
+        AddItemRequest request;
+        request.Item = &Cached(itemNum);
+        request.Amount = amount;
+        request.Interactive = interactive;
+        request.ScannedCode = scanned;
+        Model().AddPosItem(request);
+    }
+    model::TPosOrderDetailArray &Lines() { return *Model().CurrentOrder().GetPosOrderDetailArray(); }
+    model::TPosOrderDetail &LineAt(int i) { return *Lines().GetItems(i); }
+    //! A saleable item that needs no stock.
+    model::TPosItem &FreeItem(int num, double regular)
+    {
+        model::TPosItem &item = PricedItem(num, regular);
+        item.ItemSaleNoStore = true;
+        PutCatalogue();
+        return item;
+    }
+    //! The sum of the lines' payment money, against the order's total.
+    double LinesPayment()
+    {
+        double sum = 0;
+        for (int i = 0; i < Lines().Count(); ++i)
+            sum += LineAt(i).OrderDetailPaymentMoney;
+        return sum;
+    }
+
+    RecordingPromotions promotions;
+    QueuedDialogs dialogs;
+    RecordingRemote remote;
+    RecordingHost saleHost;
+    TSimulatedScale scale;
+    RecordingLabels labels;
+    RecordingPole pole;
+    RecordingScreen screen;
+    testsupport::RecordingBeeper beeper;
+    TSaleEnv env;
+    std::unique_ptr<TSaleScreenModel> model;
+};
+
+} // namespace sale::testing

@@ -1,0 +1,188 @@
+// The plain builders of the sale screen, as tables: the totals texts and the member hint, the
+// line rows (quantity, price and client price, jin, red quantity, struck-through cancelled
+// lines, alignment), the action table and the buttons bound by function names, and the layout
+// arithmetic.
+#include "model/StateOps.h"
+#include "model/sales.h"
+#include "sale/SaleActions.h"
+#include "sale/SaleLayout.h"
+#include "sale/SaleViewRows.h"
+#include "support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+namespace sale::testing {
+namespace {
+
+TEST(SaleTextsTest, TotalsPatternsAndTheMemberHint)
+{
+    struct Case
+    {
+        double Payable;
+        double Total;
+        double Discount;
+        double Saving;
+        const char *Payment;
+        const char *TotalText;
+        const char *DiscountText;
+        const char *Hint;
+    };
+    const Case cases[] = {
+        {10000, 10000, 0, 0, "10000.00", "10000.00", "0.00", ""},
+        {10000.01, 10000.01, 3.456, 0, "10000.0", "10000.0", "3.46", ""},
+        {12.5, 15, 2.5, 1.2, "12.50", "15.00", "2.50", "会员可优惠￥1.20      "},
+    };
+    for (const Case &c : cases) {
+        model::TPosOrder order;
+        order.OrderPaymentMoney = c.Payable;
+        order.OrderTotalMoney = c.Total;
+        order.OrderDiscountMoney = c.Discount;
+        const TOrderSummaryTexts texts = BuildOrderSummary(&order, c.Saving);
+        EXPECT_EQ(texts.Payable, c.Payment) << c.Payable;
+        EXPECT_EQ(texts.Total, c.TotalText) << c.Payable;
+        EXPECT_EQ(texts.Discount, c.DiscountText) << c.Payable;
+        EXPECT_EQ(texts.CardHint, c.Hint) << c.Payable;
+    }
+    const TOrderSummaryTexts none = BuildOrderSummary(nullptr, 5);
+    EXPECT_EQ(none.Payable, "0.00");
+    EXPECT_TRUE(none.CardHint.empty());
+}
+
+TEST(SaleTextsTest, LineRows)
+{
+    struct Case
+    {
+        const char *Name;
+        double Amount;
+        double Assist;
+        double Price;
+        double ClientPrice;
+        TRowRules Rules;
+        TRowFacts Facts;
+        const char *Quantity;
+        const char *PriceText;
+        bool Red;
+    };
+    const Case cases[] = {
+        {"plain", 2, 0, 1234.5, 0, {}, {"苹果", false, "个"}, "2.000", "1,234.50", true},
+        {"assist quantity", 1.5, 3, 2, 0, {}, {"苹果", false, "个"}, "1.500(3.00)", "2.00", true},
+        {"weighed, price to the fen's tenth", 0.456, 0, 12.345, 0, {true, false, false}, {"猪肉", true, "公斤"},
+         "0.456", "12.345", false},
+        {"three decimals ending in 0 show two", 1, 0, 12.3, 0, {true, false, false}, {"猪肉", true, "公斤"}, "1.000",
+         "12.30", false},
+        {"client price shown", 1, 0, 5, 4.5, {false, true, false}, {"米", false, "袋"}, "1.000", "5.00(4.50)", true},
+        {"jin", 0.5, 0, 20, 0, {false, false, true}, {"猪肉", true, "公斤"}, "1.000", "10.00", false},
+        {"jin only for kilograms", 0.5, 0, 20, 0, {false, false, true}, {"鸡蛋", true, "个"}, "0.500", "20.00", false},
+    };
+    for (const Case &c : cases) {
+        model::TPosOrderDetail line;
+        line.OrderDetailAmount = c.Amount;
+        line.OrderDetailAssistAmount = c.Assist;
+        line.OrderDetailPrice = c.Price;
+        line.OrderDetailClientPrice = c.ClientPrice;
+        line.OrderDetailDiscount = 1234.567;
+        line.OrderDetailPaymentMoney = 9.5;
+        line.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+        const TDetailRowView row = BuildDetailRow(line, 3, c.Rules, c.Facts);
+        EXPECT_EQ(row.Cells[0], "3") << c.Name;
+        EXPECT_EQ(row.Cells[1], c.Facts.Name) << c.Name;
+        EXPECT_EQ(row.Cells[2], c.Quantity) << c.Name;
+        EXPECT_EQ(row.Cells[3], c.PriceText) << c.Name;
+        EXPECT_EQ(row.Cells[4], "1,234.57") << c.Name;
+        EXPECT_EQ(row.Cells[5], "9.50") << c.Name;
+        EXPECT_EQ(row.QuantityRed, c.Red) << c.Name;
+        EXPECT_FALSE(row.StruckThrough) << c.Name;
+    }
+    model::TPosOrderDetail cancelled;
+    cancelled.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateCancel()));
+    EXPECT_TRUE(BuildDetailRow(cancelled, 1, {}, {}).StruckThrough);
+    for (int column = 0; column < 6; ++column)
+        EXPECT_EQ(TDetailRowView::RightAligned(column), column >= 2) << column;
+}
+
+TEST(SaleTextsTest, ActionsAndTheButtonsTheLayoutBinds)
+{
+    EXPECT_EQ(SaleActions().size(), 108u);
+    EXPECT_EQ(ActionsWithoutHandler().size(), 8u);
+    const TSaleAction *select = FindSaleAction("actSelectClient");
+    ASSERT_NE(select, nullptr);
+    EXPECT_STREQ(select->Shortcut, "Ctrl+F");
+    EXPECT_STREQ(select->Caption, "选择客户");
+    EXPECT_STREQ(FindSaleAction("actShortcut")->Shortcut, "F1");
+
+    EXPECT_STREQ(FindActionByFunctionName("付费会员").Action->Name, "actVipCardUserRelate");
+    EXPECT_STREQ(FindActionByFunctionName("反结帐").Action->Name, "actUnPayment");
+    EXPECT_EQ(FindActionByFunctionName("修改会员信息").Caption, "修改会员信息");
+    EXPECT_EQ(FindActionByFunctionName("没有这个功能").Action, nullptr);
+
+    const TScreenButtons design = DesignButtons();
+    const TScreenButtons bound = ApplyScreenLayout({"删除", "结算", "挂单", "商品查询", "消费券", "销售员", "选择客户", "会员卡"},
+                                                   {"删除", "赠送"}, false, false);
+    EXPECT_EQ(bound.Main[0].Action, "actRemoveOrderDetail");
+    EXPECT_EQ(bound.Main[7].Action, "actSelectIcUser");
+    for (int k = 8; k < 12; ++k)
+        EXPECT_EQ(bound.Main[static_cast<std::size_t>(k)].Action, design.Main[static_cast<std::size_t>(k)].Action) << k;
+    EXPECT_TRUE(bound.Detail[1].Visible);
+    EXPECT_FALSE(bound.Detail[2].Visible) << "a line button without an entry is hidden";
+    EXPECT_FALSE(bound.Detail[9].Visible);
+    const TScreenButtons loss = ApplyScreenLayout({}, {}, true, true);
+    EXPECT_EQ(loss.Main[0].Action, "actInnerOrder");
+    EXPECT_EQ(loss.Main[4].Action, "actOrderExit");
+    EXPECT_EQ(ApplyScreenLayout({}, {}, true, false).Main[6].Action, "actVipCardUserInput");
+
+    testsupport::ScriptedPrompt prompt;
+    TSaleActionRunner runner(prompt);
+    int exits = 0;
+    runner.Bind("actExit", [&] { ++exits; });
+    EXPECT_TRUE(runner.Run("actExit"));
+    EXPECT_EQ(exits, 1);
+    prompt.ExpectMessage("actSuspend接口尚未实现！");
+    EXPECT_TRUE(runner.Run("actSuspend"));
+    EXPECT_TRUE(runner.Run("actClearClient")) << "an action without handler does nothing";
+    EXPECT_FALSE(runner.Run("actNothing"));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST(SaleTextsTest, LayoutArithmetic)
+{
+    const TKeyboardSizing big = KeyboardSizing(1920, 1080, "");
+    ASSERT_TRUE(big.Applies);
+    EXPECT_EQ(big.Numeric.Width, 120);
+    EXPECT_EQ(big.Full.Height, 202);
+    EXPECT_DOUBLE_EQ(big.Letter.KeyH, 2.0);
+    EXPECT_FALSE(KeyboardSizing(1024, 768, "").Applies);
+    const TKeyboardSizing longfly = KeyboardSizing(1366, 768, "LONGFLY_C6");
+    ASSERT_TRUE(longfly.Applies);
+    EXPECT_EQ(longfly.Full.Height, 82);
+    EXPECT_FALSE(KeyboardSizing(1366, 700, "LONGFLY_C6").Applies);
+
+    const TKeyboardZoom zoom = ZoomKeyboard(300, 200, 3, 4, 50);
+    EXPECT_EQ(zoom.PanelWidth, 450);
+    EXPECT_EQ(zoom.PanelHeight, 300);
+    EXPECT_DOUBLE_EQ(zoom.KeyW, 1.5);
+
+    TLayoutInput in;
+    in.DetailToolHeight = 540;
+    in.LeftBarHeight = 420;
+    in.BottomWidth = 1100;
+    in.BarWidth = 100;
+    in.ScreenWidth = 1024;
+    const TLayout layout = ArrangeLayout(in);
+    EXPECT_EQ(layout.DetailButtons[1], (TRect{0, 60, 60, 56, true})) << "step 60, above 50: 4 less";
+    EXPECT_EQ(layout.PageButtons[0], (TRect{0, 4, 0, 56, true}));
+    EXPECT_EQ(layout.BottomButtons[1], (TRect{4 + 76, 0, 72, 60, true}));
+    EXPECT_EQ(layout.LinePanelWidth, 485);
+    in.LossReport = true;
+    in.ScreenWidth = 800;
+    in.ScaleEnabled = true;
+    in.AutoCalcAfterWeightItem = true;
+    const TLayout narrow = ArrangeLayout(in);
+    EXPECT_FALSE(narrow.BottomButtons[5].Visible);
+    EXPECT_EQ(narrow.BottomButtons[1].W, 125 - 4);
+    EXPECT_EQ(narrow.LinePanelWidth, 200);
+    EXPECT_TRUE(narrow.ShowCalc);
+    EXPECT_FALSE(narrow.ShowTare) << "zero and tare only with direct show";
+}
+
+} // namespace
+} // namespace sale::testing
