@@ -20,11 +20,11 @@ protected:
         PricedItem(3, 20);
     }
     //! An order of 100.00 of item 1.
-    model::TPosOrder Order()
+    std::unique_ptr<model::TPosOrder> Order()
     {
-        model::TPosOrder order;
-        Sold(order, 1, 50, 2);
-        Total(order);
+        auto order = std::make_unique<model::TPosOrder>();
+        Sold(*order, 1, 50, 2);
+        Total(*order);
         return order;
     }
     //! Three rewards over 80.00, each giving item 2 at 5.00 (detail 1) and item 3 at 15.00.
@@ -75,7 +75,8 @@ TEST_F(MoneyRewardsTest, TheChoiceRuleDecidesHowQualifyingRewardsAreOffered)
         tenants.Set(kCombinedRewardTenants, c.listed ? std::vector<std::string>{"4020"} : std::vector<std::string>{});
         *rewards = ScriptedRewardChooser();
         rewards->Answers.assign(c.answers.begin(), c.answers.end());
-        model::TPosOrder order = Order();
+        auto orderOwned = Order();
+        model::TPosOrder &order = *orderOwned;
         EXPECT_EQ(ApplyMoneyReward(order, 0), c.applied);
         EXPECT_EQ(rewards->Asked, c.asked);
         if (c.several.empty()) {
@@ -101,7 +102,8 @@ TEST_F(MoneyRewardsTest, ExcessUnitsArePricedForTheMemberAndRatesOutsideTheRange
     RewardItem(r, 2, 5.0, 2);
     PutAll();
     rewards->Answers = {{true, {{"", 1, 2, 5}}}};
-    model::TPosOrder order = Order();
+    auto orderOwned = Order();
+        model::TPosOrder &order = *orderOwned;
     ASSERT_TRUE(ApplyMoneyReward(order, 0));
     ASSERT_EQ(Lines(order), 3);
     EXPECT_DOUBLE_EQ(At(order, 1).OrderDetailAmount, 2);
@@ -119,7 +121,8 @@ TEST_F(MoneyRewardsTest, ExcessUnitsArePricedForTheMemberAndRatesOutsideTheRange
         moneys[0]->PromotionMoneyDiscount = rate;
         PutAll();
         rewards->Answers = {{true, {{"", 1, 1, 1}}}};
-        model::TPosOrder again = Order();
+        auto againOwned = Order();
+        model::TPosOrder &again = *againOwned;
         ASSERT_TRUE(ApplyMoneyReward(again, 0)) << rate;
         EXPECT_DOUBLE_EQ(At(again, 1).OrderDetailPrice, rate == 0.8 ? 8.0 : 10.0) << rate;
     }
@@ -130,23 +133,27 @@ TEST_F(MoneyRewardsTest, RewardsTheOrderMayNotTake)
     model::TPolicyPromotionMoney &r = Reward("M1", 80);
     RewardItem(r, 2, 5.0, 2);
     PutAll();
-    auto offered = [&](model::TPosOrder order) {
+    auto offered = [&](const model::TPosOrder &original) {
+        model::TPosOrder order;
+        order.Assign(&original);
         *rewards = ScriptedRewardChooser();
         ApplyMoneyReward(order, 3);
         return !rewards->Asked.empty();
     };
     model::TPosOrder empty;
     EXPECT_FALSE(offered(empty)) << "payment money 0";
-    EXPECT_TRUE(offered(Order()));
+    EXPECT_TRUE(offered(*Order()));
 
-    model::TPosOrder rewarded = Order();
+    auto rewardedOwned = Order();
+        model::TPosOrder &rewarded = *rewardedOwned;
     At(rewarded, 0).OrderDetailPolicyPromotionMoneyFlag = true;
     EXPECT_FALSE(offered(rewarded)) << "an order already carrying a reward";
 
     moneys[0]->PromotionMoneyCardOnly = true;
     PutAll();
-    EXPECT_FALSE(offered(Order())) << "members only, no member on the order";
-    model::TPosOrder member = Order();
+    EXPECT_FALSE(offered(*Order())) << "members only, no member on the order";
+    auto memberOwned = Order();
+        model::TPosOrder &member = *memberOwned;
     member.CustomerId = "C1";
     member.CustomerLevel = 2;
     EXPECT_TRUE(offered(member));

@@ -51,13 +51,13 @@ protected:
         PutAll();
     }
     //! Lines of one unit each at the prices.
-    model::TPosOrder OneUnitLines(const std::vector<double> &prices)
+    std::unique_ptr<model::TPosOrder> OneUnitLines(const std::vector<double> &prices)
     {
-        model::TPosOrder order;
+        auto order = std::make_unique<model::TPosOrder>();
         int item = 1;
         for (double price : prices)
-            Sold(order, item++, price, 1);
-        Total(order);
+            Sold(*order, item++, price, 1);
+        Total(*order);
         return order;
     }
 };
@@ -125,7 +125,8 @@ TEST_F(QuantityPricesTest, RangePriceRepeatsItsMinimumAndSplitsTheLastLine)
 
 TEST_F(QuantityPricesTest, RangeEvenPricesHalfTheUnitsCheapestFirst)
 {
-    model::TPosOrder none = OneUnitLines({3, 2});
+    auto noneOwned = OneUnitLines({3, 2});
+    model::TPosOrder &none = *noneOwned;
     EXPECT_FALSE(ApplyRangeEvenPromotions(none)) << "no over-quantity promotion cached";
     EXPECT_EQ(Prices(none), (std::vector<double>{3, 2}));
 
@@ -141,7 +142,8 @@ TEST_F(QuantityPricesTest, RangeEvenPricesHalfTheUnitsCheapestFirst)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        model::TPosOrder order = OneUnitLines(c.prices);
+        auto orderOwned = OneUnitLines(c.prices);
+        model::TPosOrder &order = *orderOwned;
         EXPECT_FALSE(ApplyPolicyQuantity(order)) << "no range price: the even-number step runs";
         EXPECT_EQ(Prices(order), c.expected);
         EXPECT_NEAR(LinesMoney(order), order.OrderPaymentMoney, 0.0001);
@@ -154,7 +156,8 @@ TEST_F(QuantityPricesTest, RangeEvenPricesHalfTheUnitsCheapestFirst)
     EXPECT_EQ(Amounts(split), (std::vector<double>{2, 2}));
     EXPECT_EQ(Prices(split), (std::vector<double>{1, 5}));
 
-    model::TPosOrder returned = OneUnitLines({3, 3, 3, 3});
+    auto returnedOwned = OneUnitLines({3, 3, 3, 3});
+    model::TPosOrder &returned = *returnedOwned;
     At(returned, 3).SetOrderDetailState(model::MakeState(linestate::kReturn, ""));
     ASSERT_TRUE(ApplyRangeEvenPromotions(returned));
     int promoted = 0;

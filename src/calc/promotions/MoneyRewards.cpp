@@ -181,7 +181,12 @@ bool ApplyMoneyReward(model::TPosOrder &order, int cardTypeCode)
         if (!ReachesMoneyPolicyThreshold(order, *p, qualifying))
             continue;
         if (choice != TRewardChoice::EachInTurn) {
-            candidates.emplace_back(rewards, p);
+            // A reward listed twice (a branch admitted twice) is offered once.
+            bool listed = false;
+            for (const auto &c : candidates)
+                listed = listed || c->PromotionMoneyNo == p->PromotionMoneyNo;
+            if (!listed)
+                candidates.emplace_back(rewards, p);
             continue;
         }
         model::TPolicyPromotionMoneyDetailArray chosen;

@@ -5,6 +5,7 @@
 #include "calc/OrderUtils.h"
 #include "calc/promotions/Applicability.h"
 #include "calc/promotions/MoneyRewards.h"
+#include "calc/promotions/PromotionIndexes.h"
 #include "calc/promotions/PromotionLines.h"
 #include "core/Format.h"
 #include "core/MoneyRound.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace calc {
 
@@ -229,27 +231,50 @@ std::vector<model::TPosOrderDetail *> PackageLines(model::TPosOrder &order, cons
     return lines;
 }
 
-const model::TPolicyPackage *FindApplicablePackage(const model::TPosOrder &order,
-                                                   const model::TPosOrderDetail *line,
-                                                   const model::TPolicyPackageArray &packages,
-                                                   double &multiple,
-                                                   const std::set<std::string> &used)
+namespace {
+
+//! The qualifying quantities of the packages by position, kept while the order is unchanged.
+class TQuantityMemo
+{
+public:
+    explicit TQuantityMemo(int count) : m_known(std::size_t(count), false), m_values(std::size_t(count), 0) {}
+    template <class F>
+    double Get(int position, F &&compute)
+    {
+        if (!m_known[std::size_t(position)]) {
+            m_values[std::size_t(position)] = compute();
+            m_known[std::size_t(position)] = true;
+        }
+        return m_values[std::size_t(position)];
+    }
+    void Forget() { std::fill(m_known.begin(), m_known.end(), false); }
+
+private:
+    std::vector<bool> m_known;
+    std::vector<double> m_values;
+};
+
+const model::TPolicyPackage *FindPackage(model::TPosOrder &order,
+                                         const model::TPosOrderDetail *line,
+                                         const model::TPolicyPackageArray &packages,
+                                         const TPackageIndex *index,
+                                         TQuantityMemo *memo,
+                                         double &multiple,
+                                         const std::set<std::string> &used)
 {
     multiple = 1.0;
     const TPolicyNow now = TPolicyNow::Take();
-    auto &mutableOrder = const_cast<model::TPosOrder &>(order);
-    for (int i = 0; i < packages.Count(); ++i) {
+    auto tryPackage = [&](int i) -> const model::TPolicyPackage * {
         const model::TPolicyPackage *p = packages.GetItems(i);
-        if (!p || !IsPolicyRunning(TermsOf(*p), now))
-            continue;
+        if (!p || used.count(p->PolicyPackageNo) || !IsPolicyRunning(TermsOf(*p), now))
+            return nullptr;
         if (p->PolicyPackageCardOnly &&
             !PassesPolicyMemberTest(order, order.OrderCardType, p->PolicyPackageLevelIds, p->PeekCardTypeArray()))
-            continue;
+            return nullptr;
         if (p->PolicyPackageAssignedType == "ITEM" && line && !FindPackageDetailForLine(*p, *line))
-            continue;
-        if (used.count(p->PolicyPackageNo))
-            continue;
-        const double quantity = QuantityOf(PackageLines(mutableOrder, *p));
+            return nullptr;
+        auto compute = [&] { return QuantityOf(PackageLines(order, *p)); };
+        const double quantity = memo ? memo->Get(i, compute) : compute();
         if (p->PolicyPackageType == kLadderPackage) {
             multiple = quantity;
             return p;
@@ -260,8 +285,30 @@ const model::TPolicyPackage *FindApplicablePackage(const model::TPosOrder &order
                            : quantity / p->PolicyPackageChooseAmount;
             return p;
         }
+        return nullptr;
+    };
+    if (index && line) {
+        for (int i : index->CandidatesFor(line->ItemNum, line->ItemGradeNum))
+            if (const model::TPolicyPackage *p = tryPackage(i))
+                return p;
+        return nullptr;
     }
+    for (int i = 0; i < packages.Count(); ++i)
+        if (const model::TPolicyPackage *p = tryPackage(i))
+            return p;
     return nullptr;
+}
+
+} // namespace
+
+const model::TPolicyPackage *FindApplicablePackage(const model::TPosOrder &order,
+                                                   const model::TPosOrderDetail *line,
+                                                   const model::TPolicyPackageArray &packages,
+                                                   double &multiple,
+                                                   const std::set<std::string> &used)
+{
+    // The order is only read: the qualifying lines are collected, never changed.
+    return FindPackage(const_cast<model::TPosOrder &>(order), line, packages, nullptr, nullptr, multiple, used);
 }
 
 bool ApplyLadderPackage(model::TPosOrder &order, const model::TPolicyPackage &package, int firstIndex)
@@ -279,6 +326,10 @@ bool ApplyPackagePromotions(model::TPosOrder &order)
         return false;
     std::set<std::string> used;
     TSkipLog skips;
+    const std::shared_ptr<const TPackageIndex> index = PackageIndexOf(packages);
+    std::optional<TQuantityMemo> memo;
+    if (index)
+        memo.emplace(packages->Count());
     bool applied = false;
     const int count = LineCount(order);
     for (int i = 0; i < count; ++i) {
@@ -286,9 +337,12 @@ bool ApplyPackagePromotions(model::TPosOrder &order)
         if (!line || IsLineExcludedFromPackage(*line))
             continue;
         double multiple = 1.0;
-        const model::TPolicyPackage *p = FindApplicablePackage(order, line, *packages, multiple, used);
+        const model::TPolicyPackage *p =
+            FindPackage(order, line, *packages, index.get(), memo ? &*memo : nullptr, multiple, used);
         if (!p)
             continue;
+        if (memo)
+            memo->Forget();
         if (p->PolicyPackageType == kLadderPackage) {
             if (ApplyLadder(order, *p, i, skips)) {
                 used.insert(p->PolicyPackageNo);

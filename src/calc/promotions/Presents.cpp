@@ -416,13 +416,14 @@ bool ApplyBuyNGetOnePresents(model::TPosOrder &order, int cardTypeCode, bool mem
             continue;
         for (int k = 0; k < presents->Count(); ++k) {
             const model::TPolicyPresent *p = presents->GetItems(k);
-            if (!p || p->PolicyPresentType.empty() || (membersOnly && !p->PolicyPresentCardOnly))
+            // The cheap tests first; all must pass, so their order does not change the present found.
+            if (!p || p->PolicyPresentType != kBuyNGetOne || (membersOnly && !p->PolicyPresentCardOnly) ||
+                !BuyDetailOf(*p, line->ItemNum, line->ItemGradeNum))
                 continue;
             if (p->PolicyPresentCardOnly && !IsMemberConditionMet(cardTypeCode, p->PolicyPresentLevelIds,
                                                                  p->PeekCardTypeArray(), order.CustomerLevel))
                 continue;
-            if (!IsPolicyRunning(TermsOf(*p), now) || p->PolicyPresentType != kBuyNGetOne ||
-                !BuyDetailOf(*p, line->ItemNum, line->ItemGradeNum))
+            if (!IsPolicyRunning(TermsOf(*p), now))
                 continue;
             ForEachDetail(p->PeekPolicyPresentDetailArray(),
                           [&](const model::TPolicyPresentDetail &d) { AddCandidate(candidates, d); });

@@ -5,8 +5,10 @@
 #include "calc/OrderUtils.h"
 #include "calc/promotions/Applicability.h"
 #include "calc/promotions/MoneyRewards.h"
+#include "calc/promotions/PromotionIndexes.h"
 #include "calc/promotions/PromotionLines.h"
 #include "calc/promotions/QuantityPrices.h"
+#include "calc/promotions/SpecialPrices.h"
 #include "params/items/ItemLookup.h"
 #include "params/lines/OrderLines.h"
 #include "params/retail/ListGetters.h"
@@ -101,33 +103,48 @@ const model::TPolicyPromotionQuantityDetail *FindQuantityDetailByItem(const mode
     return nullptr;
 }
 
+namespace {
+
+const model::TPolicyPromotionQuantity *FindRangeEven(const model::TPosOrder &order,
+                                                     const model::TPosOrderDetail &line,
+                                                     const std::set<std::string> &used,
+                                                     const model::TPolicyPromotionQuantityArray &list,
+                                                     const TRangeEvenIndex *index)
+{
+    const TPolicyNow now = TPolicyNow::Take();
+    const TOrderMember member = TOrderMember::Of(order);
+    auto passes = [&](const model::TPolicyPromotionQuantity *p) {
+        if (!p || p->PromotionQuantityCategory == quantitytype::kDistribution ||
+            p->PromotionQuantityType != quantitytype::kRangeEven || used.count(p->PromotionQuantityNo) ||
+            !FindQuantityPolicyDetail(*p, line) || IsQuantityPromotionInOrder(order, *p))
+            return false;
+        const TPolicyTerms terms = TermsOf(*p);
+        if (!IsPolicyRunning(terms, now))
+            return false;
+        return !p->PromotionQuantityCardOnly ||
+               (PassesPolicyMemberTest(order, order.OrderCardType, p->PromotionQuantityLevelIds, p->PeekCardTypeArray()) &&
+                !IsOncePerMemberUsed(terms, member));
+    };
+    if (index) {
+        for (int i : index->CandidatesFor(line.ItemNum, line.ItemGradeNum))
+            if (passes(list.GetItems(i)))
+                return list.GetItems(i);
+        return nullptr;
+    }
+    for (int i = 0; i < list.Count(); ++i)
+        if (passes(list.GetItems(i)))
+            return list.GetItems(i);
+    return nullptr;
+}
+
+} // namespace
+
 const model::TPolicyPromotionQuantity *FindRangeEvenPromotion(const model::TPosOrder &order,
                                                               const model::TPosOrderDetail &line,
                                                               const std::set<std::string> &used)
 {
     const auto list = params::GetQuantityPromotions();
-    if (!list)
-        return nullptr;
-    const TPolicyNow now = TPolicyNow::Take();
-    const TOrderMember member = TOrderMember::Of(order);
-    for (int i = 0; i < list->Count(); ++i) {
-        const model::TPolicyPromotionQuantity *p = list->GetItems(i);
-        if (!p || p->PromotionQuantityCategory == quantitytype::kDistribution ||
-            p->PromotionQuantityType != quantitytype::kRangeEven || used.count(p->PromotionQuantityNo) ||
-            IsQuantityPromotionInOrder(order, *p))
-            continue;
-        const TPolicyTerms terms = TermsOf(*p);
-        if (!IsPolicyRunning(terms, now))
-            continue;
-        if (p->PromotionQuantityCardOnly &&
-            (!PassesPolicyMemberTest(order, order.OrderCardType, p->PromotionQuantityLevelIds, p->PeekCardTypeArray()) ||
-             IsOncePerMemberUsed(terms, member)))
-            continue;
-        const auto *d = FindQuantityPolicyDetail(*p, line);
-        if (d)
-            return p;
-    }
-    return nullptr;
+    return list ? FindRangeEven(order, line, used, *list, nullptr) : nullptr;
 }
 
 bool ApplyRangeEvenPromotion(model::TPosOrder &order, const model::TPolicyPromotionQuantity &p)
@@ -189,13 +206,14 @@ bool ApplyRangeEvenPromotions(model::TPosOrder &order)
     if (!list || list->Count() == 0)
         return false;
     std::set<std::string> used;
+    const std::shared_ptr<const TRangeEvenIndex> index = RangeEvenIndexOf(list);
     bool applied = false;
     const int count = LineCount(order);
     for (int i = 0; i < count; ++i) {
         const model::TPosOrderDetail *line = OrderLineAt(order, i);
         if (!line || IsLineExcludedFromQuantityPromotion(*line))
             continue;
-        const model::TPolicyPromotionQuantity *p = FindRangeEvenPromotion(order, *line, used);
+        const model::TPolicyPromotionQuantity *p = FindRangeEven(order, *line, used, *list, index.get());
         if (p && ApplyRangeEvenPromotion(order, *p)) {
             used.insert(p->PromotionQuantityNo);
             applied = true;
