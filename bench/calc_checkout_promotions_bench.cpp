@@ -211,17 +211,17 @@ struct TCheckoutBench : calcbench::TOrderBench
 {
     TCheckoutBench()
     {
-        TLists lists;
+        TLists made;
         auto specials = calc::benchlists::MakeSpecialPrices();
         while (specials->Count() > 200)
             specials->Delete(specials->Count() - 1);
         host.AddCache(params::cachekey::PromotionSpecialPrices, std::move(specials), -1, -1);
-        host.AddCache(params::cachekey::QuantityPromotions, lists.Quantities(), -1, -1);
+        host.AddCache(params::cachekey::QuantityPromotions, made.Quantities(), -1, -1);
         host.AddCache(params::cachekey::TimeslotPromotions, std::make_unique<model::TPolicyTimeslotArray>(), -1, -1);
-        host.AddCache(params::cachekey::PackagePromotions, lists.Packages(), -1, -1);
-        host.AddCache(params::cachekey::MoneyPromotions, lists.Rewards(), -1, -1);
-        host.AddCache(params::cachekey::PolicyDiscounts, lists.Discounts(), -1, -1);
-        host.AddCache(params::cachekey::PresentPromotions, lists.Presents(), -1, -1);
+        host.AddCache(params::cachekey::PackagePromotions, made.Packages(), -1, -1);
+        host.AddCache(params::cachekey::MoneyPromotions, made.Rewards(), -1, -1);
+        host.AddCache(params::cachekey::PolicyDiscounts, made.Discounts(), -1, -1);
+        host.AddCache(params::cachekey::PresentPromotions, made.Presents(), -1, -1);
         auto card = std::make_unique<model::TCardParameterArray>();
         card->Add()->CardConsumeDiscountType = "储值卡类型";
         host.AddCache(params::cachekey::CardParameter, std::move(card), -1, -1);
