@@ -282,3 +282,25 @@ void BM_CheckoutPromotionsNoIndex(benchmark::State &state) { CheckoutPass(state,
 BENCHMARK(BM_CheckoutPromotionsNoIndex)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+
+// Each kind of the pass on its own (indexes on), to show where the pass spends its time.
+void BM_CheckoutKind(benchmark::State &state)
+{
+    TCheckoutBench bench;
+    const int kind = static_cast<int>(state.range(0));
+    calcbench::RunOnFreshOrders(state, bench, [&] {
+        switch (kind) {
+        case 0: bench.promotions.ApplyMoneyReward(bench.order, bench.order.OrderCardType); break;
+        case 1: bench.promotions.ApplyPolicyQuantity(bench.order); break;
+        case 2: bench.promotions.ApplyPackagePromotions(bench.order); break;
+        case 3: bench.promotions.ApplyPolicyDiscount(bench.order); break;
+        case 4: bench.promotions.ApplyBuyNPresentsOfOrder(bench.order, false); break;
+        default: calc::RecalcPosOrder(bench.order, true, 0); break;
+        }
+    });
+}
+BENCHMARK(BM_CheckoutKind)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -20,6 +20,7 @@
 #include "params/retail/ParamGetters.h"
 
 #include <memory>
+#include <optional>
 
 namespace calc {
 
@@ -167,6 +168,9 @@ bool ApplyMoneyReward(model::TPosOrder &order, int cardTypeCode)
     IRewardChooser *chooser = CalcSession().RewardChooser.get();
     const TPolicyNow now = TPolicyNow::Take();
 
+    std::optional<TRewardBases> bases;
+    if (CalcSession().UsePromotionIndexes)
+        bases.emplace(order);
     TMoneyRewardList candidates;
     for (int i = 0; i < rewards->Count(); ++i) {
         const model::TPolicyPromotionMoney *p = rewards->GetItems(i);
@@ -178,7 +182,7 @@ bool ApplyMoneyReward(model::TPosOrder &order, int cardTypeCode)
         if (!IsPolicyRunning(TermsOf(*p), now) || IsOnceUsed(*p, order) || IsLimitReached(*p))
             continue;
         double qualifying = 0;
-        if (!ReachesMoneyPolicyThreshold(order, *p, qualifying))
+        if (!(bases ? bases->Reaches(order, *p, qualifying) : ReachesMoneyPolicyThreshold(order, *p, qualifying)))
             continue;
         if (choice != TRewardChoice::EachInTurn) {
             // A reward listed twice (a branch admitted twice) is offered once.

@@ -1,5 +1,6 @@
 #include "calc/promotions/OrderDiscounts.h"
 
+#include "calc/CalcSession.h"
 #include "calc/LineKinds.h"
 #include "calc/LineMoney.h"
 #include "calc/OrderTotals.h"
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace calc {
@@ -89,11 +92,12 @@ bool TakesPartInReduction(const model::TPosOrderDetail &line, const model::TPoli
     return !IsDiscountClosedForItem(*item, line.ItemGradeNum);
 }
 
+//! The order's totals are recalculated once after the last policy: a policy's base and lines
+//! read the lines only, never the totals.
 void FinishPolicy(model::TPosOrder &order, double promotionTotal)
 {
     if (promotionTotal > 0.0001)
         order.OrderPolicyPromotionMoney = promotionTotal;
-    RecalcOrderAfterPromotion(order);
 }
 
 bool ApplyReduction(model::TPosOrder &order, const model::TPolicyDiscount &p, double base, double reduction,
@@ -177,6 +181,48 @@ void ApplyRate(model::TPosOrder &order, const model::TPolicyDiscount &p)
     FinishPolicy(order, promotionTotal);
 }
 
+//! The base money of the discount policies by item and grade, summed once per state of the
+//! order's lines, so that each policy tests the order's items rather than its lines.
+class TDiscountBases
+{
+public:
+    explicit TDiscountBases(const model::TPosOrder &order)
+    {
+        std::unordered_map<std::string, std::size_t> positions;
+        const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+        for (int i = 0; lines && i < lines->Count(); ++i) {
+            const model::TPosOrderDetail *line = lines->GetItems(i);
+            if (!line || !CountsForBase(*line) || IsCustomisedPackageLine(*line))
+                continue;
+            const auto [it, added] =
+                positions.emplace(std::to_string(line->ItemNum) + "|" + std::to_string(line->ItemGradeNum), m_sums.size());
+            if (added)
+                m_sums.push_back({line->ItemNum, line->ItemGradeNum, 0, 0});
+            (HasLinePromotion(*line) ? m_sums[it->second].Promoted : m_sums[it->second].Free) += SignedLineMoney(*line);
+        }
+    }
+    double Base(const model::TPosOrder &order, const model::TPolicyDiscount &p) const
+    {
+        if (order.CancleNoPolcy)
+            return 0;
+        double base = 0;
+        for (const TSum &sum : m_sums)
+            if (!IsExcludedFromDiscount(p, sum.ItemNum, sum.GradeNum))
+                base += sum.Free + (p.PolicyDiscountItemIn ? sum.Promoted : 0);
+        return base;
+    }
+
+private:
+    struct TSum
+    {
+        int ItemNum;
+        std::int64_t GradeNum;
+        double Free;
+        double Promoted;
+    };
+    std::vector<TSum> m_sums;
+};
+
 } // namespace
 
 double SumPolicyDiscountBase(const model::TPosOrder &order, const model::TPolicyDiscount &p)
@@ -223,6 +269,8 @@ bool ApplyPolicyDiscount(model::TPosOrder &order)
     const TOrderMember member = TOrderMember::Of(order);
     TSkipLog skips;
     std::set<std::string> seen;
+    const bool indexed = CalcSession().UsePromotionIndexes;
+    std::optional<TDiscountBases> bases;
     bool applied = false;
     for (int i = 0; i < policies->Count(); ++i) {
         const model::TPolicyDiscount *p = policies->GetItems(i);
@@ -232,7 +280,9 @@ bool ApplyPolicyDiscount(model::TPosOrder &order)
         const TPolicyTerms terms = TermsOf(*p);
         if (!IsPolicyRunning(terms, now) || !IsOpenToMember(terms, member))
             continue;
-        const double base = SumPolicyDiscountBase(order, *p);
+        if (indexed && !bases)
+            bases.emplace(order);
+        const double base = indexed ? bases->Base(order, *p) : SumPolicyDiscountBase(order, *p);
         double reduction = p->PolicyDiscountDiscountMoney;
         if (p->PolicyDiscountType == kLadderType) {
             reduction = GetLadderReduction(*p, base);
@@ -244,6 +294,7 @@ bool ApplyPolicyDiscount(model::TPosOrder &order)
         if (p->PolicyDiscountType.empty() || p->PolicyDiscountType == kRateType) {
             ApplyRate(order, *p);
             applied = true;
+            bases.reset();
             continue;
         }
         if (reduction < 0.001)
@@ -252,9 +303,53 @@ bool ApplyPolicyDiscount(model::TPosOrder &order)
             skips.Warn(p->PolicyDiscountNo, core::Format("满减活动[%s]门槛金额为0，不参与计算", p->PolicyDiscountNo));
             continue;
         }
-        applied = ApplyReduction(order, *p, base, reduction, skips) || applied;
+        if (ApplyReduction(order, *p, base, reduction, skips)) {
+            applied = true;
+            bases.reset();
+        }
     }
+    if (applied)
+        RecalcOrderAfterPromotion(order);
     return applied;
+}
+
+TRewardBases::TRewardBases(const model::TPosOrder &order)
+{
+    std::unordered_map<std::string, std::size_t> positions;
+    for (int i = 0; i < LineCount(order); ++i) {
+        const model::TPosOrderDetail *line = order.PeekPosOrderDetailArray()->GetItems(i);
+        if (!line || !CountsForBase(*line))
+            continue;
+        const std::string key = std::to_string(line->ItemNum) + "|" + std::to_string(line->ItemGradeNum);
+        const auto [it, added] = positions.emplace(key, m_sums.size());
+        if (added)
+            m_sums.push_back({line->ItemNum, line->ItemGradeNum, 0, 0, 0});
+        TSum &sum = m_sums[it->second];
+        const double money = SignedLineMoney(*line);
+        if (HasState(*line, linestate::kReturn))
+            sum.Returned += money;
+        else if (HasLinePromotion(*line))
+            sum.Promoted += money;
+        else
+            sum.Free += money;
+    }
+}
+
+bool TRewardBases::Reaches(const model::TPosOrder &order, const model::TPolicyPromotionMoney &p, double &base) const
+{
+    const model::TPosItemArray *items = p.PeekPosItemArray();
+    if (p.PromotionMoneyAssignedType == "全场" && (!items || items->Count() == 0) && !p.PolicyItemNoIn &&
+        p.PosItemPolicyTemplateNos.empty()) {
+        base = order.OrderPaymentMoney;
+    } else {
+        base = 0;
+        for (const TSum &sum : m_sums)
+            if (IsItemInMoneyRewardScope(p, sum.ItemNum, sum.GradeNum))
+                base += sum.Returned + sum.Free + (p.PolicyItemNoIn ? 0 : sum.Promoted);
+    }
+    if (p.PromotionMoneyMemo.find(kCouponOffRewardMemo) != std::string::npos && IsTenantIn(kCouponOffRewardTenants))
+        base -= order.OrderCouponTotalMoney;
+    return base >= p.PromotionMoneyBillMoney;
 }
 
 bool ReachesMoneyPolicyThreshold(const model::TPosOrder &order, const model::TPolicyPromotionMoney &p, double &base)
@@ -289,13 +384,14 @@ bool HasCardOnlyMoneyReward(const model::TPosOrder &order, int cardTypeCode)
     const TPolicyNow now = TPolicyNow::Take();
     TOrderMember member = TOrderMember::Of(order);
     member.CardType = cardTypeCode;
+    const TRewardBases bases(order);
     for (int i = 0; i < rewards->Count(); ++i) {
         const model::TPolicyPromotionMoney *p = rewards->GetItems(i);
         if (!p || !p->PromotionMoneyCardOnly)
             continue;
         const TPolicyTerms terms = TermsOf(*p);
         double base = 0;
-        if (PassesMemberMatrix(terms, member) && IsPolicyRunning(terms, now) && ReachesMoneyPolicyThreshold(order, *p, base))
+        if (PassesMemberMatrix(terms, member) && IsPolicyRunning(terms, now) && bases.Reaches(order, *p, base))
             return true;
     }
     return false;

@@ -7,7 +7,9 @@
 #include "model/promotions.h"
 #include "model/sales.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace calc {
 
@@ -22,6 +24,28 @@ bool ApplyPolicyDiscount(model::TPosOrder &order);
 bool ReachesMoneyPolicyThreshold(const model::TPosOrder &order,
                                  const model::TPolicyPromotionMoney &policy,
                                  double &baseMoney);
+//! The order's counting money by item and grade, summed once so that the thresholds of many
+//! rewards are tested over the order's items rather than its lines.
+class TRewardBases
+{
+public:
+    explicit TRewardBases(const model::TPosOrder &order);
+    //! As ReachesMoneyPolicyThreshold.
+    bool Reaches(const model::TPosOrder &order, const model::TPolicyPromotionMoney &policy, double &baseMoney) const;
+
+private:
+    struct TSum
+    {
+        int ItemNum = 0;
+        std::int64_t GradeNum = 0;
+        //! Returns, which count whatever they carry.
+        double Returned = 0;
+        double Free = 0;
+        double Promoted = 0;
+    };
+    std::vector<TSum> m_sums;
+};
+
 //! A members-only money reward the card type's member reaches now.
 bool HasCardOnlyMoneyReward(const model::TPosOrder &order, int cardTypeCode);
 //! The manager discount of the rate (cash rounding by the sale parameter), then the order

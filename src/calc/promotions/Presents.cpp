@@ -9,6 +9,7 @@
 #include "calc/promotions/Applicability.h"
 #include "calc/promotions/MoneyRewards.h"
 #include "calc/promotions/PromotionChoosers.h"
+#include "calc/promotions/PromotionIndexes.h"
 #include "calc/promotions/PromotionLines.h"
 #include "calc/promotions/SpecialPrices.h"
 #include "config/TenantLists.h"
@@ -410,25 +411,35 @@ bool ApplyBuyNGetOnePresents(model::TPosOrder &order, int cardTypeCode, bool mem
         return false;
     const TPolicyNow now = TPolicyNow::Take();
     model::TPolicyPresentDetailArray candidates;
+    const std::shared_ptr<const TPresentBuyIndex> index = PresentBuyIndexOf(presents);
+    auto firstPresent = [&](const model::TPosOrderDetail &line, int k) {
+        const model::TPolicyPresent *p = presents->GetItems(k);
+        // The cheap tests first; all must pass, so their order does not change the present found.
+        if (!p || p->PolicyPresentType != kBuyNGetOne || (membersOnly && !p->PolicyPresentCardOnly) ||
+            !BuyDetailOf(*p, line.ItemNum, line.ItemGradeNum))
+            return false;
+        if (p->PolicyPresentCardOnly &&
+            !IsMemberConditionMet(cardTypeCode, p->PolicyPresentLevelIds, p->PeekCardTypeArray(), order.CustomerLevel))
+            return false;
+        if (!IsPolicyRunning(TermsOf(*p), now))
+            return false;
+        ForEachDetail(p->PeekPolicyPresentDetailArray(),
+                      [&](const model::TPolicyPresentDetail &d) { AddCandidate(candidates, d); });
+        return true;
+    };
     for (int i = 0; i < LineCount(order); ++i) {
         const model::TPosOrderDetail *line = OrderLineAt(order, i);
         if (!line)
             continue;
-        for (int k = 0; k < presents->Count(); ++k) {
-            const model::TPolicyPresent *p = presents->GetItems(k);
-            // The cheap tests first; all must pass, so their order does not change the present found.
-            if (!p || p->PolicyPresentType != kBuyNGetOne || (membersOnly && !p->PolicyPresentCardOnly) ||
-                !BuyDetailOf(*p, line->ItemNum, line->ItemGradeNum))
-                continue;
-            if (p->PolicyPresentCardOnly && !IsMemberConditionMet(cardTypeCode, p->PolicyPresentLevelIds,
-                                                                 p->PeekCardTypeArray(), order.CustomerLevel))
-                continue;
-            if (!IsPolicyRunning(TermsOf(*p), now))
-                continue;
-            ForEachDetail(p->PeekPolicyPresentDetailArray(),
-                          [&](const model::TPolicyPresentDetail &d) { AddCandidate(candidates, d); });
-            break;
+        if (index) {
+            for (int k : index->CandidatesFor(line->ItemNum, line->ItemGradeNum))
+                if (firstPresent(*line, k))
+                    break;
+            continue;
         }
+        for (int k = 0; k < presents->Count(); ++k)
+            if (firstPresent(*line, k))
+                break;
     }
     for (int i = candidates.Count() - 1; i >= 0; --i) {
         const auto present = FindPresentPromotionByNo(candidates[i]->PolicyPresentNo);

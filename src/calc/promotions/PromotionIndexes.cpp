@@ -29,6 +29,7 @@ void AddOnce(std::vector<int> &positions, int position)
 // follow the list objects and rebuild when the cache holds a new one.
 TListIndexMemo<model::TPolicyPackageArray, TPackageIndex> g_packageIndexes;
 TListIndexMemo<model::TPolicyPromotionQuantityArray, TRangeEvenIndex> g_rangeEvenIndexes;
+TListIndexMemo<model::TPolicyPresentArray, TPresentBuyIndex> g_presentBuyIndexes;
 
 } // namespace
 
@@ -81,6 +82,33 @@ const std::vector<int> &TRangeEvenIndex::CandidatesFor(int itemNum, std::int64_t
 {
     const auto it = m_byKey.find(KeyOf(itemNum, gradeNum));
     return it == m_byKey.end() ? kNone : it->second;
+}
+
+TPresentBuyIndex::TPresentBuyIndex(const model::TPolicyPresentArray &list)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < list.Count(); ++i) {
+        const model::TPolicyPresent *p = list.GetItems(i);
+        if (!p || !seen.insert(p->PolicyPresentNo).second)
+            continue;
+        const model::TPolicyPresentBuyDetailArray *buys = p->PeekPolicyPresentBuyDetailArray();
+        for (int b = 0; buys && b < buys->Count(); ++b)
+            if (const auto *buy = buys->GetItems(b); buy && !buy->BuyDetailCancel)
+                AddOnce(m_byKey[KeyOf(buy->ItemNum, buy->ItemGradeNum)], i);
+    }
+}
+
+const std::vector<int> &TPresentBuyIndex::CandidatesFor(int itemNum, std::int64_t gradeNum) const
+{
+    const auto it = m_byKey.find(KeyOf(itemNum, gradeNum));
+    return it == m_byKey.end() ? kNone : it->second;
+}
+
+std::shared_ptr<const TPresentBuyIndex> PresentBuyIndexOf(const std::shared_ptr<const model::TPolicyPresentArray> &list)
+{
+    if (!CalcSession().UsePromotionIndexes)
+        return nullptr;
+    return g_presentBuyIndexes.IndexOf(list);
 }
 
 std::shared_ptr<const TPackageIndex> PackageIndexOf(const std::shared_ptr<const model::TPolicyPackageArray> &list)

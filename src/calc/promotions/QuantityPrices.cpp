@@ -246,12 +246,14 @@ bool ApplyPolicyQuantity(model::TPosOrder &order)
             // A policy listed twice (a branch admitted twice) is one policy.
             if (!seen.insert(p->PromotionQuantityNo).second)
                 continue;
-            if (!ApplyRangePolicy(order, *p))
-                continue;
-            RecalcOrderAfterPromotion(order);
-            RecalcOrderAfterPromotion(order);
-            applied = true;
+            applied = ApplyRangePolicy(order, *p) || applied;
         }
+    }
+    // Twice, as after each policy; the next policy reads the lines only, never the totals, so
+    // the order is recalculated once the last has been applied.
+    if (applied) {
+        RecalcOrderAfterPromotion(order);
+        RecalcOrderAfterPromotion(order);
     }
     if (!applied)
         ApplyRangeEvenPromotions(order);
