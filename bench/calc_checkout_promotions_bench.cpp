@@ -8,6 +8,7 @@
 // is measured on its own. Also: the pass with the indexes off, and the plain sum of the lines'
 // payment money as the baseline.
 #include "CalcOrderBench.h"
+#include "calc/AtOnceChoosers.h"
 #include "calc/BenchPromotionLists.h"
 #include "calc/promotions/OrderPromotions.h"
 #include "calc/promotions/PromotionChoosers.h"
@@ -17,10 +18,8 @@
 
 namespace {
 
-template <class P>
-void RunsAlways(P &p, core::TDateTime &from, core::TDateTime &to, core::TDateTime &timeTo, bool *days[7])
+void RunsAlways(core::TDateTime &from, core::TDateTime &to, core::TDateTime &timeTo, bool *days[7])
 {
-    (void)p;
     from = core::EncodeDate(2020, 1, 1);
     to = core::EncodeDate(2035, 12, 31);
     timeTo = core::EncodeTime(23, 59, 59, 0);
@@ -44,7 +43,7 @@ struct TLists
                             &q->PromotionQuantityWedActived, &q->PromotionQuantityThursActived,
                             &q->PromotionQuantityFridayActived, &q->PromotionQuantitySatActived,
                             &q->PromotionQuantitySunActived};
-            RunsAlways(*q, q->PromotionQuantityDateFrom, q->PromotionQuantityDateTo, q->PromotionQuantityTimeTo, days);
+            RunsAlways(q->PromotionQuantityDateFrom, q->PromotionQuantityDateTo, q->PromotionQuantityTimeTo, days);
             for (int d = 0; d < 6; ++d) {
                 auto *detail = q->GetPromotionQuantityDetailArray()->Add();
                 detail->PromotionQuantityNo = q->PromotionQuantityNo;
@@ -65,7 +64,7 @@ struct TLists
             bool *days[] = {&k->PolicyPackageMonActived, &k->PolicyPackageTuesActived, &k->PolicyPackageWedActived,
                             &k->PolicyPackageThursActived, &k->PolicyPackageFridayActived, &k->PolicyPackageSatActived,
                             &k->PolicyPackageSunActived};
-            RunsAlways(*k, k->PolicyPackageDateFrom, k->PolicyPackageDateTo, k->PolicyPackageTimeTo, days);
+            RunsAlways(k->PolicyPackageDateFrom, k->PolicyPackageDateTo, k->PolicyPackageTimeTo, days);
             k->PolicyPackageAssignedType = p % 10 == 9 ? "WHOLE" : p % 5 == 4 ? "CATEGORY" : "ITEM";
             k->PolicyPackageAssignedCategory = "9" + std::to_string(p % 10);
             k->PolicyPackageChooseAmount = 2 + Pick(3);
@@ -95,7 +94,7 @@ struct TLists
             bool *days[] = {&r->PromotionMoneyMonActived, &r->PromotionMoneyTuesActived, &r->PromotionMoneyWedActived,
                             &r->PromotionMoneyThursActived, &r->PromotionMoneyFriDayActived,
                             &r->PromotionMoneySatActived, &r->PromotionMoneySunActived};
-            RunsAlways(*r, r->PromotionMoneyDateFrom, r->PromotionMoneyDateTo, r->PromotionMoneyTimeTo, days);
+            RunsAlways(r->PromotionMoneyDateFrom, r->PromotionMoneyDateTo, r->PromotionMoneyTimeTo, days);
             r->PromotionMoneyAssignedType = p % 4 == 0 ? "全场" : p % 4 == 1 ? "指定类别" : "指定商品";
             r->PromotionMoneyAssignedCategory = "0" + std::to_string(p % 5);
             for (int i = 0; i < 10; ++i)
@@ -120,7 +119,7 @@ struct TLists
             bool *days[] = {&d->PolicyDiscountMonActived, &d->PolicyDiscountTuesActived, &d->PolicyDiscountWedActived,
                             &d->PolicyDiscountThursActived, &d->PolicyDiscountFridayActived,
                             &d->PolicyDiscountSatActived, &d->PolicyDiscountSunActived};
-            RunsAlways(*d, d->PolicyDiscountDateFrom, d->PolicyDiscountDateTo, d->PolicyDiscountTimeTo, days);
+            RunsAlways(d->PolicyDiscountDateFrom, d->PolicyDiscountDateTo, d->PolicyDiscountTimeTo, days);
             d->PolicyDiscountType = p % 3 == 0 ? "超额折扣" : p % 3 == 1 ? "阶梯超额减免" : "满额减免";
             d->PolicyDiscountAssignedType = "指定商品";
             for (int i = 0; i < 6; ++i) {
@@ -146,7 +145,7 @@ struct TLists
             bool *days[] = {&g->PolicyPresentMonActived, &g->PolicyPresentTuesActived, &g->PolicyPresentWedActived,
                             &g->PolicyPresentThursActived, &g->PolicyPresentFridayActived,
                             &g->PolicyPresentSatActived, &g->PolicyPresentSunActived};
-            RunsAlways(*g, g->PolicyPresentDateFrom, g->PolicyPresentDateTo, g->PolicyPresentTimeTo, days);
+            RunsAlways(g->PolicyPresentDateFrom, g->PolicyPresentDateTo, g->PolicyPresentTimeTo, days);
             g->PolicyPresentType = types[p % 4];
             g->ItemNum = 1 + Pick(600);
             g->PolicyPresentSaleAmount = 2 + Pick(60);
@@ -162,48 +161,6 @@ struct TLists
             detail->ItemNum = 1 + Pick(40);
         }
         return list;
-    }
-};
-
-class TAtOnceChooser final : public calc::IRewardChooser, public calc::IPresentChooser
-{
-public:
-    bool SelectMoneyRewardItems(const model::TPosOrder &, const model::TPolicyPromotionMoney &reward, double,
-                                model::TPolicyPromotionMoneyDetailArray &chosen) override
-    {
-        auto copy = model::CloneOf(*reward.PeekPromotionMoneyDetailArray()->GetItems(0));
-        copy->PromotionConfirmAmount = copy->PromotionLimitConfirmAmount = 1;
-        chosen.Add(std::move(copy));
-        return true;
-    }
-    bool SelectMoneyRewardsOfPromotions(const model::TPosOrder &order, const calc::TMoneyRewardList &rewards, bool,
-                                        model::TPolicyPromotionMoneyDetailArray &chosen) override
-    {
-        return SelectMoneyRewardItems(order, *rewards.front(), 0, chosen);
-    }
-    bool SelectItemMatrix(const model::TPosItem &, int &matrixNum) override
-    {
-        matrixNum = 1;
-        return true;
-    }
-    bool SelectPolicyPresents(const model::TPosOrder &, const model::TPolicyPresentDetailArray &candidates, bool,
-                              model::TPosOrderDetail &, int, model::TPolicyPresentDetailArray &chosen) override
-    {
-        return Take(candidates, chosen);
-    }
-    bool SelectBuyNPresents(const model::TPosOrder &, const model::TPolicyPresentDetailArray &candidates,
-                            model::TPolicyPresentDetailArray &chosen) override
-    {
-        return Take(candidates, chosen);
-    }
-
-private:
-    static bool Take(const model::TPolicyPresentDetailArray &candidates, model::TPolicyPresentDetailArray &chosen)
-    {
-        auto copy = model::CloneOf(*candidates[0]);
-        copy->PolicyPresentDetailSendAmount = 1;
-        chosen.Add(std::move(copy));
-        return true;
     }
 };
 
@@ -236,7 +193,7 @@ struct TCheckoutBench : calcbench::TOrderBench
         order.CustomerId = "1";
         order.CustomerLevel = 3;
     }
-    std::shared_ptr<TAtOnceChooser> chooser = std::make_shared<TAtOnceChooser>();
+    std::shared_ptr<calc::testing::AtOnceChooser> chooser = std::make_shared<calc::testing::AtOnceChooser>();
     calc::TOrderPromotions promotions;
 };
 

@@ -1,6 +1,7 @@
 // Seeded random orders under random promotions of every order-level kind: after each kind the
 // lines' money adds up to the order's, and every package group costs a whole number of its
 // package price.
+#include "AtOnceChoosers.h"
 #include "OrderPromotionFixture.h"
 #include "calc/promotions/OrderPromotions.h"
 #include "calc/promotions/Packages.h"
@@ -18,75 +19,14 @@
 namespace calc::testing {
 namespace {
 
-//! Takes one unit of the first detail offered, at once.
-class FirstRewardChooser final : public IRewardChooser
-{
-public:
-    bool SelectMoneyRewardItems(const model::TPosOrder &, const model::TPolicyPromotionMoney &reward, double,
-                                model::TPolicyPromotionMoneyDetailArray &chosen) override
-    {
-        return Take(reward, chosen);
-    }
-    bool SelectMoneyRewardsOfPromotions(const model::TPosOrder &, const TMoneyRewardList &rewards, bool,
-                                        model::TPolicyPromotionMoneyDetailArray &chosen) override
-    {
-        return !rewards.empty() && Take(*rewards.front(), chosen);
-    }
-    bool SelectItemMatrix(const model::TPosItem &, int &matrixNum) override
-    {
-        matrixNum = 1;
-        return true;
-    }
-
-private:
-    static bool Take(const model::TPolicyPromotionMoney &reward, model::TPolicyPromotionMoneyDetailArray &chosen)
-    {
-        const auto *details = reward.PeekPromotionMoneyDetailArray();
-        if (!details || details->Count() == 0)
-            return false;
-        auto copy = std::unique_ptr<model::TPolicyPromotionMoneyDetail>(
-            static_cast<model::TPolicyPromotionMoneyDetail *>(details->GetItems(0)->Clone().release()));
-        copy->PromotionConfirmAmount = 1;
-        copy->PromotionLimitConfirmAmount = 2;
-        chosen.Add(std::move(copy));
-        return true;
-    }
-};
-
-class FirstPresentChooser final : public IPresentChooser
-{
-public:
-    bool SelectPolicyPresents(const model::TPosOrder &, const model::TPolicyPresentDetailArray &candidates, bool,
-                              model::TPosOrderDetail &, int, model::TPolicyPresentDetailArray &chosen) override
-    {
-        return Take(candidates, chosen);
-    }
-    bool SelectBuyNPresents(const model::TPosOrder &, const model::TPolicyPresentDetailArray &candidates,
-                            model::TPolicyPresentDetailArray &chosen) override
-    {
-        return Take(candidates, chosen);
-    }
-
-private:
-    static bool Take(const model::TPolicyPresentDetailArray &candidates, model::TPolicyPresentDetailArray &chosen)
-    {
-        for (int i = 0; i < candidates.Count(); ++i) {
-            auto copy = std::unique_ptr<model::TPolicyPresentDetail>(
-                static_cast<model::TPolicyPresentDetail *>(candidates[i]->Clone().release()));
-            copy->PolicyPresentDetailSendAmount = 1;
-            chosen.Add(std::move(copy));
-        }
-        return true;
-    }
-};
-
 class PromotionInvariantsTest : public OrderPromotionTest
 {
 protected:
     PromotionInvariantsTest()
     {
-        calcSession.RewardChooser = std::make_shared<FirstRewardChooser>();
-        calcSession.PresentChooser = std::make_shared<FirstPresentChooser>();
+        auto chooser = std::make_shared<AtOnceChooser>();
+        calcSession.RewardChooser = chooser;
+        calcSession.PresentChooser = chooser;
         for (int n = 1; n <= 12; ++n)
             PricedItem(n, 1 + n * 0.73, "0" + std::to_string(n % 3));
     }

@@ -335,43 +335,48 @@ TRewardBases::TRewardBases(const model::TPosOrder &order)
     }
 }
 
-bool TRewardBases::Reaches(const model::TPosOrder &order, const model::TPolicyPromotionMoney &p, double &base) const
+namespace {
+
+//! The threshold test around the money of the reward's scope, which `scopedMoney` sums.
+template <class F>
+bool ReachesThreshold(const model::TPosOrder &order, const model::TPolicyPromotionMoney &p, double &base, F &&scopedMoney)
 {
     const model::TPosItemArray *items = p.PeekPosItemArray();
-    if (p.PromotionMoneyAssignedType == "全场" && (!items || items->Count() == 0) && !p.PolicyItemNoIn &&
-        p.PosItemPolicyTemplateNos.empty()) {
-        base = order.OrderPaymentMoney;
-    } else {
-        base = 0;
-        for (const TSum &sum : m_sums)
-            if (IsItemInMoneyRewardScope(p, sum.ItemNum, sum.GradeNum))
-                base += sum.Returned + sum.Free + (p.PolicyItemNoIn ? 0 : sum.Promoted);
-    }
+    const bool wholeOrder = p.PromotionMoneyAssignedType == "全场" && (!items || items->Count() == 0) &&
+                            !p.PolicyItemNoIn && p.PosItemPolicyTemplateNos.empty();
+    base = wholeOrder ? order.OrderPaymentMoney : scopedMoney();
     if (p.PromotionMoneyMemo.find(kCouponOffRewardMemo) != std::string::npos && IsTenantIn(kCouponOffRewardTenants))
         base -= order.OrderCouponTotalMoney;
     return base >= p.PromotionMoneyBillMoney;
 }
 
+} // namespace
+
+bool TRewardBases::Reaches(const model::TPosOrder &order, const model::TPolicyPromotionMoney &p, double &base) const
+{
+    return ReachesThreshold(order, p, base, [&] {
+        double money = 0;
+        for (const TSum &sum : m_sums)
+            if (IsItemInMoneyRewardScope(p, sum.ItemNum, sum.GradeNum))
+                money += sum.Returned + sum.Free + (p.PolicyItemNoIn ? 0 : sum.Promoted);
+        return money;
+    });
+}
+
 bool ReachesMoneyPolicyThreshold(const model::TPosOrder &order, const model::TPolicyPromotionMoney &p, double &base)
 {
-    const model::TPosItemArray *items = p.PeekPosItemArray();
-    if (p.PromotionMoneyAssignedType == "全场" && (!items || items->Count() == 0) && !p.PolicyItemNoIn &&
-        p.PosItemPolicyTemplateNos.empty()) {
-        base = order.OrderPaymentMoney;
-    } else {
-        base = 0;
+    return ReachesThreshold(order, p, base, [&] {
+        double money = 0;
         for (int i = 0; i < LineCount(order); ++i) {
             const model::TPosOrderDetail *line = order.PeekPosOrderDetailArray()->GetItems(i);
             if (!line || !CountsForBase(*line) || !IsItemInMoneyRewardScope(p, line->ItemNum, line->ItemGradeNum))
                 continue;
             if (!HasState(*line, linestate::kReturn) && p.PolicyItemNoIn && HasLinePromotion(*line))
                 continue;
-            base += SignedLineMoney(*line);
+            money += SignedLineMoney(*line);
         }
-    }
-    if (p.PromotionMoneyMemo.find(kCouponOffRewardMemo) != std::string::npos && IsTenantIn(kCouponOffRewardTenants))
-        base -= order.OrderCouponTotalMoney;
-    return base >= p.PromotionMoneyBillMoney;
+        return money;
+    });
 }
 
 bool HasCardOnlyMoneyReward(const model::TPosOrder &order, int cardTypeCode)
