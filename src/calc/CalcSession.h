@@ -40,6 +40,8 @@ struct TMemberCentrePointRule
     //! "HALF_UP", "CEILING", "FLOOR" or another mode; empty: the till rounds points itself.
     std::string RoundingMode;
 };
+class IRewardChooser;
+class IPresentChooser;
 
 //! A process-wide list of key/value texts.
 class TValueMap
@@ -96,6 +98,14 @@ public:
     //! The kit list of an item as the server has it (the program reads it over JSON-RPC);
     //! empty: kits without their own list stay without one.
     std::function<std::unique_ptr<model::TPosItemKitArray>(int itemNum)> ItemKitsPort;
+    //! The cashier's choice of money-threshold reward items; none: no reward is taken.
+    std::shared_ptr<IRewardChooser> RewardChooser;
+    //! The cashier's choice of presents; none: no present is given.
+    std::shared_ptr<IPresentChooser> PresentChooser;
+    //! The item keys already offered a present in once-per-item mode (the sale screen clears it).
+    TValueMap PresentPrompts;
+    //! Off: the order-level promotions walk the cached lists (for comparison).
+    bool UsePromotionIndexes = true;
 
     // --- the answers through the ports ------------------------------------------------------
     //! The port's answer, else CalcItemCouponValue.
