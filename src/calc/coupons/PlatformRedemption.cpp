@@ -3,6 +3,7 @@
 #include "calc/LineKinds.h"
 #include "calc/OrderUtils.h"
 #include "calc/coupons/CouponRules.h"
+#include "calc/coupons/CouponShares.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/MoneyRound.h"
@@ -138,7 +139,7 @@ public:
                     keys.push_back(line->OrderDetailOnlineUnit);
             }
         if (share)
-            Share(lines, amount);
+            ShareCouponMoney(m_order, lines);
 
         const core::TDateTime now = m_ctx.Clock.Now();
         if (m_order.OrderCouponDate.Value() != 0 && MinutesBetween(now, m_order.OrderCouponDate) > 5) {
@@ -159,49 +160,6 @@ public:
     }
 
 private:
-    //! Shares the coupon total and the payable money over the valid coupon lines.
-    void Share(const std::vector<Line *> &lines, double amount)
-    {
-        const double pay = m_order.OrderPaymentMoney - m_order.OrderMgrDiscountMoney;
-        const double raw = pay + m_order.OrderCouponTotalMoney;
-        double couponLeft = m_order.OrderCouponTotalMoney;
-        if (amount < 1) {
-            // No whole coupon to divide by: the first coupon carries the whole order.
-            core::LogWarn(core::Format("单据[%s]消费券数量[%f]不足1张，应付金额全部分摊到第一张券",
-                                       m_order.OrderNo, SumOrderCouponAmount(m_order)));
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                Line &line = *lines[i];
-                line.ActualValue = std::min(couponLeft, line.OrderDetailPaymentMoney);
-                if (i + 1 == lines.size())
-                    line.ActualValue = couponLeft;
-                couponLeft -= line.ActualValue;
-                line.RelateOrderMoney = i == 0 ? pay : 0;
-                line.RelateOrderRawMoney = i == 0 ? raw : 0;
-            }
-            return;
-        }
-        const double perPay = core::RoundMoney("四舍五入", "分", pay / amount);
-        const double perRaw = core::RoundMoney("四舍五入", "分", raw / amount);
-        double paySoFar = 0;
-        double rawSoFar = 0;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            Line &line = *lines[i];
-            if (i + 1 == lines.size()) {
-                line.ActualValue = couponLeft;
-                line.RelateOrderRawMoney = core::RoundMoney("四舍五入", "分", raw - rawSoFar);
-                line.RelateOrderMoney = core::RoundMoney("四舍五入", "分", pay - paySoFar);
-                break;
-            }
-            line.ActualValue = couponLeft - line.OrderDetailPaymentMoney <= 0.001 ? couponLeft
-                                                                                  : line.OrderDetailPaymentMoney;
-            couponLeft -= line.ActualValue;
-            line.RelateOrderRawMoney = perRaw;
-            line.RelateOrderMoney = perPay;
-            rawSoFar += perRaw;
-            paySoFar += perPay;
-        }
-    }
-
     TPlatformCoupon Entry(Line &line, const std::string &platform, int timesCounter, bool timesCoupon)
     {
         TPlatformCoupon entry;

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "services/json/JsonValueForms.h"
 #include "services/rpc/RpcRows.h"
 
 namespace services::rpc {
@@ -65,6 +66,31 @@ public:
             core::LogInfo(core::Format("Crovid完成在线验证%s编号V2 %s, %s 失败：%s", request.TeamType,
                                        request.Barcode, result->TicketCode, result->TicketStatusMsg));
         return result;
+    }
+
+    void UpdateConsumedTicket(const json::TPlatformCoupon &coupon) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.updateConsumedTicket",
+                                            "updateConsumedTicket RPC ERROR：", 58000, 10000);
+        RunRpcOperation(m_provider, op, ObjectParam(json::TPlatformCouponJson::ToJson(coupon)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    void CancelConsumeTicket(const std::string &bookCode,
+                             int branchNum,
+                             const std::string &code,
+                             const std::string &teamType,
+                             int grouponType,
+                             const std::string &relateOrderNo) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.cancelConsumeTicket",
+                                            "cancelTicket RPC ERROR：", 58000, 10000);
+        core::LogInfo(core::Format("Crovid开始撤销%s编号V2 %s", teamType, code));
+        TJsonValue request = json::PlatformCheckRequest(bookCode, branchNum, code, teamType, grouponType);
+        if (!json::TrimText(relateOrderNo).empty())
+            request["relateOrderNo"] = json::TrimText(relateOrderNo);
+        RunRpcOperation(m_provider, op, ObjectParam(request), [](const IJsonRpcResult &) {});
+        core::LogInfo(core::Format("完成在线撤销%s编号%s成功", teamType, code));
     }
 
 private:

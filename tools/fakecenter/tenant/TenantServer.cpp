@@ -629,6 +629,63 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
             answer["details"] = ListObject(details);
         return Envelope(answer);
     };
+    // The use of a coupon redeemed before payment: kept per coupon as "platformUses".
+    r["BizJsonRPC.updateConsumedTicket"] = [](Context &c) {
+        c.Tenant.AddRecords("platformUses", json::array({Param(c.Request, 0)}));
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.cancelConsumeTicket"] = [](Context &c) {
+        const json &request = Param(c.Request, 0);
+        json coupons = AsArray(c.Tenant.DataSet("platformCoupons"));
+        json *coupon = FindPlatformCoupon(coupons, Trim(Text(At(request, "ticketPrintNum"))));
+        if (!coupon || Text(At(*coupon, "relateOrderNo")).empty())
+            throw RouteError{500, "券未核销，不能撤销"};
+        coupon->erase("relateOrderNo");
+        c.Tenant.SetDataSet("platformCoupons", coupons);
+        return Envelope(nullptr);
+    };
+
+    // ---- the coupon centre: "centreTickets" objects with "printNum", "stateCode" (1 usable,
+    // 3 used), "orderNo" once used and "channel" (the issuing channel's name, default "POS") ----
+    r["BizJsonRPC.readTicketSendDetailByBarcode"] = [](Context &c) {
+        const std::string code = Text(Param(c.Request, 1));
+        for (const json &ticket : AsArray(c.Tenant.DataSet("centreTickets")))
+            if (Text(At(ticket, "printNum")) == code)
+                return Envelope({{"ticketSendDetailPrintNum", code},
+                                 {"ticketSendDetailOrderNo", Text(At(ticket, "orderNo"))},
+                                 {"state", {{"stateCode", Integer(At(ticket, "stateCode"))}}}});
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.usedTicket"] = [](Context &c) {
+        const json &line = Param(c.Request, 1);
+        const std::string code = Text(At(line, "orderDetailMemo"));
+        json tickets = AsArray(c.Tenant.DataSet("centreTickets"));
+        for (json &ticket : tickets)
+            if (Text(At(ticket, "printNum")) == code) {
+                if (Integer(At(ticket, "stateCode")) != 1)
+                    throw RouteError{500, "消费券已使用"};
+                ticket["stateCode"] = 3;
+                ticket["orderNo"] = Text(At(line, "orderNo"));
+                c.Tenant.SetDataSet("centreTickets", tickets);
+                const std::string channel = Text(At(ticket, "channel"));
+                return Envelope(channel.empty() ? "POS" : channel);
+            }
+        throw RouteError{500, "消费券不存在"};
+    };
+    r["BizJsonRPC.antiUsedTicket"] = [](Context &c) {
+        const json &line = Param(c.Request, 1);
+        const std::string code = Text(At(line, "orderDetailMemo"));
+        json tickets = AsArray(c.Tenant.DataSet("centreTickets"));
+        for (json &ticket : tickets)
+            if (Text(At(ticket, "printNum")) == code && Integer(At(ticket, "stateCode")) == 3) {
+                ticket["stateCode"] = 1;
+                ticket["refundOrderNo"] = Text(At(line, "refundOrderNo"));
+                ticket.erase("orderNo");
+                c.Tenant.SetDataSet("centreTickets", tickets);
+                return Envelope(nullptr);
+            }
+        throw RouteError{500, "消费券未使用"};
+    };
 }
 
 const std::map<std::string, Route> &Routes()

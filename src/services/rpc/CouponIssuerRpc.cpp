@@ -1,0 +1,84 @@
+#include "services/rpc/CouponIssuerRpc.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "services/json/JsonValueForms.h"
+#include "services/json/order/PosOrderDetailJson.h"
+#include "services/rpc/RpcRows.h"
+
+namespace services::rpc {
+
+namespace {
+
+TRpcOperation Main(const char *method, const char *label)
+{
+    return Row(TJsonCallerKind::Main, method, label, 30000, 30000);
+}
+
+class TCouponIssuers final : public ICouponIssuers
+{
+public:
+    explicit TCouponIssuers(IJsonCallerProvider &provider)
+        : m_provider(provider)
+    {}
+
+    std::optional<TCentreTicket> ReadTicketSendDetailByBarcode(const std::string &bookCode,
+                                                               const std::string &barcode) override
+    {
+        static const TRpcOperation op =
+            Main("BizJsonRPC.readTicketSendDetailByBarcode", "ReadTicketSendDetailByBarcode RPC ERROR：");
+        core::LogInfo(core::Format("readTicketSendDetailByBarcode[%s]", barcode));
+        return RunRpc<std::optional<TCentreTicket>>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(barcode),
+            [](const IJsonRpcResult &r) -> std::optional<TCentreTicket> {
+                const TJsonValue *result = r.GetResult();
+                if (json::IsNil(result) || !result->is_object())
+                    return std::nullopt;
+                TCentreTicket ticket;
+                ticket.StateCode = json::ReadInt(json::Member(json::Member(result, "state"), "stateCode"));
+                ticket.OrderNo = json::ReadText(json::Member(result, "ticketSendDetailOrderNo"));
+                ticket.PrintNum = json::ReadText(json::Member(result, "ticketSendDetailPrintNum"));
+                return ticket;
+            });
+    }
+
+    std::string UsedTicket(const std::string &bookCode,
+                           const model::TPosOrderDetail &line,
+                           const std::string &payee,
+                           double orderMoney) override
+    {
+        static const TRpcOperation op = Main("BizJsonRPC.usedTicket", "usedTicket RPC ERROR：");
+        return RunRpc<std::string>(
+            m_provider, op,
+            TRpcParams()
+                .Text(bookCode)
+                .Value(json::TPosOrderDetailJson::ToJson(line, true))
+                .Text(payee)
+                .Number(orderMoney),
+            [](const IJsonRpcResult &r) { return ReadResultText(r); });
+    }
+
+    void AntiUsedTicket(const std::string &bookCode,
+                        const std::string &refundOrderNo,
+                        const model::TPosOrderDetail &line,
+                        int branchNum) override
+    {
+        static const TRpcOperation op = Main("BizJsonRPC.antiUsedTicket", "AntiUsedTicket RPC ERROR：");
+        RunRpcOperation(m_provider, op,
+                        TRpcParams().Text(bookCode).Value(
+                            json::TPosOrderDetailJson::ToRefundJson(line, refundOrderNo, branchNum)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+private:
+    IJsonCallerProvider &m_provider;
+};
+
+} // namespace
+
+std::unique_ptr<ICouponIssuers> CoCouponIssuers::Create(IJsonCallerProvider &provider)
+{
+    return std::make_unique<TCouponIssuers>(provider);
+}
+
+} // namespace services::rpc
