@@ -11,6 +11,7 @@ namespace calc::testing {
 namespace {
 
 using nlohmann::json;
+using coupons::PlatformRedemptionContext;
 using testsupport::PromptKind;
 
 class PlatformRedemptionTest : public CouponTest
