@@ -554,7 +554,7 @@ void MergeMachine(TenantState &tenant, const json &machine)
 // "platformCoupons": objects with "code" (the entered code), "platform", "confirmedCode" (the
 // platform's code; default "P" + code), "usable" (default true) and, once redeemed,
 // "relateOrderNo". "platformConsumeAnswer" "codes" answers a redemption without details (the
-// confirmed codes in "couponCodes" only).
+// confirmed codes in "couponCodes" only), "none" with a null result.
 json *FindPlatformCoupon(json &coupons, const std::string &code)
 {
     for (json &coupon : coupons)
@@ -591,6 +591,8 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
         return Envelope(answer);
     };
     r["BizJsonRPC.consumeTicket"] = [](Context &c) {
+        if (Text(c.Tenant.DataSet("platformConsumeAnswer")) == "none")
+            return Envelope(nullptr);
         const json &request = Param(c.Request, 0);
         json entries = Items(At(request, "coupons"));
         if (!entries.is_array() || entries.empty())
