@@ -15,6 +15,20 @@ TRpcOperation Main(const char *method, const char *label)
     return Row(TJsonCallerKind::Main, method, label, 30000, 30000);
 }
 
+std::optional<TCentreTicket> ReadTicket(const TJsonValue *result)
+{
+    if (json::IsNil(result) || !result->is_object())
+        return std::nullopt;
+    TCentreTicket ticket;
+    const TJsonValue *state = json::Member(result, "state");
+    ticket.StateCode = json::ReadInt(json::Member(state, "stateCode"));
+    ticket.StateName = json::ReadText(json::Member(state, "stateName"));
+    ticket.OrderNo = json::ReadText(json::Member(result, "ticketSendDetailOrderNo"));
+    ticket.PrintNum = json::ReadText(json::Member(result, "ticketSendDetailPrintNum"));
+    ticket.ValidDate = json::ReadDate(json::Member(result, "ticketSendDetailValidDate"));
+    return ticket;
+}
+
 class TCouponIssuers final : public ICouponIssuers
 {
 public:
@@ -30,16 +44,27 @@ public:
         core::LogInfo(core::Format("readTicketSendDetailByBarcode[%s]", barcode));
         return RunRpc<std::optional<TCentreTicket>>(
             m_provider, op, TRpcParams().Text(bookCode).Text(barcode),
-            [](const IJsonRpcResult &r) -> std::optional<TCentreTicket> {
-                const TJsonValue *result = r.GetResult();
-                if (json::IsNil(result) || !result->is_object())
-                    return std::nullopt;
-                TCentreTicket ticket;
-                ticket.StateCode = json::ReadInt(json::Member(json::Member(result, "state"), "stateCode"));
-                ticket.OrderNo = json::ReadText(json::Member(result, "ticketSendDetailOrderNo"));
-                ticket.PrintNum = json::ReadText(json::Member(result, "ticketSendDetailPrintNum"));
-                return ticket;
-            });
+            [](const IJsonRpcResult &r) { return ReadTicket(r.GetResult()); });
+    }
+
+    std::optional<TCentreTicket> ReadDetailByUUid(const std::string &, const std::string &uuid) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Row(TJsonCallerKind::Crm, "BizJsonRPC.readDetailByUUid",
+                                    "readDetailByUUid RPC ERROR：", 10000, std::nullopt);
+            return row;
+        }();
+        core::LogInfo(core::Format("ReadDetailByUUid[%s]", uuid));
+        TJsonValue request = TJsonValue::object();
+        request["couponId"] = uuid;
+        request["queryBranch"] = false;
+        auto ticket = RunRpc<std::optional<TCentreTicket>>(m_provider, op, ObjectParam(request),
+                                                           [&](const IJsonRpcResult &r) {
+                                                               core::LogInfo(core::Format("Str_readDetailByUUid[%s]", uuid));
+                                                               return ReadTicket(r.GetResult());
+                                                           });
+        core::LogInfo(core::Format("End_readDetailByUUid[%s]", uuid));
+        return ticket;
     }
 
     std::string UsedTicket(const std::string &bookCode,

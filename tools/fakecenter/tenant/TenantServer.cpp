@@ -658,6 +658,20 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
                                  {"state", {{"stateCode", Integer(At(ticket, "stateCode"))}}}});
         return Envelope(nullptr);
     };
+    // The member centre's read by coupon id ("uuid"), with "stateName" and "validDateMs".
+    r["BizJsonRPC.readDetailByUUid"] = [](Context &c) {
+        const std::string uuid = Text(At(Param(c.Request, 0), "couponId"));
+        for (const json &ticket : AsArray(c.Tenant.DataSet("centreTickets")))
+            if (!uuid.empty() && Text(At(ticket, "uuid")) == uuid) {
+                json answer = {{"ticketSendDetailPrintNum", Text(At(ticket, "printNum"))},
+                               {"state", {{"stateCode", Integer(At(ticket, "stateCode"))},
+                                          {"stateName", Text(At(ticket, "stateName"))}}}};
+                if (At(ticket, "validDateMs").is_number())
+                    answer["ticketSendDetailValidDate"] = DateObject(Integer(ticket["validDateMs"]));
+                return Envelope(answer);
+            }
+        return Envelope(nullptr);
+    };
     r["BizJsonRPC.usedTicket"] = [](Context &c) {
         const json &line = Param(c.Request, 1);
         const std::string code = Text(At(line, "orderDetailMemo"));
