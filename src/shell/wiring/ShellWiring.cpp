@@ -20,6 +20,7 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/TerminalIdentity.h"
 #include "shell/views/LoginView.h"
+#include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/SettingsWiring.h"
 
@@ -154,6 +155,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         return ShowLoginDialog(LoginEnvironment(steps, context, values), size.first, size.second);
     };
     WireMainWindow(steps, context, values);
+    RegisterCouponServices(context.AfterCommitServices());
     // The main window's tiles reach these screens by name.
     const auto settings = MakeSettingsEntry(steps, context, values);
     RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {
