@@ -4,8 +4,8 @@
 
 #include "CalcFixture.h"
 #include "core/TDateTime.h"
+#include "LoopbackCaller.h"
 #include "fakecenter/tenant/TenantServer.h"
-#include "services/jsonrpc/RpcOperation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,23 +14,7 @@
 
 namespace calc::testing {
 
-//! Every caller kind is the one caller of the test.
-class LoopbackCaller final : public services::IJsonCallerProvider
-{
-public:
-    explicit LoopbackCaller(int port)
-    {
-        caller.Update([port](services::TJsonCallerSettings &s) {
-            s.Host = "127.0.0.1";
-            s.Port = port;
-            s.Path = "/corvid-pos/JSON-RPC";
-            s.BookCode = "4020";
-        });
-    }
-    services::TJsonCaller &GetJsonCaller(services::TJsonCallerKind, int) override { return caller; }
-
-    services::TJsonCaller caller{std::make_shared<services::TJsonRpcIdentity>()};
-};
+using params::testing::LoopbackCaller;
 
 class CouponTest : public CalcTest
 {

@@ -171,6 +171,14 @@ TEST_F(PlatformRedemptionTest, ACouponThePlatformNoLongerAcceptsStopsTheCheckout
     EXPECT_EQ(used.OrderDetailCouponState, -1);
     EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 0u);
 
+    // A check that fails stops the redemption with the server's words.
+    used.OrderDetailCouponState = 1;
+    refused.clear();
+    server.PlanFault("BizJsonRPC.checkTicket", fakecenter::TenantFault{});
+    EXPECT_FALSE(Redeem());
+    EXPECT_EQ(message, "券核销失败，请重试！错误信息：3 : msg");
+    EXPECT_EQ(refused, "");
+
     // No valid coupon line at all: false without a message or a call.
     model::TPosOrder empty;
     std::string msg, codes;

@@ -1,5 +1,6 @@
 // The till's member reads through the real member centre: the member-service client on a CRM
 // caller pointed at the tenant server's member centre on loopback.
+#include "LoopbackCaller.h"
 #include "TillFixture.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/members/MemberReads.h"
@@ -13,23 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-//! Every caller kind is the one CRM caller of the test.
-class OneCaller final : public services::IJsonCallerProvider
-{
-public:
-    explicit OneCaller(int port)
-    {
-        crm.Update([port](services::TJsonCallerSettings &s) {
-            s.Host = "127.0.0.1";
-            s.Port = port;
-            s.Path = "/corvid-pos/JSON-RPC";
-            s.BookCode = "4020";
-        });
-    }
-    services::TJsonCaller &GetJsonCaller(services::TJsonCallerKind, int) override { return crm; }
-
-    services::TJsonCaller crm{std::make_shared<services::TJsonRpcIdentity>()};
-};
+using OneCaller = LoopbackCaller;
 
 class MemberCentreCallTest : public TillTest
 {

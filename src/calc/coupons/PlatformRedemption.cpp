@@ -257,8 +257,15 @@ private:
         int counter = 0;
         for (Line *line : batch) {
             const std::string platform = params::GetPlatformNameFromMemo(line->OrderDetailMemo);
-            auto check = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, line->OrderDetailDiscountFlag,
-                                                  platform, line->OrderDetailTicketUuid);
+            std::unique_ptr<TTicketResult> check;
+            try {
+                check = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, line->OrderDetailDiscountFlag,
+                                                 platform, line->OrderDetailTicketUuid);
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("【%s】Check券号【%s】失败：%s", platform, line->OrderDetailTicketUuid,
+                                            e.what()));
+                return Fail(std::string(kRetryWith) + e.what());
+            }
             if (check) {
                 anyCheckAnswer = true;
                 if (!check->TicketStatus) {
