@@ -2,7 +2,7 @@
 // loopback from the tenant server's member centre, the balance checks of an order's point
 // payments and the point promotion of the calculation as the card screens see it.
 #include "CalcFixture.h"
-#include "CrmLoopback.h"
+#include "LoopbackCaller.h"
 #include "calc/points/OrderPoints.h"
 #include "core/TDateTime.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -26,7 +26,7 @@ protected:
         : server(center)
     {
         center.Start(0);
-        callers = std::make_unique<params::testing::OneCaller>(center.Port());
+        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
         params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
         params::RegisterPointPolicyMultiple([](const std::string &level) { return GetPointPolicyMultiple(level); });
         Config(json::object());
@@ -91,7 +91,7 @@ protected:
 
     fakecenter::FakeCenter center;
     fakecenter::TenantServer server;
-    std::unique_ptr<params::testing::OneCaller> callers;
+    std::unique_ptr<params::testing::LoopbackCaller> callers;
     model::TVipLevelOfflineArray levels;
     model::TVipPointRuleArray rules;
     model::TCardTypeArray cardTypes;

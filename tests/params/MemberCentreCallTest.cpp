@@ -1,6 +1,6 @@
 // The till's member reads through the real member centre: the member-service client on a CRM
 // caller pointed at the tenant server's member centre on loopback.
-#include "CrmLoopback.h"
+#include "LoopbackCaller.h"
 #include "TillFixture.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/members/MemberReads.h"
@@ -13,6 +13,8 @@ namespace params::testing {
 namespace {
 
 using nlohmann::json;
+
+using OneCaller = LoopbackCaller;
 
 class MemberCentreCallTest : public TillTest
 {

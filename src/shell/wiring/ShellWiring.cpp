@@ -21,6 +21,7 @@
 #include "shell/TerminalIdentity.h"
 #include "shell/views/LoginView.h"
 #include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/SettingsWiring.h"
 #include "shell/wiring/ShiftCloseWiring.h"
@@ -157,6 +158,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     };
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
+    RegisterCouponServices(context.AfterCommitServices());
     // The main window's tiles reach these screens by name.
     const auto settings = MakeSettingsEntry(steps, context, values);
     RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {

@@ -558,11 +558,166 @@ void MergeMachine(TenantState &tenant, const json &machine)
     tenant.AddMachine(merged);
 }
 
+// ---- coupons of the outside platforms ----
+// "platformCoupons": objects with "code" (the entered code), "platform", "confirmedCode" (the
+// platform's code; default "P" + code), "usable" (default true) and, once redeemed,
+// "relateOrderNo". "platformConsumeAnswer" "codes" answers a redemption without details (the
+// confirmed codes in "couponCodes" only), "none" with a null result.
+json *FindPlatformCoupon(json &coupons, const std::string &code)
+{
+    for (json &coupon : coupons)
+        if (Text(At(coupon, "code")) == code)
+            return &coupon;
+    return nullptr;
+}
+
+std::string ConfirmedCode(const json &coupon)
+{
+    const std::string own = Text(At(coupon, "confirmedCode"));
+    return own.empty() ? "P" + Text(At(coupon, "code")) : own;
+}
+
+bool IsUsable(const json &coupon)
+{
+    return (!At(coupon, "usable").is_boolean() || coupon["usable"].get<bool>())
+           && Text(At(coupon, "relateOrderNo")).empty();
+}
+
+void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
+{
+    r["BizJsonRPC.checkTicket"] = [](Context &c) {
+        json coupons = AsArray(c.Tenant.DataSet("platformCoupons"));
+        const json *coupon = FindPlatformCoupon(coupons, Trim(Text(At(Param(c.Request, 0), "ticketPrintNum"))));
+        if (!coupon)
+            return Envelope(nullptr);
+        json answer = {{"ticketStatus", IsUsable(*coupon)},
+                       {"ticketCode", IsUsable(*coupon) ? "" : ConfirmedCode(*coupon)},
+                       {"relateOrderNo", Text(At(*coupon, "relateOrderNo"))},
+                       {"platform", Text(At(*coupon, "platform"))}};
+        if (!IsUsable(*coupon))
+            answer["originalCode"] = ConfirmedCode(*coupon);
+        return Envelope(answer);
+    };
+    r["BizJsonRPC.consumeTicket"] = [](Context &c) {
+        if (Text(c.Tenant.DataSet("platformConsumeAnswer")) == "none")
+            return Envelope(nullptr);
+        const json &request = Param(c.Request, 0);
+        json entries = Items(At(request, "coupons"));
+        if (!entries.is_array() || entries.empty())
+            entries = json::array({request});
+        json coupons = AsArray(c.Tenant.DataSet("platformCoupons"));
+        json details = json::array();
+        json codes = json::array();
+        bool all = true;
+        std::string platform;
+        for (const json &entry : entries) {
+            json *coupon = FindPlatformCoupon(coupons, Text(At(entry, "barcode")));
+            const bool ok = coupon && IsUsable(*coupon);
+            all = all && ok;
+            json detail = {{"ticketStatus", ok}};
+            if (coupon) {
+                platform = Text(At(*coupon, "platform"));
+                detail["ticketCode"] = ConfirmedCode(*coupon);
+                detail["relateOrderNo"] = ok ? Text(At(entry, "relateOrderNo"))
+                                             : Text(At(*coupon, "relateOrderNo"));
+                if (ok)
+                    (*coupon)["relateOrderNo"] = Text(At(entry, "relateOrderNo"));
+                codes.push_back(ConfirmedCode(*coupon));
+            }
+            if (!ok)
+                detail["ticketStatusMsg"] = coupon ? "券码已核销" : "券码不存在";
+            details.push_back(detail);
+        }
+        if (all)
+            c.Tenant.SetDataSet("platformCoupons", coupons);
+        json answer = {{"ticketStatus", all}, {"platform", platform}};
+        if (!all)
+            answer["ticketStatusMsg"] = "部分券核销失败";
+        if (Text(c.Tenant.DataSet("platformConsumeAnswer")) == "codes")
+            answer["couponCodes"] = ListObject(all ? codes : json::array());
+        else
+            answer["details"] = ListObject(details);
+        return Envelope(answer);
+    };
+    // The use of a coupon redeemed before payment: kept per coupon as "platformUses".
+    r["BizJsonRPC.updateConsumedTicket"] = [](Context &c) {
+        c.Tenant.AddRecords("platformUses", json::array({Param(c.Request, 0)}));
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.cancelConsumeTicket"] = [](Context &c) {
+        const json &request = Param(c.Request, 0);
+        json coupons = AsArray(c.Tenant.DataSet("platformCoupons"));
+        json *coupon = FindPlatformCoupon(coupons, Trim(Text(At(request, "ticketPrintNum"))));
+        if (!coupon || Text(At(*coupon, "relateOrderNo")).empty())
+            throw RouteError{500, "券未核销，不能撤销"};
+        coupon->erase("relateOrderNo");
+        c.Tenant.SetDataSet("platformCoupons", coupons);
+        return Envelope(nullptr);
+    };
+
+    // ---- the coupon centre: "centreTickets" objects with "printNum", "stateCode" (1 usable,
+    // 3 used), "orderNo" once used and "channel" (the issuing channel's name, default "POS") ----
+    r["BizJsonRPC.readTicketSendDetailByBarcode"] = [](Context &c) {
+        const std::string code = Text(Param(c.Request, 1));
+        for (const json &ticket : AsArray(c.Tenant.DataSet("centreTickets")))
+            if (Text(At(ticket, "printNum")) == code)
+                return Envelope({{"ticketSendDetailPrintNum", code},
+                                 {"ticketSendDetailOrderNo", Text(At(ticket, "orderNo"))},
+                                 {"state", {{"stateCode", Integer(At(ticket, "stateCode"))}}}});
+        return Envelope(nullptr);
+    };
+    // The member centre's read by coupon id ("uuid"), with "stateName" and "validDateMs".
+    r["BizJsonRPC.readDetailByUUid"] = [](Context &c) {
+        const std::string uuid = Text(At(Param(c.Request, 0), "couponId"));
+        for (const json &ticket : AsArray(c.Tenant.DataSet("centreTickets")))
+            if (!uuid.empty() && Text(At(ticket, "uuid")) == uuid) {
+                json answer = {{"ticketSendDetailPrintNum", Text(At(ticket, "printNum"))},
+                               {"state", {{"stateCode", Integer(At(ticket, "stateCode"))},
+                                          {"stateName", Text(At(ticket, "stateName"))}}}};
+                if (At(ticket, "validDateMs").is_number())
+                    answer["ticketSendDetailValidDate"] = DateObject(Integer(ticket["validDateMs"]));
+                return Envelope(answer);
+            }
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.usedTicket"] = [](Context &c) {
+        const json &line = Param(c.Request, 1);
+        const std::string code = Text(At(line, "orderDetailMemo"));
+        json tickets = AsArray(c.Tenant.DataSet("centreTickets"));
+        for (json &ticket : tickets)
+            if (Text(At(ticket, "printNum")) == code) {
+                if (Integer(At(ticket, "stateCode")) != 1)
+                    throw RouteError{500, "消费券已使用"};
+                ticket["stateCode"] = 3;
+                ticket["orderNo"] = Text(At(line, "orderNo"));
+                c.Tenant.SetDataSet("centreTickets", tickets);
+                const std::string channel = Text(At(ticket, "channel"));
+                return Envelope(channel.empty() ? "POS" : channel);
+            }
+        throw RouteError{500, "消费券不存在"};
+    };
+    r["BizJsonRPC.antiUsedTicket"] = [](Context &c) {
+        const json &line = Param(c.Request, 1);
+        const std::string code = Text(At(line, "orderDetailMemo"));
+        json tickets = AsArray(c.Tenant.DataSet("centreTickets"));
+        for (json &ticket : tickets)
+            if (Text(At(ticket, "printNum")) == code && Integer(At(ticket, "stateCode")) == 3) {
+                ticket["stateCode"] = 1;
+                ticket["refundOrderNo"] = Text(At(line, "refundOrderNo"));
+                ticket.erase("orderNo");
+                c.Tenant.SetDataSet("centreTickets", tickets);
+                return Envelope(nullptr);
+            }
+        throw RouteError{500, "消费券未使用"};
+    };
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
         std::map<std::string, Route> r;
         AddMemberRoutes(r);
+        AddPlatformCouponRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
@@ -1461,7 +1616,7 @@ std::optional<JsonRpcEndpoint::Reply> TenantServer::Respond(const JsonRpcEndpoin
             -32601, "method not found: " + request.RpcMethod, "");
 
     const std::optional<TenantFault> fault = NextFault(request.RpcMethod);
-    if (fault && Refused(fault->What))
+    if (fault && Refused(fault->What) && !fault->AfterEffect)
         return Faulted(*fault, {});
 
     Context context{tenant, request, fault && fault->What == TenantFault::Kind::ShortPage};

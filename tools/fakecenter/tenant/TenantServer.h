@@ -63,6 +63,9 @@ struct TenantFault
     int DelayMs = 0;
     //! Calls of the method answered normally before this fault (the second page of a download).
     int AfterCalls = 0;
+    //! The call is carried out (its changes stay) and only its answer is replaced: a reply
+    //! lost on its way back.
+    bool AfterEffect = false;
 };
 
 //! "error", "code0", "nocode", "html", "empty", "cut", "drop", "http500", "http502", "gzip",

@@ -1,0 +1,334 @@
+#include "calc/coupons/CouponWriteOff.h"
+
+#include "calc/LineKinds.h"
+#include "calc/coupons/CouponRules.h"
+#include "calc/coupons/CouponShares.h"
+#include "calc/coupons/PlatformRedemption.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "params/coupons/TicketParams.h"
+#include "params/lines/OrderLines.h"
+#include "services/posorder.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "services/rpc/PlatformCouponRpc.h"
+
+#include <exception>
+
+namespace calc::coupons {
+
+namespace {
+
+using Line = model::TPosOrderDetail;
+using namespace std::chrono_literals;
+
+constexpr int kCentreAttempts = 3;
+constexpr const char *kWriteOffPlatforms[] = {"美团", "大众点评", "糯米", "口碑", "抖音V2", "快手", "支付宝", "微信代金券"};
+//! Coupons checked and redeemed when they were entered: only their use is recorded now.
+constexpr const char *kRedeemedAtEntry[] = {"抖音V2", "快手", "美团", "支付宝"};
+constexpr const char *kNotCentre[] = {"美团", "大众点评", "糯米", "口碑", "微信代金券", "抖音V2", "快手", "支付宝", "Tessel微商城"};
+
+bool Contains(const std::string &text, const char *part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+template <std::size_t N>
+bool ContainsAny(const std::string &text, const char *const (&parts)[N])
+{
+    for (const char *part : parts)
+        if (Contains(text, part))
+            return true;
+    return false;
+}
+
+bool IsPlatformLine(const Line &line)
+{
+    return !line.OrderDetailTicketUuid.empty() && ContainsAny(line.OrderDetailMemo, kWriteOffPlatforms);
+}
+
+bool IsMobileLine(const Line &line)
+{
+    return !line.OrderDetailTicketUuid.empty() && !IsPlatformLine(line)
+           && Contains(line.OrderDetailItemDepartment, "中国移动券");
+}
+
+bool IsCentreLine(const Line &line)
+{
+    return !line.OrderDetailTicketUuid.empty() && !IsPlatformLine(line) && !IsMobileLine(line);
+}
+
+class WriteOff
+{
+public:
+    WriteOff(model::TPosOrder &order, CouponWriteOffContext &ctx)
+        : m_order(order)
+        , m_ctx(ctx)
+    {}
+
+    bool Run(bool writeOff, bool retry, bool cancelAtPlatform, const std::string &reverseOrderNo)
+    {
+        std::vector<Line *> coupons = GetOrderCouponLines(m_order);
+        if (coupons.empty())
+            return true;
+        if (writeOff)
+            ShareCouponMoney(m_order, coupons);
+
+        bool ok = true;
+        bool centre = false;
+        model::TPosOrderDetailArray &lines = *m_order.GetPosOrderDetailArray();
+        for (int i = 0; i < lines.Count(); ++i) {
+            Line *line = lines.GetItems(i);
+            if (!line || !IsCouponLine(*line) || StateCode(*line) != linestate::kSale)
+                continue;
+            if (line->OrderDetailTicketUuid.empty()) {
+                if (writeOff && !retry && line->OrderDetailCouponState != 0) {
+                    // Not written off here: the line stays open for the shift close.
+                    core::LogWarn(core::Format("单据[%s]不记名券[%s]未远程核销，留待交班重新核销", m_order.OrderNo,
+                                               line->OrderDetailItem));
+                    ok = false;
+                }
+            } else if (IsMobileLine(*line)) {
+                if (writeOff && line->OrderDetailCouponState != 0) {
+                    core::LogWarn(core::Format("单据[%s]移动消费券[%s]未远程核销，留待交班重新核销", m_order.OrderNo,
+                                               line->OrderDetailMemo));
+                    ok = false;
+                }
+            } else if (IsCentreLine(*line)) {
+                centre = true;
+            } else if (writeOff) {
+                ok = PlatformWriteOff(*line) && ok;
+            } else {
+                ok = PlatformReversal(*line, cancelAtPlatform) && ok;
+            }
+        }
+        if (centre)
+            ok = WriteOffCentreTickets(m_order, writeOff, retry, reverseOrderNo, m_ctx) && ok;
+        return ok;
+    }
+
+private:
+    services::json::TPlatformCoupon CouponObject(const Line &line)
+    {
+        services::json::TPlatformCoupon c;
+        c.BookCode = m_ctx.BookCode;
+        c.TeamType = line.OrderDetailMemo;
+        c.Barcode = line.OrderDetailTicketUuid;
+        c.Value = line.OrderDetailMoney;
+        c.Money = line.ActualValue;
+        c.ConsumeAt = m_ctx.Clock.Now();
+        c.ConsumeBranchId = m_ctx.BranchNum;
+        c.RelateOrderNo = line.OrderNo.empty() ? m_order.OrderNo : line.OrderNo;
+        c.RelateOrderDetailNum = line.OrderDetailNum;
+        c.RelateOrderMoney = line.RelateOrderMoney;
+        c.RelateOrderRawMoney = line.RelateOrderRawMoney;
+        c.CouponType = line.OrderDetailItem;
+        params::TicketParamPtr param =
+            !line.OrderDetailItemDepartment.empty()
+                ? params::FindCouponByThirdId(line.OrderDetailItemDepartment, line.OrderDetailItem, line.OrderDetailMemo)
+                : params::FindTicketParamByName(line.OrderDetailItem);
+        if (param)
+            c.CouponTypeCode = param->TicketCode;
+        if (line.OrderDetailOnlinePrice > 0.001)
+            c.SalePrice = line.OrderDetailOnlinePrice;
+        else if (param && param->TicketItemPrice > 0.001)
+            c.SalePrice = param->TicketItemPrice;
+        c.Memo = "电子券";
+        if (Contains(line.OrderDetailMemo, "快手") && !line.OrderDetailOnlineUnit.empty())
+            c.OrderId = line.OrderDetailOnlineUnit;
+        if (Contains(line.OrderDetailMemo, "支付宝")) {
+            c.OrderId = line.OrderDetailOnlineUnit;
+            c.UserId = line.OrderDetailTicketActionId;
+        }
+        return c;
+    }
+
+    bool PlatformWriteOff(Line &line)
+    {
+        const services::json::TPlatformCoupon coupon = CouponObject(line);
+        const bool redeemedAtEntry = ContainsAny(line.OrderDetailMemo, kRedeemedAtEntry);
+        try {
+            if (redeemedAtEntry) {
+                m_ctx.Platforms.UpdateConsumedTicket(coupon);
+                return true;
+            }
+            const auto answer = m_ctx.Platforms.ConsumeTicket(coupon);
+            if (!answer) {
+                // No answer is no confirmation: the coupon stays open for the shift close.
+                core::LogError(core::Format("【%s】券号【%s】核销无应答，留待交班重新核销！", line.OrderDetailMemo,
+                                            line.OrderDetailTicketUuid));
+                return false;
+            }
+            if (!answer->TicketStatus) {
+                const std::string text = core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理！",
+                                                      line.OrderDetailMemo, line.OrderDetailTicketUuid,
+                                                      line.OrderDetailMemo);
+                core::LogError(text);
+                m_ctx.Prompt.systemBox("提示", text, core::SystemIcon::Error);
+                return false;
+            }
+            line.OrderDetailMemo += "[" + line.OrderDetailTicketUuid + "]";
+            line.OrderDetailCouponState = 0;
+            m_ctx.Orders.UpdateCouponDetail(&line);
+            return true;
+        } catch (const std::exception &e) {
+            if (redeemedAtEntry) {
+                core::LogError(core::Format("【%s】券号【%s】更改应用，请核实处理！%s", line.OrderDetailMemo,
+                                            line.OrderDetailTicketUuid, e.what()));
+            } else {
+                const std::string text =
+                    core::Format("【%s】券号【%s】验证失败，请核实处理！", line.OrderDetailMemo, line.OrderDetailTicketUuid);
+                core::LogError(text + e.what());
+                m_ctx.Prompt.systemBox("提示", text, core::SystemIcon::Error);
+            }
+            return false;
+        }
+    }
+
+    bool PlatformReversal(Line &line, bool cancelAtPlatform)
+    {
+        const std::string platform = params::GetPlatformNameFromMemo(line.OrderDetailMemo);
+        const std::string &memo = line.OrderDetailMemo;
+        const std::string &code = line.OrderDetailTicketUuid;
+        const std::string byHand = core::Format("单据反结账，【%s】券号【%s】请到【%s】网站上撤销处理！", memo, code, memo);
+        if (platform.empty()) {
+            core::LogInfo(byHand);
+            m_ctx.Prompt.systemBox("提示", byHand, core::SystemIcon::Information);
+            return true;
+        }
+        if (!cancelAtPlatform) {
+            core::LogInfo(core::Format("单据卡反结账，【%s】券号【%s】不做撤销处理！", memo, code));
+            return true;
+        }
+        try {
+            m_ctx.Platforms.CancelConsumeTicket(m_ctx.BookCode, m_ctx.BranchNum, code, platform, 1, m_order.OrderNo);
+        } catch (const std::exception &e) {
+            // One coupon's failure is reported and the next coupon follows.
+            core::LogError(core::Format("【%s】券号【%s】撤销失败：%s", memo, code, e.what()));
+            if (platform == "美团") {
+                core::LogError(byHand);
+                m_ctx.Prompt.systemBox("提示",
+                                       core::Format("退券【%s】券号【%s】【%.2f】失败，请前往美团商家后台进行处理！", "美团",
+                                                    code, line.OrderDetailPaymentMoney),
+                                       core::SystemIcon::Information);
+            }
+            return false;
+        }
+        if (platform != "美团")
+            line.OrderDetailCouponDate = m_ctx.Clock.Now();
+        line.OrderDetailCouponState = -1;
+        return true;
+    }
+
+    model::TPosOrder &m_order;
+    CouponWriteOffContext &m_ctx;
+};
+
+void Wait(CouponWriteOffContext &ctx, std::chrono::milliseconds delay)
+{
+    if (ctx.Wait)
+        ctx.Wait(delay);
+}
+
+} // namespace
+
+std::vector<model::TPosOrderDetail *> GetIssuerCouponLines(model::TPosOrder &order)
+{
+    std::vector<Line *> found;
+    for (Line *line : GetOrderCouponLines(order))
+        if (!line->OrderDetailTicketUuid.empty() && !ContainsAny(line->OrderDetailMemo, kNotCentre)
+            && line->OrderDetailMemo != "全渠道会员")
+            found.push_back(line);
+    return found;
+}
+
+bool WriteOffCentreTickets(model::TPosOrder &order,
+                           bool writeOff,
+                           bool retry,
+                           const std::string &reverseOrderNo,
+                           CouponWriteOffContext &ctx)
+{
+    bool ok = true;
+    for (Line *line : GetIssuerCouponLines(order)) {
+        if (IsMobileLine(*line))
+            continue;
+        const std::string &memo = line->OrderDetailMemo;
+        if (retry && writeOff) {
+            if (line->OrderDetailCouponState == 0)
+                continue;
+            try {
+                const auto held = ctx.Centre.ReadTicketSendDetailByBarcode(ctx.BookCode, memo);
+                if (held && held->StateCode == 3 && held->OrderNo == line->OrderNo) {
+                    // Used by this very order at an earlier attempt: only the local mark was missing.
+                    line->OrderDetailCouponState = 0;
+                    ctx.Orders.UpdateCouponDetail(line);
+                    continue;
+                }
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("消费券[%s]查询失败%s", memo, e.what()));
+                ok = false;
+                continue;
+            }
+        }
+        std::string failure;
+        bool done = false;
+        for (int attempt = 1; attempt <= kCentreAttempts && !done; ++attempt) {
+            if (attempt > 1)
+                Wait(ctx, 2000ms);
+            try {
+                if (writeOff) {
+                    core::LogInfo(core::Format("消费券[%s]远程第[%d]次远程核销", memo, attempt));
+                    line->BranchNum = order.BranchNum;
+                    line->SystemBookCode = order.SystemBookCode;
+                    line->TransactionNo = order.TransactionNo;
+                    const std::string channel = ctx.Centre.UsedTicket(
+                        line->SystemBookCode.empty() ? ctx.BookCode : line->SystemBookCode, *line,
+                        order.OrderPayee, line->RelateOrderMoney);
+                    core::LogInfo(core::Format("消费券[%s]远程第[%d]次远程核销成功", memo, attempt));
+                    line->OrderDetailCouponChannel = PlatformChannelCode(channel);
+                    line->OrderDetailCouponDate = ctx.Clock.Now();
+                    line->OrderDetailCouponState = 0;
+                    ctx.Orders.UpdateCouponDetail(line);
+                } else {
+                    core::LogInfo(core::Format("消费券[%s]远程第[%d]次远程反核销", memo, attempt));
+                    line->TransactionNo = order.TransactionNo;
+                    line->OrderDetailCouponDate = ctx.Clock.Now();
+                    ctx.Centre.AntiUsedTicket(ctx.BookCode, reverseOrderNo, *line, ctx.BranchNum);
+                    core::LogInfo(core::Format("消费券[%s]远程第[%d]次远程反销成功", memo, attempt));
+                }
+                done = true;
+            } catch (const std::exception &e) {
+                failure = e.what();
+                core::LogError(core::Format("消费券[%s]远程第[%d]次使用失败%s", memo, attempt, failure));
+            }
+        }
+        if (done)
+            continue;
+        // Given up: the coupon is finished by hand; the caller learns it was not.
+        ok = false;
+        if (writeOff) {
+            if (!retry)
+                ctx.Prompt.systemBox("提示",
+                                     core::Format("远程消费券[%s]使用失败，请到交易查询重新核销！\r\n%s", memo, failure),
+                                     core::SystemIcon::Information);
+        } else {
+            ctx.Prompt.systemBox("提示",
+                                 core::Format("远程消费券[%s]使用失败，请登录后台手工核销！\r\n%s", memo, failure),
+                                 core::SystemIcon::Information);
+        }
+    }
+    return ok;
+}
+
+bool WriteOffOrderCoupons(model::TPosOrder &order,
+                          bool writeOff,
+                          bool retry,
+                          bool cancelAtPlatform,
+                          const std::string &reverseOrderNo,
+                          CouponWriteOffContext &context)
+{
+    WriteOff run(order, context);
+    return run.Run(writeOff, retry, cancelAtPlatform, reverseOrderNo);
+}
+
+} // namespace calc::coupons

@@ -1,0 +1,66 @@
+// The write-off of a stored order's coupons at whoever issued them, and its reversal when a paid
+// order is reversed or refunded. It runs after the sale is stored and never undoes it: a coupon
+// that its issuer did not confirm stays open (for the shift close's retry or for handling by
+// hand) and the result says so. Every issuer call is tried at most a fixed number of times, so
+// the routine always ends.
+#pragma once
+
+#include "core/TDateTime.h"
+#include "model/sales.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace core {
+class IPrompt;
+}
+namespace services {
+class IPOSOrderService;
+}
+namespace services::rpc {
+class IPlatformCoupons;
+class ICouponIssuers;
+} // namespace services::rpc
+
+namespace calc::coupons {
+
+struct CouponWriteOffContext
+{
+    services::rpc::IPlatformCoupons &Platforms;
+    services::rpc::ICouponIssuers &Centre;
+    //! Stores a written-off coupon line.
+    services::IPOSOrderService &Orders;
+    core::IPrompt &Prompt;
+    const core::IClock &Clock;
+    std::string BookCode;
+    int BranchNum = 0;
+    //! The wait between two attempts; on the user-interface thread it lets the message loop run.
+    std::function<void(std::chrono::milliseconds)> Wait;
+};
+
+//! Writes the order's coupons off (`writeOff`) or reverses them. `retry` is the shift close's
+//! second pass (coupons the centre already shows as used by this order are only marked, nothing
+//! is reported to the cashier); `cancelAtPlatform` also cancels platform coupons on reversal;
+//! `reverseOrderNo` is the reversing order's number for the coupon centre. False when some
+//! coupon was not written off or reversed.
+bool WriteOffOrderCoupons(model::TPosOrder &order,
+                          bool writeOff,
+                          bool retry,
+                          bool cancelAtPlatform,
+                          const std::string &reverseOrderNo,
+                          CouponWriteOffContext &context);
+
+//! The coupon-centre step of the write-off.
+bool WriteOffCentreTickets(model::TPosOrder &order,
+                           bool writeOff,
+                           bool retry,
+                           const std::string &reverseOrderNo,
+                           CouponWriteOffContext &context);
+
+//! The order's valid coupon lines that the coupon centre issued: with a ticket number, and a
+//! memo that names no outside platform, no online shop and is not "全渠道会员".
+std::vector<model::TPosOrderDetail *> GetIssuerCouponLines(model::TPosOrder &order);
+
+} // namespace calc::coupons

@@ -1,0 +1,478 @@
+#include "calc/coupons/PlatformRedemption.h"
+
+#include "calc/LineKinds.h"
+#include "calc/OrderUtils.h"
+#include "calc/coupons/CouponRules.h"
+#include "calc/coupons/CouponShares.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/MoneyRound.h"
+#include "core/prompt/IPrompt.h"
+#include "params/coupons/TicketParams.h"
+#include "params/lines/OrderLines.h"
+#include "params/rights/RightsChecks.h"
+#include "model/runtime/CloneOf.h"
+#include "services/rpc/PlatformCouponRpc.h"
+
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace calc::coupons {
+
+namespace {
+
+using services::json::TPlatformCoupon;
+using services::json::TTicketResult;
+using Line = model::TPosOrderDetail;
+
+constexpr const char *kRetry = "券核销失败，请重试！";
+constexpr const char *kRetryWith = "券核销失败，请重试！错误信息：";
+
+bool Contains(const std::string &text, const char *part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool IsBatchPlatformMemo(const std::string &memo)
+{
+    return Contains(memo, "快手") || Contains(memo, "抖音V2") || Contains(memo, "美团");
+}
+
+void AddCode(std::string &codes, const std::string &code)
+{
+    if (!codes.empty())
+        codes += ",";
+    codes += code;
+}
+
+std::vector<std::string> SplitCodes(const std::string &text)
+{
+    std::vector<std::string> codes;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::size_t end = comma == std::string::npos ? text.size() : comma;
+        codes.push_back(text.substr(start, end - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return codes;
+}
+
+//! Whole minutes between two times, as the till's clock counts them.
+long long MinutesBetween(core::TDateTime a, core::TDateTime b)
+{
+    const long long ms = std::llround(std::fabs(a.Value() - b.Value()) * 86400000.0);
+    return ms / 60000;
+}
+
+int LineNumber(const Line &line)
+{
+    return line.OrderDetailNum > 0 ? line.OrderDetailNum : line.OrderDetailPolicyFlag;
+}
+
+//! The progress window of one run, closed when the run ends.
+class Progress
+{
+public:
+    Progress(core::IPrompt &prompt, bool show, const std::string &text)
+    {
+        if (!show)
+            return;
+        m_window = prompt.progress("开始核销券", 100);
+        if (m_window)
+            m_window->set(10, text);
+    }
+    ~Progress()
+    {
+        if (m_window) {
+            m_window->set(100, m_text);
+            m_window->close();
+        }
+    }
+    void Text(const std::string &text)
+    {
+        m_text = text;
+        if (m_window)
+            m_window->set(m_position, text);
+    }
+    void Redeemed(const std::string &code, int couponCount)
+    {
+        m_position = couponCount > 0 ? 100 / couponCount : 100;
+        Text(core::Format("已核销第三方券[%s]", code));
+    }
+
+private:
+    std::unique_ptr<core::IProgress> m_window;
+    std::string m_text;
+    int m_position = 10;
+};
+
+class OrderRun
+{
+public:
+    OrderRun(model::TPosOrder &order, std::string &message, std::string &refused, PlatformRedemptionContext &ctx)
+        : m_order(order)
+        , m_message(message)
+        , m_refused(refused)
+        , m_ctx(ctx)
+    {}
+
+    bool Run(bool share)
+    {
+        std::vector<Line *> lines = GetOrderCouponLines(m_order);
+        if (lines.empty())
+            return false;
+        m_couponCount = static_cast<int>(lines.size());
+        const double amount = std::trunc(SumOrderCouponAmount(m_order) + 1e-9);
+        m_couponAmount = amount;
+        std::vector<std::string> keys;
+        for (Line *line : lines)
+            if (IsBatchPlatformMemo(line->OrderDetailMemo)) {
+                bool known = false;
+                for (const std::string &key : keys)
+                    known = known || key == line->OrderDetailOnlineUnit;
+                if (!known)
+                    keys.push_back(line->OrderDetailOnlineUnit);
+            }
+        if (share)
+            ShareCouponMoney(m_order, lines);
+
+        const core::TDateTime now = m_ctx.Clock.Now();
+        if (m_order.OrderCouponDate.Value() != 0 && MinutesBetween(now, m_order.OrderCouponDate) > 5) {
+            m_ctx.Prompt.message("券核销失败，该券录入已超过5分钟，请重新扫券");
+            return false;
+        }
+
+        Progress progress(m_ctx.Prompt, m_ctx.ShowProgress, "开始远程核销第三方券");
+        m_progress = &progress;
+        core::LogInfo("开始核销券：" + m_order.OrderNo);
+        for (const std::string &key : keys)
+            if (!RunBatch(key))
+                return false;
+        if (!RunWalletCoupons())
+            return false;
+        core::LogInfo("完成核销券：" + m_order.OrderNo);
+        return true;
+    }
+
+private:
+    TPlatformCoupon Entry(Line &line, const std::string &platform, int timesCounter, bool timesCoupon)
+    {
+        TPlatformCoupon entry;
+        entry.BookCode = m_ctx.BookCode;
+        entry.TeamType = line.OrderDetailItemSerialNumber.empty() ? line.OrderDetailMemo : platform;
+        entry.Barcode = line.OrderDetailItemSerialNumber.empty() ? line.OrderDetailTicketUuid
+                                                                 : line.OrderDetailItemSerialNumber;
+        entry.RelateOrderNo = m_order.OrderNo;
+        entry.Memo = "电子券";
+        if (timesCoupon)
+            entry.Memo = core::Format(line.CustomizePackageNo.empty() ? "电子券核销|次卡%d"
+                                                                     : "电子券核销|提货券%d",
+                                      timesCounter);
+        entry.ConsumeAt = m_ctx.Clock.Now();
+        entry.ConsumeBranchId = m_ctx.BranchNum;
+        entry.Value = line.OrderDetailMoney;
+        entry.Money = line.ActualValue;
+        entry.RelateOrderMoney = line.RelateOrderMoney;
+        entry.RelateOrderRawMoney = line.RelateOrderRawMoney;
+        if (const params::TicketParamPtr param = params::FindTicketParamForDetail(line)) {
+            entry.SalePrice = line.OrderDetailOnlinePrice;
+            entry.CouponTypeCode = param->TicketCode;
+            line.OrderDetailCouponPaymentTypes = param->PaymentTypes;
+        }
+        entry.CouponType = line.OrderDetailItem;
+        if (platform != "美团")
+            entry.OrderId = line.OrderDetailOnlineUnit;
+        entry.RelateOrderDetailNum = LineNumber(line);
+        if (timesCoupon && !line.CustomizePackageNo.empty())
+            entry.GrouponType = 7;
+        return entry;
+    }
+
+    void MarkRedeemed(Line &line, const std::string &code, const std::string &platform, const char *logText)
+    {
+        const std::string entered = line.OrderDetailTicketUuid;
+        const std::string confirmed = code.empty() ? entered : code;
+        line.OrderDetailCouponState = 0;
+        line.OrderDetailItemSerialNumber = entered;
+        line.OrderDetailTicketUuid = confirmed;
+        line.OrderDetailCouponChannel = PlatformChannelCode(platform);
+        line.OrderDetailCouponDate = m_ctx.Clock.Now();
+        line.OrderDetailMemo = platform + "[" + confirmed + "]";
+        core::LogInfo(core::Format(logText, m_order.OrderNo, platform, confirmed));
+        m_progress->Redeemed(confirmed, m_couponCount);
+        OperationLog(confirmed);
+    }
+
+    void OperationLog(const std::string &memo)
+    {
+        const std::string items = GetOrderItemsText(m_order);
+        if (m_ctx.OperationLog)
+            m_ctx.OperationLog("核销电子券", items, m_order.OrderNo, memo);
+        else
+            params::WriteRetailPosLog("核销电子券", 0, items, 0, memo, "", m_order.OrderNo, 0, 0, 0);
+    }
+
+    bool Fail(const std::string &message)
+    {
+        m_message = message;
+        return false;
+    }
+
+    //! Applies the per-coupon details of an answer to the batch lines by position.
+    bool ApplyDetails(const std::vector<Line *> &batch, const TTicketResult &result, bool markRefused)
+    {
+        for (std::size_t i = 0; i < result.Details.size() && i < batch.size(); ++i) {
+            const TTicketResult &detail = result.Details[i];
+            Line &line = *batch[i];
+            if (!detail.TicketStatus) {
+                AddCode(m_refused, line.OrderDetailTicketUuid);
+                if (markRefused)
+                    line.OrderDetailCouponState = -1;
+                core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理！",
+                                            line.OrderDetailMemo, line.OrderDetailTicketUuid,
+                                            line.OrderDetailMemo));
+                return Fail(kRetryWith + result.TicketStatusMsg);
+            }
+            MarkRedeemed(line, detail.TicketCode, detail.Platform.empty() ? result.Platform : detail.Platform,
+                         "【%s】【%s】【%s】券号完成核销！");
+        }
+        return true;
+    }
+
+    bool RunBatch(const std::string &key)
+    {
+        std::vector<Line *> batch = params::GetPlatformCouponDetails(*m_order.GetPosOrderDetailArray(), key);
+        if (batch.empty())
+            return true;
+
+        // The pre-check: a coupon the platform no longer accepts stops the checkout.
+        bool anyCheckAnswer = false;
+        std::vector<TPlatformCoupon> entries;
+        std::string lastCode;
+        int counter = 0;
+        for (Line *line : batch) {
+            const std::string platform = params::GetPlatformNameFromMemo(line->OrderDetailMemo);
+            std::unique_ptr<TTicketResult> check;
+            try {
+                check = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, line->OrderDetailDiscountFlag,
+                                                 platform, line->OrderDetailTicketUuid);
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("【%s】Check券号【%s】失败：%s", platform, line->OrderDetailTicketUuid,
+                                            e.what()));
+                return Fail(std::string(kRetryWith) + e.what());
+            }
+            if (check) {
+                anyCheckAnswer = true;
+                if (!check->TicketStatus) {
+                    line->OrderDetailCouponState = -1;
+                    AddCode(m_refused, line->OrderDetailTicketUuid);
+                    return Fail("券核销失败，消费券已核销，请删除对应的券！");
+                }
+            }
+            const bool times = line->OrderDetailCouponNum > 0;
+            if (times) {
+                if (lastCode.empty() || lastCode != line->OrderDetailTicketUuid)
+                    counter = line->OrderDetailCouponNum;
+                lastCode = line->OrderDetailTicketUuid;
+            }
+            entries.push_back(Entry(*line, platform, counter, times));
+            if (times)
+                --counter;
+        }
+
+        const std::string platform = params::GetPlatformNameFromMemo(batch.front()->OrderDetailMemo);
+        TPlatformCoupon request = entries.front().Clone();
+        if (platform == "美团")
+            for (TPlatformCoupon &entry : entries)
+                entry.Count = static_cast<int>(entries.size());
+        request.Count = entries.front().Count;
+        request.Coupons = entries;
+        std::string codes;
+        for (const TPlatformCoupon &entry : entries)
+            AddCode(codes, entry.Barcode);
+        m_progress->Text(core::Format("开始核销第三方券[%s]", request.TeamType + "券"));
+        core::LogInfo(core::Format("【%s】【%s】【%s】券号开始核销！", m_order.OrderNo, request.TeamType, codes));
+
+        std::unique_ptr<TTicketResult> result;
+        try {
+            result = m_ctx.Remote.ConsumeTicket(request);
+        } catch (const std::exception &e) {
+            const std::string text = e.what();
+            core::LogError(std::string(kRetryWith) + text + " ！");
+            if (platform == "抖音V2" && (Contains(text, "Read Timeout") || Contains(text, "Connection reset by peer")))
+                return RecheckAfterTimeout(batch, platform) || Fail(kRetry);
+            return Fail(std::string(kRetryWith) + text + " ！");
+        }
+        if (!result)
+            return Fail(kRetry);
+
+        if (result->TicketStatus) {
+            if (result->HasDetails)
+                return ApplyDetails(batch, *result, false);
+            if (result->CouponCodes.empty())
+                return false;
+            const std::vector<std::string> confirmed = SplitCodes(result->CouponCodes);
+            for (std::size_t i = 0; i < batch.size() && i < confirmed.size(); ++i)
+                MarkRedeemed(*batch[i], confirmed[i], result->Platform.empty() ? platform : result->Platform,
+                             "【%s】【%s】【%s】券号完成核销！");
+            return true;
+        }
+
+        core::LogError(core::Format("【%s】consume券号【%s】验证失败，错误信息【%s】！", platform, codes,
+                                    result->TicketStatusMsg));
+        if (platform == "抖音V2") {
+            if (!result->HasDetails) {
+                core::LogError(kRetryWith + result->TicketStatusMsg);
+                return Fail(kRetryWith + result->TicketStatusMsg);
+            }
+            return ApplyDetails(batch, *result, true);
+        }
+        for (Line *line : batch) {
+            if (line->OrderDetailCouponState == 0)
+                continue;
+            const std::string own = params::GetPlatformNameFromMemo(line->OrderDetailMemo);
+            std::unique_ptr<TTicketResult> again;
+            if (own == "快手")
+                again = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, line->OrderDetailDiscountFlag,
+                                                 "快手", line->OrderDetailTicketUuid);
+            if (again && !again->TicketStatus && !again->TicketCode.empty()
+                && again->RelateOrderNo == m_order.OrderNo) {
+                MarkRedeemed(*line, again->TicketCode, own, "【%s】【%s】【%s】券号check完成核销！");
+                continue;
+            }
+            core::LogError(core::Format("【%s】Check券号【%s】验证失败，请到【%s】网站上核实处理！",
+                                        line->OrderDetailMemo, line->OrderDetailTicketUuid, line->OrderDetailMemo));
+            if (anyCheckAnswer)
+                m_message = kRetryWith + result->TicketStatusMsg;
+            return false;
+        }
+        return true;
+    }
+
+    //! After a lost answer: each coupon is asked again; the batch stands only when every coupon
+    //! proves redeemed.
+    bool RecheckAfterTimeout(const std::vector<Line *> &batch, const std::string &platform)
+    {
+        bool all = true;
+        for (Line *line : batch) {
+            if (line->OrderDetailCouponState == 0)
+                continue;
+            const std::string code = line->OrderDetailTicketUuid;
+            std::unique_ptr<TTicketResult> again;
+            try {
+                again = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, line->OrderDetailDiscountFlag,
+                                                 platform, code);
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("【%s】Check券号【%s】失败：%s", platform, code, e.what()));
+            }
+            if (again && again->TicketStatus) {
+                AddCode(m_refused, code);
+                core::LogError(core::Format("【%s】【%s】【%s】券号可用,未核销处理！", m_order.OrderNo, platform, code));
+                all = false;
+            } else if (again && !again->OriginalCode.empty()) {
+                MarkRedeemed(*line, again->OriginalCode, platform, "【%s】【%s】【%s】1券号完成核销！");
+            } else {
+                AddCode(m_refused, code);
+                core::LogError(core::Format("【%s】【%s】【%s】券号未知,未核销处理！", m_order.OrderNo, platform, code));
+                all = false;
+            }
+        }
+        return all;
+    }
+
+    bool RunWalletCoupons()
+    {
+        model::TPosOrderDetailArray *lines = m_order.GetPosOrderDetailArray();
+        for (int i = 0; i < lines->Count(); ++i) {
+            Line *line = lines->GetItems(i);
+            if (!line || !IsCouponLine(*line) || StateCode(*line) != linestate::kSale
+                || line->OrderDetailTicketUuid.empty() || line->OrderDetailMemo != "支付宝")
+                continue;
+            if (line->OrderDetailCouponState != 1 && line->OrderDetailCouponState != -1)
+                continue;
+            if (line->OrderDetailNum == 0 && line->OrderDetailPolicyFlag == 0)
+                line->OrderDetailPolicyFlag = i + 1;
+            TPlatformCoupon entry = Entry(*line, "支付宝", 0, false);
+            entry.RelateOrderMoney = m_couponAmount >= 1 ? m_order.OrderPaymentMoney / m_couponAmount
+                                                         : m_order.OrderPaymentMoney;
+            entry.OrderId = line->OrderDetailOnlineUnit;
+            entry.UserId = line->OrderDetailTicketActionId;
+            TPlatformCoupon request = entry.Clone();
+            request.Coupons.push_back(entry);
+            const std::string code = line->OrderDetailTicketUuid;
+            m_progress->Text(core::Format("开始核销第三方券[%s]", line->OrderDetailItem));
+            core::LogInfo(core::Format("【%s】【%s】【%s】券号开始核销！", m_order.OrderNo, line->OrderDetailMemo, code));
+            std::unique_ptr<TTicketResult> result;
+            try {
+                result = m_ctx.Remote.ConsumeTicket(request);
+            } catch (const std::exception &e) {
+                return Fail(std::string(kRetryWith) + e.what() + " ！");
+            }
+            if (!result)
+                return Fail(kRetry);
+            if (!result->TicketStatus) {
+                core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理[%s],[%s],[%s]！",
+                                            line->OrderDetailMemo, code, line->OrderDetailMemo,
+                                            result->TicketStatusMsg, result->TicketCode, result->RelateOrderNo));
+                m_message = kRetryWith + result->TicketStatusMsg;
+                const bool ownEarlier = Contains(result->TicketStatusMsg, "券码已核销") && !result->TicketCode.empty()
+                                        && result->RelateOrderNo == m_order.OrderNo;
+                if (!ownEarlier)
+                    return false;
+            }
+            core::LogInfo(core::Format("【%s】【%s】【%s】【%s】券号完成核销！", m_order.OrderNo,
+                                       line->OrderDetailMemo, code, result->TicketCode));
+            line->OrderDetailCouponState = 0;
+            line->OrderDetailItemSerialNumber = code;
+            line->OrderDetailMemo = "支付宝[" + code + "]";
+            line->OrderDetailCouponChannel = PlatformChannelCode("支付宝");
+            line->OrderDetailCouponDate = m_ctx.Clock.Now();
+            m_progress->Redeemed(code, m_couponCount);
+            OperationLog(m_order.OrderMemo);
+        }
+        return true;
+    }
+
+    model::TPosOrder &m_order;
+    std::string &m_message;
+    std::string &m_refused;
+    PlatformRedemptionContext &m_ctx;
+    Progress *m_progress = nullptr;
+    int m_couponCount = 0;
+    double m_couponAmount = 0;
+};
+
+} // namespace
+
+int PlatformChannelCode(const std::string &name)
+{
+    return services::json::PlatformGrouponType(name);
+}
+
+bool RedeemOrderCoupons(model::TPosOrder &order,
+                        std::string &message,
+                        std::string &refusedCodes,
+                        bool share,
+                        PlatformRedemptionContext &context)
+{
+    message.clear();
+    OrderRun run(order, message, refusedCodes, context);
+    return run.Run(share);
+}
+
+std::unique_ptr<model::TTicketParamArray> FindTicketParamsByOrderId(const model::TTicketParamArray &coupons,
+                                                                    const std::string &orderId)
+{
+    auto found = std::make_unique<model::TTicketParamArray>();
+    for (int i = 0; i < coupons.Count(); ++i)
+        if (const model::TTicketParam *entry = coupons.GetItems(i); entry && entry->TicketOrderId == orderId)
+            found->Add(model::CloneOf(*entry));
+    return found;
+}
+
+} // namespace calc::coupons

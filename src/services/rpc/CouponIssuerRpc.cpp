@@ -1,0 +1,109 @@
+#include "services/rpc/CouponIssuerRpc.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "services/json/JsonValueForms.h"
+#include "services/json/order/PosOrderDetailJson.h"
+#include "services/rpc/RpcRows.h"
+
+namespace services::rpc {
+
+namespace {
+
+TRpcOperation Main(const char *method, const char *label)
+{
+    return Row(TJsonCallerKind::Main, method, label, 30000, 30000);
+}
+
+std::optional<TCentreTicket> ReadTicket(const TJsonValue *result)
+{
+    if (json::IsNil(result) || !result->is_object())
+        return std::nullopt;
+    TCentreTicket ticket;
+    const TJsonValue *state = json::Member(result, "state");
+    ticket.StateCode = json::ReadInt(json::Member(state, "stateCode"));
+    ticket.StateName = json::ReadText(json::Member(state, "stateName"));
+    ticket.OrderNo = json::ReadText(json::Member(result, "ticketSendDetailOrderNo"));
+    ticket.PrintNum = json::ReadText(json::Member(result, "ticketSendDetailPrintNum"));
+    ticket.ValidDate = json::ReadDate(json::Member(result, "ticketSendDetailValidDate"));
+    return ticket;
+}
+
+class TCouponIssuers final : public ICouponIssuers
+{
+public:
+    explicit TCouponIssuers(IJsonCallerProvider &provider)
+        : m_provider(provider)
+    {}
+
+    std::optional<TCentreTicket> ReadTicketSendDetailByBarcode(const std::string &bookCode,
+                                                               const std::string &barcode) override
+    {
+        static const TRpcOperation op =
+            Main("BizJsonRPC.readTicketSendDetailByBarcode", "ReadTicketSendDetailByBarcode RPC ERROR：");
+        core::LogInfo(core::Format("readTicketSendDetailByBarcode[%s]", barcode));
+        return RunRpc<std::optional<TCentreTicket>>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(barcode),
+            [](const IJsonRpcResult &r) { return ReadTicket(r.GetResult()); });
+    }
+
+    std::optional<TCentreTicket> ReadDetailByUUid(const std::string &, const std::string &uuid) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Row(TJsonCallerKind::Crm, "BizJsonRPC.readDetailByUUid",
+                                    "readDetailByUUid RPC ERROR：", 10000, std::nullopt);
+            return row;
+        }();
+        core::LogInfo(core::Format("ReadDetailByUUid[%s]", uuid));
+        TJsonValue request = TJsonValue::object();
+        request["couponId"] = uuid;
+        request["queryBranch"] = false;
+        auto ticket = RunRpc<std::optional<TCentreTicket>>(m_provider, op, ObjectParam(request),
+                                                           [&](const IJsonRpcResult &r) {
+                                                               core::LogInfo(core::Format("Str_readDetailByUUid[%s]", uuid));
+                                                               return ReadTicket(r.GetResult());
+                                                           });
+        core::LogInfo(core::Format("End_readDetailByUUid[%s]", uuid));
+        return ticket;
+    }
+
+    std::string UsedTicket(const std::string &bookCode,
+                           const model::TPosOrderDetail &line,
+                           const std::string &payee,
+                           double orderMoney) override
+    {
+        static const TRpcOperation op = Main("BizJsonRPC.usedTicket", "usedTicket RPC ERROR：");
+        return RunRpc<std::string>(
+            m_provider, op,
+            TRpcParams()
+                .Text(bookCode)
+                .Value(json::TPosOrderDetailJson::ToJson(line, true))
+                .Text(payee)
+                .Number(orderMoney),
+            [](const IJsonRpcResult &r) { return ReadResultText(r); });
+    }
+
+    void AntiUsedTicket(const std::string &bookCode,
+                        const std::string &refundOrderNo,
+                        const model::TPosOrderDetail &line,
+                        int branchNum) override
+    {
+        static const TRpcOperation op = Main("BizJsonRPC.antiUsedTicket", "AntiUsedTicket RPC ERROR：");
+        RunRpcOperation(m_provider, op,
+                        TRpcParams().Text(bookCode).Value(
+                            json::TPosOrderDetailJson::ToRefundJson(line, refundOrderNo, branchNum)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+private:
+    IJsonCallerProvider &m_provider;
+};
+
+} // namespace
+
+std::unique_ptr<ICouponIssuers> CoCouponIssuers::Create(IJsonCallerProvider &provider)
+{
+    return std::make_unique<TCouponIssuers>(provider);
+}
+
+} // namespace services::rpc

@@ -1,0 +1,52 @@
+// The business server's calls for the tenant's own coupons (the coupon centre): the read of a
+// coupon by its printed barcode, its write-off with the order line that used it and the
+// reversal of that write-off, on the main caller, 30 s each (30 s put back); and the member
+// centre's read of a coupon by its id before payment. All raise
+// on failure in the words the cashier sees; the write-off routines count their own attempts.
+#pragma once
+
+#include "core/TDateTime.h"
+#include "model/sales.h"
+#include "services/jsonrpc/RpcOperation.h"
+
+#include <optional>
+#include <string>
+
+namespace services::rpc {
+
+//! What the write-off needs to know of a coupon the centre holds.
+struct TCentreTicket
+{
+    int StateCode = 0;
+    std::string StateName;
+    std::string OrderNo;
+    std::string PrintNum;
+    core::TDateTime ValidDate;
+};
+
+class ICouponIssuers
+{
+public:
+    virtual ~ICouponIssuers() = default;
+    //! Nothing when the centre does not know the coupon.
+    virtual std::optional<TCentreTicket> ReadTicketSendDetailByBarcode(const std::string &bookCode,
+                                                                       const std::string &barcode) = 0;
+    //! The coupon of that id as the member centre holds it (10 s); nothing when unknown.
+    virtual std::optional<TCentreTicket> ReadDetailByUUid(const std::string &bookCode, const std::string &uuid) = 0;
+    //! Writes the coupon of the line off; the answer is the name of the channel that issued it.
+    virtual std::string UsedTicket(const std::string &bookCode,
+                                   const model::TPosOrderDetail &line,
+                                   const std::string &payee,
+                                   double orderMoney) = 0;
+    //! Reverses the write-off for the refund order (empty: the line's own order).
+    virtual void AntiUsedTicket(const std::string &bookCode,
+                                const std::string &refundOrderNo,
+                                const model::TPosOrderDetail &line,
+                                int branchNum) = 0;
+};
+
+namespace CoCouponIssuers {
+std::unique_ptr<ICouponIssuers> Create(IJsonCallerProvider &provider);
+} // namespace CoCouponIssuers
+
+} // namespace services::rpc

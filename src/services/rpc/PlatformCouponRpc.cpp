@@ -1,0 +1,107 @@
+#include "services/rpc/PlatformCouponRpc.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "services/json/JsonValueForms.h"
+#include "services/rpc/RpcRows.h"
+
+namespace services::rpc {
+
+namespace {
+
+using json::TTicketResult;
+using TResult = std::unique_ptr<TTicketResult>;
+
+class TPlatformCoupons final : public IPlatformCoupons
+{
+public:
+    explicit TPlatformCoupons(IJsonCallerProvider &provider)
+        : m_provider(provider)
+    {}
+
+    TResult CheckTicket(const std::string &bookCode,
+                        int branchNum,
+                        int grouponType,
+                        const std::string &teamType,
+                        const std::string &code) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.checkTicket",
+                                            "BizJsonRPC.checkTicket RPC ERROR：", 58000, 10000);
+        core::LogInfo(core::Format("Crovid开始Check在线验证%s编号%s ", code, teamType));
+        TResult result = RunRpc<TResult>(
+            m_provider, op,
+            ObjectParam(json::PlatformCheckRequest(bookCode, branchNum, code, teamType, grouponType)),
+            [](const IJsonRpcResult &r) {
+                if (r.GetResult())
+                    core::LogDebug(r.GetResult()->dump());
+                return json::TTicketJsonResult::FromResult(r.GetResult());
+            });
+        if (!result)
+            core::LogInfo(core::Format("完成Check在线验证%s编号%s失败", teamType, code));
+        else if (result->TicketStatus)
+            core::LogInfo(core::Format("完成Check在线验证%s编号%s, %s成功", teamType, code, result->TicketCode));
+        else
+            core::LogInfo(core::Format("完成Check在线验证%s编号%s, 券信息:%s, %s, %s", teamType, code,
+                                       result->TicketCode, result->RelateOrderNo, result->OriginalCode));
+        return result;
+    }
+
+    TResult ConsumeTicket(const json::TPlatformCoupon &request) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.consumeTicket",
+                                            "PlatformCoupon.consumeTicket RPC ERROR：", 58000, 10000);
+        const TJsonValue body = json::TPlatformCouponJson::ToConsumeV2Json(request);
+        core::LogDebug(body.dump());
+        TResult result = RunRpc<TResult>(m_provider, op, ObjectParam(body), [](const IJsonRpcResult &r) {
+            if (r.GetResult())
+                core::LogDebug(r.GetResult()->dump());
+            return json::TTicketJsonResult::FromResult(r.GetResult());
+        });
+        if (!result)
+            core::LogInfo(core::Format("Crovid完成在线验证%s编号V2 %s 失败", request.TeamType, request.Barcode));
+        else if (result->TicketStatus)
+            core::LogInfo(core::Format("Crovid完成在线验证%s编号V2 %s, %s  成功", request.TeamType,
+                                       request.Barcode, result->TicketCode));
+        else
+            core::LogInfo(core::Format("Crovid完成在线验证%s编号V2 %s, %s 失败：%s", request.TeamType,
+                                       request.Barcode, result->TicketCode, result->TicketStatusMsg));
+        return result;
+    }
+
+    void UpdateConsumedTicket(const json::TPlatformCoupon &coupon) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.updateConsumedTicket",
+                                            "updateConsumedTicket RPC ERROR：", 58000, 10000);
+        RunRpcOperation(m_provider, op, ObjectParam(json::TPlatformCouponJson::ToJson(coupon)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    void CancelConsumeTicket(const std::string &bookCode,
+                             int branchNum,
+                             const std::string &code,
+                             const std::string &teamType,
+                             int grouponType,
+                             const std::string &relateOrderNo) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.cancelConsumeTicket",
+                                            "cancelTicket RPC ERROR：", 58000, 10000);
+        core::LogInfo(core::Format("Crovid开始撤销%s编号V2 %s", teamType, code));
+        TJsonValue request = json::PlatformCheckRequest(bookCode, branchNum, code, teamType, grouponType);
+        if (!json::TrimText(relateOrderNo).empty())
+            request["relateOrderNo"] = json::TrimText(relateOrderNo);
+        RunRpcOperation(m_provider, op, ObjectParam(request), [](const IJsonRpcResult &) {});
+        core::LogInfo(core::Format("完成在线撤销%s编号%s成功", teamType, code));
+    }
+
+private:
+    IJsonCallerProvider &m_provider;
+};
+
+} // namespace
+
+std::unique_ptr<IPlatformCoupons> CoPlatformCoupons::Create(IJsonCallerProvider &provider)
+{
+    return std::make_unique<TPlatformCoupons>(provider);
+}
+
+} // namespace services::rpc

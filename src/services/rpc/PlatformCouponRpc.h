@@ -1,0 +1,42 @@
+// The member centre's calls for the coupons bought on outside platforms: the check of one
+// coupon, the redemption of a batch, the record of a use and the cancel of a redemption. Both run on the CRM caller, 58 s each (10 s put back),
+// and raise on an error reply or a transport failure in the words the cashier sees. Their log
+// lines name the platform and the coupon codes, never a payment code.
+#pragma once
+
+#include "services/json/coupon/PlatformCouponJson.h"
+#include "services/jsonrpc/RpcOperation.h"
+
+#include <memory>
+#include <string>
+
+namespace services::rpc {
+
+class IPlatformCoupons
+{
+public:
+    virtual ~IPlatformCoupons() = default;
+    //! Whether the coupon can still be used; null when the centre gives no answer.
+    virtual std::unique_ptr<json::TTicketResult> CheckTicket(const std::string &bookCode,
+                                                             int branchNum,
+                                                             int grouponType,
+                                                             const std::string &teamType,
+                                                             const std::string &code) = 0;
+    //! Redeems the request's batch; null when the centre gives no answer.
+    virtual std::unique_ptr<json::TTicketResult> ConsumeTicket(const json::TPlatformCoupon &request) = 0;
+    //! Records the use of a coupon redeemed before payment, with the order's figures.
+    virtual void UpdateConsumedTicket(const json::TPlatformCoupon &coupon) = 0;
+    //! Cancels a redemption; success is the absence of an error.
+    virtual void CancelConsumeTicket(const std::string &bookCode,
+                                     int branchNum,
+                                     const std::string &code,
+                                     const std::string &teamType,
+                                     int grouponType,
+                                     const std::string &relateOrderNo) = 0;
+};
+
+namespace CoPlatformCoupons {
+std::unique_ptr<IPlatformCoupons> Create(IJsonCallerProvider &provider);
+} // namespace CoPlatformCoupons
+
+} // namespace services::rpc

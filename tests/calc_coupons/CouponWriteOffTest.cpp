@@ -1,0 +1,227 @@
+// The write-off of a stored order's coupons through the real member-centre and coupon-centre
+// calls, each written-off line stored by the real order service in an embedded database.
+#include "CouponFixture.h"
+#include "LocalDbFixture.h"
+#include "calc/coupons/CouponWriteOff.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/orders/LocalPosOrderService.h"
+#include "localdb/orders/PosOrderDetailFBDao.h"
+#include "localdb/orders/PosOrderFBDao.h"
+#include "model/runtime/CloneOf.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "services/rpc/PlatformCouponRpc.h"
+#include "support/DeviceFakes.h"
+
+#include <soci/soci.h>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+namespace calc::testing {
+namespace {
+
+using coupons::CouponWriteOffContext;
+using nlohmann::json;
+using testsupport::PromptKind;
+
+class CouponWriteOffTest : public CouponTest
+{
+protected:
+    CouponWriteOffTest()
+    {
+        std::filesystem::copy_file(localdbtest::TemplateDatabase(), db / "SHOPDATA_1001.FDB");
+        pool = std::make_unique<localdb::TShopDBPool>(localdbtest::SettingsIn(db.Path()),
+                                                      std::make_unique<localdb::TBookInfoFile>(db / "BookInfo"));
+        orders = std::make_unique<localdb::TLocalPosOrderService>(pool.get());
+        soci::session &session = pool->GetConnection();
+        session << "INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
+                   "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (1, '1001', 'S1', "
+                   "'仓', -1, 0)";
+        localdb::FinishAutoStatement(session, true);
+        platforms = services::rpc::CoPlatformCoupons::Create(*callers);
+        centre = services::rpc::CoCouponIssuers::Create(*callers);
+        order.OrderNo = "5-0100";
+        order.OrderPaymentMoney = 30;
+        order.OrderPayee = "收银员";
+        order.ShiftTableBizDay = "20260302";
+        order.OrderDate = now;
+        order.StorehouseNum = 1;
+        order.OrderTime = now;
+        prompt.SetRequireAllAnswered(false);
+    }
+    ~CouponWriteOffTest() override
+    {
+        orders.reset();
+        pool.reset();
+    }
+
+    //! A coupon line of the order (coupon state 1, as the sale leaves it).
+    model::TPosOrderDetail &Coupon(const std::string &uuid, const std::string &memo, double money)
+    {
+        model::TPosOrderDetail &line = CouponLine(order, "代金券", money);
+        line.OrderNo = order.OrderNo;
+        line.OrderDetailNum = order.GetPosOrderDetailArray()->Count();
+        line.OrderDetailTicketUuid = uuid;
+        line.OrderDetailMemo = memo;
+        line.OrderDetailCouponState = 1;
+        return line;
+    }
+    //! Stores the order with its lines, as the settlement stored it.
+    void Store()
+    {
+        soci::session &session = pool->GetConnection();
+        auto copy = model::CloneOf(order);
+        localdb::CoPosOrderFBDao::Create(session, "Firebird")->Insert(*copy);
+        auto lines = localdb::CoPosOrderDetailFBDao::Create(session, "Firebird");
+        for (int i = 0; i < copy->GetPosOrderDetailArray()->Count(); ++i)
+            lines->Insert(*copy->GetPosOrderDetailArray()->GetItems(i));
+        localdb::FinishAutoStatement(session, true);
+    }
+    int StoredState(int lineNum)
+    {
+        int stored = -99;
+        pool->GetConnection() << "SELECT order_detail_coupon_state FROM pos_order_detail WHERE order_no = :no "
+                                 "AND order_detail_num = :num",
+            soci::use(order.OrderNo), soci::use(lineNum), soci::into(stored);
+        localdb::FinishAutoStatement(pool->GetConnection(), true);
+        return stored;
+    }
+    void CentreTickets(json list) { Tenant().SetDataSet("centreTickets", std::move(list)); }
+
+    bool Run(bool writeOff, bool retry = false, bool cancel = true, const std::string &reverseNo = "")
+    {
+        CouponWriteOffContext ctx{*platforms, *centre, *orders, prompt, clock, "4020", 5, {}};
+        ctx.Wait = [this](std::chrono::milliseconds ms) { waits.push_back(static_cast<int>(ms.count())); };
+        return coupons::WriteOffOrderCoupons(order, writeOff, retry, cancel, reverseNo, ctx);
+    }
+
+    testsupport::TempDir db;
+    std::unique_ptr<localdb::TShopDBPool> pool;
+    std::unique_ptr<localdb::TLocalPosOrderService> orders;
+    std::unique_ptr<services::rpc::IPlatformCoupons> platforms;
+    std::unique_ptr<services::rpc::ICouponIssuers> centre;
+    model::TPosOrder order;
+    std::vector<int> waits;
+};
+
+TEST_F(CouponWriteOffTest, CentreTicketsShareTheCouponTotalAndAreStoredAsWrittenOff)
+{
+    // No valid coupon line: nothing to do, nobody asked.
+    PaidLine(order, 30).OrderNo = order.OrderNo;
+    EXPECT_TRUE(Run(true));
+    EXPECT_TRUE(server.Journal().empty());
+
+    CentreTickets(json::array({{{"printNum", "T1"}, {"stateCode", 1}, {"channel", "美团"}},
+                               {{"printNum", "T2"}, {"stateCode", 1}},
+                               {{"printNum", "T3"}, {"stateCode", 1}}}));
+    model::TPosOrderDetail &a = Coupon("u1", "T1", 8);
+    model::TPosOrderDetail &b = Coupon("u2", "T2", 8);
+    model::TPosOrderDetail &c = Coupon("u3", "T3", 8);
+    order.OrderCouponTotalMoney = 10;
+    Store();
+
+    EXPECT_TRUE(Run(true));
+    EXPECT_DOUBLE_EQ(a.ActualValue, 8);
+    EXPECT_DOUBLE_EQ(b.ActualValue, 2);
+    EXPECT_DOUBLE_EQ(c.ActualValue, 0);
+    EXPECT_DOUBLE_EQ(a.RelateOrderMoney, 10);
+    EXPECT_DOUBLE_EQ(c.RelateOrderMoney, 10);
+    ASSERT_EQ(Calls("BizJsonRPC.usedTicket"), 3u);
+    const auto used = server.JournalOf("BizJsonRPC.usedTicket").front().Params;
+    EXPECT_EQ(used[2], "收银员");
+    EXPECT_DOUBLE_EQ(used[3].get<double>(), 10);
+    EXPECT_EQ(a.OrderDetailCouponChannel, 3);
+    EXPECT_EQ(b.OrderDetailCouponChannel, 1);
+    for (int num : {a.OrderDetailNum, b.OrderDetailNum, c.OrderDetailNum})
+        EXPECT_EQ(StoredState(num), 0) << num;
+    EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(CouponWriteOffTest, TheShiftCloseRetryOnlyMarksTicketsTheCentreShowsUsedByThisOrder)
+{
+    CentreTickets(json::array({{{"printNum", "R1"}, {"stateCode", 3}, {"orderNo", "5-0100"}},
+                               {{"printNum", "R2"}, {"stateCode", 1}}}));
+    model::TPosOrderDetail &mine = Coupon("u1", "R1", 5);
+    Coupon("u2", "R2", 5);
+    Coupon("", "", 3).OrderDetailAmount = 2; // anonymous: not uploaded again by the retry
+    Store();
+
+    EXPECT_TRUE(Run(true, true));
+    EXPECT_EQ(Calls("BizJsonRPC.readTicketSendDetailByBarcode"), 2u);
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicket"), 1u);
+    EXPECT_EQ(StoredState(mine.OrderDetailNum), 0);
+    EXPECT_EQ(StoredState(2), 0);
+    EXPECT_EQ(StoredState(3), 1);
+}
+
+TEST_F(CouponWriteOffTest, AGivenUpReversalIsReportedAndTheRoutineEnds)
+{
+    CentreTickets(json::array({{{"printNum", "X1"}, {"stateCode", 1}}, {{"printNum", "X2"}, {"stateCode", 3}}}));
+    Coupon("u1", "X1", 5); // not used: every reversal attempt fails
+    Coupon("u2", "X2", 5);
+    Store();
+    prompt.Expect(PromptKind::SystemBox);
+
+    EXPECT_FALSE(Run(false, false, true, "5-0200"));
+    EXPECT_EQ(Calls("BizJsonRPC.antiUsedTicket"), 4u);
+    EXPECT_EQ(waits, (std::vector<int>{2000, 2000}));
+    const auto boxes = prompt.Texts(PromptKind::SystemBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0], ::testing::StartsWith("远程消费券[X1]使用失败，请登录后台手工核销！\r\n"));
+    const auto anti = server.JournalOf("BizJsonRPC.antiUsedTicket").back().Params[1];
+    EXPECT_EQ(anti["refundOrderNo"], "5-0200");
+    EXPECT_EQ(anti["refundBranchNum"], 5);
+}
+
+TEST_F(CouponWriteOffTest, PlatformCouponsAreRecordedConfirmedOrCancelledOneByOne)
+{
+    Tenant().SetDataSet("platformCoupons",
+                        json::array({{{"code", "DP1"}, {"platform", "大众点评"}},
+                                     {{"code", "KS1"}, {"platform", "快手"}, {"relateOrderNo", "5-0100"}},
+                                     {{"code", "DY1"}, {"platform", "抖音V2"}, {"relateOrderNo", "5-0100"}}}));
+    model::TPosOrderDetail &dianping = Coupon("DP1", "大众点评", 5);
+    model::TPosOrderDetail &kuaishou = Coupon("KS1", "快手", 5);
+    model::TPosOrderDetail &douyin = Coupon("DY1", "抖音V2", 5);
+    kuaishou.OrderDetailOnlineUnit = "KS-ORDER";
+    Store();
+
+    // A missing answer confirms nothing: the coupon stays open for the shift close.
+    Tenant().SetDataSet("platformConsumeAnswer", "none");
+    EXPECT_FALSE(Run(true));
+    EXPECT_EQ(dianping.OrderDetailMemo, "大众点评");
+    EXPECT_EQ(StoredState(dianping.OrderDetailNum), 1);
+    // Coupons redeemed when they were entered only have their use recorded.
+    ASSERT_EQ(Calls("BizJsonRPC.updateConsumedTicket"), 2u);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.updateConsumedTicket")[0].Params[0]["orderId"], "KS-ORDER");
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.updateConsumedTicket")[0].Params[0]["javaClass"],
+              "com.tarvik.module.cpp.export.dto.PlatformCouponDTO");
+
+    Tenant().SetDataSet("platformConsumeAnswer", "");
+    EXPECT_TRUE(Run(true));
+    EXPECT_EQ(dianping.OrderDetailMemo, "大众点评[DP1]");
+    EXPECT_EQ(StoredState(dianping.OrderDetailNum), 0);
+
+    // Reversal without cancelling at the platforms leaves them alone; the platform's own coupon
+    // is cancelled by hand at its site.
+    const std::string byHand = "单据反结账，【大众点评[DP1]】券号【DP1】请到【大众点评[DP1]】网站上撤销处理！";
+    prompt.Expect(PromptKind::SystemBox, byHand);
+    prompt.Expect(PromptKind::SystemBox, byHand);
+    testsupport::LogCapture capture;
+    EXPECT_TRUE(Run(false, false, false));
+    EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket"), 0u);
+    EXPECT_TRUE(capture.Contains("单据卡反结账，【快手】券号【KS1】不做撤销处理！"));
+    EXPECT_TRUE(capture.Contains("单据卡反结账，【抖音V2】券号【DY1】不做撤销处理！"));
+
+    // With the cancel: a failing coupon is reported and the next one still follows.
+    server.PlanFault("BizJsonRPC.cancelConsumeTicket", fakecenter::TenantFault{});
+    EXPECT_FALSE(Run(false, false, true));
+    EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket"), 2u);
+    EXPECT_EQ(kuaishou.OrderDetailCouponState, 1);
+    EXPECT_EQ(douyin.OrderDetailCouponState, -1);
+    EXPECT_TRUE(capture.Contains("【快手】券号【KS1】撤销失败"));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+} // namespace
+} // namespace calc::testing

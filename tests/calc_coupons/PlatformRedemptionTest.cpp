@@ -1,0 +1,263 @@
+// Redemption of platform coupons through the real member-centre calls: the tenant server keeps
+// the coupons with their states and journals every call.
+#include "CouponFixture.h"
+#include "calc/coupons/PlatformRedemption.h"
+#include "services/rpc/PlatformCouponRpc.h"
+#include "support/DeviceFakes.h"
+
+#include <gmock/gmock.h>
+
+namespace calc::testing {
+namespace {
+
+using nlohmann::json;
+using coupons::PlatformRedemptionContext;
+using testsupport::PromptKind;
+
+class PlatformRedemptionTest : public CouponTest
+{
+protected:
+    PlatformRedemptionTest()
+    {
+        remote = services::rpc::CoPlatformCoupons::Create(*callers);
+        order.OrderNo = "5-0001";
+        order.OrderPaymentMoney = 100;
+    }
+
+    void AddCoupons(std::initializer_list<std::pair<const char *, const char *>> codes)
+    {
+        json list = json::array();
+        for (const json &known : server.Tenant("4020").DataSet("platformCoupons").is_array()
+                                     ? server.Tenant("4020").DataSet("platformCoupons")
+                                     : json::array())
+            list.push_back(known);
+        for (const auto &[code, platform] : codes)
+            list.push_back({{"code", code}, {"platform", platform}});
+        Tenant().SetDataSet("platformCoupons", list);
+    }
+
+    model::TPosOrderDetail &Platform(const std::string &code, const std::string &memo,
+                                     const std::string &unit, double money = 10)
+    {
+        model::TPosOrderDetail &line = CouponLine(order, "团购券", money);
+        line.OrderDetailMemo = memo;
+        line.OrderDetailTicketUuid = code;
+        line.OrderDetailOnlineUnit = unit;
+        line.OrderDetailCouponState = 1;
+        line.OrderDetailAmount = 1;
+        return line;
+    }
+
+    bool Redeem(bool share = true)
+    {
+        PlatformRedemptionContext ctx{*remote, prompt, clock, "4020", 5, true, {}};
+        ctx.OperationLog = [this](const std::string &type, const std::string &, const std::string &no,
+                                  const std::string &memo) { operationLogs.push_back(type + "|" + no + "|" + memo); };
+        message.clear();
+        return coupons::RedeemOrderCoupons(order, message, refused, share, ctx);
+    }
+
+    std::unique_ptr<services::rpc::IPlatformCoupons> remote;
+    model::TPosOrder order;
+    std::string message;
+    std::string refused;
+    std::vector<std::string> operationLogs;
+};
+
+TEST_F(PlatformRedemptionTest, CouponsEnteredMoreThanFiveWholeMinutesAgoAreRefusedBeforeAnyCall)
+{
+    struct Case
+    {
+        int secondsAgo;
+        bool redeemed;
+    };
+    for (const Case c : {Case{360, false}, Case{359, true}}) {
+        SCOPED_TRACE(c.secondsAgo);
+        order.GetPosOrderDetailArray()->Clear();
+        server.ClearFaults();
+        const std::string code = "MT" + std::to_string(c.secondsAgo);
+        AddCoupons({{code.c_str(), "美团"}});
+        Platform(code, "美团", "U1");
+        order.OrderCouponDate = now + (-c.secondsAgo / 86400.0);
+        const std::size_t before = Calls("BizJsonRPC.consumeTicket");
+        if (!c.redeemed)
+            prompt.ExpectMessage("券核销失败，该券录入已超过5分钟，请重新扫券");
+        EXPECT_EQ(Redeem(), c.redeemed);
+        EXPECT_EQ(Calls("BizJsonRPC.consumeTicket") - before, c.redeemed ? 1u : 0u);
+        EXPECT_EQ(message, "");
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST_F(PlatformRedemptionTest, OnePlatformOrderGoesInOneRequestAndEachLineIsRewritten)
+{
+    AddCoupons({{"A1", "美团"}, {"A2", "美团"}, {"A3", "美团"}, {"B1", "快手"}});
+    model::TPosOrderDetail *lines[] = {&Platform("A1", "美团", "MT-ORDER"), &Platform("A2", "美团", "MT-ORDER"),
+                                       &Platform("B1", "快手", "KS-ORDER"), &Platform("A3", "美团", "MT-ORDER")};
+    order.OrderCouponTotalMoney = 40;
+
+    ASSERT_TRUE(Redeem()) << message;
+    EXPECT_EQ(refused, "");
+
+    // Two platform orders: two requests, the first with its three coupons.
+    ASSERT_EQ(Calls("BizJsonRPC.consumeTicket"), 2u);
+    const json meituan = Params("BizJsonRPC.consumeTicket", 0);
+    EXPECT_EQ(meituan["javaClass"], "com.tarvik.module.card.dto.PlatformCouponConsumeV2DTO");
+    EXPECT_EQ(meituan["count"], 3);
+    EXPECT_EQ(meituan["barcode"], "A1");
+    EXPECT_FALSE(meituan.contains("orderId") && meituan["orderId"] != "") << "美团 sends no order id";
+    ASSERT_EQ(meituan["coupons"]["list"].size(), 3u);
+    EXPECT_EQ(meituan["coupons"]["list"][2]["barcode"], "A3");
+    EXPECT_FALSE(meituan["coupons"]["list"][0].contains("coupons"));
+    const json kuaishou = Params("BizJsonRPC.consumeTicket", 1);
+    EXPECT_EQ(kuaishou["orderId"], "KS-ORDER");
+    EXPECT_FALSE(kuaishou.contains("count"));
+    EXPECT_EQ(Calls("BizJsonRPC.checkTicket"), 4u);
+
+    // The payable money shared over the four coupons, the last taking what remains.
+    const double expected[] = {25, 25, 25, 25};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(lines[i]->RelateOrderMoney, expected[i]);
+
+    const model::TPosOrderDetail &first = *lines[0];
+    EXPECT_EQ(first.OrderDetailCouponState, 0);
+    EXPECT_EQ(first.OrderDetailItemSerialNumber, "A1");
+    EXPECT_EQ(first.OrderDetailTicketUuid, "PA1");
+    EXPECT_EQ(first.OrderDetailMemo, "美团[PA1]");
+    EXPECT_EQ(first.OrderDetailCouponChannel, 3);
+    EXPECT_DOUBLE_EQ(first.OrderDetailCouponDate.Value(), now.Value());
+    EXPECT_EQ(lines[2]->OrderDetailMemo, "快手[PB1]");
+    EXPECT_EQ(lines[2]->OrderDetailCouponChannel, 5);
+    EXPECT_THAT(operationLogs, ::testing::Contains("核销电子券|5-0001|PA1"));
+    EXPECT_EQ(operationLogs.size(), 4u);
+
+    // Redeemed lines are left out of a second run.
+    ASSERT_TRUE(Redeem());
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 2u);
+}
+
+TEST_F(PlatformRedemptionTest, PayableMoneyIsSharedToTheFenWithTheLastCouponTakingTheRest)
+{
+    AddCoupons({{"S1", "美团"}, {"S2", "美团"}, {"S3", "美团"}});
+    Platform("S1", "美团", "U");
+    Platform("S2", "美团", "U");
+    Platform("S3", "美团", "U");
+    ASSERT_TRUE(Redeem());
+    const auto &lines = *order.GetPosOrderDetailArray();
+    EXPECT_DOUBLE_EQ(lines[0]->RelateOrderMoney, 33.33);
+    EXPECT_DOUBLE_EQ(lines[1]->RelateOrderMoney, 33.33);
+    EXPECT_DOUBLE_EQ(lines[2]->RelateOrderMoney, 33.34);
+
+    // Less than one whole coupon on the order: the first coupon carries the whole payable money.
+    order.GetPosOrderDetailArray()->Clear();
+    AddCoupons({{"H1", "美团"}});
+    Platform("H1", "美团", "H").OrderDetailAmount = 0.5;
+    testsupport::LogCapture capture;
+    ASSERT_TRUE(Redeem());
+    EXPECT_DOUBLE_EQ(lines[0]->RelateOrderMoney, 100);
+    EXPECT_EQ(capture.Count("[ WARN]"), 1u);
+}
+
+TEST_F(PlatformRedemptionTest, ACouponThePlatformNoLongerAcceptsStopsTheCheckoutAndIsReturned)
+{
+    AddCoupons({{"OK1", "美团"}});
+    Tenant().AddRecords("platformCoupons", json::array({{{"code", "USED"}, {"platform", "美团"}, {"relateOrderNo", "OTHER"}}}));
+    Platform("OK1", "美团", "U");
+    model::TPosOrderDetail &used = Platform("USED", "美团", "U");
+
+    EXPECT_FALSE(Redeem());
+    EXPECT_EQ(message, "券核销失败，消费券已核销，请删除对应的券！");
+    EXPECT_EQ(refused, "USED");
+    EXPECT_EQ(used.OrderDetailCouponState, -1);
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 0u);
+
+    // A check that fails stops the redemption with the server's words.
+    used.OrderDetailCouponState = 1;
+    refused.clear();
+    server.PlanFault("BizJsonRPC.checkTicket", fakecenter::TenantFault{});
+    EXPECT_FALSE(Redeem());
+    EXPECT_EQ(message, "券核销失败，请重试！错误信息：3 : msg");
+    EXPECT_EQ(refused, "");
+
+    // No valid coupon line at all: false without a message or a call.
+    model::TPosOrder empty;
+    std::string msg, codes;
+    PlatformRedemptionContext ctx{*remote, prompt, clock, "4020", 5, true, {}};
+    EXPECT_FALSE(coupons::RedeemOrderCoupons(empty, msg, codes, true, ctx));
+    EXPECT_EQ(msg, "");
+}
+
+TEST_F(PlatformRedemptionTest, ALostDouyinAnswerIsCheckedAgainBeforeItIsReported)
+{
+    struct Case
+    {
+        const char *name;
+        bool carriedOut; // the centre redeemed the coupons before the answer was lost
+        bool redeemed;
+        const char *refusedCodes;
+    };
+    for (const Case c : {Case{"redeemed", true, true, ""}, Case{"not redeemed", false, false, "D1,D2"}}) {
+        SCOPED_TRACE(c.name);
+        order.GetPosOrderDetailArray()->Clear();
+        Tenant().SetDataSet("platformCoupons", json::array());
+        refused.clear();
+        AddCoupons({{"D1", "抖音V2"}, {"D2", "抖音V2"}});
+        Platform("D1", "抖音V2", "DY");
+        Platform("D2", "抖音V2", "DY");
+        fakecenter::TenantFault fault;
+        fault.Code = 500;
+        fault.Message = "Read Timeout";
+        fault.AfterEffect = c.carriedOut;
+        server.PlanFault("BizJsonRPC.consumeTicket", fault);
+        const std::size_t checksBefore = Calls("BizJsonRPC.checkTicket");
+
+        EXPECT_EQ(Redeem(), c.redeemed) << message;
+        EXPECT_EQ(refused, c.refusedCodes);
+        // Two pre-checks and two re-checks.
+        EXPECT_EQ(Calls("BizJsonRPC.checkTicket") - checksBefore, 4u);
+        if (c.redeemed)
+            EXPECT_EQ(order.GetPosOrderDetailArray()->GetItems(0)->OrderDetailMemo, "抖音V2[PD1]");
+        else
+            EXPECT_EQ(message, "券核销失败，请重试！");
+    }
+
+    // Another platform's failure is reported at once with the server's words.
+    order.GetPosOrderDetailArray()->Clear();
+    AddCoupons({{"M9", "美团"}});
+    Platform("M9", "美团", "M");
+    server.PlanFault("BizJsonRPC.consumeTicket", fakecenter::TenantFault{});
+    EXPECT_FALSE(Redeem());
+    EXPECT_EQ(message, "券核销失败，请重试！错误信息：3 : msg ！");
+}
+
+TEST_F(PlatformRedemptionTest, AnswersWithoutDetailsAndWalletCouponsOneByOne)
+{
+    // A redemption answered with the confirmed codes only.
+    Tenant().SetDataSet("platformConsumeAnswer", "codes");
+    AddCoupons({{"K1", "快手"}, {"K2", "快手"}, {"Z1", "支付宝"}, {"Z2", "支付宝"}});
+    model::TPosOrderDetail &k1 = Platform("K1", "快手", "KS");
+    model::TPosOrderDetail &k2 = Platform("K2", "快手", "KS");
+    model::TPosOrderDetail &z1 = Platform("Z1", "支付宝", "W1");
+    Platform("Z2", "支付宝", "W2").OrderDetailTicketActionId = "user-9";
+    order.OrderMemo = "备注";
+
+    ASSERT_TRUE(Redeem()) << message;
+    EXPECT_EQ(k1.OrderDetailMemo, "快手[PK1]");
+    EXPECT_EQ(k2.OrderDetailTicketUuid, "PK2");
+    // Wallet coupons keep their number and go one request each.
+    ASSERT_EQ(Calls("BizJsonRPC.consumeTicket"), 3u);
+    const json wallet = Params("BizJsonRPC.consumeTicket", 2);
+    EXPECT_EQ(wallet["barcode"], "Z2");
+    EXPECT_EQ(wallet["userId"], "user-9");
+    EXPECT_EQ(wallet["orderId"], "W2");
+    EXPECT_EQ(wallet["coupons"]["list"].size(), 1u);
+    EXPECT_DOUBLE_EQ(wallet["relateOrderMoney"].get<double>(), 25.0);
+    EXPECT_EQ(z1.OrderDetailMemo, "支付宝[Z1]");
+    EXPECT_EQ(z1.OrderDetailTicketUuid, "Z1");
+    EXPECT_EQ(z1.OrderDetailCouponChannel, 6);
+    EXPECT_EQ(z1.OrderDetailCouponState, 0);
+    EXPECT_THAT(operationLogs, ::testing::Contains("核销电子券|5-0001|备注"));
+}
+
+} // namespace
+} // namespace calc::testing
