@@ -232,6 +232,11 @@ TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsIt
         << R"([{"systemBookCode":"1001","branchNum":3,"posMachineNum":2,"posMachineName":"POS2",)"
         << R"("storehouseNum":4,"posMachineSequence":2,"posMachineTerminalId":")" << terminal
         << R"("}])";
+    // the master data of the first download of the day: the tenant and its branch
+    std::ofstream(data / "systemBook.json") << R"({"systemBookCode":"1001","bookName":"测试"})";
+    std::ofstream(data / "branchs.json")
+        << R"([{"systemBookCode":"1001","branchNum":3,"branchCode":"B3","branchName":"三店",)"
+        << R"("branchActived":true}])";
     const int port = FreePort();
     const fakecenter::TTenantServerProcess server(FAKECENTER_BIN, "1001", data.Path(), port);
     ASSERT_TRUE(Accepts(port)) << "the tenant server did not start";
@@ -250,7 +255,12 @@ TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsIt
                           localdb::FirebirdConnectString(
                               (home / "SHOPDATA_1001.FDB").string(), "SYSDBA", "masterkey"));
     const auto stored = localdb::TPosMachineFBDao(session, "Firebird").Read("1001", 3, 2);
+    int downloads = 0;
+    session << "SELECT COUNT(*) FROM synch_log WHERE synch_log_summary = '本地分店基础资料下载'",
+        soci::into(downloads);
     localdb::FinishAutoStatement(session, true);
+    EXPECT_NE(log.find("基础资料备份完毕"), std::string::npos) << "the daily download ran";
+    EXPECT_EQ(downloads, 1) << log;
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->PosMachineToken, core::Base64EncodeStr(token)) << log;
     EXPECT_EQ(log.find(token), std::string::npos) << "the token never reaches the log";

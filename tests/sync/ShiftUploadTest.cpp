@@ -243,12 +243,18 @@ TEST_F(ShiftUploadTest, AnOpenShiftHoldsBackFreshAndUnbalancedOrdersThatAClosedO
     EXPECT_FALSE(Reported("12 正在上传营业销售数据..."));
 }
 
-TEST_F(ShiftUploadTest, ACutUploadKeepsTheBatchesBeforeItAndTheNextRunSendsTheRest)
+// Refused before the server stored it, or stored and the reply lost: either way nothing of the
+// cut batch is marked, and the next run sends it whole under the same numbers.
+class CutUploadTest : public ShiftUploadTest,
+                      public ::testing::WithParamInterface<fakecenter::TenantFault::Kind>
+{};
+
+TEST_P(CutUploadTest, ACutBatchIsSentWholeAgainAndTheBatchesBeforeItStayMarked)
 {
     SeedClosedShift();
     const auto shift = Shift(true);
     fakecenter::TenantFault fault;
-    fault.What = fakecenter::TenantFault::Kind::Http500;
+    fault.What = GetParam();
     fault.AfterCalls = 1;
     server.PlanFault("PosOrderRPC.batchUploadPosOrder", fault);
     try {
@@ -258,12 +264,21 @@ TEST_F(ShiftUploadTest, ACutUploadKeepsTheBatchesBeforeItAndTheNextRunSendsTheRe
         EXPECT_EQ(std::string(e.what()).rfind("上传营业日数据时发生错误", 0), 0u) << e.what();
     }
     EXPECT_EQ(UnsentOrders(), 35) << "the first batch stays marked";
+    const auto cut = Batches().at(1);
 
     UploadEngine().UploadShiftBizData(*shift, true);
     EXPECT_EQ(UnsentOrders(), 0);
     EXPECT_EQ(server.Tenant(kBook).StoredCount(fakecenter::stored::kOrders), 65u)
         << "each order held once";
+    const auto batches = Batches();
+    ASSERT_EQ(batches.size(), 4u) << "30, cut, then 30 and 5";
+    EXPECT_EQ(batches[2], cut) << "the cut batch again, as it was";
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults,
+                         CutUploadTest,
+                         ::testing::Values(fakecenter::TenantFault::Kind::Http500,
+                                           fakecenter::TenantFault::Kind::DropConnection));
 
 TEST_F(ShiftUploadTest, TheShiftRecordsFailuresAreToldInTheCashiersWords)
 {
