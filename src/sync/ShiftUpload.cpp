@@ -34,6 +34,7 @@ namespace synch {
 namespace {
 
 constexpr int kOrderBatch = 30;
+constexpr const char *kOutdatedClient = "客户端版本过低";
 constexpr int kCancelledBit = 16;
 
 template <class I>
@@ -100,6 +101,13 @@ void Rename(TRecord &record, std::string TRecord::*number, const std::string &su
 {
     record.ReSendFid = record.*number;
     record.*number += suffix;
+}
+
+//! An empty list in place of none.
+template <class TArray>
+std::unique_ptr<TArray> NotNull(std::unique_ptr<TArray> records)
+{
+    return records ? std::move(records) : std::make_unique<TArray>();
 }
 
 bool OrderGoes(const model::TPosOrder &order, bool closed, core::TDateTime now)
@@ -259,6 +267,9 @@ const model::TShiftTable &TLocalRetailDataProcess::SendShiftTable(const model::T
     } catch (const std::exception &e) {
         const std::string message = MessageOf(e);
         core::LogError("上传门店班次表时发生错误" + message);
+        // the clients tell an outdated client in the same words already
+        if (message.find(kOutdatedClient) != std::string::npos)
+            throw core::Exception(message);
         throw core::Exception(TranslateDownloadError(message, "上传门店班次表时发生错误"));
     }
     return shift;
@@ -488,38 +499,27 @@ bool TLocalRetailDataProcess::UploadShiftBizData(const model::TShiftTable &shift
                 core::LogInfo("完成RPC上传营业数据");
         };
 
+        // a card kind goes up alone, and only when it holds records
+        auto sendCards = [&](auto records, const char *item, auto setList, int sendAt,
+                             const char *sendText) {
+            PrepareUploadRecords(*records);
+            const int count = records->Count();
+            auto biz = NewSynchBiz(item);
+            ((*biz).*setList)(std::move(records));
+            if (count == 0)
+                return;
+            m_host.Progress(sendAt, sendText);
+            model::TSynchBizArray one;
+            one.Add(std::move(biz));
+            sendBundles(one);
+        };
+        auto &marks = LocalOr(m_services.Local.PosSynch);
         m_host.Progress(37, "正在读取卡存款数据...");
-        {
-            auto deposits = LocalOr(m_services.Local.PosSynch).FindUploadCardDeposit(&shift);
-            if (!deposits)
-                deposits = std::make_unique<model::TCardDepositArray>();
-            PrepareUploadRecords(*deposits);
-            const int count = deposits->Count();
-            auto biz = NewSynchBiz("IC卡存款");
-            biz->SetCardDepositList(std::move(deposits));
-            if (count > 0) {
-                m_host.Progress(38, "正在上传卡存款数据...");
-                model::TSynchBizArray bundles;
-                bundles.Add(std::move(biz));
-                sendBundles(bundles);
-            }
-        }
+        sendCards(NotNull(marks.FindUploadCardDeposit(&shift)), "IC卡存款",
+                  &model::TSynchBiz::SetCardDepositList, 38, "正在上传卡存款数据...");
         m_host.Progress(39, "正在读取卡消费数据...");
-        {
-            auto consumes = LocalOr(m_services.Local.PosSynch).FindUploadCardConsume(&shift);
-            if (!consumes)
-                consumes = std::make_unique<model::TCardConsumeArray>();
-            PrepareUploadRecords(*consumes);
-            const int count = consumes->Count();
-            auto biz = NewSynchBiz("IC卡消费");
-            biz->SetCardConsumeList(std::move(consumes));
-            if (count > 0) {
-                m_host.Progress(40, "正在上传卡消费数据...");
-                model::TSynchBizArray bundles;
-                bundles.Add(std::move(biz));
-                sendBundles(bundles);
-            }
-        }
+        sendCards(NotNull(marks.FindUploadCardConsume(&shift)), "IC卡消费",
+                  &model::TSynchBiz::SetCardConsumeList, 40, "正在上传卡消费数据...");
 
         UploadMemberRecords(shift, userCode);
 

@@ -225,6 +225,19 @@ TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsIt
         machine.PosMachineEnabled = true;
         machine.StorehouseNum = 4;
         localdb::TPosMachineFBDao(session, "Firebird").Save(machine);
+        // a shift of an earlier day, closed and sent: the till numbers on from its own keys,
+        // so the download asks the servers for none (this tenant has no member centre)
+        session << "INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', '测试')";
+        session << "INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, "
+                   "branch_actived, branch_rdc) VALUES ('1001', 3, 'B3', '三店', -1, 0)";
+        session << "INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, "
+                   "shift_table_bizday, shift_table_biz_date, shift_table_start, "
+                   "shift_table_user_num, shift_table_user_code, shift_table_user_name, "
+                   "shift_table_closed, shift_table_synchronized, shift_table_need_carry, "
+                   "shift_table_carried, shift_table_terminal_id) VALUES ('1001', 3, 1, "
+                   "'20240101', '2024-01-01', '2024-01-01 08:00:00', 1, 'U1', '收银员', -1, -1, "
+                   "0, 0, '"
+                       + terminal + "')";
         localdb::FinishAutoStatement(session, true);
     }
     testsupport::TempDir data;

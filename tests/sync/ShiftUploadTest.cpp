@@ -301,7 +301,7 @@ TEST_F(ShiftUploadTest, TheShiftRecordsFailuresAreToldInTheCashiersWords)
             UploadEngine().SendShiftTable(*shift);
             ADD_FAILURE() << c.Message << " raises";
         } catch (const std::exception &e) {
-            EXPECT_NE(std::string(e.what()).find(c.Told), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(c.Told, 0), 0u) << e.what();
         }
     }
     EXPECT_NO_THROW(UploadEngine().SendShiftTable(*shift));

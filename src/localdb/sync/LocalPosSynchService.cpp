@@ -95,58 +95,38 @@ struct TBatchKind
     std::function<void(soci::session &, const std::string &, const model::TSynchBiz &)> Mark;
 };
 
+//! A kind whose list is marked through its table's DAO.
+template <class TFactory, class TArray, class TElement>
+TBatchKind KindOf(const char *name,
+                  const char *table,
+                  TArray *(model::TSynchBiz::*list)() const,
+                  bool TElement::*flag)
+{
+    return {name, [=](soci::session &s, const std::string &db, const model::TSynchBiz &biz) {
+                auto dao = Required(TFactory::Create(s, db), table);
+                MarkEach<TArray, TElement>((biz.*list)(), flag,
+                                           [&](TElement &record) { dao->UpdateSynchFlag(record); });
+            }};
+}
+
 const std::vector<TBatchKind> &BatchKinds()
 {
+    using B = model::TSynchBiz;
     static const std::vector<TBatchKind> kinds = {
-        {"销售订单",
-         [](soci::session &s, const std::string &db, const model::TSynchBiz &biz) {
-             auto dao = Required(CoPosOrderFBDao::Create(s, db), "pos_order");
-             MarkEach<model::TPosOrderArray, model::TPosOrder>(
-                 biz.PeekPosOrderList(), &model::TPosOrder::OrderSynchFlag,
-                 [&](model::TPosOrder &r) { dao->UpdateSynchFlag(r); });
-         }},
-        {"前台收款明细",
-         [](soci::session &s, const std::string &db, const model::TSynchBiz &biz) {
-             auto dao = Required(CoPaymentFBDao::Create(s, db), "payment");
-             MarkEach<model::TPaymentArray, model::TPayment>(
-                 biz.PeekPaymentList(), &model::TPayment::PaymentSynchFlag,
-                 [&](model::TPayment &r) { dao->UpdateSynchFlag(r); });
-         }},
-        {"前台反结帐记录",
-         [](soci::session &s, const std::string &db, const model::TSynchBiz &biz) {
-             auto dao = Required(CoInvoiceChangeFBDao::Create(s, db), "invoice_change");
-             MarkEach<model::TInvoiceChangeArray, model::TInvoiceChange>(
-                 biz.PeekInvoiceChangeList(), &model::TInvoiceChange::InvoiceChangeSynchFlag,
-                 [&](model::TInvoiceChange &r) { dao->UpdateSynchFlag(r); });
-         }},
-        {"IC卡存款",
-         [](soci::session &s, const std::string &db, const model::TSynchBiz &biz) {
-             auto dao = Required(CoCardDepositDao::Create(s, db), "card_deposit");
-             MarkEach<model::TCardDepositArray, model::TCardDeposit>(
-                 biz.PeekCardDepositList(), &model::TCardDeposit::DepositSynchFlag,
-                 [&](model::TCardDeposit &r) { dao->UpdateSynchFlag(r); });
-         }},
-        {"IC卡消费",
-         [](soci::session &s, const std::string &db, const model::TSynchBiz &biz) {
-             auto dao = Required(CoCardConsumeDao::Create(s, db), "card_consume");
-             MarkEach<model::TCardConsumeArray, model::TCardConsume>(
-                 biz.PeekCardConsumeList(), &model::TCardConsume::ConsumeSynchFlag,
-                 [&](model::TCardConsume &r) { dao->UpdateSynchFlag(r); });
-         }},
-        {"积分明细",
-         [](soci::session &s, const std::string &db, const model::TSynchBiz &biz) {
-             auto dao = Required(CoClientPointDao::Create(s, db), "client_point");
-             MarkEach<model::TClientPointArray, model::TClientPoint>(
-                 biz.PeekClientPointArray(), &model::TClientPoint::ClientPointSync,
-                 [&](model::TClientPoint &r) { dao->UpdateSynchFlag(r); });
-         }},
-        {"零钱包",
-         [](soci::session &s, const std::string &db, const model::TSynchBiz &biz) {
-             auto dao = Required(CoCardChangeDao::Create(s, db), "card_change");
-             MarkEach<model::TCardChangeArray, model::TCardChange>(
-                 biz.PeekCardChangeList(), &model::TCardChange::CardChangeSynchFlag,
-                 [&](model::TCardChange &r) { dao->UpdateSynchFlag(r); });
-         }},
+        KindOf<CoPosOrderFBDao>("销售订单", "pos_order", &B::PeekPosOrderList,
+                                &model::TPosOrder::OrderSynchFlag),
+        KindOf<CoPaymentFBDao>("前台收款明细", "payment", &B::PeekPaymentList,
+                               &model::TPayment::PaymentSynchFlag),
+        KindOf<CoInvoiceChangeFBDao>("前台反结帐记录", "invoice_change", &B::PeekInvoiceChangeList,
+                                     &model::TInvoiceChange::InvoiceChangeSynchFlag),
+        KindOf<CoCardDepositDao>("IC卡存款", "card_deposit", &B::PeekCardDepositList,
+                                 &model::TCardDeposit::DepositSynchFlag),
+        KindOf<CoCardConsumeDao>("IC卡消费", "card_consume", &B::PeekCardConsumeList,
+                                 &model::TCardConsume::ConsumeSynchFlag),
+        KindOf<CoClientPointDao>("积分明细", "client_point", &B::PeekClientPointArray,
+                                 &model::TClientPoint::ClientPointSync),
+        KindOf<CoCardChangeDao>("零钱包", "card_change", &B::PeekCardChangeList,
+                                &model::TCardChange::CardChangeSynchFlag),
     };
     return kinds;
 }
