@@ -29,6 +29,7 @@
 #include "ui/QtPrompt.h"
 #include "shell/wiring/ShellWiring.h"
 #include "shell/wiring/FrameWiring.h"
+#include "shell/wiring/SyncWiring.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -106,6 +107,8 @@ int main(int argc, char **argv)
         steps.Prompt = &prompt;
         steps.Dispatcher = &dispatcher;
         shell::RegisterShellWiring(steps, context, shell::ConstValues());
+        // The daily synchronisation's downloads and uploads, over the started till.
+        shell::RegisterSyncEngines(shell::MakeShellSyncEngines(steps, context));
         steps.ScreenSize = [] {
             const QScreen *screen = QGuiApplication::primaryScreen();
             if (!screen)
@@ -121,6 +124,7 @@ int main(int argc, char **argv)
 
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
         exitCode = startup.Run(args).ExitCode;
+        shell::RegisterSyncEngines(nullptr);
         steps.ShutDown();
     } catch (const std::exception &e) {
         std::cerr << "FrontTill: " << e.what() << std::endl;

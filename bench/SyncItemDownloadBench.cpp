@@ -162,7 +162,7 @@ struct TEngine
         , member(services::rpc::CoMemberRpcService::Create(Tenant().callers))
         , biz(services::CoBizJsonRpcService::Create(Tenant().callers))
         , engine(host,
-                 {retail.get(), synchClient.get(), nullptr, nullptr, member.get(), biz.get(), {}})
+                 {retail.get(), synchClient.get(), nullptr, nullptr, member.get(), biz.get(), {}, nullptr, nullptr, {}})
     {}
     TBenchHost host;
     std::unique_ptr<services::IRetailPosRpcService> retail;

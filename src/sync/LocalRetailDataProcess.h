@@ -17,6 +17,19 @@ class TStoreMatrixArray;
 class TItemSpecArray;
 class TPolicyPromotionArray;
 class TSynchBasic;
+class TShiftTable;
+class TPosOrderArray;
+class TPaymentArray;
+class TInvoiceChangeArray;
+class TShiftTableSummaryArray;
+class TShiftTablePaymentArray;
+class TCardDepositArray;
+class TCardConsumeArray;
+class TConsumePointArray;
+class TTicketSendArray;
+class TTicketSendDetailArray;
+class TVipCardUserLogArray;
+class TSynchBiz;
 } // namespace model
 
 namespace services {
@@ -24,13 +37,51 @@ class IRetailPosRpcService;
 class IBizJsonRpcService;
 class IPosMachineService;
 class IBookResourceService;
+class IPosSynchService;
+class IPaymentService;
+class IRetailShiftTableService;
+class IShiftTableService;
+class ITicketSendService;
+class ICardUserService;
+class IConsumePointService;
 namespace rpc {
 class ISynchRpcService;
 class IMemberRpcService;
+class IKivRetailRpcService;
 } // namespace rpc
 } // namespace services
 
 namespace synch {
+
+//! The member centre's uploads of a shift's coupons, coupon details and paid-member records.
+//! Each raises when the centre did not accept the records; accepted records are marked sent
+//! by the engine.
+class IShiftMemberUploads
+{
+public:
+    virtual ~IShiftMemberUploads() = default;
+    virtual void TicketSend(const std::string &bookCode, int branchNum, const std::string &machineId,
+                            const std::string &userCode, const model::TTicketSendArray &sends) = 0;
+    virtual void TicketSendDetail(const std::string &bookCode, int branchNum,
+                                  const std::string &machineId, const std::string &userCode,
+                                  const model::TTicketSendDetailArray &details) = 0;
+    virtual void VipCardUserLog(const std::string &bookCode, int branchNum,
+                                const std::string &machineId, const std::string &userCode,
+                                const model::TVipCardUserLogArray &logs) = 0;
+};
+
+//! The local services the shift upload reads and marks; null ones are the factories' local
+//! services.
+struct TShiftUploadSources
+{
+    std::shared_ptr<services::IPosSynchService> PosSynch;
+    std::shared_ptr<services::IPaymentService> Payments;
+    std::shared_ptr<services::IRetailShiftTableService> RetailShifts;
+    std::shared_ptr<services::IShiftTableService> Shifts;
+    std::shared_ptr<services::ITicketSendService> TicketSends;
+    std::shared_ptr<services::ICardUserService> CardUsers;
+    std::shared_ptr<services::IConsumePointService> ConsumePoints;
+};
 
 //! The remote clients and local services the engine works with; a null local service is the
 //! factory's local one.
@@ -45,6 +96,11 @@ struct TRetailDataServices
     services::IBizJsonRpcService *Biz = nullptr;
     //! The text behind an address (the sales report formats); null: UrlToText.
     std::function<std::string(const std::string &url)> UrlText;
+    //! The retail server's upload client; the shift upload needs it.
+    services::rpc::IKivRetailRpcService *Upload = nullptr;
+    //! Null: a shift's coupons, coupon details and paid-member records stay unsent (logged).
+    IShiftMemberUploads *MemberUploads = nullptr;
+    TShiftUploadSources Local;
 };
 
 class TLocalRetailDataProcess
@@ -106,6 +162,35 @@ public:
     //! A failure raises "下载卡存款未结算额度错误[message]！".
     void DownloadUnSettlementDeposit();
 
+    // --- the shift upload ---------------------------------------------------------------------
+    //! Sends the shift record; failures raised in the cashier's words.
+    const model::TShiftTable &SendShiftTable(const model::TShiftTable &shift);
+    //! The shift's unsent business data in its fixed order, orders in batches of at most 30,
+    //! each batch marked sent once the server took it. True when every step went through; a
+    //! failure is raised as "上传营业日数据时发生错误" + message (the batches before it stay
+    //! marked).
+    bool UploadShiftBizData(const model::TShiftTable &shift, bool closed);
+    //! The server's figures of the shift against the till's own.
+    bool CheckShiftUploadComplete(const model::TShiftTable &shift);
+    //! The shift's data counts as unsent again, unless `checkAge` and it ended more than 24
+    //! whole hours ago (then only logged).
+    void ReopenShiftUpload(const model::TShiftTable &shift, bool checkAge);
+    //! Stamps the current shift into records read for an upload and, with a resend suffix,
+    //! renames them so that the server takes them as new documents.
+    void PrepareUploadRecords(model::TPosOrderArray &records) const;
+    void PrepareUploadRecords(model::TPaymentArray &records) const;
+    void PrepareUploadRecords(model::TInvoiceChangeArray &records) const;
+    void PrepareUploadRecords(model::TShiftTableSummaryArray &records) const;
+    void PrepareUploadRecords(model::TShiftTablePaymentArray &records) const;
+    void PrepareUploadRecords(model::TCardDepositArray &records) const;
+    void PrepareUploadRecords(model::TCardConsumeArray &records) const;
+    void PrepareUploadRecords(model::TConsumePointArray &records) const;
+    //! "U" or "V" for the repair uploads of the data-sync screen; empty by default.
+    void SetResendSuffix(std::string suffix) { m_resendSuffix = std::move(suffix); }
+    const std::string &ResendSuffix() const { return m_resendSuffix; }
+    //! The shift the last upload or check worked on; null before the first.
+    const model::TShiftTable *CurrentShift() const { return m_currentShift.get(); }
+
 private:
     struct TRun;
     struct TStep;
@@ -142,8 +227,17 @@ private:
     //! allowed one still holds records.
     void CheckPageLimit(int page, std::size_t records) const;
 
+    services::rpc::IKivRetailRpcService &Upload();
+    std::unique_ptr<model::TSynchBiz> NewSynchBiz(const std::string &item) const;
+    void UploadOrders(const model::TShiftTable &shift, bool closed, const std::string &userCode);
+    void UploadMemberRecords(const model::TShiftTable &shift, const std::string &userCode);
+    void SetCurrentShift(const model::TShiftTable &shift);
+
     ISyncHost &m_host;
     TRetailDataServices m_services;
+    //! A copy: the caller's shift may go before the engine does.
+    std::shared_ptr<const model::TShiftTable> m_currentShift;
+    std::string m_resendSuffix;
     TSynchRoutes m_routes;
     int m_pageSize = kPageSize;
     bool m_running = false;

@@ -33,6 +33,8 @@ struct TSyncTill
     std::string FirebirdVersion; //!< the file version of the database client, likewise
     //! Pages of 5,000 records a paged download may take (DownloadPageLimit of TillSettings.ini).
     int DownloadPageLimit = 100;
+    std::string PosMachineName; //!< the till's POS machine name, as the POS logs go up
+    bool IcCardEnabled = false; //!< the till takes IC cards (the shift check says so)
 };
 
 //! The till's place among the branch's POS machines, as the restore of the last keys finds
@@ -63,6 +65,8 @@ public:
     virtual void PumpMessages() = 0;
     virtual const core::IClock &Clock() const = 0;
     virtual const TSyncTill &Till() const = 0;
+    //! The code of the logged-in user; empty when none is logged in.
+    virtual std::string ActiveUserCode() { return {}; }
     //! The tenant lists of the program (TenantLists.ini beside it, else the built-in ones).
     virtual const config::TTenantLists &TenantLists() const = 0;
 

@@ -225,6 +225,19 @@ TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsIt
         machine.PosMachineEnabled = true;
         machine.StorehouseNum = 4;
         localdb::TPosMachineFBDao(session, "Firebird").Save(machine);
+        // a shift of an earlier day, closed and sent: the till numbers on from its own keys,
+        // so the download asks the servers for none (this tenant has no member centre)
+        session << "INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', '测试')";
+        session << "INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, "
+                   "branch_actived, branch_rdc) VALUES ('1001', 3, 'B3', '三店', -1, 0)";
+        session << "INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, "
+                   "shift_table_bizday, shift_table_biz_date, shift_table_start, "
+                   "shift_table_user_num, shift_table_user_code, shift_table_user_name, "
+                   "shift_table_closed, shift_table_synchronized, shift_table_need_carry, "
+                   "shift_table_carried, shift_table_terminal_id) VALUES ('1001', 3, 1, "
+                   "'20240101', '2024-01-01', '2024-01-01 08:00:00', 1, 'U1', '收银员', -1, -1, "
+                   "0, 0, '"
+                       + terminal + "')";
         localdb::FinishAutoStatement(session, true);
     }
     testsupport::TempDir data;
@@ -232,6 +245,11 @@ TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsIt
         << R"([{"systemBookCode":"1001","branchNum":3,"posMachineNum":2,"posMachineName":"POS2",)"
         << R"("storehouseNum":4,"posMachineSequence":2,"posMachineTerminalId":")" << terminal
         << R"("}])";
+    // the master data of the first download of the day: the tenant and its branch
+    std::ofstream(data / "systemBook.json") << R"({"systemBookCode":"1001","bookName":"测试"})";
+    std::ofstream(data / "branchs.json")
+        << R"([{"systemBookCode":"1001","branchNum":3,"branchCode":"B3","branchName":"三店",)"
+        << R"("branchActived":true}])";
     const int port = FreePort();
     const fakecenter::TTenantServerProcess server(FAKECENTER_BIN, "1001", data.Path(), port);
     ASSERT_TRUE(Accepts(port)) << "the tenant server did not start";
@@ -250,7 +268,12 @@ TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsIt
                           localdb::FirebirdConnectString(
                               (home / "SHOPDATA_1001.FDB").string(), "SYSDBA", "masterkey"));
     const auto stored = localdb::TPosMachineFBDao(session, "Firebird").Read("1001", 3, 2);
+    int downloads = 0;
+    session << "SELECT COUNT(*) FROM synch_log WHERE synch_log_summary = '本地分店基础资料下载'",
+        soci::into(downloads);
     localdb::FinishAutoStatement(session, true);
+    EXPECT_NE(log.find("基础资料备份完毕"), std::string::npos) << "the daily download ran";
+    EXPECT_EQ(downloads, 1) << log;
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->PosMachineToken, core::Base64EncodeStr(token)) << log;
     EXPECT_EQ(log.find(token), std::string::npos) << "the token never reaches the log";

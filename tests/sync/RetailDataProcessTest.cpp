@@ -32,7 +32,7 @@ protected:
     synch::TLocalRetailDataProcess Engine()
     {
         return synch::TLocalRetailDataProcess(
-            fakeHost, {retail.get(), synchClient.get(), machines, resources, nullptr, nullptr, {}});
+            fakeHost, {retail.get(), synchClient.get(), machines, resources, nullptr, nullptr, {}, nullptr, nullptr, {}});
     }
     void SeedLocalMachine()
     {

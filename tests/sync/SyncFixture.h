@@ -150,7 +150,7 @@ protected:
     {
         return synch::TLocalRetailDataProcess(
             fakeHost,
-            {retail.get(), synchClient.get(), nullptr, nullptr, member.get(), biz.get(), urlText});
+            {retail.get(), synchClient.get(), nullptr, nullptr, member.get(), biz.get(), urlText, nullptr, nullptr, {}});
     }
 
     //! The methods called so far, in order, without the login and key calls.

@@ -27,6 +27,7 @@
 #include "localdb/shift/LocalPosDeleteDataService.h"
 #include "localdb/shift/LocalRetailShiftTableService.h"
 #include "localdb/sync/LocalSynchLogService.h"
+#include "localdb/sync/LocalPosSynchService.h"
 #include "services/ro/ServiceCatalogue.h"
 
 namespace localdb {
@@ -70,6 +71,7 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IConsumePointService, TLocalConsumePointService>();
     RegisterLocalClass<services::IVipPointRuleService, TLocalVipPointRuleService>();
     RegisterLocalClass<services::ISynchLogService, TLocalSynchLogService>();
+    RegisterLocalClass<services::IPosSynchService, TLocalPosSynchService>();
     RegisterLocalClass<services::ISystemRoleService, TLocalSystemRoleService>();
     RegisterLocalClass<services::IBranchResourceService, TLocalBranchResourceService>();
     RegisterLocalClass<services::IOtherInoutService, TLocalOtherInoutService>();
@@ -102,6 +104,7 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IConsumePointService>();
     UnregisterLocalService<services::IVipPointRuleService>();
     UnregisterLocalService<services::ISynchLogService>();
+    UnregisterLocalService<services::IPosSynchService>();
     UnregisterLocalService<services::ISystemRoleService>();
     UnregisterLocalService<services::IBranchResourceService>();
     UnregisterLocalService<services::IOtherInoutService>();

@@ -3,4 +3,5 @@
 list(APPEND LOCALDB_PART_SOURCES
   sync/SynchLogFBDao.cpp sync/SynchLogFBDao.h
   sync/LocalSynchLogService.cpp sync/LocalSynchLogService.h
+  sync/LocalPosSynchService.cpp sync/LocalPosSynchService.h
 )

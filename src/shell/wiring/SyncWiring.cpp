@@ -9,9 +9,11 @@
 #include "model/runtime/CloneOf.h"
 #include "params/session/CachedLists.h"
 #include "platform/MachineIdentity.h"
+#include "platform/SettingsFile.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/ro/ROErrors.h"
+#include "services/rpc/KivRetailRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 #include "services/rpc/SynchRpcService.h"
 #include "services/shifts.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 
 namespace shell {
 
@@ -42,6 +45,24 @@ std::string UpperTrimmed(std::string text)
         return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     });
     return text;
+}
+
+//! DownloadPageLimit of TillSettings.ini: a whole positive number, else the default.
+int DownloadPageLimitSetting(const std::filesystem::path &programDir)
+{
+    const int fallback = synch::TSyncTill{}.DownloadPageLimit;
+    const auto text = platform::SettingsFile::InProgramDir(programDir).Read(kDownloadPageLimitKey);
+    if (!text || text->empty())
+        return fallback;
+    int value = 0;
+    const char *end = text->data() + text->size();
+    const auto [at, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || at != end || value <= 0) {
+        core::LogWarn(std::string(kDownloadPageLimitKey) + "的值无效[" + *text + "]，使用"
+                      + std::to_string(fallback));
+        return fallback;
+    }
+    return value;
 }
 
 //! The started till as the download engine sees it.
@@ -67,6 +88,9 @@ public:
             m_till.SyncAddress = config->ClientBizServer.SynchIP;
         if (params::TCachedLists *lists = context.Session().CachedLists())
             m_till.BranchName = lists->GetBranchName(m_till.BookCode, m_till.BranchNum);
+        m_till.PosSystemType = context.Session().PosSystemType();
+        m_till.PosMachineName = context.Session().PosMachineName();
+        m_till.DownloadPageLimit = DownloadPageLimitSetting(dir);
     }
 
     void Progress(int position, const std::string &text) override
@@ -80,6 +104,11 @@ public:
             QCoreApplication::processEvents();
     }
     const core::IClock &Clock() const override { return *m_clock; }
+    std::string ActiveUserCode() override
+    {
+        const auto user = m_context.Session().ActiveUser();
+        return user ? user->AppUserCode : std::string();
+    }
     const synch::TSyncTill &Till() const override { return m_till; }
     const config::TTenantLists &TenantLists() const override
     {
@@ -188,6 +217,9 @@ bool TSyncEnginesAdapter::Start(Progress progress)
                                    nullptr,
                                    m_parts.Member.get(),
                                    m_parts.Biz.get(),
+                                   {},
+                                   m_parts.Upload.get(),
+                                   nullptr,
                                    {}});
     return true;
 }
@@ -206,14 +238,21 @@ synch::TLocalRetailDataProcess &TSyncEnginesAdapter::Engine()
     return *m_engine;
 }
 
-bool TSyncEnginesAdapter::UploadShift(const model::TShiftTable &)
+bool TSyncEnginesAdapter::UploadShift(const model::TShiftTable &shift)
 {
-    services::RaiseNotImplemented("TLocalRetailDataProcess.UploadShiftTable");
+    synch::TLocalRetailDataProcess &engine = Engine();
+    engine.SendShiftTable(shift);
+    if (!shift.ShiftTableClosed) {
+        engine.UploadShiftBizData(shift, false);
+        return false;
+    }
+    engine.UploadShiftBizData(shift, true);
+    return engine.CheckShiftUploadComplete(shift);
 }
 
-void TSyncEnginesAdapter::MarkForReupload(const model::TShiftTable &)
+void TSyncEnginesAdapter::MarkForReupload(const model::TShiftTable &shift)
 {
-    services::RaiseNotImplemented("TLocalRetailDataProcess.UpdateUnSynchronizedTag");
+    Engine().ReopenShiftUpload(shift, true);
 }
 
 void TSyncEnginesAdapter::DownloadUnsettledCardDeposits()
@@ -264,6 +303,7 @@ std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &st
         parts.Synch = services::rpc::CoSynchRpcService::Create(*host);
         parts.Member = services::rpc::CoMemberRpcService::Create(*host);
         parts.Biz = services::CoBizJsonRpcService::Create(*host);
+        parts.Upload = services::rpc::CoKivRetailRpcService::Create(*host);
         return parts;
     });
 }

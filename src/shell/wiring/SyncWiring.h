@@ -15,6 +15,7 @@ class IBizJsonRpcService;
 namespace rpc {
 class ISynchRpcService;
 class IMemberRpcService;
+class IKivRetailRpcService;
 } // namespace rpc
 } // namespace services
 
@@ -31,6 +32,7 @@ struct TSyncRunParts
     std::unique_ptr<services::rpc::ISynchRpcService> Synch;
     std::unique_ptr<services::rpc::IMemberRpcService> Member;
     std::unique_ptr<services::IBizJsonRpcService> Biz;
+    std::unique_ptr<services::rpc::IKivRetailRpcService> Upload;
     TSyncRunParts();
     TSyncRunParts(TSyncRunParts &&) noexcept;
     TSyncRunParts &operator=(TSyncRunParts &&) noexcept;
@@ -69,6 +71,9 @@ private:
     TSyncRunParts m_parts;
     std::unique_ptr<synch::TLocalRetailDataProcess> m_engine;
 };
+
+//! The setting of TillSettings.ini that bounds the pages of a paged download.
+inline constexpr const char *kDownloadPageLimitKey = "DownloadPageLimit";
 
 //! The process-wide negative-stock mode the last branch extension set: 0 before the first,
 //! 1 when the branch refuses logins on negative stock, else 2.

@@ -156,38 +156,22 @@ struct RouteError
 
 using Key = std::tuple<std::string, long long>;
 
-//! Records of `records` from the key `from` on (the boundary record again), at most `size`;
-//! a short page holds half of them when more would follow.
-json PageFrom(const json &records,
-              const std::function<Key(const json &)> &keyOf,
-              const Key &from,
-              std::size_t size,
-              bool shortPage)
+//! Records of the sorted index from the key `from` on (the boundary record again), at most
+//! `size`; a short page holds half of them when more would follow.
+json PageFrom(const TenantState::PageIndex &index, const Key &from, std::size_t size, bool shortPage)
 {
-    const json all = AsArray(records);
-    std::vector<const json *> sorted;
-    for (const json &record : all)
-        sorted.push_back(&record);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const json *a, const json *b) {
-        return keyOf(*a) < keyOf(*b);
-    });
+    const auto start =
+        static_cast<std::size_t>(std::lower_bound(index.Keys.begin(), index.Keys.end(), from)
+                                 - index.Keys.begin());
+    const std::size_t available = index.Records.size() - start;
+    const std::size_t count = std::min(available, size);
+    const bool more = available > count;
+    std::size_t taken = count;
+    if (shortPage && (more || count > 1))
+        taken = std::max<std::size_t>(1, count / 2);
     json page = json::array();
-    std::size_t remaining = 0;
-    for (const json *record : sorted) {
-        if (keyOf(*record) < from)
-            continue;
-        if (page.size() < size)
-            page.push_back(*record);
-        else
-            ++remaining;
-    }
-    if (shortPage && (remaining > 0 || page.size() > 1)) {
-        const std::size_t half = std::max<std::size_t>(1, page.size() / 2);
-        json cut = json::array();
-        for (std::size_t i = 0; i < half; ++i)
-            cut.push_back(page[i]);
-        return cut;
-    }
+    for (std::size_t i = 0; i < taken; ++i)
+        page.push_back(*index.Records[start + i]);
     return page;
 }
 
@@ -207,16 +191,6 @@ std::size_t BatchOf(const json &request)
 {
     const long long size = Integer(At(request, "batchSize"));
     return size > 0 ? static_cast<std::size_t>(size) : kDefaultBatch;
-}
-
-json OfBranch(const json &records, long long branchNum)
-{
-    json out = json::array();
-    for (const json &record : AsArray(records))
-        if (branchNum == 0 || !At(record, "branchNum").is_number()
-            || Integer(At(record, "branchNum")) == branchNum)
-            out.push_back(record);
-    return out;
 }
 
 // ---- the method tables ----------------------------------------------------------------------
@@ -761,8 +735,7 @@ const std::map<std::string, Route> &Routes()
         r["PosBasicDataRPC.findPosItem"] = [](Context &c) {
             const json &q = Param(c.Request, 0);
             return Inner({{"list",
-                           PageFrom(c.Tenant.DataSet("posItems"),
-                                    ItemKey,
+                           PageFrom(*c.Tenant.SortedForPaging("posItems", 0, ItemKey),
                                     {std::string(), Integer(At(q, "itemNum"))},
                                     BatchOf(q),
                                     c.ShortPage)}});
@@ -770,8 +743,7 @@ const std::map<std::string, Route> &Routes()
         r["PosBasicDataRPC.findItemSpec"] = [](Context &c) {
             const json &q = Param(c.Request, 0);
             return Inner({{"list",
-                           PageFrom(c.Tenant.DataSet("itemSpecs"),
-                                    ItemKey,
+                           PageFrom(*c.Tenant.SortedForPaging("itemSpecs", 0, ItemKey),
                                     {std::string(), Integer(At(q, "itemNum"))},
                                     BatchOf(q),
                                     c.ShortPage)}});
@@ -784,8 +756,8 @@ const std::map<std::string, Route> &Routes()
             r[method] = [set](Context &c) {
                 const json &q = Param(c.Request, 0);
                 return Inner({{"list",
-                               PageFrom(OfBranch(c.Tenant.DataSet(set), Integer(At(q, "branchNum"))),
-                                        ItemKey,
+                               PageFrom(*c.Tenant.SortedForPaging(
+                                            set, Integer(At(q, "branchNum")), ItemKey),
                                         {std::string(), Integer(At(q, "itemNum"))},
                                         BatchOf(q),
                                         c.ShortPage)}});
@@ -796,15 +768,18 @@ const std::map<std::string, Route> &Routes()
             std::vector<std::string> nos;
             for (const json &no : Items(At(q, "policyPromotionNos")))
                 nos.push_back(Text(no));
-            json details = json::array();
-            for (const json &detail : AsArray(c.Tenant.DataSet("policyPromotionDetails")))
-                if (nos.empty()
-                    || std::find(nos.begin(), nos.end(), Text(At(detail, "policyPromotionNo")))
-                           != nos.end())
-                    details.push_back(detail);
             const Key from{Text(At(q, "lastPolicyPromotionNo")),
                            Integer(At(q, "lastPolicyPromotionDetailNum"))};
-            return Inner({{"list", PageFrom(details, DetailKey, from, BatchOf(q), c.ShortPage)}});
+            const auto all = c.Tenant.SortedForPaging("policyPromotionDetails", 0, DetailKey);
+            if (nos.empty())
+                return Inner({{"list", PageFrom(*all, from, BatchOf(q), c.ShortPage)}});
+            TenantState::PageIndex asked;
+            for (std::size_t i = 0; i < all->Records.size(); ++i)
+                if (std::find(nos.begin(), nos.end(), std::get<0>(all->Keys[i])) != nos.end()) {
+                    asked.Records.push_back(all->Records[i]);
+                    asked.Keys.push_back(all->Keys[i]);
+                }
+            return Inner({{"list", PageFrom(asked, from, BatchOf(q), c.ShortPage)}});
         };
 
         // ---- single-record and composed downloads ----
@@ -837,8 +812,7 @@ const std::map<std::string, Route> &Routes()
         };
         r["PosSynchJsonRPC.downloadPosItems"] = [](Context &c) {
             return Envelope({{"list",
-                              PageFrom(c.Tenant.DataSet("posItems"),
-                                       ItemKey,
+                              PageFrom(*c.Tenant.SortedForPaging("posItems", 0, ItemKey),
                                        {std::string(), Integer(Param(c.Request, 1))},
                                        kDefaultBatch,
                                        c.ShortPage)}});
@@ -846,8 +820,8 @@ const std::map<std::string, Route> &Routes()
         r["PosSynchJsonRPC.downloadStoreMatrixs"] = [](Context &c) {
             return Envelope(
                 {{"list",
-                  PageFrom(OfBranch(c.Tenant.DataSet("storeMatrixs"), Integer(Param(c.Request, 1))),
-                           ItemKey,
+                  PageFrom(*c.Tenant.SortedForPaging(
+                               "storeMatrixs", Integer(Param(c.Request, 1)), ItemKey),
                            {std::string(), Integer(Param(c.Request, 2))},
                            kDefaultBatch,
                            c.ShortPage)}});
@@ -1238,15 +1212,52 @@ void TenantState::SetBranchNum(int branchNum)
 
 json TenantState::DataSet(const std::string &name) const
 {
+    const auto set = SharedDataSet(name);
+    return set ? *set : json();
+}
+
+std::shared_ptr<const json> TenantState::SharedDataSet(const std::string &name) const
+{
     std::lock_guard lock(m_mutex);
     const auto it = m_dataSets.find(name);
-    return it == m_dataSets.end() ? json() : it->second;
+    return it == m_dataSets.end() ? nullptr : it->second;
 }
 
 void TenantState::SetDataSet(const std::string &name, json value)
 {
+    auto set = std::make_shared<const json>(std::move(value));
     std::lock_guard lock(m_mutex);
-    m_dataSets[name] = std::move(value);
+    m_dataSets[name] = std::move(set);
+}
+
+std::shared_ptr<const TenantState::PageIndex> TenantState::SortedForPaging(const std::string &name,
+                                                                           long long branchNum,
+                                                                           PageKeyOf keyOf) const
+{
+    const std::shared_ptr<const json> source = SharedDataSet(name);
+    const auto key = std::make_tuple(name, branchNum, keyOf);
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_pageIndexes.find(key);
+        if (it != m_pageIndexes.end() && it->second->Source == source)
+            return it->second;
+    }
+    auto index = std::make_shared<PageIndex>();
+    index->Source = source;
+    if (source && source->is_array()) {
+        for (const json &record : *source)
+            if (branchNum == 0 || !At(record, "branchNum").is_number()
+                || Integer(At(record, "branchNum")) == branchNum)
+                index->Records.push_back(&record);
+        std::stable_sort(index->Records.begin(),
+                         index->Records.end(),
+                         [&](const json *a, const json *b) { return keyOf(*a) < keyOf(*b); });
+        for (const json *record : index->Records)
+            index->Keys.push_back(keyOf(*record));
+    }
+    std::lock_guard lock(m_mutex);
+    m_pageIndexes[key] = index;
+    return index;
 }
 
 void TenantState::AddMember(json member)
@@ -1262,11 +1273,11 @@ void TenantState::SetCustomerLevels(json levels)
 void TenantState::AddRecords(const std::string &name, const json &records)
 {
     std::lock_guard lock(m_mutex);
-    json &set = m_dataSets[name];
-    if (!set.is_array())
-        set = json::array();
+    const auto it = m_dataSets.find(name);
+    json set = it != m_dataSets.end() && it->second->is_array() ? *it->second : json::array();
     for (const json &record : AsArray(records))
         set.push_back(record);
+    m_dataSets[name] = std::make_shared<const json>(std::move(set));
 }
 
 void TenantState::AddMachine(json machine)
@@ -1281,7 +1292,7 @@ void TenantState::AddMachine(json machine)
     json list = json::array();
     for (const auto &entry : m_machines)
         list.push_back(entry.second);
-    m_dataSets["posMachines"] = std::move(list);
+    m_dataSets["posMachines"] = std::make_shared<const json>(std::move(list));
 }
 
 json TenantState::Machine(const std::string &terminalId) const

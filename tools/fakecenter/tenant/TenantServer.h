@@ -36,6 +36,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fakecenter {
@@ -111,6 +112,8 @@ public:
 
     //! A data set: an array of records (or one object for the single-record sets). Absent: null.
     nlohmann::json DataSet(const std::string &name) const;
+    //! The same set without a copy: it stays as it is while held (a change replaces it).
+    std::shared_ptr<const nlohmann::json> SharedDataSet(const std::string &name) const;
     void SetDataSet(const std::string &name, nlohmann::json value);
     //! Appends records to an array data set.
     void AddRecords(const std::string &name, const nlohmann::json &records);
@@ -146,6 +149,20 @@ public:
     void SetOrderCountResult(nlohmann::json result);
     nlohmann::json OrderCountResult() const;
 
+    //! The records of an array data set sorted by a paging key, made once per version of the
+    //! set (and branch), so that a page costs its own records and not the whole set.
+    struct PageIndex
+    {
+        std::shared_ptr<const nlohmann::json> Source;
+        std::vector<std::tuple<std::string, long long>> Keys;
+        std::vector<const nlohmann::json *> Records;
+    };
+    using PageKeyOf = std::tuple<std::string, long long> (*)(const nlohmann::json &);
+    //! branchNum 0: every record; else the records of that branch and those without one.
+    std::shared_ptr<const PageIndex> SortedForPaging(const std::string &name,
+                                                     long long branchNum,
+                                                     PageKeyOf keyOf) const;
+
     //! Stored uploads of a kind, by document key, in the order of their first arrival.
     std::vector<nlohmann::json> Stored(const std::string &kind) const;
     std::size_t StoredCount(const std::string &kind) const;
@@ -158,7 +175,9 @@ private:
     mutable std::mutex m_mutex;
     std::string m_code;
     int m_branchNum = 1;
-    std::map<std::string, nlohmann::json> m_dataSets;
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> m_dataSets;
+    mutable std::map<std::tuple<std::string, long long, PageKeyOf>, std::shared_ptr<const PageIndex>>
+        m_pageIndexes;
     std::map<std::string, nlohmann::json> m_machines;
     std::map<std::string, std::string> m_tokens;
     long m_tokenSerial = 0;
