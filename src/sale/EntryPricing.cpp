@@ -8,6 +8,7 @@
 #include "calc/OrderTotals.h"
 #include "calc/OrderUtils.h"
 #include "calc/items/SaleStock.h"
+#include "calc/members/ConsumeDiscount.h"
 #include "calc/members/ItemPriceBounds.h"
 #include "calc/members/MemberRepricing.h"
 #include "calc/promotions/Applicability.h"
@@ -31,17 +32,6 @@
 namespace sale {
 
 namespace {
-
-constexpr std::string_view kByLevel = "身份等级";
-constexpr std::string_view kByCardType = "储值卡类型";
-// The stock mark of a line whose stock the settlement deducts: never overwritten.
-constexpr std::string_view kInventoryMark = "Inventory";
-
-std::string ConsumeDiscountType()
-{
-    const auto card = params::GetCardParameter();
-    return card ? card->CardConsumeDiscountType : std::string();
-}
 
 bool IsSaleLine(const model::TPosOrderDetail &line)
 {
@@ -111,9 +101,9 @@ double TSaleScreenModel::GetMemberPrice(const model::TPosItem &item, std::int64_
             p = std::min(p, agreed->StoreItemClientAgreementPrice);
     }
     if (!order.UsedTicketNoDiscount) {
-        const std::string type = ConsumeDiscountType();
+        const std::string type = calc::ConsumeDiscountType();
         const model::TCustomerDTO *member = Customer.get();
-        if (type == kByCardType && CardUser) {
+        if (type == calc::kDiscountByCardType && CardUser) {
             const bool birthday = params::IsMemberBirthday(member);
             const double b = birthday ? Rated(item, gradeNum, prices, params::GetBirthdayPriceLevel(CardUser.get(), member),
                                               params::GetBirthdayPriceDiscount(CardUser.get(), member))
@@ -121,7 +111,7 @@ double TSaleScreenModel::GetMemberPrice(const model::TPosItem &item, std::int64_
             p = std::min(p, MemberLevelPrice(item, gradeNum, prices, params::GetNewCardConsumePriceLevel(*CardUser, member),
                                              params::GetNewCardConsumePriceDiscount(*CardUser, member), birthday, b,
                                              closed, false));
-        } else if (type == kByLevel && member) {
+        } else if (type == calc::kDiscountByLevel && member) {
             const bool birthday = params::IsMemberBirthday(member);
             const double b = birthday ? Rated(item, gradeNum, prices, params::GetBirthdayPriceLevel(nullptr, member),
                                               params::GetBirthdayPriceDiscount(nullptr, member))
@@ -227,7 +217,7 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
         return false;
     services::ILogContext &log = m_env.Session->Log();
     const std::int64_t grade = line.ItemGradeNum;
-    const std::string type = ConsumeDiscountType();
+    const std::string type = calc::ConsumeDiscountType();
     const model::TCustomerDTO *member = Customer.get();
     const std::string customerId = member ? std::to_string(member->CustomerId) : std::string();
     const bool hasLevelId = member && member->Level != -1 && member->Level != 0;
@@ -266,7 +256,7 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
         line.OrderDetailPolicyPresentFlag = false;
         line.OrderDetailPromotionType = policy.PolicyPromotionType;
         line.OrderDetailPrice = price;
-        if (policy.PolicyPromotionTicketShowName && line.OrderDetailAiInfo != kInventoryMark)
+        if (policy.PolicyPromotionTicketShowName && line.OrderDetailAiInfo != calc::kInventoryMark)
             line.OrderDetailAiInfo = policy.PolicyPromotionName;
         calc::RecalcPosOrderDetail(line, true);
         return true;
@@ -279,14 +269,14 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
             continue;
         const calc::TPolicyTerms terms = calc::TermsOf(policy);
         if (policy.PolicyPromotionCardOnly) {
-            if (type == kByLevel) {
+            if (type == calc::kDiscountByLevel) {
                 if (!member || terms.HasCardTypes())
                     continue;
                 if (terms.HasLevelIds() && !calc::LevelIdsContain(policy.PolicyPromotionLevelIds, member->Level))
                     continue;
                 if (policy.PolicyPromotionCustomerOnly && !member->JoinWecomGroup)
                     continue;
-            } else if (type == kByCardType) {
+            } else if (type == calc::kDiscountByCardType) {
                 if (!CardUser || m_env.Promotions->IsCardPayDiscount(cardType) || terms.HasLevelIds())
                     continue;
                 if (terms.HasCardTypes() && !calc::CardTypesContain(policy.PeekCardTypeArray(), cardType))

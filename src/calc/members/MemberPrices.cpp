@@ -5,6 +5,7 @@
 #include "calc/OrderTotals.h"
 #include "calc/OrderUtils.h"
 #include "calc/TenantSwitch.h"
+#include "calc/members/ConsumeDiscount.h"
 #include "calc/members/ItemPriceBounds.h"
 #include "calc/promotions/Applicability.h"
 #include "calc/promotions/SpecialPrices.h"
@@ -21,15 +22,6 @@
 namespace calc {
 
 namespace {
-
-constexpr std::string_view kByLevel = "身份等级";
-constexpr std::string_view kByCardType = "储值卡类型";
-
-std::string ConsumeDiscountType()
-{
-    const auto card = params::GetCardParameter();
-    return card ? card->CardConsumeDiscountType : std::string();
-}
 
 // The level step: the level price (the lower of it and its rated price above level 1 when level
 // prices are allowed), then the birthday price when it is lower. `plainLevel` tells the caller
@@ -99,7 +91,7 @@ double CalcMemberPriceWith(const model::TPosItem &item,
     const bool levelPricesAllowed = !IsDiscountClosedForItem(item, grade);
     double p = prices.Regular;
     std::string policyNo;
-    if (cardUser && (byCard || type == kByCardType)) {
+    if (cardUser && (byCard || type == kDiscountByCardType)) {
         bool plainLevel = false;
         const double q = LevelStep(item, grade, prices, params::GetNewCardConsumePriceLevel(*cardUser, member),
                                    params::GetNewCardConsumePriceDiscount(*cardUser, member), levelPricesAllowed,
@@ -111,7 +103,7 @@ double CalcMemberPriceWith(const model::TPosItem &item,
                                   IsTenantIn(config::tenantlist::ThirdPartyPayment);
         if (!keepLineMark)
             p = std::min(p, specials.Price(item, grade, {}, {}, cardUser->CardUserNum, policyNo));
-    } else if (type == kByLevel && member) {
+    } else if (type == kDiscountByLevel && member) {
         bool plainLevel = false;
         const double q = LevelStep(item, grade, prices, params::GetCustomerPriceLevel(*member),
                                    params::GetNewCardConsumePriceDiscountByLevel(*member), levelPricesAllowed,

@@ -1,4 +1,5 @@
 #include "calc/members/MemberRepricing.h"
+#include "calc/members/ConsumeDiscount.h"
 #include "calc/members/ItemPriceBounds.h"
 
 #include "calc/LineKinds.h"
@@ -29,17 +30,6 @@ namespace calc {
 
 namespace {
 
-constexpr std::string_view kByLevel = "身份等级";
-constexpr std::string_view kByCardType = "储值卡类型";
-// The stock mark of a line whose stock is deducted at settlement: never overwritten.
-constexpr std::string_view kInventoryMark = "Inventory";
-
-std::string ConsumeDiscountType()
-{
-    const auto card = params::GetCardParameter();
-    return card ? card->CardConsumeDiscountType : std::string();
-}
-
 using TPrices = TItemPriceBounds;
 
 double RateOnRegular(const model::TPosItem &item, std::int64_t grade, const TPrices &prices, int level, double rate)
@@ -58,17 +48,17 @@ double UnboundedMemberUserPrice(const model::TPosItem &item,
 {
     double price = prices.Regular;
     bool priced = false;
-    if (type == kByCardType && cardUser) {
+    if (type == kDiscountByCardType && cardUser) {
         price = RateOnLevel(item, grade, prices, params::GetNewCardConsumePriceLevel(*cardUser, member),
                             params::GetNewCardConsumePriceDiscount(*cardUser, member));
         priced = true;
-    } else if (type == kByLevel && member) {
+    } else if (type == kDiscountByLevel && member) {
         price = RateOnLevel(item, grade, prices, params::GetCustomerPriceLevel(*member),
                             params::GetNewCardConsumePriceDiscountByLevel(*member));
         priced = true;
     }
     if (priced && params::IsMemberBirthday(member) && !IsDiscountClosedForItem(item, grade)) {
-        const model::TCardUser *birthdayCard = type == kByCardType ? cardUser : nullptr;
+        const model::TCardUser *birthdayCard = type == kDiscountByCardType ? cardUser : nullptr;
         price = std::min(price,
                          RateOnLevel(item, grade, prices, params::GetBirthdayPriceLevel(birthdayCard, member),
                                      params::GetBirthdayPriceDiscount(birthdayCard, member)));
@@ -94,7 +84,7 @@ double MemberSpecialPrice(const model::TPosItem &item,
                           std::string &policyNo,
                           TMemberLookups &lookups)
 {
-    const bool byCard = type == kByCardType ? cardUser != nullptr : (type != kByLevel && cardUser && !member);
+    const bool byCard = type == kDiscountByCardType ? cardUser != nullptr : (type != kDiscountByLevel && cardUser && !member);
     if (byCard) {
         if (!lookups.Card)
             lookups.Card.emplace(cardUser->CardUserCardType);
@@ -273,12 +263,12 @@ bool ApplyMemberSpecialPrice(model::TPosOrder &order,
             continue;
         const TPolicyTerms t = TermsOf(*p);
         if (p->PolicyPromotionCardOnly) {
-            if (type == kByLevel) {
+            if (type == kDiscountByLevel) {
                 if (!member || member->CustomerId == 0 || member->Level == 0 || t.HasCardTypes() ||
                     (t.HasLevelIds() && !LevelIdsContain(*t.LevelIds, member->Level)) ||
                     (p->PolicyPromotionCustomerOnly && !member->JoinWecomGroup))
                     continue;
-            } else if (type == kByCardType) {
+            } else if (type == kDiscountByCardType) {
                 if (!cardUser || IsEnableCardPayDiscount(cardUser->CardUserCardType) || t.HasLevelIds() ||
                     (t.HasCardTypes() && !CardTypesContain(t.CardTypes, cardUser->CardUserCardType)) ||
                     (p->PolicyPromotionCustomerOnly && (!member || !member->JoinWecomGroup)))
@@ -295,9 +285,9 @@ bool ApplyMemberSpecialPrice(model::TPosOrder &order,
         auto onceUsed = [&] {
             if (!p->PolicyPromotionCardOnly || !p->PolicyPromotionCardOnce)
                 return false;
-            if (type == kByLevel)
+            if (type == kDiscountByLevel)
                 return once.IsMemberOncePromotionUsed("PolicyPromotion", p->PolicyPromotionNo, {}, customerId);
-            if (type == kByCardType)
+            if (type == kDiscountByCardType)
                 return once.IsMemberOncePromotionUsed("PolicyPromotion", p->PolicyPromotionNo, cardText, {});
             return false;
         };
@@ -453,9 +443,9 @@ void RepriceOrderForMember(model::TPosOrder &order,
 bool HasMemberForDiscount(bool cardUserPresent, const params::TCustomerDTO *member)
 {
     const std::string type = ConsumeDiscountType();
-    if (type == kByLevel)
+    if (type == kDiscountByLevel)
         return member != nullptr;
-    if (type == kByCardType)
+    if (type == kDiscountByCardType)
         return cardUserPresent;
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "calc/CalcSession.h"
 #include "calc/MemberPredicates.h"
+#include "calc/members/ConsumeDiscount.h"
 #include "calc/promotions/MemberOncePromotions.h"
 #include "config/TenantLists.h"
 #include "core/DateUtils.h"
@@ -20,8 +21,6 @@ namespace calc {
 namespace {
 
 constexpr std::string_view kExceptItemTemplate = "EXCEPT_ITEM";
-constexpr std::string_view kByLevel = "身份等级";
-constexpr std::string_view kByCardType = "储值卡类型";
 
 template <class F>
 void ForEachCommaPart(std::string_view list, F &&f)
@@ -42,12 +41,6 @@ std::string DecimalText(std::int64_t value)
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
-}
-
-std::string ConsumeDiscountType()
-{
-    const auto card = params::GetCardParameter();
-    return card ? card->CardConsumeDiscountType : std::string();
 }
 
 bool TemplateNames(const model::TItemPolicyTemplate &tpl, int itemNum, std::int64_t gradeNum)
@@ -370,10 +363,10 @@ bool PassesMemberMatrix(const TPolicyTerms &t, const TOrderMember &member)
         return !t.HasCardTypes() || CardTypesContain(t.CardTypes, member.CardType);
     }
     const std::string type = ConsumeDiscountType();
-    if (type == kByLevel)
+    if (type == kDiscountByLevel)
         return member.CustomerLevel != 0 &&
                (!t.HasLevelIds() || LevelIdsContain(*t.LevelIds, member.CustomerLevel));
-    if (type == kByCardType)
+    if (type == kDiscountByCardType)
         return member.CardType != 0 &&
                (!t.HasCardTypes() || CardTypesContain(t.CardTypes, member.CardType));
     return true;
@@ -393,9 +386,9 @@ bool IsMemberConditionMet(int cardTypeCode,
         return !hasCardTypes || CardTypesContain(cardTypes, cardTypeCode);
     }
     const std::string type = ConsumeDiscountType();
-    if (type == kByLevel)
+    if (type == kDiscountByLevel)
         return customerLevel != 0 && (levelIds.empty() || LevelIdsContain(levelIds, customerLevel));
-    if (type == kByCardType)
+    if (type == kDiscountByCardType)
         return cardTypeCode != 0 && (!hasCardTypes || CardTypesContain(cardTypes, cardTypeCode));
     return false;
 }
@@ -411,9 +404,9 @@ bool IsOncePerMemberUsed(const TPolicyTerms &t, const TOrderMember &member)
     if (IsEnableCardPayDiscount(member.CardType))
         return (t.HasLevelIds() && customerUsed()) || (t.HasCardTypes() && cardUsed());
     const std::string type = ConsumeDiscountType();
-    if (type == kByLevel)
+    if (type == kDiscountByLevel)
         return customerUsed();
-    if (type == kByCardType)
+    if (type == kDiscountByCardType)
         return cardUsed();
     return false;
 }

@@ -4,6 +4,7 @@
 #include "calc/LineKinds.h"
 #include "calc/MemberPredicates.h"
 #include "calc/TenantSwitch.h"
+#include "calc/members/ConsumeDiscount.h"
 #include "calc/promotions/Applicability.h"
 #include "calc/promotions/LimitedPromotions.h"
 #include "calc/promotions/MemberOncePromotions.h"
@@ -22,8 +23,6 @@ namespace calc {
 
 namespace {
 
-constexpr std::string_view kByLevel = "身份等级";
-constexpr std::string_view kByCardType = "储值卡类型";
 // Up to this many rows an over-quantity policy's detail of a line is found by walking them:
 // cheaper than fetching the cached list and its index.
 constexpr int kWalkedDetailRows = 16;
@@ -89,7 +88,7 @@ bool PassesSpecialPriceMatrix(const model::TPolicyPromotion &p, const TPolicyTer
             return false;
         return !p.PolicyPromotionCustomerOnly;
     }
-    if (q.ConsumeType == kByLevel) {
+    if (q.ConsumeType == kDiscountByLevel) {
         if (q.TenantCardPay) {
             if (t.HasCardTypes() && !CardTypesContain(t.CardTypes, q.CardType))
                 return false;
@@ -99,7 +98,7 @@ bool PassesSpecialPriceMatrix(const model::TPolicyPromotion &p, const TPolicyTer
             return false;
         return !p.PolicyPromotionCustomerOnly;
     }
-    if (q.ConsumeType == kByCardType) {
+    if (q.ConsumeType == kDiscountByCardType) {
         if (t.HasLevelIds())
             return false;
         if (t.HasCardTypes() && !CardTypesContain(t.CardTypes, q.CardType))
