@@ -53,6 +53,7 @@ TCalcSession::TCalcSession()
     , m_itemKits(std::make_unique<TItemKitMemo>())
     , m_pointPolicyIndexes(std::make_unique<TPointPolicyIndexMemo>())
     , m_pointRules(std::make_unique<TPointRulesMemo>())
+    , m_pointItems(std::make_unique<TPointItemMemo>())
 {}
 
 TCalcSession::~TCalcSession() = default;

@@ -33,6 +33,7 @@ class TTimeslotIndexMemo;
 class TItemKitMemo;
 class TPointPolicyIndexMemo;
 class TPointRulesMemo;
+class TPointItemMemo;
 
 //! The member centre's point rule as the order points need it.
 struct TMemberCentrePointRule
@@ -148,6 +149,8 @@ public:
     bool UsePointPolicyIndex = true;
     //! What is kept for one load of the point rules: the member centre's rule, the warnings.
     TPointRulesMemo &PointRules() { return *m_pointRules; }
+    //! The order points' look-ups per item, kept between recalculations.
+    TPointItemMemo &PointItems() { return *m_pointItems; }
 
 private:
     void SayOnce(int which, const char *text);
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<TItemKitMemo> m_itemKits;
     std::unique_ptr<TPointPolicyIndexMemo> m_pointPolicyIndexes;
     std::unique_ptr<TPointRulesMemo> m_pointRules;
+    std::unique_ptr<TPointItemMemo> m_pointItems;
 };
 
 //! The process's calculation session; core::Exception "计算会话尚未设置" before one is set.

@@ -1,6 +1,6 @@
 // The points an order earns under the three rule types, the multiples and the point-promotion
 // look-ups, the member centre's rounding mode kept between recalculations, and the index of
-// the point policies against the plain walk.
+// the point policies against the plain walk, and the look-ups kept between recalculations.
 #include "PromotionFixture.h"
 #include "calc/LineMoney.h"
 #include "calc/OrderTotals.h"
@@ -528,6 +528,57 @@ TEST_F(OrderPointsTest, IndexAnswersAsTheWalk)
     }
     EXPECT_GT(decided, 30) << "the cases reach item promotions, not only the default";
     EXPECT_EQ(calcSession.PointPolicyIndexes().Builds(), 5) << "one index per cached list";
+}
+
+// The look-ups kept between recalculations follow the clock across a policy's hours, a new
+// item list and the member level, and a scan that changes one line's money adds nothing.
+TEST_F(OrderPointsTest, KeptLookupsFollowClockListsAndLevel)
+{
+    model::TPointPolicy &morning = Policy(pointpolicy::kItem, 2);
+    morning.PointPolicyTimeFrom = core::EncodeTime(10, 0, 0, 0);
+    morning.PointPolicyTimeTo = core::EncodeTime(12, 0, 0, 0);
+    PolicyItem(morning, 2);
+    PutPolicies();
+    model::TPosOrder order;
+    Member(order, 3);
+    model::TPosOrderDetail &line = Paid(order, 2, 100);
+    Paid(order, 1, 50);
+    const TPointItemMemo &memo = calcSession.PointItems();
+
+    struct At
+    {
+        int hour, minute, second;
+        double points;
+    };
+    // 100 at 10 a point with item 2's multiple 2 from 10:00 to 12:00 inclusive, and 5 for item 1.
+    for (const At &at : {At{9, 59, 59, 15}, At{10, 0, 0, 25}, At{10, 30, 0, 25}, At{12, 0, 0, 25},
+                         At{12, 0, 1, 15}, At{9, 0, 0, 15}}) {
+        now = core::EncodeDateTime(2026, 3, 2, at.hour, at.minute, at.second, 0);
+        EXPECT_DOUBLE_EQ(CalcOrderPoint(order), at.points) << at.hour << ":" << at.minute << ":" << at.second;
+    }
+
+    now = core::EncodeDateTime(2026, 3, 2, 10, 30, 0, 0);
+    ASSERT_DOUBLE_EQ(CalcOrderPoint(order), 25);
+    const int added = memo.Additions();
+    line.OrderDetailPaymentMoney = 200;
+    now = core::EncodeDateTime(2026, 3, 2, 11, 15, 0, 0);
+    EXPECT_DOUBLE_EQ(CalcOrderPoint(order), 45) << "the scan's new money counts";
+    EXPECT_EQ(memo.Additions(), added) << "a scan within the same hours looks nothing up";
+
+    // A new item list where item 2 earns nothing.
+    for (int i = 0; i < items.Count(); ++i)
+        if (items[i]->ItemNum == 2)
+            items[i]->ItemPointActived = false;
+    PutCatalogue();
+    EXPECT_DOUBLE_EQ(CalcOrderPoint(order), 5) << "the new list's items";
+
+    // Level 4 counts per item (item 1: 2 a unit); the policy is for every level.
+    order.CustomerLevel = 4;
+    EXPECT_DOUBLE_EQ(CalcOrderPoint(order), 2);
+    // The next day, outside March's policy hours do not matter: the dates still hold.
+    now = core::EncodeDateTime(2026, 4, 1, 10, 30, 0, 0);
+    order.CustomerLevel = 3;
+    EXPECT_DOUBLE_EQ(CalcOrderPoint(order), 5);
 }
 
 } // namespace

@@ -56,17 +56,41 @@ std::vector<TSaleLineCopy> GetSaleLineCopies(const model::TPosOrder &order, bool
 {
     std::vector<TSaleLineCopy> copies;
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    if (lines)
+        copies.reserve(static_cast<std::size_t>(lines->Count()));
     for (int i = 0; lines && i < lines->Count(); ++i) {
         const model::TPosOrderDetail &line = *(*lines)[i];
         if (IsCouponLine(line) || (StateCode(line) & linestate::kSale) == 0)
             continue;
         copies.push_back({&line, line.TicketPayAmount, line.TicketPayMoney, line.OrderDetailCouponFlag});
     }
-    if (sorted)
-        std::stable_sort(copies.begin(), copies.end(),
-                         [](const TSaleLineCopy &a, const TSaleLineCopy &b) {
-                             return CouponOrderBefore(*a.Line, *b.Line);
-                         });
+    if (sorted) {
+        // CouponOrderBefore with the position last: the order of a stable sort, sorted
+        // on keys side by side rather than through the line records, without a buffer.
+        struct TKey
+        {
+            double Price;
+            double Money;
+            int Copy;
+        };
+        std::vector<TKey> keys;
+        keys.reserve(copies.size());
+        for (std::size_t c = 0; c < copies.size(); ++c)
+            keys.push_back({copies[c].Line->OrderDetailPrice, copies[c].Line->OrderDetailPaymentMoney,
+                            static_cast<int>(c)});
+        std::sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
+            if (a.Price != b.Price)
+                return a.Price > b.Price;
+            if (a.Money != b.Money)
+                return a.Money > b.Money;
+            return a.Copy < b.Copy;
+        });
+        std::vector<TSaleLineCopy> ordered;
+        ordered.reserve(copies.size());
+        for (const TKey &k : keys)
+            ordered.push_back(copies[static_cast<std::size_t>(k.Copy)]);
+        copies.swap(ordered);
+    }
     return copies;
 }
 
@@ -75,11 +99,11 @@ namespace {
 bool InItemScope(const TCouponScopeSets &sets,
                  const model::TTicketParam &param,
                  const model::TPosOrderDetail &line,
+                 const model::TPosItem *item,
                  bool checkExclusions)
 {
     if (checkExclusions && IsLineExcludedByCouponPromotions(param, line))
         return false;
-    const params::TPosItemPtr item = FindLineItem(line);
     if (!item)
         return false;
     if (sets.Items.empty() && sets.Grades.empty())
@@ -96,7 +120,7 @@ bool IsLineInCouponItemScope(const model::TPosOrderDetail &line,
                              bool checkExclusions)
 {
     return param && InItemScope(*CalcSession().CouponScopes().SetsOf(param), *param, line,
-                                checkExclusions);
+                                FindLineItem(line).get(), checkExclusions);
 }
 
 bool IsLineInCouponThresholdScope(const model::TPosOrderDetail &line, const TicketParamRef &param)
@@ -169,6 +193,16 @@ void SetCouponValue(model::TPosOrderDetail &coupon, double value)
 double CalcItemCouponValue(model::TPosOrder &order, bool checkExclusions)
 {
     std::vector<TSaleLineCopy> copies = GetSaleLineCopies(order, true);
+    // Each line's item is looked up once for all the coupons.
+    std::vector<params::TPosItemPtr> items(copies.size());
+    std::vector<bool> looked(copies.size(), false);
+    auto itemOf = [&](std::size_t c) -> const params::TPosItemPtr & {
+        if (!looked[c]) {
+            items[c] = FindLineItem(*copies[c].Line);
+            looked[c] = true;
+        }
+        return items[c];
+    };
     const bool preload = IsTenantIn(config::tenantlist::StoreDataPreload);
     std::vector<model::TPosOrderDetail *> coupons;
     model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
@@ -194,12 +228,13 @@ double CalcItemCouponValue(model::TPosOrder &order, bool checkExclusions)
         const double rate = param->ItemCouponDiscount;
         double taken = 0;
         double takenAmount = 0;
-        for (TSaleLineCopy &copy : copies) {
+        for (std::size_t c = 0; c < copies.size(); ++c) {
+            TSaleLineCopy &copy = copies[c];
             const model::TPosOrderDetail &line = *copy.Line;
             copy.CouponFlag = 0;
-            if (!InItemScope(*sets, *param, line, checkExclusions))
+            const params::TPosItemPtr &item = itemOf(c);
+            if (!InItemScope(*sets, *param, line, item.get(), checkExclusions))
                 continue;
-            const params::TPosItemPtr item = FindLineItem(line);
             if (rate > kMoneyTolerance
                 && (!item || !params::IsItemDiscountAllowed(*item, line.ItemGradeNum)))
                 continue;

@@ -8,6 +8,7 @@
 #include "core/MoneyRound.h"
 #include "core/TDateTime.h"
 #include "params/items/ItemLookup.h"
+#include "params/items/ItemRules.h"
 #include "params/members/CardLookups.h"
 #include "params/retail/ListGetters.h"
 #include "params/session/Guards.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string_view>
 #include <unordered_map>
@@ -167,18 +169,89 @@ struct TOrderContext
     //! The point policies and their index, read once for the order.
     std::shared_ptr<const model::TPointPolicyArray> Policies;
     std::shared_ptr<const TPointPolicyIndex> Index;
-    //! The item multiples found so far: an item's lines ask once.
-    std::unordered_map<int, double> ItemMultiples;
+};
 
-    double ItemMultiple(int itemNum)
+using TFacts = TPointItemMemo::TFacts;
+
+//! The look-ups of one computation: through the session's memo when the point policies have
+//! their index, else in a table of this computation alone.
+class TItemFacts
+{
+public:
+    explicit TItemFacts(TOrderContext &c)
+        : m_c(c)
+        , m_memo(c.Index ? &CalcSession().PointItems() : &m_own)
+        , m_lock(m_memo->Lock())
     {
-        if (MemberDay)
-            return 1;
-        const auto [it, added] = ItemMultiples.try_emplace(itemNum, 1);
-        if (added)
-            it->second = ItemMultipleOffMemberDay(Policies.get(), Index.get(), itemNum, Level, Now);
-        return it->second;
+        TPointItemMemo::TKey key;
+        key.Items = params::PeekCacheFilterPosItems();
+        key.Policies = c.Policies;
+        key.Level = c.Level;
+        key.Day = core::DateOf(c.Now.Now).Value();
+        key.Today = c.Now.Today.Value();
+        if (c.Index)
+            key.Place = c.Index->TimePlace(core::TimeOf(c.Now.Now).Value());
+        key.AlternativePeriodRule = c.Now.AlternativePeriodRule;
+        key.MemberDay = c.MemberDay;
+        m_pass = m_memo->Begin(key);
+        m_items = std::move(key.Items);
     }
+
+    unsigned Pass() const { return m_pass; }
+
+    TFacts &Of(int position, const model::TPosOrderDetail &line)
+    {
+        bool added = false;
+        TFacts &f = m_memo->OfLine(position, line, added);
+        if (added)
+            Fill(f, line.ItemNum, line.ItemGradeNum);
+        return f;
+    }
+
+    //! The entry of the item without a grade, which holds the item's group.
+    TFacts &OfItem(int itemNum)
+    {
+        bool added = false;
+        TFacts &f = m_memo->Of(itemNum, 0, added);
+        if (added)
+            Fill(f, itemNum, 0);
+        return f;
+    }
+
+    double MultipleOf(TFacts &f, int itemNum)
+    {
+        if (m_c.MemberDay)
+            return 1;
+        if (!f.MultipleKnown) {
+            f.Multiple = ItemMultipleOffMemberDay(m_c.Policies.get(), m_c.Index.get(), itemNum, m_c.Level, m_c.Now);
+            f.MultipleKnown = true;
+        }
+        return f.Multiple;
+    }
+
+private:
+    void Fill(TFacts &f, int itemNum, std::int64_t gradeNum)
+    {
+        params::TPosItemPtr item = params::FindCachedPosItemByNum(itemNum);
+        const bool sameList = item && m_items && !item.owner_before(m_items) && !m_items.owner_before(item);
+        if (!sameList) {
+            // Read from the item service, or from a list loaded since the computation began:
+            // kept for this computation only.
+            if (!item)
+                item = params::FindPosItemByNum(itemNum);
+            f.Held = item;
+            m_memo->MarkHeld();
+        }
+        f.Item = item.get();
+        f.Grade = f.Item && gradeNum != 0 ? params::FindItemGrade(*f.Item, gradeNum) : nullptr;
+    }
+
+    TOrderContext &m_c;
+    TPointItemMemo m_own;
+    TPointItemMemo *m_memo;
+    std::unique_lock<std::mutex> m_lock;
+    std::shared_ptr<const model::TPosItemArray> m_items;
+    unsigned m_pass = 0;
 };
 
 bool HasThirdPartyPayment(const model::TPosOrder &order)
@@ -209,24 +282,16 @@ int LineSign(const model::TPosOrderDetail &line)
     return code == linestate::kSale ? 1 : code == linestate::kReturn ? -1 : 0;
 }
 
-//! The items of an order's lines, each looked up once.
-class TItemsOfOrder
+//! The grade's point flag when the line has a found grade whose flag is positive, else the item's.
+bool IsPointActive(const TFacts &f)
 {
-public:
-    const params::TPosItemPtr &Of(int itemNum)
-    {
-        const auto [it, added] = m_items.try_emplace(itemNum);
-        if (added)
-            it->second = params::FindPosItemByNum(itemNum);
-        return it->second;
-    }
+    if (f.Grade && f.Grade->ItemGradePointActived > 0)
+        return f.Grade->ItemGradePointActived == 1;
+    return f.Item && f.Item->ItemPointActived;
+}
 
-private:
-    std::unordered_map<int, params::TPosItemPtr> m_items;
-};
-
-//! The line's item when the line counts for points under the terms; null otherwise.
-const model::TPosItem *CountingItem(const model::TPosOrderDetail &line, const TRuleTerms &terms, TItemsOfOrder &items)
+//! The line's facts when the line counts for points under the terms; null otherwise.
+TFacts *CountingFacts(int position, const model::TPosOrderDetail &line, const TRuleTerms &terms, TItemFacts &facts)
 {
     if (line.ItemNum == 0)
         return nullptr;
@@ -234,23 +299,22 @@ const model::TPosItem *CountingItem(const model::TPosOrderDetail &line, const TR
         return nullptr;
     if (terms.Rule->ManualChangedNoPoint && line.OrderDetailManualChanged)
         return nullptr;
-    const model::TPosItem *item = items.Of(line.ItemNum).get();
-    return IsDetailPointActive(line, item) ? item : nullptr;
+    TFacts &f = facts.Of(position, line);
+    return IsPointActive(f) ? &f : nullptr;
 }
 
-//! Calls f(line, sign, item) for each sale (sign 1) and return line (-1) that counts.
+//! Calls f(line, sign, facts) for each sale (sign 1) and return line (-1) that counts.
 template <class F>
-void ForEachCountingLine(const model::TPosOrder &order, const TRuleTerms &terms, F &&f)
+void ForEachCountingLine(const model::TPosOrder &order, const TRuleTerms &terms, TItemFacts &facts, F &&f)
 {
-    TItemsOfOrder items;
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     for (int i = 0; lines && i < lines->Count(); ++i) {
         const model::TPosOrderDetail &line = *(*lines)[i];
         const int sign = LineSign(line);
         if (sign == 0)
             continue;
-        if (const model::TPosItem *item = CountingItem(line, terms, items))
-            f(line, sign, *item);
+        if (TFacts *found = CountingFacts(i, line, terms, facts))
+            f(line, sign, *found);
     }
 }
 
@@ -281,10 +345,10 @@ double PerItemPoints(TOrderContext &c, const TRuleTerms &terms)
     if (const model::TPayment *gift = FindPayment(order, std::string(kGiftCard)); gift && gift->ConsumeRevokeFlag)
         return 0;
     double p = 0;
-    ForEachCountingLine(order, terms, [&](const model::TPosOrderDetail &line, int sign, const model::TPosItem &item) {
-        const double multiple =
-            CombinePointMultiples(c.Multiple, c.ItemMultiple(line.ItemNum));
-        p += sign * line.OrderDetailAmount * item.ItemPointValue * multiple;
+    TItemFacts facts(c);
+    ForEachCountingLine(order, terms, facts, [&](const model::TPosOrderDetail &line, int sign, TFacts &f) {
+        const double multiple = CombinePointMultiples(c.Multiple, facts.MultipleOf(f, line.ItemNum));
+        p += sign * line.OrderDetailAmount * f.Item->ItemPointValue * multiple;
     });
     return RoundPoints(p, false, c);
 }
@@ -294,16 +358,13 @@ std::vector<TPointMultipile> CollectGroups(TOrderContext &c, const TRuleTerms &t
 {
     const model::TPosOrder &order = c.Order;
     std::vector<TPointMultipile> groups;
-    auto groupOfItem = [&](int itemNum) -> TPointMultipile * {
-        for (TPointMultipile &g : groups)
-            if (g.ItemNum == itemNum)
-                return &g;
-        return nullptr;
-    };
+    std::size_t adjustmentsAt = SIZE_MAX;
     auto adjustments = [&]() -> TPointMultipile & {
-        if (TPointMultipile *g = groupOfItem(0))
-            return *g;
-        return groups.emplace_back();
+        if (adjustmentsAt == SIZE_MAX) {
+            adjustmentsAt = groups.size();
+            groups.emplace_back();
+        }
+        return groups[adjustmentsAt];
     };
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     for (int i = 0; lines && i < lines->Count(); ++i) {
@@ -312,15 +373,20 @@ std::vector<TPointMultipile> CollectGroups(TOrderContext &c, const TRuleTerms &t
             (line.OrderDetailType == linetype::kCashBack || line.OrderDetailType == linetype::kGoodsInPayment))
             adjustments().Money -= line.OrderDetailPaymentMoney;
     }
-    ForEachCountingLine(order, terms, [&](const model::TPosOrderDetail &line, int sign, const model::TPosItem &item) {
-        TPointMultipile *g = groupOfItem(line.ItemNum);
-        if (!g) {
-            g = &groups.emplace_back();
-            g->ItemNum = line.ItemNum;
-            g->Multiple = c.ItemMultiple(line.ItemNum);
-            g->CategoryCode = item.ItemCategoryCode;
+    // An item's group is remembered for this computation by the item's entry without a grade.
+    TItemFacts facts(c);
+    groups.reserve(64);
+    ForEachCountingLine(order, terms, facts, [&](const model::TPosOrderDetail &line, int sign, TFacts &f) {
+        TFacts &itemFacts = line.ItemGradeNum == 0 ? f : facts.OfItem(line.ItemNum);
+        if (itemFacts.Pass != facts.Pass()) {
+            itemFacts.Pass = facts.Pass();
+            itemFacts.Group = groups.size();
+            TPointMultipile &g = groups.emplace_back();
+            g.ItemNum = line.ItemNum;
+            g.Multiple = facts.MultipleOf(f, line.ItemNum);
+            g.CategoryCode = f.Item->ItemCategoryCode;
         }
-        g->Money += sign * line.OrderDetailPaymentMoney;
+        groups[itemFacts.Group].Money += sign * line.OrderDetailPaymentMoney;
     });
     const model::TPaymentArray *payments = order.PeekPaymentArray();
     for (int i = 0; payments && i < payments->Count(); ++i) {
@@ -563,7 +629,7 @@ double CalcOrderPoint(const model::TPosOrder &order, const TPolicyNow &now)
     // A walk-in customer earns nothing: no rule is looked up for them.
     if (order.CustomerId.empty() || order.CustomerId == "0")
         return 0;
-    TOrderContext c{order, now, std::to_string(order.CustomerLevel), 1, false, 1, nullptr, nullptr, {}};
+    TOrderContext c{order, now, std::to_string(order.CustomerLevel), 1, false, 1, nullptr, nullptr};
     const auto rule = params::FindVipPointRuleByCustomerLevel(c.Level);
     if (!rule)
         return 0;
@@ -688,6 +754,62 @@ bool TPointRulesMemo::FirstWarning(const std::string &categoryCode)
     std::lock_guard<std::mutex> guard(m_lock);
     Follow();
     return m_warned.insert(categoryCode).second;
+}
+
+// --- what is kept between recalculations ---------------------------------------------------
+
+unsigned TPointItemMemo::Begin(const TKey &key)
+{
+    const bool same = key.Items.get() == m_itemsAddress && !m_items.expired() &&
+                      key.Policies.get() == m_policiesAddress && !m_policies.expired() && key.Level == m_level &&
+                      key.Day == m_day && key.Today == m_today && key.Place == m_place &&
+                      key.AlternativePeriodRule == m_alternative && key.MemberDay == m_memberDay;
+    if (!same) {
+        m_facts.clear();
+        m_lines.clear();
+        m_items = key.Items;
+        m_itemsAddress = key.Items.get();
+        m_policies = key.Policies;
+        m_policiesAddress = key.Policies.get();
+        m_level = key.Level;
+        m_day = key.Day;
+        m_today = key.Today;
+        m_place = key.Place;
+        m_alternative = key.AlternativePeriodRule;
+        m_memberDay = key.MemberDay;
+    } else if (m_hasHeld) {
+        for (auto it = m_facts.begin(); it != m_facts.end();)
+            it = it->second.Held ? m_facts.erase(it) : std::next(it);
+        m_lines.clear();
+    }
+    m_hasHeld = false;
+    return ++m_pass;
+}
+
+TPointItemMemo::TFacts &TPointItemMemo::Of(int itemNum, std::int64_t gradeNum, bool &added)
+{
+    const auto [it, isNew] = m_facts.try_emplace(TItemGrade{itemNum, gradeNum});
+    added = isNew;
+    if (isNew)
+        ++m_additions;
+    return it->second;
+}
+
+TPointItemMemo::TFacts &TPointItemMemo::OfLine(int position, const model::TPosOrderDetail &line, bool &added)
+{
+    const auto at = static_cast<std::size_t>(position);
+    if (at < m_lines.size()) {
+        const TLineSlot &slot = m_lines[at];
+        if (slot.Line == &line && slot.Item == line.ItemNum && slot.Grade == line.ItemGradeNum) {
+            added = false;
+            return *slot.Facts;
+        }
+    } else {
+        m_lines.resize(at + 1);
+    }
+    TFacts &f = Of(line.ItemNum, line.ItemGradeNum, added);
+    m_lines[at] = TLineSlot{&line, line.ItemNum, line.ItemGradeNum, &f};
+    return f;
 }
 
 } // namespace calc

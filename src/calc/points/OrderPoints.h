@@ -13,14 +13,19 @@
 
 #include "calc/promotions/Applicability.h"
 #include "model/cards.h"
+#include "model/itemdata.h"
 #include "model/items.h"
 #include "model/promotions.h"
 #include "model/sales.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace calc {
 
@@ -113,6 +118,97 @@ private:
     core::TDateTime m_failedAt;
     std::unordered_set<std::string> m_warned;
     int m_reads = 0;
+};
+
+//! What the order points look up per item and grade of a line (the cached item, the grade, the
+//! item's point-promotion multiple), kept between recalculations while the cached item list,
+//! the cached point policies, the member level, the day and the place of the time of day among
+//! the policies' own times stay the same: a scan changes one line's money and looks nothing up
+//! again. It works with the point-policy index; without the index every recalculation looks
+//! everything up.
+class TPointItemMemo
+{
+public:
+    struct TFacts
+    {
+        //! Null when the item is in neither the cached list nor the item service.
+        const model::TPosItem *Item = nullptr;
+        const model::TPosItemGrade *Grade = nullptr;
+        double Multiple = 1;
+        bool MultipleKnown = false;
+        //! An item read from the item service (not in the cached list): kept for one
+        //! computation only.
+        std::shared_ptr<const model::TPosItem> Held;
+        //! The computation that last used the entry and the entry's group in it.
+        unsigned Pass = 0;
+        std::size_t Group = 0;
+    };
+    struct TKey
+    {
+        std::shared_ptr<const model::TPosItemArray> Items;
+        std::shared_ptr<const model::TPointPolicyArray> Policies;
+        std::string Level;
+        double Day = 0;
+        double Today = 0;
+        std::pair<int, int> Place;
+        bool AlternativePeriodRule = false;
+        bool MemberDay = false;
+    };
+
+    //! Starts a computation (the caller holds Lock()): what was kept under another key is
+    //! dropped, and so are the items read from the item service. Returns the computation's
+    //! stamp.
+    unsigned Begin(const TKey &key);
+    //! The entry of an item and grade, added empty when new (Item null, MultipleKnown false).
+    TFacts &Of(int itemNum, std::int64_t gradeNum, bool &added);
+    //! The same for the line at a position of the order: a line met at the same position with
+    //! the same item and grade in the last computation finds its entry without a search.
+    TFacts &OfLine(int position, const model::TPosOrderDetail &line, bool &added);
+    //! An entry now holds an item of the item service (dropped at the next Begin).
+    void MarkHeld() { m_hasHeld = true; }
+    std::mutex &Lock() { return m_lock; }
+    //! Entries added so far (for the tests).
+    int Additions() const { return m_additions; }
+
+private:
+    struct TItemGrade
+    {
+        int Item;
+        std::int64_t Grade;
+        bool operator==(const TItemGrade &o) const { return Item == o.Item && Grade == o.Grade; }
+    };
+    struct THash
+    {
+        std::size_t operator()(const TItemGrade &k) const
+        {
+            return std::hash<std::int64_t>()(k.Grade * 1000003 + k.Item);
+        }
+    };
+
+    std::mutex m_lock;
+    std::weak_ptr<const model::TPosItemArray> m_items;
+    const model::TPosItemArray *m_itemsAddress = nullptr;
+    std::weak_ptr<const model::TPointPolicyArray> m_policies;
+    const model::TPointPolicyArray *m_policiesAddress = nullptr;
+    std::string m_level;
+    double m_day = 0;
+    double m_today = 0;
+    std::pair<int, int> m_place;
+    bool m_alternative = false;
+    bool m_memberDay = false;
+    bool m_hasHeld = false;
+    unsigned m_pass = 0;
+    std::unordered_map<TItemGrade, TFacts, THash> m_facts;
+    struct TLineSlot
+    {
+        const model::TPosOrderDetail *Line = nullptr;
+        int Item = 0;
+        std::int64_t Grade = 0;
+        TFacts *Facts = nullptr;
+    };
+    //! By position in the order; emptied whenever an entry is dropped.
+    std::vector<TLineSlot> m_lines;
+    int m_additions = 0;
 };
 
 } // namespace calc

@@ -1,5 +1,7 @@
 #include "calc/points/PointPolicyIndex.h"
 
+#include "core/TDateTime.h"
+
 #include <algorithm>
 
 namespace calc {
@@ -25,6 +27,9 @@ TPointPolicyIndex::TPointPolicyIndex(const model::TPointPolicyArray &list)
 {
     for (int i = 0; i < list.Count(); ++i) {
         const model::TPointPolicy &policy = *list[i];
+        for (core::TDateTime t : {policy.PointPolicyTimeFrom, policy.PointPolicyTimeTo, policy.PointPolicyDateFrom,
+                                  policy.PointPolicyDateTo, policy.PointPolicyRepeatEnd})
+            m_times.push_back(core::TimeOf(t).Value());
         if (policy.PointPolicyType == pointpolicy::kMemberDay)
             m_memberDays.push_back(i);
         if (policy.PointPolicyType == pointpolicy::kStoredValue)
@@ -49,6 +54,15 @@ TPointPolicyIndex::TPointPolicyIndex(const model::TPointPolicyArray &list)
                 positions.push_back(i);
         }
     }
+    std::sort(m_times.begin(), m_times.end());
+    m_times.erase(std::unique(m_times.begin(), m_times.end()), m_times.end());
+}
+
+std::pair<int, int> TPointPolicyIndex::TimePlace(double timeOfDay) const
+{
+    const auto below = std::lower_bound(m_times.begin(), m_times.end(), timeOfDay);
+    const auto upTo = std::upper_bound(below, m_times.end(), timeOfDay);
+    return {static_cast<int>(below - m_times.begin()), static_cast<int>(upTo - m_times.begin())};
 }
 
 TPointPolicyIndex::TCursor TPointPolicyIndex::Candidates(int itemNum) const

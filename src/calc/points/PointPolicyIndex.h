@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace calc {
@@ -56,6 +57,10 @@ public:
     bool CategoryListHolds(int policy, const std::string &code) const;
     //! The positions of the member point days, ascending.
     const std::vector<int> &MemberDays() const { return m_memberDays; }
+    //! Where a time of day lies among the times the running test compares against (the
+    //! policies' hours and the times of day of their dates): two instants of one day at the
+    //! same place get the same answer from every policy of the list.
+    std::pair<int, int> TimePlace(double timeOfDay) const;
 
 private:
     struct TWide
@@ -67,6 +72,8 @@ private:
     std::vector<TWide> m_wide;
     std::unordered_map<int, std::unordered_set<std::string>> m_categories;
     std::vector<int> m_memberDays;
+    //! Ascending, without repeats.
+    std::vector<double> m_times;
 };
 
 class TPointPolicyIndexMemo : public TListIndexMemo<model::TPointPolicyArray, TPointPolicyIndex>
