@@ -9,6 +9,8 @@
 #include "localdb/AutoCommit.h"
 #include "localdb/LocalService.h"
 #include "localdb/items/PosItemFBDao.h"
+#include "localdb/orders/PaymentFBDao.h"
+#include "localdb/orders/PosOrderDetailFBDao.h"
 #include "localdb/upgrade/SchemaUpgrade.h"
 #include "model/items.h"
 #include "services/context/HostContext.h"
@@ -16,6 +18,7 @@
 
 #include <soci/soci.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -85,6 +88,60 @@ public:
             byNumber.emplace(list->GetItems(i)->ItemNum, list->GetItems(i));
         host.AddCache2("FILTER", "POS_ITEM", std::move(list), -1, -1);
         services::SetHost(&host);
+    }
+
+    //! A shift of `orders` settled orders of branch 7, numbered "S<shift>-<nnnnnn>", with five
+    //! lines of the items from `firstItem` on (`items` of them in turn) and two cash payments
+    //! each, in one transaction.
+    void SeedShiftOrders(int shiftNum, const std::string &bizday, int orders, int firstItem, int items)
+    {
+        soci::session &db = pool->GetConnection();
+        std::string orderNo;
+        localdb::WithTransaction(db, [&] {
+            soci::statement order = (db.prepare <<
+                "INSERT INTO pos_order (order_no, storehouse_num, system_book_code, branch_num, "
+                "shift_table_num, shift_table_bizday, order_date, order_sold_by, order_operator, "
+                "order_operate_time, order_flag, order_discount_money, order_commission, "
+                "order_total_money, order_payment_money, order_round, order_balance, "
+                "order_total_invoice, order_change, order_time, order_machine, order_payee, "
+                "order_state_code, order_state_name) VALUES (:no, 1, '1001', 7, :shift, "
+                ":bizday, '2024-05-06 10:00:00', 'U1', 'U1', '2024-05-06 10:00:00', 0, 0, 0, "
+                "20, 20, 0, 0, 0, 0, '2024-05-06 10:00:00', 'T-1', 'U1', 5, 'bench')",
+                soci::use(orderNo, "no"), soci::use(shiftNum, "shift"), soci::use(bizday, "bizday"));
+            auto lines = localdb::CoPosOrderDetailFBDao::Create(db, "Firebird");
+            auto payments = localdb::CoPaymentFBDao::Create(db, "Firebird");
+            for (int o = 0; o < orders; ++o) {
+                char no[24];
+                std::snprintf(no, sizeof no, "S%d-%06d", shiftNum, o);
+                orderNo = no;
+                order.execute(true);
+                for (int l = 1; l <= 5; ++l) {
+                    model::TPosOrderDetail line;
+                    line.OrderNo = orderNo;
+                    line.OrderDetailNum = l;
+                    line.ItemNum = firstItem + (o * 5 + l) % items;
+                    line.OrderDetailItem = "商品";
+                    line.OrderDetailType = "商品";
+                    line.OrderDetailPrice = 4;
+                    line.OrderDetailAmount = 1;
+                    line.OrderDetailMoney = 4;
+                    line.OrderDetailPaymentMoney = 4;
+                    lines->Insert(line);
+                }
+                for (int p = 0; p < 2; ++p) {
+                    model::TPayment payment;
+                    payment.PaymentNo = orderNo + "-" + std::to_string(p);
+                    payment.OrderNo = orderNo;
+                    payment.SystemBookCode = "1001";
+                    payment.BranchNum = 7;
+                    payment.ShiftTableNum = shiftNum;
+                    payment.ShiftTableBizday = bizday;
+                    payment.PaymentPayBy = "现金";
+                    payment.PaymentMoney = 10;
+                    payments->Insert(payment);
+                }
+            }
+        });
     }
 
     testsupport::TestHost host;

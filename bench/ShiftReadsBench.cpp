@@ -5,8 +5,6 @@
 #include "OrderBenchDatabase.h"
 #include "RawSoci.h"
 #include "localdb/LocalService.h"
-#include "localdb/orders/PaymentFBDao.h"
-#include "localdb/orders/PosOrderDetailFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
 #include "model/sales.h"
 
@@ -14,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,63 +32,9 @@ public:
         for (int i = 0; i < kItems; ++i)
             items.push_back(kFirstItem + i);
         AddItems(items, items);
-        Seed(1, 2000);
-        Seed(2, 3000);
+        SeedShiftOrders(1, "20240506", 2000, kFirstItem, kItems);
+        SeedShiftOrders(2, "20240506", 3000, kFirstItem, kItems);
     }
-
-private:
-    //! A shift of `orders` settled orders with five lines and two payments each.
-    void Seed(int shiftNum, int orders)
-    {
-        soci::session &db = pool->GetConnection();
-        localdb::WithTransaction(db, [&] {
-            soci::statement order = (db.prepare <<
-                "INSERT INTO pos_order (order_no, storehouse_num, system_book_code, branch_num, "
-                "shift_table_num, shift_table_bizday, order_date, order_sold_by, order_operator, "
-                "order_operate_time, order_flag, order_discount_money, order_commission, "
-                "order_total_money, order_payment_money, order_round, order_balance, "
-                "order_total_invoice, order_change, order_time, order_machine, order_payee, "
-                "order_state_code, order_state_name) VALUES (:no, 1, '1001', 7, :shift, "
-                "'20240506', '2024-05-06 10:00:00', 'U1', 'U1', '2024-05-06 10:00:00', 0, 0, 0, "
-                "20, 20, 0, 0, 0, 0, '2024-05-06 10:00:00', 'T-1', 'U1', 5, 'bench')",
-                soci::use(m_no, "no"), soci::use(shiftNum, "shift"));
-            auto lines = localdb::CoPosOrderDetailFBDao::Create(db, "Firebird");
-            auto payments = localdb::CoPaymentFBDao::Create(db, "Firebird");
-            for (int o = 0; o < orders; ++o) {
-                char no[24];
-                std::snprintf(no, sizeof no, "S%d-%06d", shiftNum, o);
-                m_no = no;
-                order.execute(true);
-                for (int l = 1; l <= 5; ++l) {
-                    model::TPosOrderDetail line;
-                    line.OrderNo = m_no;
-                    line.OrderDetailNum = l;
-                    line.ItemNum = kFirstItem + (o * 5 + l) % kItems;
-                    line.OrderDetailItem = "商品";
-                    line.OrderDetailType = "商品";
-                    line.OrderDetailPrice = 4;
-                    line.OrderDetailAmount = 1;
-                    line.OrderDetailMoney = 4;
-                    line.OrderDetailPaymentMoney = 4;
-                    lines->Insert(line);
-                }
-                for (int p = 0; p < 2; ++p) {
-                    model::TPayment payment;
-                    payment.PaymentNo = m_no + "-" + std::to_string(p);
-                    payment.OrderNo = m_no;
-                    payment.SystemBookCode = "1001";
-                    payment.BranchNum = 7;
-                    payment.ShiftTableNum = shiftNum;
-                    payment.ShiftTableBizday = "20240506";
-                    payment.PaymentPayBy = "现金";
-                    payment.PaymentMoney = 10;
-                    payments->Insert(payment);
-                }
-            }
-        });
-    }
-
-    std::string m_no;
 };
 
 ShiftDatabase &Database()

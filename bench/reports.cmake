@@ -17,3 +17,13 @@ if(TARGET till_reports)
   add_executable(bench_shift_totals ${CMAKE_CURRENT_SOURCE_DIR}/shift_totals_bench.cpp)
   target_link_libraries(bench_shift_totals PRIVATE till_reports benchmark::benchmark_main till_warnings)
 endif()
+
+# Opening the reconciliation screen on a 2,000-order shift against the shift's order read alone.
+if(TARGET till_reports AND TARGET till_localdb AND TARGET till_test_host)
+  find_package(GTest REQUIRED)
+  add_executable(bench_close_cash ${CMAKE_CURRENT_SOURCE_DIR}/close_cash_bench.cpp)
+  target_include_directories(bench_close_cash PRIVATE ${PROJECT_SOURCE_DIR}/tests/params
+    ${PROJECT_SOURCE_DIR}/tests/reports ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_close_cash PRIVATE till_reports till_localdb till_test_host GTest::gtest
+    benchmark::benchmark_main till_warnings)
+endif()

@@ -6,6 +6,8 @@
 #include "core/Exception.h"
 #include "core/Gbk.h"
 #include "model/StateOps.h"
+#include "model/organisation.h"
+#include "model/settings.h"
 #include "reports/shift/print/ShiftPrintLookups.h"
 
 #include <map>
