@@ -8,9 +8,11 @@
 #include "core/TDateTime.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/LocalService.h"
+#include "localdb/PKFBGenerator.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
+#include "localdb/retail/RetailCommon.h"
 #include "localdb/upgrade/SchemaUpgrade.h"
 #include "model/items.h"
 #include "services/context/HostContext.h"
@@ -88,6 +90,38 @@ public:
             byNumber.emplace(list->GetItems(i)->ItemNum, list->GetItems(i));
         host.AddCache2("FILTER", "POS_ITEM", std::move(list), -1, -1);
         services::SetHost(&host);
+    }
+
+    //! A till that settles sales: the key generator and the retail state on `clock` (machine
+    //! sequence 2), the items 1 to `items` stored and cached with `stock` units each, and the
+    //! open shift 1 of 2024-03-01.
+    void PrepareSettlement(const std::shared_ptr<core::FixedClock> &clock, int items, int stock)
+    {
+        localdb::TKeyGeneratorSettings keys;
+        keys.MachineSequence = 2;
+        keys.TenantCode = "1001";
+        keys.BranchNum = 7;
+        keys.Clock = clock;
+        localdb::TPKFBGenerator::Configure(keys);
+        localdb::retail::TRetailState retail;
+        retail.Clock = clock;
+        localdb::retail::ConfigureRetailState(retail);
+        std::vector<int> numbers;
+        for (int item = 1; item <= items; ++item)
+            numbers.push_back(item);
+        AddItems(numbers, numbers);
+        soci::session &db = pool->GetConnection();
+        localdb::WithTransaction(db, [&] {
+            db << "INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, shift_table_bizday, "
+                  "shift_table_biz_date, shift_table_start, shift_table_user_num, shift_table_user_code, "
+                  "shift_table_user_name, shift_table_closed, shift_table_synchronized, shift_table_need_carry, "
+                  "shift_table_carried, shift_table_terminal_id) VALUES ('1001', 7, 1, '20240301', "
+                  "'2024-03-01 00:00:00', '2024-03-01 08:00:00', 1, 'c1', '收银员', 0, 0, 0, 0, 'T-1')";
+            // a stock row per item, as the stock download numbers them
+            for (int item = 1; item <= items; ++item)
+                db << "INSERT INTO inventory (storehouse_num, inventory_num, item_num, inventory_amount) VALUES (1, "
+                          + std::to_string(item) + ", " + std::to_string(item) + ", " + std::to_string(stock) + ")";
+        });
     }
 
     //! A shift of `orders` settled orders of branch 7, numbered "S<shift>-<nnnnnn>", with five

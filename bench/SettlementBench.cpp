@@ -43,31 +43,7 @@ public:
     SettlementDatabase()
         : TOrderBenchDatabase("till-bench-settle")
     {
-        localdb::TKeyGeneratorSettings keys;
-        keys.MachineSequence = 2;
-        keys.TenantCode = "1001";
-        keys.BranchNum = 7;
-        keys.Clock = Clock();
-        localdb::TPKFBGenerator::Configure(keys);
-        localdb::retail::TRetailState state;
-        state.Clock = Clock();
-        localdb::retail::ConfigureRetailState(state);
-        std::vector<int> items;
-        for (int item = 1; item <= kItems; ++item)
-            items.push_back(item);
-        AddItems(items, items);
-        soci::session &db = pool->GetConnection();
-        localdb::WithTransaction(db, [&] {
-            db << "INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, shift_table_bizday, "
-                  "shift_table_biz_date, shift_table_start, shift_table_user_num, shift_table_user_code, "
-                  "shift_table_user_name, shift_table_closed, shift_table_synchronized, shift_table_need_carry, "
-                  "shift_table_carried, shift_table_terminal_id) VALUES ('1001', 7, 1, '20240301', "
-                  "'2024-03-01 00:00:00', '2024-03-01 08:00:00', 1, 'c1', '收银员', 0, 0, 0, 0, 'T-1')";
-            // a stock row per item, as the stock download numbers them
-            for (int item = 1; item <= kItems; ++item)
-                db << "INSERT INTO inventory (storehouse_num, inventory_num, item_num, inventory_amount) VALUES (1, "
-                          + std::to_string(item) + ", " + std::to_string(item) + ", 1000000)";
-        });
+        PrepareSettlement(Clock(), kItems, 1000000);
     }
 };
 
