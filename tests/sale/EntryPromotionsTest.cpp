@@ -23,7 +23,6 @@ protected:
     {
         FreeItem(1, 10);
         FreeItem(2, 4);
-        FreeItem(3, 8);
         calcSession.PresentChooser = presents;
         calcSession.RewardChooser = rewards;
     }
@@ -58,13 +57,9 @@ TEST_F(EntryPromotionsTest, EvenPricePresentsAndTheRewardThroughTheProgramsRows)
     model::TPolicyPresentDetail *pd = p->GetPolicyPresentDetailArray()->Add();
     pd->PolicyPresentNo = "P1";
     pd->PolicyPresentDetailNum = 1;
-    pd->ItemNum = 3;
+    pd->ItemNum = 2; // one more of the item bought
     pd->PolicyPresentDetailBuyAmount = 1;
     pd->PolicyPresentDetailPresentAmount = 1;
-    model::TPolicyPresentBuyDetail *buy = p->GetPolicyPresentBuyDetailArray()->Add();
-    buy->PolicyPresentNo = "P1";
-    buy->ItemNum = 2;
-    buy->ItemCount = 1;
     PutList(params::cachekey::PresentPromotions, std::move(presentList));
 
     Enter(1);
@@ -78,10 +73,10 @@ TEST_F(EntryPromotionsTest, EvenPricePresentsAndTheRewardThroughTheProgramsRows)
     Enter(2);
     ASSERT_EQ(presents->Triggers, std::vector<int>{2}) << "the present chooser was asked for the trigger";
     ASSERT_EQ(Lines().Count(), 4);
-    EXPECT_EQ(LineAt(3).ItemNum, 3);
+    EXPECT_EQ(LineAt(3).ItemNum, 2);
     EXPECT_TRUE(LineAt(3).OrderDetailPolicyPresentFlag);
     EXPECT_EQ(LineAt(3).OrderDetailTicketUuid, LineAt(2).OrderDetailTicketUuid);
-    EXPECT_NEAR(LinesPayment(), Model().CurrentOrder().OrderPaymentMoney, 0.0001);
+    EXPECT_DOUBLE_EQ(Model().CurrentOrder().OrderPaymentMoney, 20) << "10 + 6 + 4: the present is given, not sold";
 
     auto moneys = std::make_unique<model::TPolicyPromotionMoneyArray>();
     model::TPolicyPromotionMoney *m = moneys->Add();

@@ -9,6 +9,7 @@
 #include "sale/views/RewardChoiceViews.h"
 
 #include "calc/promotions/Presents.h"
+#include "params/items/ItemLookup.h"
 #include "params/retail/ListGetters.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 namespace sale::testing {
 namespace {
 
+using calc::testing::AddItem;
 using testsupport::PromptKind;
 
 QApplication &App()
