@@ -17,16 +17,8 @@ class MoneyRewardChoiceTest : public OrderPromotionTest
 protected:
     MoneyRewardChoiceTest()
     {
-        items.Clear();
-        AddItem(items, 2, "I2", 1, {"6900000000022"});
-        AddItem(items, 3, "I3", 1, {"6900000000033"});
-        for (int i = 0; i < items.Count(); ++i) {
-            items[i]->ItemRegularPrice = 10;
-            items[i]->ItemDiscounted = true;
-            // Sold without stock: the saleable stock is the local stock table's (its own test).
-            items[i]->ItemSaleNoStore = true;
-        }
-        PutCatalogue();
+        // Sold without stock: the saleable stock is the local stock table's (its own test).
+        BarcodedItems({{2, "6900000000022"}, {3, "6900000000033"}});
     }
     model::TPolicyPromotionMoney &TwoItems(const std::string &no)
     {
@@ -160,13 +152,8 @@ TEST_F(MoneyRewardChoiceTest, SingleActivityModeKeepsToOneRewardAndSeveralReward
 
 TEST_F(MoneyRewardChoiceTest, WeightBarcodesAndTheScaleFillTheChosenUnits)
 {
-    AddItem(items, 4, "I4", 1, {"2000004"})->ItemWeightFlag = true;
-    AddItem(items, 5, "I5", 1, {"2000005"});
-    for (int i = 2; i < items.Count(); ++i) {
-        items[i]->ItemRegularPrice = 10;
-        items[i]->ItemDiscounted = true;
-        items[i]->ItemSaleNoStore = true;
-    }
+    BarcodedItems({{2, "6900000000022"}, {3, "6900000000033"}, {4, "2000004"}, {5, "2000005"}});
+    items[2]->ItemWeightFlag = true;
     PutCatalogue();
     model::TPosSaleParam &sale = Sale();
     sale.PrefixOfWeightItem = "20";
@@ -243,8 +230,7 @@ TEST_F(MoneyRewardChoiceTest, WeightBarcodesAndTheScaleFillTheChosenUnits)
 
 TEST_F(MoneyRewardChoiceTest, AnUnknownCodeBeeps)
 {
-    AddItem(items, 9, "I9", 1, {"6900000000099"});
-    PutCatalogue();
+    BarcodedItems({{2, "6900000000022"}, {3, "6900000000033"}, {9, "6900000000099"}});
     model::TPolicyPromotionMoney &r = TwoItems("M1");
     testsupport::RecordingBeeper beeper;
     TMoneyRewardChoiceModel reward(r, 100, prompt);

@@ -24,7 +24,6 @@
 namespace sale::testing {
 namespace {
 
-using calc::testing::AddItem;
 using testsupport::PromptKind;
 
 QApplication &App()
@@ -61,15 +60,8 @@ protected:
     PromotionDialogsViewTest()
     {
         App();
-        items.Clear();
-        AddItem(items, 1, "I1", 1, {"6900000000011"});
-        AddItem(items, 2, "I2", 1, {"6900000000022"});
-        AddItem(items, 3, "I3", 1, {"6900000000033"})->ItemWeightFlag = true;
-        for (int i = 0; i < items.Count(); ++i) {
-            items[i]->ItemRegularPrice = 10;
-            items[i]->ItemDiscounted = true;
-            items[i]->ItemSaleNoStore = true;
-        }
+        BarcodedItems({{1, "6900000000011"}, {2, "6900000000022"}, {3, "6900000000033"}});
+        items[2]->ItemWeightFlag = true;
         PutCatalogue();
     }
     model::TPolicyPromotionMoney &TwoItems(const std::string &no)

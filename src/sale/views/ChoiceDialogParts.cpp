@@ -102,20 +102,12 @@ void TChoiceDialog::EnterInput()
 
 bool TChoiceDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
-    switch (key) {
-    case core::PromptKey::Enter:
+    // Enter belongs to the input box (a scanner ends each code with it); only F2 confirms.
+    if (key == core::PromptKey::Enter) {
         EnterInput();
         return true;
-    case core::PromptKey::F2:
-        PressOk();
-        return true;
-    case core::PromptKey::Escape:
-    case core::PromptKey::F12:
-        reject();
-        return true;
-    default:
-        return false;
     }
+    return RouteOkCancel(key, [this] { PressOk(); });
 }
 
 void TChoiceDialog::OnShown()

@@ -11,12 +11,17 @@ namespace sale {
 
 namespace {
 
-template <class TArray>
-void CopyChosen(TArray &from, TArray &to)
+//! Runs the dialog; on OK the chosen details are copied out of its model.
+template <class TDialog, class TArray>
+bool RunAndCopy(const std::function<bool(QDialog &)> &run, TDialog &dialog, TArray &chosen)
 {
+    if (!run(dialog))
+        return false;
+    TArray &from = dialog.Model().Chosen();
     for (int i = 0; i < from.Count(); ++i)
         if (from[i])
-            to.Add(model::CloneOf(*from[i]));
+            chosen.Add(model::CloneOf(*from[i]));
+    return true;
 }
 
 } // namespace
@@ -29,9 +34,9 @@ TQtPromotionChoosers::TQtPromotionChoosers(core::IPrompt &prompt,
 {
 }
 
-bool TQtPromotionChoosers::Run(QDialog &dialog)
+std::function<bool(QDialog &)> TQtPromotionChoosers::Runner() const
 {
-    return (m_run ? m_run(dialog) : dialog.exec()) == QDialog::Accepted;
+    return [run = m_run](QDialog &dialog) { return (run ? run(dialog) : dialog.exec()) == QDialog::Accepted; };
 }
 
 std::function<std::optional<double>(double)> TQtPromotionChoosers::ReadWeight() const
@@ -48,10 +53,7 @@ bool TQtPromotionChoosers::SelectMoneyRewardItems(const model::TPosOrder &,
     auto model = std::make_unique<calc::TMoneyRewardChoiceModel>(reward, qualifyingMoney, m_prompt);
     model->SetBeeper(m_beeper);
     TFrmTouchSelectPromtionItem dialog(std::move(model), ReadWeight(), m_context, m_parent);
-    if (!Run(dialog))
-        return false;
-    CopyChosen(dialog.Model().Chosen(), chosen);
-    return true;
+    return RunAndCopy(Runner(), dialog, chosen);
 }
 
 bool TQtPromotionChoosers::SelectMoneyRewardsOfPromotions(const model::TPosOrder &order,
@@ -62,10 +64,7 @@ bool TQtPromotionChoosers::SelectMoneyRewardsOfPromotions(const model::TPosOrder
     auto model = std::make_unique<calc::TMoneyRewardChoiceModel>(order, rewards, singleActivity, m_prompt);
     model->SetBeeper(m_beeper);
     TFrmTouchSelectPromtionMoney dialog(std::move(model), ReadWeight(), m_context, m_parent);
-    if (!Run(dialog))
-        return false;
-    CopyChosen(dialog.Model().Chosen(), chosen);
-    return true;
+    return RunAndCopy(Runner(), dialog, chosen);
 }
 
 bool TQtPromotionChoosers::SelectItemMatrix(const model::TPosItem &item, int &matrixNum)
@@ -90,10 +89,7 @@ bool TQtPromotionChoosers::SelectPolicyPresents(const model::TPosOrder &order,
                                                              m_prompt);
     model->SetBeeper(m_beeper);
     TFrmTouchPolicyPresent dialog(std::move(model), m_context, m_parent);
-    if (!Run(dialog))
-        return false;
-    CopyChosen(dialog.Model().Chosen(), chosen);
-    return true;
+    return RunAndCopy(Runner(), dialog, chosen);
 }
 
 bool TQtPromotionChoosers::SelectBuyNPresents(const model::TPosOrder &order,
@@ -103,10 +99,7 @@ bool TQtPromotionChoosers::SelectBuyNPresents(const model::TPosOrder &order,
     auto model = std::make_unique<calc::TBuyNPresentChoiceModel>(order, candidates, m_prompt);
     model->SetBeeper(m_beeper);
     TFrmTouchSelectNewPresent dialog(std::move(model), m_context, m_parent);
-    if (!Run(dialog))
-        return false;
-    CopyChosen(dialog.Model().Chosen(), chosen);
-    return true;
+    return RunAndCopy(Runner(), dialog, chosen);
 }
 
 } // namespace sale

@@ -58,7 +58,8 @@ public:
                             model::TPolicyPresentDetailArray &chosen) override;
 
 private:
-    bool Run(QDialog &dialog);
+    //! Runs a dialog: true on OK.
+    std::function<bool(QDialog &)> Runner() const;
     //! The sale screen's weighing dialog at a price.
     std::function<std::optional<double>(double)> ReadWeight() const;
 
