@@ -5,18 +5,14 @@
 #include "calc/promotions/Applicability.h"
 #include "calc/promotions/LimitedPromotions.h"
 #include "calc/promotions/MemberOncePromotions.h"
+#include "calc/promotions/MoneyRewards.h"
+#include "calc/promotions/Presents.h"
+#include "calc/promotions/QuantityPrices.h"
 #include "calc/promotions/RemotePorts.h"
 #include "calc/promotions/Timeslots.h"
 #include "params/promotions/PromotionLists.h"
 
 namespace sale {
-
-TCalcEntryPromotions::TCalcEntryPromotions()
-{
-    for (const char *row : {"ApplyRangeQuantityPrice", "FindPresentTriggerLine", "ApplyPresentPromotion",
-                            "ApplyMoneyReward"})
-        calc::CalcLogInfo(std::string(row) + " applies nothing until the checkout promotions are built");
-}
 
 std::shared_ptr<const model::TPolicyPromotionArray> TCalcEntryPromotions::SpecialPrices()
 {
@@ -58,25 +54,26 @@ bool TCalcEntryPromotions::ApplyTimeslot(model::TPosOrder &order, model::TPosOrd
     return calc::ApplyTimeslotPolicy(order, line);
 }
 
-bool TCalcEntryPromotions::ApplyRangeQuantityPrice(model::TPosOrder &, int, model::TPosOrderDetail &)
+bool TCalcEntryPromotions::ApplyRangeQuantityPrice(model::TPosOrder &order, int cardType, model::TPosOrderDetail &line)
 {
-    return false;
+    return calc::ApplyRangeQuantityPrice(order, cardType, line);
 }
 
-int TCalcEntryPromotions::FindPresentTriggerLine(const model::TPosOrder &, const model::TPosItem &,
-                                                 const model::TPosItemGrade *)
+int TCalcEntryPromotions::FindPresentTriggerLine(const model::TPosOrder &order, const model::TPosItem &item,
+                                                 const model::TPosItemGrade *grade)
 {
-    return -1;
+    return calc::FindPresentTriggerLine(order, item, grade);
 }
 
-bool TCalcEntryPromotions::ApplyPresentPromotion(model::TPosOrder &, model::TPosOrderDetail &, int, int, bool)
+bool TCalcEntryPromotions::ApplyPresentPromotion(model::TPosOrder &order, model::TPosOrderDetail &line, int cardType,
+                                                 int triggerIndex, bool once)
 {
-    return false;
+    return calc::ApplyPresentPromotion(order, line, cardType, triggerIndex, once);
 }
 
-bool TCalcEntryPromotions::ApplyMoneyReward(model::TPosOrder &, int)
+bool TCalcEntryPromotions::ApplyMoneyReward(model::TPosOrder &order, int cardType)
 {
-    return false;
+    return calc::ApplyMoneyReward(order, cardType);
 }
 
 } // namespace sale

@@ -1,7 +1,7 @@
 // The program's entry-time promotions: the order calculation's own special-price list, running
-// tests, limits, once-per-member keys and time slots. The over-quantity range price, the present
-// trigger and present, and the money reward are rows that apply nothing until the checkout
-// promotions are built; each names itself once in the log when the row is made.
+// tests, limits, once-per-member keys, time slots, the over-quantity price of a line, the
+// present trigger and its presents, and the money-threshold reward (whose questions go to the
+// calculation session's choosers).
 #pragma once
 
 #include "sale/SalePorts.h"
@@ -11,8 +11,6 @@ namespace sale {
 class TCalcEntryPromotions : public IEntryPromotions
 {
 public:
-    TCalcEntryPromotions();
-
     std::shared_ptr<const model::TPolicyPromotionArray> SpecialPrices() override;
     bool IsSpecialPriceRunning(const model::TPolicyPromotion &policy) override;
     bool IsMemberOnceUsed(const std::string &policyNo,

@@ -5,6 +5,7 @@
 // name followed by "接口尚未实现！" and cancels.
 #pragma once
 
+#include "calc/promotions/OrderPromotions.h"
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/promotions.h"
@@ -64,6 +65,10 @@ public:
     //! The money-threshold rewards of the order; true when one applied.
     virtual bool ApplyMoneyReward(model::TPosOrder &order, int cardType) = 0;
 };
+
+//! The order-level promotion kinds the checkout routine applies, in its fixed order, on its
+//! copy of the order (the calculation's port; the program's is calc::TOrderPromotions).
+using IOrderPromotions = calc::IOrderPromotions;
 
 // --- dialogs ---------------------------------------------------------------------------------
 

@@ -47,6 +47,8 @@ struct TSaleEnv
     params::ISessionState *Session = nullptr;
     core::IPrompt *Prompt = nullptr;
     IEntryPromotions *Promotions = nullptr;
+    //! The order-level promotions of the checkout.
+    IOrderPromotions *OrderPromotions = nullptr;
     ISaleDialogs *Dialogs = nullptr;
     ISaleRemote *Remote = nullptr;
     ISaleHost *Host = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/Beeper.h"
 #include "sale/CalcEntryPromotions.h"
 #include "shell/AppContext.h"
+#include "shell/wiring/PromotionWiring.h"
 #include "ui/DialogContext.h"
 #include "ui/QtPrompt.h"
 
@@ -55,6 +56,9 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.Scale = m_scale.get();
         m_beeper = std::make_unique<platform::ConsoleBeeper>();
         m_env.Beeper = m_beeper.get();
+        // The checkout's order-level promotions and the dialogs that answer their questions.
+        ConnectPromotionChoosers(m_context->CalcSession(), *m_env.Prompt, m_dialogs.get(), m_beeper.get());
+        m_env.OrderPromotions = &ProgramOrderPromotions();
         m_env.OrderService = [] { return localdb::GetPOSOrderService(false); };
         m_env.ProgramFolder = m_context->Paths().ProgramDir().string();
         if (const auto cfg = m_context->Config())

@@ -3,6 +3,7 @@
 #include "OrderPromotionFixture.h"
 #include "calc/promotions/MoneyRewardChoice.h"
 #include "params/retail/ListGetters.h"
+#include "support/DeviceFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,8 @@ class MoneyRewardChoiceTest : public OrderPromotionTest
 protected:
     MoneyRewardChoiceTest()
     {
-        items.Clear();
-        AddItem(items, 2, "I2", 1, {"6900000000022"});
-        AddItem(items, 3, "I3", 1, {"6900000000033"});
-        for (int i = 0; i < items.Count(); ++i) {
-            items[i]->ItemRegularPrice = 10;
-            items[i]->ItemDiscounted = true;
-            // Sold without stock: the saleable stock is the local stock table's (its own test).
-            items[i]->ItemSaleNoStore = true;
-        }
-        PutCatalogue();
+        // Sold without stock: the saleable stock is the local stock table's (its own test).
+        BarcodedItems({{2, "6900000000022"}, {3, "6900000000033"}});
     }
     model::TPolicyPromotionMoney &TwoItems(const std::string &no)
     {
@@ -154,6 +147,100 @@ TEST_F(MoneyRewardChoiceTest, SingleActivityModeKeepsToOneRewardAndSeveralReward
     prompt.ExpectMessage("请选择单个活动，不支持多个促销奖励活动");
     EXPECT_FALSE(several.Ok());
     EXPECT_EQ(log.Count("WARN", "请选择单个活动"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(MoneyRewardChoiceTest, WeightBarcodesAndTheScaleFillTheChosenUnits)
+{
+    BarcodedItems({{2, "6900000000022"}, {3, "6900000000033"}, {4, "2000004"}, {5, "2000005"}});
+    items[2]->ItemWeightFlag = true;
+    PutCatalogue();
+    model::TPosSaleParam &sale = Sale();
+    sale.PrefixOfWeightItem = "20";
+    sale.LengthOfWeight = 5;
+    sale.PrecisionOfWeight = 3;
+    sale.LengthOfMoney = 6;
+    sale.PrecisionOfMoney = 2;
+    sale.ChooseBarType = 2;
+    model::TPolicyPromotionMoney &r = Reward("M1", 80);
+    RewardItem(r, 2, 5.0, 2);
+    RewardItem(r, 4, 6.0, 2);
+    PutAll();
+    const double untouched = 2;
+
+    struct Case
+    {
+        const char *what;
+        std::string text;
+        std::optional<bool> lowPriceAnswer; // the question of a unit price below 0.1
+        std::string refusal;
+        bool ticked;
+        double units;
+        // clang-format off
+    } cases[] = {
+        {"weight layout", "2000004" "01250" "9", std::nullopt, "", true, 1.25},
+        {"the last of several codes", "2000004" "01250" "9," "2000004" "00500" "9", std::nullopt, "", true, 0.5},
+        {"a weight that is no number", "2000004" "0A250" "9", std::nullopt, "商品条码输入有误！", false, untouched},
+        {"an item nobody sells", "2099999" "01250" "9", std::nullopt,
+         "商品[2099999]不存在， 请确认输入的条码是否正确！", false, untouched},
+        {"an item of no reward", "2000005" "01250" "9", std::nullopt, "无此促销商品！", false, untouched},
+        {"money and weight, the low price dropped", "2000004" "000010" "01250" "9", false, "", false, untouched},
+        {"money and weight, the low price taken", "2000004" "000010" "01250" "9", true, "", true, 1.25},
+        {"money and weight at a plain price", "2000004" "001250" "00750" "9", std::nullopt, "", true, 0.75},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMoneyRewardChoiceModel model(r, 100, prompt);
+        if (c.lowPriceAnswer)
+            prompt.ExpectConfirm("扫描的商品单价小于0.1，确定要录入？").Answer(*c.lowPriceAnswer);
+        if (!c.refusal.empty())
+            prompt.ExpectMessage(c.refusal);
+        EXPECT_FALSE(model.EnterCode(c.text));
+        EXPECT_EQ(model.Rows()[1].Ticked, c.ticked);
+        EXPECT_DOUBLE_EQ(model.Rows()[1].ChosenUnits, c.units);
+        EXPECT_FALSE(model.Rows()[0].Ticked);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+
+    // The one kind of a one-kind reward: the weight code confirms at once.
+    r.PromotionItemCount = 1;
+    TMoneyRewardChoiceModel atOnce(r, 100, prompt);
+    ASSERT_TRUE(atOnce.EnterCode("2000004" "01250" "9"));
+    ASSERT_EQ(atOnce.Chosen().Count(), 1);
+    EXPECT_DOUBLE_EQ(atOnce.Chosen()[0]->PromotionLimitConfirmAmount, 1.25);
+
+    // Weighing: only a weighed item, at the row's promotion price, to three decimals.
+    TMoneyRewardChoiceModel weighed(r, 100, prompt);
+    std::vector<double> prices;
+    auto scale = [&prices](double price) -> std::optional<double> {
+        prices.push_back(price);
+        return 0.7506;
+    };
+    prompt.ExpectMessage("非称重商品不允许称重");
+    weighed.Weigh(0, scale);
+    EXPECT_TRUE(prices.empty());
+    weighed.Weigh(1, scale);
+    EXPECT_EQ(prices, std::vector<double>{6.0});
+    EXPECT_DOUBLE_EQ(weighed.Rows()[1].ChosenUnits, 0.751);
+    weighed.Weigh(1, [](double) { return std::nullopt; });
+    EXPECT_DOUBLE_EQ(weighed.Rows()[1].ChosenUnits, 0.751) << "a cancelled weighing keeps the units";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(MoneyRewardChoiceTest, AnUnknownCodeBeeps)
+{
+    BarcodedItems({{2, "6900000000022"}, {3, "6900000000033"}, {9, "6900000000099"}});
+    model::TPolicyPromotionMoney &r = TwoItems("M1");
+    testsupport::RecordingBeeper beeper;
+    TMoneyRewardChoiceModel reward(r, 100, prompt);
+    reward.SetBeeper(&beeper);
+    prompt.ExpectMessage("商品[123]不存在， 请确认输入的条码是否正确！");
+    EXPECT_FALSE(reward.EnterCode("123"));
+    EXPECT_EQ(beeper.tones, std::vector<int>{2800});
+    prompt.ExpectMessage("无此促销商品！");
+    EXPECT_FALSE(reward.EnterCode("6900000000099")) << "a sold item of no reward is no unknown code";
+    EXPECT_EQ(beeper.tones.size(), 1u);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

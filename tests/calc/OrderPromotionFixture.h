@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calc::testing {
@@ -284,6 +285,19 @@ protected:
         b->ItemNum = item;
         b->ItemCount = count;
         return *b;
+    }
+    //! In place of the catalogue: items of regular price 10 that take discounts and sell without
+    //! stock, each with its one barcode.
+    void BarcodedItems(const std::vector<std::pair<int, std::string>> &codes)
+    {
+        items.Clear();
+        for (const auto &[num, barcode] : codes) {
+            model::TPosItem *item = AddItem(items, num, "I" + std::to_string(num), 1, {barcode});
+            item->ItemRegularPrice = 10;
+            item->ItemDiscounted = true;
+            item->ItemSaleNoStore = true;
+        }
+        PutCatalogue();
     }
     //! Every list as the cache holds it (new list objects).
     void PutAll()

@@ -4,6 +4,7 @@
 #include "calc/promotions/PresentChoice.h"
 #include "calc/promotions/Presents.h"
 #include "model/StateOps.h"
+#include "support/DeviceFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,50 @@ TEST_F(PresentChoiceTest, KindLimitAndTheBuyNChecks)
     ASSERT_TRUE(dialog.Ok());
     EXPECT_DOUBLE_EQ(dialog.Chosen()[0]->PolicyPresentDetailSendAmount, 2);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(PresentChoiceTest, AScannedPresentItemTicksItsRowsInBothDialogs)
+{
+    AddItem(items, 4, "I4", 1, {"6900000000044"})->ItemRegularPrice = 10;
+    AddItem(items, 5, "I5", 1, {"6900000000055"})->ItemRegularPrice = 10;
+    for (int i = 0; i < items.Count(); ++i)
+        items[i]->ItemSaleNoStore = true;
+    PutCatalogue();
+    model::TPolicyPresent &one = Present("P1", presenttype::kBuyOneGetOne);
+    PresentItem(one, 2).PolicyPresentDetailBuyAmount = 1;
+    PresentItem(one, 4).PolicyPresentDetailBuyAmount = 1;
+    model::TPolicyPresent &buyN = Present("P3", presenttype::kBuyNGetOne);
+    BuyItem(buyN, 1);
+    PresentItem(buyN, 2);
+    PresentItem(buyN, 4);
+    PutAll();
+    model::TPosOrder order;
+    model::TPosOrderDetail &trigger = Sold(order, 1, 10, 2);
+    Total(order);
+    testsupport::RecordingBeeper beeper;
+    TPresentChoiceModel onePresents(order, *Offered(one), false, trigger, 0, prompt);
+    TBuyNPresentChoiceModel buyNPresents(order, *Offered(buyN), prompt);
+    onePresents.SetBeeper(&beeper);
+    buyNPresents.SetBeeper(&beeper);
+    EXPECT_EQ(onePresents.Rows()[0].Unit, "个");
+    EXPECT_EQ(onePresents.ConditionUnit(), "个");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "one trigger" : "buy N");
+        auto enter = [&](const std::string &code) {
+            pass == 0 ? onePresents.EnterCode(code) : buyNPresents.EnterCode(code);
+        };
+        const auto &rows = pass == 0 ? onePresents.Rows() : buyNPresents.Rows();
+        enter("6900000000044");
+        EXPECT_TRUE(rows[1].Ticked);
+        EXPECT_FALSE(rows[0].Ticked);
+        EXPECT_EQ(pass == 0 ? onePresents.CursorRow() : buyNPresents.CursorRow(), 1);
+        prompt.ExpectMessage("无此赠品！");
+        enter("6900000000055");
+        prompt.ExpectMessage("商品[123]不存在， 请确认输入的条码是否正确！");
+        enter("123");
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    EXPECT_EQ(beeper.tones, (std::vector<int>{2800, 2800}));
 }
 
 } // namespace

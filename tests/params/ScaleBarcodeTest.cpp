@@ -83,6 +83,16 @@ TEST_F(ScaleBarcodeTest, ThreeLayoutsAndTheirFailures)
     }
     for (const auto &shown : prompt.Shown())
         EXPECT_EQ(shown.kind, PromptKind::Message);
+
+    // The money field is handed back from the long layout only.
+    std::string code;
+    double quantity = 1;
+    double money = -1;
+    ASSERT_TRUE(ParseScaleBarcode("2012345" "001250" "01250" "9", prompt, code, quantity, &money));
+    EXPECT_DOUBLE_EQ(money, 12.5);
+    Sale().ChooseBarType = 1;
+    ASSERT_TRUE(ParseScaleBarcode("2012345" "01050" "9", prompt, code, quantity, &money));
+    EXPECT_DOUBLE_EQ(money, 0);
 }
 
 TEST_F(ScaleBarcodeTest, ParametersThatDoNotFitTheBarcodeGiveAMessageNotACrash)

@@ -195,6 +195,8 @@ protected:
         PutList(params::cachekey::ItemSpecs, std::make_unique<model::TItemSpecArray>());
         PutList(params::cachekey::QuantityPromotions, std::make_unique<model::TPolicyPromotionQuantityArray>());
         PutList(params::cachekey::TimeslotPromotions, std::make_unique<model::TPolicyTimeslotArray>());
+        PutList(params::cachekey::PresentPromotions, std::make_unique<model::TPolicyPresentArray>());
+        PutList(params::cachekey::MoneyPromotions, std::make_unique<model::TPolicyPromotionMoneyArray>());
         Sale().CanSaleZeroPriceItem = false;
         env.Session = &state;
         env.Prompt = &prompt;

@@ -12,10 +12,13 @@
 #include "params/items/ItemCache.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
+#include "params/items/ScaleBarcode.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
+#include "platform/Beeper.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -28,6 +31,23 @@ double Round3(double value)
 {
     return core::RoundMoney("四舍五入", "小数3位", value);
 }
+
+//! The codes of a comma-separated entry, empty parts left out.
+std::vector<std::string> SplitCodes(const std::string &text)
+{
+    std::vector<std::string> codes;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start)
+            codes.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return codes;
+}
+
+//! The long layout carries both the money and the weight.
+constexpr std::size_t kMoneyAndWeightLength = 18;
 
 } // namespace
 
@@ -161,26 +181,87 @@ bool TMoneyRewardChoiceModel::EnterCode(const std::string &code)
 {
     if (code.empty())
         return false;
+    const auto sale = params::GetPosSaleParam();
+    const std::string prefix = sale ? sale->PrefixOfWeightItem : std::string();
+    if (prefix.find_first_not_of(' ') != std::string::npos && code.substr(0, 2) == prefix)
+        return EnterWeightCodes(code);
     const params::TScannedItem scanned = params::FindPosItemOrGradeByBarcode(code);
     if (!scanned.Item) {
+        if (m_beeper)
+            m_beeper->Beep(2800, std::chrono::milliseconds(800));
         m_prompt.message(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", code));
         return false;
     }
     const std::int64_t grade = scanned.Grade ? scanned.Grade->ItemGradeNum : 0;
     TRow *last = nullptr;
-    for (TRow &row : m_rows)
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        TRow &row = m_rows[i];
         if (row.Detail->ItemNum == scanned.Item->ItemNum && (!scanned.Grade || row.Detail->ItemGradeNum == grade) &&
-            Tick(row))
+            Tick(row)) {
             last = &row;
+            m_cursor = static_cast<int>(i);
+        }
+    }
     if (!last) {
         m_prompt.message("无此促销商品！");
         return false;
     }
     if (const auto units = m_prompt.inputQuantity(last->ChosenUnits, GetItemGradeUnit(*scanned.Item, scanned.Grade.get()), 0))
         last->ChosenUnits = Round3(*units);
+    return OkWhenAllKindsTicked();
+}
+
+bool TMoneyRewardChoiceModel::EnterWeightCodes(const std::string &text)
+{
+    for (const std::string &code : SplitCodes(text)) {
+        std::string itemCode;
+        double quantity = 1;
+        double money = 0;
+        if (!params::ParseScaleBarcode(code, m_prompt, itemCode, quantity, &money))
+            return false;
+        if (code.size() >= kMoneyAndWeightLength && quantity > 0 && money / quantity < 0.1 &&
+            !m_prompt.confirm("扫描的商品单价小于0.1，确定要录入？"))
+            continue;
+        const params::TScannedItem scanned = params::FindPosItemOrGradeByBarcode(itemCode);
+        if (!scanned.Item) {
+            m_prompt.message(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", itemCode));
+            return false;
+        }
+        bool found = false;
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            TRow &row = m_rows[i];
+            if (row.Detail->ItemNum != scanned.Item->ItemNum ||
+                (scanned.Grade && row.Detail->ItemGradeNum != scanned.Grade->ItemGradeNum) || !Tick(row))
+                continue;
+            row.ChosenUnits = Round3(quantity);
+            m_cursor = static_cast<int>(i);
+            found = true;
+        }
+        if (!found) {
+            m_prompt.message("无此促销商品！");
+            return false;
+        }
+    }
+    return OkWhenAllKindsTicked();
+}
+
+bool TMoneyRewardChoiceModel::OkWhenAllKindsTicked()
+{
     if (!m_several && m_reward->PromotionItemCount > 0 && m_reward->PromotionItemCount == TickedCount())
         return Ok();
     return false;
+}
+
+void TMoneyRewardChoiceModel::Weigh(int index, const std::function<std::optional<double>(double price)> &readWeight)
+{
+    TRow &row = m_rows.at(std::size_t(index));
+    const auto item = params::FindPosItemByNum(row.Detail->ItemNum);
+    if (!item || !IsWeightItem(*item)) {
+        m_prompt.message("非称重商品不允许称重");
+        return;
+    }
+    if (const auto weight = readWeight ? readWeight(row.Price) : std::nullopt)
+        row.ChosenUnits = Round3(*weight);
 }
 
 void TMoneyRewardChoiceModel::Refuse(const std::string &text)

@@ -11,9 +11,15 @@
 #include "model/sales.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace platform {
+class IBeeper;
+}
 
 namespace calc {
 
@@ -54,9 +60,19 @@ public:
     //! The chosen units of the row from the numeric input, half up to three decimals.
     void EditChosenUnits(int row);
     void SetChosenUnits(int row, double units);
-    //! A code entered in the input box: the reward item's rows ticked and their units asked.
-    //! True when the dialog closes with OK at once (the one reward's kinds all ticked).
+    //! A code entered in the input box: the reward item's rows ticked and their units asked;
+    //! a text that starts with the weight-item prefix is read as weight barcodes. True when the
+    //! dialog closes with OK at once (the one reward's kinds all ticked).
     bool EnterCode(const std::string &code);
+    //! Weight barcodes separated by commas: each one's rows ticked with its quantity.
+    bool EnterWeightCodes(const std::string &text);
+    //! The weight of the row's weighed item read at its promotion price becomes its units;
+    //! `readWeight` is the weighing dialog (nullopt: cancelled).
+    void Weigh(int row, const std::function<std::optional<double>(double price)> &readWeight);
+    //! The row the grid cursor moves to after a scan; -1 before any.
+    int CursorRow() const { return m_cursor; }
+    //! The tones of an unknown code; null: silent.
+    void SetBeeper(platform::IBeeper *beeper) { m_beeper = beeper; }
     //! The checks of OK; true when the dialog closes, with the chosen details ready.
     bool Ok();
     void Cancel();
@@ -73,6 +89,8 @@ private:
     bool OkSeveral();
     int TickedCount() const;
     void Refuse(const std::string &text);
+    //! The one reward closes at once when its kinds are all ticked.
+    bool OkWhenAllKindsTicked();
 
     core::IPrompt &m_prompt;
     bool m_several = false;
@@ -81,6 +99,8 @@ private:
     int m_multiple = 1;
     std::vector<TRow> m_rows;
     model::TPolicyPromotionMoneyDetailArray m_chosen;
+    platform::IBeeper *m_beeper = nullptr;
+    int m_cursor = -1;
 };
 
 //! How often the reward is reached with the qualifying money (1 unless it repeats).

@@ -3,6 +3,7 @@
 #include "calc/LineKinds.h"
 #include "calc/LineMoney.h"
 #include "calc/PolicyLookups.h"
+#include "calc/Predicates.h"
 #include "calc/items/SaleStock.h"
 #include "calc/promotions/Applicability.h"
 #include "calc/promotions/Presents.h"
@@ -11,8 +12,11 @@
 #include "model/runtime/CloneOf.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
+#include "platform/Beeper.h"
 
+#include <chrono>
 #include <cmath>
+#include <optional>
 
 namespace calc {
 
@@ -36,9 +40,11 @@ std::vector<TPresentRow> RowsOf(const model::TPolicyPresentDetailArray &candidat
         row.Detail = model::CloneOf(*d);
         row.PresentName = present->PolicyPresentName.empty() ? present->PolicyPresentNo : present->PolicyPresentName;
         row.Name = item ? item->ItemName : std::to_string(d->ItemNum);
-        if (d->ItemGradeNum != 0)
-            if (const auto grade = params::FindPosItemGrade(d->ItemNum, d->ItemGradeNum))
-                row.Name = grade->ItemGradeName;
+        const auto grade = d->ItemGradeNum != 0 ? params::FindPosItemGrade(d->ItemNum, d->ItemGradeNum) : nullptr;
+        if (grade)
+            row.Name = grade->ItemGradeName;
+        if (item)
+            row.Unit = GetItemGradeUnit(*item, grade.get());
         row.Price = d->PolicyPresentDetailPrice;
         row.LimitText = d->PolicyPresentDetailPresentLimit <= 0.0001
                             ? std::string("无限制")
@@ -85,6 +91,35 @@ bool IsCountedType(const std::string &type)
     return type == kBuyOneGetOne || type == kBuyOneGetN;
 }
 
+//! Ticks the rows of a scanned present item (and grade, for a grade barcode); the cursor goes
+//! to the last of them. Both dialogs' input box.
+void TickScannedRows(std::vector<TPresentRow> &rows,
+                     const std::string &code,
+                     core::IPrompt &prompt,
+                     platform::IBeeper *beeper,
+                     int &cursor)
+{
+    if (code.empty())
+        return;
+    const params::TScannedItem scanned = params::FindPosItemOrGradeByBarcode(code);
+    if (!scanned.Item) {
+        if (beeper)
+            beeper->Beep(2800, std::chrono::milliseconds(800));
+        prompt.message(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", code));
+        return;
+    }
+    bool found = false;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].Detail->ItemNum == scanned.Item->ItemNum &&
+            (!scanned.Grade || rows[i].Detail->ItemGradeNum == scanned.Grade->ItemGradeNum)) {
+            rows[i].Ticked = true;
+            cursor = static_cast<int>(i);
+            found = true;
+        }
+    if (!found)
+        prompt.message("无此赠品！");
+}
+
 } // namespace
 
 TPresentChoiceModel::TPresentChoiceModel(const model::TPosOrder &order,
@@ -107,6 +142,11 @@ TPresentChoiceModel::TPresentChoiceModel(const model::TPosOrder &order,
         m_condition += line->OrderDetailAmount;
     }
     m_conditionMoney = oncePerItem ? m_condition * trigger.OrderDetailPrice : trigger.OrderDetailPaymentMoney;
+    if (const auto item = params::FindPosItemByNum(trigger.ItemNum)) {
+        const auto grade = trigger.ItemGradeNum != 0 ? params::FindPosItemGrade(trigger.ItemNum, trigger.ItemGradeNum)
+                                                     : nullptr;
+        m_conditionUnit = GetItemGradeUnit(*item, grade.get());
+    }
     m_rows = RowsOf(candidates);
     for (TPresentRow &row : m_rows) {
         const model::TPolicyPresent &p = *row.Present;
@@ -177,24 +217,40 @@ bool TPresentChoiceModel::SetConditionQuantity(double quantity)
     return true;
 }
 
+//! The numeric input starts at the cell's value.
+static std::optional<double> InputUnits(core::IPrompt &prompt, double current)
+{
+    return prompt.inputNumber(current, "");
+}
+
+void TPresentChoiceModel::EditUnits(int row)
+{
+    if (const auto units = InputUnits(m_prompt, m_rows.at(std::size_t(row)).Units))
+        SetUnits(row, *units);
+}
+
+void TBuyNPresentChoiceModel::EditUnits(int row)
+{
+    if (const auto units = InputUnits(m_prompt, m_rows.at(std::size_t(row)).Units))
+        SetUnits(row, *units);
+}
+
+void TPresentChoiceModel::EditConditionQuantity()
+{
+    if (m_oncePerItem)
+        return;
+    if (const auto quantity = InputUnits(m_prompt, m_condition))
+        SetConditionQuantity(*quantity);
+}
+
 void TPresentChoiceModel::EnterCode(const std::string &code)
 {
-    if (code.empty())
-        return;
-    const params::TScannedItem scanned = params::FindPosItemOrGradeByBarcode(code);
-    if (!scanned.Item) {
-        m_prompt.message(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", code));
-        return;
-    }
-    bool found = false;
-    for (TPresentRow &row : m_rows)
-        if (row.Detail->ItemNum == scanned.Item->ItemNum &&
-            (!scanned.Grade || row.Detail->ItemGradeNum == scanned.Grade->ItemGradeNum)) {
-            row.Ticked = true;
-            found = true;
-        }
-    if (!found)
-        m_prompt.message("无此赠品！");
+    TickScannedRows(m_rows, code, m_prompt, m_beeper, m_cursor);
+}
+
+void TBuyNPresentChoiceModel::EnterCode(const std::string &code)
+{
+    TickScannedRows(m_rows, code, m_prompt, m_beeper, m_cursor);
 }
 
 void TPresentChoiceModel::Refuse(const std::string &text)

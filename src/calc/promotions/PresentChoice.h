@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class IBeeper;
+}
+
 namespace calc {
 
 struct TPresentRow
@@ -23,6 +27,7 @@ struct TPresentRow
     std::unique_ptr<model::TPolicyPresentDetail> Detail;
     std::string PresentName;
     std::string Name;
+    std::string Unit;
     double Price = 0;
     //! "无限制" or the limit as "%.3f".
     std::string LimitText;
@@ -45,18 +50,30 @@ public:
     const std::vector<TPresentRow> &Rows() const { return m_rows; }
     double ConditionQuantity() const { return m_condition; }
     double ConditionMoney() const { return m_conditionMoney; }
+    //! The unit of the trigger's item (and grade).
+    const std::string &ConditionUnit() const { return m_conditionUnit; }
     //! "[%s]活动最多赠品件数:[%d]", empty while no present counts its units.
     const std::string &ItemMaxText() const { return m_itemMax; }
 
     void Toggle(int row);
     void SetUnits(int row, double units);
+    //! The units of the row from the numeric input.
+    void EditUnits(int row);
     //! The condition quantity as the cashier edits it; false in once-per-item mode.
     bool SetConditionQuantity(double quantity);
+    //! The condition quantity from the numeric input (not in once-per-item mode).
+    void EditConditionQuantity();
+    bool ConditionEditable() const { return !m_oncePerItem; }
+    const model::TPosOrderDetail &Trigger() const { return m_trigger; }
     //! A scanned present item: its rows ticked.
     void EnterCode(const std::string &code);
     //! The checks of OK; true when the dialog closes with the chosen details and the trigger set.
     bool Ok();
     model::TPolicyPresentDetailArray &Chosen() { return m_chosen; }
+    //! The row the grid cursor moves to after a scan; -1 before any.
+    int CursorRow() const { return m_cursor; }
+    //! The tone of an unknown code; null: silent.
+    void SetBeeper(platform::IBeeper *beeper) { m_beeper = beeper; }
 
 private:
     double Remaining(const TPresentRow &row, double quantity) const;
@@ -70,6 +87,7 @@ private:
     core::IPrompt &m_prompt;
     double m_condition = 0;
     double m_conditionMoney = 0;
+    std::string m_conditionUnit;
     std::string m_itemMax;
     std::vector<TPresentRow> m_rows;
     //! Present units still allowed per promotion (-1 used up, 0 not started).
@@ -77,6 +95,8 @@ private:
     //! Gift-limit units still allowed per "买1赠N" promotion (-1 used up).
     std::map<std::string, double> m_gifts;
     model::TPolicyPresentDetailArray m_chosen;
+    platform::IBeeper *m_beeper = nullptr;
+    int m_cursor = -1;
 };
 
 class TBuyNPresentChoiceModel
@@ -88,14 +108,21 @@ public:
     const std::vector<TPresentRow> &Rows() const { return m_rows; }
     void Toggle(int row) { m_rows.at(std::size_t(row)).Ticked = !m_rows.at(std::size_t(row)).Ticked; }
     void SetUnits(int row, double units) { m_rows.at(std::size_t(row)).Units = units; }
+    void EditUnits(int row);
+    //! A scanned present item: its rows ticked.
+    void EnterCode(const std::string &code);
     bool Ok();
     model::TPolicyPresentDetailArray &Chosen() { return m_chosen; }
+    int CursorRow() const { return m_cursor; }
+    void SetBeeper(platform::IBeeper *beeper) { m_beeper = beeper; }
 
 private:
     const model::TPosOrder &m_order;
     core::IPrompt &m_prompt;
     std::vector<TPresentRow> m_rows;
     model::TPolicyPresentDetailArray m_chosen;
+    platform::IBeeper *m_beeper = nullptr;
+    int m_cursor = -1;
 };
 
 } // namespace calc

@@ -57,13 +57,15 @@ std::optional<double> ReadField(const std::string &field, int decimals)
 bool ParseScaleBarcode(const std::string &barcode,
                        core::IPrompt &prompt,
                        std::string &itemCode,
-                       double &quantity)
+                       double &quantity,
+                       double *money)
 {
     itemCode.clear();
     const auto sale = GetPosSaleParam();
     const int length = static_cast<int>(barcode.size());
     const int weightLength = sale->LengthOfWeight;
     double parsed = quantity;
+    double parsedMoney = 0;
     std::string code;
 
     auto refuse = [&prompt](const std::string &text) {
@@ -79,10 +81,11 @@ bool ParseScaleBarcode(const std::string &barcode,
 
     if (length >= kLongLayoutLength) {
         const int moneyLength = sale->LengthOfMoney;
-        const auto money = ReadField(Cut(barcode, length - moneyLength - weightLength, moneyLength),
-                                     sale->PrecisionOfMoney);
-        if (!money)
+        const auto moneyField = ReadField(Cut(barcode, length - moneyLength - weightLength, moneyLength),
+                                          sale->PrecisionOfMoney);
+        if (!moneyField)
             return refuse(kBadBarcode);
+        parsedMoney = *moneyField;
         const auto weight =
             ReadField(Cut(barcode, length - weightLength, weightLength), sale->PrecisionOfWeight);
         if (!weight)
@@ -117,6 +120,8 @@ bool ParseScaleBarcode(const std::string &barcode,
         return refuse(kEmptyCode);
     itemCode = code;
     quantity = parsed;
+    if (money)
+        *money = parsedMoney;
     return true;
 }
 

@@ -22,10 +22,12 @@ namespace params {
 //!   caller had it for a zero price).
 //! A field reads as its integer digits, ".", then its decimals (PrecisionOfMoney or
 //! PrecisionOfWeight of them). Each failure shows exactly one message on the prompt and answers
-//! false; itemCode is cleared first, quantity is written only on success.
+//! false; itemCode is cleared first, quantity is written only on success. `money`, when given,
+//! receives the money field of the long layout (0 for the others) on success.
 bool ParseScaleBarcode(const std::string &barcode,
                        core::IPrompt &prompt,
                        std::string &itemCode,
-                       double &quantity);
+                       double &quantity,
+                       double *money = nullptr);
 
 } // namespace params
