@@ -51,17 +51,21 @@ void RegisterCouponServices(checkout::AfterCommitServices &services)
             auto cards = services::rpc::CoCardSystems::Create(*provider, GiftCardSignKey(), clock);
             auto orders = localdb::GetPOSOrderService(false);
             const auto pos = params::Session().PosConfig();
-            calc::coupons::CardDebitContext context{*cards, *orders, call.Prompt, clock,
-                                                    params::Session().BookCode(), params::Session().BranchName()};
-            if (pos) {
-                context.FrmBookCode = pos->PosOption.FrmBookCode;
-                context.FrmBranchNum = pos->PosOption.FrmBranchNum;
-                context.VrnShopNo = pos->PosOption.VRNShopNo;
-                context.VrnPosNo = pos->PosOption.VRNPosNo;
-            }
+            const config::TPOSOption none;
+            const auto &option = pos ? pos->PosOption : none;
             // A repeat after a restart asks the member centre first and skips payments stored
             // as paid, so no card is debited twice.
-            context.Recovery = call.Recovery;
+            calc::coupons::CardDebitContext context{*cards,
+                                                    *orders,
+                                                    call.Prompt,
+                                                    clock,
+                                                    params::Session().BookCode(),
+                                                    params::Session().BranchName(),
+                                                    option.FrmBookCode,
+                                                    option.FrmBranchNum,
+                                                    option.VRNShopNo,
+                                                    option.VRNPosNo,
+                                                    call.Recovery};
             std::vector<std::string> givenUp;
             checkout::SlotResult result;
             if (!calc::coupons::DeductGiftCardPayments(call.Saved, false, context, &givenUp)) {
