@@ -50,6 +50,8 @@ TAppContext::TAppContext(config::AppPaths paths,
 
 TAppContext::~TAppContext()
 {
+    // The background jobs end first: their calls may still read the session and the cache.
+    m_backgroundJobs.Stop();
     if (AppContext() == this)
         SetAppContext(nullptr);
     if (params::HasSession() && &params::Session() == m_session.get())
