@@ -138,6 +138,26 @@ public:
         });
     }
 
+    std::string CouponConsumeIncrement(const std::string &,
+                                       const std::string &customerId,
+                                       const std::string &typeId,
+                                       int consumeNum) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Row(TJsonCallerKind::Crm, "CustomerRPC.couponConsumeIncrement",
+                                    "CustomerRPC.couponConsumeIncrement RPC ERROR：", 30000, 10000);
+            row.Failure = TRpcFailure::Quiet;
+            return row;
+        }();
+        TJsonValue use = TJsonValue::object();
+        use["javaClass"] = "com.tarvik.module.pos.export.dto.CouponConsumeIncrementDTO";
+        use["customerId"] = customerId;
+        use["typeId"] = typeId;
+        use["consumeNum"] = consumeNum;
+        return RunRpc<std::string>(m_provider, op, TRpcParams().Value(use),
+                                   [](const IJsonRpcResult &r) { return ReadResultText(r); });
+    }
+
 private:
     IJsonCallerProvider &m_provider;
 };

@@ -55,6 +55,13 @@ public:
                                int branchNum,
                                const std::string &couponCode,
                                const std::string &orderNo) = 0;
+    //! Adds the member's used coupons of a type to the member centre's daily count (CRM caller,
+    //! 30 s, 10 s put back); its answer is the count now held. Never raises: a failure is
+    //! logged and gives empty text.
+    virtual std::string CouponConsumeIncrement(const std::string &bookCode,
+                                               const std::string &customerId,
+                                               const std::string &typeId,
+                                               int consumeNum) = 0;
 };
 
 //! The channel of the partner platform.

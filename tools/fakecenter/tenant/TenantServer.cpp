@@ -768,6 +768,18 @@ void AddCardRoutes(std::map<std::string, Route> &r)
         c.Tenant.AddRecords("anonymousCoupons", Items(Param(c.Request, 1)));
         return Envelope(nullptr);
     };
+    // The member's daily coupon counts, "couponConsumeCounts" ({"<member>-<type>": n}).
+    r["CustomerRPC.couponConsumeIncrement"] = [](Context &c) {
+        const json &use = Param(c.Request, 0);
+        json counts = c.Tenant.DataSet("couponConsumeCounts");
+        if (!counts.is_object())
+            counts = json::object();
+        const std::string key = Text(At(use, "customerId")) + "-" + Text(At(use, "typeId"));
+        const long long total = Integer(At(counts, key)) + Integer(At(use, "consumeNum"));
+        counts[key] = total;
+        c.Tenant.SetDataSet("couponConsumeCounts", counts);
+        return Envelope(std::to_string(total));
+    };
     r["useCmccCoupon"] = [](Context &c) {
         const json &request = Param(c.Request, 1);
         json coupons = AsArray(c.Tenant.DataSet("cmccCoupons"));
