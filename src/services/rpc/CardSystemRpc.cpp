@@ -103,61 +103,25 @@ public:
     void Withdrawal(const model::TCardConsume &c) override
     {
         static const TRpcOperation op = GiftServer("withdrawal", "withdrawal RPC ERROR：");
-        const std::string stamp = Stamp();
-        const std::string date = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", c.ConsumeDate);
-        const std::string sign = core::StrToMd5(core::Format(
-            "%s&%s&%s&%d&%s&%s&%s&%s&%s&%s", c.ConsumePrintedNum, c.ConsumeFid, c.SystemBookCode, c.BranchNum,
-            Money(c.ConsumeMoney), c.ConsumeMachine, date, Money(c.ConsumeBalance), stamp, m_signKey));
-        RunRpcOperation(m_provider, op,
-                        TRpcParams()
-                            .Text(c.ConsumePrintedNum)
-                            .Text(c.ConsumeFid)
-                            .Text(c.SystemBookCode)
-                            .Int(c.BranchNum)
-                            .Text(Money(c.ConsumeMoney))
-                            .Text(c.ConsumeOperator)
-                            .Text(c.ConsumeMachine)
-                            .Text(date)
-                            .Text(Money(c.ConsumeBalance))
-                            .Text(stamp)
-                            .Text(sign),
-                        [](const IJsonRpcResult &r) {
-                            const auto [status, message] = GiftStatus(r);
-                            if (status == "repeat") {
-                                core::LogWarn("礼品卡扣款重复：" + message);
-                                return;
-                            }
-                            if (status != "success")
-                                throw core::Exception(core::Format("礼品卡扣款失败%s: %s", status, message));
-                        });
+        RunRpcOperation(m_provider, op, SignedRequest(c, true), [](const IJsonRpcResult &r) {
+            const auto [status, message] = GiftStatus(r);
+            if (status == "repeat") {
+                core::LogWarn("礼品卡扣款重复：" + message);
+                return;
+            }
+            if (status != "success")
+                throw core::Exception(core::Format("礼品卡扣款失败%s: %s", status, message));
+        });
     }
 
     void Cancel(const model::TCardConsume &c) override
     {
         static const TRpcOperation op = GiftServer("cancel", "cancel RPC ERROR：");
-        const std::string stamp = Stamp();
-        const std::string date = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", c.ConsumeDate);
-        const std::string sign = core::StrToMd5(core::Format("%s&%s&%s&%d&%s&%s&%s&%s&%s", c.ConsumePrintedNum,
-                                                             c.ConsumeFid, c.SystemBookCode, c.BranchNum,
-                                                             Money(c.ConsumeMoney), c.ConsumeMachine, date, stamp,
-                                                             m_signKey));
-        RunRpcOperation(m_provider, op,
-                        TRpcParams()
-                            .Text(c.ConsumePrintedNum)
-                            .Text(c.ConsumeFid)
-                            .Text(c.SystemBookCode)
-                            .Int(c.BranchNum)
-                            .Text(Money(c.ConsumeMoney))
-                            .Text(c.ConsumeOperator)
-                            .Text(c.ConsumeMachine)
-                            .Text(date)
-                            .Text(stamp)
-                            .Text(sign),
-                        [](const IJsonRpcResult &r) {
-                            const auto [status, message] = GiftStatus(r);
-                            if (status != "success")
-                                throw core::Exception(core::Format("礼品卡撤销扣款失败%s: %s", status, message));
-                        });
+        RunRpcOperation(m_provider, op, SignedRequest(c, false), [](const IJsonRpcResult &r) {
+            const auto [status, message] = GiftStatus(r);
+            if (status != "success")
+                throw core::Exception(core::Format("礼品卡撤销扣款失败%s: %s", status, message));
+        });
     }
 
     void CrmCardConsume(const std::string &bookCode, const std::string &, const model::TCardConsume &consume) override
@@ -217,6 +181,32 @@ private:
     }
 
     std::string Stamp() const { return core::FormatDateTime("yyyymmddhhnnss", m_clock.Now()); }
+
+    //! The gift-card server's params: the consumption's values (the balance only for a debit),
+    //! the timestamp and the sign over them without the operator, the key last.
+    TRpcParams SignedRequest(const model::TCardConsume &c, bool withBalance) const
+    {
+        const std::string stamp = Stamp();
+        const std::string date = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", c.ConsumeDate);
+        std::string signText = core::Format("%s&%s&%s&%d&%s&%s&%s&", c.ConsumePrintedNum, c.ConsumeFid,
+                                           c.SystemBookCode, c.BranchNum, Money(c.ConsumeMoney), c.ConsumeMachine,
+                                           date);
+        TRpcParams params;
+        params.Text(c.ConsumePrintedNum)
+            .Text(c.ConsumeFid)
+            .Text(c.SystemBookCode)
+            .Int(c.BranchNum)
+            .Text(Money(c.ConsumeMoney))
+            .Text(c.ConsumeOperator)
+            .Text(c.ConsumeMachine)
+            .Text(date);
+        if (withBalance) {
+            params.Text(Money(c.ConsumeBalance));
+            signText += Money(c.ConsumeBalance) + "&";
+        }
+        params.Text(stamp).Text(core::StrToMd5(signText + stamp + "&" + m_signKey));
+        return params;
+    }
 
     IJsonCallerProvider &m_provider;
     std::string m_signKey;
