@@ -86,6 +86,11 @@ public:
     std::function<double()> MaxPointMagnificationPort;
     //! Whether the tenant uses the new user centre.
     std::function<bool()> NewUserCentrePort;
+    //! Adds `count` used coupons of the type to the member's daily count at the member centre;
+    //! its answer is the count now held (empty after a failure, which it logs). Unset: the
+    //! daily limits are not posted.
+    std::function<std::string(const std::string &customerId, const std::string &typeId, int count)>
+        CouponConsumeIncrementPort;
     //! The size number text (`SpecNum` in the item cache) of an item and grade.
     std::function<std::string(int itemNum, std::int64_t gradeNum)> ItemSpecNumPort;
     //! The cached item policy template of a template number (`TemplateNo`), null when the

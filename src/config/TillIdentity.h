@@ -26,6 +26,8 @@ inline constexpr const char *kTillBookCode = "TillBookCode";
 inline constexpr const char *kTillBranchNum = "TillBranchNum";
 inline constexpr const char *kTillInstallId = "TillInstallId";
 inline constexpr const char *kTillSigningKey = "TillSigningKey";
+//! The gift-card server's sign key (a secret, like the signing key).
+inline constexpr const char *kTillGiftCardSignKey = "TillGiftCardSignKey";
 
 //! The identity as the settings file holds it; missing keys are empty.
 TTillIdentity ReadTillIdentity(const platform::SettingsFile &settings);

@@ -7,6 +7,8 @@
 #include "model/sales.h"
 #include "params/members/MemberPoints.h"
 #include "platform/SettingsFile.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "services/rpc/RpcRows.h"
 #include "services/retail/RemoteRoutines.h"
 #include "shell/ConstValue.h"
 
@@ -50,6 +52,8 @@ TAppContext::TAppContext(config::AppPaths paths,
 
 TAppContext::~TAppContext()
 {
+    // The background jobs end first: their calls may still read the session and the cache.
+    m_backgroundJobs.Stop();
     if (AppContext() == this)
         SetAppContext(nullptr);
     if (params::HasSession() && &params::Session() == m_session.get())
@@ -106,6 +110,12 @@ void TAppContext::CopyIdentityToSession()
                                     m_identity.BranchNumber(),
                                     [] { return services::CoRetailPosRpcService::Create(); },
                                     [] { return services::CoBizJsonRpcService::Create(); }));
+    m_calcSession.CouponConsumeIncrementPort = [book = m_identity.BookCode](const std::string &customerId,
+                                                                          const std::string &typeId, int count) {
+        auto provider = services::rpc::HostCallerProvider();
+        return services::rpc::CoCouponIssuers::Create(*provider)->CouponConsumeIncrement(book, customerId, typeId,
+                                                                                         count);
+    };
 }
 
 void TAppContext::SetActiveAppUser(std::unique_ptr<model::TAppUser> user)

@@ -11,6 +11,7 @@
 #include "config/Config.h"
 #include "config/DefaultValueConfig.h"
 #include "config/TillIdentity.h"
+#include "core/BackgroundJobs.h"
 #include "core/Logging.h"
 #include "core/TkCache.h"
 #include "model/runtime/TROArray.h"
@@ -86,6 +87,8 @@ public:
     checkout::CheckoutRegistry &CheckoutRegistry() { return m_checkoutRegistry; }
     //! The services after a sale's commit; the owning subsystems register theirs in the wiring.
     checkout::AfterCommitServices &AfterCommitServices() { return m_afterCommitServices; }
+    //! The pool every background job of the till runs on; stopped before the rest goes.
+    core::BackgroundJobs &BackgroundJobs() { return m_backgroundJobs; }
 
     // --- Logged-in user, shift and privileges --------------------------------------------------
     //! The session's user and shift (the login sets them).
@@ -174,6 +177,8 @@ private:
     std::mutex m_onlineLock;
     params::TFactoryParamSources m_sources;
     std::unique_ptr<params::TSessionState> m_session;
+    // Last, so that it stops (its jobs finish or are dropped) before what they use goes.
+    core::BackgroundJobs m_backgroundJobs;
 };
 
 //! The context of the process; null before SetAppContext.

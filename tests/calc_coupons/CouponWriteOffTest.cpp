@@ -1,13 +1,7 @@
 // The write-off of a stored order's coupons through the real member-centre and coupon-centre
 // calls, each written-off line stored by the real order service in an embedded database.
-#include "CouponFixture.h"
-#include "LocalDbFixture.h"
+#include "StoredOrderFixture.h"
 #include "calc/coupons/CouponWriteOff.h"
-#include "localdb/AutoCommit.h"
-#include "localdb/orders/LocalPosOrderService.h"
-#include "localdb/orders/PosOrderDetailFBDao.h"
-#include "localdb/orders/PosOrderFBDao.h"
-#include "model/runtime/CloneOf.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "support/DeviceFakes.h"
@@ -25,35 +19,14 @@ using coupons::CouponWriteOffContext;
 using nlohmann::json;
 using testsupport::PromptKind;
 
-class CouponWriteOffTest : public CouponTest
+class CouponWriteOffTest : public StoredOrderTest
 {
 protected:
     CouponWriteOffTest()
     {
-        std::filesystem::copy_file(localdbtest::TemplateDatabase(), db / "SHOPDATA_1001.FDB");
-        pool = std::make_unique<localdb::TShopDBPool>(localdbtest::SettingsIn(db.Path()),
-                                                      std::make_unique<localdb::TBookInfoFile>(db / "BookInfo"));
-        orders = std::make_unique<localdb::TLocalPosOrderService>(pool.get());
-        soci::session &session = pool->GetConnection();
-        session << "INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
-                   "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (1, '1001', 'S1', "
-                   "'仓', -1, 0)";
-        localdb::FinishAutoStatement(session, true);
         platforms = services::rpc::CoPlatformCoupons::Create(*callers);
         centre = services::rpc::CoCouponIssuers::Create(*callers);
-        order.OrderNo = "5-0100";
-        order.OrderPaymentMoney = 30;
-        order.OrderPayee = "收银员";
-        order.ShiftTableBizDay = "20260302";
-        order.OrderDate = now;
-        order.StorehouseNum = 1;
-        order.OrderTime = now;
         prompt.SetRequireAllAnswered(false);
-    }
-    ~CouponWriteOffTest() override
-    {
-        orders.reset();
-        pool.reset();
     }
 
     //! A coupon line of the order (coupon state 1, as the sale leaves it).
@@ -66,17 +39,6 @@ protected:
         line.OrderDetailMemo = memo;
         line.OrderDetailCouponState = 1;
         return line;
-    }
-    //! Stores the order with its lines, as the settlement stored it.
-    void Store()
-    {
-        soci::session &session = pool->GetConnection();
-        auto copy = model::CloneOf(order);
-        localdb::CoPosOrderFBDao::Create(session, "Firebird")->Insert(*copy);
-        auto lines = localdb::CoPosOrderDetailFBDao::Create(session, "Firebird");
-        for (int i = 0; i < copy->GetPosOrderDetailArray()->Count(); ++i)
-            lines->Insert(*copy->GetPosOrderDetailArray()->GetItems(i));
-        localdb::FinishAutoStatement(session, true);
     }
     int StoredState(int lineNum)
     {
@@ -91,17 +53,13 @@ protected:
 
     bool Run(bool writeOff, bool retry = false, bool cancel = true, const std::string &reverseNo = "")
     {
-        CouponWriteOffContext ctx{*platforms, *centre, *orders, prompt, clock, "4020", 5, {}};
+        CouponWriteOffContext ctx{*platforms, *centre, *orders, prompt, clock, "4020", 5, {}, "五号店"};
         ctx.Wait = [this](std::chrono::milliseconds ms) { waits.push_back(static_cast<int>(ms.count())); };
         return coupons::WriteOffOrderCoupons(order, writeOff, retry, cancel, reverseNo, ctx);
     }
 
-    testsupport::TempDir db;
-    std::unique_ptr<localdb::TShopDBPool> pool;
-    std::unique_ptr<localdb::TLocalPosOrderService> orders;
     std::unique_ptr<services::rpc::IPlatformCoupons> platforms;
     std::unique_ptr<services::rpc::ICouponIssuers> centre;
-    model::TPosOrder order;
     std::vector<int> waits;
 };
 
@@ -221,6 +179,72 @@ TEST_F(CouponWriteOffTest, PlatformCouponsAreRecordedConfirmedOrCancelledOneByOn
     EXPECT_EQ(douyin.OrderDetailCouponState, -1);
     EXPECT_TRUE(capture.Contains("【快手】券号【KS1】撤销失败"));
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CouponWriteOffTest, AnonymousAndMobileCouponsAreWrittenOffAtTheirIssuers)
+{
+    model::TTicketParam &type = Ticket("代金券");
+    type.TicketValue = 10;
+    type.CouponActionDetailId = 77;
+    PutTickets();
+    order.OrderPaymentMoney = 40;
+    order.OrderCouponTotalMoney = 15;
+    model::TPosOrderDetail &anonymous = Coupon("", "", 9);
+    anonymous.OrderDetailAmount = 3;
+    model::TPosOrderDetail &mobile = Coupon("M1", "CM001", 6);
+    mobile.OrderDetailItemDepartment = "中国移动券";
+    Tenant().SetDataSet("cmccCoupons", json::array({{{"code", "CM001"}}}));
+    Store();
+
+    EXPECT_TRUE(Run(true));
+    // Three anonymous coupons, the line's share of the order split over them.
+    ASSERT_EQ(Calls("BizJsonRPC.uploadAndUseTicketSendDetails"), 1u);
+    const json upload = server.JournalOf("BizJsonRPC.uploadAndUseTicketSendDetails")[0].Params;
+    EXPECT_EQ(upload[0], "4020");
+    const json &coupons = upload[1]["list"];
+    ASSERT_EQ(coupons.size(), 3u);
+    std::vector<std::string> orderMoney, actual, raw;
+    for (const json &c : coupons) {
+        orderMoney.push_back(c["ticketSendDetailOrderMoney"]);
+        actual.push_back(c["actualValue"]);
+        raw.push_back(c["relateOrderRawMoney"]);
+        EXPECT_EQ(c["javaClass"], "com.tarvik.module.message.export.dto.TicketSendDetailDTO");
+        EXPECT_EQ(c["ticketSendDetailMemo"], "不记名券");
+        EXPECT_EQ(c["ticketSendDetailType"], "代金券");
+        EXPECT_EQ(c["couponActionDetailId"], 77);
+        EXPECT_EQ(c["state"]["stateCode"], 1);
+        EXPECT_EQ(c["ticketSendDetailOrderNo"], "5-0100");
+        EXPECT_EQ(c["ticketSendDetailBranch"], "五号店");
+    }
+    EXPECT_EQ(orderMoney, (std::vector<std::string>{"3.33", "3.33", "3.34"}));
+    EXPECT_EQ(actual, (std::vector<std::string>{"3.00", "3.00", "3.00"}));
+    EXPECT_EQ(raw, (std::vector<std::string>{"4.58", "4.58", "4.59"}));
+    EXPECT_EQ(StoredState(anonymous.OrderDetailNum), 0);
+    // The mobile coupon: written off by its code and stored.
+    EXPECT_EQ(server.JournalOf("useCmccCoupon")[0].Params[1],
+              json({{"branch_num", 5}, {"card_code", "CM001"}, {"pos_order_no", "5-0100"}}));
+    EXPECT_EQ(StoredState(mobile.OrderDetailNum), 0);
+
+    // The shift close's retry sends no anonymous coupon again and skips a finished mobile one.
+    EXPECT_TRUE(Run(true, true));
+    EXPECT_EQ(Calls("BizJsonRPC.uploadAndUseTicketSendDetails"), 1u);
+    EXPECT_EQ(Calls("useCmccCoupon"), 1u);
+
+    // Both failing: three attempts a second apart for the mobile coupon, then the cashier is
+    // told where to finish each; the routine ends with the failure.
+    mobile.OrderDetailCouponState = 1;
+    server.PlanFault("BizJsonRPC.uploadAndUseTicketSendDetails", fakecenter::TenantFault{});
+    testsupport::LogCapture capture;
+    prompt.Expect(PromptKind::SystemBox);
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(Run(true));
+    EXPECT_EQ(Calls("useCmccCoupon"), 4u);
+    EXPECT_EQ(waits, (std::vector<int>{1000, 1000}));
+    EXPECT_TRUE(capture.Contains("中国消费券核销失败5: 券已使用"));
+    const auto boxes = prompt.Texts(PromptKind::SystemBox);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "【CM001】券号【M1】核销失败，请到交易查询重新核销！！");
+    EXPECT_THAT(boxes[1], ::testing::StartsWith("不记名券核远程核销失败，请到交易查询重新核销！\r\n"));
 }
 
 } // namespace

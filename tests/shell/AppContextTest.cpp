@@ -7,11 +7,15 @@
 #include "model/sales.h"
 #include "shell/ConstValue.h"
 #include "shell/TenantSwitches.h"
+#include "support/DeviceFakes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace shell {
 namespace {
@@ -141,6 +145,40 @@ TEST_F(AppContextTest, WritesTheLogPropertiesOfItsProgram)
     EXPECT_TRUE(context.WriteLogProperties("Debug"));
     EXPECT_NE(core::ReadWholeFile(dir / "logKit_touch.properties")->find("MaxBackupIndex=60"),
               std::string::npos);
+}
+
+TEST_F(AppContextTest, BackgroundJobsRunOnTheContextsPoolAndEndBeforeTheContext)
+{
+    std::atomic<int> ran{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    testsupport::LogCapture capture;
+    std::thread opener;
+    {
+        TAppContext context(Paths());
+        core::BackgroundJobs &jobs = context.BackgroundJobs();
+        EXPECT_TRUE(jobs.Submit("单据上传", [&](core::JobContext &) { ++ran; }));
+        jobs.WaitIdle();
+        EXPECT_EQ(ran.load(), 1);
+        // Both workers busy, one more queued: the exit drops the queued job with its line and
+        // lets the running ones finish their call.
+        for (int i = 0; i < 2; ++i)
+            jobs.Submit("慢任务", [&](core::JobContext &) {
+                released.wait();
+                ++ran;
+            });
+        while (jobs.Running() < 2)
+            std::this_thread::yield();
+        jobs.Submit("券上传", [&](core::JobContext &) { ran += 100; });
+        opener = std::thread([&jobs, &release] {
+            while (!jobs.IsStopping())
+                std::this_thread::yield();
+            release.set_value();
+        });
+    }
+    opener.join();
+    EXPECT_EQ(ran.load(), 3);
+    EXPECT_TRUE(capture.Contains("程序退出，后台任务[券上传]未执行，数据留待下次上传"));
 }
 
 TEST(TenantSwitches, BookCode4020AndNoList)

@@ -6,6 +6,7 @@
 #include "calc/coupons/PlatformRedemption.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/MoneyRound.h"
 #include "core/prompt/IPrompt.h"
 #include "params/coupons/TicketParams.h"
 #include "params/lines/OrderLines.h"
@@ -13,7 +14,9 @@
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
 
+#include <cmath>
 #include <exception>
+#include <memory>
 
 namespace calc::coupons {
 
@@ -23,6 +26,7 @@ using Line = model::TPosOrderDetail;
 using namespace std::chrono_literals;
 
 constexpr int kCentreAttempts = 3;
+constexpr int kMobileAttempts = 3;
 constexpr const char *kWriteOffPlatforms[] = {"美团", "大众点评", "糯米", "口碑", "抖音V2", "快手", "支付宝", "微信代金券"};
 //! Coupons checked and redeemed when they were entered: only their use is recorded now.
 constexpr const char *kRedeemedAtEntry[] = {"抖音V2", "快手", "美团", "支付宝"};
@@ -76,23 +80,21 @@ public:
 
         bool ok = true;
         bool centre = false;
+        auto anonymous = std::make_unique<model::TTicketSendDetailArray>();
         model::TPosOrderDetailArray &lines = *m_order.GetPosOrderDetailArray();
         for (int i = 0; i < lines.Count(); ++i) {
             Line *line = lines.GetItems(i);
             if (!line || !IsCouponLine(*line) || StateCode(*line) != linestate::kSale)
                 continue;
             if (line->OrderDetailTicketUuid.empty()) {
-                if (writeOff && !retry && line->OrderDetailCouponState != 0) {
-                    // Not written off here: the line stays open for the shift close.
-                    core::LogWarn(core::Format("单据[%s]不记名券[%s]未远程核销，留待交班重新核销", m_order.OrderNo,
-                                               line->OrderDetailItem));
-                    ok = false;
-                }
+                if (writeOff)
+                    AddAnonymousCoupons(*line, *anonymous);
             } else if (IsMobileLine(*line)) {
                 if (writeOff && line->OrderDetailCouponState != 0) {
-                    core::LogWarn(core::Format("单据[%s]移动消费券[%s]未远程核销，留待交班重新核销", m_order.OrderNo,
-                                               line->OrderDetailMemo));
-                    ok = false;
+                    if (MobileWriteOff(*line))
+                        centre = true;
+                    else
+                        ok = false;
                 }
             } else if (IsCentreLine(*line)) {
                 centre = true;
@@ -102,12 +104,94 @@ public:
                 ok = PlatformReversal(*line, cancelAtPlatform) && ok;
             }
         }
+        // The shift close's retry never sends anonymous coupons a second time.
+        if (anonymous->Count() > 0 && !retry)
+            ok = UploadAnonymousCoupons(*anonymous) && ok;
         if (centre)
             ok = WriteOffCentreTickets(m_order, writeOff, retry, reverseOrderNo, m_ctx) && ok;
         return ok;
     }
 
 private:
+    //! One coupon detail per whole coupon of the line, the line's money split over them.
+    void AddAnonymousCoupons(const Line &line, model::TTicketSendDetailArray &details)
+    {
+        const params::TicketParamPtr type = params::FindTicketParamByName(line.OrderDetailItem);
+        if (!type)
+            return;
+        const int count = static_cast<int>(std::trunc(line.OrderDetailAmount));
+        const core::TDateTime now = m_ctx.Clock.Now();
+        auto share = [count](double value) { return core::RoundMoney("四舍五入", "分", value / count); };
+        double orderMoney = 0, actual = 0, raw = 0;
+        for (int i = 0; i < count; ++i) {
+            auto coupon = std::make_unique<model::TTicketSendDetail>();
+            coupon->TicketSendDetailType = type->TicketName;
+            coupon->TicketSendDetailTypeCode = type->TicketCode;
+            coupon->CouponActionDetailId = type->CouponActionDetailId;
+            coupon->TicketSendDetailValue = type->TicketValue;
+            coupon->TicketSendDetailBranchNum = m_ctx.BranchNum;
+            coupon->TicketSendDetailSendBranch = m_ctx.BranchNum;
+            coupon->TicketSendDetailOrderNo = m_order.OrderNo;
+            coupon->TicketSendDetailPreOrderNo = m_order.OrderNo;
+            coupon->TicketSendDetailValidStart = now;
+            coupon->TicketSendDetailValidDate = core::IncDay(now, 1);
+            coupon->TicketSendDetailMemo = "不记名券";
+            coupon->SystemBookCode = m_ctx.BookCode;
+            coupon->GetTicketSendDetailState()->Code = 1;
+            coupon->GetTicketSendDetailState()->Name = "启用";
+            coupon->TicketSendDetailBranch = m_ctx.BranchName;
+            const bool last = count > 1 && i == count - 1;
+            coupon->TicketSendDetailOrderMoney = last ? line.RelateOrderMoney - orderMoney : share(line.RelateOrderMoney);
+            coupon->ActualValue = last ? line.ActualValue - actual : share(line.ActualValue);
+            coupon->RelateOrderRawMoney = last ? line.RelateOrderRawMoney - raw : share(line.RelateOrderRawMoney);
+            orderMoney += coupon->TicketSendDetailOrderMoney;
+            actual += coupon->ActualValue;
+            raw += coupon->RelateOrderRawMoney;
+            details.Add(std::move(coupon));
+        }
+    }
+
+    bool UploadAnonymousCoupons(const model::TTicketSendDetailArray &details)
+    {
+        try {
+            core::LogInfo(core::Format("不记名消费券[%d]远程核销", details.Count()));
+            m_ctx.Centre.UploadAndUseTicketSendDetails(m_ctx.BookCode, details);
+            core::LogInfo(core::Format("不记名消费券[%d]远程核销成功", details.Count()));
+            m_ctx.Orders.UpdateAllUnCouponDetail(m_order.OrderNo);
+            return true;
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("不记名券核销失败【%s】", e.what()));
+            m_ctx.Prompt.systemBox("提示", core::Format("不记名券核远程核销失败，请到交易查询重新核销！\r\n%s", e.what()),
+                                   core::SystemIcon::Information);
+            return false;
+        }
+    }
+
+    //! The mobile operator's coupon, a fixed number of attempts; false when given up.
+    bool MobileWriteOff(Line &line)
+    {
+        const std::string &code = line.OrderDetailTicketUuid;
+        const std::string &memo = line.OrderDetailMemo;
+        for (int attempt = 1; attempt <= kMobileAttempts; ++attempt) {
+            if (attempt > 1 && m_ctx.Wait)
+                m_ctx.Wait(1000ms);
+            core::LogInfo(core::Format("移动消费券[%s]远程第[%d]次远程核销", code, attempt));
+            try {
+                m_ctx.Centre.UseCmccCoupon(m_ctx.BookCode, m_ctx.BranchNum, memo, m_order.OrderNo);
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("移动消费券[%s]远程第[%d]次使用失败%s", memo, attempt, e.what()));
+                continue;
+            }
+            line.OrderDetailCouponState = 0;
+            m_ctx.Orders.UpdateCouponDetail(&line);
+            core::LogInfo(core::Format("移动消费券[%s]远程第[%d]次远程核销成功", memo, attempt));
+            return true;
+        }
+        m_ctx.Prompt.systemBox("提示", core::Format("【%s】券号【%s】核销失败，请到交易查询重新核销！！", memo, code),
+                               core::SystemIcon::Error);
+        return false;
+    }
+
     services::json::TPlatformCoupon CouponObject(const Line &line)
     {
         services::json::TPlatformCoupon c;

@@ -38,6 +38,8 @@ struct CouponWriteOffContext
     int BranchNum = 0;
     //! The wait between two attempts; on the user-interface thread it lets the message loop run.
     std::function<void(std::chrono::milliseconds)> Wait;
+    //! The branch's name, on the anonymous coupons sent up.
+    std::string BranchName;
 };
 
 //! Writes the order's coupons off (`writeOff`) or reverses them. `retry` is the shift close's

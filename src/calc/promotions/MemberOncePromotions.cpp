@@ -1,5 +1,7 @@
 #include "calc/promotions/MemberOncePromotions.h"
 
+#include "calc/coupons/CouponDailyLimits.h"
+
 #include "calc/CalcSession.h"
 #include "calc/LineKinds.h"
 #include "calc/PolicyLookups.h"
@@ -373,6 +375,13 @@ void TMemberOncePromotions::SaveMemberOncePromotionKeys(const model::TPosOrder &
     } catch (const std::exception &e) {
         CalcLogError(std::string("保存会员限量促销异常") + e.what());
     }
+    try {
+        coupons::PostCouponDailyLimits(order, m_session.CouponConsumeIncrementPort);
+    } catch (const std::exception &e) {
+        CalcLogError(std::string("保存会员券日限量异常") + e.what());
+    }
+    // The counts read for this member are stale now.
+    m_session.CouponLimits.Clear();
 }
 
 void TMemberOncePromotions::DeleteMemberOncePromotionKeys(const model::TPosOrder &order)

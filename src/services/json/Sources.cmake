@@ -34,6 +34,7 @@ list(APPEND SERVICES_SOURCES
   json/sync/SynchBasicJson.cpp json/sync/SynchBasicJson.h
   json/card/CardUserJson.cpp json/card/CardUserJson.h
   json/coupon/PlatformCouponJson.cpp json/coupon/PlatformCouponJson.h
+  json/coupon/TicketSendDetailJson.cpp json/coupon/TicketSendDetailJson.h
   json/member/MemberDtoJson.cpp json/member/MemberDtoJson.h
   json/member/MemberConfigJson.cpp json/member/MemberConfigJson.h
 )

@@ -1,8 +1,10 @@
 #include "services/rpc/CouponIssuerRpc.h"
 
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "services/json/JsonValueForms.h"
+#include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/json/order/PosOrderDetailJson.h"
 #include "services/rpc/RpcRows.h"
 
@@ -93,6 +95,67 @@ public:
                         TRpcParams().Text(bookCode).Value(
                             json::TPosOrderDetailJson::ToRefundJson(line, refundOrderNo, branchNum)),
                         [](const IJsonRpcResult &) {});
+    }
+
+    void UploadAndUseTicketSendDetails(const std::string &bookCode,
+                                       const model::TTicketSendDetailArray &coupons) override
+    {
+        static const TRpcOperation op =
+            Row(TJsonCallerKind::Sync, "BizJsonRPC.uploadAndUseTicketSendDetails",
+                "BizJsonRPC.uploadAndUseTicketSendDetails RPC ERROR：", 30000, 10000);
+        RunRpcOperation(m_provider, op,
+                        TRpcParams().Text(bookCode).Value(json::TTicketSendDetailJson::ToJsonList(coupons, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    void UseCmccCoupon(const std::string &bookCode,
+                       int branchNum,
+                       const std::string &couponCode,
+                       const std::string &orderNo) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Row(TJsonCallerKind::Channel, "useCmccCoupon", "useCmccCoupon RPC ERROR：", 40000,
+                                    10000);
+            row.Channel = kPartnerPlatformChannel;
+            row.Adjust = [](TJsonCallerSettings &s) { s.GzipRequest = false; };
+            return row;
+        }();
+        TJsonValue coupon = TJsonValue::object();
+        coupon["branch_num"] = branchNum;
+        coupon["card_code"] = json::TrimText(couponCode);
+        coupon["pos_order_no"] = json::TrimText(orderNo);
+        core::LogInfo(coupon.dump());
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(coupon), [](const IJsonRpcResult &r) {
+            const TJsonValue *result = r.GetResult();
+            if (result)
+                core::LogDebug("消费券核销失败：" + result->dump());
+            if (json::IsNil(result) || !result->is_object())
+                throw core::Exception("移动消费券核销应答无结果");
+            const int code = json::ReadInt(json::Member(result, "code"));
+            if (code != 0)
+                throw core::Exception(core::Format("中国消费券核销失败%d: %s", code,
+                                                   json::ReadText(json::Member(result, "message"))));
+        });
+    }
+
+    std::string CouponConsumeIncrement(const std::string &,
+                                       const std::string &customerId,
+                                       const std::string &typeId,
+                                       int consumeNum) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Row(TJsonCallerKind::Crm, "CustomerRPC.couponConsumeIncrement",
+                                    "CustomerRPC.couponConsumeIncrement RPC ERROR：", 30000, 10000);
+            row.Failure = TRpcFailure::Quiet;
+            return row;
+        }();
+        TJsonValue use = TJsonValue::object();
+        use["javaClass"] = "com.tarvik.module.pos.export.dto.CouponConsumeIncrementDTO";
+        use["customerId"] = customerId;
+        use["typeId"] = typeId;
+        use["consumeNum"] = consumeNum;
+        return RunRpc<std::string>(m_provider, op, TRpcParams().Value(use),
+                                   [](const IJsonRpcResult &r) { return ReadResultText(r); });
     }
 
 private:

@@ -1,11 +1,13 @@
 // The business server's calls for the tenant's own coupons (the coupon centre): the read of a
 // coupon by its printed barcode, its write-off with the order line that used it and the
-// reversal of that write-off, on the main caller, 30 s each (30 s put back); and the member
-// centre's read of a coupon by its id before payment. All raise
+// reversal of that write-off, on the main caller, 30 s each (30 s put back); the member
+// centre's read of a coupon by its id before payment; the upload and write-off of anonymous
+// coupons; and the partner platform's write-off of a mobile operator's coupon. All raise
 // on failure in the words the cashier sees; the write-off routines count their own attempts.
 #pragma once
 
 #include "core/TDateTime.h"
+#include "model/promotions.h"
 #include "model/sales.h"
 #include "services/jsonrpc/RpcOperation.h"
 
@@ -43,7 +45,27 @@ public:
                                 const std::string &refundOrderNo,
                                 const model::TPosOrderDetail &line,
                                 int branchNum) = 0;
+    //! Uploads anonymous coupons and marks them used in one call (synchronisation caller, 30 s,
+    //! 10 s put back).
+    virtual void UploadAndUseTicketSendDetails(const std::string &bookCode,
+                                               const model::TTicketSendDetailArray &coupons) = 0;
+    //! Writes a mobile operator's coupon off at the partner platform (its own channel, 40 s,
+    //! 10 s put back); the code and order number are sent trimmed.
+    virtual void UseCmccCoupon(const std::string &bookCode,
+                               int branchNum,
+                               const std::string &couponCode,
+                               const std::string &orderNo) = 0;
+    //! Adds the member's used coupons of a type to the member centre's daily count (CRM caller,
+    //! 30 s, 10 s put back); its answer is the count now held. Never raises: a failure is
+    //! logged and gives empty text.
+    virtual std::string CouponConsumeIncrement(const std::string &bookCode,
+                                               const std::string &customerId,
+                                               const std::string &typeId,
+                                               int consumeNum) = 0;
 };
+
+//! The channel of the partner platform.
+inline constexpr int kPartnerPlatformChannel = 102;
 
 namespace CoCouponIssuers {
 std::unique_ptr<ICouponIssuers> Create(IJsonCallerProvider &provider);

@@ -5,5 +5,6 @@ list(APPEND SERVICES_SOURCES
   rpc/MemberRpcService.cpp rpc/MemberRpcService.h
   rpc/PlatformCouponRpc.cpp rpc/PlatformCouponRpc.h
   rpc/CouponIssuerRpc.cpp rpc/CouponIssuerRpc.h
+  rpc/CardSystemRpc.cpp rpc/CardSystemRpc.h
   rpc/CardRemoteRpcService.cpp rpc/CardRemoteRpcService.h
 )

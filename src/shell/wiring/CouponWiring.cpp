@@ -1,12 +1,18 @@
 #include "shell/wiring/CouponWiring.h"
 
+#include "calc/coupons/CardDebits.h"
 #include "calc/coupons/CouponWriteOff.h"
 #include "calc/coupons/RemoteCouponCheck.h"
 #include "checkout/settle/AfterCommitServices.h"
+#include "config/AppPaths.h"
+#include "config/PosConfig.h"
+#include "config/TillIdentity.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "model/sales.h"
 #include "params/session/SessionState.h"
+#include "platform/SettingsFile.h"
 #include "services/posorder.h"
+#include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
@@ -26,10 +32,52 @@ void WaitWithEvents(std::chrono::milliseconds delay)
     loop.exec();
 }
 
+//! The gift-card server's sign key: a setting of the till beside the program, never logged.
+std::string GiftCardSignKey()
+{
+    const auto settings = platform::SettingsFile::InProgramDir(config::AppPaths::ForRunningProgram().ProgramDir());
+    return settings.Read(config::kTillGiftCardSignKey).value_or(std::string());
+}
+
 } // namespace
 
 void RegisterCouponServices(checkout::AfterCommitServices &services)
 {
+    services.Register(
+        checkout::service::DeductGiftCardPayments,
+        [](checkout::AfterCommitCall &call) {
+            static const core::SystemClock clock;
+            auto provider = services::rpc::HostCallerProvider();
+            auto cards = services::rpc::CoCardSystems::Create(*provider, GiftCardSignKey(), clock);
+            auto orders = localdb::GetPOSOrderService(false);
+            const auto pos = params::Session().PosConfig();
+            const config::TPOSOption none;
+            const auto &option = pos ? pos->PosOption : none;
+            // A repeat after a restart asks the member centre first and skips payments stored
+            // as paid, so no card is debited twice.
+            calc::coupons::CardDebitContext context{*cards,
+                                                    *orders,
+                                                    call.Prompt,
+                                                    clock,
+                                                    params::Session().BookCode(),
+                                                    params::Session().BranchName(),
+                                                    option.FrmBookCode,
+                                                    option.FrmBranchNum,
+                                                    option.VRNShopNo,
+                                                    option.VRNPosNo,
+                                                    call.Recovery};
+            std::vector<std::string> givenUp;
+            checkout::SlotResult result;
+            if (!calc::coupons::DeductGiftCardPayments(call.Saved, false, context, &givenUp)) {
+                result.Outcome = checkout::SlotOutcome::Failed;
+                std::string numbers;
+                for (const std::string &no : givenUp)
+                    numbers += (numbers.empty() ? "" : ",") + no;
+                result.Message = "卡付款[" + numbers + "]扣款未完成，请联系总部进行扣款处理";
+            }
+            return result;
+        },
+        true, calc::coupons::HasCardSystemPayment);
     services.Register(
         checkout::service::WriteOffOrderCoupons,
         [](checkout::AfterCommitCall &call) {
@@ -40,7 +88,8 @@ void RegisterCouponServices(checkout::AfterCommitServices &services)
             auto orders = localdb::GetPOSOrderService(false);
             calc::coupons::CouponWriteOffContext context{*platforms, *centre, *orders, call.Prompt, clock,
                                                          params::Session().BookCode(),
-                                                         params::Session().BranchNum(), WaitWithEvents};
+                                                         params::Session().BranchNum(), WaitWithEvents,
+                                                         params::Session().BranchName()};
             // A repeat after a restart asks the coupon centre first, so nothing is used twice.
             const bool done = calc::coupons::WriteOffOrderCoupons(call.Saved, true, call.Recovery, true, {}, context);
             checkout::SlotResult result;

@@ -1,5 +1,5 @@
-// Where the coupons at their issuers join the settlement: the write-off after the sale is
-// stored and the check of the coupon-centre coupons before it.
+// Where the coupons and cards at their issuers join the settlement: the card debits and the
+// write-off after the sale is stored, and the check of the coupon-centre coupons before it.
 #pragma once
 
 namespace checkout {
@@ -8,8 +8,8 @@ class AfterCommitServices;
 
 namespace shell {
 
-//! Registers the coupon write-off (repeatable: a repeat asks the coupon centre first) and the
-//! remote coupon check.
+//! Registers the card debits and the coupon write-off (both repeatable: a repeat asks the issuer
+//! first) and the remote coupon check.
 void RegisterCouponServices(checkout::AfterCommitServices &services);
 
 } // namespace shell

@@ -686,12 +686,123 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
     };
 }
 
+// ---- card systems outside the order: "giftCards" of the member centre ({"cardId","balance"}),
+// their payments kept as "giftCardConsumes"; the gift-card server's debits as
+// "giftServerConsumes" (one per payment number); farm-market consumptions as
+// "crmCardConsumes"; the partner chain's "vrnCards" ({"card","balance"}) ----
+void AddCardRoutes(std::map<std::string, Route> &r)
+{
+    r["CustomerRPC.saveGiftCardConsume"] = [](Context &c) {
+        const json &consume = Param(c.Request, 0);
+        json cards = AsArray(c.Tenant.DataSet("giftCards"));
+        for (json &card : cards)
+            if (Text(At(card, "cardId")) == Text(At(consume, "cardId"))) {
+                const double balance = Number(At(card, "balance")) - Number(At(consume, "totalConsumeMoney"));
+                if (balance < -0.001)
+                    throw RouteError{500, "礼品卡余额不足"};
+                card["balance"] = balance;
+            }
+        c.Tenant.SetDataSet("giftCards", cards);
+        c.Tenant.AddRecords("giftCardConsumes", json::array({consume}));
+        return Envelope(consume);
+    };
+    r["CustomerRPC.findGiftCardConsumes"] = [](Context &c) {
+        const std::string paymentNo = Text(Param(c.Request, 0));
+        const std::string orderNo = Text(Param(c.Request, 1));
+        json found = json::array();
+        for (const json &consume : AsArray(c.Tenant.DataSet("giftCardConsumes")))
+            if (Text(At(consume, "relationPaymentNo")) == paymentNo && Text(At(consume, "relationOrderNo")) == orderNo)
+                found.push_back(consume);
+        return Envelope(ListObject(found));
+    };
+    r["withdrawal"] = [](Context &c) {
+        const std::string fid = Text(Param(c.Request, 1));
+        for (const json &consume : AsArray(c.Tenant.DataSet("giftServerConsumes")))
+            if (Text(At(consume, "fid")) == fid)
+                return Envelope({{"status", "repeat"}, {"message", "重复扣款"}});
+        c.Tenant.AddRecords("giftServerConsumes",
+                            json::array({{{"fid", fid}, {"money", Text(Param(c.Request, 4))}}}));
+        return Envelope({{"status", "success"}, {"message", ""}});
+    };
+    r["cancel"] = [](Context &c) {
+        const std::string fid = Text(Param(c.Request, 1));
+        json kept = json::array();
+        bool found = false;
+        for (const json &consume : AsArray(c.Tenant.DataSet("giftServerConsumes"))) {
+            if (Text(At(consume, "fid")) == fid)
+                found = true;
+            else
+                kept.push_back(consume);
+        }
+        if (!found)
+            return Envelope({{"status", "fail"}, {"message", "扣款记录不存在"}});
+        c.Tenant.SetDataSet("giftServerConsumes", kept);
+        return Envelope({{"status", "success"}, {"message", ""}});
+    };
+    r["CustomerRPC.crmCardConsume"] = [](Context &c) {
+        c.Tenant.AddRecords("crmCardConsumes", json::array({Param(c.Request, 1)}));
+        return Envelope(nullptr);
+    };
+    r["CustomRPC.vrnCardConsume"] = [](Context &c) {
+        const std::string memo = Text(Param(c.Request, 5));
+        const double amount = Number(Param(c.Request, 8));
+        json cards = AsArray(c.Tenant.DataSet("vrnCards"));
+        for (json &card : cards)
+            if (Text(At(card, "card")) == memo) {
+                const double left = Number(At(card, "balance")) - amount;
+                if (left < -0.001)
+                    return Envelope({{"code", "E01"}, {"message", "余额不足"}});
+                card["balance"] = left;
+                c.Tenant.SetDataSet("vrnCards", cards);
+                return Envelope({{"code", "0"}, {"message", ""}, {"debitLeft", left}});
+            }
+        return Envelope({{"code", "E02"}, {"message", "卡不存在"}});
+    };
+    r["CustomRPC.vrnCancelCardConsume"] = [](Context &) {
+        return Envelope({{"code", "0"}, {"message", ""}});
+    };
+
+    // Anonymous coupons uploaded and used, kept as "anonymousCoupons"; the mobile operator's
+    // coupons "cmccCoupons" ({"code", "used"}) written off by their code.
+    r["BizJsonRPC.uploadAndUseTicketSendDetails"] = [](Context &c) {
+        c.Tenant.AddRecords("anonymousCoupons", Items(Param(c.Request, 1)));
+        return Envelope(nullptr);
+    };
+    // The member's daily coupon counts, "couponConsumeCounts" ({"<member>-<type>": n}).
+    r["CustomerRPC.couponConsumeIncrement"] = [](Context &c) {
+        const json &use = Param(c.Request, 0);
+        json counts = c.Tenant.DataSet("couponConsumeCounts");
+        if (!counts.is_object())
+            counts = json::object();
+        const std::string key = Text(At(use, "customerId")) + "-" + Text(At(use, "typeId"));
+        const long long total = Integer(At(counts, key)) + Integer(At(use, "consumeNum"));
+        counts[key] = total;
+        c.Tenant.SetDataSet("couponConsumeCounts", counts);
+        return Envelope(std::to_string(total));
+    };
+    r["useCmccCoupon"] = [](Context &c) {
+        const json &request = Param(c.Request, 1);
+        json coupons = AsArray(c.Tenant.DataSet("cmccCoupons"));
+        for (json &coupon : coupons)
+            if (Text(At(coupon, "code")) == Text(At(request, "card_code"))) {
+                if (At(coupon, "used").is_boolean() && coupon["used"].get<bool>())
+                    return Envelope({{"code", 5}, {"message", "券已使用"}, {"success", false}});
+                coupon["used"] = true;
+                coupon["orderNo"] = Text(At(request, "pos_order_no"));
+                c.Tenant.SetDataSet("cmccCoupons", coupons);
+                return Envelope({{"code", 0}, {"message", ""}, {"success", true}});
+            }
+        return Envelope({{"code", 4}, {"message", "券不存在"}, {"success", false}});
+    };
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
         std::map<std::string, Route> r;
         AddMemberRoutes(r);
         AddPlatformCouponRoutes(r);
+        AddCardRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
@@ -1423,7 +1534,8 @@ std::vector<std::string> TenantServer::DefaultPaths()
             "/tundraCenter/JSON-RPC",
             "/meadow-pos-gateway/tundraCenter/JSON-RPC",
             "/corvid-pos/JSON-RPC",
-            "/meadow-pos-gateway/corvid-pos/JSON-RPC"};
+            "/meadow-pos-gateway/corvid-pos/JSON-RPC",
+            "/cobalt-server/rpc/card"};
 }
 
 TenantServer::TenantServer(FakeCenter &center, const std::vector<std::string> &paths)

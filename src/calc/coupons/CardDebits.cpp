@@ -1,0 +1,289 @@
+#include "calc/coupons/CardDebits.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "services/jsonrpc/JsonUtils.h"
+#include "services/posorder.h"
+#include "services/rpc/CardSystemRpc.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+namespace calc::coupons {
+
+namespace {
+
+constexpr int kAttempts = 3;
+
+enum class CardKind { None, MemberGift, GiftServer, Farm, Partner };
+
+CardKind KindOf(const model::TPayment &payment)
+{
+    if (payment.PaymentPayBy == "礼品卡")
+        return payment.PaymentCustNum != 0 ? CardKind::MemberGift : CardKind::GiftServer;
+    if (payment.PaymentPayBy == "农贸支付")
+        return CardKind::Farm;
+    if (payment.PaymentPayBy == "Pomerin卡")
+        return CardKind::Partner;
+    return CardKind::None;
+}
+
+class CardPayment
+{
+public:
+    CardPayment(model::TPosOrder &order, model::TPayment &payment, CardKind kind, bool reverse, CardDebitContext &ctx)
+        : m_order(order)
+        , m_payment(payment)
+        , m_kind(kind)
+        , m_reverse(reverse)
+        , m_ctx(ctx)
+    {}
+
+    //! False when the payment was given up.
+    bool Run()
+    {
+        if (m_ctx.Recovery && AlreadyDone())
+            return true;
+        std::string failure;
+        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            try {
+                Call();
+                Finish();
+                return true;
+            } catch (const std::exception &e) {
+                failure = e.what();
+            }
+            core::LogError(Text(true) + failure);
+            if (m_kind == CardKind::MemberGift && HeldByCentre())
+                return true;
+            if (attempt < kAttempts)
+                m_ctx.Prompt.systemBox("提示", Text(false) + "，点击确定后系统再次尝试扣款！\r\n" + failure,
+                                       core::SystemIcon::Error);
+        }
+        GiveUp(failure);
+        return false;
+    }
+
+private:
+    bool Debits() const { return !m_reverse || m_kind == CardKind::MemberGift; }
+    const std::string &Card() const { return m_kind == CardKind::Partner ? m_payment.PaymentMemo : m_payment.PaymentBillNo; }
+    const char *Label() const
+    {
+        switch (m_kind) {
+        case CardKind::Farm: return "农贸卡";
+        case CardKind::Partner: return "Pomerin卡";
+        default: return "礼品卡";
+        }
+    }
+    //! "<card kind>[<card>]金额[<amount>]<verb>"; the log gets the card masked.
+    std::string Text(bool forLog) const
+    {
+        const std::string card = forLog ? services::MaskPaymentCode(Card()) : Card();
+        return core::Format("%s[%s]金额[%.2f]%s", Label(), card, m_payment.PaymentMoney, Debits() ? "扣款失败" : "撤销扣款失败");
+    }
+
+    double MemberGiftAmount() const { return m_reverse ? -m_payment.PaymentMoney : m_payment.PaymentMoney; }
+    std::string Sent(const std::string &number) const { return m_reverse ? number + "C" : number; }
+
+    void FillConsumption(model::TCardConsume &c) const
+    {
+        c.ConsumeFid = m_payment.PaymentNo;
+        c.ConsumePrintedNum = m_payment.PaymentBillNo;
+        c.ConsumeMoney = m_payment.PaymentMoney;
+        c.ConsumeOperator = m_order.OrderOperator;
+        c.ConsumeMachine = m_payment.PaymentMachine;
+        c.ConsumeDate = m_ctx.Clock.Now();
+        c.ConsumeBalance = m_payment.PaymentBalance;
+    }
+
+    services::rpc::TVrnCardCall PartnerCall() const
+    {
+        return {m_ctx.BookCode, m_ctx.VrnShopNo, m_ctx.BranchName, m_ctx.VrnPosNo,
+                m_order.OrderOperator, m_payment.PaymentMemo, m_order.OrderNo};
+    }
+
+    void Call()
+    {
+        services::rpc::ICardSystems &cards = m_ctx.Cards;
+        switch (m_kind) {
+        case CardKind::MemberGift: {
+            services::rpc::TGiftCardConsumeSave save;
+            save.ShiftTableBizday = m_payment.ShiftTableBizday;
+            save.ShiftTableNum = std::to_string(m_payment.ShiftTableNum);
+            save.CardId = std::to_string(m_payment.PaymentCustNum);
+            save.RelationOrderNo = Sent(m_order.OrderNo);
+            save.RelationPaymentNo = Sent(m_payment.PaymentNo);
+            save.TotalConsumeMoney = MemberGiftAmount();
+            save.Operator = m_order.OrderOperator;
+            save.Memo = save.TotalConsumeMoney < 0 ? "退货单[" + m_order.OrderNo + "]对应退款"
+                                                   : "销售单支付明细[" + m_order.OrderNo + "]对应付款";
+            cards.SaveGiftCardConsume(m_order.SystemBookCode, save);
+            break;
+        }
+        case CardKind::GiftServer: {
+            model::TCardConsume c;
+            FillConsumption(c);
+            c.SystemBookCode = m_payment.SystemBookCode;
+            c.BranchNum = m_payment.BranchNum;
+            if (m_reverse)
+                cards.Cancel(c);
+            else
+                cards.Withdrawal(c);
+            break;
+        }
+        case CardKind::Farm: {
+            model::TCardConsume c;
+            FillConsumption(c);
+            c.SystemBookCode = m_ctx.FrmBookCode;
+            c.BranchNum = m_ctx.FrmBranchNum;
+            c.ConsumeBillNum = m_reverse ? m_payment.PaymentNo + "A" : m_payment.PaymentNo;
+            c.ConsumeCustNum = std::atoi(m_payment.PaymentAcctNO.c_str());
+            if (m_reverse)
+                c.ConsumeMoney = -m_payment.PaymentMoney;
+            cards.CrmCardConsume(m_ctx.BookCode, m_ctx.FrmBookCode, c);
+            break;
+        }
+        case CardKind::Partner:
+            if (m_reverse)
+                cards.VrnCancelCardConsume(PartnerCall());
+            else
+                m_partnerBalance = cards.VrnCardConsume(PartnerCall(), m_payment.PaymentAcctNO, m_payment.PaymentMoney);
+            break;
+        case CardKind::None:
+            break;
+        }
+    }
+
+    //! The success: logged, and where the card system answers for the money, the payment stored.
+    void Finish()
+    {
+        const std::string card = services::MaskPaymentCode(Card());
+        const std::string amount = core::Format("%.2f", m_kind == CardKind::MemberGift ? MemberGiftAmount()
+                                                                                        : m_payment.PaymentMoney);
+        switch (m_kind) {
+        case CardKind::MemberGift:
+            core::LogInfo("完成礼品卡消费:" + std::to_string(m_payment.PaymentCustNum) + " 卡号:" + card + " 消费金额:" + amount);
+            Store(0);
+            break;
+        case CardKind::GiftServer:
+            core::LogInfo("完成礼品卡消费:" + m_payment.PaymentNo + " 卡号:" + card + " 消费前余额:"
+                          + core::Format("%.2f", m_payment.PaymentBalance) + " 消费金额:" + amount);
+            break;
+        case CardKind::Farm:
+            core::LogInfo("完成农贸卡消费:" + m_payment.PaymentNo + " 卡号:" + card + " 消费前余额:"
+                          + core::Format("%.2f", m_payment.PaymentBalance) + " 消费金额:" + amount);
+            m_order.CardBanlance = 0;
+            Store(0);
+            break;
+        case CardKind::Partner:
+            core::LogInfo("完成Pomerin卡消费:" + m_order.OrderNo + " 卡号:" + card + " 消费金额:" + amount);
+            if (!m_reverse) {
+                m_order.CardBanlance = m_partnerBalance;
+                Store(m_partnerBalance);
+            }
+            break;
+        case CardKind::None:
+            break;
+        }
+    }
+
+    void Store(double cardBalance)
+    {
+        m_payment.PaymentPaid = m_payment.PaymentMoney;
+        m_payment.PaymentBalance = 0;
+        m_payment.PaymentCardBalance = cardBalance;
+        // The card holds the money now: a failed store must never lead to a second debit.
+        try {
+            m_ctx.Orders.UpdatePayment(&m_payment);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("付款[%s]保存失败%s", m_payment.PaymentNo, e.what()));
+        }
+    }
+
+    //! After a failed member-centre call: whether the centre holds the payment after all.
+    bool HeldByCentre()
+    {
+        try {
+            const std::optional<int> held = m_ctx.Cards.FindGiftCardConsumes(m_order.SystemBookCode,
+                                                                              Sent(m_payment.PaymentNo),
+                                                                              Sent(m_order.OrderNo));
+            if (held && *held > 0) {
+                core::LogInfo(core::Format("礼品卡[%s]付款[%s]已在会员中心记录，不再扣款",
+                                           services::MaskPaymentCode(Card()), m_payment.PaymentNo));
+                return true;
+            }
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("礼品卡付款[%s]查询失败%s", m_payment.PaymentNo, e.what()));
+        }
+        return false;
+    }
+
+    bool AlreadyDone()
+    {
+        if (m_kind == CardKind::MemberGift)
+            return HeldByCentre();
+        // Stored as paid by the attempt before the restart.
+        return !m_reverse && (m_kind == CardKind::Farm || m_kind == CardKind::Partner)
+               && m_payment.PaymentMoney > 0.001 && std::abs(m_payment.PaymentPaid - m_payment.PaymentMoney) < 0.001;
+    }
+
+    void GiveUp(const std::string &failure)
+    {
+        const char *debitEnd = m_kind == CardKind::Partner ? "，请确认密码是否正确或会员卡是否被锁定！"
+                                                           : "，请联系总部进行扣款处理！";
+        const std::string text = Text(false) + debitEnd;
+        if (Debits())
+            m_ctx.Prompt.message(text, false);
+        else
+            m_ctx.Prompt.systemBox("提示", text + "\r\n" + failure, core::SystemIcon::Error);
+    }
+
+    model::TPosOrder &m_order;
+    model::TPayment &m_payment;
+    CardKind m_kind;
+    bool m_reverse;
+    CardDebitContext &m_ctx;
+    double m_partnerBalance = 0;
+};
+
+} // namespace
+
+bool HasCardSystemPayment(const model::TPosOrder &order)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    if (!payments)
+        return false;
+    for (int i = 0; i < payments->Count(); ++i)
+        if (const model::TPayment *p = payments->GetItems(i); p && KindOf(*p) != CardKind::None)
+            return true;
+    return false;
+}
+
+bool DeductGiftCardPayments(model::TPosOrder &order,
+                            bool reverse,
+                            CardDebitContext &context,
+                            std::vector<std::string> *givenUp)
+{
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    bool ok = true;
+    for (int i = 0; i < payments->Count(); ++i) {
+        model::TPayment *payment = payments->GetItems(i);
+        if (!payment)
+            continue;
+        const CardKind kind = KindOf(*payment);
+        if (kind == CardKind::None)
+            continue;
+        // Each payment keeps its own status: a later success never hides an earlier failure.
+        if (!CardPayment(order, *payment, kind, reverse, context).Run()) {
+            ok = false;
+            if (givenUp)
+                givenUp->push_back(payment->PaymentNo);
+        }
+    }
+    return ok;
+}
+
+} // namespace calc::coupons

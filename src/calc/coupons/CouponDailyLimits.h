@@ -1,0 +1,24 @@
+// The daily limits of item and shopping coupons: after a member's order is paid, the member
+// centre is told how many coupons of each daily-limited type the member used on it.
+#pragma once
+
+#include "model/sales.h"
+
+#include <functional>
+#include <string>
+
+namespace calc::coupons {
+
+using CouponConsumeIncrement =
+    std::function<std::string(const std::string &customerId, const std::string &typeId, int count)>;
+
+//! The order's valid coupon lines (not cancelled) of a daily-limited item or shopping coupon
+//! whose type has the code.
+int CountDailyLimitCouponLines(const model::TPosOrder &order, const std::string &couponCode);
+
+//! Posts one count per daily-limited coupon code of a member's order, logging
+//! "ticket_limit:<member>-<code>; add_value:<count>". Nothing without a member, without such a
+//! line or without a port.
+void PostCouponDailyLimits(const model::TPosOrder &order, const CouponConsumeIncrement &increment);
+
+} // namespace calc::coupons

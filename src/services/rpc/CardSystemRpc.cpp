@@ -1,0 +1,239 @@
+#include "services/rpc/CardSystemRpc.h"
+
+#include "core/Codec.h"
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "services/json/JsonValueForms.h"
+#include "services/rpc/RpcRows.h"
+
+namespace services::rpc {
+
+namespace {
+
+std::string Money(double value)
+{
+    return core::Format("%.2f", value);
+}
+
+TRpcOperation GiftServer(const char *method, const char *label)
+{
+    TRpcOperation op = Row(TJsonCallerKind::Channel, method, label, std::nullopt, std::nullopt);
+    op.Channel = kGiftCardChannel;
+    // This call's own path and a plain body; the shared caller keeps its settings.
+    op.Adjust = [](TJsonCallerSettings &s) {
+        s.Path = kGiftCardPath;
+        s.GzipRequest = false;
+    };
+    return op;
+}
+
+TRpcOperation Card(const char *method, const char *label)
+{
+    return Row(TJsonCallerKind::Main, method, label, 58000, 10000);
+}
+
+//! The gift-card server's status and message; the reply's result must be an object.
+std::pair<std::string, std::string> GiftStatus(const IJsonRpcResult &r)
+{
+    const TJsonValue *result = r.GetResult();
+    if (json::IsNil(result) || !result->is_object())
+        throw core::Exception("礼品卡服务器应答无结果");
+    core::LogDebug(result->dump());
+    return {json::ReadText(json::Member(result, "status")), json::ReadText(json::Member(result, "message"))};
+}
+
+//! The consumption's members the card systems read, with the server's class hint.
+TJsonValue CardConsumeObject(const model::TCardConsume &c)
+{
+    TJsonValue o = TJsonValue::object();
+    o["javaClass"] = "com.tarvik.module.message.export.dto.CardConsumeDTO";
+    o["consumeFid"] = json::TrimText(c.ConsumeFid);
+    o["systemBookCode"] = json::TrimText(c.SystemBookCode);
+    o["branchNum"] = c.BranchNum;
+    o["shiftTableNum"] = c.ShiftTableNum;
+    o["shiftTableBizday"] = json::TrimText(c.ShiftTableBizday);
+    o["consumeCustNum"] = c.ConsumeCustNum;
+    o["consumePrintedNum"] = json::TrimText(c.ConsumePrintedNum);
+    o["consumeBalance"] = c.ConsumeBalance;
+    o["consumeMoney"] = c.ConsumeMoney;
+    if (c.ConsumeDate.Value() != 0)
+        o["consumeDate"] = json::DateObject(c.ConsumeDate);
+    o["consumeOperator"] = json::TrimText(c.ConsumeOperator);
+    o["consumeBillNum"] = json::TrimText(c.ConsumeBillNum);
+    o["consumeMemo"] = json::TrimText(c.ConsumeMemo);
+    o["consumeOrderNo"] = json::TrimText(c.ConsumeOrderNo);
+    o["consumeMachine"] = json::TrimText(c.ConsumeMachine);
+    return o;
+}
+
+class TCardSystems final : public ICardSystems
+{
+public:
+    TCardSystems(IJsonCallerProvider &provider, std::string signKey, const core::IClock &clock)
+        : m_provider(provider)
+        , m_signKey(std::move(signKey))
+        , m_clock(clock)
+    {}
+
+    void SaveGiftCardConsume(const std::string &, const TGiftCardConsumeSave &consume) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "CustomerRPC.saveGiftCardConsume",
+                                            "saveGiftCardConsume RPC ERROR：", 58000, 10000);
+        RunRpcOperation(m_provider, op, TRpcParams().Value(consume.ToJson()), [](const IJsonRpcResult &) {});
+    }
+
+    std::optional<int> FindGiftCardConsumes(const std::string &,
+                                            const std::string &paymentNo,
+                                            const std::string &orderNo) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "CustomerRPC.findGiftCardConsumes",
+                                            "findGiftCardConsumes RPC ERROR：", 10000, 10000);
+        return RunRpc<std::optional<int>>(
+            m_provider, op, TRpcParams().Text(paymentNo).Text(orderNo),
+            [](const IJsonRpcResult &r) -> std::optional<int> {
+                const TJsonValue *result = r.GetResult();
+                if (json::IsNil(result))
+                    return std::nullopt;
+                const TJsonValue *items = json::ListItems(result);
+                return items && items->is_array() ? static_cast<int>(items->size()) : 0;
+            });
+    }
+
+    void Withdrawal(const model::TCardConsume &c) override
+    {
+        static const TRpcOperation op = GiftServer("withdrawal", "withdrawal RPC ERROR：");
+        RunRpcOperation(m_provider, op, SignedRequest(c, true), [](const IJsonRpcResult &r) {
+            const auto [status, message] = GiftStatus(r);
+            if (status == "repeat") {
+                core::LogWarn("礼品卡扣款重复：" + message);
+                return;
+            }
+            if (status != "success")
+                throw core::Exception(core::Format("礼品卡扣款失败%s: %s", status, message));
+        });
+    }
+
+    void Cancel(const model::TCardConsume &c) override
+    {
+        static const TRpcOperation op = GiftServer("cancel", "cancel RPC ERROR：");
+        RunRpcOperation(m_provider, op, SignedRequest(c, false), [](const IJsonRpcResult &r) {
+            const auto [status, message] = GiftStatus(r);
+            if (status != "success")
+                throw core::Exception(core::Format("礼品卡撤销扣款失败%s: %s", status, message));
+        });
+    }
+
+    void CrmCardConsume(const std::string &bookCode, const std::string &, const model::TCardConsume &consume) override
+    {
+        static const TRpcOperation op = Card("CustomerRPC.crmCardConsume", "crmCardConsume RPC ERROR：");
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(CardConsumeObject(consume)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    double VrnCardConsume(const TVrnCardCall &call, const std::string &accountNo, double amount) override
+    {
+        static const TRpcOperation op = Card("CustomRPC.vrnCardConsume", "VrnCardConsume RPC ERROR：");
+        return RunRpc<double>(m_provider, op,
+                              TRpcParams()
+                                  .Text(call.BookCode)
+                                  .Text(call.ShopNo)
+                                  .Text(call.BranchName)
+                                  .Text(call.PosNo)
+                                  .Text(call.Operator)
+                                  .Text(call.PaymentMemo)
+                                  .Text(accountNo)
+                                  .Text(call.OrderNo)
+                                  .Number(amount),
+                              [](const IJsonRpcResult &r) {
+                                  const TJsonValue *result = VrnAnswer(r);
+                                  return json::ReadDouble(json::Member(result, "debitLeft"));
+                              });
+    }
+
+    void VrnCancelCardConsume(const TVrnCardCall &call) override
+    {
+        static const TRpcOperation op = Card("CustomRPC.vrnCancelCardConsume", "VrnCancelCardConsume RPC ERROR：");
+        RunRpcOperation(m_provider, op,
+                        TRpcParams()
+                            .Text(call.BookCode)
+                            .Text(call.ShopNo)
+                            .Text(call.BranchName)
+                            .Text(call.PosNo)
+                            .Text(call.Operator)
+                            .Text(call.PaymentMemo)
+                            .Text(call.OrderNo),
+                        [](const IJsonRpcResult &r) { VrnAnswer(r); });
+    }
+
+private:
+    //! The partner's answer; anything but "code" "0" raises with its code and message.
+    static const TJsonValue *VrnAnswer(const IJsonRpcResult &r)
+    {
+        const TJsonValue *result = r.GetResult();
+        if (json::IsNil(result) || !result->is_object())
+            throw core::Exception("储值卡服务应答无结果");
+        const std::string code = json::ReadText(json::Member(result, "code"));
+        if (code != "0")
+            throw core::Exception(
+                core::Format("扣款失败%s: %s", code, json::ReadText(json::Member(result, "message"))));
+        return result;
+    }
+
+    std::string Stamp() const { return core::FormatDateTime("yyyymmddhhnnss", m_clock.Now()); }
+
+    //! The gift-card server's params: the consumption's values (the balance only for a debit),
+    //! the timestamp and the sign over them without the operator, the key last.
+    TRpcParams SignedRequest(const model::TCardConsume &c, bool withBalance) const
+    {
+        const std::string stamp = Stamp();
+        const std::string date = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", c.ConsumeDate);
+        std::string signText = core::Format("%s&%s&%s&%d&%s&%s&%s&", c.ConsumePrintedNum, c.ConsumeFid,
+                                           c.SystemBookCode, c.BranchNum, Money(c.ConsumeMoney), c.ConsumeMachine,
+                                           date);
+        TRpcParams params;
+        params.Text(c.ConsumePrintedNum)
+            .Text(c.ConsumeFid)
+            .Text(c.SystemBookCode)
+            .Int(c.BranchNum)
+            .Text(Money(c.ConsumeMoney))
+            .Text(c.ConsumeOperator)
+            .Text(c.ConsumeMachine)
+            .Text(date);
+        if (withBalance) {
+            params.Text(Money(c.ConsumeBalance));
+            signText += Money(c.ConsumeBalance) + "&";
+        }
+        params.Text(stamp).Text(core::StrToMd5(signText + stamp + "&" + m_signKey));
+        return params;
+    }
+
+    IJsonCallerProvider &m_provider;
+    std::string m_signKey;
+    const core::IClock &m_clock;
+};
+
+} // namespace
+
+TJsonValue TGiftCardConsumeSave::ToJson() const
+{
+    TJsonValue o = TJsonValue::object();
+    o["shiftTableBizday"] = json::TrimText(ShiftTableBizday);
+    o["cardId"] = json::TrimText(CardId);
+    o["operator"] = json::TrimText(Operator);
+    o["memo"] = json::TrimText(Memo);
+    o["shiftTableNum"] = json::TrimText(ShiftTableNum);
+    o["relationOrderNo"] = json::TrimText(RelationOrderNo);
+    o["relationPaymentNo"] = json::TrimText(RelationPaymentNo);
+    o["totalConsumeMoney"] = TotalConsumeMoney;
+    return o;
+}
+
+std::unique_ptr<ICardSystems> CoCardSystems::Create(IJsonCallerProvider &provider,
+                                                    std::string giftCardSignKey,
+                                                    const core::IClock &clock)
+{
+    return std::make_unique<TCardSystems>(provider, std::move(giftCardSignKey), clock);
+}
+
+} // namespace services::rpc

@@ -1,0 +1,89 @@
+// The till's calls to the card systems that hold a payment's money outside the order: the member
+// centre's own gift cards (the record of a payment and the read of the payments of a sale), the
+// gift-card server (a signed debit and its cancel), the farm-market cards the member centre
+// serves for another tenant, and the partner chain's stored-value cards. Every call raises on
+// failure in the words the cashier sees; the debit routine counts its own attempts. No log line
+// carries a card password, a payment code or the gift-card sign key.
+#pragma once
+
+#include "core/TDateTime.h"
+#include "model/cards.h"
+#include "services/jsonrpc/RpcOperation.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace services::rpc {
+
+//! One gift-card payment as the member centre records it.
+struct TGiftCardConsumeSave
+{
+    std::string ShiftTableBizday;
+    std::string CardId;
+    std::string Operator;
+    std::string Memo;
+    std::string ShiftTableNum;
+    std::string RelationOrderNo;
+    std::string RelationPaymentNo;
+    double TotalConsumeMoney = 0;
+
+    //! The request object: every text trimmed, the money a JSON number, no class hint.
+    TJsonValue ToJson() const;
+};
+
+//! The partner chain's fixed values of one card call.
+struct TVrnCardCall
+{
+    std::string BookCode;
+    std::string ShopNo;
+    std::string BranchName;
+    std::string PosNo;
+    std::string Operator;
+    std::string PaymentMemo;
+    std::string OrderNo;
+};
+
+class ICardSystems
+{
+public:
+    virtual ~ICardSystems() = default;
+
+    // ---- the member centre's gift cards (CRM caller) ----
+    //! Records the payment (58 s).
+    virtual void SaveGiftCardConsume(const std::string &bookCode, const TGiftCardConsumeSave &consume) = 0;
+    //! How many payments the member centre holds for that payment and order number; nothing when
+    //! the reply has no result (10 s).
+    virtual std::optional<int> FindGiftCardConsumes(const std::string &bookCode,
+                                                    const std::string &paymentNo,
+                                                    const std::string &orderNo) = 0;
+
+    // ---- the gift-card server (its own channel, signed) ----
+    //! Takes the money; a debit the server already holds ("repeat") counts as done.
+    virtual void Withdrawal(const model::TCardConsume &consume) = 0;
+    virtual void Cancel(const model::TCardConsume &consume) = 0;
+
+    // ---- the farm-market and partner cards (main caller, 58 s) ----
+    //! `ownerBookCode` is the farm-market programme's tenant; it is not sent.
+    virtual void CrmCardConsume(const std::string &bookCode,
+                                const std::string &ownerBookCode,
+                                const model::TCardConsume &consume) = 0;
+    //! The card's balance after the debit.
+    virtual double VrnCardConsume(const TVrnCardCall &call, const std::string &accountNo, double amount) = 0;
+    virtual void VrnCancelCardConsume(const TVrnCardCall &call) = 0;
+};
+
+//! The channel of the gift-card server.
+inline constexpr int kGiftCardChannel = 11;
+//! Its endpoint path.
+inline constexpr const char *kGiftCardPath = "/cobalt-server/rpc/card";
+
+namespace CoCardSystems {
+//! `giftCardSignKey` signs the gift-card server's calls (a setting; never logged); `clock`
+//! gives their timestamp.
+std::unique_ptr<ICardSystems> Create(IJsonCallerProvider &provider,
+                                     std::string giftCardSignKey,
+                                     const core::IClock &clock);
+} // namespace CoCardSystems
+
+} // namespace services::rpc
