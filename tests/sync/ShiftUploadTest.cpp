@@ -132,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Faults,
 
 TEST_F(ShiftUploadTest, TheCompletenessCheckComparesTheLocalTotalsWithWhatTheServerHolds)
 {
-    SeedClosedShift();
+    for (int i = 1; i <= 10; ++i)
+        AddOrder(No(i));
     const auto shift = Shift(true);
-    fakeHost.till.IcCardEnabled = true;
     EXPECT_FALSE(UploadEngine().CheckShiftUploadComplete(*shift)) << "nothing sent yet";
     EXPECT_NE(LogText().find("班次数据上传完整性验证不一致"), std::string::npos);
 
@@ -142,7 +142,7 @@ TEST_F(ShiftUploadTest, TheCompletenessCheckComparesTheLocalTotalsWithWhatTheSer
     EXPECT_TRUE(UploadEngine().CheckShiftUploadComplete(*shift));
     const auto checks = server.JournalOf("PosOrderRPC.checkShiftTableData");
     ASSERT_FALSE(checks.empty());
-    EXPECT_EQ(checks.back().Params[0].value("supportICCard", false), true) << checks.back().ParamsText;
+    EXPECT_EQ(checks.back().Params[0].value("paymentCount", 0), 10) << checks.back().ParamsText;
 
     fakecenter::TenantFault fault;
     fault.Message = "服务器忙";

@@ -27,6 +27,9 @@ TEST(CardRecordsJson, TheCheckTextKeysOnTheIdWithoutCapitalsPaddedOrCutToThirtyT
         {"CF43010012", std::string("43010012") + std::string(24, '0')},
         {"ABCDEF", std::string(32, '0')},
         {"C1234567890abcdef1234567890abcdef99", "1234567890abcdef1234567890abcdef"},
+        // read as hexadecimal up to the first other character
+        {" 12", std::string(32, '0')},
+        {"12-34", std::string("12") + std::string(30, '0')},
     };
     for (const Case &c : cases) {
         const std::string expected = core::EncryptWithHexKey("43015", c.Key);

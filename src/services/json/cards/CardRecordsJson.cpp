@@ -5,6 +5,7 @@
 #include "services/json/RowMakers.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace services::json {
 
@@ -78,6 +79,13 @@ std::string RecordCheckText(const std::string &recordId, const std::string &book
         if (c < 'A' || c > 'Z')
             key.push_back(c);
     key.resize(kCheckKeyChars, '0');
+    // The key is read as hexadecimal up to its first other character, the rest as zeros (an
+    // id with a blank or a dash would otherwise give a short key, and its record could never
+    // be written); a key of hexadecimal digits is used as it is.
+    const auto other = std::find_if(key.begin(), key.end(), [](unsigned char c) {
+        return !std::isxdigit(c);
+    });
+    std::fill(other, key.end(), '0');
     return core::EncryptWithHexKey(bookCode + std::to_string(branchNum), key);
 }
 
