@@ -1,6 +1,7 @@
 #include "services/upload/UploadJobs.h"
 
 #include "core/Codec.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "model/runtime/CloneOf.h"
@@ -46,6 +47,16 @@ std::string ErrorText(const std::exception_ptr &error)
     }
 }
 
+//! The retail upload client for one call; a till without one fails the job (its record stays
+//! unsent).
+std::unique_ptr<rpc::IKivRetailRpcService> RetailClient(const TUploadJobParts &parts)
+{
+    auto client = parts.Retail ? parts.Retail() : nullptr;
+    if (!client)
+        throw core::Exception("零售上传服务未配置");
+    return client;
+}
+
 std::mutex g_registeredLock;
 std::shared_ptr<TUploadJobs> g_registered;
 
@@ -87,12 +98,15 @@ void TRemotePayRemindService::Execute()
         const bool anti = (StateCode(order) & 16) != 0;
         const bool returnOrder = order.OrderPaymentMoney < -0.0001;
         static_cast<void>(m_hasCoupon);
-        m_parts.Retail()->UploadPosOrder(order.SystemBookCode, order.BranchNum, m_branchName,
+        RetailClient(m_parts)->UploadPosOrder(order.SystemBookCode, order.BranchNum, m_branchName,
                                          order.ShiftTableBizDay, order.ShiftTableNum, anti,
                                          returnOrder, order);
         if (!m_reminderOnly) {
             try {
-                m_parts.Marks()->UpdatePosOrderSynchFlag(&order);
+                auto marks = m_parts.Marks ? m_parts.Marks() : nullptr;
+                if (!marks)
+                    throw core::Exception("本地标记服务未配置");
+                marks->UpdatePosOrderSynchFlag(&order);
             } catch (const std::exception &e) {
                 // The server has the order; the shift upload sends it again under its number.
                 core::LogError("POS单据上传后标记失败:" + order.OrderNo + " " + e.what());
@@ -124,7 +138,7 @@ void TRemoteShiftTableService::Execute()
         // The record carries its tenant; the kept code fills a record read without one.
         if (m_shift->BookCode.empty())
             m_shift->BookCode = m_bookCode;
-        m_parts.Retail()->UploadShiftTable(*m_shift);
+        RetailClient(m_parts)->UploadShiftTable(*m_shift);
     } catch (...) {
         core::LogError(core::Format("异步上传班次错误[%s]", ErrorText(std::current_exception())));
     }
@@ -160,7 +174,7 @@ void TRemoteOrderEvaluationService::Execute()
             order.OrderEvaluationScore = face.Score;
         }
     try {
-        m_parts.Retail()->BatchUploadPosOrderEvaluation(order);
+        RetailClient(m_parts)->BatchUploadPosOrderEvaluation(order);
         core::LogInfo("完成异步RETAIL上传POS单据评价:" + tail);
     } catch (...) {
         // The upload's own failure line has been written; the job only ends.

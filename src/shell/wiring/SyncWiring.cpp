@@ -8,6 +8,7 @@
 #include "model/organisation.h"
 #include "model/runtime/CloneOf.h"
 #include "params/session/CachedLists.h"
+#include "params/members/MemberPoints.h"
 #include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -147,7 +148,9 @@ public:
     }
     void MarkCachedAnswersUnread(synch::TCachedAnswers which) override
     {
-        // of the answers a to i the till caches only the aggregated-payment check so far
+        // of the answers a to i the till caches the maximum point multiple (f) and the
+        // aggregated-payment check (i) so far; the others are asked each time
+        params::ResetMaxPointMagnification();
         if (which == synch::TCachedAnswers::UpToI)
             ConstValues().AggregatedPayInitialised = false;
     }
