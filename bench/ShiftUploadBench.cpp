@@ -69,16 +69,7 @@ struct TShiftBench
         upgrade.TenantCode = kTenant;
         localdb::UpgradeSchema1(*db.pool, upgrade);
         localdb::SetShopDBPool(db.pool.get());
-        localdb::RegisterLocalDbServices();
-        localdb::RegisterLocalItemServices();
-        localdb::RegisterLocalStoreMatrixServices();
-        localdb::RegisterLocalPromotionServices();
-        localdb::RegisterLocalCouponServices();
-        localdb::RegisterLocalStoreHouseService();
-        auto device = std::make_shared<config::TDeviceSettingsContext>();
-        device->ProgramDir = std::filesystem::temp_directory_path();
-        device->BookCode = kTenant;
-        config::SetDeviceSettingsContext(device);
+        benchsupport::RegisterSyncBenchStores();
         Seed();
         retail = services::CoRetailPosRpcService::Create(callers);
         synchClient = services::rpc::CoSynchRpcService::Create(callers);

@@ -1,14 +1,23 @@
 // What the synchronisation benchmarks run the engine with: one caller for every service, and a
-// host of tenant 1001, branch 7, terminal "BENCH" that reports nothing.
+// host of tenant 1001, branch 7, terminal "BENCH" that reports nothing, and the local stores they
+// reach.
 #pragma once
 
+#include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/TDateTime.h"
 #include "model/organisation.h"
+#include "localdb/coupons/LocalTicketSendService.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/LocalPOSItemService.h"
+#include "localdb/promotions/LocalPolicyPromotionService.h"
+#include "localdb/stock/LocalStoreHouseService.h"
+#include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "services/jsonrpc/RpcOperation.h"
 #include "services/jsonrpc/TJsonCaller.h"
 #include "sync/SyncHost.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,5 +58,21 @@ public:
     std::unique_ptr<core::IClock> clock = std::make_unique<core::SystemClock>();
     config::TTenantLists lists;
 };
+
+//! The stores a download or an upload of tenant 1001 reaches, and the device settings beside a
+//! temporary program folder.
+inline void RegisterSyncBenchStores()
+{
+    localdb::RegisterLocalDbServices();
+    localdb::RegisterLocalItemServices();
+    localdb::RegisterLocalStoreMatrixServices();
+    localdb::RegisterLocalPromotionServices();
+    localdb::RegisterLocalCouponServices();
+    localdb::RegisterLocalStoreHouseService();
+    auto device = std::make_shared<config::TDeviceSettingsContext>();
+    device->ProgramDir = std::filesystem::temp_directory_path();
+    device->BookCode = "1001";
+    config::SetDeviceSettingsContext(device);
+}
 
 } // namespace benchsupport

@@ -70,16 +70,7 @@ struct TTenant
             s.Path = "/tundra-retail-pos/JSON-RPC";
             s.BookCode = kTenant;
         });
-        localdb::RegisterLocalDbServices();
-        localdb::RegisterLocalItemServices();
-        localdb::RegisterLocalStoreMatrixServices();
-        localdb::RegisterLocalPromotionServices();
-        localdb::RegisterLocalCouponServices();
-        localdb::RegisterLocalStoreHouseService();
-        auto device = std::make_shared<config::TDeviceSettingsContext>();
-        device->ProgramDir = std::filesystem::temp_directory_path();
-        device->BookCode = kTenant;
-        config::SetDeviceSettingsContext(device);
+        benchsupport::RegisterSyncBenchStores();
     }
     fakecenter::FakeCenter center;
     fakecenter::TenantServer server;
