@@ -30,6 +30,7 @@
 #include "shell/wiring/ShellWiring.h"
 #include "shell/wiring/FrameWiring.h"
 #include "shell/wiring/SyncWiring.h"
+#include "shell/wiring/UploadWiring.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -107,6 +108,8 @@ int main(int argc, char **argv)
         steps.Prompt = &prompt;
         steps.Dispatcher = &dispatcher;
         shell::RegisterShellWiring(steps, context, shell::ConstValues());
+        // The background uploads of settled sales; they stop before the steps shut down.
+        shell::TUploadWiring uploads(context);
         // The daily synchronisation's downloads and uploads, over the started till.
         shell::RegisterSyncEngines(shell::MakeShellSyncEngines(steps, context));
         steps.ScreenSize = [] {
@@ -125,6 +128,7 @@ int main(int argc, char **argv)
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
         exitCode = startup.Run(args).ExitCode;
         shell::RegisterSyncEngines(nullptr);
+        uploads.Jobs().Stop();
         steps.ShutDown();
     } catch (const std::exception &e) {
         std::cerr << "FrontTill: " << e.what() << std::endl;

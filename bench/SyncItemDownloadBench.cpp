@@ -6,6 +6,7 @@
 // store_matrix in one transaction. Goals: the storing within 1.5x of the raw inserts, the whole
 // download within 3x.
 #include "BenchDatabase.h"
+#include "SyncBenchHost.h"
 #include "RawSoci.h"
 #include "fakecenter/FakeCenter.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -51,40 +52,8 @@ constexpr int kItems = 100000;
 constexpr const char *kTenant = "1001";
 constexpr int kBranch = 7;
 
-class TCallers final : public services::IJsonCallerProvider
-{
-public:
-    services::TJsonCaller &GetJsonCaller(services::TJsonCallerKind, int) override { return Caller; }
-    services::TJsonCaller Caller;
-};
-
-class TBenchHost final : public synch::ISyncHost
-{
-public:
-    TBenchHost()
-    {
-        till.BookCode = kTenant;
-        till.BranchNum = kBranch;
-        till.MachineId = "BENCH";
-    }
-    void Progress(int, const std::string &) override {}
-    void PumpMessages() override {}
-    const core::IClock &Clock() const override { return clock; }
-    const synch::TSyncTill &Till() const override { return till; }
-    const config::TTenantLists &TenantLists() const override { return lists; }
-    double DepositUnSettlementLimit() override { return 0; }
-    void SetNegativeStockMode(int) override {}
-    void DropCurrentBranch() override {}
-    std::shared_ptr<const model::TBranch> FindCachedBranch(int) override { return nullptr; }
-    void MarkCachedAnswersUnread(synch::TCachedAnswers) override {}
-    synch::TTillMachine TillMachine() override { return {}; }
-    void SetTillMachine(const synch::TTillMachine &) override {}
-    std::vector<std::string> LocalMachineIds() override { return {}; }
-
-    synch::TSyncTill till;
-    core::SystemClock clock;
-    config::TTenantLists lists;
-};
+using benchsupport::TBenchHost;
+using benchsupport::TCallers;
 
 //! The tenant server with the generated tenant, started once for the run.
 struct TTenant
@@ -101,16 +70,7 @@ struct TTenant
             s.Path = "/tundra-retail-pos/JSON-RPC";
             s.BookCode = kTenant;
         });
-        localdb::RegisterLocalDbServices();
-        localdb::RegisterLocalItemServices();
-        localdb::RegisterLocalStoreMatrixServices();
-        localdb::RegisterLocalPromotionServices();
-        localdb::RegisterLocalCouponServices();
-        localdb::RegisterLocalStoreHouseService();
-        auto device = std::make_shared<config::TDeviceSettingsContext>();
-        device->ProgramDir = std::filesystem::temp_directory_path();
-        device->BookCode = kTenant;
-        config::SetDeviceSettingsContext(device);
+        benchsupport::RegisterSyncBenchStores();
     }
     fakecenter::FakeCenter center;
     fakecenter::TenantServer server;

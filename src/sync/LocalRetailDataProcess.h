@@ -59,7 +59,15 @@ namespace synch {
 class IShiftMemberUploads
 {
 public:
+    enum class Kind { TicketSends, TicketSendDetails, VipCardUserLogs };
+
     virtual ~IShiftMemberUploads() = default;
+    //! False for a kind this till cannot send yet: its records stay unsent (one WARN line).
+    virtual bool Sends(Kind kind) const
+    {
+        static_cast<void>(kind);
+        return true;
+    }
     virtual void TicketSend(const std::string &bookCode, int branchNum, const std::string &machineId,
                             const std::string &userCode, const model::TTicketSendArray &sends) = 0;
     virtual void TicketSendDetail(const std::string &bookCode, int branchNum,
@@ -68,6 +76,28 @@ public:
     virtual void VipCardUserLog(const std::string &bookCode, int branchNum,
                                 const std::string &machineId, const std::string &userCode,
                                 const model::TVipCardUserLogArray &logs) = 0;
+};
+
+//! The member-centre uploads over its client: the paid-member card logs. The coupon sends and
+//! their details have no row in the client yet, so they stay unsent.
+class TMemberCentreUploads final : public IShiftMemberUploads
+{
+public:
+    //! The client must outlive this.
+    explicit TMemberCentreUploads(services::rpc::IMemberRpcService &member)
+        : m_member(member)
+    {}
+    bool Sends(Kind kind) const override { return kind == Kind::VipCardUserLogs; }
+    void TicketSend(const std::string &bookCode, int branchNum, const std::string &machineId,
+                    const std::string &userCode, const model::TTicketSendArray &sends) override;
+    void TicketSendDetail(const std::string &bookCode, int branchNum, const std::string &machineId,
+                          const std::string &userCode,
+                          const model::TTicketSendDetailArray &details) override;
+    void VipCardUserLog(const std::string &bookCode, int branchNum, const std::string &machineId,
+                        const std::string &userCode, const model::TVipCardUserLogArray &logs) override;
+
+private:
+    services::rpc::IMemberRpcService &m_member;
 };
 
 //! The local services the shift upload reads and marks; null ones are the factories' local

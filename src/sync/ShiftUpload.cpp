@@ -18,6 +18,7 @@
 #include "services/possynch.h"
 #include "services/retailshift.h"
 #include "services/rpc/KivRetailRpcService.h"
+#include "services/rpc/MemberRpcService.h"
 #include "services/rpc/SynchRpcService.h"
 #include "services/shifts.h"
 #include "services/ticketsend.h"
@@ -342,6 +343,25 @@ void TLocalRetailDataProcess::UploadOrders(const model::TShiftTable &shift,
     }
 }
 
+void TMemberCentreUploads::TicketSend(const std::string &, int, const std::string &,
+                                      const std::string &, const model::TTicketSendArray &)
+{
+    throw core::Exception("会员中心上传未启用：消费券数据");
+}
+
+void TMemberCentreUploads::TicketSendDetail(const std::string &, int, const std::string &,
+                                            const std::string &, const model::TTicketSendDetailArray &)
+{
+    throw core::Exception("会员中心上传未启用：消费券明细数据");
+}
+
+void TMemberCentreUploads::VipCardUserLog(const std::string &bookCode, int branchNum,
+                                          const std::string &machineId, const std::string &userCode,
+                                          const model::TVipCardUserLogArray &logs)
+{
+    m_member.VipCardUserLog(bookCode, branchNum, machineId, userCode, logs);
+}
+
 void TLocalRetailDataProcess::UploadMemberRecords(const model::TShiftTable &shift,
                                                   const std::string &userCode)
 {
@@ -350,12 +370,15 @@ void TLocalRetailDataProcess::UploadMemberRecords(const model::TShiftTable &shif
     auto notSent = [](const char *what) {
         core::LogWarn(std::string("会员中心上传未启用，") + what + "留待下次上传");
     };
+    auto enabled = [this](IShiftMemberUploads::Kind kind) {
+        return m_services.MemberUploads && m_services.MemberUploads->Sends(kind);
+    };
 
     m_host.Progress(43, "正在读取消费券数据...");
     auto sends = tickets.FindUploadTicketSend(shift.BookCode, shift.BranchNum);
     if (sends && sends->Count() > 0) {
         m_host.Progress(44, "正在上传消费券数据...");
-        if (!m_services.MemberUploads) {
+        if (!enabled(IShiftMemberUploads::Kind::TicketSends)) {
             notSent("消费券数据");
         } else {
             Logged("开始Retail上传消费券数据", "完成Retail上传消费券数据", [&] {
@@ -372,7 +395,7 @@ void TLocalRetailDataProcess::UploadMemberRecords(const model::TShiftTable &shif
     auto details = tickets.FindUploadSendDetail(shift.BookCode);
     if (details && details->Count() > 0) {
         m_host.Progress(46, "正在上传消费券明细数据...");
-        if (!m_services.MemberUploads) {
+        if (!enabled(IShiftMemberUploads::Kind::TicketSendDetails)) {
             notSent("消费券明细数据");
         } else {
             Logged("开始Retail上传消费券明细数据", "完成Retail上传消费券明细数据", [&] {
@@ -391,7 +414,7 @@ void TLocalRetailDataProcess::UploadMemberRecords(const model::TShiftTable &shif
                                                        shift.ShiftTableBizday, shift.ShiftTableNum);
     if (logs && logs->Count() > 0) {
         m_host.Progress(48, "正在上传付费会员数据...");
-        if (!m_services.MemberUploads) {
+        if (!enabled(IShiftMemberUploads::Kind::VipCardUserLogs)) {
             notSent("付费会员数据");
         } else {
             Logged("开始Retail上传付费会员数据", "完成Retail上传付费会员数据", [&] {

@@ -1,5 +1,10 @@
 #include "fakecenter/JsonRpcEndpoint.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "core/AsciiText.h"
 
 #include <chrono>
@@ -127,6 +132,13 @@ JsonRpcEndpoint::Reply JsonRpcEndpoint::Dropped(Reply reply)
     return reply;
 }
 
+JsonRpcEndpoint::Reply JsonRpcEndpoint::Aborted()
+{
+    Reply reply;
+    reply.Abort = true;
+    return reply;
+}
+
 JsonRpcEndpoint::Reply JsonRpcEndpoint::Delayed(Reply reply, int milliseconds)
 {
     reply.DelayMs = milliseconds;
@@ -138,6 +150,40 @@ void JsonRpcEndpoint::SetResponder(Responder responder)
     std::lock_guard lock(m_mutex);
     m_responder = std::move(responder);
 }
+
+namespace {
+
+int PortOf(const sockaddr_storage &address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+    return -1;
+}
+
+// The server library gives a handler no hold of its socket: the request's connection is the
+// socket of this process whose two ends carry the request's ports. Shutting it down makes every
+// later write of the reply fail, so the client sees the connection end before any byte.
+void ShutDownConnectionOf(const httplib::Request &req)
+{
+    const int last = static_cast<int>(::sysconf(_SC_OPEN_MAX));
+    for (int fd = 0; fd < last && fd < 65536; ++fd) {
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0
+            || ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
+            continue;
+        if (PortOf(local) == req.local_port && PortOf(peer) == req.remote_port) {
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 JsonRpcEndpoint::JsonRpcEndpoint(FakeCenter &center, const std::vector<std::string> &paths)
     : m_default(Result(nullptr))
@@ -153,6 +199,11 @@ JsonRpcEndpoint::JsonRpcEndpoint(FakeCenter &center, const std::vector<std::stri
             Handle(req.method, req.path, headers, req.body, reply);
             if (reply.DelayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
+            if (reply.Abort) {
+                ShutDownConnectionOf(req);
+                res.status = 500;
+                return;
+            }
             res.status = reply.Status;
             for (const auto &[name, value] : reply.Headers)
                 res.set_header(name, value);

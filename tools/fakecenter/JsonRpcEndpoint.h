@@ -63,6 +63,8 @@ public:
         bool Drop = false;
         //! Milliseconds to wait before answering.
         int DelayMs = 0;
+        //! The connection is closed before any byte of the reply.
+        bool Abort = false;
     };
 
     static Reply Json(const nlohmann::json &body);
@@ -82,6 +84,8 @@ public:
     static Reply CutBody(Reply reply);
     static Reply Dropped(Reply reply);
     static Reply Delayed(Reply reply, int milliseconds);
+    //! No reply at all: the connection closed before the status line.
+    static Reply Aborted();
 
     //! Answers a request the script leaves over; none: the default reply.
     using Responder = std::function<std::optional<Reply>(const Request &)>;

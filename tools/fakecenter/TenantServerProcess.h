@@ -1,6 +1,6 @@
 // The tenant server as a child process on a loopback port, for the tests and benchmarks
 // that run the real program against it: a free port, whether something listens on it, and
-// the process itself, ended with its owner.
+// the process itself, ended with its owner (or killed by its process id).
 #pragma once
 
 #include <arpa/inet.h>
@@ -70,6 +70,16 @@ public:
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+    //! Kills the process at once (SIGKILL), whatever it is doing, and reaps it.
+    void Kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
         }
     }
     TTenantServerProcess(const TTenantServerProcess &) = delete;

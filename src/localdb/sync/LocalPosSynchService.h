@@ -10,12 +10,14 @@
 #pragma once
 
 #include "services/possynch.h"
+#include "services/upload/UploadJobs.h"
 
 namespace localdb {
 
 class TShopDBPool;
 
-class TLocalPosSynchService final : public services::TLocalPosSynchServiceBase
+class TLocalPosSynchService final : public services::TLocalPosSynchServiceBase,
+                                    public services::upload::IUploadMarks
 {
 public:
     //! Works with the given pool (the process-wide one when null).
@@ -44,7 +46,8 @@ public:
     void UpdateDepsoitSynchFlag(const model::TCardDeposit *ACardDeposit) override;
     void UpdateTicketSynchFlag(const model::TTicketSend *ATicketSend) override;
     void UpdateTicketSendDetailSynchFlag(const model::TTicketSendDetailArray *ATicketSendDetails) override;
-    //! The order, then each of its payments; lines and anti-settlement records untouched.
+    //! The order, then each of its payments; lines and anti-settlement records untouched (also
+    //! the mark of the background order upload).
     void UpdatePosOrderSynchFlag(const model::TPosOrder *APosOrder) override;
     void UpdateClientPointSynchFlag(const model::TClientPoint *AClientPoint) override;
     //! The orders and the payments they carry, in one transaction.

@@ -8,6 +8,7 @@
 #include "services/json/order/PosOrderJson.h"
 #include "services/json/order/SalePartsJson.h"
 #include "services/json/card/CardUserJson.h"
+#include "services/json/cards/CardRecordsJson.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
 #include "services/json/member/MemberDtoJson.h"
@@ -522,6 +523,13 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
     // Every record converter's key table is listed here as it is added.
     static const std::vector<const TJsonConverterDef *> all = {
         &TPosOrderJson::Table(),
+        &TCardConsumeJson::Table(),
+        &TCardDepositJson::Table(),
+        &TClientPointJson::Table(),
+        &TReplaceCardJson::Table(),
+        &TCustCouponDepositJson::Table(),
+        &TVipCardUserLogJson::Table(),
+        &TVipCardUserLogJson::CardTable(),
         &TPosOrderJson::UploadTable(),
         &TPosOrderJson::ResultTable(),
         &TPosOrderJson::SnapshotTable(),

@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/card/CardUserJson.h"
+#include "services/json/cards/CardRecordsJson.h"
 #include "services/json/member/MemberConfigJson.h"
 #include "services/json/RetailRequests.h"
 #include "services/json/params/RetailListJson.h"
@@ -304,6 +305,25 @@ public:
                         op,
                         ObjectParam(earned ? json::TCustomerPointDTOJson::ToGetJson(point, true)
                                            : json::TCustomerPointDTOJson::ToUseJson(point, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    void VipCardUserLog(const std::string &bookCode,
+                        int branchNum,
+                        const std::string &terminalId,
+                        const std::string &userCode,
+                        const model::TVipCardUserLogArray &logs) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row =
+                Crm("CustomerRPC.vipCardUserLog", 180000, 10000, "vipCardUserLog RPC ERROR：");
+            row.FailOnCodelessError = true;
+            return row;
+        }();
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam(json::TVipCardUserLogJson::ToUploadRequestJson(
+                            bookCode, branchNum, terminalId, userCode, logs, true)),
                         [](const IJsonRpcResult &) {});
     }
 

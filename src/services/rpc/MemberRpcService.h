@@ -104,6 +104,16 @@ public:
 
     //! Posts a point movement as points earned or, with `earned` false, points used.
     virtual void AddPoint(const std::string &bookCode, const model::TCustomerPointDTO &point, bool earned) = 0;
+
+    // ---- uploads ----
+
+    //! Uploads the paid-member card logs of a shift ("CustomerRPC.vipCardUserLog"); taken only
+    //! for a reply without any error object, so a refused or cut call leaves them unsent.
+    virtual void VipCardUserLog(const std::string &bookCode,
+                                int branchNum,
+                                const std::string &terminalId,
+                                const std::string &userCode,
+                                const model::TVipCardUserLogArray &logs) = 0;
 };
 
 namespace CoMemberRpcService {

@@ -25,6 +25,7 @@
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/SettingsWiring.h"
 #include "shell/wiring/ShiftCloseWiring.h"
+#include "shell/wiring/UploadWiring.h"
 
 #include <mutex>
 
@@ -159,6 +160,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
     RegisterCouponServices(context.AfterCommitServices());
+    RegisterUploadServices(context.AfterCommitServices());
     // The main window's tiles reach these screens by name.
     const auto settings = MakeSettingsEntry(steps, context, values);
     RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {

@@ -8,6 +8,7 @@
 #include "model/organisation.h"
 #include "model/runtime/CloneOf.h"
 #include "params/session/CachedLists.h"
+#include "params/members/MemberPoints.h"
 #include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <charconv>
 
@@ -65,6 +67,20 @@ int DownloadPageLimitSetting(const std::filesystem::path &programDir)
     return value;
 }
 
+bool IcCardEnabledSetting(const std::filesystem::path &programDir)
+{
+    auto text = platform::SettingsFile::InProgramDir(programDir).Read(kIcCardEnabledKey);
+    if (!text)
+        return false;
+    std::string value = *text;
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) {
+        return static_cast<char>(std::tolower(c));
+    });
+    value.erase(0, value.find_first_not_of(" \t"));
+    value.erase(value.find_last_not_of(" \t") + 1);
+    return value == "1" || value == "-1" || value == "true";
+}
+
 //! The started till as the download engine sees it.
 class TShellSyncHost final : public synch::ISyncHost
 {
@@ -91,6 +107,7 @@ public:
         m_till.PosSystemType = context.Session().PosSystemType();
         m_till.PosMachineName = context.Session().PosMachineName();
         m_till.DownloadPageLimit = DownloadPageLimitSetting(dir);
+        m_till.IcCardEnabled = IcCardEnabledSetting(dir);
     }
 
     void Progress(int position, const std::string &text) override
@@ -131,7 +148,9 @@ public:
     }
     void MarkCachedAnswersUnread(synch::TCachedAnswers which) override
     {
-        // of the answers a to i the till caches only the aggregated-payment check so far
+        // of the answers a to i the till caches the maximum point multiple (f) and the
+        // aggregated-payment check (i) so far; the others are asked each time
+        params::ResetMaxPointMagnification();
         if (which == synch::TCachedAnswers::UpToI)
             ConstValues().AggregatedPayInitialised = false;
     }
@@ -219,7 +238,7 @@ bool TSyncEnginesAdapter::Start(Progress progress)
                                    m_parts.Biz.get(),
                                    {},
                                    m_parts.Upload.get(),
-                                   nullptr,
+                                   m_parts.MemberUploads.get(),
                                    {}});
     return true;
 }
@@ -304,6 +323,7 @@ std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &st
         parts.Member = services::rpc::CoMemberRpcService::Create(*host);
         parts.Biz = services::CoBizJsonRpcService::Create(*host);
         parts.Upload = services::rpc::CoKivRetailRpcService::Create(*host);
+        parts.MemberUploads = std::make_unique<synch::TMemberCentreUploads>(*parts.Member);
         return parts;
     });
 }

@@ -33,6 +33,8 @@ struct TSyncRunParts
     std::unique_ptr<services::rpc::IMemberRpcService> Member;
     std::unique_ptr<services::IBizJsonRpcService> Biz;
     std::unique_ptr<services::rpc::IKivRetailRpcService> Upload;
+    //! Over Member.
+    std::unique_ptr<synch::IShiftMemberUploads> MemberUploads;
     TSyncRunParts();
     TSyncRunParts(TSyncRunParts &&) noexcept;
     TSyncRunParts &operator=(TSyncRunParts &&) noexcept;
@@ -74,6 +76,9 @@ private:
 
 //! The setting of TillSettings.ini that bounds the pages of a paged download.
 inline constexpr const char *kDownloadPageLimitKey = "DownloadPageLimit";
+//! The setting of TillSettings.ini that says the shop's member cards are IC chip cards ("1",
+//! "-1" or "true"); any other value, or none, means magnetic cards.
+inline constexpr const char *kIcCardEnabledKey = "IcCardEnabled";
 
 //! The process-wide negative-stock mode the last branch extension set: 0 before the first,
 //! 1 when the branch refuses logins on negative stock, else 2.

@@ -112,42 +112,32 @@ TEST(SynchBundle, FullBundleCarriesTheHintInside)
     EXPECT_EQ(all["list"][0]["javaClass"], "com.tarvik.module.cpp.export.dto.SynchBiz");
 }
 
-// A test converter for card deposits: the real one comes with the upload of the sale road.
-const TJsonConverterDef &DepositTable()
+TEST(SynchBundle, CardMembersGoThroughTheirConvertersAndTheOthersAreRefused)
 {
-    static const TJsonConverterDef def = [] {
-        TJsonConverterDef d;
-        d.Name = "TestCardDepositJson";
-        d.RecordClass = &model::TCardDeposit::kClassInfo;
-        d.ArrayClass = &model::TCardDepositArray::kClassInfo;
-        d.JavaClass = "test.CardDeposit";
-        d.Rows = {{.Key = "branchNum", .Property = "BranchNum", .Form = TJsonForm::Integer}};
-        return d;
-    }();
-    return def;
-}
-
-TEST(SynchBundle, MembersWithoutConverterAreRefused)
-{
+    // the card records' converters register themselves
     auto bundle = EmptyBundle();
     bundle->GetCardDepositList()->Add()->BranchNum = 5;
-    EXPECT_THAT(RefusalOf([&] { TSynchBizJson::ToJson(*bundle, true); }),
-                HasSubstr("[cardDeposits]"));
-    RegisterBundleListCodec("cardDeposits", KeyTableCodec(DepositTable()));
     const TJsonValue written = TSynchBizJson::ToJson(*bundle, false);
-    UnregisterBundleListCodec("cardDeposits");
-    EXPECT_EQ(written["cardDeposits"],
-              J(R"({"javaClass":"java.util.ArrayList","list":[
-                {"javaClass":"test.CardDeposit","branchNum":5}]})"));
+    ASSERT_EQ(written["cardDeposits"]["list"].size(), 1u);
+    EXPECT_EQ(written["cardDeposits"]["list"][0]["javaClass"],
+              "com.tarvik.module.message.export.dto.CardDepositDTO");
+    EXPECT_EQ(written["cardDeposits"]["list"][0]["branchNum"], 5);
 
-    // Each of the others, one element at a time.
-    const std::pair<const char *, std::function<void(model::TSynchBiz &)>> others[] = {
+    const std::pair<const char *, std::function<void(model::TSynchBiz &)>> cards[] = {
         {"cardConsumes", [](model::TSynchBiz &b) { b.GetCardConsumeList()->Add(); }},
-        {"consumePoints", [](model::TSynchBiz &b) { b.GetConsumePointList()->Add(); }},
-        {"ticketSendDetails", [](model::TSynchBiz &b) { b.GetTicketSendDetailList()->Add(); }},
         {"clientPoints", [](model::TSynchBiz &b) { b.GetClientPointArray()->Add(); }},
         {"custCouponDeposits", [](model::TSynchBiz &b) { b.GetCustCouponDepositList()->Add(); }},
         {"vipCardUserLogs", [](model::TSynchBiz &b) { b.GetVipCardUserLogList()->Add(); }},
+    };
+    for (const auto &[key, fill] : cards) {
+        auto one = EmptyBundle();
+        fill(*one);
+        EXPECT_EQ(TSynchBizJson::ToJson(*one, true)[key]["list"].size(), 1u) << key;
+    }
+    // the point and coupon lists come with their own converters
+    const std::pair<const char *, std::function<void(model::TSynchBiz &)>> others[] = {
+        {"consumePoints", [](model::TSynchBiz &b) { b.GetConsumePointList()->Add(); }},
+        {"ticketSendDetails", [](model::TSynchBiz &b) { b.GetTicketSendDetailList()->Add(); }},
     };
     for (const auto &[key, fill] : others) {
         auto one = EmptyBundle();
@@ -186,13 +176,8 @@ TEST(SynchBundle, ServersLastRecords)
     const TJsonValue noResult = J(R"({"error":null})");
     EXPECT_EQ(TSynchMaxDataJson::FromMaxKeyResult(&noResult), nullptr);
 
-    // A present record of a kind without a converter is refused, naming its key;
-    // "replaceCard" only where it is read.
-    const TJsonValue deposit = J(R"({"cardDeposit":{"branchNum":5}})");
-    EXPECT_THAT(RefusalOf([&] { TSynchMaxDataJson::FromJson(&deposit); }),
-                HasSubstr("[cardDeposit]"));
-    for (const char *key :
-         {"cardDeposit", "cardConsume", "consumePoint", "ticketSendDetails", "replaceCard"}) {
+    // A present record of a kind without a converter is refused, naming its key.
+    for (const char *key : {"consumePoint", "ticketSendDetails"}) {
         TJsonValue result = TJsonValue::object();
         result[key] = J(R"({"list":[]})");
         TJsonValue wrapped = TJsonValue::object();
@@ -200,13 +185,15 @@ TEST(SynchBundle, ServersLastRecords)
         EXPECT_THAT(RefusalOf([&] { TSynchMaxDataJson::FromMaxKeyResult(&wrapped); }),
                     HasSubstr(std::string("[") + key + "]"));
     }
-    const TJsonValue replace = J(R"({"replaceCard":{"branchNum":5},"cardDeposit":null})");
-    EXPECT_EQ(TSynchMaxDataJson::FromJson(&replace)->PeekReplaceCard(), nullptr);
-
-    RegisterBundleListCodec("cardDeposit", KeyTableCodec(DepositTable()));
-    const auto withDeposit = TSynchMaxDataJson::FromJson(&deposit);
-    UnregisterBundleListCodec("cardDeposit");
-    EXPECT_EQ(withDeposit->PeekCardDeposit()->BranchNum, 5);
+    // The card records are read through their converters; "replaceCard" only where it is read.
+    const TJsonValue cards = J(R"({"result":{"cardDeposit":{"depositFid":"D1","branchNum":5},
+        "cardConsume":{"consumeFid":"C1"},"replaceCard":{"replaceCardFid":"R1"}}})");
+    const auto byKeyCards = TSynchMaxDataJson::FromMaxKeyResult(&cards);
+    ASSERT_TRUE(byKeyCards);
+    EXPECT_EQ(byKeyCards->PeekCardDeposit()->BranchNum, 5);
+    EXPECT_EQ(byKeyCards->PeekCardConsume()->ConsumeFid, "C1");
+    EXPECT_EQ(byKeyCards->PeekReplaceCard()->ReplaceCardFid, "R1");
+    EXPECT_EQ(TSynchMaxDataJson::FromJson(&cards["result"])->PeekReplaceCard(), nullptr);
 }
 
 TEST(SynchBundle, CheckFigures)

@@ -107,3 +107,42 @@ TEST_F(MemberRpcServiceTest, SettingsAndPointMovements)
 
 } // namespace
 } // namespace services::rpc
+
+namespace services::rpc {
+namespace {
+
+// The paid-member card logs: sent in the card module's form, held once by their numbers, and
+// taken only for a reply without an error object.
+TEST_F(MemberRpcServiceTest, CardLogsGoUpInTheCardFormAndOnlyAnAcceptedReplyCounts)
+{
+    model::TVipCardUserLogArray logs;
+    for (const char *fid : {"V1", "V2"}) {
+        model::TVipCardUserLog &log = *logs.Add();
+        log.VipCardUserLogFid = fid;
+        log.BranchNum = 3;
+        log.VipCardUserCategory = 3;
+        log.VipCardUserState = -1;
+    }
+    service->VipCardUserLog("4020", 3, "MAC1", "U1", logs);
+    service->VipCardUserLog("4020", 3, "MAC1", "U1", logs);
+    auto &tenant = server.Tenant(testing::kBook);
+    EXPECT_EQ(tenant.StoredCount(fakecenter::stored::kVipCardUserLogs), 2u) << "held once by number";
+    const auto sent = server.JournalOf("CustomerRPC.vipCardUserLog").back().Params[0];
+    EXPECT_EQ(sent["terminalId"], "MAC1");
+    EXPECT_EQ(sent["javaClass"], "com.tarvik.module.card.dto.PosVipCardUserLogDTO");
+    EXPECT_EQ(sent["vipCardUserLogs"]["list"][0]["vipCardUserState"], "-1");
+    EXPECT_EQ(Caller(THostServices::Caller::Crm).ReadTimeout(), 10000) << "put back after the call";
+
+    using Kind = fakecenter::TenantFault::Kind;
+    for (Kind kind : {Kind::ErrorWithCode, Kind::ErrorCodeZero, Kind::ErrorWithoutCode, Kind::Html,
+                      Kind::EmptyBody, Kind::Http500, Kind::DropBeforeReply}) {
+        fakecenter::TenantFault fault;
+        fault.What = kind;
+        server.PlanFault("CustomerRPC.vipCardUserLog", fault);
+        EXPECT_ANY_THROW(service->VipCardUserLog("4020", 3, "MAC1", "U1", logs))
+            << static_cast<int>(kind);
+    }
+}
+
+} // namespace
+} // namespace services::rpc

@@ -1113,6 +1113,12 @@ const std::map<std::string, Route> &Routes()
             c.Tenant.Store(stored::kSummaries, ShiftKey(q, "posMachineTerminalId"), q);
             return Inner(true);
         };
+        // the member centre's paid-member card logs, each stored once by its log number
+        r["CustomerRPC.vipCardUserLog"] = [](Context &c) {
+            for (const json &log : Items(At(Param(c.Request, 0), "vipCardUserLogs")))
+                c.Tenant.Store(stored::kVipCardUserLogs, Text(At(log, "vipCardUserLogFid")), log);
+            return Envelope(nullptr);
+        };
         r["PosOrderEvaluationRPC.batchUpload"] = [](Context &c) {
             const json &q = Param(c.Request, 0);
             for (const json &evaluation : Items(At(q, "posOrderEvaluations")))
@@ -1238,6 +1244,8 @@ JsonRpcEndpoint::Reply Faulted(const TenantFault &fault, JsonRpcEndpoint::Reply 
         return JsonRpcEndpoint::Delayed(std::move(normal), fault.DelayMs);
     case Kind::ShortPage:
         return normal;
+    case Kind::DropBeforeReply:
+        return JsonRpcEndpoint::Aborted();
     }
     return normal;
 }
@@ -1263,6 +1271,7 @@ std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name)
         {"drop", Kind::DropConnection},  {"http500", Kind::Http500},
         {"http502", Kind::Http502},      {"gzip", Kind::Gzip},
         {"delay", Kind::Delay},          {"shortpage", Kind::ShortPage},
+        {"storeddrop", Kind::DropBeforeReply},
     };
     const auto it = kinds.find(name);
     if (it == kinds.end())

@@ -57,6 +57,9 @@ struct TenantFault
         Gzip,      //!< the answer gzip-compressed
         Delay,     //!< the answer after DelayMs
         ShortPage, //!< a paged answer with half a page although more records follow
+        //! The call carried out (its changes stay), then the connection closed before any
+        //! byte of the reply: a reply lost on its way back.
+        DropBeforeReply,
     };
     Kind What = Kind::ErrorWithCode;
     int Code = 3;
@@ -70,7 +73,7 @@ struct TenantFault
 };
 
 //! "error", "code0", "nocode", "html", "empty", "cut", "drop", "http500", "http502", "gzip",
-//! "delay", "shortpage".
+//! "delay", "shortpage", "storeddrop".
 std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name);
 
 struct TenantJournalEntry
@@ -99,6 +102,7 @@ inline constexpr const char *kPaymentTotals = "paymentTotals";
 inline constexpr const char *kPosLogs = "posLogs";
 inline constexpr const char *kBizData = "bizData";
 inline constexpr const char *kEvaluations = "evaluations";
+inline constexpr const char *kVipCardUserLogs = "vipCardUserLogs";
 } // namespace stored
 
 class TenantState

@@ -1,0 +1,3 @@
+list(APPEND SERVICES_SOURCES
+  upload/UploadJobs.cpp upload/UploadJobs.h
+)

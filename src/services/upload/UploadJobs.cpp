@@ -1,0 +1,244 @@
+#include "services/upload/UploadJobs.h"
+
+#include "core/Codec.h"
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "model/runtime/CloneOf.h"
+#include "model/sales.h"
+#include "model/state.h"
+#include "services/rpc/KivRetailRpcService.h"
+
+#include <exception>
+#include <mutex>
+
+namespace services::upload {
+
+namespace {
+
+bool HasOwnCardPayment(const model::TPosOrder &order)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    if (payments == nullptr)
+        return false;
+    for (int i = 0; i < payments->Count(); ++i) {
+        const model::TPayment *payment = payments->GetItems(i);
+        if (payment != nullptr && payment->PaymentPayBy == "储值卡"
+            && payment->PaymentCustNum == order.OrderCardUserNum)
+            return true;
+    }
+    return false;
+}
+
+int StateCode(const model::TPosOrder &order)
+{
+    const model::TState *state = order.PeekOrderState();
+    return state ? state->Code : 0;
+}
+
+std::string ErrorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "未知错误";
+    }
+}
+
+//! The retail upload client for one call; a till without one fails the job (its record stays
+//! unsent).
+std::unique_ptr<rpc::IKivRetailRpcService> RetailClient(const TUploadJobParts &parts)
+{
+    auto client = parts.Retail ? parts.Retail() : nullptr;
+    if (!client)
+        throw core::Exception("零售上传服务未配置");
+    return client;
+}
+
+std::mutex g_registeredLock;
+std::shared_ptr<TUploadJobs> g_registered;
+
+} // namespace
+
+// ---- the order ----
+
+TRemotePayRemindService::TRemotePayRemindService(const TUploadJobParts &parts,
+                                                 const model::TPosOrder &order,
+                                                 bool reminderOnly,
+                                                 bool hasCoupon,
+                                                 std::string branchName)
+    : m_parts(parts)
+    , m_order(model::CloneOf(order))
+    , m_reminderOnly(reminderOnly)
+    , m_hasCoupon(hasCoupon)
+    , m_branchName(std::move(branchName))
+    , m_practiceMode(parts.Host.PracticeMode())
+    , m_now(parts.Host.Now())
+{}
+
+TRemotePayRemindService::~TRemotePayRemindService() = default;
+
+void TRemotePayRemindService::Execute()
+{
+    model::TPosOrder &order = *m_order;
+    if (m_reminderOnly && !HasOwnCardPayment(order))
+        return;
+    if (m_reminderOnly)
+        order.OrderTime = m_now;
+    if (m_practiceMode) {
+        core::LogInfo("练习模式POS单据不上传:" + order.OrderNo);
+        return;
+    }
+    try {
+        core::LogInfo("开始异步RETAIL上传POS单据:" + order.OrderNo);
+        // The has-coupon and reminder-only flags only decide what is sent and marked; the
+        // server learns from the order itself whether it was cancelled or a return.
+        const bool anti = (StateCode(order) & 16) != 0;
+        const bool returnOrder = order.OrderPaymentMoney < -0.0001;
+        static_cast<void>(m_hasCoupon);
+        RetailClient(m_parts)->UploadPosOrder(order.SystemBookCode, order.BranchNum, m_branchName,
+                                         order.ShiftTableBizDay, order.ShiftTableNum, anti,
+                                         returnOrder, order);
+        if (!m_reminderOnly) {
+            try {
+                auto marks = m_parts.Marks ? m_parts.Marks() : nullptr;
+                if (!marks)
+                    throw core::Exception("本地标记服务未配置");
+                marks->UpdatePosOrderSynchFlag(&order);
+            } catch (const std::exception &e) {
+                // The server has the order; the shift upload sends it again under its number.
+                core::LogError("POS单据上传后标记失败:" + order.OrderNo + " " + e.what());
+                return;
+            }
+            core::LogInfo("完成异步RETAIL上传POS单据:" + order.OrderNo);
+        }
+    } catch (...) {
+        m_parts.Host.AllpayComponentReady().store(false);
+        core::LogError(core::Format("RPC交易单据异常上传错误%s", ErrorText(std::current_exception())));
+    }
+}
+
+// ---- the shift ----
+
+TRemoteShiftTableService::TRemoteShiftTableService(const TUploadJobParts &parts,
+                                                   std::string bookCode,
+                                                   const model::TShiftTable &shift)
+    : m_parts(parts)
+    , m_bookCode(std::move(bookCode))
+    , m_shift(model::CloneOf(shift))
+{}
+
+TRemoteShiftTableService::~TRemoteShiftTableService() = default;
+
+void TRemoteShiftTableService::Execute()
+{
+    try {
+        // The record carries its tenant; the kept code fills a record read without one.
+        if (m_shift->BookCode.empty())
+            m_shift->BookCode = m_bookCode;
+        RetailClient(m_parts)->UploadShiftTable(*m_shift);
+    } catch (...) {
+        core::LogError(core::Format("异步上传班次错误[%s]", ErrorText(std::current_exception())));
+    }
+}
+
+// ---- the evaluation ----
+
+TRemoteOrderEvaluationService::TRemoteOrderEvaluationService(const TUploadJobParts &parts,
+                                                             const model::TPosOrder &order,
+                                                             int rating)
+    : m_parts(parts)
+    , m_order(model::CloneOf(order))
+    , m_rating(rating)
+{}
+
+TRemoteOrderEvaluationService::~TRemoteOrderEvaluationService() = default;
+
+void TRemoteOrderEvaluationService::Execute()
+{
+    model::TPosOrder &order = *m_order;
+    const std::string tail = order.OrderNo + ";value:" + std::to_string(m_rating);
+    core::LogInfo("开始异步RETAIL上传POS单据评价:" + tail);
+    struct Face
+    {
+        int Rating;
+        int Stars;
+        int Score;
+    };
+    static constexpr Face kFaces[] = {{4, 5, 100}, {5, 3, 60}, {6, 1, 0}};
+    for (const Face &face : kFaces)
+        if (face.Rating == m_rating) {
+            order.OrderEvaluationStarScore = face.Stars;
+            order.OrderEvaluationScore = face.Score;
+        }
+    try {
+        RetailClient(m_parts)->BatchUploadPosOrderEvaluation(order);
+        core::LogInfo("完成异步RETAIL上传POS单据评价:" + tail);
+    } catch (...) {
+        // The upload's own failure line has been written; the job only ends.
+    }
+}
+
+// ---- starting them ----
+
+TUploadJobs::TUploadJobs(core::BackgroundJobs &jobs, TUploadJobParts parts)
+    : m_jobs(jobs)
+    , m_parts(std::move(parts))
+{}
+
+bool TUploadJobs::StartPosOrderUpload(model::TPosOrder &order, bool reminderOnly, bool hasCoupon)
+{
+    IUploadJobHost &host = m_parts.Host;
+    const std::string branchName = host.BranchName();
+    auto orderJob = std::make_shared<TRemotePayRemindService>(m_parts, order, reminderOnly,
+                                                               hasCoupon, branchName);
+    const bool queued = m_jobs.Submit("POS单据上传[" + order.OrderNo + "]",
+                                      [orderJob](core::JobContext &) { orderJob->Execute(); });
+    if (auto shift = host.ActiveShiftCopy(); shift && !shift->ShiftTableSendFlag) {
+        auto shiftJob = std::make_shared<TRemoteShiftTableService>(m_parts, host.BookCode(), *shift);
+        m_jobs.Submit("班次上传[" + std::to_string(shift->ShiftTableNum) + "]",
+                      [shiftJob](core::JobContext &) { shiftJob->Execute(); });
+    }
+    if (!core::TrimControl(order.OrderCardAlipayNo).empty() && !reminderOnly)
+        order.BranchName = branchName;
+    return queued;
+}
+
+bool TUploadJobs::StartOrderEvaluationUpload(const model::TPosOrder &order, int rating)
+{
+    auto job = std::make_shared<TRemoteOrderEvaluationService>(m_parts, order, rating);
+    return m_jobs.Submit("POS单据评价上传[" + order.OrderNo + "]",
+                         [job](core::JobContext &) { job->Execute(); });
+}
+
+std::shared_ptr<TUploadJobs> RegisteredUploadJobs()
+{
+    std::lock_guard lock(g_registeredLock);
+    return g_registered;
+}
+
+void RegisterUploadJobs(std::shared_ptr<TUploadJobs> jobs)
+{
+    std::lock_guard lock(g_registeredLock);
+    g_registered = std::move(jobs);
+}
+
+bool StartPosOrderUpload(model::TPosOrder &order, bool reminderOnly, bool hasCoupon)
+{
+    if (auto jobs = RegisteredUploadJobs())
+        return jobs->StartPosOrderUpload(order, reminderOnly, hasCoupon);
+    core::LogWarn("后台上传未启用，POS单据留待班次上传:" + order.OrderNo);
+    return false;
+}
+
+bool StartOrderEvaluationUpload(const model::TPosOrder &order, int rating)
+{
+    if (auto jobs = RegisteredUploadJobs())
+        return jobs->StartOrderEvaluationUpload(order, rating);
+    core::LogWarn("后台上传未启用，POS单据评价未上传:" + order.OrderNo);
+    return false;
+}
+
+} // namespace services::upload

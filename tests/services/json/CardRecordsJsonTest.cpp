@@ -1,0 +1,165 @@
+// The member-card records' converters: the record check text of consumptions and deposits,
+// what a deposit keeps when read back, the replacement's spelled keys, the hint of a coupon
+// deposit list and the two number forms of the paid-member card logs.
+#include "SaleFixtures.h"
+#include "core/Codec.h"
+#include "core/TDateTime.h"
+#include "services/json/BundleLists.h"
+#include "services/json/cards/CardRecordsJson.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace services::json {
+namespace {
+
+using testing::J;
+
+TEST(CardRecordsJson, TheCheckTextKeysOnTheIdWithoutCapitalsPaddedOrCutToThirtyTwo)
+{
+    struct Case
+    {
+        const char *Id;
+        std::string Key;
+    };
+    const Case cases[] = {
+        {"CF43010012", std::string("43010012") + std::string(24, '0')},
+        {"ABCDEF", std::string(32, '0')},
+        {"C1234567890abcdef1234567890abcdef99", "1234567890abcdef1234567890abcdef"},
+        // read as hexadecimal up to the first other character
+        {" 12", std::string(32, '0')},
+        {"12-34", std::string("12") + std::string(30, '0')},
+    };
+    for (const Case &c : cases) {
+        const std::string expected = core::EncryptWithHexKey("43015", c.Key);
+        EXPECT_EQ(RecordCheckText(c.Id, "4301", 5), expected) << c.Id;
+
+        model::TCardConsume consume;
+        consume.ConsumeFid = c.Id;
+        consume.SystemBookCode = "4301";
+        consume.BranchNum = 5;
+        EXPECT_EQ(TCardConsumeJson::ToJson(consume, false)["consumeCrypt"], expected) << c.Id;
+        model::TCardDeposit deposit;
+        deposit.DepositFid = c.Id;
+        deposit.SystemBookCode = "4301";
+        deposit.BranchNum = 5;
+        EXPECT_EQ(TCardDepositJson::ToJson(deposit, false)["depositCrypt"], expected) << c.Id;
+    }
+}
+
+TEST(CardRecordsJson, ConsumptionsAndDepositsWriteTheirKeysAndReadBackWhatTheServerSends)
+{
+    model::TCardConsume consume;
+    consume.ConsumeFid = " C1 ";
+    consume.ConsumeMoney = 12.5;
+    consume.ConsumeReCardFlag = true;
+    consume.ConsumeWinningRate = 3;
+    consume.ConsumePaycode = "";
+    consume.ReSendFid = "C0";
+    const TJsonValue written = TCardConsumeJson::ToJson(consume, true);
+    EXPECT_EQ(written["javaClass"], "com.tarvik.module.message.export.dto.CardConsumeDTO");
+    EXPECT_EQ(written["consumeFid"], "C1");
+    EXPECT_EQ(written["consumeMoney"], 12.5);
+    EXPECT_EQ(written["consumeRecardFlag"], true);
+    EXPECT_FALSE(written.contains("consumeDate")) << "a zero date is left out";
+    EXPECT_FALSE(written.contains("payCode")) << "empty";
+    EXPECT_EQ(written["reSendFid"], "C0");
+    const auto consumeBack = TCardConsumeJson::FromJson(&written);
+    EXPECT_EQ(consumeBack->ConsumeWinningRate, 0) << "the draw values are written, never read";
+    EXPECT_TRUE(consumeBack->ConsumeReCardFlag);
+
+    model::TCardDeposit deposit;
+    deposit.DepositFid = "D1";
+    deposit.CustomerId = "cust-9";
+    deposit.ReSendFid = "D0";
+    deposit.ChannelTransactionNo = "CH-7";
+    deposit.DepositDeadline = core::StrToDateTime("2025-12-31 00:00:00").Value();
+    deposit.DepositMoney = 100;
+    const TJsonValue depositJson = TCardDepositJson::ToJson(deposit, true);
+    EXPECT_EQ(depositJson["depositChannelNo"], "CH-7");
+    EXPECT_EQ(depositJson["customerId"], "cust-9");
+    EXPECT_TRUE(depositJson["depositDeadline"].contains("time")) << "the date held in a number";
+    const auto back = TCardDepositJson::FromJson(&depositJson);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->CustomerId, "");
+    EXPECT_EQ(back->ReSendFid, "");
+    EXPECT_EQ(back->ChannelTransactionNo, "CH-7");
+    EXPECT_EQ(back->DepositMoney, 100);
+    EXPECT_DOUBLE_EQ(back->DepositDeadline, deposit.DepositDeadline);
+
+    // the last records of the server name a deposit and a consumption through these converters
+    const auto codec = FindBundleListCodec("cardDeposit");
+    ASSERT_TRUE(codec);
+    EXPECT_EQ(codec->ReadRecord(J(R"({"depositFid":"D7"})"))->ClassInfo().Name, "TCardDeposit");
+}
+
+TEST(CardRecordsJson, AReplacementsNameTravelsOnlyUnderTheServersSpelling)
+{
+    model::TReplaceCard replace;
+    replace.ReplaceCardFid = "R1";
+    replace.ReplaceCardCustName = " 王五 ";
+    TJsonValue written = TReplaceCardJson::ToJson(replace, false);
+    EXPECT_EQ(written["repalceCardCustName"], "王五");
+    EXPECT_FALSE(written.contains("replaceCardCustName"));
+    EXPECT_FALSE(written.contains("replaceInitCardNum")) << "0 is left out";
+    replace.ReplaceInitCardNum = 5;
+    EXPECT_EQ(TReplaceCardJson::ToJson(replace, false)["replaceInitCardNum"], 5);
+
+    EXPECT_EQ(TReplaceCardJson::FromJson(&written)->ReplaceCardCustName, "王五");
+    const TJsonValue otherSpelling = J(R"({"replaceCardCustName":"赵六"})");
+    EXPECT_EQ(TReplaceCardJson::FromJson(&otherSpelling)->ReplaceCardCustName, "");
+}
+
+TEST(CardRecordsJson, ListsAndPointChangesWriteTheirHintsAsAsked)
+{
+    model::TCustCouponDepositArray deposits;
+    deposits.Add()->DepositId = " K1 ";
+    const TJsonValue list = TCustCouponDepositJson::ToJsonList(deposits, false);
+    EXPECT_EQ(list["javaClass"], "java.util.ArrayList");
+    ASSERT_EQ(list["list"].size(), 1u);
+    EXPECT_FALSE(list["list"][0].contains("javaClass")) << "the elements follow the flag";
+    EXPECT_EQ(list["list"][0]["depositId"], " K1 ") << "the id as it is";
+
+    model::TClientPoint point;
+    EXPECT_EQ(TClientPointJson::ToJson(point, false)["type"], "USE");
+    point.PointType = "GET";
+    point.CustomerId = " c1 ";
+    const TJsonValue pointJson = TClientPointJson::ToJson(point, true);
+    EXPECT_EQ(pointJson["type"], "GET");
+    EXPECT_EQ(pointJson["customerId"], " c1 ");
+    EXPECT_EQ(pointJson["javaClass"], "com.tarvik.module.pos.export.dto.ClientPointDTO");
+}
+
+TEST(CardRecordsJson, PaidMemberLogsGoAsNumbersForTheTillAndAsTextsForTheCardModule)
+{
+    model::TVipCardUserLog log;
+    log.VipCardUserLogFid = "V1";
+    log.BranchNum = 5;
+    log.VipCardUserCategory = 3;
+    log.VipCardUserState = -1;
+    const TJsonValue pos = TVipCardUserLogJson::ToJson(log, true);
+    EXPECT_EQ(pos["vipCardUserCategory"], 3);
+    EXPECT_EQ(pos["vipCardUserState"], -1);
+    EXPECT_EQ(pos["javaClass"], "com.tarvik.module.pos.export.dto.VipCardUserLogDTO");
+    const TJsonValue card = TVipCardUserLogJson::ToCardJson(log, true);
+    EXPECT_EQ(card["vipCardUserCategory"], "3");
+    EXPECT_EQ(card["vipCardUserState"], "-1");
+    EXPECT_EQ(card["branchNum"], "5");
+    EXPECT_EQ(card["javaClass"], "com.tarvik.module.card.dto.VipCardUserLogDTO");
+
+    model::TVipCardUserLogArray logs;
+    logs.Add()->VipCardUserLogFid = "V1";
+    const TJsonValue request = TVipCardUserLogJson::ToUploadRequestJson("4301", 5, "MAC1", "U1", logs, false);
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : request.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"systemBookCode", "branchNum", "terminalId", "userCode",
+                                              "javaClass", "vipCardUserLogs"}));
+    EXPECT_EQ(request["javaClass"], "com.tarvik.module.card.dto.PosVipCardUserLogDTO");
+    EXPECT_EQ(request["vipCardUserLogs"]["list"][0]["vipCardUserLogFid"], "V1");
+    EXPECT_FALSE(request["vipCardUserLogs"]["list"][0].contains("javaClass"));
+}
+
+} // namespace
+} // namespace services::json
