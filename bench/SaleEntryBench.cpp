@@ -20,6 +20,7 @@ struct TEntryBench : sale::testing::SaleTest
 {
     TEntryBench()
     {
+        env.Promotions = &programRows; // the program's rows, not the recording ones
         for (int n = 1; n <= 60; ++n)
             FreeItem(n, 2 + n * 0.5);
         for (int p = 0; p < 500; ++p) {
@@ -41,6 +42,7 @@ struct TEntryBench : sale::testing::SaleTest
     using calc::testing::PromotionTest::Cached;
     int Lines() { return Model().CurrentOrder().GetPosOrderDetailArray()->Count(); }
     std::unique_ptr<model::TROComplexType> base;
+    sale::TCalcEntryPromotions programRows;
 };
 
 void BM_EnterItemInto300Lines(benchmark::State &state)
@@ -64,15 +66,18 @@ void BM_EnterItemInto300Lines(benchmark::State &state)
 }
 BENCHMARK(BM_EnterItemInto300Lines)->Unit(benchmark::kMillisecond);
 
+// The order's recalculation as the entry runs it (the totals over the lines), and with every
+// line recomputed too (argument 1), the step after a changed line.
 void BM_RecalcPosOrderAloneBaseline(benchmark::State &state)
 {
     TEntryBench bench;
     model::TPosOrder &order = bench.Model().CurrentOrder();
+    const bool lines = state.range(0) != 0;
     for (auto _ : state) {
-        calc::RecalcPosOrder(order, false, 0);
+        calc::RecalcPosOrder(order, lines, 0);
         benchmark::DoNotOptimize(order.OrderPaymentMoney);
     }
 }
-BENCHMARK(BM_RecalcPosOrderAloneBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcPosOrderAloneBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
