@@ -623,6 +623,8 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             FillOrderDetailRow(added, row);
         step = 25;
         ShowTip(core::Format("交易[%8.3f]个[%s]商品", added.OrderDetailAmount, added.OrderDetailItem));
+        if (PendingDiscountCode && ApplyDiscountCodeToLine(added))
+            FillOrderDetailRow(added, row);
         if (PendingDiscountCode && remainder <= 0.001)
             PendingDiscountCode.reset();
         // Totals and displays.
@@ -639,13 +641,8 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             ShowOrderSummary(&order);
         }
         step = 28;
-        if (m_env.Pole) {
-            switch (m_env.Pole->DisplayKind()) {
-            case 1: m_env.Pole->ShowPriceWeight(added.OrderDetailPrice, added.OrderDetailAmount); break;
-            case 2: m_env.Pole->ShowMoneyWeight(added.OrderDetailPaymentMoney, added.OrderDetailAmount); break;
-            default: m_env.Pole->ShowPriceTotal(added.OrderDetailPaymentMoney, order.OrderPaymentMoney); break;
-            }
-        }
+        if (m_env.Pole)
+            m_env.Pole->ShowLine(added, order.OrderPaymentMoney);
         if (tried)
             FillOrderDetailGrid(order);
         // The remainder of a limited special price enters as a line of its own.

@@ -15,6 +15,7 @@
 #include "calc/promotions/MemberOncePromotions.h"
 #include "calc/promotions/SpecialPrices.h"
 #include "core/Format.h"
+#include "core/MoneyRound.h"
 #include "model/StateOps.h"
 #include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemCache.h"
@@ -32,6 +33,20 @@
 namespace sale {
 
 namespace {
+
+//! The promotion has a detail row (not cancelled) for the item and grade.
+bool ListsItem(const model::TPolicyPromotion &policy, int itemNum, std::int64_t grade)
+{
+    const model::TPolicyPromotionDetailArray *details = policy.PeekPolicyPromotionDetailArray();
+    if (!details)
+        return false;
+    for (int d = 0; d < details->Count(); ++d) {
+        const model::TPolicyPromotionDetail &detail = *details->GetItems(d);
+        if (!detail.PolicyPromotionDetailCancel && detail.ItemNum == itemNum && detail.ItemGradeNum == grade)
+            return true;
+    }
+    return false;
+}
 
 bool IsSaleLine(const model::TPosOrderDetail &line)
 {
@@ -267,6 +282,11 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
         const std::string &category = policy.PolicyPromotionCategory;
         if (category == "批发促销特价" || category == "配送超量特价" || category == "采购促销特价")
             continue;
+        // A promotion of listed items that does not list this one is passed over before its
+        // terms and running tests are read: most of a long list is of that kind.
+        if (!policy.PolicyPromotionAll && policy.PolicyPromotionItemCategory.empty() &&
+            !ListsItem(policy, line.ItemNum, grade))
+            continue;
         const calc::TPolicyTerms terms = calc::TermsOf(policy);
         if (policy.PolicyPromotionCardOnly) {
             if (type == calc::kDiscountByLevel) {
@@ -482,6 +502,79 @@ double TSaleScreenModel::GetPromotionSoldAmount(int itemNum, std::int64_t gradeN
 double TSaleScreenModel::GetItemStock(const model::TPosItem &item)
 {
     return calc::GetItemSaleStock(item, CurrentOrder().StorehouseNum);
+}
+
+namespace {
+
+//! The promotion marks a line can carry at entry.
+bool CarriesPromotion(const model::TPosOrderDetail &line)
+{
+    return line.OrderDetailPolicyPromotionFlag || line.OrderDetailPolicyPromotionQuantityFlag ||
+           line.OrderDetailPolicyPromotionMoneyFlag || line.OrderDetailPolicyPresentFlag ||
+           line.OrderDetailPolicyDiscountFlag || !line.OrderDetailPolicyFid.empty();
+}
+
+//! The code's detail row that covers the line: same item, and same grade when the line has one.
+const model::TDiscountCodeDetail *CoveringDetail(const model::TDiscountCode &code, const model::TPosOrderDetail &line)
+{
+    const model::TDiscountCodeDetailArray *details = code.PeekDiscountCodeDetails();
+    if (!details)
+        return nullptr;
+    for (int i = 0; i < details->Count(); ++i) {
+        const model::TDiscountCodeDetail &d = *details->GetItems(i);
+        if (d.ItemNum == line.ItemNum && (line.ItemGradeNum == 0 || d.ItemGradeNum == line.ItemGradeNum))
+            return &d;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool TSaleScreenModel::ApplyDiscountCodeToLine(model::TPosOrderDetail &line)
+{
+    if (!PendingDiscountCode)
+        return false;
+    const model::TDiscountCode &code = *PendingDiscountCode;
+    // Which lines the code covers: its listed items, or the items of its categories.
+    const model::TDiscountCodeDetail *detail = CoveringDetail(code, line);
+    if (code.DiscountCodeAssignedType == "商品类别") {
+        std::string category = line.ItemCategoryCode;
+        if (category.empty() && line.PeekPosItem())
+            category = line.PeekPosItem()->ItemCategoryCode;
+        if (category.empty() || !calc::CommaListContains(code.DiscountCodeAssignedCategory, category))
+            return false;
+    } else if (!detail) {
+        return false;
+    }
+    // How a line that already carries a promotion takes part.
+    double base = line.OrderDetailPrice;
+    const bool promoted = CarriesPromotion(line);
+    if (promoted && code.DiscountCodeType == "促销商品不参与")
+        return false;
+    const bool fromStandard = promoted && code.DiscountCodeType == "促销商品按原价参与";
+    if (fromStandard)
+        base = line.OrderDetailStdPrice;
+    double price = 0;
+    if (code.DiscountCodeDiscountType == "特价" && detail)
+        price = detail->SpecialPrice;
+    else
+        price = core::RoundMoney("四舍五入", "分", base * code.DiscountCodeDiscount);
+    // A code never makes a line dearer than it stands (nor dearer than its base).
+    if (price < 0 || price > line.OrderDetailPrice + 0.001 || price > base + 0.001)
+        return false;
+    if (fromStandard) {
+        line.OrderDetailPolicyPromotionFlag = false;
+        line.OrderDetailPolicyDiscountFlag = false;
+        line.OrderDetailPolicyFid.clear();
+        line.OrderDetailPolicyDetailNum = 0;
+    }
+    line.OrderDetailPrice = price;
+    line.OrderDetailManualChanged = true;
+    line.DiscountCodeBarcode = code.DiscountCodeBarcode;
+    calc::RecalcPosOrderDetail(line, true);
+    m_env.Session->Log().LogInfo(
+        core::Format("折扣码[%s]商品[%s]价格[%.2f]", code.DiscountCodeBarcode, line.OrderDetailItem, price));
+    return true;
 }
 
 } // namespace sale

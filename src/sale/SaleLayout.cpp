@@ -107,4 +107,30 @@ TLayout ArrangeLayout(const TLayoutInput &in)
     return out;
 }
 
+TTileGrids ArrangeTileGrids(const TTileGridInput &in)
+{
+    TTileGrids g;
+    g.CategoryFont = in.CategoryFont;
+    g.CategoryColumnWidth = in.CategoryWidth;
+    g.CategoryRowHeight = in.CategoryHeight;
+    g.CategoryPanelHeight = in.CategoryHeight * 2 + 8;
+    g.ItemFont = in.ItemFont;
+    g.ItemColumnWidth = in.ItemWidth;
+    g.ItemRowHeight = in.ItemHeight;
+    if (!in.EnableAI)
+        return g;
+    const bool newRegular = in.AIShowType == "新常规模式";
+    const bool regular = in.AIShowType == "常规模式";
+    if (newRegular || (in.AIType == "支付宝AI" && regular)) {
+        // The recognised items sit one tile row high above the tiles.
+        g.AiRowVisible = true;
+        g.AiRowHeight = in.ItemHeight + 4;
+        g.CategoryPanelHeight += g.AiRowHeight;
+    } else if (in.AIShowType == "AI图片模式" || in.AIShowType == "图片模式") {
+        g.AiPicturePanelVisible = true;
+        g.CategoryPanelHeight = in.CategoryHeight * 4 + 44;
+    }
+    return g;
+}
+
 } // namespace sale

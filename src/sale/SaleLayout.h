@@ -87,4 +87,36 @@ struct TLayout
 
 TLayout ArrangeLayout(const TLayoutInput &in);
 
+//! The touch layout's tile sizes and the recognition settings (Config.xml).
+struct TTileGridInput
+{
+    int CategoryFont = 9;
+    int CategoryWidth = 0;
+    int CategoryHeight = 0;
+    int ItemFont = 9;
+    int ItemWidth = 0;
+    int ItemHeight = 0;
+    bool EnableAI = false;
+    std::string AIType;
+    std::string AIShowType;
+};
+
+//! The category and item grids and the recognition row above the tiles.
+struct TTileGrids
+{
+    int CategoryFont = 9;
+    int CategoryColumnWidth = 0;
+    int CategoryRowHeight = 0;
+    //! Two category rows plus 8 pixels, with the recognition row or picture panel added.
+    int CategoryPanelHeight = 0;
+    bool AiRowVisible = false;
+    int AiRowHeight = 0;
+    bool AiPicturePanelVisible = false;
+    int ItemFont = 9;
+    int ItemColumnWidth = 0;
+    int ItemRowHeight = 0;
+};
+
+TTileGrids ArrangeTileGrids(const TTileGridInput &in);
+
 } // namespace sale

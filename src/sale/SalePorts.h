@@ -186,6 +186,17 @@ public:
     virtual void ShowPriceWeight(double price, double amount) = 0;
     virtual void ShowMoneyWeight(double money, double amount) = 0;
     virtual void ShowPriceTotal(double money, double payable) = 0;
+    //! A line's figures by the display kind: 1 its price and quantity, 2 its payment money and
+    //! quantity, any other its payment money and the order's payable. Displays that show the
+    //! item too override it.
+    virtual void ShowLine(const model::TPosOrderDetail &line, double payable)
+    {
+        switch (DisplayKind()) {
+        case 1: ShowPriceWeight(line.OrderDetailPrice, line.OrderDetailAmount); break;
+        case 2: ShowMoneyWeight(line.OrderDetailPaymentMoney, line.OrderDetailAmount); break;
+        default: ShowPriceTotal(line.OrderDetailPaymentMoney, payable); break;
+        }
+    }
 };
 
 //! The customer's second screen.

@@ -11,6 +11,8 @@
 #include "model/StateOps.h"
 #include "params/layout/TouchLayout.h"
 #include "params/lines/OrderLines.h"
+#include "params/payment/PaymentTypes.h"
+#include "params/switches/SaleHelpers.h"
 #include "params/items/ItemCache.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
@@ -18,12 +20,27 @@
 #include "platform/MachineIdentity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 
 namespace sale {
+
+namespace {
+std::atomic<int> g_unionPayCodeFlag{0};
+} // namespace
+
+int UnionPayCodeFlag()
+{
+    return g_unionPayCodeFlag.load();
+}
+
+void ResetUnionPayCodeFlag()
+{
+    g_unionPayCodeFlag.store(0);
+}
 
 namespace {
 
@@ -191,7 +208,58 @@ void TSaleScreenModel::ApplyButtonLayout()
             for (int i = 0; i < seq->Count(); ++i)
                 detailNames.push_back(seq->GetItems(i)->ActionName);
     }
+    // 1. Whether the "银联一码付" payment type serves sale orders, worked out once.
+    if (UnionPayCodeFlag() == 0) {
+        try {
+            const auto types = params::GetPosPaymentTypeParams();
+            const bool usable = types && params::IsPaymentTypeUsable(*types, "银联一码付", 1);
+            g_unionPayCodeFlag.store(usable ? 1 : 2);
+        } catch (const std::exception &e) {
+            m_env.Session->Log().LogWarn(std::string("银联一码付: ") + e.what());
+        }
+    }
     m_view.Buttons = ApplyScreenLayout(mainNames, detailNames, false, m_env.Session->LossReportEnabled());
+    // 6. to 8. The tile grids and the recognition row.
+    TTileGridInput tiles;
+    if (m_style) {
+        tiles.CategoryFont = m_style->CategorySize;
+        tiles.CategoryWidth = m_style->CategoryWidth;
+        tiles.CategoryHeight = m_style->CategoryHeigh;
+        tiles.ItemFont = m_style->PositemSize;
+        tiles.ItemWidth = m_style->PosItemWidth;
+        tiles.ItemHeight = m_style->PosItemHeigh;
+    }
+    tiles.EnableAI = m_env.EnableAI;
+    tiles.AIType = m_env.AIType;
+    tiles.AIShowType = m_env.AIShowType;
+    m_view.TileGrids = ArrangeTileGrids(tiles);
+    // 9. The grids' columns: PosConfig.xml's line grid first, then the layout's two.
+    m_view.LineGridSetting.reset();
+    m_view.CalcGridSetting.reset();
+    const auto named = [](const model::TGridCustomSetting *g) { return g && !g->GridName.empty(); };
+    try {
+        if (const auto pos = PosSettings(*m_env.Session); pos && pos->NewOrderDetailGridSetting) {
+            std::shared_ptr<const model::TGridCustomSetting> fromXml =
+                params::GridSettingFromXml(*pos->NewOrderDetailGridSetting);
+            if (named(fromXml.get()) && fromXml->PeekColSettings() && fromXml->PeekColSettings()->Count() > 0)
+                m_view.LineGridSetting = fromXml;
+        }
+    } catch (const std::exception &e) {
+        m_env.Session->Log().LogWarn(std::string("PosConfig.xml NewOrderDetailGridSetting: ") + e.what());
+    }
+    if (m_style) {
+        const auto share = [this](const model::TGridCustomSetting *g) {
+            return std::shared_ptr<const model::TGridCustomSetting>(m_style, g);
+        };
+        if (!m_view.LineGridSetting) {
+            if (named(m_style->PeekNewOrderDetailGridSetting()))
+                m_view.LineGridSetting = share(m_style->PeekNewOrderDetailGridSetting());
+            else if (named(m_style->PeekOrderDetailGridSetting()))
+                m_view.LineGridSetting = share(m_style->PeekOrderDetailGridSetting());
+        }
+        if (named(m_style->PeekCalcGridSetting()))
+            m_view.CalcGridSetting = share(m_style->PeekCalcGridSetting());
+    }
     Notify();
 }
 
@@ -494,6 +562,19 @@ void TSaleScreenModel::FocusInput()
 int TSaleScreenModel::CardType() const
 {
     return CardUser ? CardUser->CardUserCardType : 0;
+}
+
+void TSaleScreenModel::LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText)
+{
+    if (!order)
+        return;
+    // The grid shows only what is counted during this visit: the sale order is not touched.
+    CheckOrder = std::move(order);
+    StockCheckMode = true;
+    CheckModeText = modeText;
+    m_view.GridBackground = "CheckOrderLabel";
+    m_env.Session->Log().LogInfo("开始盘点[" + CheckOrder->CheckOrderFid + "][" + modeText + "]");
+    ShowTip(modeText);
 }
 
 } // namespace sale

@@ -14,6 +14,7 @@
 #include "model/settings.h"
 #include "sale/AddItem.h"
 #include "sale/SaleActions.h"
+#include "sale/SaleLayout.h"
 #include "sale/SalePorts.h"
 #include "sale/SaleViewRows.h"
 
@@ -72,7 +73,17 @@ struct TSaleEnv
     int ScreenHeight = 768;
     //! Random source of practice-mode weights: a value in [0, 1).
     std::function<double()> Random;
+    //! Config.xml DBServer's recognition settings (the row of recognised items over the tiles).
+    bool EnableAI = false;
+    std::string AIType;
+    std::string AIShowType;
 };
+
+//! The process-wide "银联一码付" flag: 0 not worked out yet, 1 the payment type is usable for
+//! sale orders, 2 not. Worked out once, when the button layout is first applied.
+int UnionPayCodeFlag();
+//! Forgets the flag (a new tenant's lists; tests).
+void ResetUnionPayCodeFlag();
 
 //! What the view paints.
 struct TSaleViewState
@@ -106,6 +117,11 @@ struct TSaleViewState
     bool WeighPanelVisible = false;
     //! The line grid's background picture name; empty: none.
     std::string GridBackground;
+    //! The tile grids' sizes and the recognition row.
+    TTileGrids TileGrids;
+    //! The column settings the line grid and the weighing grid take; null: as designed.
+    std::shared_ptr<const model::TGridCustomSetting> LineGridSetting;
+    std::shared_ptr<const model::TGridCustomSetting> CalcGridSetting;
 };
 
 class TSaleScreenModel
@@ -126,6 +142,9 @@ public:
     void EnterFrame();
     //! Leaving the screen (F12, "退出"); false when refused.
     bool ExitScreen();
+    //! Stock-check mode on the document that the main window's stock-check flow opened, with
+    //! the check kind as mode text; a null document changes nothing.
+    void LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText);
     //! Binds the function buttons from the touch layout (loss-report mode as the session has it).
     void ApplyButtonLayout();
 
@@ -176,6 +195,9 @@ public:
     bool ApplyLineQuantityPrice(model::TPosOrderDetail &line);
     bool ApplyLinePresent(model::TPosOrderDetail &line, bool presentOnce, int triggerIndex);
     bool ApplyOrderMoneyReward();
+    //! The pending discount code on the line (its items or categories, its kind of price); true
+    //! when it changed the line, which is then marked with the code.
+    bool ApplyDiscountCodeToLine(model::TPosOrderDetail &line);
     double GetPromotionSoldAmount(int itemNum, std::int64_t gradeNum, const std::string &policyNo, int kind);
     //! 2147483647 when the item may be sold, 0 when a needed stock is missing (the order's
     //! storehouse).
@@ -201,6 +223,8 @@ public:
     std::shared_ptr<const model::TDiscountCode> PendingDiscountCode;
     //! The stock-check document while stock-check mode is on.
     std::unique_ptr<model::TCheckOrder> CheckOrder;
+    //! The check kind the document was opened with.
+    std::string CheckModeText;
     //! The member-input dialog's remembered phone and card number.
     std::string RememberedPhone;
     std::string RememberedCard;

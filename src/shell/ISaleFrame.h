@@ -3,7 +3,10 @@
 // operations (tile entry, broadcasts, heartbeat results, idle countdown, online-order counts).
 #pragma once
 
+#include "model/logistics.h"
 #include "shell/BaseFrame.h"
+
+#include <memory>
 
 #include <string>
 
@@ -28,6 +31,11 @@ public:
     virtual bool IsSetUp() const = 0;
     //! Loads a document (a stock-check order) with its mode text.
     virtual void LoadDocument(const std::string &orderFid, const std::string &modeText) = 0;
+    //! Loads the stock-check order already read in full (the stock-check flow's own copy).
+    virtual void LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText)
+    {
+        LoadDocument(order ? order->CheckOrderFid : std::string(), modeText);
+    }
     //! Refreshes the item cache from a downloaded synchronisation set, or in full when null.
     virtual void RefreshItemCache(const model::TSynchBasic *set) = 0;
     //! Starts the frame's own recognition engine (the "支付宝AI" engine).

@@ -425,6 +425,62 @@ bool TMainWindowModel::CheckStorehouse(model::TPosMachine &machine)
     return ChooseStorehouse(machine, true);
 }
 
+std::unique_ptr<model::TPosMachine> TMainWindowModel::PrepareMachine()
+{
+    bool failed = false;
+    std::unique_ptr<model::TPosMachine> machine = ReadMachine(failed);
+    if (failed)
+        return nullptr;
+    if (!machine) {
+        m_env.Prompt->message("尚未初始化POS机, 请在【直连模式】下初始化！");
+        return nullptr;
+    }
+    if (!CheckStorehouse(*machine))
+        return nullptr;
+    return machine;
+}
+
+bool TMainWindowModel::OpenSaleScreenForOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText)
+{
+    std::unique_ptr<model::TPosMachine> machine = PrepareMachine();
+    if (!machine)
+        return false;
+    if (m_env.StartRecognition)
+        m_env.StartRecognition();
+    if (m_env.StartPalmPayment)
+        m_env.StartPalmPayment();
+    params::TSessionState &s = *m_env.Session;
+    s.Practice = false;
+    s.LossReport = false;
+
+    std::unique_ptr<core::IProgress> progress = m_env.Prompt->progress("正在进入收银界面", 100);
+    const auto step = [&](int percent, const std::string &text) {
+        if (progress)
+            progress->set(percent, text);
+    };
+    step(20, "正在进入收银界面");
+    if (m_env.LoadStoreMatrix)
+        m_env.LoadStoreMatrix();
+    step(50, "正在进入收银界面");
+    ISaleFrame *frame = SaleFrame();
+    if (frame) {
+        frame->SetUpFrame(*machine);
+        frame->LoadCheckOrder(std::move(order), modeText);
+    }
+    step(80, "正在准备商品资料");
+    core::LogInfo("开始缓存商品数据");
+    if (frame)
+        frame->RefreshItemCache(nullptr);
+    core::LogInfo("完成缓存商品数据");
+    step(90, "正在准备辅屏");
+    if (progress)
+        progress->close();
+    progress.reset();
+    ShowFrame(kSaleFrameClass);
+    Notify();
+    return true;
+}
+
 bool TMainWindowModel::OpenSaleScreen()
 {
     params::TSessionState &s = *m_env.Session;
@@ -437,15 +493,8 @@ bool TMainWindowModel::OpenSaleScreen()
         return false;
     }
     // 2. to 4. the machine and its storehouse
-    bool failed = false;
-    std::unique_ptr<model::TPosMachine> machine = ReadMachine(failed);
-    if (failed)
-        return false;
-    if (!machine) {
-        m_env.Prompt->message("尚未初始化POS机, 请在【直连模式】下初始化！");
-        return false;
-    }
-    if (!CheckStorehouse(*machine))
+    std::unique_ptr<model::TPosMachine> machine = PrepareMachine();
+    if (!machine)
         return false;
 
     // 5. the data the sale screen works with

@@ -18,6 +18,7 @@ class IPrompt;
 
 namespace model {
 class TBranch;
+class TCheckOrder;
 class TPosMachine;
 class TStorehouseArray;
 } // namespace model
@@ -106,6 +107,8 @@ struct TMainWindowEnv
     //! The device starts of the sale tile and the recognition start (logs only on Linux).
     std::function<void()> StartSaleDevices;
     std::function<void()> StartRecognition;
+    //! The palm-payment start of the opening for a document (logs only on Linux).
+    std::function<void()> StartPalmPayment;
     std::function<void()> RefreshSummaryBanner;
     std::function<void()> CloseLocalDatabase;
     //! Closes the window (the close event switches the timers off).
@@ -164,6 +167,11 @@ public:
     void ReturnTile();
     //! Opens the sale screen (steps 1 to 6); false when it stopped early.
     bool OpenSaleScreen();
+    //! Opens the sale screen on a stock-check document with its check kind as mode text (the
+    //! stock-check flow): the machine and storehouse checks, the recognition and palm-payment
+    //! starts, practice and loss-report modes off, the frame loading the document; false when
+    //! it stopped early.
+    bool OpenSaleScreenForOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText);
     void ReconciliationTile();
     void StockCheckTile();
     void RemoteAssistanceTile();
@@ -185,6 +193,8 @@ private:
     std::unique_ptr<model::TPosMachine> ReadMachine(bool &failed);
     bool CheckStorehouse(model::TPosMachine &machine);
     bool ChooseStorehouse(model::TPosMachine &machine, bool remoteFirstRestores);
+    //! Steps 2 to 4 of the opening: the machine with a usable storehouse, null when refused.
+    std::unique_ptr<model::TPosMachine> PrepareMachine();
 
     TMainWindowEnv m_env;
     std::vector<TMainTile> m_tiles;

@@ -4,6 +4,7 @@
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "params/session/SessionState.h"
+#include "shell/FeatureEntry.h"
 #include "shell/MainTimers.h"
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginHooks.h"
@@ -236,6 +237,37 @@ void TPostLoginStart::RefreshSummaryBanner()
     m_banner = SummaryBannerText(*summary);
     if (m_env.ShowBanner)
         m_env.ShowBanner(m_banner);
+}
+
+void TPostLoginStart::WindowShowEngines()
+{
+    // The face lock first: the lock screen shows at once.
+    if (m_env.BranchFaceLock && MainFlags().FaceLockAvailable.load()) {
+        bool locked = false;
+        try {
+            locked = m_env.BranchFaceLock();
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("门店参数读取错误：") + e.what());
+        }
+        if (locked) {
+            try {
+                RunFeatureEntry(feature::kLockScreen);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("锁屏错误：") + e.what());
+            }
+            if (m_env.Window)
+                m_env.Window->InSetup = false;
+        }
+    }
+    // The payment box: its library is a Windows component, never fetched or loaded here; the
+    // rest of the window show (its initialisation and the voice) is skipped as when it fails.
+    if (m_env.AlipayBCType == 2 || m_env.AlipayBCType == 3) {
+        core::LogInfo("加载Bcdll失败：支付盒子组件不可用");
+        return;
+    }
+    // The voice player: the sound library is absent, so no stream is opened.
+    if (m_env.VoiceSoundType == 1)
+        core::LogError("Error initializing audio!");
 }
 
 } // namespace shell

@@ -64,6 +64,12 @@ struct TPostLoginEnv
     bool AnyCardTypeTenant = false;
     int WeixinType = 0;
     bool FingerEnabled = false;
+    //! The window show's engines: Config.xml AlipayBCType (the payment box's kind, 0 none),
+    //! PosConfig VoiceSoundType (1: the sound library), and the branch's face lock
+    //! (EnablePosFaceRec; false when unknown).
+    int AlipayBCType = 0;
+    int VoiceSoundType = 0;
+    std::function<bool()> BranchFaceLock;
 };
 
 class TPostLoginStart
@@ -78,6 +84,11 @@ public:
     void StartCouponSdk(bool withTemplates);
     //! The palm-payment SDK is not on this till.
     void StartPalmPayment();
+    //! The last steps of the window show: the face lock (the "lock screen" entry at once when
+    //! the branch and the login allow it), then the payment box and the voice player. The
+    //! payment-box and sound libraries are not on this till: their steps log and give up, and
+    //! without the payment box the voice step is skipped.
+    void WindowShowEngines();
     const std::string &BannerText() const { return m_banner; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "config/Config.h"
 #include "config/PosConfig.h"
+#include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "localdb/factory/ServiceFactories.h"
@@ -61,8 +62,12 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.OrderPromotions = &ProgramOrderPromotions();
         m_env.OrderService = [] { return localdb::GetPOSOrderService(false); };
         m_env.ProgramFolder = m_context->Paths().ProgramDir().string();
-        if (const auto cfg = m_context->Config())
+        if (const auto cfg = m_context->Config()) {
             m_env.AlipayBCType = cfg->DBServer.AlipayBCType;
+            m_env.EnableAI = cfg->DBServer.EnableAI;
+            m_env.AIType = cfg->DBServer.AIType;
+            m_env.AIShowType = cfg->DBServer.AIShowType;
+        }
         m_env.Host = this;
         m_clearPractice = [this] { m_context->Session().Practice = false; };
     }
@@ -107,8 +112,33 @@ void TSaleFrameAdapter::SetUpFrame(const model::TPosMachine &machine)
 
 void TSaleFrameAdapter::LoadDocument(const std::string &orderFid, const std::string &modeText)
 {
-    core::LogInfo("LoadDocument" + std::string(sale::kNotBuiltText) + orderFid + " " + modeText);
-    m_env.Prompt->message(std::string("LoadDocument") + sale::kNotBuiltText);
+    EnsureModel();
+    if (!m_readCheckOrder) {
+        core::LogInfo("LoadDocument" + std::string(sale::kNotBuiltText) + orderFid + " " + modeText);
+        m_env.Prompt->message(std::string("LoadDocument") + sale::kNotBuiltText);
+        return;
+    }
+    std::unique_ptr<model::TCheckOrder> order;
+    try {
+        order = m_readCheckOrder(orderFid);
+    } catch (const std::exception &e) {
+        m_env.Prompt->message(core::Format("盘点单加载错误[%s]!", std::string(e.what())));
+        return;
+    }
+    LoadCheckOrder(std::move(order), modeText);
+}
+
+void TSaleFrameAdapter::LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText)
+{
+    Model().LoadCheckOrder(std::move(order), modeText);
+}
+
+void TSaleFrameAdapter::SetPoleDisplay(std::unique_ptr<sale::IPoleDisplay> pole)
+{
+    m_pole = std::move(pole);
+    m_env.Pole = m_pole.get();
+    if (m_model)
+        m_model->Env().Pole = m_env.Pole;
 }
 
 void TSaleFrameAdapter::RefreshItemCache(const model::TSynchBasic *)

@@ -40,6 +40,7 @@ public:
     void SetUpFrame(const model::TPosMachine &machine) override;
     bool IsSetUp() const override { return m_setUp; }
     void LoadDocument(const std::string &orderFid, const std::string &modeText) override;
+    void LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText) override;
     void RefreshItemCache(const model::TSynchBasic *set) override;
     void StartRecognition() override {}
     bool CheckoutRunning() const override;
@@ -57,6 +58,15 @@ public:
     void ReturnToTilePage() override;
     //! The main window's way back to its tile page.
     void SetReturnToTiles(std::function<void()> back) { m_returnToTiles = std::move(back); }
+    //! Reads a stock-check order in full by its number (LoadDocument); unset, LoadDocument
+    //! shows that the reader is not there.
+    void SetCheckOrderReader(std::function<std::unique_ptr<model::TCheckOrder>(const std::string &)> read)
+    {
+        m_readCheckOrder = std::move(read);
+    }
+    //! The program's customer pole display (made by the main window's wiring with the device
+    //! module); it joins the model at once when the model is already made.
+    void SetPoleDisplay(std::unique_ptr<sale::IPoleDisplay> pole);
     //! Leaves practice mode in the session (the program's frame).
     void SetClearPractice(std::function<void()> clear) { m_clearPractice = std::move(clear); }
 
@@ -77,10 +87,12 @@ private:
     std::unique_ptr<sale::ISaleRemote> m_remote;
     std::unique_ptr<sale::TSimulatedScale> m_scale;
     std::unique_ptr<platform::IBeeper> m_beeper;
+    std::unique_ptr<sale::IPoleDisplay> m_pole;
     std::unique_ptr<sale::TSaleScreenModel> m_model;
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::function<void()> m_returnToTiles;
     std::function<void()> m_clearPractice;
+    std::function<std::unique_ptr<model::TCheckOrder>(const std::string &)> m_readCheckOrder;
     bool m_setUp = false;
     int m_onlineOrders = 0;
     bool m_online = true;

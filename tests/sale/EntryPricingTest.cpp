@@ -161,5 +161,71 @@ TEST_F(EntryPricingTest, RepricingFollowsANewMember)
     EXPECT_EQ(Model().View().Rows.at(0).Cells[3], "7.20");
 }
 
+// A scanned discount code on the next entered line: listed items at their special price or the
+// code's factor on the items of its categories, the three ways a promoted line takes part, and
+// a code that would make the line dearer leaves it alone. The code is dropped after the entry.
+TEST_F(EntryPricingTest, PendingDiscountCodeOnTheEnteredLine)
+{
+    items[0]->ItemCategoryCode = "01";
+    PutCatalogue();
+    struct Case
+    {
+        const char *Name;
+        const char *DiscountType; // "特价" or a factor code
+        const char *Assigned;     // "商品项目" or "商品类别"
+        const char *Categories;
+        double DetailPrice; // 0: no detail row
+        double Factor;
+        const char *PromotedRule; // how a promoted line takes part; "" with no special price
+        double Expected;
+        bool Marked;
+    };
+    const std::vector<Case> cases = {
+        {"listed item at its special price", "特价", "商品项目", "", 8, 1, "", 8.00, true},
+        {"a dearer special price leaves the line", "特价", "商品项目", "", 12, 1, "", 10.00, false},
+        {"an item the code does not list", "特价", "商品项目", "", 0, 1, "", 10.00, false},
+        {"the factor on the items of its categories", "折扣", "商品类别", "05,01", 0, 0.8, "", 8.00, true},
+        {"special price by category without a detail takes the factor", "特价", "商品类别", "01", 0, 0.85, "",
+         8.50, true},
+        {"another category", "折扣", "商品类别", "02,03", 0, 0.8, "", 10.00, false},
+        {"a promoted line that does not take part", "折扣", "商品项目", "", 1, 0.8, "促销商品不参与", 9.00, false},
+        {"a promoted line from its standard price", "折扣", "商品项目", "", 1, 0.8, "促销商品按原价参与", 8.00,
+         true},
+        {"a promoted line from its promotional price", "折扣", "商品项目", "", 1, 0.8, "按促销价参与", 7.20, true},
+    };
+    for (const Case &c : cases) {
+        specials.Clear();
+        if (*c.PromotedRule) {
+            model::TPolicyPromotion &sp = SpecialPrice("SP-9");
+            Detail(sp, 1, 9);
+        }
+        PutSpecials();
+        auto code = std::make_shared<model::TDiscountCode>();
+        code->DiscountCodeBarcode = "DC0001";
+        code->DiscountCodeDiscountType = c.DiscountType;
+        code->DiscountCodeAssignedType = c.Assigned;
+        code->DiscountCodeAssignedCategory = c.Categories;
+        code->DiscountCodeDiscount = c.Factor;
+        code->DiscountCodeType = c.PromotedRule;
+        code->SetDiscountCodeDetails(std::make_unique<model::TDiscountCodeDetailArray>());
+        if (c.DetailPrice > 0) {
+            model::TDiscountCodeDetail *d = code->GetDiscountCodeDetails()->Add();
+            d->ItemNum = 1;
+            d->SpecialPrice = c.DetailPrice;
+        }
+        Model().ReplaceCurrentOrder(nullptr);
+        Model().PendingDiscountCode = code;
+        Enter(1, 2);
+        ASSERT_EQ(Lines().Count(), 1) << c.Name;
+        const model::TPosOrderDetail &line = LineAt(0);
+        EXPECT_NEAR(line.OrderDetailPrice, c.Expected, 0.0001) << c.Name;
+        EXPECT_NEAR(line.OrderDetailPaymentMoney, c.Expected * 2, 0.0001) << c.Name;
+        EXPECT_EQ(line.DiscountCodeBarcode, c.Marked ? "DC0001" : "") << c.Name;
+        EXPECT_EQ(line.OrderDetailManualChanged, c.Marked) << c.Name;
+        EXPECT_EQ(Model().PendingDiscountCode, nullptr) << c.Name << ": the code is dropped after the entry";
+        EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, LinesPayment(), 0.0001) << c.Name;
+    }
+}
+
 } // namespace
 } // namespace sale::testing

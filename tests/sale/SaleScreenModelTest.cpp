@@ -228,6 +228,18 @@ TEST_F(SaleScreenModelTest, EnterStepResetsTheVisitAndBindsTheButtons)
     model::TActionSequenceArray *main = style->GetActionSequenceList();
     for (const char *name : {"结算", "挂单", "商品查询", "消费券", "销售员", "选择客户", "会员卡", "交易查询"})
         main->Add()->ActionName = name;
+    style->CategoryHeigh = 60;
+    style->PosItemWidth = 120;
+    style->GetOrderDetailGridSetting()->GridName = "旧明细";
+    style->GetNewOrderDetailGridSetting()->GridName = "新明细";
+    style->GetCalcGridSetting()->GridName = "称重";
+    auto payTypes = std::make_unique<model::TPosPaymentTypeParamArray>();
+    model::TPosPaymentTypeParam *unionPay = payTypes->Add();
+    unionPay->PaymentTypeName = "银联一码付";
+    unionPay->POSPaymentType = true;
+    unionPay->POSOrderPaymentType = false; // not for sale orders
+    PutList(params::cachekey::PosPaymentTypeParams, std::move(payTypes));
+    ResetUnionPayCodeFlag();
     auto own = std::make_unique<model::TTouchFormStyleArray>();
     own->Add(std::move(style));
     PutList(params::cachekey::TouchFormStyle, std::move(own));
@@ -249,6 +261,50 @@ TEST_F(SaleScreenModelTest, EnterStepResetsTheVisitAndBindsTheButtons)
     EXPECT_EQ(pole.Calls, std::vector<std::string>{"Clear"});
     EXPECT_EQ(Model().View().Buttons.Main[7].Action, "actQueryPaidOrder");
     EXPECT_EQ(Model().View().Buttons.Main[8].Action, "actUnPayment") << "button 9 keeps its design action";
+    EXPECT_EQ(UnionPayCodeFlag(), 2) << "the payment type does not serve sale orders";
+    EXPECT_EQ(Model().View().TileGrids.CategoryPanelHeight, 2 * 60 + 8);
+    EXPECT_EQ(Model().View().TileGrids.ItemColumnWidth, 120);
+    ASSERT_NE(Model().View().LineGridSetting, nullptr);
+    EXPECT_EQ(Model().View().LineGridSetting->GridName, "新明细") << "the new line grid setting first";
+    ASSERT_NE(Model().View().CalcGridSetting, nullptr);
+    EXPECT_EQ(Model().View().CalcGridSetting->GridName, "称重");
+    // Worked out once: a changed list does not change the flag.
+    PutList(params::cachekey::PosPaymentTypeParams, std::make_unique<model::TPosPaymentTypeParamArray>());
+    Model().EnterFrame();
+    EXPECT_EQ(UnionPayCodeFlag(), 2);
+    ResetUnionPayCodeFlag();
+}
+
+// A stock-check document puts the screen into stock-check mode for its visit: the sale order
+// stays as it was, the enter step keeps the mode's background, entries go to the document (not
+// to the order), and leaving drops the document; a null document changes nothing.
+TEST_F(SaleScreenModelTest, AStockCheckDocumentHoldsTheModeUntilTheScreenIsLeft)
+{
+    FreeItem(1, 10);
+    Model().LoadCheckOrder(nullptr, "批量逐个盘点");
+    EXPECT_FALSE(Model().StockCheckMode);
+
+    auto order = std::make_unique<model::TCheckOrder>();
+    order->CheckOrderFid = "PD-0001";
+    Model().LoadCheckOrder(std::move(order), "批量逐个盘点");
+    ASSERT_TRUE(Model().StockCheckMode);
+    ASSERT_NE(Model().CheckOrder, nullptr);
+    EXPECT_EQ(Model().CheckOrder->CheckOrderFid, "PD-0001");
+    EXPECT_EQ(Model().CheckModeText, "批量逐个盘点");
+    EXPECT_EQ(Model().View().TipHtml, "批量逐个盘点");
+    EXPECT_EQ(log.Count("INFO", "开始盘点[PD-0001][批量逐个盘点]"), 1);
+    Model().EnterFrame();
+    EXPECT_TRUE(Model().StockCheckMode);
+    EXPECT_EQ(Model().View().GridBackground, "CheckOrderLabel");
+
+    prompt.ExpectMessage("CheckOrderEnterItem接口尚未实现！");
+    Enter(1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Model().PeekCurrentOrder() ? Lines().Count() : 0, 0) << "a count is no sale line";
+
+    EXPECT_TRUE(Model().ExitScreen());
+    EXPECT_FALSE(Model().StockCheckMode);
+    EXPECT_EQ(Model().CheckOrder, nullptr);
 }
 
 } // namespace

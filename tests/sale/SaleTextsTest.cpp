@@ -184,5 +184,50 @@ TEST(SaleTextsTest, LayoutArithmetic)
     EXPECT_FALSE(narrow.ShowTare) << "zero and tare only with direct show";
 }
 
+// The tile grids take the layout's sizes; the recognition row (one tile row high plus 4, the
+// category panel growing by the same) or the recognition picture panel by the show type.
+TEST(SaleTextsTest, TileGridsAndTheRecognitionRow)
+{
+    struct Case
+    {
+        const char *Name;
+        bool EnableAI;
+        const char *Type;
+        const char *Show;
+        bool Row;
+        bool Pictures;
+        int PanelHeight;
+    };
+    const Case cases[] = {
+        {"no recognition", false, "PellowAI", "新常规模式", false, false, 2 * 70 + 8},
+        {"the new regular mode", true, "PellowAI", "新常规模式", true, false, 2 * 70 + 8 + 94},
+        {"the regular mode of another engine", true, "PellowAI", "常规模式", false, false, 2 * 70 + 8},
+        {"the regular mode of the Alipay engine", true, "支付宝AI", "常规模式", true, false, 2 * 70 + 8 + 94},
+        {"the picture mode", true, "PellowAI", "图片模式", false, true, 4 * 70 + 44},
+        {"the AI picture mode", true, "支付宝AI", "AI图片模式", false, true, 4 * 70 + 44},
+    };
+    for (const Case &c : cases) {
+        TTileGridInput in;
+        in.CategoryFont = 12;
+        in.CategoryWidth = 110;
+        in.CategoryHeight = 70;
+        in.ItemFont = 10;
+        in.ItemWidth = 120;
+        in.ItemHeight = 90;
+        in.EnableAI = c.EnableAI;
+        in.AIType = c.Type;
+        in.AIShowType = c.Show;
+        const TTileGrids g = ArrangeTileGrids(in);
+        EXPECT_EQ(g.AiRowVisible, c.Row) << c.Name;
+        EXPECT_EQ(g.AiRowHeight, c.Row ? 94 : 0) << c.Name;
+        EXPECT_EQ(g.AiPicturePanelVisible, c.Pictures) << c.Name;
+        EXPECT_EQ(g.CategoryPanelHeight, c.PanelHeight) << c.Name;
+        EXPECT_EQ(g.CategoryFont, 12) << c.Name;
+        EXPECT_EQ(g.CategoryColumnWidth, 110) << c.Name;
+        EXPECT_EQ(g.ItemColumnWidth, 120) << c.Name;
+        EXPECT_EQ(g.ItemRowHeight, 90) << c.Name;
+    }
+}
+
 } // namespace
 } // namespace sale::testing

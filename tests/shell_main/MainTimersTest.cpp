@@ -4,6 +4,8 @@
 // online-order voice reminders.
 #include "MainFixture.h"
 
+#include "config/Config.h"
+#include "config/PosConfig.h"
 #include "localdb/retail/LocalPosMachineService.h"
 
 #include <chrono>
@@ -519,6 +521,59 @@ TEST_F(MainTimersTest, OnlineOrderCountsPlayTheirPromptsOnlyWhenTheyGrow)
     EXPECT_EQ(voice.played, (std::vector<std::string>{"oms.mp3", "oms.mp3", "oms.mp3"}));
     r.PlayVoicePrompt("refundOrder.mp3");
     EXPECT_TRUE(voice.KeepRepeating());
+}
+
+// A configuration delivery changes the named settings one by one: Config.xml is written and the
+// running settings replaced, PosConfig.xml's copies are saved, the server hears it is done; a
+// delivery without its number changes nothing and is not confirmed. No download runs.
+TEST_F(MainTimersTest, AConfigurationDeliverySavesEachSettingItNames)
+{
+    const std::filesystem::path file = dir.Path() / "Config.xml";
+    auto running = std::make_shared<config::TConfig>(file);
+    running->DBServer.AlipayBCType = 0;
+    std::shared_ptr<const config::TConfig> replaced;
+    std::vector<config::TRetailPosConfig> saved;
+    auto pos = std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
+    std::string reply;
+    TMainTimersEnv env = TimersEnv();
+    env.DeliveryConfiguration = [&]() -> std::optional<services::TJsonValue> {
+        return services::TJsonValue::parse(reply);
+    };
+    env.Config = [&] { return std::shared_ptr<const config::TConfig>(running); };
+    env.ReplaceConfig = [&](std::shared_ptr<const config::TConfig> c) { replaced = std::move(c); };
+    env.PosConfig = [&] { return std::shared_ptr<const config::TRetailPosConfig>(pos); };
+    env.SavePosConfig = [&](const config::TRetailPosConfig &copy) { saved.push_back(copy); };
+    TMainTimers &t = Timers(std::move(env));
+
+    reply = R"({"alipaySetting":true,"alipayModel":"NFC"})";
+    t.BroadcastQueue = {kConfigurationDelivery};
+    t.ApplyBroadcastCommands();
+    EXPECT_TRUE(t.BroadcastQueue.empty());
+    EXPECT_EQ(replaced, nullptr) << "no delivery number: nothing changes";
+    EXPECT_TRUE(server.JournalOf("PosBroadcastRPC.finishCommand").empty());
+
+    reply = R"({"configurationDeliveryNo":"CD1","alipaySetting":true,"alipayModel":"NFC",
+                "wechatSetting":"true","wechatModel":"PALM_RECOGNITION","aiShowSetting":1,
+                "aiShowModel":"PICTURE","elcCouponSetting":true,"elcCouponModel":"MEITUAN",
+                "itemGradeShowDetailSetting":true,"itemGradeShowDetail":true})";
+    t.BroadcastQueue = {kConfigurationDelivery};
+    t.ApplyBroadcastCommands();
+    EXPECT_TRUE(t.BroadcastQueue.empty());
+    EXPECT_TRUE(engines->calls.empty()) << "a delivery downloads nothing";
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->DBServer.AlipayBCType, 3);
+    EXPECT_EQ(replaced->DBServer.WeixinType, 1);
+    EXPECT_EQ(replaced->DBServer.AIShowType, "图片模式");
+    EXPECT_EQ(running->DBServer.AlipayBCType, 0) << "the running settings are replaced, not changed";
+    config::TConfig reread(file);
+    reread.LoadFromFile(file);
+    EXPECT_EQ(reread.DBServer.AlipayBCType, 3) << "Config.xml is written";
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].PosOption.DefaultCouponType, "美团");
+    EXPECT_TRUE(saved[1].PosOption.GradeDirectShow);
+    const auto finished = server.JournalOf("PosBroadcastRPC.finishCommand");
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_NE(finished[0].ParamsText.find(kConfigurationDelivery), std::string::npos);
 }
 
 } // namespace

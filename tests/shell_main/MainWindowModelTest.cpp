@@ -287,5 +287,44 @@ TEST_F(MainWindowModelTest, TheExitTileClearsTheRunningMarkAndEndsWithCodeZero)
     EXPECT_LT(log.find("窗体关闭"), log.find("用户退出系统"));
 }
 
+// The stock check's opening for a document: the machine checks of the sale screen, the
+// recognition and palm-payment starts, practice and loss-report off, the frame set up and
+// loading the document with its check kind before it shows; no machine stops before the frame.
+TEST_F(MainWindowModelTest, TheSaleScreenOpensForAStockCheckDocument)
+{
+    TMainWindowEnv env = Env();
+    env.StartRecognition = [this] { calls.push_back("recognition"); };
+    env.StartPalmPayment = [this] { calls.push_back("palm"); };
+    TMainWindowModel &m = Model(std::move(env));
+    m.WindowShow();
+    context->Session().Practice = true;
+    context->Session().LossReport = true;
+    auto order = std::make_unique<model::TCheckOrder>();
+    order->CheckOrderFid = "PD-0001";
+    ASSERT_TRUE(m.OpenSaleScreenForOrder(std::move(order), "批量逐个盘点"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"recognition", "palm"}));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"setup 3", "load PD-0001 批量逐个盘点", "refresh all",
+                                                     "init", "enter"}));
+    EXPECT_FALSE(context->Session().Practice);
+    EXPECT_FALSE(context->Session().LossReport);
+    EXPECT_EQ(m.ShowingSaleFrame(), &frame);
+    std::vector<int> percents;
+    for (const auto &r : prompt.Shown())
+        if (r.kind == PromptKind::ProgressStep)
+            percents.push_back(std::atoi(r.detail.c_str()));
+    EXPECT_EQ(percents, (std::vector<int>{20, 50, 80, 90}));
+
+    m.LeaveFrame(kTilePage);
+    frame.calls.clear();
+    calls.clear();
+    Exec("DELETE FROM pos_machine");
+    prompt.ExpectMessage("尚未初始化POS机, 请在【直连模式】下初始化！");
+    EXPECT_FALSE(m.OpenSaleScreenForOrder(std::make_unique<model::TCheckOrder>(), "批量逐个盘点"));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(frame.calls.empty());
+    EXPECT_TRUE(calls.empty()) << "nothing starts before the machine is there";
+    EXPECT_EQ(m.ActivePage(), kTilePage);
+}
+
 } // namespace
 } // namespace shell::maintest

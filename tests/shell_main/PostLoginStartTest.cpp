@@ -167,5 +167,54 @@ TEST_F(PostLoginStartTest, TheBannerShowsGrowthInItsColours)
     EXPECT_EQ(BannerLeft(1024), 172);
 }
 
+// The window show's engines: the face lock runs the lock screen only when the branch asks for
+// it and the login allowed it; the absent payment-box library skips the voice step; the absent
+// sound library logs its failure.
+TEST_F(PostLoginStartTest, TheWindowShowLocksTheScreenAndTriesThePaymentBoxAndTheVoice)
+{
+    struct Case
+    {
+        const char *Name;
+        bool BranchFaceLock;
+        bool LoginAllows;
+        int PayBoxKind;
+        int SoundType;
+        bool Locked;
+        bool PayBoxLogged;
+        bool AudioLogged;
+    };
+    const std::vector<Case> cases = {
+        {"nothing configured", false, false, 0, 0, false, false, false},
+        {"face lock of the branch and the login", true, true, 0, 0, true, false, false},
+        {"face lock of the branch without the login's flag", true, false, 0, 0, false, false, false},
+        {"the voice player", false, false, 0, 1, false, false, true},
+        {"the payment box skips the voice", false, false, 2, 1, false, true, false},
+        {"the payment box of kind 3", false, false, 3, 0, false, true, false},
+    };
+    for (const Case &c : cases) {
+        int locks = 0;
+        RegisterFeatureEntry(feature::kLockScreen, [&](const FeatureCall &) {
+            ++locks;
+            return 1;
+        });
+        TMainWindowModel &m = Model();
+        m.InSetup = true;
+        MainFlags().FaceLockAvailable = c.LoginAllows;
+        TPostLoginEnv env;
+        env.Window = &m;
+        env.AlipayBCType = c.PayBoxKind;
+        env.VoiceSoundType = c.SoundType;
+        env.BranchFaceLock = [&] { return c.BranchFaceLock; };
+        const std::size_t before = LogText().size();
+        TPostLoginStart(std::move(env)).WindowShowEngines();
+        const std::string log = LogText().substr(before);
+        EXPECT_EQ(locks, c.Locked ? 1 : 0) << c.Name;
+        EXPECT_EQ(m.InSetup, !c.Locked) << c.Name;
+        EXPECT_EQ(log.find("加载Bcdll失败") != std::string::npos, c.PayBoxLogged) << c.Name;
+        EXPECT_EQ(log.find("Error initializing audio!") != std::string::npos, c.AudioLogged) << c.Name;
+    }
+    MainFlags().FaceLockAvailable = false;
+}
+
 } // namespace
 } // namespace shell::maintest

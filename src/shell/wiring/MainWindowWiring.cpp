@@ -4,13 +4,17 @@
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Logging.h"
+#include "devices/drawer_display/PoleDisplay.h"
 #include "model/organisation.h"
 #include "params/session/CachedLists.h"
+#include "platform/SettingsFile.h"
+#include "platform/ports/PortMap.h"
 #include "platform/sound/IVoicePrompt.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "shell/AppContext.h"
 #include "shell/SaleFrameAdapter.h"
 #include "shell/ConstValue.h"
+#include "shell/DeviceModule.h"
 #include "shell/HostServices.h"
 #include "shell/MainTimers.h"
 #include "shell/MainWindowModel.h"
@@ -33,6 +37,114 @@ namespace {
 
 //! The online-order count is off for these tenants (default 4040).
 constexpr const char *kOnlineOrderOffTenants = "OnlineOrderOffTenants";
+
+//! The sale screen's pole display over the device layer, with the PosConfig.xml section of the
+//! moment; opened on its first use, closed when the screen is left.
+class TSalePoleDisplay final : public sale::IPoleDisplay
+{
+public:
+    TSalePoleDisplay(TDeviceModule &module, const std::filesystem::path &programDir)
+        : m_display(devices::TPoleDisplayDevices{module.Libraries(),
+                                                 platform::PortMap(platform::SettingsFile::InProgramDir(programDir)),
+                                                 module.Jobs(), module.Sleeper()})
+    {
+    }
+    void Clear() override
+    {
+        const config::TPoleDisplay d = Settings();
+        if (Open(d))
+            m_display.ClearPosDisplay(d);
+    }
+    void Close() override
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_display.ClosePosDisplay(Settings());
+    }
+    int DisplayKind() const override { return Settings().ShowType; }
+    void ShowPriceWeight(double price, double amount) override
+    {
+        model::TPosOrderDetail line;
+        Figures(line, price, amount, price * amount);
+        const config::TPoleDisplay d = Settings();
+        if (Open(d))
+            m_display.ShowPosDisplayPriceWeight(d, line, price, amount);
+    }
+    void ShowMoneyWeight(double money, double amount) override
+    {
+        model::TPosOrderDetail line;
+        Figures(line, 0, amount, money);
+        const config::TPoleDisplay d = Settings();
+        if (Open(d))
+            m_display.ShowPosDisplayMoneyWeight(d, line, money, amount);
+    }
+    void ShowPriceTotal(double money, double payable) override
+    {
+        model::TPosOrderDetail line;
+        Figures(line, money, 1, money);
+        const config::TPoleDisplay d = Settings();
+        if (Open(d))
+            m_display.ShowPosDisplayMoneyTotal(d, line, money, payable);
+    }
+    void ShowLine(const model::TPosOrderDetail &line, double payable) override
+    {
+        const config::TPoleDisplay d = Settings();
+        if (!Open(d))
+            return;
+        switch (d.ShowType) {
+        case 1: m_display.ShowPosDisplayPriceWeight(d, line, line.OrderDetailPrice, line.OrderDetailAmount); break;
+        case 2: m_display.ShowPosDisplayMoneyWeight(d, line, line.OrderDetailPaymentMoney, line.OrderDetailAmount); break;
+        default: m_display.ShowPosDisplayMoneyTotal(d, line, line.OrderDetailPaymentMoney, payable); break;
+        }
+    }
+
+private:
+    static config::TPoleDisplay Settings()
+    {
+        const auto pos = config::GetRetailPosConfig();
+        return pos ? pos->PoleDisplay : config::TPoleDisplay{};
+    }
+    static void Figures(model::TPosOrderDetail &line, double price, double amount, double money)
+    {
+        line.OrderDetailPrice = price;
+        line.OrderDetailAmount = amount;
+        line.OrderDetailPaymentMoney = money;
+    }
+    bool Open(const config::TPoleDisplay &d)
+    {
+        if (!d.Enabled)
+            return false;
+        if (!m_open) {
+            m_display.OpenPosDisplay(d);
+            m_open = true;
+        }
+        return true;
+    }
+
+    devices::TPosDisplay m_display;
+    bool m_open = false;
+};
+
+//! The close event's release of the configured scale. No polled scale reader runs on this
+//! till yet, so the release only names the model it would stop.
+void StopConfiguredScale()
+{
+    try {
+        const auto pos = config::GetRetailPosConfig();
+        if (!pos || !pos->SCalc.Enabled)
+            return;
+        static const char *const kStopped[] = {"VIVA",     "TScale",   "DIBAL CS-1000", "ACS_G310",
+                                               "ACS_G315", "NAIKESI", "BIZERBA",       "ETSA-15"};
+        for (const char *type : kStopped)
+            if (pos->SCalc.CalcType == type || pos->SCalc.SystemType == type) {
+                core::LogInfo(std::string("关闭电子秤[") + type + "]");
+                return;
+            }
+    } catch (...) {
+        // the close event ignores every error of the release
+    }
+}
 
 struct TMainWindowParts
 {
@@ -91,8 +203,11 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
     p.model = std::make_unique<TMainWindowModel>(std::move(env));
     // Leaving the sale screen brings the tile page back.
-    if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame()))
+    if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
+        if (TDeviceModule *devices = steps.Devices())
+            sale->SetPoleDisplay(std::make_unique<TSalePoleDisplay>(*devices, context.Paths().ProgramDir()));
+    }
 
     TMainTimersEnv timers;
     timers.Scheduler = &p.scheduler;
@@ -140,14 +255,26 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     start.DownLoadPosCollect = cfg && cfg->DBServer.DownLoadPosCollect;
     start.AnyCardTypeTenant = tenants.IsTenantAnyCardType();
     start.WeixinType = cfg ? cfg->DBServer.WeixinType : 0;
+    start.AlipayBCType = cfg ? cfg->DBServer.AlipayBCType : 0;
+    start.VoiceSoundType = pos->PosOption.VoiceSoundType;
+    start.BranchFaceLock = [&session] {
+        params::TCachedLists *lists = session.CachedLists();
+        const auto branch = lists ? lists->GetCurrentBranch() : nullptr;
+        return branch && branch->EnablePosFaceRec;
+    };
     start.ShowBanner = [&p](const std::string &html) {
         if (p.view)
             p.view->ShowBanner(html);
     };
     p.start = std::make_unique<TPostLoginStart>(std::move(start));
     p.model->Env().RefreshSummaryBanner = [&p] { p.start->RefreshSummaryBanner(); };
+    p.model->Env().StartPalmPayment = [&p, weixin = cfg ? cfg->DBServer.WeixinType : 0] {
+        if (weixin > 0)
+            p.start->StartPalmPayment();
+    };
 
     p.view = std::make_unique<TMainWindowView>(*p.model, p.timers.get());
+    p.view->StopScale = StopConfiguredScale;
 }
 
 } // namespace
@@ -163,6 +290,7 @@ void WireMainWindow(TShellStartupSteps &steps, TAppContext &context, TConstValue
         p.model->WindowShow();
         p.view->resize(p.model->Env().Options.Screen.Width, p.model->Env().Options.Screen.Height);
         p.view->showFullScreen();
+        p.start->WindowShowEngines();
         p.start->StartAfterLogin();
     };
     steps.MessageLoop = [parts] {

@@ -1,0 +1,83 @@
+// One scanned item entered into a 300-line order while 5,000 special-price detail rows are
+// cached: the whole entry (the guards, the new line and its entry price, the special price with
+// its limits, the order's recalculation, the view rows and the tip), against the recalculation
+// of the same order alone. Goal: the entry at most three times the recalculation and under
+// 50 ms. The till session, the cache and the ports are those of the sale screen's tests.
+#include "sale/SaleFixture.h"
+
+#include "calc/OrderTotals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// 60 saleable items; 500 running special prices of ten detail rows each over 1,000 item
+// numbers (5,000 rows), a tenth of them members-only, so an entered item meets several that
+// list it; 300 lines entered one by one, without merging.
+struct TEntryBench : sale::testing::SaleTest
+{
+    TEntryBench()
+    {
+        env.Promotions = &programRows; // the program's rows, not the recording ones
+        for (int n = 1; n <= 60; ++n)
+            FreeItem(n, 2 + n * 0.5);
+        for (int p = 0; p < 500; ++p) {
+            model::TPolicyPromotion &policy = SpecialPrice("SP" + std::to_string(p));
+            policy.PolicyPromotionCardOnly = p % 10 == 0;
+            for (int d = 0; d < 10; ++d) {
+                const int item = 1 + (p * 10 + d * 37) % 1000;
+                Detail(policy, item, 1 + item * 0.4);
+            }
+        }
+        PutSpecials();
+        Sale().PosSameItemMerge = false;
+        for (int i = 0; i < 300; ++i)
+            Enter(1 + i % 60);
+        base = Model().CurrentOrder().Clone();
+    }
+    void TestBody() override {}
+    using SaleTest::Model;
+    using calc::testing::PromotionTest::Cached;
+    int Lines() { return Model().CurrentOrder().GetPosOrderDetailArray()->Count(); }
+    std::unique_ptr<model::TROComplexType> base;
+    sale::TCalcEntryPromotions programRows;
+};
+
+void BM_EnterItemInto300Lines(benchmark::State &state)
+{
+    TEntryBench bench;
+    if (bench.Lines() != 300)
+        state.SkipWithError("the order did not get its 300 lines");
+    sale::AddItemRequest request;
+    request.Item = &bench.Cached(17);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<model::TPosOrder>();
+        copy->Assign(bench.base.get());
+        bench.Model().ReplaceCurrentOrder(std::move(copy));
+        state.ResumeTiming();
+        bench.Model().AddPosItem(request);
+        benchmark::DoNotOptimize(bench.Model().CurrentOrder().OrderPaymentMoney);
+    }
+    if (bench.Lines() != 301)
+        state.SkipWithError("the entry did not add its line");
+}
+BENCHMARK(BM_EnterItemInto300Lines)->Unit(benchmark::kMillisecond);
+
+// The order's recalculation as the entry runs it (the totals over the lines), and with every
+// line recomputed too (argument 1), the step after a changed line.
+void BM_RecalcPosOrderAloneBaseline(benchmark::State &state)
+{
+    TEntryBench bench;
+    model::TPosOrder &order = bench.Model().CurrentOrder();
+    const bool lines = state.range(0) != 0;
+    for (auto _ : state) {
+        calc::RecalcPosOrder(order, lines, 0);
+        benchmark::DoNotOptimize(order.OrderPaymentMoney);
+    }
+}
+BENCHMARK(BM_RecalcPosOrderAloneBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,7 @@
+# One item entered into a 300-line order with 5,000 special-price rows against the order's
+# recalculation alone (the sale screen's test session and ports).
+add_executable(bench_sale ${CMAKE_CURRENT_LIST_DIR}/SaleEntryBench.cpp)
+target_link_libraries(bench_sale PRIVATE till_sale till_test_host benchmark::benchmark_main
+  till_warnings)
+target_include_directories(bench_sale PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
+  ${PROJECT_SOURCE_DIR}/tests/params)
