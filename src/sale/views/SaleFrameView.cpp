@@ -2,6 +2,7 @@
 
 #include "sale/SaleActions.h"
 #include "sale/SaleScreenModel.h"
+#include "sale/views/TileGridView.h"
 
 #include <QBrush>
 #include <QColor>
@@ -101,6 +102,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("edtInput"));
     left->addWidget(m_input);
+    BindInputBox(*m_input, m_model);
     body->addLayout(left, 3);
 
     auto *detailBar = new QVBoxLayout;
@@ -115,7 +117,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     body->addLayout(detailBar);
 
     // The item and category tiles fill these panels.
-    auto *tiles = new QWidget(this);
+    auto *tiles = m_tiles = new TilePanel(m_model, this);
     tiles->setObjectName(QStringLiteral("pnlPosItem"));
     body->addWidget(tiles, 4);
     root->addLayout(body, 1);
@@ -225,6 +227,9 @@ void SaleFrameView::Render()
         m_messageTimer->stop();
     if (m_input->text() != Q(view.InputText))
         m_input->setText(Q(view.InputText));
+    if (view.InputSelected)
+        m_input->selectAll();
+    m_tiles->Render();
 }
 
 } // namespace sale
