@@ -270,6 +270,35 @@ public:
     int ItemGridWidth = 400;
     int ItemGridHeight = 300;
 
+    // --- line edits (LineEdits.cpp) -----------------------------------------------------------
+    //! "赠送": makes the current line a present, or puts a present back.
+    void ActPresentOrderDetail();
+    //! "删除": removes (or cancels) the current line, or restores a cancelled one.
+    void ActRemoveOrderDetail();
+    //! "更改数量".
+    void ActChangeAmount();
+    //! "修改单价".
+    void ActModifyPrice();
+    //! "累加": a further weighed quantity onto the current weighed line.
+    void ActAmountAdd();
+    //! A click on the line grid (row 0 the header).
+    void OrderGridClick(int row, int col);
+    //! The font colour of a line (RGB): present fuchsia, cancelled purple, return red, black.
+    static unsigned GetLineColor(const model::TPosOrderDetail &line);
+    //! The line of the grid's current row; null when none.
+    model::TPosOrderDetail *CurrentLine();
+    //! The operation log of the line edits (type, item number, name, money, memo, authoriser,
+    //! order number, level-2 price, quantity); null: params::WriteRetailPosLog.
+    std::function<void(const std::string &, int, const std::string &, double, const std::string &,
+                       const std::string &, const std::string &, double, double)>
+        OperationLogPort;
+    //! Saves a complete operation record (the "修改小计" record); null: the payment service.
+    std::function<void(const model::TRetailPosLog &)> SaveRetailPosLogPort;
+    //! The detail panel's width, toggled by a click on the grid's header (485 or 200).
+    int DetailPanelWidth = 485;
+    //! The screen layout fixes the detail panel's width (the header click does nothing).
+    bool FixedDetailWidth = false;
+
     // --- state (read by the view, the adapter and the next screens) --------------------------
     const TSaleViewState &View() const { return m_view; }
     TSaleViewState &MutableView() { return m_view; }
