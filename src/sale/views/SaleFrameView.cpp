@@ -81,6 +81,8 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     left->addWidget(m_grid, 1);
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int col) { m_model.OrderGridClick(row + 1, col); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { m_model.OrderGridClick(0, col); });
 
     auto *totals = new QGridLayout;
     m_total = Labelled(this, "lblTotalMoney", totals, 0, "合计");
