@@ -303,7 +303,13 @@ void TSaleScreenModel::LoadItemsAndCategories()
         TileCategories = active;
     }
     TileAllCategories = TileCategories;
-    const params::CategoryList own = params::GetPosMachineCategories();
+    params::CategoryList own;
+    try {
+        own = params::GetPosMachineCategories();
+    } catch (const std::exception &e) {
+        // No readable list of the terminal's own: the categories of its items stay.
+        log.LogWarn(std::string("终端商品类别: ") + e.what());
+    }
     MachineCategoryMode = !own.empty();
     if (MachineCategoryMode)
         TileCategories = own;
