@@ -137,9 +137,15 @@ int TTouchBarItemPicker::SelectBarItem(const std::string &caption,
                                        const std::vector<TBarPosItem> &candidates,
                                        const std::string &code)
 {
-    const auto style = params::GetTouchFormStyle();
+    bool jinPrice = false;
+    try {
+        const auto style = params::GetTouchFormStyle();
+        jinPrice = style && style->UserJinPrice;
+    } catch (const std::exception &) {
+        // Without a readable layout the prices show per unit.
+    }
     std::vector<std::vector<std::string>> rows;
-    for (const TBarItemRow &row : BarItemRows(candidates, code, style && style->UserJinPrice))
+    for (const TBarItemRow &row : BarItemRows(candidates, code, jinPrice))
         rows.push_back({row.Barcode, row.Name, row.Price});
     PickerDialog dialog(Q(caption.empty() ? std::string("请选择商品") : caption),
                         {QStringLiteral("商品条码"), QStringLiteral("商品名称"), QStringLiteral("售价")}, rows, true,
