@@ -367,13 +367,30 @@ void TSaleScreenModel::PrepareItemList()
         kept.push_back(std::move(tile));
     }
     log.LogInfo("完成门店商品读取:" + std::to_string(kept.size()));
-    std::stable_sort(kept.begin(), kept.end(), [](const TTileItem &a, const TTileItem &b) {
+    // Sorted as small keys (item numbers are unique, so the order is total), then moved into
+    // that order once.
+    struct TKey
+    {
+        const model::TPosItem *Item;
+        int Sequence;
+        int Index;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        keys.push_back({kept[i].Item, kept[i].Sequence, static_cast<int>(i)});
+    std::sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
         if (const int c = a.Item->ItemCategoryCode.compare(b.Item->ItemCategoryCode); c != 0)
             return c < 0;
         if (a.Sequence != b.Sequence)
             return a.Sequence < b.Sequence;
         return a.Item->ItemNum < b.Item->ItemNum;
     });
+    std::vector<TTileItem> sorted;
+    sorted.reserve(kept.size());
+    for (const TKey &key : keys)
+        sorted.push_back(std::move(kept[static_cast<std::size_t>(key.Index)]));
+    kept = std::move(sorted);
     log.LogInfo("完成排序商品");
     TileItems = std::move(kept);
     log.LogInfo("完成检测商品");
