@@ -4,7 +4,9 @@
 // payment code, the weight action, client codes and item codes.
 #include "SaleFixture.h"
 
+#include "config/PosConfig.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/layout/TouchLayout.h"
 #include "params/items/ItemRules.h"
 #include "sale/InputDispatch.h"
 
@@ -375,6 +377,49 @@ TEST_F(InputBoxTest, ItemCodesRefuseEmptyUnknownAndStoppedItemsAndAChoiceMayBeCa
     EXPECT_EQ(Lines().Count(), 1);
     EXPECT_FALSE(Model().PluEntryRunning);
     EXPECT_FALSE(Model().CodeEntryRunning);
+}
+
+TEST_F(InputBoxTest, WithShortcutsAKeyIntoAnEmptyBoxRunsItsActionAndArrowsMoveTheSelection)
+{
+    auto pos = std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
+    pos->PosOption.EnableShortcut = true;
+    state.PosSettings = pos;
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    model::TActionSequence *remove = style->GetActionSequenceList()->Add();
+    remove->ActionName = "删除";
+    remove->ActionShortCut = "d";
+    model::TActionSequence *pay = style->GetActionSequenceList()->Add();
+    pay->ActionName = "结算";
+    pay->ActionShortCut = "q";
+    auto own = std::make_unique<model::TTouchFormStyleArray>();
+    own->Add(std::move(style));
+    PutList(params::cachekey::TouchFormStyle, std::move(own));
+    auto center = std::make_unique<model::TTouchFormStyleArray>();
+    center->Add();
+    PutList(params::cachekey::CenterTouchFormStyle, std::move(center));
+    std::vector<std::string> ran;
+    Model().RunAction = [&](const std::string &name) {
+        ran.push_back(name);
+        return true;
+    };
+    EXPECT_TRUE(Model().InputKeyPress(U'd'));
+    EXPECT_TRUE(Model().InputKeyPress(17)) << "Ctrl+Q reads as q";
+    Model().MutableView().InputText = "69";
+    EXPECT_FALSE(Model().InputKeyPress(U'd')) << "a key into a box with text is typed";
+    EXPECT_EQ(ran, (std::vector<std::string>{"actRemoveOrderDetail", "actPayment"}));
+
+    Barcoded(1, "6901");
+    Barcoded(2, "6902");
+    Scan("6901");
+    Scan("6902");
+    ASSERT_EQ(Lines().Count(), 2);
+    EXPECT_EQ(LogLines("find_plu_code:1"), 2) << "with shortcuts the code search runs";
+    Model().MutableView().SelectedRow = 1;
+    EXPECT_TRUE(Model().InputKeyDown(kKeyDown));
+    EXPECT_EQ(Model().View().SelectedRow, 1) << "not past the last line";
+    EXPECT_TRUE(Model().InputKeyDown(kKeyUp));
+    EXPECT_TRUE(Model().InputKeyDown(kKeyUp));
+    EXPECT_EQ(Model().View().SelectedRow, 0) << "not above the first line";
 }
 
 } // namespace
