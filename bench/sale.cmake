@@ -1,6 +1,8 @@
 # One item entered into a 300-line order with 5,000 special-price rows against the order's
-# recalculation alone (the sale screen's test session and ports).
-add_executable(bench_sale ${CMAKE_CURRENT_LIST_DIR}/SaleEntryBench.cpp)
+# recalculation alone (the sale screen's test session and ports); the sale screen's barcode
+# look-up with its index against the plain walk of the item list, and the preparation of the
+# tile list against a plain sort of the same items.
+add_executable(bench_sale ${CMAKE_CURRENT_LIST_DIR}/SaleEntryBench.cpp ${CMAKE_CURRENT_LIST_DIR}/SaleBench.cpp)
 target_link_libraries(bench_sale PRIVATE till_sale till_test_host benchmark::benchmark_main
   till_warnings)
 target_include_directories(bench_sale PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc

@@ -126,6 +126,11 @@ TTenantLists::TTenantLists()
         {"FenMoneyTenants", {}},
         // The sale screen's head panel shows the branch name alone.
         {"HeaderBranchOnlyTenants", {}},
+        // The sale screen's input box: "q" keys traced, code search by barcode, weighing at
+        // item-code entry.
+        {"InputTraceTenants", {}},
+        {"CodeSearchBarcodeTenants", {}},
+        {"PluWeighTenants", {}},
         // The daily synchronisation: no shift upload between 08:00 and 08:59; price-adjustment
         // broadcasts cleared after the download.
         {"NoMorningShiftUploadTenants", {"4301", "4077", "4302", "4303", "4020"}},

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace core {
 class IPrompt;
@@ -88,6 +89,33 @@ public:
     ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) = 0;
     //! The packaging box chosen for a weighed line; null when none is taken.
     virtual std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) = 0;
+
+    //! A line's new price and how it was entered (0 unit price, 1 line discount, 2 line total);
+    //! by default the unit-price dialog.
+    struct TPriceChange
+    {
+        double Price = 0;
+        int Kind = 0;
+    };
+    virtual std::optional<TPriceChange> ChangeLinePrice(const std::string &unit,
+                                                        double price,
+                                                        double maxHandDiscount,
+                                                        double amount,
+                                                        double stdPrice)
+    {
+        (void)maxHandDiscount;
+        const std::optional<double> chosen = ChangePriceDialog(unit, price, amount, stdPrice);
+        if (!chosen)
+            return std::nullopt;
+        return TPriceChange{*chosen, 0};
+    }
+    //! A reason chosen from the list under the label; nullopt is a cancel.
+    virtual std::optional<std::string> InputReason(const std::string &label, const std::vector<std::string> &reasons)
+    {
+        (void)label;
+        (void)reasons;
+        return std::nullopt;
+    }
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far

@@ -13,10 +13,13 @@
 #include "model/sales.h"
 #include "model/settings.h"
 #include "sale/AddItem.h"
+#include "sale/BarcodeSearch.h"
 #include "sale/SaleActions.h"
 #include "sale/SaleLayout.h"
 #include "sale/SalePorts.h"
 #include "sale/SaleViewRows.h"
+#include "sale/Tiles.h"
+#include "params/layout/ItemCategories.h"
 
 #include <functional>
 #include <memory>
@@ -60,6 +63,8 @@ struct TSaleEnv
     IPaymentBox *PaymentBox = nullptr;
     IRecognitionFeedback *Recognition = nullptr;
     platform::IBeeper *Beeper = nullptr;
+    //! The bar-item picker ("多品一码"); null: several candidates are a cancel.
+    IBarItemPicker *BarItemPicker = nullptr;
     //! The order service of the retail service factory (the first-item save); null: none.
     std::function<std::shared_ptr<services::IPOSOrderService>()> OrderService;
     //! The program's folder (PosOrders lives beside the program); empty: not created.
@@ -202,6 +207,121 @@ public:
     //! 2147483647 when the item may be sold, 0 when a needed stock is missing (the order's
     //! storehouse).
     double GetItemStock(const model::TPosItem &item);
+
+    // --- the input box (InputBox.cpp) ---------------------------------------------------------
+    //! A character typed into the box (13 Enter, 17 Ctrl+Q, 23 Ctrl+W, 22 Ctrl+V, else its
+    //! code point); true when the model swallowed it.
+    bool InputKeyPress(char32_t key);
+    //! Up and Down (kKeyUp, kKeyDown) move the line selection when shortcuts are enabled;
+    //! true when handled.
+    bool InputKeyDown(int key);
+    //! A click into the box: toggles the keypad panel (shortcuts disabled).
+    void InputClick();
+    //! The box text changed: the incremental search (shortcuts disabled).
+    void InputChanged(const std::string &text);
+    //! Enter: routes the box text to its entry action.
+    void ActOk();
+    void ActFindClientByBarcode();
+    void ActNewItemByPLU();
+    void ActFindWeightItem();
+    //! Runs another action of the screen by name (routed codes, one-key shortcuts); null: the
+    //! action's name followed by kNotBuiltText is shown.
+    std::function<bool(const std::string &)> RunAction;
+    //! The checkout with its kind (5: the box held a customer payment code, passed as code);
+    //! null: "Checkout" followed by kNotBuiltText.
+    std::function<void(int kind, const std::string &code)> CheckoutPort;
+    //! The online-order pick-up of a code; null: "PickUpOnlineOrder" followed by kNotBuiltText.
+    std::function<void(const std::string &code)> PickUpOnlineOrderPort;
+    //! Whether a code is an online order's pick-up code; null: never.
+    std::function<bool(const std::string &)> IsOnlineOrderCode;
+    //! The client search of the client-code action (FindPosClientByBarcodeRemote by default).
+    std::function<std::unique_ptr<model::TPosClient>(const std::string &code)> FindClientPort;
+    //! Config.xml OnlinePay and EnableBarQuery.
+    int OnlinePay = 0;
+    bool EnableBarQuery = false;
+    //! The keypad panel under the buttons.
+    bool KeypadVisible = false;
+    //! True while an item code entry searches (the recognition popup is not shown meanwhile).
+    bool CodeEntryRunning = false;
+    //! Set while actNewItemByPLU runs (the action is disabled).
+    bool PluEntryRunning = false;
+    //! The last item search of the box (mode and text), for the tile search.
+    int LastSearchMode = -1;
+    std::string LastSearchText;
+
+    // --- the tiles (Tiles.cpp) ----------------------------------------------------------------
+    //! Before the screen is first shown: the sellable list and the categories.
+    void LoadItemsAndCategories();
+    //! Rebuilds TileItems from the cached sellable list (filters, sort, kit search texts).
+    void PrepareItemList();
+    //! A synchronisation set merged into the cached item list (null: the lists reloaded).
+    void RefreshItemCache(const model::TSynchBasic *set);
+    void FillCategoryGrid();
+    //! The item grid for a category (null: the selected category cell's, or all).
+    void FillItemTiles(const model::TPosItemCategory *category, bool keepSelection);
+    void FillMatrixTiles(const model::TPosItem &item);
+    void ShowGradeTiles(const model::TPosItem &item);
+    void TapCategoryTile(int cell);
+    void TapItemTile(int cell);
+    //! Item page buttons 1 to 5, up and down.
+    void ItemPageButton(int button);
+    void ItemPageUp();
+    void ItemPageDown();
+    void ShowItemPageButtons(int button);
+    //! Category page buttons "1" and "2".
+    void CategoryPageButton(int page);
+    //! The tiles matching a typed text: mode 1 names and pinyin, 2 codes, other pinyin.
+    void SearchItemTiles(int mode, const std::string &text);
+    //! The back button of the matrix and grade tiles.
+    void TileBack();
+
+    std::vector<TTileItem> TileItems;
+    params::CategoryList TileCategories;
+    params::CategoryList TileAllCategories;
+    TTileGrid CategoryGrid;
+    TTileGrid ItemGrid;
+    TPageButtons ItemPages;
+    int CategoryPage = 0;
+    bool ItemPagePanelVisible = true;
+    bool ItemBackPanelVisible = false;
+    bool ItemCellHighlighted = false;
+    //! "过滤标准EAN13位条码": the pinyin search passes over EAN-13 barcodes beginning "69".
+    bool Ean13Filter = false;
+    //! Config.xml EnableKitItemQuery.
+    int EnableKitItemQuery = 0;
+    //! The grids' sizes in pixels, as the view lays them out.
+    int CategoryGridWidth = 400;
+    int ItemGridWidth = 400;
+    int ItemGridHeight = 300;
+
+    // --- line edits (LineEdits.cpp) -----------------------------------------------------------
+    //! "赠送": makes the current line a present, or puts a present back.
+    void ActPresentOrderDetail();
+    //! "删除": removes (or cancels) the current line, or restores a cancelled one.
+    void ActRemoveOrderDetail();
+    //! "更改数量".
+    void ActChangeAmount();
+    //! "修改单价".
+    void ActModifyPrice();
+    //! "累加": a further weighed quantity onto the current weighed line.
+    void ActAmountAdd();
+    //! A click on the line grid (row 0 the header).
+    void OrderGridClick(int row, int col);
+    //! The font colour of a line (RGB): present fuchsia, cancelled purple, return red, black.
+    static unsigned GetLineColor(const model::TPosOrderDetail &line);
+    //! The line of the grid's current row; null when none.
+    model::TPosOrderDetail *CurrentLine();
+    //! The operation log of the line edits (type, item number, name, money, memo, authoriser,
+    //! order number, level-2 price, quantity); null: params::WriteRetailPosLog.
+    std::function<void(const std::string &, int, const std::string &, double, const std::string &,
+                       const std::string &, const std::string &, double, double)>
+        OperationLogPort;
+    //! Saves a complete operation record (the "修改小计" record); null: the payment service.
+    std::function<void(const model::TRetailPosLog &)> SaveRetailPosLogPort;
+    //! The detail panel's width, toggled by a click on the grid's header (485 or 200).
+    int DetailPanelWidth = 485;
+    //! The screen layout fixes the detail panel's width (the header click does nothing).
+    bool FixedDetailWidth = false;
 
     // --- state (read by the view, the adapter and the next screens) --------------------------
     const TSaleViewState &View() const { return m_view; }

@@ -9,7 +9,10 @@
 #include "params/items/ItemCache.h"
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
+#include "params/retail/RemoteClients.h"
 #include "sale/CalcEntryPromotions.h"
+#include "sale/views/ItemPickerViews.h"
+#include "services/retail/BizJsonRpcService.h"
 #include "shell/AppContext.h"
 #include "shell/wiring/PromotionWiring.h"
 #include "ui/DialogContext.h"
@@ -38,7 +41,7 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.Prompt = m_ownPrompt.get();
         m_promotions = std::make_unique<sale::TCalcEntryPromotions>();
         m_env.Promotions = m_promotions.get();
-        m_dialogs = std::make_unique<sale::TNotBuiltSaleDialogs>(*m_env.Prompt);
+        m_dialogs = std::make_unique<sale::TTouchSaleDialogs>(*m_env.Prompt);
         m_env.Dialogs = m_dialogs.get();
         m_remote = std::make_unique<sale::TPartialSaleRemote>(*m_env.Prompt);
         m_env.Remote = m_remote.get();
@@ -70,15 +73,43 @@ void TSaleFrameAdapter::EnsureModel()
         }
         m_env.Host = this;
         m_clearPractice = [this] { m_context->Session().Practice = false; };
+        m_picker = std::make_unique<sale::TTouchBarItemPicker>();
+        m_env.BarItemPicker = m_picker.get();
     }
     m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
     m_actions = std::make_unique<sale::TSaleActionRunner>(*m_env.Prompt);
     BindActions();
+    if (m_context) {
+        if (const auto cfg = m_context->Config()) {
+            m_model->OnlinePay = cfg->DBServer.OnlinePay;
+            m_model->EnableBarQuery = cfg->DBServer.EnableBarQuery;
+            m_model->ItemFilterType = cfg->DBServer.ItemFilterType;
+            m_model->EnableVoiceInput = cfg->DBServer.EnableVoiceInput;
+            m_model->EnableKitItemQuery = cfg->DBServer.EnableKitItemQuery;
+        }
+        m_model->FindClientPort = [this](const std::string &code) -> std::unique_ptr<model::TPosClient> {
+            if (!m_biz)
+                m_biz = services::CoBizJsonRpcService::Create();
+            params::ISessionState &session = *m_env.Session;
+            return params::FindPosClientByBarcodeRemote(*m_biz, *m_env.Prompt, session.BookCode(),
+                                                        session.BranchNum(), code);
+        };
+    }
 }
 
 void TSaleFrameAdapter::BindActions()
 {
     m_actions->Bind("actExit", [this] { m_model->ExitScreen(); });
+    m_actions->Bind("actOk", [this] { m_model->ActOk(); });
+    m_actions->Bind("actFindClientByBarcode", [this] { m_model->ActFindClientByBarcode(); });
+    m_actions->Bind("actNewItemByPLU", [this] { m_model->ActNewItemByPLU(); });
+    m_actions->Bind("actFindWeightItem", [this] { m_model->ActFindWeightItem(); });
+    m_actions->Bind("actPresentOrderDetail", [this] { m_model->ActPresentOrderDetail(); });
+    m_actions->Bind("actRemoveOrderDetail", [this] { m_model->ActRemoveOrderDetail(); });
+    m_actions->Bind("actChangeAmount", [this] { m_model->ActChangeAmount(); });
+    m_actions->Bind("actModifyPrice", [this] { m_model->ActModifyPrice(); });
+    m_actions->Bind("actAmountAdd", [this] { m_model->ActAmountAdd(); });
+    m_model->RunAction = [this](const std::string &name) { return m_actions->Run(name); };
 }
 
 sale::TSaleScreenModel &TSaleFrameAdapter::Model()
@@ -97,6 +128,13 @@ void TSaleFrameAdapter::InitFrame()
 {
     ISaleFrame::InitFrame();
     Model().InitFrame();
+    // The tiles behind the screen, before it is first shown.
+    try {
+        Model().LoadItemsAndCategories();
+        Model().FillCategoryGrid();
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("tiles: ") + e.what());
+    }
 }
 
 void TSaleFrameAdapter::EnterFrame()
@@ -141,10 +179,10 @@ void TSaleFrameAdapter::SetPoleDisplay(std::unique_ptr<sale::IPoleDisplay> pole)
         m_model->Env().Pole = m_env.Pole;
 }
 
-void TSaleFrameAdapter::RefreshItemCache(const model::TSynchBasic *)
+void TSaleFrameAdapter::RefreshItemCache(const model::TSynchBasic *set)
 {
     try {
-        Model().Items = params::GetCacheFilterPosItems();
+        Model().RefreshItemCache(set);
     } catch (const std::exception &e) {
         core::LogWarn(std::string("item cache: ") + e.what());
     }

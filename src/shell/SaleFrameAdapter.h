@@ -18,6 +18,9 @@ class IPrompt;
 namespace platform {
 class IBeeper;
 }
+namespace services {
+class IBizJsonRpcService;
+}
 
 namespace shell {
 
@@ -84,6 +87,8 @@ private:
     std::unique_ptr<core::IPrompt> m_ownPrompt;
     std::unique_ptr<sale::IEntryPromotions> m_promotions;
     std::unique_ptr<sale::ISaleDialogs> m_dialogs;
+    std::unique_ptr<sale::IBarItemPicker> m_picker;
+    std::unique_ptr<services::IBizJsonRpcService> m_biz;
     std::unique_ptr<sale::ISaleRemote> m_remote;
     std::unique_ptr<sale::TSimulatedScale> m_scale;
     std::unique_ptr<platform::IBeeper> m_beeper;

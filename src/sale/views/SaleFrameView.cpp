@@ -2,6 +2,7 @@
 
 #include "sale/SaleActions.h"
 #include "sale/SaleScreenModel.h"
+#include "sale/views/TileGridView.h"
 
 #include <QBrush>
 #include <QColor>
@@ -80,6 +81,8 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     left->addWidget(m_grid, 1);
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int col) { m_model.OrderGridClick(row + 1, col); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { m_model.OrderGridClick(0, col); });
 
     auto *totals = new QGridLayout;
     m_total = Labelled(this, "lblTotalMoney", totals, 0, "合计");
@@ -101,6 +104,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("edtInput"));
     left->addWidget(m_input);
+    BindInputBox(*m_input, m_model);
     body->addLayout(left, 3);
 
     auto *detailBar = new QVBoxLayout;
@@ -115,7 +119,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     body->addLayout(detailBar);
 
     // The item and category tiles fill these panels.
-    auto *tiles = new QWidget(this);
+    auto *tiles = m_tiles = new TilePanel(m_model, this);
     tiles->setObjectName(QStringLiteral("pnlPosItem"));
     body->addWidget(tiles, 4);
     root->addLayout(body, 1);
@@ -225,6 +229,9 @@ void SaleFrameView::Render()
         m_messageTimer->stop();
     if (m_input->text() != Q(view.InputText))
         m_input->setText(Q(view.InputText));
+    if (view.InputSelected)
+        m_input->selectAll();
+    m_tiles->Render();
 }
 
 } // namespace sale

@@ -19,6 +19,7 @@ namespace sale {
 
 class TSaleScreenModel;
 class TSaleActionRunner;
+class TilePanel;
 
 class SaleFrameView : public QWidget
 {
@@ -34,6 +35,7 @@ public:
     QPushButton *MainButton(int index) const { return m_main.at(static_cast<std::size_t>(index)); }
     QPushButton *DetailButton(int index) const { return m_detail.at(static_cast<std::size_t>(index)); }
     QLineEdit *InputBox() const { return m_input; }
+    TilePanel *Tiles() const { return m_tiles; }
 
 private:
     void BindButton(QPushButton *button, int group, int index);
@@ -54,6 +56,7 @@ private:
     std::vector<QPushButton *> m_main;
     std::vector<QPushButton *> m_detail;
     QTimer *m_messageTimer = nullptr;
+    TilePanel *m_tiles = nullptr;
 };
 
 } // namespace sale

@@ -6,6 +6,7 @@
 #include "services/json/item/ItemJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
+#include "services/json/shift/ShiftRecordsJson.h"
 
 namespace services {
 
@@ -204,6 +205,26 @@ public:
             core::LogError(std::string("远程更新班次标记异常[") + error.what() + "]");
             throw core::Exception(TranslateNetErrorText(error.what()));
         }
+    }
+
+    std::unique_ptr<model::TPosClientArray>
+    FindPosClientsByVar(const std::string &bookCode, int branchNum, const std::string &text) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.findPosClientsByVar",
+                                            "FindPosClientsByVar RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        std::unique_ptr<model::TPosClientArray> clients;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Int(branchNum).Text(text),
+                        [&](const IJsonRpcResult &r) {
+                            clients = json::TPosClientJson::FromJsonList(r.GetResult());
+                        });
+        if (!clients)
+            clients = std::make_unique<model::TPosClientArray>();
+        return clients;
     }
 
 private:

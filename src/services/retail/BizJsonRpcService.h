@@ -5,6 +5,7 @@
 
 #include "model/itemdata.h"
 #include "model/organisation.h"
+#include "model/sales.h"
 #include "model/settings.h"
 #include "services/json/org/BranchBalanceJson.h"
 #include "services/jsonrpc/RpcOperation.h"
@@ -58,6 +59,10 @@ public:
                                            int branchNum,
                                            int shiftTableNum,
                                            const std::string &bizday) = 0;
+    //! The clients whose code, name, shorthand or phone matches the text; an empty list (never
+    //! null) when none does. Raises the translated text on failure.
+    virtual std::unique_ptr<model::TPosClientArray>
+    FindPosClientsByVar(const std::string &bookCode, int branchNum, const std::string &text) = 0;
 };
 
 namespace CoBizJsonRpcService {

@@ -276,6 +276,7 @@ const std::map<std::string, std::string> &SyncLists()
         {"BizJsonRPC.findPosItemPackages", "posItemPackages"},
         {"BizJsonRPC.findCustCouponActions", "custCouponActions"},
         {"PosSynchJsonRPC.findAssistScreenTemplate", "assistScreenTemplates"},
+        {"BizJsonRPC.findPosClientsByVar", "posClients"},
     };
     return lists;
 }

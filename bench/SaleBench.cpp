@@ -1,0 +1,166 @@
+// The sale screen over 100,000 cached items: a scanned barcode found through the barcode index
+// against the walk of every item the search would otherwise make, and the preparation of the
+// tile list against std::sort of the same items by category code, sequence and number.
+#include "QuietLog.h"
+#include "config/TenantLists.h"
+#include "core/TkCache.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/items/ItemCache.h"
+#include "params/items/ItemRules.h"
+#include "params/session/SessionState.h"
+#include "params/sources/ParamSources.h"
+#include "sale/BarcodeSearch.h"
+#include "sale/SaleScreenModel.h"
+#include "services/context/NamedCacheContext.h"
+#include "services/positem.h"
+#include "services/itemcatalog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kItems = 100000;
+
+class BenchMatrices final : public services::TLocalStoreMatrixServiceBase
+{
+public:
+    std::unique_ptr<model::TStoreMatrixArray> FindBranchArray(const std::string &, std::int32_t) override
+    {
+        return std::make_unique<model::TStoreMatrixArray>();
+    }
+};
+
+class BenchSources final : public params::IParamSources
+{
+public:
+    std::shared_ptr<services::IRetailParamService> RetailParamService() override { return nullptr; }
+    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override
+    {
+        return {std::shared_ptr<void>(), &Matrices};
+    }
+    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
+    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
+    BenchMatrices Matrices;
+};
+
+struct TTill
+{
+    TTill()
+    {
+        state.Book = "4020";
+        state.Branch = 5;
+        std::mt19937 random(42);
+        auto items = std::make_unique<model::TPosItemArray>();
+        for (int i = 0; i < kItems; ++i) {
+            model::TPosItem *item = items->Add();
+            item->ItemNum = 100000 + i;
+            item->SystemBookCode = "4020";
+            item->ItemCode = "C" + std::to_string(100000 + i);
+            item->ItemName = "商品" + std::to_string(i);
+            item->ItemCategoryCode = std::to_string(random() % 60);
+            item->ItemSequence = static_cast<int>(random() % 100);
+            item->ItemType = 1;
+            item->ItemUnit = "个";
+            auto bars = std::make_unique<model::TItemBarArray>();
+            bars->Add()->ItemBarCode = "69" + std::to_string(1000000000 + i);
+            item->SetItemBarList(std::move(bars));
+        }
+        context.AddCache2("FILTER", "POS_ITEM", std::move(items), -1, -1);
+        context.AddCache(params::cachekey::ItemSortParam, std::make_unique<model::TPosItemArray>(), -1, -1);
+        context.AddCache(params::cachekey::StoreMatrix, std::make_unique<model::TStoreMatrixArray>(), -1, -1);
+    }
+
+    core::TTkCacheT<model::TROArray> cache;
+    services::TNamedCacheContext context{cache};
+    benchsupport::TQuietLog log;
+    BenchSources sources;
+    config::TTenantLists tenants;
+    params::TSessionState state{context, log, sources, tenants};
+};
+
+TTill &Till()
+{
+    static TTill till;
+    return till;
+}
+
+//! Barcodes spread over the list, the last item's among them.
+std::vector<std::string> Codes()
+{
+    std::vector<std::string> codes;
+    for (int i = 0; i < 64; ++i)
+        codes.push_back("69" + std::to_string(1000000000 + (i * 1543) % kItems));
+    codes.push_back("69" + std::to_string(1000000000 + kItems - 1));
+    return codes;
+}
+
+void BM_FindPosItemByBarcodeIndexed(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const std::vector<std::string> codes = Codes();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const sale::TItemSearchResult found = sale::FindPosItemByBarcode(codes[i++ % codes.size()], false, nullptr);
+        benchmark::DoNotOptimize(found.Item);
+    }
+}
+
+//! The baseline: the walk of every item over the same list.
+void BM_FindPosItemByBarcodeLinearWalk(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const auto list = params::GetCacheFilterPosItems();
+    const std::vector<std::string> codes = Codes();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto found = sale::WalkBarcodeCandidates(*list, params::UpperAscii(codes[i++ % codes.size()]));
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
+void BM_PrepareItemList(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    sale::TSaleEnv env;
+    env.Session = &Till().state;
+    sale::TSaleScreenModel model(env);
+    model.Items = params::GetCacheFilterPosItems();
+    for (auto _ : state) {
+        model.PrepareItemList();
+        benchmark::DoNotOptimize(model.TileItems.data());
+    }
+    state.counters["kept"] = static_cast<double>(model.TileItems.size());
+}
+
+//! The baseline: std::sort of the same items by category code, sequence and number.
+void BM_SortByCategorySequenceNumber(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const auto list = params::GetCacheFilterPosItems();
+    std::vector<const model::TPosItem *> items;
+    for (auto _ : state) {
+        items.clear();
+        for (int i = 0; i < list->Count(); ++i)
+            items.push_back(list->GetItems(i));
+        std::sort(items.begin(), items.end(), [](const model::TPosItem *a, const model::TPosItem *b) {
+            if (const int c = a->ItemCategoryCode.compare(b->ItemCategoryCode); c != 0)
+                return c < 0;
+            if (a->ItemSequence != b->ItemSequence)
+                return a->ItemSequence < b->ItemSequence;
+            return a->ItemNum < b->ItemNum;
+        });
+        benchmark::DoNotOptimize(items.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FindPosItemByBarcodeIndexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPosItemByBarcodeLinearWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepareItemList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByCategorySequenceNumber)->Unit(benchmark::kMillisecond);

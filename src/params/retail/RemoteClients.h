@@ -1,0 +1,28 @@
+// A client found on the business server by the barcode of its card: the client-code entry of
+// the sale screen.
+#pragma once
+
+#include "model/sales.h"
+
+#include <memory>
+#include <string>
+
+namespace core {
+class IPrompt;
+}
+namespace services {
+class IBizJsonRpcService;
+}
+
+namespace params {
+
+//! The first client of the server's search by the trimmed text (the till's branch) that is not
+//! deleted, belongs to the book and whose ClientBarCode equals the text, both upper-cased; null
+//! when none. A failing search shows "远程读取客户失败[%s]" (caption "提示") and answers null.
+std::unique_ptr<model::TPosClient> FindPosClientByBarcodeRemote(services::IBizJsonRpcService &service,
+                                                                core::IPrompt &prompt,
+                                                                const std::string &bookCode,
+                                                                int branchNum,
+                                                                const std::string &barcode);
+
+} // namespace params

@@ -1,0 +1,407 @@
+#include "sale/BarcodeSearch.h"
+
+#include "config/TenantLists.h"
+#include "params/items/BranchItemAttributes.h"
+#include "params/items/ItemCache.h"
+#include "params/items/ItemRules.h"
+#include "params/items/ListIndex.h"
+#include "params/retail/ParamGetters.h"
+#include "params/retail/TextPadding.h"
+#include "params/session/SessionState.h"
+#include "params/sources/ParamSources.h"
+#include "sale/InputDispatch.h"
+#include "services/positem.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace sale {
+
+namespace {
+
+using params::UpperAscii;
+
+bool IsGraded(const model::TPosItem &item)
+{
+    return item.ItemType == 10 || item.ItemType == 12;
+}
+
+//! The item's own barcodes: its bar list, or its ItemBarcode when the list is empty; compared
+//! as stored.
+bool ItemBarcodesMatch(const model::TPosItem &item, const std::string &upper)
+{
+    const model::TItemBarArray *bars = item.PeekItemBarList();
+    if (!bars || bars->Count() == 0)
+        return item.ItemBarcode == upper;
+    for (int i = 0; i < bars->Count(); ++i)
+        if (const model::TItemBar *bar = bars->GetItems(i); bar && bar->ItemBarCode == upper)
+            return true;
+    return false;
+}
+
+bool GradeCeased(const model::TPosItem &item, const model::TPosItemGrade &grade)
+{
+    const auto branchGrade = params::FindBranchItemGrade(item.ItemNum, grade.ItemGradeNum);
+    return params::IsGradeSaleCeased(item, grade, branchGrade.get());
+}
+
+//! The candidates one item gives for the upper-cased barcode.
+void ItemBarcodeCandidates(const model::TPosItem &item, const std::string &upper, std::vector<TBarPosItem> &out)
+{
+    if (item.ItemType == 2) {
+        // A matrix item whose sale is stopped is found neither by its own barcode nor by a
+        // matrix barcode.
+        if (params::IsItemSaleCeased(item))
+            return;
+        if (ItemBarcodesMatch(item, upper))
+            out.push_back({&item, nullptr, nullptr, 0});
+        if (const model::TItemMatrixArray *matrices = item.PeekItemMatrixArray())
+            for (int i = 0; i < matrices->Count(); ++i)
+                if (const model::TItemMatrix *m = matrices->GetItems(i); m && UpperAscii(m->ItemMatrixBarCode) == upper)
+                    out.push_back({&item, m, nullptr, 0});
+        return;
+    }
+    if (IsGraded(item)) {
+        const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList();
+        bool gradeFound = false;
+        if (grades)
+            for (int i = 0; i < grades->Count(); ++i)
+                if (const model::TPosItemGrade *g = grades->GetItems(i);
+                    g && UpperAscii(g->ItemGradeBarcode) == upper && !GradeCeased(item, *g)) {
+                    out.push_back({&item, nullptr, g, 0});
+                    gradeFound = true;
+                }
+        if (!gradeFound && grades && ItemBarcodesMatch(item, upper))
+            for (int i = 0; i < grades->Count(); ++i)
+                if (const model::TPosItemGrade *g = grades->GetItems(i); g && !GradeCeased(item, *g)) {
+                    out.push_back({&item, nullptr, g, 0});
+                    break;
+                }
+        return;
+    }
+    if (ItemBarcodesMatch(item, upper) && (item.ItemType == 9 || !params::IsItemSaleCeased(item)))
+        out.push_back({&item, nullptr, nullptr, 0});
+}
+
+//! Every barcode key of the list to the positions of the items that carry it, in list order.
+struct TBarcodeIndex
+{
+    std::unordered_map<std::string, std::vector<int>> Positions;
+};
+
+TBarcodeIndex BuildBarcodeIndex(const model::TPosItemArray &list)
+{
+    TBarcodeIndex index;
+    index.Positions.reserve(static_cast<std::size_t>(list.Count()) * 2);
+    auto add = [&](const std::string &key, int position) {
+        if (key.empty())
+            return;
+        std::vector<int> &at = index.Positions[key];
+        if (at.empty() || at.back() != position)
+            at.push_back(position);
+    };
+    for (int i = 0; i < list.Count(); ++i) {
+        const model::TPosItem *item = list.GetItems(i);
+        if (!item)
+            continue;
+        const model::TItemBarArray *bars = item->PeekItemBarList();
+        if (!bars || bars->Count() == 0)
+            add(item->ItemBarcode, i);
+        else
+            for (int b = 0; b < bars->Count(); ++b)
+                if (const model::TItemBar *bar = bars->GetItems(b))
+                    add(bar->ItemBarCode, i);
+        if (item->ItemType == 2) {
+            if (const model::TItemMatrixArray *matrices = item->PeekItemMatrixArray())
+                for (int m = 0; m < matrices->Count(); ++m)
+                    if (const model::TItemMatrix *matrix = matrices->GetItems(m))
+                        add(UpperAscii(matrix->ItemMatrixBarCode), i);
+        } else if (IsGraded(*item)) {
+            if (const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList())
+                for (int g = 0; g < grades->Count(); ++g)
+                    if (const model::TPosItemGrade *grade = grades->GetItems(g))
+                        add(UpperAscii(grade->ItemGradeBarcode), i);
+        }
+    }
+    return index;
+}
+
+params::items::TListIndex<model::TPosItemArray, TBarcodeIndex> &BarcodeIndex()
+{
+    static params::items::TListIndex<model::TPosItemArray, TBarcodeIndex> index;
+    return index;
+}
+
+bool LazyItemLoad(params::ISessionState &session)
+{
+    return session.TenantLists().Contains(config::tenantlist::LazyItemLoad, session.BookCode());
+}
+
+//! The items the item service knows by the barcode; null when it answers none.
+std::shared_ptr<const model::TPosItemArray> ServiceItems(const std::string &code)
+{
+    params::ISessionState &session = params::Session();
+    auto service = session.Sources().PosItemService();
+    if (!service)
+        return nullptr;
+    return service->FindItemByBarcode(session.BookCode(), code);
+}
+
+//! The pack quantity of the barcode as entered: the last bar-list entry of that code with a
+//! rate above 0.01.
+double PackQuantity(const model::TPosItem &item, const std::string &entered)
+{
+    double quantity = 1;
+    const std::string upper = UpperAscii(entered);
+    if (const model::TItemBarArray *bars = item.PeekItemBarList())
+        for (int i = 0; i < bars->Count(); ++i)
+            if (const model::TItemBar *bar = bars->GetItems(i);
+                bar && bar->ItemBarCode == upper && bar->ItemBarRate > 0.01)
+                quantity = bar->ItemBarRate;
+    return quantity;
+}
+
+//! One candidate is found; several go to the picker (none: a cancel).
+void Choose(const std::vector<TBarPosItem> &candidates,
+            const std::string &caption,
+            const std::string &code,
+            IBarItemPicker *picker,
+            TItemSearchResult &result)
+{
+    int chosen = 0;
+    if (candidates.size() > 1) {
+        chosen = picker ? picker->SelectBarItem(caption, candidates, code) : -1;
+        if (chosen < 0 || chosen >= static_cast<int>(candidates.size())) {
+            result.Result = 2;
+            return;
+        }
+    }
+    const TBarPosItem &c = candidates[static_cast<std::size_t>(chosen)];
+    result.Result = 1;
+    result.Item = c.Item;
+    result.Matrix = c.Matrix;
+    result.Grade = c.Grade;
+}
+
+bool Contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool CodeOrPinyinMatches(const model::TPosItem &item, const std::string &code, const std::string &upper)
+{
+    if (item.ItemCode == code || Contains(UpperAscii(item.StoreItemPinyin), upper))
+        return true;
+    if (const model::TItemBarArray *bars = item.PeekItemBarList())
+        for (int i = 0; i < bars->Count(); ++i)
+            if (const model::TItemBar *bar = bars->GetItems(i); bar && bar->ItemBarCode == upper)
+                return true;
+    return false;
+}
+
+bool GradeCodeMatches(const model::TPosItemGrade &grade, const std::string &upper)
+{
+    return UpperAscii(grade.ItemGradeCode) == upper || UpperAscii(grade.ItemGradeBarcode) == upper ||
+           Contains(UpperAscii(grade.ItemGradePinyin), upper);
+}
+
+void CodeCandidates(const model::TPosItem &item,
+                    const std::string &code,
+                    const std::string &upper,
+                    bool saleStopFilter,
+                    std::vector<TBarPosItem> &out)
+{
+    const int key = static_cast<int>(item.StoreItemPinyin.size());
+    auto ceased = [&] { return saleStopFilter && params::IsItemSaleCeased(item); };
+    if (item.ItemType == 2) {
+        if (ceased())
+            return;
+        if (CodeOrPinyinMatches(item, code, upper))
+            out.push_back({&item, nullptr, nullptr, key});
+        if (const model::TItemMatrixArray *matrices = item.PeekItemMatrixArray())
+            for (int i = 0; i < matrices->Count(); ++i)
+                if (const model::TItemMatrix *m = matrices->GetItems(i); m && UpperAscii(m->ItemMatrixBarCode) == upper)
+                    out.push_back({&item, m, nullptr, key});
+        return;
+    }
+    if (IsGraded(item)) {
+        const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList();
+        auto gradeCeased = [&](const model::TPosItemGrade &g) { return saleStopFilter && GradeCeased(item, g); };
+        bool gradeFound = false;
+        if (grades)
+            for (int i = 0; i < grades->Count(); ++i)
+                if (const model::TPosItemGrade *g = grades->GetItems(i); g && GradeCodeMatches(*g, upper) && !gradeCeased(*g)) {
+                    out.push_back({&item, nullptr, g, key});
+                    gradeFound = true;
+                }
+        if (!gradeFound && grades && CodeOrPinyinMatches(item, code, upper))
+            for (int i = 0; i < grades->Count(); ++i)
+                if (const model::TPosItemGrade *g = grades->GetItems(i); g && !gradeCeased(*g)) {
+                    out.push_back({&item, nullptr, g, key});
+                    break;
+                }
+        return;
+    }
+    if (CodeOrPinyinMatches(item, code, upper) && (item.ItemType == 9 || !ceased()))
+        out.push_back({&item, nullptr, nullptr, key});
+}
+
+} // namespace
+
+std::string ExpandShortBarcode(const std::string &code, bool enableBarQuery)
+{
+    if (!enableBarQuery)
+        return code;
+    const auto itemParam = params::GetPosItemParam();
+    const auto sale = params::GetPosSaleParam();
+    if (!itemParam || !sale)
+        return code;
+    const int length = itemParam->BarCodeLenth;
+    if (static_cast<int>(code.size()) > length - static_cast<int>(sale->PrefixOfBarCode.size()))
+        return code;
+    const int padded = length - static_cast<int>(sale->PrefixOfWeightItem.size());
+    return sale->PrefixOfWeightItem + params::PadZerosLeft(code, padded > 0 ? static_cast<std::size_t>(padded) : 0);
+}
+
+std::vector<TBarPosItem> WalkBarcodeCandidates(const model::TPosItemArray &list, const std::string &upperCode)
+{
+    std::vector<TBarPosItem> out;
+    for (int i = 0; i < list.Count(); ++i)
+        if (const model::TPosItem *item = list.GetItems(i))
+            ItemBarcodeCandidates(*item, upperCode, out);
+    return out;
+}
+
+std::vector<TBarPosItem> BarcodeCandidates(const std::shared_ptr<const model::TPosItemArray> &list,
+                                           const std::string &upperCode)
+{
+    if (!list)
+        return {};
+    // The index leaves out empty barcodes; an empty code is rare enough to walk.
+    if (upperCode.empty())
+        return WalkBarcodeCandidates(*list, upperCode);
+    const auto index = BarcodeIndex().For(list, BuildBarcodeIndex);
+    std::vector<TBarPosItem> out;
+    const auto hit = index->Positions.find(upperCode);
+    if (hit == index->Positions.end())
+        return out;
+    for (int position : hit->second)
+        if (const model::TPosItem *item = list->GetItems(position))
+            ItemBarcodeCandidates(*item, upperCode, out);
+    return out;
+}
+
+TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQuery, IBarItemPicker *picker)
+{
+    TItemSearchResult result;
+    const std::string searched = ExpandShortBarcode(code, enableBarQuery);
+    const std::string upper = UpperAscii(searched);
+    const auto list = params::GetCacheFilterPosItems();
+    std::vector<TBarPosItem> candidates = BarcodeCandidates(list, upper);
+    result.Owner = list;
+    params::ISessionState &session = params::Session();
+    if (candidates.empty() && CharCount(searched) < 50 && LazyItemLoad(session)) {
+        // A failing service call raises to the caller.
+        const auto answer = ServiceItems(searched);
+        if (answer)
+            for (int i = 0; i < answer->Count(); ++i)
+                if (const model::TPosItem *item = answer->GetItems(i);
+                    item && (item->ItemType == 9 || !params::IsItemSaleCeased(*item)))
+                    candidates.push_back({item, nullptr, nullptr, 0});
+        result.Owner = answer;
+    }
+    if (candidates.size() > 1) {
+        // A component sharing a barcode with an ordinary item gives way to it.
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                        [](const TBarPosItem &c) { return c.Item->ItemType == 9; }),
+                         candidates.end());
+    }
+    if (candidates.empty())
+        return result;
+    Choose(candidates, "多品一码", code, picker, result);
+    if (result.Result == 1)
+        result.Quantity = PackQuantity(*result.Item, code);
+    return result;
+}
+
+TItemSearchResult FindPosItemByCodeOrPinyin(const std::string &code, bool saleStopFilter, IBarItemPicker *picker)
+{
+    TItemSearchResult result;
+    const std::string upper = UpperAscii(code);
+    const auto list = params::GetCacheFilterPosItems();
+    std::vector<TBarPosItem> candidates;
+    if (list)
+        for (int i = 0; i < list->Count(); ++i)
+            if (const model::TPosItem *item = list->GetItems(i))
+                CodeCandidates(*item, code, upper, saleStopFilter, candidates);
+    result.Owner = list;
+    if (candidates.empty() && LazyItemLoad(params::Session())) {
+        const auto answer = ServiceItems(code);
+        if (answer)
+            for (int i = 0; i < answer->Count(); ++i)
+                if (const model::TPosItem *item = answer->GetItems(i);
+                    item && (!saleStopFilter || item->ItemType == 9 || !params::IsItemSaleCeased(*item)))
+                    candidates.push_back({item, nullptr, nullptr, 0});
+        result.Owner = answer;
+    }
+    if (candidates.empty())
+        return result;
+    std::stable_sort(candidates.begin(), candidates.end(), [](const TBarPosItem &a, const TBarPosItem &b) {
+        if (a.SortKey != b.SortKey)
+            return a.SortKey < b.SortKey;
+        return a.Item->ItemNum > b.Item->ItemNum;
+    });
+    Choose(candidates, "", "", picker, result);
+    if (result.Result == 1)
+        result.Quantity = PackQuantity(*result.Item, code);
+    return result;
+}
+
+TItemSearchResult FindPosItemByCodeOrBarcode(const std::string &code, IBarItemPicker *picker)
+{
+    TItemSearchResult result;
+    const std::string upper = UpperAscii(code);
+    const auto list = params::GetCacheFilterPosItems();
+    result.Owner = list;
+    if (!list)
+        return result;
+    std::vector<TBarPosItem> candidates;
+    for (int i = 0; i < list->Count(); ++i) {
+        const model::TPosItem *item = list->GetItems(i);
+        if (!item)
+            continue;
+        const bool own = params::ItemHasBarcode(code, *item, true) || UpperAscii(item->ItemCode) == upper;
+        if (item->ItemType == 2) {
+            if (own)
+                candidates.push_back({item, nullptr, nullptr, 0});
+            if (const model::TItemMatrixArray *matrices = item->PeekItemMatrixArray())
+                for (int m = 0; m < matrices->Count(); ++m) {
+                    const model::TItemMatrix *matrix = matrices->GetItems(m);
+                    if (!matrix)
+                        continue;
+                    if (UpperAscii(matrix->ItemMatrixBarCode) == upper)
+                        candidates.push_back({item, matrix, nullptr, 0});
+                    else if (UpperAscii(matrix->ItemMatrixCode) == upper)
+                        candidates.push_back({item, nullptr, nullptr, 0});
+                }
+        } else if (IsGraded(*item)) {
+            if (const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList())
+                for (int g = 0; g < grades->Count(); ++g)
+                    if (const model::TPosItemGrade *grade = grades->GetItems(g);
+                        grade && (UpperAscii(grade->ItemGradeBarcode) == upper || UpperAscii(grade->ItemGradeCode) == upper))
+                        candidates.push_back({item, nullptr, grade, 0});
+        } else if (own) {
+            candidates.push_back({item, nullptr, nullptr, 0});
+        }
+    }
+    if (!candidates.empty())
+        Choose(candidates, "", "", picker, result);
+    return result;
+}
+
+int BarcodeIndexBuilds()
+{
+    return BarcodeIndex().Builds();
+}
+
+} // namespace sale

@@ -1,0 +1,79 @@
+// Finding the items behind a scanned or typed code in the till's sellable item list: by item,
+// matrix or grade barcode (with the pack quantity of a bar-list barcode), by item code or
+// pinyin initials, and by code or barcode for price adjustment. Several candidates open the
+// bar-item picker. The barcode search answers exactly as a walk of the list from its first
+// item would; an index of every barcode, built once per cached list, only tells which items to
+// look at.
+#pragma once
+
+#include "model/itemdata.h"
+#include "model/items.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sale {
+
+//! One candidate: the item, and the matrix or grade the code named. The pointers belong to the
+//! list searched (see TItemSearchResult::Owner).
+struct TBarPosItem
+{
+    const model::TPosItem *Item = nullptr;
+    const model::TItemMatrix *Matrix = nullptr;
+    const model::TPosItemGrade *Grade = nullptr;
+    int SortKey = 0;
+};
+
+//! The bar-item picker ("请选择商品"): the index of the chosen candidate, -1 on cancel.
+class IBarItemPicker
+{
+public:
+    virtual ~IBarItemPicker() = default;
+    //! `caption` is the window's caption ("多品一码", or empty for its own); `code` is shown in
+    //! the barcode column of every row when not empty.
+    virtual int SelectBarItem(const std::string &caption,
+                              const std::vector<TBarPosItem> &candidates,
+                              const std::string &code) = 0;
+};
+
+//! The answer of a search: 0 nothing found, 1 found, 2 several found and the choice cancelled.
+struct TItemSearchResult
+{
+    int Result = 0;
+    const model::TPosItem *Item = nullptr;
+    const model::TItemMatrix *Matrix = nullptr;
+    const model::TPosItemGrade *Grade = nullptr;
+    //! The number of units the barcode stands for; 1 unless a bar-list barcode carries a rate.
+    double Quantity = 1;
+    //! Keeps the list the pointers point into alive (the cached list, or the item service's
+    //! answer for a code the cache does not know).
+    std::shared_ptr<const void> Owner;
+};
+
+//! The code as searched: with Config.xml EnableBarQuery on, a code no longer than the item
+//! parameters' BarCodeLenth minus the coupon prefix's length becomes the weight prefix
+//! followed by the code padded with "0" to BarCodeLenth minus the weight prefix's length.
+std::string ExpandShortBarcode(const std::string &code, bool enableBarQuery);
+
+//! The barcode candidates of the list for the upper-cased code, in the list's order (the
+//! picker's order): matrix, grade and item barcodes, sale stops applied.
+std::vector<TBarPosItem> BarcodeCandidates(const std::shared_ptr<const model::TPosItemArray> &list,
+                                           const std::string &upperCode);
+//! The same by a walk of every item (what the index must agree with).
+std::vector<TBarPosItem> WalkBarcodeCandidates(const model::TPosItemArray &list, const std::string &upperCode);
+
+//! The item of a scanned barcode in the cached sellable list (the item service for a lazily
+//! loaded tenant when the cache has none and the code is shorter than 50 characters).
+TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQuery, IBarItemPicker *picker);
+//! The item of a typed code or pinyin initials; `saleStopFilter` off also finds items and
+//! grades whose sale is stopped (the stock-check entry).
+TItemSearchResult FindPosItemByCodeOrPinyin(const std::string &code, bool saleStopFilter, IBarItemPicker *picker);
+//! The item of a code or barcode for price adjustment: no expansion, no sale stop, no service,
+//! no quantity.
+TItemSearchResult FindPosItemByCodeOrBarcode(const std::string &code, IBarItemPicker *picker);
+
+//! How many barcode indexes were built (tests: once per cached list).
+int BarcodeIndexBuilds();
+
+} // namespace sale

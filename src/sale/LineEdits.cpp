@@ -1,0 +1,793 @@
+// What the cashier does to a line already on the order: present it, remove or restore it,
+// change its quantity or price, add a further weighed quantity; the line colours and the grid
+// click. Every change ends in the line's and the order's recalculation and a redraw.
+#include "sale/SaleScreenModel.h"
+
+#include "calc/LineMoney.h"
+#include "calc/MemberPredicates.h"
+#include "calc/OrderTotals.h"
+#include "calc/Predicates.h"
+#include "calc/promotions/SpecialPrices.h"
+#include "config/PosConfig.h"
+#include "core/Format.h"
+#include "core/TDateTime.h"
+#include "core/prompt/IPrompt.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "model/StateOps.h"
+#include "params/items/ItemLookup.h"
+#include "params/items/ItemPrices.h"
+#include "params/items/ItemRules.h"
+#include "params/items/BranchItemAttributes.h"
+#include "params/lines/OrderLines.h"
+#include "params/retail/ParamGetters.h"
+#include "params/retail/ReasonLists.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/SessionState.h"
+#include "platform/Beeper.h"
+#include "services/payment.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+namespace sale {
+
+namespace {
+
+constexpr const char *kItemLine = "商品项目";
+constexpr const char *kCouponLine = "消费券";
+
+bool Has(const model::TPosOrderDetail &line, const model::TState &state)
+{
+    const model::TState *own = line.PeekOrderDetailState();
+    return own && model::StateContains(*own, state);
+}
+
+void SetState(model::TPosOrderDetail &line, const model::TState &state)
+{
+    line.SetOrderDetailState(model::CopyState(state));
+}
+
+bool IsPackageLine(const model::TPosOrderDetail &line)
+{
+    return !line.CustomizePackageNo.empty() && line.CustomizePackageGroupNum != 0;
+}
+
+bool Contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+//! The promotion number written after the kind in the memo ("促销特价:P01"), up to a ";".
+std::string NumberAfter(const std::string &memo, const std::string &kind)
+{
+    const std::size_t at = memo.find(kind + ":");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + kind.size() + 1;
+    const std::size_t end = memo.find(';', start);
+    return memo.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+constexpr const char *kInventoryMark = "Inventory";
+
+} // namespace
+
+model::TPosOrderDetail *TSaleScreenModel::CurrentLine()
+{
+    model::TPosOrder *order = m_current.get();
+    if (!order || m_view.SelectedRow < 0)
+        return nullptr;
+    model::TPosOrderDetailArray *lines = order->PeekPosOrderDetailArray();
+    if (!lines || m_view.SelectedRow >= lines->Count())
+        return nullptr;
+    return lines->GetItems(m_view.SelectedRow);
+}
+
+unsigned TSaleScreenModel::GetLineColor(const model::TPosOrderDetail &line)
+{
+    if (Has(line, model::PosOrderDetailStatePresent()))
+        return 0xFF00FF;
+    if (Has(line, model::PosOrderDetailStateCancel()))
+        return 0x800080;
+    if (Has(line, model::PosOrderDetailStateReturn()))
+        return 0xFF0000;
+    return 0x000000;
+}
+
+namespace {
+
+//! The order number of the logs: OrderNo, or the order's time before it has one.
+std::string LogOrderNo(const model::TPosOrder &order)
+{
+    return !order.OrderNo.empty() ? order.OrderNo : core::FormatDateTime("yyyymmddhhnnsszzz", order.OrderDate);
+}
+
+double LevelTwoPrice(const model::TPosOrderDetail &line)
+{
+    const auto item = params::FindPosItemByNum(line.ItemNum);
+    return item ? params::GetItemLevelPrice(*item, 2, line.ItemGradeNum) : 0;
+}
+
+} // namespace
+
+namespace {
+
+using TOperationLog = std::function<void(const std::string &, int, const std::string &, double, const std::string &,
+                                         const std::string &, const std::string &, double, double)>;
+
+//! One operation log of a line edit with the item's level-2 price; a log that cannot be written
+//! never stops the edit.
+void LineLog(const TOperationLog &port,
+             params::ISessionState &session,
+             const model::TPosOrder *order,
+             const std::string &type,
+             const model::TPosOrderDetail &line,
+             double money,
+             const std::string &memo,
+             const std::string &authoriser)
+{
+    const double price2 = LevelTwoPrice(line);
+    const std::string orderNo = order ? LogOrderNo(*order) : std::string();
+    try {
+        if (port)
+            port(type, line.ItemNum, line.OrderDetailItem, money, memo, authoriser, orderNo, price2,
+                 line.OrderDetailAmount);
+        else
+            params::WriteRetailPosLog(type, line.ItemNum, line.OrderDetailItem, money, memo, authoriser, orderNo,
+                                      price2, 0, line.OrderDetailAmount);
+    } catch (const std::exception &e) {
+        session.Log().LogError(std::string("operation log: ") + e.what());
+    }
+}
+
+} // namespace
+
+namespace {
+
+//! The pole display after a change of the line.
+void ShowOnPole(IPoleDisplay *pole, const model::TPosOrderDetail &line, const model::TPosOrder &order)
+{
+    if (!pole)
+        return;
+    try {
+        switch (pole->DisplayKind()) {
+        case 1: pole->ShowPriceWeight(line.OrderDetailPrice, line.OrderDetailAmount); break;
+        case 2: pole->ShowMoneyWeight(line.OrderDetailPaymentMoney, line.OrderDetailAmount); break;
+        default: pole->ShowPriceTotal(line.OrderDetailPaymentMoney, order.OrderPaymentMoney); break;
+        }
+    } catch (const std::exception &) {
+        // A display that cannot be reached changes nothing on the order.
+    }
+}
+
+int IndexOfLine(const model::TPosOrder &order, const model::TPosOrderDetail *line)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i)
+        if (lines->GetItems(i) == line)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void TSaleScreenModel::ActPresentOrderDetail()
+{
+    params::ISessionState &session = *m_env.Session;
+    core::IPrompt &prompt = *m_env.Prompt;
+    if (RefuseInMode(kModeStockCheck | kModeReturn))
+        return;
+    model::TPosOrder *order = m_current.get();
+    if (!order || params::IsPosOrderClosed(order) || session.LossReportEnabled() ||
+        session.Memos().SaleFlags.CheckoutRunning) {
+        FocusInput();
+        return;
+    }
+    model::TPosOrderDetail *line = CurrentLine();
+    if (!line || line->OrderDetailType != kItemLine) {
+        FocusInput();
+        return;
+    }
+    if (IsPackageLine(*line)) {
+        ShowTip("套餐商品，不允许赠送");
+        prompt.message("套餐商品，不允许赠送");
+        FocusInput();
+        return;
+    }
+    std::string authoriser;
+    if (!params::CheckPrivilege("赠送", authoriser, "查询")) {
+        FocusInput();
+        return;
+    }
+    const bool keepsMark = line->OrderDetailAiInfo == kInventoryMark;
+    if (Has(*line, model::PosOrderDetailStatePresent())) {
+        // Back to a sale line with the promotion it had.
+        SetState(*line, model::PosOrderDetailStateSale());
+        const std::string memo = line->OrderDetailMemo;
+        auto restore = [&](const char *kind, bool &flag) {
+            if (!Contains(memo, kind))
+                return;
+            flag = true;
+            line->OrderDetailPolicyFid = keepsMark ? NumberAfter(memo, kind) : line->OrderDetailAiInfo;
+            if (!keepsMark)
+                line->OrderDetailAiInfo.clear();
+        };
+        restore("超量特价", line->OrderDetailPolicyPromotionQuantityFlag);
+        restore("促销特价", line->OrderDetailPolicyPromotionFlag);
+        restore("赠品促销", line->OrderDetailPolicyPresentFlag);
+        if (line->OrderDetailPolicyPromotionQuantityFlag && memo == "偶数特价") {
+            line->OrderDetailPolicyPromotionQuantityFlag = false;
+            line->OrderDetailPrice = line->OrderDetailStdPrice;
+        }
+        line->OrderDetailMemo.clear();
+        LineLog(OperationLogPort, session, m_current.get(), "赠送", *line, -line->OrderDetailPaymentMoney, "撤销赠送", authoriser);
+    } else {
+        const auto sale = params::GetPosSaleParam();
+        const auto reasons = params::GetEnabledPresentReasons();
+        std::vector<std::string> names;
+        for (const model::TPosReason *r : reasons)
+            names.push_back(r->ReasonName);
+        const bool mustReason = sale && sale->PosGiveMustReason;
+        if (mustReason || !names.empty()) {
+            if (mustReason && names.empty()) {
+                prompt.message("已启用强制选择赠送原因，请联系管理员处理。");
+                FocusInput();
+                return;
+            }
+            line->OrderDetailMemo.clear();
+            const std::optional<std::string> reason =
+                m_env.Dialogs ? m_env.Dialogs->InputReason("前台赠送原因", names) : std::nullopt;
+            if (!reason && mustReason) {
+                prompt.message("已启用强制选择赠送原因，请联系管理员处理。");
+                FocusInput();
+                return;
+            }
+            if (reason)
+                line->OrderDetailMemo = *reason;
+        }
+        if (!line->OrderDetailPolicyFid.empty()) {
+            const char *kind = line->OrderDetailPolicyPromotionFlag           ? "促销特价:"
+                               : line->OrderDetailPolicyPromotionQuantityFlag ? "超量特价:"
+                               : line->OrderDetailPolicyPresentFlag           ? "赠品促销:"
+                                                                              : nullptr;
+            if (kind)
+                line->OrderDetailMemo = line->OrderDetailMemo.empty()
+                                            ? kind + line->OrderDetailPolicyFid
+                                            : line->OrderDetailMemo + "; " + kind + line->OrderDetailPolicyFid;
+        }
+        line->OrderDetailPolicyPromotionFlag = line->OrderDetailPolicyPromotionQuantityFlag =
+            line->OrderDetailPolicyPromotionMoneyFlag = line->OrderDetailPolicyPresentFlag =
+                line->OrderDetailPolicyPresentItemFlag = false;
+        // The stock mark stays; the promotion number is then kept in the memo alone.
+        if (!keepsMark)
+            line->OrderDetailAiInfo = line->OrderDetailPolicyFid;
+        line->OrderDetailPolicyFid.clear();
+        SetState(*line, model::PosOrderDetailStatePresent());
+        LineLog(OperationLogPort, session, m_current.get(), "赠送", *line, line->OrderDetailPaymentMoney, "", authoriser);
+    }
+    calc::RecalcPosOrderDetail(*line, true);
+    FillOrderDetailRow(*line, IndexOfLine(*order, line));
+    calc::RecalcPosOrder(*order, true, 0);
+    RefreshOrderView(order);
+    ShowOrderSummary(order);
+    FocusInput();
+}
+
+void TSaleScreenModel::ActRemoveOrderDetail()
+{
+    params::ISessionState &session = *m_env.Session;
+    core::IPrompt &prompt = *m_env.Prompt;
+    if (StockCheckMode) {
+        prompt.message(std::string("CheckOrderRemoveLine") + kNotBuiltText);
+        return;
+    }
+    if (ReturnMode) {
+        prompt.message("退货模式，不允许操作。");
+        return;
+    }
+    model::TPosOrder *order = m_current.get();
+    if (!order || params::IsPosOrderClosed(order) || session.Memos().SaleFlags.CheckoutRunning) {
+        FocusInput();
+        return;
+    }
+    model::TPosOrderDetail *line = CurrentLine();
+    if (!line) {
+        FocusInput();
+        return;
+    }
+    std::string authoriser;
+    if (!params::CheckPrivilege("删除", authoriser, "查询")) {
+        FocusInput();
+        return;
+    }
+    // The last normal line of an even-price pair stays while special lines remain.
+    if (calc::IsEvenPriceItem(line->ItemNum) && !line->OrderDetailPolicyPromotionQuantityFlag) {
+        const double special = calc::SumItemAmountByPromotion(*order, line->ItemNum, line->ItemGradeNum, 2);
+        const double normal = calc::SumItemAmountByPromotion(*order, line->ItemNum, line->ItemGradeNum, 0) - special;
+        if (normal > 0 && normal - special < 0.001) {
+            prompt.message("当前商品存在偶数特价促销，请先删除特价商品！");
+            FocusInput();
+            return;
+        }
+    }
+    const auto sale = params::GetPosSaleParam();
+    const bool soft = (sale && sale->AutoFirstItemCreateOrder && !session.LossReportEnabled()) ||
+                      line->OrderDetailNum != 0 || !order->OrderNo.empty();
+    const bool itemLine = line->OrderDetailType == kItemLine;
+    const bool package = IsPackageLine(*line);
+    const bool restoring = Has(*line, model::PosOrderDetailStateCancel());
+    const bool usedBefore = order->UsedTicketNoDiscount;
+    model::TPosOrderDetailArray &lines = *order->GetPosOrderDetailArray();
+    bool refill = false;
+    model::TPosOrderDetail *kept = line;
+    const std::string packageNo = line->CustomizePackageNo;
+    const std::string packageUnit = line->OrderDetailOnlineUnit;
+    if (restoring) {
+        if (line->OrderDetailType == kCouponLine && !line->OrderDetailTicketUuid.empty()) {
+            for (const char *platform : {"抖音V2", "快手", "支付宝", "美团"})
+                if (Contains(line->OrderDetailMemo, platform)) {
+                    prompt.message("当前消费券已作废，无法撤销！");
+                    FocusInput();
+                    return;
+                }
+        }
+        if (package && !prompt.confirm("同一套餐商品将一起恢复，确定恢复吗？")) {
+            FocusInput();
+            return;
+        }
+        if (itemLine) {
+            session.Log().LogInfo(core::Format("删除商品[%s]", line->OrderDetailItem));
+            LineLog(OperationLogPort, session, m_current.get(), "删除", *line, -line->OrderDetailPaymentMoney, "撤销删除", authoriser);
+        }
+        SetState(*line, model::PosOrderDetailStateSale());
+        FillOrderDetailRow(*line, IndexOfLine(*order, line));
+    } else {
+        if (package && !prompt.confirm("同一套餐商品将一起删除，确定删除吗？")) {
+            FocusInput();
+            return;
+        }
+        if (itemLine) {
+            session.Log().LogInfo(core::Format("删除商品[%s]", line->OrderDetailItem));
+            LineLog(OperationLogPort, session, m_current.get(), "删除", *line, line->OrderDetailPaymentMoney, "", authoriser);
+        }
+        if (soft) {
+            if (Has(*line, model::PosOrderDetailStatePresent()))
+                line->OrderDetailDiscount = 0;
+            SetState(*line, model::PosOrderDetailStateCancel());
+            FillOrderDetailRow(*line, IndexOfLine(*order, line));
+        } else {
+            if (m_env.Scale && m_env.Scale->ContinuationWay() && calc::IsWeightOrderDetail(*line))
+                ContinuousWeight -= line->OrderDetailAmount;
+            lines.Delete(IndexOfLine(*order, line));
+            kept = nullptr;
+            refill = true;
+        }
+    }
+    // Follow-ups on the other lines.
+    if (package) {
+        for (int i = lines.Count() - 1; i >= 0; --i) {
+            model::TPosOrderDetail *other = lines.GetItems(i);
+            if (!other || other == kept || other->CustomizePackageNo != packageNo ||
+                other->OrderDetailOnlineUnit != packageUnit)
+                continue;
+            if (!kept) {
+                lines.Delete(i);
+            } else {
+                other->SetOrderDetailState(model::CopyState(*kept->PeekOrderDetailState()));
+            }
+            refill = true;
+        }
+    } else if (restoring && kept) {
+        calc::RecalcPosOrderDetail(*kept, true);
+        ApplyLineQuantityPrice(*kept);
+    } else if (lines.Count() > 0 && line && kept && kept->OrderDetailPolicyPromotionQuantityFlag &&
+               kept->OrderDetailMemo != "偶数特价") {
+        ApplyLineQuantityPrice(*lines.GetItems(lines.Count() - 1));
+    }
+    if (refill)
+        FillOrderDetailGrid(*order);
+    if (session.LossReportEnabled() && lines.Count() == 0 && !m_env.ProgramFolder.empty()) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::path(m_env.ProgramFolder) / "InnerOrder";
+        for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+            if (entry.is_regular_file(error))
+                std::filesystem::remove(entry.path(), error);
+    }
+    calc::RecalcPosOrder(*order, true, 0);
+    order->UsedTicketNoDiscount = calc::IsMemberPriceExcluded(*order);
+    if (order->UsedTicketNoDiscount != usedBefore)
+        RepriceOrderLines(restoring);
+    RefreshOrderView(order);
+    ShowOrderSummary(order);
+    FocusInput();
+}
+
+void TSaleScreenModel::ActChangeAmount()
+{
+    params::ISessionState &session = *m_env.Session;
+    core::IPrompt &prompt = *m_env.Prompt;
+    if (StockCheckMode) {
+        prompt.message(std::string("CheckOrderChangeAmount") + kNotBuiltText);
+        return;
+    }
+    if (ReturnMode) {
+        prompt.message("退货模式，不允许操作。");
+        return;
+    }
+    model::TPosOrder *order = m_current.get();
+    model::TPosOrderDetail *line = order && !params::IsPosOrderClosed(order) ? CurrentLine() : nullptr;
+    if (!line) {
+        FocusInput();
+        return;
+    }
+    auto refuse = [&](const std::string &text, bool tip = true, bool message = true) {
+        if (tip)
+            ShowTip(text);
+        if (message)
+            prompt.message(text);
+        FocusInput();
+    };
+    const bool weighed = calc::IsWeightOrderDetail(*line);
+    if (Has(*line, model::PosOrderDetailStateReturn()))
+        return refuse("退货的商品不允许更改数量", false);
+    if (IsPackageLine(*line))
+        return refuse("套餐商品，不允许修改数量");
+    if (line->OrderDetailType == kCouponLine)
+        return refuse("消费券不允许修改数量");
+    if (calc::IsEvenPriceItem(line->ItemNum))
+        return refuse("偶数特价促销商品，不允许修改数量");
+    if (!line->DiscountCodeBarcode.empty())
+        return refuse("享受折扣码商品，不允许修改数量");
+    if (line->OrderDetailDiscountFlag == 9 && !weighed)
+        return refuse("享受特惠折扣商品，不允许修改数量");
+    if (line->OrderDetailDiscountFlag == 10 && !weighed)
+        return refuse("享受限时促销条码商品，不允许修改数量");
+    // The remaining per-bill limit R (0: none).
+    double remaining = 0;
+    if (calc::HasSpecialPriceBillLimit(line->ItemNum)) {
+        const double limit = calc::GetSpecialPriceBillLimit(line->ItemNum, line->OrderDetailPolicyFid, line->ItemGradeNum);
+        if (limit > 0.0001) {
+            remaining = limit -
+                        calc::SumItemAmountByPromotion(*order, line->ItemNum, line->ItemGradeNum, 1,
+                                                       line->OrderDetailPolicyFid) +
+                        line->OrderDetailAmount;
+            if (remaining < 0.0001)
+                return refuse("限量促销商品，已超过限购数量");
+            if (!line->OrderDetailPolicyPromotionFlag)
+                remaining = 0;
+        }
+    } else if (calc::HasQuantityBillLimit(line->ItemNum)) {
+        const double limit = calc::GetQuantityBillLimit(line->ItemNum, line->OrderDetailPolicyFid, line->ItemGradeNum);
+        if (limit > 0.0001) {
+            const bool quantityLine = !line->OrderDetailPolicyFid.empty() && line->OrderDetailPolicyPromotionQuantityFlag;
+            remaining = limit - calc::SumItemAmountByPromotion(*order, line->ItemNum, line->ItemGradeNum, 2) +
+                        (quantityLine ? line->OrderDetailAmount : 0);
+            if (remaining < 0.0001)
+                return refuse("限量促销商品，已超过限购数量");
+            if (!line->OrderDetailPolicyPromotionQuantityFlag)
+                remaining = 0;
+        }
+    }
+    const auto item = params::FindPosItemByNum(line->ItemNum);
+    const auto sale = params::GetPosSaleParam();
+    if (line->OrderDetailPolicyPresentFlag)
+        return refuse("赠品促销商品，不允许修改数量");
+    if (item && item->ItemType == 4)
+        if (const model::TPosItemKitArray *kits = item->PeekPOSItemKitList())
+            for (int i = 0; i < kits->Count(); ++i)
+                if (const model::TPosItemKit *kit = kits->GetItems(i); kit && kit->PosItemAmountUnFixed)
+                    return refuse("组合中的明细包含称重类商品，不允许修改数量", true, false);
+    if (line->ItemNum == 0 && sale && sale->ValidTicket)
+        return refuse("消费券需要验证，不能直接修改数量", true, false);
+    if (weighed && sale && sale->CanChangeAmountForWeightItem)
+        return refuse("称重类商品不允许修改数量");
+    std::string authoriser;
+    if (!params::CheckPrivilege("修改数量", authoriser, "查询")) {
+        FocusInput();
+        return;
+    }
+    const std::optional<double> entered =
+        prompt.inputLimitedQuantity(line->OrderDetailAmount, calc::GetOrderDetailUnit(*line), remaining);
+    if (!entered) {
+        FocusInput();
+        return;
+    }
+    double value = *entered;
+    if (value < -0.0001)
+        return refuse("数量不允许输入负数！", true, false);
+    if (value < 0)
+        return refuse("输入的商品销售数量不能为负数，修改数量失败", true, false);
+    if (value == 0) {
+        ActRemoveOrderDetail();
+        return;
+    }
+    bool change = true;
+    if (sale && sale->IntegerOnlyForNormalItem && !weighed) {
+        value = std::trunc(value);
+        // Less than one whole unit leaves the amount; the promotions and totals still run.
+        if (value <= 0.001)
+            change = false;
+    }
+    if (change) {
+        if (line->OrderDetailPrice * value * 100 > 2147483647.0)
+            return refuse("输入的商品销售数量不能为超过最大值显示，修改数量失败", true, false);
+        if (value - 100000 > 0.001)
+            return refuse("输入的商品销售数量不能为超过100000个，修改数量失败", true, false);
+        if (value - 10000 > 0.001 &&
+            !prompt.confirm(core::Format("商品项目[%s]销售数量%.3f 个，是否继续？", line->OrderDetailItem, value))) {
+            FocusInput();
+            return;
+        }
+        if (std::fabs(value - line->OrderDetailAmount) > 0.001) {
+            LineLog(OperationLogPort, session, m_current.get(), "更改数量", *line, line->OrderDetailPaymentMoney,
+                     core::Format("原数量%.3f修改为现数量%.3f", line->OrderDetailAmount, value), authoriser);
+            session.Log().LogInfo(
+                core::Format("商品[%s]原数量%.3f修改为现数量%.3f", line->OrderDetailItem, line->OrderDetailAmount, value));
+        }
+        line->OrderDetailAmount = value;
+    }
+    double excess = 0;
+    try {
+        // A quantity-promotion line gives its promotion back on every line of it.
+        if (!line->OrderDetailPolicyFid.empty() && line->OrderDetailPolicyPromotionQuantityFlag) {
+            const std::string policy = line->OrderDetailPolicyFid;
+            const int detail = line->OrderDetailPolicyDetailNum;
+            model::TPosOrderDetailArray &lines = *order->GetPosOrderDetailArray();
+            for (int i = 0; i < lines.Count(); ++i) {
+                model::TPosOrderDetail *other = lines.GetItems(i);
+                if (!other || other->ItemNum != line->ItemNum || other->OrderDetailPolicyFid != policy ||
+                    other->OrderDetailPolicyDetailNum != detail)
+                    continue;
+                if (const auto otherItem = params::FindPosItemByNum(other->ItemNum))
+                    other->OrderDetailPrice = GetMemberPrice(*otherItem, other->ItemGradeNum);
+                other->OrderDetailPolicyFid.clear();
+                other->OrderDetailPolicyDetailNum = 0;
+                other->OrderDetailPolicyPromotionQuantityFlag = false;
+                calc::RecalcPosOrderDetail(*other, true);
+            }
+            FillOrderDetailGrid(*order);
+        }
+        line->OrderDetailPolicyPromotionFlag = false;
+        bool tried = false;
+        const bool applied = ApplyDetailPromotions(*line, tried, false, excess);
+        if (!applied && !line->OrderDetailManualChanged && params::CanApplyPolicyToDetail(*line) && item)
+            line->OrderDetailPrice = GetMemberPrice(*item, line->ItemGradeNum);
+    } catch (const std::exception &e) {
+        session.Log().LogError(std::string("更改数量: ") + e.what());
+    }
+    line->OrderDetailMemberFlag = 0;
+    calc::RecalcPosOrderDetail(*line, true);
+    FillOrderDetailRow(*line, IndexOfLine(*order, line));
+    const std::string name = line->OrderDetailItem;
+    const double amount = line->OrderDetailAmount;
+    if (excess > 0.001 && item) {
+        // The quantity above the limit enters as a line of its own at the entry price.
+        AddItemRequest request;
+        request.Item = item.get();
+        request.Grade = params::FindItemGrade(*item, line->ItemGradeNum);
+        if (const model::TItemMatrixArray *matrices = item->PeekItemMatrixArray())
+            for (int i = 0; i < matrices->Count(); ++i)
+                if (matrices->GetItems(i) && matrices->GetItems(i)->ItemMatrixNum == line->OrderDetailItemMatrixNum)
+                    request.Matrix = matrices->GetItems(i);
+        request.Amount = excess;
+        AddPosItem(request);
+    }
+    calc::RecalcPosOrder(*order, true, 0);
+    ShowOrderSummary(order);
+    if (model::TPosOrderDetail *shown = CurrentLine())
+        ShowOnPole(m_env.Pole, *shown, *order);
+    ShowTip(core::Format("修改商品[%s]销售数量为[%8.3f]", name, amount));
+    FocusInput();
+}
+
+void TSaleScreenModel::ActModifyPrice()
+{
+    params::ISessionState &session = *m_env.Session;
+    core::IPrompt &prompt = *m_env.Prompt;
+    if (RefuseInMode(kModeStockCheck | kModeReturn))
+        return;
+    model::TPosOrder *order = m_current.get();
+    model::TPosOrderDetail *line =
+        order && !params::IsPosOrderClosed(order) && !session.LossReportEnabled() ? CurrentLine() : nullptr;
+    if (!line) {
+        FocusInput();
+        return;
+    }
+    const auto item = params::FindPosItemByNum(line->ItemNum);
+    if (!item) {
+        FocusInput();
+        return;
+    }
+    const model::TPosItemGrade *grade = params::FindItemGrade(*item, line->ItemGradeNum);
+    auto refuse = [&](const std::string &text, bool message) {
+        ShowTip(text);
+        if (message)
+            prompt.message(text);
+        FocusInput();
+    };
+    if (!params::CanChangeItemPrice(session.BookCode(), session.BranchNum(), *item, grade))
+        return refuse(core::Format("商品项目[%s]，不允许改价！", item->ItemName), false);
+    if (IsPackageLine(*line))
+        return refuse("套餐商品，不允许改价", true);
+    if (line->OrderDetailDiscountFlag == 9)
+        return refuse("特惠折扣商品，不允许改价", true);
+    if (line->OrderDetailDiscountFlag == 10)
+        return refuse("限时促销折扣商品，不允许改价", true);
+    std::shared_ptr<const model::TAppUser> authorising;
+    if (!params::CheckPrivilegeUser("修改单价", authorising, "查询")) {
+        FocusInput();
+        return;
+    }
+    const auto user = authorising ? authorising : session.ActiveUser();
+    const std::string authoriser = authorising ? authorising->AppUserName : std::string();
+    const double maxHand = user ? user->AppUserMaxHandDiscount : 0;
+    const std::optional<ISaleDialogs::TPriceChange> change =
+        m_env.Dialogs ? m_env.Dialogs->ChangeLinePrice(calc::GetOrderDetailUnit(*line), line->OrderDetailPrice, maxHand,
+                                                       line->OrderDetailAmount, line->OrderDetailStdPrice)
+                      : std::nullopt;
+    if (!change) {
+        FocusInput();
+        return;
+    }
+    const double price = change->Price;
+    const double minPrice = params::GetItemLevelPrice(*item, -1, line->ItemGradeNum);
+    const double maxPrice = params::GetItemLevelPrice(*item, -2, line->ItemGradeNum);
+    if (price < minPrice)
+        return refuse(core::Format("商品项目[%s]设置单价[%f]不能低于系统设置最低价[%f]！", item->ItemName, price, minPrice), false);
+    if (maxPrice > 0.001 && price > maxPrice + 0.001)
+        return refuse(core::Format("商品项目[%s]设置单价[%f]不能高于系统设置最高价[%f]！", item->ItemName, price, maxPrice), false);
+    // The change is logged once it passed the bounds: a refused change is no change.
+    LineLog(OperationLogPort, session, m_current.get(), "修改价格", *line, (price - line->OrderDetailStdPrice) * line->OrderDetailAmount,
+             core::Format("原单价%f修改为现单价%f", line->OrderDetailStdPrice, price), authoriser);
+    session.Log().LogInfo(core::Format("商品[%s]手工改价%.2f修改为现单价%.2f", item->ItemName, line->OrderDetailPrice, price));
+    const double oldMoney = line->OrderDetailPaymentMoney;
+    if (std::fabs(price - line->OrderDetailPrice) > 0.001)
+        line->OrderDetailManualChanged = true;
+    line->OrderDetailPrice = price;
+    line->OrderDetailStdPrice = std::max(params::GetItemLevelPrice(*item, 1, line->ItemGradeNum), price);
+    line->DiscountCodeBarcode.clear();
+    if (change->Kind == 2 && !session.PracticeMode()) {
+        model::TRetailPosLog record;
+        record.SystemBookCode = session.BookCode();
+        record.BranchNum = session.BranchNum();
+        if (const auto shift = session.ActiveShift()) {
+            record.RetailPosLogBizday = shift->ShiftTableBizday;
+            record.RetailPosLogShiftNum = shift->ShiftTableNum;
+        }
+        if (const auto active = session.ActiveUser())
+            record.RetailPosLogOperator = active->AppUserName;
+        record.RetailPosLogTime = session.Now();
+        record.RetailPosLogMachine = session.PosMachineName();
+        record.PosMachineTerminalId = session.TerminalId();
+        record.RetailPosLogOrderNo = LogOrderNo(*order);
+        record.RetailPosLogType = "修改小计";
+        record.RetailPosLogItemNum = line->ItemNum;
+        record.RetailPosLogItemName = line->OrderDetailItem;
+        record.RetailPosLogMemo = core::Format("原金额%f修改为现金额%f", oldMoney, price * line->OrderDetailAmount);
+        record.RetailPosLogStdPrice = oldMoney;
+        record.RetailPosLogPrice = price * line->OrderDetailAmount;
+        record.RetailPosLogAmount = line->OrderDetailAmount;
+        record.RetailPosLogMoney = std::fabs(price * line->OrderDetailAmount - oldMoney);
+        record.RetailPosLogAuthorize = authoriser;
+        record.RetailPosLogPrice2 = LevelTwoPrice(*line);
+        try {
+            if (SaveRetailPosLogPort)
+                SaveRetailPosLogPort(record);
+            else
+                localdb::GetPaymentService(false)->SaveRetailPosLog(&record);
+        } catch (const std::exception &e) {
+            session.Log().LogError(std::string("修改小计: ") + e.what());
+        }
+    }
+    line->OrderDetailMemberFlag = 0;
+    calc::RecalcPosOrderDetail(*line, true);
+    FillOrderDetailRow(*line, IndexOfLine(*order, line));
+    calc::RecalcPosOrder(*order, true, 0);
+    ShowOrderSummary(order);
+    ShowOnPole(m_env.Pole, *line, *order);
+    FocusInput();
+}
+
+void TSaleScreenModel::ActAmountAdd()
+{
+    params::ISessionState &session = *m_env.Session;
+    core::IPrompt &prompt = *m_env.Prompt;
+    if (StockCheckMode) {
+        prompt.message(std::string("CheckOrderChangeAmount") + kNotBuiltText);
+        return;
+    }
+    if (RefuseInMode(kModeStockCheck | kModeReturn))
+        return;
+    model::TPosOrder *order = m_current.get();
+    model::TPosOrderDetail *line = CurrentLine();
+    if (!order || !line) {
+        FocusInput();
+        return;
+    }
+    if (calc::IsEvenPriceItem(line->ItemNum)) {
+        ShowTip("偶数特价促销商品，不允许累加");
+        return FocusInput();
+    }
+    if (line->ItemNum == 0) {
+        ShowTip("消费券需要验证，不能累加");
+        return FocusInput();
+    }
+    if (!calc::IsWeightOrderDetail(*line)) {
+        ShowTip("非称重类商品不允许累加");
+        return FocusInput();
+    }
+    std::string authoriser;
+    if (!params::CheckPrivilege("修改数量", authoriser, "查询") || !m_env.Scale)
+        return FocusInput();
+    if (!m_env.Scale->WeightChanged()) {
+        ShowTip("请先移开上一次称重的商品");
+        prompt.message(core::Format("商品[%s]重量未发生变动，不允许累加(可能重复点击)！", line->OrderDetailItem));
+        return FocusInput();
+    }
+    m_env.Scale->SetWeightChanged(false);
+    const double weight = m_env.Scale->ReadWeightNow();
+    if (weight < 0.002) {
+        ShowTip("称重数量不正确");
+        prompt.message(core::Format("商品[%s]未正确称重，请放置称重商品并保持稳定状态！", line->OrderDetailItem));
+        return FocusInput();
+    }
+    line->OrderDetailAmount += weight;
+    bool tried = false;
+    double excess = 0;
+    const bool applied = ApplyDetailPromotions(*line, tried, false, excess);
+    if (!applied && !line->OrderDetailManualChanged)
+        if (const auto item = params::FindPosItemByNum(line->ItemNum)) {
+            line->OrderDetailPrice = GetMemberPrice(*item, line->ItemGradeNum);
+            line->OrderDetailPolicyPromotionFlag = false;
+        }
+    line->OrderDetailMemberFlag = 0;
+    calc::RecalcPosOrderDetail(*line, true);
+    FillOrderDetailRow(*line, IndexOfLine(*order, line));
+    calc::RecalcPosOrder(*order, true, 0);
+    ShowOrderSummary(order);
+    ShowOnPole(m_env.Pole, *line, *order);
+    ShowTip(core::Format("累加商品[%s]销售数量[%8.3f]", line->OrderDetailItem, weight));
+    try {
+        const auto pos = session.PosConfig();
+        if (pos && pos->PosOption.TouchSpeak && m_env.Beeper)
+            m_env.Beeper->Beep(2800, std::chrono::milliseconds(100));
+    } catch (const std::exception &) {
+    }
+    FocusInput();
+}
+
+void TSaleScreenModel::OrderGridClick(int row, int)
+{
+    if (row == 0) {
+        if (FixedDetailWidth)
+            return;
+        DetailPanelWidth = DetailPanelWidth == 485 ? 200 : 485;
+        FillCategoryGrid();
+        FillItemTiles(nullptr, true);
+        Notify();
+        return;
+    }
+    m_view.SelectedRow = row - 1;
+    model::TPosOrderDetail *line = CurrentLine();
+    if (!line || line->OrderDetailType != kItemLine || !params::FindPosItemByNum(line->ItemNum)) {
+        Notify();
+        return;
+    }
+    if (calc::IsWeightOrderDetail(*line) && m_env.Scale)
+        m_env.Scale->SetUnitPrice(line->OrderDetailPrice);
+    std::string text;
+    if (!line->OrderDetailPolicyFid.empty()) {
+        const char *kind = line->OrderDetailPolicyPromotionQuantityFlag ? " 超量特价:"
+                           : line->OrderDetailPolicyPromotionMoneyFlag  ? " 超额奖励:"
+                           : line->OrderDetailPolicyPromotionFlag       ? " 促销特价:"
+                           : line->OrderDetailPolicyDiscountFlag        ? " 超额折扣:"
+                           : line->OrderDetailPolicyPresentFlag         ? " 赠品促销:"
+                                                                        : nullptr;
+        if (kind)
+            text = kind + line->OrderDetailPolicyFid;
+    }
+    ShowTip(text);
+}
+
+} // namespace sale

@@ -1,0 +1,890 @@
+// The tiles: the frame's sellable list and categories, the category and item grids with their
+// cells, paging by blocks of five, tile taps, the tile search, and the text drawn on a tile.
+#include "sale/SaleScreenModel.h"
+
+#include "calc/TenantSwitch.h"
+#include "config/PosConfig.h"
+#include "config/TenantLists.h"
+#include "core/Format.h"
+#include "core/FormatFloat.h"
+#include "core/Gbk.h"
+#include "core/Pinyin.h"
+#include "core/prompt/IPrompt.h"
+#include "model/runtime/CloneOf.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/items/BranchItemAttributes.h"
+#include "params/items/ItemCache.h"
+#include "params/items/ItemLookup.h"
+#include "params/items/ItemOrder.h"
+#include "params/items/ItemPrices.h"
+#include "params/items/ItemRules.h"
+#include "params/items/TillItems.h"
+#include "params/retail/ListGetters.h"
+#include "params/session/SessionState.h"
+#include "sale/InputDispatch.h"
+#include "services/context/HostContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace sale {
+
+// --- the tile text -----------------------------------------------------------------------------
+
+std::vector<int> TTileGrid::CellsOnPage() const
+{
+    std::vector<int> cells;
+    if (Hidden)
+        return cells;
+    const int perPage = (Columns > 0 ? Columns : 1) * (RowsPerPage > 0 ? RowsPerPage : 1);
+    const int first = Page * perPage;
+    for (int i = first; i < first + perPage && i < static_cast<int>(Cells.size()); ++i)
+        cells.push_back(i);
+    return cells;
+}
+
+int TileFirstLineBytes(int columnWidth, int fontSize)
+{
+    double bytes = std::trunc(columnWidth * 10.0 / 80.0);
+    if (fontSize > 9)
+        bytes = std::trunc(bytes * 9.0 / fontSize);
+    return static_cast<int>(bytes);
+}
+
+namespace {
+
+bool IsLeadByte(unsigned char c)
+{
+    return c >= 0x81;
+}
+
+//! The bytes of the GBK text from `start` that fit `width` without splitting a double-byte
+//! character.
+std::size_t FitBytes(const std::string &gbk, std::size_t start, int width)
+{
+    std::size_t end = start;
+    while (end < gbk.size()) {
+        const std::size_t next = end + (IsLeadByte(static_cast<unsigned char>(gbk[end])) ? 2 : 1);
+        if (static_cast<int>(next - start) > width)
+            break;
+        end = next;
+    }
+    return end - start;
+}
+
+} // namespace
+
+std::vector<std::string> WrapTileName(const std::string &name, int firstBytes, services::ILogContext *log)
+{
+    std::vector<std::string> lines;
+    std::string gbk;
+    std::size_t first = 0;
+    try {
+        gbk = core::Utf8ToGbk(name);
+        first = FitBytes(gbk, 0, firstBytes);
+        if (first >= gbk.size())
+            return {name};
+        lines.push_back(core::GbkToUtf8(gbk.substr(0, first)));
+    } catch (const std::exception &) {
+        if (log)
+            log->LogError("商品名称换行显示时处理字符串错误1，字符串值：" + name);
+        return {name};
+    }
+    std::size_t at = first;
+    for (int line = 2; line <= 3 && at < gbk.size(); ++line) {
+        try {
+            const std::size_t take = FitBytes(gbk, at, 10);
+            if (take == 0)
+                break;
+            lines.push_back(core::GbkToUtf8(gbk.substr(at, take)));
+            at += take;
+        } catch (const std::exception &) {
+            if (log)
+                log->LogError(core::Format("商品名称换行显示时处理字符串错误%d，字符串值：", line) + name);
+            lines.emplace_back();
+            break;
+        }
+    }
+    return lines;
+}
+
+std::string GetTileCodeText(const model::TPosItem &item)
+{
+    const std::string first = params::GetItemFirstBarcode(item);
+    if (first.empty())
+        return {};
+    return first.rfind("69", 0) == 0 ? item.ItemCode : first;
+}
+
+TTileText BuildTileText(const TTileCell &cell,
+                        const model::TTouchFormStyle &style,
+                        bool anyCardTypeTenant,
+                        services::ILogContext *log)
+{
+    TTileText text;
+    const int size = style.PositemSize;
+    text.FirstLineTop = static_cast<int>(std::trunc(style.PosItemHeigh * 25.0 / 75.0));
+    text.LineStep = size >= 10 ? static_cast<int>(15.0 / (9.0 / size)) : 15;
+    const int firstBytes = TileFirstLineBytes(style.PosItemWidth, size);
+    auto priceOf = [&](double price, const std::string &unit) {
+        if (style.UserJinPrice && TrimText(unit) == "公斤")
+            return core::FormatFloat("0.00", price / 2) + "/斤";
+        return core::FormatFloat("0.00", price) + "/" + unit;
+    };
+    switch (cell.Kind) {
+    case ETileKind::Item: {
+        const model::TPosItem &item = *cell.Item;
+        if (!style.ShowStandardPrice) {
+            text.PriceLine = "*" + item.ItemCode;
+            if (anyCardTypeTenant) {
+                const std::string code = GetTileCodeText(item);
+                if (code != item.ItemCode)
+                    text.PriceLine = code;
+            }
+        } else {
+            text.PriceLine = priceOf(item.ItemRegularPrice, params::GetItemUnitName(item));
+        }
+        std::string name = item.ItemName;
+        if (!item.ItemLabelName.empty()) {
+            text.LabelPrefix = "[" + item.ItemLabelName + "]";
+            int offset = 0;
+            try {
+                offset = static_cast<int>(core::Utf8ToGbk(text.LabelPrefix, core::GbkMode::Lenient).size()) * 6;
+            } catch (const std::exception &) {
+            }
+            if (size > 9)
+                offset = static_cast<int>(std::trunc(offset * size / 9.0));
+            text.LabelOffset = offset;
+        }
+        text.NameLines = WrapTileName(name, firstBytes, log);
+        break;
+    }
+    case ETileKind::Grade:
+        text.PriceLine = priceOf(cell.Grade->ItemGradeRegularPrice, cell.Item ? params::GetItemUnitName(*cell.Item) : "");
+        text.NameLines = WrapTileName(cell.Grade->ItemGradeName, firstBytes, log);
+        break;
+    case ETileKind::Matrix:
+        text.PriceLine = "*" + cell.Matrix->ItemMatrixCode;
+        text.NameLines = WrapTileName(params::FormatItemMatrixName(cell.Matrix), firstBytes, log);
+        break;
+    case ETileKind::SubCategory:
+    case ETileKind::Category:
+        text.NameLines = WrapTileName(cell.Category ? cell.Category->PosItemCategoryName : "", firstBytes, log);
+        break;
+    case ETileKind::Label:
+        text.NameLines = WrapTileName(cell.LabelName, firstBytes, log);
+        break;
+    }
+    return text;
+}
+
+// --- the frame's lists ---------------------------------------------------------------------------
+
+namespace {
+
+bool IsGraded(const model::TPosItem &item)
+{
+    return item.ItemType == 10 || item.ItemType == 12;
+}
+
+bool IsKit(const model::TPosItem &item)
+{
+    return item.ItemType == 4 || item.ItemType == 8;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
+    return text;
+}
+
+bool Contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::unordered_set<int> NumbersOf(const model::TPosItemArray *items)
+{
+    std::unordered_set<int> numbers;
+    if (items)
+        for (int i = 0; i < items->Count(); ++i)
+            if (const model::TPosItem *item = items->GetItems(i))
+                numbers.insert(item->ItemNum);
+    return numbers;
+}
+
+//! The search text of a kit: one field of each component, joined.
+std::string KitSearchText(const model::TPosItem &kit, int field, services::ILogContext &log)
+{
+    std::string text;
+    if (const model::TPosItemKitArray *lines = kit.PeekPOSItemKitList())
+        for (int i = 0; i < lines->Count(); ++i) {
+            const model::TPosItemKit *line = lines->GetItems(i);
+            if (!line)
+                continue;
+            const auto component = params::FindCachedPosItemByNum(line->KitItemNum);
+            if (!component) {
+                log.LogInfo("未找到组合明细商品:" + std::to_string(line->KitItemNum));
+                continue;
+            }
+            text += field == 1 ? component->ItemName : field == 2 ? component->ItemCode : component->StoreItemPinyin;
+        }
+    return text;
+}
+
+bool GradePasses(const model::TPosItem &item,
+                 const model::TPosItemGrade &grade,
+                 bool hideZero,
+                 const model::TPosItemArray *machineItems)
+{
+    const auto branchGrade = params::FindBranchItemGrade(item.ItemNum, grade.ItemGradeNum);
+    if (params::IsGradeSaleCeased(item, grade, branchGrade.get()))
+        return false;
+    if (hideZero && grade.ItemGradeRegularPrice < 0.001)
+        return false;
+    if (machineItems && machineItems->Count() > 0 &&
+        !params::PosItemListContainsGrade(machineItems, item.ItemNum, grade.ItemGradeNum))
+        return false;
+    return true;
+}
+
+} // namespace
+
+void TSaleScreenModel::LoadItemsAndCategories()
+{
+    params::ISessionState &session = *m_env.Session;
+    services::ILogContext &log = session.Log();
+    Items = params::GetCacheFilterPosItems();
+    PrepareItemList();
+    const params::CategoryList active = params::GetActivePosItemCategories(params::GetPosItemCategories());
+    const auto branch = params::CurrentBranch();
+    const bool machine = MachineItems && MachineItems->Count() > 0;
+    const bool templated = branch && (branch->ManagementTemplateNum != 0 || !branch->ManagementTemplateNums.empty());
+    const char *done = nullptr;
+    std::vector<std::string> codes;
+    auto distinctCodes = [&](const model::TPosItemArray &items) {
+        std::unordered_set<std::string> seen;
+        for (int i = 0; i < items.Count(); ++i)
+            if (const model::TPosItem *item = items.GetItems(i); item && seen.insert(item->ItemCategoryCode).second)
+                codes.push_back(item->ItemCategoryCode);
+    };
+    if (machine) {
+        log.LogInfo("开始整理终端商品类别数据");
+        distinctCodes(*MachineItems);
+        done = "完成整理终端商品类别数据:";
+    } else if (templated && Items) {
+        log.LogInfo("开始整理商品类别数据");
+        distinctCodes(*Items);
+        done = "完成整理商品类别数据:";
+    } else if (branch && branch->BranchNum != 99 && Items) {
+        log.LogInfo("开始整理分店商品类别数据");
+        distinctCodes(*Items);
+        done = "完成整理分店商品类别数据:";
+    }
+    if (done) {
+        // Each category of the items and every parent up its chain, once.
+        const params::CategoryList all = params::ShareItems(params::GetPosItemCategories());
+        params::CategoryList collected;
+        std::unordered_set<std::string> seen;
+        for (const std::string &code : codes) {
+            auto category = params::FindPosItemCategoryByCode(all, code);
+            while (category && seen.insert(category->PosItemCategoryCode).second) {
+                collected.push_back(category);
+                const std::string parent = TrimText(category->ParentCategoryCode);
+                category = parent.empty() ? nullptr : params::FindPosItemCategoryByCode(all, parent);
+            }
+        }
+        TileCategories = params::GetActiveCategoriesSorted(collected);
+        log.LogInfo(done + std::to_string(TileCategories.size()));
+    } else {
+        TileCategories = active;
+    }
+    TileAllCategories = TileCategories;
+    params::CategoryList own;
+    try {
+        own = params::GetPosMachineCategories();
+    } catch (const std::exception &e) {
+        // No readable list of the terminal's own: the categories of its items stay.
+        log.LogWarn(std::string("终端商品类别: ") + e.what());
+    }
+    MachineCategoryMode = !own.empty();
+    if (MachineCategoryMode)
+        TileCategories = own;
+}
+
+void TSaleScreenModel::PrepareItemList()
+{
+    if (!Items)
+        return;
+    params::ISessionState &session = *m_env.Session;
+    services::ILogContext &log = session.Log();
+    log.LogInfo("开始整理商品数据");
+    const model::TPosItemArray &items = *Items;
+    const bool machine = MachineItems && MachineItems->Count() > 0;
+    const std::unordered_set<int> machineNums = machine ? NumbersOf(MachineItems.get()) : std::unordered_set<int>{};
+    const std::unordered_set<int> excluded = NumbersOf(ExcludedItems.get());
+    const auto branch = params::CurrentBranch();
+    std::vector<TTileItem> kept;
+    kept.reserve(static_cast<std::size_t>(items.Count()));
+    if (branch && branch->BranchNum == 99) {
+        for (int i = 0; i < items.Count(); ++i) {
+            const model::TPosItem *item = items.GetItems(i);
+            if (!item || excluded.count(item->ItemNum) || (machine && !machineNums.count(item->ItemNum)) ||
+                params::IsItemSaleCeasedAtBranch(*item, *branch))
+                continue;
+            TTileItem tile{item, item->ItemSequence, item->ItemBarcodeTwo};
+            if (IsKit(*item))
+                tile.SecondBarcode = KitSearchText(*item, 0, log);
+            kept.push_back(std::move(tile));
+        }
+        TileItems = std::move(kept);
+        log.LogInfo("完成整理商品数据");
+        return;
+    }
+    log.LogInfo("开始检测商品");
+    std::unordered_map<int, int> sequences;
+    if (const auto sortParam = params::GetItemSortParam(); sortParam && sortParam->Count() > 0) {
+        log.LogInfo("开始检测排序商品");
+        for (int i = 0; i < sortParam->Count(); ++i)
+            if (const model::TPosItem *s = sortParam->GetItems(i))
+                sequences[s->ItemNum] = s->ItemSequence;
+        log.LogInfo("完成检测排序商品:" + std::to_string(sequences.size()));
+    }
+    const bool lossReport = session.LossReportEnabled();
+    for (int i = 0; i < items.Count(); ++i) {
+        const model::TPosItem *item = items.GetItems(i);
+        if (!item || (item->ItemType == 9 && !lossReport) || excluded.count(item->ItemNum) ||
+            (machine && !machineNums.count(item->ItemNum)) || params::IsItemSaleCeased(*item))
+            continue;
+        TTileItem tile{item, item->ItemSequence, item->ItemBarcodeTwo};
+        if (const auto s = sequences.find(item->ItemNum); s != sequences.end())
+            tile.Sequence = s->second;
+        if (IsKit(*item) && EnableKitItemQuery <= 1)
+            tile.SecondBarcode = KitSearchText(*item, ItemFilterType == 1 ? 1 : ItemFilterType == 2 ? 2 : 0, log);
+        kept.push_back(std::move(tile));
+    }
+    log.LogInfo("完成门店商品读取:" + std::to_string(kept.size()));
+    // Sorted as small keys (item numbers are unique, so the order is total), then moved into
+    // that order once.
+    struct TKey
+    {
+        const model::TPosItem *Item;
+        int Sequence;
+        int Index;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        keys.push_back({kept[i].Item, kept[i].Sequence, static_cast<int>(i)});
+    std::sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
+        if (const int c = a.Item->ItemCategoryCode.compare(b.Item->ItemCategoryCode); c != 0)
+            return c < 0;
+        if (a.Sequence != b.Sequence)
+            return a.Sequence < b.Sequence;
+        return a.Item->ItemNum < b.Item->ItemNum;
+    });
+    std::vector<TTileItem> sorted;
+    sorted.reserve(kept.size());
+    for (const TKey &key : keys)
+        sorted.push_back(std::move(kept[static_cast<std::size_t>(key.Index)]));
+    kept = std::move(sorted);
+    log.LogInfo("完成排序商品");
+    TileItems = std::move(kept);
+    log.LogInfo("完成检测商品");
+}
+
+void TSaleScreenModel::RefreshItemCache(const model::TSynchBasic *set)
+{
+    params::ISessionState &session = *m_env.Session;
+    services::ILogContext &log = session.Log();
+    services::ICacheContext &cache = session.Cache();
+    log.LogInfo("开始刷新缓存商品资料");
+    ItemGrid.Cells.clear();
+    const model::TPosItemArray *changed = set ? set->PeekPosItemList() : nullptr;
+    if (changed) {
+        // The cached list with the set's items in place (same number) or appended.
+        auto merged = std::make_unique<model::TPosItemArray>();
+        std::unordered_map<int, int> positions;
+        if (const auto cached = params::GetCacheFilterPosItems())
+            for (int i = 0; i < cached->Count(); ++i)
+                if (const model::TPosItem *item = cached->GetItems(i)) {
+                    positions.emplace(item->ItemNum, merged->Count());
+                    merged->Add(model::CloneOf(*item));
+                }
+        for (int i = 0; i < changed->Count(); ++i) {
+            const model::TPosItem *item = changed->GetItems(i);
+            if (!item)
+                continue;
+            if (const auto at = positions.find(item->ItemNum); at != positions.end())
+                merged->SetItems(at->second, model::CloneOf(*item));
+            else {
+                positions.emplace(item->ItemNum, merged->Count());
+                merged->Add(model::CloneOf(*item));
+            }
+        }
+        cache.RemoveCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond);
+        cache.AddCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond,
+                        std::move(merged), -1, -1);
+        const auto branch = params::CurrentBranch();
+        const model::TStoreMatrixArray *matrices = set->PeekStoreMatrixs();
+        if (branch && branch->BranchMatrixPriceActived && matrices && matrices->Count() > 0) {
+            auto rows = std::make_unique<model::TStoreMatrixArray>();
+            if (const auto cached = params::GetCacheStoreMatrix())
+                for (int i = 0; i < cached->Count(); ++i)
+                    if (const model::TStoreMatrix *row = cached->GetItems(i))
+                        rows->Add(model::CloneOf(*row));
+            for (int i = 0; i < matrices->Count(); ++i) {
+                const model::TStoreMatrix *row = matrices->GetItems(i);
+                if (!row)
+                    continue;
+                int found = -1;
+                for (int r = 0; r < rows->Count() && found < 0; ++r) {
+                    const model::TStoreMatrix *old = rows->GetItems(r);
+                    if (old && old->SystemBookCode == row->SystemBookCode && old->BranchNum == row->BranchNum &&
+                        old->ItemNum == row->ItemNum)
+                        found = r;
+                }
+                if (found >= 0)
+                    rows->SetItems(found, model::CloneOf(*row));
+                else
+                    rows->Add(model::CloneOf(*row));
+            }
+            cache.RemoveCache(params::cachekey::StoreMatrix);
+            cache.AddCache(params::cachekey::StoreMatrix, std::move(rows), -1, -1);
+            params::GetCacheStoreMatrix();
+        }
+    } else {
+        cache.RemoveCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond);
+        cache.RemoveCache(params::cachekey::StoreMatrix);
+        params::GetCacheStoreMatrix();
+    }
+    Items = params::GetCacheFilterPosItems();
+    PrepareItemList();
+    if (MachineItems && MachineItems->Count() > 0)
+        FillItemTiles(nullptr, false);
+    log.LogInfo("完成刷新缓存商品资料");
+    Notify();
+}
+
+// --- the grids -------------------------------------------------------------------------------------
+
+namespace {
+
+int ColumnsOf(int width, int columnWidth)
+{
+    const int columns = columnWidth > 0 ? width / columnWidth : 1;
+    return columns < 1 ? 1 : columns;
+}
+
+//! A single row is narrowed to the tiles it holds.
+void NarrowSingleRow(TTileGrid &grid)
+{
+    if (static_cast<int>(grid.Cells.size()) <= grid.Columns)
+        grid.Columns = std::max(1, static_cast<int>(grid.Cells.size()));
+}
+
+} // namespace
+
+void TSaleScreenModel::FillCategoryGrid()
+{
+    const model::TTouchFormStyle *style = m_style.get();
+    CategoryGrid = TTileGrid();
+    CategoryGrid.Columns = ColumnsOf(CategoryGridWidth, style ? style->CategoryWidth : 0);
+    CategoryGrid.RowsPerPage = 2;
+    // The labels of the till's items first (all labels when no item uses one).
+    if (const auto labels = params::GetBranchItemLabels()) {
+        const std::vector<std::string> used = params::GetUsedItemLabelNums();
+        for (int i = 0; i < labels->Count(); ++i) {
+            const model::TItemLabel *label = labels->GetItems(i);
+            if (!label)
+                continue;
+            if (!used.empty() && std::find(used.begin(), used.end(), label->ItemLabelNum) == used.end())
+                continue;
+            TTileCell cell;
+            cell.Kind = ETileKind::Label;
+            cell.LabelNum = label->ItemLabelNum;
+            cell.LabelName = label->ItemLabelName;
+            CategoryGrid.Cells.push_back(std::move(cell));
+        }
+    }
+    for (const auto &category : TileCategories) {
+        if ((!TrimText(category->ParentCategoryCode).empty() && !MachineCategoryMode) ||
+            category->PosSaleNoShowByParent || category->NotShowInPos)
+            continue;
+        TTileCell cell;
+        cell.Kind = ETileKind::Category;
+        cell.Category = category;
+        CategoryGrid.Cells.push_back(std::move(cell));
+    }
+    NarrowSingleRow(CategoryGrid);
+    CategoryPage = 0;
+    Notify();
+}
+
+void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bool keepSelection)
+{
+    params::ISessionState &session = *m_env.Session;
+    const model::TTouchFormStyle *style = m_style.get();
+    ItemPages = TPageButtons();
+    const TTileCell *selected = CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size())
+                                    ? &CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]
+                                    : nullptr;
+    const bool labelSelected = selected && selected->Kind == ETileKind::Label;
+    const std::string selectedCode =
+        selected ? (labelSelected ? std::string("-99") : selected->Category ? selected->Category->PosItemCategoryCode : "") : "";
+    std::unordered_set<std::string> set;
+    if (category && !TrimText(category->ParentCategoryCode).empty()) {
+        params::CategoryList tree;
+        const auto shared = params::FindPosItemCategoryByCode(TileAllCategories, category->PosItemCategoryCode);
+        if (shared)
+            params::CollectItemCategoryTree(TileAllCategories, shared, tree);
+        for (const auto &c : tree)
+            set.insert(c->PosItemCategoryCode);
+    } else if (selected && !keepSelection && !labelSelected) {
+        set.insert(selectedCode);
+    }
+    TTileGrid grid;
+    grid.Columns = ColumnsOf(ItemGridWidth, style ? style->PosItemWidth : 0);
+    grid.RowsPerPage = std::max(1, style && style->PosItemHeigh > 0 ? ItemGridHeight / style->PosItemHeigh : 1);
+    // Sub-categories of the selected category.
+    if (selected && !labelSelected)
+        for (const auto &c : TileAllCategories) {
+            if (TrimText(c->ParentCategoryCode) != TrimText(selectedCode))
+                continue;
+            if (c->PosSaleNoShowByParent) {
+                // Hidden, but its items show under the parent.
+                if (!category || TrimText(category->ParentCategoryCode).empty() ||
+                    category->PosItemCategoryCode == c->ParentCategoryCode) {
+                    params::CategoryList tree;
+                    params::CollectItemCategoryTree(TileAllCategories, c, tree);
+                    for (const auto &t : tree)
+                        set.insert(t->PosItemCategoryCode);
+                }
+                continue;
+            }
+            if (c->NotShowInPos)
+                continue;
+            TTileCell cell;
+            cell.Kind = ETileKind::SubCategory;
+            cell.Category = c;
+            grid.Cells.push_back(std::move(cell));
+        }
+    const bool topLevel = category && TrimText(category->ParentCategoryCode).empty();
+    const model::TPosItemArray *machine = MachineItems && MachineItems->Count() > 0 ? MachineItems.get() : nullptr;
+    const std::unordered_set<int> machineNums = NumbersOf(machine);
+    for (const TTileItem &tile : TileItems) {
+        const model::TPosItem &item = *tile.Item;
+        if (topLevel) {
+            if (item.ItemCategoryCode != category->PosItemCategoryCode)
+                continue;
+        } else if (labelSelected && !keepSelection) {
+            const std::string labels = "," + item.ItemLabelNum + ",";
+            if (!Contains(labels, "," + selected->LabelNum + ","))
+                continue;
+        } else if (!set.empty() && !set.count(item.ItemCategoryCode)) {
+            continue;
+        }
+        if (IsGraded(item)) {
+            const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList();
+            bool any = false;
+            if (grades)
+                for (int g = 0; g < grades->Count(); ++g) {
+                    const model::TPosItemGrade *grade = grades->GetItems(g);
+                    if (!grade || !GradePasses(item, *grade, HideZeroPrice, machine))
+                        continue;
+                    any = true;
+                    if (GradeDirectShow) {
+                        TTileCell cell;
+                        cell.Kind = ETileKind::Grade;
+                        cell.Item = &item;
+                        cell.Grade = grade;
+                        grid.Cells.push_back(std::move(cell));
+                    }
+                }
+            // Each grade counts once: the item shows while one grade passes every test.
+            if (!GradeDirectShow && any) {
+                TTileCell cell;
+                cell.Item = &item;
+                grid.Cells.push_back(std::move(cell));
+            }
+            continue;
+        }
+        if (HideZeroPrice && item.ItemRegularPrice < 0.001)
+            continue;
+        if (machine && !machineNums.count(item.ItemNum))
+            continue;
+        TTileCell cell;
+        cell.Item = &item;
+        grid.Cells.push_back(std::move(cell));
+    }
+    NarrowSingleRow(grid);
+    ItemGrid = std::move(grid);
+    session.Log().LogInfo("显示商品数据：" + std::to_string(ItemGrid.Cells.size()) + " 商品数量：" +
+                          std::to_string(TileItems.size()));
+    Notify();
+}
+
+void TSaleScreenModel::FillMatrixTiles(const model::TPosItem &item)
+{
+    const model::TTouchFormStyle *style = m_style.get();
+    TTileGrid grid;
+    grid.Columns = ColumnsOf(ItemGridWidth, style ? style->PosItemWidth : 0);
+    grid.RowsPerPage = ItemGrid.RowsPerPage;
+    if (const model::TItemMatrixArray *matrices = item.PeekItemMatrixArray())
+        for (int i = 0; i < matrices->Count(); ++i)
+            if (const model::TItemMatrix *m = matrices->GetItems(i)) {
+                TTileCell cell;
+                cell.Kind = ETileKind::Matrix;
+                cell.Item = &item;
+                cell.Matrix = m;
+                grid.Cells.push_back(std::move(cell));
+            }
+    NarrowSingleRow(grid);
+    ItemGrid = std::move(grid);
+    Notify();
+}
+
+void TSaleScreenModel::ShowGradeTiles(const model::TPosItem &item)
+{
+    const model::TPosItemArray *machine = MachineItems && MachineItems->Count() > 0 ? MachineItems.get() : nullptr;
+    std::vector<const model::TPosItemGrade *> grades;
+    if (const model::TPosItemGradeArray *list = item.PeekPosItemGradeList())
+        for (int g = 0; g < list->Count(); ++g)
+            if (const model::TPosItemGrade *grade = list->GetItems(g); grade && GradePasses(item, *grade, false, machine))
+                grades.push_back(grade);
+    ItemGrid.Selected = -1;
+    if (grades.empty()) {
+        m_env.Prompt->message("无可用分级明细！");
+        return;
+    }
+    if (grades.size() == 1) {
+        const auto found = params::FindPosItemByNum(item.ItemNum);
+        AddItemRequest request;
+        request.Item = found ? found.get() : &item;
+        request.Grade = grades.front();
+        request.Interactive = true;
+        AddPosItem(request);
+        return;
+    }
+    const model::TTouchFormStyle *style = m_style.get();
+    TTileGrid grid;
+    grid.Columns = ColumnsOf(ItemGridWidth, style ? style->PosItemWidth : 0);
+    grid.RowsPerPage = ItemGrid.RowsPerPage;
+    for (const model::TPosItemGrade *grade : grades) {
+        TTileCell cell;
+        cell.Kind = ETileKind::Grade;
+        cell.Item = &item;
+        cell.Grade = grade;
+        grid.Cells.push_back(std::move(cell));
+    }
+    NarrowSingleRow(grid);
+    ItemGrid = std::move(grid);
+    Notify();
+}
+
+void TSaleScreenModel::TapCategoryTile(int cell)
+{
+    if (cell < 0 || cell >= static_cast<int>(CategoryGrid.Cells.size()))
+        return;
+    CategoryGrid.Selected = cell;
+    FillItemTiles(nullptr, false);
+    ItemGrid.Page = 0;
+    ItemGrid.Hidden = false;
+    ItemPagePanelVisible = true;
+    ItemBackPanelVisible = false;
+    m_view.InputSelected = true;
+    Notify();
+    FocusInput();
+}
+
+void TSaleScreenModel::TapItemTile(int index)
+{
+    if (index < 0 || index >= static_cast<int>(ItemGrid.Cells.size()))
+        return;
+    services::ILogContext &log = m_env.Session->Log();
+    ItemGrid.Selected = index;
+    ItemCellHighlighted = true;
+    const TTileCell cell = ItemGrid.Cells[static_cast<std::size_t>(index)];
+    AddItemRequest request;
+    request.Interactive = true;
+    switch (cell.Kind) {
+    case ETileKind::Item: {
+        const model::TPosItem &item = *cell.Item;
+        if (item.ItemType == 2) {
+            FillMatrixTiles(item);
+            ItemPagePanelVisible = false;
+            ItemBackPanelVisible = true;
+            ShowTip(core::Format("多特性商品[%s]，请选择具体特性！", item.ItemName));
+            break;
+        }
+        if (IsGraded(item) && !StockCheckMode) {
+            ShowGradeTiles(item);
+            ShowTip(core::Format("分级商品[%s]，请选择分级码！", item.ItemName));
+            break;
+        }
+        request.Item = &item;
+        const bool serial = item.ItemType == 3;
+        log.LogInfo(core::Format(serial ? "开始点单录入商品SERIALIZED[%s]" : "开始列表点单录入商品[%s]", item.ItemName));
+        AddPosItem(request);
+        log.LogInfo(core::Format(serial ? "完成点单录入商品SERIALIZED[%s]" : "完成列表点单录入商品[%s]", item.ItemName));
+        break;
+    }
+    case ETileKind::SubCategory:
+        FillItemTiles(cell.Category.get(), false);
+        break;
+    case ETileKind::Grade: {
+        const auto item = params::FindPosItemByNum(cell.Item->ItemNum);
+        request.Item = item ? item.get() : cell.Item;
+        request.Grade = cell.Grade;
+        AddPosItem(request);
+        break;
+    }
+    case ETileKind::Matrix:
+        request.Item = cell.Item;
+        request.Matrix = cell.Matrix;
+        AddPosItem(request);
+        break;
+    default:
+        break;
+    }
+    Notify();
+}
+
+void TSaleScreenModel::ShowItemPageButtons(int button)
+{
+    if (button == ItemPages.Highlighted && ItemPages.Numbers[0] == 5 * ItemPageBlock + 1)
+        return;
+    for (int i = 0; i < 5; ++i)
+        ItemPages.Numbers[i] = 5 * ItemPageBlock + i + 1;
+    ItemPages.Highlighted = button;
+    ItemPages.Block = ItemPageBlock;
+}
+
+void TSaleScreenModel::ItemPageButton(int button)
+{
+    if (button < 1 || button > 5)
+        return;
+    ShowItemPageButtons(button);
+    ItemGrid.Selected = -1;
+    ItemCellHighlighted = false;
+    const int page = 5 * ItemPageBlock + button - 1;
+    ItemGrid.Page = page;
+    // A page past the last hides the grid until another page or category is chosen.
+    ItemGrid.Hidden = page >= ItemGrid.PageCount();
+    Notify();
+    FocusInput();
+}
+
+void TSaleScreenModel::ItemPageUp()
+{
+    if (ItemPageBlock > 0)
+        --ItemPageBlock;
+    ItemPageButton(1);
+}
+
+void TSaleScreenModel::ItemPageDown()
+{
+    if (5 * ItemPageBlock + 5 < ItemGrid.PageCount())
+        ++ItemPageBlock;
+    ItemPageButton(1);
+}
+
+void TSaleScreenModel::CategoryPageButton(int page)
+{
+    CategoryPage = page == 2 ? 1 : 0;
+    CategoryGrid.Page = CategoryPage;
+    Notify();
+    FocusInput();
+}
+
+void TSaleScreenModel::SearchItemTiles(int mode, const std::string &text)
+{
+    ItemGrid.Selected = -1;
+    ItemPageBlock = 0;
+    ItemPages = TPageButtons();
+    const model::TTouchFormStyle *style = m_style.get();
+    TTileGrid grid;
+    grid.Columns = ColumnsOf(ItemGridWidth, style ? style->PosItemWidth : 0);
+    grid.RowsPerPage = std::max(1, style && style->PosItemHeigh > 0 ? ItemGridHeight / style->PosItemHeigh : 1);
+    const std::string lower = Lower(text);
+    const std::string initials = params::UpperAscii(core::GetPinyinInitials(text));
+    auto ean13 = [&](const std::string &barcode) {
+        return Ean13Filter && barcode.size() == 13 && barcode.rfind("69", 0) == 0;
+    };
+    auto matches = [&](const std::string &name, const std::string &pinyin, const std::string &code,
+                       const std::string &barcode) {
+        if (mode == 1)
+            return Contains(name, text) || (!initials.empty() && Contains(params::UpperAscii(pinyin), initials));
+        if (mode == 2)
+            return Contains(Lower(code), lower);
+        if (ean13(barcode))
+            return false;
+        return Contains(Lower(pinyin), lower);
+    };
+    constexpr int kMaxTiles = 50;
+    std::vector<TTileCell> weighed;
+    std::vector<TTileCell> others;
+    int found = 0;
+    auto take = [&](TTileCell cell, bool isWeighed) {
+        ++found;
+        (isWeighed ? weighed : others).push_back(std::move(cell));
+    };
+    for (const TTileItem &tile : TileItems) {
+        if (found >= kMaxTiles)
+            break;
+        const model::TPosItem &item = *tile.Item;
+        bool gradeLeft = false;
+        if (IsGraded(item))
+            if (const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList())
+                for (int g = 0; g < grades->Count() && found < kMaxTiles; ++g) {
+                    const model::TPosItemGrade *grade = grades->GetItems(g);
+                    if (!grade)
+                        continue;
+                    const auto branchGrade = params::FindBranchItemGrade(item.ItemNum, grade->ItemGradeNum);
+                    if (params::IsGradeSaleCeased(item, *grade, branchGrade.get()))
+                        continue;
+                    gradeLeft = true;
+                    if (matches(grade->ItemGradeName, grade->ItemGradePinyin, grade->ItemGradeCode, grade->ItemGradeBarcode)) {
+                        TTileCell cell;
+                        cell.Kind = ETileKind::Grade;
+                        cell.Item = &item;
+                        cell.Grade = grade;
+                        take(std::move(cell), item.ItemWeightFlag);
+                    }
+                }
+        if (IsGraded(item) && (GradeDirectShow || !gradeLeft))
+            continue;
+        if (found >= kMaxTiles)
+            break;
+        const bool kitMatch = IsKit(item) && !lower.empty() && Contains(Lower(tile.SecondBarcode), lower);
+        if (kitMatch || matches(item.ItemName, item.StoreItemPinyin, item.ItemCode, item.ItemBarcode)) {
+            TTileCell cell;
+            cell.Item = &item;
+            take(std::move(cell), item.ItemWeightFlag);
+        }
+    }
+    grid.Cells = std::move(weighed);
+    for (TTileCell &cell : others)
+        grid.Cells.push_back(std::move(cell));
+    NarrowSingleRow(grid);
+    grid.Selected = grid.Cells.empty() ? -1 : 0;
+    ItemGrid = std::move(grid);
+    ItemBackPanelVisible = false;
+    ItemPagePanelVisible = true;
+    Notify();
+}
+
+void TSaleScreenModel::TileBack()
+{
+    ItemGrid.Selected = -1;
+    ItemCellHighlighted = false;
+    FillItemTiles(nullptr, false);
+    ItemBackPanelVisible = false;
+    ItemPagePanelVisible = true;
+    Notify();
+}
+
+} // namespace sale

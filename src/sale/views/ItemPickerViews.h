@@ -1,0 +1,61 @@
+// The two item pickers of code entry: the bar-item list ("请选择商品", "多品一码" when one
+// barcode stands for several items) and the matrix list of a matrix item ("选择销售商品分类(").
+// Their rows are built by pure functions; the Qt dialogs only show them and answer.
+#pragma once
+
+#include "sale/BarcodeSearch.h"
+#include "sale/SalePorts.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace sale {
+
+struct TBarItemRow
+{
+    std::string Barcode;
+    std::string Name;
+    std::string Price;
+};
+
+//! The rows of the bar-item picker: the caller's code (else the item's first barcode, a grade's
+//! own barcode), the name (the matrix text in brackets, a grade's name), the regular price
+//! "0.00/unit" (half the price per jin under UserJinPrice for "公斤").
+std::vector<TBarItemRow> BarItemRows(const std::vector<TBarPosItem> &candidates, const std::string &code, bool jinPrice);
+
+//! The matrix picker's caption and rows: matrix barcode, matrix code, ItemMatrix01..05.
+std::string MatrixPickerCaption(const model::TPosItem &item);
+std::vector<std::vector<std::string>> MatrixRows(const model::TPosItem &item);
+
+//! The bar-item picker as a touch dialog.
+class TTouchBarItemPicker final : public IBarItemPicker
+{
+public:
+    explicit TTouchBarItemPicker(QWidget *parent = nullptr) : m_parent(parent) {}
+    int SelectBarItem(const std::string &caption,
+                      const std::vector<TBarPosItem> &candidates,
+                      const std::string &code) override;
+
+private:
+    QWidget *m_parent;
+};
+
+//! The sale dialogs built so far over the rest not built yet: the matrix picker.
+class TTouchSaleDialogs final : public TNotBuiltSaleDialogs
+{
+public:
+    explicit TTouchSaleDialogs(core::IPrompt &prompt, QWidget *parent = nullptr)
+        : TNotBuiltSaleDialogs(prompt)
+        , m_parent(parent)
+    {}
+    //! The chosen matrix, a copy the caller owns; null on cancel.
+    std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace sale

@@ -1,0 +1,266 @@
+#include "sale/views/TileGridView.h"
+
+#include "calc/TenantSwitch.h"
+#include "config/TenantLists.h"
+#include "params/session/SessionState.h"
+#include "sale/InputDispatch.h"
+#include "sale/SaleScreenModel.h"
+#include "ui/ItemPictures.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sale {
+
+namespace {
+
+QString Q(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+//! The box's events as the model reads them.
+class InputBoxFilter final : public QObject
+{
+public:
+    InputBoxFilter(QLineEdit &box, TSaleScreenModel &model) : QObject(&box), m_box(box), m_model(model) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_box)
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+                return m_model.InputKeyDown(key->key() == Qt::Key_Up ? kKeyUp : kKeyDown);
+            char32_t code = 0;
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                code = 13;
+            else if (key->modifiers() & Qt::ControlModifier) {
+                if (key->key() == Qt::Key_Q)
+                    code = 17;
+                else if (key->key() == Qt::Key_W)
+                    code = 23;
+                else if (key->key() == Qt::Key_V)
+                    code = 22;
+            } else if (!key->text().isEmpty()) {
+                code = key->text().toUcs4().value(0);
+            }
+            if (code == 0)
+                return false;
+            // The model reads the box as it stands before the key.
+            m_model.MutableView().InputText = m_box.text().toStdString();
+            return m_model.InputKeyPress(code);
+        }
+        if (event->type() == QEvent::MouseButtonPress)
+            m_model.InputClick();
+        return false;
+    }
+
+private:
+    QLineEdit &m_box;
+    TSaleScreenModel &m_model;
+};
+
+} // namespace
+
+void BindInputBox(QLineEdit &box, TSaleScreenModel &model)
+{
+    box.installEventFilter(new InputBoxFilter(box, model));
+    QObject::connect(&box, &QLineEdit::textEdited, &box,
+                     [&model](const QString &text) { model.InputChanged(text.toStdString()); });
+}
+
+// --- the grids ---------------------------------------------------------------------------------
+
+TileGridView::TileGridView(TSaleScreenModel &model, bool categories, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_categories(categories)
+{
+    setObjectName(categories ? QStringLiteral("asgCategory") : QStringLiteral("asgPosItem"));
+    setMinimumSize(200, categories ? 90 : 200);
+}
+
+const TTileGrid &TileGridView::Grid() const
+{
+    return m_categories ? m_model.CategoryGrid : m_model.ItemGrid;
+}
+
+int TileGridView::CellWidth() const
+{
+    const model::TTouchFormStyle *style = m_model.Style();
+    const int width = style ? (m_categories ? style->CategoryWidth : style->PosItemWidth) : 0;
+    return width > 0 ? width : 80;
+}
+
+int TileGridView::CellHeight() const
+{
+    const model::TTouchFormStyle *style = m_model.Style();
+    const int height = style ? (m_categories ? style->CategoryHeigh : style->PosItemHeigh) : 0;
+    return height > 0 ? height : 60;
+}
+
+void TileGridView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_categories) {
+        m_model.CategoryGridWidth = width();
+    } else {
+        m_model.ItemGridWidth = width();
+        m_model.ItemGridHeight = height();
+    }
+}
+
+void TileGridView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+    const TTileGrid &grid = Grid();
+    if (grid.Hidden)
+        return;
+    const model::TTouchFormStyle *style = m_model.Style();
+    const int w = CellWidth();
+    const int h = CellHeight();
+    const int perPage = grid.Columns * grid.RowsPerPage;
+    const bool anyCard = calc::IsTenantIn(config::tenantlist::AnyCardType);
+    model::TTouchFormStyle fallback;
+    fallback.PosItemWidth = w;
+    fallback.PosItemHeigh = h;
+    fallback.PositemSize = 9;
+    const model::TTouchFormStyle &shown = style ? *style : fallback;
+    for (int index : grid.CellsOnPage()) {
+        const int onPage = index - grid.Page * perPage;
+        const int col = onPage % grid.Columns;
+        const int row = onPage / grid.Columns;
+        const QRect cell(col * w, row * h, w, h);
+        const bool selected = index == grid.Selected;
+        QPixmap picture;
+        if (selected)
+            picture = ui::ResourcePicture(m_categories ? "Category_Selected_PNG" : "Selected_PNG").value_or(QPixmap());
+        else if (m_categories)
+            picture = ui::ResourcePicture("CATEGORY_PNG").value_or(QPixmap());
+        else
+            picture = ui::GetDefaultItemBitmap(row, w, h, grid.RowsPerPage);
+        if (!picture.isNull())
+            painter.drawPixmap(cell.adjusted(2, 2, -2, -2), picture);
+        else
+            painter.fillRect(cell.adjusted(2, 2, -2, -2), selected ? QColor(0xE8, 0x5D, 0x2A) : QColor(0xFF, 0xFF, 0xFF));
+        const TTileCell &c = grid.Cells[static_cast<std::size_t>(index)];
+        const TTileText text = BuildTileText(c, shown, anyCard, nullptr);
+        QFont font = painter.font();
+        const int size = m_categories ? (style && style->CategorySize > 0 ? style->CategorySize : 9)
+                                      : (style && style->PositemSize > 0 ? style->PositemSize : 9);
+        font.setPointSize(size);
+        font.setBold(true);
+        painter.setFont(font);
+        const bool white = m_categories || (selected && m_model.ItemCellHighlighted) || c.Kind == ETileKind::SubCategory;
+        painter.setPen(white ? Qt::white : Qt::black);
+        if (!m_categories && !text.PriceLine.empty())
+            painter.drawText(cell.x() + 6, cell.y() + 6 + painter.fontMetrics().ascent(), Q(text.PriceLine));
+        int y = cell.y() + text.FirstLineTop + painter.fontMetrics().ascent();
+        for (std::size_t line = 0; line < text.NameLines.size(); ++line) {
+            int x = cell.x() + 9;
+            if (line == 0 && !text.LabelPrefix.empty()) {
+                painter.setPen(selected ? Qt::white : Qt::red);
+                painter.drawText(x, y, Q(text.LabelPrefix));
+                painter.setPen(white ? Qt::white : Qt::black);
+                x += text.LabelOffset;
+            }
+            painter.drawText(x, y, Q(text.NameLines[line]));
+            y += text.LineStep;
+        }
+    }
+}
+
+void TileGridView::mousePressEvent(QMouseEvent *event)
+{
+    const TTileGrid &grid = Grid();
+    if (grid.Hidden)
+        return;
+    const QPoint at = event->position().toPoint();
+    const int col = at.x() / CellWidth();
+    const int row = at.y() / CellHeight();
+    if (col >= grid.Columns || row >= grid.RowsPerPage) {
+        m_model.FocusInput();
+        return;
+    }
+    const int index = grid.Page * grid.Columns * grid.RowsPerPage + row * grid.Columns + col;
+    if (index >= static_cast<int>(grid.Cells.size())) {
+        m_model.FocusInput();
+        return;
+    }
+    if (m_categories)
+        m_model.TapCategoryTile(index);
+    else
+        m_model.TapItemTile(index);
+}
+
+TilePanel::TilePanel(TSaleScreenModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto *categoryPages = new QHBoxLayout;
+    for (int page = 1; page <= 2; ++page) {
+        auto *button = new QPushButton(QString::number(page), this);
+        button->setObjectName(page == 1 ? QStringLiteral("btnCategoryPage") : QStringLiteral("btnCategoryPageTwo"));
+        connect(button, &QPushButton::clicked, this, [this, page] { m_model.CategoryPageButton(page); });
+        categoryPages->addWidget(button);
+    }
+    m_category = new TileGridView(model, true, this);
+    root->addWidget(m_category, 1);
+    root->addLayout(categoryPages);
+    m_items = new TileGridView(model, false, this);
+    root->addWidget(m_items, 3);
+
+    m_pagePanel = new QWidget(this);
+    auto *pages = new QHBoxLayout(m_pagePanel);
+    pages->setContentsMargins(0, 0, 0, 0);
+    m_up = new QPushButton(QStringLiteral("<"), m_pagePanel);
+    m_up->setObjectName(QStringLiteral("btnPageUP"));
+    connect(m_up, &QPushButton::clicked, this, [this] { m_model.ItemPageUp(); });
+    pages->addWidget(m_up);
+    static const char *const names[] = {"btnPageOne", "btnPageTwo", "btnPageThree", "btnPageFour", "btnPageFive"};
+    for (int k = 1; k <= 5; ++k) {
+        auto *button = new QPushButton(QString::number(k), m_pagePanel);
+        button->setObjectName(QString::fromLatin1(names[k - 1]));
+        connect(button, &QPushButton::clicked, this, [this, k] { m_model.ItemPageButton(k); });
+        m_pages[static_cast<std::size_t>(k - 1)] = button;
+        pages->addWidget(button);
+    }
+    m_down = new QPushButton(QStringLiteral(">"), m_pagePanel);
+    m_down->setObjectName(QStringLiteral("btnPageDown"));
+    connect(m_down, &QPushButton::clicked, this, [this] { m_model.ItemPageDown(); });
+    pages->addWidget(m_down);
+    root->addWidget(m_pagePanel);
+    m_back = new QPushButton(QStringLiteral("返回"), this);
+    m_back->setObjectName(QStringLiteral("btnItemBack"));
+    connect(m_back, &QPushButton::clicked, this, [this] { m_model.TileBack(); });
+    root->addWidget(m_back);
+    m_back->hide();
+}
+
+void TilePanel::Render()
+{
+    for (int k = 0; k < 5; ++k) {
+        QPushButton *button = m_pages[static_cast<std::size_t>(k)];
+        button->setText(QString::number(m_model.ItemPages.Numbers[k]));
+        QFont font = button->font();
+        font.setBold(m_model.ItemPages.Highlighted == k + 1);
+        button->setFont(font);
+    }
+    m_pagePanel->setVisible(m_model.ItemPagePanelVisible);
+    m_back->setVisible(m_model.ItemBackPanelVisible);
+    m_items->setVisible(!m_model.ItemGrid.Hidden);
+    m_category->update();
+    m_items->update();
+}
+
+} // namespace sale

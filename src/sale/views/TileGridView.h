@@ -1,0 +1,69 @@
+// The sale screen's tile panels (the category grid asgCategory and the item grid asgPosItem with
+// their page buttons) painted from the model's cell grids, and the input box edtInput
+// forwarding its keys, clicks and text changes to the model.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+
+namespace sale {
+
+class TSaleScreenModel;
+struct TTileGrid;
+
+//! Forwards the box's keys (Enter, the control keys, the arrows), clicks and typed text to the
+//! model; the box keeps its own editing.
+void BindInputBox(QLineEdit &box, TSaleScreenModel &model);
+
+//! One tile grid: each cell's placeholder picture (the highlight picture on the selected cell)
+//! and its text lines; a tap goes to the model.
+class TileGridView : public QWidget
+{
+public:
+    TileGridView(TSaleScreenModel &model, bool categories, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {400, 300}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    const TTileGrid &Grid() const;
+    int CellWidth() const;
+    int CellHeight() const;
+
+    TSaleScreenModel &m_model;
+    bool m_categories;
+};
+
+//! The category grid with its two page buttons above the item grid with its page, up, down
+//! and back buttons.
+class TilePanel : public QWidget
+{
+public:
+    explicit TilePanel(TSaleScreenModel &model, QWidget *parent = nullptr);
+    //! Shows the model's grids and buttons.
+    void Render();
+
+    TileGridView *CategoryGrid() const { return m_category; }
+    TileGridView *ItemGrid() const { return m_items; }
+    //! Item page button 1 to 5.
+    QPushButton *PageButton(int button) const { return m_pages.at(static_cast<std::size_t>(button - 1)); }
+
+private:
+    TSaleScreenModel &m_model;
+    TileGridView *m_category = nullptr;
+    TileGridView *m_items = nullptr;
+    std::array<QPushButton *, 5> m_pages{};
+    QPushButton *m_up = nullptr;
+    QPushButton *m_down = nullptr;
+    QPushButton *m_back = nullptr;
+    QWidget *m_pagePanel = nullptr;
+};
+
+} // namespace sale

@@ -1,0 +1,281 @@
+// Line edits on the model with the real order calculation: a present and its undo keep the
+// promotion and the stock mark, removal is soft or hard and restores, quantity changes with
+// their refusals, integer rule and bill limit, price changes with their bounds and records, and
+// adding a weighed quantity.
+#include "SaleFixture.h"
+
+#include "model/StateOps.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/session/Privileges.h"
+
+#include <gtest/gtest.h>
+
+namespace sale::testing {
+namespace {
+
+struct TLogged
+{
+    std::string Type;
+    std::string Memo;
+    double Money;
+};
+
+//! The price dialog entered as a line total of 16 (a unit price of 8).
+class TotalDialogs final : public TNotBuiltSaleDialogs
+{
+public:
+    TotalDialogs() : TNotBuiltSaleDialogs(unused) {}
+    std::optional<TPriceChange> ChangeLinePrice(const std::string &, double, double, double, double) override
+    {
+        return TPriceChange{8, 2};
+    }
+
+private:
+    testsupport::ScriptedPrompt unused;
+};
+
+class LineEditsTest : public SaleTest
+{
+protected:
+    LineEditsTest()
+    {
+        state.Rights = &rights;
+        PutList(params::cachekey::PresentReasons, std::make_unique<model::TPosReasonArray>());
+        LogIn({"赠送", "删除", "修改数量", "修改单价"});
+        Model().OperationLogPort = [this](const std::string &type, int, const std::string &, double money,
+                                          const std::string &memo, const std::string &, const std::string &, double,
+                                          double) { logged.push_back({type, memo, money}); };
+        Model().SaveRetailPosLogPort = [this](const model::TRetailPosLog &record) {
+            records.push_back({record.RetailPosLogType, record.RetailPosLogMemo, record.RetailPosLogMoney});
+        };
+    }
+
+    void LogIn(const std::vector<std::string> &resources)
+    {
+        auto user = std::make_unique<model::TAppUser>();
+        user->AppUserNum = 7;
+        user->AppUserCode = "0007";
+        user->AppUserName = "张三";
+        user->AppUserMaxHandDiscount = 0.5;
+        auto roles = std::make_unique<model::TSystemRoleArray>();
+        auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
+        for (const std::string &resource : resources) {
+            model::TRolePrivilegeNew *row = rows->Add();
+            row->PrivilegeResourceName = resource;
+            row->RoleQuery = true;
+        }
+        roles->Add()->SetRolePrivilegeNews(std::move(rows));
+        user->SetSystemRoleList(std::move(roles));
+        state.User = std::shared_ptr<const model::TAppUser>(params::testing::Copy(*user));
+        auto list = std::make_unique<model::TAppUserArray>();
+        list->Add(std::move(user));
+        PutList("ActiveAppUser", std::move(list));
+    }
+    //! Selects the line (0-based).
+    void Select(int line) { Model().MutableView().SelectedRow = line; }
+    bool IsState(int line, const model::TState &s)
+    {
+        const model::TState *own = LineAt(line).PeekOrderDetailState();
+        return own && model::StateContains(*own, s);
+    }
+    int Count(const std::string &type) const
+    {
+        int n = 0;
+        for (const TLogged &l : logged)
+            n += l.Type == type;
+        return n;
+    }
+
+    params::TPrivileges rights{*lists, nullptr, false};
+    std::vector<TLogged> logged;
+    std::vector<TLogged> records;
+};
+
+TEST_F(LineEditsTest, APresentPutBackGetsItsPromotionAgainAndAStockMarkSurvives)
+{
+    FreeItem(1, 10);
+    Enter(1);
+    model::TPosOrderDetail &line = LineAt(0);
+    line.OrderDetailPolicyFid = "P001";
+    line.OrderDetailPolicyPromotionFlag = true;
+    Select(0);
+    Model().ActPresentOrderDetail();
+    EXPECT_TRUE(IsState(0, model::PosOrderDetailStatePresent()));
+    EXPECT_EQ(line.OrderDetailMemo, "促销特价:P001");
+    EXPECT_EQ(line.OrderDetailAiInfo, "P001");
+    EXPECT_TRUE(line.OrderDetailPolicyFid.empty());
+    EXPECT_FALSE(line.OrderDetailPolicyPromotionFlag);
+    EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, 0, 1e-9) << "a present is not paid for";
+
+    Model().ActPresentOrderDetail();
+    EXPECT_TRUE(IsState(0, model::PosOrderDetailStateSale()));
+    EXPECT_EQ(line.OrderDetailPolicyFid, "P001");
+    EXPECT_TRUE(line.OrderDetailPolicyPromotionFlag);
+    EXPECT_EQ(line.OrderDetailMemo, "");
+    EXPECT_EQ(line.OrderDetailAiInfo, "");
+    ASSERT_EQ(Count("赠送"), 2);
+    EXPECT_EQ(logged[1].Memo, "撤销赠送");
+
+    // A stock-controlled line keeps its mark; the number lives in the memo meanwhile.
+    line.OrderDetailAiInfo = "Inventory";
+    line.OrderDetailPolicyFid = "Q7";
+    line.OrderDetailPolicyPromotionFlag = false;
+    line.OrderDetailPolicyPromotionQuantityFlag = true;
+    Model().ActPresentOrderDetail();
+    EXPECT_EQ(line.OrderDetailAiInfo, "Inventory");
+    EXPECT_EQ(line.OrderDetailMemo, "超量特价:Q7");
+    Model().ActPresentOrderDetail();
+    EXPECT_EQ(line.OrderDetailAiInfo, "Inventory");
+    EXPECT_EQ(line.OrderDetailPolicyFid, "Q7");
+    EXPECT_TRUE(line.OrderDetailPolicyPromotionQuantityFlag);
+}
+
+TEST_F(LineEditsTest, RemovingIsHardWithoutAnOrderNumberAndSoftWithOneThatRestores)
+{
+    FreeItem(1, 10);
+    FreeItem(2, 5);
+    Enter(1);
+    Enter(2);
+    Select(0);
+    Model().ActRemoveOrderDetail();
+    ASSERT_EQ(Lines().Count(), 1) << "no OrderNo, AutoFirstItemCreateOrder off: the row goes";
+    EXPECT_EQ(LineAt(0).ItemNum, 2);
+    EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, 5, 1e-9);
+
+    Model().CurrentOrder().OrderNo = "T01-0001";
+    Select(0);
+    Model().ActRemoveOrderDetail();
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_TRUE(IsState(0, model::PosOrderDetailStateCancel()));
+    EXPECT_EQ(TSaleScreenModel::GetLineColor(LineAt(0)), 0x800080u);
+    EXPECT_TRUE(Model().View().Rows.at(0).StruckThrough);
+    Model().ActRemoveOrderDetail();
+    EXPECT_TRUE(IsState(0, model::PosOrderDetailStateSale()));
+    EXPECT_EQ(Count("删除"), 3);
+    EXPECT_EQ(logged.back().Memo, "撤销删除");
+    EXPECT_NEAR(logged.back().Money, -5, 1e-9);
+}
+
+TEST_F(LineEditsTest, ChangeQuantityRefusesBoundsAndKeepsTotalsRight)
+{
+    FreeItem(1, 10);
+    Enter(1, 3);
+    Select(0);
+    struct Case
+    {
+        double Entered;
+        bool IntegerOnly;
+        double Amount;
+        const char *Tip;
+    };
+    const Case cases[] = {
+        {2.5, false, 2.5, "修改商品[商品I1]销售数量为[   2.500]"},
+        {2.7, true, 2, "修改商品[商品I1]销售数量为[   2.000]"},
+        {0.5, true, 2, "修改商品[商品I1]销售数量为[   2.000]"},
+        {-1, false, 2, "数量不允许输入负数！"},
+        {-0.00005, false, 2, "输入的商品销售数量不能为负数，修改数量失败"},
+        {200000, false, 2, "输入的商品销售数量不能为超过100000个，修改数量失败"},
+    };
+    for (const Case &c : cases) {
+        Sale().IntegerOnlyForNormalItem = c.IntegerOnly;
+        prompt.Expect(PromptKind::InputLimitedQuantity).Answer(c.Entered);
+        Model().ActChangeAmount();
+        EXPECT_NEAR(LineAt(0).OrderDetailAmount, c.Amount, 1e-9) << c.Entered;
+        EXPECT_NE(Model().View().TipHtml.find(c.Tip), std::string::npos) << c.Entered << ": " << Model().View().TipHtml;
+        EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, LinesPayment(), 1e-9) << c.Entered;
+        EXPECT_NEAR(LinesPayment(), c.Amount * 10, 1e-9) << c.Entered;
+    }
+    EXPECT_EQ(Count("更改数量"), 2) << "only the changes that changed the amount";
+
+    // 0 removes the line.
+    prompt.Expect(PromptKind::InputLimitedQuantity).Answer(0);
+    Model().ActChangeAmount();
+    EXPECT_EQ(Lines().Count(), 0);
+}
+
+TEST_F(LineEditsTest, ABillLimitLeavesWhatOtherLinesHaveNotTaken)
+{
+    FreeItem(1, 10);
+    model::TPolicyPromotion &p = SpecialPrice("S1");
+    Detail(p, 1, 8).PolicyPromotionDetailBillLimit = 3;
+    PutSpecials();
+    Enter(1, 2);
+    Enter(1, 1);
+    ASSERT_EQ(Lines().Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        LineAt(i).OrderDetailPolicyFid = "S1";
+        LineAt(i).OrderDetailPolicyPromotionFlag = true;
+    }
+    Select(1);
+    prompt.Expect(PromptKind::InputLimitedQuantity).Answer(1.0);
+    Model().ActChangeAmount();
+    ASSERT_FALSE(prompt.Shown().empty());
+    EXPECT_EQ(prompt.Shown().back().detail, "initial=1 max=1") << "3 less the 2 on the other line";
+}
+
+TEST_F(LineEditsTest, PriceChangesAreBoundedAndLoggedOnlyWhenMade)
+{
+    model::TPosItem &item = FreeItem(1, 10);
+    item.ItemMinPrice = 6;
+    item.ItemPosChangePriceFlag = true;
+    PutCatalogue();
+    Enter(1, 2);
+    Select(0);
+    dialogs.Prices.push_back(5.0);
+    Model().ActModifyPrice();
+    EXPECT_NEAR(LineAt(0).OrderDetailPrice, 10, 1e-9);
+    EXPECT_EQ(Count("修改价格"), 0) << "a refused change writes no price-change record";
+    EXPECT_NE(Model().View().TipHtml.find("不能低于系统设置最低价"), std::string::npos);
+
+    dialogs.Prices.push_back(7.0);
+    Model().ActModifyPrice();
+    EXPECT_NEAR(LineAt(0).OrderDetailPrice, 7, 1e-9);
+    EXPECT_TRUE(LineAt(0).OrderDetailManualChanged);
+    EXPECT_EQ(Count("修改价格"), 1);
+    EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, 14, 1e-9);
+    EXPECT_TRUE(records.empty()) << "a unit price is no line total";
+
+    // Entered as the line's total: the "修改小计" record with the old and new money, none in
+    // practice mode.
+    TotalDialogs total;
+    env.Dialogs = &total;
+    model.reset();
+    Enter(1, 2);
+    Select(0);
+    Model().OperationLogPort = [this](const std::string &type, int, const std::string &, double money,
+                                      const std::string &memo, const std::string &, const std::string &, double,
+                                      double) { logged.push_back({type, memo, money}); };
+    Model().SaveRetailPosLogPort = [this](const model::TRetailPosLog &record) {
+        records.push_back({record.RetailPosLogType, record.RetailPosLogMemo, record.RetailPosLogMoney});
+    };
+    Model().ActModifyPrice();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Type, "修改小计");
+    EXPECT_EQ(records[0].Memo, "原金额20.00修改为现金额16.00");
+    EXPECT_NEAR(records[0].Money, 4, 1e-9);
+    state.Practice = true;
+    Model().ActModifyPrice();
+    EXPECT_EQ(records.size(), 1u);
+}
+
+TEST_F(LineEditsTest, AddingAWeightNeedsTheWeightToHaveChanged)
+{
+    model::TPosItem &item = FreeItem(1, 20);
+    item.ItemWeightFlag = true;
+    PutCatalogue();
+    Enter(1, 0.5);
+    Select(0);
+    scale.IsEnabled = true;
+    scale.Changed = false;
+    prompt.ExpectMessage("商品[商品I1]重量未发生变动，不允许累加(可能重复点击)！");
+    Model().ActAmountAdd();
+    EXPECT_NEAR(LineAt(0).OrderDetailAmount, 0.5, 1e-9);
+    scale.Changed = true;
+    scale.Weight = 0.25;
+    Model().ActAmountAdd();
+    EXPECT_NEAR(LineAt(0).OrderDetailAmount, 0.75, 1e-9);
+    EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, 15, 1e-9);
+}
+
+} // namespace
+} // namespace sale::testing

@@ -1,0 +1,155 @@
+// The input box and the tile panels offscreen: typing a code and Enter adds a line, a category
+// tap fills the item grid, page button 4 of two pages hides it, a tap chooses in "多品一码", and
+// a picture of the tiles with wrapped Chinese names.
+#include "SaleFixture.h"
+
+#include "params/cache/ParamCacheKeys.h"
+#include "sale/SaleActions.h"
+#include "sale/views/ItemPickerViews.h"
+#include "sale/views/SaleFrameView.h"
+#include "sale/views/TileGridView.h"
+#include "ui/ScreenRender.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace sale::testing {
+namespace {
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "test_sale";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = QApplication::instance()
+                                   ? static_cast<QApplication *>(QApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
+
+void Type(QWidget &box, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&box, &press);
+    }
+}
+
+void Press(QWidget &box, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&box, &press);
+}
+
+void Tap(QWidget &widget, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+}
+
+class TileViewTest : public SaleTest
+{
+protected:
+    TileViewTest()
+    {
+        App();
+        PutList(params::cachekey::ItemLabels, std::make_unique<model::TItemLabelArray>());
+        PutList(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>());
+        PutList(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>());
+        auto categories = std::make_unique<model::TPosItemCategoryArray>();
+        for (const char *code : {"01", "02"}) {
+            model::TPosItemCategory *c = categories->Add();
+            c->PosItemCategoryCode = code;
+            c->PosItemCategoryName = std::string(code) == "01" ? "新鲜水果" : "休闲零食";
+            c->PosItemCategoryActived = true;
+        }
+        PutList(params::cachekey::PosItemCategories, std::move(categories));
+    }
+    model::TPosItem &Free(int num, double price, const char *category)
+    {
+        model::TPosItem &item = PricedItem(num, price, category);
+        item.ItemSaleNoStore = true;
+        return item;
+    }
+};
+
+TEST_F(TileViewTest, TheBoxAndTheTilesDriveTheModel)
+{
+    model::TPosItem &apple = Free(1, 10, "01");
+    apple.ItemBarcode = "6901234567892";
+    apple.GetItemBarList()->Add()->ItemBarCode = "6901234567892";
+    apple.ItemName = "新疆阿克苏冰糖心红富士苹果特级大果";
+    Free(2, 5, "01").ItemName = "海南金钻凤梨";
+    Free(3, 6, "02").ItemName = "香辣牛肉干";
+    PutCatalogue();
+    TSaleActionRunner actions(prompt);
+    Model().LoadItemsAndCategories();
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    view.show();
+    QApplication::processEvents();
+    Model().FillCategoryGrid();
+
+    Type(*view.InputBox(), QStringLiteral("6901234567892"));
+    EXPECT_EQ(view.InputBox()->text(), QStringLiteral("6901234567892"));
+    Press(*view.InputBox(), Qt::Key_Return);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(view.InputBox()->text(), QString()) << "the box is cleared once the item is in";
+
+    TilePanel &tiles = *view.Tiles();
+    Tap(*tiles.CategoryGrid(), QPoint(5, 5)); // 新鲜水果
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemNum, 1);
+    Tap(*tiles.ItemGrid(), QPoint(5, 5));
+    EXPECT_EQ(Lines().Count(), 2);
+
+    int problems = 0;
+    const QStringList issues = ui::CheckVisibleText(tiles, &problems);
+    EXPECT_TRUE(issues.isEmpty()) << issues.join("; ").toStdString();
+    const std::filesystem::path picture = std::filesystem::temp_directory_path() / "sale_tiles_wrapped_names.png";
+    EXPECT_TRUE(ui::SavePng(tiles, QString::fromStdString(picture.string())));
+
+    // Two pages of one row each: button 4 hides the grid.
+    Model().ItemGrid.RowsPerPage = 1;
+    Model().ItemGrid.Columns = 1;
+    tiles.PageButton(4)->click();
+    EXPECT_TRUE(Model().ItemGrid.Hidden);
+    EXPECT_FALSE(tiles.ItemGrid()->isVisible());
+    tiles.PageButton(1)->click();
+    EXPECT_TRUE(tiles.ItemGrid()->isVisible());
+}
+
+TEST_F(TileViewTest, ATapChoosesInTheSharedBarcodeList)
+{
+    FreeItem(8, 10);
+    FreeItem(9, 12);
+    const std::vector<TBarPosItem> candidates = {{&Cached(8), nullptr, nullptr, 0}, {&Cached(9), nullptr, nullptr, 0}};
+    const std::vector<TBarItemRow> rows = BarItemRows(candidates, "6908", false);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].Barcode, "6908");
+    EXPECT_EQ(rows[1].Name, "商品I9");
+    EXPECT_EQ(rows[1].Price, "12.00/个");
+    TTouchBarItemPicker picker;
+    std::string caption;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle().toStdString();
+        auto *grid = dialog->findChild<QTableWidget *>(QStringLiteral("asgPosItem"));
+        ASSERT_NE(grid, nullptr);
+        emit grid->cellClicked(1, 0);
+    });
+    EXPECT_EQ(picker.SelectBarItem("多品一码", candidates, "6908"), 1);
+    EXPECT_EQ(caption, "多品一码");
+}
+
+} // namespace
+} // namespace sale::testing

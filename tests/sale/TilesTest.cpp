@@ -1,0 +1,145 @@
+// The tile grids on the model: the categories of the terminal's items, graded items with a
+// stopped grade, paging past the last page, a synchronisation set merged into the cached list,
+// and the tile search's 50-tile cap with weighed items first.
+#include "SaleFixture.h"
+
+#include "model/sync.h"
+#include "params/cache/ParamCacheKeys.h"
+
+#include <gtest/gtest.h>
+
+namespace sale::testing {
+namespace {
+
+class TilesTest : public SaleTest
+{
+protected:
+    TilesTest()
+    {
+        PutList(params::cachekey::ItemLabels, std::make_unique<model::TItemLabelArray>());
+        PutList(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>());
+        PutList(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>());
+        auto categories = std::make_unique<model::TPosItemCategoryArray>();
+        auto add = [&](const char *code, const char *parent, int sequence) {
+            model::TPosItemCategory *c = categories->Add();
+            c->PosItemCategoryCode = code;
+            c->ParentCategoryCode = parent;
+            c->PosItemCategoryName = std::string("类别") + code;
+            c->PosItemCategoryActived = true;
+            c->PosItemCategorySequence = sequence;
+        };
+        add("01", "", 2);
+        add("0101", "01", 1);
+        add("02", "", 1);
+        add("03", "", 3);
+        PutList(params::cachekey::PosItemCategories, std::move(categories));
+    }
+    std::vector<std::string> CategoryCodes() const
+    {
+        std::vector<std::string> codes;
+        for (const auto &c : model->TileCategories)
+            codes.push_back(c->PosItemCategoryCode);
+        return codes;
+    }
+};
+
+TEST_F(TilesTest, TerminalItemsGiveTheirCategoriesAndParentsOnce)
+{
+    PricedItem(1, 10, "0101");
+    PricedItem(2, 10, "0101");
+    PricedItem(3, 10, "02");
+    PricedItem(4, 10, "03");
+    auto machine = std::make_shared<model::TPosItemArray>();
+    for (int num : {1, 2, 3}) {
+        model::TPosItem *own = machine->Add();
+        own->ItemNum = num;
+        own->ItemCategoryCode = Cached(num).ItemCategoryCode;
+    }
+    Model().MachineItems = machine;
+    Model().LoadItemsAndCategories();
+    EXPECT_EQ(CategoryCodes(), (std::vector<std::string>{"0101", "02", "01"})) << "by sequence, each once";
+    ASSERT_EQ(Model().TileItems.size(), 3u) << "only the terminal's items";
+    Model().FillCategoryGrid();
+    ASSERT_EQ(Model().CategoryGrid.Cells.size(), 2u) << "a category with a parent has no tile of its own";
+    Model().TapCategoryTile(1); // 01: its sub-category and its items
+    ASSERT_FALSE(Model().ItemGrid.Cells.empty());
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Kind, ETileKind::SubCategory);
+}
+
+TEST_F(TilesTest, AGradedItemWithAStoppedGradeShowsOnceAndPagesPastTheLastHideTheGrid)
+{
+    model::TPosItem &graded = FreeItem(1, 10);
+    graded.ItemType = 10;
+    params::testing::AddGrade(graded, 11, "G11")->ItemGradeSaleCaseFlag = 1;
+    params::testing::AddGrade(graded, 12, "G12")->ItemGradeSaleCaseFlag = 2;
+    FreeItem(2, 10);
+    PutCatalogue();
+    Model().LoadItemsAndCategories();
+    Model().FillItemTiles(nullptr, false);
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Kind, ETileKind::Item);
+    Model().GradeDirectShow = true;
+    Model().FillItemTiles(nullptr, false);
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Kind, ETileKind::Grade);
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Grade->ItemGradeNum, 12);
+
+    // One tile a page: two pages; page button 4 hides the grid, button 2 shows it again.
+    ASSERT_EQ(Model().ItemGrid.PageCount(), 2);
+    Model().ItemPageButton(4);
+    EXPECT_TRUE(Model().ItemGrid.Hidden);
+    EXPECT_EQ(Model().ItemPages.Highlighted, 4);
+    Model().ItemPageButton(2);
+    EXPECT_FALSE(Model().ItemGrid.Hidden);
+    EXPECT_EQ(Model().ItemGrid.CellsOnPage(), (std::vector<int>{1}));
+
+    // A tap on the grade tile adds the grade.
+    Model().ItemPageButton(1);
+    Model().TapItemTile(0);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(LineAt(0).ItemGradeNum, 12);
+}
+
+TEST_F(TilesTest, ASynchronisationSetReplacesOnlyItsItem)
+{
+    FreeItem(1, 10);
+    FreeItem(2, 10);
+    FreeItem(3, 10);
+    Model().InitFrame();
+    Model().LoadItemsAndCategories();
+    model::TSynchBasic set;
+    auto changed = std::make_unique<model::TPosItemArray>();
+    model::TPosItem *two = changed->Add();
+    two->ItemNum = 2;
+    two->ItemName = "新名字";
+    two->ItemCategoryCode = "01";
+    two->ItemSaleNoStore = true;
+    set.SetPosItemList(std::move(changed));
+    Model().RefreshItemCache(&set);
+    const auto cached = params::GetCacheFilterPosItems();
+    ASSERT_EQ(cached->Count(), 3);
+    EXPECT_EQ(cached->GetItems(0)->ItemNum, 1);
+    EXPECT_EQ(cached->GetItems(1)->ItemName, "新名字");
+    EXPECT_EQ(cached->GetItems(2)->ItemNum, 3);
+    EXPECT_EQ(cached->GetItems(2)->ItemName, "商品I3");
+}
+
+TEST_F(TilesTest, ASearchShowsFiftyTilesWeighedItemsFirst)
+{
+    for (int num = 1; num <= 60; ++num) {
+        model::TPosItem &item = PricedItem(num, 10);
+        item.StoreItemPinyin = "PGG";
+        item.ItemWeightFlag = num == 55;
+    }
+    PutCatalogue();
+    Model().LoadItemsAndCategories();
+    Model().SearchItemTiles(0, "pg");
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 50u);
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemNum, 1) << "the 55th match is past the 50th";
+    Model().SearchItemTiles(1, "商品I5");
+    ASSERT_FALSE(Model().ItemGrid.Cells.empty());
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemNum, 55) << "a weighed match comes first";
+}
+
+} // namespace
+} // namespace sale::testing
