@@ -13,12 +13,12 @@ namespace checkout {
 
 struct CheckoutEntryRoads
 {
-    std::function<bool(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender)> TouchPayment;
-    std::function<bool(std::unique_ptr<model::TPosOrder> &order)> CashPayment;
-    std::function<void(const model::TPosOrder &order)> ChangeWindow;
-    std::function<int(const std::string &text)> Evaluation;
+    std::function<bool(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender)> TouchPayment = {};
+    std::function<bool(std::unique_ptr<model::TPosOrder> &order)> CashPayment = {};
+    std::function<void(const model::TPosOrder &order)> ChangeWindow = {};
+    std::function<int(const std::string &text)> Evaluation = {};
     std::function<bool(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag)>
-        Recovery;
+        Recovery = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry

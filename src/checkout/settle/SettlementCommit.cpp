@@ -76,6 +76,8 @@ std::string NowText()
 const char *SettlePointName(SettlePoint point)
 {
     switch (point) {
+    case SettlePoint::PaymentBuilt:
+        return "payment-built";
     case SettlePoint::NumbersReserved:
         return "numbers";
     case SettlePoint::JournalWritten:

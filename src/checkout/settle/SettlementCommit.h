@@ -41,6 +41,8 @@ class ICheckoutDevices;
 class IReceiptPrinting;
 
 enum class SettlePoint {
+    //! The quick cash screen built its cash payment (before anything is stored).
+    PaymentBuilt,
     NumbersReserved,
     JournalWritten,
     DrawerOpened,
