@@ -2,15 +2,14 @@
 // with the user's limit and the authorisation chain, a failed recalculation, and the settlement
 // end to end with its points in order.
 #include "CheckoutFixture.h"
+#include "OperationLogs.h"
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "core/AtomicFile.h"
-#include "localdb/factory/LocalServiceRegistry.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/Privileges.h"
-#include "services/payment.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +42,6 @@ public:
     std::vector<std::string> Asked;
 };
 
-//! Where the operation logs go: a copy of each.
-class RecordingPaymentService final : public services::TLocalPaymentServiceBase
-{
-public:
-    void SaveRetailPosLog(const model::TRetailPosLog *log) override { Logs.push_back(params::testing::Copy(*log)); }
-    std::vector<std::unique_ptr<model::TRetailPosLog>> Logs;
-};
-
 class QuickCashTest : public TenderTest
 {
 protected:
@@ -59,12 +50,11 @@ protected:
         TenderTest::SetUp();
         state.Rights = &rights;
         LogIn(0);
-        localdb::RegisterLocalService<services::IPaymentService>(
-            [this] { return std::shared_ptr<services::IPaymentService>(operationLogs); });
+        operationLogs = std::make_unique<ScopedOperationLogs>();
     }
     void TearDown() override
     {
-        localdb::UnregisterLocalService<services::IPaymentService>();
+        operationLogs.reset();
         state.Rights = nullptr;
         params::RegisterAuthorizer(nullptr);
         TenderTest::TearDown();
@@ -117,7 +107,7 @@ protected:
     }
 
     params::TPrivileges rights{*lists, nullptr, false};
-    std::shared_ptr<RecordingPaymentService> operationLogs = std::make_shared<RecordingPaymentService>();
+    std::unique_ptr<ScopedOperationLogs> operationLogs;
     RecordingSpeech speech;
     ScriptedAuthorizer authorizer;
 };
@@ -179,9 +169,9 @@ TEST_F(QuickCashTest, TheZeroOutKeysTakeTheCashiersLimitAndTheAuthorisationChain
         EXPECT_EQ(screen->State().MgrDiscount, "0.30");
         EXPECT_EQ(screen->State().Due, "10.00");
         EXPECT_NE(LogText().find("经理折扣：0.30"), std::string::npos);
-        ASSERT_EQ(operationLogs->Logs.size(), 1u);
-        EXPECT_EQ(operationLogs->Logs[0]->RetailPosLogType, "经理折扣");
-        EXPECT_DOUBLE_EQ(operationLogs->Logs[0]->RetailPosLogMoney, 0.3);
+        ASSERT_EQ(operationLogs->Logs().size(), 1u);
+        EXPECT_EQ(operationLogs->Logs()[0]->RetailPosLogType, "经理折扣");
+        EXPECT_DOUBLE_EQ(operationLogs->Logs()[0]->RetailPosLogMoney, 0.3);
 
         // custom: 0.004 rounds to nothing and logs nothing; a cancelled input changes nothing
         prompt.Expect(PromptKind::InputNumber).Answer(0.004);
@@ -192,7 +182,7 @@ TEST_F(QuickCashTest, TheZeroOutKeysTakeTheCashiersLimitAndTheAuthorisationChain
         screen->Press(QuickCashKey::ZeroOutCustom);
         EXPECT_DOUBLE_EQ(screen->Order().OrderMgrDiscountMoney, 0);
         EXPECT_EQ(LogText().find("经理折扣：0.00"), std::string::npos);
-        EXPECT_EQ(operationLogs->Logs.size(), 1u) << "a zero-out of nothing logs nothing";
+        EXPECT_EQ(operationLogs->Logs().size(), 1u) << "a zero-out of nothing logs nothing";
         screen->Press(QuickCashKey::ZeroOut4);
         screen->Press(QuickCashKey::ZeroOutClear);
         EXPECT_DOUBLE_EQ(screen->Order().OrderMgrDiscountMoney, 0);

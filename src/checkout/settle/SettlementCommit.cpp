@@ -196,7 +196,13 @@ void SettlementCommit::OpenDrawerAndShowChange(const SettleRequest &request)
 CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest &request)
 {
     CommitResult result;
+    const int ownShift = order.ShiftTableNum;
+    const std::string ownBizDay = order.ShiftTableBizDay;
     CompleteInMemory(order);
+    if (request.KeepOrderShift) {
+        order.ShiftTableNum = ownShift;
+        order.ShiftTableBizDay = ownBizDay;
+    }
 
     // Numbers and the journal: a failure here leaves nothing of the sale stored or opened.
     SettleJournalEntry entry;
@@ -392,7 +398,9 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
     }
 
     if (!entry.Printed) {
-        bool print = call.PrintAllowed;
+        bool print = call.PrintAllowed && request.Print;
+        if (request.Reprint)
+            order.OrderRePrintFlag = true;
         if (print && request.AskBeforePrinting)
             print = m_parts.Prompt.confirm("确实要打印单据么？");
         if (print) {

@@ -94,6 +94,12 @@ struct SettleRequest
     bool AskBeforePrinting = false;
     //! The checkout's own order (null in the recovery).
     model::TPosOrder *CheckoutOrder = nullptr;
+    //! The order keeps its own shift instead of moving to the active one (a recovered order
+    //! of an earlier shift, settled without the cashier).
+    bool KeepOrderShift = false;
+    //! The receipt is printed (when the coupon write-off allows it), as a reprint when set.
+    bool Print = true;
+    bool Reprint = false;
 };
 
 enum class CommitStatus {
