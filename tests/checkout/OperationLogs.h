@@ -1,4 +1,5 @@
-// Where the checkout tests' operation logs go: the payment service keeps a copy of each.
+// The rights and the operation logs of the checkout tests: a cashier whose role grants the
+// rights named, and a payment service that keeps a copy of each operation log.
 #pragma once
 
 #include "TillFixture.h"
@@ -6,9 +7,32 @@
 #include "services/payment.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace checkouttest {
+
+//! The cashier 张三 (user 1) with one role granting "查询" of each resource, and the money
+//! limit of a discount (0: none).
+inline std::unique_ptr<model::TAppUser> CashierWithRights(const std::vector<std::string> &resources,
+                                                          double maxDiscount = 0)
+{
+    auto user = std::make_unique<model::TAppUser>();
+    user->AppUserNum = 1;
+    user->AppUserCode = "c1";
+    user->AppUserName = "张三";
+    user->GetUserProperty()->UserMaxDiscount = maxDiscount;
+    auto roles = std::make_unique<model::TSystemRoleArray>();
+    auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
+    for (const std::string &resource : resources) {
+        model::TRolePrivilegeNew *row = rows->Add();
+        row->PrivilegeResourceName = resource;
+        row->RoleQuery = true;
+    }
+    roles->Add()->SetRolePrivilegeNews(std::move(rows));
+    user->SetSystemRoleList(std::move(roles));
+    return user;
+}
 
 class RecordingPaymentService final : public services::TLocalPaymentServiceBase
 {

@@ -60,21 +60,10 @@ protected:
         TenderTest::TearDown();
     }
 
-    //! The cashier 张三 with the zero-out right and the money limit given (0: none).
+    //! The cashier with the zero-out right and the money limit given (0: none).
     void LogIn(double maxDiscount)
     {
-        auto user = std::make_unique<model::TAppUser>();
-        user->AppUserNum = 1;
-        user->AppUserCode = "c1";
-        user->AppUserName = "张三";
-        user->GetUserProperty()->UserMaxDiscount = maxDiscount;
-        auto roles = std::make_unique<model::TSystemRoleArray>();
-        auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
-        model::TRolePrivilegeNew *row = rows->Add();
-        row->PrivilegeResourceName = "经理折扣";
-        row->RoleQuery = true;
-        roles->Add()->SetRolePrivilegeNews(std::move(rows));
-        user->SetSystemRoleList(std::move(roles));
+        auto user = CashierWithRights({"经理折扣"}, maxDiscount);
         state.User = std::shared_ptr<const model::TAppUser>(params::testing::Copy(*user));
         auto list = std::make_unique<model::TAppUserArray>();
         list->Add(std::move(user));
