@@ -51,7 +51,15 @@ std::string Trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-//! The text cut to its first `count` characters (not bytes).
+
+std::string NowText()
+{
+    const core::TDateTime now = params::HasSession() ? params::Session().Now() : core::Now();
+    return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
+}
+
+} // namespace
+
 std::string FirstCharacters(const std::string &text, std::size_t count)
 {
     std::size_t chars = 0;
@@ -64,14 +72,6 @@ std::string FirstCharacters(const std::string &text, std::size_t count)
     }
     return text;
 }
-
-std::string NowText()
-{
-    const core::TDateTime now = params::HasSession() ? params::Session().Now() : core::Now();
-    return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
-}
-
-} // namespace
 
 const char *SettlePointName(SettlePoint point)
 {

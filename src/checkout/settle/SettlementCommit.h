@@ -55,6 +55,9 @@ enum class SettlePoint {
 
 const char *SettlePointName(SettlePoint point);
 
+//! The text cut to its first `count` characters (UTF-8, not bytes): the memo limits.
+std::string FirstCharacters(const std::string &text, std::size_t count);
+
 //! Told of every point a settlement reaches (the crash test stops the till there).
 class ISettleObserver
 {

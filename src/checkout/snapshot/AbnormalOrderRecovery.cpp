@@ -33,20 +33,6 @@ bool HasLetter(const std::string &text)
     return false;
 }
 
-//! Cuts a text to its first characters (UTF-8), not bytes.
-std::string FirstCharacters(const std::string &text, std::size_t count)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (chars == count)
-                return text.substr(0, i);
-            ++chars;
-        }
-    }
-    return text;
-}
-
 //! Checks one online payment against the appeal's amounts and completes it; false (with the
 //! text in `refusal`) when its money disagrees with what was paid.
 bool CompleteOnlinePayment(model::TPayment &payment, const OnlinePayAppealAnswer &answer, const std::string &payNo,
