@@ -54,12 +54,20 @@ TAppContext::~TAppContext()
 {
     // The background jobs end first: their calls may still read the session and the cache.
     m_backgroundJobs.Stop();
+    m_checkoutRegistry.KeepPendingAppealIn(nullptr);
     if (AppContext() == this)
         SetAppContext(nullptr);
     if (params::HasSession() && &params::Session() == m_session.get())
         params::SetSession(nullptr);
     if (calc::HasCalcSession() && &calc::CalcSession() == &m_calcSession)
         calc::SetCalcSession(nullptr);
+}
+
+void TAppContext::KeepPendingAppealsIn(const std::filesystem::path &programDir)
+{
+    m_checkoutRegistry.KeepPendingAppealIn(nullptr);
+    m_pendingAppeals = std::make_unique<checkout::PendingAppealStore>(programDir);
+    m_checkoutRegistry.KeepPendingAppealIn(m_pendingAppeals.get());
 }
 
 std::shared_ptr<const config::TConfig> TAppContext::Config() const

@@ -7,6 +7,7 @@
 #include "calc/CalcSession.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "checkout/settle/AfterCommitServices.h"
+#include "checkout/snapshot/PendingAppealStore.h"
 #include "config/AppPaths.h"
 #include "config/Config.h"
 #include "config/DefaultValueConfig.h"
@@ -22,6 +23,7 @@
 #include "shell/TenantSwitches.h"
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,6 +87,9 @@ public:
     calc::TCalcSession &CalcSession() { return m_calcSession; }
     //! What every checkout of the process shares (used pay numbers, suffixes, the pending appeal).
     checkout::CheckoutRegistry &CheckoutRegistry() { return m_checkoutRegistry; }
+    //! From now on the registry's pending appeal is kept in "PosOrders" of the program folder
+    //! too (read back at once, so an appeal of the last run is not lost).
+    void KeepPendingAppealsIn(const std::filesystem::path &programDir);
     //! The services after a sale's commit; the owning subsystems register theirs in the wiring.
     checkout::AfterCommitServices &AfterCommitServices() { return m_afterCommitServices; }
     //! The pool every background job of the till runs on; stopped before the rest goes.
@@ -168,6 +173,7 @@ private:
     std::unique_ptr<TTenantSwitches> m_switches;
     calc::TCalcSession m_calcSession;
     checkout::CheckoutRegistry m_checkoutRegistry;
+    std::unique_ptr<checkout::PendingAppealStore> m_pendingAppeals;
     checkout::AfterCommitServices m_afterCommitServices;
     mutable std::mutex m_configLock;
     std::shared_ptr<const config::TConfig> m_config;

@@ -27,6 +27,9 @@ public:
     virtual void CustomerScreenShowOrder(const model::TPosOrder &) {}
     //! The second screen back to its idle pictures.
     virtual void ReshowCustomerScreen() {}
+    //! The evaluation picture on the second screen, and its pay panel hidden again.
+    virtual void ShowCustomerEvaluation() {}
+    virtual void HideCustomerPayPanel() {}
 };
 
 } // namespace checkout

@@ -1,5 +1,7 @@
 #include "checkout/session/CheckoutRegistry.h"
 
+#include "checkout/snapshot/PendingAppealStore.h"
+
 #include <string_view>
 #include <utility>
 
@@ -41,13 +43,28 @@ std::string CheckoutRegistry::NextOrderNoSuffix()
 std::string CheckoutRegistry::PendingAppealOrderNo() const
 {
     std::lock_guard lock(m_lock);
-    return m_pendingAppealOrderNo;
+    return m_appealStore ? m_appealStore->OrderNo() : m_pendingAppealOrderNo;
 }
 
-void CheckoutRegistry::SetPendingAppealOrderNo(std::string orderNo)
+bool CheckoutRegistry::SetPendingAppealOrderNo(std::string orderNo)
 {
     std::lock_guard lock(m_lock);
     m_pendingAppealOrderNo = std::move(orderNo);
+    if (!m_appealStore)
+        return true;
+    std::string error;
+    return m_appealStore->Set(m_pendingAppealOrderNo, error);
+}
+
+void CheckoutRegistry::KeepPendingAppealIn(PendingAppealStore *store)
+{
+    std::lock_guard lock(m_lock);
+    m_appealStore = store;
+    // a number set before the store came is not lost
+    if (store && store->OrderNo().empty() && !m_pendingAppealOrderNo.empty()) {
+        std::string error;
+        store->Set(m_pendingAppealOrderNo, error);
+    }
 }
 
 } // namespace checkout

@@ -11,6 +11,8 @@
 
 namespace checkout {
 
+class PendingAppealStore;
+
 class CheckoutRegistry
 {
 public:
@@ -26,14 +28,19 @@ public:
     std::string NextOrderNoSuffix();
 
     std::string PendingAppealOrderNo() const;
-    void SetPendingAppealOrderNo(std::string orderNo);
+    //! False when the number could not be kept on disk (it is kept in memory all the same).
+    bool SetPendingAppealOrderNo(std::string orderNo);
     void ClearPendingAppealOrderNo() { SetPendingAppealOrderNo({}); }
+    //! From now on the pending appeal lives in the store's file too (it outlives the process);
+    //! the store is the caller's and outlives the registry's use of it.
+    void KeepPendingAppealIn(PendingAppealStore *store);
 
 private:
     mutable std::mutex m_lock;
     std::unordered_set<std::string> m_usedOnlinePayOrderNos;
     unsigned m_suffixCounter = 0;
     std::string m_pendingAppealOrderNo;
+    PendingAppealStore *m_appealStore = nullptr;
 };
 
 } // namespace checkout

@@ -184,26 +184,26 @@ void PaymentSettle::AddZeroCashPayment(model::TPosOrder &order)
     payment->PaymentMachine = m_parts.MachineId ? m_parts.MachineId() : platform::MachineId();
 }
 
-bool PaymentSettle::SplitChangeToWallet(model::TPosOrder &order)
+bool SplitChangeToWallet(model::TPosOrder &order, core::IPrompt &prompt, const AfterCommitServices &services)
 {
     bool storeToWallet = false;
     bool store = false;
     const std::string question = "是否开启会员零钱包功能？开启后每次找零金额少于【%.2f】零钱均会自动存入零钱包, "
                                  "本次存入零钱包金额 ￥%.2f元？";
-    const bool switchRegistered = m_parts.Services.IsRegistered(service::RemoteSetCustomerEnableCoinWallet);
+    const bool switchRegistered = services.IsRegistered(service::RemoteSetCustomerEnableCoinWallet);
     double wallet = 0;
     if (params::IsCardChangeMigrateToCustomer()) {
         if (!order.EnableCardChange || order.CustomerId.empty())
             return false;
-        wallet = calc::CalcCoinWalletMoney(order.OrderChange, m_parts.Prompt);
-        auto crm = params::GetCrmMemberParam(m_parts.Prompt);
+        wallet = calc::CalcCoinWalletMoney(order.OrderChange, prompt);
+        auto crm = params::GetCrmMemberParam(prompt);
         if (crm && crm->EnableCoinWallet && order.CardUserChangeEnabled) {
             store = true;
             if (wallet > 0.001 && crm->CoinWalletEveryHint)
-                store = m_parts.Prompt.confirm(core::Format("是否将本次零钱【￥%.2f】存入零钱包？", wallet));
+                store = prompt.confirm(core::Format("是否将本次零钱【￥%.2f】存入零钱包？", wallet));
         } else if (crm && crm->EnableCoinWallet && wallet > 0.001) {
-            const int answer = m_parts.Prompt.confirmThreeAnswers(
-                core::Format(question, calc::GetCoinWalletUnit(m_parts.Prompt), wallet));
+            const int answer = prompt.confirmThreeAnswers(
+                core::Format(question, calc::GetCoinWalletUnit(prompt), wallet));
             store = answer == 1 || answer == 3;
             // without the wallet switch the change is stored this time only
             storeToWallet = answer == 1 && switchRegistered;
@@ -211,13 +211,13 @@ bool PaymentSettle::SplitChangeToWallet(model::TPosOrder &order)
     } else {
         if (!order.EnableCardChange || order.OrderCardUserNum == 0)
             return false;
-        wallet = calc::CalcCoinWalletMoney(order.OrderChange, m_parts.Prompt);
+        wallet = calc::CalcCoinWalletMoney(order.OrderChange, prompt);
         auto card = params::GetCardParameter();
         if (card && card->EnableCardChange && order.CardUserChangeEnabled) {
             store = true;
         } else if (card && card->EnableCardChange && wallet > 0.001) {
-            const int answer = m_parts.Prompt.confirmThreeAnswers(
-                core::Format(question, calc::GetCoinWalletUnit(m_parts.Prompt), wallet));
+            const int answer = prompt.confirmThreeAnswers(
+                core::Format(question, calc::GetCoinWalletUnit(prompt), wallet));
             store = answer == 1 || answer == 3;
             storeToWallet = answer == 1 && switchRegistered;
         }
@@ -227,6 +227,11 @@ bool PaymentSettle::SplitChangeToWallet(model::TPosOrder &order)
         order.OrderChange -= order.OrderCardChange;
     }
     return storeToWallet;
+}
+
+bool PaymentSettle::SplitChangeToWallet(model::TPosOrder &order)
+{
+    return checkout::SplitChangeToWallet(order, m_parts.Prompt, m_parts.Services);
 }
 
 bool PaymentSettle::RunBankTerminal(CheckoutSession &session)

@@ -85,6 +85,11 @@ private:
     std::string m_failedOrderNo;
 };
 
+//! The change wallet before the commit: the part of the order's change the member's wallet takes,
+//! as the wallet settings and the cashier's answers decide (OrderCardChange and OrderChange
+//! adjusted). True when the cashier chose to switch the wallet on.
+bool SplitChangeToWallet(model::TPosOrder &order, core::IPrompt &prompt, const AfterCommitServices &services);
+
 //! The points value check (shared with the price quotation): false (with the message shown)
 //! when the cashier's points value leaves the allowed range around the order's points.
 bool CheckPointValue(const CheckoutSession &session, core::IPrompt &prompt);

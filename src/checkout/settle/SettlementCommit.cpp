@@ -51,7 +51,15 @@ std::string Trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-//! The text cut to its first `count` characters (not bytes).
+
+std::string NowText()
+{
+    const core::TDateTime now = params::HasSession() ? params::Session().Now() : core::Now();
+    return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
+}
+
+} // namespace
+
 std::string FirstCharacters(const std::string &text, std::size_t count)
 {
     std::size_t chars = 0;
@@ -65,17 +73,11 @@ std::string FirstCharacters(const std::string &text, std::size_t count)
     return text;
 }
 
-std::string NowText()
-{
-    const core::TDateTime now = params::HasSession() ? params::Session().Now() : core::Now();
-    return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
-}
-
-} // namespace
-
 const char *SettlePointName(SettlePoint point)
 {
     switch (point) {
+    case SettlePoint::PaymentBuilt:
+        return "payment-built";
     case SettlePoint::NumbersReserved:
         return "numbers";
     case SettlePoint::JournalWritten:
@@ -194,7 +196,13 @@ void SettlementCommit::OpenDrawerAndShowChange(const SettleRequest &request)
 CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest &request)
 {
     CommitResult result;
+    const int ownShift = order.ShiftTableNum;
+    const std::string ownBizDay = order.ShiftTableBizDay;
     CompleteInMemory(order);
+    if (request.KeepOrderShift) {
+        order.ShiftTableNum = ownShift;
+        order.ShiftTableBizDay = ownBizDay;
+    }
 
     // Numbers and the journal: a failure here leaves nothing of the sale stored or opened.
     SettleJournalEntry entry;
@@ -390,7 +398,9 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
     }
 
     if (!entry.Printed) {
-        bool print = call.PrintAllowed;
+        bool print = call.PrintAllowed && request.Print;
+        if (request.Reprint)
+            order.OrderRePrintFlag = true;
         if (print && request.AskBeforePrinting)
             print = m_parts.Prompt.confirm("确实要打印单据么？");
         if (print) {

@@ -41,6 +41,8 @@ class ICheckoutDevices;
 class IReceiptPrinting;
 
 enum class SettlePoint {
+    //! The quick cash screen built its cash payment (before anything is stored).
+    PaymentBuilt,
     NumbersReserved,
     JournalWritten,
     DrawerOpened,
@@ -52,6 +54,9 @@ enum class SettlePoint {
 };
 
 const char *SettlePointName(SettlePoint point);
+
+//! The text cut to its first `count` characters (UTF-8, not bytes): the memo limits.
+std::string FirstCharacters(const std::string &text, std::size_t count);
 
 //! Told of every point a settlement reaches (the crash test stops the till there).
 class ISettleObserver
@@ -92,6 +97,12 @@ struct SettleRequest
     bool AskBeforePrinting = false;
     //! The checkout's own order (null in the recovery).
     model::TPosOrder *CheckoutOrder = nullptr;
+    //! The order keeps its own shift instead of moving to the active one (a recovered order
+    //! of an earlier shift, settled without the cashier).
+    bool KeepOrderShift = false;
+    //! The receipt is printed (when the coupon write-off allows it), as a reprint when set.
+    bool Print = true;
+    bool Reprint = false;
 };
 
 enum class CommitStatus {

@@ -1,11 +1,13 @@
 #include "shell/wiring/CheckoutWiring.h"
 
+#include "checkout/snapshot/OrderSnapshotStore.h"
 #include "config/PosConfig.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
 #include "localdb/ShopDBPool.h"
 #include "localdb/orders/LocalPosOrderService.h"
+#include "model/StateOps.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
 #include "reports/receipt/ReceiptPrinting.h"
@@ -136,6 +138,32 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
                                         *steps.Prompt};
         parts.Registry = &context.CheckoutRegistry();
         RecoverSettlementsAfterLogin(std::move(parts));
+    });
+}
+
+void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)
+{
+    RegisterPostLoginHook(kOrderSnapshotsHook, [&steps, &context] {
+        const std::filesystem::path programDir = context.Paths().ProgramDir();
+        context.KeepPendingAppealsIn(programDir);
+        checkout::OrderSnapshotStore store(programDir);
+        if (!store.EnsureFolder()) {
+            core::LogError("订单快照目录无法创建：" + store.Folder().string());
+            return;
+        }
+        localdb::TShopDBPool *pool = steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
+        if (!pool) {
+            core::LogError("订单快照清理未执行：数据库尚未就绪");
+            return;
+        }
+        localdb::TLocalPosOrderService orders(pool);
+        const auto counts = store.PurgeOld(core::Now(), [&orders](const std::string &orderNo) {
+            std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
+            return stored && model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted());
+        });
+        if (counts.Deleted || counts.Archived)
+            core::LogInfo("订单快照清理：删除" + std::to_string(counts.Deleted) + "个，归档"
+                          + std::to_string(counts.Archived) + "个");
     });
 }
 

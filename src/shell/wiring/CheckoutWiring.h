@@ -75,4 +75,9 @@ inline constexpr const char *kSettlementRecoveryHook = "settlement recovery";
 //! that and leaves the journal to the next login.
 void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context);
 
+//! Registers the "order snapshots" post-login hook: "PosOrders" made when missing, its old
+//! snapshots deleted when their orders are stored completed and archived otherwise, and the
+//! checkout registry's pending appeal kept in its file from then on. Never raises.
+void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context);
+
 } // namespace shell

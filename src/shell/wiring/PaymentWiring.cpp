@@ -53,11 +53,34 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
         return context;
     }())
     , m_dialogs(m_dialogContext, m_parts.Parent)
-    , m_entry([this] { return ScreenParts(); },
-              [this](checkout::PaymentScreenModel &screen) {
-                  checkout::RunTouchPayment(screen, m_dialogContext, m_parts.Parent);
-              })
+    , m_payment([this] { return ScreenParts(); },
+                [this](checkout::PaymentScreenModel &screen) {
+                    checkout::RunTouchPayment(screen, m_dialogContext, m_parts.Parent);
+                })
+    , m_snapshots(m_parts.ProgramDir)
+    , m_entry(checkout::CheckoutEntryRoads{
+          [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
+              return m_payment.ShowTouchPayment(order, startTender);
+          },
+          {},
+          {},
+          {},
+          [this](model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag) {
+              return RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
+          }})
 {}
+
+bool TTillCheckout::RecoverAbnormalOrder(model::TPosOrder &order,
+                                         bool showDialogs,
+                                         const std::string &appealNo,
+                                         bool paymentFlag)
+{
+    m_orders = localdb::GetPOSOrderService(false);
+    checkout::RecoveryParts parts{m_parts.Prompt,   m_parts.Registry, m_devices, m_receipts, m_parts.Services,
+                                  m_journal,        *m_orders,        m_snapshots, m_appeal};
+    checkout::AbnormalOrderRecovery recovery(std::move(parts));
+    return recovery.RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
+}
 
 TTillCheckout::~TTillCheckout() = default;
 

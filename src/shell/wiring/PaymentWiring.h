@@ -6,6 +6,10 @@
 
 #include "checkout/api/CheckoutEntry.h"
 #include "checkout/payment/TouchPaymentEntry.h"
+#include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/session/CheckoutEntries.h"
+#include "checkout/snapshot/AbnormalOrderRecovery.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/settle/SettleJournal.h"
@@ -70,6 +74,7 @@ public:
 
 private:
     checkout::PaymentScreenParts ScreenParts();
+    bool RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
 
     TillCheckoutParts m_parts;
     devices::TCashDrawerDispatch m_drawer;
@@ -82,7 +87,10 @@ private:
     ui::DialogContext m_dialogContext;
     checkout::QtTenderDialogs m_dialogs;
     std::shared_ptr<services::IPOSOrderService> m_orders;
-    checkout::TouchPaymentEntry m_entry;
+    checkout::TouchPaymentEntry m_payment;
+    checkout::OrderSnapshotStore m_snapshots;
+    checkout::TAbsentOnlinePayAppeal m_appeal;
+    checkout::CheckoutEntries m_entry;
 };
 
 //! The touch dialogs' hooks of the checkout's questions: the tenant lists and the voice player.

@@ -159,6 +159,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     };
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
+    RegisterOrderSnapshots(steps, context);
     RegisterCouponServices(context.AfterCommitServices());
     RegisterUploadServices(context.AfterCommitServices());
     // The main window's tiles reach these screens by name.

@@ -23,46 +23,24 @@
 
 #include <QObject>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace shell {
 
 namespace fs = std::filesystem;
 
-TOrderSnapshotFiles::TOrderSnapshotFiles(fs::path programDir)
-    : m_dir(std::move(programDir) / "PosOrders")
+TOrderSnapshotFiles::TOrderSnapshotFiles(const fs::path &programDir)
+    : m_store(programDir)
 {}
-
-fs::path TOrderSnapshotFiles::File(const std::string &orderNo) const
-{
-    if (orderNo.empty())
-        return {};
-    for (const char ch : orderNo)
-        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_')
-            return {};
-    return m_dir / (orderNo + ".json");
-}
 
 std::string TOrderSnapshotFiles::ReadSnapshot(const std::string &orderNo)
 {
-    const fs::path file = File(orderNo);
-    std::error_code error;
-    if (file.empty() || !fs::is_regular_file(file, error))
-        return {};
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return m_store.ReadText(orderNo);
 }
 
 void TOrderSnapshotFiles::DeleteSnapshot(const std::string &orderNo)
 {
-    const fs::path file = File(orderNo);
-    std::error_code error;
-    if (!file.empty())
-        fs::remove(file, error);
+    m_store.Delete(orderNo);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // ports answer with their failure, so the close takes its failure path.
 #pragma once
 
+#include "checkout/snapshot/OrderSnapshotStore.h"
 #include "reports/shift/ShiftClosePorts.h"
 
 #include <filesystem>
@@ -16,18 +17,16 @@ class TAppContext;
 class TShellStartupSteps;
 struct TConstValues;
 
-//! The snapshot files of unfinished sales in PosOrders/ of the program folder, one
-//! "<order number>.json" each; an order number that is not a plain key names no file.
+//! The shift close's reading and deleting of the order snapshot files, through their store.
 class TOrderSnapshotFiles final : public reports::IOrderSnapshots
 {
 public:
-    explicit TOrderSnapshotFiles(std::filesystem::path programDir);
+    explicit TOrderSnapshotFiles(const std::filesystem::path &programDir);
     std::string ReadSnapshot(const std::string &orderNo) override;
     void DeleteSnapshot(const std::string &orderNo) override;
 
 private:
-    std::filesystem::path File(const std::string &orderNo) const;
-    std::filesystem::path m_dir;
+    checkout::OrderSnapshotStore m_store;
 };
 
 //! Makes the process's shift close and registers it as the screen's close runner and the

@@ -1,0 +1,259 @@
+#include "checkout/snapshot/AbnormalOrderRecovery.h"
+
+#include "calc/OrderTotals.h"
+#include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
+#include "core/ErrorTexts.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "model/StateOps.h"
+#include "model/sales.h"
+#include "params/lines/OrderLines.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/SessionState.h"
+#include "services/json/order/PosOrderJson.h"
+#include "services/posorder.h"
+
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+namespace checkout {
+
+namespace {
+
+constexpr std::string_view kSuffixLetters = "ABCDEFGHIJKLMNPQRSTUVWXYZ";
+
+bool HasLetter(const std::string &text)
+{
+    for (const char ch : text)
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
+            return true;
+    return false;
+}
+
+//! Checks one online payment against the appeal's amounts and completes it; false (with the
+//! text in `refusal`) when its money disagrees with what was paid.
+bool CompleteOnlinePayment(model::TPayment &payment, const OnlinePayAppealAnswer &answer, const std::string &payNo,
+                           double &onlineDiscount, std::string &refusal)
+{
+    if (std::fabs(answer.PaidMoney) > 0.0001 && std::fabs(answer.PaidMoney - payment.PaymentMoney) > 0.001) {
+        refusal = core::Format("申述账单金额%.2f，实际账单金额%.2f元。", payment.PaymentMoney, answer.PaidMoney);
+        return false;
+    }
+    payment.PaymentAcctNO = "POS消费";
+    payment.PaymentBillNo = payNo;
+    if (answer.Channel == "建行龙支付")
+        payment.PaymentPayBy = answer.Channel;
+    if (answer.ReceivedMoney > 0.001 && std::fabs(answer.ReceivedMoney - answer.PaidMoney) > 0.001)
+        onlineDiscount += answer.PaidMoney - answer.ReceivedMoney;
+    return true;
+}
+
+} // namespace
+
+std::string PreviousSuffixLetter(const std::string &letter)
+{
+    if (letter.size() != 1)
+        return {};
+    const std::size_t at = kSuffixLetters.find(letter[0]);
+    if (at == std::string_view::npos || at == 0)
+        return {};
+    return std::string(1, kSuffixLetters[at - 1]);
+}
+
+AbnormalOrderRecovery::AbnormalOrderRecovery(RecoveryParts parts)
+    : m_parts(std::move(parts))
+{}
+
+void AbnormalOrderRecovery::Show(bool showDialogs, const std::string &text)
+{
+    // the silent callers leave only the log to say why an order stays unsettled
+    core::LogInfo("异常单确认未完成：" + text);
+    if (showDialogs)
+        m_parts.Prompt.message(text);
+}
+
+bool AbnormalOrderRecovery::RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo,
+                                                 bool paymentFlag)
+{
+    m_settled.reset();
+    bool filledIn = false;
+    if (paymentFlag && order.OrderNo.empty() && !appealNo.empty()) {
+        order.OrderNo = HasLetter(appealNo) ? appealNo.substr(0, appealNo.size() - 1) : appealNo;
+        filledIn = true;
+    }
+    bool recovered = false;
+    try {
+        recovered = Recover(order, showDialogs, appealNo, paymentFlag);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("异常单确认失败：") + e.what());
+        Show(showDialogs, e.what());
+    }
+    if (!recovered && filledIn)
+        order.OrderNo.clear();
+    return recovered;
+}
+
+bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, const std::string &appealNo,
+                                    bool paymentFlag)
+{
+    core::IPrompt &prompt = m_parts.Prompt;
+    const std::string orderNo = order.OrderNo;
+    if (orderNo.empty())
+        return false;
+    std::unique_ptr<model::TPaymentArray> temps = m_parts.Orders.GetTempPayment(orderNo);
+    const int tempCount = temps ? temps->Count() : 0;
+    if (tempCount >= 2 || !m_parts.Snapshots.Exists(orderNo))
+        return false;
+    if (showDialogs
+        && !prompt.orderConfirm(core::Format("单号：%s 金额%.2f元 可能存在线上结算结账成功，是否进行结账成功？", orderNo,
+                                             order.OrderPaymentMoney)))
+        return false;
+
+    // the order as it was sent to payment
+    std::string text;
+    if (tempCount == 1 && !(*temps)[0]->PaymentPosOrder.empty()) {
+        text = (*temps)[0]->PaymentPosOrder;
+    } else {
+        text = m_parts.Snapshots.ReadText(orderNo);
+        core::LogInfo((tempCount == 1 ? "读取本地PosOrder:" : "读取本地PosOrder1:") + orderNo);
+    }
+    std::unique_ptr<model::TPosOrder> snapshot;
+    if (!text.empty())
+        snapshot = services::json::TPosOrderJson::FromSnapshotText(text);
+    if (!snapshot)
+        core::LogInfo("未找到对应的本地PosOrder");
+
+    std::string payNo = orderNo;
+    if (snapshot && !snapshot->OrderPayNo.empty())
+        payNo = snapshot->OrderPayNo.size() < 6 ? orderNo + snapshot->OrderPayNo : snapshot->OrderPayNo;
+    if (!appealNo.empty())
+        payNo = appealNo;
+
+    OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(payNo, order.OrderOperator);
+    if (!answer.Error.empty()) {
+        if (snapshot && !snapshot->OrderPayNo.empty()) {
+            const std::string previous = PreviousSuffixLetter(snapshot->OrderPayNo);
+            payNo = snapshot->OrderNo + previous;
+            answer = m_parts.Appeal.QueryOnlinePayAppeal(payNo, order.OrderOperator);
+        }
+        if (!answer.Error.empty()) {
+            Show(showDialogs, core::Format("[单据结账失败]原因：%s", answer.Error));
+            return false;
+        }
+    }
+
+    if (paymentFlag && snapshot
+        && std::fabs(std::fabs(snapshot->OrderPaymentMoney) - std::fabs(order.OrderPaymentMoney)) > 0.0001) {
+        core::LogInfo(core::Format("当前单据金额[%.2f]跟申述单据金额[%.2f], 无法申述成功！", snapshot->OrderPaymentMoney,
+                                   order.OrderPaymentMoney));
+        return false;
+    }
+
+    // the payments as the payment service confirmed them
+    std::unique_ptr<model::TPosOrder> owned;
+    model::TPosOrder *settle = &order;
+    std::string refusal;
+    if (snapshot) {
+        snapshot->OrderNo = orderNo;
+        model::TPaymentArray *payments = snapshot->GetPaymentArray();
+        for (int i = 0; i < payments->Count(); ++i) {
+            model::TPayment &payment = *payments->GetItems(i);
+            payment.PaymentNo.clear();
+            if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
+                continue;
+            if (!CompleteOnlinePayment(payment, answer, payNo, snapshot->OrderOnlineDiscount, refusal)) {
+                core::LogInfo(refusal);
+                Show(showDialogs, refusal);
+                return false;
+            }
+        }
+        owned = std::move(snapshot);
+        settle = owned.get();
+    } else {
+        if (!temps || tempCount == 0)
+            return false;
+        double discount = order.OrderOnlineDiscount;
+        for (int i = 0; i < temps->Count(); ++i) {
+            model::TPayment &payment = *temps->GetItems(i);
+            payment.PaymentNo.clear();
+            if (!CompleteOnlinePayment(payment, answer, payNo, discount, refusal)) {
+                core::LogInfo(refusal);
+                Show(showDialogs, refusal);
+                return false;
+            }
+        }
+        owned.reset(static_cast<model::TPosOrder *>(order.Clone().release()));
+        owned->OrderOnlineDiscount = discount;
+        owned->SetPaymentArray(std::move(temps));
+        settle = owned.get();
+    }
+
+    settle->TransactionNo = answer.TransactionNo;
+    calc::RecalcPosOrder(*settle, true, 0);
+    if (params::OrderHasPlatformCoupon(settle)) {
+        if (!m_parts.Coupons) {
+            Show(showDialogs, "单据包含[平台券]，当前版本暂不支持结算！");
+            return false;
+        }
+        try {
+            std::string message;
+            if (!m_parts.Coupons->RedeemOrderCoupons(*settle, message)) {
+                Show(showDialogs, message);
+                return false;
+            }
+        } catch (const std::exception &e) {
+            Show(showDialogs, core::Format("[单据收款失败]原因：%s", std::string("券校验异常") + e.what()));
+            return false;
+        }
+    }
+    if (settle->OrderBalance < -0.009 - 1e-9 || settle->OrderBalance > 0.009 + 1e-9) {
+        Show(showDialogs, core::Format("如果用现金支付，还需%.2f元。", settle->OrderBalance));
+        return false;
+    }
+
+    // settled as the cashier confirmed it, or as found at the next online settlement
+    std::unique_ptr<model::TState> state =
+        settle->PeekOrderState() ? model::CopyState(*settle->PeekOrderState()) : model::CopyState(model::PosOrderStateMade());
+    model::RemoveState(*state, model::PosOrderStateCancelled());
+    settle->SetOrderState(std::move(state));
+    core::LogInfo(core::Format("单据号[%s]收银重新确认为支付成功1。", orderNo));
+    std::string note = showDialogs ? std::string("由收银员确认为支付成功")
+                                   : "异常单确认" + core::FormatDateTime("yyyymmdd", params::HasSession()
+                                                                                          ? params::Session().Now()
+                                                                                          : core::Now());
+    settle->OrderMemo = FirstCharacters(settle->OrderMemo.empty() ? note : settle->OrderMemo + "; " + note, 200);
+    params::WriteRetailPosLog("支付结果调整", 0, "", settle->OrderPaymentMoney, "收银员确认调整为支付成功", "", orderNo, 0,
+                              0, 0);
+    if (!showDialogs) {
+        settle->OrderSynchFlag = false;
+        settle->OrderFlag = true;
+    }
+    settle->OrderRePrintFlag = paymentFlag || showDialogs;
+
+    SettleRequest request;
+    request.OpenDrawer = false;
+    request.KeepOrderShift = !showDialogs;
+    request.Print = paymentFlag || showDialogs;
+    request.Reprint = request.Print;
+    SettlementParts parts{m_parts.Orders,   m_parts.Journal, m_parts.Devices,  m_parts.Receipts,
+                          m_parts.Services, prompt,          m_parts.Observer, &m_parts.Registry,
+                          m_parts.ReserveNumbers, m_parts.MachineId};
+    SettlementCommit commit(std::move(parts));
+    CommitResult result = commit.Run(*settle, request);
+    if (result.Status == CommitStatus::Failed || result.Status == CommitStatus::FailedRemote) {
+        commit.DiscardFailed(settle->OrderNo);
+        return false;
+    }
+    if (result.Status == CommitStatus::Reversed)
+        return false;
+
+    m_parts.Snapshots.Delete(orderNo);
+    m_settled = std::move(result.Saved);
+    Show(showDialogs, core::Format("单据[%s]已调整为已收款。", orderNo));
+    return true;
+}
+
+} // namespace checkout

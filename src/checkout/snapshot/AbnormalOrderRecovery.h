@@ -1,0 +1,74 @@
+// The settling of an order whose online payment may have gone through while the till never
+// learnt it: from its snapshot file, or from its temporary payments, once the payment service's
+// appeal confirms the money. Every failure leaves the snapshot and the temporary payments as
+// they were, so the recovery can run again; the settlement itself goes through
+// SettlementCommit, whose journal covers a till killed in the middle.
+#pragma once
+
+#include "checkout/settle/SettlementCommit.h"
+
+#include <functional>
+#include <string>
+
+namespace core {
+class IPrompt;
+}
+namespace model {
+class TPosOrder;
+}
+namespace services {
+class IPOSOrderService;
+}
+
+namespace checkout {
+
+class CheckoutRegistry;
+class ICheckoutDevices;
+class IOnlinePayAppeal;
+class IPlatformCouponRedemption;
+class IReceiptPrinting;
+class OrderSnapshotStore;
+
+struct RecoveryParts
+{
+    core::IPrompt &Prompt;
+    CheckoutRegistry &Registry;
+    ICheckoutDevices &Devices;
+    IReceiptPrinting &Receipts;
+    const AfterCommitServices &Services;
+    const SettleJournal &Journal;
+    services::IPOSOrderService &Orders;
+    const OrderSnapshotStore &Snapshots;
+    IOnlinePayAppeal &Appeal;
+    //! Null: an order with a platform coupon cannot be settled here.
+    IPlatformCouponRedemption *Coupons = nullptr;
+    ISettleObserver *Observer = nullptr;
+    std::function<void(model::TPosOrder &order)> ReserveNumbers = {};
+    std::function<std::string()> MachineId = {};
+};
+
+class AbnormalOrderRecovery
+{
+public:
+    explicit AbnormalOrderRecovery(RecoveryParts parts);
+
+    //! True when the order was confirmed as paid and settled. `order` is the caller's: a number
+    //! filled in from the appeal number is taken out again on failure.
+    bool RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
+
+    //! The settled order of the last success.
+    const model::TPosOrder *Settled() const { return m_settled.get(); }
+
+private:
+    bool Recover(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
+    void Show(bool showDialogs, const std::string &text);
+
+    RecoveryParts m_parts;
+    std::unique_ptr<model::TPosOrder> m_settled;
+};
+
+//! The letter before `letter` in the suffix table ("A" to "Z" without "O"); empty for "A" and
+//! for anything that is not one of its letters.
+std::string PreviousSuffixLetter(const std::string &letter);
+
+} // namespace checkout

@@ -1,0 +1,59 @@
+// How much discount money a user may give, and the chain of temporary authorisations that lets
+// a larger discount through: shared by the manager discount and the quick cash screen's
+// zero-out keys.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace core {
+class IPrompt;
+}
+namespace model {
+class TAppUser;
+class TPosOrder;
+} // namespace model
+namespace params {
+class IAuthorizer;
+}
+
+namespace checkout {
+
+//! The "no limit" of a user without limits.
+inline constexpr double kNoDiscountLimit = 2147483647;
+
+//! The largest discount money of the user on `due`: UserMaxDiscount when set; else the part of
+//! due below UserMaxDiscountRate (only a rate up to 1 after a new authorisation); 0 for a
+//! negative limit; else no limit. A user without properties has no limit.
+double UserDiscountLimitMoney(const model::TAppUser *user, double due, bool afterNewAuthorisation);
+
+class ManagerDiscountLimit
+{
+public:
+    //! `authorizer` null: the process's registered one.
+    ManagerDiscountLimit(core::IPrompt &prompt, params::IAuthorizer *authorizer = nullptr);
+
+    //! The right to discount ("经理折扣" "查询"), perhaps by an authorising user; false when
+    //! refused (the refusal was shown).
+    bool CheckRight();
+
+    //! The money branch: true when `discount` on `due` is within the limit of the current limit
+    //! user, or of the users that authorise it one after the other; false after the refusal was
+    //! shown.
+    bool AcceptMoney(double discount, double due);
+
+    //! The name of the last authorising user (empty when the cashier's own right sufficed).
+    const std::string &AuthorName() const noexcept { return m_authorName; }
+
+private:
+    core::IPrompt &m_prompt;
+    params::IAuthorizer *m_authorizer;
+    std::shared_ptr<const model::TAppUser> m_limitUser;
+    std::string m_authorName;
+};
+
+//! Applies an accepted manager discount: OrderMgrDiscountMoney := the discount to the fen, and,
+//! when not zero, the operation log "经理折扣" and the information log "订单[%s]经理折扣：%.2f".
+void ApplyManagerDiscount(model::TPosOrder &order, double discount, const std::string &authorName);
+
+} // namespace checkout

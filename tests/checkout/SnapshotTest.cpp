@@ -1,0 +1,203 @@
+// The order snapshot files and the pending appeal on a temporary program folder: the file's
+// form and its reading back, the refused writes, the start-up clean-up against the real local
+// database, and the pending appeal across a restart and a settlement.
+#include "CheckoutFixture.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/snapshot/PendingAppealStore.h"
+#include "core/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace checkouttest {
+namespace {
+
+namespace fs = std::filesystem;
+using checkout::OrderSnapshotStore;
+
+class SnapshotTest : public CheckoutTest
+{
+protected:
+    std::unique_ptr<model::TPosOrder> OnlineOrder(const std::string &orderNo)
+    {
+        auto order = MakeOrder({{100, 12.5}, {200, 7.25}});
+        order->OrderNo = orderNo;
+        order->OrderPayNo = "B";
+        order->OrderMemo = "会员备注";
+        order->OrderPaymentMoney = 19.75;
+        model::TPayment &online = Pay(*order, "微信支付", 19.75);
+        online.PaymentBillNo = "134567890123456789";
+        return order;
+    }
+
+    //! The file's last write `days` before the fixture's now.
+    void Age(const fs::path &file, double days)
+    {
+        const auto written = std::chrono::file_clock::now() - std::chrono::hours(static_cast<int>(days * 24));
+        fs::last_write_time(file, written);
+    }
+
+    OrderSnapshotStore store{dir.Path()};
+};
+
+TEST_F(SnapshotTest, ASnapshotIsIndentedAsciiWithCrLfAndReadsBackAsTheOrder)
+{
+    auto order = OnlineOrder("P0701");
+    std::string error;
+    ASSERT_TRUE(store.Write("P0701", *order, error)) << error;
+
+    const fs::path file = dir / "PosOrders" / "P0701";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string text = store.ReadText("P0701");
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        ASSERT_LT(static_cast<unsigned char>(text[i]), 0x80) << "non-ASCII byte at " << i;
+        if (text[i] == '\n') {
+            ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+        }
+    }
+    EXPECT_NE(text.find("\\u5fae\\u4fe1\\u652f\\u4ed8"), std::string::npos) << "微信支付 escaped";
+    EXPECT_NE(text.find("\"javaClass\""), std::string::npos);
+    EXPECT_NE(text.find("\r\n  \""), std::string::npos) << "indented";
+    EXPECT_NE(text.find("\"posOrderDetails\""), std::string::npos);
+    EXPECT_NE(text.find("\"payments\""), std::string::npos);
+
+    std::unique_ptr<model::TPosOrder> back = store.Read("P0701");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->OrderNo, "P0701");
+    EXPECT_EQ(back->OrderPayNo, "B");
+    EXPECT_EQ(back->OrderMemo, "会员备注");
+    EXPECT_DOUBLE_EQ(back->OrderPaymentMoney, 19.75);
+    ASSERT_TRUE(back->PeekPosOrderDetailArray());
+    ASSERT_EQ(back->PeekPosOrderDetailArray()->Count(), 2);
+    EXPECT_DOUBLE_EQ((*back->PeekPosOrderDetailArray())[1]->OrderDetailMoney, 7.25);
+    ASSERT_TRUE(back->PeekPaymentArray());
+    ASSERT_EQ(back->PeekPaymentArray()->Count(), 1);
+    EXPECT_EQ((*back->PeekPaymentArray())[0]->PaymentPayBy, "微信支付");
+    EXPECT_EQ((*back->PeekPaymentArray())[0]->PaymentBillNo, "134567890123456789");
+
+    // rewritten in place, listed, deleted
+    order->OrderNo = "P0701";
+    (*order->GetPaymentArray())[0]->PaymentPosOrder.clear();
+    ASSERT_TRUE(store.Write("P0701", *order, error));
+    auto other = OnlineOrder("P0700");
+    ASSERT_TRUE(store.Write("P0700", *other, error));
+    EXPECT_EQ(store.List(), (std::vector<std::string>{"P0700", "P0701"}));
+    store.Delete("P0701");
+    EXPECT_FALSE(store.Exists("P0701"));
+    EXPECT_EQ(store.Read("P0701"), nullptr);
+    EXPECT_EQ(store.List(), (std::vector<std::string>{"P0700"}));
+}
+
+TEST_F(SnapshotTest, AWriteThatCannotHappenIsReportedAndLeavesTheOldFile)
+{
+    auto order = OnlineOrder("P0702");
+    std::string error;
+    // numbers that are no plain key never name a file
+    for (const char *bad : {"", "../P0702", "P07/02", "P0702.json", "pending.appeal"}) {
+        EXPECT_FALSE(store.Write(bad, *order, error)) << bad;
+        EXPECT_TRUE(store.FileOf(bad).empty()) << bad;
+    }
+
+    // the folder cannot be made: a file stands in its place
+    {
+        testsupport::TempDir other;
+        std::ofstream(other / "PosOrders") << "x";
+        OrderSnapshotStore blocked(other.Path());
+        error.clear();
+        EXPECT_FALSE(blocked.Write("P0702", *order, error));
+        EXPECT_FALSE(error.empty());
+    }
+    // a read-only folder (the superuser writes anyway, so only for a till user)
+    if (::geteuid() != 0) {
+        testsupport::TempDir other;
+        OrderSnapshotStore readOnly(other.Path());
+        ASSERT_TRUE(readOnly.EnsureFolder());
+        fs::permissions(readOnly.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+        error.clear();
+        EXPECT_FALSE(readOnly.Write("P0702", *order, error));
+        EXPECT_FALSE(error.empty());
+        fs::permissions(readOnly.Folder(), fs::perms::owner_all);
+    }
+    // the old snapshot stays whole when the new one cannot take its place
+    ASSERT_TRUE(store.Write("P0702", *order, error));
+    const std::string before = store.ReadText("P0702");
+    fs::create_directories(dir / "PosOrders" / "P0703");
+    EXPECT_FALSE(store.Write("P0703", *order, error));
+    EXPECT_EQ(store.ReadText("P0702"), before);
+}
+
+TEST_F(SnapshotTest, TheCleanUpDeletesOnlyOldSnapshotsOfCompletedOrdersAndArchivesTheRest)
+{
+    // one order stored completed through the settlement
+    auto paid = MakeOrder({{100, 10}});
+    Pay(*paid, "现金", 10);
+    checkout::CheckoutSession session(std::move(paid));
+    ASSERT_EQ(Settle(session), checkout::SettleOutcome::Settled);
+    const std::string completedNo = session.Order().OrderNo;
+    ASSERT_FALSE(completedNo.empty());
+
+    std::string error;
+    for (const std::string &no : {completedNo, std::string("P0801"), std::string("P0802")}) {
+        auto order = OnlineOrder(no);
+        ASSERT_TRUE(store.Write(no, *order, error)) << error;
+    }
+    Age(store.FileOf(completedNo), 16);
+    Age(store.FileOf("P0801"), 15.5);
+    Age(store.FileOf("P0802"), 14);
+
+    const core::TDateTime wallNow = core::Now();
+    const OrderSnapshotStore::PurgeCounts counts = store.PurgeOld(wallNow, [this](const std::string &no) {
+        std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
+        return stored && model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted());
+    });
+    EXPECT_EQ(counts.Deleted, 1);
+    EXPECT_EQ(counts.Archived, 1);
+    EXPECT_FALSE(store.Exists(completedNo));
+    EXPECT_FALSE(store.Exists("P0801"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "PosOrdersArchive" / "P0801"));
+    EXPECT_TRUE(store.Exists("P0802"));
+    EXPECT_EQ(store.List(), (std::vector<std::string>{"P0802"}));
+
+    // a failing look-up keeps the file too
+    Age(store.FileOf("P0802"), 20);
+    const auto again = store.PurgeOld(wallNow, [](const std::string &) -> bool { throw std::runtime_error("db"); });
+    EXPECT_EQ(again.Deleted, 0);
+    EXPECT_EQ(again.Archived, 1);
+    EXPECT_TRUE(fs::is_regular_file(dir / "PosOrdersArchive" / "P0802"));
+}
+
+TEST_F(SnapshotTest, ThePendingAppealSurvivesARestartAndGoesWithTheSettledSale)
+{
+    {
+        checkout::PendingAppealStore appeals(dir.Path());
+        EXPECT_EQ(appeals.OrderNo(), "");
+        registry.KeepPendingAppealIn(&appeals);
+        EXPECT_TRUE(registry.SetPendingAppealOrderNo("P0901C"));
+        EXPECT_EQ(registry.PendingAppealOrderNo(), "P0901C");
+    }
+    // the till restarts: a new registry and store read it back
+    checkout::PendingAppealStore restarted(dir.Path());
+    EXPECT_EQ(restarted.OrderNo(), "P0901C");
+    checkout::CheckoutRegistry fresh;
+    fresh.KeepPendingAppealIn(&restarted);
+    EXPECT_EQ(fresh.PendingAppealOrderNo(), "P0901C");
+    // the pending appeal file is never taken for a snapshot
+    EXPECT_TRUE(store.List().empty());
+
+    // a stored sale clears it, on disk too
+    registry.KeepPendingAppealIn(&restarted);
+    auto order = MakeOrder({{100, 10}});
+    Pay(*order, "现金", 10);
+    checkout::CheckoutSession session(std::move(order));
+    ASSERT_EQ(Settle(session), checkout::SettleOutcome::Settled);
+    EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+    EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNo(), "");
+}
+
+} // namespace
+} // namespace checkouttest
