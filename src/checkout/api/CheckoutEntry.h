@@ -11,6 +11,15 @@ class TPosOrder;
 
 namespace checkout {
 
+//! What the customer's evaluation prompt answers: the customer's key "1", "2" or "3", or the
+//! cashier's cancel.
+enum EvaluationAnswer : int {
+    EvaluationCancelled = 2,
+    EvaluationKey1 = 4,
+    EvaluationKey2 = 5,
+    EvaluationKey3 = 6,
+};
+
 class ICheckoutEntry
 {
 public:
@@ -20,6 +29,27 @@ public:
     //! tender at once. True when the order was settled: `order` is then the settled order to
     //! take over. On every other outcome `order` is left exactly as it was given.
     virtual bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) = 0;
+
+    //! The quick cash screen ("现金结帐") of the sale screen's cash key: false at once when the
+    //! order's coupons do not allow cash. True when the screen closed with OK after settling:
+    //! `order` is then the settled order; otherwise it is left as it was given.
+    virtual bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) = 0;
+
+    //! The change display ("找零显示") after a settled sale; shown only when the order has a
+    //! "现金" payment, closing itself after ten seconds.
+    virtual void ShowChangeWindow(const model::TPosOrder &order) = 0;
+
+    //! The customer's evaluation prompt with the text; an EvaluationAnswer.
+    virtual int AskOrderEvaluation(const std::string &text) = 0;
+
+    //! Settles an order whose online payment may have gone through while the till never learnt
+    //! it, from its snapshot file or its temporary payments, once the payment service confirms
+    //! it. `appealNo` may be empty; `paymentFlag` is set only by the online settlement. True
+    //! when the order was confirmed as paid and settled.
+    virtual bool RecoverAbnormalOrder(model::TPosOrder &order,
+                                      bool showDialogs,
+                                      const std::string &appealNo,
+                                      bool paymentFlag) = 0;
 };
 
 } // namespace checkout

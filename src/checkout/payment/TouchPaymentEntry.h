@@ -1,15 +1,17 @@
-// The payment screen as the sale screen's checkout entry: the screen model over a copy of the
-// caller's order, shown by the view runner until it closes. Only a settled order goes back.
+// The payment screen as the sale screen's road to checkout (one road of CheckoutEntries): the
+// screen model over a copy of the caller's order, shown by the view runner until it closes.
+// Only a settled order goes back.
 #pragma once
 
-#include "checkout/api/CheckoutEntry.h"
 #include "checkout/payment/PaymentScreenModel.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace checkout {
 
-class TouchPaymentEntry final : public ICheckoutEntry
+class TouchPaymentEntry final
 {
 public:
     //! The parts of one screen, made per checkout.
@@ -20,7 +22,7 @@ public:
 
     TouchPaymentEntry(PartsSource parts, ScreenRunner runner);
 
-    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) override;
+    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender);
 
 private:
     PartsSource m_parts;

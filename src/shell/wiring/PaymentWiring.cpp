@@ -53,10 +53,14 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
         return context;
     }())
     , m_dialogs(m_dialogContext, m_parts.Parent)
-    , m_entry([this] { return ScreenParts(); },
-              [this](checkout::PaymentScreenModel &screen) {
-                  checkout::RunTouchPayment(screen, m_dialogContext, m_parts.Parent);
-              })
+    , m_payment([this] { return ScreenParts(); },
+                [this](checkout::PaymentScreenModel &screen) {
+                    checkout::RunTouchPayment(screen, m_dialogContext, m_parts.Parent);
+                })
+    , m_entry(checkout::CheckoutEntryRoads{
+          [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
+              return m_payment.ShowTouchPayment(order, startTender);
+          }})
 {}
 
 TTillCheckout::~TTillCheckout() = default;

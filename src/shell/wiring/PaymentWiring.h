@@ -6,6 +6,7 @@
 
 #include "checkout/api/CheckoutEntry.h"
 #include "checkout/payment/TouchPaymentEntry.h"
+#include "checkout/session/CheckoutEntries.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/settle/SettleJournal.h"
@@ -82,7 +83,8 @@ private:
     ui::DialogContext m_dialogContext;
     checkout::QtTenderDialogs m_dialogs;
     std::shared_ptr<services::IPOSOrderService> m_orders;
-    checkout::TouchPaymentEntry m_entry;
+    checkout::TouchPaymentEntry m_payment;
+    checkout::CheckoutEntries m_entry;
 };
 
 //! The touch dialogs' hooks of the checkout's questions: the tenant lists and the voice player.

@@ -1,0 +1,42 @@
+#include "checkout/session/CheckoutEntries.h"
+
+#include "model/sales.h"
+
+#include <utility>
+
+namespace checkout {
+
+CheckoutEntries::CheckoutEntries(CheckoutEntryRoads roads)
+    : m_roads(std::move(roads))
+{}
+
+bool CheckoutEntries::ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender)
+{
+    return order && m_roads.TouchPayment && m_roads.TouchPayment(order, startTender);
+}
+
+bool CheckoutEntries::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
+{
+    return order && m_roads.CashPayment && m_roads.CashPayment(order);
+}
+
+void CheckoutEntries::ShowChangeWindow(const model::TPosOrder &order)
+{
+    if (m_roads.ChangeWindow)
+        m_roads.ChangeWindow(order);
+}
+
+int CheckoutEntries::AskOrderEvaluation(const std::string &text)
+{
+    return m_roads.Evaluation ? m_roads.Evaluation(text) : EvaluationCancelled;
+}
+
+bool CheckoutEntries::RecoverAbnormalOrder(model::TPosOrder &order,
+                                           bool showDialogs,
+                                           const std::string &appealNo,
+                                           bool paymentFlag)
+{
+    return m_roads.Recovery && m_roads.Recovery(order, showDialogs, appealNo, paymentFlag);
+}
+
+} // namespace checkout

@@ -1,0 +1,44 @@
+// The sale screen's one checkout entry over the screens that make it up: the payment screen,
+// the quick cash screen, the two windows after a sale and the abnormal-order recovery. The
+// shell fills each road with the screen it has built; a road not filled refuses (false,
+// nothing shown, the cashier's cancel for the evaluation), so that a till without one of them
+// never settles by accident.
+#pragma once
+
+#include "checkout/api/CheckoutEntry.h"
+
+#include <functional>
+
+namespace checkout {
+
+struct CheckoutEntryRoads
+{
+    std::function<bool(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender)> TouchPayment;
+    std::function<bool(std::unique_ptr<model::TPosOrder> &order)> CashPayment;
+    std::function<void(const model::TPosOrder &order)> ChangeWindow;
+    std::function<int(const std::string &text)> Evaluation;
+    std::function<bool(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag)>
+        Recovery;
+};
+
+class CheckoutEntries final : public ICheckoutEntry
+{
+public:
+    explicit CheckoutEntries(CheckoutEntryRoads roads);
+
+    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) override;
+    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override;
+    void ShowChangeWindow(const model::TPosOrder &order) override;
+    int AskOrderEvaluation(const std::string &text) override;
+    bool RecoverAbnormalOrder(model::TPosOrder &order,
+                              bool showDialogs,
+                              const std::string &appealNo,
+                              bool paymentFlag) override;
+
+    CheckoutEntryRoads &Roads() noexcept { return m_roads; }
+
+private:
+    CheckoutEntryRoads m_roads;
+};
+
+} // namespace checkout
