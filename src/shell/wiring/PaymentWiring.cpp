@@ -60,7 +60,8 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     , m_entry(checkout::CheckoutEntryRoads{
           [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
               return m_payment.ShowTouchPayment(order, startTender);
-          }})
+          },
+          {}, {}, {}, {}})
 {}
 
 TTillCheckout::~TTillCheckout() = default;
