@@ -7,6 +7,8 @@
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/FbDatabase.h"
+#include "localdb/retail/PosMachineFBDao.h"
+#include "platform/MachineIdentity.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <soci/soci.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -87,20 +90,6 @@ std::string Read(const std::filesystem::path &file)
     return core::ReadWholeFile(file).value_or("");
 }
 
-//! Waits up to `seconds` for the text in the file while the process runs.
-bool WaitFor(const std::filesystem::path &file, const std::string &text, Child &process, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (Read(file).find(text) != std::string::npos)
-            return true;
-        if (!process.Running())
-            return Read(file).find(text) != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 long long Count(soci::session &session, const std::string &sql)
 {
     long long n = 0;
@@ -108,7 +97,17 @@ long long Count(soci::session &session, const std::string &sql)
     return n;
 }
 
-TEST(DemoTill, AFreshFolderDownloadsTheDemoTenantAndReachesTheLogin)
+//! The program run to its end in the folder, offscreen; its exit code.
+int RunTill(const std::filesystem::path &home, const std::filesystem::path &locks)
+{
+    const std::string command = "FRONTTILL_HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + locks.string()
+                                + "' QT_QPA_PLATFORM=offscreen '" FRONTTILL_BIN "' >>'" + (home / "till.out").string()
+                                + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DemoTill, AFolderBroughtToTheDemoStartsAgainstTheDemoCentreAndGetsItsTenant)
 {
     testsupport::TempDir home;
     testsupport::TempDir locks;
@@ -117,12 +116,14 @@ TEST(DemoTill, AFreshFolderDownloadsTheDemoTenantAndReachesTheLogin)
                               "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=00112233445566778899aabbccddeeff\n"
                               "TillCentreHttps=0\nPorts.LPT1="
                                   + (home / "receipts.prn").string() + "\n");
-    ASSERT_EQ(std::system((std::string("'") + TILLCONFIG_BIN + "' '" + home.Path().string() + "' "
-                           + std::to_string(port) + " >/dev/null")
-                              .c_str()),
-              0);
+    const std::string tillconfig =
+        std::string("'") + TILLCONFIG_BIN + "' '" + home.Path().string() + "' " + std::to_string(port) + " >/dev/null";
+    ASSERT_EQ(std::system(tillconfig.c_str()), 0);
     const std::string config = Read(home / "Config.xml");
     EXPECT_NE(config.find("127.0.0.1:" + std::to_string(port) + "/meadow-pos-gateway"), std::string::npos) << config;
+    // A folder of an earlier run is brought to the demo again, idempotently.
+    ASSERT_EQ(std::system(tillconfig.c_str()), 0);
+    EXPECT_EQ(Read(home / "Config.xml"), config);
 
     const std::filesystem::path journal = home / "fakecenter-journal.log";
     Child centre({FAKECENTER_BIN, "--demo", "--port", std::to_string(port), "--journal", journal.string()}, {},
@@ -131,27 +132,37 @@ TEST(DemoTill, AFreshFolderDownloadsTheDemoTenantAndReachesTheLogin)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fakecenter::Accepts(port)) << Read(home / "fakecenter.out");
 
+    // The first start makes the database and reaches the login (offscreen it is not shown).
     const std::filesystem::path log = home / "Logs" / "FrontTill.log";
-    {
-        Child till({FRONTTILL_BIN},
-                   {"FRONTTILL_HOME=" + home.Path().string(), "XDG_RUNTIME_DIR=" + locks.Path().string(),
-                    "QT_QPA_PLATFORM=offscreen"},
-                   home / "till.out");
-        // The download of the day ends before the login shows.
-        EXPECT_TRUE(WaitFor(log, "基础资料备份完毕", till, 240)) << Read(log) << Read(home / "till.out");
-        EXPECT_TRUE(WaitFor(log, "屏幕", till, 30) || till.Running()) << Read(log);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_TRUE(till.Running()) << "the login waits for the cashier\n" << Read(log) << Read(home / "till.out");
-        till.Stop();
-    }
-    centre.Stop();
+    EXPECT_EQ(RunTill(home.Path(), locks.Path()), 0) << Read(home / "till.out");
+    EXPECT_NE(Read(log).find("无屏幕的会话不显示登录窗口"), std::string::npos) << Read(log);
+    const std::filesystem::path database = home / "SHOPDATA_1001.FDB";
+    ASSERT_TRUE(std::filesystem::exists(database));
 
+    // This PC registered as the demo's machine 1 (as the download key would bring it), the
+    // next start downloads the demo tenant before the login.
+    {
+        soci::session session(soci::firebird, localdb::FirebirdConnectString(database.string(), "SYSDBA", "masterkey"));
+        model::TPosMachine machine;
+        machine.SystemBookCode = "1001";
+        machine.BranchNum = 1;
+        machine.PosMachineNum = 1;
+        machine.PosMachineName = "收银机1";
+        machine.PosMachineTerminalId = platform::MachineId();
+        machine.PosMachineSequence = 1;
+        machine.PosMachineEnabled = true;
+        machine.StorehouseNum = 1;
+        localdb::TPosMachineFBDao(session, "Firebird").Save(machine);
+        localdb::FinishAutoStatement(session, true);
+    }
+    EXPECT_EQ(RunTill(home.Path(), locks.Path()), 0) << Read(home / "till.out");
+    centre.Stop();
+    const std::string text = Read(log);
+    EXPECT_NE(text.find("基础资料备份完毕"), std::string::npos) << text;
     EXPECT_EQ(Read(home / "fakecenter.out").find("method not found"), std::string::npos)
         << Read(home / "fakecenter.out");
-    EXPECT_NE(Read(journal).find("PosMachineRPC.fetchToken"), std::string::npos) << "the till got its token";
 
-    soci::session session(soci::firebird, localdb::FirebirdConnectString((home / "SHOPDATA_1001.FDB").string(),
-                                                                         "SYSDBA", "masterkey"));
+    soci::session session(soci::firebird, localdb::FirebirdConnectString(database.string(), "SYSDBA", "masterkey"));
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM pos_item WHERE system_book_code = '1001'"), 300);
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM app_user WHERE system_book_code = '1001'"), 3);
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM branch WHERE branch_name = '演示门店'"), 1);

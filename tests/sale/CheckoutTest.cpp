@@ -18,6 +18,14 @@
 namespace sale::testing {
 namespace {
 
+std::unique_ptr<model::TState> StateOf(const model::TState &state)
+{
+    auto copy = std::make_unique<model::TState>();
+    copy->Code = state.Code;
+    copy->Name = state.Name;
+    return copy;
+}
+
 //! Payment screens that answer as told and record what they were given.
 class RecordingPayments final : public IPaymentScreens
 {
@@ -95,10 +103,7 @@ private:
         cash->PaymentReceive = Received > 0 ? Received : order.OrderPaymentMoney;
         order.SetPaymentArray(std::move(payments));
         order.OrderChange = cash->PaymentReceive - order.OrderPaymentMoney;
-        model::TState state;
-        state.Code = model::PosOrderStateCompleted().Code;
-        state.Name = model::PosOrderStateCompleted().Name;
-        order.SetOrderState(std::make_unique<model::TState>(state));
+        order.SetOrderState(StateOf(model::PosOrderStateCompleted()));
     }
 };
 
@@ -120,6 +125,18 @@ protected:
         PutList(params::cachekey::PackagePromotions, std::make_unique<model::TPolicyPackageArray>());
         PutList(params::cachekey::PresentPromotions, std::make_unique<model::TPolicyPresentArray>());
         PutList(params::cachekey::PolicyDiscounts, std::make_unique<model::TPolicyDiscountArray>());
+        Sale().PosSameItemMerge = true;
+        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
+        crm->Add();
+        PutList(params::cachekey::CrmMemberParam, std::move(crm));
+        // Cash and one online tender.
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : {"现金", "微信支付"}) {
+            model::TPosPaymentTypeParam *t = tenders->Add();
+            t->PaymentTypeName = name;
+            t->POSPaymentType = t->POSOrderPaymentType = true;
+        }
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
         FreeItem(1, 12.50);
         FreeItem(2, 30.00);
         env.Payments = &payments;
@@ -163,46 +180,46 @@ TEST_F(CheckoutTest, RefusalsStopBeforeAnyPaymentScreen)
     struct Case
     {
         const char *name;
-        std::function<void(CheckoutTest &)> arrange;
+        std::function<void()> arrange;
         int kind;
         const char *tip;     // shown in the tip line
         const char *message; // shown in a message box
     } cases[] = {
-        {"no order", [](CheckoutTest &) {}, 1, "请输入销售单据后在结账，当前交易没有销售项目。", nullptr},
+        {"no order", [] {}, 1, "请输入销售单据后在结账，当前交易没有销售项目。", nullptr},
         {"only cancelled lines",
-         [](CheckoutTest &t) {
-             t.Enter(1);
-             t.LineAt(0).SetOrderDetailState(std::make_unique<model::TState>(model::PosOrderDetailStateCancel()));
+         [this] {
+             this->Enter(1);
+             this->LineAt(0).SetOrderDetailState(StateOf(model::PosOrderDetailStateCancel()));
          },
          0, "请输入销售单据后在结账，当前交易没有销售项目。", nullptr},
         {"a completed order",
-         [](CheckoutTest &t) {
-             t.Enter(1);
-             t.Model().CurrentOrder().SetOrderState(std::make_unique<model::TState>(model::PosOrderStateCompleted()));
+         [this] {
+             this->Enter(1);
+             this->Model().CurrentOrder().SetOrderState(StateOf(model::PosOrderStateCompleted()));
          },
          1, "当前销售单据已结账。", nullptr},
         {"storehouse 0",
-         [](CheckoutTest &t) {
-             t.Enter(1);
-             t.Model().CurrentOrder().StorehouseNum = 0;
+         [this] {
+             this->Enter(1);
+             this->Model().CurrentOrder().StorehouseNum = 0;
          },
          1, "请选择出货仓库，出货仓库不能为空。", nullptr},
         {"no reference number",
-         [](CheckoutTest &t) {
-             t.Sale().NeedRefBillNo = true;
-             t.Enter(1);
+         [this] {
+             this->Sale().NeedRefBillNo = true;
+             this->Enter(1);
          },
          0, "请输入参考单据号，参考单据号不能为空。", nullptr},
         {"cash against the identity's rights",
-         [](CheckoutTest &t) {
-             t.Enter(1);
-             t.Model().CurrentOrder().SupportPaymentTypes = "储值卡,第三方在线支付";
+         [this] {
+             this->Enter(1);
+             this->Model().CurrentOrder().SupportPaymentTypes = "储值卡,第三方在线支付";
          },
          1, nullptr, "该身份权益不支持此支付方式！"},
         {"no front-sale right",
-         [](CheckoutTest &t) {
-             t.Enter(1);
-             t.Model().CanSell = false;
+         [this] {
+             this->Enter(1);
+             this->Model().CanSell = false;
          },
          1, nullptr, "当前用户没有[前台销售]权限， 请和管理员联系！"},
     };
@@ -210,14 +227,15 @@ TEST_F(CheckoutTest, RefusalsStopBeforeAnyPaymentScreen)
         SCOPED_TRACE(c.name);
         model.reset();
         Sale().NeedRefBillNo = false;
-        c.arrange(*this);
+        c.arrange();
         payments.Calls.clear();
         if (c.message)
             prompt.ExpectMessage(c.message);
         Model().Checkout(c.kind);
         EXPECT_TRUE(payments.Calls.empty());
-        if (c.tip)
+        if (c.tip) {
             EXPECT_EQ(Tip(), c.tip);
+        }
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_FALSE(state.Memos().SaleFlags.CheckoutRunning.load()) << "the flag is always released";
     }
@@ -241,7 +259,7 @@ TEST_F(CheckoutTest, ASettledCashSaleShowsItsMoneyAndStartsAFreshOrder)
     Model().Checkout(1);
     ASSERT_EQ(payments.Calls, (std::vector<std::string>{"cash"}));
     EXPECT_DOUBLE_EQ(payments.SeenPayment, 55.00);
-    EXPECT_NE(Tip().find("应收金额[55.000000]实收金额[60.000000]找零[<FONT color=\"#FF0000\" size=\"18\">5.000000"),
+    EXPECT_NE(Tip().find("应收金额[55.00]实收金额[60.00]找零[<FONT color=\"#FF0000\" size=\"18\">5.00</FONT>]"),
               std::string::npos)
         << Tip();
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "the settled order is freed";
