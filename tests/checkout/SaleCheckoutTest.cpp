@@ -9,6 +9,7 @@
 #include "checkout/payment/TouchPaymentEntry.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/session/CheckoutEntries.h"
+#include "params/items/ItemCache.h"
 #include "sale/CalcEntryPromotions.h"
 #include "sale/SaleScreenModel.h"
 
@@ -52,6 +53,10 @@ protected:
         PutList(params::cachekey::PolicyDiscounts, std::make_unique<model::TPolicyDiscountArray>());
         PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
         PutCrmMemberParam(false, "");
+        PutList(params::cachekey::CardTypes, std::make_unique<model::TCardTypeArray>());
+        // The till of the open shift.
+        state.Book = "1001";
+        state.Branch = 7;
         Sale().PosSameItemMerge = true;
         Sale().CanSaleZeroPriceItem = false;
 
@@ -79,10 +84,10 @@ protected:
     }
     const model::TPosItem &Item(int num)
     {
-        const auto items = params::GetCacheFilterPosItems();
-        for (int i = 0; i < items->Count(); ++i)
-            if (items->GetItems(i)->ItemNum == num)
-                return *items->GetItems(i);
+        const auto cached = params::GetCacheFilterPosItems();
+        for (int i = 0; i < cached->Count(); ++i)
+            if (cached->GetItems(i)->ItemNum == num)
+                return *cached->GetItems(i);
         throw std::runtime_error("no item");
     }
     void Enter(int num)
