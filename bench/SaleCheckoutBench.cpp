@@ -5,6 +5,7 @@
 // hand-off ends the routine there.
 #include "CalcOrderBench.h"
 #include "calc/promotions/OrderPromotions.h"
+#include "params/items/ItemCache.h"
 #include "sale/SaleScreenModel.h"
 #include "support/ScriptedPrompt.h"
 
@@ -50,6 +51,30 @@ struct TCheckoutBench
         bench.order.SetPaymentArray(std::make_unique<model::TPaymentArray>());
         bench.order.StorehouseNum = 1;
         calc::RecalcPosOrder(bench.order, true, 0);
+
+        // The lists the screen and the promotion kinds read, empty.
+        auto put = [this](const char *key, std::unique_ptr<model::TROArray> list) {
+            bench.host.RemoveCache(key);
+            bench.host.AddCache(key, std::move(list), -1, -1);
+        };
+        put(params::cachekey::PosMachineItems, std::make_unique<model::TPosItemArray>());
+        put(params::cachekey::ItemSpecs, std::make_unique<model::TItemSpecArray>());
+        put(params::cachekey::QuantityPromotions, std::make_unique<model::TPolicyPromotionQuantityArray>());
+        put(params::cachekey::TimeslotPromotions, std::make_unique<model::TPolicyTimeslotArray>());
+        put(params::cachekey::MoneyPromotions, std::make_unique<model::TPolicyPromotionMoneyArray>());
+        put(params::cachekey::PackagePromotions, std::make_unique<model::TPolicyPackageArray>());
+        put(params::cachekey::PresentPromotions, std::make_unique<model::TPolicyPresentArray>());
+        put(params::cachekey::PolicyDiscounts, std::make_unique<model::TPolicyDiscountArray>());
+        put(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
+        put(params::cachekey::CardTypes, std::make_unique<model::TCardTypeArray>());
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        model::TPosPaymentTypeParam *cash = tenders->Add();
+        cash->PaymentTypeName = "现金";
+        cash->POSPaymentType = cash->POSOrderPaymentType = true;
+        put(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
+        crm->Add();
+        put(params::cachekey::CrmMemberParam, std::move(crm));
 
         env.Session = &bench.state;
         env.Prompt = &prompt;
@@ -104,5 +129,14 @@ void BM_CheckoutToCashScreen(benchmark::State &state)
         state.SkipWithError("the checkout stopped before the cash screen");
 }
 BENCHMARK(BM_CheckoutToCashScreen);
+
+//! The deep copy the checkout saves of the order, on its own.
+void BM_SavedCopy(benchmark::State &state)
+{
+    TCheckoutBench &b = Bench();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model::CloneOf(b.bench.order));
+}
+BENCHMARK(BM_SavedCopy);
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -155,7 +156,11 @@ TEST(DemoTill, AFolderBroughtToTheDemoStartsAgainstTheDemoCentreAndGetsItsTenant
         localdb::TPosMachineFBDao(session, "Firebird").Save(machine);
         localdb::FinishAutoStatement(session, true);
     }
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(RunTill(home.Path(), locks.Path()), 0) << Read(home / "till.out");
+    std::cout << "start with the first download of the demo tenant: "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
+              << " ms" << std::endl;
     centre.Stop();
     const std::string text = Read(log);
     EXPECT_NE(text.find("基础资料备份完毕"), std::string::npos) << text;
