@@ -239,6 +239,22 @@ TEST_F(CheckoutTest, RefusalsStopBeforeAnyPaymentScreen)
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_FALSE(state.Memos().SaleFlags.CheckoutRunning.load()) << "the flag is always released";
     }
+    // Past the closing time with yesterday's shift the checkout stops before any payment.
+    model.reset();
+    Enter(1);
+    Sale().BranchCloseForceShiftEnd = true;
+    Sale().EnableBranchCloseTime = true;
+    auto yesterday = std::make_shared<model::TShiftTable>();
+    yesterday->ShiftTableBizday = "20260301";
+    state.Shift = yesterday;
+    state.Memos().SetBranchCloseTimeText("2200");
+    prompt.ExpectMessage("已到营业时间，请交班后继续收银！");
+    Model().Checkout(1);
+    EXPECT_TRUE(payments.Calls.empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+    Sale().BranchCloseForceShiftEnd = false;
+    Sale().EnableBranchCloseTime = false;
+
     // An item being added blocks the checkout without a word.
     model.reset();
     Enter(1);
