@@ -40,6 +40,34 @@ std::unique_ptr<model::TPosItemPackage> TNotBuiltSaleDialogs::ChoosePosItemPacka
     return nullptr;
 }
 
+const model::TEmployee *TNotBuiltSaleDialogs::SelectWaiter(const std::vector<model::TEmployee *> &)
+{
+    SayNotBuilt("SelectWaiter");
+    return nullptr;
+}
+
+bool TPartialPaymentScreens::PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &, const std::string &)
+{
+    m_prompt.message(std::string("PayByCardWithTouchPayment") + kNotBuiltText);
+    return false;
+}
+
+int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &,
+                                                      int &,
+                                                      const std::string &,
+                                                      const std::string &,
+                                                      int)
+{
+    m_prompt.message(std::string("PayOnlineWithTouchPayment") + kNotBuiltText);
+    return 0;
+}
+
+std::optional<std::string> TPartialPaymentScreens::ChooseCardStorage()
+{
+    m_prompt.message(std::string("ChooseCardStorage") + kNotBuiltText);
+    return std::nullopt;
+}
+
 bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &)
 {
     m_prompt.message(std::string("IsLossReportItemAllowed") + kNotBuiltText);

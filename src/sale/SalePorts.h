@@ -8,6 +8,7 @@
 #include "calc/promotions/OrderPromotions.h"
 #include "model/itemdata.h"
 #include "model/items.h"
+#include "model/organisation.h"
 #include "model/promotions.h"
 #include "model/sales.h"
 
@@ -116,6 +117,8 @@ public:
         (void)reasons;
         return std::nullopt;
     }
+    //! The salesman list of the branch (checkout): the chosen one, null is a cancel.
+    virtual const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) = 0;
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
@@ -130,6 +133,7 @@ public:
     std::optional<double>
     ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) override;
     std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) override;
+    const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) override;
 
 protected:
     void SayNotBuilt(const char *name);
@@ -282,6 +286,106 @@ public:
     std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) override;
 
 private:
+    core::IPrompt &m_prompt;
+};
+
+// --- checkout --------------------------------------------------------------------------------
+
+//! The payment screens the checkout hands an order to. An order handed back settled replaces
+//! the caller's; on every other outcome the caller's order is left as it was given.
+class IPaymentScreens
+{
+public:
+    virtual ~IPaymentScreens() = default;
+    //! The quick cash screen (the cash key); true when settled.
+    virtual bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) = 0;
+    //! The payment screen with the default tender; it may hand back another order object, which
+    //! is then the settled one. True when settled.
+    virtual bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) = 0;
+    //! The stored-value card settlement on the medium ("电子卡", or the one the cashier chose).
+    virtual bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) = 0;
+    //! The online settlement; 1 when settled. `step` rises as the payment advances (8 and on:
+    //! the server has taken the money), so an exception says how far it came.
+    virtual int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
+                                          int &step,
+                                          const std::string &preOrderNo,
+                                          const std::string &paymentCode,
+                                          int fromSaleScreen) = 0;
+    //! The change display after a settled sale (only an order with a "现金" payment shows it).
+    virtual void ShowChangeWindow(const model::TPosOrder &order) = 0;
+    //! The customer's evaluation prompt: 4, 5 or 6 for the customer's keys, else a cancel.
+    virtual int AskOrderEvaluation(const std::string &text) = 0;
+    //! The card medium of a stored-value card payment; nullopt is a cancel.
+    virtual std::optional<std::string> ChooseCardStorage() = 0;
+};
+
+//! Starts the background upload of a settled order's evaluation (a copy of the order and the
+//! customer's answer).
+class IOrderEvaluationUpload
+{
+public:
+    virtual ~IOrderEvaluationUpload() = default;
+    virtual void StartOrderEvaluationUpload(const model::TPosOrder &order, int answer) = 0;
+};
+
+//! Speaks a text through the speech library.
+class ISpeech
+{
+public:
+    virtual ~ISpeech() = default;
+    virtual bool Loaded() const = 0;
+    virtual void Speak(const std::string &text) = 0;
+};
+
+//! Offers the member's coupons before payment when the order has no coupon line yet.
+class IMemberCouponOffer
+{
+public:
+    virtual ~IMemberCouponOffer() = default;
+    virtual void RemindMemberCoupons(model::TPosOrder &order) = 0;
+};
+
+//! The settlement of a refund in return mode. True when the refund was settled here; false
+//! when it goes on as a sale payment (the refund not through the original route).
+class IReturnSettlement
+{
+public:
+    virtual ~IReturnSettlement() = default;
+    virtual bool SettleReturn(model::TPosOrder &order, int kind) = 0;
+};
+
+//! The suspended-order count on the suspend button.
+class ISuspendCount
+{
+public:
+    virtual ~ISuspendCount() = default;
+    virtual void RefreshSuspendCount() = 0;
+};
+
+//! The more-actions form of "其他"; its buttons name the sale screen's actions.
+class IMoreActions
+{
+public:
+    virtual ~IMoreActions() = default;
+    virtual void ShowMoreActions() = 0;
+};
+
+//! The settlements whose channels are not in this till yet: the card and online settlements and
+//! the card medium choice show their name followed by kNotBuiltText and cancel; the other rows
+//! are the shell's.
+class TPartialPaymentScreens : public IPaymentScreens
+{
+public:
+    explicit TPartialPaymentScreens(core::IPrompt &prompt) : m_prompt(prompt) {}
+    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override;
+    int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
+                                  int &step,
+                                  const std::string &preOrderNo,
+                                  const std::string &paymentCode,
+                                  int fromSaleScreen) override;
+    std::optional<std::string> ChooseCardStorage() override;
+
+protected:
     core::IPrompt &m_prompt;
 };
 

@@ -37,6 +37,15 @@ class IBeeper;
 }
 namespace services {
 class IPOSOrderService;
+namespace rpc {
+class IPlatformCoupons;
+}
+}
+namespace calc {
+class IOrderPromotions;
+}
+namespace core {
+class IClock;
 }
 
 namespace sale {
@@ -82,6 +91,27 @@ struct TSaleEnv
     bool EnableAI = false;
     std::string AIType;
     std::string AIShowType;
+
+    // --- checkout (each may be null: see Checkout.cpp for what its absence does) -----------
+    IPaymentScreens *Payments = nullptr;
+    IOrderEvaluationUpload *EvaluationUpload = nullptr;
+    ISpeech *Speech = nullptr;
+    IMemberCouponOffer *CouponOffer = nullptr;
+    IReturnSettlement *ReturnSettlement = nullptr;
+    ISuspendCount *SuspendCount = nullptr;
+    IMoreActions *MoreActions = nullptr;
+    //! The platform-coupon rows of the redemption before payment.
+    std::function<std::shared_ptr<services::rpc::IPlatformCoupons>()> PlatformCoupons;
+    //! The main window's broadcast commands, run after a settled sale.
+    std::function<void()> RunBroadcastCommands;
+    //! Prints the stock-take grid as a receipt (stock-take mode's checkout).
+    std::function<void(model::TPosOrder &)> PrintStockTake;
+    //! The branch matrix asks the customer to evaluate each sale.
+    std::function<bool()> RequireEvaluation;
+    //! The remote package read of a package line's kit lines (after the local one).
+    std::function<std::unique_ptr<model::TPackageItem>(const std::string &barcode)> RemotePackage;
+    //! The clock of the coupon redemption's five-minute rule; null: the session's.
+    std::shared_ptr<const core::IClock> Clock;
 };
 
 //! The process-wide "银联一码付" flag: 0 not worked out yet, 1 the payment type is usable for
@@ -322,6 +352,19 @@ public:
     int DetailPanelWidth = 485;
     //! The screen layout fixes the detail panel's width (the header click does nothing).
     bool FixedDetailWidth = false;
+    // --- checkout (Checkout.cpp, KitLines.cpp) -------------------------------------------------
+    //! Hands the order to payment by kind: 0 the payment screen, 1 cash, 2 stored-value card,
+    //! 3 online, 4 electronic card, 5 a customer payment code in the input box.
+    void Checkout(int kind);
+    //! "现金结算"; "卡结算" (not in practice mode, online); "其他".
+    void CashPaymentAction();
+    void CardPaymentAction();
+    void OtherAction();
+    //! The kit lines of kit, package and graded lines before payment; false stops the checkout
+    //! (the message was shown).
+    bool PrepareKitAndLotLines(model::TPosOrder &order);
+    //! The last sale was settled (cleared by the next checkout).
+    bool Paid = false;
 
     // --- state (read by the view, the adapter and the next screens) --------------------------
     const TSaleViewState &View() const { return m_view; }

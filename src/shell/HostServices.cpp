@@ -65,8 +65,29 @@ std::string GatewayHostOf(const std::string &posGatewayUrl)
     const std::string mark = kGatewayMark;
     for (auto pos = host.find(mark); pos != std::string::npos; pos = host.find(mark))
         host.erase(pos, mark.size());
-    // An address written with its scheme still names the host only.
-    return host.find("//") == std::string::npos ? host : CentreHostOf(host);
+    // An address written with its scheme names the host and its port only.
+    if (const auto slashes = host.find("//"); slashes != std::string::npos) {
+        const std::string port = PortOf(host.substr(slashes + 2).substr(
+            0, host.substr(slashes + 2).find_first_of("/?#")));
+        host = CentreHostOf(host);
+        if (!port.empty())
+            host += ":" + port;
+    }
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    return host;
+}
+
+std::string PortOf(const std::string &hostAndPort)
+{
+    const auto colon = hostAndPort.rfind(':');
+    if (colon == std::string::npos || hostAndPort.find(':') != colon || colon + 1 == hostAndPort.size())
+        return {};
+    const std::string port = hostAndPort.substr(colon + 1);
+    if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    const int value = std::stoi(port);
+    return value > 0 && value <= 65535 ? port : std::string();
 }
 
 THostServices::THostServices(TAppContext &app,
@@ -147,6 +168,12 @@ void THostServices::BuildCallers(const config::TClientBizServer &server, bool om
                     std::string path,
                     bool gzip,
                     bool prepared) {
+        // An address that carries its own port ("host:port") is served on that port, not on
+        // the caller's fixed one.
+        if (const std::string own = PortOf(host); !own.empty()) {
+            host.erase(host.rfind(':'));
+            port = std::stoi(own);
+        }
         auto caller = std::make_unique<TJsonCaller>(m_identity);
         caller->Update([&](TJsonCallerSettings &s) {
             s.UseHttps = m_settings.UseHttps;

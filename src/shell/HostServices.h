@@ -84,6 +84,8 @@ std::string CentreHostOf(const std::string &targetUrl);
 //! The gateway host: PosGatewayUrl without every "/meadow-pos-gateway"; of an address with a
 //! scheme only its host part.
 std::string GatewayHostOf(const std::string &posGatewayUrl);
+//! The port an address "host:port" carries (digits, 1 to 65535); empty when it carries none.
+std::string PortOf(const std::string &hostAndPort);
 
 class THostServices final : public services::IHost,
                             public services::IROContext,

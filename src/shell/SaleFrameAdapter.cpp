@@ -1,5 +1,7 @@
 #include "shell/SaleFrameAdapter.h"
 
+#include "calc/promotions/OrderPromotions.h"
+#include "checkout/api/CheckoutEntry.h"
 #include "config/Config.h"
 #include "config/PosConfig.h"
 #include "core/Format.h"
@@ -13,12 +15,59 @@
 #include "sale/CalcEntryPromotions.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "services/rpc/PlatformCouponRpc.h"
+#include "services/rpc/RpcRows.h"
 #include "shell/AppContext.h"
 #include "shell/wiring/PromotionWiring.h"
 #include "ui/DialogContext.h"
 #include "ui/QtPrompt.h"
 
 namespace shell {
+namespace {
+
+//! The payment screens of the checkout over the till's checkout entry: the quick cash screen,
+//! the payment screen, the change window and the evaluation prompt; the card and online
+//! settlements and the card medium choice are not in this till yet (their name and
+//! "接口尚未实现！", a cancelled payment).
+class TEntryPaymentScreens final : public sale::TPartialPaymentScreens
+{
+public:
+    TEntryPaymentScreens(core::IPrompt &prompt, std::function<checkout::ICheckoutEntry *()> entry)
+        : TPartialPaymentScreens(prompt), m_entry(std::move(entry))
+    {}
+    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override
+    {
+        checkout::ICheckoutEntry *entry = Entry("ShowCashPayment");
+        return entry && entry->ShowCashPayment(order);
+    }
+    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) override
+    {
+        checkout::ICheckoutEntry *entry = Entry("ShowTouchPayment");
+        return entry && entry->ShowTouchPayment(order, startTender);
+    }
+    void ShowChangeWindow(const model::TPosOrder &order) override
+    {
+        if (checkout::ICheckoutEntry *entry = Entry("ShowChangeWindow"))
+            entry->ShowChangeWindow(order);
+    }
+    int AskOrderEvaluation(const std::string &text) override
+    {
+        checkout::ICheckoutEntry *entry = Entry("AskOrderEvaluation");
+        return entry ? entry->AskOrderEvaluation(text) : checkout::EvaluationCancelled;
+    }
+
+private:
+    checkout::ICheckoutEntry *Entry(const char *name)
+    {
+        checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+        if (!entry)
+            m_prompt.message(std::string(name) + sale::kNotBuiltText);
+        return entry;
+    }
+    std::function<checkout::ICheckoutEntry *()> m_entry;
+};
+
+} // namespace
 
 TSaleFrameAdapter::TSaleFrameAdapter(TAppContext &context) : m_context(&context) {}
 
@@ -75,6 +124,28 @@ void TSaleFrameAdapter::EnsureModel()
         m_clearPractice = [this] { m_context->Session().Practice = false; };
         m_picker = std::make_unique<sale::TTouchBarItemPicker>();
         m_env.BarItemPicker = m_picker.get();
+        // The checkout's ports: the payment screens over the checkout entry, the order-level
+        // promotions of the calculation, the platform-coupon rows and the broadcast commands.
+        m_payments = std::make_unique<TEntryPaymentScreens>(*m_env.Prompt, [this] {
+            return m_checkoutEntry ? m_checkoutEntry() : nullptr;
+        });
+        m_env.Payments = m_payments.get();
+        m_env.PlatformCoupons = []() -> std::shared_ptr<services::rpc::IPlatformCoupons> {
+            // The rows keep the caller provider they were made over.
+            struct Rows
+            {
+                std::unique_ptr<services::IJsonCallerProvider> Provider;
+                std::unique_ptr<services::rpc::IPlatformCoupons> Coupons;
+            };
+            auto rows = std::make_shared<Rows>();
+            rows->Provider = services::rpc::HostCallerProvider();
+            rows->Coupons = services::rpc::CoPlatformCoupons::Create(*rows->Provider);
+            return {rows, rows->Coupons.get()};
+        };
+        m_env.RunBroadcastCommands = [this] {
+            if (m_runBroadcasts)
+                m_runBroadcasts();
+        };
     }
     m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
     m_actions = std::make_unique<sale::TSaleActionRunner>(*m_env.Prompt);
@@ -110,6 +181,21 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actModifyPrice", [this] { m_model->ActModifyPrice(); });
     m_actions->Bind("actAmountAdd", [this] { m_model->ActAmountAdd(); });
     m_model->RunAction = [this](const std::string &name) { return m_actions->Run(name); };
+    // A payment code in the input box: the checkout's online road reads it from the box.
+    m_model->CheckoutPort = [this](int kind, const std::string &code) {
+        m_model->MutableView().InputText = code;
+        m_model->Checkout(kind);
+        m_model->MutableView().InputText.clear();
+    };
+    m_actions->Bind("actPayment", [this] { m_model->Checkout(0); });
+    m_actions->Bind("actCashPayment", [this] { m_model->CashPaymentAction(); });
+    m_actions->Bind("actCardPayment", [this] { m_model->CardPaymentAction(); });
+    m_actions->Bind("actOtherAction", [this] { m_model->OtherAction(); });
+}
+
+void TSaleFrameAdapter::SetRunBroadcastCommands(std::function<void()> run)
+{
+    m_runBroadcasts = std::move(run);
 }
 
 sale::TSaleScreenModel &TSaleFrameAdapter::Model()

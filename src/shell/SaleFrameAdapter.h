@@ -12,6 +12,13 @@
 #include <functional>
 #include <memory>
 
+namespace calc {
+class IOrderPromotions;
+}
+namespace checkout {
+class ICheckoutEntry;
+}
+
 namespace core {
 class IPrompt;
 }
@@ -72,6 +79,10 @@ public:
     void SetPoleDisplay(std::unique_ptr<sale::IPoleDisplay> pole);
     //! Leaves practice mode in the session (the program's frame).
     void SetClearPractice(std::function<void()> clear) { m_clearPractice = std::move(clear); }
+    //! Where the checkout finds the payment screens (null while the till has none yet).
+    void SetCheckoutEntry(std::function<checkout::ICheckoutEntry *()> entry) { m_checkoutEntry = std::move(entry); }
+    //! The main window's broadcast commands, run after a settled sale.
+    void SetRunBroadcastCommands(std::function<void()> run);
 
     sale::TSaleScreenModel &Model();
     sale::TSaleActionRunner &Actions();
@@ -95,6 +106,9 @@ private:
     std::unique_ptr<sale::IPoleDisplay> m_pole;
     std::unique_ptr<sale::TSaleScreenModel> m_model;
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
+    std::unique_ptr<sale::IPaymentScreens> m_payments;
+    std::function<checkout::ICheckoutEntry *()> m_checkoutEntry;
+    std::function<void()> m_runBroadcasts;
     std::function<void()> m_returnToTiles;
     std::function<void()> m_clearPractice;
     std::function<std::unique_ptr<model::TCheckOrder>(const std::string &)> m_readCheckOrder;

@@ -99,6 +99,13 @@ public:
         Calls.push_back("ChoosePosItemPackage");
         return nullptr;
     }
+    //! The salesman at that position of the list; none: a cancel.
+    std::optional<std::size_t> Waiter;
+    const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) override
+    {
+        Calls.push_back("SelectWaiter");
+        return Waiter && *Waiter < salesmen.size() ? salesmen[*Waiter] : nullptr;
+    }
 
 private:
     template <class T>

@@ -191,7 +191,35 @@ TEST(CentreHost, ParsedWithOrWithoutPort)
     for (const auto &[url, host] : cases)
         EXPECT_EQ(CentreHostOf(url), host) << url;
     EXPECT_EQ(GatewayHostOf("gw/meadow-pos-gateway"), "gw");
-    EXPECT_EQ(GatewayHostOf("http://gw:80/meadow-pos-gateway"), "gw");
+    EXPECT_EQ(GatewayHostOf("http://gw:80/meadow-pos-gateway"), "gw:80");
+    EXPECT_EQ(GatewayHostOf("127.0.0.1:18090/meadow-pos-gateway"), "127.0.0.1:18090");
+    EXPECT_EQ(GatewayHostOf("http://gw/meadow-pos-gateway"), "gw");
+}
+
+TEST_F(HostServicesTest, AnAddressWithItsOwnPortIsServedOnIt)
+{
+    config::TClientBizServer server;
+    server.TargetUrl = "http://127.0.0.1:18090/Bin";
+    server.PosGatewayUrl = "127.0.0.1:18090/meadow-pos-gateway";
+    server.JavaOMSIP = "127.0.0.1:18091";
+    server.GiftIP = "gift:x1";
+    THostSettings plain;
+    plain.UseHttps = false;
+    THostServices &host = MakeHost(server, false, plain);
+    const std::pair<Caller, const char *> cases[] = {
+        {Caller::Center, "http://127.0.0.1:18090/meadow-pos-gateway/tundraCenter/JSON-RPC"},
+        {Caller::Retail, "http://127.0.0.1:18090/meadow-pos-gateway/tundra-retail-pos/JSON-RPC"},
+        {Caller::Sync, "http://127.0.0.1:18090/meadow-pos-gateway/tundraCenter/JSON-RPC"},
+        {Caller::Crm, "http://127.0.0.1:18090/meadow-pos-gateway/corvid-pos/JSON-RPC"},
+        {Caller::Order, "http://127.0.0.1:18091/cobalt-server/rpc/order"},
+        // not a port: the address stays as written, on the fixed port
+        {Caller::Gift, "http://gift:x1/api/v1/rpc"},
+    };
+    for (const auto &[which, url] : cases)
+        EXPECT_EQ(host.CallerOf(which).Settings().Url(), url) << static_cast<int>(which);
+    EXPECT_EQ(PortOf("h:0"), "");
+    EXPECT_EQ(PortOf("h:65536"), "");
+    EXPECT_EQ(PortOf("::1"), "");
 }
 
 TEST_F(HostServicesTest, HandOutRules)

@@ -1,12 +1,16 @@
 // fakecenter [port]
 // fakecenter --tenant <code> --data <folder> [--port N] [--items N] [--journal <file>]
+// fakecenter --demo [--port N] [--data <folder>] [--journal <file>]
 // Serves the stand-in central servers on 127.0.0.1 until killed. With --tenant the JSON-RPC
 // paths answer as that tenant's servers, from the data folder (and --items generated items);
-// without it they answer from a script (the default reply) as before.
+// without it they answer from a script (the default reply) as before. --demo is the demo
+// till's centre: tenant 1001 from the checked-in demo folder on port 18090, its POS machine
+// being the computer this runs on; a method it does not answer is shown at once.
 #include "fakecenter/BinaryEndpoint.h"
 #include "fakecenter/FakeCenter.h"
 #include "fakecenter/JsonRpcEndpoint.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "platform/MachineIdentity.h"
 
 #include <cstdlib>
 #include <exception>
@@ -20,7 +24,8 @@ int Usage()
 {
     std::cerr << "usage: fakecenter [port]\n"
                  "       fakecenter --tenant <code> [--data <folder>] [--port N] [--items N]"
-                 " [--journal <file>]"
+                 " [--journal <file>]\n"
+                 "       fakecenter --demo [--port N] [--data <folder>] [--journal <file>]"
               << std::endl;
     return 2;
 }
@@ -32,6 +37,8 @@ int main(int argc, char **argv)
     int port = 18080;
     std::string tenant, data, journal;
     int items = 0;
+    bool demo = false;
+    bool portGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -40,12 +47,14 @@ int main(int argc, char **argv)
             return argv[++i];
         };
         try {
-            if (arg == "--tenant")
+            if (arg == "--demo")
+                demo = true;
+            else if (arg == "--tenant")
                 tenant = value();
             else if (arg == "--data")
                 data = value();
             else if (arg == "--port")
-                port = std::stoi(value());
+                port = std::stoi(value()), portGiven = true;
             else if (arg == "--items")
                 items = std::stoi(value());
             else if (arg == "--journal")
@@ -58,6 +67,15 @@ int main(int argc, char **argv)
             std::cerr << "fakecenter: " << e.what() << std::endl;
             return Usage();
         }
+    }
+    if (demo) {
+        if (!tenant.empty() || items > 0)
+            return Usage();
+        tenant = "1001";
+        if (data.empty())
+            data = FAKECENTER_DEMO_DIR;
+        if (!portGiven)
+            port = 18090;
     }
     if (tenant.empty() && (!data.empty() || items > 0 || !journal.empty()))
         return Usage();
@@ -76,7 +94,11 @@ int main(int argc, char **argv)
             server = std::make_unique<fakecenter::TenantServer>(center);
             server->Tenant(tenant);
             if (!data.empty())
-                server->LoadDataFolder(tenant, data);
+                server->LoadDataFolder(tenant, data, demo ? platform::MachineId() : std::string());
+            if (demo)
+                server->SetUnknownMethodReport([](const std::string &method) {
+                    std::cerr << "method not found: " << method << std::endl;
+                });
             if (items > 0)
                 server->AddGeneratedItems(tenant, items);
             if (!journal.empty())

@@ -17,6 +17,7 @@
 #include "shell/DeviceModule.h"
 #include "shell/HostServices.h"
 #include "shell/MainTimers.h"
+#include "shell/wiring/PaymentWiring.h"
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
 #include "shell/RetailRpcWrappers.h"
@@ -246,6 +247,28 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                            pos->PosOption.SelfCount,      pos->PosOption.ReturnCount,
                            pos->PosOption.TrainCount,     pos->PosOption.ForceShowPos};
     p.timers = std::make_unique<TMainTimers>(*p.model, std::move(timers));
+    // The sale screen's checkout: the payment screens of this till, and the broadcast
+    // commands after a settled sale.
+    if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
+        sale->SetCheckoutEntry([&steps]() -> checkout::ICheckoutEntry * {
+            TTillCheckout *till = steps.Checkout();
+            if (!till)
+                return nullptr;
+            // Until the quick cash screen is in this till the cash key opens the payment
+            // screen, where the cashier takes the cash.
+            auto *entries = dynamic_cast<checkout::CheckoutEntries *>(&till->Entry());
+            if (entries && !entries->Roads().CashPayment && entries->Roads().TouchPayment)
+                entries->Roads().CashPayment = [entries](std::unique_ptr<model::TPosOrder> &order) {
+                    core::LogInfo("现金结算：快速现金界面尚未接入，打开收款结账界面");
+                    return entries->Roads().TouchPayment(order, "");
+                };
+            return &till->Entry();
+        });
+        sale->SetRunBroadcastCommands([&p] {
+            if (p.timers)
+                p.timers->ApplyBroadcastCommands();
+        });
+    }
 
     TPostLoginEnv start;
     start.Window = p.model.get();

@@ -1568,7 +1568,9 @@ TenantState &TenantServer::Tenant(const std::string &code)
     return *tenant;
 }
 
-void TenantServer::LoadDataFolder(const std::string &code, const std::filesystem::path &folder)
+void TenantServer::LoadDataFolder(const std::string &code,
+                                  const std::filesystem::path &folder,
+                                  const std::string &blankTerminalId)
 {
     TenantState &tenant = Tenant(code);
     if (!std::filesystem::is_directory(folder))
@@ -1590,8 +1592,11 @@ void TenantServer::LoadDataFolder(const std::string &code, const std::filesystem
             if (value.contains("branchNum"))
                 tenant.SetBranchNum(static_cast<int>(Integer(value["branchNum"])));
         } else if (name == "posMachines") {
-            for (const json &machine : AsArray(value))
-                tenant.AddMachine(machine);
+            for (json machine : AsArray(value)) {
+                if (!blankTerminalId.empty() && Trim(Text(At(machine, "posMachineTerminalId"))).empty())
+                    machine["posMachineTerminalId"] = blankTerminalId;
+                tenant.AddMachine(std::move(machine));
+            }
         } else {
             tenant.SetDataSet(name, std::move(value));
         }
@@ -1641,6 +1646,12 @@ void TenantServer::AddGeneratedItems(const std::string &code, int count)
     }
     tenant.AddRecords("posItems", items);
     tenant.AddRecords("storeMatrixs", prices);
+}
+
+void TenantServer::SetUnknownMethodReport(std::function<void(const std::string &)> report)
+{
+    std::lock_guard lock(m_mutex);
+    m_unknownMethodReport = std::move(report);
 }
 
 void TenantServer::PlanFault(const std::string &method, TenantFault fault)
@@ -1744,9 +1755,17 @@ std::optional<JsonRpcEndpoint::Reply> TenantServer::Respond(const JsonRpcEndpoin
 
     const auto &routes = Routes();
     const auto route = routes.find(request.RpcMethod);
-    if (route == routes.end())
+    if (route == routes.end()) {
+        std::function<void(const std::string &)> report;
+        {
+            std::lock_guard lock(m_mutex);
+            report = m_unknownMethodReport;
+        }
+        if (report)
+            report(request.RpcMethod);
         return JsonRpcEndpoint::ServiceError(
             -32601, "method not found: " + request.RpcMethod, "");
+    }
 
     const std::optional<TenantFault> fault = NextFault(request.RpcMethod);
     if (fault && Refused(fault->What) && !fault->AfterEffect)

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -216,8 +217,12 @@ public:
     //! book code names none.
     TenantState &Tenant(const std::string &code);
     //! Loads a data folder into the tenant (the format is at the top of this header).
-    //! Raises std::runtime_error naming the file that is not JSON.
-    void LoadDataFolder(const std::string &code, const std::filesystem::path &folder);
+    //! Raises std::runtime_error naming the file that is not JSON. A POS machine whose
+    //! "posMachineTerminalId" is empty gets `blankTerminalId` (the demo's machine becomes the
+    //! computer the server runs on); without one such a machine is refused.
+    void LoadDataFolder(const std::string &code,
+                        const std::filesystem::path &folder,
+                        const std::string &blankTerminalId = {});
     //! Adds `count` items with a fixed seed: one barcode per item, a grade on every tenth item
     //! and a branch price per item for the tenant's branch.
     void AddGeneratedItems(const std::string &code, int count);
@@ -230,6 +235,9 @@ public:
     void SetRequireToken(bool on);
     //! Appends one JSON line per call to the file.
     void SetJournalFile(const std::filesystem::path &file);
+    //! Called at once with the name of every method the server does not answer (the demo
+    //! prints "method not found: <name>").
+    void SetUnknownMethodReport(std::function<void(const std::string &)> report);
 
     std::vector<TenantJournalEntry> Journal() const;
     std::vector<TenantJournalEntry> JournalOf(const std::string &method) const;
@@ -248,6 +256,7 @@ private:
     std::string m_firstTenant;
     std::map<std::string, std::deque<TenantFault>> m_faults;
     bool m_requireToken = false;
+    std::function<void(const std::string &)> m_unknownMethodReport;
     std::vector<TenantJournalEntry> m_journal;
     std::ofstream m_journalFile;
 };

@@ -1,0 +1,229 @@
+// The kit lines of an order's lines before payment: the components of kit and package lines,
+// with the line's payment money shared by regular price (the last component takes what is left,
+// so the kit lines sum to the line exactly), and the one kit line of a graded line of
+// non-fixed weight. The till always works on its own database, so the batch checks and the
+// out-cost of a central till do not apply here.
+#include "sale/SaleScreenModel.h"
+
+#include "core/Format.h"
+#include "core/MoneyRound.h"
+#include "core/prompt/IPrompt.h"
+#include "model/StateOps.h"
+#include "params/items/ItemCache.h"
+#include "params/items/ItemLookup.h"
+#include "params/items/ItemPrices.h"
+#include "params/items/ItemRules.h"
+#include "params/session/SessionState.h"
+#include "services/context/HostContext.h"
+
+#include <cmath>
+#include <exception>
+#include <map>
+#include <vector>
+
+namespace sale {
+namespace {
+
+constexpr int kKitItem = 4;
+constexpr int kPackageItem = 8;
+constexpr double kSmallestKitAmount = 0.001;
+
+//! What the line's earlier kit lines said per component, taken before they are cleared.
+struct TPreviousKits
+{
+    struct Entry
+    {
+        double Amount = 0;
+        double OriAmount = 0;
+        double ShareDiscount = 0;
+        double CouponShare = 0;
+    };
+    std::map<int, Entry> ByItem;
+
+    explicit TPreviousKits(const model::TPosOrderDetail &line)
+    {
+        if (const model::TPosOrderKitDetailArray *kits = line.PeekPosOrderKitDetailList())
+            for (int i = 0; i < kits->Count(); ++i)
+                if (const model::TPosOrderKitDetail *kit = kits->GetItems(i))
+                    ByItem.emplace(kit->ItemNum,
+                                   Entry{kit->OrderKitDetailAmount, kit->OrderKitDetailOriAmount,
+                                         kit->OrderKitDetailShareDiscount,
+                                         kit->KitCouponSaleShareDiscount});
+    }
+    Entry Of(int itemNum) const
+    {
+        const auto it = ByItem.find(itemNum);
+        return it == ByItem.end() ? Entry{} : it->second;
+    }
+    double Amount(int itemNum, bool original) const
+    {
+        const Entry e = Of(itemNum);
+        return original && e.OriAmount > 0.00001 ? e.OriAmount : e.Amount;
+    }
+};
+
+double ScaleByShare(double a, double b, double c)
+{
+    return std::fabs(c) <= 0.001 ? a : a * b / c;
+}
+
+struct TComponent
+{
+    params::TPosItemPtr Item;
+    double PerKit = 0;
+    bool Unfixed = false;
+};
+
+//! One kit line of the component; money, price and discount from its amount and payment money.
+std::unique_ptr<model::TPosOrderKitDetail> KitLine(const model::TPosOrderDetail &line,
+                                                   const model::TPosItem &item,
+                                                   std::int64_t gradeNum,
+                                                   double amount,
+                                                   double paymentMoney,
+                                                   int storehouseNum,
+                                                   const TPreviousKits &previous)
+{
+    auto kit = std::make_unique<model::TPosOrderKitDetail>();
+    kit->OrderNo = line.OrderNo;
+    kit->OrderDetailNum = line.OrderDetailNum;
+    kit->ItemNum = item.ItemNum;
+    kit->OrderKitDetailItemName = item.ItemName;
+    kit->ItemGradeNum = static_cast<int>(gradeNum);
+    kit->SpecNum = params::GetItemSpecNum(item.ItemNum, gradeNum);
+    kit->OrderKitDetailDepartment = item.ItemDepartment;
+    kit->OrderKitDetailStdPrice = params::GetItemLevelPrice(item, 1, gradeNum);
+    kit->OrderKitDetailAmount = amount;
+    kit->OrderKitDetailMoney = kit->OrderKitDetailStdPrice * amount;
+    kit->OrderKitDetailAppendMoney = 0;
+    kit->OrderKitDetailTax = 0;
+    kit->OrderKitDetailPaymentMoney = paymentMoney;
+    kit->OrderKitDetailPrice = std::fabs(amount) > 0.0000001 ? paymentMoney / amount : 0;
+    kit->OrderKitDetailDiscount = amount * kit->OrderKitDetailStdPrice - paymentMoney;
+    kit->OrderKitDetailCost = params::GetItemCostPrice(storehouseNum, item.ItemNum, {}, nullptr);
+    kit->OrderKitDetailGrossProfit = paymentMoney - kit->OrderKitDetailCost * amount;
+    const TPreviousKits::Entry before = previous.Of(item.ItemNum);
+    kit->OrderKitDetailShareDiscount = before.ShareDiscount;
+    kit->KitCouponSaleShareDiscount = before.CouponShare;
+    return kit;
+}
+
+} // namespace
+
+bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order)
+{
+    services::ILogContext &log = m_env.Session->Log();
+    model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    if (!lines)
+        return true;
+    const int storehouse = order.StorehouseNum;
+    for (int row = 0; row < lines->Count(); ++row) {
+        model::TPosOrderDetail *line = lines->GetItems(row);
+        if (!line || (line->PeekOrderDetailState()
+                      && model::StateContains(*line->PeekOrderDetailState(),
+                                              model::PosOrderDetailStateCancel())))
+            continue;
+        const params::TPosItemPtr item = params::FindCachedPosItemByNum(line->ItemNum);
+        if (!item)
+            continue;
+        // The batch checks and the out-cost belong to a till on the central database; this
+        // till always sells from its own, so they pass.
+        const TPreviousKits previous(*line);
+        line->SetPosOrderKitDetailList(std::make_unique<model::TPosOrderKitDetailArray>());
+        model::TPosOrderKitDetailArray &kits = *line->GetPosOrderKitDetailList();
+
+        if (item->ItemType == kKitItem || item->ItemType == kPackageItem) {
+            std::vector<TComponent> components;
+            double base = 0;
+            if (!line->OrderDetailPackageBar.empty()) {
+                std::unique_ptr<model::TPackageItem> package;
+                try {
+                    if (!m_env.RemotePackage)
+                        throw std::runtime_error(std::string("RemoteReadPackageItem") + kNotBuiltText);
+                    package = m_env.RemotePackage(line->OrderDetailPackageBar);
+                } catch (const std::exception &e) {
+                    m_env.Prompt->message(std::string("远程读取包装打印失败！") + e.what());
+                    return false;
+                }
+                const model::TPackageItemDetailArray *details =
+                    package ? package->PeekPackageItemDetails() : nullptr;
+                for (int i = 0; details && i < details->Count(); ++i) {
+                    const model::TPackageItemDetail *detail = details->GetItems(i);
+                    if (!detail)
+                        continue;
+                    params::TPosItemPtr component = params::FindPosItemByNum(detail->ItemNum);
+                    if (!component)
+                        continue;
+                    base += component->ItemRegularPrice * detail->PackageItemDetailQty;
+                    components.push_back({component, detail->PackageItemDetailQty, false});
+                }
+            } else {
+                const model::TPosItemKitArray *list = item->PeekPOSItemKitList();
+                std::unique_ptr<model::TPosItemKitArray> fetched;
+                if ((!list || list->Count() == 0) && m_env.Remote) {
+                    fetched = m_env.Remote->RemoteFindPosItemKits(item->ItemNum);
+                    list = fetched.get();
+                }
+                for (int i = 0; list && i < list->Count(); ++i) {
+                    const model::TPosItemKit *kit = list->GetItems(i);
+                    if (!kit)
+                        continue;
+                    params::TPosItemPtr component = params::FindPosItemByNum(kit->KitItemNum);
+                    if (!component) {
+                        log.LogInfo("未找到商品:" + std::to_string(kit->KitItemNum));
+                        continue;
+                    }
+                    base += component->ItemRegularPrice * kit->PosItemKitAmount;
+                    components.push_back({component, kit->PosItemKitAmount, kit->PosItemAmountUnFixed});
+                }
+            }
+            // Only components of at least the smallest amount get a kit line; the last of those
+            // takes what the others left of the line's payment money.
+            std::vector<const TComponent *> taking;
+            for (const TComponent &c : components)
+                if (c.PerKit >= kSmallestKitAmount)
+                    taking.push_back(&c);
+            double given = 0;
+            for (std::size_t i = 0; i < taking.size(); ++i) {
+                const TComponent &c = *taking[i];
+                const double amount =
+                    c.Unfixed ? previous.Amount(c.Item->ItemNum, false) : c.PerKit * line->OrderDetailAmount;
+                double payment = 0;
+                if (i + 1 == taking.size())
+                    payment = line->OrderDetailPaymentMoney - given;
+                else
+                    payment = core::RoundMoney("四舍五入", "分",
+                                               ScaleByShare(line->OrderDetailPaymentMoney,
+                                                            c.Item->ItemRegularPrice * c.PerKit, base));
+                given += payment;
+                kits.Add(KitLine(*line, *c.Item, params::GetDefaultGradeNum(*c.Item), amount, payment,
+                                 storehouse, previous));
+            }
+        } else if ((item->ItemType == 10 || item->ItemType == 12) && line->ItemGradeNum != 0) {
+            const params::TPosItemGradePtr grade = params::FindPosItemGrade(line->ItemNum, line->ItemGradeNum);
+            if (grade && grade->ItemGradeNonFixedWeight) {
+                const params::TPosItemPtr own = params::FindPosItemByNum(grade->ItemNum);
+                if (own) {
+                    double amount = 0;
+                    double ori = 0;
+                    if (ReturnMode) {
+                        ori = previous.Amount(own->ItemNum, true);
+                        const double ratio = line->OrderDetailOriAmount > 0.0001
+                                                 ? line->OrderDetailAmount / line->OrderDetailOriAmount
+                                                 : 1.0;
+                        amount = ori * ratio;
+                    } else {
+                        amount = previous.Amount(own->ItemNum, false);
+                    }
+                    auto kit = KitLine(*line, *own, 0, amount, line->OrderDetailPaymentMoney, storehouse,
+                                       previous);
+                    if (ReturnMode)
+                        kit->OrderKitDetailOriAmount = ori;
+                    kits.Add(std::move(kit));
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace sale

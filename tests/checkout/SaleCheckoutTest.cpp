@@ -1,0 +1,149 @@
+// A sale from the sale screen to the stored order on the real embedded database: items entered
+// on the sale screen's model (one twice, merged), the cash key's checkout, the payment screen
+// over the checkout entry with the cashier's cash, the settle step with the real local order
+// service, and the fresh order and the settled tip on the sale screen afterwards.
+#include "ScriptedDialogs.h"
+
+#include "calc/promotions/OrderPromotions.h"
+#include "checkout/payment/PaymentScreenModel.h"
+#include "checkout/payment/TouchPaymentEntry.h"
+#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/session/CheckoutEntries.h"
+#include "params/items/ItemCache.h"
+#include "sale/CalcEntryPromotions.h"
+#include "sale/SaleScreenModel.h"
+
+#include <gtest/gtest.h>
+
+namespace checkouttest {
+namespace {
+
+//! The sale screen's payment screens over the checkout entry, as the shell maps them.
+class EntryScreens final : public sale::TPartialPaymentScreens
+{
+public:
+    EntryScreens(core::IPrompt &prompt, checkout::ICheckoutEntry &entry) : TPartialPaymentScreens(prompt), m_entry(entry)
+    {}
+    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override { return m_entry.ShowCashPayment(order); }
+    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &tender) override
+    {
+        return m_entry.ShowTouchPayment(order, tender);
+    }
+    void ShowChangeWindow(const model::TPosOrder &order) override { m_entry.ShowChangeWindow(order); }
+    int AskOrderEvaluation(const std::string &text) override { return m_entry.AskOrderEvaluation(text); }
+
+private:
+    checkout::ICheckoutEntry &m_entry;
+};
+
+class SaleCheckoutTest : public TenderTest
+{
+protected:
+    void SetUp() override
+    {
+        TenderTest::SetUp();
+        for (const char *key : {params::cachekey::PosMachineItems})
+            PutList(key, std::make_unique<model::TPosItemArray>());
+        PutList(params::cachekey::ItemSpecs, std::make_unique<model::TItemSpecArray>());
+        PutList(params::cachekey::QuantityPromotions, std::make_unique<model::TPolicyPromotionQuantityArray>());
+        PutList(params::cachekey::TimeslotPromotions, std::make_unique<model::TPolicyTimeslotArray>());
+        PutList(params::cachekey::MoneyPromotions, std::make_unique<model::TPolicyPromotionMoneyArray>());
+        PutList(params::cachekey::PackagePromotions, std::make_unique<model::TPolicyPackageArray>());
+        PutList(params::cachekey::PresentPromotions, std::make_unique<model::TPolicyPresentArray>());
+        PutList(params::cachekey::PolicyDiscounts, std::make_unique<model::TPolicyDiscountArray>());
+        PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
+        PutCrmMemberParam(false, "");
+        PutList(params::cachekey::CardTypes, std::make_unique<model::TCardTypeArray>());
+        // The till of the open shift.
+        state.Book = "1001";
+        state.Branch = 7;
+        Sale().PosSameItemMerge = true;
+        Sale().CanSaleZeroPriceItem = false;
+
+        env.Session = &state;
+        env.Prompt = &prompt;
+        env.Promotions = &entryPromotions;
+        env.Dialogs = &saleDialogs;
+        env.Payments = &screens;
+        env.OrderPromotions = &orderPromotions;
+        env.OrderService = [this] {
+            return std::shared_ptr<services::IPOSOrderService>(&orders, [](services::IPOSOrderService *) {});
+        };
+        env.RunBroadcastCommands = [this] { ++broadcasts; };
+        model = std::make_unique<sale::TSaleScreenModel>(env);
+        model::TPosMachine machine;
+        machine.StorehouseNum = 1;
+        machine.PosMachineName = "收银机1";
+        model->SetPosMachine(machine);
+        model->CanSell = true;
+    }
+    void TearDown() override
+    {
+        model.reset();
+        TenderTest::TearDown();
+    }
+    const model::TPosItem &Item(int num)
+    {
+        const auto cached = params::GetCacheFilterPosItems();
+        for (int i = 0; i < cached->Count(); ++i)
+            if (cached->GetItems(i)->ItemNum == num)
+                return *cached->GetItems(i);
+        throw std::runtime_error("no item");
+    }
+    void Enter(int num)
+    {
+        sale::AddItemRequest request;
+        request.Item = &Item(num);
+        request.Amount = 1;
+        model->AddPosItem(request);
+    }
+
+    ScriptedDialogs dialogs;
+    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PaymentScreenOptions options;
+    checkout::TouchPaymentEntry payment{[this] {
+                                            return checkout::PaymentScreenParts{Parts(), dialogs, refunds, options};
+                                        },
+                                        [](checkout::PaymentScreenModel &screen) {
+                                            screen.Press(checkout::PaymentKey::Cash);
+                                            screen.Press(checkout::PaymentKey::Pay);
+                                        }};
+    checkout::CheckoutEntries entry{checkout::CheckoutEntryRoads{
+        [this](std::unique_ptr<model::TPosOrder> &order, const std::string &tender) {
+            return payment.ShowTouchPayment(order, tender);
+        },
+        [this](std::unique_ptr<model::TPosOrder> &order) { return payment.ShowTouchPayment(order, ""); }, {}, {},
+        {}}};
+    EntryScreens screens{prompt, entry};
+    sale::TCalcEntryPromotions entryPromotions;
+    sale::TNotBuiltSaleDialogs saleDialogs{prompt};
+    calc::TOrderPromotions orderPromotions;
+    sale::TSaleEnv env;
+    std::unique_ptr<sale::TSaleScreenModel> model;
+    int broadcasts = 0;
+};
+
+TEST_F(SaleCheckoutTest, TheCashKeySettlesTheEnteredOrderIntoTheDatabaseAndTheScreenStartsAfresh)
+{
+    Enter(100);
+    Enter(100);
+    Enter(200);
+    ASSERT_NE(model->PeekCurrentOrder(), nullptr);
+    ASSERT_EQ(model->PeekCurrentOrder()->GetPosOrderDetailArray()->Count(), 2) << "the same item merged";
+    dialogs.Cash = {"50"};
+    model->Checkout(1);
+
+    EXPECT_EQ(model->PeekCurrentOrder(), nullptr) << "the settled order is freed";
+    EXPECT_NE(model->View().TipHtml.find("应收金额[30.00]实收金额[50.00]"), std::string::npos) << model->View().TipHtml;
+    EXPECT_EQ(broadcasts, 1);
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order_detail"), 2);
+    EXPECT_EQ(Scalar("SELECT CAST(SUM(order_detail_amount) AS INTEGER) FROM pos_order_detail"), 3);
+    EXPECT_EQ(Payments(), 1);
+    EXPECT_EQ(Scalar("SELECT CAST(payment_money * 100 AS INTEGER) FROM payment"), 3000);
+    EXPECT_EQ(receipts.Printed.size(), 1u);
+    EXPECT_FALSE(state.Memos().SaleFlags.CheckoutRunning.load());
+}
+
+} // namespace
+} // namespace checkouttest

@@ -1,0 +1,401 @@
+// The checkout routine over the real sale screen model, calculation and promotion kinds, with
+// recording payment screens (settle, cancel, hand back another order, raise at a step counter),
+// the scripted prompt and the fixed clock of the sale fixture; and the kit lines of kit and
+// graded lines.
+#include "OrderPromotionFixture.h"
+#include "SaleFixture.h"
+
+#include "calc/promotions/OrderPromotions.h"
+#include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace sale::testing {
+namespace {
+
+std::unique_ptr<model::TState> StateOf(const model::TState &state)
+{
+    auto copy = std::make_unique<model::TState>();
+    copy->Code = state.Code;
+    copy->Name = state.Name;
+    return copy;
+}
+
+//! Payment screens that answer as told and record what they were given.
+class RecordingPayments final : public IPaymentScreens
+{
+public:
+    enum class Answer { Settle, Cancel, AnotherOrder, Raise };
+    Answer Next = Answer::Settle;
+    //! The step counter an online payment raises at.
+    int RaiseAtStep = 0;
+    //! Cash received by a settle (the change is what exceeds the payable money).
+    double Received = 0;
+    std::vector<std::string> Calls;
+    //! The order money and order discount the screen was handed.
+    double SeenPayment = 0;
+    double SeenDiscount = 0;
+    std::string SeenTender = "-";
+    //! Runs while the screen is open (a second press of the key).
+    std::function<void()> WhileOpen;
+    //! Given to the order while the screen is open (the cash screen numbers it).
+    std::string NumberGiven;
+
+    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override { return Show("cash", order); }
+    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &tender) override
+    {
+        SeenTender = tender;
+        return Show("touch", order);
+    }
+    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override
+    {
+        return Show("card:" + medium, order);
+    }
+    int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &,
+                                  const std::string &code, int) override
+    {
+        Calls.push_back("online:" + code);
+        step = RaiseAtStep;
+        if (Next == Answer::Raise)
+            throw std::runtime_error("支付网关超时");
+        return Show("online", order) ? 1 : 0;
+    }
+    void ShowChangeWindow(const model::TPosOrder &) override { Calls.push_back("change"); }
+    int AskOrderEvaluation(const std::string &) override { return 5; }
+    std::optional<std::string> ChooseCardStorage() override { return std::string("磁条卡"); }
+
+private:
+    bool Show(const std::string &name, std::unique_ptr<model::TPosOrder> &order)
+    {
+        Calls.push_back(name);
+        SeenPayment = order->OrderPaymentMoney;
+        SeenDiscount = order->OrderPolicyPromotionMoney;
+        if (WhileOpen)
+            WhileOpen();
+        if (!NumberGiven.empty())
+            order->OrderNo = NumberGiven;
+        switch (Next) {
+        case Answer::Cancel:
+            return false;
+        case Answer::AnotherOrder: {
+            auto other = model::CloneOf(*order);
+            other->OrderNo = "HANDED-BACK";
+            Settle(*other);
+            order = std::move(other);
+            return true;
+        }
+        default:
+            Settle(*order);
+            return true;
+        }
+    }
+    void Settle(model::TPosOrder &order)
+    {
+        auto payments = std::make_unique<model::TPaymentArray>();
+        model::TPayment *cash = payments->Add();
+        cash->PaymentPayBy = "现金";
+        cash->PaymentMoney = order.OrderPaymentMoney;
+        cash->PaymentReceive = Received > 0 ? Received : order.OrderPaymentMoney;
+        order.SetPaymentArray(std::move(payments));
+        order.OrderChange = cash->PaymentReceive - order.OrderPaymentMoney;
+        order.SetOrderState(StateOf(model::PosOrderStateCompleted()));
+    }
+};
+
+class RecordingSuspend final : public ISuspendCount
+{
+public:
+    int Refreshed = 0;
+    void RefreshSuspendCount() override { ++Refreshed; }
+};
+
+class CheckoutTest : public SaleTest
+{
+protected:
+    CheckoutTest()
+    {
+        for (const char *key : {params::cachekey::MoneyPromotions, params::cachekey::PackagePromotions,
+                                params::cachekey::PresentPromotions})
+            PutList(key, std::make_unique<model::TPolicyPromotionMoneyArray>());
+        PutList(params::cachekey::PackagePromotions, std::make_unique<model::TPolicyPackageArray>());
+        PutList(params::cachekey::PresentPromotions, std::make_unique<model::TPolicyPresentArray>());
+        PutList(params::cachekey::PolicyDiscounts, std::make_unique<model::TPolicyDiscountArray>());
+        Sale().PosSameItemMerge = true;
+        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
+        crm->Add();
+        PutList(params::cachekey::CrmMemberParam, std::move(crm));
+        // Cash and one online tender.
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : {"现金", "微信支付"}) {
+            model::TPosPaymentTypeParam *t = tenders->Add();
+            t->PaymentTypeName = name;
+            t->POSPaymentType = t->POSOrderPaymentType = true;
+        }
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+        FreeItem(1, 12.50);
+        FreeItem(2, 30.00);
+        env.Payments = &payments;
+        env.OrderPromotions = &orderPromotions;
+        env.SuspendCount = &suspend;
+        env.RunBroadcastCommands = [this] { ++broadcasts; };
+    }
+    //! An order of the two items: 2 x 12.50 + 30.00 = 55.00.
+    void TwoLines()
+    {
+        Enter(1);
+        Enter(1);
+        Enter(2);
+    }
+    //! A real order discount in the cache: 20 % off from 50.
+    void SeedOrderDiscount()
+    {
+        auto list = std::make_unique<model::TPolicyDiscountArray>();
+        model::TPolicyDiscount *d = list->Add();
+        d->PolicyDiscountNo = "D-80";
+        d->PolicyDiscountType = "超额折扣";
+        d->PolicyDiscountBillMoney = 50;
+        d->PolicyDiscountDiscount = 0.8;
+        calc::testing::RunAllMarch(d->PolicyDiscountDateFrom, d->PolicyDiscountDateTo, d->PolicyDiscountTimeFrom,
+                                   d->PolicyDiscountTimeTo);
+        d->PolicyDiscountMonActived = d->PolicyDiscountTuesActived = d->PolicyDiscountWedActived =
+            d->PolicyDiscountThursActived = d->PolicyDiscountFridayActived = d->PolicyDiscountSatActived =
+                d->PolicyDiscountSunActived = true;
+        PutList(params::cachekey::PolicyDiscounts, std::move(list));
+    }
+    std::string Tip() { return Model().View().TipHtml; }
+
+    RecordingPayments payments;
+    calc::TOrderPromotions orderPromotions;
+    RecordingSuspend suspend;
+    int broadcasts = 0;
+};
+
+TEST_F(CheckoutTest, RefusalsStopBeforeAnyPaymentScreen)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        int kind;
+        const char *tip;     // shown in the tip line
+        const char *message; // shown in a message box
+    } cases[] = {
+        {"no order", [] {}, 1, "请输入销售单据后在结账，当前交易没有销售项目。", nullptr},
+        {"only cancelled lines",
+         [this] {
+             this->Enter(1);
+             this->LineAt(0).SetOrderDetailState(StateOf(model::PosOrderDetailStateCancel()));
+         },
+         0, "请输入销售单据后在结账，当前交易没有销售项目。", nullptr},
+        {"a completed order",
+         [this] {
+             this->Enter(1);
+             this->Model().CurrentOrder().SetOrderState(StateOf(model::PosOrderStateCompleted()));
+         },
+         1, "当前销售单据已结账。", nullptr},
+        {"storehouse 0",
+         [this] {
+             this->Enter(1);
+             this->Model().CurrentOrder().StorehouseNum = 0;
+         },
+         1, "请选择出货仓库，出货仓库不能为空。", nullptr},
+        {"no reference number",
+         [this] {
+             this->Sale().NeedRefBillNo = true;
+             this->Enter(1);
+         },
+         0, "请输入参考单据号，参考单据号不能为空。", nullptr},
+        {"cash against the identity's rights",
+         [this] {
+             this->Enter(1);
+             this->Model().CurrentOrder().SupportPaymentTypes = "储值卡,第三方在线支付";
+         },
+         1, nullptr, "该身份权益不支持此支付方式！"},
+        {"no front-sale right",
+         [this] {
+             this->Enter(1);
+             this->Model().CanSell = false;
+         },
+         1, nullptr, "当前用户没有[前台销售]权限， 请和管理员联系！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model.reset();
+        Sale().NeedRefBillNo = false;
+        c.arrange();
+        payments.Calls.clear();
+        if (c.message)
+            prompt.ExpectMessage(c.message);
+        Model().Checkout(c.kind);
+        EXPECT_TRUE(payments.Calls.empty());
+        if (c.tip) {
+            EXPECT_EQ(Tip(), c.tip);
+        }
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_FALSE(state.Memos().SaleFlags.CheckoutRunning.load()) << "the flag is always released";
+    }
+    // Past the closing time with yesterday's shift the checkout stops before any payment.
+    model.reset();
+    Enter(1);
+    Sale().BranchCloseForceShiftEnd = true;
+    Sale().EnableBranchCloseTime = true;
+    auto yesterday = std::make_shared<model::TShiftTable>();
+    yesterday->ShiftTableBizday = "20260301";
+    state.Shift = yesterday;
+    state.Memos().SetBranchCloseTimeText("2200");
+    prompt.ExpectMessage("已到营业时间，请交班后继续收银！");
+    Model().Checkout(1);
+    EXPECT_TRUE(payments.Calls.empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+    Sale().BranchCloseForceShiftEnd = false;
+    Sale().EnableBranchCloseTime = false;
+
+    // An item being added blocks the checkout without a word.
+    model.reset();
+    Enter(1);
+    const std::size_t shown = prompt.Shown().size();
+    Model().AddingItem = true;
+    Model().Checkout(1);
+    EXPECT_TRUE(payments.Calls.empty());
+    EXPECT_EQ(prompt.Shown().size(), shown);
+}
+
+TEST_F(CheckoutTest, ASettledCashSaleShowsItsMoneyAndStartsAFreshOrder)
+{
+    TwoLines();
+    Model().CurrentOrder().SupportPaymentTypes = "";
+    payments.Received = 60;
+    // A second press while the screen is open does nothing.
+    payments.WhileOpen = [this] { Model().Checkout(1); };
+    Model().Checkout(1);
+    ASSERT_EQ(payments.Calls, (std::vector<std::string>{"cash"}));
+    EXPECT_DOUBLE_EQ(payments.SeenPayment, 55.00);
+    EXPECT_NE(Tip().find("应收金额[55.00]实收金额[60.00]找零[<FONT color=\"#FF0000\" size=\"18\">5.00</FONT>]"),
+              std::string::npos)
+        << Tip();
+    EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "the settled order is freed";
+    EXPECT_TRUE(Model().Paid);
+    EXPECT_EQ(broadcasts, 1) << "the broadcast commands run after the sale";
+    EXPECT_FALSE(state.Memos().SaleFlags.CheckoutRunning.load());
+    EXPECT_TRUE(Model().CurrentOrder().PeekPosOrderDetailArray() == nullptr
+                || Model().CurrentOrder().PeekPosOrderDetailArray()->Count() == 0)
+        << "the next access makes a fresh order";
+
+    // The payment screen may hand back another order object: that one is the settled order.
+    TwoLines();
+    payments.WhileOpen = nullptr;
+    payments.Next = RecordingPayments::Answer::AnotherOrder;
+    Model().Checkout(0);
+    EXPECT_EQ(payments.SeenTender, "现金") << "the default tender";
+    EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(suspend.Refreshed, 0) << "the order had no number before the payment";
+}
+
+TEST_F(CheckoutTest, ACancelledPaymentRestoresTheOrderWithoutThisCheckoutsDiscount)
+{
+    SeedOrderDiscount();
+    TwoLines();
+    payments.Next = RecordingPayments::Answer::Cancel;
+    payments.NumberGiven = "P0001";
+    Model().Checkout(1);
+    EXPECT_NEAR(payments.SeenPayment, 44.00, 0.001) << "the order discount applied for this checkout";
+    model::TPosOrder *restored = Model().PeekCurrentOrder();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NEAR(restored->OrderPaymentMoney, 55.00, 0.001) << "restored without the discount";
+    EXPECT_EQ(restored->OrderNo, "P0001") << "the cash screen's number is kept";
+    EXPECT_EQ(restored->GetPosOrderDetailArray()->Count(), 2);
+    EXPECT_EQ(Tip(), "收款结账取消。");
+    EXPECT_FALSE(Model().Paid);
+
+    // Presents are left out for the stored-value card; the card key asks the medium.
+    payments.Calls.clear();
+    payments.NumberGiven.clear();
+    Model().Checkout(4);
+    EXPECT_EQ(payments.Calls, (std::vector<std::string>{"card:电子卡"}));
+}
+
+TEST_F(CheckoutTest, AnOnlinePaymentThatFailsLateEndsLikeASaleAndKeepsAnUnstoredOrdersFile)
+{
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("checkout-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "PosOrders");
+    env.ProgramFolder = folder.string();
+    payments.Next = RecordingPayments::Answer::Raise;
+
+    // Below step 8 nothing was paid: the order stays and the cashier is told to pay again.
+    TwoLines();
+    payments.RaiseAtStep = 7;
+    prompt.Expect(PromptKind::SystemBox, "线上结算错误[支付网关超时], 请重新结账或者整单取消操作！");
+    Model().Checkout(3);
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // From step 8 the server has the money: the sale ends, and the recovery file stays while
+    // the order service does not have the order completed.
+    Model().CurrentOrder().OrderNo = "ON-1";
+    std::ofstream(folder / "PosOrders" / "ON-1") << "{}";
+    payments.RaiseAtStep = 8;
+    Model().Checkout(5);
+    EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_TRUE(Model().Paid);
+    EXPECT_TRUE(std::filesystem::exists(folder / "PosOrders" / "ON-1")) << "kept for the recovery";
+    EXPECT_EQ(log.Count("ERROR", "单据[ON-1]"), 1) << "the error log names the order";
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
+{
+    model::TPosItem &a = FreeItem(11, 3.00);
+    model::TPosItem &b = FreeItem(12, 3.00);
+    model::TPosItem &c = FreeItem(13, 3.00);
+    FreeItem(14, 1.00);
+    (void)a, (void)b, (void)c;
+    model::TPosItem &kit = FreeItem(10, 10.00);
+    kit.ItemType = 4;
+    auto kits = std::make_unique<model::TPosItemKitArray>();
+    for (int component : {11, 12, 13}) {
+        model::TPosItemKit *k = kits->Add();
+        k->ItemNum = 10;
+        k->KitItemNum = component;
+        k->PosItemKitAmount = 1;
+    }
+    model::TPosItemKit *tiny = kits->Add();
+    tiny->ItemNum = 10;
+    tiny->KitItemNum = 14;
+    tiny->PosItemKitAmount = 0.0005;
+    kit.SetPOSItemKitList(std::move(kits));
+    PutCatalogue();
+
+    model::TPosOrder &order = Model().CurrentOrder();
+    auto lines = std::make_unique<model::TPosOrderDetailArray>();
+    model::TPosOrderDetail *line = lines->Add();
+    line->ItemNum = 10;
+    line->OrderDetailAmount = 1;
+    line->OrderDetailPaymentMoney = 10.00;
+    order.SetPosOrderDetailArray(std::move(lines));
+    ASSERT_TRUE(Model().PrepareKitAndLotLines(order));
+    const model::TPosOrderKitDetailArray &made = *line->GetPosOrderKitDetailList();
+    ASSERT_EQ(made.Count(), 3) << "no kit line for a component below 0.001 per kit";
+    EXPECT_DOUBLE_EQ(made.GetItems(0)->OrderKitDetailPaymentMoney, 3.33);
+    EXPECT_DOUBLE_EQ(made.GetItems(1)->OrderKitDetailPaymentMoney, 3.33);
+    EXPECT_NEAR(made.GetItems(2)->OrderKitDetailPaymentMoney, 3.34, 1e-9) << "the last takes the rest";
+    double sum = 0;
+    for (int i = 0; i < made.Count(); ++i)
+        sum += made.GetItems(i)->OrderKitDetailPaymentMoney;
+    EXPECT_NEAR(sum, 10.00, 1e-9);
+    EXPECT_EQ(made.GetItems(0)->ItemNum, 11);
+
+    // A package line read by its barcode: without the remote read the checkout stops with the
+    // read's error.
+    line->OrderDetailPackageBar = "P-1";
+    prompt.ExpectMessage("远程读取包装打印失败！RemoteReadPackageItem接口尚未实现！");
+    EXPECT_FALSE(Model().PrepareKitAndLotLines(order));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+} // namespace
+} // namespace sale::testing
