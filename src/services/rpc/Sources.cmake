@@ -6,4 +6,6 @@ list(APPEND SERVICES_SOURCES
   rpc/PlatformCouponRpc.cpp rpc/PlatformCouponRpc.h
   rpc/CouponIssuerRpc.cpp rpc/CouponIssuerRpc.h
   rpc/CardRemoteRpcService.cpp rpc/CardRemoteRpcService.h
+  rpc/GiftRpcService.cpp rpc/GiftRpcService.h
+  rpc/PointJobs.cpp rpc/PointJobs.h
 )
