@@ -264,6 +264,7 @@ const std::map<std::string, int> kFieldCounts = {
     {"TPosCustomerAnalyse", 6},
     {"TCustomerPosGlobleConfig", 3},
     {"TCustomerPointDTO", 11},
+    {"TVqdPointRequest", 7},
     {"TVipCardUserLog", 25},
     {"TCardSettlement", 29},
     {"TCardSettlementDetail", 4},

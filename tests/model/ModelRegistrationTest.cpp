@@ -41,8 +41,8 @@ TEST_F(ModelRegistrationTest, RegistersEveryRecordArrayAndTheServerError)
 {
     const auto records = ModelRecordClasses();
     const auto arrays = ModelArrayClasses();
-    // 326 wire records and the 9 member-centre transfer records.
-    EXPECT_EQ(records.size(), 335u);
+    // 326 wire records and the 10 member-centre transfer records.
+    EXPECT_EQ(records.size(), 336u);
     EXPECT_EQ(arrays.size(), 308u);
     ASSERT_GE(records.size(), 5u);
     EXPECT_STREQ(records[0]->Name, "TCustCouponAction");

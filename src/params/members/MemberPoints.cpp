@@ -302,6 +302,24 @@ double ReadCardPoint(int cardUserNum, int cardTypeCode)
     return 0;
 }
 
+bool StartRemotePointRefresh(int cardUserNum, int cardTypeCode, const PointPostingPorts &ports,
+                             const core::IClock &clock)
+{
+    if (cardTypeCode > 0) {
+        const auto type = FindCardType(cardTypeCode);
+        if (type && !type->SupportPoint)
+            return false;
+    }
+    // Days since the epoch of the last start; the card screens ask on every card change.
+    static std::atomic<double> lastStart{0};
+    const double now = clock.Now().Value();
+    double last = lastStart.load();
+    const double secondsSince = std::floor(std::fabs(now - last) * 86400.0 + 1e-6);
+    if (secondsSince <= 1 || !lastStart.compare_exchange_strong(last, now))
+        return false;
+    return services::rpc::TRemotePointService::Start(ports.Jobs, ports.Clients, Session().BookCode(), cardUserNum);
+}
+
 // --- the member centre's other settings ---------------------------------------------------------
 
 std::shared_ptr<const model::TUserProfileArray> GetUserProfiles()

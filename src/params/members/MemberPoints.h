@@ -17,6 +17,7 @@
 #include "model/organisation.h"
 #include "model/sales.h"
 #include "model/settings.h"
+#include "params/members/PointPostings.h"
 
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,11 @@ double ReadCustomerPoint(const std::string &customerId);
 //! 0: the member centre keeps the card's points. A known card type without points first logs
 //! "当前卡类型不支持积分无需读取-<card user number>".
 double ReadCardPoint(int cardUserNum, int cardTypeCode);
+//! Starts the background read of the card's point balance for the card screens: nothing for a
+//! known card type without points, nor within a whole second of the last start (process-wide).
+//! True when a read was started.
+bool StartRemotePointRefresh(int cardUserNum, int cardTypeCode, const PointPostingPorts &ports,
+                             const core::IClock &clock);
 
 // --- the member centre's other settings --------------------------------------------------------
 

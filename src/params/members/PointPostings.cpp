@@ -2,6 +2,7 @@
 
 #include "params/members/CardLookups.h"
 #include "params/retail/ParamGetters.h"
+#include "params/session/SessionState.h"
 
 #include <cmath>
 #include <string_view>
@@ -17,6 +18,29 @@ constexpr std::string_view kPointDeduct = "积分抵扣";
 double WholePoints(double points)
 {
     return std::nearbyint(points);
+}
+
+bool HasMember(const std::string &customerId)
+{
+    return !customerId.empty() && customerId != "0";
+}
+
+std::string OperatorName()
+{
+    const auto user = Session().ActiveUser();
+    return user ? user->AppUserName : std::string();
+}
+
+//! A movement of the till's branch and logged-in user, checked against its bill number.
+std::unique_ptr<model::TCustomerPointDTO> TillPoint(const std::string &customerId)
+{
+    auto point = std::make_unique<model::TCustomerPointDTO>();
+    point->CustomerId = customerId;
+    point->BranchNum = Session().BranchNum();
+    point->BranchName = Session().BranchName();
+    point->Operator = OperatorName();
+    point->CheckBillNo = true;
+    return point;
 }
 
 } // namespace
@@ -62,6 +86,59 @@ double GetOrderCustomerPointsUsed(const model::TPosOrder &order)
             used -= WholePoints(p.PaymentPoint);
     }
     return used;
+}
+
+void PostOrderPointsToCustomer(const model::TPosOrder &order,
+                               bool isReturn,
+                               const std::string &returnedBillNo,
+                               const PointPostingPorts &ports)
+{
+    if (!HasMember(order.CustomerId))
+        return;
+    auto point = TillPoint(order.CustomerId);
+    point->PointValue = static_cast<int>(WholePoints(order.OrderPoint));
+    point->RefBillNo = isReturn ? "R" + order.OrderNo : order.OrderNo;
+    point->OriginalRefBillNo = returnedBillNo;
+    point->OperateType = "POINT_POS";
+    point->ConsumeOrderNo = order.OrderNo;
+    services::rpc::TRemoteVipPointService::Start(ports.Jobs, ports.Clients, Session().BookCode(), std::move(point),
+                                                 true);
+}
+
+void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const PointPostingPorts &ports)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i) {
+        const model::TPayment &p = *(*payments)[i];
+        if (p.PaymentPayBy == kPointConsume) {
+            auto point = TillPoint(p.PaymentBillNo);
+            const double points = WholePoints(p.PaymentPoint);
+            point->PointValue = static_cast<int>(isReturn ? std::fabs(points) : points);
+            point->RefBillNo = (isReturn ? "R" : "") + order.OrderNo + "C";
+            point->ConsumeOrderNo = order.OrderNo;
+            point->OperateType = "POINT_TO_DEPOSIT";
+            point->Memo = std::string(kPointConsume);
+            services::rpc::TRemoteVipPointService::Start(ports.Jobs, ports.Clients, Session().BookCode(),
+                                                         std::move(point), false);
+        } else if (p.PaymentPayBy == kPointDeduct) {
+            auto request = std::make_unique<model::TVqdPointRequest>();
+            request->BranchNum = Session().BranchNum();
+            request->Operator = OperatorName();
+            request->ShiftBizDay = order.ShiftTableBizDay;
+            request->CustomerId = p.CustomerId.empty() ? order.CustomerId : p.CustomerId;
+            request->Money = p.PaymentMoney;
+            request->PosOrderNo = order.OrderNo;
+            if (isReturn) {
+                request->PosOrderNo = order.OrderNo + "C";
+                request->OrderNo = order.OrderNo;
+                request->Money = -p.PaymentMoney;
+            }
+            if (p.PaymentMoney < 0.001)
+                request->OrderNo = order.OrderRefBillNo;
+            services::rpc::TRemotePayPointService::Start(ports.Jobs, ports.Clients, Session().BookCode(),
+                                                         std::move(request));
+        }
+    }
 }
 
 } // namespace params

@@ -38,5 +38,6 @@ list(APPEND SERVICES_SOURCES
   json/coupon/TicketSendDetailJson.cpp json/coupon/TicketSendDetailJson.h
   json/member/MemberDtoJson.cpp json/member/MemberDtoJson.h
   json/member/MemberConfigJson.cpp json/member/MemberConfigJson.h
+  json/member/MemberPostingJson.cpp json/member/MemberPostingJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

@@ -38,6 +38,19 @@ public:
         return user;
     }
 
+    double GetCardPointBalanceV2(const std::string &bookCode, int cardUserNum) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Main,
+                                            "CardJsonRPC.getCardPointBalanceV2",
+                                            "getCardPointBalanceV2 RPC ERROR：",
+                                            10000,
+                                            std::nullopt);
+        double balance = 0;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum),
+                        [&](const IJsonRpcResult &r) { balance = ReadResultNumber(r); });
+        return balance;
+    }
+
 private:
     std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;

@@ -22,6 +22,8 @@ public:
                                                              int branchNum,
                                                              const std::string &userCode,
                                                              const std::string &password) = 0;
+    //! The points on the card ("CardJsonRPC.getCardPointBalanceV2"); 0 when the reply has none.
+    virtual double GetCardPointBalanceV2(const std::string &bookCode, int cardUserNum) = 0;
 };
 
 namespace CoCardRemoteRpcService {

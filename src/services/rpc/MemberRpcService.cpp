@@ -7,6 +7,7 @@
 #include "services/json/card/CardUserJson.h"
 #include "services/json/cards/CardRecordsJson.h"
 #include "services/json/member/MemberConfigJson.h"
+#include "services/json/member/MemberPostingJson.h"
 #include "services/json/RetailRequests.h"
 #include "services/json/params/RetailListJson.h"
 #include "services/json/policy/PolicyReadersJson.h"
@@ -325,6 +326,51 @@ public:
                         ObjectParam(json::TVipCardUserLogJson::ToUploadRequestJson(
                             bookCode, branchNum, terminalId, userCode, logs, true)),
                         [](const IJsonRpcResult &) {});
+    }
+
+    TMember CreateCustomerByOpenid(const std::string &,
+                                   int branchNum,
+                                   const std::string &appId,
+                                   const std::string &phone,
+                                   const std::string &openid) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.createCustomerByOpenid", 30000, 10000,
+                                            "CustomerRPC.createcustomerbyopenid RPC ERROR：");
+        return RunRpc<TMember>(m_provider, op,
+                               ObjectParam(TQueryCustomerJson::ToCreateByOpenidJson(branchNum, appId, phone, openid)),
+                               [](const IJsonRpcResult &r) -> TMember {
+                                   if (!r.GetResult())
+                                       return nullptr;
+                                   return TCustomerDTOJson::FromJsonResult(r.GetResult());
+                               });
+    }
+
+    TMember CreateCustomer(const std::string &, const model::TCustomerRegister &registration) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.create", 30000, 10000, "CustomerRPC.create RPC ERROR：");
+        return RunRpc<TMember>(m_provider, op, ObjectParam(json::TCustomerRegisterJson::ToJson(registration, true)),
+                               [](const IJsonRpcResult &r) { return TCustomerDTOJson::FromJsonResult(r.GetResult()); });
+    }
+
+    TMember DeliverToCustomer(const std::string &,
+                              const model::TCardUser &card,
+                              const model::TCardUserRegister &issue,
+                              bool initAndDeliver) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.deliver", 30000, 10000, "CustomerRPC.deliver RPC ERROR：");
+        return RunRpc<TMember>(m_provider, op,
+                               ObjectParam(json::TCardUserJson::ToDeliverJson(issue, card, initAndDeliver)),
+                               [](const IJsonRpcResult &r) { return TCustomerDTOJson::FromJsonResult(r.GetResult()); });
+    }
+
+    std::string AddCoinWalletDetail(const std::string &, const model::TCoinWalletDetail &detail) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.addCoinWalletDetail", 30000, 10000,
+                                            "CustomerRPC.addCoinWalletDetail RPC ERROR：");
+        return RunRpc<std::string>(m_provider, op, ObjectParam(json::TCoinWalletDetailJson::ToJson(detail, true)),
+                                   [](const IJsonRpcResult &r) {
+                                       return TMemerJsonResponse::ReadResultText(r.GetJson().get());
+                                   });
     }
 
 private:

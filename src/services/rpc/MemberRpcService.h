@@ -114,6 +114,27 @@ public:
                                 const std::string &terminalId,
                                 const std::string &userCode,
                                 const model::TVipCardUserLogArray &logs) = 0;
+    // ---- member-centre writes of the card screens ----
+
+    //! A member made from a WeChat open id; null when the reply has no result.
+    virtual std::unique_ptr<model::TCustomerDTO> CreateCustomerByOpenid(const std::string &bookCode,
+                                                                        int branchNum,
+                                                                        const std::string &appId,
+                                                                        const std::string &phone,
+                                                                        const std::string &openid) = 0;
+    //! Registers a member.
+    virtual std::unique_ptr<model::TCustomerDTO> CreateCustomer(const std::string &bookCode,
+                                                                const model::TCustomerRegister &registration) = 0;
+    //! Issues a card to a member.
+    virtual std::unique_ptr<model::TCustomerDTO> DeliverToCustomer(const std::string &bookCode,
+                                                                   const model::TCardUser &card,
+                                                                   const model::TCardUserRegister &issue,
+                                                                   bool initAndDeliver) = 0;
+
+    // ---- coin wallet ----
+
+    //! Posts a wallet movement; the member centre's identifier of the detail.
+    virtual std::string AddCoinWalletDetail(const std::string &bookCode, const model::TCoinWalletDetail &detail) = 0;
 };
 
 namespace CoMemberRpcService {

@@ -7,4 +7,6 @@ list(APPEND SERVICES_SOURCES
   rpc/CouponIssuerRpc.cpp rpc/CouponIssuerRpc.h
   rpc/CardSystemRpc.cpp rpc/CardSystemRpc.h
   rpc/CardRemoteRpcService.cpp rpc/CardRemoteRpcService.h
+  rpc/GiftRpcService.cpp rpc/GiftRpcService.h
+  rpc/PointJobs.cpp rpc/PointJobs.h
 )

@@ -2,9 +2,42 @@
 
 #include "calc/CalcSession.h"
 #include "calc/points/OrderPoints.h"
+#include "checkout/settle/AfterCommitServices.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "model/sales.h"
+#include "params/members/CoinWallet.h"
 #include "params/members/MemberPoints.h"
+#include "services/cards.h"
+#include "services/rpc/CardRemoteRpcService.h"
+#include "services/rpc/GiftRpcService.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cmath>
 
 namespace shell {
+
+namespace {
+
+//! Waits on the user-interface thread with its message loop running.
+void WaitWithMessageLoop(std::chrono::milliseconds delay)
+{
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(delay.count()), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+//! The point jobs' pool: made on the first posting, stopped at the end of the process (its
+//! stop gives a running upload its grace time and leaves queued ones to the shift upload).
+core::BackgroundJobs &PointJobPool()
+{
+    static core::BackgroundJobs pool;
+    return pool;
+}
+
+} // namespace
 
 void ConnectMemberPoints(calc::TCalcSession &calculation)
 {
@@ -18,6 +51,70 @@ void ConnectMemberPoints(calc::TCalcSession &calculation)
     };
     calculation.MaxPointMagnificationPort = [] { return params::GetMaxPointMagnification(); };
     params::RegisterPointPolicyMultiple([](const std::string &levelId) { return calc::GetPointPolicyMultiple(levelId); });
+}
+
+params::PointPostingPorts MemberPointPorts()
+{
+    services::rpc::PointJobClients clients;
+    clients.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
+    clients.Partner = [] { return services::rpc::CoGiftRpcService::Create(); };
+    clients.Cards = [] { return services::rpc::CoCardRemoteRpcService::Create(); };
+    return params::PointPostingPorts{PointJobPool(), std::move(clients)};
+}
+
+void RegisterMemberPointServices(checkout::AfterCommitServices &services, std::function<std::string()> machineId)
+{
+    services.Register(
+        checkout::service::PostOrderPointPayments,
+        [](checkout::AfterCommitCall &call) {
+            params::PostOrderPointPayments(call.Saved, false, MemberPointPorts());
+            return checkout::SlotResult{};
+        },
+        false);
+    services.Register(
+        checkout::service::PostOrderCoinWallet,
+        [machineId](checkout::AfterCommitCall &call) {
+            static const core::SystemClock clock;
+            auto members = services::rpc::CoMemberRpcService::Create();
+            auto deposits = localdb::CreateCardDepositService(false);
+            params::CoinWalletPorts ports{*members,
+                                          [deposits](const model::TCardChange &change) { deposits->SaveCardChange(&change); },
+                                          machineId(), clock, WaitWithMessageLoop};
+            params::PostOrderCoinWallet(call.Saved, false, ports);
+            return checkout::SlotResult{};
+        },
+        false);
+    // The receipt's balance: the balance before the sale (read when the checkout had none),
+    // the points used and the points earned, or for a card-consumption rule the card's points.
+    services.Register(
+        checkout::service::ReadCustomerPointBalance,
+        [](checkout::AfterCommitCall &call) {
+            model::TPosOrder &saved = call.Saved;
+            const bool hasRule = params::HasVipPointRule(saved.CustomerLevel);
+            double before = call.CheckoutOrder ? call.CheckoutOrder->CardPoint : 0;
+            if (before < 0.001 && hasRule) {
+                before = params::ReadCustomerPoint(saved.CustomerId);
+                if (call.CheckoutOrder)
+                    call.CheckoutOrder->CardPoint = before;
+            }
+            const double used = params::GetOrderCustomerPointsUsed(saved);
+            if (params::IsCardConsumePointRule(saved.CustomerLevel))
+                saved.CardPoint = params::SumCardPaymentPoints(saved) + used + before;
+            else
+                saved.CardPoint = used + before + saved.OrderPoint;
+            return checkout::SlotResult{};
+        },
+        false);
+    services.Register(
+        checkout::service::PostOrderPointsToCustomer,
+        [](checkout::AfterCommitCall &call) {
+            if (params::HasVipPointRule(call.Saved.CustomerLevel))
+                params::PostOrderPointsToCustomer(call.Saved, false, "", MemberPointPorts());
+            return checkout::SlotResult{};
+        },
+        false);
+    services.RegisterCheck(checkout::precheck::CheckOrderPointBalance,
+                           [](model::TPosOrder &order, core::IPrompt &) { return params::CheckOrderPointBalance(order); });
 }
 
 } // namespace shell

@@ -1,15 +1,35 @@
 // The member points at the till: the order calculation asks the member centre's point rule
 // (its rounding mode) and maximum multiple through its port, and the card screens' point
-// computations ask the calculation's point promotions.
+// computations ask the calculation's point promotions. After a member's sale the settlement
+// posts the points paid with, the coin wallet's movements and the points earned, and fills
+// the receipt's point balance; before it, the point payments are checked against the balance.
 #pragma once
+
+#include "params/members/PointPostings.h"
+
+#include <functional>
+#include <string>
 
 namespace calc {
 class TCalcSession;
+}
+namespace checkout {
+class AfterCommitServices;
 }
 
 namespace shell {
 
 //! Fills the session's member-centre point ports and registers the point-promotion multiple.
 void ConnectMemberPoints(calc::TCalcSession &calculation);
+
+//! The postings' pool and clients: the till's one background pool for the point jobs, the
+//! clients over the host's callers.
+params::PointPostingPorts MemberPointPorts();
+
+//! Registers the point payments, the coin wallet, the receipt's point balance and the earned
+//! points after the commit (none repeatable: a posting begun before a crash is named to the
+//! cashier, never sent twice), and the balance check of the point payments before it.
+//! `machineId` gives the till's machine identifier the wallet's movements carry.
+void RegisterMemberPointServices(checkout::AfterCommitServices &services, std::function<std::string()> machineId);
 
 } // namespace shell

@@ -23,6 +23,7 @@
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/MainWindowWiring.h"
+#include "shell/wiring/MemberPointsWiring.h"
 #include "shell/wiring/SettingsWiring.h"
 #include "shell/wiring/ShiftCloseWiring.h"
 #include "shell/wiring/UploadWiring.h"
@@ -162,6 +163,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     RegisterOrderSnapshots(steps, context);
     RegisterCouponServices(context.AfterCommitServices());
     RegisterUploadServices(context.AfterCommitServices());
+    RegisterMemberPointServices(context.AfterCommitServices(), [&context] { return context.TerminalMachineId; });
     // The main window's tiles reach these screens by name.
     const auto settings = MakeSettingsEntry(steps, context, values);
     RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {

@@ -519,6 +519,54 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
     };
     // Point movements are taken as they come; the journal keeps them.
     r["CustomerRPC.addPoint"] = [](Context &) { return Envelope(nullptr); };
+    // A coin-wallet movement is kept as "coinWalletDetails" (the sent object with its new
+    // "id") and answered with its identifier.
+    r["CustomerRPC.addCoinWalletDetail"] = [](Context &c) {
+        json detail = Param(c.Request, 0);
+        const std::string id = "CW" + std::to_string(AsArray(c.Tenant.DataSet("coinWalletDetails")).size() + 1);
+        detail["id"] = id;
+        c.Tenant.AddRecords("coinWalletDetails", json::array({detail}));
+        return Envelope(id);
+    };
+    // A card's points from the data set "cardPointBalances" ({"<card user number>": points}).
+    r["CardJsonRPC.getCardPointBalanceV2"] = [](Context &c) {
+        const json balances = c.Tenant.DataSet("cardPointBalances");
+        const std::string num = Text(Param(c.Request, 1));
+        if (!balances.is_object() || !balances.contains(num))
+            return Envelope(nullptr);
+        return Envelope(balances[num]);
+    };
+    // The partner programme's deductions and refunds are kept as "partnerPoints" (the sent
+    // request with "kind" "pay" or "refund") and answered with success.
+    const auto partnerPoint = [](const char *kind) {
+        return [kind](Context &c) {
+            json request = Param(c.Request, 1);
+            request["kind"] = kind;
+            c.Tenant.AddRecords("partnerPoints", json::array({request}));
+            return Envelope({{"code", 0}, {"message", ""}, {"success", true}});
+        };
+    };
+    // Member-centre writes of the card screens: the member made is kept as a member (found by
+    // the look-ups after) and answered.
+    const auto newMember = [](Context &c, json member) {
+        member["customerId"] = "C" + std::to_string(AsArray(c.Tenant.DataSet("members")).size() + 1);
+        c.Tenant.AddMember(member);
+        return Inner(member);
+    };
+    r["CustomerRPC.create"] = [newMember](Context &c) {
+        const json &sent = Param(c.Request, 0);
+        return newMember(c, {{"phone", At(sent, "phone")}, {"name", At(sent, "name")}});
+    };
+    r["CustomerRPC.createCustomerByOpenid"] = [newMember](Context &c) {
+        const json &sent = Param(c.Request, 0);
+        return newMember(c, {{"phone", At(sent, "phone")}, {"openid", At(sent, "openid")}});
+    };
+    r["CustomerRPC.deliver"] = [newMember](Context &c) {
+        const json &card = At(Param(c.Request, 0), "cardUser");
+        return newMember(c, {{"phone", At(card, "cardUserPhone")}, {"cardUser", card}});
+    };
+    r["payPointV2"] = partnerPoint("pay");
+    r["refundPointV2"] = partnerPoint("refund");
 }
 
 //! The sent members of a known machine replace its stored ones (never its token).

@@ -1,0 +1,50 @@
+#include "services/json/member/MemberPostingJson.h"
+
+#include "services/json/RowMakers.h"
+
+namespace services::json {
+
+using namespace rows;
+
+TJsonValue TVqdPointRequestJson::ToJson(const model::TVqdPointRequest &request)
+{
+    static const TJsonConverterDef def = MakeDef("TVqdPointRequestJson",
+                                                 model::TVqdPointRequest::kClassInfo,
+                                                 "",
+                                                 {
+                                                     Int("branch_num", "BranchNum", TJsonWhen::NotZero),
+                                                     Trimmed("customer_id", "CustomerId", TJsonWhen::TrimmedNotEmpty),
+                                                     Trimmed("operator", "Operator", TJsonWhen::TrimmedNotEmpty),
+                                                     Trimmed("pos_order_no", "PosOrderNo", TJsonWhen::TrimmedNotEmpty),
+                                                     Trimmed("order_no", "OrderNo", TJsonWhen::TrimmedNotEmpty),
+                                                     Trimmed("shift_biz_day", "ShiftBizDay", TJsonWhen::TrimmedNotEmpty),
+                                                     Number("money", "Money"),
+                                                 },
+                                                 TRowUse::WriteOnly);
+    return json::ToJson(def, request, false);
+}
+
+TJsonValue TCoinWalletDetailJson::ToJson(const model::TCoinWalletDetail &detail, bool withJavaClass)
+{
+    static const TJsonConverterDef def = MakeDef("TCoinWalletDetailJson",
+                                                 model::TCoinWalletDetail::kClassInfo,
+                                                 "com.tarvik.module.pos.export.dto.CoinWalletDetailAddDTO",
+                                                 {
+                                                     Int("branchNum", "BranchNum"),
+                                                     Int("shiftTableNum", "ShiftTableNum"),
+                                                     Trimmed("shiftTableBizday", "ShiftTableBizday"),
+                                                     Trimmed("type", "CoinWalletType"),
+                                                     Date("createdAt", "CreatedAt"),
+                                                     Trimmed("memo", "Memo"),
+                                                     Trimmed("operator", "Operator"),
+                                                     Trimmed("machine", "Machine"),
+                                                     Trimmed("billNum", "BillNum"),
+                                                     Number("money", "Money"),
+                                                     Trimmed("customerId", "CustomerId"),
+                                                     Trimmed("scene", "Scene", TJsonWhen::TrimmedNotEmpty),
+                                                 },
+                                                 TRowUse::WriteOnly);
+    return json::ToJson(def, detail, withJavaClass);
+}
+
+} // namespace services::json

@@ -1,0 +1,32 @@
+// The till's client of the partner platform (channel 102): the point deduction of a partner
+// card programme against an order and its refund. The background point job calls them; a
+// failure is logged with the method's label and the platform's code and message and raised.
+#pragma once
+
+#include "model/memberdto.h"
+#include "services/jsonrpc/RpcOperation.h"
+
+#include <memory>
+#include <string>
+
+namespace services::rpc {
+
+class IGiftRpcService
+{
+public:
+    virtual ~IGiftRpcService() = default;
+    //! Deducts the request's money in points; raises "积分抵扣失败<code>: <message>" when the
+    //! platform says it did not.
+    virtual void PayPointV2(const std::string &bookCode, const model::TVqdPointRequest &request) = 0;
+    //! Refunds a deduction. `status` becomes "error" after any failure and stays as given on
+    //! success.
+    virtual void RefundPointV2(const std::string &bookCode, const model::TVqdPointRequest &request,
+                               std::string &status) = 0;
+};
+
+namespace CoGiftRpcService {
+std::unique_ptr<IGiftRpcService> Create();
+std::unique_ptr<IGiftRpcService> Create(IJsonCallerProvider &provider);
+} // namespace CoGiftRpcService
+
+} // namespace services::rpc

@@ -1,0 +1,138 @@
+#include "services/rpc/PointJobs.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "services/rpc/CardRemoteRpcService.h"
+#include "services/rpc/GiftRpcService.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <chrono>
+#include <exception>
+
+namespace services::rpc {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char *FlagText(bool flag)
+{
+    return flag ? "-1" : "0";
+}
+
+} // namespace
+
+bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
+                                   const PointJobClients &clients,
+                                   std::string bookCode,
+                                   std::unique_ptr<model::TCustomerPointDTO> point,
+                                   bool earned)
+{
+    std::shared_ptr<const model::TCustomerPointDTO> owned(std::move(point));
+    auto factory = clients.Members;
+    return jobs.Submit("CRM积分", [factory, book = std::move(bookCode), owned, earned](core::JobContext &context) {
+        std::unique_ptr<IMemberRpcService> members;
+        try {
+            members = factory();
+            core::LogInfo(std::string("开始异步上传CRM积分：") + FlagText(earned));
+            members->AddPoint(book, *owned, earned);
+            core::LogInfo(std::string("完成异步上传CRM积分：") + FlagText(earned));
+            return;
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("异步上传CRM积分错误[%s]", e.what()));
+        }
+        for (int attempt = 2; attempt <= 3; ++attempt) {
+            if (!context.Sleep(3000ms))
+                return;
+            try {
+                if (!members)
+                    members = factory();
+                core::LogInfo(core::Format("开始第[%d]次异步上传CRM积分", attempt));
+                members->AddPoint(book, *owned, earned);
+                core::LogInfo(core::Format("完成第[%d]次异步上传CRM积分", attempt));
+                return;
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("第[%d]次卡次异步上传CRM积分失败：", attempt) + e.what());
+            }
+        }
+    });
+}
+
+bool TRemotePayPointService::Start(core::BackgroundJobs &jobs,
+                                   const PointJobClients &clients,
+                                   std::string bookCode,
+                                   std::unique_ptr<model::TVqdPointRequest> request)
+{
+    std::shared_ptr<const model::TVqdPointRequest> owned(std::move(request));
+    auto factory = clients.Partner;
+    return jobs.Submit("积分抵扣", [factory, book = std::move(bookCode), owned](core::JobContext &context) {
+        const std::string &key = owned->PosOrderNo;
+        std::unique_ptr<IGiftRpcService> partner;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            core::LogInfo(core::Format("[%s]第[%d]次上传", key, attempt));
+            try {
+                if (!partner)
+                    partner = factory();
+                if (owned->Money <= 0.001) {
+                    std::string status;
+                    partner->RefundPointV2(book, *owned, status);
+                } else {
+                    partner->PayPointV2(book, *owned);
+                }
+                core::LogInfo(core::Format("[%s]第[%d]次上传成功", key, attempt));
+                return;
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("[%s]第[%d]次上传失败%s", key, attempt, e.what()));
+            }
+            if (attempt < 3 && !context.Sleep(1000ms))
+                return;
+        }
+    });
+}
+
+void PointBalancePrefetch::Publish(int cardUserNum, double balance)
+{
+    std::lock_guard guard(m_lock);
+    m_cardUserNum = cardUserNum;
+    m_balance = balance;
+    m_filled = true;
+}
+
+std::optional<double> PointBalancePrefetch::Take(int cardUserNum)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_filled || m_cardUserNum != cardUserNum)
+        return std::nullopt;
+    m_filled = false;
+    m_cardUserNum = 0;
+    const double balance = m_balance;
+    m_balance = 0;
+    return balance;
+}
+
+PointBalancePrefetch &SharedPointBalancePrefetch()
+{
+    static PointBalancePrefetch prefetch;
+    return prefetch;
+}
+
+bool TRemotePointService::Start(core::BackgroundJobs &jobs,
+                                const PointJobClients &clients,
+                                std::string bookCode,
+                                int cardUserNum,
+                                PointBalancePrefetch &prefetch)
+{
+    auto factory = clients.Cards;
+    return jobs.Submit("会员积分读取", [factory, book = std::move(bookCode), cardUserNum, &prefetch](core::JobContext &) {
+        core::LogInfo(core::Format("开始【异步消息】RPC远程读取会员积分%d", cardUserNum));
+        try {
+            const double balance = factory()->GetCardPointBalanceV2(book, cardUserNum);
+            prefetch.Publish(cardUserNum, balance);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("【异步消息】RPC远程读取会员积分错误%d-%s", cardUserNum, e.what()));
+        }
+        core::LogInfo(core::Format("完成【异步消息】RPC远程读取会员积分%d", cardUserNum));
+    });
+}
+
+} // namespace services::rpc

@@ -1,0 +1,193 @@
+// The coin wallet's movements of a settled order: each posted once to the member centre on
+// loopback and kept as a card change by the real card deposit service in an embedded database.
+#include "LocalDbFixture.h"
+#include "PostingFixture.h"
+#include "localdb/cards/CardDepositFBDao.h"
+#include "localdb/cards/LocalCardDepositService.h"
+#include "params/members/CoinWallet.h"
+#include "core/Format.h"
+
+#include <soci/soci.h>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+namespace calc::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using fakecenter::TenantFault;
+using nlohmann::json;
+
+class CoinWalletTest : public PostingTest
+{
+protected:
+    CoinWalletTest()
+    {
+        std::filesystem::copy_file(localdbtest::TemplateDatabase(), db / "SHOPDATA_1001.FDB");
+        pool = std::make_unique<localdb::TShopDBPool>(localdbtest::SettingsIn(db.Path()),
+                                                      std::make_unique<localdb::TBookInfoFile>(db / "BookInfo"));
+        deposits = std::make_unique<localdb::TLocalCardDepositService>(pool.get(), shared);
+        members = services::rpc::CoMemberRpcService::Create(*callers);
+        auto parameters = std::make_unique<model::TCardParameterArray>();
+        parameters->Add()->CardChangeMigrateToCustomer = true;
+        PutList(params::cachekey::CardParameter, std::move(parameters));
+        order.OrderNo = "5-0100";
+        order.CustomerId = "41";
+        order.OrderPayee = "收银员";
+        order.ShiftTableNum = 2;
+        order.ShiftTableBizDay = "20260302";
+        order.CardChangeBalance = 10;
+    }
+    ~CoinWalletTest() override
+    {
+        deposits.reset();
+        pool.reset();
+    }
+
+    void Post(bool reverse)
+    {
+        params::CoinWalletPorts ports{*members,
+                                      [this](const model::TCardChange &change) {
+                                          if (saveFailures > 0) {
+                                              --saveFailures;
+                                              throw std::runtime_error("数据库忙");
+                                          }
+                                          deposits->SaveCardChange(&change);
+                                      },
+                                      "MAC-01", clock,
+                                      [this](std::chrono::milliseconds d) { sleeps.push_back(d.count()); }};
+        params::PostOrderCoinWallet(order, reverse, ports);
+    }
+    void WalletPayment(double money)
+    {
+        model::TPayment &p = Pay(order, "零钱包", money);
+        p.ShiftTableNum = 3;
+        p.ShiftTableBizday = "20260301";
+    }
+    json Details() { return Tenant().DataSet("coinWalletDetails"); }
+    //! The stored card changes as "type money synch fid", in the order stored.
+    std::vector<std::string> Changes()
+    {
+        std::vector<std::string> rows;
+        soci::session &session = pool->GetConnection();
+        soci::rowset<soci::row> found = session.prepare
+                                        << "SELECT card_change_type, card_change_money, card_change_synch_flag, "
+                                           "card_change_fid, customer_id, card_change_machine FROM card_change "
+                                           "ORDER BY card_change_fid";
+        for (const soci::row &r : found)
+            rows.push_back(core::Format("%s %.2f %d %s %s %s", r.get<std::string>(0), r.get<double>(1),
+                                        r.get<int>(2) != 0 ? 1 : 0, r.get<std::string>(3).substr(0, 2),
+                                        r.get<std::string>(4), r.get<std::string>(5)));
+        return rows;
+    }
+
+    testsupport::TempDir db;
+    std::shared_ptr<core::FixedClock> shared = std::make_shared<core::FixedClock>(now);
+    std::unique_ptr<localdb::TShopDBPool> pool;
+    std::unique_ptr<localdb::TLocalCardDepositService> deposits;
+    std::unique_ptr<services::rpc::IMemberRpcService> members;
+    model::TPosOrder order;
+    int saveFailures = 0;
+    std::vector<long> sleeps;
+};
+
+TEST_F(CoinWalletTest, ReverseSettlingPostsEachMovementWithTheOppositeSignOnce)
+{
+    WalletPayment(3);
+    order.OrderCardChange = 0.40;
+    Post(true);
+
+    const json details = Details();
+    ASSERT_EQ(details.size(), 2u);
+    EXPECT_EQ(details[0]["type"], "DECREASE");
+    EXPECT_DOUBLE_EQ(details[0]["money"].get<double>(), 3.0);
+    EXPECT_EQ(details[0]["billNum"], "5-0100R");
+    EXPECT_EQ(details[0]["scene"], "CONSUME_REFUND_INCREASE");
+    EXPECT_EQ(details[0]["memo"], "反结账存入");
+    EXPECT_EQ(details[0]["shiftTableNum"], 3) << "the payment's shift";
+    EXPECT_EQ(details[0]["javaClass"], "com.tarvik.module.pos.export.dto.CoinWalletDetailAddDTO");
+    EXPECT_EQ(details[0]["machine"], "MAC-01");
+    EXPECT_EQ(details[0]["operator"], "收银员");
+    EXPECT_EQ(details[1]["type"], "INCREASE");
+    EXPECT_DOUBLE_EQ(details[1]["money"].get<double>(), -0.40);
+    EXPECT_EQ(details[1]["memo"], "反结账取出");
+    EXPECT_EQ(details[1]["shiftTableNum"], 2) << "the order's shift";
+    EXPECT_FALSE(details[1].contains("scene"));
+    EXPECT_THAT(Changes(), ElementsAre("取零钱包 3.00 1 CW 41 MAC-01", "存零钱包 -0.40 1 CW 41 MAC-01"));
+    EXPECT_NEAR(order.CardChangeBalance, 10 + 3 - 0.40, 1e-9);
+    EXPECT_TRUE(sleeps.empty());
+}
+
+TEST_F(CoinWalletTest, ASaleTakesFromAndStoresIntoTheWalletAboveTheSmallestChange)
+{
+    struct Case
+    {
+        double change;
+        std::size_t details;
+    };
+    for (const Case c : {Case{0.0005, 2}, Case{0.01, 3}}) {
+        SCOPED_TRACE(c.change);
+        order.GetPaymentArray()->Clear();
+        if (c.details == 2) {
+            WalletPayment(1.5);
+            WalletPayment(2);
+        }
+        order.OrderCardChange = c.change;
+        Post(false);
+        ASSERT_EQ(Details().size(), c.details);
+    }
+    const json details = Details();
+    EXPECT_DOUBLE_EQ(details[0]["money"].get<double>(), -1.5);
+    EXPECT_EQ(details[0]["memo"], "支付取出");
+    EXPECT_EQ(details[0]["billNum"], "5-0100");
+    EXPECT_DOUBLE_EQ(details[2]["money"].get<double>(), 0.01);
+    EXPECT_EQ(details[2]["memo"], "销售单存入");
+    EXPECT_THAT(Changes(), ElementsAre("取零钱包 -1.50 1 CW 41 MAC-01", "取零钱包 -2.00 1 CW 41 MAC-01",
+                                       "存零钱包 0.01 1 CW 41 MAC-01"));
+
+    // No member, or a wallet the card keeps: nothing at all.
+    const std::size_t before = Details().size();
+    order.CustomerId = "0";
+    Post(false);
+    order.CustomerId = "41";
+    host.RemoveCache(params::cachekey::CardParameter);
+    auto parameters = std::make_unique<model::TCardParameterArray>();
+    parameters->Add()->CardChangeMigrateToCustomer = false;
+    PutList(params::cachekey::CardParameter, std::move(parameters));
+    Post(false);
+    EXPECT_EQ(Details().size(), before);
+}
+
+TEST_F(CoinWalletTest, AFailedPostIsRetriedAndKeptUnsentAndAFailedSaveNeverPostsTwice)
+{
+    for (int i = 0; i < 3; ++i)
+        server.PlanFault("CustomerRPC.addCoinWalletDetail", {TenantFault::Kind::ErrorWithCode, 500, "会员中心维护"});
+    order.OrderCardChange = 0.40;
+    Post(false);
+    EXPECT_EQ(server.JournalOf("CustomerRPC.addCoinWalletDetail").size(), 3u);
+    EXPECT_EQ(log.Count("ERROR", "零钱包上传失败："), 1);
+    EXPECT_EQ(log.Count("INFO", "开始第[2]次零钱包上传"), 1);
+    EXPECT_EQ(log.Count("INFO", "开始第[3]次零钱包上传"), 1);
+    EXPECT_EQ(log.Count("ERROR", "第[3]次零钱包上传："), 1);
+    EXPECT_EQ(log.Count("ERROR", "单据[5-0100]零钱包[存零钱包 0.40]未能上传会员中心"), 1);
+    EXPECT_THAT(sleeps, ElementsAre(500, 500));
+    EXPECT_THAT(Changes(), ElementsAre("存零钱包 0.40 0 L2 41 MAC-01")) << "kept, not yet sent";
+    EXPECT_DOUBLE_EQ(order.CardChangeBalance, 10) << "the member centre holds nothing";
+
+    // The post succeeds, the save fails once: one detail, one card change, the balance moved.
+    sleeps.clear();
+    order.OrderNo = "5-0101";
+    saveFailures = 1;
+    Post(false);
+    EXPECT_EQ(Details().size(), 1u);
+    EXPECT_EQ(server.JournalOf("CustomerRPC.addCoinWalletDetail").size(), 4u);
+    EXPECT_THAT(Changes(), ElementsAre("存零钱包 0.40 1 CW 41 MAC-01", "存零钱包 0.40 0 L2 41 MAC-01"));
+    EXPECT_EQ(log.Count("INFO", "开始第[2]次零钱包保存"), 1);
+    EXPECT_THAT(sleeps, ElementsAre(500));
+    EXPECT_DOUBLE_EQ(order.CardChangeBalance, 10.40);
+}
+
+} // namespace
+} // namespace calc::testing

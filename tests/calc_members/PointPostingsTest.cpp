@@ -1,0 +1,199 @@
+// The postings of a settled order's points: the earned points and the points paid with, each
+// handed to its job and sent by the real clients to the tenant server; the jobs' attempts and
+// waits; the background read of a card's point balance.
+#include "PostingFixture.h"
+#include "params/members/MemberPoints.h"
+
+#include <gmock/gmock.h>
+
+namespace calc::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using fakecenter::TenantFault;
+using nlohmann::json;
+
+class PointPostingsTest : public PostingTest
+{
+protected:
+    model::TPosOrder &Order(const std::string &customerId, double points = 0)
+    {
+        order = std::make_unique<model::TPosOrder>();
+        order->OrderNo = "5-0100";
+        order->CustomerId = customerId;
+        order->OrderPoint = points;
+        order->ShiftTableBizDay = "20260302";
+        return *order;
+    }
+    std::vector<json> Posted() const
+    {
+        std::vector<json> posted;
+        for (const auto &entry : server.JournalOf("CustomerRPC.addPoint"))
+            posted.push_back(entry.Params.at(0));
+        return posted;
+    }
+
+    std::unique_ptr<model::TPosOrder> order;
+};
+
+TEST_F(PointPostingsTest, EarnedPointsAreWholeAndAReturnIsPostedUnderItsOwnReference)
+{
+    struct Case
+    {
+        const char *customer;
+        double points;
+        bool isReturn;
+        int posted; // -1: nothing posted
+        const char *reference;
+    };
+    const Case cases[] = {
+        {"0", 30, false, -1, ""},
+        {"", 30, false, -1, ""},
+        {"41", 12.5, true, 12, "R5-0100"},
+        {"41", 13.5, true, 14, "R5-0100"},
+        {"41", 30, false, 30, "5-0100"},
+    };
+    std::size_t expected = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.customer) + " " + std::to_string(c.points));
+        params::PostOrderPointsToCustomer(Order(c.customer, c.points), c.isReturn, c.isReturn ? "5-0090" : "", Ports());
+        Finish();
+        if (c.posted < 0) {
+            EXPECT_EQ(Posted().size(), expected);
+            continue;
+        }
+        ASSERT_EQ(Posted().size(), ++expected);
+        const json point = Posted().back();
+        EXPECT_EQ(point["type"], "GET");
+        EXPECT_EQ(point["pointValue"], c.posted);
+        EXPECT_EQ(point["refBillNo"], c.reference);
+        EXPECT_EQ(point["operateType"], "POINT_POS");
+        EXPECT_EQ(point["consumeOrderNo"], "5-0100");
+        EXPECT_EQ(point["originalRefBillNo"], c.isReturn ? "5-0090" : "");
+        EXPECT_EQ(point["customerId"], "41");
+        EXPECT_EQ(point["branchNum"], 5);
+        EXPECT_EQ(point["branchName"], "五号店");
+        EXPECT_EQ(point["operator"], "张三");
+        EXPECT_EQ(point["checkBillNo"], true);
+    }
+    EXPECT_TRUE(coreLog.Contains("开始异步上传CRM积分：-1"));
+    EXPECT_TRUE(coreLog.Contains("完成异步上传CRM积分：-1"));
+    EXPECT_TRUE(waits->Waits().empty()) << "nothing failed, nothing waited";
+}
+
+TEST_F(PointPostingsTest, PointPaymentsGoToTheMemberCentreOrThePartnerProgramme)
+{
+    // A return of points turned into card money: the magnitude, used, under "R" + number + "C".
+    model::TPosOrder &returned = Order("41");
+    Pay(returned, "积分消费", -3, -300);
+    Pay(returned, "现金", -5);
+    params::PostOrderPointPayments(returned, true, Ports());
+    Finish();
+    ASSERT_EQ(Posted().size(), 1u);
+    const json used = Posted().back();
+    EXPECT_EQ(used["type"], "USE");
+    EXPECT_EQ(used["pointValue"], 300);
+    EXPECT_EQ(used["refBillNo"], "R5-0100C");
+    EXPECT_EQ(used["operateType"], "POINT_TO_DEPOSIT");
+    EXPECT_EQ(used["memo"], "积分消费");
+    EXPECT_FALSE(used.contains("consumeOrderNo"));
+
+    // A partner deduction pays on a sale and refunds on a return.
+    model::TPosOrder &sale = Order("41");
+    Pay(sale, "积分抵扣", 20).CustomerId = "P-77";
+    params::PostOrderPointPayments(sale, false, Ports());
+    Finish();
+    model::TPosOrder &refund = Order("41");
+    refund.OrderRefBillNo = "5-0090";
+    Pay(refund, "积分抵扣", 20);
+    params::PostOrderPointPayments(refund, true, Ports());
+    Finish();
+    const json partner = Tenant().DataSet("partnerPoints");
+    ASSERT_EQ(partner.size(), 2u);
+    EXPECT_EQ(partner[0]["kind"], "pay");
+    EXPECT_EQ(partner[0]["money"], 20.0);
+    EXPECT_EQ(partner[0]["pos_order_no"], "5-0100");
+    EXPECT_EQ(partner[0]["customer_id"], "P-77") << "the payment's own member comes first";
+    EXPECT_EQ(partner[0]["branch_num"], 5);
+    EXPECT_EQ(partner[0]["operator"], "张三");
+    EXPECT_EQ(partner[0]["shift_biz_day"], "20260302");
+    EXPECT_FALSE(partner[0].contains("order_no"));
+    EXPECT_EQ(partner[1]["kind"], "refund");
+    EXPECT_EQ(partner[1]["money"], -20.0);
+    EXPECT_EQ(partner[1]["pos_order_no"], "5-0100C");
+    EXPECT_EQ(partner[1]["order_no"], "5-0100");
+    EXPECT_EQ(partner[1]["customer_id"], "41");
+    EXPECT_EQ(server.JournalOf("payPointV2").at(0).Params.at(0), "4020");
+
+    // The points the member used: consumed points add, partner points are taken off.
+    model::TPosOrder &both = Order("41");
+    Pay(both, "积分消费", 2, 200);
+    Pay(both, "积分抵扣", 0.5, 50);
+    EXPECT_DOUBLE_EQ(params::GetOrderCustomerPointsUsed(both), 150);
+}
+
+TEST_F(PointPostingsTest, FailedUploadsAreTriedAgainWithTheirWaitsAndThenOnlyLogged)
+{
+    for (int i = 0; i < 3; ++i) {
+        server.PlanFault("payPointV2", {TenantFault::Kind::ErrorWithCode, 500, "平台维护"});
+        server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::ErrorWithCode, 500, "积分服务维护"});
+    }
+    model::TPosOrder &sale = Order("41", 10);
+    Pay(sale, "积分抵扣", 20);
+    params::PostOrderPointPayments(sale, false, Ports());
+    Finish();
+    EXPECT_EQ(server.JournalOf("payPointV2").size(), 3u);
+    EXPECT_TRUE(coreLog.Contains("[5-0100]第[1]次上传失败"));
+    EXPECT_TRUE(coreLog.Contains("[5-0100]第[3]次上传失败"));
+    EXPECT_FALSE(coreLog.Contains("上传成功"));
+    EXPECT_THAT(waits->Waits(), ElementsAre(1000, 1000)) << "no wait after the last attempt";
+
+    params::PostOrderPointsToCustomer(sale, false, "", Ports());
+    Finish();
+    EXPECT_EQ(server.JournalOf("CustomerRPC.addPoint").size(), 3u);
+    EXPECT_TRUE(coreLog.Contains("异步上传CRM积分错误["));
+    EXPECT_TRUE(coreLog.Contains("开始第[2]次异步上传CRM积分"));
+    EXPECT_TRUE(coreLog.Contains("第[3]次卡次异步上传CRM积分失败："));
+    EXPECT_FALSE(coreLog.Contains("完成第[3]次异步上传CRM积分"));
+    EXPECT_THAT(waits->Waits(), ElementsAre(1000, 1000, 3000, 3000));
+
+    // A post that succeeds on its second attempt ends there.
+    server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    params::PostOrderPointsToCustomer(sale, false, "", Ports());
+    Finish();
+    EXPECT_EQ(server.JournalOf("CustomerRPC.addPoint").size(), 5u);
+    EXPECT_TRUE(coreLog.Contains("完成第[2]次异步上传CRM积分"));
+}
+
+TEST_F(PointPostingsTest, TheCardBalanceIsReadAheadAtMostOncePerSecondAndTakenOnce)
+{
+    Tenant().SetDataSet("cardPointBalances", {{"12", 345.5}});
+    auto types = std::make_unique<model::TCardTypeArray>();
+    types->Add()->CardTypeCode = 2;
+    types->GetItems(0)->SupportPoint = true;
+    types->Add()->CardTypeCode = 9;
+    PutList(params::cachekey::CardTypes, std::move(types));
+
+    // Far from the other tests' clocks: the last start is the process's.
+    core::FixedClock at{core::StrToDateTime("2031-05-01 10:00:00")};
+    EXPECT_TRUE(params::StartRemotePointRefresh(12, 2, Ports(), at));
+    at.Set(core::StrToDateTime("2031-05-01 10:00:00") + 0.5 / 86400);
+    EXPECT_FALSE(params::StartRemotePointRefresh(12, 2, Ports(), at)) << "within the second";
+    Finish();
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.getCardPointBalanceV2").size(), 1u);
+    EXPECT_EQ(services::rpc::SharedPointBalancePrefetch().Take(13), std::nullopt) << "another card's balance";
+    EXPECT_EQ(services::rpc::SharedPointBalancePrefetch().Take(12), 345.5);
+    EXPECT_EQ(services::rpc::SharedPointBalancePrefetch().Take(12), std::nullopt) << "taken once";
+
+    at.Set(core::StrToDateTime("2031-05-01 10:00:02"));
+    EXPECT_FALSE(params::StartRemotePointRefresh(12, 9, Ports(), at)) << "a card type without points";
+    EXPECT_TRUE(params::StartRemotePointRefresh(12, 2, Ports(), at));
+    Finish();
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.getCardPointBalanceV2").size(), 2u);
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.getCardPointBalanceV2").back().ParamsText, R"(["4020",12])");
+    EXPECT_TRUE(coreLog.Contains("完成【异步消息】RPC远程读取会员积分12"));
+}
+
+} // namespace
+} // namespace calc::testing

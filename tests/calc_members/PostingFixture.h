@@ -1,0 +1,80 @@
+// A member's postings against the tenant server on loopback: the till of tenant 4020, branch 5
+// "五号店", cashier "张三", the point jobs on a real job pool whose waits are recorded instead
+// of slept, and their clients made over the test's loopback caller.
+#pragma once
+
+#include "CouponFixture.h"
+#include "core/BackgroundJobs.h"
+#include "params/members/PointPostings.h"
+#include "services/rpc/CardRemoteRpcService.h"
+#include "services/rpc/GiftRpcService.h"
+#include "services/rpc/MemberRpcService.h"
+#include "support/DeviceFakes.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace calc::testing {
+
+//! The job pool's waits, recorded and never slept.
+class RecordedWaits final : public core::IJobSleeper
+{
+public:
+    bool Sleep(std::chrono::milliseconds delay) override
+    {
+        std::lock_guard guard(m_lock);
+        m_waits.push_back(delay.count());
+        return true;
+    }
+    std::vector<long> Waits() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_waits;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<long> m_waits;
+};
+
+class PostingTest : public CouponTest
+{
+protected:
+    PostingTest()
+    {
+        state.BranchNameText = "五号店";
+        auto user = std::make_shared<model::TAppUser>();
+        user->AppUserName = "张三";
+        state.User = user;
+        core::BackgroundJobsOptions options;
+        options.Sleeper = waits;
+        jobs = std::make_unique<core::BackgroundJobs>(options);
+        clients.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+        clients.Partner = [this] { return services::rpc::CoGiftRpcService::Create(*callers); };
+        clients.Cards = [this] { return services::rpc::CoCardRemoteRpcService::Create(*callers); };
+    }
+    ~PostingTest() override { jobs->Stop(); }
+
+    params::PointPostingPorts Ports() { return params::PointPostingPorts{*jobs, clients}; }
+    //! Waits for every job started so far.
+    void Finish() { ASSERT_TRUE(jobs->WaitIdleFor(std::chrono::seconds(30))); }
+
+    model::TPayment &Pay(model::TPosOrder &order, const std::string &type, double money, double points = 0)
+    {
+        model::TPayment *p = order.GetPaymentArray()->Add();
+        p->PaymentPayBy = type;
+        p->PaymentMoney = money;
+        p->PaymentPoint = points;
+        p->PaymentBillNo = order.CustomerId;
+        return *p;
+    }
+
+    testsupport::LogCapture coreLog;
+    std::shared_ptr<RecordedWaits> waits = std::make_shared<RecordedWaits>();
+    std::unique_ptr<core::BackgroundJobs> jobs;
+    services::rpc::PointJobClients clients;
+};
+
+} // namespace calc::testing
