@@ -1,5 +1,6 @@
 #include "localdb/PasswordStores.h"
 
+#include "core/Codec.h"
 #include "core/Exception.h"
 
 #include <cerrno>
@@ -27,13 +28,7 @@ std::string ReadWholeFile(const std::filesystem::path &file)
 
 std::string TrimText(const std::string &text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return text.substr(begin, end - begin);
+    return std::string(core::TrimControl(text));
 }
 
 bool SameNameNoCase(const std::string &a, const std::string &b)

@@ -1,5 +1,6 @@
 #include "sale/InputDispatch.h"
 
+#include "core/Codec.h"
 #include "core/FormatFloat.h"
 #include "params/switches/SaleSwitches.h"
 
@@ -10,13 +11,7 @@ namespace sale {
 
 std::string TrimText(const std::string &text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return text.substr(begin, end - begin);
+    return std::string(core::TrimControl(text));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // click on a row ticks its check box, a code entered in the input box reaches the model, F2
 // confirms, F12 cancels, F3 weighs; the focus keeper runs while a dialog is shown; the choosers
 // hand back copies of what the dialog chose.
+#include "UiTestApp.h"
 #include "OrderPromotionFixture.h"
 #include "sale/SalePorts.h"
 #include "sale/views/PresentChoiceViews.h"
@@ -26,17 +27,6 @@ namespace {
 
 using testsupport::PromptKind;
 
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "test_sale";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance()
-                                   ? static_cast<QApplication *>(QApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
-
 void ClickCell(QTableWidget &grid, int row, int column)
 {
     const QRect cell = grid.visualRect(grid.model()->index(row, column));
@@ -59,7 +49,7 @@ class PromotionDialogsViewTest : public calc::testing::OrderPromotionTest
 protected:
     PromotionDialogsViewTest()
     {
-        App();
+        uitest::EnsureApp();
         BarcodedItems({{1, "6900000000011"}, {2, "6900000000022"}, {3, "6900000000033"}});
         items[2]->ItemWeightFlag = true;
         PutCatalogue();

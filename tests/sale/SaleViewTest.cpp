@@ -1,6 +1,7 @@
 // The sale screen offscreen: the line grid keeps at least two rows, a style with eight main
 // entries binds buttons 1 to 8, a picture of five lines with one struck through; the tile and
 // button pictures by name.
+#include "UiTestApp.h"
 #include "SaleFixture.h"
 
 #include "params/layout/TouchLayout.h"
@@ -18,22 +19,11 @@
 namespace sale::testing {
 namespace {
 
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "test_sale";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance()
-                                   ? static_cast<QApplication *>(QApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
-
 using SaleViewTest = SaleTest;
 
 TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
 {
-    App();
+    uitest::EnsureApp();
     auto style = std::make_unique<model::TTouchFormStyle>();
     model::TActionSequenceArray *main = style->GetActionSequenceList();
     for (const char *name : {"结算", "挂单", "商品查询", "消费券", "销售员", "选择客户", "会员卡", "交易查询"})
@@ -78,7 +68,7 @@ TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
 
 TEST(SalePicturesTest, TilesAndButtonsByName)
 {
-    App();
+    uitest::EnsureApp();
     EXPECT_EQ(ui::DefaultItemPictureName(7, 6), "PosItemTwo_2");
     EXPECT_EQ(ui::DefaultItemPictureName(6, 6), "PosItem_1");
     EXPECT_EQ(ui::DefaultItemPictureName(13, 8), "PosItemTwo_2") << "a count of 8 counts as 6";

@@ -1,6 +1,7 @@
 // The input box and the tile panels offscreen: typing a code and Enter adds a line, a category
 // tap fills the item grid, page button 4 of two pages hides it, a tap chooses in "多品一码", and
 // a picture of the tiles with wrapped Chinese names.
+#include "UiTestApp.h"
 #include "SaleFixture.h"
 
 #include "params/cache/ParamCacheKeys.h"
@@ -22,17 +23,6 @@
 
 namespace sale::testing {
 namespace {
-
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "test_sale";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance()
-                                   ? static_cast<QApplication *>(QApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 void Type(QWidget &box, const QString &text)
 {
@@ -60,7 +50,7 @@ class TileViewTest : public SaleTest
 protected:
     TileViewTest()
     {
-        App();
+        uitest::EnsureApp();
         PutList(params::cachekey::ItemLabels, std::make_unique<model::TItemLabelArray>());
         PutList(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>());
         PutList(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>());

@@ -1,5 +1,6 @@
 #include "params/retail/RemoteClients.h"
 
+#include "core/Codec.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -13,13 +14,7 @@ namespace {
 
 std::string Trimmed(const std::string &text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return text.substr(begin, end - begin);
+    return std::string(core::TrimControl(text));
 }
 
 } // namespace
