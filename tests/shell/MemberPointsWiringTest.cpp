@@ -18,9 +18,10 @@ TEST(MemberPointsWiringTest, MemberPointOrdersAreNoLongerRefusedOnceThePostingsA
     points->PaymentPayBy = "积分抵扣";
     points->PaymentMoney = 2;
 
+    core::BackgroundJobs pool;
     checkout::AfterCommitServices services;
     EXPECT_FALSE(services.MissingServiceFor(order).empty());
-    shell::RegisterMemberPointServices(services, [] { return std::string("MAC-01"); });
+    shell::RegisterMemberPointServices(services, pool, [] { return std::string("MAC-01"); });
     EXPECT_EQ(services.MissingServiceFor(order), "");
     for (const char *name : {checkout::service::PostOrderPointPayments, checkout::service::PostOrderCoinWallet,
                              checkout::service::ReadCustomerPointBalance, checkout::service::PostOrderPointsToCustomer}) {

@@ -16,21 +16,11 @@
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
-
-#include <QEventLoop>
-#include <QTimer>
+#include "shell/wiring/MessageLoopWait.h"
 
 namespace shell {
 
 namespace {
-
-//! Waits on the user-interface thread with its message loop running.
-void WaitWithEvents(std::chrono::milliseconds delay)
-{
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(delay.count()), &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 //! The gift-card server's sign key: a setting of the till beside the program, never logged.
 std::string GiftCardSignKey()
@@ -88,7 +78,7 @@ void RegisterCouponServices(checkout::AfterCommitServices &services)
             auto orders = localdb::GetPOSOrderService(false);
             calc::coupons::CouponWriteOffContext context{*platforms, *centre, *orders, call.Prompt, clock,
                                                          params::Session().BookCode(),
-                                                         params::Session().BranchNum(), WaitWithEvents,
+                                                         params::Session().BranchNum(), WaitWithMessageLoop,
                                                          params::Session().BranchName()};
             // A repeat after a restart asks the coupon centre first, so nothing is used twice.
             const bool done = calc::coupons::WriteOffOrderCoupons(call.Saved, true, call.Recovery, true, {}, context);

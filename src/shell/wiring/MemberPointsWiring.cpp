@@ -11,33 +11,11 @@
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/GiftRpcService.h"
 #include "services/rpc/MemberRpcService.h"
-
-#include <QEventLoop>
-#include <QTimer>
+#include "shell/wiring/MessageLoopWait.h"
 
 #include <cmath>
 
 namespace shell {
-
-namespace {
-
-//! Waits on the user-interface thread with its message loop running.
-void WaitWithMessageLoop(std::chrono::milliseconds delay)
-{
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(delay.count()), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-//! The point jobs' pool: made on the first posting, stopped at the end of the process (its
-//! stop gives a running upload its grace time and leaves queued ones to the shift upload).
-core::BackgroundJobs &PointJobPool()
-{
-    static core::BackgroundJobs pool;
-    return pool;
-}
-
-} // namespace
 
 void ConnectMemberPoints(calc::TCalcSession &calculation)
 {
@@ -53,21 +31,22 @@ void ConnectMemberPoints(calc::TCalcSession &calculation)
     params::RegisterPointPolicyMultiple([](const std::string &levelId) { return calc::GetPointPolicyMultiple(levelId); });
 }
 
-params::PointPostingPorts MemberPointPorts()
+params::PointPostingPorts MemberPointPorts(core::BackgroundJobs &pool)
 {
     services::rpc::PointJobClients clients;
     clients.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
     clients.Partner = [] { return services::rpc::CoGiftRpcService::Create(); };
     clients.Cards = [] { return services::rpc::CoCardRemoteRpcService::Create(); };
-    return params::PointPostingPorts{PointJobPool(), std::move(clients)};
+    return params::PointPostingPorts{pool, std::move(clients)};
 }
 
-void RegisterMemberPointServices(checkout::AfterCommitServices &services, std::function<std::string()> machineId)
+void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::BackgroundJobs &pool,
+                                 std::function<std::string()> machineId)
 {
     services.Register(
         checkout::service::PostOrderPointPayments,
-        [](checkout::AfterCommitCall &call) {
-            params::PostOrderPointPayments(call.Saved, false, MemberPointPorts());
+        [&pool](checkout::AfterCommitCall &call) {
+            params::PostOrderPointPayments(call.Saved, false, MemberPointPorts(pool));
             return checkout::SlotResult{};
         },
         false);
@@ -107,9 +86,9 @@ void RegisterMemberPointServices(checkout::AfterCommitServices &services, std::f
         false);
     services.Register(
         checkout::service::PostOrderPointsToCustomer,
-        [](checkout::AfterCommitCall &call) {
+        [&pool](checkout::AfterCommitCall &call) {
             if (params::HasVipPointRule(call.Saved.CustomerLevel))
-                params::PostOrderPointsToCustomer(call.Saved, false, "", MemberPointPorts());
+                params::PostOrderPointsToCustomer(call.Saved, false, "", MemberPointPorts(pool));
             return checkout::SlotResult{};
         },
         false);

@@ -22,14 +22,16 @@ namespace shell {
 //! Fills the session's member-centre point ports and registers the point-promotion multiple.
 void ConnectMemberPoints(calc::TCalcSession &calculation);
 
-//! The postings' pool and clients: the till's one background pool for the point jobs, the
-//! clients over the host's callers.
-params::PointPostingPorts MemberPointPorts();
+//! The postings' pool and clients: the till's background pool for the point jobs, the clients
+//! over the host's callers.
+params::PointPostingPorts MemberPointPorts(core::BackgroundJobs &pool);
 
 //! Registers the point payments, the coin wallet, the receipt's point balance and the earned
 //! points after the commit (none repeatable: a posting begun before a crash is named to the
 //! cashier, never sent twice), and the balance check of the point payments before it.
-//! `machineId` gives the till's machine identifier the wallet's movements carry.
-void RegisterMemberPointServices(checkout::AfterCommitServices &services, std::function<std::string()> machineId);
+//! The point jobs run on `pool`, which must outlive the services. `machineId` gives the
+//! till's machine identifier the wallet's movements carry.
+void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::BackgroundJobs &pool,
+                                 std::function<std::string()> machineId);
 
 } // namespace shell

@@ -163,7 +163,8 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     RegisterOrderSnapshots(steps, context);
     RegisterCouponServices(context.AfterCommitServices());
     RegisterUploadServices(context.AfterCommitServices());
-    RegisterMemberPointServices(context.AfterCommitServices(), [&context] { return context.TerminalMachineId; });
+    RegisterMemberPointServices(context.AfterCommitServices(), context.BackgroundJobs(),
+                                [&context] { return context.TerminalMachineId; });
     // The main window's tiles reach these screens by name.
     const auto settings = MakeSettingsEntry(steps, context, values);
     RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {
