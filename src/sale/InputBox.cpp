@@ -224,11 +224,15 @@ void TSaleScreenModel::ActOk()
                 ActFindWeightItem();
                 break;
             case EInputTarget::Checkout:
-                m_view.InputText.clear();
-                if (CheckoutPort)
+                if (CheckoutPort) {
+                    m_view.InputText.clear();
                     CheckoutPort(5, text);
-                else
-                    m_env.Prompt->message(std::string("Checkout") + kNotBuiltText);
+                } else {
+                    // The online road of the checkout reads the payment code from the box.
+                    m_view.InputText = text;
+                    Checkout(5);
+                    m_view.InputText.clear();
+                }
                 break;
             case EInputTarget::PickUpOnlineOrder:
                 m_view.InputText.clear();

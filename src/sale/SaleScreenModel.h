@@ -257,8 +257,8 @@ public:
     //! Runs another action of the screen by name (routed codes, one-key shortcuts); null: the
     //! action's name followed by kNotBuiltText is shown.
     std::function<bool(const std::string &)> RunAction;
-    //! The checkout with its kind (5: the box held a customer payment code, passed as code);
-    //! null: "Checkout" followed by kNotBuiltText.
+    //! Replaces the checkout of a customer payment code in the box (kind 5, the code passed);
+    //! null: the screen's own Checkout(5).
     std::function<void(int kind, const std::string &code)> CheckoutPort;
     //! The online-order pick-up of a code; null: "PickUpOnlineOrder" followed by kNotBuiltText.
     std::function<void(const std::string &code)> PickUpOnlineOrderPort;

@@ -181,12 +181,6 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actModifyPrice", [this] { m_model->ActModifyPrice(); });
     m_actions->Bind("actAmountAdd", [this] { m_model->ActAmountAdd(); });
     m_model->RunAction = [this](const std::string &name) { return m_actions->Run(name); };
-    // A payment code in the input box: the checkout's online road reads it from the box.
-    m_model->CheckoutPort = [this](int kind, const std::string &code) {
-        m_model->MutableView().InputText = code;
-        m_model->Checkout(kind);
-        m_model->MutableView().InputText.clear();
-    };
     m_actions->Bind("actPayment", [this] { m_model->Checkout(0); });
     m_actions->Bind("actCashPayment", [this] { m_model->CashPaymentAction(); });
     m_actions->Bind("actCardPayment", [this] { m_model->CardPaymentAction(); });

@@ -800,7 +800,7 @@ TPointItemMemo::TFacts &TPointItemMemo::OfLine(int position, const model::TPosOr
     const auto at = static_cast<std::size_t>(position);
     if (at < m_lines.size()) {
         const TLineSlot &slot = m_lines[at];
-        if (slot.Line == &line && slot.Item == line.ItemNum && slot.Grade == line.ItemGradeNum) {
+        if (slot.Facts && slot.Item == line.ItemNum && slot.Grade == line.ItemGradeNum) {
             added = false;
             return *slot.Facts;
         }
@@ -808,7 +808,7 @@ TPointItemMemo::TFacts &TPointItemMemo::OfLine(int position, const model::TPosOr
         m_lines.resize(at + 1);
     }
     TFacts &f = Of(line.ItemNum, line.ItemGradeNum, added);
-    m_lines[at] = TLineSlot{&line, line.ItemNum, line.ItemGradeNum, &f};
+    m_lines[at] = TLineSlot{line.ItemNum, line.ItemGradeNum, &f};
     return f;
 }
 

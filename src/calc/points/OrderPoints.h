@@ -199,9 +199,10 @@ private:
     bool m_hasHeld = false;
     unsigned m_pass = 0;
     std::unordered_map<TItemGrade, TFacts, THash> m_facts;
+    //! An entry depends on the item and grade alone, so a position holding the same pair finds
+    //! the same entry whichever line record stands there now.
     struct TLineSlot
     {
-        const model::TPosOrderDetail *Line = nullptr;
         int Item = 0;
         std::int64_t Grade = 0;
         TFacts *Facts = nullptr;
