@@ -58,6 +58,20 @@ TCalcSession::TCalcSession()
 
 TCalcSession::~TCalcSession() = default;
 
+std::vector<int> TCalcSession::TakeCouponLineOrder()
+{
+    std::vector<int> order;
+    std::lock_guard<std::mutex> guard(m_lock);
+    order.swap(m_couponLineOrder);
+    return order;
+}
+
+void TCalcSession::KeepCouponLineOrder(std::vector<int> order)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_couponLineOrder = std::move(order);
+}
+
 void TCalcSession::SayOnce(int which, const char *text)
 {
     {

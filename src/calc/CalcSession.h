@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace model {
 class TItemPolicyTemplate;
@@ -156,12 +157,18 @@ public:
     TPointRulesMemo &PointRules() { return *m_pointRules; }
     //! The order points' look-ups per item, kept between recalculations.
     TPointItemMemo &PointItems() { return *m_pointItems; }
+    //! The coupon order the last item-coupon pass found, as positions among its sale-line
+    //! copies (empty when another pass holds it). A scan seldom moves a line in that order, so
+    //! the next pass sorts from it instead of from the line order.
+    std::vector<int> TakeCouponLineOrder();
+    void KeepCouponLineOrder(std::vector<int> order);
 
 private:
     void SayOnce(int which, const char *text);
 
     std::mutex m_lock;
     unsigned m_said = 0;
+    std::vector<int> m_couponLineOrder;
     std::unique_ptr<TCouponScopeMemo> m_couponScopes;
     std::unique_ptr<TMemberOncePromotions> m_memberOnce;
     std::unique_ptr<TLimitedPromotions> m_limited;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -210,6 +211,49 @@ TEST_F(ItemCouponsTest, RedundantCouponsAreReportedByName)
     EXPECT_DOUBLE_EQ(order.PeekPosOrderDetailArray()->GetItems(4)->TicketPayMoney, 0);
     EXPECT_DOUBLE_EQ(covered.TicketPayMoney, 0) << "the item line is not written";
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// Each pass starts its sort from the order the last pass found; whatever moved in between, the
+// copies must come out as a fresh stable sort by price, then payment money, puts them.
+TEST_F(ItemCouponsTest, CouponOrderStaysRightAcrossPasses)
+{
+    model::TPosOrder order;
+    for (int i = 0; i < 40; ++i)
+        Sold(order, 1 + i % 3, 1 + (i * 7) % 11, 1 + i % 4);
+    auto expected = [&] {
+        std::vector<const model::TPosOrderDetail *> lines;
+        for (int i = 0; i < LineCount(order); ++i)
+            lines.push_back(order.PeekPosOrderDetailArray()->GetItems(i));
+        std::stable_sort(lines.begin(), lines.end(), [](const auto *a, const auto *b) {
+            if (a->OrderDetailPrice != b->OrderDetailPrice)
+                return a->OrderDetailPrice > b->OrderDetailPrice;
+            return a->OrderDetailPaymentMoney > b->OrderDetailPaymentMoney;
+        });
+        return lines;
+    };
+    auto line = [&](int i) -> model::TPosOrderDetail & { return *order.PeekPosOrderDetailArray()->GetItems(i); };
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"first pass", [] {}},
+        {"nothing moved", [] {}},
+        {"one line's money up", [&] { line(20).OrderDetailPaymentMoney += 30; }},
+        {"one line's price down", [&] { line(3).OrderDetailPrice = 0.5; }},
+        {"equal keys keep the line order", [&] {
+             line(5).OrderDetailPrice = line(6).OrderDetailPrice = 4;
+             line(5).OrderDetailPaymentMoney = line(6).OrderDetailPaymentMoney = 8;
+         }},
+        {"every line moved", [&] {
+             for (int i = 0; i < LineCount(order); ++i)
+                 line(i).OrderDetailPrice = i;
+         }},
+        {"a line added", [&] { Sold(order, 2, 50, 1); }},
+    };
+    for (const auto &[what, change] : steps) {
+        change();
+        std::vector<const model::TPosOrderDetail *> got;
+        for (const TSaleLineCopy &copy : GetSaleLineCopies(order, true))
+            got.push_back(copy.Line);
+        EXPECT_EQ(got, expected()) << what;
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace calc {
 
@@ -50,6 +51,63 @@ bool InThresholdScope(const TCouponScopeSets &sets,
     return !gradeListed && !itemListed;
 }
 
+
+//! CouponOrderBefore with the position last: the order of a stable sort, sorted on keys side
+//! by side rather than through the line records. The sort starts from the order the last pass
+//! found: between two scans that order seldom changes, and an insertion sort of an order that
+//! is nearly right costs a walk. An order far from right goes to std::sort.
+void SortInCouponOrder(std::vector<TSaleLineCopy> &copies)
+{
+    struct TKey
+    {
+        double Price;
+        double Money;
+        int Copy;
+    };
+    const auto before = [](const TKey &a, const TKey &b) {
+        if (a.Price != b.Price)
+            return a.Price > b.Price;
+        if (a.Money != b.Money)
+            return a.Money > b.Money;
+        return a.Copy < b.Copy;
+    };
+    const std::size_t n = copies.size();
+    std::vector<int> start = HasCalcSession() ? CalcSession().TakeCouponLineOrder() : std::vector<int>();
+    const bool kept = start.size() == n;
+    if (!kept) {
+        start.resize(n);
+        std::iota(start.begin(), start.end(), 0);
+    }
+    std::vector<TKey> keys;
+    keys.reserve(n);
+    std::size_t descents = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const model::TPosOrderDetail &line = *copies[static_cast<std::size_t>(start[k])].Line;
+        keys.push_back({line.OrderDetailPrice, line.OrderDetailPaymentMoney, start[k]});
+        if (k > 0 && before(keys[k], keys[k - 1]))
+            ++descents;
+    }
+    // With a few descents the insertion sort moves each key past at most that many others'
+    // runs; more, and the order is better sorted afresh.
+    constexpr std::size_t kMostDescents = 8;
+    if (!kept || descents > kMostDescents) {
+        std::sort(keys.begin(), keys.end(), before);
+    } else if (descents > 0) {
+        for (std::size_t k = 1; k < n; ++k)
+            for (std::size_t j = k; j > 0 && before(keys[j], keys[j - 1]); --j)
+                std::swap(keys[j], keys[j - 1]);
+    }
+    std::vector<TSaleLineCopy> ordered;
+    ordered.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        ordered.push_back(copies[static_cast<std::size_t>(keys[k].Copy)]);
+        start[k] = keys[k].Copy;
+    }
+    copies.swap(ordered);
+    if (HasCalcSession())
+        CalcSession().KeepCouponLineOrder(std::move(start));
+}
+
 } // namespace
 
 std::vector<TSaleLineCopy> GetSaleLineCopies(const model::TPosOrder &order, bool sorted)
@@ -64,33 +122,8 @@ std::vector<TSaleLineCopy> GetSaleLineCopies(const model::TPosOrder &order, bool
             continue;
         copies.push_back({&line, line.TicketPayAmount, line.TicketPayMoney, line.OrderDetailCouponFlag});
     }
-    if (sorted) {
-        // CouponOrderBefore with the position last: the order of a stable sort, sorted
-        // on keys side by side rather than through the line records, without a buffer.
-        struct TKey
-        {
-            double Price;
-            double Money;
-            int Copy;
-        };
-        std::vector<TKey> keys;
-        keys.reserve(copies.size());
-        for (std::size_t c = 0; c < copies.size(); ++c)
-            keys.push_back({copies[c].Line->OrderDetailPrice, copies[c].Line->OrderDetailPaymentMoney,
-                            static_cast<int>(c)});
-        std::sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
-            if (a.Price != b.Price)
-                return a.Price > b.Price;
-            if (a.Money != b.Money)
-                return a.Money > b.Money;
-            return a.Copy < b.Copy;
-        });
-        std::vector<TSaleLineCopy> ordered;
-        ordered.reserve(copies.size());
-        for (const TKey &k : keys)
-            ordered.push_back(copies[static_cast<std::size_t>(k.Copy)]);
-        copies.swap(ordered);
-    }
+    if (sorted)
+        SortInCouponOrder(copies);
     return copies;
 }
 
