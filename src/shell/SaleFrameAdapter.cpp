@@ -86,8 +86,9 @@ void TSaleFrameAdapter::EnsureModel()
     if (m_context) {
         // The program's ports, made once the application exists.
         m_env.Session = &m_context->Session();
-        m_ownPrompt = std::make_unique<ui::QtPrompt>(ui::DialogContext{});
-        m_env.Prompt = m_ownPrompt.get();
+        if (!m_programPrompt)
+            m_ownPrompt = std::make_unique<ui::QtPrompt>(ui::DialogContext{});
+        m_env.Prompt = m_programPrompt ? m_programPrompt : m_ownPrompt.get();
         m_promotions = std::make_unique<sale::TCalcEntryPromotions>();
         m_env.Promotions = m_promotions.get();
         m_dialogs = std::make_unique<sale::TTouchSaleDialogs>(*m_env.Prompt);

@@ -83,6 +83,9 @@ public:
     void SetCheckoutEntry(std::function<checkout::ICheckoutEntry *()> entry) { m_checkoutEntry = std::move(entry); }
     //! The main window's broadcast commands, run after a settled sale.
     void SetRunBroadcastCommands(std::function<void()> run);
+    //! The program's prompt, set before the frame is first used; without one the frame makes
+    //! its own touch prompt.
+    void SetPrompt(core::IPrompt *prompt) { m_programPrompt = prompt; }
 
     sale::TSaleScreenModel &Model();
     sale::TSaleActionRunner &Actions();
@@ -110,6 +113,7 @@ private:
     std::function<checkout::ICheckoutEntry *()> m_checkoutEntry;
     std::function<void()> m_runBroadcasts;
     std::function<void()> m_returnToTiles;
+    core::IPrompt *m_programPrompt = nullptr;
     std::function<void()> m_clearPractice;
     std::function<std::unique_ptr<model::TCheckOrder>(const std::string &)> m_readCheckOrder;
     bool m_setUp = false;

@@ -1,5 +1,10 @@
 #include "shell/ShellStartupSteps.h"
 
+#include "params/session/CachedLists.h"
+#include "params/session/OrgServiceFactory.h"
+#include "params/session/Privileges.h"
+#include "shell/CommonRpcService.h"
+
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
 #include "shell/wiring/PaymentWiring.h"
@@ -76,6 +81,20 @@ void TShellStartupSteps::InitializeContext()
     m_values.TestEnvironment =
         m_context.Config()->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
     params::SetSession(&m_context.Session());
+    // The session's cached organisation lists and the cashier's rights over them: every
+    // rights check of the till (the right to sell among them) reads these.
+    if (Prompt) {
+        params::TSessionState &session = m_context.Session();
+        session.Rights = nullptr;
+        session.Lists = nullptr;
+        m_orgFactory = std::make_unique<params::TLocalFirstOrgFactory>();
+        m_lists = std::make_unique<params::TCachedLists>(m_context.CacheContext(), *m_orgFactory, *Prompt,
+                                                         m_context.Identity().BookCode,
+                                                         m_context.Identity().BranchNumber());
+        m_rights = std::make_unique<params::TPrivileges>(*m_lists, RemoteAppUserLookup(), false);
+        session.Lists = m_lists.get();
+        session.Rights = m_rights.get();
+    }
     // The calculation reads the item cache's specifications and policy templates.
     calc::TCalcSession &calculation = m_context.CalcSession();
     calculation.ItemSpecNumPort = [](int itemNum, std::int64_t gradeNum) {
@@ -222,6 +241,10 @@ std::string TPosixProcessControl::ProgramFileName() const
 TShellStartupSteps::~TShellStartupSteps()
 {
     ShutDown();
+    if (m_context.Session().Lists == m_lists.get()) {
+        m_context.Session().Rights = nullptr;
+        m_context.Session().Lists = nullptr;
+    }
     m_sync.reset();
     m_terminal.reset();
     m_host.reset();

@@ -19,6 +19,12 @@
 #include <functional>
 #include <memory>
 
+namespace params {
+class IOrgServiceFactory;
+class TCachedLists;
+class TPrivileges;
+} // namespace params
+
 namespace shell {
 
 class TDailySync;
@@ -119,6 +125,10 @@ public:
 private:
     TAppContext &m_context;
     TConstValues &m_values;
+    // The session's organisation lists and rights (InitializeContext), kept for the run.
+    std::unique_ptr<params::IOrgServiceFactory> m_orgFactory;
+    std::unique_ptr<params::TCachedLists> m_lists;
+    std::unique_ptr<params::TPrivileges> m_rights;
     std::unique_ptr<localdb::TShopDBPool> m_pool;
     std::unique_ptr<TDeviceModule> m_devices;
     std::unique_ptr<THostServices> m_host;

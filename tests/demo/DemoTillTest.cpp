@@ -171,6 +171,12 @@ TEST(DemoTill, AFolderBroughtToTheDemoStartsAgainstTheDemoCentreAndGetsItsTenant
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM pos_item WHERE system_book_code = '1001'"), 300);
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM app_user WHERE system_book_code = '1001'"), 3);
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM branch WHERE branch_name = '演示门店'"), 1);
+    // The demo's promotions and touch layout come down with the rest.
+    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM policy_promotion"), 4);
+    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM policy_promotion_detail"), 4);
+    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM policy_promotion_quantity"), 1);
+    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM policy_promotion_money"), 1);
+    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM branch_resource WHERE branch_resource_name = '触摸屏界面布局'"), 1);
     localdb::FinishAutoStatement(session, true);
 }
 

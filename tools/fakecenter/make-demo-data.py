@@ -3,7 +3,7 @@
 
 The folder is checked in; run this again only after changing the lists below. Everything is
 fixed (no random numbers), so the output is the same on every run. The passwords are stored as
-the central server stores them: AES-128-ECB under the user's key, PKCS#7, upper-case hex
+the central server stores them: AES-128-ECB under the user's key, PKCS#7, lower-case hex
 (openssl must be on the PATH).
 """
 import json
@@ -35,7 +35,7 @@ def ean13(twelve):
 def encipher(password, hexkey):
     out = subprocess.run(["openssl", "enc", "-aes-128-ecb", "-nosalt", "-K", hexkey],
                          input=password.encode("gbk"), capture_output=True, check=True).stdout
-    return out.hex().upper()
+    return out.hex()
 
 
 # --- categories: 4 parents, 12 sale categories, 25 items each ------------------------------------
@@ -134,7 +134,9 @@ def items():
             price = price_of(num)
             weighed = cat_code in WEIGHED and index in WEIGHED[cat_code]
             graded = cat_code in GRADED and index in GRADED[cat_code]
-            barcode = ean13("69" + f"{num:010d}")
+            # a weighed item's barcode is the scale prefix and its code: the scale's label adds
+            # the weight and a check digit, and the till reads the item back by those seven
+            barcode = "22" + code if weighed else ean13("69" + f"{num:010d}")
             item = {
                 "itemNum": num, "systemBookCode": BOOK, "itemCode": code,
                 "itemBarcode": barcode, "itemName": name, "itemUnit": "公斤" if weighed else "个",
@@ -160,6 +162,10 @@ def items():
                     "itemGradeNum": 4294967296 * 1 + num, "itemNum": num, "systemBookCode": BOOK,
                     "itemGradeCode": code + "-1", "itemGradeName": "精选",
                     "itemGradeRegularPrice": round(price * 1.2, 2)}])
+            if num == len(CATEGORIES) * 25:
+                # the matrix item: its colour and size as the item's extensions
+                item["posItemMatrix"] = {"itemNum": num, "systemBookCode": BOOK,
+                                         "itemExtend1": "蓝色", "itemExtend2": "大号"}
             records.append(item)
             matrices.append({"systemBookCode": BOOK, "branchNum": BRANCH, "itemNum": num,
                              "storeMatrixRegularPrice": price,
@@ -222,6 +228,7 @@ def sale_params():
   <PrecisionOfWeight>3</PrecisionOfWeight>
   <PrecisionOfMoney>2</PrecisionOfMoney>
   <LengthOfWeight>5</LengthOfWeight>
+  <ChooseBarType>2</ChooseBarType>
   <RoundType>四舍五入</RoundType>
   <RoundTo>分</RoundTo>
   <PosSameItemMerge>-1</PosSameItemMerge>
@@ -262,6 +269,115 @@ def payment_types():
 </零售支付方式参数>"""
 
 
+STATE = {"javaClass": "com.tarvik.module.origin.export.State", "stateCode": 3, "stateName": "已审核"}
+DAY_MS = 86400000
+FROM_MS = 1735689600000   # 2025-01-01
+TO_MS = 4102358400000     # 2099-12-31
+
+
+def week(prefix, day_key="Friday"):
+    names = ["Mon", "Tues", "Wed", "Thurs", day_key, "Sat", "Sun"]
+    return {f"{prefix}{name}Actived": True for name in names}
+
+
+def promotions():
+    """The demo's promotions: none of them prices the README's first items (1 to 3 are sold in
+    the first sale of the README), so that sale stays at its listed prices."""
+    def special(no, name, extra, details):
+        head = {"policyPromotionNo": no, "systemBookCode": BOOK, "policyPromotionName": name,
+                "policyPromotionDateFrom": date(FROM_MS), "policyPromotionDateTo": date(TO_MS),
+                "policyPromotionTimeFrom": date(EDIT_MS), "policyPromotionTimeTo": date(EDIT_MS + DAY_MS - 1000),
+                "policyPromotionAppliedBranch": str(BRANCH), "policyPromotionAppliedBranchNums": str(BRANCH),
+                "state": STATE, "branchNum": HEAD, "policyPromotionCategory": "促销特价",
+                "policyPromotionType": 0, "policyPromotionAll": False, "policyPromotionCardOnly": False,
+                "policyPromotionDiscount": 0, "policyPromotionLastEditTime": date(),
+                "policyPromotionCreateTime": date(), "policyPromotionAuditTime": date(),
+                "policyPromotionCreator": "店长", "policyPromotionAuditor": "店长"}
+        head.update(week("policyPromotion"))
+        head.update(extra)
+        lines = [{"policyPromotionNo": no, "policyPromotionDetailNum": n + 1, "itemNum": item,
+                  "policyPromotionDetailStdPrice": price_of(item), "policyPromotionDetailSpecialPrice": price,
+                  "policyPromotionDetailBillLimit": limit, "policyPromotionDetailPolicyLimit": 0,
+                  "itemGradeNum": 0, "policyPromotionDetailCancel": False}
+                 for n, (item, price, limit) in enumerate(details)]
+        return head, lines
+
+    heads, details = [], []
+    for head, lines in (
+            # two item special prices
+            special("CX0001", "零食特价", {}, [(10, 30.00, 0), (11, 36.00, 0)]),
+            # a rate of a category with a daily window (10:00 to 14:00)
+            special("CX0002", "速食午间九折", {"policyPromotionItemCategory": "0103",
+                                          "policyPromotionDiscount": 0.9,
+                                          "policyPromotionTimeFrom": date(EDIT_MS + 10 * 3600000),
+                                          "policyPromotionTimeTo": date(EDIT_MS + 14 * 3600000)}, []),
+            # a detail limited per bill
+            special("CX0003", "每单限购两件", {}, [(12, 40.00, 2)]),
+            # members only
+            special("CX0004", "会员特价", {"policyPromotionCardOnly": True}, [(13, 45.00, 0)])):
+        heads.append(head)
+        details.extend(lines)
+
+    quantity = {"promotionQuantityNo": "CL0001", "systemBookCode": BOOK, "promotionQuantityName": "满三件特价",
+                "promotionQuantityDateFrom": date(FROM_MS), "promotionQuantityDateTo": date(TO_MS),
+                "promotionQuantityTimeFrom": date(EDIT_MS),
+                "promotionQuantityTimeTo": date(EDIT_MS + DAY_MS - 1000),
+                "promotionQuantityAppliedBranch": str(BRANCH), "promotionQuantityAppliedBranchNums": str(BRANCH),
+                "state": STATE, "branchNum": HEAD, "promotionQuantityType": "超量特价",
+                "promotionQuantityCardOnly": False, "promotionQuantityMinAmount": 3,
+                "promotionQuantityLastEditTime": date(),
+                "policyPromotionQuantityDetails": lst([
+                    {"promotionQuantityNo": "CL0001", "promotionQuantityDetailNum": 1, "itemNum": 14,
+                     "promotionQuantityDetailStdPrice": price_of(14),
+                     "promotionQuantityDetailSpecialPrice": 48.00,
+                     "promotionQuantityDetailMinAmount": 3, "itemGradeNum": 0,
+                     "promotionQuantityDetailCancel": False}])}
+    quantity.update(week("promotionQuantity"))
+    money = {"promotionMoneyNo": "MJ0001", "systemBookCode": BOOK, "promotionMoneyName": "满100元加购",
+             "promotionMoneyDateFrom": date(FROM_MS), "promotionMoneyDateTo": date(TO_MS),
+             "promotionMoneyTimeFrom": date(EDIT_MS), "promotionMoneyTimeTo": date(EDIT_MS + DAY_MS - 1000),
+             "promotionMoneyBillMoney": 100, "promotionMoneyAppliedBranch": str(BRANCH),
+             "promotionMoneyAppliedBranchNums": str(BRANCH), "state": STATE, "branchNum": HEAD,
+             "promotionMoneyCardOnly": False, "promotionMoneyLastEditTime": date(),
+             "policyPromotionMoneyDetails": lst([
+                 {"promotionMoneyNo": "MJ0001", "promotionMoneyDetailNum": 1, "itemNum": 15,
+                  "promotionMoneyDetailSpecialPrice": 1.00, "promotionMoneyDetailAmountLimit": 1,
+                  "itemGradeNum": 0, "policyPromotionMoneyDetailCancel": False}])}
+    money.update(week("promotionMoney"))
+    return heads, details, [quantity], [money]
+
+
+def labels():
+    names = [("L01", "新品", 1), ("L02", "热卖", 2)]
+    heads = [{"systemBookCode": BOOK, "itemLabelNum": num, "itemLabelName": name, "posType": 1,
+              "posCorner": 1, "posCornerContent": name, "sequence": seq, "posBranchNums": str(BRANCH)}
+             for num, name, seq in names]
+    items = [{"systemBookCode": BOOK, "itemLabelNum": "L01", "itemNum": n} for n in (16, 17, 18)]
+    items += [{"systemBookCode": BOOK, "itemLabelNum": "L02", "itemNum": n} for n in (19, 20)]
+    branch_items = [{"systemBookCode": BOOK, "itemLabelNum": i["itemLabelNum"], "itemNum": i["itemNum"],
+                     "branchNum": BRANCH} for i in items]
+    return heads, items, branch_items
+
+
+def touch_layout():
+    """The sale screen's layout of the demo branch: the main bar and the line bar hold the
+    actions the till has (the rest of the layout keeps the till's defaults)."""
+    main = ["结算", "现金结算", "卡结算", "其他", "退出"]
+    lines = ["删除", "更改数量", "修改单价", "赠送", "累加"]
+
+    def bar(element, names):
+        rows = "".join(f'<ActionSequence ActionName="{name}" ActionOrder="{n + 1}" ActionShortCut=""/>'
+                       for n, name in enumerate(names))
+        return f"<{element}>{rows}</{element}>"
+
+    return ('<?xml version="1.0" encoding="GBK"?>\n<TouchFormStyle>'
+            "<CategoryColor>clRed</CategoryColor><PosItemColor>clBlack</PosItemColor>"
+            "<ShowPosOrderInfo>-1</ShowPosOrderInfo><ShowStandardPrice>-1</ShowStandardPrice>"
+            "<CategoryHeigh>75</CategoryHeigh><PosItemHeigh>75</PosItemHeigh>"
+            + bar("ActionSequences", main) + bar("DetailActionSequenceList", lines)
+            + "</TouchFormStyle>")
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -295,6 +411,18 @@ def main():
     records, matrices, listing = items()
     write("posItems", records)
     write("storeMatrixs", matrices)
+    heads, details, quantities, moneys = promotions()
+    write("policyPromotions", heads)
+    write("policyPromotionDetails", details)
+    write("policyPromotionQuantities", quantities)
+    write("policyPromotionMoneys", moneys)
+    label_heads, label_items, label_branch_items = labels()
+    write("itemLabels", label_heads)
+    write("itemLabelItems", label_items)
+    write("itemLabelBranchItems", label_branch_items)
+    write("branchResources", [{"systemBookCode": BOOK, "branchNum": BRANCH,
+                                "branchResourceName": "触摸屏界面布局",
+                                "branchResourceParam": touch_layout()}])
     write("bookResources", [
         {"systemBookCode": BOOK, "bookResourceName": "商品类别", "bookResourceParam": category_doc()},
         {"systemBookCode": BOOK, "bookResourceName": "零售前台销售参数",

@@ -36,6 +36,8 @@ public:
     QToolButton *TileButton(const std::string &key) const;
     QLabel *KeyLabel(const std::string &key) const;
     QLabel *BottomPanel() const { return m_bottom; }
+    //! The model the window shows (a headless driver presses its keys).
+    TMainWindowModel &Model() const { return m_model; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -25,7 +25,7 @@ std::map<std::string, std::function<QWidget *()>> &Makers()
 
 } // namespace
 
-void RegisterFrames(TAppContext &context)
+void RegisterFrames(TAppContext &context, core::IPrompt *prompt)
 {
     // The sale frame lives for the process; its widget is made when the main window first
     // hosts it.
@@ -35,6 +35,7 @@ void RegisterFrames(TAppContext &context)
         sale = std::make_unique<TSaleFrameAdapter>(context);
         owner = &context;
     }
+    sale->SetPrompt(prompt);
     context.RegisterFrame(sale.get());
     TSaleFrameAdapter *frame = sale.get();
     RegisterFrameWidget(kSaleFrameClass, [frame]() -> QWidget * {

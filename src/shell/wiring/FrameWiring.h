@@ -8,12 +8,17 @@
 
 class QWidget;
 
+namespace core {
+class IPrompt;
+}
+
 namespace shell {
 
 class TAppContext;
 
-//! Registers every frame of the program with the context (the frames live for the process).
-void RegisterFrames(TAppContext &context);
+//! Registers every frame of the program with the context (the frames live for the process);
+//! their questions and messages go through `prompt` (null: each frame makes its own).
+void RegisterFrames(TAppContext &context, core::IPrompt *prompt = nullptr);
 
 //! The widget that shows a registered frame, made once when the main window first hosts it.
 void RegisterFrameWidget(const std::string &frameClass, std::function<QWidget *()> make);

@@ -36,10 +36,9 @@ namespace {
 std::mutex g_lock;
 std::shared_ptr<IShiftCloser> g_shiftCloser;
 
-//! What the login dialog needs of the started till.
-TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps,
-                                   TAppContext &context,
-                                   TConstValues &values)
+} // namespace
+
+TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps, TAppContext &context, TConstValues &values)
 {
     THostServices *host = steps.Host();
     if (!host)
@@ -137,8 +136,6 @@ TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps,
     };
     return env;
 }
-
-} // namespace
 
 std::shared_ptr<IShiftCloser> ShiftCloser()
 {

@@ -13,6 +13,7 @@ namespace shell {
 class TAppContext;
 class TShellStartupSteps;
 struct TConstValues;
+struct TLoginEnvironment;
 
 //! Closes a shift that was left open, without the cashier (the login's automatic close).
 class IShiftCloser
@@ -25,6 +26,9 @@ public:
 //! The registered shift closer; null until the shift-close feature registers one.
 std::shared_ptr<IShiftCloser> ShiftCloser();
 void RegisterShiftCloser(std::shared_ptr<IShiftCloser> closer);
+
+//! What the login dialog needs of the started till (after CreateMainWindow: the host).
+TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps, TAppContext &context, TConstValues &values);
 
 //! Connects the shell's features to the start-up steps (the login dialog among them).
 void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConstValues &values);

@@ -1,0 +1,64 @@
+#include "shell/ProgramRun.h"
+
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/Startup.h"
+#include "shell/views/SplashView.h"
+#include "shell/wiring/FrameWiring.h"
+#include "shell/wiring/ShellWiring.h"
+#include "shell/wiring/SyncWiring.h"
+#include "shell/wiring/UploadWiring.h"
+#include "ui/QtDispatcher.h"
+
+#include <QGuiApplication>
+#include <QObject>
+#include <QScreen>
+
+namespace shell {
+
+int RunProgram(TAppContext &context, const std::vector<std::string> &args, TProgramRun run)
+{
+    RegisterFrames(context, &run.Prompt);
+    // Messages of the print queue and other worker threads reach the screen on this thread;
+    // made before the steps, so that it outlives the receipt output they end.
+    QObject uiThread;
+    ui::QtDispatcher dispatcher(&uiThread);
+    TShellStartupSteps steps(context, ConstValues());
+    steps.Prompt = &run.Prompt;
+    steps.Dispatcher = &dispatcher;
+    if (run.Clock)
+        steps.Clock = run.Clock;
+    RegisterShellWiring(steps, context, ConstValues());
+    // The background uploads of settled sales; they stop before the steps shut down.
+    TUploadWiring uploads(context);
+    // The daily synchronisation's downloads and uploads, over the started till.
+    RegisterSyncEngines(MakeShellSyncEngines(steps, context));
+    steps.ScreenSize = [] {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return std::pair<int, int>{1024, 768};
+        const QSize size = screen->size();
+        return std::pair<int, int>{size.width(), size.height()};
+    };
+    if (run.Adjust)
+        run.Adjust(steps);
+    TSplashView splash(context.Paths().ProgramDir(), [] { return ConstValues().ServiceHotline; });
+    TPosixProcessControl process(context.Paths());
+    TStartup startup(steps, splash, run.Boxes, process, ConstValues());
+    int exitCode = 0;
+    try {
+        exitCode = startup.Run(args).ExitCode;
+    } catch (...) {
+        RegisterSyncEngines(nullptr);
+        uploads.Jobs().Stop();
+        steps.ShutDown();
+        throw;
+    }
+    RegisterSyncEngines(nullptr);
+    uploads.Jobs().Stop();
+    steps.ShutDown();
+    return exitCode;
+}
+
+} // namespace shell

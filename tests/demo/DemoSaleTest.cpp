@@ -1,0 +1,361 @@
+// The first sale of a new cashier on the demo till, end to end in this process and headless
+// through the screen models: the demo centre on a free loopback port, a program folder brought
+// to the demo as the run command does it (LPT1 written to a file), the program's own run with
+// the real start-up, the login model (the download key, a demo cashier, the new business day),
+// tile 1, the input box (one barcode twice, one weight barcode), the cash key through the quick
+// cash screen's model and the settlement, and the background upload on its pool. The clock is
+// injected; the test waits on conditions with the message loop running, never on a sleep.
+#include "UiTestApp.h"
+
+#include "checkout/ports/ISpeechPrompt.h"
+#include "checkout/quickcash/QuickCashModel.h"
+#include "checkout/session/CheckoutEntries.h"
+#include "core/AtomicFile.h"
+#include "core/Format.h"
+#include "core/Gbk.h"
+#include "core/Logging.h"
+#include "core/TDateTime.h"
+#include "fakecenter/BinaryEndpoint.h"
+#include "fakecenter/FakeCenter.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "model/sales.h"
+#include "model/StateOps.h"
+#include "platform/MachineIdentity.h"
+#include "reports/shift/PaymentTotal.h"
+#include "reports/shift/ShiftRecords.h"
+#include "sale/SaleActions.h"
+#include "sale/SaleScreenModel.h"
+#include "services/posorder.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/LoginModel.h"
+#include "shell/MainWindowModel.h"
+#include "shell/ModuleRegistration.h"
+#include "shell/ProgramRun.h"
+#include "shell/SaleFrameAdapter.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/Startup.h"
+#include "shell/views/LoginView.h"
+#include "shell/views/MainWindowView.h"
+#include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/MessageLoopWait.h"
+#include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/ShellWiring.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *kBarcode = "6900000000014"; // 原味薯片, 5.20
+// prefix 22, item code 00151 (红富士苹果, 33.70 the kilogram), 1.500 kg, check digit
+constexpr const char *kWeightBarcode = "2200151015000";
+constexpr const char *kNewDayQuestion = "选择了新的营业日之后，原来的营业日的数据将不允许操作！";
+
+std::string Read(const std::filesystem::path &file)
+{
+    return core::ReadWholeFile(file).value_or("");
+}
+
+bool Contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+//! Runs the message loop until the condition holds or about a minute has gone by.
+bool WaitFor(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (condition())
+            return true;
+        shell::WaitWithMessageLoop(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+//! The start-up's system boxes, recorded (none is expected on this road).
+class RecordingBoxes final : public shell::IStartupBoxes
+{
+public:
+    void SystemBox(const std::string &caption, const std::string &text, shell::StartupIcon, bool) override
+    {
+        shown.push_back(caption + ": " + text);
+    }
+    std::vector<std::string> shown;
+};
+
+//! The folder as the run command leaves it: the identity of the demo till, a signing key,
+//! plain HTTP, LPT1 to a file, Config.xml pointed at the centre (by tillconfig), PosConfig.xml
+//! with the receipt printer on LPT1 and the tile keys on.
+void BringToDemo(const std::filesystem::path &home, int port)
+{
+    core::WriteFileAtomically(home / "TillSettings.ini",
+                              "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=00112233445566778899aabbccddeeff\n"
+                              "TillCentreHttps=0\nPorts.LPT1="
+                                  + (home / "receipts.prn").string() + "\n");
+    core::WriteFileAtomically(home / "receipts.prn", "");
+    const std::string tillconfig =
+        std::string("'") + TILLCONFIG_BIN + "' '" + home.string() + "' " + std::to_string(port) + " >/dev/null";
+    ASSERT_EQ(std::system(tillconfig.c_str()), 0);
+    std::string pos = Read(std::filesystem::path(SOURCE_DIR) / "PosConfig.xml");
+    auto replace = [&pos](const std::string &from, const std::string &to) {
+        const auto at = pos.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pos.replace(at, from.size(), to);
+    };
+    replace("<Printer LDN=\"\" PortName=\"\" WinName=\"\"", "<Printer LDN=\"\" PortName=\"\" WinName=\"LPT1\"");
+    replace("EnableShortcut=\"0\"", "EnableShortcut=\"1\"");
+    core::WriteFileAtomically(home / "PosConfig.xml", pos);
+}
+
+//! Saves a picture of the widget into the build tree.
+void Screenshot(QWidget &widget, const std::string &name)
+{
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    widget.grab().save(QStringLiteral(SCREENSHOT_DIR "/") + QString::fromStdString(name) + QStringLiteral(".png"));
+}
+
+shell::TMainWindowView *MainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *view = dynamic_cast<shell::TMainWindowView *>(widget))
+            return view;
+    return nullptr;
+}
+
+//! What the cashier types into the input box, key by key as the box's key filter hands them on,
+//! then Enter.
+void Type(sale::TSaleScreenModel &sale, const std::string &text)
+{
+    std::string box;
+    for (char c : text) {
+        sale.MutableView().InputText = box;
+        if (!sale.InputKeyPress(static_cast<char32_t>(c))) {
+            box += c;
+            sale.InputChanged(box);
+        }
+    }
+    sale.MutableView().InputText = box;
+    sale.InputKeyPress(13);
+}
+
+class DemoSaleTest : public ::testing::Test
+{
+protected:
+    DemoSaleTest()
+        : server(center)
+        , binary(center)
+    {
+        uitest::EnsureApp();
+        server.Tenant("1001");
+        server.LoadDataFolder("1001", FAKECENTER_DEMO_DIR, platform::MachineId());
+        server.SetUnknownMethodReport([this](const std::string &method) {
+            std::lock_guard lock(mutex);
+            unknown.push_back(method);
+        });
+        server.SetJournalFile(home / "fakecenter-journal.log");
+        port = center.Start(0);
+    }
+    ~DemoSaleTest() override { center.Stop(); }
+
+    std::vector<std::string> Unknown()
+    {
+        std::lock_guard lock(mutex);
+        return unknown;
+    }
+
+    testsupport::TempDir home;
+    testsupport::TempDir locks;
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    fakecenter::BinaryEndpoint binary;
+    int port = 0;
+    std::mutex mutex;
+    std::vector<std::string> unknown;
+};
+
+TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
+{
+    ASSERT_GT(port, 0);
+    BringToDemo(home.Path(), port);
+    ASSERT_FALSE(HasFailure());
+
+    const shell::TModuleRegistration modules;
+    auto clock = std::make_shared<core::FixedClock>(core::Now());
+    shell::TAppContext context(config::AppPaths(home.Path(), FRONTTILL_BIN), clock);
+    shell::SetAppContext(&context);
+    testsupport::ScriptedPrompt prompt;
+    RecordingBoxes boxes;
+    checkout::TLogOnlySpeechPrompt speech;
+
+    bool loggedIn = false;
+    std::string orderNo;
+    double orderMoney = 0;
+    bool sold = false;
+
+    shell::TProgramRun run{prompt, boxes, clock};
+    run.Adjust = [&](shell::TShellStartupSteps &steps) {
+        steps.LockDir = locks.Path();
+        // The login dialog, headless: the download key on the empty database, a demo cashier,
+        // the new business day and its confirmation.
+        steps.LoginDialog = [&] {
+            shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
+            login.Show();
+            {
+                shell::TLoginView view(login, 1024, 768);
+                Screenshot(view, "login");
+                login.Changed = nullptr;
+            }
+            login.DownKey();
+            login.UserText = "1001";
+            login.PasswordText = "1234";
+            login.SelectNewDay();
+            prompt.ExpectConfirm(kNewDayQuestion).Answer(true);
+            login.Login();
+            loggedIn = login.Result == shell::LoginResult::Ok;
+            return loggedIn;
+        };
+        // The main window's loop: the sale, then the window closes.
+        steps.MessageLoop = [&]() -> int {
+            shell::TMainWindowView *window = MainWindow();
+            if (!window) {
+                ADD_FAILURE() << "no main window";
+                return 1;
+            }
+            Screenshot(*window, "tiles");
+            shell::TMainWindowModel &main = window->Model();
+            main.PressKey("1");
+            auto *frame = dynamic_cast<shell::TSaleFrameAdapter *>(main.ShowingSaleFrame());
+            if (!frame) {
+                ADD_FAILURE() << "tile 1 did not open the sale screen";
+                return 1;
+            }
+            sale::TSaleScreenModel &sale = frame->Model();
+
+            // The cash key's quick cash screen, driven through its model: the amount due in cash.
+            shell::TTillCheckout *till = steps.Checkout();
+            auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
+            if (!entries) {
+                ADD_FAILURE() << "no checkout entry";
+                return 1;
+            }
+            checkout::SettleJournal journal(context.Paths().ProgramDir());
+            shell::TCheckoutReceipts receipts;
+            entries->Roads().CashPayment = [&](std::unique_ptr<model::TPosOrder> &order) {
+                std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+                checkout::QuickCashParts parts{prompt,  context.CheckoutRegistry(), till->Devices(),
+                                               receipts, context.AfterCommitServices(), journal,
+                                               *orders,  speech,                      context.Paths().ProgramDir()};
+                parts.MachineId = [&context] { return context.TerminalMachineId; };
+                checkout::QuickCashModel screen(std::move(parts), std::move(order));
+                screen.Show();
+                orderMoney = screen.Order().OrderPaymentMoney;
+                screen.AmountChanged(core::Format("%.2f", orderMoney));
+                screen.Settle();
+                screen.Close();
+                order = screen.TakeOrder();
+                if (order)
+                    orderNo = order->OrderNo;
+                return screen.Result() == checkout::QuickCashResult::Ok && order;
+            };
+
+            Type(sale, kBarcode);
+            Type(sale, kBarcode);
+            Type(sale, kWeightBarcode);
+            Screenshot(*window, "sale-lines");
+            EXPECT_TRUE(frame->Actions().Run("actCashPayment"));
+            sold = !orderNo.empty();
+            Screenshot(*window, "sale-settled");
+
+            // The sale screen after the sale: an empty order and the settled tip.
+            EXPECT_TRUE(sale.View().Rows.empty());
+            EXPECT_TRUE(Contains(sale.View().TipHtml, core::Format("%.2f", orderMoney))) << sale.View().TipHtml;
+
+            // The order in the local database: completed, the merged line of two, the weighed
+            // line, one cash payment of the order's money.
+            std::unique_ptr<model::TPosOrder> stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+            if (!stored) {
+                ADD_FAILURE() << "order " << orderNo << " not stored";
+                return 1;
+            }
+            EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
+            model::TPosOrderDetailArray &lines = *stored->GetPosOrderDetailArray();
+            EXPECT_EQ(lines.Count(), 2);
+            if (lines.Count() == 2) {
+                EXPECT_EQ(lines.GetItems(0)->ItemNum, 1);
+                EXPECT_NEAR(lines.GetItems(0)->OrderDetailAmount, 2, 0.0001);
+                EXPECT_EQ(lines.GetItems(1)->ItemNum, 151);
+                EXPECT_NEAR(lines.GetItems(1)->OrderDetailAmount, 1.5, 0.0001);
+            }
+            model::TPaymentArray &payments = *stored->GetPaymentArray();
+            EXPECT_EQ(payments.Count(), 1);
+            if (payments.Count() == 1) {
+                EXPECT_EQ(payments.GetItems(0)->PaymentPayBy, "现金");
+                EXPECT_NEAR(payments.GetItems(0)->PaymentMoney, stored->OrderPaymentMoney, 0.001);
+            }
+            EXPECT_NEAR(stored->OrderPaymentMoney, orderMoney, 0.001);
+
+            // The background upload reaches the centre and marks the order sent.
+            EXPECT_TRUE(WaitFor([&] { return !server.JournalOf("PosOrderRPC.uploadPosOrder").empty(); }));
+            EXPECT_TRUE(WaitFor([&] {
+                auto again = localdb::GetPOSOrderService(false)->Read(orderNo);
+                return again && again->OrderSynchFlag;
+            }));
+            // The receipt reaches the file of LPT1.
+            EXPECT_TRUE(WaitFor([&] {
+                return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), "演示门店");
+            }));
+
+            // The shift's figures count the sale.
+            const model::TShiftTable *shift = context.ActiveShiftTable();
+            if (shift) {
+                const reports::TShiftRecords records =
+                    reports::ReadShiftRecords(reports::TShiftRecordsProfile::CloseScreen, *shift);
+                const auto totals = reports::BuildTotals(reports::TShiftRecordsProfile::CloseScreen, records);
+                EXPECT_EQ(totals->OrderCount, 1);
+                const reports::TPaymentSum *cash = totals->OrderPayments.Find("现金");
+                EXPECT_NEAR(cash ? cash->Amount : 0, orderMoney, 0.001);
+                EXPECT_NEAR(totals->CashTotal, orderMoney, 0.001);
+            } else {
+                ADD_FAILURE() << "no active shift";
+            }
+            return 0;
+        };
+    };
+    const int exitCode = shell::RunProgram(context, {}, run);
+    shell::SetAppContext(nullptr);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+    ASSERT_TRUE(loggedIn) << Read(home / "Logs" / "FrontTill.log");
+    ASSERT_TRUE(sold) << Read(home / "Logs" / "FrontTill.log");
+
+    EXPECT_EQ(server.JournalOf("PosOrderRPC.uploadPosOrder").size(), 1u);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+
+    const std::string receipt = core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient);
+    EXPECT_TRUE(Contains(receipt, "演示门店")) << receipt;
+    EXPECT_TRUE(Contains(receipt, orderNo)) << receipt;
+    EXPECT_TRUE(Contains(receipt, "原味薯片")) << receipt;
+    EXPECT_TRUE(Contains(receipt, "红富士苹果")) << receipt;
+    EXPECT_TRUE(Contains(receipt, core::Format("%.2f", orderMoney))) << receipt;
+    EXPECT_TRUE(Contains(receipt, "现金")) << receipt;
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+} // namespace
