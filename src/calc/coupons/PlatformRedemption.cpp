@@ -74,6 +74,16 @@ int LineNumber(const Line &line)
     return line.OrderDetailNum > 0 ? line.OrderDetailNum : line.OrderDetailPolicyFlag;
 }
 
+//! The operation log of one redeemed coupon: what it paid for, the document and the memo.
+void LogRedeemed(PlatformRedemptionContext &ctx, const std::string &what, const std::string &docNo,
+                 const std::string &memo)
+{
+    if (ctx.OperationLog)
+        ctx.OperationLog("核销电子券", what, docNo, memo);
+    else
+        params::WriteRetailPosLog("核销电子券", 0, what, 0, memo, "", docNo, 0, 0, 0);
+}
+
 //! The progress window of one run, closed when the run ends.
 class Progress
 {
@@ -210,11 +220,7 @@ private:
 
     void OperationLog(const std::string &memo)
     {
-        const std::string items = GetOrderItemsText(m_order);
-        if (m_ctx.OperationLog)
-            m_ctx.OperationLog("核销电子券", items, m_order.OrderNo, memo);
-        else
-            params::WriteRetailPosLog("核销电子券", 0, items, 0, memo, "", m_order.OrderNo, 0, 0, 0);
+        LogRedeemed(m_ctx, GetOrderItemsText(m_order), m_order.OrderNo, memo);
     }
 
     bool Fail(const std::string &message)
@@ -534,11 +540,7 @@ private:
         m_deposit.DepositBillref = code;
         core::LogInfo(core::Format("【%s】【%s】【%s】券号完成核销！", m_deposit.DepositFid, platform, code));
         m_progress->Redeemed(code, m_couponCount);
-        const std::string what = "卡存款" + m_deposit.DepositPrintedNum;
-        if (m_ctx.OperationLog)
-            m_ctx.OperationLog("核销电子券", what, m_deposit.DepositFid, code);
-        else
-            params::WriteRetailPosLog("核销电子券", 0, what, 0, code, "", m_deposit.DepositFid, 0, 0, 0);
+        LogRedeemed(m_ctx, "卡存款" + m_deposit.DepositPrintedNum, m_deposit.DepositFid, code);
     }
 
     bool Fail(const std::string &message)

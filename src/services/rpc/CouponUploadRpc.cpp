@@ -26,6 +26,10 @@ public:
     explicit TCouponUploads(IJsonCallerProvider &provider)
         : m_provider(provider)
     {}
+    explicit TCouponUploads(std::unique_ptr<IJsonCallerProvider> owned)
+        : m_owned(std::move(owned))
+        , m_provider(*m_owned)
+    {}
 
     void TicketSend(const std::string &bookCode,
                     int branchNum,
@@ -113,12 +117,18 @@ public:
     }
 
 private:
+    std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;
 };
 
 } // namespace
 
 namespace CoCouponUploads {
+std::unique_ptr<ICouponUploads> Create()
+{
+    return std::make_unique<TCouponUploads>(HostCallerProvider());
+}
+
 std::unique_ptr<ICouponUploads> Create(IJsonCallerProvider &provider)
 {
     return std::make_unique<TCouponUploads>(provider);

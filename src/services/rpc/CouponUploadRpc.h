@@ -52,6 +52,8 @@ public:
 };
 
 namespace CoCouponUploads {
+//! A new client over the host's callers.
+std::unique_ptr<ICouponUploads> Create();
 std::unique_ptr<ICouponUploads> Create(IJsonCallerProvider &provider);
 } // namespace CoCouponUploads
 

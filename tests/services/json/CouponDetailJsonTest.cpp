@@ -15,14 +15,7 @@ namespace {
 
 using model::TTicketSendDetail;
 using testing::J;
-
-std::vector<std::string> Keys(const TJsonValue &object)
-{
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
+using testing::Keys;
 
 void Fill(TTicketSendDetail &coupon)
 {

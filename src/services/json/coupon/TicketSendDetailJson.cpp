@@ -226,6 +226,19 @@ TJsonValue TTicketSendDetailJson::ToCardJson(const TTicketSendDetail &coupon, bo
     return json::ToJson(CardTable(), coupon, withJavaClass);
 }
 
+TJsonValue CouponUploadRequest(std::string_view bookCode,
+                               int branchNum,
+                               std::string_view terminalId,
+                               std::string_view userCode)
+{
+    TJsonValue request = TJsonValue::object();
+    request["systemBookCode"] = std::string(bookCode);
+    request["branchNum"] = branchNum;
+    request["terminalId"] = std::string(terminalId);
+    request["userCode"] = std::string(userCode);
+    return request;
+}
+
 TJsonValue TTicketSendDetailJson::ToRequestJson(const std::string &bookCode,
                                                 std::int32_t branchNum,
                                                 const std::string &terminalId,
@@ -233,11 +246,7 @@ TJsonValue TTicketSendDetailJson::ToRequestJson(const std::string &bookCode,
                                                 const model::TTicketSendDetailArray &coupons,
                                                 bool withJavaClass)
 {
-    TJsonValue request = TJsonValue::object();
-    request["systemBookCode"] = bookCode;
-    request["branchNum"] = branchNum;
-    request["terminalId"] = terminalId;
-    request["userCode"] = userCode;
+    TJsonValue request = CouponUploadRequest(bookCode, branchNum, terminalId, userCode);
     TJsonValue items = TJsonValue::array();
     for (int i = 0; i < coupons.Count(); ++i) {
         if (const TTicketSendDetail *coupon = coupons[i])

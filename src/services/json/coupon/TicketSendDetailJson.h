@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace services::json {
 
@@ -40,5 +41,12 @@ public:
                                     const model::TTicketSendDetailArray &coupons,
                                     bool withJavaClass);
 };
+
+//! The member centre's coupon upload request without its records: "systemBookCode",
+//! "branchNum", "terminalId" and "userCode", in this order, the texts as they are.
+TJsonValue CouponUploadRequest(std::string_view bookCode,
+                               int branchNum,
+                               std::string_view terminalId,
+                               std::string_view userCode);
 
 } // namespace services::json
