@@ -208,6 +208,10 @@ TEST_F(CardDebitsTest, FarmMarketAndPartnerCardsAreDebitedForTheirOwners)
     EXPECT_EQ(crm[1]["consumeBillNum"], "P3");
     EXPECT_EQ(crm[1]["consumeCustNum"], 123);
     EXPECT_EQ(crm[1]["consumeMoney"], 20.0);
+    // the whole consumption record with its check text
+    EXPECT_EQ(crm[1]["javaClass"], "com.tarvik.module.message.export.dto.CardConsumeDTO");
+    EXPECT_TRUE(crm[1]["consumeCrypt"].is_string());
+    EXPECT_TRUE(crm[1].contains("consumeSynchFlag"));
     EXPECT_DOUBLE_EQ(StoredPaid("P3"), 20);
     const auto vrn = server.JournalOf("CustomRPC.vrnCardConsume")[0].Params;
     EXPECT_EQ(vrn, json::array({"4020", "SHOP7", "五号店", "POS9", "张三", "VRN-CARD-9", "ACC9", "5-0100", 20.0}));

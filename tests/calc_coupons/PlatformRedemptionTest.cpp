@@ -259,5 +259,51 @@ TEST_F(PlatformRedemptionTest, AnswersWithoutDetailsAndWalletCouponsOneByOne)
     EXPECT_THAT(operationLogs, ::testing::Contains("核销电子券|5-0001|备注"));
 }
 
+TEST_F(PlatformRedemptionTest, DepositCouponsAreRedeemedByBatchAndWrittenOnTheDeposit)
+{
+    AddCoupons({{"MT1", "美团"}, {"MT2", "美团"}, {"ZF1", "支付宝"}});
+    model::TTicketParamArray entries;
+    const auto add = [&](const char *kind, const char *batch, const char *code, int amount) {
+        model::TTicketParam *entry = entries.Add();
+        entry->TicketKind = kind;
+        entry->TicketOrderId = batch;
+        entry->TicketRefNo = code;
+        entry->TicketAmount = amount;
+        entry->TicketValue = 20;
+        entry->TicketName = "储值券";
+    };
+    add("美团", "B1", "MT1", 0);
+    add("美团", "B1", "MT2", 2);
+    add("支付宝", "W1", "ZF1", 1);
+    model::TCardDeposit deposit;
+    deposit.DepositFid = "D-1";
+    deposit.DepositPrintedNum = "8801";
+    PlatformRedemptionContext ctx{*remote, prompt, clock, "4020", 5, false, {}};
+    ctx.OperationLog = [this](const std::string &type, const std::string &what, const std::string &no,
+                              const std::string &memo) {
+        operationLogs.push_back(type + "|" + what + "|" + no + "|" + memo);
+    };
+    testsupport::LogCapture capture;
+    EXPECT_TRUE(coupons::RedeemDepositCoupons(entries, deposit, message, ctx)) << message;
+    // one request for the batch, one for the wallet coupon
+    ASSERT_EQ(Calls("BizJsonRPC.consumeTicket"), 2u);
+    const json batch = Params("BizJsonRPC.consumeTicket", 0);
+    EXPECT_EQ(batch["coupons"]["list"].size(), 2u);
+    EXPECT_EQ(batch["coupons"]["list"][0]["relateOrderNo"], "D-1");
+    EXPECT_EQ(batch["coupons"]["list"][1]["value"], 40.0);
+    EXPECT_EQ(entries.GetItems(0)->TicketAmount, 1); // a count below 1 counts as one
+    EXPECT_EQ(deposit.DepositMemo, "储值券[支付宝|ZF1]");
+    EXPECT_EQ(deposit.DepositBillref, "ZF1");
+    ASSERT_EQ(operationLogs.size(), 3u);
+    EXPECT_EQ(operationLogs[0], "核销电子券|卡存款8801|D-1|PMT1");
+    EXPECT_TRUE(capture.Contains("开始核销券:D-1"));
+    EXPECT_TRUE(capture.Contains("完成核销券"));
+
+    // Coupons redeemed already are refused at the check.
+    EXPECT_FALSE(coupons::RedeemDepositCoupons(entries, deposit, message, ctx));
+    EXPECT_EQ(message, "券核销失败，消费券已核销，请删除对应的券！");
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 2u);
+}
+
 } // namespace
 } // namespace calc::testing

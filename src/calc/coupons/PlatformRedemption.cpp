@@ -74,6 +74,16 @@ int LineNumber(const Line &line)
     return line.OrderDetailNum > 0 ? line.OrderDetailNum : line.OrderDetailPolicyFlag;
 }
 
+//! The operation log of one redeemed coupon: what it paid for, the document and the memo.
+void LogRedeemed(PlatformRedemptionContext &ctx, const std::string &what, const std::string &docNo,
+                 const std::string &memo)
+{
+    if (ctx.OperationLog)
+        ctx.OperationLog("核销电子券", what, docNo, memo);
+    else
+        params::WriteRetailPosLog("核销电子券", 0, what, 0, memo, "", docNo, 0, 0, 0);
+}
+
 //! The progress window of one run, closed when the run ends.
 class Progress
 {
@@ -210,11 +220,7 @@ private:
 
     void OperationLog(const std::string &memo)
     {
-        const std::string items = GetOrderItemsText(m_order);
-        if (m_ctx.OperationLog)
-            m_ctx.OperationLog("核销电子券", items, m_order.OrderNo, memo);
-        else
-            params::WriteRetailPosLog("核销电子券", 0, items, 0, memo, "", m_order.OrderNo, 0, 0, 0);
+        LogRedeemed(m_ctx, GetOrderItemsText(m_order), m_order.OrderNo, memo);
     }
 
     bool Fail(const std::string &message)
@@ -447,6 +453,232 @@ private:
     double m_couponAmount = 0;
 };
 
+//! The coupons that pay a card deposit or a card issue: the deposit screen's coupon entries
+//! instead of order lines, no sharing and no five-minute rule, the progress window always, and
+//! the deposit (memo and bill reference) rewritten instead of a line.
+class DepositRun
+{
+public:
+    DepositRun(model::TTicketParamArray &coupons,
+               model::TCardDeposit &deposit,
+               std::string &message,
+               PlatformRedemptionContext &ctx)
+        : m_coupons(coupons)
+        , m_deposit(deposit)
+        , m_message(message)
+        , m_ctx(ctx)
+    {}
+
+    bool Run()
+    {
+        std::vector<std::string> keys;
+        for (int i = 0; i < m_coupons.Count(); ++i) {
+            model::TTicketParam &entry = *m_coupons.GetItems(i);
+            if (entry.TicketAmount < 1)
+                entry.TicketAmount = 1;
+            if (!IsBatchPlatformMemo(entry.TicketKind))
+                continue;
+            bool known = false;
+            for (const std::string &key : keys)
+                known = known || key == entry.TicketOrderId;
+            if (!known)
+                keys.push_back(entry.TicketOrderId);
+        }
+        m_couponCount = m_coupons.Count();
+        Progress progress(m_ctx.Prompt, true, "开始远程核销第三方券");
+        m_progress = &progress;
+        core::LogInfo("开始核销券:" + m_deposit.DepositFid);
+        for (const std::string &key : keys) {
+            auto batch = FindTicketParamsByOrderId(m_coupons, key);
+            if (batch->Count() > 0 && !RunBatch(*batch))
+                return false;
+        }
+        for (int i = 0; i < m_coupons.Count(); ++i) {
+            const model::TTicketParam &entry = *m_coupons.GetItems(i);
+            if (Contains(entry.TicketKind, "支付宝") && !RunWallet(entry))
+                return false;
+        }
+        core::LogInfo("完成核销券");
+        return true;
+    }
+
+private:
+    TPlatformCoupon Entry(const model::TTicketParam &coupon, const std::string &platform)
+    {
+        TPlatformCoupon entry;
+        entry.BookCode = m_ctx.BookCode;
+        entry.TeamType = platform;
+        entry.Barcode = coupon.TicketRefNo;
+        entry.RelateOrderNo = m_deposit.DepositFid;
+        entry.Memo = coupon.TicketDefaultValidDay > 0 ? core::Format("电子券核销|次卡%d", coupon.TicketDefaultValidDay)
+                                                      : std::string("电子券");
+        entry.ConsumeAt = m_ctx.Clock.Now();
+        entry.ConsumeBranchId = m_ctx.BranchNum;
+        entry.Value = coupon.TicketAmount * coupon.TicketValue;
+        entry.Money = entry.Value;
+        if (coupon.TicketItemPrice > 0.001)
+            entry.SalePrice = coupon.TicketItemPrice;
+        entry.CouponTypeCode = coupon.TicketCode;
+        params::TicketParamPtr param = params::FindCouponByThirdId(coupon.TicketMemo, coupon.TicketName, platform);
+        if (!param)
+            param = params::FindTicketParamByName(coupon.TicketName);
+        if (param) {
+            entry.SalePrice = param->TicketItemPrice;
+            entry.CouponTypeCode = param->TicketCode;
+        }
+        entry.CouponType = coupon.TicketName;
+        if (platform == "美团")
+            entry.Count = 1;
+        else
+            entry.OrderId = coupon.TicketOrderId;
+        return entry;
+    }
+
+    void MarkRedeemed(const std::string &code, const std::string &platform)
+    {
+        m_deposit.DepositMemo = core::Format("储值券[%s|%s]", platform, code);
+        m_deposit.DepositBillref = code;
+        core::LogInfo(core::Format("【%s】【%s】【%s】券号完成核销！", m_deposit.DepositFid, platform, code));
+        m_progress->Redeemed(code, m_couponCount);
+        LogRedeemed(m_ctx, "卡存款" + m_deposit.DepositPrintedNum, m_deposit.DepositFid, code);
+    }
+
+    bool Fail(const std::string &message)
+    {
+        m_message = message;
+        return false;
+    }
+
+    //! Sends the request; false (with the message) when it raised or had no answer.
+    bool Consume(const TPlatformCoupon &request, const std::string &platform, std::unique_ptr<TTicketResult> &result)
+    {
+        try {
+            result = m_ctx.Remote.ConsumeTicket(request);
+        } catch (const std::exception &e) {
+            const std::string text = e.what();
+            core::LogError(std::string(kRetryWith) + text + " ！");
+            if ((platform == "抖音V2" || platform == "美团")
+                && (Contains(text, "Read Timeout") || Contains(text, "Connection reset by peer")))
+                return Fail(core::Format("【%s】券核销超时，请到【%s】后台检查当前券状态！", platform, platform));
+            return Fail(std::string(kRetryWith) + text + " ！");
+        }
+        return result ? true : Fail(kRetry);
+    }
+
+    bool RunBatch(const model::TTicketParamArray &batch)
+    {
+        bool anyCheckAnswer = false;
+        std::vector<TPlatformCoupon> entries;
+        for (int i = 0; i < batch.Count(); ++i) {
+            const model::TTicketParam &coupon = *batch.GetItems(i);
+            const std::string platform = params::GetPlatformNameFromMemo(coupon.TicketKind);
+            std::unique_ptr<TTicketResult> check;
+            try {
+                check = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, coupon.TicketDefaultStartValidDay,
+                                                 platform, coupon.TicketRefNo);
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("【%s】Check券号【%s】失败：%s", platform, coupon.TicketRefNo, e.what()));
+                return Fail(std::string(kRetryWith) + e.what());
+            }
+            if (check) {
+                anyCheckAnswer = true;
+                if (!check->TicketStatus)
+                    return Fail("券核销失败，消费券已核销，请删除对应的券！");
+            }
+            entries.push_back(Entry(coupon, platform));
+        }
+        const std::string platform = params::GetPlatformNameFromMemo(batch.GetItems(0)->TicketKind);
+        TPlatformCoupon request = entries.front().Clone();
+        request.Coupons = entries;
+        std::string codes;
+        for (const TPlatformCoupon &entry : entries)
+            AddCode(codes, entry.Barcode);
+        m_progress->Text(core::Format("开始核销第三方券[%s]", request.TeamType + "券"));
+        core::LogInfo(core::Format("【%s】【%s】【%s】券号开始核销！", m_deposit.DepositFid, request.TeamType, codes));
+        std::unique_ptr<TTicketResult> result;
+        if (!Consume(request, platform, result))
+            return false;
+
+        if (result->TicketStatus || (platform == "抖音V2" && result->HasDetails)) {
+            if (!result->TicketStatus)
+                core::LogError(core::Format("【%s】consume券号【%s】验证失败，错误信息【%s】！", platform, codes,
+                                            result->TicketStatusMsg));
+            if (result->HasDetails) {
+                for (std::size_t i = 0; i < result->Details.size() && i < entries.size(); ++i) {
+                    const TTicketResult &detail = result->Details[i];
+                    if (!detail.TicketStatus) {
+                        core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理！", platform,
+                                                    entries[i].Barcode, platform));
+                        return Fail(kRetryWith + result->TicketStatusMsg);
+                    }
+                    MarkRedeemed(detail.TicketCode.empty() ? entries[i].Barcode : detail.TicketCode,
+                                 detail.Platform.empty() ? platform : detail.Platform);
+                }
+                return true;
+            }
+            if (result->TicketCode.empty())
+                return false;
+            MarkRedeemed(result->TicketCode, result->Platform.empty() ? platform : result->Platform);
+            return true;
+        }
+
+        core::LogError(core::Format("【%s】consume券号【%s】验证失败，错误信息【%s】！", platform, codes,
+                                    result->TicketStatusMsg));
+        if (platform == "抖音V2") {
+            core::LogError(kRetryWith + result->TicketStatusMsg);
+            return Fail(kRetryWith + result->TicketStatusMsg);
+        }
+        for (const TPlatformCoupon &entry : entries) {
+            std::unique_ptr<TTicketResult> again;
+            if (entry.TeamType == "快手")
+                again = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, 1, "快手", entry.Barcode);
+            if (again && !again->TicketStatus && !again->TicketCode.empty()
+                && again->RelateOrderNo == m_deposit.DepositFid) {
+                MarkRedeemed(again->TicketCode, entry.TeamType);
+                continue;
+            }
+            core::LogError(core::Format("【%s】Check券号【%s】验证失败，请到【%s】网站上核实处理！", entry.TeamType,
+                                        entry.Barcode, entry.TeamType));
+            if (anyCheckAnswer)
+                m_message = kRetryWith + result->TicketStatusMsg;
+            return false;
+        }
+        return true;
+    }
+
+    bool RunWallet(const model::TTicketParam &coupon)
+    {
+        TPlatformCoupon entry = Entry(coupon, "支付宝");
+        TPlatformCoupon request = entry.Clone();
+        request.Coupons.push_back(entry);
+        const std::string &code = coupon.TicketRefNo;
+        m_progress->Text(core::Format("开始核销第三方券[%s]", coupon.TicketName));
+        core::LogInfo(core::Format("【%s】【%s】【%s】券号开始核销！", m_deposit.DepositFid, coupon.TicketKind, code));
+        std::unique_ptr<TTicketResult> result;
+        if (!Consume(request, "支付宝", result))
+            return false;
+        if (!result->TicketStatus) {
+            core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理[%s],[%s],[%s]！",
+                                        coupon.TicketKind, code, coupon.TicketKind, result->TicketStatusMsg,
+                                        result->TicketCode, result->RelateOrderNo));
+            m_message = kRetryWith + result->TicketStatusMsg;
+            const bool ownEarlier = Contains(result->TicketStatusMsg, "券码已核销") && !result->TicketCode.empty()
+                                    && result->RelateOrderNo == m_deposit.DepositFid;
+            if (!ownEarlier)
+                return false;
+        }
+        MarkRedeemed(code, "支付宝");
+        return true;
+    }
+
+    model::TTicketParamArray &m_coupons;
+    model::TCardDeposit &m_deposit;
+    std::string &m_message;
+    PlatformRedemptionContext &m_ctx;
+    Progress *m_progress = nullptr;
+    int m_couponCount = 0;
+};
+
 } // namespace
 
 int PlatformChannelCode(const std::string &name)
@@ -463,6 +695,16 @@ bool RedeemOrderCoupons(model::TPosOrder &order,
     message.clear();
     OrderRun run(order, message, refusedCodes, context);
     return run.Run(share);
+}
+
+bool RedeemDepositCoupons(model::TTicketParamArray &coupons,
+                          model::TCardDeposit &deposit,
+                          std::string &message,
+                          PlatformRedemptionContext &context)
+{
+    message.clear();
+    DepositRun run(coupons, deposit, message, context);
+    return run.Run();
 }
 
 std::unique_ptr<model::TTicketParamArray> FindTicketParamsByOrderId(const model::TTicketParamArray &coupons,

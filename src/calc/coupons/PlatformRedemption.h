@@ -54,6 +54,15 @@ bool RedeemOrderCoupons(model::TPosOrder &order,
                         bool share,
                         PlatformRedemptionContext &context);
 
+//! Redeems the coupons that pay a card deposit or a card issue (the deposit screen's entries:
+//! platform in TicketKind, batch key in TicketOrderId, code in TicketRefNo, count in
+//! TicketAmount). A redeemed coupon is written on the deposit: DepositMemo "储值券[<platform>|
+//! <code>]" and DepositBillref the code. False with `message` when a coupon failed.
+bool RedeemDepositCoupons(model::TTicketParamArray &coupons,
+                          model::TCardDeposit &deposit,
+                          std::string &message,
+                          PlatformRedemptionContext &context);
+
 //! Copies of the entries whose TicketOrderId is the key, in order.
 std::unique_ptr<model::TTicketParamArray> FindTicketParamsByOrderId(const model::TTicketParamArray &coupons,
                                                                     const std::string &orderId);

@@ -7,12 +7,22 @@
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
 
+#include "core/TDateTime.h"
+#include "model/promotions.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace services {
+
+class ITicketSendService;
+class IPosSynchService;
+namespace rpc {
+class IMemberRpcService;
+class ICouponUploads;
+} // namespace rpc
 
 class TRemoteRoutines
 {
@@ -51,6 +61,58 @@ private:
     TSleep m_sleep;
     //! 1 yes, 0 no (or the ask failed), -1 not asked yet.
     int m_newUser = -1;
+};
+
+//! The coupon numbers the member centre reserves for this till, kept in the local coupon
+//! service's store, and the upload of a coupon send made at the till. User-interface thread.
+class TCouponStoreRoutines
+{
+public:
+    using TMembers = std::function<std::unique_ptr<rpc::IMemberRpcService>()>;
+    using TLocalCoupons = std::function<std::unique_ptr<ITicketSendService>()>;
+    using TUploads = std::function<std::unique_ptr<rpc::ICouponUploads>()>;
+    using TSynchMarks = std::function<std::unique_ptr<IPosSynchService>()>;
+
+    struct TParts
+    {
+        TMembers Members;
+        TLocalCoupons Local;
+        TUploads Uploads;
+        TSynchMarks Marks;
+        //! "today" of the stored numbers.
+        std::shared_ptr<const core::IClock> Clock;
+        //! One pass of the message loop after a remote fetch (none when empty).
+        std::function<void()> PumpMessages;
+    };
+
+    explicit TCouponStoreRoutines(TParts parts);
+
+    //! New numbers from the member centre; null when it gave none (its failure is logged).
+    std::unique_ptr<model::TTicketStoreArray> RemoteCreateCouponBarcodes(const std::string &bookCode, int count);
+    //! The numbers given become used in the store.
+    void SaveTicketStores(const model::TTicketStoreArray &stores);
+    //! Tops the store up with 1000 numbers when it runs low.
+    void PrefetchTicketStores(const std::string &bookCode);
+    //! Up to `count` unused numbers, oldest first: the store topped up first when it runs low,
+    //! the shortfall fetched from the member centre and stored. Local errors reach the caller.
+    std::unique_ptr<model::TTicketStoreArray> FetchTicketStores(const std::string &bookCode, int count);
+
+    //! The numbers a coupon send takes (see FetchTicketStores).
+    std::unique_ptr<model::TTicketStoreArray> TakeTicketStoreNumbers(const std::string &bookCode, int count)
+    {
+        return FetchTicketStores(bookCode, count);
+    }
+    //! After an issue took numbers (see PrefetchTicketStores).
+    void RefillTicketStore(const std::string &bookCode) { PrefetchTicketStores(bookCode); }
+
+    //! The send and its coupons to the business server, then marked uploaded locally; any
+    //! failure is logged and leaves them for the shift upload.
+    void UploadTicketSend(const model::TTicketSend &send);
+
+private:
+    std::string Today() const;
+
+    TParts m_parts;
 };
 
 } // namespace services

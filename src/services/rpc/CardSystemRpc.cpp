@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "services/json/JsonValueForms.h"
+#include "services/json/cards/CardRecordsJson.h"
 #include "services/rpc/RpcRows.h"
 
 namespace services::rpc {
@@ -44,29 +45,6 @@ std::pair<std::string, std::string> GiftStatus(const IJsonRpcResult &r)
 }
 
 //! The consumption's members the card systems read, with the server's class hint.
-TJsonValue CardConsumeObject(const model::TCardConsume &c)
-{
-    TJsonValue o = TJsonValue::object();
-    o["javaClass"] = "com.tarvik.module.message.export.dto.CardConsumeDTO";
-    o["consumeFid"] = json::TrimText(c.ConsumeFid);
-    o["systemBookCode"] = json::TrimText(c.SystemBookCode);
-    o["branchNum"] = c.BranchNum;
-    o["shiftTableNum"] = c.ShiftTableNum;
-    o["shiftTableBizday"] = json::TrimText(c.ShiftTableBizday);
-    o["consumeCustNum"] = c.ConsumeCustNum;
-    o["consumePrintedNum"] = json::TrimText(c.ConsumePrintedNum);
-    o["consumeBalance"] = c.ConsumeBalance;
-    o["consumeMoney"] = c.ConsumeMoney;
-    if (c.ConsumeDate.Value() != 0)
-        o["consumeDate"] = json::DateObject(c.ConsumeDate);
-    o["consumeOperator"] = json::TrimText(c.ConsumeOperator);
-    o["consumeBillNum"] = json::TrimText(c.ConsumeBillNum);
-    o["consumeMemo"] = json::TrimText(c.ConsumeMemo);
-    o["consumeOrderNo"] = json::TrimText(c.ConsumeOrderNo);
-    o["consumeMachine"] = json::TrimText(c.ConsumeMachine);
-    return o;
-}
-
 class TCardSystems final : public ICardSystems
 {
 public:
@@ -127,7 +105,7 @@ public:
     void CrmCardConsume(const std::string &bookCode, const std::string &, const model::TCardConsume &consume) override
     {
         static const TRpcOperation op = Card("CustomerRPC.crmCardConsume", "crmCardConsume RPC ERROR：");
-        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(CardConsumeObject(consume)),
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(json::TCardConsumeJson::ToJson(consume, true)),
                         [](const IJsonRpcResult &) {});
     }
 

@@ -9,4 +9,6 @@ list(APPEND SERVICES_SOURCES
   rpc/CardRemoteRpcService.cpp rpc/CardRemoteRpcService.h
   rpc/GiftRpcService.cpp rpc/GiftRpcService.h
   rpc/PointJobs.cpp rpc/PointJobs.h
+  rpc/CouponUploadRpc.cpp rpc/CouponUploadRpc.h
+  rpc/CouponJobs.cpp rpc/CouponJobs.h
 )

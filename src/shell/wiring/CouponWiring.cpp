@@ -8,12 +8,14 @@
 #include "config/PosConfig.h"
 #include "config/TillIdentity.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "localdb/sync/LocalPosSynchService.h"
 #include "model/sales.h"
 #include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
 #include "services/posorder.h"
 #include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/CouponIssuerRpc.h"
+#include "services/rpc/CouponUploadRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "shell/wiring/MessageLoopWait.h"
@@ -97,6 +99,16 @@ void RegisterCouponServices(checkout::AfterCommitServices &services)
                                auto centre = services::rpc::CoCouponIssuers::Create(*provider);
                                return calc::coupons::CheckOrderCouponsRemote(order, prompt, *centre, clock);
                            });
+}
+
+services::rpc::CouponJobClients CouponJobClients()
+{
+    services::rpc::CouponJobClients clients;
+    clients.Uploads = [] { return services::rpc::CoCouponUploads::Create(); };
+    clients.Marks = []() -> std::unique_ptr<services::IPosSynchService> {
+        return std::make_unique<localdb::TLocalPosSynchService>();
+    };
+    return clients;
 }
 
 } // namespace shell

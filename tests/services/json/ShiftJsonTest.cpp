@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace services::json {
 namespace {
 
@@ -184,19 +186,26 @@ TEST(ShiftJson, TicketSends)
                 ElementsAre("systemBookCode", "branchNum", "terminalId", "userCode", "ticketSends"));
     EXPECT_EQ(request["ticketSends"]["list"][0]["branchNum"], "5");
 
-    // A send that holds coupons is refused until their converter is registered, never sent
-    // without them; the request form never carries them.
+    // A send carries its coupons through the converter registered for them; the request form
+    // never carries them.
     send.GetTicketSendDetailList()->Add()->TicketSendDetailPrintNum = "C-1";
+    const TJsonValue registered = TTicketSendJson::ToJson(send, false);
+    EXPECT_EQ(registered["ticketSendDetails"]["list"][0]["ticketSendDetailPrintNum"], "C-1");
+    EXPECT_EQ(registered["ticketSendDetails"]["list"][0]["javaClass"],
+              "com.tarvik.module.message.export.dto.TicketSendDetailDTO");
+    EXPECT_FALSE(TTicketSendJson::ToRequestItemJson(send, false).contains("ticketSendDetails"));
+    const std::optional<TBundleListCodec> real = FindBundleListCodec("ticketSendDetails");
+    ASSERT_TRUE(real.has_value());
+    UnregisterBundleListCodec("ticketSendDetails");
     try {
         TTicketSendJson::ToJson(send, false);
         ADD_FAILURE() << "no refusal";
     } catch (const core::Exception &e) {
         EXPECT_THAT(e.Text(), HasSubstr("ticketSendDetails"));
     }
-    EXPECT_FALSE(TTicketSendJson::ToRequestItemJson(send, false).contains("ticketSendDetails"));
     RegisterBundleListCodec("ticketSendDetails", KeyTableCodec(CouponDetailTable()));
     const TJsonValue withCoupons = TTicketSendJson::ToJson(send, false);
-    UnregisterBundleListCodec("ticketSendDetails");
+    RegisterBundleListCodec("ticketSendDetails", *real);
     EXPECT_EQ(withCoupons["ticketSendDetails"],
               J(R"({"javaClass":"java.util.ArrayList","list":[
                 {"javaClass":"test.TicketSendDetail","ticketSendDetailPrintNum":"C-1"}]})"));

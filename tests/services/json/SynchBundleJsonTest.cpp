@@ -128,16 +128,16 @@ TEST(SynchBundle, CardMembersGoThroughTheirConvertersAndTheOthersAreRefused)
         {"clientPoints", [](model::TSynchBiz &b) { b.GetClientPointArray()->Add(); }},
         {"custCouponDeposits", [](model::TSynchBiz &b) { b.GetCustCouponDepositList()->Add(); }},
         {"vipCardUserLogs", [](model::TSynchBiz &b) { b.GetVipCardUserLogList()->Add(); }},
+        {"ticketSendDetails", [](model::TSynchBiz &b) { b.GetTicketSendDetailList()->Add(); }},
     };
     for (const auto &[key, fill] : cards) {
         auto one = EmptyBundle();
         fill(*one);
         EXPECT_EQ(TSynchBizJson::ToJson(*one, true)[key]["list"].size(), 1u) << key;
     }
-    // the point and coupon lists come with their own converters
+    // the point lists come with their own converter
     const std::pair<const char *, std::function<void(model::TSynchBiz &)>> others[] = {
         {"consumePoints", [](model::TSynchBiz &b) { b.GetConsumePointList()->Add(); }},
-        {"ticketSendDetails", [](model::TSynchBiz &b) { b.GetTicketSendDetailList()->Add(); }},
     };
     for (const auto &[key, fill] : others) {
         auto one = EmptyBundle();
@@ -177,7 +177,7 @@ TEST(SynchBundle, ServersLastRecords)
     EXPECT_EQ(TSynchMaxDataJson::FromMaxKeyResult(&noResult), nullptr);
 
     // A present record of a kind without a converter is refused, naming its key.
-    for (const char *key : {"consumePoint", "ticketSendDetails"}) {
+    for (const char *key : {"consumePoint"}) {
         TJsonValue result = TJsonValue::object();
         result[key] = J(R"({"list":[]})");
         TJsonValue wrapped = TJsonValue::object();
@@ -194,6 +194,12 @@ TEST(SynchBundle, ServersLastRecords)
     EXPECT_EQ(byKeyCards->PeekCardConsume()->ConsumeFid, "C1");
     EXPECT_EQ(byKeyCards->PeekReplaceCard()->ReplaceCardFid, "R1");
     EXPECT_EQ(TSynchMaxDataJson::FromJson(&cards["result"])->PeekReplaceCard(), nullptr);
+    const TJsonValue coupons = J(R"({"result":{"ticketSendDetails":{"list":[{"ticketSendDetailPrintNum":"P7"}]}}})");
+    const auto byKeyCoupons = TSynchMaxDataJson::FromMaxKeyResult(&coupons);
+    ASSERT_TRUE(byKeyCoupons);
+    ASSERT_NE(byKeyCoupons->PeekTicketSendDetails(), nullptr);
+    ASSERT_EQ(byKeyCoupons->PeekTicketSendDetails()->Count(), 1);
+    EXPECT_EQ((*byKeyCoupons->PeekTicketSendDetails())[0]->TicketSendDetailPrintNum, "P7");
 }
 
 TEST(SynchBundle, CheckFigures)

@@ -845,6 +845,56 @@ void AddCardRoutes(std::map<std::string, Route> &r)
     };
 }
 
+// The uploads of the coupons the till hands out, each kept as it came: "ticketSendRequests"
+// and "ticketSendDetailRequests" (the member centre's request objects), "importedTicketSends"
+// (the send of an import, its coupons inside), "importedAllTickets" ({"sends", "coupons"}),
+// "uploadedCoupons", "invalidatedCoupons" (the coupons of the lists) and "queueMessages"
+// ({"keys", "body", "charset"}).
+void AddCouponUploadRoutes(std::map<std::string, Route> &r)
+{
+    r["TicketSendRPC.ticketSend"] = [](Context &c) {
+        c.Tenant.AddRecords("ticketSendRequests", json::array({Param(c.Request, 0)}));
+        return Envelope(nullptr);
+    };
+    r["TicketSendRPC.ticketSendDetail"] = [](Context &c) {
+        c.Tenant.AddRecords("ticketSendDetailRequests", json::array({Param(c.Request, 0)}));
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.importTicket"] = [](Context &c) {
+        c.Tenant.AddRecords("importedTicketSends", json::array({Param(c.Request, 1)}));
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.importAllTicketsV2"] = [](Context &c) {
+        c.Tenant.AddRecords("importedAllTickets",
+                            json::array({{{"sends", Items(Param(c.Request, 1))}, {"coupons", Items(Param(c.Request, 2))}}}));
+        return Envelope(nullptr);
+    };
+    r["PosSynchJsonRPC.uploadTicketSendDetails"] = [](Context &c) {
+        c.Tenant.AddRecords("uploadedCoupons", Items(Param(c.Request, 1)));
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.invalidTicketSendDetails"] = [](Context &c) {
+        c.Tenant.AddRecords("invalidatedCoupons", Items(Param(c.Request, 1)));
+        return Envelope(nullptr);
+    };
+    // A card's usable coupons: those of "cardTickets" whose "ticketSendDetailCardNum" is the card.
+    r["CardJsonRPC.findCardBindValidTickets"] = [](Context &c) {
+        const long long card = Integer(Param(c.Request, 2));
+        json found = json::array();
+        for (const json &coupon : AsArray(c.Tenant.DataSet("cardTickets")))
+            if (Integer(At(coupon, "ticketSendDetailCardNum")) == card)
+                found.push_back(coupon);
+        return Envelope(ListObject(found));
+    };
+    r["BizJsonRPC.putMNSV2"] = [](Context &c) {
+        c.Tenant.AddRecords("queueMessages",
+                            json::array({{{"keys", json::array({Param(c.Request, 0), Param(c.Request, 1)})},
+                                          {"body", Param(c.Request, 2)},
+                                          {"charset", Param(c.Request, 3)}}}));
+        return Envelope(nullptr);
+    };
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
@@ -852,6 +902,7 @@ const std::map<std::string, Route> &Routes()
         AddMemberRoutes(r);
         AddPlatformCouponRoutes(r);
         AddCardRoutes(r);
+        AddCouponUploadRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {

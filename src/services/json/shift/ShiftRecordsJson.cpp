@@ -2,6 +2,7 @@
 
 #include "core/FormatFloat.h"
 #include "services/json/BundleLists.h"
+#include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/json/FormRows.h"
 #include "services/json/RowMakers.h"
 
@@ -274,11 +275,7 @@ TJsonValue TTicketSendJson::ToRequestJson(std::string_view systemBookCode,
                                           const model::TTicketSendArray &sends,
                                           bool withJavaClass)
 {
-    TJsonValue request = TJsonValue::object();
-    request["systemBookCode"] = std::string(systemBookCode);
-    request["branchNum"] = branchNum;
-    request["terminalId"] = std::string(terminalId);
-    request["userCode"] = std::string(userCode);
+    TJsonValue request = CouponUploadRequest(systemBookCode, branchNum, terminalId, userCode);
     request["ticketSends"] = json::ToJsonList(RequestItemTable(), &sends, withJavaClass);
     return request;
 }
