@@ -70,7 +70,8 @@ void TSaleScreenModel::AddPosItem(const AddItemRequest &request)
         core::IPrompt &prompt = *m_env.Prompt;
         // 1. Guards and modes.
         if (StockCheckMode) {
-            prompt.message(std::string("CheckOrderEnterItem") + kNotBuiltText);
+            CheckOrderEnterItem(*item, request.Matrix,
+                                std::fabs(request.Amount - 1) >= 0.001 ? request.Amount : 0);
             return;
         }
         if (ReturnMode) {

@@ -279,7 +279,7 @@ void TSaleScreenModel::ActRemoveOrderDetail()
     params::ISessionState &session = *m_env.Session;
     core::IPrompt &prompt = *m_env.Prompt;
     if (StockCheckMode) {
-        prompt.message(std::string("CheckOrderRemoveLine") + kNotBuiltText);
+        CheckOrderRemoveLine();
         return;
     }
     if (ReturnMode) {
@@ -408,7 +408,7 @@ void TSaleScreenModel::ActChangeAmount()
     params::ISessionState &session = *m_env.Session;
     core::IPrompt &prompt = *m_env.Prompt;
     if (StockCheckMode) {
-        prompt.message(std::string("CheckOrderChangeAmount") + kNotBuiltText);
+        CheckOrderChangeAmount(false, false);
         return;
     }
     if (ReturnMode) {
@@ -694,7 +694,7 @@ void TSaleScreenModel::ActAmountAdd()
     params::ISessionState &session = *m_env.Session;
     core::IPrompt &prompt = *m_env.Prompt;
     if (StockCheckMode) {
-        prompt.message(std::string("CheckOrderChangeAmount") + kNotBuiltText);
+        CheckOrderChangeAmount(true, true);
         return;
     }
     if (RefuseInMode(kModeStockCheck | kModeReturn))
