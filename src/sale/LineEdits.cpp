@@ -748,12 +748,7 @@ void TSaleScreenModel::ActAmountAdd()
     ShowOrderSummary(order);
     ShowOnPole(m_env.Pole, *line, *order);
     ShowTip(core::Format("累加商品[%s]销售数量[%8.3f]", line->OrderDetailItem, weight));
-    try {
-        const auto pos = session.PosConfig();
-        if (pos && pos->PosOption.TouchSpeak && m_env.Beeper)
-            m_env.Beeper->Beep(2800, std::chrono::milliseconds(100));
-    } catch (const std::exception &) {
-    }
+    TouchBeep(session, m_env.Beeper, 2800);
     FocusInput();
 }
 

@@ -5,17 +5,14 @@
 
 #include "calc/Predicates.h"
 #include "calc/LineMoney.h"
-#include "config/PosConfig.h"
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/prompt/IPrompt.h"
 #include "model/ERemoteException.h"
 #include "model/runtime/CloneOf.h"
 #include "params/session/SessionState.h"
-#include "platform/Beeper.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -236,13 +233,7 @@ void TSaleScreenModel::CheckOrderEnterItem(const model::TPosItem &item, const mo
     calc::RecalcPosOrderDetail(*line, true);
     CheckOrderLines->Add(std::move(line));
     FillCheckOrderGrid();
-    try {
-        const auto pos = session.PosConfig();
-        if (pos && pos->PosOption.TouchSpeak && m_env.Beeper)
-            m_env.Beeper->Beep(2800, std::chrono::milliseconds(100));
-    } catch (const std::exception &) {
-        // no beep without the settings
-    }
+    TouchBeep(session, m_env.Beeper, 2800);
     FocusInput();
 }
 
