@@ -57,6 +57,12 @@ bool OrderHasLines(const model::TPosOrder &order)
 
 } // namespace
 
+void TouchBeep(params::ISessionState &session, platform::IBeeper *beeper, int hz)
+{
+    if (beeper && TouchSpeak(session))
+        beeper->Beep(hz, std::chrono::milliseconds(100));
+}
+
 void TSaleScreenModel::AddPosItem(const AddItemRequest &request)
 {
     if (!request.Item)
@@ -70,7 +76,8 @@ void TSaleScreenModel::AddPosItem(const AddItemRequest &request)
         core::IPrompt &prompt = *m_env.Prompt;
         // 1. Guards and modes.
         if (StockCheckMode) {
-            prompt.message(std::string("CheckOrderEnterItem") + kNotBuiltText);
+            CheckOrderEnterItem(*item, request.Matrix,
+                                std::fabs(request.Amount - 1) >= 0.001 ? request.Amount : 0);
             return;
         }
         if (ReturnMode) {
@@ -521,8 +528,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
                 ContinuousWeight += weight;
             if (session.PracticeMode())
                 weight = std::floor((m_env.Random ? m_env.Random() : 0.5) * 10) / 10;
-            if (TouchSpeak(session) && m_env.Beeper)
-                m_env.Beeper->Beep(2500, std::chrono::milliseconds(100));
+            TouchBeep(session, m_env.Beeper, 2500);
             line->OrderDetailAmount = weight;
             if (sale->IntegerOnlyForNormalItem && !item.ItemWeightFlag)
                 line->OrderDetailAmount = std::trunc(line->OrderDetailAmount);
@@ -551,8 +557,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             }
             return;
         } else {
-            if (TouchSpeak(session) && m_env.Beeper)
-                m_env.Beeper->Beep(2500, std::chrono::milliseconds(100));
+            TouchBeep(session, m_env.Beeper, 2500);
             ShowTip(core::Format("商品[%s]", line->OrderDetailItem));
         }
         // Adding the line.

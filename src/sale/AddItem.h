@@ -9,7 +9,18 @@
 
 #include <string>
 
+namespace params {
+class ISessionState;
+}
+namespace platform {
+class IBeeper;
+}
+
 namespace sale {
+
+//! The touch beep of an entry or a count (PosOption TouchSpeak): `hz` for 100 ms; nothing
+//! without the settings or a beeper.
+void TouchBeep(params::ISessionState &session, platform::IBeeper *beeper, int hz);
 
 struct AddItemRequest
 {

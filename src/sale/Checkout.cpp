@@ -179,14 +179,25 @@ void TSaleScreenModel::Checkout(int kind)
 
     // 1. Stock-take mode prints the grid as a receipt and settles nothing.
     if (StockCheckMode) {
-        model::TPosOrder &order = CurrentOrder();
-        if (order.PeekPosOrderDetailArray() && order.PeekPosOrderDetailArray()->Count() > 0) {
+        std::unique_ptr<model::TPosOrderDetailArray> counted = CollectGridOrderLines();
+        if (counted->Count() > 0) {
+            // The counted lines are lent to the order for the print only: a later sale must
+            // not start with them.
+            model::TPosOrder &order = CurrentOrder();
+            std::unique_ptr<model::TPosOrderDetailArray> own = order.SetPosOrderDetailArray(std::move(counted));
             order.OrderNo = "盘点模式";
-            if (m_env.PrintStockTake)
-                m_env.PrintStockTake(order);
-            else
-                prompt.message(std::string("PrintPosOrderReceipt") + kNotBuiltText);
+            try {
+                if (m_env.PrintStockTake)
+                    m_env.PrintStockTake(order);
+                else
+                    prompt.message(std::string("PrintPosOrderReceipt") + kNotBuiltText);
+            } catch (...) {
+                order.OrderNo.clear();
+                order.SetPosOrderDetailArray(std::move(own));
+                throw;
+            }
             order.OrderNo.clear();
+            order.SetPosOrderDetailArray(std::move(own));
         }
         return;
     }

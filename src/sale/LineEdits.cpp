@@ -279,7 +279,7 @@ void TSaleScreenModel::ActRemoveOrderDetail()
     params::ISessionState &session = *m_env.Session;
     core::IPrompt &prompt = *m_env.Prompt;
     if (StockCheckMode) {
-        prompt.message(std::string("CheckOrderRemoveLine") + kNotBuiltText);
+        CheckOrderRemoveLine();
         return;
     }
     if (ReturnMode) {
@@ -408,7 +408,7 @@ void TSaleScreenModel::ActChangeAmount()
     params::ISessionState &session = *m_env.Session;
     core::IPrompt &prompt = *m_env.Prompt;
     if (StockCheckMode) {
-        prompt.message(std::string("CheckOrderChangeAmount") + kNotBuiltText);
+        CheckOrderChangeAmount(false, false);
         return;
     }
     if (ReturnMode) {
@@ -694,7 +694,7 @@ void TSaleScreenModel::ActAmountAdd()
     params::ISessionState &session = *m_env.Session;
     core::IPrompt &prompt = *m_env.Prompt;
     if (StockCheckMode) {
-        prompt.message(std::string("CheckOrderChangeAmount") + kNotBuiltText);
+        CheckOrderChangeAmount(true, true);
         return;
     }
     if (RefuseInMode(kModeStockCheck | kModeReturn))
@@ -748,12 +748,7 @@ void TSaleScreenModel::ActAmountAdd()
     ShowOrderSummary(order);
     ShowOnPole(m_env.Pole, *line, *order);
     ShowTip(core::Format("累加商品[%s]销售数量[%8.3f]", line->OrderDetailItem, weight));
-    try {
-        const auto pos = session.PosConfig();
-        if (pos && pos->PosOption.TouchSpeak && m_env.Beeper)
-            m_env.Beeper->Beep(2800, std::chrono::milliseconds(100));
-    } catch (const std::exception &) {
-    }
+    TouchBeep(session, m_env.Beeper, 2800);
     FocusInput();
 }
 

@@ -282,6 +282,7 @@ bool TSaleScreenModel::ExitScreen()
             if (StockCheckMode) {
                 StockCheckMode = false;
                 CheckOrder.reset();
+                CheckOrderLines.reset();
             }
         },
         [this] { m_view.GridBackground.clear(); },
@@ -574,6 +575,9 @@ void TSaleScreenModel::LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order,
     CheckModeText = modeText;
     m_view.GridBackground = "CheckOrderLabel";
     m_env.Session->Log().LogInfo("开始盘点[" + CheckOrder->CheckOrderFid + "][" + modeText + "]");
+    // A new visit counts from an empty grid.
+    CheckOrderLines = std::make_unique<model::TPosOrderDetailArray>();
+    FillCheckOrderGrid();
     ShowTip(modeText);
 }
 

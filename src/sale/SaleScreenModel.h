@@ -352,6 +352,26 @@ public:
     int DetailPanelWidth = 485;
     //! The screen layout fixes the detail panel's width (the header click does nothing).
     bool FixedDetailWidth = false;
+    // --- stock-check counting (StockCheck.cpp) ------------------------------------------------
+    //! Counts the item (the matrix counted, 0 without) against the check order: the amount
+    //! when above 0.01, else a weighing or the number pad; the count goes to the server at once
+    //! and joins the grid. Nothing without a check order.
+    void CheckOrderEnterItem(const model::TPosItem &item, const model::TItemMatrix *matrix, double amount);
+    //! The selected counted line's new count ("更改数量": false, false; "累加": true, true).
+    void CheckOrderChangeAmount(bool reweigh, bool accumulate);
+    //! Takes the selected counted line back from the check order and the grid.
+    void CheckOrderRemoveLine();
+    //! Copies of the counted lines in grid order (printed by the stock-take checkout).
+    std::unique_ptr<model::TPosOrderDetailArray> CollectGridOrderLines() const;
+    //! The grid from the counted lines.
+    void FillCheckOrderGrid();
+    //! Sends one counted line to the business server; the line as stored. Null: the name
+    //! followed by kNotBuiltText, and nothing is counted.
+    std::function<std::unique_ptr<model::TCheckOrderDetail>(const model::TCheckOrderDetail &)>
+        SynchCheckOrderDetailPort;
+    //! The lines counted during this visit: the grid's rows in stock-check mode.
+    std::unique_ptr<model::TPosOrderDetailArray> CheckOrderLines;
+
     // --- checkout (Checkout.cpp, KitLines.cpp) -------------------------------------------------
     //! Hands the order to payment by kind: 0 the payment screen, 1 cash, 2 stored-value card,
     //! 3 online, 4 electronic card, 5 a customer payment code in the input box.
@@ -423,6 +443,10 @@ public:
 
 private:
     friend class TAddingItemGuard;
+    // Stock-check counting.
+    model::TCheckOrderDetail *FindCheckOrderDetail(int itemNum, int matrixNum, const std::string &name);
+    bool SendCheckOrderDetail(model::TCheckOrderDetail &counted, const char *failureText);
+    model::TPosOrderDetail *CurrentCheckLine();
     bool IsOrderShowable() const;
     void Notify();
     double MemberSavingHint(model::TPosOrder &order);

@@ -297,7 +297,7 @@ TEST_F(SaleScreenModelTest, AStockCheckDocumentHoldsTheModeUntilTheScreenIsLeft)
     EXPECT_TRUE(Model().StockCheckMode);
     EXPECT_EQ(Model().View().GridBackground, "CheckOrderLabel");
 
-    prompt.ExpectMessage("CheckOrderEnterItem接口尚未实现！");
+    prompt.ExpectMessage("商品[商品I1]不在本次盘点范围");
     Enter(1);
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(Model().PeekCurrentOrder() ? Lines().Count() : 0, 0) << "a count is no sale line";

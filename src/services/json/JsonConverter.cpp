@@ -12,6 +12,7 @@
 #include "services/json/cards/CardRecordsJson.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
+#include "services/json/logistics/CheckOrderJson.h"
 #include "services/json/member/MemberDtoJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
@@ -524,6 +525,8 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
     // Every record converter's key table is listed here as it is added.
     static const std::vector<const TJsonConverterDef *> all = {
         &TPosOrderJson::Table(),
+        &TCheckOrderDetailJson::Table(),
+        &TCheckOrderJson::Table(),
         &TCardConsumeJson::Table(),
         &TCardDepositJson::Table(),
         &TClientPointJson::Table(),

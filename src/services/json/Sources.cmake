@@ -25,6 +25,7 @@ list(APPEND SERVICES_SOURCES
   json/params/RetailListJson.cpp json/params/RetailListJson.h
   json/params/CouponParamJson.cpp json/params/CouponParamJson.h
   json/params/StockActionJson.cpp json/params/StockActionJson.h
+  json/logistics/CheckOrderJson.cpp json/logistics/CheckOrderJson.h
   json/ResultListReader.cpp json/ResultListReader.h
   json/item/ItemJson.cpp json/item/ItemJson.h
   json/item/ItemRecordsJson.cpp json/item/ItemRecordsJson.h

@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "services/json/item/ItemJson.h"
+#include "services/json/logistics/CheckOrderJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
@@ -225,6 +226,120 @@ public:
         if (!clients)
             clients = std::make_unique<model::TPosClientArray>();
         return clients;
+    }
+
+    std::unique_ptr<model::TCheckOrderArray> FindCheckOrders(const std::string &bookCode,
+                                                             int branchNum,
+                                                             core::TDateTime from,
+                                                             core::TDateTime to) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.findCheckOrders",
+                                            "FindCheckOrders RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        std::unique_ptr<model::TCheckOrderArray> orders;
+        // The last two values have no use at the till: always 0 and false.
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Int(branchNum).Date(from).Date(to).Int(0).Bool(false),
+                        [&](const IJsonRpcResult &r) {
+                            orders = json::TCheckOrderJson::FromJsonList(r.GetResult());
+                        });
+        if (!orders)
+            orders = std::make_unique<model::TCheckOrderArray>();
+        return orders;
+    }
+
+    std::unique_ptr<model::TCheckOrder> ReadCheckOrder(const std::string &bookCode,
+                                                       const std::string &orderFid) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.readCheckOrder",
+                                            "ReadCheckOrder RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        std::unique_ptr<model::TCheckOrder> order;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Text(orderFid),
+                        [&](const IJsonRpcResult &r) {
+                            order = json::TCheckOrderJson::FromJson(r.GetResult());
+                        });
+        return order;
+    }
+
+    std::unique_ptr<model::TCheckOrderDetail>
+    SynchCheckOrderDetail(const std::string &bookCode, const model::TCheckOrderDetail &detail) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.synchCheckOrderDetail",
+                                            "SynchCheckOrderDetail RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        std::unique_ptr<model::TCheckOrderDetail> stored;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Value(json::TCheckOrderDetailJson::ToJson(detail, true)),
+                        [&](const IJsonRpcResult &r) {
+                            stored = json::TCheckOrderDetailJson::FromJson(r.GetResult());
+                        });
+        return stored;
+    }
+
+    std::unique_ptr<model::TCheckOrder> SaveOrUpdateCheckOrderV2(const model::TCheckOrder &order) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.saveOrUpdateCheckOrderV2",
+                                            "saveOrUpdateCheckOrderV2 RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        std::unique_ptr<model::TCheckOrder> stored;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(order.SystemBookCode).Value(json::TCheckOrderJson::ToJson(order, true)),
+                        [&](const IJsonRpcResult &r) {
+                            stored = json::TCheckOrderJson::FromJson(r.GetResult());
+                        });
+        return stored;
+    }
+
+    std::string CheckOrderLockV2(const model::TAppUser &user,
+                                 const std::string &docType,
+                                 const std::string &docFid,
+                                 int seconds) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.checkOrderLockV2",
+                                            "checkOrderLockV2 RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        // The full user form carries the user's secrets; nothing of the params is logged.
+        return RunRpc<std::string>(m_provider,
+                                   op,
+                                   TRpcParams()
+                                       .Text(user.BookCode)
+                                       .Value(json::TAppUserJson::ToJson(user, true))
+                                       .Text(docType)
+                                       .Text(docFid)
+                                       .Int(seconds),
+                                   ReadResultText);
+    }
+
+    void ReleaseOrderLockV2(const std::string &bookCode,
+                            int appUserNum,
+                            const std::string &docType,
+                            const std::string &docFid) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.releaseOrderLockV2",
+                                            "releaseOrderLockV2 RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Int(appUserNum).Text(docType).Text(docFid),
+                        [](const IJsonRpcResult &) {});
     }
 
 private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/itemdata.h"
+#include "model/logistics.h"
 #include "model/organisation.h"
 #include "model/sales.h"
 #include "model/settings.h"
@@ -63,6 +64,33 @@ public:
     //! null) when none does. Raises the translated text on failure.
     virtual std::unique_ptr<model::TPosClientArray>
     FindPosClientsByVar(const std::string &bookCode, int branchNum, const std::string &text) = 0;
+
+    // --- stock-check orders and their lock ------------------------------------------------
+    //! The branch's check orders dated between the two times; an empty list (never null) when
+    //! the result is absent. Raises the translated text on failure.
+    virtual std::unique_ptr<model::TCheckOrderArray> FindCheckOrders(const std::string &bookCode,
+                                                                     int branchNum,
+                                                                     core::TDateTime from,
+                                                                     core::TDateTime to) = 0;
+    //! One check order with its lines; null when the server has none. Raises on failure.
+    virtual std::unique_ptr<model::TCheckOrder> ReadCheckOrder(const std::string &bookCode,
+                                                               const std::string &orderFid) = 0;
+    //! Sends one counted line; the line as the server stored it. Raises on failure.
+    virtual std::unique_ptr<model::TCheckOrderDetail>
+    SynchCheckOrderDetail(const std::string &bookCode, const model::TCheckOrderDetail &detail) = 0;
+    //! Creates or updates the order (its own tenant code); the order as stored. Raises on failure.
+    virtual std::unique_ptr<model::TCheckOrder> SaveOrUpdateCheckOrderV2(const model::TCheckOrder &order) = 0;
+    //! Locks the document for the user for that many seconds: empty when granted, else the
+    //! server's text to show. Raises on failure.
+    virtual std::string CheckOrderLockV2(const model::TAppUser &user,
+                                         const std::string &docType,
+                                         const std::string &docFid,
+                                         int seconds) = 0;
+    //! Releases the user's lock of the document. Raises on failure.
+    virtual void ReleaseOrderLockV2(const std::string &bookCode,
+                                    int appUserNum,
+                                    const std::string &docType,
+                                    const std::string &docFid) = 0;
 };
 
 namespace CoBizJsonRpcService {

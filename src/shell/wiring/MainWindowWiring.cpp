@@ -18,6 +18,7 @@
 #include "shell/HostServices.h"
 #include "shell/MainTimers.h"
 #include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/StockCheckWiring.h"
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
 #include "shell/RetailRpcWrappers.h"
@@ -203,6 +204,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             p.view->Refresh();
     };
     p.model = std::make_unique<TMainWindowModel>(std::move(env));
+    WireStockCheck(*p.model, host, context, steps.Prompt);
     // Leaving the sale screen brings the tile page back.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });

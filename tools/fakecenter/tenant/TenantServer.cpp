@@ -1133,6 +1133,88 @@ const std::map<std::string, Route> &Routes()
             c.Tenant.SetDataSet("shiftErrorFlags", marks);
             return Envelope(nullptr);
         };
+        // ---- stock-check orders ----
+        // "checkOrders": the documents with their "checkOrderDetails" list; the search answers
+        // those of the asked branch (whatever their dates), the read one by its number.
+        r["BizJsonRPC.findCheckOrders"] = [](Context &c) {
+            const long long branch = Integer(Param(c.Request, 1));
+            json found = json::array();
+            for (const json &order : AsArray(c.Tenant.DataSet("checkOrders")))
+                if (Integer(At(order, "branchNum")) == branch) {
+                    json brief = order;
+                    brief.erase("checkOrderDetails");
+                    found.push_back(brief);
+                }
+            return Envelope(ListObject(found));
+        };
+        r["BizJsonRPC.readCheckOrder"] = [](Context &c) {
+            const std::string fid = Text(Param(c.Request, 1));
+            for (const json &order : AsArray(c.Tenant.DataSet("checkOrders")))
+                if (Text(At(order, "checkOrderFid")) == fid)
+                    return Envelope(order);
+            return Envelope(nullptr);
+        };
+        // A counted line replaces the stored line of the same number, marked synchronised.
+        r["BizJsonRPC.synchCheckOrderDetail"] = [](Context &c) {
+            json detail = Param(c.Request, 1);
+            detail.erase("javaClass");
+            detail["checkOrderDetailSynchronized"] = true;
+            json orders = AsArray(c.Tenant.DataSet("checkOrders"));
+            for (json &order : orders) {
+                if (Text(At(order, "checkOrderFid")) != Text(At(detail, "checkOrderFid")))
+                    continue;
+                json &lines = order["checkOrderDetails"];
+                json list = Items(lines);
+                for (json &line : list)
+                    if (Integer(At(line, "checkOrderDetailNum")) == Integer(At(detail, "checkOrderDetailNum")))
+                        line = detail;
+                lines = ListObject(list);
+            }
+            c.Tenant.SetDataSet("checkOrders", orders);
+            return Envelope(detail);
+        };
+        // A saved order replaces the stored one of its number (a new one is appended).
+        r["BizJsonRPC.saveOrUpdateCheckOrderV2"] = [](Context &c) {
+            json saved = Param(c.Request, 1);
+            saved.erase("javaClass");
+            json orders = AsArray(c.Tenant.DataSet("checkOrders"));
+            bool replaced = false;
+            for (json &order : orders)
+                if (Text(At(order, "checkOrderFid")) == Text(At(saved, "checkOrderFid"))) {
+                    order = saved;
+                    replaced = true;
+                }
+            if (!replaced)
+                orders.push_back(saved);
+            c.Tenant.SetDataSet("checkOrders", orders);
+            return Envelope(saved);
+        };
+        // "orderLocks": {"<type>/<number>": {"appUserNum": n, "appUserName": "..."}}. A lock
+        // held by another user answers its text; the holder may lock again.
+        r["BizJsonRPC.checkOrderLockV2"] = [](Context &c) {
+            const json &user = Param(c.Request, 1);
+            const std::string key = Text(Param(c.Request, 2)) + "/" + Text(Param(c.Request, 3));
+            json locks = c.Tenant.DataSet("orderLocks");
+            if (!locks.is_object())
+                locks = json::object();
+            const json &held = At(locks, key);
+            if (held.is_object() && Integer(At(held, "appUserNum")) != Integer(At(user, "appUserNum")))
+                return Envelope("单据已被[" + Text(At(held, "appUserName")) + "]锁定");
+            locks[key] = {{"appUserNum", At(user, "appUserNum")}, {"appUserName", At(user, "appUserName")},
+                          {"seconds", Param(c.Request, 4)}};
+            c.Tenant.SetDataSet("orderLocks", locks);
+            return Envelope("");
+        };
+        r["BizJsonRPC.releaseOrderLockV2"] = [](Context &c) {
+            const std::string key = Text(Param(c.Request, 2)) + "/" + Text(Param(c.Request, 3));
+            json locks = c.Tenant.DataSet("orderLocks");
+            const json &held = At(locks, key);
+            if (held.is_object() && Integer(At(held, "appUserNum")) == Integer(Param(c.Request, 1))) {
+                locks.erase(key);
+                c.Tenant.SetDataSet("orderLocks", locks);
+            }
+            return Envelope(nullptr);
+        };
         r["BizJsonRPC.updatePosMachineV2"] = [](Context &c) {
             MergeMachine(c.Tenant, Param(c.Request, 1));
             return Envelope(nullptr);
