@@ -8,10 +8,12 @@
 
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
+#include "model/cards.h"
 #include "platform/cards/IIcCardReader.h"
 #include "platform/cards/IMagneticCardReader.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace cards {
