@@ -3,6 +3,7 @@
 #include "model/StateOps.h"
 #include "params/items/ItemLookup.h"
 #include "params/members/CardLookups.h"
+#include "params/members/RecordLists.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,20 +57,8 @@ bool WalkItemLines(const model::TPosOrder &order, std::string &names, const TRef
     return refused.empty();
 }
 
-template <class TArray, class Match>
-bool Holds(const TArray *list, Match &&match)
-{
-    for (int i = 0; list && i < list->Count(); ++i)
-        if (const auto *entry = list->GetItems(i); entry && match(*entry))
-            return true;
-    return false;
-}
-
-template <class TArray>
-bool HasEntries(const TArray *list)
-{
-    return list && list->Count() > 0;
-}
+using detail::HasEntries;
+using detail::Holds;
 
 bool HoldsItem(const model::TPosItemArray *items, int itemNum)
 {

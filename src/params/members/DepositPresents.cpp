@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "params/members/CardLookups.h"
 #include "params/members/MemberCentre.h"
+#include "params/members/RecordLists.h"
 #include "params/session/SessionState.h"
 
 #include <array>
@@ -40,20 +41,8 @@ bool IsOnlinePaymentName(const std::string &name)
     return false;
 }
 
-template <class TArray, class Match>
-bool Holds(const TArray *list, Match &&match)
-{
-    for (int i = 0; list && i < list->Count(); ++i)
-        if (const auto *entry = list->GetItems(i); entry && match(*entry))
-            return true;
-    return false;
-}
-
-template <class TArray>
-bool Lists(const TArray *list)
-{
-    return list && list->Count() > 0;
-}
+using detail::HasEntries;
+using detail::Holds;
 
 //! The once-per-member key is taken (the set emptied first when it has grown past its bound).
 bool OnceKeyUsed(const std::string &key)
@@ -73,7 +62,7 @@ bool PresentSkipped(const model::TDepositPresent &present,
 {
     ISessionState &session = Session();
     const int branch = session.BranchNum();
-    if (Lists(present.PeekAppliedBranchs())
+    if (HasEntries(present.PeekAppliedBranchs())
         && !Holds(present.PeekAppliedBranchs(), [&](const model::TAppliedBranch &b) { return b.AppliedBranchNum == branch; }))
         return true;
     if (present.PresentStartDate.Value() != 0) {
@@ -86,7 +75,7 @@ bool PresentSkipped(const model::TDepositPresent &present,
         if (!core::IsInPeriodWindow(period, now, now, alternative))
             return true;
     }
-    if (Lists(present.PeekCardTypes())
+    if (HasEntries(present.PeekCardTypes())
         && !Holds(present.PeekCardTypes(), [&](const model::TCardType &t) { return t.CardTypeCode == cardTypeCode; }))
         return true;
     if (present.OnFirstDeposit && earlierDeposits != 0)
@@ -99,7 +88,7 @@ bool PresentSkipped(const model::TDepositPresent &present,
     if (present.OnceCustomerDeposit && !memberKey.empty()
         && (!session.IsOnline() || OnceKeyUsed(OnceDepositKey(present.PresentCode, memberKey))))
         return true;
-    if (Lists(present.PeekPosPaymentTypeParams())
+    if (HasEntries(present.PeekPosPaymentTypeParams())
         && !Holds(present.PeekPosPaymentTypeParams(), [&](const model::TPosPaymentTypeParam &p) {
                return IsPaymentNameMatch(p.PaymentTypeName, paymentName);
            }))
