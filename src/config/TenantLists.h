@@ -111,6 +111,13 @@ inline constexpr const char *SettleTraceTenants = "SettleTraceTenants";
 inline constexpr const char *AiSkuDisplayTenants = "AiSkuDisplayTenants";
 //! The settings screen offers the recognition database's initialisation.
 inline constexpr const char *AiDataInitTenants = "AiDataInitTenants";
+//! Tenants that refuse an IC card whose balance differs from the server's (ships empty: no
+//! tenant is known).
+inline constexpr const char *StrictCardBalance = "StrictCardBalanceTenants";
+//! The card number dialog's IC panel: the tenant whose panel reads the number with the till's
+//! own IC reader, and a further tenant that reads the centre data (configuration; none shipped).
+inline constexpr const char *IcReaderSingle = "IcReaderSingleTenants";
+inline constexpr const char *IcPanelSingle = "IcPanelSingleTenants";
 } // namespace tenantlist
 
 class TTenantLists

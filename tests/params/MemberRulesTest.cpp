@@ -1,6 +1,7 @@
 // The member rules over the session's cache: card look-ups and their error boxes, the forced
 // card-payment discount, member prices and birthdays, the member reads through a recording
 // member centre, and the card user logs through a recording card user query service.
+#include "CardParamFakes.h"
 #include "TillFixture.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "params/members/CardLookups.h"
@@ -13,42 +14,6 @@
 
 namespace params::testing {
 namespace {
-
-template <class I, class T>
-void Lend(T &service)
-{
-    localdb::RegisterLocalService<I>(
-        [&service] { return std::shared_ptr<I>(std::shared_ptr<void>(), &service); });
-}
-
-class FakeCardParameters final : public services::TLocalCardParameterServiceBase
-{
-public:
-    std::unique_ptr<model::TCardTypeArray> LoadCardType(const std::string &) override
-    {
-        ++TypeReads;
-        return Copy(Types);
-    }
-    std::unique_ptr<model::TCardParameter> LoadCardPara(const std::string &) override
-    {
-        if (!ParameterError.empty())
-            throw std::runtime_error(ParameterError);
-        return Copy(Parameter);
-    }
-    std::unique_ptr<model::TPointExchangeArray> LoadPointExchange(const std::string &) override
-    {
-        ++ExchangeReads;
-        throw std::runtime_error("服务器不可用");
-    }
-    std::string LoadPosPersistenceParam(const std::string &) override { return Crm; }
-
-    model::TCardTypeArray Types;
-    model::TCardParameter Parameter;
-    std::string ParameterError;
-    std::string Crm;
-    int TypeReads = 0;
-    int ExchangeReads = 0;
-};
 
 class RecordingMemberCentre final : public IMemberCentre
 {

@@ -1,7 +1,7 @@
 // The till's spoken prompts ("本次积分…分" after a cash sale and the like). The checkout only
 // says what to speak; the speech thread that speaks it belongs to the card screens' voice
-// owner, which the shell wires in. Until it is wired, TLogOnlySpeechPrompt writes the text to
-// the log and speaks nothing. Every call returns at once: speaking runs on its own thread.
+// owner, which the shell wires in (shell::TVoiceSpeechPrompt). Every call returns at once:
+// speaking runs on its own thread.
 #pragma once
 
 #include <string>
@@ -20,14 +20,6 @@ public:
     //! Speaks the text (UTF-8) on its own thread and returns at once; failures are logged by
     //! the speaker, never raised to the checkout.
     virtual void Speak(const std::string &text) = 0;
-};
-
-//! The speaker of a till without its speech thread: logs the text, never available.
-class TLogOnlySpeechPrompt final : public ISpeechPrompt
-{
-public:
-    bool IsSpeechAvailable() const override { return false; }
-    void Speak(const std::string &text) override;
 };
 
 } // namespace checkout

@@ -58,6 +58,7 @@ inline constexpr const char *PointExchanges = "积分兑换物";
 inline constexpr const char *VipLevelOffices = "VIP_LEVEL_OFFICE";
 inline constexpr const char *VipPointRules = "VIP_POINT_RULE";
 inline constexpr const char *CustomerLevels = "CUSTOMER_LEVEL";
+inline constexpr const char *GiftCardTypes = "GIFT_CARD_TYPE";
 // item extras at the till
 inline constexpr const char *ItemSortParam = "商品排序参数";
 //! The till's own sellable items, read again after the till saves its item choice.
@@ -105,7 +106,7 @@ inline std::vector<std::string> AllParamCacheKeys()
             CrmMemberParam, AllpayParam,
             // card programme lists and member levels
             CardTypes, CardParameter, DepositPresents, PointExchanges, VipLevelOffices, CustomerLevels,
-            VipPointRules,
+            VipPointRules, GiftCardTypes,
             // touch layout and promotions
             TouchFormStyle, CenterTouchFormStyle, PromotionSpecialPrices};
 }

@@ -185,6 +185,15 @@ std::shared_ptr<const model::TCustomerLevelArray> GetCustomerLevels()
     });
 }
 
+std::shared_ptr<const model::TGiftCardTypeArray> GetGiftCardTypes()
+{
+    static cache::TKeyMemo memo{cachekey::GiftCardTypes};
+    ISessionState &session = Session();
+    return cache::GetList<model::TGiftCardTypeArray>(session.Cache(), memo, [&] {
+        return NewMemberCentre()->FindGiftCardTypes(session.BookCode());
+    });
+}
+
 // --- finders -------------------------------------------------------------------------------
 
 std::shared_ptr<const model::TCardType> FindCardType(int cardTypeCode)
@@ -247,6 +256,12 @@ std::shared_ptr<const model::TCustomerLevel> FindCustomerLevel(const std::string
         GetCustomerLevels(), [&](const model::TCustomerLevel &level) {
             return std::to_string(level.CustomerLevelId) == idText;
         });
+}
+
+std::shared_ptr<const model::TGiftCardType> FindGiftCardType(const std::string &cardTypeId)
+{
+    return FirstOf<model::TGiftCardType>(
+        GetGiftCardTypes(), [&](const model::TGiftCardType &type) { return type.CardTypeId == cardTypeId; });
 }
 
 // --- per-card-type answers -----------------------------------------------------------------
@@ -394,6 +409,41 @@ bool IsCardTypeAppliedToBranch(int cardTypeCode)
         if (branches->GetItems(i)->AppliedBranchNum == till)
             return true;
     return false;
+}
+
+bool IsCardUsableInBranch(int issuingBranch, int cardTypeCode)
+{
+    return IsCardUsableAtBranch(issuingBranch, Session().BranchNum(), cardTypeCode);
+}
+
+bool IsCardUsableAtBranch(int issuingBranch, int usingBranch, int cardTypeCode)
+{
+    constexpr int kBeyondBranches = 1000000;
+    if (issuingBranch == 0 || issuingBranch > kBeyondBranches || issuingBranch < -kBeyondBranches)
+        return true;
+    if (issuingBranch == kWildcardCardType && TenantIn(config::tenantlist::AnyCardType))
+        return true;
+    const auto type = FindCardType(cardTypeCode);
+    if (!type)
+        return false;
+    if (type->DeliverBranchOnly)
+        return issuingBranch == usingBranch;
+    if (core::IPrompt *prompt = MemberPrompt()) {
+        const auto crm = GetCrmMemberParam(*prompt);
+        if (crm && crm->CardBranchShare)
+            return true;
+    }
+    if (const model::TAppliedBranchArray *branches = type->PeekAppliedBranchs(); branches && branches->Count() > 0) {
+        bool applied = false;
+        for (int i = 0; i < branches->Count() && !applied; ++i)
+            applied = branches->GetItems(i)->AppliedBranchNum == usingBranch;
+        if (!applied)
+            return false;
+    }
+    if (issuingBranch == usingBranch)
+        return true;
+    TCachedLists *lists = Session().CachedLists();
+    return lists && lists->IsCardShareBranch(std::to_string(issuingBranch));
 }
 
 // --- card parameter switches and code texts ------------------------------------------------

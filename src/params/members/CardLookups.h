@@ -41,6 +41,9 @@ std::shared_ptr<const model::TVipPointRuleArray> GetVipPointRules();
 //! "CUSTOMER_LEVEL" from the member centre (IMemberCentre::FindCustomerLevels), cached as
 //! returned; its failure passes through.
 std::shared_ptr<const model::TCustomerLevelArray> GetCustomerLevels();
+//! "GIFT_CARD_TYPE" from the member centre (always remote, IMemberCentre::FindGiftCardTypes),
+//! cached as returned; its failure passes through.
+std::shared_ptr<const model::TGiftCardTypeArray> GetGiftCardTypes();
 
 // --- finders: first match of the cached list, null when none --------------------------------
 
@@ -56,6 +59,8 @@ std::shared_ptr<const model::TVipPointRule> FindVipPointRule(const std::string &
 std::shared_ptr<const model::TVipPointRule> FindVipPointRuleByCustomerLevel(const std::string &levelIdText);
 //! By the decimal text of CustomerLevelId.
 std::shared_ptr<const model::TCustomerLevel> FindCustomerLevel(const std::string &idText);
+//! By CardTypeId.
+std::shared_ptr<const model::TGiftCardType> FindGiftCardType(const std::string &cardTypeId);
 
 // --- per-card-type answers (an unknown code or a null list answers as "unknown") -----------
 
@@ -75,6 +80,14 @@ double GetCardTypeDepositLimit(int cardTypeCode);
 double GetCardBalanceLimit();
 double GetCardTypeBalanceLimit(int cardTypeCode);
 bool IsCardTypeAppliedToBranch(int cardTypeCode);
+//! Whether a card issued at that branch may be used at the till's branch: issuing branch 0,
+//! -2 for the wildcard-card-type tenants and beyond +-1,000,000 always; an unknown type never;
+//! a type delivered by its own branch only there; else everywhere when the member centre
+//! shares cards between branches; else not at a branch the type does not apply to; else at
+//! the issuing branch and within the till's card-sharing group.
+bool IsCardUsableInBranch(int issuingBranch, int cardTypeCode);
+//! The same for a given using branch.
+bool IsCardUsableAtBranch(int issuingBranch, int usingBranch, int cardTypeCode);
 
 // --- card parameter switches and code texts ------------------------------------------------
 

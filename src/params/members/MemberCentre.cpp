@@ -19,6 +19,22 @@ std::unique_ptr<model::TCustomerPosGlobleConfig> IMemberCentre::GetConfig(const 
     throw core::Exception("IMemberCentre接口尚未实现！");
 }
 
+std::unique_ptr<model::TGiftCardTypeArray> IMemberCentre::FindGiftCardTypes(const std::string &)
+{
+    throw core::Exception("IMemberCentre接口尚未实现！");
+}
+
+std::unique_ptr<model::TOptionalDepositDTOArray>
+IMemberCentre::GetOptionalDeposits(const std::string &, int, int, int, const std::string &, double)
+{
+    throw core::Exception("IMemberCentre接口尚未实现！");
+}
+
+void IMemberCentre::ApplyOptionalDeposit(const std::string &, const model::TOptionalDepositApply &)
+{
+    throw core::Exception("IMemberCentre接口尚未实现！");
+}
+
 void RegisterMemberCentre(TMemberCentreCreator creator)
 {
     std::lock_guard<std::mutex> guard(g_lock);

@@ -61,6 +61,22 @@ public:
     //! The member centre's settings for tills ("CustomerRPC.getConfig"); null when it has none.
     //! A member centre without them raises "IMemberCentre接口尚未实现！".
     virtual std::unique_ptr<model::TCustomerPosGlobleConfig> GetConfig(const std::string &bookCode);
+
+    // The card programme's reads and the optional deposits. A member centre without them
+    // raises "IMemberCentre接口尚未实现！".
+
+    //! The gift card types ("GiftCardTypeRPC.find"); never null.
+    virtual std::unique_ptr<model::TGiftCardTypeArray> FindGiftCardTypes(const std::string &bookCode);
+    //! The offers for a member and an amount ("CustomerActionRPC.optionalDepositGet"): none or
+    //! one; a failed request answers none.
+    virtual std::unique_ptr<model::TOptionalDepositDTOArray> GetOptionalDeposits(const std::string &bookCode,
+                                                                                  int storeId,
+                                                                                  int cardType,
+                                                                                  int cardUserNum,
+                                                                                  const std::string &customerId,
+                                                                                  double money);
+    //! Reports an applied offer ("CustomerActionRPC.applyOptionalDeposit"); a failure is logged.
+    virtual void ApplyOptionalDeposit(const std::string &bookCode, const model::TOptionalDepositApply &apply);
 };
 
 using TMemberCentreCreator = std::function<std::shared_ptr<IMemberCentre>()>;

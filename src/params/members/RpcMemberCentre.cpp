@@ -76,6 +76,23 @@ public:
     {
         return m_service->GetConfig(bookCode);
     }
+    std::unique_ptr<model::TGiftCardTypeArray> FindGiftCardTypes(const std::string &bookCode) override
+    {
+        return m_service->FindGiftCardTypes(bookCode);
+    }
+    std::unique_ptr<model::TOptionalDepositDTOArray> GetOptionalDeposits(const std::string &bookCode,
+                                                                          int storeId,
+                                                                          int cardType,
+                                                                          int cardUserNum,
+                                                                          const std::string &customerId,
+                                                                          double money) override
+    {
+        return m_service->OptionalDepositGet(bookCode, storeId, cardType, cardUserNum, customerId, money);
+    }
+    void ApplyOptionalDeposit(const std::string &bookCode, const model::TOptionalDepositApply &apply) override
+    {
+        m_service->ApplyOptionalDeposit(bookCode, apply);
+    }
 
 private:
     std::unique_ptr<services::rpc::IMemberRpcService> m_service;

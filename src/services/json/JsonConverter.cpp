@@ -14,6 +14,7 @@
 #include "services/json/item/ItemRecordsJson.h"
 #include "services/json/logistics/CheckOrderJson.h"
 #include "services/json/member/MemberDtoJson.h"
+#include "services/json/member/OptionalDepositJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/json/org/TerminalSettingsJson.h"
@@ -663,6 +664,12 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TCustomerLevelJson::Table(),
         &TCustomerLevelDetailJson::Table(),
         &TWecomCustomerDTOJson::Table(),
+        // optional deposits and gift card types
+        &TCouponDetailJson::Table(),
+        &TLotteryDTOJson::Table(),
+        &TOptionalDepositDTOJson::Table(),
+        &TOptionalDepositApplyJson::Table(),
+        &TGiftCardTypeJsonDTO::Table(),
     };
     return all;
 }

@@ -1,5 +1,6 @@
 #include "services/rpc/CardRemoteRpcService.h"
 
+#include "services/json/card/CardUserJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/rpc/RpcRows.h"
 
@@ -49,6 +50,22 @@ public:
         RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum),
                         [&](const IJsonRpcResult &r) { balance = ReadResultNumber(r); });
         return balance;
+    }
+
+    std::unique_ptr<model::TCardUserArray> FindCardsByPhoneV2(const std::string &bookCode,
+                                                              const std::string &phone) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Main,
+                                            "CardJsonRPC.findCardsByPhoneV2",
+                                            "findCardsByPhoneV2 RPC ERROR：",
+                                            10000,
+                                            std::nullopt);
+        auto cards = std::make_unique<model::TCardUserArray>();
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Text(phone), [&](const IJsonRpcResult &r) {
+            if (auto read = json::TCardUserJson::FromJsonList(r.GetResult()))
+                cards = std::move(read);
+        });
+        return cards;
     }
 
 private:

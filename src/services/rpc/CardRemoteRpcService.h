@@ -3,6 +3,7 @@
 // operation row; the client keeps no state.
 #pragma once
 
+#include "model/cards.h"
 #include "model/organisation.h"
 #include "services/jsonrpc/RpcOperation.h"
 
@@ -24,6 +25,9 @@ public:
                                                              const std::string &password) = 0;
     //! The points on the card ("CardJsonRPC.getCardPointBalanceV2"); 0 when the reply has none.
     virtual double GetCardPointBalanceV2(const std::string &bookCode, int cardUserNum) = 0;
+    //! The cards of a phone ("CardJsonRPC.findCardsByPhoneV2"); never null.
+    virtual std::unique_ptr<model::TCardUserArray> FindCardsByPhoneV2(const std::string &bookCode,
+                                                                      const std::string &phone) = 0;
 };
 
 namespace CoCardRemoteRpcService {

@@ -8,6 +8,7 @@
 #include "services/json/cards/CardRecordsJson.h"
 #include "services/json/member/MemberConfigJson.h"
 #include "services/json/member/MemberPostingJson.h"
+#include "services/json/member/OptionalDepositJson.h"
 #include "services/json/RetailRequests.h"
 #include "services/json/params/RetailListJson.h"
 #include "services/json/policy/PolicyReadersJson.h"
@@ -371,6 +372,55 @@ public:
                                    [](const IJsonRpcResult &r) {
                                        return TMemerJsonResponse::ReadResultText(r.GetJson().get());
                                    });
+    }
+
+    // ---- card programme and optional deposits ----
+
+    std::unique_ptr<model::TGiftCardTypeArray> FindGiftCardTypes(const std::string &) override
+    {
+        static const TRpcOperation op =
+            Crm("GiftCardTypeRPC.find", 10000, 10000, "GiftCardTypeRPC.find RPC ERROR：");
+        auto types = std::make_unique<model::TGiftCardTypeArray>();
+        RunRpcOperation(m_provider, op, TRpcParams(), [&](const IJsonRpcResult &r) {
+            if (r.GetResult())
+                types = json::TGiftCardTypeJsonDTO::FromResultList(r.GetResult());
+        });
+        return types;
+    }
+
+    std::unique_ptr<model::TOptionalDepositDTOArray> OptionalDepositGet(const std::string &,
+                                                                         int storeId,
+                                                                         int cardType,
+                                                                         int cardUserNum,
+                                                                         const std::string &customerId,
+                                                                         double money) override
+    {
+        static const TRpcOperation op = Quiet(Crm("CustomerActionRPC.optionalDepositGet",
+                                                  30000,
+                                                  10000,
+                                                  "CustomerActionRPC.optionalDepositGet RPC ERROR："));
+        auto offers = std::make_unique<model::TOptionalDepositDTOArray>();
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam(json::TOptionalDepositApplyJson::ToQueryJson(
+                            cardUserNum, cardType, customerId, storeId, money)),
+                        [&](const IJsonRpcResult &r) {
+                            if (auto offer = json::TOptionalDepositDTOJson::FromResult(r.GetResult()))
+                                offers->Add(std::move(offer));
+                        });
+        return offers;
+    }
+
+    void ApplyOptionalDeposit(const std::string &, const model::TOptionalDepositApply &apply) override
+    {
+        static const TRpcOperation op = Quiet(Crm("CustomerActionRPC.applyOptionalDeposit",
+                                                  30000,
+                                                  10000,
+                                                  "CustomerActionRPC.applyOptionalDeposit RPC ERROR："));
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam(json::TOptionalDepositApplyJson::ToJson(apply, true)),
+                        [](const IJsonRpcResult &) {});
     }
 
 private:

@@ -135,6 +135,21 @@ public:
 
     //! Posts a wallet movement; the member centre's identifier of the detail.
     virtual std::string AddCoinWalletDetail(const std::string &bookCode, const model::TCoinWalletDetail &detail) = 0;
+
+    // ---- card programme and optional deposits ----
+
+    //! The gift card types ("GiftCardTypeRPC.find"); never null. Raises on failure.
+    virtual std::unique_ptr<model::TGiftCardTypeArray> FindGiftCardTypes(const std::string &bookCode) = 0;
+    //! The offers for a member and an amount: a new list holding none or one. A failure is
+    //! logged and answers the empty list.
+    virtual std::unique_ptr<model::TOptionalDepositDTOArray> OptionalDepositGet(const std::string &bookCode,
+                                                                                 int storeId,
+                                                                                 int cardType,
+                                                                                 int cardUserNum,
+                                                                                 const std::string &customerId,
+                                                                                 double money) = 0;
+    //! Reports an applied offer; a failure is logged, never raised.
+    virtual void ApplyOptionalDeposit(const std::string &bookCode, const model::TOptionalDepositApply &apply) = 0;
 };
 
 namespace CoMemberRpcService {

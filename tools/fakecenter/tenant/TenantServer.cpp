@@ -895,6 +895,34 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
     };
 }
 
+// The card programme's look-ups and the member centre's optional deposits: the cards of a
+// phone among the members' cards, the gift card types of the data set "giftCardTypes", the
+// offer of the data set "optionalDeposit" (no result without one) and the applied offers,
+// kept as "optionalDepositApplies".
+void AddCardProgrammeRoutes(std::map<std::string, Route> &r)
+{
+    r["CardJsonRPC.findCardsByPhoneV2"] = [](Context &c) {
+        const std::string phone = Text(Param(c.Request, 1));
+        json cards = json::array();
+        for (const json &member : AsArray(c.Tenant.DataSet("members")))
+            for (const json &card : CardsOf(member))
+                if (!phone.empty() && Text(At(card, "cardUserPhone")) == phone)
+                    cards.push_back(card);
+        return Envelope({{"list", cards}});
+    };
+    r["GiftCardTypeRPC.find"] = [](Context &c) {
+        return Inner({{"list", AsArray(c.Tenant.DataSet("giftCardTypes"))}});
+    };
+    r["CustomerActionRPC.optionalDepositGet"] = [](Context &c) {
+        const json offer = c.Tenant.DataSet("optionalDeposit");
+        return offer.is_null() ? Envelope(nullptr) : Inner(offer);
+    };
+    r["CustomerActionRPC.applyOptionalDeposit"] = [](Context &c) {
+        c.Tenant.AddRecords("optionalDepositApplies", json::array({Param(c.Request, 0)}));
+        return Envelope(nullptr);
+    };
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
@@ -903,6 +931,7 @@ const std::map<std::string, Route> &Routes()
         AddPlatformCouponRoutes(r);
         AddCardRoutes(r);
         AddCouponUploadRoutes(r);
+        AddCardProgrammeRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {

@@ -1,0 +1,76 @@
+#include "params/members/CardRemote.h"
+
+#include "core/Format.h"
+#include "params/session/SessionState.h"
+#include "services/rpc/CardRemoteRpcService.h"
+
+#include <mutex>
+
+namespace params {
+
+namespace {
+
+std::mutex g_mutex;
+TCardRemoteCreator g_creator;
+std::unique_ptr<model::TCardUser> g_memcacheCard;
+
+std::unique_ptr<model::TCardUser> CopyOf(const model::TCardUser &card)
+{
+    return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(card.Clone().release()));
+}
+
+std::unique_ptr<services::rpc::ICardRemoteRpcService> CardService()
+{
+    TCardRemoteCreator creator;
+    {
+        std::lock_guard lock(g_mutex);
+        creator = g_creator;
+    }
+    return creator ? creator() : services::rpc::CoCardRemoteRpcService::Create();
+}
+
+} // namespace
+
+void RegisterCardRemoteService(TCardRemoteCreator creator)
+{
+    std::lock_guard lock(g_mutex);
+    g_creator = std::move(creator);
+}
+
+std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPhone(const std::string &phone)
+{
+    ISessionState &session = Session();
+    session.Log().LogInfo(core::Format("开始RPC远程按手机号码查询会员%s", phone));
+    std::unique_ptr<model::TCardUserArray> cards;
+    try {
+        cards = CardService()->FindCardsByPhoneV2(session.BookCode(), phone);
+    } catch (...) {
+        session.Log().LogInfo(core::Format("完成RPC远程按手机号码查询会员%s", phone));
+        throw;
+    }
+    session.Log().LogInfo(core::Format("完成RPC远程按手机号码查询会员%s", phone));
+    return cards ? std::move(cards) : std::make_unique<model::TCardUserArray>();
+}
+
+void KeepMemcacheCardUser(const model::TCardUser &card)
+{
+    auto copy = CopyOf(card);
+    std::lock_guard lock(g_mutex);
+    g_memcacheCard = std::move(copy);
+}
+
+std::unique_ptr<model::TCardUser> CachedMemcacheCardUser(int cardUserNum)
+{
+    std::lock_guard lock(g_mutex);
+    if (!g_memcacheCard || g_memcacheCard->CardUserNum != cardUserNum)
+        return nullptr;
+    return CopyOf(*g_memcacheCard);
+}
+
+void DropMemcacheCardUser()
+{
+    std::lock_guard lock(g_mutex);
+    g_memcacheCard.reset();
+}
+
+} // namespace params

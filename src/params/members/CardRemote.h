@@ -1,0 +1,36 @@
+// The card remote routines of the member rules: the card service's look-ups (each with its
+// start and finish line) and the one cached card user the card screens read from the member
+// centre's card cache. A cloud check that refuses a card drops that cached card user, so the
+// next read goes to the server. The cached card user may be touched by the point jobs beside
+// the user-interface thread, so it is kept under a mutex.
+#pragma once
+
+#include "model/cards.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace services::rpc {
+class ICardRemoteRpcService;
+}
+
+namespace params {
+
+using TCardRemoteCreator = std::function<std::unique_ptr<services::rpc::ICardRemoteRpcService>()>;
+
+//! The card service the routines use (null: the client over the host's callers).
+void RegisterCardRemoteService(TCardRemoteCreator creator);
+
+//! The cards of a phone ("CardJsonRPC.findCardsByPhoneV2"), never null; the service's error
+//! passes through.
+std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPhone(const std::string &phone);
+
+//! Keeps a copy as the cached card user.
+void KeepMemcacheCardUser(const model::TCardUser &card);
+//! A copy of the cached card user when it has that number; null otherwise.
+std::unique_ptr<model::TCardUser> CachedMemcacheCardUser(int cardUserNum);
+//! Forgets the cached card user.
+void DropMemcacheCardUser();
+
+} // namespace params

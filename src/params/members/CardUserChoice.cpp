@@ -1,0 +1,103 @@
+#include "params/members/CardUserChoice.h"
+
+#include "core/Exception.h"
+#include "model/state.h"
+#include "params/members/CardRemote.h"
+#include "params/members/MemberReads.h"
+
+#include <atomic>
+#include <exception>
+
+namespace params {
+
+namespace {
+
+constexpr int kStateRecycledBit = 8;
+
+std::atomic<ICardUserChooser *> g_chooser{nullptr};
+
+std::unique_ptr<model::TCardUser> CopyOf(const model::TCardUser &card)
+{
+    return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(card.Clone().release()));
+}
+
+//! Takes the recycled cards out, from the last to the first.
+void RemoveRecycled(model::TCardUserArray &cards)
+{
+    for (int i = cards.Count() - 1; i >= 0; --i) {
+        const model::TCardUser *card = cards.GetItems(i);
+        const model::TState *state = card ? card->PeekCardUserState() : nullptr;
+        if (!card || (state && (state->Code & kStateRecycledBit) != 0))
+            cards.Delete(i);
+    }
+}
+
+} // namespace
+
+void RegisterCardUserChooser(ICardUserChooser *chooser)
+{
+    g_chooser = chooser;
+}
+
+const model::TCardUser *
+SelectCardUserFromList(const model::TCardUserArray &cards, const std::string &operation, bool mustChoose)
+{
+    ICardUserChooser *chooser = g_chooser.load();
+    if (!chooser)
+        throw core::Exception("ICardUserChooser接口尚未实现！");
+    return chooser->Choose(cards, operation, mustChoose);
+}
+
+std::unique_ptr<model::TCardUser> SelectCardUserByPhone(const std::string &phone)
+{
+    auto cards = RemoteFindCardUsersByPhone(phone);
+    RemoveRecycled(*cards);
+    if (cards->Count() == 0)
+        return nullptr;
+    if (cards->Count() == 1)
+        return CopyOf(*cards->GetItems(0));
+    const model::TCardUser *chosen = SelectCardUserFromList(*cards, "", false);
+    return chosen ? CopyOf(*chosen) : nullptr;
+}
+
+bool SelectMemberCardUser(const std::string &phone,
+                          std::unique_ptr<model::TCardUser> &card,
+                          const std::string &operation,
+                          core::IPrompt &prompt)
+{
+    std::unique_ptr<TCustomerDTO> member;
+    try {
+        member = ReadMemberByPhone(phone);
+    } catch (const std::exception &) {
+        // A member centre that cannot answer finds no member: the cashier is told so.
+        member = nullptr;
+    }
+    if (!member) {
+        prompt.message("未查询到有效会员！");
+        return false;
+    }
+    model::TCardUserArray cards;
+    if (const model::TCardUserArray *all = member->PeekCardUsers(); all && all->Count() > 0) {
+        for (int i = 0; i < all->Count(); ++i)
+            if (const model::TCardUser *c = all->GetItems(i))
+                cards.Add(CopyOf(*c));
+    } else if (const model::TCardUser *one = member->PeekCardUser()) {
+        cards.Add(CopyOf(*one));
+    }
+    if (cards.Count() == 0)
+        return true;
+    RemoveRecycled(cards);
+    if (cards.Count() == 0)
+        return true;
+    if (cards.Count() == 1 || operation == "修改卡信息" || operation == "会员卡读券") {
+        card = CopyOf(*cards.GetItems(0));
+        return true;
+    }
+    const model::TCardUser *chosen = SelectCardUserFromList(cards, "", false);
+    if (!chosen)
+        return false;
+    card = CopyOf(*chosen);
+    return true;
+}
+
+} // namespace params

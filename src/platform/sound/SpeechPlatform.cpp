@@ -1,0 +1,34 @@
+#include "platform/sound/ITextToSpeech.h"
+
+#include "core/Exception.h"
+#include "core/Logging.h"
+
+namespace platform {
+
+void TAbsentTextToSpeech::Speak(const std::string &utf8Text)
+{
+    core::LogInfo("语音库未加载，未播放：" + utf8Text);
+    throw core::Exception("未加载语音库ttspeaker.dll");
+}
+
+void TRecordingTextToSpeech::Speak(const std::string &utf8Text)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_error.empty())
+        throw core::Exception(m_error);
+    m_spoken.push_back(utf8Text);
+}
+
+std::vector<std::string> TRecordingTextToSpeech::Spoken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_spoken;
+}
+
+void TRecordingTextToSpeech::FailWith(std::string error)
+{
+    std::lock_guard lock(m_mutex);
+    m_error = std::move(error);
+}
+
+} // namespace platform
