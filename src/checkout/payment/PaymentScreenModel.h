@@ -8,6 +8,8 @@
 #include "checkout/settle/PaymentSettle.h"
 #include "checkout/tender/AmountInputModels.h"
 
+#include "core/prompt/IScheduler.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -16,6 +18,9 @@
 namespace checkout {
 
 class IPartnerRefunds;
+class IPosClientReader;
+class OtherPayInputModel;
+class SignInputModel;
 
 //! The dialogs of the tenders; each runs the model's show step, shows the dialog modally and
 //! answers whether it closed with OK (the model filled the payment).
@@ -25,6 +30,8 @@ public:
     virtual ~ITenderDialogs() = default;
     virtual bool ShowCashInput(CashInputModel &model) = 0;
     virtual bool ShowBankCardInput(BankCardInputModel &model) = 0;
+    virtual bool ShowOtherPayInput(OtherPayInputModel &model) = 0;
+    virtual bool ShowSignInput(SignInputModel &model) = 0;
 };
 
 //! The keys of the screen (the form's actions).
@@ -100,6 +107,10 @@ struct PaymentScreenParts
     ITenderDialogs &Dialogs;
     IPartnerRefunds &Refunds;
     PaymentScreenOptions Options = {};
+    //! The client records of the on-account key and the timers of its dialog; without both the
+    //! key is not part of the screen.
+    IPosClientReader *Clients = nullptr;
+    core::IScheduler *Scheduler = nullptr;
 };
 
 enum class PaymentScreenResult { Open, Ok, Cancel };
@@ -136,6 +147,8 @@ private:
     bool OfferRefund(const std::string &tender, bool partner);
     void CashKey();
     void BankCardKey();
+    void OtherPaymentKey();
+    void SignKey();
     void AppendPayment(std::unique_ptr<model::TPayment> payment);
     bool CashRound() const;
 

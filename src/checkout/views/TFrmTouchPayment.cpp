@@ -1,5 +1,6 @@
 #include "checkout/views/TFrmTouchPayment.h"
 
+#include "checkout/views/ViewTexts.h"
 #include "core/prompt/PromptKeys.h"
 
 #include <QGridLayout>
@@ -181,7 +182,7 @@ void TFrmTouchPayment::ShowState()
 
     for (auto &[key, button] : m_buttons) {
         const PaymentKeyState &k = state.Key(key);
-        button->setText(ui::Q(k.Caption));
+        button->setText(ButtonCaption(k.Caption));
         button->setVisible(k.Shown());
         button->setEnabled(k.Usable());
     }
