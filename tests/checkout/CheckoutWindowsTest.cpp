@@ -28,18 +28,6 @@ namespace {
 using checkout::QuickCashKey;
 using testsupport::PromptKind;
 
-class CustomerScreen final : public checkout::ICheckoutDevices
-{
-public:
-    void OpenCashDrawer() override {}
-    void ShowTotal(double) override {}
-    void ShowChange(double) override {}
-    void ShowPaidChange(double, double) override {}
-    void ShowCustomerEvaluation() override { Calls.push_back("evaluation"); }
-    void HideCustomerPayPanel() override { Calls.push_back("hide"); }
-    std::vector<std::string> Calls;
-};
-
 class CheckoutWindowsTest : public TenderTest
 {
 protected:
@@ -197,7 +185,7 @@ TEST_F(CheckoutWindowsTest, TheChangeDisplayCountsDownAndLosesTheWalletRowWithou
 
 TEST_F(CheckoutWindowsTest, TheEvaluationPromptWaitsForTheCustomersKey)
 {
-    CustomerScreen screen;
+    CustomerScreenDevices screen;
     checkout::EvaluationPromptModel model("请等待顾客评价", screen, false);
     checkout::TFrmTipsDialog window(model, context);
     model.Show();

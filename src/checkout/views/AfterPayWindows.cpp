@@ -1,5 +1,6 @@
 #include "checkout/views/AfterPayWindows.h"
 
+#include "checkout/views/ViewTexts.h"
 #include "core/prompt/PromptKeys.h"
 
 #include <QKeyEvent>
@@ -16,14 +17,7 @@ constexpr int kWideScreen = 1100;
 
 QLabel *BigDigits(const char *name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPointSize(36);
-    font.setBold(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+    return AmountLabel(name, 36, Qt::AlignRight | Qt::AlignVCenter, parent);
 }
 
 QLabel *Caption(const char *text, QWidget *parent)

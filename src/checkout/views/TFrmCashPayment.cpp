@@ -1,5 +1,6 @@
 #include "checkout/views/TFrmCashPayment.h"
 
+#include "checkout/views/ViewTexts.h"
 #include "core/prompt/PromptKeys.h"
 #include "ui/TouchKeyboard.h"
 
@@ -44,14 +45,7 @@ bool AmountChar(char32_t c)
 
 QLabel *Value(const char *name, int size, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPointSize(size);
-    font.setBold(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+    return AmountLabel(name, size, Qt::AlignRight | Qt::AlignVCenter, parent);
 }
 
 void SmallCaption(QPushButton *button, const QString &caption)

@@ -53,14 +53,7 @@ QLineEdit *ReadOnlyEdit(const char *name, QWidget *parent)
 
 QLabel *Amount(const char *name, int size, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPointSize(size);
-    font.setBold(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-    return label;
+    return AmountLabel(name, size, Qt::AlignRight | Qt::AlignBottom, parent);
 }
 
 } // namespace

@@ -273,14 +273,12 @@ QtTenderDialogs::QtTenderDialogs(ui::DialogContext context, QWidget *parent)
 
 bool QtTenderDialogs::ShowCashInput(CashInputModel &model)
 {
-    TCashInputDlg dialog(model, m_context, m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TCashInputDlg>(model);
 }
 
 bool QtTenderDialogs::ShowBankCardInput(BankCardInputModel &model)
 {
-    TBankCardInputDlg dialog(model, m_context, m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TBankCardInputDlg>(model);
 }
 
 } // namespace checkout
@@ -289,14 +287,12 @@ namespace checkout {
 
 bool QtTenderDialogs::ShowOtherPayInput(OtherPayInputModel &model)
 {
-    TOtherPayInputDlg dialog(model, m_context, m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TOtherPayInputDlg>(model);
 }
 
 bool QtTenderDialogs::ShowSignInput(SignInputModel &model)
 {
-    TTouchSignInputDlg dialog(model, m_context, m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TTouchSignInputDlg>(model);
 }
 
 } // namespace checkout

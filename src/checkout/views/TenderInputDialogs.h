@@ -163,6 +163,13 @@ public:
     void SetParent(QWidget *parent) noexcept { m_parent = parent; }
 
 private:
+    template <class Dialog, class Model>
+    bool RunModal(Model &model)
+    {
+        Dialog dialog(model, m_context, m_parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+
     ui::DialogContext m_context;
     QWidget *m_parent;
 };
