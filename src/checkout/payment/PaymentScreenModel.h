@@ -1,7 +1,8 @@
 // The payment screen ("收款结账") without widgets: what it shows and enables, its tender keys
-// (cash and bank card here), the settle step through PaymentSettle with the busy guard, and
-// cancel with its refund offers. The view shows State() and forwards keys; the tender dialogs
-// run through ITenderDialogs, every question through the prompt.
+// (cash, bank card, on account and other payment types here), the settle step through
+// PaymentSettle with the busy guard, and cancel with its refund offers. The view shows State()
+// and forwards keys; the tender dialogs run through ITenderDialogs, every question through the
+// prompt.
 #pragma once
 
 #include "checkout/session/CheckoutSession.h"
