@@ -312,6 +312,7 @@ TTillCheckout *TShellStartupSteps::Checkout()
                                 m_context.AfterCommitServices(),
                                 [this] { return m_context.Config(); }};
         parts.ScreenWidth = size.first;
+        parts.ShortcutsEnabled = [this] { return m_host && m_host->IsShortcutEnabled(); };
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();

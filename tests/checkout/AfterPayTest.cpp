@@ -21,19 +21,6 @@ protected:
     testsupport::ManualScheduler scheduler;
 };
 
-//! The customer screen's calls on top of the pole display's.
-class ScreenDevices final : public checkout::ICheckoutDevices
-{
-public:
-    void OpenCashDrawer() override {}
-    void ShowTotal(double) override {}
-    void ShowChange(double) override {}
-    void ShowPaidChange(double, double) override {}
-    void ShowCustomerEvaluation() override { Calls.push_back("evaluation"); }
-    void HideCustomerPayPanel() override { Calls.push_back("hide"); }
-    std::vector<std::string> Calls;
-};
-
 TEST_F(AfterPayTest, TheChangeDisplayShowsCashSalesAndClosesItselfAfterTenSeconds)
 {
     auto card = MakeOrder({{100, 30}});
@@ -98,7 +85,7 @@ TEST_F(AfterPayTest, TheChangeDisplayShowsCashSalesAndClosesItselfAfterTenSecond
 TEST_F(AfterPayTest, TheEvaluationTakesOnlyTheCustomersKeysAndForcedItCannotBeCancelled)
 {
     for (const auto &[key, answer] : std::vector<std::pair<char, int>>{{'1', 4}, {'2', 5}, {'3', 6}}) {
-        ScreenDevices screen;
+        CustomerScreenDevices screen;
         EvaluationPromptModel evaluation("请顾客评价", screen, false);
         evaluation.Show();
         EXPECT_TRUE(evaluation.CancelVisible());
@@ -113,7 +100,7 @@ TEST_F(AfterPayTest, TheEvaluationTakesOnlyTheCustomersKeysAndForcedItCannotBeCa
         EXPECT_EQ(screen.Calls, (std::vector<std::string>{"evaluation", "hide"}));
     }
 
-    ScreenDevices screen;
+    CustomerScreenDevices screen;
     EvaluationPromptModel forced("", screen, true);
     forced.Show();
     EXPECT_EQ(forced.Text(), "请等待顾客评价");

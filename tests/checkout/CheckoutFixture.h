@@ -61,6 +61,19 @@ public:
     std::vector<std::string> Calls;
 };
 
+//! The customer second screen's calls of the evaluation prompt; the pole display does nothing.
+class CustomerScreenDevices final : public checkout::ICheckoutDevices
+{
+public:
+    void OpenCashDrawer() override {}
+    void ShowTotal(double) override {}
+    void ShowChange(double) override {}
+    void ShowPaidChange(double, double) override {}
+    void ShowCustomerEvaluation() override { Calls.push_back("evaluation"); }
+    void HideCustomerPayPanel() override { Calls.push_back("hide"); }
+    std::vector<std::string> Calls;
+};
+
 class RecordingReceipts final : public checkout::IReceiptPrinting
 {
 public:

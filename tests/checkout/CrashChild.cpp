@@ -5,15 +5,21 @@
 //
 //   crash_child <folder> <pty> <shift> settle <first tag> <count> <kill point|none> [detail]
 //               [external=<number>]
+//   crash_child <folder> <pty> <shift> quick <first tag> <count> <kill point|none> [detail]
 //   crash_child <folder> <pty> <shift> recover
 //
+// "quick" pays each sale in cash on the quick cash screen instead of the settle step.
 // "external=" gives every sale that external number, as two sales of one second may share.
 #include "OkPrompt.h"
 #include "SettlingTill.h"
 #include "TillFixture.h"
 #include "calc/CalcSession.h"
+#include "calc/OrderTotals.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IReceiptPrinting.h"
+#include "checkout/ports/ISpeechPrompt.h"
+#include "checkout/quickcash/QuickCashModel.h"
+#include "checkout/session/CheckoutRegistry.h"
 #include "checkout/settle/SettleRecovery.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "core/Logging.h"
@@ -221,13 +227,29 @@ int main(int argc, char **argv)
             observer.KillDetail = arg;
     }
     orders.KillInside = observer.KillAt == "inside-dopayment";
+    checkout::CheckoutRegistry registry;
+    checkout::TLogOnlySpeechPrompt speech;
     for (int tag = firstTag; tag < firstTag + count; ++tag) {
         auto order = checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}});
         order->OrderMemo = "TAG-" + std::to_string(tag);
         order->OrderExternalNo = externalNo;
-        checkouttest::AddTender(*order, shiftNum, clock->Now(), "现金", 10).PaymentMachine = "MAC-1";
         devices.Tag = order->OrderMemo;
         Tell("sale " + order->OrderMemo);
+        if (mode == "quick") {
+            const std::string memo = order->OrderMemo;
+            checkout::QuickCashParts cash{prompt, registry, devices, receipts, services, journal, orders, speech, folder};
+            cash.Observer = &observer;
+            cash.MachineId = [] { return std::string("MAC-1"); };
+            calc::RecalcPosOrder(*order, true, 0);
+            checkout::QuickCashModel screen(std::move(cash), std::move(order));
+            screen.Show();
+            screen.AmountChanged("10");
+            screen.Settle();
+            if (screen.Result() == checkout::QuickCashResult::Ok)
+                Tell("settled " + memo);
+            continue;
+        }
+        checkouttest::AddTender(*order, shiftNum, clock->Now(), "现金", 10).PaymentMachine = "MAC-1";
         checkout::SettlementCommit commit(parts);
         checkout::SettleRequest request;
         request.OpenDrawer = true;

@@ -210,5 +210,24 @@ TEST_F(CrashLoopTest, NoKillLosesAPaidSaleOrSettlesOneTwice)
               << std::chrono::duration_cast<std::chrono::seconds>(took).count() << " s" << std::endl;
 }
 
+TEST_F(CrashLoopTest, AQuickCashSaleKilledAtAnyOfItsPointsIsStoredOnceWhenItsDrawerOpened)
+{
+    ASSERT_TRUE(pty.Ok());
+    Exec("UPDATE inventory SET inventory_amount = 1000 WHERE item_num = 100");
+    int tag = 0;
+    for (const std::string point : {"payment-built", "journal", "drawer", "inside-dopayment", "committed", "printed"}) {
+        const std::string report = RunChild({"quick", std::to_string(tag++), "1", point});
+        EXPECT_NE(report.find("sale "), std::string::npos) << report;
+        EXPECT_EQ(report.find("settled"), std::string::npos) << point << " killed before the sale ended";
+        ReadDrawer();
+        Recover();
+        CheckInvariants("quick cash killed at " + point);
+    }
+    RunChild({"quick", std::to_string(tag++), "1", "none"});
+    ReadDrawer();
+    CheckInvariants("a whole quick cash sale");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_memo = 'TAG-" + std::to_string(tag - 1) + "'"), 1);
+}
+
 } // namespace
 } // namespace checkouttest

@@ -5,10 +5,15 @@
 #include "CheckoutFixture.h"
 
 #include "checkout/payment/PaymentScreenModel.h"
+#include "checkout/ports/IPosClientReader.h"
 #include "checkout/tender/AmountInputModels.h"
+#include "checkout/tender/OtherPayInputModel.h"
+#include "checkout/tender/SignInputModel.h"
 
 #include <deque>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace checkouttest {
@@ -32,8 +37,25 @@ public:
         Shown.push_back("card:" + model.DueText() + "/" + model.EditText());
         return Type(model, Card);
     }
+    bool ShowOtherPayInput(checkout::OtherPayInputModel &model) override
+    {
+        model.Show();
+        std::string choices;
+        for (const std::string &name : model.Choices())
+            choices += (choices.empty() ? "" : ",") + name;
+        Shown.push_back("other:" + model.DueText() + "/" + model.EditText() + "/" + choices);
+        return Type(model, Other);
+    }
+    bool ShowSignInput(checkout::SignInputModel &model) override
+    {
+        model.Show();
+        Shown.push_back("sign:" + model.DueText() + "/" + model.ClientName());
+        return Type(model, Sign);
+    }
     std::deque<std::string> Cash;
     std::deque<std::string> Card;
+    std::deque<std::string> Other;
+    std::deque<std::string> Sign;
     std::vector<std::string> Shown;
 
 private:
@@ -45,11 +67,33 @@ private:
             texts.pop_front();
             if (text == "<esc>")
                 return false;
+            if constexpr (std::is_same_v<Model, checkout::OtherPayInputModel>)
+                if (text.size() > 1 && text[0] == '#') {
+                    model.Choose(std::stoi(text.substr(1)));
+                    continue;
+                }
             if (model.Ok(text) == AmountOk::Closed)
                 return true;
         }
         return false;
     }
+};
+
+//! One client, or a failure with the server's words.
+class FakeClients final : public checkout::IPosClientReader
+{
+public:
+    std::unique_ptr<model::TPosClient> GetPosClient(const std::string &, int, const std::string &fid) override
+    {
+        Asked.push_back(fid);
+        if (!Failure.empty())
+            throw std::runtime_error(Failure);
+        return std::unique_ptr<model::TPosClient>(static_cast<model::TPosClient *>(Client.Clone().release()));
+    }
+    double GetClientSignTotal(const model::TPosClient &) override { return 123.4; }
+    model::TPosClient Client;
+    std::string Failure;
+    std::vector<std::string> Asked;
 };
 
 class TenderTest : public CheckoutTest

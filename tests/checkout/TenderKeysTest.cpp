@@ -1,11 +1,15 @@
 // The other-payment and on-account dialogs: the type list over configured types, the fixed
-// name, the checks of OK, the client read, the credit rules and the card password.
+// name, the checks of OK, the client read, the credit rules and the card password; and the
+// payment screen's keys that open them, with their checks before and after the dialog.
 #include "CheckoutFixture.h"
 #include "OperationLogs.h"
 #include "ScriptedDialogs.h"
+#include "checkout/payment/PaymentScreenModel.h"
+#include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/ports/IPosClientReader.h"
 #include "checkout/tender/OtherPayInputModel.h"
 #include "checkout/tender/SignInputModel.h"
+#include "params/session/Guards.h"
 #include "params/session/Privileges.h"
 #include "support/DeviceFakes.h"
 
@@ -18,23 +22,6 @@ using checkout::AmountOk;
 using checkout::OtherPayInputModel;
 using checkout::SignInputModel;
 using testsupport::PromptKind;
-
-//! One client, or a failure with the server's words.
-class FakeClients final : public checkout::IPosClientReader
-{
-public:
-    std::unique_ptr<model::TPosClient> GetPosClient(const std::string &, int, const std::string &fid) override
-    {
-        Asked.push_back(fid);
-        if (!Failure.empty())
-            throw std::runtime_error(Failure);
-        return std::unique_ptr<model::TPosClient>(static_cast<model::TPosClient *>(Client.Clone().release()));
-    }
-    double GetClientSignTotal(const model::TPosClient &) override { return 123.4; }
-    model::TPosClient Client;
-    std::string Failure;
-    std::vector<std::string> Asked;
-};
 
 class TenderKeysTest : public TenderTest
 {
@@ -241,6 +228,100 @@ TEST_F(TenderKeysTest, OnAccountShowsTheClientAndRefusesWithoutItsRecord)
     EXPECT_EQ(unread->Client(), nullptr);
     prompt.Expect(PromptKind::CloseOnly, "远程客户读取失败");
     EXPECT_EQ(unread->Ok("20"), AmountOk::FocusBack);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(TenderKeysTest, TheOtherAndOnAccountKeysCheckTheirGatesAndAppendWhatTheDialogFilled)
+{
+    auto types = std::make_unique<model::TPosPaymentTypeParamArray>();
+    for (const char *name : {"现金", "签单", "购物卡", "商场券"})
+        PutPaymentType(*types, name);
+    PutList(params::cachekey::PosPaymentTypeParams, std::move(types));
+    ScriptedDialogs dialogs;
+    checkout::TAbsentPartnerRefunds refunds;
+    auto screenOf = [&](std::unique_ptr<model::TPosOrder> sale, bool withClients = true) {
+        checkout::PaymentScreenParts parts{Parts(), dialogs, refunds};
+        if (withClients) {
+            parts.Clients = &clients;
+            parts.Scheduler = &scheduler;
+        }
+        auto screen = std::make_unique<checkout::PaymentScreenModel>(std::move(parts), std::move(sale));
+        screen->Show();
+        return screen;
+    };
+    auto payments = [](const checkout::PaymentScreenModel &screen) {
+        std::vector<std::string> names;
+        if (const model::TPaymentArray *list = screen.Session().Order().PeekPaymentArray())
+            for (int i = 0; i < list->Count(); ++i)
+                names.push_back((*list)[i]->PaymentPayBy + ":" + core::Format("%.2f", (*list)[i]->PaymentMoney));
+        return names;
+    };
+
+    // other payment: no type chosen turns the choice red and the dialog stays; a coupon that
+    // does not take the chosen type drops the payment after OK
+    auto sale = MakeOrder({{100, 50}});
+    model::TPosOrderDetail &coupon = CouponLine(*sale, "周末券", 5);
+    coupon.OrderDetailCouponPaymentTypes = "现金,购物卡";
+    auto other = screenOf(std::move(sale));
+    ASSERT_TRUE(other->State().Key(checkout::PaymentKey::OtherPaymentType).Usable());
+    dialogs.Other = {"#-1", "10", "#1", "10"};
+    prompt.ExpectMessage("消费券[周末券]不支持与支付方式[商场券]同时使用！");
+    other->Press(checkout::PaymentKey::OtherPaymentType);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(payments(*other).empty());
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].substr(dialogs.Shown[0].rfind('/')), "/购物卡,商场券");
+    dialogs.Other = {"#0", "10"};
+    other->Press(checkout::PaymentKey::OtherPaymentType);
+    EXPECT_EQ(payments(*other), std::vector<std::string>{"购物卡:10.00"});
+    EXPECT_EQ(other->State().Rows.size(), 1u) << "the screen refreshed";
+    // with cash rounding nothing follows cash, the other payment neither
+    Sale().EnableCashRound = true;
+    auto rounded = screenOf(MakeOrder({{100, 20}}));
+    dialogs.Cash = {"10"};
+    rounded->Press(checkout::PaymentKey::Cash);
+    prompt.ExpectMessage("[现金]支付方式必须最后录入！");
+    rounded->Press(checkout::PaymentKey::OtherPaymentType);
+    EXPECT_EQ(payments(*rounded), std::vector<std::string>{"现金:10.00"});
+    EXPECT_TRUE(prompt.AllAnswered());
+    Sale().EnableCashRound = false;
+
+    // on account: practice mode, the order's client, once only
+    auto forClient = [&] {
+        auto sale150 = MakeOrder({{100, 150}});
+        sale150->ClientFid = "CL-1";
+        sale150->GetPosClient()->ClientFid = "CL-1";
+        return sale150;
+    };
+    EXPECT_FALSE(screenOf(forClient(), false)->State().Key(checkout::PaymentKey::Sign).Shown())
+        << "no client records, no key";
+    auto noClient = screenOf(MakeOrder({{100, 150}}));
+    EXPECT_FALSE(noClient->State().Key(checkout::PaymentKey::Sign).Usable());
+    params::PracticeMode().store(true);
+    auto practice = screenOf(forClient());
+    prompt.Expect(PromptKind::Tip, "当前为【练习模式】，无法操作此功能，请退出练习模式后再使用！");
+    practice->Press(checkout::PaymentKey::Sign);
+    params::PracticeMode().store(false);
+    EXPECT_TRUE(payments(*practice).empty());
+
+    auto sign = screenOf(forClient());
+    dialogs.Sign = {"100"};
+    sign->Press(checkout::PaymentKey::Sign);
+    ASSERT_EQ(payments(*sign), std::vector<std::string>{"签单:100.00"});
+    const model::TPayment &onAccount = *sign->Session().Order().PeekPaymentArray()->GetItems(0);
+    EXPECT_EQ(onAccount.ClientFid, "CL-1");
+    EXPECT_EQ(onAccount.AccountBankNum, 0);
+    EXPECT_EQ(onAccount.ShiftTableNum, shiftNum);
+    EXPECT_EQ(dialogs.Shown.back(), "sign:150.00/某单位");
+    EXPECT_EQ(clients.Asked.back(), "CL-1");
+    prompt.Expect(PromptKind::Tip, "收款方式[签单]只能输入一次。");
+    sign->Press(checkout::PaymentKey::Sign);
+    EXPECT_EQ(payments(*sign).size(), 1u);
+    // a cancelled dialog adds nothing
+    auto cancelled = screenOf(forClient());
+    dialogs.Sign = {"<esc>"};
+    cancelled->Press(checkout::PaymentKey::Sign);
+    EXPECT_TRUE(payments(*cancelled).empty());
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

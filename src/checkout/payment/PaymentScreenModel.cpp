@@ -5,6 +5,8 @@
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/settle/RefreshOrderForPayment.h"
+#include "checkout/tender/OtherPayInputModel.h"
+#include "checkout/tender/SignInputModel.h"
 #include "checkout/tender/TenderGate.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
@@ -50,9 +52,9 @@ constexpr KeyRow kKeys[] = {
     {PaymentKey::Close, "取消(F12)", true},
     {PaymentKey::Cash, "现金(Home)", true},
     {PaymentKey::BankCard, "银联卡(PgUp)", true},
-    {PaymentKey::Sign, "签单(PgDn)", false},
+    {PaymentKey::Sign, "签单(PgDn)", true},
     {PaymentKey::ICCard, "储值卡(End)", false},
-    {PaymentKey::OtherPaymentType, "其它\r\n(F11)", false},
+    {PaymentKey::OtherPaymentType, "其它\r\n(F11)", true},
     {PaymentKey::QueryIcCard, "储值卡查询(F2)", false},
     {PaymentKey::MgrDiscount, "经理折扣\r\n(F3)", false},
     {PaymentKey::OnlinePay, "线上结算(F4)", false},
@@ -114,6 +116,8 @@ PaymentScreenModel::PaymentScreenModel(PaymentScreenParts parts, std::unique_ptr
         key.Caption = row.caption;
         key.Built = row.built;
     }
+    if (!m_parts.Clients || !m_parts.Scheduler)
+        m_state.Key(PaymentKey::Sign).Built = false;
 }
 
 PaymentScreenModel::~PaymentScreenModel() = default;
@@ -249,6 +253,12 @@ void PaymentScreenModel::Press(PaymentKey key)
         break;
     case PaymentKey::BankCard:
         BankCardKey();
+        break;
+    case PaymentKey::OtherPaymentType:
+        OtherPaymentKey();
+        break;
+    case PaymentKey::Sign:
+        SignKey();
         break;
     default:
         break;
@@ -393,6 +403,46 @@ void PaymentScreenModel::BankCardKey()
     std::unique_ptr<model::TPayment> payment = PreparePayment();
     BankCardInputModel dialog(order, *payment, prompt, m_parts.Settle.MachineId);
     if (!m_parts.Dialogs.ShowBankCardInput(dialog))
+        return;
+    AppendPayment(std::move(payment));
+    Refresh();
+}
+
+void PaymentScreenModel::OtherPaymentKey()
+{
+    core::IPrompt &prompt = m_parts.Settle.Prompt;
+    model::TPosOrder &order = m_session.Order();
+    if (auto refusal = CheckTenderGate(order, {}, TenderChecks{false, false, false, true}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    std::unique_ptr<model::TPayment> payment = PreparePayment();
+    OtherPayInputModel dialog(order, *payment, prompt, {}, m_parts.Settle.MachineId);
+    if (!m_parts.Dialogs.ShowOtherPayInput(dialog))
+        return;
+    // the coupons of the order may refuse the type only now that it is chosen
+    if (!OtherPaymentAllowedByCoupons(order, *payment, prompt))
+        return;
+    AppendPayment(std::move(payment));
+    Refresh();
+}
+
+void PaymentScreenModel::SignKey()
+{
+    core::IPrompt &prompt = m_parts.Settle.Prompt;
+    model::TPosOrder &order = m_session.Order();
+    if (auto refusal = CheckTenderGate(order, kSign, TenderChecks{true, true, true, true}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    if (order.ClientFid.empty())
+        return;
+    std::unique_ptr<model::TPayment> payment = PreparePayment();
+    payment->PaymentPayBy = kSign;
+    payment->AccountBankNum = 0;
+    payment->ClientFid = order.ClientFid;
+    SignInputModel dialog(order, *payment, prompt, *m_parts.Clients, *m_parts.Scheduler, m_parts.Settle.MachineId);
+    if (!m_parts.Dialogs.ShowSignInput(dialog))
         return;
     AppendPayment(std::move(payment));
     Refresh();

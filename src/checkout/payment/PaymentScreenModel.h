@@ -1,12 +1,15 @@
 // The payment screen ("收款结账") without widgets: what it shows and enables, its tender keys
-// (cash and bank card here), the settle step through PaymentSettle with the busy guard, and
-// cancel with its refund offers. The view shows State() and forwards keys; the tender dialogs
-// run through ITenderDialogs, every question through the prompt.
+// (cash, bank card, on account and other payment types here), the settle step through
+// PaymentSettle with the busy guard, and cancel with its refund offers. The view shows State()
+// and forwards keys; the tender dialogs run through ITenderDialogs, every question through the
+// prompt.
 #pragma once
 
 #include "checkout/session/CheckoutSession.h"
 #include "checkout/settle/PaymentSettle.h"
 #include "checkout/tender/AmountInputModels.h"
+
+#include "core/prompt/IScheduler.h"
 
 #include <array>
 #include <memory>
@@ -16,6 +19,9 @@
 namespace checkout {
 
 class IPartnerRefunds;
+class IPosClientReader;
+class OtherPayInputModel;
+class SignInputModel;
 
 //! The dialogs of the tenders; each runs the model's show step, shows the dialog modally and
 //! answers whether it closed with OK (the model filled the payment).
@@ -25,6 +31,8 @@ public:
     virtual ~ITenderDialogs() = default;
     virtual bool ShowCashInput(CashInputModel &model) = 0;
     virtual bool ShowBankCardInput(BankCardInputModel &model) = 0;
+    virtual bool ShowOtherPayInput(OtherPayInputModel &model) = 0;
+    virtual bool ShowSignInput(SignInputModel &model) = 0;
 };
 
 //! The keys of the screen (the form's actions).
@@ -100,6 +108,10 @@ struct PaymentScreenParts
     ITenderDialogs &Dialogs;
     IPartnerRefunds &Refunds;
     PaymentScreenOptions Options = {};
+    //! The client records of the on-account key and the timers of its dialog; without both the
+    //! key is not part of the screen.
+    IPosClientReader *Clients = nullptr;
+    core::IScheduler *Scheduler = nullptr;
 };
 
 enum class PaymentScreenResult { Open, Ok, Cancel };
@@ -136,6 +148,8 @@ private:
     bool OfferRefund(const std::string &tender, bool partner);
     void CashKey();
     void BankCardKey();
+    void OtherPaymentKey();
+    void SignKey();
     void AppendPayment(std::unique_ptr<model::TPayment> payment);
     bool CashRound() const;
 

@@ -1,5 +1,6 @@
 #include "checkout/views/TFrmTouchPayment.h"
 
+#include "checkout/views/ViewTexts.h"
 #include "core/prompt/PromptKeys.h"
 
 #include <QGridLayout>
@@ -52,14 +53,7 @@ QLineEdit *ReadOnlyEdit(const char *name, QWidget *parent)
 
 QLabel *Amount(const char *name, int size, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPointSize(size);
-    font.setBold(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-    return label;
+    return AmountLabel(name, size, Qt::AlignRight | Qt::AlignBottom, parent);
 }
 
 } // namespace
@@ -181,7 +175,7 @@ void TFrmTouchPayment::ShowState()
 
     for (auto &[key, button] : m_buttons) {
         const PaymentKeyState &k = state.Key(key);
-        button->setText(ui::Q(k.Caption));
+        button->setText(ButtonCaption(k.Caption));
         button->setVisible(k.Shown());
         button->setEnabled(k.Usable());
     }

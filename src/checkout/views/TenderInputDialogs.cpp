@@ -1,7 +1,11 @@
 #include "checkout/views/TenderInputDialogs.h"
 
+#include "checkout/views/ViewTexts.h"
+#include "core/prompt/IPrompt.h"
 #include "ui/TouchKeyboard.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,8 +16,6 @@
 namespace checkout {
 
 namespace {
-
-constexpr std::int64_t kKeypadDelayMs = 200;
 
 bool AmountChar(char32_t c)
 {
@@ -27,20 +29,19 @@ std::vector<QString> TAmountInputDialog::KeypadCaptions()
     return {"7", "8", "9", "4", "5", "6", "1", "2", "3", "0", ".", "Backspace", ui::Q("确定"), ui::Q("取消")};
 }
 
-TAmountInputDialog::TAmountInputDialog(const char *objectName, const char *caption, const char *title,
-                                       const char *okCaption, int okKey, const ui::DialogContext &context,
-                                       QWidget *parent)
+TAmountInputDialog::TAmountInputDialog(const Look &look, const ui::DialogContext &context, QWidget *parent)
     : TouchDialog(context, parent, false)
-    , m_okKey(okKey)
-    , m_keypadGuard(context.Clock(), kKeypadDelayMs)
-    , m_title(new QLabel(ui::Q(title), this))
+    , m_okKey(look.okKey)
+    , m_keypadGuard(context.Clock(), look.padDelayMs)
+    , m_title(new QLabel(ui::Q(look.title), this))
     , m_due(new QLabel(this))
+    , m_fields(new QGridLayout)
     , m_edit(new QLineEdit(this))
-    , m_ok(new QPushButton(ui::Q(okCaption), this))
+    , m_ok(new QPushButton(ui::Q(look.okCaption), this))
     , m_cancel(new QPushButton(ui::Q("取消(F12)"), this))
 {
-    setObjectName(objectName);
-    setWindowTitle(ui::Q(caption));
+    setObjectName(look.objectName);
+    setWindowTitle(ui::Q(look.caption));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_title->setObjectName("lblTitle");
     m_due->setObjectName("edtDue");
@@ -69,11 +70,10 @@ TAmountInputDialog::TAmountInputDialog(const char *objectName, const char *capti
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_title);
-    auto *due = new QGridLayout;
-    due->addWidget(new QLabel(ui::Q("应付现金"), this), 0, 0);
-    due->addWidget(m_due, 0, 1);
-    due->addWidget(m_edit, 1, 0, 1, 2);
-    layout->addLayout(due);
+    m_fields->addWidget(new QLabel(ui::Q(look.dueLabel), this), 0, 0);
+    m_fields->addWidget(m_due, 0, 1);
+    layout->addLayout(m_fields);
+    layout->addWidget(m_edit);
     layout->addWidget(m_keypad);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_ok);
@@ -87,6 +87,13 @@ void TAmountInputDialog::ShowTexts(const std::string &due, const std::string &ed
     m_due->setText(ui::Q(due));
     m_edit->setText(ui::Q(edit));
     m_edit->selectAll();
+}
+
+void TAmountInputDialog::AddField(const char *caption, QWidget *field)
+{
+    const int row = m_fields->rowCount();
+    m_fields->addWidget(new QLabel(ui::Q(caption), this), row, 0);
+    m_fields->addWidget(field, row, 1);
 }
 
 void TAmountInputDialog::OnShown()
@@ -108,6 +115,7 @@ void TAmountInputDialog::PressOk()
         accept();
         return;
     }
+    AfterRefusal();
     m_edit->setFocus();
     m_edit->selectAll();
 }
@@ -135,8 +143,9 @@ void TAmountInputDialog::keyPressEvent(QKeyEvent *event)
 }
 
 TCashInputDlg::TCashInputDlg(CashInputModel &model, const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog("CashInputDlg", CashInputModel::kCaption, CashInputModel::kTitle, CashInputModel::kOkCaption,
-                         Qt::Key_F8, context, parent)
+    : TAmountInputDialog({"CashInputDlg", CashInputModel::kCaption, CashInputModel::kTitle, "应付现金",
+                          CashInputModel::kOkCaption, Qt::Key_F8},
+                         context, parent)
     , m_model(model)
 {
     m_model.Show();
@@ -144,12 +153,117 @@ TCashInputDlg::TCashInputDlg(CashInputModel &model, const ui::DialogContext &con
 }
 
 TBankCardInputDlg::TBankCardInputDlg(BankCardInputModel &model, const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog("BankCardInputDlg", BankCardInputModel::kCaption, BankCardInputModel::kTitle,
-                         BankCardInputModel::kOkCaption, Qt::Key_F2, context, parent)
+    : TAmountInputDialog({"BankCardInputDlg", BankCardInputModel::kCaption, BankCardInputModel::kTitle, "应付现金",
+                          BankCardInputModel::kOkCaption, Qt::Key_F2},
+                         context, parent)
     , m_model(model)
 {
     m_model.Show();
     ShowTexts(m_model.DueText(), m_model.EditText());
+}
+
+TOtherPayInputDlg::TOtherPayInputDlg(OtherPayInputModel &model, const ui::DialogContext &context, QWidget *parent)
+    : TAmountInputDialog({"OtherPayInputDlg", OtherPayInputModel::kCaption, OtherPayInputModel::kTitle,
+                          OtherPayInputModel::kDueLabel, OtherPayInputModel::kOkCaption, Qt::Key_F2},
+                         context, parent)
+    , m_model(model)
+    , m_choice(new QComboBox(this))
+    , m_choose(new QPushButton(ButtonCaption(OtherPayInputModel::kChooseCaption), this))
+{
+    m_choice->setObjectName("cbbOtherPay");
+    // the edit's own button clears it
+    Edit()->setClearButtonEnabled(true);
+    m_choice->setPlaceholderText(ui::Q(OtherPayInputModel::kChoiceHint));
+    m_choose->setObjectName("btnSelect");
+    m_choose->setFocusPolicy(Qt::NoFocus);
+    auto *row = new QWidget(this);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(m_choice, 1);
+    rowLayout->addWidget(m_choose);
+    AddField("支付方式", row);
+    m_model.Show();
+    for (const std::string &name : m_model.Choices())
+        m_choice->addItem(ui::Q(name));
+    row->setVisible(m_model.ChoiceVisible());
+    ShowTexts(m_model.DueText(), m_model.EditText());
+    ShowChoice();
+    connect(m_choice, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        m_model.Choose(index);
+        ShowChoice();
+    });
+    connect(m_choose, &QPushButton::clicked, this, [this] { ChooseFromList(); });
+    InstallKeyRouting();
+}
+
+bool TOtherPayInputDlg::ChoiceRed() const
+{
+    return m_choice->palette().color(QPalette::Text) == QColor(Qt::red);
+}
+
+void TOtherPayInputDlg::ShowChoice()
+{
+    m_choice->setCurrentIndex(m_model.Selected());
+    QPalette palette = m_choice->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+        palette.setColor(role, m_model.ChoiceRed() ? QColor(Qt::red) : QApplication::palette().color(role));
+    m_choice->setPalette(palette);
+}
+
+void TOtherPayInputDlg::ChooseFromList()
+{
+    if (!m_model.ChoiceVisible())
+        return;
+    m_model.ChooseFromList();
+    ShowChoice();
+}
+
+void TOtherPayInputDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F4) {
+        ChooseFromList();
+        return;
+    }
+    TAmountInputDialog::keyPressEvent(event);
+}
+
+TTouchSignInputDlg::TTouchSignInputDlg(SignInputModel &model, const ui::DialogContext &context, QWidget *parent)
+    : TAmountInputDialog({"TouchSignInputDlg", SignInputModel::kCaption, SignInputModel::kTitle,
+                          SignInputModel::kDueLabel, SignInputModel::kOkCaption, Qt::Key_F2,
+                          SignInputModel::kPadDelay.count()},
+                         context, parent)
+    , m_model(model)
+    , m_date(new QPushButton(this))
+    , m_credit(new QLabel(this))
+    , m_client(new QLabel(this))
+    , m_total(new QLabel(this))
+{
+    m_date->setObjectName("edtPaymentDate");
+    m_date->setFocusPolicy(Qt::NoFocus);
+    m_credit->setObjectName("edtCredit");
+    m_client->setObjectName("edtClient");
+    m_total->setObjectName("edtSignTotal");
+    AddField("付款日期", m_date);
+    AddField("信用额度", m_credit);
+    AddField("签单客户", m_client);
+    AddField("累计签单", m_total);
+    m_model.Show();
+    ShowTexts(m_model.DueText(), m_model.EditText());
+    m_credit->setText(ui::Q(m_model.CreditText()));
+    m_client->setText(ui::Q(m_model.ClientName()));
+    m_total->setText(ui::Q(m_model.SignTotalText()));
+    ShowDate();
+    connect(m_date, &QPushButton::clicked, this, [this] {
+        m_model.EditPaymentDate();
+        ShowDate();
+    });
+    InstallKeyRouting();
+}
+
+void TTouchSignInputDlg::ShowDate()
+{
+    m_date->setText(ui::Q(core::FormatDateTime("yyyy-mm-dd", m_model.PaymentDate())));
+    m_date->setEnabled(m_model.PaymentDateEditable());
 }
 
 QtTenderDialogs::QtTenderDialogs(ui::DialogContext context, QWidget *parent)
@@ -159,14 +273,26 @@ QtTenderDialogs::QtTenderDialogs(ui::DialogContext context, QWidget *parent)
 
 bool QtTenderDialogs::ShowCashInput(CashInputModel &model)
 {
-    TCashInputDlg dialog(model, m_context, m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TCashInputDlg>(model);
 }
 
 bool QtTenderDialogs::ShowBankCardInput(BankCardInputModel &model)
 {
-    TBankCardInputDlg dialog(model, m_context, m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TBankCardInputDlg>(model);
+}
+
+} // namespace checkout
+
+namespace checkout {
+
+bool QtTenderDialogs::ShowOtherPayInput(OtherPayInputModel &model)
+{
+    return RunModal<TOtherPayInputDlg>(model);
+}
+
+bool QtTenderDialogs::ShowSignInput(SignInputModel &model)
+{
+    return RunModal<TTouchSignInputDlg>(model);
 }
 
 } // namespace checkout

@@ -256,14 +256,6 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             TTillCheckout *till = steps.Checkout();
             if (!till)
                 return nullptr;
-            // Until the quick cash screen is in this till the cash key opens the payment
-            // screen, where the cashier takes the cash.
-            auto *entries = dynamic_cast<checkout::CheckoutEntries *>(&till->Entry());
-            if (entries && !entries->Roads().CashPayment && entries->Roads().TouchPayment)
-                entries->Roads().CashPayment = [entries](std::unique_ptr<model::TPosOrder> &order) {
-                    core::LogInfo("现金结算：快速现金界面尚未接入，打开收款结账界面");
-                    return entries->Roads().TouchPayment(order, "");
-                };
             return &till->Entry();
         });
         sale->SetRunBroadcastCommands([&p] {

@@ -1,6 +1,12 @@
 #include "shell/wiring/PaymentWiring.h"
 
+#include "checkout/quickcash/QuickCashModel.h"
+#include "checkout/views/AfterPayWindows.h"
+#include "checkout/views/TFrmCashPayment.h"
 #include "checkout/views/TFrmTouchPayment.h"
+#include "config/PosConfig.h"
+#include "model/runtime/CloneOf.h"
+#include "model/sales.h"
 #include "config/Config.h"
 #include "config/TenantLists.h"
 #include "localdb/factory/ServiceFactories.h"
@@ -62,9 +68,14 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
           [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
               return m_payment.ShowTouchPayment(order, startTender);
           },
-          {},
-          {},
-          {},
+          [this](std::unique_ptr<model::TPosOrder> &order) { return ShowCashPayment(order); },
+          [this](const model::TPosOrder &order) {
+              checkout::RunChangeWindow(order, m_scheduler, Shortcuts(), m_dialogContext, m_parts.Parent);
+          },
+          [this](const std::string &text) {
+              const bool force = m_parts.ForceEvaluation && m_parts.ForceEvaluation();
+              return checkout::RunEvaluationPrompt(text, m_devices, force, m_dialogContext, m_parts.Parent);
+          },
           [this](model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag) {
               return RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
           }})
@@ -82,6 +93,26 @@ bool TTillCheckout::RecoverAbnormalOrder(model::TPosOrder &order,
     return recovery.RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
 }
 
+bool TTillCheckout::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
+{
+    if (!order || !checkout::QuickCashModel::MayPayInCash(*order, m_parts.Prompt))
+        return false;
+    m_orders = localdb::GetPOSOrderService(false);
+    checkout::QuickCashParts parts{m_parts.Prompt, m_parts.Registry, m_devices, m_receipts, m_parts.Services,
+                                   m_journal,      *m_orders,        m_speech,  m_parts.ProgramDir};
+    const auto pos = config::GetRetailPosConfig();
+    parts.VoiceSpeak = pos && pos->PosOption.VoiceSpeak;
+    parts.ShortcutsEnabled = Shortcuts();
+    // the screen works on its own copy: an order it does not settle stays as it was given
+    checkout::QuickCashModel screen(std::move(parts), model::CloneOf(*order));
+    checkout::RunCashPayment(screen, Shortcuts(), m_dialogContext, m_parts.Parent);
+    std::unique_ptr<model::TPosOrder> settled = screen.TakeOrder();
+    if (!settled)
+        return false;
+    order = std::move(settled);
+    return true;
+}
+
 TTillCheckout::~TTillCheckout() = default;
 
 checkout::PaymentScreenParts TTillCheckout::ScreenParts()
@@ -96,7 +127,10 @@ checkout::PaymentScreenParts TTillCheckout::ScreenParts()
         }
     checkout::PaymentSettleParts settle{m_parts.Prompt, m_parts.Registry, m_devices, m_receipts,
                                         m_bank,         m_parts.Services, m_journal, *m_orders};
-    return checkout::PaymentScreenParts{std::move(settle), m_dialogs, m_refunds, std::move(options)};
+    checkout::PaymentScreenParts screen{std::move(settle), m_dialogs, m_refunds, std::move(options)};
+    screen.Clients = &m_clients;
+    screen.Scheduler = &m_scheduler;
+    return screen;
 }
 
 } // namespace shell

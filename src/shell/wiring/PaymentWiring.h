@@ -12,12 +12,15 @@
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/ports/IPosClientReader.h"
+#include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/settle/SettleJournal.h"
 #include "checkout/views/TenderInputDialogs.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "ui/DialogContext.h"
+#include "ui/QtScheduler.h"
 
 #include <filesystem>
 #include <functional>
@@ -55,6 +58,10 @@ struct TillCheckoutParts
     //! The window the screen opens over.
     QWidget *Parent = nullptr;
     int ScreenWidth = 0;
+    //! The till's shortcut captions ("确定(Enter)", "关闭[ESC]"); null shows none.
+    std::function<bool()> ShortcutsEnabled = {};
+    //! The branch switch ForceEvaluation of the evaluation prompt; null: not forced.
+    std::function<bool()> ForceEvaluation = {};
 };
 
 class TTillCheckout
@@ -75,6 +82,8 @@ public:
 private:
     checkout::PaymentScreenParts ScreenParts();
     bool RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
+    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order);
+    bool Shortcuts() const { return m_parts.ShortcutsEnabled && m_parts.ShortcutsEnabled(); }
 
     TillCheckoutParts m_parts;
     devices::TCashDrawerDispatch m_drawer;
@@ -90,6 +99,9 @@ private:
     checkout::TouchPaymentEntry m_payment;
     checkout::OrderSnapshotStore m_snapshots;
     checkout::TAbsentOnlinePayAppeal m_appeal;
+    checkout::TAbsentPosClientReader m_clients;
+    checkout::TLogOnlySpeechPrompt m_speech;
+    ui::QtScheduler m_scheduler{nullptr};
     checkout::CheckoutEntries m_entry;
 };
 
