@@ -313,6 +313,7 @@ TTillCheckout *TShellStartupSteps::Checkout()
                                 [this] { return m_context.Config(); }};
         parts.ScreenWidth = size.first;
         parts.ShortcutsEnabled = [this] { return m_host && m_host->IsShortcutEnabled(); };
+        parts.Log = &m_context.LogContext();
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();

@@ -70,7 +70,7 @@ protected:
 
     ui::DialogContext context;
     params::TPrivileges rights{*lists, nullptr, false};
-    checkout::TLogOnlySpeechPrompt speech;
+    checkout::TSilentSpeechPrompt speech;
     testsupport::ManualScheduler scheduler;
     std::unique_ptr<ScopedOperationLogs> operationLogs = std::make_unique<ScopedOperationLogs>();
 };

@@ -228,7 +228,7 @@ int main(int argc, char **argv)
     }
     orders.KillInside = observer.KillAt == "inside-dopayment";
     checkout::CheckoutRegistry registry;
-    checkout::TLogOnlySpeechPrompt speech;
+    checkout::TSilentSpeechPrompt speech;
     for (int tag = firstTag; tag < firstTag + count; ++tag) {
         auto order = checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}});
         order->OrderMemo = "TAG-" + std::to_string(tag);

@@ -100,7 +100,7 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
 {
     ASSERT_TRUE(drawerPty.Ok());
     ASSERT_TRUE(displayPty.Ok());
-    checkout::TLogOnlySpeechPrompt speech;
+    checkout::TSilentSpeechPrompt speech;
     checkout::QuickCashParts parts{prompt,  registry, OpenDevices(), receipts, services,
                                    journal, orders,   speech,        dir.Path()};
     parts.Observer = &observer;

@@ -201,7 +201,7 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
     shell::SetAppContext(&context);
     testsupport::ScriptedPrompt prompt;
     RecordingBoxes boxes;
-    checkout::TLogOnlySpeechPrompt speech;
+    checkout::TSilentSpeechPrompt speech;
 
     bool loggedIn = false;
     std::string orderNo;

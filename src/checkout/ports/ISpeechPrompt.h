@@ -22,4 +22,13 @@ public:
     virtual void Speak(const std::string &text) = 0;
 };
 
+//! The speaker of a checkout that has no voice owner (a till part started without its log, the
+//! tests): never available, speaks nothing.
+class TSilentSpeechPrompt final : public ISpeechPrompt
+{
+public:
+    bool IsSpeechAvailable() const override { return false; }
+    void Speak(const std::string &) override {}
+};
+
 } // namespace checkout

@@ -4,6 +4,7 @@
 // screen's window. Its Entry() is what the sale screen is handed for checkout.
 #pragma once
 
+#include "cards/voice/VoiceThreads.h"
 #include "checkout/api/CheckoutEntry.h"
 #include "checkout/payment/TouchPaymentEntry.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
@@ -18,6 +19,8 @@
 #include "checkout/views/TenderInputDialogs.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
+#include "platform/sound/ISoundPlayer.h"
+#include "platform/sound/ITextToSpeech.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "ui/DialogContext.h"
 #include "ui/QtScheduler.h"
@@ -33,6 +36,9 @@ class TConfig;
 }
 namespace core {
 class IPrompt;
+}
+namespace services {
+class ILogContext;
 }
 namespace platform {
 class ISpooler;
@@ -62,6 +68,8 @@ struct TillCheckoutParts
     std::function<bool()> ShortcutsEnabled = {};
     //! The branch switch ForceEvaluation of the evaluation prompt; null: not forced.
     std::function<bool()> ForceEvaluation = {};
+    //! Where the voice threads log what they could not speak; null: the checkout speaks nothing.
+    services::ILogContext *Log = nullptr;
 };
 
 class TTillCheckout
@@ -100,7 +108,12 @@ private:
     checkout::OrderSnapshotStore m_snapshots;
     checkout::TAbsentOnlinePayAppeal m_appeal;
     checkout::TAbsentPosClientReader m_clients;
-    checkout::TLogOnlySpeechPrompt m_speech;
+    // No speech library or sound player on this platform: the absent ones log and fail as a
+    // till whose libraries did not load, on the till's one voice owner.
+    platform::TAbsentTextToSpeech m_textToSpeech;
+    platform::TAbsentSoundPlayer m_soundPlayer;
+    std::unique_ptr<cards::TVoiceThreads> m_voice;
+    std::unique_ptr<checkout::ISpeechPrompt> m_speech;
     ui::QtScheduler m_scheduler{nullptr};
     checkout::CheckoutEntries m_entry;
 };
