@@ -39,5 +39,6 @@ list(APPEND SERVICES_SOURCES
   json/member/MemberDtoJson.cpp json/member/MemberDtoJson.h
   json/member/MemberConfigJson.cpp json/member/MemberConfigJson.h
   json/member/MemberPostingJson.cpp json/member/MemberPostingJson.h
+  json/cards/ConsumePointJson.cpp json/cards/ConsumePointJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

@@ -9,4 +9,5 @@ list(APPEND SERVICES_SOURCES
   rpc/CardRemoteRpcService.cpp rpc/CardRemoteRpcService.h
   rpc/GiftRpcService.cpp rpc/GiftRpcService.h
   rpc/PointJobs.cpp rpc/PointJobs.h
+  rpc/VipCustomerRpcService.cpp rpc/VipCustomerRpcService.h
 )
