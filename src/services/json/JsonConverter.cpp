@@ -8,6 +8,7 @@
 #include "services/json/order/PosOrderJson.h"
 #include "services/json/order/SalePartsJson.h"
 #include "services/json/card/CardUserJson.h"
+#include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/json/cards/CardRecordsJson.h"
 #include "services/json/cards/ConsumePointJson.h"
 #include "services/json/item/ItemJson.h"
@@ -558,6 +559,10 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TRetailPosLogJson::UploadTable(),
         &TTicketSendJson::Table(),
         &TTicketSendJson::RequestItemTable(),
+        &TTicketSendDetailJson::Table(),
+        &TTicketSendDetailJson::ListItemTable(),
+        &TTicketSendDetailJson::BasicTable(),
+        &TTicketSendDetailJson::CardTable(),
         &TCardChangeJson::Table(),
         &TPosClientJson::Table(),
         &TSynchCheckDataJson::Table(),

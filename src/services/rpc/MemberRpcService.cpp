@@ -36,18 +36,6 @@ TRpcOperation Upload(const char *method, const char *label)
     return op;
 }
 
-TJsonValue PendingDetailRequest(const std::string &bookCode, int branchNum, const std::string &terminalId,
-                                const std::string &userCode, const model::TTicketSendDetailArray &details)
-{
-    TJsonValue request = TJsonValue::object();
-    request["systemBookCode"] = bookCode;
-    request["branchNum"] = branchNum;
-    request["terminalId"] = terminalId;
-    request["userCode"] = userCode;
-    request["ticketSendDetails"] = json::TTicketSendDetailJson::ToJsonList(details, true);
-    return request;
-}
-
 TRpcOperation Quiet(TRpcOperation op)
 {
     op.Failure = TRpcFailure::Quiet;
@@ -425,7 +413,8 @@ public:
     {
         static const TRpcOperation op = Upload("TicketSendRPC.ticketSendDetail", "ticketSendDetail RPC ERROR：");
         RunRpcOperation(m_provider, op,
-                        ObjectParam(PendingDetailRequest(bookCode, branchNum, terminalId, userCode, details)),
+                        ObjectParam(json::TTicketSendDetailJson::ToRequestJson(bookCode, branchNum, terminalId,
+                                                                               userCode, details, true)),
                         [](const IJsonRpcResult &) {});
     }
 

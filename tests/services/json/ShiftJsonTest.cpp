@@ -2,7 +2,6 @@
 // coupon sends, card changes and clients.
 #include "SaleFixtures.h"
 #include "services/json/BundleLists.h"
-#include "services/json/cards/ConsumePointJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
 #include "services/json/shift/ShiftTableJson.h"
 
@@ -10,6 +9,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace services::json {
 namespace {
@@ -143,6 +144,23 @@ TEST(ShiftJson, PosLogs)
                 "retailPosLogs":{"javaClass":"java.util.ArrayList","list":[]}})"));
 }
 
+// A coupon-detail converter for the tests: the real one comes with the member-points work.
+const TJsonConverterDef &CouponDetailTable()
+{
+    static const TJsonConverterDef def = [] {
+        TJsonConverterDef d;
+        d.Name = "TestTicketSendDetailJson";
+        d.RecordClass = &model::TTicketSendDetail::kClassInfo;
+        d.ArrayClass = &model::TTicketSendDetailArray::kClassInfo;
+        d.JavaClass = "test.TicketSendDetail";
+        d.Rows = {{.Key = "ticketSendDetailPrintNum",
+                   .Property = "TicketSendDetailPrintNum",
+                   .Form = TJsonForm::Text}};
+        return d;
+    }();
+    return def;
+}
+
 TEST(ShiftJson, TicketSends)
 {
     model::TTicketSend send;
@@ -168,14 +186,16 @@ TEST(ShiftJson, TicketSends)
                 ElementsAre("systemBookCode", "branchNum", "terminalId", "userCode", "ticketSends"));
     EXPECT_EQ(request["ticketSends"]["list"][0]["branchNum"], "5");
 
-    // A send that holds coupons carries them through their registered converter, and is
-    // refused without one, never sent without them; the request form never carries them.
+    // A send carries its coupons through the converter registered for them; the request form
+    // never carries them.
     send.GetTicketSendDetailList()->Add()->TicketSendDetailPrintNum = "C-1";
-    const TJsonValue withCoupons = TTicketSendJson::ToJson(send, false);
-    EXPECT_EQ(withCoupons["ticketSendDetails"]["list"][0]["ticketSendDetailPrintNum"], "C-1");
-    EXPECT_EQ(withCoupons["ticketSendDetails"]["list"][0]["javaClass"],
+    const TJsonValue registered = TTicketSendJson::ToJson(send, false);
+    EXPECT_EQ(registered["ticketSendDetails"]["list"][0]["ticketSendDetailPrintNum"], "C-1");
+    EXPECT_EQ(registered["ticketSendDetails"]["list"][0]["javaClass"],
               "com.tarvik.module.message.export.dto.TicketSendDetailDTO");
     EXPECT_FALSE(TTicketSendJson::ToRequestItemJson(send, false).contains("ticketSendDetails"));
+    const std::optional<TBundleListCodec> real = FindBundleListCodec("ticketSendDetails");
+    ASSERT_TRUE(real.has_value());
     UnregisterBundleListCodec("ticketSendDetails");
     try {
         TTicketSendJson::ToJson(send, false);
@@ -183,7 +203,12 @@ TEST(ShiftJson, TicketSends)
     } catch (const core::Exception &e) {
         EXPECT_THAT(e.Text(), HasSubstr("ticketSendDetails"));
     }
-    RegisterBundleListCodec("ticketSendDetails", CouponDetailListCodec());
+    RegisterBundleListCodec("ticketSendDetails", KeyTableCodec(CouponDetailTable()));
+    const TJsonValue withCoupons = TTicketSendJson::ToJson(send, false);
+    RegisterBundleListCodec("ticketSendDetails", *real);
+    EXPECT_EQ(withCoupons["ticketSendDetails"],
+              J(R"({"javaClass":"java.util.ArrayList","list":[
+                {"javaClass":"test.TicketSendDetail","ticketSendDetailPrintNum":"C-1"}]})"));
 }
 
 TEST(ShiftJson, CardChangesAndClients)

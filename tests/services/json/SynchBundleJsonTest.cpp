@@ -132,6 +132,7 @@ TEST(SynchBundle, CardMembersGoThroughTheirConvertersAndTheOthersAreRefused)
         {"clientPoints", [](model::TSynchBiz &b) { b.GetClientPointArray()->Add(); }},
         {"custCouponDeposits", [](model::TSynchBiz &b) { b.GetCustCouponDepositList()->Add(); }},
         {"vipCardUserLogs", [](model::TSynchBiz &b) { b.GetVipCardUserLogList()->Add(); }},
+        {"ticketSendDetails", [](model::TSynchBiz &b) { b.GetTicketSendDetailList()->Add(); }},
     };
     for (const auto &[key, fill] : cards) {
         auto one = EmptyBundle();
@@ -214,6 +215,12 @@ TEST(SynchBundle, ServersLastRecords)
     EXPECT_EQ(byKeyCards->PeekCardConsume()->ConsumeFid, "C1");
     EXPECT_EQ(byKeyCards->PeekReplaceCard()->ReplaceCardFid, "R1");
     EXPECT_EQ(TSynchMaxDataJson::FromJson(&cards["result"])->PeekReplaceCard(), nullptr);
+    const TJsonValue coupons = J(R"({"result":{"ticketSendDetails":{"list":[{"ticketSendDetailPrintNum":"P7"}]}}})");
+    const auto byKeyCoupons = TSynchMaxDataJson::FromMaxKeyResult(&coupons);
+    ASSERT_TRUE(byKeyCoupons);
+    ASSERT_NE(byKeyCoupons->PeekTicketSendDetails(), nullptr);
+    ASSERT_EQ(byKeyCoupons->PeekTicketSendDetails()->Count(), 1);
+    EXPECT_EQ((*byKeyCoupons->PeekTicketSendDetails())[0]->TicketSendDetailPrintNum, "P7");
 }
 
 TEST(SynchBundle, CheckFigures)

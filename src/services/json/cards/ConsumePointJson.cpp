@@ -5,7 +5,6 @@
 #include "services/json/FormRows.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/RowMakers.h"
-#include "services/json/coupon/TicketSendDetailJson.h"
 
 namespace services::json {
 
@@ -79,7 +78,6 @@ const std::vector<TFormRow> &PointRows()
 [[maybe_unused]] const bool g_registered = [] {
     RegisterBundleListCodec("consumePoints", KeyTableCodec(TConsumePointJson::Table()));
     RegisterBundleListCodec("consumePoint", KeyTableCodec(TConsumePointJson::Table()));
-    RegisterBundleListCodec("ticketSendDetails", CouponDetailListCodec());
     return true;
 }();
 
@@ -90,15 +88,6 @@ std::unique_ptr<TArray> Typed(std::unique_ptr<TROArray> array)
 }
 
 } // namespace
-
-TBundleListCodec CouponDetailListCodec()
-{
-    TBundleListCodec coupons = KeyTableCodec(TTicketSendDetailJson::Table());
-    coupons.WriteList = [](const TROArray &array) {
-        return ToJsonList(TTicketSendDetailJson::ListItemTable(), &array, true);
-    };
-    return coupons;
-}
 
 const TJsonConverterDef &TConsumePointJson::Table()
 {

@@ -2,12 +2,10 @@
 // servers take it: the shift upload and the member centre's point saves write the server form,
 // the pre-consumption screens the pre form, the member centre's card services the CRM form.
 // The list travels in the shift upload's bundles ("consumePoints") and the server's last
-// records hold one ("consumePoint"); the converter registers its codec under both keys, and the
-// coupon details' under "ticketSendDetails".
+// records hold one ("consumePoint"); the converter registers its codec under both keys.
 #pragma once
 
 #include "model/cards.h"
-#include "services/json/BundleLists.h"
 #include "services/json/JsonConverter.h"
 
 namespace services::json {
@@ -30,8 +28,5 @@ public:
     static TJsonValue ToCrmJson(const model::TConsumePoint &point, bool withJavaClass);
     static TJsonValue ToCrmJsonList(const model::TConsumePointArray &points, bool withJavaClass);
 };
-
-//! The coupon details' bundle codec: written in their list-item form, read in their record form.
-TBundleListCodec CouponDetailListCodec();
 
 } // namespace services::json

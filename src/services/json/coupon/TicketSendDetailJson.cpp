@@ -1,7 +1,10 @@
 #include "services/json/coupon/TicketSendDetailJson.h"
 
+#include "services/json/BundleLists.h"
 #include "services/json/FormRows.h"
 #include "services/json/RowMakers.h"
+#include "services/json/policy/PolicyRows.h"
+#include "paramdocs/retail/AppliedBranchXMLSerializable.h"
 
 namespace services::json {
 
@@ -10,10 +13,13 @@ using model::TTicketSendDetail;
 
 namespace {
 
-constexpr unsigned kRecord = 1; // ToJson
-constexpr unsigned kItem = 2;   // the items of ToJsonList
-constexpr unsigned kRead = 4;   // FromJson
-constexpr unsigned kBoth = kRecord | kItem | kRead;
+constexpr unsigned kRecord = 1; // J: ToJson
+constexpr unsigned kItem = 2;   // L: the items of ToJsonList
+constexpr unsigned kRead = 4;   // F: FromJson
+constexpr unsigned kBasic = 8;  // B: FromJsonBasic and FromResult
+constexpr unsigned kCard = 16;  // C: ToCardJson and the items of ToRequestJson
+constexpr unsigned kWritten = kRecord | kItem | kCard;
+constexpr unsigned kAll = kWritten | kRead | kBasic;
 
 TJsonKeyRow NotZeroDate(std::string key, std::string property)
 {
@@ -35,64 +41,139 @@ TJsonKeyRow DepositFlag()
     });
 }
 
+// The card server drops an order money too small to count.
+TJsonKeyRow CreateOrderMoney()
+{
+    return Computed("createOrderMoney", [](const TROComplexType &record, TJsonValue &object, bool) {
+        const double money = As<TTicketSendDetail>(record).CreateOrderMoney;
+        if (money > 0.00001)
+            object["createOrderMoney"] = DoubleText(money);
+    });
+}
+
+// The branches a coupon is not honoured at when the till is offline: a list object of numbers.
+TJsonKeyRow OfflineExceptionBranches()
+{
+    return Computed("offlineExceptionBranchIds", {}, [](const TJsonValue &object, TROComplexType &record) {
+        const TJsonValue *list = Member(&object, "offlineExceptionBranchIds");
+        if (IsNil(list))
+            return;
+        auto &coupon = As<TTicketSendDetail>(record);
+        model::TAppliedBranchArray *branches = coupon.GetOfflineExceptionBranchIds();
+        if (const TJsonValue *items = ListItems(list)) {
+            for (const TJsonValue &item : *items)
+                branches->Add()->AppliedBranchNum = ReadInt(&item);
+        }
+    });
+}
+
 const std::vector<TFormRow> &CouponRows()
 {
     static const std::vector<TFormRow> rows = {
-        {kBoth, Trimmed("ticketSendFid", "TicketSendFid")},
-        {kBoth, Int("ticketSendDetailNum", "TicketSendDetailNum")},
-        {kBoth, Trimmed("ticketSendDetailPrintNum", "TicketSendDetailPrintNum")},
-        {kBoth, Money("ticketSendDetailValue", "TicketSendDetailValue")},
-        {kBoth, NotZeroDate("ticketSendDetailValidDate", "TicketSendDetailValidDate")},
-        {kBoth, Trimmed("ticketSendDetailType", "TicketSendDetailType")},
-        {kBoth, Trimmed("ticketSendDetailTypeCode", "TicketSendDetailTypeCode")},
-        {kBoth, State()},
-        {kBoth, Trimmed("ticketSendDetailMemo", "TicketSendDetailMemo")},
-        {kBoth, Bool("ticketSendDetailSyncFlag", "TicketSendDetailSyncFlag")},
-        {kBoth, Trimmed("ticketSendDetailUuid", "TicketSendDetailUuid")},
-        {kBoth, Trimmed("ticketSendBarCode", "TicketSendDetailBarCode")},
-        {kBoth, Trimmed("ticketSendDetailBranch", "TicketSendDetailBranch")},
-        {kBoth, Int("ticketSendDetailBranchNum", "TicketSendDetailBranchNum")},
-        {kBoth, NotZeroDate("ticketSendDetailTime", "TicketSendDetailTime")},
-        {kBoth, Trimmed("ticketSendDetailUser", "TicketSendDetailUser")},
-        {kBoth, Int("ticketSendDetailCardNum", "TicketSendDetailCardNum")},
-        {kBoth, NotZeroDate("ticketSendDetailSendTime", "TicketSendDetailSendTime")},
-        {kBoth, Int("ticketSendDetailSendBranch", "TicketSendDetailSendBranch")},
-        {kBoth, NotZeroDate("ticketSendDetailValidStart", "TicketSendDetailValidStart")},
-        {kBoth, Trimmed("ticketSendDetailOrderNo", "TicketSendDetailOrderNo")},
-        {kItem | kRead, Money("ticketSendDetailOrderMoney", "TicketSendDetailOrderMoney")},
-        {kBoth, Trimmed("ticketSendDetailPreOrderNo", "TicketSendDetailPreOrderNo")},
-        {kBoth, Trimmed("ticketSendDetailPassword", "TicketSendDetailPassword")},
-        {kBoth, Trimmed("ticketSendDetailSource", "TicketSendDetailSource")},
-        {kBoth, Trimmed("actionId", "ActionId")},
-        {kRecord | kItem, Trimmed("systemBookCode", "SystemBookCode")},
-        {kBoth, Int64("couponActionDetailId", "CouponActionDetailId")},
-        {kBoth, Text("ticketSendDetailPhone", "TicketSendDetailPhone")},
-        {kRecord | kItem, Money("actualValue", "ActualValue")},
-        {kItem, Money("relateOrderRawMoney", "RelateOrderRawMoney")},
-        {kBoth, Text("customerId", "TicketSendDetailCustomerId")},
+        {kAll, Trimmed("ticketSendFid", "TicketSendFid")},
+        {kAll, Int("ticketSendDetailNum", "TicketSendDetailNum")},
+        {kAll, Trimmed("ticketSendDetailPrintNum", "TicketSendDetailPrintNum")},
+        {kAll, Money("ticketSendDetailValue", "TicketSendDetailValue")},
+        {kAll, NotZeroDate("ticketSendDetailValidDate", "TicketSendDetailValidDate")},
+        {kAll, Trimmed("ticketSendDetailType", "TicketSendDetailType")},
+        {kAll, Trimmed("ticketSendDetailTypeCode", "TicketSendDetailTypeCode")},
+        {kAll, State()},
+        {kAll, Trimmed("ticketSendDetailMemo", "TicketSendDetailMemo")},
+        {kAll, Bool("ticketSendDetailSyncFlag", "TicketSendDetailSyncFlag")},
+        {kAll, Trimmed("ticketSendDetailUuid", "TicketSendDetailUuid")},
+        {kAll, Trimmed("ticketSendBarCode", "TicketSendDetailBarCode")},
+        {kWritten | kRead, Trimmed("ticketSendDetailBranch", "TicketSendDetailBranch")},
+        {kWritten | kRead, Int("ticketSendDetailBranchNum", "TicketSendDetailBranchNum")},
+        {kAll, NotZeroDate("ticketSendDetailTime", "TicketSendDetailTime")},
+        {kAll, Trimmed("ticketSendDetailUser", "TicketSendDetailUser")},
+        {kAll, Int("ticketSendDetailCardNum", "TicketSendDetailCardNum")},
+        {kAll, NotZeroDate("ticketSendDetailSendTime", "TicketSendDetailSendTime")},
+        {kAll, Int("ticketSendDetailSendBranch", "TicketSendDetailSendBranch")},
+        {kAll, NotZeroDate("ticketSendDetailValidStart", "TicketSendDetailValidStart")},
+        {kAll, Trimmed("ticketSendDetailOrderNo", "TicketSendDetailOrderNo")},
+        {kItem | kCard | kRead | kBasic, Money("ticketSendDetailOrderMoney", "TicketSendDetailOrderMoney")},
+        {kAll, Trimmed("ticketSendDetailPreOrderNo", "TicketSendDetailPreOrderNo")},
+        {kAll, Trimmed("ticketSendDetailPassword", "TicketSendDetailPassword")},
+        {kAll, Trimmed("ticketSendDetailSource", "TicketSendDetailSource")},
+        // Written here; the full reader takes it after the branch lists.
+        {kWritten, Trimmed("actionId", "ActionId")},
+        {kWritten, Trimmed("systemBookCode", "SystemBookCode")},
+        {kAll, Int64("couponActionDetailId", "CouponActionDetailId")},
+        {kAll, Text("ticketSendDetailPhone", "TicketSendDetailPhone")},
+        {kWritten, Money("actualValue", "ActualValue")},
+        {kItem | kCard, Money("relateOrderRawMoney", "RelateOrderRawMoney")},
+        {kAll, Text("customerId", "TicketSendDetailCustomerId")},
         // The record form writes the sale price right after the customer.
         {kRecord, Money("ticketSendDetailSalePrice", "TicketSendDetailSalePrice")},
-        {kBoth, Text("invalidScore", "InvalidScore")},
-        {kBoth, Text("invalidOrderNo", "InvalidOrderNo")},
-        {kItem | kRead, Money("ticketSendDetailSalePrice", "TicketSendDetailSalePrice")},
-        {kBoth, Text("transactionNo", "TransactionNo", TJsonWhen::NotEmpty)},
-        {kRecord | kItem, DepositFlag()},
-        {kRead, Text("applyBranchNums", "ApplyBranchNums")},
-        {kRead, Text("exceptionBranchIds", "ExceptionBranchIds")},
-        {kRead, Text("scenes", "Scenes")},
+        {kAll, Text("invalidScore", "InvalidScore")},
+        {kAll, Text("invalidOrderNo", "InvalidOrderNo")},
+        {kItem | kCard | kRead | kBasic, Money("ticketSendDetailSalePrice", "TicketSendDetailSalePrice")},
+        {kAll, Text("transactionNo", "TransactionNo", TJsonWhen::NotEmpty)},
+        {kWritten, DepositFlag()},
+        {kCard, CreateOrderMoney()},
+        {kRead, Unwrapped<TTicketSendDetail>("applyBranchNums", &TTicketSendDetail::ApplyBranchNums)},
+        {kRead, Unwrapped<TTicketSendDetail>("exceptionBranchIds", &TTicketSendDetail::ExceptionBranchIds)},
+        {kRead, Unwrapped<TTicketSendDetail>("scenes", &TTicketSendDetail::Scenes)},
+        {kRead, OfflineExceptionBranches()},
+        {kRead, ReadOnly(Trimmed("actionId", "ActionId"))},
     };
     return rows;
 }
 
+// The applied-branch list travels as the XML text of the branch column.
+void ReadAppliedBranches(const TJsonValue &, TROComplexType &record)
+{
+    auto &coupon = As<TTicketSendDetail>(record);
+    if (!coupon.TicketSendDetailBranch.empty())
+        coupon.SetAppliedBranchArray(paramdocs::TAppliedBranchXMLSerializable::Deserialize(coupon.TicketSendDetailBranch));
+}
+
+// The card server takes its whole numbers as decimal texts, the state code too.
+void NumbersAsText(const TROComplexType &, TJsonValue &object, bool)
+{
+    for (const char *key : {"ticketSendDetailNum", "ticketSendDetailBranchNum", "ticketSendDetailCardNum",
+                            "ticketSendDetailSendBranch", "couponActionDetailId"}) {
+        auto found = object.find(key);
+        if (found != object.end() && found->is_number_integer())
+            *found = std::to_string(found->get<std::int64_t>());
+    }
+    auto state = object.find("state");
+    if (state != object.end() && state->is_object()) {
+        auto code = state->find("stateCode");
+        if (code != state->end() && code->is_number_integer())
+            *code = std::to_string(code->get<std::int64_t>());
+    }
+}
+
 const char *const kServerClass = "com.tarvik.module.message.export.dto.TicketSendDetailDTO";
+const char *const kCardServerClass = "com.tarvik.module.card.dto.TicketSendDetailDTO";
+
+// The coupon sends and the synchronisation bundles carry their coupons in the list-item form
+// and are read back with the full reader.
+[[maybe_unused]] const bool g_registered = [] {
+    TBundleListCodec codec;
+    codec.WriteList = [](const TROArray &coupons) {
+        return json::ToJsonList(TTicketSendDetailJson::ListItemTable(), &coupons, true);
+    };
+    codec.ReadList = [](const TJsonValue &listObject) {
+        return json::FromJsonList(TTicketSendDetailJson::Table(), &listObject);
+    };
+    codec.ReadRecord = [](const TJsonValue &object) { return json::FromJson(TTicketSendDetailJson::Table(), &object); };
+    RegisterBundleListCodec("ticketSendDetails", std::move(codec));
+    return true;
+}();
 
 } // namespace
 
 const TJsonConverterDef &TTicketSendDetailJson::Table()
 {
-    static const TJsonConverterDef def = MakeDef("TTicketSendDetailJson", TTicketSendDetail::kClassInfo,
-                                                 model::TTicketSendDetailArray::kClassInfo, kServerClass,
-                                                 SelectRows(CouponRows(), kRecord, kRead));
+    static const TJsonConverterDef def = [] {
+        TJsonConverterDef d = MakeDef("TTicketSendDetailJson", TTicketSendDetail::kClassInfo,
+                                      model::TTicketSendDetailArray::kClassInfo, kServerClass,
+                                      SelectRows(CouponRows(), kRecord, kRead));
+        d.AfterRead = ReadAppliedBranches;
+        return d;
+    }();
     return def;
 }
 
@@ -104,9 +185,66 @@ const TJsonConverterDef &TTicketSendDetailJson::ListItemTable()
     return def;
 }
 
+const TJsonConverterDef &TTicketSendDetailJson::BasicTable()
+{
+    static const TJsonConverterDef def = MakeDef("TTicketSendDetailJson.Basic", TTicketSendDetail::kClassInfo,
+                                                 model::TTicketSendDetailArray::kClassInfo, kServerClass,
+                                                 SelectRows(CouponRows(), 0, kBasic));
+    return def;
+}
+
+const TJsonConverterDef &TTicketSendDetailJson::CardTable()
+{
+    static const TJsonConverterDef def = [] {
+        TJsonConverterDef d = MakeDef("TTicketSendDetailJson.Card", TTicketSendDetail::kClassInfo,
+                                      model::TTicketSendDetailArray::kClassInfo, kCardServerClass,
+                                      SelectRows(CouponRows(), kCard, 0));
+        d.AfterWrite = NumbersAsText;
+        return d;
+    }();
+    return def;
+}
+
 TJsonValue TTicketSendDetailJson::ToJsonList(const model::TTicketSendDetailArray &coupons, bool withJavaClass)
 {
     return json::ToJsonList(ListItemTable(), &coupons, withJavaClass);
+}
+
+std::unique_ptr<TTicketSendDetail> TTicketSendDetailJson::FromJsonBasic(const TJsonValue *object)
+{
+    return std::unique_ptr<TTicketSendDetail>(
+        static_cast<TTicketSendDetail *>(json::FromJson(BasicTable(), object).release()));
+}
+
+std::unique_ptr<TTicketSendDetail> TTicketSendDetailJson::FromResult(const TJsonValue *reply)
+{
+    return FromJsonBasic(Member(reply, "result"));
+}
+
+TJsonValue TTicketSendDetailJson::ToCardJson(const TTicketSendDetail &coupon, bool withJavaClass)
+{
+    return json::ToJson(CardTable(), coupon, withJavaClass);
+}
+
+TJsonValue TTicketSendDetailJson::ToRequestJson(const std::string &bookCode,
+                                                std::int32_t branchNum,
+                                                const std::string &terminalId,
+                                                const std::string &userCode,
+                                                const model::TTicketSendDetailArray &coupons,
+                                                bool withJavaClass)
+{
+    TJsonValue request = TJsonValue::object();
+    request["systemBookCode"] = bookCode;
+    request["branchNum"] = branchNum;
+    request["terminalId"] = terminalId;
+    request["userCode"] = userCode;
+    TJsonValue items = TJsonValue::array();
+    for (int i = 0; i < coupons.Count(); ++i) {
+        if (const TTicketSendDetail *coupon = coupons[i])
+            items.push_back(ToCardJson(*coupon, withJavaClass));
+    }
+    request["ticketSendDetails"] = ListObject(std::move(items));
+    return request;
 }
 
 } // namespace services::json
