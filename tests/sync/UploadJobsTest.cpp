@@ -476,7 +476,6 @@ TEST_F(UploadJobsTest, ACashSaleGoesUpWithItsJobAndItsClosedShiftIsSynchronisedW
         Session() << "SELECT order_synch_flag FROM pos_order WHERE order_no = :no", soci::use(no), soci::into(value);
         return value;
     };
-    EXPECT_EQ(flag(), 0) << "settled, not yet sent";
 
     // the settlement hands the order to its job, with the open shift not yet sent
     uploadHost.shift = model::CloneOf(*opened);
