@@ -59,15 +59,7 @@ namespace synch {
 class IShiftMemberUploads
 {
 public:
-    enum class Kind { TicketSends, TicketSendDetails, VipCardUserLogs };
-
     virtual ~IShiftMemberUploads() = default;
-    //! False for a kind this till cannot send yet: its records stay unsent (one WARN line).
-    virtual bool Sends(Kind kind) const
-    {
-        static_cast<void>(kind);
-        return true;
-    }
     virtual void TicketSend(const std::string &bookCode, int branchNum, const std::string &machineId,
                             const std::string &userCode, const model::TTicketSendArray &sends) = 0;
     virtual void TicketSendDetail(const std::string &bookCode, int branchNum,
@@ -78,8 +70,8 @@ public:
                                 const model::TVipCardUserLogArray &logs) = 0;
 };
 
-//! The member-centre uploads over its client: the paid-member card logs. The coupon sends and
-//! their details have no row in the client yet, so they stay unsent.
+//! The member-centre uploads over its client: the coupon sends, their details and the
+//! paid-member card logs.
 class TMemberCentreUploads final : public IShiftMemberUploads
 {
 public:
@@ -87,7 +79,6 @@ public:
     explicit TMemberCentreUploads(services::rpc::IMemberRpcService &member)
         : m_member(member)
     {}
-    bool Sends(Kind kind) const override { return kind == Kind::VipCardUserLogs; }
     void TicketSend(const std::string &bookCode, int branchNum, const std::string &machineId,
                     const std::string &userCode, const model::TTicketSendArray &sends) override;
     void TicketSendDetail(const std::string &bookCode, int branchNum, const std::string &machineId,

@@ -343,16 +343,18 @@ void TLocalRetailDataProcess::UploadOrders(const model::TShiftTable &shift,
     }
 }
 
-void TMemberCentreUploads::TicketSend(const std::string &, int, const std::string &,
-                                      const std::string &, const model::TTicketSendArray &)
+void TMemberCentreUploads::TicketSend(const std::string &bookCode, int branchNum,
+                                      const std::string &machineId, const std::string &userCode,
+                                      const model::TTicketSendArray &sends)
 {
-    throw core::Exception("会员中心上传未启用：消费券数据");
+    m_member.TicketSend(bookCode, branchNum, machineId, userCode, sends);
 }
 
-void TMemberCentreUploads::TicketSendDetail(const std::string &, int, const std::string &,
-                                            const std::string &, const model::TTicketSendDetailArray &)
+void TMemberCentreUploads::TicketSendDetail(const std::string &bookCode, int branchNum,
+                                            const std::string &machineId, const std::string &userCode,
+                                            const model::TTicketSendDetailArray &details)
 {
-    throw core::Exception("会员中心上传未启用：消费券明细数据");
+    m_member.TicketSendDetail(bookCode, branchNum, machineId, userCode, details);
 }
 
 void TMemberCentreUploads::VipCardUserLog(const std::string &bookCode, int branchNum,
@@ -370,15 +372,13 @@ void TLocalRetailDataProcess::UploadMemberRecords(const model::TShiftTable &shif
     auto notSent = [](const char *what) {
         core::LogWarn(std::string("会员中心上传未启用，") + what + "留待下次上传");
     };
-    auto enabled = [this](IShiftMemberUploads::Kind kind) {
-        return m_services.MemberUploads && m_services.MemberUploads->Sends(kind);
-    };
+    const bool enabled = m_services.MemberUploads != nullptr;
 
     m_host.Progress(43, "正在读取消费券数据...");
     auto sends = tickets.FindUploadTicketSend(shift.BookCode, shift.BranchNum);
     if (sends && sends->Count() > 0) {
         m_host.Progress(44, "正在上传消费券数据...");
-        if (!enabled(IShiftMemberUploads::Kind::TicketSends)) {
+        if (!enabled) {
             notSent("消费券数据");
         } else {
             Logged("开始Retail上传消费券数据", "完成Retail上传消费券数据", [&] {
@@ -395,7 +395,7 @@ void TLocalRetailDataProcess::UploadMemberRecords(const model::TShiftTable &shif
     auto details = tickets.FindUploadSendDetail(shift.BookCode);
     if (details && details->Count() > 0) {
         m_host.Progress(46, "正在上传消费券明细数据...");
-        if (!enabled(IShiftMemberUploads::Kind::TicketSendDetails)) {
+        if (!enabled) {
             notSent("消费券明细数据");
         } else {
             Logged("开始Retail上传消费券明细数据", "完成Retail上传消费券明细数据", [&] {
@@ -414,7 +414,7 @@ void TLocalRetailDataProcess::UploadMemberRecords(const model::TShiftTable &shif
                                                        shift.ShiftTableBizday, shift.ShiftTableNum);
     if (logs && logs->Count() > 0) {
         m_host.Progress(48, "正在上传付费会员数据...");
-        if (!enabled(IShiftMemberUploads::Kind::VipCardUserLogs)) {
+        if (!enabled) {
             notSent("付费会员数据");
         } else {
             Logged("开始Retail上传付费会员数据", "完成Retail上传付费会员数据", [&] {

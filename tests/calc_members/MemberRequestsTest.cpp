@@ -4,6 +4,7 @@
 #include "params/members/MemberCentreRequests.h"
 #include "services/json/JsonValueForms.h"
 #include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/VipCustomerRpcService.h"
 
 #include <gmock/gmock.h>
 
@@ -71,6 +72,75 @@ TEST_F(MemberRequestsTest, RegistrationsAndIssuesSendTheTillsIdentityAndLogNoNum
     }
     EXPECT_FALSE(coreLog.Contains("8800001234567"));
     EXPECT_FALSE(coreLog.Contains("oPenId-ABCDEFGH9876"));
+}
+
+TEST_F(MemberRequestsTest, PointExchangesSaveTheOneConsumptionAndNameTheIssuedCoupons)
+{
+    const auto customers = services::rpc::CoVipCustomerRpcService::Create(*callers);
+    Ticket("十元券").TicketCode = "T10";
+    PutTickets();
+    model::TConsumePoint point;
+    point.ConsumePointPrintedNum = "8800001234567";
+    point.ConsumePointPoint = 300;
+    point.ConsumePointFid = "P1";
+
+    params::RemoteSaveConsumePoints(point, "C1", ports);
+    const json saved = server.JournalOf("CustomerRPC.saveConsumePoints").at(0).Params;
+    ASSERT_EQ(saved.size(), 1u) << "only the list goes";
+    ASSERT_EQ(saved[0]["list"].size(), 1u);
+    EXPECT_EQ(saved[0]["list"][0]["consumePointPoint"], 300);
+    EXPECT_EQ(saved[0]["list"][0]["javaClass"], "com.tarvik.module.pos.export.dto.ConsumePointDTO");
+    EXPECT_EQ(log.Count("INFO", "开始Corvid积分兑换*********4567"), 1);
+    EXPECT_EQ(log.Count("INFO", "完成Corvid积分兑换*********4567"), 1);
+
+    model::TTicketSendDetailArray coupons;
+    for (const char *code : {"T10", "T99", "T10"}) {
+        model::TTicketSendDetail *coupon = coupons.Add();
+        coupon->TicketSendDetailTypeCode = code;
+        coupon->TicketSendDetailType = "旧名";
+    }
+    const auto issued = params::RemoteExchangePointsForTickets(point, "C1", coupons, *customers);
+    ASSERT_NE(issued, nullptr);
+    ASSERT_EQ(issued->Count(), 3);
+    EXPECT_EQ((*issued)[0]->TicketSendDetailType, "十元券");
+    EXPECT_EQ((*issued)[1]->TicketSendDetailType, "旧名") << "a code without a coupon type keeps its name";
+    EXPECT_EQ((*issued)[2]->TicketSendDetailType, "十元券");
+    EXPECT_EQ((*issued)[2]->TicketSendDetailUuid, "TK3") << "the server's coupons come back";
+    const json sent = server.JournalOf("CustomerRPC.saveConsumePointsAndImportTickets").at(0).Params;
+    EXPECT_EQ(sent[0], "4020");
+    EXPECT_EQ(sent[1], "C1");
+    EXPECT_EQ(sent[2]["list"][0]["consumePointFid"], "P1");
+    EXPECT_EQ(sent[3]["list"].size(), 3u);
+    EXPECT_EQ(Tenant().DataSet("consumePoints").size(), 2u);
+
+    // A refused exchange writes its closing line and passes the server's words on.
+    server.PlanFault("CustomerRPC.saveConsumePointsAndImportTickets", {TenantFault::Kind::ErrorWithCode, 31, "积分不足"});
+    try {
+        params::RemoteExchangePointsForTickets(point, "C1", coupons, *customers);
+        ADD_FAILURE() << "the exchange should have failed";
+    } catch (const std::exception &e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("积分不足"));
+    }
+    EXPECT_EQ(log.Count("INFO", "开始RPC积分兑换券*********4567"), 2);
+    EXPECT_EQ(log.Count("INFO", "完成RPC积分兑换券*********4567"), 2);
+    server.PlanFault("CustomerRPC.saveConsumePoints", {TenantFault::Kind::ErrorWithCode, 32, "会员不存在"});
+    EXPECT_THROW(params::RemoteSaveConsumePoints(point, "C1", ports), std::exception);
+    EXPECT_EQ(log.Count("INFO", "完成Corvid积分兑换*********4567"), 2);
+
+    // A prize exchange goes to the retail POS server as its record.
+    model::TPosExchangeRecordPosDTO record;
+    record.PosExchangeNo = "X1";
+    record.ShiftTableNum = "3";
+    record.ExchangeAddMoney = 2;
+    params::RemoteUploadExchangeRecord(record, ports);
+    const json exchanges = Tenant().DataSet("exchangeRecords");
+    ASSERT_EQ(exchanges.size(), 1u);
+    EXPECT_EQ(exchanges[0]["posExchangeNo"], "X1");
+    EXPECT_EQ(exchanges[0]["shiftTableNum"], "3");
+    EXPECT_EQ(exchanges[0]["exchangeAddMoney"], "2.00");
+
+    for (const std::string &line : log.Lines)
+        EXPECT_EQ(line.find("8800001234567"), std::string::npos) << line;
 }
 
 } // namespace

@@ -6,7 +6,13 @@
 #include "core/BackgroundJobs.h"
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/cards/CardDepositFBDao.h"
+#include "localdb/PKFBGenerator.h"
+#include "localdb/orders/LocalPosOrderService.h"
+#include "localdb/retail/RetailCommon.h"
+#include "localdb/retail/LocalLoginService.h"
+#include "localdb/retail/LocalShiftTableService.h"
 #include "localdb/sync/LocalPosSynchService.h"
+#include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "services/json/JsonValueForms.h"
 #include "services/upload/UploadJobs.h"
@@ -386,6 +392,118 @@ TEST_F(UploadJobsTest, ACardDepositBundleCutAfterItWasStoredIsSentAgainAndHeldOn
         }
     EXPECT_EQ(deposits, 1u) << "the re-sent bundle is held once";
     EXPECT_EQ(CallsOf("PosSynchJsonRPC.uploadShiftTableBizData"), 3) << "cut, again, the last bundles";
+}
+
+// The sale road at the service level: a cash sale settled by the local order service goes up
+// with its own job and is marked; then its shift closes and goes up in the daily
+// synchronisation's order (the shift record, its business data, the completeness check, the
+// synchronised tag). The server holds the order once.
+TEST_F(UploadJobsTest, ACashSaleGoesUpWithItsJobAndItsClosedShiftIsSynchronisedWhole)
+{
+    // the till's numbering and retail state, as the start-up configures them
+    const auto clock = std::make_shared<core::FixedClock>(std::string_view("2024-03-01 09:30:15"));
+    localdb::TKeyGeneratorSettings keys;
+    keys.MachineSequence = 2;
+    keys.TenantCode = kBook;
+    keys.BranchNum = 3;
+    keys.Clock = clock;
+    localdb::TPKFBGenerator::Configure(keys);
+    localdb::retail::TRetailState retailState;
+    retailState.MachineId = "MAC1";
+    retailState.Clock = clock;
+    localdb::retail::ConfigureRetailState(retailState);
+    struct Reset
+    {
+        ~Reset()
+        {
+            localdb::retail::ConfigureRetailState({});
+            localdb::TPKFBGenerator::Configure({});
+        }
+    } reset;
+
+    model::TShiftTable given;
+    given.BookCode = kBook;
+    given.BranchNum = 3;
+    given.ShiftTableBizday = kDay;
+    given.ShiftTableBizDate = core::StrToDateTime("2024-03-01 00:00:00");
+    given.ShiftTableUserNum = 1;
+    given.ShiftTableUserCode = "U1";
+    given.ShiftTableUserName = "收银员";
+    given.ShiftTableTerminalId = "MAC1";
+    const auto opened = localdb::TLocalLoginService(pool.get()).NewShiftTable(&given);
+    ASSERT_TRUE(opened);
+
+    model::TPosOrder sale;
+    sale.SystemBookCode = kBook;
+    sale.BranchNum = 3;
+    sale.StorehouseNum = 1;
+    sale.ShiftTableNum = opened->ShiftTableNum;
+    sale.ShiftTableBizDay = kDay;
+    sale.OrderDate = core::StrToDateTime("2024-03-01 09:00:00");
+    sale.OrderSoldBy = "U1";
+    sale.OrderOperator = "U1";
+    sale.OrderOperateTime = sale.OrderDate;
+    sale.OrderTime = core::StrToDateTime("2024-03-01 09:01:00");
+    sale.OrderMachine = "MAC1";
+    sale.OrderPayee = "U1";
+    sale.OrderTotalMoney = 20;
+    sale.OrderPaymentMoney = 20;
+    sale.SetOrderState(model::CopyState(model::PosOrderStateMade()));
+    model::TPosOrderDetail *line = sale.GetPosOrderDetailArray()->Add();
+    line->ItemNum = 100;
+    line->OrderDetailType = "商品项目";
+    line->OrderDetailItem = "商品100";
+    line->OrderDetailAmount = 2;
+    line->OrderDetailPrice = 10;
+    line->OrderDetailMoney = 20;
+    line->OrderDetailPaymentMoney = 20;
+    line->SetOrderDetailState(model::MakeState(1, "销售"));
+    model::TPayment *cash = sale.GetPaymentArray()->Add();
+    cash->SystemBookCode = kBook;
+    cash->BranchNum = 3;
+    cash->ShiftTableNum = opened->ShiftTableNum;
+    cash->ShiftTableBizday = kDay;
+    cash->PaymentTime = core::StrToDateTime("2024-03-01 09:01:00");
+    cash->PaymentPayBy = "现金";
+    cash->PaymentMoney = 20;
+    cash->PaymentReceive = 20;
+    cash->PaymentMachine = "MAC1";
+    const auto settled = localdb::TLocalPosOrderService(pool.get()).DoPayment(&sale);
+    ASSERT_TRUE(settled);
+    const std::string no = settled->OrderNo;
+    auto flag = [&] {
+        int value = 0;
+        Session() << "SELECT order_synch_flag FROM pos_order WHERE order_no = :no", soci::use(no), soci::into(value);
+        return value;
+    };
+
+    // the settlement hands the order to its job, with the open shift not yet sent
+    uploadHost.shift = model::CloneOf(*opened);
+    Upload(*settled);
+    EXPECT_EQ(StoredOrders(), 1u);
+    EXPECT_NE(flag(), 0) << "marked after the accepted reply";
+
+    // the shift closes and the daily synchronisation sends it
+    Session() << "UPDATE shift_table SET shift_table_closed = -1, shift_table_end = '2024-03-01 18:00:00' "
+                 "WHERE shift_table_num = :num AND shift_table_bizday = :day",
+        soci::use(opened->ShiftTableNum), soci::use(std::string(kDay));
+    auto closed = model::CloneOf(*opened);
+    closed->ShiftTableClosed = true;
+    closed->ShiftTableEnd = core::StrToDateTime("2024-03-01 18:00:00");
+    auto engine = UploadEngine();
+    engine.SendShiftTable(*closed);
+    ASSERT_TRUE(engine.UploadShiftBizData(*closed, true));
+    ASSERT_TRUE(engine.CheckShiftUploadComplete(*closed)) << LogText();
+    localdb::TLocalShiftTableService(pool.get()).UpdateSynchronizedTag(closed.get());
+    int synchronised = 0;
+    Session() << "SELECT shift_table_synchronized FROM shift_table WHERE shift_table_num = :num AND "
+                 "shift_table_bizday = :day",
+        soci::use(opened->ShiftTableNum), soci::use(std::string(kDay)), soci::into(synchronised);
+    EXPECT_NE(synchronised, 0);
+
+    EXPECT_EQ(StoredOrders(), 1u) << "the server holds the order once";
+    EXPECT_EQ(SentOrders(), 0u) << "marked, it does not go again with the shift";
+    EXPECT_GE(CallsOf("ShiftTableRPC.upload"), 2) << "the open shift with the order, the closed one after";
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "core/Format.h"
 #include "params/members/CardLookups.h"
+#include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/rpc/VipCustomerRpcService.h"
 
 #include <algorithm>
 #include <cctype>
@@ -81,9 +83,48 @@ std::unique_ptr<model::TPosMachine> RemoteFetchPosToken(const std::string &bookC
     return ports.RetailPos.FetchToken(bookCode, branchNum, upper, "");
 }
 
-void RemoteUploadExchangeRecord(const services::TJsonValue &record, const MemberCentreRequestPorts &ports)
+void RemoteUploadExchangeRecord(const model::TPosExchangeRecordPosDTO &record, const MemberCentreRequestPorts &ports)
 {
     ports.RetailPos.UploadExchangeRecord(Session().BookCode(), record);
+}
+
+void RemoteSaveConsumePoints(const model::TConsumePoint &point,
+                             const std::string &customerId,
+                             const MemberCentreRequestPorts &ports)
+{
+    model::TConsumePointArray points;
+    points.Add()->Assign(&point);
+    const std::string shown = services::MaskPaymentCode(point.ConsumePointPrintedNum);
+    Logged(core::Format("开始Corvid积分兑换%s", shown), core::Format("完成Corvid积分兑换%s", shown), [&] {
+        ports.Members.SaveConsumePoints(Session().BookCode(), customerId, points);
+        return true;
+    });
+}
+
+std::unique_ptr<model::TTicketSendDetailArray>
+RemoteExchangePointsForTickets(const model::TConsumePoint &point,
+                               const std::string &customerId,
+                               const model::TTicketSendDetailArray &coupons,
+                               services::rpc::IVipCustomerRpcService &customers)
+{
+    model::TConsumePointArray points;
+    points.Add()->Assign(&point);
+    const std::string shown = services::MaskPaymentCode(point.ConsumePointPrintedNum);
+    auto issued = Logged(core::Format("开始RPC积分兑换券%s", shown), core::Format("完成RPC积分兑换券%s", shown), [&] {
+        return customers.SaveConsumePointsAndImportTickets(Session().BookCode(), customerId, points, coupons);
+    });
+    if (!issued)
+        return issued;
+    const auto params = GetTicketParams();
+    for (int i = issued->Count() - 1; i >= 0 && params; --i) {
+        model::TTicketSendDetail &coupon = *(*issued)[i];
+        for (int k = 0; k < params->Count(); ++k)
+            if ((*params)[k]->TicketCode == coupon.TicketSendDetailTypeCode) {
+                coupon.TicketSendDetailType = (*params)[k]->TicketName;
+                break;
+            }
+    }
+    return issued;
 }
 
 } // namespace params

@@ -1,6 +1,6 @@
 // The card screens' writes to the member centre (issue a card to a member, register a member,
-// make a member from a WeChat open id) and the main window's requests to the retail POS server
-// (a terminal's token, an exchange record). Each sends the till's identity, logs before and
+// make a member from a WeChat open id), the points-for-coupons screen's point saves, and the
+// main window's requests to the retail POS server (a terminal's token, a prize exchange). Each sends the till's identity, logs before and
 // after (the closing line also when the request failed) and passes the service's error on
 // unchanged. Card numbers and open ids reach the log with their last four characters only,
 // phones with their middle hidden. They block on the user-interface thread until the server
@@ -11,6 +11,7 @@
 #include "model/cards.h"
 #include "model/memberdto.h"
 #include "model/organisation.h"
+#include "model/promotions.h"
 #include "model/settings.h"
 #include "services/jsonrpc/JsonUtils.h"
 
@@ -22,7 +23,8 @@ class IRetailPosRpcService;
 }
 namespace services::rpc {
 class IMemberRpcService;
-}
+class IVipCustomerRpcService;
+} // namespace services::rpc
 
 namespace params {
 
@@ -52,7 +54,22 @@ std::unique_ptr<model::TPosMachine> RemoteFetchPosToken(const std::string &bookC
                                                         int branchNum,
                                                         const std::string &machineId,
                                                         const MemberCentreRequestPorts &ports);
-//! The exchange record in the form the retail POS server takes it.
-void RemoteUploadExchangeRecord(const services::TJsonValue &record, const MemberCentreRequestPorts &ports);
+//! Records a prize exchange at the retail POS server.
+void RemoteUploadExchangeRecord(const model::TPosExchangeRecordPosDTO &record, const MemberCentreRequestPorts &ports);
+
+// The points a member spends at the points-for-coupons screen. Both log before and after with
+// the card's printed number (its last four characters) and pass the service's error on.
+
+//! Saves the one point consumption at the member centre.
+void RemoteSaveConsumePoints(const model::TConsumePoint &point,
+                             const std::string &customerId,
+                             const MemberCentreRequestPorts &ports);
+//! Saves the point consumption with the coupons issued for it; the coupons the server issued,
+//! each named by the till's coupon type of its type code (a code without one keeps its name).
+std::unique_ptr<model::TTicketSendDetailArray>
+RemoteExchangePointsForTickets(const model::TConsumePoint &point,
+                               const std::string &customerId,
+                               const model::TTicketSendDetailArray &coupons,
+                               services::rpc::IVipCustomerRpcService &customers);
 
 } // namespace params

@@ -10,6 +10,7 @@
 #include "services/json/card/CardUserJson.h"
 #include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/json/cards/CardRecordsJson.h"
+#include "services/json/cards/ConsumePointJson.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
 #include "services/json/logistics/CheckOrderJson.h"
@@ -535,6 +536,9 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TCustCouponDepositJson::Table(),
         &TVipCardUserLogJson::Table(),
         &TVipCardUserLogJson::CardTable(),
+        &TConsumePointJson::Table(),
+        &TConsumePointJson::PreTable(),
+        &TConsumePointJson::CrmTable(),
         &TPosOrderJson::UploadTable(),
         &TPosOrderJson::ResultTable(),
         &TPosOrderJson::SnapshotTable(),

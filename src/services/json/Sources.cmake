@@ -41,5 +41,6 @@ list(APPEND SERVICES_SOURCES
   json/member/MemberConfigJson.cpp json/member/MemberConfigJson.h
   json/member/MemberPostingJson.cpp json/member/MemberPostingJson.h
   json/member/OptionalDepositJson.cpp json/member/OptionalDepositJson.h
+  json/cards/ConsumePointJson.cpp json/cards/ConsumePointJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

@@ -6,6 +6,7 @@
 #include "services/json/RetailRequests.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
+#include "services/json/member/MemberPostingJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/json/org/TerminalSettingsJson.h"
@@ -567,9 +568,14 @@ public:
     {
         RaiseNotImplemented(kClassName);
     }
-    void UploadExchangeRecord(const std::string &, const TJsonValue &) override
+    void UploadExchangeRecord(const std::string &, const model::TPosExchangeRecordPosDTO &record) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Row("PosExchangeActivityRPC.upload",
+                                            "PosExchangeActivityRPC.upload RPC ERROR：",
+                                            180000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        RunRpcOperation(m_provider, op, ObjectParam(json::TPosExchangeRecordPosDTOJson::ToJson(record)), IgnoreResult);
     }
     void UpdatePricetagRequestPrintCount(const std::string &, const std::string &) override
     {

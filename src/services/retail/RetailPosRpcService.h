@@ -12,6 +12,7 @@
 #include "model/cards.h"
 #include "model/itemdata.h"
 #include "model/items.h"
+#include "model/memberdto.h"
 #include "model/organisation.h"
 #include "model/promotions.h"
 #include "model/reports.h"
@@ -169,7 +170,8 @@ public:
                                            core::TDateTime dateFrom,
                                            core::TDateTime dateTo,
                                            int pageSize) = 0;
-    virtual void UploadExchangeRecord(const std::string &bookCode, const TJsonValue &record) = 0;
+    virtual void UploadExchangeRecord(const std::string &bookCode,
+                                      const model::TPosExchangeRecordPosDTO &record) = 0;
     virtual void UpdatePricetagRequestPrintCount(const std::string &bookCode,
                                                  const std::string &requestFid) = 0;
     virtual std::unique_ptr<model::TPosItemPackageArray>

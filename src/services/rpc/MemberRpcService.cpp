@@ -6,6 +6,9 @@
 #include "services/json/JsonValueForms.h"
 #include "services/json/card/CardUserJson.h"
 #include "services/json/cards/CardRecordsJson.h"
+#include "services/json/cards/ConsumePointJson.h"
+#include "services/json/coupon/TicketSendDetailJson.h"
+#include "services/json/shift/ShiftRecordsJson.h"
 #include "services/json/member/MemberConfigJson.h"
 #include "services/json/member/MemberPostingJson.h"
 #include "services/json/member/OptionalDepositJson.h"
@@ -24,6 +27,14 @@ namespace {
 TRpcOperation Crm(const char *method, int timeout, int putBack, const char *label)
 {
     return Row(TJsonCallerKind::Crm, method, label, timeout, putBack);
+}
+
+//! A shift upload's row: three minutes, taken only for a reply without any error object.
+TRpcOperation Upload(const char *method, const char *label)
+{
+    TRpcOperation op = Crm(method, 180000, 10000, label);
+    op.FailOnCodelessError = true;
+    return op;
 }
 
 TRpcOperation Quiet(TRpcOperation op)
@@ -420,6 +431,42 @@ public:
         RunRpcOperation(m_provider,
                         op,
                         ObjectParam(json::TOptionalDepositApplyJson::ToJson(apply, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    // ---- point exchanges and the coupon uploads of a shift ----
+
+    void SaveConsumePoints(const std::string &, const std::string &, const model::TConsumePointArray &points) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.saveConsumePoints", 30000, 10000,
+                                            "CustomerActionRPC.saveConsumePoints RPC ERROR：");
+        RunRpcOperation(m_provider, op, TRpcParams().Value(json::TConsumePointJson::ToJsonList(points, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    void TicketSend(const std::string &bookCode,
+                    int branchNum,
+                    const std::string &terminalId,
+                    const std::string &userCode,
+                    const model::TTicketSendArray &sends) override
+    {
+        static const TRpcOperation op = Upload("TicketSendRPC.ticketSend", "ticketSend RPC ERROR：");
+        RunRpcOperation(m_provider, op,
+                        ObjectParam(json::TTicketSendJson::ToRequestJson(bookCode, branchNum, terminalId, userCode,
+                                                                         sends, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    void TicketSendDetail(const std::string &bookCode,
+                          int branchNum,
+                          const std::string &terminalId,
+                          const std::string &userCode,
+                          const model::TTicketSendDetailArray &details) override
+    {
+        static const TRpcOperation op = Upload("TicketSendRPC.ticketSendDetail", "ticketSendDetail RPC ERROR：");
+        RunRpcOperation(m_provider, op,
+                        ObjectParam(json::TTicketSendDetailJson::ToRequestJson(bookCode, branchNum, terminalId,
+                                                                               userCode, details, true)),
                         [](const IJsonRpcResult &) {});
     }
 

@@ -150,6 +150,29 @@ public:
                                                                                  double money) = 0;
     //! Reports an applied offer; a failure is logged, never raised.
     virtual void ApplyOptionalDeposit(const std::string &bookCode, const model::TOptionalDepositApply &apply) = 0;
+    // ---- point exchanges ----
+
+    //! Saves the points a member spent on an exchange ("CustomerRPC.saveConsumePoints"); only
+    //! the list goes, the member id travels in its records.
+    virtual void SaveConsumePoints(const std::string &bookCode,
+                                   const std::string &customerId,
+                                   const model::TConsumePointArray &points) = 0;
+
+    // ---- coupon uploads of a shift ----
+    // Taken only for a reply without any error object, so a refused or cut call leaves them unsent.
+
+    //! Uploads coupon sends ("TicketSendRPC.ticketSend").
+    virtual void TicketSend(const std::string &bookCode,
+                            int branchNum,
+                            const std::string &terminalId,
+                            const std::string &userCode,
+                            const model::TTicketSendArray &sends) = 0;
+    //! Uploads coupon details ("TicketSendRPC.ticketSendDetail").
+    virtual void TicketSendDetail(const std::string &bookCode,
+                                  int branchNum,
+                                  const std::string &terminalId,
+                                  const std::string &userCode,
+                                  const model::TTicketSendDetailArray &details) = 0;
 };
 
 namespace CoMemberRpcService {

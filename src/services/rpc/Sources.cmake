@@ -11,4 +11,5 @@ list(APPEND SERVICES_SOURCES
   rpc/PointJobs.cpp rpc/PointJobs.h
   rpc/CouponUploadRpc.cpp rpc/CouponUploadRpc.h
   rpc/CouponJobs.cpp rpc/CouponJobs.h
+  rpc/VipCustomerRpcService.cpp rpc/VipCustomerRpcService.h
 )

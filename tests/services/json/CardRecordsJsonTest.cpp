@@ -6,6 +6,8 @@
 #include "core/TDateTime.h"
 #include "services/json/BundleLists.h"
 #include "services/json/cards/CardRecordsJson.h"
+#include "services/json/cards/ConsumePointJson.h"
+#include "services/json/member/MemberPostingJson.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,85 @@ TEST(CardRecordsJson, PaidMemberLogsGoAsNumbersForTheTillAndAsTextsForTheCardMod
     EXPECT_EQ(request["javaClass"], "com.tarvik.module.card.dto.PosVipCardUserLogDTO");
     EXPECT_EQ(request["vipCardUserLogs"]["list"][0]["vipCardUserLogFid"], "V1");
     EXPECT_FALSE(request["vipCardUserLogs"]["list"][0].contains("javaClass"));
+}
+
+TEST(ConsumePointJson, EachFormWritesAndReadsItsOwnKeys)
+{
+    model::TConsumePoint point;
+    point.ConsumePointFid = " P1 ";
+    point.ConsumePointPoint = -120;
+    point.ConsumePointItemName = " 毛巾 ";
+    point.ConsumePointItemCode = "I9";
+    point.ConsumePointItemGradeNum = 3;
+    point.CustomerId = "C8";
+    point.ConsumePointMoney = 2.5;
+    const TJsonValue server = TConsumePointJson::ToJson(point, true);
+    EXPECT_EQ(server["javaClass"], "com.tarvik.module.pos.export.dto.ConsumePointDTO");
+    EXPECT_EQ(server["consumePointFid"], "P1");
+    EXPECT_EQ(server["consumePointItemName"], " 毛巾 ") << "the item name as it is";
+    EXPECT_EQ(server["consumePointPoint"], -120);
+    EXPECT_EQ(server["consumePointItemGradeNum"], 3);
+    EXPECT_EQ(server["customerId"], "C8");
+    EXPECT_EQ(server["type"], "USE");
+    EXPECT_FALSE(server.contains("consumePointDate")) << "no date for 0";
+    EXPECT_FALSE(server.contains("reSendFid")) << "only when not empty";
+    EXPECT_FALSE(server.contains("consumePointItemCode"));
+    EXPECT_FALSE(server.contains("consumePointRepealed"));
+
+    const TJsonValue pre = TConsumePointJson::ToPreJson(point, true);
+    EXPECT_EQ(pre["javaClass"], "com.tarvik.module.pos.export.dto.PreConsumePointDTO");
+    EXPECT_EQ(pre["consumePointItemCode"], "I9");
+    for (const char *key : {"customerId", "type", "consumePointMoney", "pointOrderFid"})
+        EXPECT_FALSE(pre.contains(key)) << key;
+
+    const TJsonValue crm = TConsumePointJson::ToCrmJson(point, true);
+    EXPECT_EQ(crm["javaClass"], "com.tarvik.module.corvid.core.dto.card.ConsumePointDTO");
+    EXPECT_TRUE(crm["consumePointDate"].contains("time")) << "the time of writing for a consumption without a date";
+    EXPECT_EQ(crm["type"], "USE");
+    model::TConsumePointArray points;
+    points.Add()->Assign(&point);
+    EXPECT_EQ(TConsumePointJson::ToCrmJsonList(points, false)["list"][0]["customerId"], "C8");
+
+    const TJsonValue reply = J(R"({"consumePointFid":"P2","consumePointRepealed":true,"pointOrderFid":"O1",
+        "consumePointItemCode":"I9","customerId":"C8","consumePointPrice":4,"consumePointItemGradeNum":7})");
+    const auto read = TConsumePointJson::FromJson(&reply);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->ConsumePointRepealed);
+    EXPECT_EQ(read->PointOrderFid, "O1");
+    EXPECT_EQ(read->ConsumePointPrice, 4);
+    EXPECT_EQ(read->ConsumePointItemGradeNum, 7);
+    EXPECT_EQ(read->ConsumePointItemCode, "") << "only the pre form reads the item code";
+    EXPECT_EQ(read->CustomerId, "") << "never read";
+    const auto preRead = TConsumePointJson::FromPreJson(&reply);
+    EXPECT_EQ(preRead->ConsumePointItemCode, "I9");
+    EXPECT_FALSE(preRead->ConsumePointRepealed);
+    EXPECT_EQ(preRead->ConsumePointPrice, 0);
+    const TJsonValue list = J(R"({"list":[{"consumePointFid":"P3"},null,{"consumePointFid":"P4"}]})");
+    EXPECT_EQ(TConsumePointJson::FromPreJsonList(&list)->Count(), 2);
+}
+
+TEST(ConsumePointJson, APrizeExchangeGoesWithItsShiftAsTextAndItsMoneyAsTexts)
+{
+    model::TPosExchangeRecordPosDTO record;
+    record.ShiftTableNum = "3";
+    record.ShiftTableBizday = "20261216";
+    record.ItemNum = 11;
+    record.ExchangeItemNum = 12;
+    record.ExchangeItemGradeNum = 2;
+    record.ItemAmount = 1;
+    record.ExchangeAddMoney = 12.5;
+    record.PosExchangeNo = " X1 ";
+    const TJsonValue written = TPosExchangeRecordPosDTOJson::ToJson(record);
+    EXPECT_EQ(written["javaClass"], "com.tarvik.module.terminal.dto.PosExchangeRecordPosDTO");
+    EXPECT_EQ(written["shiftTableNum"], "3");
+    EXPECT_EQ(written["exchangeAddMoney"], "12.50");
+    EXPECT_EQ(written["itemAmount"], "1.00");
+    EXPECT_EQ(written["posExchangeNo"], " X1 ") << "texts as they are";
+    EXPECT_EQ(written["exchangeItemGradeNum"], 2);
+    EXPECT_FALSE(written.contains("itemGradeNum")) << "only when not 0";
+    EXPECT_FALSE(written.contains("cardUserNum")) << "only when not 0";
+    record.CardUserNum = 88;
+    EXPECT_EQ(TPosExchangeRecordPosDTOJson::ToJson(record)["cardUserNum"], 88);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // server's last records, and the refusal of members without a converter.
 #include "SaleFixtures.h"
 #include "services/json/BundleLists.h"
+#include "services/json/cards/ConsumePointJson.h"
 #include "services/json/sync/SynchBundleJson.h"
 
 #include "core/Exception.h"
@@ -9,6 +10,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
 
 namespace services::json {
 namespace {
@@ -135,16 +139,33 @@ TEST(SynchBundle, CardMembersGoThroughTheirConvertersAndTheOthersAreRefused)
         fill(*one);
         EXPECT_EQ(TSynchBizJson::ToJson(*one, true)[key]["list"].size(), 1u) << key;
     }
-    // the point lists come with their own converter
-    const std::pair<const char *, std::function<void(model::TSynchBiz &)>> others[] = {
-        {"consumePoints", [](model::TSynchBiz &b) { b.GetConsumePointList()->Add(); }},
+    // the point and coupon lists come with their own converters: the coupons in their list form
+    const std::tuple<const char *, std::function<void(model::TSynchBiz &)>, const char *> others[] = {
+        {"consumePoints", [](model::TSynchBiz &b) { b.GetConsumePointList()->Add()->ConsumePointPoint = 30; },
+         "com.tarvik.module.pos.export.dto.ConsumePointDTO"},
+        {"ticketSendDetails",
+         [](model::TSynchBiz &b) { b.GetTicketSendDetailList()->Add()->TicketSendDetailOrderMoney = 8; },
+         "com.tarvik.module.message.export.dto.TicketSendDetailDTO"},
     };
-    for (const auto &[key, fill] : others) {
+    for (const auto &[key, fill, javaClass] : others) {
         auto one = EmptyBundle();
         fill(*one);
-        EXPECT_THAT(RefusalOf([&] { TSynchBizJson::ToJson(*one, true); }),
-                    HasSubstr(std::string("[") + key + "]"));
+        const TJsonValue list = TSynchBizJson::ToJson(*one, false)[key]["list"];
+        ASSERT_EQ(list.size(), 1u) << key;
+        EXPECT_EQ(list[0]["javaClass"], javaClass) << key;
     }
+    auto coupons = EmptyBundle();
+    coupons->GetTicketSendDetailList()->Add()->TicketSendDetailOrderMoney = 8;
+    EXPECT_EQ(TSynchBizJson::ToJson(*coupons, true)["ticketSendDetails"]["list"][0]["ticketSendDetailOrderMoney"],
+              "8.00")
+        << "the list form carries the order money";
+
+    // a list whose converter is missing is refused, naming its key
+    UnregisterBundleListCodec("consumePoints");
+    auto refused = EmptyBundle();
+    refused->GetConsumePointList()->Add();
+    EXPECT_THAT(RefusalOf([&] { TSynchBizJson::ToJson(*refused, true); }), HasSubstr("[consumePoints]"));
+    RegisterBundleListCodec("consumePoints", KeyTableCodec(TConsumePointJson::Table()));
 }
 
 TEST(SynchBundle, ServersLastRecords)
@@ -176,15 +197,15 @@ TEST(SynchBundle, ServersLastRecords)
     const TJsonValue noResult = J(R"({"error":null})");
     EXPECT_EQ(TSynchMaxDataJson::FromMaxKeyResult(&noResult), nullptr);
 
-    // A present record of a kind without a converter is refused, naming its key.
-    for (const char *key : {"consumePoint"}) {
-        TJsonValue result = TJsonValue::object();
-        result[key] = J(R"({"list":[]})");
-        TJsonValue wrapped = TJsonValue::object();
-        wrapped["result"] = result;
-        EXPECT_THAT(RefusalOf([&] { TSynchMaxDataJson::FromMaxKeyResult(&wrapped); }),
-                    HasSubstr(std::string("[") + key + "]"));
-    }
+    // The last point consumption and the coupon details are read through their converters.
+    const TJsonValue points = J(R"({"result":{"consumePoint":{"consumePointFid":"P7","consumePointPoint":120},
+        "ticketSendDetails":{"list":[{"ticketSendDetailPrintNum":"Q1"},{"ticketSendDetailPrintNum":"Q2"}]}}})");
+    const auto withPoints = TSynchMaxDataJson::FromMaxKeyResult(&points);
+    ASSERT_TRUE(withPoints);
+    EXPECT_EQ(withPoints->PeekConsumePoint()->ConsumePointFid, "P7");
+    EXPECT_EQ(withPoints->PeekConsumePoint()->ConsumePointPoint, 120);
+    ASSERT_EQ(withPoints->PeekTicketSendDetails()->Count(), 2);
+    EXPECT_EQ((*withPoints->PeekTicketSendDetails())[1]->TicketSendDetailPrintNum, "Q2");
     // The card records are read through their converters; "replaceCard" only where it is read.
     const TJsonValue cards = J(R"({"result":{"cardDeposit":{"depositFid":"D1","branchNum":5},
         "cardConsume":{"consumeFid":"C1"},"replaceCard":{"replaceCardFid":"R1"}}})");

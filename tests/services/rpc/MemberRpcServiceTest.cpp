@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace services::rpc {
 namespace {
 
@@ -141,6 +143,54 @@ TEST_F(MemberRpcServiceTest, CardLogsGoUpInTheCardFormAndOnlyAnAcceptedReplyCoun
         server.PlanFault("CustomerRPC.vipCardUserLog", fault);
         EXPECT_ANY_THROW(service->VipCardUserLog("4020", 3, "MAC1", "U1", logs))
             << static_cast<int>(kind);
+    }
+}
+
+// A shift's coupon sends and coupon details go up in one request each, held once by number,
+// taken only for a reply without an error object.
+TEST_F(MemberRpcServiceTest, CouponSendsAndDetailsGoUpOnceByNumberAndOnlyAnAcceptedReplyCounts)
+{
+    model::TTicketSendArray sends;
+    sends.Add()->TicketSendFid = "TS1";
+    model::TTicketSendDetailArray details;
+    for (const char *print : {"Q1", "Q2"}) {
+        model::TTicketSendDetail &coupon = *details.Add();
+        coupon.TicketSendFid = "TS1";
+        coupon.TicketSendDetailPrintNum = print;
+    }
+    struct Upload
+    {
+        const char *Method;
+        const char *Kind;
+        const char *ListKey;
+        std::size_t Held;
+        std::function<void()> Send;
+    };
+    const Upload uploads[] = {
+        {"TicketSendRPC.ticketSend", fakecenter::stored::kTicketSends, "ticketSends", 1,
+         [&] { service->TicketSend("4020", 3, "MAC1", "U1", sends); }},
+        {"TicketSendRPC.ticketSendDetail", fakecenter::stored::kTicketSendDetails, "ticketSendDetails", 2,
+         [&] { service->TicketSendDetail("4020", 3, "MAC1", "U1", details); }},
+    };
+    auto &tenant = server.Tenant(testing::kBook);
+    using Kind = fakecenter::TenantFault::Kind;
+    for (const Upload &u : uploads) {
+        u.Send();
+        u.Send();
+        EXPECT_EQ(tenant.StoredCount(u.Kind), u.Held) << u.Method;
+        const auto sent = server.JournalOf(u.Method).back().Params[0];
+        EXPECT_EQ(sent["systemBookCode"], "4020") << u.Method;
+        EXPECT_EQ(sent["branchNum"], 3) << u.Method;
+        EXPECT_EQ(sent["terminalId"], "MAC1") << u.Method;
+        EXPECT_EQ(sent["userCode"], "U1") << u.Method;
+        EXPECT_EQ(sent[u.ListKey]["list"].size(), u.Held) << u.Method;
+        EXPECT_EQ(Caller(THostServices::Caller::Crm).ReadTimeout(), 10000) << "put back after the call";
+        for (Kind kind : {Kind::ErrorWithCode, Kind::ErrorWithoutCode, Kind::Http500, Kind::DropBeforeReply}) {
+            fakecenter::TenantFault fault;
+            fault.What = kind;
+            server.PlanFault(u.Method, fault);
+            EXPECT_ANY_THROW(u.Send()) << u.Method << " " << static_cast<int>(kind);
+        }
     }
 }
 

@@ -852,14 +852,6 @@ void AddCardRoutes(std::map<std::string, Route> &r)
 // ({"keys", "body", "charset"}).
 void AddCouponUploadRoutes(std::map<std::string, Route> &r)
 {
-    r["TicketSendRPC.ticketSend"] = [](Context &c) {
-        c.Tenant.AddRecords("ticketSendRequests", json::array({Param(c.Request, 0)}));
-        return Envelope(nullptr);
-    };
-    r["TicketSendRPC.ticketSendDetail"] = [](Context &c) {
-        c.Tenant.AddRecords("ticketSendDetailRequests", json::array({Param(c.Request, 0)}));
-        return Envelope(nullptr);
-    };
     r["BizJsonRPC.importTicket"] = [](Context &c) {
         c.Tenant.AddRecords("importedTicketSends", json::array({Param(c.Request, 1)}));
         return Envelope(nullptr);
@@ -923,6 +915,47 @@ void AddCardProgrammeRoutes(std::map<std::string, Route> &r)
     };
 }
 
+// Point exchanges and prize exchanges: a member's point consumptions are kept as
+// "consumePoints"; the coupons issued for them are answered with an identifier each and kept
+// as "issuedTickets"; the retail POS server's prize exchanges are kept as "exchangeRecords".
+// The member centre's coupon sends and coupon details of a shift are stored once by number.
+void AddPointExchangeRoutes(std::map<std::string, Route> &r)
+{
+    r["CustomerRPC.saveConsumePoints"] = [](Context &c) {
+        c.Tenant.AddRecords("consumePoints", Items(Param(c.Request, 0)));
+        return Envelope(nullptr);
+    };
+    r["CustomerRPC.saveConsumePointsAndImportTickets"] = [](Context &c) {
+        c.Tenant.AddRecords("consumePoints", Items(Param(c.Request, 2)));
+        json issued = json::array();
+        std::size_t next = AsArray(c.Tenant.DataSet("issuedTickets")).size();
+        for (json coupon : Items(Param(c.Request, 3))) {
+            coupon["ticketSendDetailUuid"] = "TK" + std::to_string(++next);
+            issued.push_back(coupon);
+        }
+        c.Tenant.AddRecords("issuedTickets", issued);
+        return Envelope({{"javaClass", "java.util.ArrayList"}, {"list", issued}});
+    };
+    r["PosExchangeActivityRPC.upload"] = [](Context &c) {
+        c.Tenant.AddRecords("exchangeRecords", json::array({Param(c.Request, 0)}));
+        return Envelope(nullptr);
+    };
+    r["TicketSendRPC.ticketSend"] = [](Context &c) {
+        c.Tenant.AddRecords("ticketSendRequests", json::array({Param(c.Request, 0)}));
+        for (const json &send : Items(At(Param(c.Request, 0), "ticketSends")))
+            c.Tenant.Store(stored::kTicketSends, Text(At(send, "ticketSendFid")), send);
+        return Envelope(nullptr);
+    };
+    r["TicketSendRPC.ticketSendDetail"] = [](Context &c) {
+        c.Tenant.AddRecords("ticketSendDetailRequests", json::array({Param(c.Request, 0)}));
+        for (const json &coupon : Items(At(Param(c.Request, 0), "ticketSendDetails")))
+            c.Tenant.Store(stored::kTicketSendDetails,
+                           Text(At(coupon, "ticketSendFid")) + "/" + Text(At(coupon, "ticketSendDetailPrintNum")),
+                           coupon);
+        return Envelope(nullptr);
+    };
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
@@ -932,6 +965,7 @@ const std::map<std::string, Route> &Routes()
         AddCardRoutes(r);
         AddCouponUploadRoutes(r);
         AddCardProgrammeRoutes(r);
+        AddPointExchangeRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {

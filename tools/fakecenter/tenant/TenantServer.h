@@ -104,6 +104,8 @@ inline constexpr const char *kPosLogs = "posLogs";
 inline constexpr const char *kBizData = "bizData";
 inline constexpr const char *kEvaluations = "evaluations";
 inline constexpr const char *kVipCardUserLogs = "vipCardUserLogs";
+inline constexpr const char *kTicketSends = "ticketSends";
+inline constexpr const char *kTicketSendDetails = "ticketSendDetails";
 } // namespace stored
 
 class TenantState

@@ -47,4 +47,33 @@ TJsonValue TCoinWalletDetailJson::ToJson(const model::TCoinWalletDetail &detail,
     return json::ToJson(def, detail, withJavaClass);
 }
 
+TJsonValue TPosExchangeRecordPosDTOJson::ToJson(const model::TPosExchangeRecordPosDTO &record)
+{
+    static const TJsonConverterDef def = MakeDef("TPosExchangeRecordPosDTO",
+                                                 model::TPosExchangeRecordPosDTO::kClassInfo,
+                                                 "com.tarvik.module.terminal.dto.PosExchangeRecordPosDTO",
+                                                 {
+                                                     Text("shiftTableBizday", "ShiftTableBizday"),
+                                                     Text("shiftTableNum", "ShiftTableNum"),
+                                                     Int("itemNum", "ItemNum"),
+                                                     Int("itemGradeNum", "ItemGradeNum", TJsonWhen::NotZero),
+                                                     Int("exchangeItemNum", "ExchangeItemNum"),
+                                                     Int("exchangeItemGradeNum", "ExchangeItemGradeNum",
+                                                         TJsonWhen::NotZero),
+                                                     Int("storehouseNum", "StorehouseNum"),
+                                                     Text("posExchangeNo", "PosExchangeNo"),
+                                                     Text("paymentType", "PaymentType"),
+                                                     Text("paymentTransactionNo", "PaymentTransactionNo"),
+                                                     Text("refundRecordFid", "RefundRecordFid"),
+                                                     Text("recordOperator", "RecordOperator"),
+                                                     Money("itemAmount", "ItemAmount"),
+                                                     Money("exchangeAmount", "ExchangeAmount"),
+                                                     Money("exchangeAddMoney", "ExchangeAddMoney"),
+                                                     Money("itemRegularPrice", "ItemRegularPrice"),
+                                                     Int("cardUserNum", "CardUserNum", TJsonWhen::NotZero),
+                                                 },
+                                                 TRowUse::WriteOnly);
+    return json::ToJson(def, record, true);
+}
+
 } // namespace services::json

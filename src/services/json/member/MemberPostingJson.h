@@ -25,4 +25,15 @@ public:
     static TJsonValue ToJson(const model::TCoinWalletDetail &detail, bool withJavaClass);
 };
 
+//! A prize exchange for the retail POS server: "javaClass", "shiftTableBizday", "shiftTableNum"
+//! (text), "itemNum", "itemGradeNum" (when not 0), "exchangeItemNum", "exchangeItemGradeNum"
+//! (when not 0), "storehouseNum", "posExchangeNo", "paymentType", "paymentTransactionNo",
+//! "refundRecordFid", "recordOperator", the amounts and the regular price as money texts
+//! ("12.50"), and "cardUserNum" (when not 0); texts as they are.
+class TPosExchangeRecordPosDTOJson
+{
+public:
+    static TJsonValue ToJson(const model::TPosExchangeRecordPosDTO &record);
+};
+
 } // namespace services::json
