@@ -24,14 +24,8 @@ class DownloadBaseDataTest : public synchtest::DownloadFixture
 protected:
     DownloadBaseDataTest()
     {
+        SetBookAndBranch();
         fakecenter::TenantState &tenant = server.Tenant(kBook);
-        tenant.SetDataSet("systemBook", {{"systemBookCode", kBook}, {"bookName", "测试账套"}});
-        tenant.SetDataSet("branchs",
-                          json::array({{{"systemBookCode", kBook},
-                                        {"branchNum", 3},
-                                        {"branchCode", "B3"},
-                                        {"branchName", "三店"},
-                                        {"branchActived", true}}}));
         tenant.SetDataSet("branchMatrix",
                           {{"systemBookCode", kBook}, {"branchNum", 3}, {"negativeStockDisableLogin", true}});
         tenant.SetDataSet("reportFormats",

@@ -234,15 +234,8 @@ TEST_F(PackagedDownloadTest, NoAddressAnEmptyPackageOrOneWithoutThePricesAnswers
 
 TEST_F(PackagedDownloadTest, TheFirstDownloadOfTheDayTakesThePackageAndFallsBackWithoutIt)
 {
-    fakecenter::TenantState &tenant = server.Tenant(kBook);
-    tenant.SetDataSet("systemBook", {{"systemBookCode", kBook}, {"bookName", "测试账套"}});
-    tenant.SetDataSet("branchs",
-                      json::array({{{"systemBookCode", kBook},
-                                    {"branchNum", 3},
-                                    {"branchCode", "B3"},
-                                    {"branchName", "三店"},
-                                    {"branchActived", true}}}));
-    tenant.SetDataSet("branchMatrix", {{"systemBookCode", kBook}, {"branchNum", 3}});
+    SetBookAndBranch();
+    server.Tenant(kBook).SetDataSet("branchMatrix", {{"systemBookCode", kBook}, {"branchNum", 3}});
     server.AddGeneratedItems(kBook, 30);
     fakeHost.lists.Set(config::tenantlist::PackageTenants, {kBook});
     auto run = [&](bool firstOfDay) {
