@@ -44,6 +44,8 @@ public:
     TBenchDatabase &operator=(const TBenchDatabase &) = delete;
 
     std::unique_ptr<localdb::TShopDBPool> pool;
+    //! The temporary folder of the database and its lock folder.
+    const std::filesystem::path &Dir() const { return m_dir; }
 
 private:
     std::filesystem::path m_dir;

@@ -43,7 +43,10 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <vector>
 #include <string>
 
 namespace {
@@ -83,13 +86,21 @@ TTenant &Tenant()
     return tenant;
 }
 
-//! The databases of the run stay until it ends: the embedded engine keeps the lock folder of
-//! the first one for the whole process.
+//! A database the run is done with: closed, and its files removed but for its lock folder.
+//! The embedded engine keeps the lock folder of the first database of the process until the
+//! process ends, so no folder of the run is removed while the process lives (the folders are
+//! left with their lock folders; the files of the databases go at once).
 void Keep(std::unique_ptr<benchsupport::TBenchDatabase> db)
 {
-    static std::vector<std::unique_ptr<benchsupport::TBenchDatabase>> kept;
     localdb::SetShopDBPool(nullptr);
-    kept.push_back(std::move(db));
+    db->pool.reset();
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator(db->Dir(), ignored))
+        if (entry.path().filename() != "lock")
+            std::filesystem::remove_all(entry.path(), ignored);
+    // never destroyed: its destructor would remove the folder
+    static auto *kept = new std::vector<std::unique_ptr<benchsupport::TBenchDatabase>>;
+    kept->push_back(std::move(db));
 }
 
 //! A fresh database of the till with its tenant and branch, the process-wide one.

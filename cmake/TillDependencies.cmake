@@ -13,6 +13,7 @@ find_package(log4cplus REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 
 # Firebird client (embedded engine is loaded by fbclient at run time).
 find_library(FBCLIENT_LIBRARY NAMES fbclient REQUIRED)

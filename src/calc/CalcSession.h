@@ -87,6 +87,8 @@ public:
     std::function<double()> MaxPointMagnificationPort;
     //! Whether the tenant uses the new user centre.
     std::function<bool()> NewUserCentrePort;
+    //! Forgets the remembered user-centre answer (a download may have switched the tenant).
+    std::function<void()> ForgetNewUserCentrePort;
     //! Adds `count` used coupons of the type to the member's daily count at the member centre;
     //! its answer is the count now held (empty after a failure, which it logs). Unset: the
     //! daily limits are not posted.

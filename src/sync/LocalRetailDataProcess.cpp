@@ -854,14 +854,11 @@ void TLocalRetailDataProcess::RunBaseData(TRun &run, bool firstDownloadOfDay)
         });
     }
 
-    // the packaged download is not in this build: a run that could use it downloads set by set
     if (firstDownloadOfDay
         && m_host.TenantLists().Contains(config::tenantlist::PackageTenants, t.BookCode)
         && run.LastDownload.Value() != 0
-        && synchLog->CheckSynchLog(t.BookCode, t.BranchNum, t.MachineId)) {
-        core::LogInfo("整包下载未启用，逐项下载基础资料");
-        run.PackageApplied = false;
-    }
+        && synchLog->CheckSynchLog(t.BookCode, t.BranchNum, t.MachineId))
+        run.PackageApplied = DownloadOssPackage();
 
     for (const TStep &step : Steps()) {
         const std::string name = step.Name;

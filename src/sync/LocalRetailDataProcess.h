@@ -7,9 +7,11 @@
 #include "sync/SynchRouting.h"
 #include "sync/SyncHost.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace model {
 class TPosItemArray;
@@ -165,6 +167,23 @@ public:
     //! Test seam: the records of a page (kPageSize by default).
     void SetPageSize(int size) { m_pageSize = size; }
 
+    //! The day's packaged download: the package's address from the retail server, its file
+    //! downloaded and unpacked into the day's package folder and its sets saved (items, branch
+    //! prices, book resources). True when it was applied (the folder's files are then removed,
+    //! the packed file stays for the day); never raises: any failure answers false and the sets
+    //! are downloaded one by one. Sets saved before a failure stay saved.
+    bool DownloadOssPackage();
+    //! The package at `url` downloaded, unpacked and its sets saved; false when it could not be
+    //! had or held no files.
+    bool ApplyOssPackage(const std::string &url);
+    //! The set `name` of the package's files (names in the package folder): the items and the
+    //! branch prices joined over every file named for them, the book resources of the file
+    //! named for them alone; null when no such file holds a set.
+    std::unique_ptr<model::TSynchBasic> LoadPackageSynchBasic(const std::vector<std::string> &files,
+                                                              const std::string &name);
+    //! "Datas/yyyymmdd" of today beside the program; empty without a program folder.
+    std::filesystem::path PackageFolder() const;
+
     //! The branch may log in on this terminal: true when it returns. A server that does not
     //! know this POS machine (its answer holds "POS机不存在") also answers true, after the
     //! till's own record of the machine is removed so that it registers again. An outdated
@@ -244,6 +263,11 @@ private:
     void DownloadMemberParams();
     void DownloadBranchExtension();
     void ReportSkipped(const std::string &name);
+    //! The packed file of the day (downloaded unless it is there) unpacked into the folder.
+    bool DownloadAndUnpackOss(const std::string &url);
+    //! The names of the files in the package folder, sorted.
+    std::vector<std::string> PackageFiles() const;
+
     //! The page limit's safety stop: raises naming the setting when the page after the last
     //! allowed one still holds records.
     void CheckPageLimit(int page, std::size_t records) const;

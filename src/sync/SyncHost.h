@@ -5,6 +5,7 @@
 
 #include "core/TDateTime.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ struct TSyncTill
     int DownloadPageLimit = 100;
     std::string PosMachineName; //!< the till's POS machine name, as the POS logs go up
     bool IcCardEnabled = false; //!< the till takes IC cards (the shift check says so)
+    //! The program's folder: the day's package and the users' pictures go beside the program.
+    //! Empty: neither is downloaded.
+    std::filesystem::path ProgramDir;
 };
 
 //! The till's place among the branch's POS machines, as the restore of the last keys finds

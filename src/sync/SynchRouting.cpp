@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "localdb/LocalSystemBookService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/stock/LocalInventoryService.h"
 #include "model/organisation.h"
 #include "model/promotions.h"
 #include "model/settings.h"
@@ -24,6 +25,7 @@
 #include "services/ticketsend.h"
 #include "services/users.h"
 #include "sync/SyncHost.h"
+#include "sync/UserPhotos.h"
 
 #include <nlohmann/json.hpp>
 
@@ -126,8 +128,9 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
     on("分店用户", [h](model::TSynchBasic &set) {
         const bool stored = Local<services::IAppUserService>()->Synchronize(&set);
         if (stored && set.PeekAppUserList()
-            && h->TenantLists().Contains(config::tenantlist::UserPhotoTenants, set.SystemBookCode))
-            core::LogInfo("用户图片下载未启用，跳过用户图片");
+            && h->TenantLists().Contains(config::tenantlist::UserPhotoTenants, set.SystemBookCode)
+            && !h->Till().ProgramDir.empty())
+            DownloadUserPhotos(*set.PeekAppUserList(), h->Till().ProgramDir);
     });
     on("帐套资源", Through(&services::IBookResourceService::Synchronize));
     on("商品项目", [](model::TSynchBasic &set) { Local<services::IPOSItemService>()->Synchronize(&set, true); });
@@ -149,6 +152,7 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
     on("销售模式商品", Through(&services::ISaleModeService::SynchronizeSaleModeItem));
     on("分店销售模式价格", Through(&services::ISaleModeService::SynchronizeSaleModeBranch));
     on("折扣码", Through(&services::IDiscountCodeService::Synchronize));
+    on("库存", [](model::TSynchBasic &set) { localdb::TLocalInventoryService().Synchronize(&set); });
     on("滚动字幕", [h](model::TSynchBasic &set) { ApplyScrollingCaption(set, h->Till().BranchNum); });
 
     direct("消费券类型", true);
@@ -164,7 +168,6 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
 
     off("商品规格");
     off("人员资料");
-    off("库存");
     off("积分活动兑换物");
     off("商品经营范围");
     off("要货商品模版");

@@ -271,6 +271,11 @@ TEST_F(PrintingRulesTest, PrintSwitchIsAskedOncePerKindWhileTheProgramRuns)
     EXPECT_EQ(service->checks["POS单据报表"], 1);
     EXPECT_FALSE(reports::IsReportPrintEnabled("POS单据报表"));
     EXPECT_EQ(service->checks["POS单据报表"], 2);
+    // A download forgets the kind's answer: it is asked again on its next use.
+    reports::ForgetReportPrintSwitch("POS单据报表");
+    EXPECT_FALSE(reports::IsReportPrintEnabledCached("POS单据报表"));
+    EXPECT_FALSE(reports::IsReportPrintEnabledCached("POS单据报表"));
+    EXPECT_EQ(service->checks["POS单据报表"], 3);
 
     // Kinds without the memory are asked every time.
     service->notPrint["零售交班报表"] = true;

@@ -24,14 +24,8 @@ class DownloadBaseDataTest : public synchtest::DownloadFixture
 protected:
     DownloadBaseDataTest()
     {
+        SetBookAndBranch();
         fakecenter::TenantState &tenant = server.Tenant(kBook);
-        tenant.SetDataSet("systemBook", {{"systemBookCode", kBook}, {"bookName", "测试账套"}});
-        tenant.SetDataSet("branchs",
-                          json::array({{{"systemBookCode", kBook},
-                                        {"branchNum", 3},
-                                        {"branchCode", "B3"},
-                                        {"branchName", "三店"},
-                                        {"branchActived", true}}}));
         tenant.SetDataSet("branchMatrix",
                           {{"systemBookCode", kBook}, {"branchNum", 3}, {"negativeStockDisableLogin", true}});
         tenant.SetDataSet("reportFormats",
@@ -255,12 +249,12 @@ TEST_F(DownloadBaseDataTest, TheTenantVariantsAndTheSetsThatAreOffChooseWhatIsFe
     EXPECT_EQ(CallsOf("PosBasicDataRPC.findBookResource"), 0);
     EXPECT_THAT(LastParams("PosBasicDataRPC.findBookResourceByName"),
                 HasSubstr(R"(["消费券参数","NIMBUSPOS单据报表","积分兑换物","零售支付方式参数","POS单据报表"])"));
-    EXPECT_THAT(LogText(), Not(HasSubstr("整包下载未启用"))) << "no download before: no package";
+    EXPECT_EQ(CallsOf("PosBasicDataRPC.findSynchLogOssUrl"), 0) << "no download before: no package";
     ASSERT_EQ(Run(false), "");
-    EXPECT_THAT(LogText(), Not(HasSubstr("整包下载未启用"))) << "the data-sync screen's run never";
+    EXPECT_EQ(CallsOf("PosBasicDataRPC.findSynchLogOssUrl"), 0) << "the data-sync screen's run never";
     ASSERT_EQ(Run(true), "");
-    EXPECT_THAT(LogText(), HasSubstr("整包下载未启用")) << "the first of the day may use it";
-    EXPECT_EQ(CallsOf("PosBasicDataRPC.findPosItem"), 3) << "and the sets are downloaded one by one";
+    EXPECT_EQ(CallsOf("PosBasicDataRPC.findSynchLogOssUrl"), 1) << "the first of the day asks";
+    EXPECT_EQ(CallsOf("PosBasicDataRPC.findPosItem"), 3) << "and without a package the sets come one by one";
 
     // the coupon actions only for the fruit shops (their download is not in the build yet:
     // a fruit shop is told so, the others never try)

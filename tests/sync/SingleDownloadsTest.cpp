@@ -74,14 +74,15 @@ TEST_F(SingleDownloadsTest, TheScrollingCaptionComesFromTheFirstScreenOfTheBranc
     }
     EXPECT_TRUE(std::filesystem::exists(dbDir / "PosConfig.xml"));
 
-    // a name without a store only warns; the user pictures of the listed tenants are skipped
+    // a name without a store only warns; without a program folder the user pictures of the
+    // listed tenants are not fetched
     auto unknown = model::MakeSynchBasic(kBook, 3, "不存在的数据", fakeHost.clock.Now(), "x");
     Engine().SaveSynchBasic(*unknown);
     EXPECT_THAT(LogText(), HasSubstr("同步数据项[不存在的数据]没有处理"));
     auto users = model::MakeSynchBasic(kBook, 3, "分店用户", fakeHost.clock.Now(), "x");
     users->GetAppUserList();
     Engine().SaveSynchBasic(*users);
-    EXPECT_THAT(LogText(), HasSubstr("用户图片下载未启用，跳过用户图片"));
+    EXPECT_FALSE(std::filesystem::exists(dbDir / "appuserPhone"));
 }
 
 TEST_F(SingleDownloadsTest, TheNewestKeysAreRestoredForTheMachineOfThisPc)

@@ -146,6 +146,19 @@ protected:
         localdb::SetShopDBPool(nullptr);
     }
 
+    //! The tenant's book and the till's branch, as a whole download asks for them.
+    void SetBookAndBranch()
+    {
+        fakecenter::TenantState &tenant = server.Tenant(kBook);
+        tenant.SetDataSet("systemBook", {{"systemBookCode", kBook}, {"bookName", "测试账套"}});
+        tenant.SetDataSet("branchs",
+                          nlohmann::json::array({{{"systemBookCode", kBook},
+                                                  {"branchNum", 3},
+                                                  {"branchCode", "B3"},
+                                                  {"branchName", "三店"},
+                                                  {"branchActived", true}}}));
+    }
+
     synch::TLocalRetailDataProcess Engine()
     {
         return synch::TLocalRetailDataProcess(

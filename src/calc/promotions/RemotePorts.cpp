@@ -49,6 +49,7 @@ void ConnectRemoteRoutines(TCalcSession &session, std::shared_ptr<services::TRem
     session.RemotePosCache = std::make_shared<TRoutineCache>(routines);
     session.PolicySaleAmounts = std::make_shared<TRoutineSaleAmounts>(routines);
     session.NewUserCentrePort = [routines] { return routines->RemoteCheckNewUser(); };
+    session.ForgetNewUserCentrePort = [routines] { routines->ForgetNewUserAnswer(); };
     session.ItemKitsPort = [routines](int itemNum) { return routines->RemoteFindPosItemKits(itemNum); };
 }
 

@@ -139,6 +139,12 @@ void ResetReportPrintSwitches()
     g_switches.clear();
 }
 
+void ForgetReportPrintSwitch(const std::string &kind)
+{
+    std::lock_guard<std::mutex> lock(g_switchMutex);
+    g_switches.erase(kind);
+}
+
 std::filesystem::path FindOverrideFile(const std::filesystem::path &programDir,
                                        const std::string &fileName)
 {

@@ -72,6 +72,9 @@ bool IsReportPrintEnabled(const std::string &kind);
 bool IsReportPrintEnabledCached(const std::string &kind);
 //! Forgets every remembered answer (the memory of a new process; for tests).
 void ResetReportPrintSwitches();
+//! Forgets the remembered answer of one kind: it is asked again on its next use (a download
+//! may have brought or removed its format).
+void ForgetReportPrintSwitch(const std::string &kind);
 
 enum class TemplateSelection { ChooseOrDefault, LastRecord };
 

@@ -49,6 +49,8 @@ public:
     std::optional<TPolicyActionList> RemoteFindPolicySaleAmounts(const TPolicyActionList &actions);
     //! Asked at most once per run: a failure or false answers false thereafter.
     bool RemoteCheckNewUser();
+    //! The next RemoteCheckNewUser asks the server again.
+    void ForgetNewUserAnswer() { m_newUser = -1; }
     //! The server's kit lines of the item, for the tenant; an empty list when it has none.
     //! Errors reach the caller.
     std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum);

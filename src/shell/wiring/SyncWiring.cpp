@@ -11,6 +11,8 @@
 #include "params/members/MemberPoints.h"
 #include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
+#include "reports/templates/ReportKinds.h"
+#include "reports/templates/ReportPrinting.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/ro/ROErrors.h"
@@ -108,6 +110,7 @@ public:
         m_till.PosMachineName = context.Session().PosMachineName();
         m_till.DownloadPageLimit = DownloadPageLimitSetting(dir);
         m_till.IcCardEnabled = IcCardEnabledSetting(dir);
+        m_till.ProgramDir = dir;
     }
 
     void Progress(int position, const std::string &text) override
@@ -148,9 +151,21 @@ public:
     }
     void MarkCachedAnswersUnread(synch::TCachedAnswers which) override
     {
-        // of the answers a to i the till caches the maximum point multiple (f) and the
-        // aggregated-payment check (i) so far; the others are asked each time
+        // a to d: the report formats the download may have brought or removed
+        for (const char *kind : {reports::kind::PosOrder, reports::kind::CardConsume,
+                                 reports::kind::CardDeposit, reports::kind::OmsOrder})
+            reports::ForgetReportPrintSwitch(kind);
+        // e: the tenant's user centre
+        if (m_context.CalcSession().ForgetNewUserCentrePort)
+            m_context.CalcSession().ForgetNewUserCentrePort();
+        // f: the maximum point multiple
         params::ResetMaxPointMagnification();
+        if (which == synch::TCachedAnswers::UpToF)
+            return;
+        // g and h
+        for (const char *kind : {reports::kind::PointExchange, reports::kind::OrderLabel})
+            reports::ForgetReportPrintSwitch(kind);
+        // i: the aggregated-payment check
         if (which == synch::TCachedAnswers::UpToI)
             ConstValues().AggregatedPayInitialised = false;
     }

@@ -1,0 +1,174 @@
+#include "sync/PackageArchive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace synch {
+
+namespace {
+
+//! Guards against a package that would fill the disk: far above any real day's package.
+constexpr long long kMostUnpackedBytes = 4LL * 1024 * 1024 * 1024;
+constexpr int kMostEntries = 10000;
+
+struct TPackageError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+//! The entry names of the packages are UTF-8: read them so whatever the process's locale.
+class TUtf8Names
+{
+public:
+    TUtf8Names()
+        : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
+        , m_previous(m_locale ? uselocale(m_locale) : static_cast<locale_t>(nullptr))
+    {}
+    ~TUtf8Names()
+    {
+        if (m_locale) {
+            uselocale(m_previous);
+            freelocale(m_locale);
+        }
+    }
+    TUtf8Names(const TUtf8Names &) = delete;
+    TUtf8Names &operator=(const TUtf8Names &) = delete;
+
+private:
+    locale_t m_locale;
+    locale_t m_previous;
+};
+
+std::string ArchiveText(archive *a)
+{
+    const char *text = archive_error_string(a);
+    return text ? text : "unknown archive error";
+}
+
+//! The entry's name as a path inside the folder; throws for a name that leaves it.
+std::filesystem::path InsideName(archive_entry *entry)
+{
+    const char *utf8 = archive_entry_pathname_utf8(entry);
+    const char *raw = utf8 ? utf8 : archive_entry_pathname(entry);
+    const std::string name = raw ? raw : "";
+    if (name.empty() || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
+        throw TPackageError("压缩包内文件名不安全：" + name);
+    const std::filesystem::path path(name);
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory())
+        throw TPackageError("压缩包内文件名不安全：" + name);
+    for (const auto &part : path)
+        if (part == "..")
+            throw TPackageError("压缩包内文件名不安全：" + name);
+    return path.lexically_normal();
+}
+
+//! Only the package's JSON files are taken.
+bool IsJsonName(const std::filesystem::path &name)
+{
+    std::string extension = name.extension().string();
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".json";
+}
+
+void CopyData(archive *a, const std::filesystem::path &target, long long &unpacked)
+{
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(target.c_str(), "wb"), std::fclose);
+    if (!out)
+        throw TPackageError("无法写入解压文件：" + target.string());
+    char buffer[64 * 1024];
+    for (;;) {
+        const la_ssize_t read = archive_read_data(a, buffer, sizeof buffer);
+        if (read == 0)
+            break;
+        if (read < 0)
+            throw TPackageError("压缩包已损坏：" + ArchiveText(a));
+        unpacked += read;
+        if (unpacked > kMostUnpackedBytes)
+            throw TPackageError("压缩包解压后过大");
+        if (std::fwrite(buffer, 1, static_cast<std::size_t>(read), out.get()) != static_cast<std::size_t>(read))
+            throw TPackageError("无法写入解压文件：" + target.string());
+    }
+    if (std::fclose(out.release()) != 0)
+        throw TPackageError("无法写入解压文件：" + target.string());
+}
+
+void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path &work)
+{
+    const TUtf8Names names;
+    std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
+    if (!a)
+        throw TPackageError("无法读取压缩包");
+    // the seekable zip reader needs the archive's closing directory, so a cut file is refused
+    // instead of giving the entries before the cut
+    archive_read_support_format_zip_seekable(a.get());
+    archive_read_support_format_7zip(a.get());
+    archive_read_support_filter_all(a.get());
+    if (archive_read_open_filename(a.get(), packed.c_str(), 64 * 1024) != ARCHIVE_OK)
+        throw TPackageError("压缩包无法打开：" + ArchiveText(a.get()));
+    std::filesystem::create_directories(work);
+    archive_entry *entry = nullptr;
+    long long unpacked = 0;
+    for (int entries = 1;; ++entries) {
+        const int status = archive_read_next_header(a.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status != ARCHIVE_OK)
+            throw TPackageError("压缩包已损坏：" + ArchiveText(a.get()));
+        if (entries > kMostEntries)
+            throw TPackageError("压缩包内文件过多");
+        const std::filesystem::path name = InsideName(entry);
+        const std::filesystem::path target = work / name;
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFDIR:
+            std::filesystem::create_directories(target);
+            break;
+        case AE_IFREG:
+            if (archive_entry_hardlink(entry))
+                throw TPackageError("压缩包内含链接：" + name.string());
+            if (!IsJsonName(name)) {
+                // read through all the same: its checks tell a damaged package
+                if (archive_read_data_skip(a.get()) != ARCHIVE_OK)
+                    throw TPackageError("压缩包已损坏：" + ArchiveText(a.get()));
+                break;
+            }
+            std::filesystem::create_directories(target.parent_path());
+            CopyData(a.get(), target, unpacked);
+            break;
+        default:
+            throw TPackageError("压缩包内含链接或设备文件：" + name.string());
+        }
+    }
+    if (archive_read_close(a.get()) != ARCHIVE_OK)
+        throw TPackageError("压缩包已损坏：" + ArchiveText(a.get()));
+}
+
+} // namespace
+
+bool UnpackPackage(const std::filesystem::path &packed, const std::filesystem::path &folder,
+                   std::string &error)
+{
+    std::filesystem::path work = folder;
+    work += ".part";
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+    try {
+        UnpackInto(packed, work);
+        std::filesystem::remove_all(folder);
+        std::filesystem::rename(work, folder);
+        return true;
+    } catch (const std::exception &failure) {
+        error = failure.what();
+    }
+    std::filesystem::remove_all(work, ignored);
+    return false;
+}
+
+} // namespace synch
