@@ -76,6 +76,12 @@ public:
         Asked = book;
         SavedMachineItems = items ? Copy(*items) : nullptr;
     }
+    //! The sellable list as a real item service stores it (tests on the embedded database);
+    //! without one, the fake has no list.
+    std::unique_ptr<model::TPosItemArray> FindValidBySystemBook(const std::string &book) override
+    {
+        return StoredList ? StoredList->FindValidBySystemBook(book) : std::make_unique<model::TPosItemArray>();
+    }
     std::unique_ptr<model::TCustomizePackageArray> FindCustomizePackage(const std::string &book) override
     {
         ++PackageReads;
@@ -84,6 +90,7 @@ public:
     }
 
     std::map<int, std::shared_ptr<model::TPosItem>> Stored;
+    std::shared_ptr<services::IPOSItemService> StoredList;
     model::TPosItemArray ByBarcode;
     std::string Asked;
     std::string InventoryError;
