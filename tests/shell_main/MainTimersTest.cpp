@@ -202,8 +202,12 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
     server.PlanFault("PosEchoRPC.echoServer", slow);
     const std::size_t before = server.JournalOf("PosEchoRPC.echoServer").size();
     StartRemoteHeartbeat(6, "", service, dispatcherPtr, onBeat);
-    ASSERT_TRUE(dispatcher.RunUntil(
-        [&] { return server.JournalOf("PosEchoRPC.echoServer").size() == before + 1; }));
+    // Waited for without running the dispatcher: no report is taken before both jobs run.
+    const auto arrived = std::chrono::steady_clock::now();
+    while (server.JournalOf("PosEchoRPC.echoServer").size() < before + 1 &&
+           std::chrono::steady_clock::now() - arrived < 3s)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(server.JournalOf("PosEchoRPC.echoServer").size(), before + 1);
     server.Tenant("1001").SetEchoServerResult(
         {{"messageCount", 2}, {"posEnabled", true}, {"notDelete", true}});
     // the second job goes through callers of its own, as a later tick's copies would
