@@ -77,10 +77,11 @@ public:
         SavedMachineItems = items ? Copy(*items) : nullptr;
     }
     //! The sellable list as a real item service stores it (tests on the embedded database);
-    //! without one, the fake has no list.
+    //! without one, the row is not served, as before.
     std::unique_ptr<model::TPosItemArray> FindValidBySystemBook(const std::string &book) override
     {
-        return StoredList ? StoredList->FindValidBySystemBook(book) : std::make_unique<model::TPosItemArray>();
+        return StoredList ? StoredList->FindValidBySystemBook(book)
+                          : services::TLocalPOSItemServiceBase::FindValidBySystemBook(book);
     }
     std::unique_ptr<model::TCustomizePackageArray> FindCustomizePackage(const std::string &book) override
     {

@@ -424,12 +424,7 @@ TEST_F(InputBoxTest, WithShortcutsAKeyIntoAnEmptyBoxRunsItsActionAndArrowsMoveTh
     model::TActionSequence *pay = style->GetActionSequenceList()->Add();
     pay->ActionName = "结算";
     pay->ActionShortCut = "q";
-    auto own = std::make_unique<model::TTouchFormStyleArray>();
-    own->Add(std::move(style));
-    PutList(params::cachekey::TouchFormStyle, std::move(own));
-    auto center = std::make_unique<model::TTouchFormStyleArray>();
-    center->Add();
-    PutList(params::cachekey::CenterTouchFormStyle, std::move(center));
+    PutStyle(std::move(style));
     std::vector<std::string> ran;
     Model().RunAction = [&](const std::string &name) {
         ran.push_back(name);

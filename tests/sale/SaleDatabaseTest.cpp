@@ -197,9 +197,7 @@ TEST_F(SaleDatabaseTest, TilesOfAnItemSetStoredByTheItemServiceAndReadBackThroug
     localdb::GetPOSItemService()->Synchronize(set.get(), false);
     sources.Items.StoredList = localdb::GetPOSItemService();
     host.RemoveCache2("FILTER", "POS_ITEM");
-    PutList(params::cachekey::ItemLabels, std::make_unique<model::TItemLabelArray>());
-    PutList(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>());
-    PutList(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>());
+    PutNoLabels();
     auto categories = std::make_unique<model::TPosItemCategoryArray>();
     for (const char *code : {"01", "02"}) {
         model::TPosItemCategory *c = categories->Add();

@@ -30,12 +30,7 @@ TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
     model::TActionSequenceArray *main = style->GetActionSequenceList();
     for (const char *name : {"结算", "挂单", "商品查询", "消费券", "销售员", "选择客户", "会员卡", "交易查询"})
         main->Add()->ActionName = name;
-    auto own = std::make_unique<model::TTouchFormStyleArray>();
-    own->Add(std::move(style));
-    PutList(params::cachekey::TouchFormStyle, std::move(own));
-    auto center = std::make_unique<model::TTouchFormStyleArray>();
-    center->Add();
-    PutList(params::cachekey::CenterTouchFormStyle, std::move(center));
+    PutStyle(std::move(style));
     TSaleActionRunner actions(prompt);
     Model();
     model::TPosMachine machine;
@@ -93,12 +88,7 @@ TEST_F(SaleViewTest, TheLayoutsColumnsAndTileSizesTheEan13BoxAndAnActionSwitched
         column->ColVisable = c.Visible;
     }
     style->SetOrderDetailGridSetting(std::move(grid));
-    auto own = std::make_unique<model::TTouchFormStyleArray>();
-    own->Add(std::move(style));
-    PutList(params::cachekey::TouchFormStyle, std::move(own));
-    auto center = std::make_unique<model::TTouchFormStyleArray>();
-    center->Add();
-    PutList(params::cachekey::CenterTouchFormStyle, std::move(center));
+    PutStyle(std::move(style));
     TSaleActionRunner actions(prompt);
     int ran = 0;
     actions.Bind("actClientOrder", [&ran] { ++ran; });

@@ -16,9 +16,7 @@ class TilesTest : public SaleTest
 protected:
     TilesTest()
     {
-        PutList(params::cachekey::ItemLabels, std::make_unique<model::TItemLabelArray>());
-        PutList(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>());
-        PutList(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>());
+        PutNoLabels();
         auto categories = std::make_unique<model::TPosItemCategoryArray>();
         auto add = [&](const char *code, const char *parent, int sequence) {
             model::TPosItemCategory *c = categories->Add();
