@@ -404,4 +404,22 @@ int BarcodeIndexBuilds()
     return BarcodeIndex().Builds();
 }
 
+calc::TScanSearch BarcodeScanSearch(bool enableBarQuery, IBarItemPicker *picker)
+{
+    return [enableBarQuery, picker](const std::string &code) {
+        const TItemSearchResult found = FindPosItemByBarcode(code, enableBarQuery, picker);
+        calc::TScanAnswer answer;
+        answer.Result = found.Result;
+        answer.Item = found.Item;
+        answer.Owner = found.Owner;
+        if (found.Grade) {
+            const std::string barcode = UpperAscii(found.Grade->ItemGradeBarcode);
+            if (!barcode.empty() &&
+                (barcode == UpperAscii(code) || barcode == UpperAscii(ExpandShortBarcode(code, enableBarQuery))))
+                answer.Grade = found.Grade;
+        }
+        return answer;
+    };
+}
+
 } // namespace sale

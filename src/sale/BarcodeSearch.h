@@ -6,6 +6,7 @@
 // look at.
 #pragma once
 
+#include "calc/promotions/ScanSearch.h"
 #include "model/itemdata.h"
 #include "model/items.h"
 
@@ -72,6 +73,10 @@ TItemSearchResult FindPosItemByCodeOrPinyin(const std::string &code, bool saleSt
 //! The item of a code or barcode for price adjustment: no expansion, no sale stop, no service,
 //! no quantity.
 TItemSearchResult FindPosItemByCodeOrBarcode(const std::string &code, IBarItemPicker *picker);
+
+//! The barcode search as the promotion choice dialogs' scan: a grade is kept only when the code
+//! was that grade's own barcode (the dialogs tick the item's rows otherwise).
+calc::TScanSearch BarcodeScanSearch(bool enableBarQuery, IBarItemPicker *picker);
 
 //! How many barcode indexes were built (tests: once per cached list).
 int BarcodeIndexBuilds();

@@ -71,6 +71,37 @@ std::string NumberAfter(const std::string &memo, const std::string &kind)
 
 constexpr const char *kInventoryMark = "Inventory";
 
+//! The lines of the removed present-item line's ticket: its presents follow the line (a saved
+//! one takes the line's state, an unsaved one goes), any other line of the ticket only loses the
+//! ticket. True when a line was touched.
+bool FollowPresentItemTicket(model::TPosOrderDetailArray &lines, const model::TPosOrderDetail *kept,
+                             const std::string &ticketUuid, bool restoring)
+{
+    const model::TState &removedState =
+        kept && kept->PeekOrderDetailState()
+            ? *kept->PeekOrderDetailState()
+            : (restoring ? model::PosOrderDetailStateSale() : model::PosOrderDetailStateCancel());
+    bool touched = false;
+    for (int i = lines.Count() - 1; i >= 0; --i) {
+        model::TPosOrderDetail *other = lines.GetItems(i);
+        if (!other || other == kept || other->OrderDetailTicketUuid != ticketUuid)
+            continue;
+        touched = true;
+        if (!other->OrderDetailPolicyPresentItemFlag) {
+            other->OrderDetailTicketUuid.clear();
+        } else if (other->OrderDetailNum != 0) {
+            other->SetOrderDetailState(model::CopyState(removedState));
+        } else {
+            other->OrderDetailPolicyFid.clear();
+            other->OrderDetailPolicyPresentFlag = false;
+            other->OrderDetailPolicyPresentItemFlag = false;
+            other->OrderDetailPolicyDetailNum = 0;
+            lines.Delete(i);
+        }
+    }
+    return touched;
+}
+
 } // namespace
 
 model::TPosOrderDetail *TSaleScreenModel::CurrentLine()
@@ -323,6 +354,12 @@ void TSaleScreenModel::ActRemoveOrderDetail()
     model::TPosOrderDetail *kept = line;
     const std::string packageNo = line->CustomizePackageNo;
     const std::string packageUnit = line->OrderDetailOnlineUnit;
+    // A removed present-item line takes the presents of its ticket with it.
+    const std::string ticketUuid = line->OrderDetailTicketUuid;
+    const bool presentItemFollowUp =
+        !(line->OrderDetailPolicyPromotionQuantityFlag && line->OrderDetailMemo != "偶数特价") &&
+        line->OrderDetailPolicyPresentItemFlag && !Has(*line, model::PosOrderDetailStatePresent()) &&
+        !ticketUuid.empty();
     if (restoring) {
         if (line->OrderDetailType == kCouponLine && !line->OrderDetailTicketUuid.empty()) {
             for (const char *platform : {"抖音V2", "快手", "支付宝", "美团"})
@@ -365,7 +402,9 @@ void TSaleScreenModel::ActRemoveOrderDetail()
         }
     }
     // Follow-ups on the other lines.
-    if (package) {
+    if (presentItemFollowUp) {
+        refill = FollowPresentItemTicket(lines, kept, ticketUuid, restoring) || refill;
+    } else if (package) {
         for (int i = lines.Count() - 1; i >= 0; --i) {
             model::TPosOrderDetail *other = lines.GetItems(i);
             if (!other || other == kept || other->CustomizePackageNo != packageNo ||
@@ -478,6 +517,11 @@ void TSaleScreenModel::ActChangeAmount()
             for (int i = 0; i < kits->Count(); ++i)
                 if (const model::TPosItemKit *kit = kits->GetItems(i); kit && kit->PosItemAmountUnFixed)
                     return refuse("组合中的明细包含称重类商品，不允许修改数量", true, false);
+    // A grade of varying piece weight was weighed at entry; its quantity stands.
+    if (item && line->ItemGradeNum != 0)
+        if (const model::TPosItemGrade *grade = params::FindItemGrade(*item, line->ItemGradeNum);
+            grade && grade->ItemGradeNonFixedWeight)
+            return refuse("分级商品为非固定重量商品，不允许修改数量", true, false);
     if (line->ItemNum == 0 && sale && sale->ValidTicket)
         return refuse("消费券需要验证，不能直接修改数量", true, false);
     if (weighed && sale && sale->CanChangeAmountForWeightItem)

@@ -249,6 +249,8 @@ void TSaleActionRunner::Bind(const std::string &name, std::function<void()> hand
 
 bool TSaleActionRunner::Run(const std::string &name)
 {
+    if (Enabled && !Enabled(name))
+        return FindSaleAction(name) != nullptr;
     if (const auto it = m_handlers.find(name); it != m_handlers.end()) {
         it->second();
         return true;

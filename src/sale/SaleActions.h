@@ -52,6 +52,8 @@ public:
     bool HasHandler(const std::string &name) const { return m_handlers.count(name) != 0; }
     //! False for a name that is no action of the screen.
     bool Run(const std::string &name);
+    //! Whether an action may run now (null: all may); a disabled action does nothing.
+    std::function<bool(const std::string &)> Enabled;
 
 private:
     core::IPrompt &m_prompt;

@@ -139,6 +139,8 @@ void TSaleScreenModel::EnterFrame()
     // 2. Weighing state and the till header.
     if (m_env.Scale)
         m_env.Scale->SetWeightChanged(true);
+    // The till keeps its data locally: client orders held on the server are out of reach.
+    m_view.DisabledActions.insert("actClientOrder");
     const std::string branchName = session.BranchName();
     m_view.FooterText = session.BranchNum() != 99 ? branchName : std::string();
     m_view.HeaderText = session.TenantLists().Contains("HeaderBranchOnlyTenants", session.BookCode())

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,9 @@ struct TSaleViewState
     //! The column settings the line grid and the weighing grid take; null: as designed.
     std::shared_ptr<const model::TGridCustomSetting> LineGridSetting;
     std::shared_ptr<const model::TGridCustomSetting> CalcGridSetting;
+    //! Actions switched off on this screen: their buttons are greyed and running them does
+    //! nothing.
+    std::set<std::string> DisabledActions;
 };
 
 class TSaleScreenModel

@@ -111,7 +111,8 @@ void TSaleFrameAdapter::EnsureModel()
         m_beeper = std::make_unique<platform::ConsoleBeeper>();
         m_env.Beeper = m_beeper.get();
         // The checkout's order-level promotions and the dialogs that answer their questions.
-        ConnectPromotionChoosers(m_context->CalcSession(), *m_env.Prompt, m_dialogs.get(), m_beeper.get());
+        ConnectPromotionChoosers(m_context->CalcSession(), *m_env.Prompt, m_dialogs.get(), m_beeper.get(),
+                                 m_context->Config() && m_context->Config()->DBServer.EnableBarQuery);
         m_env.OrderPromotions = &ProgramOrderPromotions();
         m_env.OrderService = [] { return localdb::GetPOSOrderService(false); };
         m_env.ProgramFolder = m_context->Paths().ProgramDir().string();
@@ -186,6 +187,7 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actCashPayment", [this] { m_model->CashPaymentAction(); });
     m_actions->Bind("actCardPayment", [this] { m_model->CardPaymentAction(); });
     m_actions->Bind("actOtherAction", [this] { m_model->OtherAction(); });
+    m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
 void TSaleFrameAdapter::SetRunBroadcastCommands(std::function<void()> run)
@@ -258,6 +260,22 @@ void TSaleFrameAdapter::SetPoleDisplay(std::unique_ptr<sale::IPoleDisplay> pole)
     m_env.Pole = m_pole.get();
     if (m_model)
         m_model->Env().Pole = m_env.Pole;
+}
+
+void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
+{
+    m_devicePorts = std::move(ports);
+    m_env.CustomerScreen = m_devicePorts.CustomerScreen.get();
+    m_env.PaymentBox = m_devicePorts.PaymentBox.get();
+    m_env.LabelPrinter = m_devicePorts.LabelPrinter.get();
+    m_env.Recognition = m_devicePorts.Recognition.get();
+    if (m_model) {
+        sale::TSaleEnv &env = m_model->Env();
+        env.CustomerScreen = m_env.CustomerScreen;
+        env.PaymentBox = m_env.PaymentBox;
+        env.LabelPrinter = m_env.LabelPrinter;
+        env.Recognition = m_env.Recognition;
+    }
 }
 
 void TSaleFrameAdapter::RefreshItemCache(const model::TSynchBasic *set)

@@ -8,6 +8,7 @@
 #include "sale/SalePorts.h"
 #include "sale/SaleScreenModel.h"
 #include "shell/ISaleFrame.h"
+#include "shell/wiring/SaleDeviceWiring.h"
 
 #include <functional>
 #include <memory>
@@ -77,6 +78,9 @@ public:
     //! The program's customer pole display (made by the main window's wiring with the device
     //! module); it joins the model at once when the model is already made.
     void SetPoleDisplay(std::unique_ptr<sale::IPoleDisplay> pole);
+    //! The customer screen, payment box, label printer and recognition feedback the settings
+    //! name; they join the model at once when it is already made.
+    void SetDevicePorts(TSaleDevicePorts ports);
     //! Leaves practice mode in the session (the program's frame).
     void SetClearPractice(std::function<void()> clear) { m_clearPractice = std::move(clear); }
     //! Where the checkout finds the payment screens (null while the till has none yet).
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<sale::TSimulatedScale> m_scale;
     std::unique_ptr<platform::IBeeper> m_beeper;
     std::unique_ptr<sale::IPoleDisplay> m_pole;
+    TSaleDevicePorts m_devicePorts;
     std::unique_ptr<sale::TSaleScreenModel> m_model;
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::unique_ptr<sale::IPaymentScreens> m_payments;

@@ -3,6 +3,7 @@
 #include "OrderPromotionFixture.h"
 #include "calc/promotions/PresentChoice.h"
 #include "calc/promotions/Presents.h"
+#include "params/items/ItemLookup.h"
 #include "model/StateOps.h"
 #include "support/DeviceFakes.h"
 
@@ -148,6 +149,43 @@ TEST_F(PresentChoiceTest, AScannedPresentItemTicksItsRowsInBothDialogs)
         EXPECT_TRUE(prompt.AllAnswered());
     }
     EXPECT_EQ(beeper.tones, (std::vector<int>{2800, 2800}));
+}
+
+TEST_F(PresentChoiceTest, AHandedInSearchAnswersTheScanWithItsCancelAndItsEmptyFind)
+{
+    model::TPolicyPresent &p = Present("P1", presenttype::kBuyOneGetOne);
+    PresentItem(p, 2);
+    PresentItem(p, 3);
+    PutAll();
+    model::TPosOrder order;
+    model::TPosOrderDetail &trigger = Sold(order, 1, 10, 2);
+    Total(order);
+    testsupport::RecordingBeeper beeper;
+    TPresentChoiceModel dialog(order, *Offered(p), false, trigger, 0, prompt);
+    dialog.SetBeeper(&beeper);
+    const auto item3 = params::FindPosItemByNum(3);
+    std::vector<std::string> searched;
+    dialog.SetScanSearch([&](const std::string &code) {
+        searched.push_back(code);
+        TScanAnswer answer;
+        answer.Result = code == "cancel" ? 2 : code == "empty" ? 1 : code == "three" ? 1 : 0;
+        if (code == "three")
+            answer.Item = item3.get();
+        return answer;
+    });
+    dialog.EnterCode("cancel");
+    EXPECT_FALSE(dialog.Rows()[0].Ticked || dialog.Rows()[1].Ticked) << "a cancelled choice ticks nothing";
+    EXPECT_TRUE(beeper.tones.empty()) << "and says nothing";
+    prompt.ExpectMessage("商品[empty]不存在！");
+    dialog.EnterCode("empty");
+    dialog.EnterCode("three");
+    EXPECT_TRUE(dialog.Rows()[1].Ticked);
+    EXPECT_EQ(dialog.CursorRow(), 1);
+    prompt.ExpectMessage("商品[none]不存在， 请确认输入的条码是否正确！");
+    dialog.EnterCode("none");
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(beeper.tones, (std::vector<int>{2500, 2800}));
+    EXPECT_EQ(searched, (std::vector<std::string>{"cancel", "empty", "three", "none"}));
 }
 
 } // namespace

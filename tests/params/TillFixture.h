@@ -76,6 +76,13 @@ public:
         Asked = book;
         SavedMachineItems = items ? Copy(*items) : nullptr;
     }
+    //! The sellable list as a real item service stores it (tests on the embedded database);
+    //! without one, the row is not served, as before.
+    std::unique_ptr<model::TPosItemArray> FindValidBySystemBook(const std::string &book) override
+    {
+        return StoredList ? StoredList->FindValidBySystemBook(book)
+                          : services::TLocalPOSItemServiceBase::FindValidBySystemBook(book);
+    }
     std::unique_ptr<model::TCustomizePackageArray> FindCustomizePackage(const std::string &book) override
     {
         ++PackageReads;
@@ -84,6 +91,7 @@ public:
     }
 
     std::map<int, std::shared_ptr<model::TPosItem>> Stored;
+    std::shared_ptr<services::IPOSItemService> StoredList;
     model::TPosItemArray ByBarcode;
     std::string Asked;
     std::string InventoryError;

@@ -146,6 +146,39 @@ TEST_F(InputBoxTest, BarcodesFindTheirItemsGradesMatricesAndPackQuantities)
     EXPECT_EQ(ExpandShortBarcode("12345678", true), "12345678") << "longer than 7 - 1 stays";
 }
 
+TEST_F(InputBoxTest, ThePromotionDialogsScanKeepsAGradeOnlyForItsOwnBarcode)
+{
+    Barcoded(8, "6908");
+    Barcoded(9, "6908");
+    model::TPosItem &graded = Barcoded(5, "6905", 10, 10);
+    params::testing::AddGrade(graded, 52, "G52")->ItemGradeSaleCaseFlag = 2;
+    PutCatalogue();
+    const calc::TScanSearch scan = BarcodeScanSearch(false, &picker);
+    struct Case
+    {
+        const char *Code;
+        int Answer;
+        int Result;
+        int Item;
+        std::int64_t Grade;
+    };
+    const Case cases[] = {
+        {"6908", -1, 2, 0, 0},  // several items, the choice cancelled
+        {"6908", 1, 1, 9, 0},
+        {"6905", -1, 1, 5, 0},  // the item's own barcode: all its rows
+        {"g52", -1, 1, 5, 52},  // the grade's barcode
+        {"6999", -1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        picker.Answer = c.Answer;
+        const calc::TScanAnswer a = scan(c.Code);
+        EXPECT_EQ(a.Result, c.Result) << c.Code;
+        EXPECT_EQ(a.Item ? a.Item->ItemNum : 0, c.Item) << c.Code;
+        EXPECT_EQ(a.Grade ? a.Grade->ItemGradeNum : 0, c.Grade) << c.Code;
+    }
+    EXPECT_EQ(picker.Calls, 2);
+}
+
 TEST_F(InputBoxTest, OneBarcodeOfSeveralItemsOpensTheChoice)
 {
     Barcoded(8, "6908");
@@ -391,12 +424,7 @@ TEST_F(InputBoxTest, WithShortcutsAKeyIntoAnEmptyBoxRunsItsActionAndArrowsMoveTh
     model::TActionSequence *pay = style->GetActionSequenceList()->Add();
     pay->ActionName = "结算";
     pay->ActionShortCut = "q";
-    auto own = std::make_unique<model::TTouchFormStyleArray>();
-    own->Add(std::move(style));
-    PutList(params::cachekey::TouchFormStyle, std::move(own));
-    auto center = std::make_unique<model::TTouchFormStyleArray>();
-    center->Add();
-    PutList(params::cachekey::CenterTouchFormStyle, std::move(center));
+    PutStyle(std::move(style));
     std::vector<std::string> ran;
     Model().RunAction = [&](const std::string &name) {
         ran.push_back(name);

@@ -156,6 +156,65 @@ TEST_F(LineEditsTest, RemovingIsHardWithoutAnOrderNumberAndSoftWithOneThatRestor
     EXPECT_NEAR(logged.back().Money, -5, 1e-9);
 }
 
+TEST_F(LineEditsTest, ARemovedPresentItemLineTakesTheSavedAndUnsavedPresentsOfItsTicket)
+{
+    FreeItem(1, 10);
+    FreeItem(2, 3);
+    FreeItem(3, 4);
+    // A bought line, its present and a line of the same ticket that is no present.
+    auto build = [&](int presentNum) {
+        model.reset();
+        Enter(1);
+        Enter(2);
+        Enter(3);
+        for (int i = 0; i < 3; ++i)
+            LineAt(i).OrderDetailTicketUuid = "U1";
+        LineAt(0).OrderDetailPolicyPresentItemFlag = true;
+        LineAt(1).OrderDetailPolicyPresentItemFlag = true;
+        LineAt(1).OrderDetailPolicyFid = "Z1";
+        LineAt(1).OrderDetailNum = presentNum;
+        Select(0);
+    };
+
+    build(0);
+    Model().ActRemoveOrderDetail();
+    ASSERT_EQ(Lines().Count(), 1) << "the unsaved present goes with the bought line";
+    EXPECT_EQ(LineAt(0).ItemNum, 3);
+    EXPECT_TRUE(LineAt(0).OrderDetailTicketUuid.empty());
+    EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, 4, 1e-9);
+
+    build(55);
+    Model().CurrentOrder().OrderNo = "T01-0002";
+    Model().ActRemoveOrderDetail();
+    ASSERT_EQ(Lines().Count(), 3);
+    EXPECT_TRUE(IsState(0, model::PosOrderDetailStateCancel()));
+    EXPECT_TRUE(IsState(1, model::PosOrderDetailStateCancel())) << "a saved present takes the line's state";
+    EXPECT_NE(LineAt(1).PeekOrderDetailState(), LineAt(0).PeekOrderDetailState()) << "a copy, not shared";
+    EXPECT_EQ(LineAt(1).OrderDetailTicketUuid, "U1");
+    EXPECT_TRUE(LineAt(2).OrderDetailTicketUuid.empty());
+    EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, 4, 1e-9);
+}
+
+TEST_F(LineEditsTest, AGradeOfVaryingWeightKeepsItsQuantity)
+{
+    model::TPosItem &item = FreeItem(1, 10);
+    params::testing::AddGrade(item, 11, "G11")->ItemGradeNonFixedWeight = true;
+    params::testing::AddGrade(item, 12, "G12");
+    PutCatalogue();
+    Enter(1, 2);
+    Select(0);
+    LineAt(0).ItemGradeNum = 11;
+    Model().ActChangeAmount();
+    EXPECT_NE(Model().View().TipHtml.find("分级商品为非固定重量商品，不允许修改数量"), std::string::npos);
+    EXPECT_TRUE(prompt.Shown().empty()) << "a tip alone, no dialog";
+    EXPECT_NEAR(LineAt(0).OrderDetailAmount, 2, 1e-9);
+
+    LineAt(0).ItemGradeNum = 12;
+    prompt.Expect(PromptKind::InputLimitedQuantity).Answer(3.0);
+    Model().ActChangeAmount();
+    EXPECT_NEAR(LineAt(0).OrderDetailAmount, 3, 1e-9);
+}
+
 TEST_F(LineEditsTest, ChangeQuantityRefusesBoundsAndKeepsTotalsRight)
 {
     FreeItem(1, 10);

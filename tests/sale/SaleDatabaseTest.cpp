@@ -7,10 +7,12 @@
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "localdb/items/LocalPOSItemService.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/stock/LocalInventoryService.h"
 #include "localdb/stock/LocalStoreItemClientService.h"
 #include "model/sync.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemRules.h"
 #include "params/retail/ListGetters.h"
 
@@ -160,6 +162,63 @@ TEST_F(SaleDatabaseTest, TheAgreedClientPrice)
     Enter(1);
     ASSERT_EQ(Lines().Count(), 1);
     EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailClientPrice, 7.7);
+}
+
+TEST_F(SaleDatabaseTest, TilesOfAnItemSetStoredByTheItemServiceAndReadBackThroughTheCache)
+{
+    localdb::RegisterLocalItemServices();
+    struct Unregister
+    {
+        params::testing::TillSources &Sources;
+        ~Unregister()
+        {
+            Sources.Items.StoredList.reset();
+            localdb::UnregisterLocalItemServices();
+        }
+    } unregister{sources};
+    auto set = std::make_unique<model::TSynchBasic>();
+    set->SystemBookCode = "4020";
+    set->BranchNum = 5;
+    auto list = std::make_unique<model::TPosItemArray>();
+    const char *names[] = {"红富士苹果", "香蕉", "大白菜"};
+    for (int num = 1; num <= 3; ++num) {
+        model::TPosItem *item = list->Add();
+        item->ItemNum = num;
+        item->SystemBookCode = "4020";
+        item->ItemCode = "C" + std::to_string(num);
+        item->ItemName = names[num - 1];
+        item->ItemType = 1;
+        item->ItemUnit = "个";
+        item->ItemRegularPrice = 2.5 * num;
+        item->ItemSaleNoStore = true;
+        item->ItemCategoryCode = num == 3 ? "02" : "01";
+    }
+    set->SetPosItemList(std::move(list));
+    localdb::GetPOSItemService()->Synchronize(set.get(), false);
+    sources.Items.StoredList = localdb::GetPOSItemService();
+    host.RemoveCache2("FILTER", "POS_ITEM");
+    PutNoLabels();
+    auto categories = std::make_unique<model::TPosItemCategoryArray>();
+    for (const char *code : {"01", "02"}) {
+        model::TPosItemCategory *c = categories->Add();
+        c->PosItemCategoryCode = code;
+        c->PosItemCategoryName = std::string("类别") + code;
+        c->PosItemCategoryActived = true;
+    }
+    PutList(params::cachekey::PosItemCategories, std::move(categories));
+
+    Model().LoadItemsAndCategories();
+    ASSERT_EQ(Model().TileItems.size(), 3u) << "the stored items, read back by the cache";
+    Model().FillCategoryGrid();
+    ASSERT_EQ(Model().CategoryGrid.Cells.size(), 2u);
+    Model().TapCategoryTile(0);
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemName, "红富士苹果");
+    EXPECT_EQ(Model().ItemGrid.Cells[1].Item->ItemName, "香蕉");
+    Model().TapItemTile(1);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(LineAt(0).ItemNum, 2);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPaymentMoney, 5);
 }
 
 } // namespace

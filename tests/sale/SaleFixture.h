@@ -8,6 +8,7 @@
 #include "PromotionFixture.h"
 #include "core/Exception.h"
 #include "model/CustomerDefaults.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemCache.h"
 #include "sale/CalcEntryPromotions.h"
 #include "sale/SaleScreenModel.h"
@@ -259,6 +260,23 @@ protected:
         item.ItemSaleNoStore = true;
         PutCatalogue();
         return item;
+    }
+    //! The till's own touch layout, over an empty layout of the centre.
+    void PutStyle(std::unique_ptr<model::TTouchFormStyle> style)
+    {
+        auto own = std::make_unique<model::TTouchFormStyleArray>();
+        own->Add(std::move(style));
+        PutList(params::cachekey::TouchFormStyle, std::move(own));
+        auto center = std::make_unique<model::TTouchFormStyleArray>();
+        center->Add();
+        PutList(params::cachekey::CenterTouchFormStyle, std::move(center));
+    }
+    //! No item labels: neither the labels nor their tenant and branch assignments.
+    void PutNoLabels()
+    {
+        PutList(params::cachekey::ItemLabels, std::make_unique<model::TItemLabelArray>());
+        PutList(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>());
+        PutList(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>());
     }
     //! The sum of the lines' payment money, against the order's total.
     double LinesPayment()

@@ -240,12 +240,7 @@ TEST_F(SaleScreenModelTest, EnterStepResetsTheVisitAndBindsTheButtons)
     unionPay->POSOrderPaymentType = false; // not for sale orders
     PutList(params::cachekey::PosPaymentTypeParams, std::move(payTypes));
     ResetUnionPayCodeFlag();
-    auto own = std::make_unique<model::TTouchFormStyleArray>();
-    own->Add(std::move(style));
-    PutList(params::cachekey::TouchFormStyle, std::move(own));
-    auto center = std::make_unique<model::TTouchFormStyleArray>();
-    center->Add();
-    PutList(params::cachekey::CenterTouchFormStyle, std::move(center));
+    PutStyle(std::move(style));
     model::TPosMachine machine;
     machine.StorehouseNum = 1;
     Model().SetPosMachine(machine);

@@ -7,9 +7,11 @@
 #include "params/layout/TouchLayout.h"
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
+#include "sale/views/TileGridView.h"
 #include "ui/ItemPictures.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFont>
 #include <QPushButton>
 #include <QTableWidget>
@@ -28,12 +30,7 @@ TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
     model::TActionSequenceArray *main = style->GetActionSequenceList();
     for (const char *name : {"结算", "挂单", "商品查询", "消费券", "销售员", "选择客户", "会员卡", "交易查询"})
         main->Add()->ActionName = name;
-    auto own = std::make_unique<model::TTouchFormStyleArray>();
-    own->Add(std::move(style));
-    PutList(params::cachekey::TouchFormStyle, std::move(own));
-    auto center = std::make_unique<model::TTouchFormStyleArray>();
-    center->Add();
-    PutList(params::cachekey::CenterTouchFormStyle, std::move(center));
+    PutStyle(std::move(style));
     TSaleActionRunner actions(prompt);
     Model();
     model::TPosMachine machine;
@@ -64,6 +61,68 @@ TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
     EXPECT_EQ(view.OrderGrid()->item(4, 2)->textAlignment() & Qt::AlignRight, Qt::AlignRight);
     const std::filesystem::path picture = std::filesystem::temp_directory_path() / "sale_screen_five_lines.png";
     EXPECT_TRUE(view.grab().save(QString::fromStdString(picture.string())));
+}
+
+TEST_F(SaleViewTest, TheLayoutsColumnsAndTileSizesTheEan13BoxAndAnActionSwitchedOff)
+{
+    uitest::EnsureApp();
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    style->GetActionSequenceList()->Add()->ActionName = "客户订单";
+    style->GetActionSequenceList()->Add()->ActionName = "挂单";
+    style->CategoryWidth = 90;
+    style->CategoryHeigh = 50;
+    style->PosItemWidth = 100;
+    style->PosItemHeigh = 70;
+    auto grid = std::make_unique<model::TGridCustomSetting>();
+    grid->GridName = "asgOrderDetail";
+    struct Column
+    {
+        const char *Name;
+        int Width;
+        bool Visible;
+    };
+    for (const Column &c : {Column{"商品项目", 150, true}, Column{"优惠金额", 45, false}, Column{"不存在", 30, true}}) {
+        model::TColumnCustomSetting *column = grid->GetColSettings()->Add();
+        column->ColName = c.Name;
+        column->ColWidth = c.Width;
+        column->ColVisable = c.Visible;
+    }
+    style->SetOrderDetailGridSetting(std::move(grid));
+    PutStyle(std::move(style));
+    TSaleActionRunner actions(prompt);
+    int ran = 0;
+    actions.Bind("actClientOrder", [&ran] { ++ran; });
+    actions.Enabled = [this](const std::string &name) { return Model().View().DisabledActions.count(name) == 0; };
+    model::TPosMachine machine;
+    machine.StorehouseNum = 1;
+    Model().SetPosMachine(machine);
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    Model().EnterFrame();
+    view.show();
+
+    // The till keeps its data locally: the client orders are switched off, button and action.
+    ASSERT_EQ(view.MainButton(0)->property("action").toString().toStdString(), "actClientOrder");
+    EXPECT_FALSE(view.MainButton(0)->isEnabled());
+    EXPECT_TRUE(view.MainButton(1)->isEnabled());
+    EXPECT_TRUE(actions.Run("actClientOrder"));
+    EXPECT_EQ(ran, 0);
+
+    // The layout's line-grid columns by header; a column the grid lacks is passed over.
+    EXPECT_EQ(view.OrderGrid()->columnWidth(1), 150);
+    EXPECT_TRUE(view.OrderGrid()->isColumnHidden(4));
+    EXPECT_FALSE(view.OrderGrid()->isColumnHidden(5));
+    EXPECT_EQ(view.OrderGrid()->columnCount(), 6);
+
+    // The category panel two rows high plus 8 pixels.
+    EXPECT_EQ(view.Tiles()->CategoryGrid()->maximumHeight(), 2 * 50 + 8);
+
+    ASSERT_NE(view.Ean13Filter(), nullptr);
+    EXPECT_EQ(view.Ean13Filter()->text().toStdString(), "过滤标准EAN13位条码");
+    view.Ean13Filter()->setChecked(true);
+    EXPECT_TRUE(Model().Ean13Filter);
+    view.Ean13Filter()->setChecked(false);
+    EXPECT_FALSE(Model().Ean13Filter);
 }
 
 TEST(SalePicturesTest, TilesAndButtonsByName)

@@ -51,9 +51,7 @@ protected:
     TileViewTest()
     {
         uitest::EnsureApp();
-        PutList(params::cachekey::ItemLabels, std::make_unique<model::TItemLabelArray>());
-        PutList(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>());
-        PutList(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>());
+        PutNoLabels();
         auto categories = std::make_unique<model::TPosItemCategoryArray>();
         for (const char *code : {"01", "02"}) {
             model::TPosItemCategory *c = categories->Add();

@@ -16,9 +16,7 @@ class TilesTest : public SaleTest
 protected:
     TilesTest()
     {
-        PutList(params::cachekey::ItemLabels, std::make_unique<model::TItemLabelArray>());
-        PutList(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>());
-        PutList(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>());
+        PutNoLabels();
         auto categories = std::make_unique<model::TPosItemCategoryArray>();
         auto add = [&](const char *code, const char *parent, int sequence) {
             model::TPosItemCategory *c = categories->Add();
@@ -139,6 +137,66 @@ TEST_F(TilesTest, ASearchShowsFiftyTilesWeighedItemsFirst)
     Model().SearchItemTiles(1, "商品I5");
     ASSERT_FALSE(Model().ItemGrid.Cells.empty());
     EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemNum, 55) << "a weighed match comes first";
+}
+
+TEST_F(TilesTest, LabelTilesComeFirstAndShowTheItemsOfTheirLabel)
+{
+    auto labelList = std::make_unique<model::TItemLabelArray>();
+    for (const char *num : {"L1", "L2", "L3"}) {
+        model::TItemLabel *label = labelList->Add();
+        label->ItemLabelNum = num;
+        label->ItemLabelName = std::string("标签") + num;
+        label->PosType = 1;
+    }
+    PutList(params::cachekey::ItemLabels, std::move(labelList));
+    PricedItem(1, 10, "02").ItemLabelNum = "L1";
+    PricedItem(2, 10, "02").ItemLabelNum = "L12,L2";
+    PricedItem(3, 10, "02").ItemLabelNum = "L12";
+    PricedItem(4, 10, "03");
+    PutCatalogue();
+    Model().LoadItemsAndCategories();
+    Model().FillCategoryGrid();
+    ASSERT_GE(Model().CategoryGrid.Cells.size(), 2u);
+    EXPECT_EQ(Model().CategoryGrid.Cells[0].Kind, ETileKind::Label);
+    EXPECT_EQ(Model().CategoryGrid.Cells[0].LabelNum, "L1");
+    EXPECT_EQ(Model().CategoryGrid.Cells[1].LabelNum, "L2") << "a label no item carries has no tile";
+    EXPECT_EQ(Model().CategoryGrid.Cells[2].Kind, ETileKind::Category);
+    auto shown = [this] {
+        std::vector<int> nums;
+        for (const TTileCell &cell : Model().ItemGrid.Cells)
+            if (cell.Item)
+                nums.push_back(cell.Item->ItemNum);
+        return nums;
+    };
+    Model().TapCategoryTile(0);
+    EXPECT_EQ(shown(), (std::vector<int>{1})) << "a whole label number, not a part of L12";
+    Model().TapCategoryTile(1);
+    EXPECT_EQ(shown(), (std::vector<int>{2}));
+}
+
+TEST_F(TilesTest, TheEan13FilterKeepsStandardCodesOutOfThePinyinSearch)
+{
+    const char *barcodes[] = {"6901234567892", "690123456789", "7901234567892"};
+    for (int num = 1; num <= 3; ++num) {
+        model::TPosItem &item = PricedItem(num, 10);
+        item.StoreItemPinyin = "PGG";
+        item.ItemBarcode = barcodes[num - 1];
+    }
+    PutCatalogue();
+    Model().LoadItemsAndCategories();
+    auto found = [this] {
+        std::vector<int> nums;
+        for (const TTileCell &cell : Model().ItemGrid.Cells)
+            nums.push_back(cell.Item ? cell.Item->ItemNum : 0);
+        return nums;
+    };
+    Model().SearchItemTiles(0, "pg");
+    EXPECT_EQ(found(), (std::vector<int>{1, 2, 3}));
+    Model().Ean13Filter = true;
+    Model().SearchItemTiles(0, "pg");
+    EXPECT_EQ(found(), (std::vector<int>{2, 3})) << "13 characters from 69 are passed over";
+    Model().SearchItemTiles(1, "商品I1");
+    EXPECT_EQ(found(), (std::vector<int>{1})) << "the name search does not filter";
 }
 
 } // namespace

@@ -198,12 +198,16 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
         {{"messageCount", 1}, {"posEnabled", true}, {"notDelete", true}});
     fakecenter::TenantFault slow;
     slow.What = fakecenter::TenantFault::Kind::Delay;
-    slow.DelayMs = 800;
+    slow.DelayMs = 2500;
     server.PlanFault("PosEchoRPC.echoServer", slow);
     const std::size_t before = server.JournalOf("PosEchoRPC.echoServer").size();
     StartRemoteHeartbeat(6, "", service, dispatcherPtr, onBeat);
-    ASSERT_TRUE(dispatcher.RunUntil(
-        [&] { return server.JournalOf("PosEchoRPC.echoServer").size() == before + 1; }));
+    // Waited for without running the dispatcher: no report is taken before both jobs run.
+    const auto arrived = std::chrono::steady_clock::now();
+    while (server.JournalOf("PosEchoRPC.echoServer").size() < before + 1 &&
+           std::chrono::steady_clock::now() - arrived < 3s)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(server.JournalOf("PosEchoRPC.echoServer").size(), before + 1);
     server.Tenant("1001").SetEchoServerResult(
         {{"messageCount", 2}, {"posEnabled", true}, {"notDelete", true}});
     // the second job goes through callers of its own, as a later tick's copies would
@@ -216,10 +220,12 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
     });
     StartRemoteHeartbeat(6, "", [&second] { return CoCommonRpcService::Create(second); },
                          dispatcherPtr, onBeat);
-    ASSERT_TRUE(dispatcher.RunUntil([&] { return beats.size() == 2; }, 5000ms));
-    // each job reports its own reply, whichever comes first
-    EXPECT_EQ(beats[0].MessageCount + beats[1].MessageCount, 3);
-    EXPECT_NE(beats[0].MessageCount, beats[1].MessageCount);
+    // each job reports its own reply as it arrives: the later job's first, the held-back one after
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return beats.size() >= 1; }, 5000ms));
+    EXPECT_EQ(beats[0].MessageCount, 2) << "the second job reports while the first still waits";
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return beats.size() == 2; }, 8000ms));
+    EXPECT_EQ(beats[1].MessageCount, 1);
+    EXPECT_TRUE(beats[0].Success && beats[1].Success);
 
     // the online-order counts
     std::vector<TOrderCountReport> counts;

@@ -185,13 +185,9 @@ bool TMoneyRewardChoiceModel::EnterCode(const std::string &code)
     const std::string prefix = sale ? sale->PrefixOfWeightItem : std::string();
     if (prefix.find_first_not_of(' ') != std::string::npos && code.substr(0, 2) == prefix)
         return EnterWeightCodes(code);
-    const params::TScannedItem scanned = params::FindPosItemOrGradeByBarcode(code);
-    if (!scanned.Item) {
-        if (m_beeper)
-            m_beeper->Beep(2800, std::chrono::milliseconds(800));
-        m_prompt.message(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", code));
+    const TScanAnswer scanned = ScanCode(m_scan, code, m_prompt, m_beeper);
+    if (!scanned.Item)
         return false;
-    }
     const std::int64_t grade = scanned.Grade ? scanned.Grade->ItemGradeNum : 0;
     TRow *last = nullptr;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
@@ -206,7 +202,7 @@ bool TMoneyRewardChoiceModel::EnterCode(const std::string &code)
         m_prompt.message("无此促销商品！");
         return false;
     }
-    if (const auto units = m_prompt.inputQuantity(last->ChosenUnits, GetItemGradeUnit(*scanned.Item, scanned.Grade.get()), 0))
+    if (const auto units = m_prompt.inputQuantity(last->ChosenUnits, GetItemGradeUnit(*scanned.Item, scanned.Grade), 0))
         last->ChosenUnits = Round3(*units);
     return OkWhenAllKindsTicked();
 }

@@ -7,6 +7,7 @@
 
 #include "core/prompt/IPrompt.h"
 #include "calc/promotions/PromotionChoosers.h"
+#include "calc/promotions/ScanSearch.h"
 #include "model/promotions.h"
 #include "model/sales.h"
 
@@ -73,6 +74,8 @@ public:
     int CursorRow() const { return m_cursor; }
     //! The tones of an unknown code; null: silent.
     void SetBeeper(platform::IBeeper *beeper) { m_beeper = beeper; }
+    //! The search of an entered code; unset: the item cache's barcode look-up.
+    void SetScanSearch(TScanSearch search) { m_scan = std::move(search); }
     //! The checks of OK; true when the dialog closes, with the chosen details ready.
     bool Ok();
     void Cancel();
@@ -99,6 +102,7 @@ private:
     int m_multiple = 1;
     std::vector<TRow> m_rows;
     model::TPolicyPromotionMoneyDetailArray m_chosen;
+    TScanSearch m_scan;
     platform::IBeeper *m_beeper = nullptr;
     int m_cursor = -1;
 };

@@ -95,19 +95,16 @@ bool IsCountedType(const std::string &type)
 //! to the last of them. Both dialogs' input box.
 void TickScannedRows(std::vector<TPresentRow> &rows,
                      const std::string &code,
+                     const TScanSearch &search,
                      core::IPrompt &prompt,
                      platform::IBeeper *beeper,
                      int &cursor)
 {
     if (code.empty())
         return;
-    const params::TScannedItem scanned = params::FindPosItemOrGradeByBarcode(code);
-    if (!scanned.Item) {
-        if (beeper)
-            beeper->Beep(2800, std::chrono::milliseconds(800));
-        prompt.message(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", code));
+    const TScanAnswer scanned = ScanCode(search, code, prompt, beeper);
+    if (!scanned.Item)
         return;
-    }
     bool found = false;
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].Detail->ItemNum == scanned.Item->ItemNum &&
@@ -245,12 +242,12 @@ void TPresentChoiceModel::EditConditionQuantity()
 
 void TPresentChoiceModel::EnterCode(const std::string &code)
 {
-    TickScannedRows(m_rows, code, m_prompt, m_beeper, m_cursor);
+    TickScannedRows(m_rows, code, m_scan, m_prompt, m_beeper, m_cursor);
 }
 
 void TBuyNPresentChoiceModel::EnterCode(const std::string &code)
 {
-    TickScannedRows(m_rows, code, m_prompt, m_beeper, m_cursor);
+    TickScannedRows(m_rows, code, m_scan, m_prompt, m_beeper, m_cursor);
 }
 
 void TPresentChoiceModel::Refuse(const std::string &text)

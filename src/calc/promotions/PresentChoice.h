@@ -6,6 +6,7 @@
 // prompt; the chosen details are copies.
 #pragma once
 
+#include "calc/promotions/ScanSearch.h"
 #include "core/prompt/IPrompt.h"
 #include "model/promotions.h"
 #include "model/sales.h"
@@ -74,6 +75,8 @@ public:
     int CursorRow() const { return m_cursor; }
     //! The tone of an unknown code; null: silent.
     void SetBeeper(platform::IBeeper *beeper) { m_beeper = beeper; }
+    //! The search of an entered code; unset: the item cache's barcode look-up.
+    void SetScanSearch(TScanSearch search) { m_scan = std::move(search); }
 
 private:
     double Remaining(const TPresentRow &row, double quantity) const;
@@ -96,6 +99,7 @@ private:
     std::map<std::string, double> m_gifts;
     model::TPolicyPresentDetailArray m_chosen;
     platform::IBeeper *m_beeper = nullptr;
+    TScanSearch m_scan;
     int m_cursor = -1;
 };
 
@@ -115,6 +119,8 @@ public:
     model::TPolicyPresentDetailArray &Chosen() { return m_chosen; }
     int CursorRow() const { return m_cursor; }
     void SetBeeper(platform::IBeeper *beeper) { m_beeper = beeper; }
+    //! The search of an entered code; unset: the item cache's barcode look-up.
+    void SetScanSearch(TScanSearch search) { m_scan = std::move(search); }
 
 private:
     const model::TPosOrder &m_order;
@@ -122,6 +128,7 @@ private:
     std::vector<TPresentRow> m_rows;
     model::TPolicyPresentDetailArray m_chosen;
     platform::IBeeper *m_beeper = nullptr;
+    TScanSearch m_scan;
     int m_cursor = -1;
 };
 

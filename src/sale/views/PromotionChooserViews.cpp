@@ -1,6 +1,7 @@
 #include "sale/views/PromotionChooserViews.h"
 
 #include "model/runtime/CloneOf.h"
+#include "sale/BarcodeSearch.h"
 #include "sale/SalePorts.h"
 #include "sale/views/PresentChoiceViews.h"
 #include "sale/views/RewardChoiceViews.h"
@@ -31,6 +32,7 @@ TQtPromotionChoosers::TQtPromotionChoosers(core::IPrompt &prompt,
                                            platform::IBeeper *beeper,
                                            ui::DialogContext context)
     : m_prompt(prompt), m_dialogs(dialogs), m_beeper(beeper), m_context(std::move(context))
+    , m_scan(BarcodeScanSearch(false, &m_picker))
 {
 }
 
@@ -52,6 +54,7 @@ bool TQtPromotionChoosers::SelectMoneyRewardItems(const model::TPosOrder &,
 {
     auto model = std::make_unique<calc::TMoneyRewardChoiceModel>(reward, qualifyingMoney, m_prompt);
     model->SetBeeper(m_beeper);
+    model->SetScanSearch(m_scan);
     TFrmTouchSelectPromtionItem dialog(std::move(model), ReadWeight(), m_context, m_parent);
     return RunAndCopy(Runner(), dialog, chosen);
 }
@@ -63,6 +66,7 @@ bool TQtPromotionChoosers::SelectMoneyRewardsOfPromotions(const model::TPosOrder
 {
     auto model = std::make_unique<calc::TMoneyRewardChoiceModel>(order, rewards, singleActivity, m_prompt);
     model->SetBeeper(m_beeper);
+    model->SetScanSearch(m_scan);
     TFrmTouchSelectPromtionMoney dialog(std::move(model), ReadWeight(), m_context, m_parent);
     return RunAndCopy(Runner(), dialog, chosen);
 }
@@ -88,6 +92,7 @@ bool TQtPromotionChoosers::SelectPolicyPresents(const model::TPosOrder &order,
     auto model = std::make_unique<calc::TPresentChoiceModel>(order, candidates, oncePerItem, trigger, triggerIndex,
                                                              m_prompt);
     model->SetBeeper(m_beeper);
+    model->SetScanSearch(m_scan);
     TFrmTouchPolicyPresent dialog(std::move(model), m_context, m_parent);
     return RunAndCopy(Runner(), dialog, chosen);
 }
@@ -98,6 +103,7 @@ bool TQtPromotionChoosers::SelectBuyNPresents(const model::TPosOrder &order,
 {
     auto model = std::make_unique<calc::TBuyNPresentChoiceModel>(order, candidates, m_prompt);
     model->SetBeeper(m_beeper);
+    model->SetScanSearch(m_scan);
     TFrmTouchSelectNewPresent dialog(std::move(model), m_context, m_parent);
     return RunAndCopy(Runner(), dialog, chosen);
 }

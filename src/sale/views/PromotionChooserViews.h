@@ -5,6 +5,9 @@
 #pragma once
 
 #include "calc/promotions/PromotionChoosers.h"
+#include "calc/promotions/ScanSearch.h"
+#include "sale/BarcodeSearch.h"
+#include "sale/views/ItemPickerViews.h"
 #include "ui/DialogContext.h"
 
 #include <functional>
@@ -37,6 +40,11 @@ public:
     void SetParent(QWidget *parent) { m_parent = parent; }
     //! How a dialog is run (tests answer it there); unset: modally.
     void SetRunner(std::function<int(QDialog &)> run) { m_run = std::move(run); }
+    //! How the dialogs search a scanned code; by default the sale screen's barcode search with
+    //! the "多品一码" picker.
+    void SetScanSearch(calc::TScanSearch search) { m_scan = std::move(search); }
+    //! Config.xml EnableBarQuery for the default search: short codes expanded.
+    void SetEnableBarQuery(bool on) { m_scan = BarcodeScanSearch(on, &m_picker); }
 
     bool SelectMoneyRewardItems(const model::TPosOrder &order,
                                 const model::TPolicyPromotionMoney &reward,
@@ -69,6 +77,8 @@ private:
     ui::DialogContext m_context;
     QWidget *m_parent = nullptr;
     std::function<int(QDialog &)> m_run;
+    TTouchBarItemPicker m_picker;
+    calc::TScanSearch m_scan;
 };
 
 } // namespace sale

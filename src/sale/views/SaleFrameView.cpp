@@ -5,6 +5,7 @@
 #include "sale/views/TileGridView.h"
 
 #include <QBrush>
+#include <QCheckBox>
 #include <QColor>
 #include <QFont>
 #include <QGridLayout>
@@ -41,6 +42,39 @@ QLabel *Labelled(QWidget *parent, const char *name, QGridLayout *grid, int colum
     return value;
 }
 
+//! The saved column settings on the line grid, by header: widths, hidden and shown columns; a
+//! column the grid does not have is passed over. Without columns the grid keeps its design.
+void ApplyColumnSettings(QTableWidget &grid, const model::TGridCustomSetting &setting)
+{
+    const model::TColumnCustomSettingArray *columns = setting.PeekColSettings();
+    if (!columns || columns->Count() == 0)
+        return;
+    grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const auto find = [&grid](const std::string &name) {
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (const QTableWidgetItem *header = grid.horizontalHeaderItem(c);
+                header && header->text() == QString::fromStdString(name))
+                return c;
+        return -1;
+    };
+    for (int i = 0; i < columns->Count(); ++i) {
+        const model::TColumnCustomSetting *column = columns->GetItems(i);
+        const int c = column ? find(column->ColName) : -1;
+        if (c < 0)
+            continue;
+        grid.setColumnHidden(c, false);
+        if (column->ColWidth > 0)
+            grid.setColumnWidth(c, column->ColWidth);
+    }
+    for (int i = columns->Count() - 1; i >= 0; --i) {
+        const model::TColumnCustomSetting *column = columns->GetItems(i);
+        if (!column || column->ColCustomer || column->ColVisable)
+            continue;
+        if (const int c = find(column->ColName); c >= 0)
+            grid.setColumnHidden(c, true);
+    }
+}
+
 } // namespace
 
 SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions, QWidget *parent)
@@ -74,8 +108,9 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     auto *left = new QVBoxLayout;
     m_grid = new QTableWidget(2, 6, this);
     m_grid->setObjectName(QStringLiteral("asgOrderDetail"));
-    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价"),
-                                       QStringLiteral("折扣"), QStringLiteral("金额")});
+    // The headers are the names the saved column settings refer to.
+    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("商品项目"), QStringLiteral("数量"),
+                                       QStringLiteral("单价"), QStringLiteral("优惠金额"), QStringLiteral("小计金额")});
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -105,6 +140,15 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_input->setObjectName(QStringLiteral("edtInput"));
     left->addWidget(m_input);
     BindInputBox(*m_input, m_model);
+    // Standard EAN-13 codes (13 characters from "69") left out of the pinyin tile search.
+    m_ean13 = new QCheckBox(QStringLiteral("过滤标准EAN13位条码"), this);
+    m_ean13->setObjectName(QStringLiteral("chkBacrcode"));
+    m_ean13->setChecked(m_model.Ean13Filter);
+    connect(m_ean13, &QCheckBox::toggled, this, [this](bool on) {
+        m_model.Ean13Filter = on;
+        m_model.FocusInput();
+    });
+    left->addWidget(m_ean13);
     body->addLayout(left, 3);
 
     auto *detailBar = new QVBoxLayout;
@@ -202,6 +246,11 @@ void SaleFrameView::Render()
         m_grid->selectRow(view.SelectedRow);
         m_grid->scrollToItem(m_grid->item(view.SelectedRow, 0));
     }
+    if (view.LineGridSetting != m_appliedColumns) {
+        m_appliedColumns = view.LineGridSetting;
+        if (m_appliedColumns)
+            ApplyColumnSettings(*m_grid, *m_appliedColumns);
+    }
     m_grid->setUpdatesEnabled(true);
 
     const TScreenButtons &buttons = view.Buttons;
@@ -221,6 +270,10 @@ void SaleFrameView::Render()
         m_detail[i]->setProperty("action", Q(buttons.Detail[i].Action));
         m_detail[i]->setVisible(buttons.Detail[i].Visible);
     }
+    // Buttons of actions switched off on this screen are greyed.
+    for (std::vector<QPushButton *> *row : {&m_main, &m_detail})
+        for (QPushButton *button : *row)
+            button->setEnabled(view.DisabledActions.count(button->property("action").toString().toStdString()) == 0);
     for (std::size_t i = 0; i < m_counts.size(); ++i)
         m_counts[i]->setVisible(static_cast<int>(i) == view.MessageIcon && view.MessageIconVisible);
     if (view.MessageTimerRunning && !m_messageTimer->isActive())

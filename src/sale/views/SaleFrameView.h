@@ -7,13 +7,19 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTimer;
+
+namespace model {
+class TGridCustomSetting;
+}
 
 namespace sale {
 
@@ -36,6 +42,7 @@ public:
     QPushButton *DetailButton(int index) const { return m_detail.at(static_cast<std::size_t>(index)); }
     QLineEdit *InputBox() const { return m_input; }
     TilePanel *Tiles() const { return m_tiles; }
+    QCheckBox *Ean13Filter() const { return m_ean13; }
 
 private:
     void BindButton(QPushButton *button, int group, int index);
@@ -57,6 +64,9 @@ private:
     std::vector<QPushButton *> m_detail;
     QTimer *m_messageTimer = nullptr;
     TilePanel *m_tiles = nullptr;
+    QCheckBox *m_ean13 = nullptr;
+    //! The column settings last put on the line grid.
+    std::shared_ptr<const model::TGridCustomSetting> m_appliedColumns;
 };
 
 } // namespace sale

@@ -96,6 +96,10 @@ const TTileGrid &TileGridView::Grid() const
 
 int TileGridView::CellWidth() const
 {
+    // The layout step's sizes first; the touch layout's own before the screen was laid out.
+    const TTileGrids &laid = m_model.View().TileGrids;
+    if (const int w = m_categories ? laid.CategoryColumnWidth : laid.ItemColumnWidth; w > 0)
+        return w;
     const model::TTouchFormStyle *style = m_model.Style();
     const int width = style ? (m_categories ? style->CategoryWidth : style->PosItemWidth) : 0;
     return width > 0 ? width : 80;
@@ -103,6 +107,9 @@ int TileGridView::CellWidth() const
 
 int TileGridView::CellHeight() const
 {
+    const TTileGrids &laid = m_model.View().TileGrids;
+    if (const int h = m_categories ? laid.CategoryRowHeight : laid.ItemRowHeight; h > 0)
+        return h;
     const model::TTouchFormStyle *style = m_model.Style();
     const int height = style ? (m_categories ? style->CategoryHeigh : style->PosItemHeigh) : 0;
     return height > 0 ? height : 60;
@@ -156,9 +163,14 @@ void TileGridView::paintEvent(QPaintEvent *)
         const TTileCell &c = grid.Cells[static_cast<std::size_t>(index)];
         const TTileText text = BuildTileText(c, shown, anyCard, nullptr);
         QFont font = painter.font();
-        const int size = m_categories ? (style && style->CategorySize > 0 ? style->CategorySize : 9)
-                                      : (style && style->PositemSize > 0 ? style->PositemSize : 9);
-        font.setPointSize(size);
+        // The layout step's font once the screen was laid out, the touch layout's before.
+        const TTileGrids &laid = m_model.View().TileGrids;
+        int size = 0;
+        if (laid.CategoryPanelHeight > 0)
+            size = m_categories ? laid.CategoryFont : laid.ItemFont;
+        else if (style)
+            size = m_categories ? style->CategorySize : style->PositemSize;
+        font.setPointSize(size > 0 ? size : 9);
         font.setBold(true);
         painter.setFont(font);
         const bool white = m_categories || (selected && m_model.ItemCellHighlighted) || c.Kind == ETileKind::SubCategory;
@@ -214,6 +226,15 @@ TilePanel::TilePanel(TSaleScreenModel &model, QWidget *parent) : QWidget(parent)
         connect(button, &QPushButton::clicked, this, [this, page] { m_model.CategoryPageButton(page); });
         categoryPages->addWidget(button);
     }
+    // The recognition row (recognised items above the tiles) and its picture panel.
+    m_aiRow = new QWidget(this);
+    m_aiRow->setObjectName(QStringLiteral("pnlAiItem"));
+    m_aiRow->hide();
+    root->addWidget(m_aiRow);
+    m_aiPicture = new QWidget(this);
+    m_aiPicture->setObjectName(QStringLiteral("pnlAiPicture"));
+    m_aiPicture->hide();
+    root->addWidget(m_aiPicture);
     m_category = new TileGridView(model, true, this);
     root->addWidget(m_category, 1);
     root->addLayout(categoryPages);
@@ -256,11 +277,25 @@ void TilePanel::Render()
         font.setBold(m_model.ItemPages.Highlighted == k + 1);
         button->setFont(font);
     }
+    ApplyTileGrids();
     m_pagePanel->setVisible(m_model.ItemPagePanelVisible);
     m_back->setVisible(m_model.ItemBackPanelVisible);
     m_items->setVisible(!m_model.ItemGrid.Hidden);
     m_category->update();
     m_items->update();
+}
+
+void TilePanel::ApplyTileGrids()
+{
+    const TTileGrids &laid = m_model.View().TileGrids;
+    m_aiRow->setVisible(laid.AiRowVisible);
+    if (laid.AiRowVisible)
+        m_aiRow->setFixedHeight(laid.AiRowHeight);
+    m_aiPicture->setVisible(laid.AiPicturePanelVisible);
+    // The category panel's height holds the recognition row when it shows.
+    const int categoryHeight = laid.CategoryPanelHeight - (laid.AiRowVisible ? laid.AiRowHeight : 0);
+    if (categoryHeight > 0)
+        m_category->setFixedHeight(categoryHeight);
 }
 
 } // namespace sale

@@ -56,7 +56,12 @@ public:
     QPushButton *PageButton(int button) const { return m_pages.at(static_cast<std::size_t>(button - 1)); }
 
 private:
+    //! The layout step's grid sizes and the recognition row.
+    void ApplyTileGrids();
+
     TSaleScreenModel &m_model;
+    QWidget *m_aiRow = nullptr;
+    QWidget *m_aiPicture = nullptr;
     TileGridView *m_category = nullptr;
     TileGridView *m_items = nullptr;
     std::array<QPushButton *, 5> m_pages{};

@@ -210,6 +210,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
         if (TDeviceModule *devices = steps.Devices())
             sale->SetPoleDisplay(std::make_unique<TSalePoleDisplay>(*devices, context.Paths().ProgramDir()));
+        sale->SetDevicePorts(MakeSaleDevicePorts(context.Config().get(), pos.get()));
     }
 
     TMainTimersEnv timers;

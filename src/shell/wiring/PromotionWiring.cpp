@@ -11,10 +11,12 @@ namespace shell {
 void ConnectPromotionChoosers(calc::TCalcSession &calculation,
                               core::IPrompt &prompt,
                               sale::ISaleDialogs *dialogs,
-                              platform::IBeeper *beeper)
+                              platform::IBeeper *beeper,
+                              bool enableBarQuery)
 {
     // One object answers both kinds of question, so both ports share it.
     auto choosers = std::make_shared<sale::TQtPromotionChoosers>(prompt, dialogs, beeper);
+    choosers->SetEnableBarQuery(enableBarQuery);
     calculation.RewardChooser = choosers;
     calculation.PresentChooser = choosers;
 }

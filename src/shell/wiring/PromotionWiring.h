@@ -25,7 +25,8 @@ namespace shell {
 void ConnectPromotionChoosers(calc::TCalcSession &calculation,
                               core::IPrompt &prompt,
                               sale::ISaleDialogs *dialogs,
-                              platform::IBeeper *beeper);
+                              platform::IBeeper *beeper,
+                              bool enableBarQuery = false);
 
 //! The program's order-level promotions, one for the process.
 calc::IOrderPromotions &ProgramOrderPromotions();

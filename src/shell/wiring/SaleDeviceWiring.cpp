@@ -1,0 +1,106 @@
+#include "shell/wiring/SaleDeviceWiring.h"
+
+#include "config/Config.h"
+#include "config/PosConfig.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+
+#include <array>
+#include <string_view>
+
+namespace shell {
+
+namespace {
+
+const std::string &OrderNoOf(const model::TPosOrder *order)
+{
+    static const std::string none;
+    return order ? order->OrderNo : none;
+}
+
+class TLoggedCustomerScreen final : public sale::ICustomerScreen
+{
+public:
+    explicit TLoggedCustomerScreen(std::string kind) : m_kind(std::move(kind)) {}
+    void ShowOrder(const model::TPosOrder *order, double memberSaving) override
+    {
+        if (!order) {
+            core::LogDebug("客显副屏[" + m_kind + "]清屏");
+            return;
+        }
+        core::LogDebug(core::Format("客显副屏[%s]单据[%s]应收[%.2f]会员节省[%.2f]", m_kind, order->OrderNo,
+                                    order->OrderPaymentMoney, memberSaving));
+    }
+
+private:
+    std::string m_kind;
+};
+
+class TLoggedPaymentBox final : public sale::IPaymentBox
+{
+public:
+    explicit TLoggedPaymentBox(int kind) : m_kind(kind)
+    {
+        core::LogInfo(core::Format("付款盒子[%d]: 本机没有付款盒子的设备库，不连接", kind));
+    }
+    bool Connected() const override { return false; }
+    void RequestBizTerminalId() override { core::LogDebug("付款盒子: 读取终端号"); }
+    void ShowOrder(const model::TPosOrder *order, int kind, const std::string &requestId) override
+    {
+        core::LogDebug(core::Format("付款盒子[%d]单据[%s]页面[%d]请求[%s]", m_kind, OrderNoOf(order), kind, requestId));
+    }
+
+private:
+    int m_kind;
+};
+
+class TLoggedLabelPrinter final : public sale::ILabelPrinter
+{
+public:
+    explicit TLoggedLabelPrinter(std::string name) : m_name(std::move(name)) {}
+    void PrintItemLabel(const model::TPosOrderDetail &line, int copies) override
+    {
+        core::LogInfo(core::Format("条码打印机[%s]打印商品[%s]标签%d张，重量[%.3f]金额[%.2f]", m_name,
+                                   line.OrderDetailItem, copies, line.OrderDetailAmount,
+                                   line.OrderDetailPaymentMoney));
+    }
+
+private:
+    std::string m_name;
+};
+
+class TLoggedRecognition final : public sale::IRecognitionFeedback
+{
+public:
+    void ItemTaken(const model::TPosOrderDetail &line) override
+    {
+        core::LogInfo(core::Format("AI识别反馈商品[%d][%s]", line.ItemNum, line.OrderDetailItem));
+    }
+};
+
+bool HasSecondScreen(std::string_view kind)
+{
+    constexpr std::array<std::string_view, 4> kinds{"iSmart", "HuiH_iSmart", "DIGI_RM5800", "自定义"};
+    for (std::string_view k : kinds)
+        if (kind == k)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos)
+{
+    TSaleDevicePorts ports;
+    if (pos && pos->PoleDisplay.Enabled && HasSecondScreen(pos->PoleDisplay.DeviceName))
+        ports.CustomerScreen = std::make_unique<TLoggedCustomerScreen>(pos->PoleDisplay.DeviceName);
+    if (pos && !pos->Printer.LabelWinName.empty())
+        ports.LabelPrinter = std::make_unique<TLoggedLabelPrinter>(pos->Printer.LabelWinName);
+    if (config && config->DBServer.AlipayBCType >= 1)
+        ports.PaymentBox = std::make_unique<TLoggedPaymentBox>(config->DBServer.AlipayBCType);
+    if (config && config->DBServer.EnableAI)
+        ports.Recognition = std::make_unique<TLoggedRecognition>();
+    return ports;
+}
+
+} // namespace shell

@@ -1,0 +1,36 @@
+// The sale screen's counter devices beside the scale and the pole display: the customer's second
+// screen, the payment box, the label printer and the recognition engine's feedback. Their vendor
+// libraries do not exist on this platform, so each is a small layer of its own that writes what
+// the screen asks of it to the log; the screen calls a device only when it is there, and a
+// device is there only when the settings name one.
+#pragma once
+
+#include "sale/SalePorts.h"
+
+#include <memory>
+
+namespace config {
+class TConfig;
+class TRetailPosConfig;
+} // namespace config
+
+namespace shell {
+
+struct TSaleDevicePorts
+{
+    std::unique_ptr<sale::ICustomerScreen> CustomerScreen;
+    std::unique_ptr<sale::IPaymentBox> PaymentBox;
+    std::unique_ptr<sale::ILabelPrinter> LabelPrinter;
+    std::unique_ptr<sale::IRecognitionFeedback> Recognition;
+};
+
+//! The devices the settings name (either may be null: nothing named):
+//! - the customer screen for the pole display types with a second screen ("iSmart",
+//!   "HuiH_iSmart", "DIGI_RM5800", "自定义") when the pole display is enabled;
+//! - the payment box when Config.xml's AlipayBCType is 1 or more (it never reports a connection
+//!   here, so the screen sends it nothing);
+//! - the label printer when the printer section names one (LabelWinName);
+//! - the recognition feedback when Config.xml's EnableAI is on.
+TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos);
+
+} // namespace shell
