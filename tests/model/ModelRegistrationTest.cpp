@@ -41,8 +41,8 @@ TEST_F(ModelRegistrationTest, RegistersEveryRecordArrayAndTheServerError)
 {
     const auto records = ModelRecordClasses();
     const auto arrays = ModelArrayClasses();
-    // 326 wire records and the 14 member-centre transfer records.
-    EXPECT_EQ(records.size(), 340u);
+    // 326 wire records and the 15 member-centre transfer records.
+    EXPECT_EQ(records.size(), 341u);
     EXPECT_EQ(arrays.size(), 310u);
     ASSERT_GE(records.size(), 5u);
     EXPECT_STREQ(records[0]->Name, "TCustCouponAction");
