@@ -25,6 +25,7 @@
 #include "shell/CommonRpcService.h"
 #include "platform/printing/CupsSpooler.h"
 #include "reports/fr3/Fr3TemplateReader.h"
+#include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "core/prompt/IPrompt.h"
 #include "shell/ConstValue.h"
 #include "shell/DailySync.h"
@@ -94,6 +95,8 @@ void TShellStartupSteps::InitializeContext()
         m_rights = std::make_unique<params::TPrivileges>(*m_lists, RemoteAppUserLookup(), false);
         session.Lists = m_lists.get();
         session.Rights = m_rights.get();
+        m_cardUserChooser = std::make_unique<cards::TQtCardUserChooser>(*Prompt);
+        params::RegisterCardUserChooser(m_cardUserChooser.get());
     }
     // The calculation reads the item cache's specifications and policy templates.
     calc::TCalcSession &calculation = m_context.CalcSession();
@@ -241,6 +244,8 @@ std::string TPosixProcessControl::ProgramFileName() const
 TShellStartupSteps::~TShellStartupSteps()
 {
     ShutDown();
+    if (m_cardUserChooser)
+        params::RegisterCardUserChooser(nullptr);
     if (m_context.Session().Lists == m_lists.get()) {
         m_context.Session().Rights = nullptr;
         m_context.Session().Lists = nullptr;

@@ -14,6 +14,7 @@
 #include "shell/Startup.h"
 #include "shell/wiring/ReceiptWiring.h"
 #include "core/prompt/IDispatcher.h"
+#include "params/members/CardUserChoice.h"
 #include "platform/printing/ISpooler.h"
 
 #include <functional>
@@ -129,6 +130,8 @@ private:
     std::unique_ptr<params::IOrgServiceFactory> m_orgFactory;
     std::unique_ptr<params::TCachedLists> m_lists;
     std::unique_ptr<params::TPrivileges> m_rights;
+    // The card screens' choice of one card of several, registered for the run.
+    std::unique_ptr<params::ICardUserChooser> m_cardUserChooser;
     std::unique_ptr<localdb::TShopDBPool> m_pool;
     std::unique_ptr<TDeviceModule> m_devices;
     std::unique_ptr<THostServices> m_host;
