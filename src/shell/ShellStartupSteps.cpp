@@ -315,10 +315,10 @@ TTillCheckout *TShellStartupSteps::Checkout()
                                 *Prompt,
                                 m_context.CheckoutRegistry(),
                                 m_context.AfterCommitServices(),
+                                m_context.LogContext(),
                                 [this] { return m_context.Config(); }};
         parts.ScreenWidth = size.first;
         parts.ShortcutsEnabled = [this] { return m_host && m_host->IsShortcutEnabled(); };
-        parts.Log = &m_context.LogContext();
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();

@@ -51,7 +51,6 @@ bool InThresholdScope(const TCouponScopeSets &sets,
     return !gradeListed && !itemListed;
 }
 
-
 //! CouponOrderBefore with the position last: the order of a stable sort, sorted on keys side
 //! by side rather than through the line records. The sort starts from the order the last pass
 //! found: between two scans that order seldom changes, and an insertion sort of an order that
@@ -87,8 +86,8 @@ void SortInCouponOrder(std::vector<TSaleLineCopy> &copies)
         if (k > 0 && before(keys[k], keys[k - 1]))
             ++descents;
     }
-    // With a few descents the insertion sort moves each key past at most that many others'
-    // runs; more, and the order is better sorted afresh.
+    // An insertion sort costs a walk plus the moves the out-of-place keys need: cheap for the
+    // few a scan makes, dear for an order that changed much, which is sorted afresh.
     constexpr std::size_t kMostDescents = 8;
     if (!kept || descents > kMostDescents) {
         std::sort(keys.begin(), keys.end(), before);

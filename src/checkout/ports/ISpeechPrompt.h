@@ -22,8 +22,8 @@ public:
     virtual void Speak(const std::string &text) = 0;
 };
 
-//! The speaker of a checkout that has no voice owner (a till part started without its log, the
-//! tests): never available, speaks nothing.
+//! The speaker of a checkout without a voice owner (the checkout's tests): never available,
+//! speaks nothing.
 class TSilentSpeechPrompt final : public ISpeechPrompt
 {
 public:

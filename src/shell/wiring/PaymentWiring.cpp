@@ -1,5 +1,4 @@
 #include "shell/wiring/PaymentWiring.h"
-#include "shell/wiring/SpeechWiring.h"
 
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/views/AfterPayWindows.h"
@@ -65,6 +64,8 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                     checkout::RunTouchPayment(screen, m_dialogContext, m_parts.Parent);
                 })
     , m_snapshots(m_parts.ProgramDir)
+    , m_voice(m_textToSpeech, m_soundPlayer, m_parts.Log)
+    , m_speech(m_voice, false)
     , m_entry(checkout::CheckoutEntryRoads{
           [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
               return m_payment.ShowTouchPayment(order, startTender);
@@ -80,14 +81,7 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
           [this](model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag) {
               return RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
           }})
-{
-    if (m_parts.Log) {
-        m_voice = std::make_unique<cards::TVoiceThreads>(m_textToSpeech, m_soundPlayer, *m_parts.Log);
-        m_speech = std::make_unique<TVoiceSpeechPrompt>(*m_voice, false);
-    } else {
-        m_speech = std::make_unique<checkout::TSilentSpeechPrompt>();
-    }
-}
+{}
 
 bool TTillCheckout::RecoverAbnormalOrder(model::TPosOrder &order,
                                          bool showDialogs,
@@ -107,7 +101,7 @@ bool TTillCheckout::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
         return false;
     m_orders = localdb::GetPOSOrderService(false);
     checkout::QuickCashParts parts{m_parts.Prompt, m_parts.Registry, m_devices, m_receipts, m_parts.Services,
-                                   m_journal,      *m_orders,        *m_speech, m_parts.ProgramDir};
+                                   m_journal,      *m_orders,        m_speech,  m_parts.ProgramDir};
     const auto pos = config::GetRetailPosConfig();
     parts.VoiceSpeak = pos && pos->PosOption.VoiceSpeak;
     parts.ShortcutsEnabled = Shortcuts();

@@ -4,7 +4,6 @@
 // screen's window. Its Entry() is what the sale screen is handed for checkout.
 #pragma once
 
-#include "cards/voice/VoiceThreads.h"
 #include "checkout/api/CheckoutEntry.h"
 #include "checkout/payment/TouchPaymentEntry.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
@@ -22,6 +21,7 @@
 #include "platform/sound/ISoundPlayer.h"
 #include "platform/sound/ITextToSpeech.h"
 #include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/SpeechWiring.h"
 #include "ui/DialogContext.h"
 #include "ui/QtScheduler.h"
 
@@ -57,6 +57,8 @@ struct TillCheckoutParts
     core::IPrompt &Prompt;
     checkout::CheckoutRegistry &Registry;
     const checkout::AfterCommitServices &Services;
+    //! Where the voice threads log what they could not speak.
+    services::ILogContext &Log;
     //! The running Config.xml (PayHide, PayBranchs); null reads none.
     std::function<std::shared_ptr<const config::TConfig>()> Config;
     //! Where the checkout's voice prompts play; null plays none.
@@ -68,8 +70,6 @@ struct TillCheckoutParts
     std::function<bool()> ShortcutsEnabled = {};
     //! The branch switch ForceEvaluation of the evaluation prompt; null: not forced.
     std::function<bool()> ForceEvaluation = {};
-    //! Where the voice threads log what they could not speak; null: the checkout speaks nothing.
-    services::ILogContext *Log = nullptr;
 };
 
 class TTillCheckout
@@ -112,8 +112,8 @@ private:
     // till whose libraries did not load, on the till's one voice owner.
     platform::TAbsentTextToSpeech m_textToSpeech;
     platform::TAbsentSoundPlayer m_soundPlayer;
-    std::unique_ptr<cards::TVoiceThreads> m_voice;
-    std::unique_ptr<checkout::ISpeechPrompt> m_speech;
+    cards::TVoiceThreads m_voice;
+    TVoiceSpeechPrompt m_speech;
     ui::QtScheduler m_scheduler{nullptr};
     checkout::CheckoutEntries m_entry;
 };
