@@ -5,6 +5,7 @@
 // loopback through the host's own callers.
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/dialogs/TFrmCardNoInput.h"
+#include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -54,11 +56,11 @@ void WhenTheNumberDialogShows(std::function<void(cards::TFrmCardNoInput &)> act)
     });
 }
 
-json Card(int num, const std::string &printed)
+json Card(int num, const std::string &printed, const std::string &phone)
 {
     return {{"cardUserNum", num},
             {"cardUserPrintedNum", printed},
-            {"cardUserPhone", "13800001111"},
+            {"cardUserPhone", phone},
             {"state", {{"stateCode", 3}, {"stateName", "初始化|启用"}}}};
 }
 
@@ -74,7 +76,7 @@ protected:
         center.Start(0);
         server.Tenant("4020").AddMember({{"phone", "13800001111"},
                                          {"customerId", 6000000001LL},
-                                         {"cardUsers", {{"list", json::array({Card(31, "P31")})}}}});
+                                         {"cardUsers", {{"list", json::array({Card(31, "P31", "13800001111")})}}}});
     }
 
     //! The start-up road up to the host, its member and card callers on the loopback centre.
@@ -96,6 +98,9 @@ protected:
         auto parameters = std::make_unique<model::TCardParameterArray>();
         parameters->Add();
         context.CacheContext().AddCache(params::cachekey::CardParameter, std::move(parameters), -1, -1);
+        auto types = std::make_unique<model::TCardTypeArray>();
+        types->Add()->CardTypeCode = 1;
+        context.CacheContext().AddCache(params::cachekey::CardTypes, std::move(types), -1, -1);
         // No promotion of the day is for members only.
         context.CacheContext().AddCache(params::cachekey::PromotionSpecialPrices,
                                         std::make_unique<model::TPolicyPromotionArray>(), -1, -1);
@@ -109,7 +114,7 @@ protected:
     fakecenter::TenantServer server;
 };
 
-TEST_F(CardWiringTest, TheStartedTillGivesTheCardScreensTheirPortsAndTheEndWithdrawsThem)
+TEST_F(CardWiringTest, TheCardScreensPortsLastFromTheStartToTheEndOfTheRun)
 {
     {
         const TModuleRegistration modules;
@@ -149,21 +154,6 @@ TEST_F(CardWiringTest, TheStartedTillGivesTheCardScreensTheirPortsAndTheEndWithd
             EXPECT_EQ(number, "6200123456");
             EXPECT_EQ(second, "9001");
             EXPECT_FALSE(magnetic->Hooked()) << "the closed dialog lets the reader go";
-
-            // The member centre of the modules finds the member's card on the tenant server.
-            std::unique_ptr<model::TCardUser> card;
-            EXPECT_TRUE(params::SelectMemberCardUser("13800001111", card, "消费", prompt));
-            ASSERT_NE(card, nullptr);
-            EXPECT_EQ(card->CardUserPrintedNum, "P31");
-            EXPECT_EQ(server.JournalOf("CustomerRPC.readByPhoneV2").size(), 1u) << "read from the centre";
-
-            // The card service's look-up ends with one pass over the waiting screen messages.
-            QObject receiver;
-            int ran = 0;
-            QMetaObject::invokeMethod(&receiver, [&ran] { ++ran; }, Qt::QueuedConnection);
-            EXPECT_EQ(params::RemoteFindCardUsersByPhone("13800001111")->Count(), 1);
-            EXPECT_EQ(ran, 1) << "the waiting message ran before the look-up returned";
-            EXPECT_EQ(server.JournalOf("CardJsonRPC.findCardsByPhoneV2").size(), 1u);
             steps.ShutDown();
         }
         EXPECT_EQ(params::RegisteredCardUserChooser(), nullptr);
@@ -183,6 +173,44 @@ TEST_F(CardWiringTest, TheStartedTillGivesTheCardScreensTheirPortsAndTheEndWithd
     } catch (const core::Exception &e) {
         EXPECT_STREQ(e.what(), "IMemberCentre接口尚未实现！");
     }
+}
+
+TEST_F(CardWiringTest, CardLookUpsOfTheStartedTillReachTheMemberCentre)
+{
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+
+    // The member centre of the modules finds the member's one card.
+    std::unique_ptr<model::TCardUser> card;
+    EXPECT_TRUE(params::SelectMemberCardUser("13800001111", card, "消费", prompt));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CardUserPrintedNum, "P31");
+    EXPECT_EQ(server.JournalOf("CustomerRPC.readByPhoneV2").size(), 1u);
+
+    // A member of two cards: the cashier picks the second in the real choice dialog.
+    server.Tenant("4020").AddMember(
+        {{"phone", "13800002222"},
+         {"customerId", 6000000002LL},
+         {"cardUsers", {{"list", json::array({Card(41, "P41", "13800002222"), Card(42, "P42", "13800002222")})}}}});
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<cards::TFrmTouchSelectCardUser *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "the choice dialog is not shown";
+        QTest::keyClick(dialog->Grid(), Qt::Key_Down);
+        QTest::keyClick(dialog->Grid(), Qt::Key_F2);
+    });
+    EXPECT_TRUE(params::SelectMemberCardUser("13800002222", card, "消费", prompt));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CardUserPrintedNum, "P42");
+
+    // The card service's look-up ends with one pass over the waiting screen messages.
+    QObject receiver;
+    int ran = 0;
+    QMetaObject::invokeMethod(&receiver, [&ran] { ++ran; }, Qt::QueuedConnection);
+    EXPECT_EQ(params::RemoteFindCardUsersByPhone("13800001111")->Count(), 1);
+    EXPECT_EQ(ran, 1) << "the waiting message ran before the look-up returned";
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.findCardsByPhoneV2").size(), 1u);
+    steps.ShutDown();
 }
 
 } // namespace
