@@ -5,6 +5,7 @@
 #include "params/session/Privileges.h"
 #include "shell/CommonRpcService.h"
 
+#include "shell/wiring/CardWiring.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
 #include "shell/wiring/PaymentWiring.h"
@@ -25,7 +26,6 @@
 #include "shell/CommonRpcService.h"
 #include "platform/printing/CupsSpooler.h"
 #include "reports/fr3/Fr3TemplateReader.h"
-#include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "core/prompt/IPrompt.h"
 #include "shell/ConstValue.h"
 #include "shell/DailySync.h"
@@ -95,8 +95,9 @@ void TShellStartupSteps::InitializeContext()
         m_rights = std::make_unique<params::TPrivileges>(*m_lists, RemoteAppUserLookup(), false);
         session.Lists = m_lists.get();
         session.Rights = m_rights.get();
-        m_cardUserChooser = std::make_unique<cards::TQtCardUserChooser>(*Prompt);
-        params::RegisterCardUserChooser(m_cardUserChooser.get());
+        // The old wiring withdraws its registrations before the new one makes its own.
+        m_cards.reset();
+        m_cards = std::make_unique<TCardWiring>(*Prompt);
     }
     // The calculation reads the item cache's specifications and policy templates.
     calc::TCalcSession &calculation = m_context.CalcSession();
@@ -244,8 +245,7 @@ std::string TPosixProcessControl::ProgramFileName() const
 TShellStartupSteps::~TShellStartupSteps()
 {
     ShutDown();
-    if (m_cardUserChooser)
-        params::RegisterCardUserChooser(nullptr);
+    m_cards.reset();
     if (m_context.Session().Lists == m_lists.get()) {
         m_context.Session().Rights = nullptr;
         m_context.Session().Lists = nullptr;

@@ -14,7 +14,6 @@
 #include "shell/Startup.h"
 #include "shell/wiring/ReceiptWiring.h"
 #include "core/prompt/IDispatcher.h"
-#include "params/members/CardUserChoice.h"
 #include "platform/printing/ISpooler.h"
 
 #include <functional>
@@ -28,6 +27,7 @@ class TPrivileges;
 
 namespace shell {
 
+class TCardWiring;
 class TDailySync;
 class TTerminalIdentity;
 class TTillCheckout;
@@ -96,6 +96,9 @@ public:
     TReceiptPrinting *ReceiptPrinting() const { return m_receipts.get(); }
     //! The report layer's environment of the process, made with the receipt output.
     TTillReports *Reports() const { return m_reports.get(); }
+    //! The card screens' chooser, number dialog and readers, registered with the session state
+    //! (InitializeContext, once there is a prompt); null before.
+    TCardWiring *Cards() const { return m_cards.get(); }
     //! The payment screen with the drawer and pole display dispatch, made on first use once the
     //! device module and the prompt are there; null before.
     TTillCheckout *Checkout();
@@ -130,8 +133,8 @@ private:
     std::unique_ptr<params::IOrgServiceFactory> m_orgFactory;
     std::unique_ptr<params::TCachedLists> m_lists;
     std::unique_ptr<params::TPrivileges> m_rights;
-    // The card screens' choice of one card of several, registered for the run.
-    std::unique_ptr<params::ICardUserChooser> m_cardUserChooser;
+    // What the card screens reach, registered for the run.
+    std::unique_ptr<TCardWiring> m_cards;
     std::unique_ptr<localdb::TShopDBPool> m_pool;
     std::unique_ptr<TDeviceModule> m_devices;
     std::unique_ptr<THostServices> m_host;

@@ -117,5 +117,21 @@ TEST_F(CardDialogViewsTest, TheNumberDialogCancelsOnF12AndEscAndShowsTheIcPanel)
     }
 }
 
+TEST_F(CardDialogViewsTest, ASwipeClosesTheOpenDialogWithOk)
+{
+    CardNoInputModel model({}, prompt, reader, nullptr, [this] { return now; }, {});
+    {
+        TFrmCardNoInput view(model);
+        view.show();
+        reader.Swipe("9001", "6200123456");
+        EXPECT_EQ(view.result(), QDialog::Accepted);
+        EXPECT_FALSE(view.isVisible());
+        EXPECT_EQ(view.Field()->text(), "6200123456");
+    }
+    // The view is gone: a late swipe reaches only the model.
+    reader.Swipe("9002", "6200999999");
+    EXPECT_EQ(model.CardNumber(), "6200123456") << "the dialog had already closed";
+}
+
 } // namespace
 } // namespace cards

@@ -209,6 +209,28 @@ TEST_F(CardProgrammeCallTest, APhonesCardsWithoutTheRecycledOnes)
     EXPECT_FALSE(SelectMemberCardUser("13900000000", card, "消费", prompt));
 }
 
+TEST_F(CardProgrammeCallTest, APhoneLookUpEndsWithOnePassOfTheMessageLoopEvenWhenItFails)
+{
+    int passes = 0;
+    RegisterCardRemoteMessagePump([&] {
+        EXPECT_EQ(log.Count("INFO", "完成RPC远程按手机号码查询会员13800001111"), passes + 1)
+            << "after the finish line";
+        ++passes;
+    });
+    AddMember(json::array({Card(3, "P3")}));
+    EXPECT_EQ(RemoteFindCardUsersByPhone("13800001111")->Count(), 1);
+    EXPECT_EQ(passes, 1);
+
+    server.PlanFault("CardJsonRPC.findCardsByPhoneV2",
+                     {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "卡服务不可用"});
+    EXPECT_THROW(RemoteFindCardUsersByPhone("13800001111"), std::exception);
+    EXPECT_EQ(passes, 2) << "the failed look-up too";
+
+    RegisterCardRemoteMessagePump(nullptr);
+    EXPECT_EQ(RemoteFindCardUsersByPhone("13800001111")->Count(), 1);
+    EXPECT_EQ(passes, 2) << "withdrawn";
+}
+
 TEST_F(CardProgrammeCallTest, SeveralCardsOfAMemberAreChosenUnlessTheOperationTakesTheFirst)
 {
     AddMember(json::array({Card(1, "P1"), Card(2, "P2")}));

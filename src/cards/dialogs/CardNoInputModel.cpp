@@ -2,11 +2,13 @@
 
 #include "config/TenantLists.h"
 #include "core/Codec.h"
+#include "core/Exception.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CardUserChoice.h"
 #include "params/session/SessionState.h"
 
+#include <atomic>
 #include <cctype>
 #include <exception>
 #include <stdexcept>
@@ -183,6 +185,8 @@ void CardNoInputModel::OnSwipe()
     m_reader.SetDataEventEnabled(true);
     // The swipe completes the input as a reader's Enter would.
     KeyPress(kEnter);
+    if (m_changed)
+        m_changed();
 }
 
 void CardNoInputModel::OnReadError()
@@ -263,6 +267,32 @@ bool ShowCardNoInput(const std::string &caption,
     if (secondNumber.empty() && options.ReaderOnly)
         secondNumber = cardNumber;
     return true;
+}
+
+namespace {
+std::atomic<const TCardNoInputPorts *> g_ports{nullptr};
+} // namespace
+
+void RegisterCardNoInputPorts(const TCardNoInputPorts *ports)
+{
+    g_ports = ports;
+}
+
+const TCardNoInputPorts *CardNoInputPorts()
+{
+    return g_ports.load();
+}
+
+bool ShowCardNoInput(const std::string &caption,
+                     const std::string &label,
+                     std::string &cardNumber,
+                     std::string &secondNumber)
+{
+    const TCardNoInputPorts *ports = g_ports.load();
+    if (!ports || !ports->Prompt || !ports->MagneticReader || !ports->Run)
+        throw core::Exception("卡号输入接口尚未实现！");
+    return ShowCardNoInput(caption, label, cardNumber, secondNumber, ports->Run, *ports->Prompt,
+                           *ports->MagneticReader, ports->IcReader);
 }
 
 } // namespace cards

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace cards {
 
@@ -81,6 +82,9 @@ public:
     void Ok();
     void Cancel();
     void IcPanelClick();
+    //! Called after a reader event has been taken (a swipe may close the dialog), so that the
+    //! open view shows it; empty: nobody is told.
+    void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
     const std::string &Caption() const { return m_caption; }
     const std::string &Label() const { return m_label; }
@@ -114,6 +118,7 @@ private:
     core::TDateTime m_bufferTime;
     std::string m_cardNumber;
     Outcome m_outcome = Outcome::Open;
+    std::function<void()> m_changed;
 };
 
 //! The dialog's show function: true on OK with `cardNumber` the number taken; on cancel the
@@ -129,5 +134,28 @@ bool ShowCardNoInput(const std::string &caption,
                      platform::IMagneticCardReader &reader,
                      platform::IIcCardReader *icReader,
                      std::function<core::TDateTime()> clock = {});
+
+//! What the card screens' number dialog runs on in the till: the prompt, the shared readers and
+//! the modal view. The shell registers them once for the run.
+struct TCardNoInputPorts
+{
+    core::IPrompt *Prompt = nullptr;
+    platform::IMagneticCardReader *MagneticReader = nullptr;
+    //! Null: the IC panel reads nothing.
+    platform::IIcCardReader *IcReader = nullptr;
+    std::function<void(CardNoInputModel &)> Run;
+};
+
+//! The process's ports (null withdraws them); they must outlive their use.
+void RegisterCardNoInputPorts(const TCardNoInputPorts *ports);
+//! The registered ports, or null.
+const TCardNoInputPorts *CardNoInputPorts();
+
+//! ShowCardNoInput over the registered ports. Raises "卡号输入接口尚未实现！" when none are
+//! registered (or they lack the prompt, the magnetic reader or the view).
+bool ShowCardNoInput(const std::string &caption,
+                     const std::string &label,
+                     std::string &cardNumber,
+                     std::string &secondNumber);
 
 } // namespace cards

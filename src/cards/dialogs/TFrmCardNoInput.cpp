@@ -91,6 +91,13 @@ TFrmCardNoInput::TFrmCardNoInput(CardNoInputModel &model, QWidget *parent)
     layout->addLayout(keys, 1);
     Refresh();
     m_field->setFocus();
+    // A swipe arrives without a key press: the view shows it and closes on its own.
+    m_model.SetChanged([this] { Refresh(); });
+}
+
+TFrmCardNoInput::~TFrmCardNoInput()
+{
+    m_model.SetChanged({});
 }
 
 QPushButton *TFrmCardNoInput::TouchKey(const QString &text) const

@@ -17,6 +17,9 @@ class TFrmCardNoInput : public QDialog
 {
 public:
     explicit TFrmCardNoInput(CardNoInputModel &model, QWidget *parent = nullptr);
+    ~TFrmCardNoInput() override;
+    TFrmCardNoInput(const TFrmCardNoInput &) = delete;
+    TFrmCardNoInput &operator=(const TFrmCardNoInput &) = delete;
     QLineEdit *Field() const { return m_field; }
     QPushButton *IcPanel() const { return m_icPanel; }
     //! The touch key of that text.

@@ -5,6 +5,8 @@
 #include "services/rpc/CardRemoteRpcService.h"
 
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace params {
 
@@ -12,6 +14,7 @@ namespace {
 
 std::mutex g_mutex;
 TCardRemoteCreator g_creator;
+std::function<void()> g_pump;
 std::unique_ptr<model::TCardUser> g_memcacheCard;
 
 std::unique_ptr<model::TCardUser> CopyOf(const model::TCardUser &card)
@@ -29,7 +32,43 @@ std::unique_ptr<services::rpc::ICardRemoteRpcService> CardService()
     return creator ? creator() : services::rpc::CoCardRemoteRpcService::Create();
 }
 
+//! Writes the finish line and runs the message pump when the look-up leaves, however it leaves.
+class TLookupEnd
+{
+public:
+    explicit TLookupEnd(std::string finishLine)
+        : m_finishLine(std::move(finishLine))
+    {}
+    ~TLookupEnd()
+    {
+        Session().Log().LogInfo(m_finishLine);
+        std::function<void()> pump;
+        {
+            std::lock_guard lock(g_mutex);
+            pump = g_pump;
+        }
+        if (!pump)
+            return;
+        try {
+            pump();
+        } catch (...) {
+            // A window that fails to repaint must not turn a finished look-up into an error.
+        }
+    }
+    TLookupEnd(const TLookupEnd &) = delete;
+    TLookupEnd &operator=(const TLookupEnd &) = delete;
+
+private:
+    std::string m_finishLine;
+};
+
 } // namespace
+
+void RegisterCardRemoteMessagePump(std::function<void()> pump)
+{
+    std::lock_guard lock(g_mutex);
+    g_pump = std::move(pump);
+}
 
 void RegisterCardRemoteService(TCardRemoteCreator creator)
 {
@@ -41,14 +80,8 @@ std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPhone(const std::str
 {
     ISessionState &session = Session();
     session.Log().LogInfo(core::Format("开始RPC远程按手机号码查询会员%s", phone));
-    std::unique_ptr<model::TCardUserArray> cards;
-    try {
-        cards = CardService()->FindCardsByPhoneV2(session.BookCode(), phone);
-    } catch (...) {
-        session.Log().LogInfo(core::Format("完成RPC远程按手机号码查询会员%s", phone));
-        throw;
-    }
-    session.Log().LogInfo(core::Format("完成RPC远程按手机号码查询会员%s", phone));
+    const TLookupEnd end(core::Format("完成RPC远程按手机号码查询会员%s", phone));
+    auto cards = CardService()->FindCardsByPhoneV2(session.BookCode(), phone);
     return cards ? std::move(cards) : std::make_unique<model::TCardUserArray>();
 }
 

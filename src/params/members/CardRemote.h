@@ -22,8 +22,13 @@ using TCardRemoteCreator = std::function<std::unique_ptr<services::rpc::ICardRem
 //! The card service the routines use (null: the client over the host's callers).
 void RegisterCardRemoteService(TCardRemoteCreator creator);
 
+//! One pass over the user-interface messages that are waiting, run when a look-up has finished
+//! (also after its error), so that the screen repaints while cards are read one after another.
+//! Null: none (a till without a message loop).
+void RegisterCardRemoteMessagePump(std::function<void()> pump);
+
 //! The cards of a phone ("CardJsonRPC.findCardsByPhoneV2"), never null; the service's error
-//! passes through.
+//! passes through. Ends with the message pump.
 std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPhone(const std::string &phone);
 
 //! Keeps a copy as the cached card user.

@@ -39,6 +39,11 @@ void RegisterCardUserChooser(ICardUserChooser *chooser)
     g_chooser = chooser;
 }
 
+ICardUserChooser *RegisteredCardUserChooser()
+{
+    return g_chooser.load();
+}
+
 const model::TCardUser *
 SelectCardUserFromList(const model::TCardUserArray &cards, const std::string &operation, bool mustChoose)
 {

@@ -23,6 +23,8 @@ public:
 
 //! The process's chooser (null withdraws it); it must outlive its use.
 void RegisterCardUserChooser(ICardUserChooser *chooser);
+//! The registered chooser, or null.
+ICardUserChooser *RegisteredCardUserChooser();
 
 //! The chosen card of the list, null on cancel. Raises "ICardUserChooser接口尚未实现！" when no
 //! chooser is registered.

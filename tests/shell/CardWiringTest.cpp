@@ -1,0 +1,217 @@
+// The card screens' ports in the started till: the program's modules give the member centre,
+// the start-up steps the choice among a member's cards, the card number dialog with the shared
+// readers and its real view, and the pass over the waiting screen messages that ends a card
+// look-up; the end of the run withdraws them all. The look-ups reach the tenant server on
+// loopback through the host's own callers.
+#include "cards/dialogs/CardNoInputModel.h"
+#include "cards/dialogs/TFrmCardNoInput.h"
+#include "cards/dialogs/TFrmTouchSelectCardUser.h"
+#include "core/AtomicFile.h"
+#include "core/Exception.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "model/cards.h"
+#include "model/promotions.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/members/CardRemote.h"
+#include "params/members/CardUserChoice.h"
+#include "params/members/MemberCentre.h"
+#include "shell/ConstValue.h"
+#include "shell/ModuleRegistration.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/wiring/CardWiring.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace shell {
+namespace {
+
+using nlohmann::json;
+
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "test_shell";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+//! Does `act` to the card number dialog once it is shown modally.
+void WhenTheNumberDialogShows(std::function<void(cards::TFrmCardNoInput &)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto *dialog = dynamic_cast<cards::TFrmCardNoInput *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "the number dialog is not shown";
+        act(*dialog);
+    });
+}
+
+json Card(int num, const std::string &printed, const std::string &phone)
+{
+    return {{"cardUserNum", num},
+            {"cardUserPrintedNum", printed},
+            {"cardUserPhone", phone},
+            {"state", {{"stateCode", 3}, {"stateName", "初始化|启用"}}}};
+}
+
+class CardWiringTest : public ::testing::Test
+{
+protected:
+    CardWiringTest()
+        : context(config::AppPaths(dir.Path(), dir / "FrontTill"))
+        , server(center)
+    {
+        EnsureApp();
+        core::WriteFileAtomically(dir / "TillSettings.ini", "TillBookCode=4020\nTillBranchNum=5\n");
+        center.Start(0);
+        server.Tenant("4020").AddMember({{"phone", "13800001111"},
+                                         {"customerId", 6000000001LL},
+                                         {"cardUsers", {{"list", json::array({Card(31, "P31", "13800001111")})}}}});
+    }
+
+    //! The start-up road up to the host, its member and card callers on the loopback centre.
+    void Start(TShellStartupSteps &steps)
+    {
+        steps.Prompt = &prompt;
+        steps.AdjustHostSettings = [](THostSettings &host) { host.UseHttps = false; };
+        steps.InitializeContext();
+        steps.CreateMainWindow();
+        for (auto which : {THostServices::Caller::Crm, THostServices::Caller::Center})
+            steps.Host()->CallerOf(which).Update([&](services::TJsonCallerSettings &s) {
+                s.Host = "127.0.0.1";
+                s.Port = center.Port();
+                s.GzipRequest = false;
+                if (which == THostServices::Caller::Crm)
+                    s.Path = "/corvid-pos/JSON-RPC";
+            });
+        // The card programme's parameter as the download left it: typed numbers are taken.
+        auto parameters = std::make_unique<model::TCardParameterArray>();
+        parameters->Add();
+        context.CacheContext().AddCache(params::cachekey::CardParameter, std::move(parameters), -1, -1);
+        auto types = std::make_unique<model::TCardTypeArray>();
+        types->Add()->CardTypeCode = 1;
+        context.CacheContext().AddCache(params::cachekey::CardTypes, std::move(types), -1, -1);
+        // No promotion of the day is for members only.
+        context.CacheContext().AddCache(params::cachekey::PromotionSpecialPrices,
+                                        std::make_unique<model::TPolicyPromotionArray>(), -1, -1);
+    }
+
+    testsupport::TempDir dir;
+    TConstValues values;
+    TAppContext context;
+    testsupport::ScriptedPrompt prompt;
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+};
+
+TEST_F(CardWiringTest, TheCardScreensPortsLastFromTheStartToTheEndOfTheRun)
+{
+    {
+        const TModuleRegistration modules;
+        {
+            TShellStartupSteps steps(context, values);
+            EXPECT_EQ(params::RegisteredCardUserChooser(), nullptr);
+            EXPECT_EQ(cards::CardNoInputPorts(), nullptr);
+            Start(steps);
+            ASSERT_NE(steps.Cards(), nullptr);
+            EXPECT_NE(params::RegisteredCardUserChooser(), nullptr);
+            const cards::TCardNoInputPorts *ports = cards::CardNoInputPorts();
+            ASSERT_NE(ports, nullptr);
+            EXPECT_EQ(ports->Prompt, &prompt);
+            EXPECT_EQ(ports->MagneticReader, &steps.Cards()->MagneticReader());
+            EXPECT_EQ(ports->IcReader, &steps.Cards()->IcReader());
+            try {
+                steps.Cards()->IcReader().ReadCardNumber();
+                ADD_FAILURE() << "a till without an IC reader read a card";
+            } catch (const std::exception &e) {
+                EXPECT_STREQ(e.what(), "卡片读取失败，请检查卡片是否放置正确。");
+            }
+
+            // A caller shows the real number dialog: typed digits and Enter.
+            std::string number = "keep";
+            std::string second;
+            WhenTheNumberDialogShows([](cards::TFrmCardNoInput &dialog) {
+                QTest::keyClicks(dialog.Field(), "6200");
+                QTest::keyClick(dialog.Field(), Qt::Key_Return);
+            });
+            EXPECT_TRUE(cards::ShowCardNoInput("储值卡消费", "请输入卡号：", number, second));
+            EXPECT_EQ(number, "6200");
+            // A swipe on the shared reader closes it with the tracks.
+            auto *magnetic = dynamic_cast<platform::TSimulatedMagneticCardReader *>(ports->MagneticReader);
+            ASSERT_NE(magnetic, nullptr);
+            WhenTheNumberDialogShows([magnetic](cards::TFrmCardNoInput &) { magnetic->Swipe("9001", "6200123456"); });
+            EXPECT_TRUE(cards::ShowCardNoInput("储值卡消费", "请输入卡号：", number, second));
+            EXPECT_EQ(number, "6200123456");
+            EXPECT_EQ(second, "9001");
+            EXPECT_FALSE(magnetic->Hooked()) << "the closed dialog lets the reader go";
+            steps.ShutDown();
+        }
+        EXPECT_EQ(params::RegisteredCardUserChooser(), nullptr);
+        EXPECT_EQ(cards::CardNoInputPorts(), nullptr);
+        std::string number;
+        std::string second;
+        try {
+            cards::ShowCardNoInput("", "", number, second);
+            ADD_FAILURE() << "a withdrawn dialog was shown";
+        } catch (const core::Exception &e) {
+            EXPECT_STREQ(e.what(), "卡号输入接口尚未实现！");
+        }
+    }
+    try {
+        params::NewMemberCentre();
+        ADD_FAILURE() << "the modules' member centre outlived them";
+    } catch (const core::Exception &e) {
+        EXPECT_STREQ(e.what(), "IMemberCentre接口尚未实现！");
+    }
+}
+
+TEST_F(CardWiringTest, CardLookUpsOfTheStartedTillReachTheMemberCentre)
+{
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+
+    // The member centre of the modules finds the member's one card.
+    std::unique_ptr<model::TCardUser> card;
+    EXPECT_TRUE(params::SelectMemberCardUser("13800001111", card, "消费", prompt));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CardUserPrintedNum, "P31");
+    EXPECT_EQ(server.JournalOf("CustomerRPC.readByPhoneV2").size(), 1u);
+
+    // A member of two cards: the cashier picks the second in the real choice dialog.
+    server.Tenant("4020").AddMember(
+        {{"phone", "13800002222"},
+         {"customerId", 6000000002LL},
+         {"cardUsers", {{"list", json::array({Card(41, "P41", "13800002222"), Card(42, "P42", "13800002222")})}}}});
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<cards::TFrmTouchSelectCardUser *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "the choice dialog is not shown";
+        QTest::keyClick(dialog->Grid(), Qt::Key_Down);
+        QTest::keyClick(dialog->Grid(), Qt::Key_F2);
+    });
+    EXPECT_TRUE(params::SelectMemberCardUser("13800002222", card, "消费", prompt));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CardUserPrintedNum, "P42");
+
+    // The card service's look-up ends with one pass over the waiting screen messages.
+    QObject receiver;
+    int ran = 0;
+    QMetaObject::invokeMethod(&receiver, [&ran] { ++ran; }, Qt::QueuedConnection);
+    EXPECT_EQ(params::RemoteFindCardUsersByPhone("13800001111")->Count(), 1);
+    EXPECT_EQ(ran, 1) << "the waiting message ran before the look-up returned";
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.findCardsByPhoneV2").size(), 1u);
+    steps.ShutDown();
+}
+
+} // namespace
+} // namespace shell
