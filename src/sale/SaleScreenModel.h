@@ -456,7 +456,8 @@ private:
     double MemberSavingHint(model::TPosOrder &order);
     void AddToExistingLine(model::TPosOrderDetail &line, bool presentRule, int lineIndex);
     void AddNewLine(const AddItemRequest &request, const model::TPosItem &item, int &step);
-    bool WeighKitComponent(const model::TPosItem &kitItem, const std::string &name, double &weight);
+    bool WeighKitComponent(const model::TPosItem &kitItem, const std::string &shownName,
+                           const std::string &refusedName, double &weight);
     double DeductPackageBox(model::TPosOrderDetail *line, const model::TPosItem &item,
                             const model::TPosItemGrade *grade, double weight);
     int CardType() const;
