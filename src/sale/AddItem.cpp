@@ -119,7 +119,7 @@ void TSaleScreenModel::AddPosItem(const AddItemRequest &request)
             return;
         }
         const bool cardPayTenant = calc::IsTenantIn(config::tenantlist::CardPayDiscount);
-        if (cardPayTenant) {
+        if (cardPayTenant || m_env.TrafficItemServer) {
             const auto traffic = params::GetCachePosTrafficItems();
             if (traffic && traffic->Count() > 0) {
                 if (request.Grade &&

@@ -92,6 +92,9 @@ struct TSaleEnv
     bool EnableAI = false;
     std::string AIType;
     std::string AIShowType;
+    //! Config.xml's server address holds ":8099": traffic items are refused as for the
+    //! card-payment-discount tenants.
+    bool TrafficItemServer = false;
 
     // --- checkout (each may be null: see Checkout.cpp for what its absence does) -----------
     IPaymentScreens *Payments = nullptr;

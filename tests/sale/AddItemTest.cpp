@@ -75,6 +75,50 @@ TEST_F(AddItemTest, GuardsRefuseWithTheirTexts)
     }
 }
 
+TEST_F(AddItemTest, TrafficItemsAreRefusedForCardPayTenantsAndOnThe8099Server)
+{
+    FreeItem(1, 10);
+    FreeItem(3, 10);
+    model::TPosItem &graded = FreeItem(4, 10);
+    params::testing::AddGrade(graded, 41, "")->ItemGradeName = "大份";
+    PutCatalogue();
+    auto traffic = std::make_unique<model::TPosItemArray>();
+    params::testing::AddItem(*traffic, 3, "I3");
+    model::TPosItem *listedGrade = params::testing::AddItem(*traffic, 4, "I4");
+    params::testing::AddGrade(*listedGrade, 41, "");
+    PutList(params::cachekey::PosTrafficItems, std::move(traffic));
+    const auto enter = [&](int itemNum, int gradeIndex) {
+        AddItemRequest request;
+        request.Item = &Cached(itemNum);
+        if (gradeIndex >= 0)
+            request.Grade = Cached(itemNum).PeekPosItemGradeList()->GetItems(gradeIndex);
+        const int before = Lines().Count();
+        Model().AddPosItem(request);
+        return Lines().Count() > before;
+    };
+    struct Case
+    {
+        const char *Name;
+        bool CardPayTenant;
+        bool Server8099;
+    };
+    for (const Case &c : {Case{"card-pay tenant", true, false}, Case{":8099 server", false, true}}) {
+        model.reset();
+        env.TrafficItemServer = c.Server8099;
+        tenants.Set(config::tenantlist::CardPayDiscount, c.CardPayTenant ? std::vector<std::string>{"4020"}
+                                                                          : std::vector<std::string>{});
+        prompt.ExpectMessage("商品[商品I3]是引流商品，不允许销售！");
+        EXPECT_FALSE(enter(3, -1)) << c.Name;
+        prompt.ExpectMessage("分级商品[大份]是引流商品，不允许销售！");
+        EXPECT_FALSE(enter(4, 0)) << c.Name;
+        EXPECT_TRUE(enter(1, -1)) << c.Name;
+    }
+    model.reset();
+    env.TrafficItemServer = false;
+    tenants.Set(config::tenantlist::CardPayDiscount, {});
+    EXPECT_TRUE(enter(3, -1)) << "other tills sell traffic items";
+}
+
 TEST_F(AddItemTest, TheSameItemMergesUnlessTheCodeOrTheLineForbidsIt)
 {
     FreeItem(1, 10);
