@@ -1,11 +1,16 @@
 // The sale screen's counter devices as the program wires them: which settings give which device,
-// and what the sale screen sends each of them, read back from the till's real log.
+// what the sale screen sends each of them, read back from the till's real log, and the pole
+// display's bytes on a serial line (a pseudo-terminal pair).
 #include "SaleFixture.h"
 
 #include "config/Config.h"
 #include "config/PosConfig.h"
 #include "shell/wiring/SaleDeviceWiring.h"
+#include "devices/vendor/DeviceBackendRegistry.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
+#include "platform/JobRunner.h"
 #include "support/DeviceFakes.h"
+#include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +129,48 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
     Enter(2, 1, true);
     EXPECT_TRUE(tillLog.Contains("条码打印机[标签机]打印商品[商品I2]标签2张，重量[1.000]金额[5.00]"));
     EXPECT_EQ(Lines().Count(), 1) << "labels add nothing to the order";
+}
+
+TEST_F(SaleDeviceWiringTest, ThePoleDisplayShowsEachEntryOnTheSerialLineAndIsClosedOnLeaving)
+{
+    using namespace std::chrono_literals;
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    testsupport::RecordingSleeper sleeper;
+    platform::SyncJobRunner jobs;
+    devices::DeviceBackendRegistry backends{true};
+    devices::VendorLibraryRegistry libraries{folder.Path(), backends, nullptr};
+    config::TPoleDisplay display;
+    display.Enabled = true;
+    display.Port = "COM3";
+    display.DeviceName = "PARLineDisplay";
+    const std::unique_ptr<IPoleDisplay> poleDisplay = shell::MakeSalePoleDisplay(
+        devices::TPoleDisplayDevices{libraries, platform::PortMap({{"COM3", pty.Near().string()}}), jobs, sleeper},
+        [&display] { return display; });
+    env.Pole = poleDisplay.get();
+    FreeItem(1, 8.8);
+    FreeItem(2, 5);
+
+    // The display kind decides what an entry shows: the line's price, or the order's payable.
+    display.ShowType = 1;
+    Enter(1, 2);
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x51\x41" "8.80\r\x1b\x73\x31");
+    display.ShowType = 0;
+    Enter(2, 3);
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x51\x41" "32.60\r\x1b\x73\x32");
+
+    // A display switched off is sent nothing.
+    display.Enabled = false;
+    Enter(2);
+    EXPECT_EQ(pty.FarReadFor(100ms), "");
+    display.Enabled = true;
+
+    // Leaving the screen (allowed once the order has no line) clears and closes the display.
+    Model().ReplaceCurrentOrder(nullptr);
+    ASSERT_TRUE(Model().ExitScreen());
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x40");
+    Enter(2);
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x51\x41" "5.00\r\x1b\x73\x32") << "opened again on its next use";
 }
 
 } // namespace
