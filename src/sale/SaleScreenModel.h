@@ -158,6 +158,8 @@ struct TSaleViewState
     std::string GridBackground;
     //! The tile grids' sizes and the recognition row.
     TTileGrids TileGrids;
+    //! The touch keyboards' panels and keys for this screen (set once, by InitFrame).
+    TKeyboardLayout Keyboards = LayOutKeyboards(1024, 768, "", 0);
     //! The column settings the line grid and the weighing grid take; null: as designed.
     std::shared_ptr<const model::TGridCustomSetting> LineGridSetting;
     std::shared_ptr<const model::TGridCustomSetting> CalcGridSetting;
