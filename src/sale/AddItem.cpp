@@ -49,6 +49,26 @@ void AppendMemo(model::TPosOrderDetail &line, const std::string &text)
     line.OrderDetailMemo = line.OrderDetailMemo.empty() ? text : line.OrderDetailMemo + ";" + text;
 }
 
+//! An operation log of the entry (a price change, a packaging box, a printed label). A log that
+//! cannot be written is reported and never costs the cashier the line being entered.
+void EntryLog(services::ILogContext &log,
+              const std::string &type,
+              const model::TPosItem &item,
+              double money,
+              const std::string &memo,
+              const std::string &orderNo,
+              double price2,
+              int packageNum,
+              double quantity)
+{
+    try {
+        params::WriteRetailPosLog(type, item.ItemNum, item.ItemName, money, memo, "", orderNo, price2, packageNum,
+                                  quantity);
+    } catch (const std::exception &e) {
+        log.LogWarn(core::Format("操作日志[%s]未写入：%s", type, e.what()));
+    }
+}
+
 bool OrderHasLines(const model::TPosOrder &order)
 {
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
@@ -99,7 +119,7 @@ void TSaleScreenModel::AddPosItem(const AddItemRequest &request)
             return;
         }
         const bool cardPayTenant = calc::IsTenantIn(config::tenantlist::CardPayDiscount);
-        if (cardPayTenant) {
+        if (cardPayTenant || m_env.TrafficItemServer) {
             const auto traffic = params::GetCachePosTrafficItems();
             if (traffic && traffic->Count() > 0) {
                 if (request.Grade &&
@@ -211,7 +231,7 @@ double TSaleScreenModel::DeductPackageBox(model::TPosOrderDetail *line, const mo
     }
     if (!boxes || boxes->Count() == 0 || !m_env.Dialogs)
         return weight;
-    const bool gradeBox = grade && grade->ItemGradePackageActived && calc::IsWeightItemGrade(item, grade);
+    const bool gradeBox = grade && params::IsItemGradePackageActived(*grade) && calc::IsWeightItemGrade(item, grade);
     const bool itemBox = !gradeBox && item.ItemWeightFlag && params::IsItemPackageActived(item);
     if (!gradeBox && !itemBox)
         return weight;
@@ -222,21 +242,24 @@ double TSaleScreenModel::DeductPackageBox(model::TPosOrderDetail *line, const mo
     if (line) {
         line->PosItemPackageWeight = deducted;
         line->PosItemPackageName = box->PosItemPackageName;
-        params::WriteRetailPosLog("包装盒重量", item.ItemNum, item.ItemName, deducted, box->PosItemPackageName, "",
-                                  CurrentOrder().OrderNo, 0, box->PosItemPackageNum, deducted);
+        EntryLog(m_env.Session->Log(), "包装盒重量", item, deducted, box->PosItemPackageName, CurrentOrder().OrderNo, 0,
+                 box->PosItemPackageNum, deducted);
     }
     return weight - deducted;
 }
 
-bool TSaleScreenModel::WeighKitComponent(const model::TPosItem &kitItem, const std::string &name, double &weight)
+bool TSaleScreenModel::WeighKitComponent(const model::TPosItem &kitItem,
+                                         const std::string &shownName,
+                                         const std::string &refusedName,
+                                         double &weight)
 {
-    m_env.Prompt->message(core::Format("正在读取[%s]的重量，请放置商品等待稳定后点击[确定]", name));
+    m_env.Prompt->message(core::Format("正在读取[%s]的重量，请放置商品等待稳定后点击[确定]", shownName));
     weight = m_env.Scale ? m_env.Scale->ReadWeightNow() : 0;
     weight = DeductPackageBox(nullptr, kitItem, nullptr, weight);
     if (weight >= 0.002)
         return true;
     ShowTip("请先放置称重商品");
-    m_env.Prompt->message(core::Format("商品[%s]未录入，请放置称重商品并保持稳定状态！", name));
+    m_env.Prompt->message(core::Format("商品[%s]未录入，请放置称重商品并保持稳定状态！", refusedName));
     return false;
 }
 
@@ -343,7 +366,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
                     continue;
                 }
                 double weight = 0;
-                if (!WeighKitComponent(item, component->ItemName, weight))
+                if (!WeighKitComponent(item, component->ItemName, component->ItemName, weight))
                     return;
                 model::TPosOrderKitDetail *detail = line->GetPosOrderKitDetailList()->Add();
                 detail->ItemNum = component->ItemNum;
@@ -356,7 +379,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
         step = 9;
         if (grade && grade->ItemGradeNonFixedWeight) {
             double weight = 0;
-            if (!WeighKitComponent(item, grade->ItemGradeName, weight))
+            if (!WeighKitComponent(item, item.ItemName, grade->ItemGradeName, weight))
                 return;
             model::TPosOrderKitDetail *detail = line->GetPosOrderKitDetailList()->Add();
             detail->ItemNum = item.ItemNum;
@@ -471,9 +494,9 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             }
             if (std::fabs(*price - line->OrderDetailPrice) > 0.001) {
                 line->OrderDetailManualChanged = true;
-                params::WriteRetailPosLog("修改价格", item.ItemNum, item.ItemName, *price,
-                                          core::Format("原单价%.2f修改为现单价%.2f", line->OrderDetailPrice, *price), "",
-                                          CurrentOrder().OrderNo, line->OrderDetailPrice, 0, line->OrderDetailAmount);
+                EntryLog(log, "修改价格", item, *price,
+                         core::Format("原单价%.2f修改为现单价%.2f", line->OrderDetailPrice, *price),
+                         CurrentOrder().OrderNo, line->OrderDetailPrice, 0, line->OrderDetailAmount);
                 log.LogInfo(core::Format("商品[%s]手工改价%.2f修改为现单价%.2f", item.ItemName, line->OrderDetailPrice, *price));
             }
             line->OrderDetailStdPrice = std::max(line->OrderDetailStdPrice, *price);
@@ -539,9 +562,8 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             if (LabelPrintMode) {
                 if (m_env.LabelPrinter)
                     m_env.LabelPrinter->PrintItemLabel(*line, 1);
-                params::WriteRetailPosLog("条码打印", item.ItemNum, item.ItemName, line->OrderDetailPaymentMoney, "",
-                                          "", CurrentOrder().OrderNo, line->OrderDetailPrice, 0,
-                                          line->OrderDetailAmount);
+                EntryLog(log, "条码打印", item, line->OrderDetailPaymentMoney, "", CurrentOrder().OrderNo,
+                         line->OrderDetailPrice, 0, line->OrderDetailAmount);
                 return;
             }
             if (sale->WeightItemPrintLabel && m_env.LabelPrinter)
@@ -551,9 +573,8 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             if (copies) {
                 if (m_env.LabelPrinter)
                     m_env.LabelPrinter->PrintItemLabel(*line, static_cast<int>(std::trunc(*copies)));
-                params::WriteRetailPosLog("条码打印", item.ItemNum, item.ItemName, line->OrderDetailPaymentMoney, "",
-                                          "", CurrentOrder().OrderNo, line->OrderDetailPrice, 0,
-                                          std::trunc(*copies));
+                EntryLog(log, "条码打印", item, line->OrderDetailPaymentMoney, "", CurrentOrder().OrderNo,
+                         line->OrderDetailPrice, 0, std::trunc(*copies));
             }
             return;
         } else {

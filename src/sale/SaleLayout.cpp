@@ -63,6 +63,34 @@ TKeyboardZoom ZoomKeyboard(int width, int height, int columns, int rows, int rat
     return zoom;
 }
 
+TKeyboardLayout LayOutKeyboards(int screenWidth, int screenHeight, const std::string &posModel, int zoomRate)
+{
+    const TKeyboardSizing sizing = KeyboardSizing(screenWidth, screenHeight, posModel);
+    const auto lay = [&](int columns, int rows, int key, const TKeyboardGrowth &growth) {
+        TKeyboardGeometry g{columns, rows, columns * key, rows * key, key, key};
+        if (sizing.Applies) {
+            g.PanelWidth += growth.Width;
+            g.PanelHeight += growth.Height;
+            g.KeyWidth = static_cast<int>(std::trunc(growth.KeyW * g.KeyWidth));
+            g.KeyHeight = static_cast<int>(std::trunc(growth.KeyH * g.KeyHeight));
+        }
+        if (zoomRate > 0) {
+            const TKeyboardZoom zoom = ZoomKeyboard(g.PanelWidth, g.PanelHeight, columns, rows, zoomRate);
+            g.PanelWidth = zoom.PanelWidth;
+            g.PanelHeight = zoom.PanelHeight;
+            g.KeyWidth = static_cast<int>(std::trunc(zoom.KeyW * g.KeyWidth));
+            g.KeyHeight = static_cast<int>(std::trunc(zoom.KeyH * g.KeyHeight));
+        }
+        return g;
+    };
+    TKeyboardLayout layout;
+    layout.Numeric = lay(3, 4, 70, sizing.Numeric);
+    layout.Letter = lay(10, 3, 50, sizing.Letter);
+    layout.Full = lay(10, 4, 50, sizing.Full);
+    layout.Other = lay(10, 3, 50, sizing.Other);
+    return layout;
+}
+
 TLayout ArrangeLayout(const TLayoutInput &in)
 {
     TLayout out;

@@ -40,6 +40,29 @@ struct TKeyboardZoom
 //! For a panel of width x height with columns x rows cells and a rate above 0.
 TKeyboardZoom ZoomKeyboard(int width, int height, int columns, int rows, int rate);
 
+//! One touch keyboard's panel and its keys, in pixels.
+struct TKeyboardGeometry
+{
+    int Columns = 0;
+    int Rows = 0;
+    int PanelWidth = 0;
+    int PanelHeight = 0;
+    int KeyWidth = 0;
+    int KeyHeight = 0;
+    bool operator==(const TKeyboardGeometry &) const = default;
+};
+struct TKeyboardLayout
+{
+    TKeyboardGeometry Numeric;
+    TKeyboardGeometry Letter;
+    TKeyboardGeometry Full;
+    TKeyboardGeometry Other;
+};
+//! The four keyboards at their design sizes (numeric keys 70 pixels square in 3 x 4, letter keys
+//! 50 square in 10 x 3, the full keyboard 10 x 4), grown for the screen and the POS model and
+//! then zoomed by ItemQueryRate (0: none). Keys scale with their panel's factors.
+TKeyboardLayout LayOutKeyboards(int screenWidth, int screenHeight, const std::string &posModel, int zoomRate);
+
 struct TRect
 {
     int X = 0;

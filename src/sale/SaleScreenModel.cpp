@@ -101,6 +101,14 @@ void TSaleScreenModel::InitFrame()
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(m_env.ProgramFolder) / "PosOrders", ignored);
     }
+    // The keyboards' sizes for the screen and the POS model, zoomed by ItemQueryRate.
+    try {
+        const auto pos = session.PosConfig();
+        m_view.Keyboards = LayOutKeyboards(m_env.ScreenWidth, m_env.ScreenHeight, pos ? pos->SCalc.SystemType : "",
+                                           pos && pos->TouchFormStyleXml ? pos->TouchFormStyleXml->ItemQueryRate : 0);
+    } catch (const std::exception &e) {
+        session.Log().LogWarn(std::string("keyboards: ") + e.what());
+    }
     m_view.ShowLogo = true;
     m_view.HotlineText.clear();
     if (!m_env.ServiceHotline.empty()) {

@@ -92,6 +92,9 @@ struct TSaleEnv
     bool EnableAI = false;
     std::string AIType;
     std::string AIShowType;
+    //! Config.xml's server address holds ":8099": traffic items are refused as for the
+    //! card-payment-discount tenants.
+    bool TrafficItemServer = false;
 
     // --- checkout (each may be null: see Checkout.cpp for what its absence does) -----------
     IPaymentScreens *Payments = nullptr;
@@ -155,6 +158,8 @@ struct TSaleViewState
     std::string GridBackground;
     //! The tile grids' sizes and the recognition row.
     TTileGrids TileGrids;
+    //! The touch keyboards' panels and keys for this screen (set once, by InitFrame).
+    TKeyboardLayout Keyboards = LayOutKeyboards(1024, 768, "", 0);
     //! The column settings the line grid and the weighing grid take; null: as designed.
     std::shared_ptr<const model::TGridCustomSetting> LineGridSetting;
     std::shared_ptr<const model::TGridCustomSetting> CalcGridSetting;
@@ -456,7 +461,8 @@ private:
     double MemberSavingHint(model::TPosOrder &order);
     void AddToExistingLine(model::TPosOrderDetail &line, bool presentRule, int lineIndex);
     void AddNewLine(const AddItemRequest &request, const model::TPosItem &item, int &step);
-    bool WeighKitComponent(const model::TPosItem &kitItem, const std::string &name, double &weight);
+    bool WeighKitComponent(const model::TPosItem &kitItem, const std::string &shownName,
+                           const std::string &refusedName, double &weight);
     double DeductPackageBox(model::TPosOrderDetail *line, const model::TPosItem &item,
                             const model::TPosItemGrade *grade, double weight);
     int CardType() const;

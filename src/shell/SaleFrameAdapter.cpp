@@ -121,6 +121,7 @@ void TSaleFrameAdapter::EnsureModel()
             m_env.EnableAI = cfg->DBServer.EnableAI;
             m_env.AIType = cfg->DBServer.AIType;
             m_env.AIShowType = cfg->DBServer.AIShowType;
+            m_env.TrafficItemServer = cfg->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
         }
         m_env.Host = this;
         m_clearPractice = [this] { m_context->Session().Practice = false; };

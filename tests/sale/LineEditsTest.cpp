@@ -39,7 +39,6 @@ class LineEditsTest : public SaleTest
 protected:
     LineEditsTest()
     {
-        state.Rights = &rights;
         PutList(params::cachekey::PresentReasons, std::make_unique<model::TPosReasonArray>());
         LogIn({"赠送", "删除", "修改数量", "修改单价"});
         Model().OperationLogPort = [this](const std::string &type, int, const std::string &, double money,
@@ -50,27 +49,6 @@ protected:
         };
     }
 
-    void LogIn(const std::vector<std::string> &resources)
-    {
-        auto user = std::make_unique<model::TAppUser>();
-        user->AppUserNum = 7;
-        user->AppUserCode = "0007";
-        user->AppUserName = "张三";
-        user->AppUserMaxHandDiscount = 0.5;
-        auto roles = std::make_unique<model::TSystemRoleArray>();
-        auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
-        for (const std::string &resource : resources) {
-            model::TRolePrivilegeNew *row = rows->Add();
-            row->PrivilegeResourceName = resource;
-            row->RoleQuery = true;
-        }
-        roles->Add()->SetRolePrivilegeNews(std::move(rows));
-        user->SetSystemRoleList(std::move(roles));
-        state.User = std::shared_ptr<const model::TAppUser>(params::testing::Copy(*user));
-        auto list = std::make_unique<model::TAppUserArray>();
-        list->Add(std::move(user));
-        PutList("ActiveAppUser", std::move(list));
-    }
     //! Selects the line (0-based).
     void Select(int line) { Model().MutableView().SelectedRow = line; }
     bool IsState(int line, const model::TState &s)
@@ -86,7 +64,6 @@ protected:
         return n;
     }
 
-    params::TPrivileges rights{*lists, nullptr, false};
     std::vector<TLogged> logged;
     std::vector<TLogged> records;
 };

@@ -1,6 +1,7 @@
 // Item entry on a real embedded database: the first item saves the order once, the saved order
 // replacing the current one with its four carried fields; the stock an entry needs in the
-// order's storehouse; and the agreed client price behind the entry price.
+// order's storehouse; the agreed client price behind the entry price; and the packaging box
+// taken off a weighed line, with its operation log stored.
 #include "SaleFixture.h"
 
 #include "LocalDbFixture.h"
@@ -8,7 +9,9 @@
 #include "localdb/AutoCommit.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/items/LocalPOSItemService.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/orders/LocalPosOrderService.h"
+#include "localdb/payments/LocalPaymentService.h"
 #include "localdb/stock/LocalInventoryService.h"
 #include "localdb/stock/LocalStoreItemClientService.h"
 #include "model/sync.h"
@@ -219,6 +222,87 @@ TEST_F(SaleDatabaseTest, TilesOfAnItemSetStoredByTheItemServiceAndReadBackThroug
     ASSERT_EQ(Lines().Count(), 1);
     EXPECT_EQ(LineAt(0).ItemNum, 2);
     EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPaymentMoney, 5);
+}
+
+TEST_F(SaleDatabaseTest, APackagingBoxComesOffTheWeightAndIsLogged)
+{
+    localdb::RegisterLocalClass<services::IPaymentService, localdb::TLocalPaymentService>();
+    struct Unregister
+    {
+        ~Unregister() { localdb::UnregisterLocalService<services::IPaymentService>(); }
+    } unregister;
+    model::TPosItem &item = FreeItem(1, 20);
+    item.ItemWeightFlag = true;
+    item.ItemUnit = "公斤";
+    item.ItemPackageActived = true;
+    model::TPosItem &graded = FreeItem(2, 30);
+    graded.ItemWeightFlag = true;
+    params::testing::AddGrade(graded, 21, "")->ItemGradeName = "切块";
+    PutCatalogue();
+    auto boxes = std::make_unique<model::TPosItemPackageArray>();
+    boxes->Add()->PosItemPackageNum = 3;
+    PutList(params::cachekey::PosItemPackages, std::move(boxes));
+    Sale().AutoCalcAfterWeightItem = true;
+    scale.IsEnabled = scale.IsDirectShow = true;
+    const auto box = [] {
+        auto b = std::make_unique<model::TPosItemPackage>();
+        b->PosItemPackageNum = 3;
+        b->PosItemPackageName = "小盒";
+        b->PosItemPackageWeight = 20; // grams
+        b->PosItemPackageAmount = 2;
+        return b;
+    };
+
+    scale.Weight = 0.54;
+    dialogs.Box = box();
+    Enter(1, 1, true);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_NEAR(LineAt(0).OrderDetailAmount, 0.5, 1e-9);
+    EXPECT_NEAR(LineAt(0).PosItemPackageWeight, 0.04, 1e-9);
+    EXPECT_EQ(LineAt(0).PosItemPackageName, "小盒");
+    EXPECT_NEAR(LineAt(0).OrderDetailPaymentMoney, 10, 1e-9);
+    soci::session &db = pool->GetConnection();
+    std::string type;
+    std::string memo;
+    double amount = 0;
+    int boxNum = 0;
+    db << "SELECT retail_pos_log_type, retail_pos_log_memo, retail_pos_log_amount, pos_item_package_num "
+          "FROM retail_pos_log",
+        soci::into(type), soci::into(memo), soci::into(amount), soci::into(boxNum);
+    localdb::FinishAutoStatement(db, true);
+    EXPECT_EQ(type, "包装盒重量");
+    EXPECT_EQ(memo, "小盒");
+    EXPECT_NEAR(amount, 0.04, 1e-9);
+    EXPECT_EQ(boxNum, 3);
+
+    // No box taken: the weight stands. A scanned code asks for no box.
+    scale.Weight = 0.6;
+    Enter(1, 1, true);
+    EXPECT_NEAR(LineAt(1).OrderDetailAmount, 0.6, 1e-9);
+    dialogs.Calls.clear();
+    scale.Weight = 0.7;
+    Enter(1, 1, true, "6901234567892");
+    EXPECT_NEAR(LineAt(2).OrderDetailAmount, 0.7, 1e-9);
+    EXPECT_TRUE(dialogs.Calls.empty());
+
+    // The branch's setting of a grade decides over the grade's own.
+    auto branchGrades = std::make_unique<model::TBranchItemGradeArray>();
+    model::TBranchItemGrade *own = branchGrades->Add();
+    own->SystemBookCode = "4020";
+    own->BranchNum = 5;
+    own->ItemNum = 2;
+    own->ItemGradeNum = 21;
+    own->BranchGradePackageActived = 2;
+    PutList(params::cachekey::BranchItemGrades, std::move(branchGrades));
+    scale.Weight = 0.34;
+    dialogs.Box = box();
+    AddItemRequest request;
+    request.Item = &Cached(2);
+    request.Grade = Cached(2).PeekPosItemGradeList()->GetItems(0);
+    request.Interactive = true;
+    Model().AddPosItem(request);
+    ASSERT_EQ(Lines().Count(), 4);
+    EXPECT_NEAR(LineAt(3).OrderDetailAmount, 0.3, 1e-9) << "the branch turned the grade's box on";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "model/CustomerDefaults.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemCache.h"
+#include "params/session/Privileges.h"
 #include "sale/CalcEntryPromotions.h"
 #include "sale/SaleScreenModel.h"
 #include "support/DeviceFakes.h"
@@ -80,6 +81,8 @@ public:
     std::deque<std::optional<double>> Prices;
     std::deque<std::optional<std::string>> Serials;
     std::unique_ptr<model::TItemMatrix> Matrix;
+    //! The packaging box the cashier takes; none: no box.
+    std::unique_ptr<model::TPosItemPackage> Box;
 
     std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &) override
     {
@@ -98,7 +101,7 @@ public:
     std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &) override
     {
         Calls.push_back("ChoosePosItemPackage");
-        return nullptr;
+        return std::move(Box);
     }
     //! The salesman at that position of the list; none: a cancel.
     std::optional<std::size_t> Waiter;
@@ -278,6 +281,31 @@ protected:
         PutList(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>());
         PutList(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>());
     }
+    //! The cashier 张三 holds the query right of each resource (and nothing else).
+    void LogIn(const std::vector<std::string> &resources)
+    {
+        if (!rights)
+            rights = std::make_unique<params::TPrivileges>(*lists, nullptr, false);
+        state.Rights = rights.get();
+        auto user = std::make_unique<model::TAppUser>();
+        user->AppUserNum = 7;
+        user->AppUserCode = "0007";
+        user->AppUserName = "张三";
+        user->AppUserMaxHandDiscount = 0.5;
+        auto roles = std::make_unique<model::TSystemRoleArray>();
+        auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
+        for (const std::string &resource : resources) {
+            model::TRolePrivilegeNew *row = rows->Add();
+            row->PrivilegeResourceName = resource;
+            row->RoleQuery = true;
+        }
+        roles->Add()->SetRolePrivilegeNews(std::move(rows));
+        user->SetSystemRoleList(std::move(roles));
+        state.User = std::shared_ptr<const model::TAppUser>(params::testing::Copy(*user));
+        auto list = std::make_unique<model::TAppUserArray>();
+        list->Add(std::move(user));
+        PutList("ActiveAppUser", std::move(list));
+    }
     //! The sum of the lines' payment money, against the order's total.
     double LinesPayment()
     {
@@ -298,6 +326,7 @@ protected:
     testsupport::RecordingBeeper beeper;
     TSaleEnv env;
     std::unique_ptr<TSaleScreenModel> model;
+    std::unique_ptr<params::TPrivileges> rights;
 };
 
 } // namespace sale::testing

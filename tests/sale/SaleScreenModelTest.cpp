@@ -302,5 +302,46 @@ TEST_F(SaleScreenModelTest, AStockCheckDocumentHoldsTheModeUntilTheScreenIsLeft)
     EXPECT_EQ(Model().CheckOrder, nullptr);
 }
 
+TEST_F(SaleScreenModelTest, AConnectedPaymentBoxIsShownEachOrder)
+{
+    struct Box final : IPaymentBox
+    {
+        bool IsConnected = true;
+        int TidRequests = 0;
+        std::vector<std::pair<int, std::string>> Shown;
+        const model::TPosOrder *Last = nullptr;
+        bool Connected() const override { return IsConnected; }
+        void RequestBizTerminalId() override { ++TidRequests; }
+        void ShowOrder(const model::TPosOrder *order, int kind, const std::string &requestId) override
+        {
+            Last = order;
+            Shown.emplace_back(kind, requestId);
+        }
+    } box;
+    env.PaymentBox = &box;
+    env.AlipayBCType = 2;
+    FreeItem(1, 10);
+    Enter(1);
+    ASSERT_FALSE(box.Shown.empty());
+    EXPECT_EQ(box.Last, &Model().CurrentOrder());
+    EXPECT_EQ(box.Shown.back().first, 2) << "the display kind is AlipayBCType";
+    EXPECT_FALSE(box.Shown.back().second.empty()) << "each showing has a request id";
+    EXPECT_EQ(box.TidRequests, static_cast<int>(box.Shown.size())) << "no terminal id yet: it is asked for";
+
+    state.Memos().SaleFlags.SetPayBoxBizTid("BT01");
+    const std::size_t before = box.Shown.size();
+    const int asked = box.TidRequests;
+    Model().RefreshOrderView(nullptr);
+    ASSERT_EQ(box.Shown.size(), before + 1);
+    EXPECT_EQ(box.Last, nullptr) << "an empty view clears the box";
+    EXPECT_NE(box.Shown.back().second, box.Shown.front().second);
+    EXPECT_EQ(box.TidRequests, asked) << "a known terminal id is not asked again";
+
+    // A box without a connection is sent nothing.
+    box.IsConnected = false;
+    Enter(1);
+    EXPECT_EQ(box.Shown.size(), before + 1);
+}
+
 } // namespace
 } // namespace sale::testing

@@ -161,6 +161,34 @@ TEST(SaleTextsTest, LayoutArithmetic)
     EXPECT_EQ(zoom.PanelHeight, 300);
     EXPECT_DOUBLE_EQ(zoom.KeyW, 1.5);
 
+    // The keyboards from their design sizes: grown for the screen, then zoomed.
+    struct KeyboardCase
+    {
+        const char *Name;
+        int W, H;
+        const char *PosModel;
+        int Zoom;
+        TKeyboardGeometry Numeric, Letter, Full;
+    };
+    const KeyboardCase keyboards[] = {
+        {"as designed", 1024, 768, "", 0, {3, 4, 210, 280, 70, 70}, {10, 3, 500, 150, 50, 50}, {10, 4, 500, 200, 50, 50}},
+        {"1920 x 1080", 1920, 1080, "", 0, {3, 4, 330, 440, 110, 110}, {10, 3, 1100, 300, 110, 100},
+         {10, 4, 1100, 402, 110, 100}},
+        {"LONGFLY_C6 at 1366 x 768", 1366, 768, "LONGFLY_C6", 0, {3, 4, 270, 360, 90, 90}, {10, 3, 800, 210, 80, 70},
+         {10, 4, 800, 282, 80, 70}},
+        {"zoomed by half", 1024, 768, "", 50, {3, 4, 315, 420, 105, 105}, {10, 3, 750, 225, 75, 75},
+         {10, 4, 750, 300, 75, 75}},
+        {"grown and zoomed", 1920, 1080, "", 10, {3, 4, 363, 484, 121, 121}, {10, 3, 1210, 330, 121, 110},
+         {10, 4, 1210, 440, 121, 110}},
+    };
+    for (const KeyboardCase &c : keyboards) {
+        const TKeyboardLayout laid = LayOutKeyboards(c.W, c.H, c.PosModel, c.Zoom);
+        EXPECT_EQ(laid.Numeric, c.Numeric) << c.Name;
+        EXPECT_EQ(laid.Letter, c.Letter) << c.Name;
+        EXPECT_EQ(laid.Other, c.Letter) << c.Name;
+        EXPECT_EQ(laid.Full, c.Full) << c.Name;
+    }
+
     TLayoutInput in;
     in.DetailToolHeight = 540;
     in.LeftBarHeight = 420;

@@ -1,6 +1,7 @@
 // The sale screen offscreen: the line grid keeps at least two rows, a style with eight main
 // entries binds buttons 1 to 8, a picture of five lines with one struck through; the tile and
-// button pictures by name.
+// button pictures by name; the keypad beside the input box and the numeric pad at the
+// keyboards' size for the screen.
 #include "UiTestApp.h"
 #include "SaleFixture.h"
 
@@ -9,12 +10,15 @@
 #include "sale/views/SaleFrameView.h"
 #include "sale/views/TileGridView.h"
 #include "ui/ItemPictures.h"
+#include "ui/TouchKeyboard.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 #include <filesystem>
 
@@ -146,6 +150,54 @@ TEST(SalePicturesTest, TilesAndButtonsByName)
     EXPECT_EQ(missing.Caption, "QQQ");
     EXPECT_FALSE(missing.Up.isNull());
     EXPECT_FALSE(ui::LoadPictureAsBitmap("/nonexistent/a.gif").has_value());
+}
+
+TEST_F(SaleViewTest, TheKeypadsTypeIntoTheInputBoxAtTheScreensSize)
+{
+    uitest::EnsureApp();
+    auto pos = std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
+    pos->TouchFormStyleXml = config::TTouchFormStyleXml{};
+    pos->TouchFormStyleXml->ItemQueryRate = 10;
+    state.PosSettings = pos;
+    env.ScreenWidth = 1920;
+    env.ScreenHeight = 1080;
+    TSaleActionRunner actions(prompt);
+    Model().InitFrame();
+    SaleFrameView view(Model(), actions);
+    view.resize(1920, 1080);
+    Model().EnterFrame();
+    view.show();
+
+    // Grown for 1920 x 1080, then zoomed by a tenth.
+    EXPECT_EQ(view.NumericPad()->size(), QSize(363, 484));
+    EXPECT_EQ(view.NumericPad()->Key(QStringLiteral("5"))->size(), QSize(121, 121));
+    EXPECT_FALSE(view.NumericPad()->isVisible()) << "the item query shows it";
+
+    ASSERT_FALSE(view.Keypad()->isVisible());
+    Model().InputClick();
+    ASSERT_TRUE(view.Keypad()->isVisible()) << "a click into the box shows the keypad";
+    const auto tap = [&](ui::TouchKeypad *pad, const char *caption) {
+        QTest::mouseClick(pad->Key(QString::fromUtf8(caption)), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    tap(view.Keypad(), "1");
+    tap(view.Keypad(), "2");
+    tap(view.Keypad(), "00");
+    EXPECT_EQ(view.InputBox()->text().toStdString(), "1200");
+    EXPECT_EQ(Model().View().InputText, "1200");
+    tap(view.Keypad(), "退格");
+    EXPECT_EQ(view.InputBox()->text().toStdString(), "120");
+    tap(view.Keypad(), "清除");
+    EXPECT_EQ(view.InputBox()->text().toStdString(), "");
+    EXPECT_EQ(Model().View().InputText, "");
+
+    // The numeric pad searches item codes: its first key puts "#" in front.
+    view.NumericPad()->show();
+    tap(view.NumericPad(), "6");
+    tap(view.NumericPad(), "9");
+    EXPECT_EQ(view.InputBox()->text().toStdString(), "#69");
+    tap(view.NumericPad(), "清除");
+    EXPECT_EQ(view.InputBox()->text().toStdString(), "");
 }
 
 } // namespace

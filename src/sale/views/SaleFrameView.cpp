@@ -3,6 +3,9 @@
 #include "sale/SaleActions.h"
 #include "sale/SaleScreenModel.h"
 #include "sale/views/TileGridView.h"
+#include "core/TDateTime.h"
+#include "core/prompt/InputGuard.h"
+#include "ui/TouchKeyboard.h"
 
 #include <QBrush>
 #include <QCheckBox>
@@ -149,6 +152,9 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
         m_model.FocusInput();
     });
     left->addWidget(m_ean13);
+    BuildKeypads();
+    left->addWidget(m_keypad);
+    left->addWidget(m_numericPad);
     body->addLayout(left, 3);
 
     auto *detailBar = new QVBoxLayout;
@@ -191,6 +197,67 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     Render();
 }
 
+//! The sale screen's keys take every tap: they open no dialog whose opening tap could type.
+struct SaleFrameView::KeyGuard
+{
+    KeyGuard() { Guard.Start(); }
+    core::SystemClock Clock;
+    core::InputGuard Guard{Clock, 0};
+};
+
+void SaleFrameView::SetInputText(const QString &text)
+{
+    m_input->setText(text);
+    m_input->setCursorPosition(static_cast<int>(text.size()));
+    m_model.InputChanged(text.toStdString());
+}
+
+void SaleFrameView::BuildKeypads()
+{
+    using Kind = ui::KeypadKey::Kind;
+    m_keyGuard = std::make_unique<KeyGuard>();
+    const auto square = [](ui::TouchKeypad *pad) {
+        pad->layout()->setSpacing(0);
+        pad->layout()->setContentsMargins(0, 0, 0, 0);
+    };
+    // Beside the input box: the digits and Backspace type, "确定" is Enter, "清除" empties the
+    // box and "00" adds two zeros at its end.
+    m_keypad = new ui::TouchKeypad(m_input,
+                                   ui::DigitKeys({{Kind::Back, QStringLiteral("退格"), {}},
+                                                  {Kind::Clear, QStringLiteral("清除"), {}},
+                                                  {Kind::Ok, QStringLiteral("确定"), {}},
+                                                  {Kind::Double, QStringLiteral("00"), {}}}),
+                                   3, m_keyGuard->Guard, this);
+    m_keypad->setObjectName(QStringLiteral("pnlBarNum"));
+    m_keypad->SetCaretToEnd(true);
+    m_keypad->onCommand = [this](Kind kind) {
+        if (kind == Kind::Clear)
+            SetInputText({});
+        else if (kind == Kind::Double)
+            SetInputText(m_input->text() + QStringLiteral("00"));
+        else if (kind == Kind::Ok)
+            ui::PostKeyTo(m_input, Qt::Key_Return, QStringLiteral("\r"));
+    };
+    // The numeric pad searches item codes: its keys put "#" before a text that has none.
+    m_numericPad = new ui::TouchKeypad(
+        m_input, ui::DigitKeys({{Kind::Back, QStringLiteral("退格"), {}}, {Kind::Clear, QStringLiteral("清除"), {}}}), 3,
+        m_keyGuard->Guard, this);
+    m_numericPad->setObjectName(QStringLiteral("pnlKeyBoardNum"));
+    m_numericPad->SetCaretToEnd(true);
+    square(m_numericPad);
+    m_numericPad->onCommand = [this](Kind kind) {
+        if (kind == Kind::Clear)
+            SetInputText({});
+    };
+    for (QPushButton *key : m_numericPad->findChildren<QPushButton *>())
+        if (key->text() != QStringLiteral("清除"))
+            connect(key, &QPushButton::pressed, this, [this] {
+                if (!m_input->text().contains(QLatin1Char('#')))
+                    SetInputText(QLatin1Char('#') + m_input->text());
+            });
+    m_numericPad->hide();
+}
+
 SaleFrameView::~SaleFrameView()
 {
     m_model.Changed = nullptr;
@@ -222,6 +289,14 @@ void SaleFrameView::Render()
     m_user->setText(Q(view.UserLabel));
     m_hotline->setText(Q(view.HotlineText));
     m_hotline->setVisible(!view.ShowLogo);
+    m_keypad->setVisible(m_model.KeypadVisible);
+    // The numeric pad takes the size the keyboards have on this screen.
+    const TKeyboardGeometry &pad = view.Keyboards.Numeric;
+    if (m_numericPad->size() != QSize(pad.PanelWidth, pad.PanelHeight)) {
+        m_numericPad->setFixedSize(pad.PanelWidth, pad.PanelHeight);
+        for (QPushButton *key : m_numericPad->findChildren<QPushButton *>())
+            key->setFixedSize(pad.KeyWidth, pad.KeyHeight);
+    }
     m_header->setText(Q(view.HeaderText));
 
     m_grid->setUpdatesEnabled(false);

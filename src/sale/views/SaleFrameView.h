@@ -1,6 +1,7 @@
 // The sale screen's widgets: the line grid, the totals, the tip line (HTML, white), the member
 // hint, the user and hotline labels, the function buttons as the layout bound them, the
-// message icons, and the panels the tiles and the input box will fill. It renders the model's
+// message icons, the panels the tiles and the input box fill, the keypad beside the input box
+// and the numeric pad, sized for the screen. It renders the model's
 // view state and forwards button clicks to the action runner.
 #pragma once
 
@@ -19,6 +20,9 @@ class QTimer;
 
 namespace model {
 class TGridCustomSetting;
+}
+namespace ui {
+class TouchKeypad;
 }
 
 namespace sale {
@@ -43,9 +47,16 @@ public:
     QLineEdit *InputBox() const { return m_input; }
     TilePanel *Tiles() const { return m_tiles; }
     QCheckBox *Ean13Filter() const { return m_ean13; }
+    //! The keypad beside the input box (pnlBarNum), shown while the model's keypad is on.
+    ui::TouchKeypad *Keypad() const { return m_keypad; }
+    //! The numeric pad (pnlKeyBoardNum), at the keyboards' size for the screen.
+    ui::TouchKeypad *NumericPad() const { return m_numericPad; }
 
 private:
     void BindButton(QPushButton *button, int group, int index);
+    void BuildKeypads();
+    //! The input box's new text, as the model sees typed text.
+    void SetInputText(const QString &text);
 
     TSaleScreenModel &m_model;
     TSaleActionRunner &m_actions;
@@ -65,6 +76,10 @@ private:
     QTimer *m_messageTimer = nullptr;
     TilePanel *m_tiles = nullptr;
     QCheckBox *m_ean13 = nullptr;
+    struct KeyGuard;
+    std::unique_ptr<KeyGuard> m_keyGuard;
+    ui::TouchKeypad *m_keypad = nullptr;
+    ui::TouchKeypad *m_numericPad = nullptr;
     //! The column settings last put on the line grid.
     std::shared_ptr<const model::TGridCustomSetting> m_appliedColumns;
 };

@@ -40,94 +40,6 @@ namespace {
 //! The online-order count is off for these tenants (default 4040).
 constexpr const char *kOnlineOrderOffTenants = "OnlineOrderOffTenants";
 
-//! The sale screen's pole display over the device layer, with the PosConfig.xml section of the
-//! moment; opened on its first use, closed when the screen is left.
-class TSalePoleDisplay final : public sale::IPoleDisplay
-{
-public:
-    TSalePoleDisplay(TDeviceModule &module, const std::filesystem::path &programDir)
-        : m_display(devices::TPoleDisplayDevices{module.Libraries(),
-                                                 platform::PortMap(platform::SettingsFile::InProgramDir(programDir)),
-                                                 module.Jobs(), module.Sleeper()})
-    {
-    }
-    void Clear() override
-    {
-        const config::TPoleDisplay d = Settings();
-        if (Open(d))
-            m_display.ClearPosDisplay(d);
-    }
-    void Close() override
-    {
-        if (!m_open)
-            return;
-        m_open = false;
-        m_display.ClosePosDisplay(Settings());
-    }
-    int DisplayKind() const override { return Settings().ShowType; }
-    void ShowPriceWeight(double price, double amount) override
-    {
-        model::TPosOrderDetail line;
-        Figures(line, price, amount, price * amount);
-        const config::TPoleDisplay d = Settings();
-        if (Open(d))
-            m_display.ShowPosDisplayPriceWeight(d, line, price, amount);
-    }
-    void ShowMoneyWeight(double money, double amount) override
-    {
-        model::TPosOrderDetail line;
-        Figures(line, 0, amount, money);
-        const config::TPoleDisplay d = Settings();
-        if (Open(d))
-            m_display.ShowPosDisplayMoneyWeight(d, line, money, amount);
-    }
-    void ShowPriceTotal(double money, double payable) override
-    {
-        model::TPosOrderDetail line;
-        Figures(line, money, 1, money);
-        const config::TPoleDisplay d = Settings();
-        if (Open(d))
-            m_display.ShowPosDisplayMoneyTotal(d, line, money, payable);
-    }
-    void ShowLine(const model::TPosOrderDetail &line, double payable) override
-    {
-        const config::TPoleDisplay d = Settings();
-        if (!Open(d))
-            return;
-        switch (d.ShowType) {
-        case 1: m_display.ShowPosDisplayPriceWeight(d, line, line.OrderDetailPrice, line.OrderDetailAmount); break;
-        case 2: m_display.ShowPosDisplayMoneyWeight(d, line, line.OrderDetailPaymentMoney, line.OrderDetailAmount); break;
-        default: m_display.ShowPosDisplayMoneyTotal(d, line, line.OrderDetailPaymentMoney, payable); break;
-        }
-    }
-
-private:
-    static config::TPoleDisplay Settings()
-    {
-        const auto pos = config::GetRetailPosConfig();
-        return pos ? pos->PoleDisplay : config::TPoleDisplay{};
-    }
-    static void Figures(model::TPosOrderDetail &line, double price, double amount, double money)
-    {
-        line.OrderDetailPrice = price;
-        line.OrderDetailAmount = amount;
-        line.OrderDetailPaymentMoney = money;
-    }
-    bool Open(const config::TPoleDisplay &d)
-    {
-        if (!d.Enabled)
-            return false;
-        if (!m_open) {
-            m_display.OpenPosDisplay(d);
-            m_open = true;
-        }
-        return true;
-    }
-
-    devices::TPosDisplay m_display;
-    bool m_open = false;
-};
-
 //! The close event's release of the configured scale. No polled scale reader runs on this
 //! till yet, so the release only names the model it would stop.
 void StopConfiguredScale()
@@ -209,7 +121,10 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
         if (TDeviceModule *devices = steps.Devices())
-            sale->SetPoleDisplay(std::make_unique<TSalePoleDisplay>(*devices, context.Paths().ProgramDir()));
+            sale->SetPoleDisplay(MakeSalePoleDisplay(devices::TPoleDisplayDevices{
+                devices->Libraries(),
+                platform::PortMap(platform::SettingsFile::InProgramDir(context.Paths().ProgramDir())),
+                devices->Jobs(), devices->Sleeper()}));
         sale->SetDevicePorts(MakeSaleDevicePorts(context.Config().get(), pos.get()));
     }
 

@@ -4,8 +4,10 @@
 #include "config/PosConfig.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "devices/drawer_display/PoleDisplay.h"
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 namespace shell {
@@ -78,6 +80,94 @@ public:
     }
 };
 
+class TSalePoleDisplay final : public sale::IPoleDisplay
+{
+public:
+    TSalePoleDisplay(devices::TPoleDisplayDevices devices, std::function<config::TPoleDisplay()> settings)
+        : m_display(std::move(devices))
+        , m_settings(std::move(settings))
+    {
+    }
+    void Clear() override
+    {
+        const config::TPoleDisplay d = Settings();
+        if (Open(d))
+            m_display.ClearPosDisplay(d);
+    }
+    void Close() override
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_display.ClosePosDisplay(Settings());
+    }
+    int DisplayKind() const override { return Settings().ShowType; }
+    void ShowPriceWeight(double price, double amount) override
+    {
+        model::TPosOrderDetail line;
+        Figures(line, price, amount, price * amount);
+        const config::TPoleDisplay d = Settings();
+        if (Open(d))
+            m_display.ShowPosDisplayPriceWeight(d, line, price, amount);
+    }
+    void ShowMoneyWeight(double money, double amount) override
+    {
+        model::TPosOrderDetail line;
+        Figures(line, 0, amount, money);
+        const config::TPoleDisplay d = Settings();
+        if (Open(d))
+            m_display.ShowPosDisplayMoneyWeight(d, line, money, amount);
+    }
+    void ShowPriceTotal(double money, double payable) override
+    {
+        model::TPosOrderDetail line;
+        Figures(line, money, 1, money);
+        const config::TPoleDisplay d = Settings();
+        if (Open(d))
+            m_display.ShowPosDisplayMoneyTotal(d, line, money, payable);
+    }
+    void ShowLine(const model::TPosOrderDetail &line, double payable) override
+    {
+        const config::TPoleDisplay d = Settings();
+        if (!Open(d))
+            return;
+        switch (d.ShowType) {
+        case 1: m_display.ShowPosDisplayPriceWeight(d, line, line.OrderDetailPrice, line.OrderDetailAmount); break;
+        case 2: m_display.ShowPosDisplayMoneyWeight(d, line, line.OrderDetailPaymentMoney, line.OrderDetailAmount); break;
+        default: m_display.ShowPosDisplayMoneyTotal(d, line, line.OrderDetailPaymentMoney, payable); break;
+        }
+    }
+
+private:
+    config::TPoleDisplay Settings() const
+    {
+        if (m_settings)
+            return m_settings();
+        const auto pos = config::GetRetailPosConfig();
+        return pos ? pos->PoleDisplay : config::TPoleDisplay{};
+    }
+    static void Figures(model::TPosOrderDetail &line, double price, double amount, double money)
+    {
+        line.OrderDetailPrice = price;
+        line.OrderDetailAmount = amount;
+        line.OrderDetailPaymentMoney = money;
+    }
+    bool Open(const config::TPoleDisplay &d)
+    {
+        if (!d.Enabled)
+            return false;
+        if (!m_open) {
+            m_display.OpenPosDisplay(d);
+            m_open = true;
+        }
+        return true;
+    }
+
+    devices::TPosDisplay m_display;
+    std::function<config::TPoleDisplay()> m_settings;
+    bool m_open = false;
+};
+
 bool HasSecondScreen(std::string_view kind)
 {
     constexpr std::array<std::string_view, 4> kinds{"iSmart", "HuiH_iSmart", "DIGI_RM5800", "自定义"};
@@ -101,6 +191,12 @@ TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config
     if (config && config->DBServer.EnableAI)
         ports.Recognition = std::make_unique<TLoggedRecognition>();
     return ports;
+}
+
+std::unique_ptr<sale::IPoleDisplay> MakeSalePoleDisplay(devices::TPoleDisplayDevices devices,
+                                                        std::function<config::TPoleDisplay()> settings)
+{
+    return std::make_unique<TSalePoleDisplay>(std::move(devices), std::move(settings));
 }
 
 } // namespace shell

@@ -1,17 +1,20 @@
-// The sale screen's counter devices beside the scale and the pole display: the customer's second
-// screen, the payment box, the label printer and the recognition engine's feedback. Their vendor
-// libraries do not exist on this platform, so each is a small layer of its own that writes what
-// the screen asks of it to the log; the screen calls a device only when it is there, and a
-// device is there only when the settings name one.
+// The sale screen's counter devices beside the scale: the pole display over the device layer, and
+// the customer's second screen, the payment box, the label printer and the recognition engine's
+// feedback. The vendor libraries of the last four do not exist on this platform, so each is a
+// small layer of its own that writes what the screen asks of it to the log; the screen calls a
+// device only when it is there, and a device is there only when the settings name one.
 #pragma once
 
+#include "devices/drawer_display/PoleDisplay.h"
 #include "sale/SalePorts.h"
 
+#include <functional>
 #include <memory>
 
 namespace config {
 class TConfig;
 class TRetailPosConfig;
+struct TPoleDisplay;
 } // namespace config
 
 namespace shell {
@@ -32,5 +35,11 @@ struct TSaleDevicePorts
 //! - the label printer when the printer section names one (LabelWinName);
 //! - the recognition feedback when Config.xml's EnableAI is on.
 TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos);
+
+//! The pole display of the sale screen over the device layer, with the settings of the moment
+//! (`settings`; by default PosConfig.xml's pole display section): opened on its first use, shown
+//! nothing while the display is switched off, closed when the screen is left.
+std::unique_ptr<sale::IPoleDisplay> MakeSalePoleDisplay(devices::TPoleDisplayDevices devices,
+                                                        std::function<config::TPoleDisplay()> settings = {});
 
 } // namespace shell

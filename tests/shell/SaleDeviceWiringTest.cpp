@@ -1,0 +1,177 @@
+// The sale screen's counter devices as the program wires them: which settings give which device,
+// what the sale screen sends each of them, read back from the till's real log, and the pole
+// display's bytes on a serial line (a pseudo-terminal pair).
+#include "SaleFixture.h"
+
+#include "config/Config.h"
+#include "config/PosConfig.h"
+#include "shell/wiring/SaleDeviceWiring.h"
+#include "devices/vendor/DeviceBackendRegistry.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
+#include "platform/JobRunner.h"
+#include "support/DeviceFakes.h"
+#include "support/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sale::testing {
+namespace {
+
+class SaleDeviceWiringTest : public SaleTest
+{
+protected:
+    SaleDeviceWiringTest()
+    {
+        pos.PoleDisplay.Enabled = true;
+        pos.PoleDisplay.DeviceName = "iSmart";
+        pos.Printer.LabelWinName = "标签机";
+        cfg.DBServer.AlipayBCType = 1;
+        cfg.DBServer.EnableAI = true;
+    }
+    //! The program's devices put in place of the recording ones.
+    void UseProgramDevices()
+    {
+        ports = shell::MakeSaleDevicePorts(&cfg, &pos);
+        env.CustomerScreen = ports.CustomerScreen.get();
+        env.PaymentBox = ports.PaymentBox.get();
+        env.LabelPrinter = ports.LabelPrinter.get();
+        env.Recognition = ports.Recognition.get();
+        env.AlipayBCType = cfg.DBServer.AlipayBCType;
+    }
+
+    testsupport::LogCapture tillLog;
+    testsupport::TempDir folder;
+    config::TConfig cfg{folder / "Config.xml"};
+    config::TRetailPosConfig pos{std::make_shared<config::TDeviceSettingsContext>()};
+    shell::TSaleDevicePorts ports;
+};
+
+TEST_F(SaleDeviceWiringTest, TheSettingsNameTheDevices)
+{
+    struct Case
+    {
+        const char *Name;
+        bool PoleEnabled;
+        const char *PoleType;
+        const char *LabelPrinter;
+        int PaymentBox;
+        bool Ai;
+        bool Screen, Box, Labels, Recognition;
+    };
+    const Case cases[] = {
+        {"nothing named", false, "", "", 0, false, false, false, false, false},
+        {"iSmart with its second screen", true, "iSmart", "", 0, false, true, false, false, false},
+        {"HuiH_iSmart", true, "HuiH_iSmart", "", 0, false, true, false, false, false},
+        {"DIGI_RM5800", true, "DIGI_RM5800", "", 0, false, true, false, false, false},
+        {"自定义", true, "自定义", "", 0, false, true, false, false, false},
+        {"a plain pole display has no second screen", true, "POS58", "", 0, false, false, false, false, false},
+        {"a second screen of a display switched off", false, "iSmart", "", 0, false, false, false, false, false},
+        {"a label printer", false, "", "BIZERBA", 0, false, false, false, true, false},
+        {"a payment box of kind 2", false, "", "", 2, false, false, true, false, false},
+        {"recognition", false, "", "", 0, true, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        pos.PoleDisplay.Enabled = c.PoleEnabled;
+        pos.PoleDisplay.DeviceName = c.PoleType;
+        pos.Printer.LabelWinName = c.LabelPrinter;
+        cfg.DBServer.AlipayBCType = c.PaymentBox;
+        cfg.DBServer.EnableAI = c.Ai;
+        const shell::TSaleDevicePorts named = shell::MakeSaleDevicePorts(&cfg, &pos);
+        EXPECT_EQ(named.CustomerScreen != nullptr, c.Screen) << c.Name;
+        EXPECT_EQ(named.PaymentBox != nullptr, c.Box) << c.Name;
+        EXPECT_EQ(named.LabelPrinter != nullptr, c.Labels) << c.Name;
+        EXPECT_EQ(named.Recognition != nullptr, c.Recognition) << c.Name;
+    }
+    const shell::TSaleDevicePorts none = shell::MakeSaleDevicePorts(nullptr, nullptr);
+    EXPECT_FALSE(none.CustomerScreen || none.PaymentBox || none.LabelPrinter || none.Recognition);
+    EXPECT_EQ(tillLog.Count("付款盒子[2]: 本机没有付款盒子的设备库，不连接"), 1u);
+}
+
+TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
+{
+    UseProgramDevices();
+    model::TPosItem &item = FreeItem(1, 20);
+    item.ItemWeightFlag = true;
+    item.ItemUnit = "公斤";
+    PutCatalogue();
+    FreeItem(2, 5);
+    Sale().AutoCalcAfterWeightItem = true;
+    scale.IsEnabled = scale.IsDirectShow = true;
+
+    // The order and the member saving go to the second screen after each entry; an empty view
+    // clears it.
+    Enter(2, 3);
+    EXPECT_TRUE(tillLog.Contains("客显副屏[iSmart]单据[]应收[15.00]会员节省[0.00]"));
+    Model().RefreshOrderView(nullptr);
+    EXPECT_TRUE(tillLog.Contains("客显副屏[iSmart]清屏"));
+    Model().ReplaceCurrentOrder(nullptr);
+
+    // The payment box reports no connection here, so it is sent nothing.
+    EXPECT_FALSE(tillLog.Contains("付款盒子[1]单据"));
+    EXPECT_FALSE(tillLog.Contains("付款盒子: 读取终端号"));
+
+    // A weighed line taken for a pending recognition is reported to the engine once.
+    state.Memos().SaleFlags.PendingRecognition = 1;
+    scale.Weight = 0.5;
+    Enter(1, 1, true);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(tillLog.Count("AI识别反馈商品[1][商品I1]"), 1u);
+    EXPECT_EQ(state.Memos().SaleFlags.PendingRecognition, 0);
+
+    // Barcode-scale mode prints the weighed line's label and the asked copies of another.
+    Model().LabelPrintMode = true;
+    scale.Weight = 0.75;
+    Enter(1, 1, true);
+    EXPECT_TRUE(tillLog.Contains("条码打印机[标签机]打印商品[商品I1]标签1张，重量[0.750]金额[15.00]"));
+    prompt.Expect(PromptKind::InputNumber, "请输入打印份数：").Answer(2);
+    Enter(2, 1, true);
+    EXPECT_TRUE(tillLog.Contains("条码打印机[标签机]打印商品[商品I2]标签2张，重量[1.000]金额[5.00]"));
+    EXPECT_EQ(Lines().Count(), 1) << "labels add nothing to the order";
+}
+
+TEST_F(SaleDeviceWiringTest, ThePoleDisplayShowsEachEntryOnTheSerialLineAndIsClosedOnLeaving)
+{
+    using namespace std::chrono_literals;
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    testsupport::RecordingSleeper sleeper;
+    platform::SyncJobRunner jobs;
+    devices::DeviceBackendRegistry backends{true};
+    devices::VendorLibraryRegistry libraries{folder.Path(), backends, nullptr};
+    config::TPoleDisplay display;
+    display.Enabled = true;
+    display.Port = "COM3";
+    display.DeviceName = "PARLineDisplay";
+    const std::unique_ptr<IPoleDisplay> poleDisplay = shell::MakeSalePoleDisplay(
+        devices::TPoleDisplayDevices{libraries, platform::PortMap({{"COM3", pty.Near().string()}}), jobs, sleeper},
+        [&display] { return display; });
+    env.Pole = poleDisplay.get();
+    FreeItem(1, 8.8);
+    FreeItem(2, 5);
+
+    // The display kind decides what an entry shows: the line's price, or the order's payable.
+    display.ShowType = 1;
+    Enter(1, 2);
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x51\x41" "8.80\r\x1b\x73\x31");
+    display.ShowType = 0;
+    Enter(2, 3);
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x51\x41" "32.60\r\x1b\x73\x32");
+
+    // A display switched off is sent nothing.
+    display.Enabled = false;
+    Enter(2);
+    EXPECT_EQ(pty.FarReadFor(100ms), "");
+    display.Enabled = true;
+
+    // Leaving the screen (allowed once the order has no line) clears and closes the display.
+    Model().ReplaceCurrentOrder(nullptr);
+    ASSERT_TRUE(Model().ExitScreen());
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x40");
+    Enter(2);
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x51\x41" "5.00\r\x1b\x73\x32") << "opened again on its next use";
+}
+
+} // namespace
+} // namespace sale::testing
