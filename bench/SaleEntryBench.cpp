@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -55,10 +56,12 @@ struct TEntryBench : sale::testing::SaleTest
     calc::RecalcPosOrder(order, lines, 0);
 }
 
-// Each scan enters into the same 300-line order: outside the timed part its new line is taken
+// Each scan enters into the same 300-line order: after the timed call its new line is taken
 // off again and the totals put back. (Copying the whole order back before every scan cost a
 // hundred times the entry and left the caches and the heap cold for it, which the baseline
-// never meets.)
+// never meets.) The entry is timed by hand around the one call: pausing and resuming the
+// benchmark's own timer costs about 2 us a scan here, a sixth of what it would measure. The
+// CPU column therefore includes the reset; the time column is the entry's.
 void BM_EnterItemInto300Lines(benchmark::State &state)
 {
     TEntryBench bench;
@@ -67,8 +70,9 @@ void BM_EnterItemInto300Lines(benchmark::State &state)
     sale::AddItemRequest request;
     request.Item = &bench.Cached(17);
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         EnterOne(bench.Model(), request);
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         model::TPosOrder &order = bench.Model().CurrentOrder();
         benchmark::DoNotOptimize(order.OrderPaymentMoney);
         if (bench.Lines() != 301) {
@@ -83,10 +87,9 @@ void BM_EnterItemInto300Lines(benchmark::State &state)
             kept->Add(lines.ReleaseItem(i));
         order.SetPosOrderDetailArray(std::move(kept));
         calc::RecalcPosOrder(order, false, 0);
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EnterItemInto300Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterItemInto300Lines)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The order's recalculation as the entry runs it (the totals over the lines), and with every
 // line recomputed too (argument 1), the step after a changed line.
@@ -100,6 +103,6 @@ void BM_RecalcPosOrderAloneBaseline(benchmark::State &state)
         benchmark::DoNotOptimize(order.OrderPaymentMoney);
     }
 }
-BENCHMARK(BM_RecalcPosOrderAloneBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcPosOrderAloneBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
