@@ -15,8 +15,10 @@ bool IsRetailSpecialPrice(const model::TPolicyPromotion &policy)
 
 } // namespace
 
-std::vector<int> TSpecialPriceIndex::Candidates(const std::shared_ptr<const model::TPolicyPromotionArray> &list,
-                                                int itemNum, std::int64_t grade)
+std::vector<int>
+TSpecialPriceIndex::Candidates(const std::shared_ptr<const model::TPolicyPromotionArray> &list,
+                               int itemNum,
+                               std::int64_t grade)
 {
     if (list != m_list) {
         m_list = list;
@@ -27,7 +29,10 @@ std::vector<int> TSpecialPriceIndex::Candidates(const std::shared_ptr<const mode
         return m_general;
     std::vector<int> merged;
     merged.reserve(m_general.size() + listed->second.size());
-    std::merge(m_general.begin(), m_general.end(), listed->second.begin(), listed->second.end(),
+    std::merge(m_general.begin(),
+               m_general.end(),
+               listed->second.begin(),
+               listed->second.end(),
                std::back_inserter(merged));
     return merged;
 }

@@ -20,7 +20,8 @@ public:
     //! grade: those of the whole store or of categories, and those with a row (not cancelled)
     //! for the item and grade. The wholesale, delivery and purchase special prices are never
     //! among them.
-    std::vector<int> Candidates(const std::shared_ptr<const model::TPolicyPromotionArray> &list, int itemNum,
+    std::vector<int> Candidates(const std::shared_ptr<const model::TPolicyPromotionArray> &list,
+                                int itemNum,
                                 std::int64_t grade);
 
 private:
