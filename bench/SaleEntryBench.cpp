@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -35,16 +36,32 @@ struct TEntryBench : sale::testing::SaleTest
         Sale().PosSameItemMerge = false;
         for (int i = 0; i < 300; ++i)
             Enter(1 + i % 60);
-        base = Model().CurrentOrder().Clone();
     }
     void TestBody() override {}
     using SaleTest::Model;
     using calc::testing::PromotionTest::Cached;
     int Lines() { return Model().CurrentOrder().GetPosOrderDetailArray()->Count(); }
-    std::unique_ptr<model::TROComplexType> base;
     sale::TCalcEntryPromotions programRows;
 };
 
+// The measured calls stay out of line so that a profile can take exactly them (callgrind's
+// --toggle-collect on these names), not the 300 entries that build the order.
+[[gnu::noinline]] void EnterOne(sale::TSaleScreenModel &model, const sale::AddItemRequest &request)
+{
+    model.AddPosItem(request);
+}
+
+[[gnu::noinline]] void RecalcOnce(model::TPosOrder &order, bool lines)
+{
+    calc::RecalcPosOrder(order, lines, 0);
+}
+
+// Each scan enters into the same 300-line order: after the timed call its new line is taken
+// off again and the totals put back. (Copying the whole order back before every scan cost a
+// hundred times the entry and left the caches and the heap cold for it, which the baseline
+// never meets.) The entry is timed by hand around the one call: pausing and resuming the
+// benchmark's own timer costs about 2 us a scan here, a sixth of what it would measure. The
+// CPU column therefore includes the reset; the time column is the entry's.
 void BM_EnterItemInto300Lines(benchmark::State &state)
 {
     TEntryBench bench;
@@ -53,18 +70,26 @@ void BM_EnterItemInto300Lines(benchmark::State &state)
     sale::AddItemRequest request;
     request.Item = &bench.Cached(17);
     for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = std::make_unique<model::TPosOrder>();
-        copy->Assign(bench.base.get());
-        bench.Model().ReplaceCurrentOrder(std::move(copy));
-        state.ResumeTiming();
-        bench.Model().AddPosItem(request);
-        benchmark::DoNotOptimize(bench.Model().CurrentOrder().OrderPaymentMoney);
+        const auto start = std::chrono::steady_clock::now();
+        EnterOne(bench.Model(), request);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        model::TPosOrder &order = bench.Model().CurrentOrder();
+        benchmark::DoNotOptimize(order.OrderPaymentMoney);
+        if (bench.Lines() != 301) {
+            state.SkipWithError("the entry did not add its line");
+            break;
+        }
+        // The 300 lines move to an array grown as the order's own was: taking the new line off
+        // the array in place would shrink it to 300 and make every entry pay for its growth.
+        model::TPosOrderDetailArray &lines = *order.GetPosOrderDetailArray();
+        auto kept = std::make_unique<model::TPosOrderDetailArray>();
+        for (int i = 0; i < 300; ++i)
+            kept->Add(lines.ReleaseItem(i));
+        order.SetPosOrderDetailArray(std::move(kept));
+        calc::RecalcPosOrder(order, false, 0);
     }
-    if (bench.Lines() != 301)
-        state.SkipWithError("the entry did not add its line");
 }
-BENCHMARK(BM_EnterItemInto300Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterItemInto300Lines)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The order's recalculation as the entry runs it (the totals over the lines), and with every
 // line recomputed too (argument 1), the step after a changed line.
@@ -74,10 +99,10 @@ void BM_RecalcPosOrderAloneBaseline(benchmark::State &state)
     model::TPosOrder &order = bench.Model().CurrentOrder();
     const bool lines = state.range(0) != 0;
     for (auto _ : state) {
-        calc::RecalcPosOrder(order, lines, 0);
+        RecalcOnce(order, lines);
         benchmark::DoNotOptimize(order.OrderPaymentMoney);
     }
 }
-BENCHMARK(BM_RecalcPosOrderAloneBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcPosOrderAloneBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -274,7 +274,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
     const double minPrice = params::GetItemLevelPrice(item, -1, gradeNum);
     const double maxPrice = params::GetItemLevelPrice(item, -2, gradeNum);
     bool appended = false;
-    log.LogInfo(core::Format("开始FillNew录入商品[%s]", item.ItemName));
+    log.LogInfo("开始FillNew录入商品[" + item.ItemName + "]");
     try {
         // Matrix and serial number.
         step = 1;
@@ -579,7 +579,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             return;
         } else {
             TouchBeep(session, m_env.Beeper, 2500);
-            ShowTip(core::Format("商品[%s]", line->OrderDetailItem));
+            ShowTip("商品[" + line->OrderDetailItem + "]");
         }
         // Adding the line.
         step = 19;
@@ -615,13 +615,21 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
         const int row = lines.Add(std::move(line));
         appended = true;
         model::TPosOrderDetail &added = *lines.GetItems(row);
-        FillOrderDetailRow(added, row);
+        // The new row is built once the promotions have priced the line, unless a dialog comes
+        // first (the view is told of the change only at the end; a failure rebuilds every row).
+        bool rowFilled = false;
+        const auto fillRow = [&] {
+            FillOrderDetailRow(added, row);
+            rowFilled = true;
+        };
         m_view.SelectedRow = row;
-        log.LogInfo(core::Format("完成填充商品[%s]", added.OrderDetailItem));
+        log.LogInfo("完成填充商品[" + added.OrderDetailItem + "]");
         // After the line is added.
         step = 22;
-        if (!item.ItemSaleMessage.empty())
+        if (!item.ItemSaleMessage.empty()) {
+            fillRow();
             prompt.message(core::Format("商品项目[%s]销售提示：\r\n %s", item.ItemName, item.ItemSaleMessage));
+        }
         if (matrix)
             added.OrderDetailItemMatrixNum = matrix->ItemMatrixNum;
         if (!serial.empty())
@@ -630,6 +638,8 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
         if (!item.ItemAssistUnit.empty()) {
             const auto itemParam = params::GetPosItemParam();
             if (itemParam && itemParam->EnableAssistQty) {
+                if (!rowFilled)
+                    fillRow();
                 const std::optional<double> assist = prompt.inputNumber(
                     added.OrderDetailAssistAmount,
                     core::Format("请输入项目[%s]辅助数量", item.ItemName) + "\n" +
@@ -645,8 +655,8 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
         step = 24;
         bool tried = false;
         double remainder = 0;
-        if (ApplyDetailPromotions(added, tried, false, remainder))
-            FillOrderDetailRow(added, row);
+        if (ApplyDetailPromotions(added, tried, false, remainder) || !rowFilled)
+            fillRow();
         step = 25;
         ShowTip(core::Format("交易[%8.3f]个[%s]商品", added.OrderDetailAmount, added.OrderDetailItem));
         if (PendingDiscountCode && ApplyDiscountCodeToLine(added))
@@ -687,7 +697,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             m_env.Recognition->ItemTaken(*CurrentOrder().GetPosOrderDetailArray()->GetItems(row));
             flags.PendingRecognition = 0;
         }
-        log.LogInfo(core::Format("end-FillNew录入商品[%s]", item.ItemName));
+        log.LogInfo("end-FillNew录入商品[" + item.ItemName + "]");
     } catch (const std::exception &e) {
         log.LogError("FillOrder ERROR  OrderDetailStep = " + std::to_string(step) + " ERROR: " + e.what());
         // The totals shown and saved always match the lines.

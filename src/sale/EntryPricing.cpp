@@ -34,20 +34,6 @@ namespace sale {
 
 namespace {
 
-//! The promotion has a detail row (not cancelled) for the item and grade.
-bool ListsItem(const model::TPolicyPromotion &policy, int itemNum, std::int64_t grade)
-{
-    const model::TPolicyPromotionDetailArray *details = policy.PeekPolicyPromotionDetailArray();
-    if (!details)
-        return false;
-    for (int d = 0; d < details->Count(); ++d) {
-        const model::TPolicyPromotionDetail &detail = *details->GetItems(d);
-        if (!detail.PolicyPromotionDetailCancel && detail.ItemNum == itemNum && detail.ItemGradeNum == grade)
-            return true;
-    }
-    return false;
-}
-
 bool IsSaleLine(const model::TPosOrderDetail &line)
 {
     const model::TState *state = line.PeekOrderDetailState();
@@ -277,16 +263,10 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
         return true;
     };
 
-    for (int i = 0; i < list->Count(); ++i) {
+    // A promotion of listed items that does not list this one is passed over before its terms
+    // and running tests are read (the index leaves it out): most of a long list is of that kind.
+    for (const int i : m_specialPrices.Candidates(list, line.ItemNum, grade)) {
         const model::TPolicyPromotion &policy = *list->GetItems(i);
-        const std::string &category = policy.PolicyPromotionCategory;
-        if (category == "批发促销特价" || category == "配送超量特价" || category == "采购促销特价")
-            continue;
-        // A promotion of listed items that does not list this one is passed over before its
-        // terms and running tests are read: most of a long list is of that kind.
-        if (!policy.PolicyPromotionAll && policy.PolicyPromotionItemCategory.empty() &&
-            !ListsItem(policy, line.ItemNum, grade))
-            continue;
         const calc::TPolicyTerms terms = calc::TermsOf(policy);
         if (policy.PolicyPromotionCardOnly) {
             if (type == calc::kDiscountByLevel) {

@@ -17,6 +17,7 @@
 #include "sale/SaleActions.h"
 #include "sale/SaleLayout.h"
 #include "sale/SalePorts.h"
+#include "sale/SpecialPriceIndex.h"
 #include "sale/SaleViewRows.h"
 #include "sale/Tiles.h"
 #include "params/layout/ItemCategories.h"
@@ -472,6 +473,8 @@ private:
     std::unique_ptr<model::TPosOrder> m_current;
     std::unique_ptr<model::TPosMachine> m_machine;
     std::shared_ptr<const model::TTouchFormStyle> m_style;
+    // The special prices by item, for the entry's walk.
+    TSpecialPriceIndex m_specialPrices;
 };
 
 //! FAddingItem while one entry runs (cleared on every way out).

@@ -149,6 +149,75 @@ TEST_F(EntryPricingTest, SpecialPricesAtEntry)
     EXPECT_TRUE(LineAt(0).OrderDetailPolicyFid.empty());
 }
 
+// The walk reads the promotions that concern the line, in the list's order, and follows the
+// cache: each case puts a new list, and the entry after it sees that list, not the one before.
+TEST_F(EntryPricingTest, SpecialPricesFollowTheCachedListInItsOrder)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Put;
+        const char *Policy;
+        double Price;
+        const char *PriceCell;
+    };
+    const auto listed = [this](const char *no, int item, double price, std::int64_t grade = 0) {
+        return &Detail(SpecialPrice(no), item, price, grade);
+    };
+    const auto whole = [this](const char *no, double rate) {
+        model::TPolicyPromotion &p = SpecialPrice(no);
+        p.PolicyPromotionAll = true;
+        p.PolicyPromotionDiscount = rate;
+    };
+    const Case cases[] = {
+        {"a promotion of another item only", [&] { listed("SP-2", 2, 5); }, "", 10, "10.00"},
+        {"the item's promotion after another's",
+         [&] {
+             listed("SP-2", 2, 5);
+             listed("SP-1", 1, 9);
+         },
+         "SP-1", 9, "9.00"},
+        {"a new list: the item's promotion is another", [&] { listed("SP-1B", 1, 8); }, "SP-1B", 8, "8.00"},
+        {"a new list without the item", [&] { listed("SP-3", 3, 4); }, "", 10, "10.00"},
+        {"a cancelled row and another grade",
+         [&] {
+             listed("SP-X", 1, 7)->PolicyPromotionDetailCancel = true;
+             listed("SP-G", 1, 6, 5);
+         },
+         "", 10, "10.00"},
+        {"a wholesale special price",
+         [&] {
+             listed("SP-W", 1, 6);
+             specials.GetItems(0)->PolicyPromotionCategory = "批发促销特价";
+         },
+         "", 10, "10.00"},
+        {"the listed item before the whole store",
+         [&] {
+             listed("SP-1", 1, 9);
+             whole("SP-ALL", 0.8);
+         },
+         "SP-1", 9, "9.00"},
+        {"the whole store before the listed item",
+         [&] {
+             whole("SP-ALL", 0.8);
+             listed("SP-1", 1, 9);
+         },
+         "SP-ALL", 8, "8.00"},
+    };
+    for (const Case &c : cases) {
+        specials.Clear();
+        c.Put();
+        PutSpecials();
+        Model().ReplaceCurrentOrder(nullptr);
+        Enter(1);
+        ASSERT_EQ(Lines().Count(), 1) << c.Name;
+        EXPECT_EQ(LineAt(0).OrderDetailPolicyFid, c.Policy) << c.Name;
+        EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, c.Price) << c.Name;
+        ASSERT_FALSE(Model().View().Rows.empty()) << c.Name;
+        EXPECT_EQ(Model().View().Rows[0].Cells[3], c.PriceCell) << c.Name << ": the row shows the line's price";
+    }
+}
+
 TEST_F(EntryPricingTest, RepricingFollowsANewMember)
 {
     Enter(1, 2);
