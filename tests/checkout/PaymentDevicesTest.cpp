@@ -1,20 +1,25 @@
 // A cash sale through the payment screen and one through the quick cash screen on the till's
 // real drawer and pole display dispatch: the drawer kick and the display's amounts arrive on
-// their serial ports.
+// their serial ports, and the quick cash receipt on the receipt printer's port.
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
+#include "core/AtomicFile.h"
+#include "core/Gbk.h"
 #include "devices/connector/DeviceConnector.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "platform/JobRunner.h"
+#include "platform/SettingsFile.h"
 #include "platform/printing/RecordingSpooler.h"
 #include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/ReceiptWiring.h"
 #include "support/DeviceFakes.h"
 #include "support/PtyPair.h"
 
@@ -50,11 +55,14 @@ protected:
 
     platform::PortMap Ports() const
     {
-        return platform::PortMap({{"COM2", drawerPty.Near().string()}, {"COM3", displayPty.Near().string()}});
+        return platform::PortMap({{"COM2", drawerPty.Near().string()},
+                                  {"COM3", displayPty.Near().string()},
+                                  {"COM4", printerPty.Near().string()}});
     }
 
     testsupport::PtyPair drawerPty;
     testsupport::PtyPair displayPty;
+    testsupport::PtyPair printerPty;
     testsupport::RecordingProcessLauncher launcher;
     testsupport::RecordingSleeper sleeper;
     platform::SyncJobRunner jobs;
@@ -130,6 +138,66 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
     auto settled = screen.TakeOrder();
     ASSERT_TRUE(settled);
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{settled->OrderNo});
+}
+
+TEST_F(PaymentDevicesTest, AQuickCashSalePrintsItsReceiptOnThePrinterPortAfterTheCommit)
+{
+    ASSERT_TRUE(drawerPty.Ok());
+    ASSERT_TRUE(displayPty.Ok());
+    ASSERT_TRUE(printerPty.Ok());
+    // the till's receipt output as the start-up makes it: the receipt printer on COM4
+    core::WriteFileAtomically(dir / "TillSettings.ini", "Ports.COM4=" + printerPty.Near().string() + "\n");
+    posConfig->Printer.WinName = "COM4";
+    posConfig->Printer.Auto = true;
+    state.PosSettings = posConfig;
+    state.BranchNameText = "分店";
+    PutList(params::cachekey::BranchPosMachines, std::make_unique<model::TPosMachineArray>());
+    localdb::RegisterLocalDbServices();
+    struct Unregister
+    {
+        ~Unregister() { localdb::UnregisterLocalDbServices(); }
+    } unregister;
+    const auto settingsFile = platform::SettingsFile::InProgramDir(dir.Path());
+    shell::TReceiptPrinting printing({connector.ReceiptPrinterSerial(), spooler, sleeper, dir.Path(),
+                                      [](const std::string &message) { ADD_FAILURE() << message; }},
+                                     settingsFile);
+    shell::TTillReports reports({host, nullptr, "1001", 7, dir.Path()}, printing);
+    shell::TCheckoutReceipts tillReceipts;
+
+    checkout::TSilentSpeechPrompt speech;
+    checkout::QuickCashParts parts{prompt,  registry, OpenDevices(), tillReceipts, services,
+                                   journal, orders,   speech,        dir.Path()};
+    parts.Observer = &observer;
+    parts.MachineId = [] { return std::string("MAC-1"); };
+    auto order = MakeOrder({{100, 30}, {200, 20}});
+    calc::RecalcPosOrder(*order, true, 0);
+    checkout::QuickCashModel screen(std::move(parts), std::move(order));
+    screen.Show();
+    screen.AmountChanged("60");
+    screen.Settle();
+    ASSERT_EQ(screen.Result(), checkout::QuickCashResult::Ok);
+    printing.Queue().WaitIdle();
+    EXPECT_EQ(drawerPty.FarRead(5), "\x1b\x70\x30\x10\x3c");
+
+    // the receipt in the printer's encoding: the title, the branch, the lines, the total and the cash line
+    const std::string sent = printerPty.FarReadFor(500ms);
+    ASSERT_FALSE(sent.empty()) << "nothing reached the printer's port";
+    const std::string text = core::GbkToUtf8(sent);
+    for (const char *part : {"欢迎光临", "分店", "商品100", "商品200", "50.00", "现金", "60.00", "10.00"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " missing from:\n" << text;
+    EXPECT_EQ(sent.find("\xe7\x8e\xb0"), std::string::npos) << "UTF-8 bytes of 现 on a GBK printer";
+
+    // built, journal, drawer, commit, print
+    std::vector<std::string> points;
+    for (const std::string &point : observer.Points) {
+        const std::string name = point.substr(0, point.find('@'));
+        if (name == "payment-built" || name == "journal" || name == "drawer" || name == "committed"
+            || name == "printed")
+            points.push_back(name);
+    }
+    EXPECT_EQ(points, (std::vector<std::string>{"payment-built", "journal", "drawer", "committed", "printed"}));
+    EXPECT_EQ(screen.SettleState(), 1);
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 } // namespace
