@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace checkouttest {
 namespace {
 
@@ -53,6 +55,32 @@ protected:
         return *checkoutDevices;
     }
 
+    //! The quick cash screen over an order of 30 and 20 on the till's devices, shown.
+    std::unique_ptr<checkout::QuickCashModel> QuickCashScreen(checkout::IReceiptPrinting &printing)
+    {
+        checkout::QuickCashParts parts{prompt,  registry, OpenDevices(), printing, services,
+                                       journal, orders,   speech,        dir.Path()};
+        parts.Observer = &observer;
+        parts.MachineId = [] { return std::string("MAC-1"); };
+        auto order = MakeOrder({{100, 30}, {200, 20}});
+        calc::RecalcPosOrder(*order, true, 0);
+        auto screen = std::make_unique<checkout::QuickCashModel>(std::move(parts), std::move(order));
+        screen->Show();
+        return screen;
+    }
+
+    //! The settle points reached that are among the names, in the order reached.
+    std::vector<std::string> PointsAmong(const std::vector<std::string> &names) const
+    {
+        std::vector<std::string> points;
+        for (const std::string &point : observer.Points) {
+            const std::string name = point.substr(0, point.find('@'));
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                points.push_back(name);
+        }
+        return points;
+    }
+
     platform::PortMap Ports() const
     {
         return platform::PortMap({{"COM2", drawerPty.Near().string()},
@@ -74,6 +102,7 @@ protected:
         std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
     ScriptedDialogs dialogs;
     checkout::TAbsentPartnerRefunds refunds;
+    checkout::TSilentSpeechPrompt speech;
     std::unique_ptr<devices::TCashDrawerDispatch> drawer;
     std::unique_ptr<devices::TPosDisplay> display;
     std::unique_ptr<shell::TCheckoutDevices> checkoutDevices;
@@ -108,15 +137,8 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
 {
     ASSERT_TRUE(drawerPty.Ok());
     ASSERT_TRUE(displayPty.Ok());
-    checkout::TSilentSpeechPrompt speech;
-    checkout::QuickCashParts parts{prompt,  registry, OpenDevices(), receipts, services,
-                                   journal, orders,   speech,        dir.Path()};
-    parts.Observer = &observer;
-    parts.MachineId = [] { return std::string("MAC-1"); };
-    auto order = MakeOrder({{100, 30}, {200, 20}});
-    calc::RecalcPosOrder(*order, true, 0);
-    checkout::QuickCashModel screen(std::move(parts), std::move(order));
-    screen.Show();
+    auto quick = QuickCashScreen(receipts);
+    checkout::QuickCashModel &screen = *quick;
     EXPECT_EQ(displayPty.FarReadFor(300ms), "\x1b\x51\x41" "50.00\r\x1b\x73\x32");
     screen.AmountChanged("60");
     screen.Settle();
@@ -125,13 +147,8 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
     EXPECT_EQ(drawerPty.FarRead(5), "\x1b\x70\x30\x10\x3c");
     EXPECT_EQ(displayPty.FarReadFor(300ms), "\x1b\x51\x41" "10.00\r\x1b\x73\x34");
     // the drawer opened once the payment was built and the journal written, before the commit
-    std::vector<std::string> points;
-    for (const std::string &point : observer.Points) {
-        const std::string name = point.substr(0, point.find('@'));
-        if (name == "payment-built" || name == "journal" || name == "drawer" || name == "committed")
-            points.push_back(name);
-    }
-    EXPECT_EQ(points, (std::vector<std::string>{"payment-built", "journal", "drawer", "committed"}));
+    const std::vector<std::string> wanted = {"payment-built", "journal", "drawer", "committed"};
+    EXPECT_EQ(PointsAmong(wanted), wanted);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_EQ(Orders(), 1);
     EXPECT_EQ(Payments(), 1);
@@ -164,15 +181,8 @@ TEST_F(PaymentDevicesTest, AQuickCashSalePrintsItsReceiptOnThePrinterPortAfterTh
     shell::TTillReports reports({host, nullptr, "1001", 7, dir.Path()}, printing);
     shell::TCheckoutReceipts tillReceipts;
 
-    checkout::TSilentSpeechPrompt speech;
-    checkout::QuickCashParts parts{prompt,  registry, OpenDevices(), tillReceipts, services,
-                                   journal, orders,   speech,        dir.Path()};
-    parts.Observer = &observer;
-    parts.MachineId = [] { return std::string("MAC-1"); };
-    auto order = MakeOrder({{100, 30}, {200, 20}});
-    calc::RecalcPosOrder(*order, true, 0);
-    checkout::QuickCashModel screen(std::move(parts), std::move(order));
-    screen.Show();
+    auto quick = QuickCashScreen(tillReceipts);
+    checkout::QuickCashModel &screen = *quick;
     screen.AmountChanged("60");
     screen.Settle();
     ASSERT_EQ(screen.Result(), checkout::QuickCashResult::Ok);
@@ -188,14 +198,8 @@ TEST_F(PaymentDevicesTest, AQuickCashSalePrintsItsReceiptOnThePrinterPortAfterTh
     EXPECT_EQ(sent.find("\xe7\x8e\xb0"), std::string::npos) << "UTF-8 bytes of 现 on a GBK printer";
 
     // built, journal, drawer, commit, print
-    std::vector<std::string> points;
-    for (const std::string &point : observer.Points) {
-        const std::string name = point.substr(0, point.find('@'));
-        if (name == "payment-built" || name == "journal" || name == "drawer" || name == "committed"
-            || name == "printed")
-            points.push_back(name);
-    }
-    EXPECT_EQ(points, (std::vector<std::string>{"payment-built", "journal", "drawer", "committed", "printed"}));
+    const std::vector<std::string> wanted = {"payment-built", "journal", "drawer", "committed", "printed"};
+    EXPECT_EQ(PointsAmong(wanted), wanted);
     EXPECT_EQ(screen.SettleState(), 1);
     EXPECT_TRUE(journal.Files().empty());
 }
