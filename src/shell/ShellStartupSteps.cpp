@@ -1,5 +1,7 @@
 #include "shell/ShellStartupSteps.h"
 
+#include "params/retail/BranchMatrix.h"
+#include "params/rights/TempAuthorizer.h"
 #include "params/session/CachedLists.h"
 #include "params/session/OrgServiceFactory.h"
 #include "params/session/Privileges.h"
@@ -98,6 +100,8 @@ void TShellStartupSteps::InitializeContext()
         // The old wiring withdraws its registrations before the new one makes its own.
         m_cards.reset();
         m_cards = std::make_unique<TCardWiring>(*Prompt);
+        // a supervisor's password grants a right the cashier lacks (the zero-out keys' limit)
+        params::RegisterAuthorizer(std::make_shared<params::TTempAuthorizer>(*Prompt, *m_lists, *m_rights));
     }
     // The calculation reads the item cache's specifications and policy templates.
     calc::TCalcSession &calculation = m_context.CalcSession();
@@ -246,6 +250,8 @@ TShellStartupSteps::~TShellStartupSteps()
 {
     ShutDown();
     m_cards.reset();
+    if (m_rights)
+        params::RegisterAuthorizer(nullptr);
     if (m_context.Session().Lists == m_lists.get()) {
         m_context.Session().Rights = nullptr;
         m_context.Session().Lists = nullptr;
@@ -319,6 +325,8 @@ TTillCheckout *TShellStartupSteps::Checkout()
                                 [this] { return m_context.Config(); }};
         parts.ScreenWidth = size.first;
         parts.ShortcutsEnabled = [this] { return m_host && m_host->IsShortcutEnabled(); };
+        // the branch's switch, asked of the retail POS server once per run
+        parts.ForceEvaluation = [] { return params::HasSession() && params::IsEvaluationForced(); };
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();

@@ -1,24 +1,31 @@
 // A cash sale through the payment screen and one through the quick cash screen on the till's
 // real drawer and pole display dispatch: the drawer kick and the display's amounts arrive on
-// their serial ports.
+// their serial ports, and the quick cash receipt on the receipt printer's port.
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
+#include "core/AtomicFile.h"
+#include "core/Gbk.h"
 #include "devices/connector/DeviceConnector.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "platform/JobRunner.h"
+#include "platform/SettingsFile.h"
 #include "platform/printing/RecordingSpooler.h"
 #include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/ReceiptWiring.h"
 #include "support/DeviceFakes.h"
 #include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace checkouttest {
 namespace {
@@ -48,13 +55,42 @@ protected:
         return *checkoutDevices;
     }
 
+    //! The quick cash screen over an order of 30 and 20 on the till's devices, shown.
+    std::unique_ptr<checkout::QuickCashModel> QuickCashScreen(checkout::IReceiptPrinting &printing)
+    {
+        checkout::QuickCashParts parts{prompt,  registry, OpenDevices(), printing, services,
+                                       journal, orders,   speech,        dir.Path()};
+        parts.Observer = &observer;
+        parts.MachineId = [] { return std::string("MAC-1"); };
+        auto order = MakeOrder({{100, 30}, {200, 20}});
+        calc::RecalcPosOrder(*order, true, 0);
+        auto screen = std::make_unique<checkout::QuickCashModel>(std::move(parts), std::move(order));
+        screen->Show();
+        return screen;
+    }
+
+    //! The settle points reached that are among the names, in the order reached.
+    std::vector<std::string> PointsAmong(const std::vector<std::string> &names) const
+    {
+        std::vector<std::string> points;
+        for (const std::string &point : observer.Points) {
+            const std::string name = point.substr(0, point.find('@'));
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                points.push_back(name);
+        }
+        return points;
+    }
+
     platform::PortMap Ports() const
     {
-        return platform::PortMap({{"COM2", drawerPty.Near().string()}, {"COM3", displayPty.Near().string()}});
+        return platform::PortMap({{"COM2", drawerPty.Near().string()},
+                                  {"COM3", displayPty.Near().string()},
+                                  {"COM4", printerPty.Near().string()}});
     }
 
     testsupport::PtyPair drawerPty;
     testsupport::PtyPair displayPty;
+    testsupport::PtyPair printerPty;
     testsupport::RecordingProcessLauncher launcher;
     testsupport::RecordingSleeper sleeper;
     platform::SyncJobRunner jobs;
@@ -66,6 +102,7 @@ protected:
         std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
     ScriptedDialogs dialogs;
     checkout::TAbsentPartnerRefunds refunds;
+    checkout::TSilentSpeechPrompt speech;
     std::unique_ptr<devices::TCashDrawerDispatch> drawer;
     std::unique_ptr<devices::TPosDisplay> display;
     std::unique_ptr<shell::TCheckoutDevices> checkoutDevices;
@@ -100,15 +137,8 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
 {
     ASSERT_TRUE(drawerPty.Ok());
     ASSERT_TRUE(displayPty.Ok());
-    checkout::TSilentSpeechPrompt speech;
-    checkout::QuickCashParts parts{prompt,  registry, OpenDevices(), receipts, services,
-                                   journal, orders,   speech,        dir.Path()};
-    parts.Observer = &observer;
-    parts.MachineId = [] { return std::string("MAC-1"); };
-    auto order = MakeOrder({{100, 30}, {200, 20}});
-    calc::RecalcPosOrder(*order, true, 0);
-    checkout::QuickCashModel screen(std::move(parts), std::move(order));
-    screen.Show();
+    auto quick = QuickCashScreen(receipts);
+    checkout::QuickCashModel &screen = *quick;
     EXPECT_EQ(displayPty.FarReadFor(300ms), "\x1b\x51\x41" "50.00\r\x1b\x73\x32");
     screen.AmountChanged("60");
     screen.Settle();
@@ -117,19 +147,61 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
     EXPECT_EQ(drawerPty.FarRead(5), "\x1b\x70\x30\x10\x3c");
     EXPECT_EQ(displayPty.FarReadFor(300ms), "\x1b\x51\x41" "10.00\r\x1b\x73\x34");
     // the drawer opened once the payment was built and the journal written, before the commit
-    std::vector<std::string> points;
-    for (const std::string &point : observer.Points) {
-        const std::string name = point.substr(0, point.find('@'));
-        if (name == "payment-built" || name == "journal" || name == "drawer" || name == "committed")
-            points.push_back(name);
-    }
-    EXPECT_EQ(points, (std::vector<std::string>{"payment-built", "journal", "drawer", "committed"}));
+    const std::vector<std::string> wanted = {"payment-built", "journal", "drawer", "committed"};
+    EXPECT_EQ(PointsAmong(wanted), wanted);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_EQ(Orders(), 1);
     EXPECT_EQ(Payments(), 1);
     auto settled = screen.TakeOrder();
     ASSERT_TRUE(settled);
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{settled->OrderNo});
+}
+
+TEST_F(PaymentDevicesTest, AQuickCashSalePrintsItsReceiptOnThePrinterPortAfterTheCommit)
+{
+    ASSERT_TRUE(drawerPty.Ok());
+    ASSERT_TRUE(displayPty.Ok());
+    ASSERT_TRUE(printerPty.Ok());
+    // the till's receipt output as the start-up makes it: the receipt printer on COM4
+    core::WriteFileAtomically(dir / "TillSettings.ini", "Ports.COM4=" + printerPty.Near().string() + "\n");
+    posConfig->Printer.WinName = "COM4";
+    posConfig->Printer.Auto = true;
+    state.PosSettings = posConfig;
+    state.BranchNameText = "分店";
+    PutList(params::cachekey::BranchPosMachines, std::make_unique<model::TPosMachineArray>());
+    localdb::RegisterLocalDbServices();
+    struct Unregister
+    {
+        ~Unregister() { localdb::UnregisterLocalDbServices(); }
+    } unregister;
+    const auto settingsFile = platform::SettingsFile::InProgramDir(dir.Path());
+    shell::TReceiptPrinting printing({connector.ReceiptPrinterSerial(), spooler, sleeper, dir.Path(),
+                                      [](const std::string &message) { ADD_FAILURE() << message; }},
+                                     settingsFile);
+    shell::TTillReports reports({host, nullptr, "1001", 7, dir.Path()}, printing);
+    shell::TCheckoutReceipts tillReceipts;
+
+    auto quick = QuickCashScreen(tillReceipts);
+    checkout::QuickCashModel &screen = *quick;
+    screen.AmountChanged("60");
+    screen.Settle();
+    ASSERT_EQ(screen.Result(), checkout::QuickCashResult::Ok);
+    printing.Queue().WaitIdle();
+    EXPECT_EQ(drawerPty.FarRead(5), "\x1b\x70\x30\x10\x3c");
+
+    // the receipt in the printer's encoding: the title, the branch, the lines, the total and the cash line
+    const std::string sent = printerPty.FarReadFor(500ms);
+    ASSERT_FALSE(sent.empty()) << "nothing reached the printer's port";
+    const std::string text = core::GbkToUtf8(sent);
+    for (const char *part : {"欢迎光临", "分店", "商品100", "商品200", "50.00", "现金", "60.00", "10.00"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " missing from:\n" << text;
+    EXPECT_EQ(sent.find("\xe7\x8e\xb0"), std::string::npos) << "UTF-8 bytes of 现 on a GBK printer";
+
+    // built, journal, drawer, commit, print
+    const std::vector<std::string> wanted = {"payment-built", "journal", "drawer", "committed", "printed"};
+    EXPECT_EQ(PointsAmong(wanted), wanted);
+    EXPECT_EQ(screen.SettleState(), 1);
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 } // namespace

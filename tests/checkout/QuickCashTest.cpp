@@ -204,6 +204,18 @@ TEST_F(QuickCashTest, TheZeroOutKeysTakeTheCashiersLimitAndTheAuthorisationChain
         prompt.ExpectMessage("折扣金额不能超过支付金额！");
         screen->Press(QuickCashKey::ZeroOutCustom);
         EXPECT_DOUBLE_EQ(screen->Order().OrderMgrDiscountMoney, 8);
+
+        // a screen given no authoriser asks the till's registered one
+        auto registered = std::make_shared<ScriptedAuthorizer>();
+        registered->Answer = manager;
+        params::RegisterAuthorizer(registered);
+        checkout::QuickCashParts parts = CashParts();
+        parts.Authorizer = nullptr;
+        auto plain = Screen({{100, 30}}, std::move(parts));
+        prompt.Expect(PromptKind::InputNumber).Answer(8);
+        plain->Press(QuickCashKey::ZeroOutCustom);
+        EXPECT_EQ(registered->Asked, (std::vector<std::string>{"经理折扣/查询"}));
+        EXPECT_DOUBLE_EQ(plain->Order().OrderMgrDiscountMoney, 8);
     }
     EXPECT_TRUE(prompt.AllAnswered());
 }

@@ -1,14 +1,16 @@
 // The business server's client records for the on-account tender: the client and its
-// accumulated on-account total. Until the business client serves them the till has none:
-// TAbsentPosClientReader fails every read, so no on-account payment passes without its
-// credit check.
+// accumulated on-account total. TBizPosClientReader asks the business server for both.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace model {
 class TPosClient;
+}
+namespace services {
+class IBizJsonRpcService;
 }
 
 namespace checkout {
@@ -17,19 +19,32 @@ class IPosClientReader
 {
 public:
     virtual ~IPosClientReader() = default;
-    //! The client; raises with the server's words when it cannot be read.
+    //! The client; null when the server knows none; raises with the server's words when it
+    //! cannot be read.
     virtual std::unique_ptr<model::TPosClient> GetPosClient(const std::string &bookCode, int branchNum,
                                                             const std::string &clientFid) = 0;
     //! The client's accumulated on-account balance; 0 when it cannot be read.
     virtual double GetClientSignTotal(const model::TPosClient &client) = 0;
 };
 
-class TAbsentPosClientReader final : public IPosClientReader
+//! The clients of the business server's JSON-RPC service, asked for the branch; the total is
+//! the client's uncleared money at the till's own book and branch.
+class TBizPosClientReader final : public IPosClientReader
 {
 public:
-    static constexpr const char *kError = "客户查询服务不可用";
-    std::unique_ptr<model::TPosClient> GetPosClient(const std::string &, int, const std::string &) override;
-    double GetClientSignTotal(const model::TPosClient &) override { return 0; }
+    using ServiceMaker = std::function<std::unique_ptr<services::IBizJsonRpcService>()>;
+    explicit TBizPosClientReader(ServiceMaker service);
+    ~TBizPosClientReader() override;
+
+    std::unique_ptr<model::TPosClient> GetPosClient(const std::string &bookCode, int branchNum,
+                                                    const std::string &clientFid) override;
+    double GetClientSignTotal(const model::TPosClient &client) override;
+
+private:
+    services::IBizJsonRpcService &Service();
+
+    ServiceMaker m_maker;
+    std::unique_ptr<services::IBizJsonRpcService> m_service;
 };
 
 } // namespace checkout

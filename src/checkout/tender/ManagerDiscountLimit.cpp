@@ -100,9 +100,11 @@ bool ManagerDiscountLimit::AcceptMoney(double discount, double due)
             && !m_prompt.confirm(
                 core::Format("授权用户允许最大折扣金额为[%.2f]，是否继续其他用户授权？", limit)))
             return false;
+        std::shared_ptr<params::IAuthorizer> registered = m_authorizer ? nullptr : params::GetAuthorizer();
+        params::IAuthorizer *authorizer = m_authorizer ? m_authorizer : registered.get();
         std::shared_ptr<const model::TAppUser> next;
-        if (m_authorizer)
-            next = m_authorizer->RequestTempAuthorization(kResource, kAction);
+        if (authorizer)
+            next = authorizer->RequestTempAuthorization(kResource, kAction);
         if (!next) {
             m_prompt.message(retype);
             return false;

@@ -19,11 +19,6 @@
 
 namespace checkout {
 
-std::unique_ptr<model::TPosClient> TAbsentPosClientReader::GetPosClient(const std::string &, int, const std::string &)
-{
-    throw std::runtime_error(kError);
-}
-
 namespace {
 
 core::TDateTime Today()

@@ -67,6 +67,8 @@ inline constexpr const char *PosMachineItems = "POS_MACHINE_ITEM";
 inline constexpr const char *PosMachineCategories = "LOCALORDER_POS_MACHINE_CATEGORY";
 inline constexpr const char *CustomizePackages = "CUSTOMIZE_PACKAGE";
 inline constexpr const char *ThirdPartyCoupons = "第三方电子券";
+//! The branch's switches of the retail POS server, kept for the run (not dropped by new data).
+inline constexpr const char *BranchMatrix = "BRANCH_MATRIX";
 
 //! "STORE_MATRIX_" + book + branch, with no separator.
 inline std::string BranchStoreMatrices(const std::string &bookCode, int branchNum)

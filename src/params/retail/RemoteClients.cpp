@@ -46,4 +46,17 @@ std::unique_ptr<model::TPosClient> FindPosClientByBarcodeRemote(services::IBizJs
     return nullptr;
 }
 
+double GetClientSignTotal(services::IBizJsonRpcService &service,
+                          const std::string &bookCode,
+                          int branchNum,
+                          const model::TPosClient &client)
+{
+    try {
+        return service.FindUnClearData(bookCode, branchNum, client.ClientFid);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("GetClientSignTotal: ") + e.what());
+        return 0;
+    }
+}
+
 } // namespace params

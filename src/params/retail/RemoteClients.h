@@ -25,4 +25,11 @@ std::unique_ptr<model::TPosClient> FindPosClientByBarcodeRemote(services::IBizJs
                                                                 int branchNum,
                                                                 const std::string &barcode);
 
+//! The client's open on-account money on the business server (the uncleared money of its
+//! ClientFid at the branch); 0 when the call fails (logged).
+double GetClientSignTotal(services::IBizJsonRpcService &service,
+                          const std::string &bookCode,
+                          int branchNum,
+                          const model::TPosClient &client);
+
 } // namespace params

@@ -88,6 +88,11 @@ void RegisterAuthorizer(std::shared_ptr<IAuthorizer> authorizer)
     g_authorizer = std::move(authorizer);
 }
 
+std::shared_ptr<IAuthorizer> GetAuthorizer()
+{
+    return Authorizer();
+}
+
 bool CheckPrivilege(const std::string &resourceName,
                     std::string &authoriser,
                     const std::string &action)

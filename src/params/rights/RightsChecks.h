@@ -25,6 +25,8 @@ public:
 
 //! Stores the process's authoriser (null clears it).
 void RegisterAuthorizer(std::shared_ptr<IAuthorizer> authorizer);
+//! The authoriser stored by RegisterAuthorizer; null when none is.
+std::shared_ptr<IAuthorizer> GetAuthorizer();
 
 //! The logged-in user's right; refused, the temporary authorisation when the sale parameters'
 //! EnableUserAuthorization is set (authoriser: the supervisor's AppUserName), else the refusal

@@ -342,7 +342,52 @@ public:
                         [](const IJsonRpcResult &) {});
     }
 
+    std::unique_ptr<model::TPosClient> GetPosClient(const std::string &bookCode,
+                                                    const std::string &clientFid) override
+    {
+        return ReadPosClient(TRpcParams().Text(bookCode).Text(clientFid));
+    }
+
+    std::unique_ptr<model::TPosClient>
+    GetPosClientOfBranch(const std::string &bookCode, int branchNum, const std::string &clientFid) override
+    {
+        return ReadPosClient(TRpcParams().Text(bookCode).Int(branchNum).Text(clientFid));
+    }
+
+    double FindUnClearData(const std::string &bookCode, int branchNum, const std::string &clientFid) override
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.findUnClearData",
+                                            "FindUnClearData RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        double money = 0;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Int(branchNum).Text(clientFid),
+                        [&](const IJsonRpcResult &r) {
+                            const TJsonValue *result = r.GetResult();
+                            if (result && result->is_number())
+                                money = result->get<double>();
+                        });
+        return money;
+    }
+
 private:
+    std::unique_ptr<model::TPosClient> ReadPosClient(const TRpcParams &params)
+    {
+        static const TRpcOperation op = Row("BizJsonRPC.getPosClient",
+                                            "GetPosClient RPC ERROR：",
+                                            30000,
+                                            30000,
+                                            TRpcFailure::Raise);
+        std::unique_ptr<model::TPosClient> client;
+        RunRpcOperation(m_provider, op, params, [&](const IJsonRpcResult &r) {
+            client = json::TPosClientJson::FromJson(r.GetResult());
+        });
+        return client;
+    }
+
     std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;
 };

@@ -91,6 +91,19 @@ public:
                                     int appUserNum,
                                     const std::string &docType,
                                     const std::string &docFid) = 0;
+
+    // --- clients of the on-account tender ---------------------------------------------------
+    //! The client of that identifier; null when the server has none. Raises the translated text
+    //! on failure.
+    virtual std::unique_ptr<model::TPosClient> GetPosClient(const std::string &bookCode,
+                                                            const std::string &clientFid) = 0;
+    //! As GetPosClient, asked for the branch (the server tells the two apart by the count of
+    //! the params).
+    virtual std::unique_ptr<model::TPosClient>
+    GetPosClientOfBranch(const std::string &bookCode, int branchNum, const std::string &clientFid) = 0;
+    //! The client's on-account money not yet cleared (0 without a result). Raises the
+    //! translated text on failure.
+    virtual double FindUnClearData(const std::string &bookCode, int branchNum, const std::string &clientFid) = 0;
 };
 
 namespace CoBizJsonRpcService {

@@ -15,6 +15,7 @@
 #include "platform/ports/PortMap.h"
 #include "platform/sound/IVoicePrompt.h"
 #include "services/posorder.h"
+#include "services/retail/BizJsonRpcService.h"
 #include "shell/DeviceModule.h"
 
 #include <utility>
@@ -116,6 +117,11 @@ bool TTillCheckout::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
 }
 
 TTillCheckout::~TTillCheckout() = default;
+
+checkout::TBizPosClientReader::ServiceMaker BizJsonRpcServiceMaker()
+{
+    return [] { return services::CoBizJsonRpcService::Create(); };
+}
 
 checkout::PaymentScreenParts TTillCheckout::ScreenParts()
 {

@@ -72,6 +72,9 @@ struct TillCheckoutParts
     std::function<bool()> ForceEvaluation = {};
 };
 
+//! The business server's client over the host's callers, made when first asked.
+checkout::TBizPosClientReader::ServiceMaker BizJsonRpcServiceMaker();
+
 class TTillCheckout
 {
 public:
@@ -107,7 +110,7 @@ private:
     checkout::TouchPaymentEntry m_payment;
     checkout::OrderSnapshotStore m_snapshots;
     checkout::TAbsentOnlinePayAppeal m_appeal;
-    checkout::TAbsentPosClientReader m_clients;
+    checkout::TBizPosClientReader m_clients{BizJsonRpcServiceMaker()};
     // No speech library or sound player on this platform: the absent ones log and fail as a
     // till whose libraries did not load, on the till's one voice owner.
     platform::TAbsentTextToSpeech m_textToSpeech;

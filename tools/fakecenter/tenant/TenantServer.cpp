@@ -1316,6 +1316,26 @@ const std::map<std::string, Route> &Routes()
             };
         }
 
+        // ---- clients of the on-account tender ----
+        // "posClients" by "clientFid", the last param (two params for the book, three for the
+        // branch); none: a null result. "unClearData": the uncleared money by client
+        // ({"C-1": 12.5}); a client without entry has 0.
+        r["BizJsonRPC.getPosClient"] = [](Context &c) {
+            const json &params = c.Request.Params;
+            const std::string fid = params.is_array() && !params.empty() ? Text(params.back()) : std::string();
+            for (const json &client : AsArray(c.Tenant.DataSet("posClients")))
+                if (!fid.empty() && Text(At(client, "clientFid")) == fid)
+                    return Envelope(client);
+            return Envelope(nullptr);
+        };
+        r["BizJsonRPC.findUnClearData"] = [](Context &c) {
+            const json money = c.Tenant.DataSet("unClearData");
+            const std::string fid = Text(Param(c.Request, 2));
+            if (money.is_object() && money.contains(fid))
+                return Envelope(money[fid]);
+            return Envelope(0);
+        };
+
         // ---- uploads, each document stored once by its number ----
         r["PosOrderRPC.batchUploadPosOrder"] = [](Context &c) {
             const json &q = Param(c.Request, 0);
