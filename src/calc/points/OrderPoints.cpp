@@ -553,14 +553,16 @@ void MakePlan(TPointGroupPlan &plan, TOrderContext &c, const TRuleTerms &terms, 
     plan.Valid = true;
 }
 
-//! The line still answers as it did when the plan was made.
-bool SharesLine(const TPointGroupPlan::TLine &k, const model::TPosOrderDetail &line, const TRuleTerms &terms)
+//! The line still answers as it did when the plan was made; `exclusions`: the terms exclude
+//! some lines.
+bool SharesLine(const TPointGroupPlan::TLine &k, const model::TPosOrderDetail &line, const TRuleTerms &terms,
+                bool exclusions)
 {
     if (k.Item != line.ItemNum || k.Grade != line.ItemGradeNum || k.Sign != LineSign(line))
         return false;
     if (line.ItemNum == 0)
         return k.Adjusts == AdjustsMoney(line);
-    return k.Sign == 0 || k.Excluded == IsExcludedByTerms(line, terms);
+    return k.Sign == 0 || k.Excluded == (exclusions && IsExcludedByTerms(line, terms));
 }
 
 //! The raw points of the plan's groups over the order's money now; with `check`, false as soon
@@ -576,10 +578,11 @@ bool PlannedPoints(TPointGroupPlan &plan, const model::TPosOrder &order, const T
     plan.GroupMoney.assign(plan.Groups.size(), 0.0);
     double *adjustments =
         plan.AdjustmentsAt >= 0 ? &plan.GroupMoney[static_cast<std::size_t>(plan.AdjustmentsAt)] : nullptr;
+    const bool exclusions = terms.DiscountItemNoPoint || terms.Rule->ManualChangedNoPoint;
     for (int i = 0; i < n; ++i) {
         const model::TPosOrderDetail &line = *(*lines)[i];
         const TPointGroupPlan::TLine &k = plan.Lines[static_cast<std::size_t>(i)];
-        if (check && !SharesLine(k, line, terms))
+        if (check && !SharesLine(k, line, terms, exclusions))
             return false;
         if (k.Adjusts)
             *adjustments -= line.OrderDetailPaymentMoney;
