@@ -343,6 +343,8 @@ double CalcItemCouponValue(model::TPosOrder &order, bool checkExclusions)
                 continue;
         }
         const auto sets = CalcSession().CouponScopes().SetsOf(param);
+        // A coupon that leaves out no promotion kind leaves out no line for one.
+        const bool exclusions = checkExclusions && ExcludesCouponPromotions(*param);
         double remaining = param->TicketItemOffsetAmount;
         const double rate = param->ItemCouponDiscount;
         double taken = 0;
@@ -357,7 +359,7 @@ double CalcItemCouponValue(model::TPosOrder &order, bool checkExclusions)
                 work.Looked = true;
             }
             const params::TPosItemPtr &item = work.Item;
-            if (!InItemScope(*sets, *param, line, item.get(), checkExclusions))
+            if (!InItemScope(*sets, *param, line, item.get(), exclusions))
                 continue;
             if (rate > kMoneyTolerance
                 && (!item || !params::IsItemDiscountAllowed(*item, line.ItemGradeNum)))
