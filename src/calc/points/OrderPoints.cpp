@@ -257,11 +257,15 @@ private:
 
 bool HasThirdPartyPayment(const model::TPosOrder &order)
 {
-    const std::string name = order.OrderSource + std::string(kThirdPartySuffix);
+    // The order source's third-party payment, matched in place: this runs at every
+    // recalculation.
     const model::TPaymentArray *payments = order.PeekPaymentArray();
-    for (int i = 0; payments && i < payments->Count(); ++i)
-        if ((*payments)[i]->PaymentPayBy == name)
+    for (int i = 0; payments && i < payments->Count(); ++i) {
+        const std::string_view payBy = (*payments)[i]->PaymentPayBy;
+        if (payBy.size() == order.OrderSource.size() + kThirdPartySuffix.size() &&
+            payBy.starts_with(order.OrderSource) && payBy.ends_with(kThirdPartySuffix))
             return true;
+    }
     return false;
 }
 
