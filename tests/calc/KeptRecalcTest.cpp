@@ -3,7 +3,7 @@
 // changed between passes in many ways, recalculated in the session that keeps them, and the
 // same order as it stood before is recalculated in a fresh session; every figure of the order
 // and of its lines must be the same to the last bit.
-#include "PromotionFixture.h"
+#include "PointFixture.h"
 #include "calc/LineMoney.h"
 #include "calc/OrderTotals.h"
 #include "calc/points/OrderPoints.h"
@@ -23,7 +23,7 @@
 namespace calc::testing {
 namespace {
 
-class KeptRecalcTest : public PromotionTest
+class KeptRecalcTest : public PointTest
 {
 protected:
     KeptRecalcTest()
@@ -61,6 +61,9 @@ protected:
         strict.RuleMoney = 0.7;
         Rule(5, pointrule::kByCardType);
         Rule(6, pointrule::kPerItem);
+        for (int i = 0; i < rules.Count(); ++i)
+            if (rules[i]->RuleMoney == 10)
+                rules[i]->RuleMoney = 1;
         PutRules();
         model::TCardType &type = CardType(5);
         type.PointMoney = 0.8;
@@ -97,67 +100,6 @@ protected:
                 return items[i];
         return nullptr;
     }
-    void Category(const std::string &code, const std::string &parent)
-    {
-        model::TPosItemCategory *c = categories.Add();
-        c->PosItemCategoryCode = code;
-        c->ParentCategoryCode = parent;
-    }
-    model::TVipPointRule &Rule(int level, std::string_view type)
-    {
-        model::TVipLevelOffline *l = levels.Add();
-        l->VipLevelOfflineId = level;
-        l->RuleId = level * 10;
-        model::TVipPointRule *r = rules.Add();
-        r->RuleId = level * 10;
-        r->RuleType = std::string(type);
-        r->RuleMoney = 1;
-        r->RuleValue = 1;
-        return *r;
-    }
-    static void RuleCategory(model::TVipPointRule &rule, const std::string &code, double money, double value)
-    {
-        model::TPointRuleCategory *c = rule.GetPointRuleCategorys()->Add();
-        c->PosItemCategoryCode = code;
-        c->ConsumeMoney = money;
-        c->PointValue = value;
-    }
-    void PutRules()
-    {
-        PutList(params::cachekey::VipLevelOffices, Copy(levels));
-        PutList(params::cachekey::VipPointRules, Copy(rules));
-    }
-    model::TPointPolicy &Policy(std::string_view type, double multiple)
-    {
-        model::TPointPolicy *p = policies.Add();
-        p->PointPolicyId = "P" + std::to_string(policies.Count());
-        p->PointPolicyType = std::string(type);
-        p->PointPolicyMultiple = multiple;
-        p->PointPolicyDateFrom = core::EncodeDate(2026, 3, 1);
-        p->PointPolicyDateTo = core::EncodeDate(2026, 3, 31);
-        p->PointPolicyTimeFrom = core::EncodeTime(0, 0, 0, 0);
-        p->PointPolicyTimeTo = core::EncodeTime(23, 59, 59, 0);
-        p->PointPolicyMonActived = p->PointPolicyTuesActived = p->PointPolicyWedActived = true;
-        p->PointPolicyThursActived = p->PointPolicyFridayActived = true;
-        p->PointPolicySatActived = p->PointPolicySunActived = true;
-        return *p;
-    }
-    static void PolicyItem(model::TPointPolicy &p, int itemNum) { p.GetPointPolicyDetails()->Add()->ItemNum = itemNum; }
-    void PutPolicies() { PutList(params::cachekey::PointPolicies, Copy(policies)); }
-    void ItemCoupon(const std::string &name, double freeItems, double rate, std::initializer_list<int> scope)
-    {
-        model::TTicketParam &t = Ticket(name);
-        t.TicketCategory = "商品券";
-        t.TicketItemOffsetAmount = freeItems;
-        t.ItemCouponDiscount = rate;
-        if (scope.size() > 0) {
-            t.SetPosItems(std::make_unique<model::TAppliedItemArray>());
-            for (int n : scope)
-                t.PeekPosItems()->Add()->ItemNum = n;
-        }
-        PutTickets();
-    }
-
     //! A sale line of the item, its money from price and amount.
     model::TPosOrderDetail &Sold(int itemNum, double price, double amount)
     {
@@ -220,10 +162,6 @@ protected:
     }
 
     const std::vector<std::string> codes{"0101", "02", "03", "09"};
-    model::TPosItemCategoryArray categories;
-    model::TVipLevelOfflineArray levels;
-    model::TVipPointRuleArray rules;
-    model::TPointPolicyArray policies;
     double maxMagnification = 0;
     model::TPosOrder order;
     int compared = 0;
