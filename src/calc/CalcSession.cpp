@@ -58,18 +58,20 @@ TCalcSession::TCalcSession()
 
 TCalcSession::~TCalcSession() = default;
 
-std::vector<int> TCalcSession::TakeCouponLineOrder()
+std::unique_ptr<TItemCouponRoom> TCalcSession::TakeItemCouponRoom()
 {
-    std::vector<int> order;
-    std::lock_guard<std::mutex> guard(m_lock);
-    order.swap(m_couponLineOrder);
-    return order;
+    std::unique_ptr<TItemCouponRoom> room;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        room.swap(m_itemCouponRoom);
+    }
+    return room ? std::move(room) : std::make_unique<TItemCouponRoom>();
 }
 
-void TCalcSession::KeepCouponLineOrder(std::vector<int> order)
+void TCalcSession::KeepItemCouponRoom(std::unique_ptr<TItemCouponRoom> room)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_couponLineOrder = std::move(order);
+    m_itemCouponRoom = std::move(room);
 }
 
 void TCalcSession::SayOnce(int which, const char *text)

@@ -35,6 +35,7 @@ class TItemKitMemo;
 class TPointPolicyIndexMemo;
 class TPointRulesMemo;
 class TPointItemMemo;
+struct TItemCouponRoom;
 
 //! The member centre's point rule as the order points need it.
 struct TMemberCentrePointRule
@@ -159,18 +160,17 @@ public:
     TPointRulesMemo &PointRules() { return *m_pointRules; }
     //! The order points' look-ups per item, kept between recalculations.
     TPointItemMemo &PointItems() { return *m_pointItems; }
-    //! The coupon order the last item-coupon pass found, as positions among its sale-line
-    //! copies (empty when another pass holds it). A scan seldom moves a line in that order, so
-    //! the next pass sorts from it instead of from the line order.
-    std::vector<int> TakeCouponLineOrder();
-    void KeepCouponLineOrder(std::vector<int> order);
+    //! The item-coupon pass's working room with the coupon order the last pass found; a new
+    //! one while another pass holds it. A pass gives it back when it ends.
+    std::unique_ptr<TItemCouponRoom> TakeItemCouponRoom();
+    void KeepItemCouponRoom(std::unique_ptr<TItemCouponRoom> room);
 
 private:
     void SayOnce(int which, const char *text);
 
     std::mutex m_lock;
     unsigned m_said = 0;
-    std::vector<int> m_couponLineOrder;
+    std::unique_ptr<TItemCouponRoom> m_itemCouponRoom;
     std::unique_ptr<TCouponScopeMemo> m_couponScopes;
     std::unique_ptr<TMemberOncePromotions> m_memberOnce;
     std::unique_ptr<TLimitedPromotions> m_limited;

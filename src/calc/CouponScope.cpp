@@ -126,6 +126,12 @@ bool IsLineExcludedByCouponPromotions(const model::TTicketParam &param,
     return ExcludedByPromotion(param, line);
 }
 
+bool ExcludesCouponPromotions(const model::TTicketParam &p)
+{
+    return p.TicketExceptPolicy || p.TicketExceptPolicyPromotionQuantity || p.TicketExceptPolicyPromotionMoney ||
+           p.TicketExceptPolicyPresent || p.TicketExceptPolicyDiscount;
+}
+
 bool IsAppliedCategoryRule(const model::TTicketParam &param, const TCouponScopeSets &sets)
 {
     return !param.AllItem && sets.ExceptCategories.empty() && sets.Categories.empty()

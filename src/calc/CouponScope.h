@@ -73,6 +73,8 @@ bool IsLineInCouponScope(const model::TTicketParam &param,
 //! One of the five promotion kinds the coupon parameter leaves out is on the line.
 bool IsLineExcludedByCouponPromotions(const model::TTicketParam &param,
                                       const model::TPosOrderDetail &line);
+//! The coupon parameter leaves out some promotion kind (else no line is left out for one).
+bool ExcludesCouponPromotions(const model::TTicketParam &param);
 //! The item rules alone, first match wins: all items but the listed grades or items; all but
 //! the excepted categories; only the listed grades or items; the applied categories with
 //! their items; every line; inside the listed categories all but the listed grades or items.

@@ -104,6 +104,23 @@ protected:
         PutTickets();
         return *t;
     }
+    //! An item coupon ("商品券") for `freeItems` items, at `rate` of the standard price when
+    //! above 0, over the listed items (every item when none).
+    model::TTicketParam &ItemCoupon(const std::string &name, double freeItems, double rate = 0,
+                                    std::initializer_list<int> scope = {})
+    {
+        model::TTicketParam &t = Ticket(name);
+        t.TicketCategory = "商品券";
+        t.TicketItemOffsetAmount = freeItems;
+        t.ItemCouponDiscount = rate;
+        if (scope.size() > 0) {
+            t.SetPosItems(std::make_unique<model::TAppliedItemArray>());
+            for (int n : scope)
+                t.PeekPosItems()->Add()->ItemNum = n;
+        }
+        PutTickets();
+        return t;
+    }
     //! Puts the coupon parameters into the cache again after a test changed them.
     void PutTickets() { PutList(params::cachekey::TicketParams, Copy(tickets)); }
     void PutCatalogue() { PutItems(items); }

@@ -37,21 +37,6 @@ protected:
         line.OrderDetailStdPrice = stdPrice < 0 ? price : stdPrice;
         return line;
     }
-    model::TTicketParam &ItemCoupon(const std::string &name, double freeItems, double rate = 0,
-                                    std::initializer_list<int> scope = {})
-    {
-        model::TTicketParam &t = Ticket(name);
-        t.TicketCategory = "商品券";
-        t.TicketItemOffsetAmount = freeItems;
-        t.ItemCouponDiscount = rate;
-        if (scope.size() > 0) {
-            t.SetPosItems(std::make_unique<model::TAppliedItemArray>());
-            for (int n : scope)
-                t.PeekPosItems()->Add()->ItemNum = n;
-        }
-        PutTickets();
-        return t;
-    }
     //! What the coupon calculation must not touch on the item lines.
     static std::vector<double> ItemLineState(const model::TPosOrder &order)
     {

@@ -1,7 +1,7 @@
 // The points an order earns under the three rule types, the multiples and the point-promotion
 // look-ups, the member centre's rounding mode kept between recalculations, and the index of
 // the point policies against the plain walk, and the look-ups kept between recalculations.
-#include "PromotionFixture.h"
+#include "PointFixture.h"
 #include "calc/LineMoney.h"
 #include "calc/OrderTotals.h"
 #include "calc/points/OrderPoints.h"
@@ -17,7 +17,7 @@
 namespace calc::testing {
 namespace {
 
-class OrderPointsTest : public PromotionTest
+class OrderPointsTest : public PointTest
 {
 protected:
     OrderPointsTest()
@@ -66,38 +66,6 @@ protected:
         item.ItemPointActived = true;
         return item;
     }
-    void Category(const std::string &code, const std::string &parent)
-    {
-        model::TPosItemCategory *c = categories.Add();
-        c->PosItemCategoryCode = code;
-        c->ParentCategoryCode = parent;
-    }
-    //! The rule of level `level` (rule id level × 10): money 10, value 1.
-    model::TVipPointRule &Rule(int level, std::string_view type)
-    {
-        model::TVipLevelOffline *l = levels.Add();
-        l->VipLevelOfflineId = level;
-        l->RuleId = level * 10;
-        model::TVipPointRule *r = rules.Add();
-        r->RuleId = level * 10;
-        r->RuleType = std::string(type);
-        r->RuleMoney = 10;
-        r->RuleValue = 1;
-        return *r;
-    }
-    static void RuleCategory(model::TVipPointRule &rule, const std::string &code, double money, double value)
-    {
-        model::TPointRuleCategory *c = rule.GetPointRuleCategorys()->Add();
-        c->PosItemCategoryCode = code;
-        c->ConsumeMoney = money;
-        c->PointValue = value;
-    }
-    //! Puts the rules and levels into the cache again: a new load of the rules.
-    void PutRules()
-    {
-        PutList(params::cachekey::VipLevelOffices, Copy(levels));
-        PutList(params::cachekey::VipPointRules, Copy(rules));
-    }
     model::TVipPointRule &RuleOf(int level)
     {
         for (int i = 0; i < rules.Count(); ++i)
@@ -105,28 +73,6 @@ protected:
                 return *rules[i];
         throw std::logic_error("no such rule");
     }
-
-    //! A point policy running all of March on every day and hour.
-    model::TPointPolicy &Policy(std::string_view type, double multiple)
-    {
-        model::TPointPolicy *p = policies.Add();
-        p->PointPolicyId = "P" + std::to_string(policies.Count());
-        p->PointPolicyType = std::string(type);
-        p->PointPolicyMultiple = multiple;
-        p->PointPolicyDateFrom = core::EncodeDate(2026, 3, 1);
-        p->PointPolicyDateTo = core::EncodeDate(2026, 3, 31);
-        p->PointPolicyTimeFrom = core::EncodeTime(0, 0, 0, 0);
-        p->PointPolicyTimeTo = core::EncodeTime(23, 59, 59, 0);
-        p->PointPolicyMonActived = p->PointPolicyTuesActived = p->PointPolicyWedActived = true;
-        p->PointPolicyThursActived = p->PointPolicyFridayActived = true;
-        p->PointPolicySatActived = p->PointPolicySunActived = true;
-        return *p;
-    }
-    static void PolicyItem(model::TPointPolicy &p, int itemNum)
-    {
-        p.GetPointPolicyDetails()->Add()->ItemNum = itemNum;
-    }
-    void PutPolicies() { PutList(params::cachekey::PointPolicies, Copy(policies)); }
 
     //! A member order of the level with a line of the item paying `money`.
     static void Member(model::TPosOrder &order, int level)
@@ -142,10 +88,6 @@ protected:
         return line;
     }
 
-    model::TPosItemCategoryArray categories;
-    model::TVipLevelOfflineArray levels;
-    model::TVipPointRuleArray rules;
-    model::TPointPolicyArray policies;
 };
 
 // The three rule types and what takes points away, as one table.

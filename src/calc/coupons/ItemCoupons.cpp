@@ -51,67 +51,161 @@ bool InThresholdScope(const TCouponScopeSets &sets,
     return !gradeListed && !itemListed;
 }
 
-//! CouponOrderBefore with the position last: the order of a stable sort, sorted on keys side
-//! by side rather than through the line records. The sort starts from the order the last pass
-//! found: between two scans that order seldom changes, and an insertion sort of an order that
-//! is nearly right costs a walk. An order far from right goes to std::sort.
-void SortInCouponOrder(std::vector<TSaleLineCopy> &copies)
+//! CouponOrderBefore with the place among the sale lines last: the order of a stable sort.
+bool CouponKeyBefore(const TItemCouponRoom::TKey &a, const TItemCouponRoom::TKey &b)
 {
-    struct TKey
-    {
-        double Price;
-        double Money;
-        int Copy;
-    };
-    const auto before = [](const TKey &a, const TKey &b) {
-        if (a.Price != b.Price)
-            return a.Price > b.Price;
-        if (a.Money != b.Money)
-            return a.Money > b.Money;
-        return a.Copy < b.Copy;
-    };
-    const std::size_t n = copies.size();
-    std::vector<int> start = HasCalcSession() ? CalcSession().TakeCouponLineOrder() : std::vector<int>();
-    const bool kept = start.size() == n;
-    if (!kept) {
-        start.resize(n);
-        std::iota(start.begin(), start.end(), 0);
-    }
-    std::vector<TKey> keys;
-    keys.reserve(n);
+    if (a.Price != b.Price)
+        return a.Price > b.Price;
+    if (a.Money != b.Money)
+        return a.Money > b.Money;
+    return a.Copy < b.Copy;
+}
+
+void SwapPlaces(TItemCouponRoom &room, std::size_t a, std::size_t b)
+{
+    std::swap(room.Keys[a], room.Keys[b]);
+    room.Order[a] = room.Keys[a].Copy;
+    room.Order[b] = room.Keys[b].Copy;
+    room.Place[static_cast<std::size_t>(room.Order[a])] = static_cast<int>(a);
+    room.Place[static_cast<std::size_t>(room.Order[b])] = static_cast<int>(b);
+}
+
+//! Sorts room.Keys afresh, starting from the order the last pass found when it has the same
+//! size: an insertion sort of an order that is nearly right costs a walk, an order far from
+//! right goes to std::sort.
+void SortAfresh(TItemCouponRoom &room)
+{
+    const std::size_t n = room.ByCopy.size();
+    const bool kept = room.Order.size() == n;
+    room.Keys.resize(n);
     std::size_t descents = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const model::TPosOrderDetail &line = *copies[static_cast<std::size_t>(start[k])].Line;
-        keys.push_back({line.OrderDetailPrice, line.OrderDetailPaymentMoney, start[k]});
-        if (k > 0 && before(keys[k], keys[k - 1]))
+        room.Keys[k] = room.ByCopy[kept ? static_cast<std::size_t>(room.Order[k]) : k];
+        if (k > 0 && CouponKeyBefore(room.Keys[k], room.Keys[k - 1]))
             ++descents;
     }
-    // An insertion sort costs a walk plus the moves the out-of-place keys need: cheap for the
-    // few a scan makes, dear for an order that changed much, which is sorted afresh.
     constexpr std::size_t kMostDescents = 8;
-    if (!kept || descents > kMostDescents) {
-        std::sort(keys.begin(), keys.end(), before);
+    if (descents > kMostDescents) {
+        std::sort(room.Keys.begin(), room.Keys.end(), CouponKeyBefore);
     } else if (descents > 0) {
         for (std::size_t k = 1; k < n; ++k)
-            for (std::size_t j = k; j > 0 && before(keys[j], keys[j - 1]); --j)
-                std::swap(keys[j], keys[j - 1]);
+            for (std::size_t j = k; j > 0 && CouponKeyBefore(room.Keys[j], room.Keys[j - 1]); --j)
+                std::swap(room.Keys[j], room.Keys[j - 1]);
     }
-    std::vector<TSaleLineCopy> ordered;
-    ordered.reserve(n);
+    room.Order.resize(n);
+    room.Place.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
-        ordered.push_back(copies[static_cast<std::size_t>(keys[k].Copy)]);
-        start[k] = keys[k].Copy;
+        room.Order[k] = room.Keys[k].Copy;
+        room.Place[static_cast<std::size_t>(room.Keys[k].Copy)] = static_cast<int>(k);
     }
-    copies.swap(ordered);
-    if (HasCalcSession())
-        CalcSession().KeepCouponLineOrder(std::move(start));
 }
+
+//! Fills room.Keys with the order's sale lines (not coupon lines, state holding sale) in coupon
+//! order, and room.Coupons with its coupon lines in sale state, in one walk of the lines.
+//! Between two scans the sale lines seldom change: the walk notes the lines whose keys changed
+//! since the last pass, and when they are few each moves from its old place to its new one in
+//! the order the last pass left; otherwise the keys are sorted afresh. Either way they come out
+//! in the order of a full sort.
+void SortSaleLines(const model::TPosOrder &order, TItemCouponRoom &room)
+{
+    room.Coupons.clear();
+    room.Copies.clear();
+    room.Changed.clear();
+    const bool sorted = room.Sorted;
+    room.Sorted = false;
+    const std::size_t before = room.ByCopy.size();
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    const int count = lines ? lines->Count() : 0;
+    std::size_t n = 0;
+    for (int i = 0; i < count; ++i) {
+        model::TPosOrderDetail *line = (*lines)[i];
+        const int state = StateCode(*line);
+        if (IsCouponLine(*line)) {
+            if (state == linestate::kSale)
+                room.Coupons.push_back(line);
+            continue;
+        }
+        if ((state & linestate::kSale) == 0)
+            continue;
+        const TItemCouponRoom::TKey key{line->OrderDetailPrice, line->OrderDetailPaymentMoney, static_cast<int>(n),
+                                        line};
+        if (n < before) {
+            TItemCouponRoom::TKey &was = room.ByCopy[n];
+            if (was.Price != key.Price || was.Money != key.Money || was.Line != key.Line) {
+                was = key;
+                room.Changed.push_back(static_cast<int>(n));
+            }
+        } else {
+            room.ByCopy.push_back(key);
+        }
+        ++n;
+    }
+    room.ByCopy.resize(n);
+    constexpr std::size_t kMostChanged = 8;
+    if (!sorted || n != before || room.Changed.size() > kMostChanged || room.Keys.size() != n) {
+        SortAfresh(room);
+        room.Sorted = true;
+        return;
+    }
+    for (const int c : room.Changed) {
+        auto at = static_cast<std::size_t>(room.Place[static_cast<std::size_t>(c)]);
+        room.Keys[at] = room.ByCopy[static_cast<std::size_t>(c)];
+        while (at > 0 && CouponKeyBefore(room.Keys[at], room.Keys[at - 1])) {
+            SwapPlaces(room, at, at - 1);
+            --at;
+        }
+        while (at + 1 < n && CouponKeyBefore(room.Keys[at + 1], room.Keys[at])) {
+            SwapPlaces(room, at, at + 1);
+            ++at;
+        }
+    }
+    room.Sorted = true;
+}
+
+TSaleLineCopy CopyOf(const model::TPosOrderDetail &line)
+{
+    return {&line, line.TicketPayAmount, line.TicketPayMoney, line.OrderDetailCouponFlag};
+}
+
+//! The session's working room for one pass, given back when the pass ends however it ends;
+//! without a session a room of the pass's own.
+class TRoomLease
+{
+public:
+    TRoomLease()
+        : m_session(HasCalcSession() ? &CalcSession() : nullptr)
+        , m_room(m_session ? m_session->TakeItemCouponRoom() : std::make_unique<TItemCouponRoom>())
+    {}
+    ~TRoomLease()
+    {
+        // The copies hold items of the cached list: none is kept past the pass.
+        m_room->Copies.clear();
+        if (m_session)
+            m_session->KeepItemCouponRoom(std::move(m_room));
+    }
+    TRoomLease(const TRoomLease &) = delete;
+    TRoomLease &operator=(const TRoomLease &) = delete;
+    TItemCouponRoom &operator*() { return *m_room; }
+
+private:
+    TCalcSession *m_session;
+    std::unique_ptr<TItemCouponRoom> m_room;
+};
 
 } // namespace
 
 std::vector<TSaleLineCopy> GetSaleLineCopies(const model::TPosOrder &order, bool sorted)
 {
     std::vector<TSaleLineCopy> copies;
+    if (sorted) {
+        TRoomLease lease;
+        TItemCouponRoom &room = *lease;
+        SortSaleLines(order, room);
+        copies.reserve(room.Keys.size());
+        for (const TItemCouponRoom::TKey &k : room.Keys)
+            copies.push_back(CopyOf(*k.Line));
+        return copies;
+    }
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     if (lines)
         copies.reserve(static_cast<std::size_t>(lines->Count()));
@@ -119,10 +213,8 @@ std::vector<TSaleLineCopy> GetSaleLineCopies(const model::TPosOrder &order, bool
         const model::TPosOrderDetail &line = *(*lines)[i];
         if (IsCouponLine(line) || (StateCode(line) & linestate::kSale) == 0)
             continue;
-        copies.push_back({&line, line.TicketPayAmount, line.TicketPayMoney, line.OrderDetailCouponFlag});
+        copies.push_back(CopyOf(line));
     }
-    if (sorted)
-        SortInCouponOrder(copies);
     return copies;
 }
 
@@ -224,23 +316,18 @@ void SetCouponValue(model::TPosOrderDetail &coupon, double value)
 
 double CalcItemCouponValue(model::TPosOrder &order, bool checkExclusions)
 {
-    std::vector<TSaleLineCopy> copies = GetSaleLineCopies(order, true);
-    // Each line's item is looked up once for all the coupons.
-    std::vector<params::TPosItemPtr> items(copies.size());
-    std::vector<bool> looked(copies.size(), false);
-    auto itemOf = [&](std::size_t c) -> const params::TPosItemPtr & {
-        if (!looked[c]) {
-            items[c] = FindLineItem(*copies[c].Line);
-            looked[c] = true;
-        }
-        return items[c];
+    TRoomLease lease;
+    TItemCouponRoom &room = *lease;
+    SortSaleLines(order, room);
+    // The copies are made, and each line's item looked up once for all the coupons, as far as
+    // the coupons reach down the coupon order.
+    auto copyAt = [&](std::size_t c) -> TItemCouponRoom::TCopy & {
+        while (room.Copies.size() <= c)
+            room.Copies.push_back({CopyOf(*room.Keys[room.Copies.size()].Line), nullptr, false});
+        return room.Copies[c];
     };
     const bool preload = IsTenantIn(config::tenantlist::StoreDataPreload);
-    std::vector<model::TPosOrderDetail *> coupons;
-    model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
-    for (int i = 0; lines && i < lines->Count(); ++i)
-        if (IsCouponLine(*(*lines)[i]) && StateCode(*(*lines)[i]) == linestate::kSale)
-            coupons.push_back((*lines)[i]);
+    const std::vector<model::TPosOrderDetail *> &coupons = room.Coupons;
     double total = 0;
     double residue = 0;
     for (model::TPosOrderDetail *coupon : coupons) {
@@ -256,16 +343,23 @@ double CalcItemCouponValue(model::TPosOrder &order, bool checkExclusions)
                 continue;
         }
         const auto sets = CalcSession().CouponScopes().SetsOf(param);
+        // A coupon that leaves out no promotion kind leaves out no line for one.
+        const bool exclusions = checkExclusions && ExcludesCouponPromotions(*param);
         double remaining = param->TicketItemOffsetAmount;
         const double rate = param->ItemCouponDiscount;
         double taken = 0;
         double takenAmount = 0;
-        for (std::size_t c = 0; c < copies.size(); ++c) {
-            TSaleLineCopy &copy = copies[c];
+        for (std::size_t c = 0; c < room.Keys.size(); ++c) {
+            TItemCouponRoom::TCopy &work = copyAt(c);
+            TSaleLineCopy &copy = work.Copy;
             const model::TPosOrderDetail &line = *copy.Line;
             copy.CouponFlag = 0;
-            const params::TPosItemPtr &item = itemOf(c);
-            if (!InItemScope(*sets, *param, line, item.get(), checkExclusions))
+            if (!work.Looked) {
+                work.Item = FindLineItem(line);
+                work.Looked = true;
+            }
+            const params::TPosItemPtr &item = work.Item;
+            if (!InItemScope(*sets, *param, line, item.get(), exclusions))
                 continue;
             if (rate > kMoneyTolerance
                 && (!item || !params::IsItemDiscountAllowed(*item, line.ItemGradeNum)))

@@ -32,6 +32,43 @@ struct TSaleLineCopy
     int CouponFlag = 0;
 };
 
+//! The working room of the coupon order, which the calculation session keeps between passes:
+//! the coupon order the last pass found (a scan seldom moves a line in it, so the next pass
+//! sorts from it) and the buffers of a pass, which keep their capacity.
+struct TItemCouponRoom
+{
+    //! A sale line with its sort keys; Copy is its place among the sale lines.
+    struct TKey
+    {
+        double Price = 0;
+        double Money = 0;
+        int Copy = 0;
+        const model::TPosOrderDetail *Line = nullptr;
+    };
+    //! A working copy with the line's item, looked up when a coupon first reaches the line.
+    struct TCopy
+    {
+        TSaleLineCopy Copy;
+        std::shared_ptr<const model::TPosItem> Item;
+        bool Looked = false;
+    };
+    //! The sale lines by their place among the sale lines, as the last pass read them.
+    std::vector<TKey> ByCopy;
+    //! The sale lines in coupon order.
+    std::vector<TKey> Keys;
+    //! Copy of each place in Keys, and the place of each copy.
+    std::vector<int> Order;
+    std::vector<int> Place;
+    //! Keys, Order and Place agree with ByCopy (a pass that stopped half-way leaves false).
+    bool Sorted = false;
+    //! The copies whose keys or line a pass found changed.
+    std::vector<int> Changed;
+    //! The coupon lines in sale state, in line order.
+    std::vector<model::TPosOrderDetail *> Coupons;
+    //! The working copies in coupon order, made as far as the coupons reach.
+    std::vector<TCopy> Copies;
+};
+
 //! Copies of the lines that are not coupon lines and whose state holds sale; with `sorted` in
 //! coupon order (higher price first, then higher payment money).
 std::vector<TSaleLineCopy> GetSaleLineCopies(const model::TPosOrder &order, bool sorted);

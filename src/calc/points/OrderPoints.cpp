@@ -152,7 +152,7 @@ double ItemMultipleOffMemberDay(const model::TPointPolicyArray *list, const TPoi
 //! the card type's money, value and discount-item flag (the cached rule is never written).
 struct TRuleTerms
 {
-    const model::TVipPointRule *Rule = nullptr;
+    std::shared_ptr<const model::TVipPointRule> Rule;
     double RuleMoney = 0;
     double RuleValue = 0;
     bool DiscountItemNoPoint = false;
@@ -198,6 +198,7 @@ public:
     }
 
     unsigned Pass() const { return m_pass; }
+    TPointGroupPlan &Plan() { return m_memo->Plan(); }
 
     TFacts &Of(int position, const model::TPosOrderDetail &line)
     {
@@ -256,11 +257,15 @@ private:
 
 bool HasThirdPartyPayment(const model::TPosOrder &order)
 {
-    const std::string name = order.OrderSource + std::string(kThirdPartySuffix);
+    // The order source's third-party payment, matched in place: this runs at every
+    // recalculation.
     const model::TPaymentArray *payments = order.PeekPaymentArray();
-    for (int i = 0; payments && i < payments->Count(); ++i)
-        if ((*payments)[i]->PaymentPayBy == name)
+    for (int i = 0; payments && i < payments->Count(); ++i) {
+        const std::string_view payBy = (*payments)[i]->PaymentPayBy;
+        if (payBy.size() == order.OrderSource.size() + kThirdPartySuffix.size() &&
+            payBy.starts_with(order.OrderSource) && payBy.ends_with(kThirdPartySuffix))
             return true;
+    }
     return false;
 }
 
@@ -290,14 +295,17 @@ bool IsPointActive(const TFacts &f)
     return f.Item && f.Item->ItemPointActived;
 }
 
+//! A promoted or hand-changed line earns nothing when the rule's terms say so.
+bool IsExcludedByTerms(const model::TPosOrderDetail &line, const TRuleTerms &terms)
+{
+    return (terms.DiscountItemNoPoint && params::HasPromotionFlag(line)) ||
+           (terms.Rule->ManualChangedNoPoint && line.OrderDetailManualChanged);
+}
+
 //! The line's facts when the line counts for points under the terms; null otherwise.
 TFacts *CountingFacts(int position, const model::TPosOrderDetail &line, const TRuleTerms &terms, TItemFacts &facts)
 {
-    if (line.ItemNum == 0)
-        return nullptr;
-    if (terms.DiscountItemNoPoint && params::HasPromotionFlag(line))
-        return nullptr;
-    if (terms.Rule->ManualChangedNoPoint && line.OrderDetailManualChanged)
+    if (line.ItemNum == 0 || IsExcludedByTerms(line, terms))
         return nullptr;
     TFacts &f = facts.Of(position, line);
     return IsPointActive(f) ? &f : nullptr;
@@ -353,65 +361,32 @@ double PerItemPoints(TOrderContext &c, const TRuleTerms &terms)
     return RoundPoints(p, false, c);
 }
 
-//! The groups by item of the consumption points, their multiples combined with the order's.
-std::vector<TPointMultipile> CollectGroups(TOrderContext &c, const TRuleTerms &terms)
+//! a + b - 1 when either is within 0.001 of 1, else a + b; cut to `max` when that is above
+//! 0.0001; below 0.001 gives 1.
+double CombineMultiples(double a, double b, double max)
 {
-    const model::TPosOrder &order = c.Order;
-    std::vector<TPointMultipile> groups;
-    std::size_t adjustmentsAt = SIZE_MAX;
-    auto adjustments = [&]() -> TPointMultipile & {
-        if (adjustmentsAt == SIZE_MAX) {
-            adjustmentsAt = groups.size();
-            groups.emplace_back();
-        }
-        return groups[adjustmentsAt];
-    };
-    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
-    for (int i = 0; lines && i < lines->Count(); ++i) {
-        const model::TPosOrderDetail &line = *(*lines)[i];
-        if (line.ItemNum == 0 &&
-            (line.OrderDetailType == linetype::kCashBack || line.OrderDetailType == linetype::kGoodsInPayment))
-            adjustments().Money -= line.OrderDetailPaymentMoney;
+    double d = std::fabs(a - 1) < 0.001 || std::fabs(b - 1) < 0.001 ? a + b - 1 : a + b;
+    if (max > 0.0001 && d > max)
+        d = max;
+    return d < 0.001 ? 1 : d;
+}
+
+//! The cached item categories; null, with an ERROR line, when they cannot be read (the rules
+//! are then found by the item's own category only).
+std::shared_ptr<const model::TPosItemCategoryArray> ItemCategories()
+{
+    try {
+        return params::GetPosItemCategories();
+    } catch (const std::exception &e) {
+        CalcLogError(std::string("读取商品类别失败:") + e.what());
+        return nullptr;
     }
-    // An item's group is remembered for this computation by the item's entry without a grade.
-    TItemFacts facts(c);
-    groups.reserve(64);
-    ForEachCountingLine(order, terms, facts, [&](const model::TPosOrderDetail &line, int sign, TFacts &f) {
-        TFacts &itemFacts = line.ItemGradeNum == 0 ? f : facts.OfItem(line.ItemNum);
-        if (itemFacts.Pass != facts.Pass()) {
-            itemFacts.Pass = facts.Pass();
-            itemFacts.Group = groups.size();
-            TPointMultipile &g = groups.emplace_back();
-            g.ItemNum = line.ItemNum;
-            g.Multiple = facts.MultipleOf(f, line.ItemNum);
-            g.CategoryCode = f.Item->ItemCategoryCode;
-        }
-        groups[itemFacts.Group].Money += sign * line.OrderDetailPaymentMoney;
-    });
-    const model::TPaymentArray *payments = order.PeekPaymentArray();
-    for (int i = 0; payments && i < payments->Count(); ++i) {
-        const model::TPayment &p = *(*payments)[i];
-        if (p.PaymentPayBy == kPointConsume || p.PaymentPayBy == kPointDeduct || IsRevokedGiftCard(p))
-            adjustments().Money -= p.PaymentMoney;
-    }
-    if (order.OrderCouponTotalMoney > 0)
-        adjustments().Money -= order.OrderCouponTotalMoney;
-    if (order.OrderMgrDiscountMoney > 0)
-        adjustments().Money -= order.OrderMgrDiscountMoney;
-    for (TPointMultipile &g : groups)
-        g.Multiple = CombinePointMultiples(c.Multiple, g.Multiple);
-    return groups;
 }
 
 //! The point rule category of a code or of its nearest parent that has one; null when none.
-const model::TPointRuleCategory *FindRuleCategory(const model::TPointRuleCategoryArray &rules, std::string code)
+const model::TPointRuleCategory *FindRuleCategory(const model::TPointRuleCategoryArray &rules,
+                                                  const model::TPosItemCategoryArray *categories, std::string code)
 {
-    std::shared_ptr<const model::TPosItemCategoryArray> categories;
-    try {
-        categories = params::GetPosItemCategories();
-    } catch (const std::exception &e) {
-        CalcLogError(std::string("读取商品类别失败:") + e.what());
-    }
     std::unordered_set<std::string> seen;
     while (!code.empty() && seen.insert(code).second) {
         for (int i = 0; i < rules.Count(); ++i)
@@ -428,63 +403,237 @@ const model::TPointRuleCategory *FindRuleCategory(const model::TPointRuleCategor
     return nullptr;
 }
 
-double PointsWithoutCategories(std::vector<TPointMultipile> groups, const TRuleTerms &terms)
+//! Cash-back and goods-in-payment lines without an item lower the order's own money.
+bool AdjustsMoney(const model::TPosOrderDetail &line)
 {
-    std::vector<TPointMultipile> merged;
-    for (const TPointMultipile &g : groups) {
-        auto same = std::find_if(merged.begin(), merged.end(), [&](const TPointMultipile &m) {
-            return std::fabs(m.Multiple - g.Multiple) < 0.001;
-        });
-        if (same == merged.end())
-            merged.push_back(g);
-        else
-            same->Money += g.Money;
-    }
-    double p = 0;
-    for (const TPointMultipile &g : merged)
-        p += g.Money / std::fabs(terms.RuleMoney) * terms.RuleValue * g.Multiple;
-    return p;
+    return line.ItemNum == 0 &&
+           (line.OrderDetailType == linetype::kCashBack || line.OrderDetailType == linetype::kGoodsInPayment);
 }
 
-double PointsWithCategories(std::vector<TPointMultipile> groups, const TRuleTerms &terms)
+bool IsPointPayment(const model::TPayment &p)
 {
-    const model::TPointRuleCategoryArray &rules = *terms.Rule->PeekPointRuleCategorys();
-    std::unordered_map<std::string, const model::TPointRuleCategory *> byCategory;
-    for (TPointMultipile &g : groups) {
-        const model::TPointRuleCategory *rule = nullptr;
-        if (g.ItemNum != 0) {
-            const auto [it, added] = byCategory.try_emplace(g.CategoryCode, nullptr);
-            if (added)
-                it->second = FindRuleCategory(rules, g.CategoryCode);
-            rule = it->second;
+    return p.PaymentPayBy == kPointConsume || p.PaymentPayBy == kPointDeduct || IsRevokedGiftCard(p);
+}
+
+//! Payments by points, a coupon total or a manager's discount lower the order's own money.
+bool HasOrderAdjustments(const model::TPosOrder &order)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i)
+        if (IsPointPayment(*(*payments)[i]))
+            return true;
+    return order.OrderCouponTotalMoney > 0 || order.OrderMgrDiscountMoney > 0;
+}
+
+//! What a line answers for the grouping, without its group.
+TPointGroupPlan::TLine PlanLine(const model::TPosOrderDetail &line, const TRuleTerms &terms)
+{
+    TPointGroupPlan::TLine k;
+    k.Item = line.ItemNum;
+    k.Grade = line.ItemGradeNum;
+    k.Sign = static_cast<signed char>(LineSign(line));
+    k.Excluded = k.Sign != 0 && line.ItemNum != 0 && IsExcludedByTerms(line, terms);
+    k.Adjusts = AdjustsMoney(line);
+    return k;
+}
+
+//! The consumption points' settings of this computation, which a kept plan must share.
+struct TPlanTerms
+{
+    double MaxMagnification = 0;
+    bool Categories = false;
+    std::shared_ptr<const model::TPosItemCategoryArray> CategoryList;
+    bool LateAdjustments = false;
+};
+
+bool SharesTerms(const TPointGroupPlan &plan, const TOrderContext &c, const TRuleTerms &terms,
+                 const TPlanTerms &t)
+{
+    return plan.Valid && plan.RuleAddress == terms.Rule.get() && !plan.Rule.expired() &&
+           plan.RuleMoney == terms.RuleMoney && plan.RuleValue == terms.RuleValue &&
+           plan.DiscountItemNoPoint == terms.DiscountItemNoPoint && plan.Categories == t.Categories &&
+           plan.OrderMultiple == c.Multiple && plan.MaxMagnification == t.MaxMagnification &&
+           plan.CategoryListAddress == t.CategoryList.get() &&
+           (!t.CategoryList || !plan.CategoryList.expired()) && plan.LateAdjustments == t.LateAdjustments;
+}
+
+//! The groups by item of the consumption points (item 0 for the order's own adjustments), their
+//! multiples combined with the order's, then their category terms and which of them add up
+//! together: whatever the money.
+void MakePlan(TPointGroupPlan &plan, TOrderContext &c, const TRuleTerms &terms, const TPlanTerms &t,
+              TItemFacts &facts)
+{
+    const model::TPosOrder &order = c.Order;
+    plan.Valid = false;
+    plan.Lines.clear();
+    plan.Groups.clear();
+    plan.MergedOf.clear();
+    plan.Merged.clear();
+    plan.AdjustmentsAt = -1;
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        plan.Lines.push_back(PlanLine(*(*lines)[i], terms));
+        if (plan.Lines.back().Adjusts && plan.AdjustmentsAt < 0) {
+            plan.AdjustmentsAt = 0;
+            plan.Groups.emplace_back();
         }
-        g.ConsumeMoney = rule ? rule->ConsumeMoney : terms.RuleMoney;
-        g.PointValue = rule ? rule->PointValue : terms.RuleValue;
-        g.CategoryCode = rule ? rule->PosItemCategoryCode : std::string();
     }
-    std::vector<TPointMultipile> merged;
-    for (const TPointMultipile &g : groups) {
-        auto same = std::find_if(merged.begin(), merged.end(), [&](const TPointMultipile &m) {
-            return std::fabs(m.PointValue - g.PointValue) < 0.001 && std::fabs(m.Multiple - g.Multiple) < 0.001 &&
-                   std::fabs(m.ConsumeMoney - g.ConsumeMoney) < 0.001;
+    // An item's group is remembered for this computation by the item's entry without a grade.
+    plan.Groups.reserve(64);
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *(*lines)[i];
+        TPointGroupPlan::TLine &k = plan.Lines[static_cast<std::size_t>(i)];
+        if (k.Sign == 0)
+            continue;
+        TFacts *f = CountingFacts(i, line, terms, facts);
+        if (!f)
+            continue;
+        TFacts &itemFacts = line.ItemGradeNum == 0 ? *f : facts.OfItem(line.ItemNum);
+        if (itemFacts.Pass != facts.Pass()) {
+            itemFacts.Pass = facts.Pass();
+            itemFacts.Group = plan.Groups.size();
+            TPointMultipile &g = plan.Groups.emplace_back();
+            g.ItemNum = line.ItemNum;
+            g.Multiple = facts.MultipleOf(*f, line.ItemNum);
+            g.CategoryCode = f->Item->ItemCategoryCode;
+        }
+        k.Group = static_cast<int>(itemFacts.Group);
+    }
+    if (plan.AdjustmentsAt < 0 && t.LateAdjustments) {
+        plan.AdjustmentsAt = static_cast<int>(plan.Groups.size());
+        plan.Groups.emplace_back();
+    }
+    for (TPointMultipile &g : plan.Groups)
+        g.Multiple = CombineMultiples(c.Multiple, g.Multiple, t.MaxMagnification);
+
+    if (t.Categories) {
+        const model::TPointRuleCategoryArray &rules = *terms.Rule->PeekPointRuleCategorys();
+        std::unordered_map<std::string, const model::TPointRuleCategory *> byCategory;
+        for (TPointMultipile &g : plan.Groups) {
+            const model::TPointRuleCategory *rule = nullptr;
+            if (g.ItemNum != 0) {
+                const auto [it, added] = byCategory.try_emplace(g.CategoryCode, nullptr);
+                if (added)
+                    it->second = FindRuleCategory(rules, t.CategoryList.get(), g.CategoryCode);
+                rule = it->second;
+            }
+            g.ConsumeMoney = rule ? rule->ConsumeMoney : terms.RuleMoney;
+            g.PointValue = rule ? rule->PointValue : terms.RuleValue;
+            g.CategoryCode = rule ? rule->PosItemCategoryCode : std::string();
+        }
+    } else {
+        for (TPointMultipile &g : plan.Groups) {
+            g.ConsumeMoney = terms.RuleMoney;
+            g.PointValue = terms.RuleValue;
+        }
+    }
+    // Groups of the same terms add up, into the first of them.
+    for (const TPointMultipile &g : plan.Groups) {
+        auto same = std::find_if(plan.Merged.begin(), plan.Merged.end(), [&](const TPointMultipile &m) {
+            if (std::fabs(m.Multiple - g.Multiple) >= 0.001)
+                return false;
+            return !t.Categories || (std::fabs(m.PointValue - g.PointValue) < 0.001 &&
+                                     std::fabs(m.ConsumeMoney - g.ConsumeMoney) < 0.001);
         });
-        if (same == merged.end())
-            merged.push_back(g);
-        else
-            same->Money += g.Money;
+        if (same == plan.Merged.end()) {
+            plan.MergedOf.push_back(static_cast<int>(plan.Merged.size()));
+            plan.Merged.push_back(g);
+        } else {
+            plan.MergedOf.push_back(static_cast<int>(same - plan.Merged.begin()));
+        }
+    }
+
+    plan.Rule = terms.Rule;
+    plan.RuleAddress = terms.Rule.get();
+    plan.RuleMoney = terms.RuleMoney;
+    plan.RuleValue = terms.RuleValue;
+    plan.DiscountItemNoPoint = terms.DiscountItemNoPoint;
+    plan.Categories = t.Categories;
+    plan.OrderMultiple = c.Multiple;
+    plan.MaxMagnification = t.MaxMagnification;
+    plan.CategoryList = t.CategoryList;
+    plan.CategoryListAddress = t.CategoryList.get();
+    plan.LateAdjustments = t.LateAdjustments;
+    plan.Valid = true;
+}
+
+//! The line still answers as it did when the plan was made; `exclusions`: the terms exclude
+//! some lines.
+bool SharesLine(const TPointGroupPlan::TLine &k, const model::TPosOrderDetail &line, const TRuleTerms &terms,
+                bool exclusions)
+{
+    if (k.Item != line.ItemNum || k.Grade != line.ItemGradeNum || k.Sign != LineSign(line))
+        return false;
+    if (line.ItemNum == 0)
+        return k.Adjusts == AdjustsMoney(line);
+    return k.Sign == 0 || k.Excluded == (exclusions && IsExcludedByTerms(line, terms));
+}
+
+//! The raw points of the plan's groups over the order's money now; with `check`, false as soon
+//! as a line no longer answers as it did for the plan. Each group adds its lines' money in line
+//! order, as a fresh grouping does.
+bool PlannedPoints(TPointGroupPlan &plan, const model::TPosOrder &order, const TRuleTerms &terms, bool check,
+                   double &points)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    const int n = lines ? lines->Count() : 0;
+    if (static_cast<std::size_t>(n) != plan.Lines.size())
+        return false;
+    plan.GroupMoney.assign(plan.Groups.size(), 0.0);
+    double *adjustments =
+        plan.AdjustmentsAt >= 0 ? &plan.GroupMoney[static_cast<std::size_t>(plan.AdjustmentsAt)] : nullptr;
+    const bool exclusions = terms.DiscountItemNoPoint || terms.Rule->ManualChangedNoPoint;
+    for (int i = 0; i < n; ++i) {
+        const model::TPosOrderDetail &line = *(*lines)[i];
+        const TPointGroupPlan::TLine &k = plan.Lines[static_cast<std::size_t>(i)];
+        if (check && !SharesLine(k, line, terms, exclusions))
+            return false;
+        if (k.Adjusts)
+            *adjustments -= line.OrderDetailPaymentMoney;
+        else if (k.Group >= 0)
+            plan.GroupMoney[static_cast<std::size_t>(k.Group)] += k.Sign * line.OrderDetailPaymentMoney;
+    }
+    if (adjustments) {
+        const model::TPaymentArray *payments = order.PeekPaymentArray();
+        for (int i = 0; payments && i < payments->Count(); ++i)
+            if (IsPointPayment(*(*payments)[i]))
+                *adjustments -= (*payments)[i]->PaymentMoney;
+        if (order.OrderCouponTotalMoney > 0)
+            *adjustments -= order.OrderCouponTotalMoney;
+        if (order.OrderMgrDiscountMoney > 0)
+            *adjustments -= order.OrderMgrDiscountMoney;
+    }
+    // Merged groups are made in the order of their first groups, so a group starts one when it
+    // names the next one not yet started.
+    plan.MergedMoney.assign(plan.Merged.size(), 0.0);
+    std::size_t started = 0;
+    for (std::size_t g = 0; g < plan.Groups.size(); ++g) {
+        const auto m = static_cast<std::size_t>(plan.MergedOf[g]);
+        if (m == started) {
+            ++started;
+            plan.MergedMoney[m] = plan.GroupMoney[g];
+        } else {
+            plan.MergedMoney[m] += plan.GroupMoney[g];
+        }
     }
     double p = 0;
-    for (const TPointMultipile &g : merged) {
+    for (std::size_t m = 0; m < plan.Merged.size(); ++m) {
+        const TPointMultipile &g = plan.Merged[m];
+        if (!plan.Categories) {
+            p += plan.MergedMoney[m] / std::fabs(g.ConsumeMoney) * g.PointValue * g.Multiple;
+            continue;
+        }
         if (std::fabs(g.ConsumeMoney) < 0.0001) {
             // Money per point of nothing: the category earns nothing rather than a division by 0.
             if (CalcSession().PointRules().FirstWarning(g.CategoryCode))
                 CalcLogWarn("积分规则类别[" + g.CategoryCode + "]的消费金额为0，该类别不积分");
             continue;
         }
-        const double part = g.Money / std::fabs(g.ConsumeMoney) * g.PointValue * g.Multiple;
+        const double part = plan.MergedMoney[m] / std::fabs(g.ConsumeMoney) * g.PointValue * g.Multiple;
         p += g.ConsumeMoney <= 0.001 ? -part : part;
     }
-    return p;
+    points = p;
+    return true;
 }
 
 double LimitByPaymentTypes(double points, const model::TPosOrder &order, const std::string &paymentTypes)
@@ -494,7 +643,7 @@ double LimitByPaymentTypes(double points, const model::TPosOrder &order, const s
     const model::TPaymentArray *payments = order.PeekPaymentArray();
     for (int i = 0; payments && i < payments->Count(); ++i) {
         const model::TPayment &p = *(*payments)[i];
-        if (p.PaymentPayBy == kPointConsume || p.PaymentPayBy == kPointDeduct || IsRevokedGiftCard(p))
+        if (IsPointPayment(p))
             continue;
         all += p.PaymentMoney;
         if (!p.PaymentPayBy.empty() && paymentTypes.find(p.PaymentPayBy) != std::string::npos)
@@ -512,27 +661,36 @@ double LimitByPaymentTypes(double points, const model::TPosOrder &order, const s
 
 double ConsumptionPoints(TOrderContext &c, const TRuleTerms &terms, bool categories, bool paymentLimit)
 {
-    std::vector<TPointMultipile> groups = CollectGroups(c, terms);
     const model::TPointRuleCategoryArray *rules = terms.Rule->PeekPointRuleCategorys();
-    const double p = categories && rules && rules->Count() > 0 ? PointsWithCategories(std::move(groups), terms)
-                                                               : PointsWithoutCategories(std::move(groups), terms);
+    TPlanTerms t;
+    t.MaxMagnification = CalcSession().MaxPointMagnification();
+    t.Categories = categories && rules && rules->Count() > 0;
+    if (t.Categories)
+        t.CategoryList = ItemCategories();
+    t.LateAdjustments = HasOrderAdjustments(c.Order);
+    TItemFacts facts(c);
+    TPointGroupPlan &plan = facts.Plan();
+    // A category list that cannot be read is asked again next time.
+    const bool keep = !t.Categories || t.CategoryList;
+    double p = 0;
+    if (!keep || !SharesTerms(plan, c, terms, t) || !PlannedPoints(plan, c.Order, terms, true, p)) {
+        MakePlan(plan, c, terms, t, facts);
+        PlannedPoints(plan, c.Order, terms, false, p);
+    }
+    if (!keep)
+        plan.Valid = false;
     double points = RoundPoints(p, true, c);
     if (paymentLimit && !terms.Rule->PaymentTypes.empty())
         points = LimitByPaymentTypes(points, c.Order, terms.Rule->PaymentTypes);
     return points;
 }
-
 } // namespace
 
 // --- multiples and the line ----------------------------------------------------------------
 
 double CombinePointMultiples(double a, double b)
 {
-    double d = std::fabs(a - 1) < 0.001 || std::fabs(b - 1) < 0.001 ? a + b - 1 : a + b;
-    const double max = CalcSession().MaxPointMagnification();
-    if (max > 0.0001 && d > max)
-        d = max;
-    return d < 0.001 ? 1 : d;
+    return CombineMultiples(a, b, CalcSession().MaxPointMagnification());
 }
 
 bool IsDetailPointActive(const model::TPosOrderDetail &line, const model::TPosItem *item)
@@ -642,7 +800,7 @@ double CalcOrderPoint(const model::TPosOrder &order, const TPolicyNow &now)
         (rule->CouponNoPoint && order.OrderCouponTotalMoney > 0.001))
         return 0;
 
-    TRuleTerms terms{rule.get(), rule->RuleMoney, static_cast<double>(rule->RuleValue), rule->DiscountItemNoPoint};
+    TRuleTerms terms{rule, rule->RuleMoney, static_cast<double>(rule->RuleValue), rule->DiscountItemNoPoint};
     double points = 0;
     if (rule->RuleType == pointrule::kPerItem) {
         points = PerItemPoints(c, terms);
@@ -767,6 +925,7 @@ unsigned TPointItemMemo::Begin(const TKey &key)
     if (!same) {
         m_facts.clear();
         m_lines.clear();
+        m_plan.Valid = false;
         m_items = key.Items;
         m_itemsAddress = key.Items.get();
         m_policies = key.Policies;
@@ -781,6 +940,7 @@ unsigned TPointItemMemo::Begin(const TKey &key)
         for (auto it = m_facts.begin(); it != m_facts.end();)
             it = it->second.Held ? m_facts.erase(it) : std::next(it);
         m_lines.clear();
+        m_plan.Valid = false;
     }
     m_hasHeld = false;
     return ++m_pass;

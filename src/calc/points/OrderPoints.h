@@ -120,6 +120,54 @@ private:
     int m_reads = 0;
 };
 
+//! How the consumption points group the order's lines, kept with the look-ups between
+//! recalculations: the group each line's money goes to, the groups' multiples and category
+//! terms, and which groups add up together. It holds while every line answers the same (item,
+//! grade, sign, exclusion, adjustment) and the rule, its terms, the order's multiple, the
+//! maximum magnification, the category list and the presence of the order's own adjustments
+//! stay the same; the money of the lines and payments is added up afresh at every computation,
+//! in the order a fresh grouping adds it, so the points are those of a fresh grouping.
+struct TPointGroupPlan
+{
+    //! What a line answered when the plan was made, and the group its money goes to (-1: none).
+    struct TLine
+    {
+        int Item = 0;
+        std::int64_t Grade = 0;
+        signed char Sign = 0;
+        bool Excluded = false;
+        bool Adjusts = false;
+        int Group = -1;
+    };
+
+    bool Valid = false;
+    std::weak_ptr<const model::TVipPointRule> Rule;
+    const model::TVipPointRule *RuleAddress = nullptr;
+    double RuleMoney = 0;
+    double RuleValue = 0;
+    bool DiscountItemNoPoint = false;
+    bool Categories = false;
+    double OrderMultiple = 1;
+    double MaxMagnification = 0;
+    std::weak_ptr<const model::TPosItemCategoryArray> CategoryList;
+    const model::TPosItemCategoryArray *CategoryListAddress = nullptr;
+    //! The adjustments group made after the item groups by payments, coupons or a manager's
+    //! discount (not by cash-back lines).
+    bool LateAdjustments = false;
+
+    std::vector<TLine> Lines;
+    //! The groups in the order they were met, their money left 0; the adjustments group at
+    //! AdjustmentsAt (-1: none).
+    std::vector<TPointMultipile> Groups;
+    int AdjustmentsAt = -1;
+    //! Per group, the merged group it adds to; the merged groups with the terms of their first.
+    std::vector<int> MergedOf;
+    std::vector<TPointMultipile> Merged;
+    //! Working sums, kept for their room.
+    std::vector<double> GroupMoney;
+    std::vector<double> MergedMoney;
+};
+
 //! What the order points look up per item and grade of a line (the cached item, the grade, the
 //! item's point-promotion multiple), kept between recalculations while the cached item list,
 //! the cached point policies, the member level, the day and the place of the time of day among
@@ -166,6 +214,8 @@ public:
     TFacts &OfLine(int position, const model::TPosOrderDetail &line, bool &added);
     //! An entry now holds an item of the item service (dropped at the next Begin).
     void MarkHeld() { m_hasHeld = true; }
+    //! The grouping of the consumption points; dropped with the entries it was made from.
+    TPointGroupPlan &Plan() { return m_plan; }
     std::mutex &Lock() { return m_lock; }
     //! Entries added so far (for the tests).
     int Additions() const { return m_additions; }
@@ -209,6 +259,7 @@ private:
     };
     //! By position in the order; emptied whenever an entry is dropped.
     std::vector<TLineSlot> m_lines;
+    TPointGroupPlan m_plan;
     int m_additions = 0;
 };
 
