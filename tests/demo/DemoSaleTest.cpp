@@ -3,13 +3,15 @@
 // to the demo as the run command does it (LPT1 written to a file), the program's own run with
 // the real start-up, the login model (the download key, a demo cashier, the new business day),
 // tile 1, the input box (one barcode twice, one weight barcode), the cash key through the quick
-// cash screen's model and the settlement, and the background upload on its pool. The clock is
+// cash window the program wires (Enter takes the amount due) and the settlement, and the
+// background upload on its pool. The clock is
 // injected; the test waits on conditions with the message loop running, never on a sleep.
 #include "UiTestApp.h"
 
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/session/CheckoutEntries.h"
+#include "checkout/views/TFrmCashPayment.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "core/Gbk.h"
@@ -49,7 +51,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -254,31 +258,62 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
                 ADD_FAILURE() << "no checkout entry";
                 return 1;
             }
+            // The cash key's road as the program wires it (the quick cash screen); only an
+            // unwired road is filled here, with the screen's model driven directly.
             checkout::SettleJournal journal(context.Paths().ProgramDir());
             shell::TCheckoutReceipts receipts;
-            entries->Roads().CashPayment = [&](std::unique_ptr<model::TPosOrder> &order) {
-                std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
-                checkout::QuickCashParts parts{prompt,  context.CheckoutRegistry(), till->Devices(),
-                                               receipts, context.AfterCommitServices(), journal,
-                                               *orders,  speech,                      context.Paths().ProgramDir()};
-                parts.MachineId = [&context] { return context.TerminalMachineId; };
-                checkout::QuickCashModel screen(std::move(parts), std::move(order));
-                screen.Show();
-                orderMoney = screen.Order().OrderPaymentMoney;
-                screen.AmountChanged(core::Format("%.2f", orderMoney));
-                screen.Settle();
-                screen.Close();
-                order = screen.TakeOrder();
-                if (order)
+            auto &road = entries->Roads().CashPayment;
+            const bool programRoad = static_cast<bool>(road);
+            if (!road) {
+                road = [&](std::unique_ptr<model::TPosOrder> &order) {
+                    std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+                    checkout::QuickCashParts parts{prompt,  context.CheckoutRegistry(), till->Devices(),
+                                                   receipts, context.AfterCommitServices(), journal,
+                                                   *orders,  speech,                      context.Paths().ProgramDir()};
+                    parts.MachineId = [&context] { return context.TerminalMachineId; };
+                    checkout::QuickCashModel screen(std::move(parts), std::move(order));
+                    screen.Show();
+                    screen.AmountChanged(core::Format("%.2f", screen.Order().OrderPaymentMoney));
+                    screen.Settle();
+                    screen.Close();
+                    order = screen.TakeOrder();
+                    return screen.Result() == checkout::QuickCashResult::Ok && order;
+                };
+            }
+            const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+            road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
+                const bool paid = wired(order);
+                if (paid && order) {
                     orderNo = order->OrderNo;
-                return screen.Result() == checkout::QuickCashResult::Ok && order;
+                    orderMoney = order->OrderPaymentMoney;
+                }
+                return paid;
             };
+            // The cashier at the quick cash window: Enter takes the amount it offers, the
+            // amount due.
+            bool cashWindowSeen = false;
+            QTimer cashier;
+            cashier.setInterval(5);
+            QObject::connect(&cashier, &QTimer::timeout, [&] {
+                auto *screen = dynamic_cast<checkout::TFrmCashPayment *>(QApplication::activeModalWidget());
+                if (!screen || cashWindowSeen)
+                    return;
+                cashWindowSeen = true;
+                Screenshot(*screen, "quick-cash");
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(screen, &enter);
+            });
+            cashier.start();
 
             Type(sale, kBarcode);
             Type(sale, kBarcode);
             Type(sale, kWeightBarcode);
             Screenshot(*window, "sale-lines");
             EXPECT_TRUE(frame->Actions().Run("actCashPayment"));
+            cashier.stop();
+            if (programRoad) {
+                EXPECT_TRUE(cashWindowSeen) << "the cash key did not open the quick cash window";
+            }
             sold = !orderNo.empty();
             Screenshot(*window, "sale-settled");
 
