@@ -369,6 +369,9 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
         sold = !orderNo.empty();
         Screenshot(demo.Window, "sale-settled");
 
+        // The window's bottom line names the logged-in till's branch and tenant.
+        EXPECT_EQ(demo.Window.Model().BottomText(), "门店：演示门店(演示连锁)     收银员：收银员一");
+
         // The sale screen after the sale: an empty order and the settled tip.
         EXPECT_TRUE(demo.Sale.View().Rows.empty());
         EXPECT_TRUE(Contains(demo.Sale.View().TipHtml, core::Format("%.2f", orderMoney))) << demo.Sale.View().TipHtml;
