@@ -39,6 +39,15 @@ extern "C" void OnQuitSignal(int signal)
     errno = saved;
 }
 
+void Install(int signal, struct sigaction *previous)
+{
+    struct sigaction action{};
+    action.sa_handler = &OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, previous);
+}
+
 } // namespace
 
 TQuitOnSignal::TQuitOnSignal(std::function<void(int)> quit)
@@ -60,13 +69,16 @@ TQuitOnSignal::TQuitOnSignal(std::function<void(int)> quit)
     m_notifier = std::make_unique<QSocketNotifier>(m_fds[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { Drain(); });
     g_writeEnd.store(m_fds[1]);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-        struct sigaction action{};
-        action.sa_handler = &OnQuitSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(kSignals[i], &action, &g_previous[i]);
-    }
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        Install(kSignals[i], &g_previous[i]);
+}
+
+void TQuitOnSignal::TakeBackSignals()
+{
+    if (g_writeEnd.load() < 0)
+        return;
+    for (const int signal : kSignals)
+        Install(signal, nullptr);
 }
 
 TQuitOnSignal::~TQuitOnSignal()

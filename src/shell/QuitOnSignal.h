@@ -18,6 +18,11 @@ public:
     explicit TQuitOnSignal(std::function<void(int)> quit = {});
     ~TQuitOnSignal();
     TQuitOnSignal(const TQuitOnSignal &) = delete;
+
+    //! Puts the handlers of the live object back in place of any installed since (the
+    //! embedded database engine installs its own on its first connection, which would end the
+    //! connections under the running till); nothing without a live object.
+    static void TakeBackSignals();
     TQuitOnSignal &operator=(const TQuitOnSignal &) = delete;
 
 private:

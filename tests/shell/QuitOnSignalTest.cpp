@@ -1,5 +1,6 @@
 // SIGTERM and SIGINT end the till's message loops through the signal pipe: the main loop and a
-// modal dialog's loop inside it, each signal once, and the earlier handlers come back after.
+// modal dialog's loop inside it, each signal once; the earlier handlers come back after, and a
+// handler installed meanwhile gives way when the signals are taken back.
 #include "shell/QuitOnSignal.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <vector>
 
@@ -74,6 +76,31 @@ TEST(QuitOnSignalTest, TheActionGetsTheSignalOnTheMessageLoop)
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(got, std::vector<int>{SIGTERM});
+}
+
+std::atomic<int> g_foreignCalls{0};
+extern "C" void ForeignHandler(int) { ++g_foreignCalls; }
+
+TEST(QuitOnSignalTest, AHandlerInstalledLaterIsReplacedWhenTheSignalsAreTakenBack)
+{
+    App();
+    std::vector<int> got;
+    const shell::TQuitOnSignal quit([&got](int signal) {
+        got.push_back(signal);
+        QCoreApplication::exit(0);
+    });
+    // as the database engine does on its first connection
+    struct sigaction foreign{};
+    foreign.sa_handler = &ForeignHandler;
+    sigemptyset(&foreign.sa_mask);
+    ::sigaction(SIGTERM, &foreign, nullptr);
+    shell::TQuitOnSignal::TakeBackSignals();
+    QTimer guard;
+    Guard(guard);
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(got, std::vector<int>{SIGTERM});
+    EXPECT_EQ(g_foreignCalls.load(), 0);
 }
 
 } // namespace
