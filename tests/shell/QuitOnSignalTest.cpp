@@ -3,6 +3,8 @@
 // handler installed meanwhile gives way when the signals are taken back.
 #include "shell/QuitOnSignal.h"
 
+#include "UiTestApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,20 +13,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <vector>
 
 namespace {
-
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance()
-                                   ? static_cast<QApplication *>(QApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 //! Fails and ends the loops when the signal has not ended them within ten seconds.
 void Guard(QTimer &guard)
@@ -39,7 +31,7 @@ void Guard(QTimer &guard)
 
 TEST(QuitOnSignalTest, EachSignalEndsTheMainLoopAndAModalDialogsLoopInsideIt)
 {
-    App();
+    uitest::EnsureApp();
     for (const int signal : {SIGTERM, SIGINT}) {
         struct sigaction before{};
         ::sigaction(signal, nullptr, &before);
@@ -63,19 +55,28 @@ TEST(QuitOnSignalTest, EachSignalEndsTheMainLoopAndAModalDialogsLoopInsideIt)
     }
 }
 
-TEST(QuitOnSignalTest, TheActionGetsTheSignalOnTheMessageLoop)
+//! The signals the object's action got while the main loop ran until SIGTERM was raised;
+//! `meanwhile` runs between the object's making and the loop.
+std::vector<int> SignalsOfARun(const std::function<void()> &meanwhile = {})
 {
-    App();
+    uitest::EnsureApp();
     std::vector<int> got;
     const shell::TQuitOnSignal quit([&got](int signal) {
         got.push_back(signal);
         QCoreApplication::exit(0);
     });
+    if (meanwhile)
+        meanwhile();
     QTimer guard;
     Guard(guard);
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });
     EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_EQ(got, std::vector<int>{SIGTERM});
+    return got;
+}
+
+TEST(QuitOnSignalTest, TheActionGetsTheSignalOnTheMessageLoop)
+{
+    EXPECT_EQ(SignalsOfARun(), std::vector<int>{SIGTERM});
 }
 
 std::atomic<int> g_foreignCalls{0};
@@ -83,22 +84,14 @@ extern "C" void ForeignHandler(int) { ++g_foreignCalls; }
 
 TEST(QuitOnSignalTest, AHandlerInstalledLaterIsReplacedWhenTheSignalsAreTakenBack)
 {
-    App();
-    std::vector<int> got;
-    const shell::TQuitOnSignal quit([&got](int signal) {
-        got.push_back(signal);
-        QCoreApplication::exit(0);
+    const std::vector<int> got = SignalsOfARun([] {
+        // as the database engine does on its first connection
+        struct sigaction foreign{};
+        foreign.sa_handler = &ForeignHandler;
+        sigemptyset(&foreign.sa_mask);
+        ::sigaction(SIGTERM, &foreign, nullptr);
+        shell::TQuitOnSignal::TakeBackSignals();
     });
-    // as the database engine does on its first connection
-    struct sigaction foreign{};
-    foreign.sa_handler = &ForeignHandler;
-    sigemptyset(&foreign.sa_mask);
-    ::sigaction(SIGTERM, &foreign, nullptr);
-    shell::TQuitOnSignal::TakeBackSignals();
-    QTimer guard;
-    Guard(guard);
-    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-    EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(got, std::vector<int>{SIGTERM});
     EXPECT_EQ(g_foreignCalls.load(), 0);
 }

@@ -360,34 +360,48 @@ void TLocalPOSItemService::Synchronize(const model::TSynchBasic *SynchBasic, boo
 
 namespace {
 
-//! The digest of one item-label part, kept in the digest row named after the part.
-TBulkDigest ItemLabelDigest(soci::session &session, const std::string &book, int branch, const char *part,
-                            const std::string &digest, const char *error,
-                            std::shared_ptr<TSynchDigest> &row)
+//! One part of the item labels: its digest row, its table and which rows it replaces.
+struct TItemLabelPart
 {
+    const char *DigestName;  //!< the digest row is this + "_DIGEST"
+    const char *DigestError;
+    const char *StartText;   //!< logged with the count before the part is stored
+    const TDaoTable &Table;
+    bool TenantRowsOnly;     //!< only the tenant's rows go, else every row
+    TBulkTexts Texts;
+};
+
+//! Deletes the part's rows and inserts every element, in one transaction guarded by the part's
+//! digest; nothing is done for no elements or an unchanged digest.
+template <class TArray>
+void StoreItemLabelPart(TShopDBPool *pool, const TItemLabelPart &part, const std::string &book, int branch,
+                        const std::string &digestText, const TArray *rows)
+{
+    if (!rows || rows->Count() == 0)
+        return;
+    soci::session &session = PoolOrDefault(pool).GetConnection();
     model::TSynchBasic download;
     download.SystemBookCode = book;
     download.BranchNum = branch;
-    download.SynchBasicItemName = part;
-    download.SynchBasicDigest = digest;
-    row = std::make_shared<TSynchDigest>(session, download);
-    return TBulkDigest{[row] { return row->Unchanged(); }, [row] { row->Store(); }, error};
-}
-
-//! Deletes `where` of the table, then inserts every element, in one transaction guarded by
-//! the digest.
-template <class TArray>
-void ReplaceItemLabelRows(soci::session &session, const TBulkDigest &digest, const TDaoTable &table,
-                          std::string_view where, std::vector<TSqlParam> whereParams,
-                          std::vector<TSqlValue> whereValues, TBulkTexts texts, const TArray &rows)
-{
+    download.SynchBasicItemName = part.DigestName;
+    download.SynchBasicDigest = digestText;
+    auto row = std::make_shared<TSynchDigest>(session, download);
+    const TBulkDigest digest{[row] { return row->Unchanged(); }, [row] { row->Store(); }, part.DigestError};
+    if (digest.Unchanged())
+        return;
+    core::LogInfo(part.StartText + std::to_string(rows->Count()));
     TBulkStore::Store(session, &digest, [&](TBulkStore &store) {
-        store.BeginScript(std::move(texts));
-        store.Delete(store.Deleter(table, where, std::move(whereParams)), std::move(whereValues));
-        TDaoTable::TWriter &writer = store.Writer(table);
-        for (int i = 0; i < rows.Count(); ++i)
-            if (const auto *row = rows.GetItems(i))
-                store.Insert(writer, *row);
+        store.BeginScript(part.Texts);
+        if (part.TenantRowsOnly)
+            store.Delete(store.Deleter(part.Table, "system_book_code = :system_book_code",
+                                       {{"system_book_code", std::string(), TParamKind::String}}),
+                         {book});
+        else
+            store.Delete(store.Deleter(part.Table, "1 = 1", {}), {});
+        TDaoTable::TWriter &writer = store.Writer(part.Table);
+        for (int i = 0; i < rows->Count(); ++i)
+            if (const auto *element = rows->GetItems(i))
+                store.Insert(writer, *element);
         store.EndScript();
     });
 }
@@ -398,56 +412,33 @@ void TLocalPOSItemService::SynchronizeItemLabel(const std::string &ASystemBookCo
                                                 const std::string &ADigst,
                                                 const model::TItemLabelArray *AItemLabelArray)
 {
-    if (!AItemLabelArray || AItemLabelArray->Count() == 0)
-        return;
-    soci::session &session = PoolOrDefault(m_pool).GetConnection();
-    std::shared_ptr<TSynchDigest> row;
-    const TBulkDigest digest =
-        ItemLabelDigest(session, ASystemBookCode, ABranchNum, "ItemLabel", ADigst, "保存标签商品要错误", row);
-    if (digest.Unchanged())
-        return;
-    core::LogInfo("开始保存标签商品" + std::to_string(AItemLabelArray->Count()));
-    ReplaceItemLabelRows(session, digest, TItemLabelFBDao::Table(), "system_book_code = :system_book_code",
-                         {{"system_book_code", std::string(), TParamKind::String}}, {ASystemBookCode},
-                         {"", "", "", "完成标签商品数据", "ItemLabel_Exception.SQL"}, *AItemLabelArray);
+    static const TItemLabelPart part{"ItemLabel", "保存标签商品要错误", "开始保存标签商品",
+                                     TItemLabelFBDao::Table(), true,
+                                     {"", "", "", "完成标签商品数据", "ItemLabel_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, AItemLabelArray);
 }
 
 void TLocalPOSItemService::SynchronizeItemLabelItem(const std::string &ASystemBookCode, std::int32_t ABranchNum,
                                                     const std::string &ADigst,
                                                     const model::TItemLabelItemArray *AItemLabelItemArray)
 {
-    if (!AItemLabelItemArray || AItemLabelItemArray->Count() == 0)
-        return;
-    soci::session &session = PoolOrDefault(m_pool).GetConnection();
-    std::shared_ptr<TSynchDigest> row;
-    const TBulkDigest digest = ItemLabelDigest(session, ASystemBookCode, ABranchNum, "ItemLabelItem", ADigst,
-                                               "保存商品标签关联要错误", row);
-    if (digest.Unchanged())
-        return;
-    core::LogInfo("开始保存商品标签关联" + std::to_string(AItemLabelItemArray->Count()));
-    ReplaceItemLabelRows(session, digest, TItemLabelItemFBDao::Table(), "1 = 1", {}, {},
-                         {"开始保存商品标签关联", "完成保存商品标签关联", "开始保存商品标签关联",
-                          "完成保存商品标签关联数据", "ItemLabelItem_Exception.SQL"},
-                         *AItemLabelItemArray);
+    static const TItemLabelPart part{"ItemLabelItem", "保存商品标签关联要错误", "开始保存商品标签关联",
+                                     TItemLabelItemFBDao::Table(), false,
+                                     {"开始保存商品标签关联", "完成保存商品标签关联", "开始保存商品标签关联",
+                                      "完成保存商品标签关联数据", "ItemLabelItem_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, AItemLabelItemArray);
 }
 
 void TLocalPOSItemService::SynchronizeItemLabelBranchItem(
     const std::string &ASystemBookCode, const std::string &ADigst, std::int32_t ABranchNum,
     const model::TItemLabelBranchItemArray *ALabelBranchItemArray)
 {
-    if (!ALabelBranchItemArray || ALabelBranchItemArray->Count() == 0)
-        return;
-    soci::session &session = PoolOrDefault(m_pool).GetConnection();
-    std::shared_ptr<TSynchDigest> row;
-    const TBulkDigest digest = ItemLabelDigest(session, ASystemBookCode, ABranchNum, "ItemLabelBranchItem",
-                                               ADigst, "保存门店制单组合要错误", row);
-    if (digest.Unchanged())
-        return;
-    core::LogInfo("开始保存门店商品标签关联" + std::to_string(ALabelBranchItemArray->Count()));
-    ReplaceItemLabelRows(session, digest, TItemLabelBranchItemFBDao::Table(), "1 = 1", {}, {},
-                         {"开始保存门店商品标签关联", "完成保存门店商品标签关联", "开始保存门店商品标签关联",
-                          "完成保存门店制单组合数据", "ItemLabelBranchItem_Exception.SQL"},
-                         *ALabelBranchItemArray);
+    static const TItemLabelPart part{"ItemLabelBranchItem", "保存门店制单组合要错误", "开始保存门店商品标签关联",
+                                     TItemLabelBranchItemFBDao::Table(), false,
+                                     {"开始保存门店商品标签关联", "完成保存门店商品标签关联",
+                                      "开始保存门店商品标签关联", "完成保存门店制单组合数据",
+                                      "ItemLabelBranchItem_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, ALabelBranchItemArray);
 }
 
 void TLocalPOSItemService::SavePosMachineItems(const std::string &,
