@@ -8,6 +8,7 @@
 #include "shell/ConstValue.h"
 #include "shell/ModuleRegistration.h"
 #include "shell/ProgramRun.h"
+#include "shell/QuitOnSignal.h"
 #include "shell/views/SplashView.h"
 #include "ui/QtPrompt.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     // The splash and the boxes of start-up are windows: the application comes first.
     QApplication application(argc, argv);
     try {
+        // SIGTERM and SIGINT end the message loops; the run then ends as after the exit key.
+        const shell::TQuitOnSignal quitOnSignal;
         const shell::TModuleRegistration modules;
         shell::TAppContext context(config::AppPaths::ForRunningProgram());
         shell::SetAppContext(&context);

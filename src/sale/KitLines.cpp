@@ -127,11 +127,20 @@ bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order)
             continue;
         // The batch checks and the out-cost belong to a till on the central database; this
         // till always sells from its own, so they pass.
+        const bool kitOrPackage = item->ItemType == kKitItem || item->ItemType == kPackageItem;
+        const bool graded = (item->ItemType == 10 || item->ItemType == 12) && line->ItemGradeNum != 0;
+        if (!kitOrPackage && !graded) {
+            // A plain line has no kit lines: an old list is emptied in place, none is made (a
+            // new list per line is felt on a long order).
+            if (model::TPosOrderKitDetailArray *old = line->PeekPosOrderKitDetailList())
+                old->Clear();
+            continue;
+        }
         const TPreviousKits previous(*line);
         line->SetPosOrderKitDetailList(std::make_unique<model::TPosOrderKitDetailArray>());
         model::TPosOrderKitDetailArray &kits = *line->GetPosOrderKitDetailList();
 
-        if (item->ItemType == kKitItem || item->ItemType == kPackageItem) {
+        if (kitOrPackage) {
             std::vector<TComponent> components;
             double base = 0;
             if (!line->OrderDetailPackageBar.empty()) {
@@ -198,7 +207,7 @@ bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order)
                 kits.Add(KitLine(*line, *c.Item, params::GetDefaultGradeNum(*c.Item), amount, payment,
                                  storehouse, previous));
             }
-        } else if ((item->ItemType == 10 || item->ItemType == 12) && line->ItemGradeNum != 0) {
+        } else {
             const params::TPosItemGradePtr grade = params::FindPosItemGrade(line->ItemNum, line->ItemGradeNum);
             if (grade && grade->ItemGradeNonFixedWeight) {
                 const params::TPosItemPtr own = params::FindPosItemByNum(grade->ItemNum);

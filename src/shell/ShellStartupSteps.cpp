@@ -32,6 +32,7 @@
 #include "shell/ConstValue.h"
 #include "shell/DailySync.h"
 #include "shell/LocalDatabase.h"
+#include "shell/QuitOnSignal.h"
 #include "shell/TenantSwitches.h"
 #include "shell/TerminalIdentity.h"
 
@@ -345,6 +346,7 @@ void TShellStartupSteps::OpenLocalDatabase()
     if (!m_pool)
         throw core::Exception("ShopDBPool is not created");
     m_pool->GetConnection();
+    TQuitOnSignal::TakeBackSignals();
     localdb::TUpgradeSettings upgrade;
     upgrade.TenantCode = m_context.Identity().BookCode;
     localdb::UpgradeSchema1(*m_pool, upgrade);

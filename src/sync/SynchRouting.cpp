@@ -6,6 +6,7 @@
 #include "localdb/LocalSystemBookService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/stock/LocalInventoryService.h"
+#include "model/items.h"
 #include "model/organisation.h"
 #include "model/promotions.h"
 #include "model/settings.h"
@@ -25,11 +26,14 @@
 #include "services/ticketsend.h"
 #include "services/users.h"
 #include "sync/SyncHost.h"
+#include "sync/SynchDigests.h"
 #include "sync/UserPhotos.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <exception>
+#include <tuple>
 #include <utility>
 
 namespace synch {
@@ -107,6 +111,35 @@ void ApplyScrollingCaption(const model::TSynchBasic &set, int branchNum)
     settings.SaveAndReload();
 }
 
+void StoreItemLabels(const model::TSynchBasic &set, const std::string &book, int branchNum)
+{
+    const std::shared_ptr<services::IPOSItemService> service = Local<services::IPOSItemService>();
+    services::IPOSItemService &items = *service;
+    if (const model::TItemLabelArray *labels = set.PeekItemLabels(); labels && labels->Count() > 0)
+        items.SynchronizeItemLabel(book, branchNum, ListContentDigest(*labels), labels);
+    if (const model::TItemLabelItemArray *links = set.PeekItemLabelItems(); links && links->Count() > 0) {
+        std::vector<const model::TItemLabelItem *> sorted;
+        for (int i = 0; i < links->Count(); ++i)
+            sorted.push_back(links->GetItems(i));
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto *a, const auto *b) {
+            return std::tie(a->ItemLabelNum, a->ItemNum) < std::tie(b->ItemLabelNum, b->ItemNum);
+        });
+        std::string text;
+        for (const model::TItemLabelItem *link : sorted)
+            text += link->ItemLabelNum + std::to_string(link->ItemNum);
+        items.SynchronizeItemLabelItem(book, branchNum, TextDigest(text), links);
+    }
+    if (const model::TItemLabelBranchItemArray *links = set.PeekItemLabelBranchItems();
+        links && links->Count() > 0) {
+        std::string text;
+        for (int i = 0; i < links->Count(); ++i) {
+            const model::TItemLabelBranchItem &link = *links->GetItems(i);
+            text += link.ItemLabelNum + std::to_string(link.ItemNum) + std::to_string(link.BranchNum);
+        }
+        items.SynchronizeItemLabelBranchItem(book, TextDigest(text), branchNum, links);
+    }
+}
+
 TSynchRoutes::TSynchRoutes(ISyncHost &host)
 {
     ISyncHost *h = &host;
@@ -154,6 +187,7 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
     on("折扣码", Through(&services::IDiscountCodeService::Synchronize));
     on("库存", [](model::TSynchBasic &set) { localdb::TLocalInventoryService().Synchronize(&set); });
     on("滚动字幕", [h](model::TSynchBasic &set) { ApplyScrollingCaption(set, h->Till().BranchNum); });
+    on("商品标签", [h](model::TSynchBasic &set) { StoreItemLabels(set, h->Till().BookCode, h->Till().BranchNum); });
 
     direct("消费券类型", true);
     direct("支付方式", true);
@@ -171,7 +205,6 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
     off("积分活动兑换物");
     off("商品经营范围");
     off("要货商品模版");
-    off("商品标签");
     off("售券活动");
     off("卡售券");
     off("包装盒");

@@ -50,4 +50,9 @@ private:
 //! without one the caption is empty and fixed. Writes the till's device settings.
 void ApplyScrollingCaption(const model::TSynchBasic &set, int branchNum);
 
+//! The item labels of the download, three parts stored on their own, each only when its list
+//! holds an entry and its digest differs from the stored one: the labels, their links to items
+//! across the tenant, and their links to items at a branch.
+void StoreItemLabels(const model::TSynchBasic &set, const std::string &book, int branchNum);
+
 } // namespace synch

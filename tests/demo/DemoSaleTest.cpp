@@ -3,13 +3,15 @@
 // to the demo as the run command does it (LPT1 written to a file), the program's own run with
 // the real start-up, the login model (the download key, a demo cashier, the new business day),
 // tile 1, the input box (one barcode twice, one weight barcode), the cash key through the quick
-// cash screen's model and the settlement, and the background upload on its pool. The clock is
+// cash window the program wires (Enter takes the amount due) and the settlement, and the
+// background upload on its pool. The clock is
 // injected; the test waits on conditions with the message loop running, never on a sleep.
 #include "UiTestApp.h"
 
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/session/CheckoutEntries.h"
+#include "checkout/views/TFrmCashPayment.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "core/Gbk.h"
@@ -21,11 +23,13 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "model/sales.h"
 #include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
 #include "platform/MachineIdentity.h"
 #include "reports/shift/PaymentTotal.h"
 #include "reports/shift/ShiftRecords.h"
 #include "sale/SaleActions.h"
 #include "sale/SaleScreenModel.h"
+#include "sale/views/RewardChoiceViews.h"
 #include "services/posorder.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
@@ -49,7 +53,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -57,7 +63,9 @@
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -179,6 +187,121 @@ protected:
         return unknown;
     }
 
+    //! What a test's body gets of the running demo till: the sale screen after tile 1.
+    struct TDemoTill
+    {
+        shell::TAppContext &Context;
+        testsupport::ScriptedPrompt &Prompt;
+        shell::TMainWindowView &Window;
+        shell::TSaleFrameAdapter &Frame;
+        sale::TSaleScreenModel &Sale;
+        shell::TTillCheckout &Till;
+        checkout::CheckoutEntries &Entries;
+    };
+
+    //! The program's own run in the demo folder: the real start-up, the login model (the
+    //! download key, the demo cashier 1001, the new business day), tile 1, then the body on
+    //! the sale screen; the window closes after it. `pictures` saves the login and the tiles.
+    void RunDemoTill(bool pictures, const std::function<void(TDemoTill &)> &body)
+    {
+        ASSERT_GT(port, 0);
+        BringToDemo(home.Path(), port);
+        ASSERT_FALSE(HasFailure());
+
+        const shell::TModuleRegistration modules;
+        auto clock = std::make_shared<core::FixedClock>(core::Now());
+        shell::TAppContext context(config::AppPaths(home.Path(), FRONTTILL_BIN), clock);
+        shell::SetAppContext(&context);
+        RecordingBoxes boxes;
+        bool loggedIn = false;
+
+        shell::TProgramRun run{prompt, boxes, clock};
+        run.Adjust = [&](shell::TShellStartupSteps &steps) {
+            steps.LockDir = locks.Path();
+            steps.LoginDialog = [&] {
+                shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
+                login.Show();
+                if (pictures) {
+                    shell::TLoginView view(login, 1024, 768);
+                    Screenshot(view, "login");
+                    login.Changed = nullptr;
+                }
+                login.DownKey();
+                login.UserText = "1001";
+                login.PasswordText = "1234";
+                login.SelectNewDay();
+                prompt.ExpectConfirm(kNewDayQuestion).Answer(true);
+                login.Login();
+                loggedIn = login.Result == shell::LoginResult::Ok;
+                return loggedIn;
+            };
+            steps.MessageLoop = [&]() -> int {
+                shell::TMainWindowView *window = MainWindow();
+                if (!window) {
+                    ADD_FAILURE() << "no main window";
+                    return 1;
+                }
+                if (pictures)
+                    Screenshot(*window, "tiles");
+                shell::TMainWindowModel &main = window->Model();
+                main.PressKey("1");
+                auto *frame = dynamic_cast<shell::TSaleFrameAdapter *>(main.ShowingSaleFrame());
+                if (!frame) {
+                    ADD_FAILURE() << "tile 1 did not open the sale screen";
+                    return 1;
+                }
+                shell::TTillCheckout *till = steps.Checkout();
+                auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
+                if (!entries) {
+                    ADD_FAILURE() << "no checkout entry";
+                    return 1;
+                }
+                TDemoTill demo{context, prompt, *window, *frame, frame->Model(), *till, *entries};
+                body(demo);
+                return 0;
+            };
+        };
+        const int exitCode = shell::RunProgram(context, {}, run);
+        shell::SetAppContext(nullptr);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+        ASSERT_TRUE(loggedIn) << Read(home / "Logs" / "FrontTill.log");
+    }
+
+    //! The cashier at the modal windows of a checkout, on the message loop's timer: the quick
+    //! cash window gets `key` once (`seen` says it came); any other window is declined with Esc
+    //! and its class kept in `declined`.
+    static void AnswerCashWindow(QTimer &cashier, bool &seen, Qt::Key key, const char *picture,
+                                 std::set<std::string> *declined = nullptr)
+    {
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&seen, key, picture, declined] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            auto *screen = dynamic_cast<checkout::TFrmCashPayment *>(modal);
+            if (!screen) {
+                if (declined)
+                    declined->insert(dynamic_cast<sale::TRewardChoiceView *>(modal)
+                                         ? "money reward choice"
+                                         : typeid(*modal).name());
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(modal, &escape);
+                return;
+            }
+            if (seen)
+                return;
+            seen = true;
+            if (picture)
+                Screenshot(*screen, picture);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(screen, &press);
+        });
+        cashier.start();
+    }
+
+    testsupport::ScriptedPrompt prompt;
+
     testsupport::TempDir home;
     testsupport::TempDir locks;
     fakecenter::FakeCenter center;
@@ -191,157 +314,118 @@ protected:
 
 TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
 {
-    ASSERT_GT(port, 0);
-    BringToDemo(home.Path(), port);
-    ASSERT_FALSE(HasFailure());
-
-    const shell::TModuleRegistration modules;
-    auto clock = std::make_shared<core::FixedClock>(core::Now());
-    shell::TAppContext context(config::AppPaths(home.Path(), FRONTTILL_BIN), clock);
-    shell::SetAppContext(&context);
-    testsupport::ScriptedPrompt prompt;
-    RecordingBoxes boxes;
     checkout::TSilentSpeechPrompt speech;
-
-    bool loggedIn = false;
     std::string orderNo;
     double orderMoney = 0;
     bool sold = false;
 
-    shell::TProgramRun run{prompt, boxes, clock};
-    run.Adjust = [&](shell::TShellStartupSteps &steps) {
-        steps.LockDir = locks.Path();
-        // The login dialog, headless: the download key on the empty database, a demo cashier,
-        // the new business day and its confirmation.
-        steps.LoginDialog = [&] {
-            shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
-            login.Show();
-            {
-                shell::TLoginView view(login, 1024, 768);
-                Screenshot(view, "login");
-                login.Changed = nullptr;
-            }
-            login.DownKey();
-            login.UserText = "1001";
-            login.PasswordText = "1234";
-            login.SelectNewDay();
-            prompt.ExpectConfirm(kNewDayQuestion).Answer(true);
-            login.Login();
-            loggedIn = login.Result == shell::LoginResult::Ok;
-            return loggedIn;
-        };
-        // The main window's loop: the sale, then the window closes.
-        steps.MessageLoop = [&]() -> int {
-            shell::TMainWindowView *window = MainWindow();
-            if (!window) {
-                ADD_FAILURE() << "no main window";
-                return 1;
-            }
-            Screenshot(*window, "tiles");
-            shell::TMainWindowModel &main = window->Model();
-            main.PressKey("1");
-            auto *frame = dynamic_cast<shell::TSaleFrameAdapter *>(main.ShowingSaleFrame());
-            if (!frame) {
-                ADD_FAILURE() << "tile 1 did not open the sale screen";
-                return 1;
-            }
-            sale::TSaleScreenModel &sale = frame->Model();
-
-            // The cash key's quick cash screen, driven through its model: the amount due in cash.
-            shell::TTillCheckout *till = steps.Checkout();
-            auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
-            if (!entries) {
-                ADD_FAILURE() << "no checkout entry";
-                return 1;
-            }
-            checkout::SettleJournal journal(context.Paths().ProgramDir());
-            shell::TCheckoutReceipts receipts;
-            entries->Roads().CashPayment = [&](std::unique_ptr<model::TPosOrder> &order) {
+    RunDemoTill(true, [&](TDemoTill &demo) {
+        // The cash key's road as the program wires it (the quick cash screen); only an
+        // unwired road is filled here, with the screen's model driven directly.
+        checkout::SettleJournal journal(demo.Context.Paths().ProgramDir());
+        shell::TCheckoutReceipts receipts;
+        auto &road = demo.Entries.Roads().CashPayment;
+        const bool programRoad = static_cast<bool>(road);
+        if (!road) {
+            road = [&](std::unique_ptr<model::TPosOrder> &order) {
                 std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
-                checkout::QuickCashParts parts{prompt,  context.CheckoutRegistry(), till->Devices(),
-                                               receipts, context.AfterCommitServices(), journal,
-                                               *orders,  speech,                      context.Paths().ProgramDir()};
-                parts.MachineId = [&context] { return context.TerminalMachineId; };
+                checkout::QuickCashParts parts{prompt,  demo.Context.CheckoutRegistry(), demo.Till.Devices(),
+                                               receipts, demo.Context.AfterCommitServices(), journal,
+                                               *orders,  speech,                      demo.Context.Paths().ProgramDir()};
+                parts.MachineId = [&demo] { return demo.Context.TerminalMachineId; };
                 checkout::QuickCashModel screen(std::move(parts), std::move(order));
                 screen.Show();
-                orderMoney = screen.Order().OrderPaymentMoney;
-                screen.AmountChanged(core::Format("%.2f", orderMoney));
+                screen.AmountChanged(core::Format("%.2f", screen.Order().OrderPaymentMoney));
                 screen.Settle();
                 screen.Close();
                 order = screen.TakeOrder();
-                if (order)
-                    orderNo = order->OrderNo;
                 return screen.Result() == checkout::QuickCashResult::Ok && order;
             };
-
-            Type(sale, kBarcode);
-            Type(sale, kBarcode);
-            Type(sale, kWeightBarcode);
-            Screenshot(*window, "sale-lines");
-            EXPECT_TRUE(frame->Actions().Run("actCashPayment"));
-            sold = !orderNo.empty();
-            Screenshot(*window, "sale-settled");
-
-            // The sale screen after the sale: an empty order and the settled tip.
-            EXPECT_TRUE(sale.View().Rows.empty());
-            EXPECT_TRUE(Contains(sale.View().TipHtml, core::Format("%.2f", orderMoney))) << sale.View().TipHtml;
-
-            // The order in the local database: completed, the merged line of two, the weighed
-            // line, one cash payment of the order's money.
-            std::unique_ptr<model::TPosOrder> stored = localdb::GetPOSOrderService(false)->Read(orderNo);
-            if (!stored) {
-                ADD_FAILURE() << "order " << orderNo << " not stored";
-                return 1;
+        }
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order) {
+                orderNo = order->OrderNo;
+                orderMoney = order->OrderPaymentMoney;
             }
-            EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
-            model::TPosOrderDetailArray &lines = *stored->GetPosOrderDetailArray();
-            EXPECT_EQ(lines.Count(), 2);
-            if (lines.Count() == 2) {
-                EXPECT_EQ(lines.GetItems(0)->ItemNum, 1);
-                EXPECT_NEAR(lines.GetItems(0)->OrderDetailAmount, 2, 0.0001);
-                EXPECT_EQ(lines.GetItems(1)->ItemNum, 151);
-                EXPECT_NEAR(lines.GetItems(1)->OrderDetailAmount, 1.5, 0.0001);
-            }
-            model::TPaymentArray &payments = *stored->GetPaymentArray();
-            EXPECT_EQ(payments.Count(), 1);
-            if (payments.Count() == 1) {
-                EXPECT_EQ(payments.GetItems(0)->PaymentPayBy, "现金");
-                EXPECT_NEAR(payments.GetItems(0)->PaymentMoney, stored->OrderPaymentMoney, 0.001);
-            }
-            EXPECT_NEAR(stored->OrderPaymentMoney, orderMoney, 0.001);
-
-            // The background upload reaches the centre and marks the order sent.
-            EXPECT_TRUE(WaitFor([&] { return !server.JournalOf("PosOrderRPC.uploadPosOrder").empty(); }));
-            EXPECT_TRUE(WaitFor([&] {
-                auto again = localdb::GetPOSOrderService(false)->Read(orderNo);
-                return again && again->OrderSynchFlag;
-            }));
-            // The receipt reaches the file of LPT1.
-            EXPECT_TRUE(WaitFor([&] {
-                return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), "演示门店");
-            }));
-
-            // The shift's figures count the sale.
-            const model::TShiftTable *shift = context.ActiveShiftTable();
-            if (shift) {
-                const reports::TShiftRecords records =
-                    reports::ReadShiftRecords(reports::TShiftRecordsProfile::CloseScreen, *shift);
-                const auto totals = reports::BuildTotals(reports::TShiftRecordsProfile::CloseScreen, records);
-                EXPECT_EQ(totals->OrderCount, 1);
-                const reports::TPaymentSum *cash = totals->OrderPayments.Find("现金");
-                EXPECT_NEAR(cash ? cash->Amount : 0, orderMoney, 0.001);
-                EXPECT_NEAR(totals->CashTotal, orderMoney, 0.001);
-            } else {
-                ADD_FAILURE() << "no active shift";
-            }
-            return 0;
+            return paid;
         };
-    };
-    const int exitCode = shell::RunProgram(context, {}, run);
-    shell::SetAppContext(nullptr);
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
-    ASSERT_TRUE(loggedIn) << Read(home / "Logs" / "FrontTill.log");
+        // The cashier at the quick cash window: Enter takes the amount it offers, the
+        // amount due.
+        bool cashWindowSeen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, cashWindowSeen, Qt::Key_Return, "quick-cash");
+
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, kWeightBarcode);
+        Screenshot(demo.Window, "sale-lines");
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        if (programRoad) {
+            EXPECT_TRUE(cashWindowSeen) << "the cash key did not open the quick cash window";
+        }
+        sold = !orderNo.empty();
+        Screenshot(demo.Window, "sale-settled");
+
+        // The window's bottom line names the logged-in till's branch and tenant.
+        EXPECT_EQ(demo.Window.Model().BottomText(), "门店：演示门店(演示连锁)     收银员：收银员一");
+
+        // The sale screen after the sale: an empty order and the settled tip.
+        EXPECT_TRUE(demo.Sale.View().Rows.empty());
+        EXPECT_TRUE(Contains(demo.Sale.View().TipHtml, core::Format("%.2f", orderMoney))) << demo.Sale.View().TipHtml;
+
+        // The order in the local database: completed, the merged line of two, the weighed
+        // line, one cash payment of the order's money.
+        std::unique_ptr<model::TPosOrder> stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+        if (!stored) {
+            ADD_FAILURE() << "order " << orderNo << " not stored";
+            return;
+        }
+        EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
+        model::TPosOrderDetailArray &lines = *stored->GetPosOrderDetailArray();
+        EXPECT_EQ(lines.Count(), 2);
+        if (lines.Count() == 2) {
+            EXPECT_EQ(lines.GetItems(0)->ItemNum, 1);
+            EXPECT_NEAR(lines.GetItems(0)->OrderDetailAmount, 2, 0.0001);
+            EXPECT_EQ(lines.GetItems(1)->ItemNum, 151);
+            EXPECT_NEAR(lines.GetItems(1)->OrderDetailAmount, 1.5, 0.0001);
+        }
+        model::TPaymentArray &payments = *stored->GetPaymentArray();
+        EXPECT_EQ(payments.Count(), 1);
+        if (payments.Count() == 1) {
+            EXPECT_EQ(payments.GetItems(0)->PaymentPayBy, "现金");
+            EXPECT_NEAR(payments.GetItems(0)->PaymentMoney, stored->OrderPaymentMoney, 0.001);
+        }
+        EXPECT_NEAR(stored->OrderPaymentMoney, orderMoney, 0.001);
+
+        // The background upload reaches the centre and marks the order sent.
+        EXPECT_TRUE(WaitFor([&] { return !server.JournalOf("PosOrderRPC.uploadPosOrder").empty(); }));
+        EXPECT_TRUE(WaitFor([&] {
+            auto again = localdb::GetPOSOrderService(false)->Read(orderNo);
+            return again && again->OrderSynchFlag;
+        }));
+        // The receipt reaches the file of LPT1.
+        EXPECT_TRUE(WaitFor([&] {
+            return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), "演示门店");
+        }));
+
+        // The shift's figures count the sale.
+        const model::TShiftTable *shift = demo.Context.ActiveShiftTable();
+        if (shift) {
+            const reports::TShiftRecords records =
+                reports::ReadShiftRecords(reports::TShiftRecordsProfile::CloseScreen, *shift);
+            const auto totals = reports::BuildTotals(reports::TShiftRecordsProfile::CloseScreen, records);
+            EXPECT_EQ(totals->OrderCount, 1);
+            const reports::TPaymentSum *cash = totals->OrderPayments.Find("现金");
+            EXPECT_NEAR(cash ? cash->Amount : 0, orderMoney, 0.001);
+            EXPECT_NEAR(totals->CashTotal, orderMoney, 0.001);
+        } else {
+            ADD_FAILURE() << "no active shift";
+        }
+    });
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(sold) << Read(home / "Logs" / "FrontTill.log");
 
     EXPECT_EQ(server.JournalOf("PosOrderRPC.uploadPosOrder").size(), 1u);
@@ -354,6 +438,85 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
     EXPECT_TRUE(Contains(receipt, "红富士苹果")) << receipt;
     EXPECT_TRUE(Contains(receipt, core::Format("%.2f", orderMoney))) << receipt;
     EXPECT_TRUE(Contains(receipt, "现金")) << receipt;
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The demo's promotions on its items: the special price of 腰果 (38.50, 30.00 in the promotion),
+// the members-only price of 夏威夷果 refused without a member (49.60 stays), and the
+// over-quantity price of 牛肉干 once the third is scanned (53.30, 48.00 from three), as the sale
+// screen prices them and as the order reaches the quick cash window, which is left with Esc.
+TEST_F(DemoSaleTest, TheDemoPromotionsPriceTheirItemsAndTheMembersOnlyPriceWantsAMember)
+{
+    struct Case
+    {
+        const char *Barcode;
+        int Scans;
+        int Item;
+        double Amount;
+        double AtEntry;
+        double AtCheckout;
+        const char *What;
+    };
+    const Case cases[] = {
+        {"6900000000106", 1, 10, 1, 30.00, 30.00, "special price"},
+        {"6900000000137", 1, 13, 1, 49.60, 49.60, "members only, no member"},
+        {"6900000000144", 3, 14, 3, 48.00, 48.00, "over-quantity price from three"},
+    };
+    auto priceOf = [](const model::TPosOrder &order, int item, double &amount) {
+        const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+        for (int i = 0; lines && i < lines->Count(); ++i)
+            if (lines->GetItems(i)->ItemNum == item) {
+                amount = lines->GetItems(i)->OrderDetailAmount;
+                return lines->GetItems(i)->OrderDetailPrice;
+            }
+        return -1.0;
+    };
+    std::unique_ptr<model::TPosOrder> handed;
+    std::set<std::string> declined;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        for (const Case &c : cases)
+            for (int i = 0; i < c.Scans; ++i)
+                Type(demo.Sale, c.Barcode);
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        if (!order) {
+            ADD_FAILURE() << "no order after the scans: " << demo.Sale.View().TipHtml;
+            return;
+        }
+        for (const Case &c : cases) {
+            double amount = 0;
+            EXPECT_NEAR(priceOf(*order, c.Item, amount), c.AtEntry, 0.001) << c.What << ", at entry";
+            EXPECT_NEAR(amount, c.Amount, 0.0001) << c.What;
+        }
+
+        auto &road = demo.Entries.Roads().CashPayment;
+        if (!road) {
+            ADD_FAILURE() << "the program wires no quick cash window";
+            return;
+        }
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&, wired](std::unique_ptr<model::TPosOrder> &toPay) {
+            handed = model::CloneOf(*toPay);
+            return wired(toPay);
+        };
+        // The order passes the money threshold (100.00): the reward's choice is offered, and
+        // declined.
+        bool seen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, seen, Qt::Key_Escape, nullptr, &declined);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        EXPECT_TRUE(seen) << "the cash key did not open the quick cash window";
+        EXPECT_EQ(demo.Sale.View().TipHtml, "收款结账取消。");
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(handed, nullptr) << Read(home / "Logs" / "FrontTill.log");
+    for (const Case &c : cases) {
+        double amount = 0;
+        EXPECT_NEAR(priceOf(*handed, c.Item, amount), c.AtCheckout, 0.001) << c.What << ", at checkout";
+    }
+    EXPECT_EQ(declined, (std::set<std::string>{"money reward choice"}));
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }

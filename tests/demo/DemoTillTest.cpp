@@ -177,6 +177,11 @@ TEST(DemoTill, AFolderBroughtToTheDemoStartsAgainstTheDemoCentreAndGetsItsTenant
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM policy_promotion_quantity"), 1);
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM policy_promotion_money"), 1);
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM branch_resource WHERE branch_resource_name = '触摸屏界面布局'"), 1);
+    // The two item labels with their links to items, for the tenant and for the branch.
+    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM item_label WHERE system_book_code = '1001'"), 2);
+    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM item_label WHERE item_label_name = '热卖'"), 1);
+    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM item_label_item"), 5);
+    EXPECT_GT(Count(session, "SELECT COUNT(*) FROM item_label_branch_item WHERE branch_num = 1"), 0);
     localdb::FinishAutoStatement(session, true);
 }
 

@@ -8,6 +8,7 @@
 #include "calc/promotions/OrderPromotions.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "support/RecordFields.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,8 @@ public:
     std::function<void()> WhileOpen;
     //! Given to the order while the screen is open (the cash screen numbers it).
     std::string NumberGiven;
+    //! Edits the order while the screen is open.
+    std::function<void(model::TPosOrder &)> EditWhileOpen;
 
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override { return Show("cash", order); }
     bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &tender) override
@@ -79,6 +82,8 @@ private:
             WhileOpen();
         if (!NumberGiven.empty())
             order->OrderNo = NumberGiven;
+        if (EditWhileOpen)
+            EditWhileOpen(*order);
         switch (Next) {
         case Answer::Cancel:
             return false;
@@ -317,6 +322,26 @@ TEST_F(CheckoutTest, ACancelledPaymentRestoresTheOrderWithoutThisCheckoutsDiscou
     payments.NumberGiven.clear();
     Model().Checkout(4);
     EXPECT_EQ(payments.Calls, (std::vector<std::string>{"card:电子卡"}));
+}
+
+TEST_F(CheckoutTest, ACancelledPaymentGetsTheOrderBackAsHandedOverWhateverTheScreenEdited)
+{
+    TwoLines();
+    payments.Next = RecordingPayments::Answer::Cancel;
+    std::unique_ptr<model::TPosOrder> handed;
+    payments.EditWhileOpen = [&](model::TPosOrder &order) {
+        handed = model::CloneOf(order);
+        // Every field of the order, its lines and their kit lines, and an added payment.
+        testsupport::ChangeEveryField(order);
+        order.GetPaymentArray()->Add()->PaymentMoney = 1;
+    };
+    Model().Checkout(1);
+    ASSERT_NE(handed, nullptr);
+    model::TPosOrder *restored = Model().PeekCurrentOrder();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(testsupport::FirstDifference(*restored, *handed, "", "OrderNo"), "");
+    EXPECT_EQ(restored->OrderNo, "~") << "the number the screen gave is kept";
+    EXPECT_EQ(Tip(), "收款结账取消。");
 }
 
 TEST_F(CheckoutTest, AnOnlinePaymentThatFailsLateEndsLikeASaleAndKeepsAnUnstoredOrdersFile)

@@ -22,6 +22,8 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
+#include "UiTestApp.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -36,15 +38,6 @@ namespace shell {
 namespace {
 
 using nlohmann::json;
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
 
 //! Does `act` to the card number dialog once it is shown modally.
 void WhenTheNumberDialogShows(std::function<void(cards::TFrmCardNoInput &)> act)
@@ -71,7 +64,7 @@ protected:
         : context(config::AppPaths(dir.Path(), dir / "FrontTill"))
         , server(center)
     {
-        EnsureApp();
+        uitest::EnsureApp();
         core::WriteFileAtomically(dir / "TillSettings.ini", "TillBookCode=4020\nTillBranchNum=5\n");
         center.Start(0);
         server.Tenant("4020").AddMember({{"phone", "13800001111"},

@@ -5,6 +5,7 @@
 #include "localdb/LocalService.h"
 #include "localdb/TableDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/basedata/BranchResourceFBDao.h"
 #include "localdb/items/BranchItemKitFBDao.h"
 #include "localdb/items/InventoryFBDao.h"
 #include "localdb/items/ItemLabelFBDao.h"
@@ -355,6 +356,89 @@ void TLocalPOSItemService::Synchronize(const model::TSynchBasic *SynchBasic, boo
     items::StoreItemDownload(PoolOrDefault(m_pool).GetConnection(),
                              SynchBasic->SystemBookCode,
                              SynchBasic->PeekPosItemList());
+}
+
+namespace {
+
+//! One part of the item labels: its digest row, its table and which rows it replaces.
+struct TItemLabelPart
+{
+    const char *DigestName;  //!< the digest row is this + "_DIGEST"
+    const char *DigestError;
+    const char *StartText;   //!< logged with the count before the part is stored
+    const TDaoTable &Table;
+    bool TenantRowsOnly;     //!< only the tenant's rows go, else every row
+    TBulkTexts Texts;
+};
+
+//! Deletes the part's rows and inserts every element, in one transaction guarded by the part's
+//! digest; nothing is done for no elements or an unchanged digest.
+template <class TArray>
+void StoreItemLabelPart(TShopDBPool *pool, const TItemLabelPart &part, const std::string &book, int branch,
+                        const std::string &digestText, const TArray *rows)
+{
+    if (!rows || rows->Count() == 0)
+        return;
+    soci::session &session = PoolOrDefault(pool).GetConnection();
+    model::TSynchBasic download;
+    download.SystemBookCode = book;
+    download.BranchNum = branch;
+    download.SynchBasicItemName = part.DigestName;
+    download.SynchBasicDigest = digestText;
+    auto row = std::make_shared<TSynchDigest>(session, download);
+    const TBulkDigest digest{[row] { return row->Unchanged(); }, [row] { row->Store(); }, part.DigestError};
+    if (digest.Unchanged())
+        return;
+    core::LogInfo(part.StartText + std::to_string(rows->Count()));
+    TBulkStore::Store(session, &digest, [&](TBulkStore &store) {
+        store.BeginScript(part.Texts);
+        if (part.TenantRowsOnly)
+            store.Delete(store.Deleter(part.Table, "system_book_code = :system_book_code",
+                                       {{"system_book_code", std::string(), TParamKind::String}}),
+                         {book});
+        else
+            store.Delete(store.Deleter(part.Table, "1 = 1", {}), {});
+        TDaoTable::TWriter &writer = store.Writer(part.Table);
+        for (int i = 0; i < rows->Count(); ++i)
+            if (const auto *element = rows->GetItems(i))
+                store.Insert(writer, *element);
+        store.EndScript();
+    });
+}
+
+} // namespace
+
+void TLocalPOSItemService::SynchronizeItemLabel(const std::string &ASystemBookCode, std::int32_t ABranchNum,
+                                                const std::string &ADigst,
+                                                const model::TItemLabelArray *AItemLabelArray)
+{
+    static const TItemLabelPart part{"ItemLabel", "保存标签商品要错误", "开始保存标签商品",
+                                     TItemLabelFBDao::Table(), true,
+                                     {"", "", "", "完成标签商品数据", "ItemLabel_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, AItemLabelArray);
+}
+
+void TLocalPOSItemService::SynchronizeItemLabelItem(const std::string &ASystemBookCode, std::int32_t ABranchNum,
+                                                    const std::string &ADigst,
+                                                    const model::TItemLabelItemArray *AItemLabelItemArray)
+{
+    static const TItemLabelPart part{"ItemLabelItem", "保存商品标签关联要错误", "开始保存商品标签关联",
+                                     TItemLabelItemFBDao::Table(), false,
+                                     {"开始保存商品标签关联", "完成保存商品标签关联", "开始保存商品标签关联",
+                                      "完成保存商品标签关联数据", "ItemLabelItem_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, AItemLabelItemArray);
+}
+
+void TLocalPOSItemService::SynchronizeItemLabelBranchItem(
+    const std::string &ASystemBookCode, const std::string &ADigst, std::int32_t ABranchNum,
+    const model::TItemLabelBranchItemArray *ALabelBranchItemArray)
+{
+    static const TItemLabelPart part{"ItemLabelBranchItem", "保存门店制单组合要错误", "开始保存门店商品标签关联",
+                                     TItemLabelBranchItemFBDao::Table(), false,
+                                     {"开始保存门店商品标签关联", "完成保存门店商品标签关联",
+                                      "开始保存门店商品标签关联", "完成保存门店制单组合数据",
+                                      "ItemLabelBranchItem_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, ALabelBranchItemArray);
 }
 
 void TLocalPOSItemService::SavePosMachineItems(const std::string &,

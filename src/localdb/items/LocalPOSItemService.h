@@ -95,6 +95,18 @@ public:
                              const model::TPosItemArray *APosItems) override;
     void SaveTrafficPosItems(const std::string &ASystemBookCode,
                              const model::TItemPolicyTemplateDetailArray *AItemDetails) override;
+    //! The tenant's item labels in place of its stored ones; nothing is written when the digest
+    //! equals the stored "ItemLabel_DIGEST" of the tenant and branch, or when there are none.
+    void SynchronizeItemLabel(const std::string &ASystemBookCode, std::int32_t ABranchNum,
+                              const std::string &ADigst, const model::TItemLabelArray *AItemLabelArray) override;
+    //! Every label-to-item link in place of all stored ones ("ItemLabelItem_DIGEST").
+    void SynchronizeItemLabelItem(const std::string &ASystemBookCode, std::int32_t ABranchNum,
+                                  const std::string &ADigst,
+                                  const model::TItemLabelItemArray *AItemLabelItemArray) override;
+    //! Every branch label-to-item link in place of all stored ones ("ItemLabelBranchItem_DIGEST").
+    void SynchronizeItemLabelBranchItem(const std::string &ASystemBookCode, const std::string &ADigst,
+                                        std::int32_t ABranchNum,
+                                        const model::TItemLabelBranchItemArray *ALabelBranchItemArray) override;
 
 private:
     TShopDBPool *m_pool;

@@ -201,6 +201,7 @@ void TROArray::Assign(const TROComplexType *source)
             return;
         const auto &from = static_cast<const TROArray &>(*source);
         Clear();
+        SetCapacity(from.m_count);
         for (int i = 0; i < from.m_count; ++i) {
             const TROComplexType *element = from.m_items[i].get();
             if (!element) {

@@ -7,7 +7,14 @@
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TROSerializer.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <type_traits>
+#include <unordered_map>
 
 namespace model {
 
@@ -111,49 +118,145 @@ std::unique_ptr<TROBinaryMemoryStream> TROComplexType::SetBinaryField(
     return old;
 }
 
+namespace {
+
+// A record's fields as places in the object: the offset of each member from the object,
+// which is the same for every object of a class. Assign walks these instead of calling each
+// field's accessor twice; an order of a few hundred lines is copied at every checkout.
+struct TCopyStep
+{
+    std::ptrdiff_t Offset;
+    TFieldKind Kind;
+    const TROFieldInfo *Field;
+    //! For a run of plain members (numbers, flags, times) next to each other: its bytes,
+    //! copied at once; 0 for a string or an object slot.
+    std::size_t Bytes = 0;
+};
+
+std::size_t PlainSize(TFieldKind kind)
+{
+    switch (kind) {
+    case TFieldKind::Integer: return sizeof(std::int32_t);
+    case TFieldKind::Int64: return sizeof(std::int64_t);
+    case TFieldKind::Double: return sizeof(double);
+    case TFieldKind::DateTime: return sizeof(core::TDateTime);
+    case TFieldKind::Boolean: return sizeof(bool);
+    default: return 0;
+    }
+}
+
+struct TCopyPlan
+{
+    std::vector<TCopyStep> Steps;
+};
+
+static_assert(std::is_trivially_copyable_v<core::TDateTime>);
+
+//! The fields in the order of their places; plain members that follow one another (padding
+//! between them included, nothing else) become one run of bytes.
+TCopyPlan MakeCopyPlan(const TROClassInfo &cls, TROComplexType &sample)
+{
+    std::vector<TCopyStep> fields;
+    fields.reserve(cls.Fields.size());
+    char *const base = reinterpret_cast<char *>(&sample);
+    for (const TROFieldInfo &field : cls.Fields)
+        fields.push_back({static_cast<char *>(field.Access(sample)) - base, field.Kind, &field, PlainSize(field.Kind)});
+    std::sort(fields.begin(), fields.end(),
+              [](const TCopyStep &a, const TCopyStep &b) { return a.Offset < b.Offset; });
+    TCopyPlan plan;
+    for (const TCopyStep &step : fields) {
+        if (step.Bytes > 0 && !plan.Steps.empty() && plan.Steps.back().Bytes > 0)
+            plan.Steps.back().Bytes = static_cast<std::size_t>(step.Offset - plan.Steps.back().Offset) + step.Bytes;
+        else
+            plan.Steps.push_back(step);
+    }
+    return plan;
+}
+
+//! The plan of the class, made from the first object assigned to and kept for the process.
+const TCopyPlan &CopyPlanOf(const TROClassInfo &cls, TROComplexType &sample)
+{
+    // The last class asked for by this thread answers without a lock: arrays copy runs of
+    // records of one class.
+    thread_local const TROClassInfo *lastClass = nullptr;
+    thread_local const TCopyPlan *lastPlan = nullptr;
+    if (lastClass == &cls)
+        return *lastPlan;
+    static std::shared_mutex lock;
+    static std::unordered_map<const TROClassInfo *, std::unique_ptr<const TCopyPlan>> plans;
+    const TCopyPlan *plan = nullptr;
+    {
+        const std::shared_lock reading(lock);
+        const auto it = plans.find(&cls);
+        if (it != plans.end())
+            plan = it->second.get();
+    }
+    if (!plan) {
+        auto made = std::make_unique<const TCopyPlan>(MakeCopyPlan(cls, sample));
+        const std::unique_lock writing(lock);
+        plan = plans.try_emplace(&cls, std::move(made)).first->second.get();
+    }
+    lastClass = &cls;
+    lastPlan = plan;
+    return *plan;
+}
+
+template <typename T>
+T &At(char *object, std::ptrdiff_t offset)
+{
+    return *reinterpret_cast<T *>(object + offset);
+}
+
+} // namespace
+
 void TROComplexType::Assign(const TROComplexType *source)
 {
     if (!source)
         RaiseCannotAssign(source, *this);
     if (&source->ClassInfo() != &ClassInfo() || source == this)
         return;
-    TROComplexType &src = const_cast<TROComplexType &>(*source);
-    for (const TROFieldInfo &field : ClassInfo().Fields) {
-        switch (field.Kind) {
+    const TCopyPlan &plan = CopyPlanOf(ClassInfo(), *this);
+    char *const to = reinterpret_cast<char *>(this);
+    char *const from = reinterpret_cast<char *>(const_cast<TROComplexType *>(source));
+    for (const TCopyStep &step : plan.Steps) {
+        if (step.Bytes > 0) {
+            std::memcpy(to + step.Offset, from + step.Offset, step.Bytes);
+            continue;
+        }
+        switch (step.Kind) {
         case TFieldKind::String:
-            Member<std::string>(*this, field) = Member<std::string>(src, field);
+            At<std::string>(to, step.Offset) = At<std::string>(from, step.Offset);
             break;
         case TFieldKind::Integer:
-            Member<std::int32_t>(*this, field) = Member<std::int32_t>(src, field);
-            break;
         case TFieldKind::Int64:
-            Member<std::int64_t>(*this, field) = Member<std::int64_t>(src, field);
-            break;
         case TFieldKind::Double:
-            Member<double>(*this, field) = Member<double>(src, field);
-            break;
         case TFieldKind::DateTime:
-            Member<core::TDateTime>(*this, field) = Member<core::TDateTime>(src, field);
-            break;
         case TFieldKind::Boolean:
-            Member<bool>(*this, field) = Member<bool>(src, field);
-            break;
+            break; // in a run of bytes
         case TFieldKind::Record:
         case TFieldKind::Array: {
             // Looked at directly: Assign never creates objects in the source.
-            const auto &from = ObjectSlot(src, field);
-            if (!from)
-                ObjectSlot(*this, field).reset();
-            else
-                EnsureObject(*this, field).Assign(from.get());
+            const auto &sourceObject = At<std::unique_ptr<TROComplexType>>(from, step.Offset);
+            auto &slot = At<std::unique_ptr<TROComplexType>>(to, step.Offset);
+            if (!sourceObject) {
+                slot.reset();
+            } else {
+                if (!slot)
+                    slot = step.Field->DeclaredClass->Create();
+                slot->Assign(sourceObject.get());
+            }
             break;
         }
         case TFieldKind::Binary: {
-            auto &from = BinarySlot(src, field);
-            if (!from)
-                BinarySlot(*this, field).reset();
-            else
-                EnsureBinary(*this, field).CopyFrom(*from);
+            const auto &sourceBytes = At<std::unique_ptr<TROBinaryMemoryStream>>(from, step.Offset);
+            auto &slot = At<std::unique_ptr<TROBinaryMemoryStream>>(to, step.Offset);
+            if (!sourceBytes) {
+                slot.reset();
+            } else {
+                if (!slot)
+                    slot = std::make_unique<TROBinaryMemoryStream>();
+                slot->CopyFrom(*sourceBytes);
+            }
             break;
         }
         }

@@ -181,11 +181,12 @@ TCachedLists::GetCacheManagementTemplateDetails(const std::string &bookCode, int
         return hit;
     std::unique_ptr<model::TManagementTemplateDetailArray> list;
     if (auto branch = m_factory.BranchService()->ReadBranch(bookCode, branchNum)) {
-        auto templates = m_factory.ManagementTemplateService();
+        // The template service only for a branch that names a template: a branch without one
+        // has every item in its scope, whatever the build offers of that service.
         if (!branch->ManagementTemplateNums.empty()) {
-            list = templates->ReadDetails(bookCode, branch->ManagementTemplateNums);
+            list = m_factory.ManagementTemplateService()->ReadDetails(bookCode, branch->ManagementTemplateNums);
         } else if (branch->ManagementTemplateNum != 0) {
-            if (auto found = templates->Read(branch->ManagementTemplateNum))
+            if (auto found = m_factory.ManagementTemplateService()->Read(branch->ManagementTemplateNum))
                 if (auto *details = found->GetManagementTemplateDetailArray())
                     list.reset(static_cast<model::TManagementTemplateDetailArray *>(
                         details->Clone().release()));

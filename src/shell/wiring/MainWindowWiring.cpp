@@ -5,6 +5,9 @@
 #include "config/TenantLists.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/PoleDisplay.h"
+#include "localdb/LocalService.h"
+#include "localdb/ShopDBPool.h"
+#include "localdb/SystemBookFBDao.h"
 #include "model/organisation.h"
 #include "params/session/CachedLists.h"
 #include "platform/SettingsFile.h"
@@ -80,6 +83,27 @@ struct TMainWindowParts
     std::unique_ptr<TMainWindowView> view;
 };
 
+//! The branch and tenant names of the logged-in till, for the window's bottom line: the
+//! branch as the till's local data holds it, the tenant from its own record (or the branch's).
+void FillTillNames(params::TSessionState &session, TMainWindowOptions &options)
+{
+    try {
+        params::TCachedLists *lists = session.CachedLists();
+        const std::shared_ptr<model::TBranch> branch = lists ? lists->GetCurrentBranch() : nullptr;
+        if (branch && session.BranchNameText.empty())
+            session.BranchNameText = branch->BranchName;
+        localdb::TShopDBPool &pool = localdb::PoolOrDefault(nullptr);
+        const std::unique_ptr<model::TSystemBook> book =
+            localdb::TSystemBookFBDao(pool.GetConnection(), pool.GetDBType()).Read(session.Book);
+        if (book)
+            options.TenantName = book->BookName;
+        else if (branch && branch->PeekSystemBook())
+            options.TenantName = branch->PeekSystemBook()->BookName;
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("门店名称读取失败：") + e.what());
+    }
+}
+
 void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
 {
     THostServices *host = steps.Host();
@@ -99,6 +123,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     env.Options.PluMode = pos->PosOption.PluMode;
     env.Options.ShowJinUnit = pos->PosOption.ShowJinUnit;
     env.Options.Screen = steps.ScreenClass();
+    FillTillNames(session, env.Options);
     if (host)
         env.SaveMachineRemote = [host](const model::TPosMachine &machine) {
             services::CoRetailPosRpcService::Create(*host)->UpdatePosMachine(machine);
