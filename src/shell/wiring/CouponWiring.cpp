@@ -16,6 +16,7 @@
 #include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/CouponUploadRpc.h"
+#include "services/rpc/MemberRpcService.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "shell/wiring/MessageLoopWait.h"
@@ -104,6 +105,7 @@ void RegisterCouponServices(checkout::AfterCommitServices &services)
 services::rpc::CouponJobClients CouponJobClients()
 {
     services::rpc::CouponJobClients clients;
+    clients.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
     clients.Uploads = [] { return services::rpc::CoCouponUploads::Create(); };
     clients.Marks = []() -> std::unique_ptr<services::IPosSynchService> {
         return std::make_unique<localdb::TLocalPosSynchService>();
