@@ -159,7 +159,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
     RegisterOrderSnapshots(steps, context);
-    RegisterCouponServices(context.AfterCommitServices());
+    RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());
     RegisterUploadServices(context.AfterCommitServices());
     RegisterMemberPointServices(context.AfterCommitServices(), context.BackgroundJobs(),
                                 [&context] { return context.TerminalMachineId; });
