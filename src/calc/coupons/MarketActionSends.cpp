@@ -499,6 +499,33 @@ Reward MakeReward(const model::TMarketAction &action,
     return reward;
 }
 
+//! Steps 3.5 to 3.7 of a coupon action and its reward: Next when the action does not grant,
+//! Stop when its limits cannot be read; else the coupons are stored, handed to `keep` and
+//! counted against the limits.
+Trial GrantCoupons(const model::TMarketAction &action,
+                   double spend,
+                   Kind kind,
+                   const Owner &owner,
+                   MarketActionContext &context,
+                   const std::function<void(std::unique_ptr<model::TTicketSendDetailArray>)> &keep)
+{
+    if (!CouponThresholdReached(spend, Params(action)))
+        return Trial::Next;
+    auto details = SelectMarketActionDetails(action, spend);
+    if (details->Count() == 0)
+        return Trial::Next;
+    Limits limits;
+    const Trial trial = CheckLimits(action, limits, context);
+    if (trial != Trial::Grants)
+        return trial;
+    Reward reward = MakeReward(action, *details, spend, kind, limits, owner, context);
+    if (auto sent = StoreSend(std::move(reward.Send), reward.Numbers, false, context))
+        keep(std::move(sent));
+    if (limits.Counted)
+        CountGrants(action, reward.Grants, context);
+    return Trial::Grants;
+}
+
 //! Sorts the kept actions by the keys, each highest first, keeping the cache order on ties.
 template <class... Keys>
 void SortDescending(std::vector<std::unique_ptr<model::TMarketAction>> &actions, Keys... keys)
@@ -748,27 +775,15 @@ void SendConsumeMarketTickets(model::TPosOrder &order, MarketActionContext &cont
             if (!SuitsMemberAndDay(params, std::to_string(order.CustomerLevel), order.OrderCardType, now))
                 continue;
             const double spend = OrderSpend(order, params, params.IgnorePromotionItem).Money;
-            if (!CouponThresholdReached(spend, params))
-                continue;
-            auto details = SelectMarketActionDetails(*action, spend);
-            if (details->Count() == 0)
-                continue;
-            Limits limits;
-            const Trial trial = CheckLimits(*action, limits, context);
-            if (trial == Trial::Stop)
-                return;
-            if (trial == Trial::Next)
-                continue;
-
             const Owner owner{order.OrderCardPhone, order.CustomerId, order.OrderCardUserNum, order.OrderNo,
                               order.OrderTotalMoney};
-            Reward reward = MakeReward(*action, *details, spend, Kind::ConsumeTickets, limits, owner, context);
-            auto sent = StoreSend(std::move(reward.Send), reward.Numbers, false, context);
-            if (sent)
+            const Trial trial = GrantCoupons(*action, spend, Kind::ConsumeTickets, owner, context, [&](auto sent) {
                 order.SetPresendTicketSendDetails(std::move(sent));
-            if (limits.Counted)
-                CountGrants(*action, reward.Grants, context);
-            StoreOnceKey(*action, order, context);
+            });
+            if (trial == Trial::Next)
+                continue;
+            if (trial == Trial::Grants)
+                StoreOnceKey(*action, order, context);
             return;
         }
     } catch (const std::exception &e) {
@@ -805,27 +820,13 @@ void SendDepositMarketTickets(model::TCardDeposit &deposit, MarketActionContext 
                 if (!paidSo)
                     spend = 0;
             }
-            if (!CouponThresholdReached(spend, params))
-                continue;
-            auto details = SelectMarketActionDetails(*action, spend);
-            if (details->Count() == 0)
-                continue;
-            Limits limits;
-            const Trial trial = CheckLimits(*action, limits, context);
-            if (trial == Trial::Stop)
-                return;
-            if (trial == Trial::Next)
-                continue;
-
             const Owner owner{deposit.CardUserPhone, deposit.CustomerId, deposit.DepositCustNum,
                               deposit.DepositFid + "A", 0};
-            Reward reward = MakeReward(*action, *details, spend, Kind::Deposit, limits, owner, context);
-            auto sent = StoreSend(std::move(reward.Send), reward.Numbers, false, context);
-            if (sent)
+            const Trial trial = GrantCoupons(*action, spend, Kind::Deposit, owner, context, [&](auto sent) {
                 deposit.SetPresendTicketSendDetails(std::move(sent));
-            if (limits.Counted)
-                CountGrants(*action, reward.Grants, context);
-            return;
+            });
+            if (trial != Trial::Next)
+                return;
         }
     } catch (const std::exception &e) {
         ShowError(context, "营销活动赠券错误", e);

@@ -22,29 +22,10 @@
 #include "services/rpc/MemberRpcService.h"
 #include "shell/wiring/CouponWiring.h"
 
-#include <mutex>
-#include <random>
 
 namespace shell {
 
 namespace {
-
-//! The random coupon values: the operating system's seed.
-class TSystemRandom final : public localdb::IRandomSource
-{
-public:
-    int Next(int bound) override
-    {
-        if (bound <= 1)
-            return 0;
-        std::lock_guard<std::mutex> lock(m_lock);
-        return std::uniform_int_distribution<int>(0, bound - 1)(m_engine);
-    }
-
-private:
-    std::mutex m_lock;
-    std::mt19937 m_engine{std::random_device{}()};
-};
 
 std::string ActiveUserField(std::string model::TAppUser::*field)
 {
@@ -59,7 +40,7 @@ void SendOrderRewards(model::TPosOrder &order,
                       const std::string &machineId)
 {
     static const core::SystemClock clock;
-    static TSystemRandom random;
+    static const std::shared_ptr<localdb::IRandomSource> random = localdb::NewSystemRandom();
     if (!calc::HasCalcSession())
         return;
     params::ISessionState &session = params::Session();
@@ -96,7 +77,7 @@ void SendOrderRewards(model::TPosOrder &order,
     coupons.MarkNumbersUsed = [&local](const model::TTicketStoreArray &numbers) { local.UpdateTicketStores(&numbers); };
     auto remote = services::rpc::CoMarketActionRemote::Create();
     calc::TCalcSession &calculation = calc::CalcSession();
-    calc::coupons::MarketActionContext context{coupons, *remote, random, calculation.RemotePosCache.get(),
+    calc::coupons::MarketActionContext context{coupons, *remote, *random, calculation.RemotePosCache.get(),
                                                calculation.ExhaustedMarketActions, {}, {}, {}, {}};
     const std::string userCode = ActiveUserField(&model::TAppUser::AppUserCode);
     context.UploadSend = [&pool, clients, machineId, userCode](const model::TTicketSend &send) {
