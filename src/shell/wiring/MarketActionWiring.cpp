@@ -6,7 +6,7 @@
 #include "core/BackgroundJobs.h"
 #include "localdb/PKFBGenerator.h"
 #include "localdb/coupons/LocalTicketSendService.h"
-#include "localdb/factory/ServiceFactories.h"
+#include "localdb/orders/LocalPosOrderService.h"
 #include "model/organisation.h"
 #include "model/sales.h"
 #include "params/coupons/CouponNumbers.h"
@@ -46,7 +46,8 @@ void SendOrderRewards(model::TPosOrder &order,
     params::ISessionState &session = params::Session();
     const auto shift = session.ActiveShift();
     localdb::TLocalTicketSendService local;
-    auto orders = localdb::GetPOSOrderService(false);
+    // The day counter of the coupon numbers is always the till's own.
+    localdb::TLocalPosOrderService orders;
     const services::rpc::CouponJobClients clients = CouponJobClients();
     services::TCouponStoreRoutines::TParts parts;
     parts.Members = clients.Members;
@@ -59,7 +60,7 @@ void SendOrderRewards(model::TPosOrder &order,
     services::TCouponStoreRoutines store(std::move(parts));
 
     calc::coupons::ExchangeCouponContext coupons{local,
-                                                 *orders,
+                                                 orders,
                                                  prompt,
                                                  clock,
                                                  session.BookCode(),
