@@ -74,6 +74,9 @@ public:
     TValueMap SharedValues;
     //! The coupon-limit map (daily coupon limits until they are uploaded).
     TValueMap CouponLimits;
+    //! The market actions found at their branch or total limit; never emptied while the
+    //! program runs.
+    TValueMap ExhaustedMarketActions;
 
     // --- ports; each may be left empty ------------------------------------------------------
     //! Replaces the item-coupon calculation (CalcItemCouponValue) when set; it writes the

@@ -28,6 +28,10 @@ inline constexpr const char *kTillInstallId = "TillInstallId";
 inline constexpr const char *kTillSigningKey = "TillSigningKey";
 //! The gift-card server's sign key (a secret, like the signing key).
 inline constexpr const char *kTillGiftCardSignKey = "TillGiftCardSignKey";
+//! The two queue keys of the electronic coupons' redemption messages (empty by default; a
+//! message without them is not sent).
+inline constexpr const char *kTillMCouponQueueKey = "TillMCouponQueueKey";
+inline constexpr const char *kTillMCouponSecondKey = "TillMCouponSecondKey";
 
 //! The identity as the settings file holds it; missing keys are empty.
 TTillIdentity ReadTillIdentity(const platform::SettingsFile &settings);

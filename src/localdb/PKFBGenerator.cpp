@@ -18,6 +18,8 @@ class TSystemRandom final : public IRandomSource
 public:
     int Next(int bound) override
     {
+        if (bound <= 1)
+            return 0;
         std::lock_guard lock(m_mutex);
         return std::uniform_int_distribution<int>(0, bound - 1)(m_engine);
     }
@@ -200,6 +202,11 @@ int MaxPlusOne(soci::session &session, const std::string &sql, auto &&...uses)
 }
 
 } // namespace
+
+std::shared_ptr<IRandomSource> NewSystemRandom()
+{
+    return std::make_shared<TSystemRandom>();
+}
 
 void TPKFBGenerator::Configure(TKeyGeneratorSettings settings)
 {

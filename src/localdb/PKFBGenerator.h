@@ -32,6 +32,9 @@ public:
     virtual int Next(int bound) = 0;
 };
 
+//! The operating system's seed behind a shared generator; a bound of 1 or less answers 0.
+std::shared_ptr<IRandomSource> NewSystemRandom();
+
 //! What the generator takes from the till: its number among the branch's tills, its own
 //! tenant and branch, the clock and the random source (tests inject both).
 struct TKeyGeneratorSettings

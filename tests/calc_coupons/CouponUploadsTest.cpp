@@ -55,6 +55,7 @@ protected:
         core::BackgroundJobsOptions options;
         options.Sleeper = sleeper;
         jobs = std::make_unique<core::BackgroundJobs>(options);
+        clients.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
         clients.Uploads = [this] { return services::rpc::CoCouponUploads::Create(*callers); };
         clients.Marks = [this] { return std::make_unique<localdb::TLocalPosSynchService>(pool.get()); };
     }

@@ -53,7 +53,7 @@ protected:
 
     bool Run(bool writeOff, bool retry = false, bool cancel = true, const std::string &reverseNo = "")
     {
-        CouponWriteOffContext ctx{*platforms, *centre, *orders, prompt, clock, "4020", 5, {}, "五号店"};
+        CouponWriteOffContext ctx{*platforms, *centre, *orders, prompt, clock, "4020", 5, {}, "五号店", forward};
         ctx.Wait = [this](std::chrono::milliseconds ms) { waits.push_back(static_cast<int>(ms.count())); };
         return coupons::WriteOffOrderCoupons(order, writeOff, retry, cancel, reverseNo, ctx);
     }
@@ -61,6 +61,7 @@ protected:
     std::unique_ptr<services::rpc::IPlatformCoupons> platforms;
     std::unique_ptr<services::rpc::ICouponIssuers> centre;
     std::vector<int> waits;
+    std::function<void(const model::TPosOrderDetail &)> forward;
 };
 
 TEST_F(CouponWriteOffTest, CentreTicketsShareTheCouponTotalAndAreStoredAsWrittenOff)
@@ -111,6 +112,22 @@ TEST_F(CouponWriteOffTest, TheShiftCloseRetryOnlyMarksTicketsTheCentreShowsUsedB
     EXPECT_EQ(StoredState(mine.OrderDetailNum), 0);
     EXPECT_EQ(StoredState(2), 0);
     EXPECT_EQ(StoredState(3), 1);
+}
+
+TEST_F(CouponWriteOffTest, AnElectronicCouponsRedemptionIsForwardedButNotItsReversal)
+{
+    CentreTickets(json::array({{{"printNum", "E1"}, {"stateCode", 1}}, {{"printNum", "E2"}, {"stateCode", 1}}}));
+    Coupon("u1", "E1", 5).OrderDetailItemDepartment = coupons::kElectronicCouponIssuer;
+    Coupon("u2", "E2", 5);
+    Store();
+    std::vector<std::string> forwarded;
+    forward = [&](const model::TPosOrderDetail &line) { forwarded.push_back(line.OrderDetailMemo); };
+
+    EXPECT_TRUE(Run(true));
+    EXPECT_EQ(forwarded, (std::vector<std::string>{"E1"}));
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicket"), 2u);
+    EXPECT_TRUE(Run(false, false, true, "5-0200"));
+    EXPECT_EQ(forwarded.size(), 1u);
 }
 
 TEST_F(CouponWriteOffTest, AGivenUpReversalIsReportedAndTheRoutineEnds)

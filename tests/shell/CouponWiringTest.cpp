@@ -4,6 +4,11 @@
 #include "model/StateOps.h"
 #include "model/sales.h"
 #include "shell/wiring/CouponWiring.h"
+#include "shell/wiring/MarketActionWiring.h"
+#include "config/TillIdentity.h"
+#include "core/BackgroundJobs.h"
+#include "platform/SettingsFile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +52,28 @@ TEST(CouponWiringTest, CardPaymentsOfEveryCardSystemAreDebitedOnceRegistered)
     model::TPosOrder cash;
     cash.GetPaymentArray()->Add()->PaymentPayBy = "现金";
     EXPECT_FALSE(slot->IsNeededBy(cash));
+}
+
+TEST(CouponWiringTest, TheMarketActionRewardsRunOnceAfterTheCommitAndTheQueueKeysAreSettings)
+{
+    checkout::AfterCommitServices services;
+    core::BackgroundJobs pool;
+    shell::RegisterMarketActionServices(services, pool, [] { return std::string("MAC-01"); });
+    const checkout::AfterCommitSlot *slot = services.Find(checkout::service::SendConsumeMarketTickets);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->Run);
+    // A repeat would grant a second time.
+    EXPECT_FALSE(slot->Repeatable);
+    pool.Stop();
+
+    testsupport::TempDir dir;
+    const auto settings = platform::SettingsFile::InProgramDir(dir.Path());
+    EXPECT_EQ(shell::MCouponQueueSetting(settings).QueueKey, "");
+    settings.Write(config::kTillMCouponQueueKey, "Q1");
+    settings.Write(config::kTillMCouponSecondKey, "Q2");
+    const auto queue = shell::MCouponQueueSetting(settings);
+    EXPECT_EQ(queue.QueueKey, "Q1");
+    EXPECT_EQ(queue.SecondKey, "Q2");
 }
 
 } // namespace

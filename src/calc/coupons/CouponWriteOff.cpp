@@ -354,6 +354,10 @@ bool WriteOffCentreTickets(model::TPosOrder &order,
                 continue;
             }
         }
+        // An electronic coupon's redemption also goes to its issuer's message queue; a reversal
+        // does not, or the queue would see the coupon redeemed a second time.
+        if (writeOff && line->OrderDetailItemDepartment == kElectronicCouponIssuer && ctx.ForwardElectronicCoupon)
+            ctx.ForwardElectronicCoupon(*line);
         std::string failure;
         bool done = false;
         for (int attempt = 1; attempt <= kCentreAttempts && !done; ++attempt) {

@@ -40,7 +40,13 @@ struct CouponWriteOffContext
     std::function<void(std::chrono::milliseconds)> Wait;
     //! The branch's name, on the anonymous coupons sent up.
     std::string BranchName;
+    //! Forwards the redemption of an electronic coupon (a line of the issuer "Brisel") to its
+    //! message queue in the background; none: not forwarded.
+    std::function<void(const model::TPosOrderDetail &line)> ForwardElectronicCoupon;
 };
+
+//! The issuer department of the electronic coupons whose redemption is forwarded.
+inline constexpr const char *kElectronicCouponIssuer = "Brisel";
 
 //! Writes the order's coupons off (`writeOff`) or reverses them. `retry` is the shift close's
 //! second pass (coupons the centre already shows as used by this order are only marked, nothing

@@ -22,25 +22,9 @@ constexpr double kMoneySet = 0.001;
 //! The marketing draw runs from 1 to this number.
 constexpr int kMarketingDraws = 9998;
 
-class TSystemRandom final : public localdb::IRandomSource
-{
-public:
-    int Next(int bound) override
-    {
-        if (bound <= 1)
-            return 0;
-        std::lock_guard<std::mutex> lock(m_lock);
-        return std::uniform_int_distribution<int>(0, bound - 1)(m_engine);
-    }
-
-private:
-    std::mutex m_lock;
-    std::mt19937 m_engine{std::random_device{}()};
-};
-
 std::shared_ptr<localdb::IRandomSource> &RandomSlot()
 {
-    static std::shared_ptr<localdb::IRandomSource> random = std::make_shared<TSystemRandom>();
+    static std::shared_ptr<localdb::IRandomSource> random = localdb::NewSystemRandom();
     return random;
 }
 
@@ -107,7 +91,7 @@ void Win(model::TCardConsume &consume)
 
 void SetLuckyDrawRandom(std::shared_ptr<localdb::IRandomSource> random)
 {
-    RandomSlot() = random ? std::move(random) : std::make_shared<TSystemRandom>();
+    RandomSlot() = random ? std::move(random) : localdb::NewSystemRandom();
 }
 
 void DrawLuckyCustomer(model::TCardConsume &consume)

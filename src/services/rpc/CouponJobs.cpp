@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 #include "services/possynch.h"
 #include "services/rpc/CouponUploadRpc.h"
+#include "services/rpc/MemberRpcService.h"
 
 #include <chrono>
 #include <exception>
@@ -99,11 +100,11 @@ bool TRemoteTicketSendService::Start(core::BackgroundJobs &jobs,
                                        user = std::move(userCode)](core::JobContext &context) {
         try {
             core::LogInfo("开始异步上传营销活动赠券");
-            std::unique_ptr<ICouponUploads> uploads;
-            const auto client = [&]() -> ICouponUploads & {
-                if (!uploads)
-                    uploads = clients.Uploads();
-                return *uploads;
+            std::unique_ptr<IMemberRpcService> members;
+            const auto client = [&]() -> IMemberRpcService & {
+                if (!members)
+                    members = clients.Members();
+                return *members;
             };
             if (!WithTwoRetries(context, kSendTexts, [&] {
                     client().TicketSend(owned->SystemBookCode, owned->BranchNum, terminal, user, *sends);

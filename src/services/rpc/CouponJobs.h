@@ -20,10 +20,13 @@ class IPosSynchService;
 namespace services::rpc {
 
 class ICouponUploads;
+class IMemberRpcService;
 
-//! How a job gets its client and its local marks; called on the job's thread, once per job.
+//! How a job gets its clients and its local marks; called on the job's thread, once per job.
 struct CouponJobClients
 {
+    //! The member centre's uploads of a send and its coupons.
+    std::function<std::unique_ptr<IMemberRpcService>()> Members;
     std::function<std::unique_ptr<ICouponUploads>()> Uploads;
     std::function<std::unique_ptr<IPosSynchService>()> Marks;
 };

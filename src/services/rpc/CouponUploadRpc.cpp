@@ -15,11 +15,6 @@ TRpcOperation Main(const char *method, const char *label)
     return Row(TJsonCallerKind::Main, method, label, 30000, 30000);
 }
 
-TRpcOperation Centre(const char *method, const char *label)
-{
-    return Row(TJsonCallerKind::Crm, method, label, 180000, 10000);
-}
-
 class TCouponUploads final : public ICouponUploads
 {
 public:
@@ -30,32 +25,6 @@ public:
         : m_owned(std::move(owned))
         , m_provider(*m_owned)
     {}
-
-    void TicketSend(const std::string &bookCode,
-                    int branchNum,
-                    const std::string &terminalId,
-                    const std::string &userCode,
-                    const model::TTicketSendArray &sends) override
-    {
-        static const TRpcOperation op = Centre("TicketSendRPC.ticketSend", "ticketSend RPC ERROR：");
-        RunRpcOperation(m_provider, op,
-                        TRpcParams().Value(json::TTicketSendJson::ToRequestJson(bookCode, branchNum, terminalId,
-                                                                                userCode, sends, true)),
-                        NoResult);
-    }
-
-    void TicketSendDetail(const std::string &bookCode,
-                          int branchNum,
-                          const std::string &terminalId,
-                          const std::string &userCode,
-                          const model::TTicketSendDetailArray &coupons) override
-    {
-        static const TRpcOperation op = Centre("TicketSendRPC.ticketSendDetail", "ticketSendDetail RPC ERROR：");
-        RunRpcOperation(m_provider, op,
-                        TRpcParams().Value(json::TTicketSendDetailJson::ToRequestJson(
-                            bookCode, branchNum, terminalId, userCode, coupons, true)),
-                        NoResult);
-    }
 
     void ImportTicket(const std::string &bookCode, const model::TTicketSend &send) override
     {

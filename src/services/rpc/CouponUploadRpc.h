@@ -1,5 +1,5 @@
-// The uploads of the coupons the till hands out: coupon sends and their coupons to the member
-// centre (180 s each, 10 s put back), the business server's import of a send or of all unsent
+// The uploads of the coupons the till hands out (the member centre's coupon sends and their
+// coupons are rows of the member service): the business server's import of a send or of all unsent
 // sends with their coupons, the upload and the invalidation of coupons, and the message
 // queue that forwards an electronic coupon's write-off; and the card service's list of the
 // coupons a member card can use. Every call raises on failure in the words the cashier sees,
@@ -18,18 +18,6 @@ class ICouponUploads
 {
 public:
     virtual ~ICouponUploads() = default;
-    //! The sends (the member centre's request form, the book inside it).
-    virtual void TicketSend(const std::string &bookCode,
-                            int branchNum,
-                            const std::string &terminalId,
-                            const std::string &userCode,
-                            const model::TTicketSendArray &sends) = 0;
-    //! The coupons of sends, in the card server's form.
-    virtual void TicketSendDetail(const std::string &bookCode,
-                                  int branchNum,
-                                  const std::string &terminalId,
-                                  const std::string &userCode,
-                                  const model::TTicketSendDetailArray &coupons) = 0;
     //! One send with its coupons.
     virtual void ImportTicket(const std::string &bookCode, const model::TTicketSend &send) = 0;
     virtual void ImportAllTicketsV2(const std::string &bookCode,

@@ -11,5 +11,6 @@ list(APPEND SERVICES_SOURCES
   rpc/PointJobs.cpp rpc/PointJobs.h
   rpc/CouponUploadRpc.cpp rpc/CouponUploadRpc.h
   rpc/CouponJobs.cpp rpc/CouponJobs.h
+  rpc/MarketActionRpc.cpp rpc/MarketActionRpc.h
   rpc/VipCustomerRpcService.cpp rpc/VipCustomerRpcService.h
 )

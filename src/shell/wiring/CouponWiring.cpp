@@ -10,12 +10,14 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/sync/LocalPosSynchService.h"
 #include "model/sales.h"
+#include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
 #include "services/posorder.h"
 #include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/CouponUploadRpc.h"
+#include "services/rpc/MemberRpcService.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "shell/wiring/MessageLoopWait.h"
@@ -31,9 +33,31 @@ std::string GiftCardSignKey()
     return settings.Read(config::kTillGiftCardSignKey).value_or(std::string());
 }
 
+//! Starts the forwarding of an electronic coupon's redemption: its number, the branch number
+//! and code, and its coupon type.
+std::function<void(const model::TPosOrderDetail &)> ElectronicCouponForwarder(core::BackgroundJobs *pool)
+{
+    if (!pool)
+        return {};
+    return [pool](const model::TPosOrderDetail &line) {
+        const auto settings = platform::SettingsFile::InProgramDir(config::AppPaths::ForRunningProgram().ProgramDir());
+        params::TCachedLists *lists = params::Session().CachedLists();
+        const auto branch = lists ? lists->GetCurrentBranch() : nullptr;
+        services::rpc::TRemoteMCouponService::Start(*pool, CouponJobClients(), MCouponQueueSetting(settings),
+                                                    line.OrderDetailMemo, params::Session().BranchNum(),
+                                                    branch ? branch->BranchCode : std::string(), line.OrderDetailItem);
+    };
+}
+
 } // namespace
 
-void RegisterCouponServices(checkout::AfterCommitServices &services)
+services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &settings)
+{
+    return {settings.Read(config::kTillMCouponQueueKey).value_or(std::string()),
+            settings.Read(config::kTillMCouponSecondKey).value_or(std::string())};
+}
+
+void RegisterCouponServices(checkout::AfterCommitServices &services, core::BackgroundJobs *pool)
 {
     services.Register(
         checkout::service::DeductGiftCardPayments,
@@ -72,7 +96,7 @@ void RegisterCouponServices(checkout::AfterCommitServices &services)
         true, calc::coupons::HasCardSystemPayment);
     services.Register(
         checkout::service::WriteOffOrderCoupons,
-        [](checkout::AfterCommitCall &call) {
+        [forward = ElectronicCouponForwarder(pool)](checkout::AfterCommitCall &call) {
             static const core::SystemClock clock;
             auto provider = services::rpc::HostCallerProvider();
             auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
@@ -81,7 +105,7 @@ void RegisterCouponServices(checkout::AfterCommitServices &services)
             calc::coupons::CouponWriteOffContext context{*platforms, *centre, *orders, call.Prompt, clock,
                                                          params::Session().BookCode(),
                                                          params::Session().BranchNum(), WaitWithMessageLoop,
-                                                         params::Session().BranchName()};
+                                                         params::Session().BranchName(), forward};
             // A repeat after a restart asks the coupon centre first, so nothing is used twice.
             const bool done = calc::coupons::WriteOffOrderCoupons(call.Saved, true, call.Recovery, true, {}, context);
             checkout::SlotResult result;
@@ -104,6 +128,7 @@ void RegisterCouponServices(checkout::AfterCommitServices &services)
 services::rpc::CouponJobClients CouponJobClients()
 {
     services::rpc::CouponJobClients clients;
+    clients.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
     clients.Uploads = [] { return services::rpc::CoCouponUploads::Create(); };
     clients.Marks = []() -> std::unique_ptr<services::IPosSynchService> {
         return std::make_unique<localdb::TLocalPosSynchService>();

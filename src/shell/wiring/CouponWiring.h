@@ -7,12 +7,22 @@
 namespace checkout {
 class AfterCommitServices;
 }
+namespace core {
+class BackgroundJobs;
+}
+namespace platform {
+class SettingsFile;
+}
 
 namespace shell {
 
 //! Registers the card debits and the coupon write-off (both repeatable: a repeat asks the issuer
-//! first) and the remote coupon check.
-void RegisterCouponServices(checkout::AfterCommitServices &services);
+//! first) and the remote coupon check. With a job pool the write-off forwards the electronic
+//! coupons' redemptions on it.
+void RegisterCouponServices(checkout::AfterCommitServices &services, core::BackgroundJobs *pool = nullptr);
+
+//! The electronic coupons' queue keys as the settings file holds them (empty when missing).
+services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &settings);
 
 //! The coupon jobs' clients: the coupon uploads over the host's callers, the local marks on
 //! the process's database. The jobs run on the application context's job pool.

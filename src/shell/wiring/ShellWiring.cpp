@@ -24,6 +24,7 @@
 #include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
+#include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/SettingsWiring.h"
 #include "shell/wiring/ShiftCloseWiring.h"
 #include "shell/wiring/UploadWiring.h"
@@ -158,10 +159,12 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
     RegisterOrderSnapshots(steps, context);
-    RegisterCouponServices(context.AfterCommitServices());
+    RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());
     RegisterUploadServices(context.AfterCommitServices());
     RegisterMemberPointServices(context.AfterCommitServices(), context.BackgroundJobs(),
                                 [&context] { return context.TerminalMachineId; });
+    RegisterMarketActionServices(context.AfterCommitServices(), context.BackgroundJobs(),
+                                 [&context] { return context.TerminalMachineId; });
     // The main window's tiles reach these screens by name.
     const auto settings = MakeSettingsEntry(steps, context, values);
     RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {

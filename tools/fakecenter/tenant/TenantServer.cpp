@@ -956,6 +956,69 @@ void AddPointExchangeRoutes(std::map<std::string, Route> &r)
     };
 }
 
+// The market actions' counters: "actionAmounts" ({"<action id>": {"branches": {"<branch>": n},
+// "total": n}}) read and raised by the grants; "cardActionCounts" ({"<action id>-<card>": n});
+// the coupons granted with a deposit or an order, "grantedCoupons" (record form, matched by
+// their "depositFid"); the lottery draws given per order, kept as "lotterySends" and
+// "lotteryRefunds", with each member's balance in "lotteryDraws" ({"<member>": n}).
+void AddMarketActionRoutes(std::map<std::string, Route> &r)
+{
+    r["BizJsonRPC.getActionAmount"] = [](Context &c) {
+        const json amounts = c.Tenant.DataSet("actionAmounts");
+        const json &action = At(amounts, Text(Param(c.Request, 2)));
+        return Envelope({{"actionBranchAmount", Integer(At(At(action, "branches"), std::to_string(Integer(Param(c.Request, 1)))))},
+                         {"actionTotalAmount", Integer(At(action, "total"))}});
+    };
+    r["BizJsonRPC.addActionAmount"] = [](Context &c) {
+        json amounts = c.Tenant.DataSet("actionAmounts");
+        if (!amounts.is_object())
+            amounts = json::object();
+        json &action = amounts[Text(Param(c.Request, 2))];
+        const std::string branch = std::to_string(Integer(Param(c.Request, 1)));
+        const long long count = Integer(Param(c.Request, 3));
+        action["branches"][branch] = Integer(At(At(action, "branches"), branch)) + count;
+        action["total"] = Integer(At(action, "total")) + count;
+        c.Tenant.SetDataSet("actionAmounts", amounts);
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.cardActionCountV2"] = [](Context &c) {
+        const std::string key = Text(Param(c.Request, 2)) + "-" + std::to_string(Integer(Param(c.Request, 1)));
+        return Envelope(Integer(At(c.Tenant.DataSet("cardActionCounts"), key)));
+    };
+    r["BizJsonRPC.findTicketSendDetailByDepositFid"] = [](Context &c) {
+        const std::string number = Text(Param(c.Request, 1));
+        json found = json::array();
+        for (const json &coupon : AsArray(c.Tenant.DataSet("grantedCoupons")))
+            if (Text(At(coupon, "depositFid")) == number)
+                found.push_back(coupon);
+        return Envelope(ListObject(found));
+    };
+    r["LotteryRPC.send"] = [](Context &c) {
+        const json &send = Param(c.Request, 0);
+        c.Tenant.AddRecords("lotterySends", json::array({send}));
+        json draws = c.Tenant.DataSet("lotteryDraws");
+        if (!draws.is_object())
+            draws = json::object();
+        const std::string member = Text(At(send, "customerId"));
+        draws[member] = Integer(At(draws, member)) + Integer(At(send, "giftLottery"));
+        c.Tenant.SetDataSet("lotteryDraws", draws);
+        return Envelope(nullptr);
+    };
+    r["LotteryRPC.refund"] = [](Context &c) {
+        const json &refund = Param(c.Request, 0);
+        c.Tenant.AddRecords("lotteryRefunds", json::array({refund}));
+        json draws = c.Tenant.DataSet("lotteryDraws");
+        if (!draws.is_object())
+            draws = json::object();
+        const std::string member = Text(At(refund, "customerId"));
+        for (const json &send : AsArray(c.Tenant.DataSet("lotterySends")))
+            if (Text(At(send, "orderNo")) == Text(At(refund, "orderNo")) && Text(At(send, "customerId")) == member)
+                draws[member] = Integer(At(draws, member)) - Integer(At(send, "giftLottery"));
+        c.Tenant.SetDataSet("lotteryDraws", draws);
+        return Envelope(nullptr);
+    };
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
@@ -966,6 +1029,7 @@ const std::map<std::string, Route> &Routes()
         AddCouponUploadRoutes(r);
         AddCardProgrammeRoutes(r);
         AddPointExchangeRoutes(r);
+        AddMarketActionRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {

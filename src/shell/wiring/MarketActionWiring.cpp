@@ -1,0 +1,106 @@
+#include "shell/wiring/MarketActionWiring.h"
+
+#include "calc/CalcSession.h"
+#include "calc/coupons/MarketActionSends.h"
+#include "checkout/settle/AfterCommitServices.h"
+#include "core/BackgroundJobs.h"
+#include "localdb/PKFBGenerator.h"
+#include "localdb/coupons/LocalTicketSendService.h"
+#include "localdb/orders/LocalPosOrderService.h"
+#include "model/organisation.h"
+#include "model/sales.h"
+#include "params/coupons/CouponNumbers.h"
+#include "params/session/SessionState.h"
+#include "services/context/HostContext.h"
+#include "services/jsonrpc/JsonUtils.h"
+#include "services/posorder.h"
+#include "services/possynch.h"
+#include "services/retail/RemoteRoutines.h"
+#include "services/rpc/CouponJobs.h"
+#include "services/rpc/CouponUploadRpc.h"
+#include "services/rpc/MarketActionRpc.h"
+#include "services/rpc/MemberRpcService.h"
+#include "shell/wiring/CouponWiring.h"
+
+
+namespace shell {
+
+namespace {
+
+std::string ActiveUserField(std::string model::TAppUser::*field)
+{
+    const auto user = params::Session().ActiveUser();
+    return user ? (*user).*field : std::string();
+}
+
+//! The rewards of one paid order, on the till's own services.
+void SendOrderRewards(model::TPosOrder &order,
+                      core::IPrompt &prompt,
+                      core::BackgroundJobs &pool,
+                      const std::string &machineId)
+{
+    static const core::SystemClock clock;
+    static const std::shared_ptr<localdb::IRandomSource> random = localdb::NewSystemRandom();
+    if (!calc::HasCalcSession())
+        return;
+    params::ISessionState &session = params::Session();
+    const auto shift = session.ActiveShift();
+    localdb::TLocalTicketSendService local;
+    // The day counter of the coupon numbers is always the till's own.
+    localdb::TLocalPosOrderService orders;
+    const services::rpc::CouponJobClients clients = CouponJobClients();
+    services::TCouponStoreRoutines::TParts parts;
+    parts.Members = clients.Members;
+    parts.Local = []() -> std::unique_ptr<services::ITicketSendService> {
+        return std::make_unique<localdb::TLocalTicketSendService>();
+    };
+    parts.Uploads = clients.Uploads;
+    parts.Marks = clients.Marks;
+    parts.Clock = std::make_shared<core::SystemClock>();
+    services::TCouponStoreRoutines store(std::move(parts));
+
+    calc::coupons::ExchangeCouponContext coupons{local,
+                                                 orders,
+                                                 prompt,
+                                                 clock,
+                                                 session.BookCode(),
+                                                 session.BranchNum(),
+                                                 session.BranchName(),
+                                                 services::HasHost() ? services::Host().RoContext().GetPosMachineNum() : 0,
+                                                 ActiveUserField(&model::TAppUser::AppUserName),
+                                                 shift ? shift->ShiftTableBizday : std::string(),
+                                                 {},
+                                                 {},
+                                                 params::BuildTicketNoPrefix,
+                                                 services::NewNonce};
+    const std::string book = session.BookCode();
+    coupons.TakeNumbers = [&store, book](int count) { return store.TakeTicketStoreNumbers(book, count); };
+    coupons.MarkNumbersUsed = [&local](const model::TTicketStoreArray &numbers) { local.UpdateTicketStores(&numbers); };
+    auto remote = services::rpc::CoMarketActionRemote::Create();
+    calc::TCalcSession &calculation = calc::CalcSession();
+    calc::coupons::MarketActionContext context{coupons, *remote, *random, calculation.RemotePosCache.get(),
+                                               calculation.ExhaustedMarketActions, {}, {}, {}, {}};
+    const std::string userCode = ActiveUserField(&model::TAppUser::AppUserCode);
+    context.UploadSend = [&pool, clients, machineId, userCode](const model::TTicketSend &send) {
+        services::rpc::TRemoteTicketSendService::Start(pool, clients, send, machineId, userCode);
+    };
+    calc::coupons::SendConsumeMarketTickets(order, context);
+}
+
+} // namespace
+
+void RegisterMarketActionServices(checkout::AfterCommitServices &services,
+                                  core::BackgroundJobs &pool,
+                                  std::function<std::string()> machineId)
+{
+    services.Register(
+        checkout::service::SendConsumeMarketTickets,
+        [&pool, machineId](checkout::AfterCommitCall &call) {
+            // The routine shows and logs its own failures; the sale stands whatever it finds.
+            SendOrderRewards(call.Saved, call.Prompt, pool, machineId());
+            return checkout::SlotResult{};
+        },
+        false);
+}
+
+} // namespace shell
