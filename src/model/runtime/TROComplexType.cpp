@@ -153,7 +153,7 @@ struct TCopyPlan
 static_assert(std::is_trivially_copyable_v<core::TDateTime>);
 
 //! The fields in the order of their places; plain members that follow one another (padding
-//! between them included, nothing else) become one run of bytes.
+//! between them included) become one run of bytes.
 TCopyPlan MakeCopyPlan(const TROClassInfo &cls, TROComplexType &sample)
 {
     std::vector<TCopyStep> fields;
@@ -165,7 +165,13 @@ TCopyPlan MakeCopyPlan(const TROClassInfo &cls, TROComplexType &sample)
               [](const TCopyStep &a, const TCopyStep &b) { return a.Offset < b.Offset; });
     TCopyPlan plan;
     for (const TCopyStep &step : fields) {
-        if (step.Bytes > 0 && !plan.Steps.empty() && plan.Steps.back().Bytes > 0)
+        // A gap narrower than a pointer can only be padding or a small plain member; anything
+        // wider may hold a member that is not a field (a string, a pointer), which must never be
+        // copied as bytes.
+        const bool joins = step.Bytes > 0 && !plan.Steps.empty() && plan.Steps.back().Bytes > 0
+            && step.Offset - (plan.Steps.back().Offset + static_cast<std::ptrdiff_t>(plan.Steps.back().Bytes))
+                < static_cast<std::ptrdiff_t>(sizeof(void *));
+        if (joins)
             plan.Steps.back().Bytes = static_cast<std::size_t>(step.Offset - plan.Steps.back().Offset) + step.Bytes;
         else
             plan.Steps.push_back(step);
