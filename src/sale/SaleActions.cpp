@@ -1,5 +1,6 @@
 #include "sale/SaleActions.h"
 
+#include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "sale/SalePorts.h"
 
@@ -252,7 +253,14 @@ bool TSaleActionRunner::Run(const std::string &name)
     if (Enabled && !Enabled(name))
         return FindSaleAction(name) != nullptr;
     if (const auto it = m_handlers.find(name); it != m_handlers.end()) {
-        it->second();
+        // A failing action is reported and the screen stays: an error the cashier can read,
+        // never the end of the program in the middle of a sale.
+        try {
+            it->second();
+        } catch (const std::exception &e) {
+            core::LogError(name + " ERROR: " + e.what());
+            m_prompt.message(e.what());
+        }
         return true;
     }
     const auto &silent = ActionsWithoutHandler();

@@ -2,6 +2,7 @@
 // line rows (quantity, price and client price, jin, red quantity, struck-through cancelled
 // lines, alignment), the action table and the buttons bound by function names, and the layout
 // arithmetic.
+#include "core/Exception.h"
 #include "model/StateOps.h"
 #include "model/sales.h"
 #include "sale/SaleActions.h"
@@ -140,6 +141,12 @@ TEST(SaleTextsTest, ActionsAndTheButtonsTheLayoutBinds)
     EXPECT_TRUE(runner.Run("actSuspend"));
     EXPECT_TRUE(runner.Run("actClearClient")) << "an action without handler does nothing";
     EXPECT_FALSE(runner.Run("actNothing"));
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // A handler that fails is shown to the cashier and goes no further than the runner.
+    runner.Bind("actPrice", [] { throw core::Exception("商品价格读取失败"); });
+    prompt.ExpectMessage("商品价格读取失败");
+    EXPECT_TRUE(runner.Run("actPrice"));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
