@@ -5,6 +5,7 @@
 #include "TillFixture.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "services/payment.h"
+#include "support/UserRights.h"
 
 #include <memory>
 #include <string>
@@ -22,15 +23,7 @@ inline std::unique_ptr<model::TAppUser> CashierWithRights(const std::vector<std:
     user->AppUserCode = "c1";
     user->AppUserName = "张三";
     user->GetUserProperty()->UserMaxDiscount = maxDiscount;
-    auto roles = std::make_unique<model::TSystemRoleArray>();
-    auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
-    for (const std::string &resource : resources) {
-        model::TRolePrivilegeNew *row = rows->Add();
-        row->PrivilegeResourceName = resource;
-        row->RoleQuery = true;
-    }
-    roles->Add()->SetRolePrivilegeNews(std::move(rows));
-    user->SetSystemRoleList(std::move(roles));
+    testsupport::GrantRights(*user, resources);
     return user;
 }
 

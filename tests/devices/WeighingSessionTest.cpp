@@ -7,6 +7,7 @@
 #include "params/session/Privileges.h"
 #include "services/payment.h"
 #include "support/DeviceFakes.h"
+#include "support/UserRights.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +47,7 @@ protected:
         user->AppUserNum = 7;
         user->AppUserCode = "cashier";
         user->AppUserName = "收银员甲";
-        auto roles = std::make_unique<model::TSystemRoleArray>();
-        auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
-        model::TRolePrivilegeNew *row = rows->Add();
-        row->PrivilegeResourceName = resource;
-        row->RoleQuery = true;
-        roles->Add()->SetRolePrivilegeNews(std::move(rows));
-        user->SetSystemRoleList(std::move(roles));
+        testsupport::GrantRights(*user, {resource});
         state.User = std::shared_ptr<const model::TAppUser>(Copy(*user));
         auto list = std::make_unique<model::TAppUserArray>();
         list->Add(std::move(user));

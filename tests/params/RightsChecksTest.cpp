@@ -5,6 +5,7 @@
 #include "model/StateOps.h"
 #include "params/session/Privileges.h"
 #include "services/payment.h"
+#include "support/UserRights.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +65,7 @@ protected:
         user->AppUserNum = 7;
         user->AppUserCode = code;
         user->AppUserName = "收银员" + code;
-        auto roles = std::make_unique<model::TSystemRoleArray>();
-        auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
-        model::TRolePrivilegeNew *row = rows->Add();
-        row->PrivilegeResourceName = "打开钱箱";
-        row->RoleQuery = true;
-        roles->Add()->SetRolePrivilegeNews(std::move(rows));
-        user->SetSystemRoleList(std::move(roles));
+        testsupport::GrantRights(*user, {"打开钱箱"});
         state.User = std::shared_ptr<const model::TAppUser>(Copy(*user));
         auto list = std::make_unique<model::TAppUserArray>();
         list->Add(std::move(user));

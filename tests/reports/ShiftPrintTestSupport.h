@@ -9,6 +9,7 @@
 #include "model/organisation.h"
 #include "model/settings.h"
 #include "reports/shift/print/ShiftPrintLookups.h"
+#include "support/UserRights.h"
 
 #include <map>
 #include <memory>
@@ -94,15 +95,7 @@ inline std::unique_ptr<model::TAppUser> UserWithRights(const std::string &name,
     user->AppUserNum = 7;
     user->AppUserCode = "cashier";
     user->AppUserName = name;
-    auto roles = std::make_unique<model::TSystemRoleArray>();
-    auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
-    for (const std::string &resource : resources) {
-        model::TRolePrivilegeNew *row = rows->Add();
-        row->PrivilegeResourceName = resource;
-        row->RoleQuery = true;
-    }
-    roles->Add()->SetRolePrivilegeNews(std::move(rows));
-    user->SetSystemRoleList(std::move(roles));
+    testsupport::GrantRights(*user, resources);
     return user;
 }
 

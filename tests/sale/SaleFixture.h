@@ -14,6 +14,7 @@
 #include "sale/CalcEntryPromotions.h"
 #include "sale/SaleScreenModel.h"
 #include "support/DeviceFakes.h"
+#include "support/UserRights.h"
 
 #include <deque>
 #include <iostream>
@@ -292,15 +293,7 @@ protected:
         user->AppUserCode = "0007";
         user->AppUserName = "张三";
         user->AppUserMaxHandDiscount = 0.5;
-        auto roles = std::make_unique<model::TSystemRoleArray>();
-        auto rows = std::make_unique<model::TRolePrivilegeNewArray>();
-        for (const std::string &resource : resources) {
-            model::TRolePrivilegeNew *row = rows->Add();
-            row->PrivilegeResourceName = resource;
-            row->RoleQuery = true;
-        }
-        roles->Add()->SetRolePrivilegeNews(std::move(rows));
-        user->SetSystemRoleList(std::move(roles));
+        testsupport::GrantRights(*user, resources);
         state.User = std::shared_ptr<const model::TAppUser>(params::testing::Copy(*user));
         auto list = std::make_unique<model::TAppUserArray>();
         list->Add(std::move(user));
