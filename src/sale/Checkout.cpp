@@ -446,9 +446,11 @@ void TSaleScreenModel::Checkout(int kind)
         if (m_env.RunBroadcastCommands)
             m_env.RunBroadcastCommands();
     };
-    // The cancelled sequence: the copy from before this checkout's promotions comes back.
+    // The cancelled sequence: the copy from before this checkout's promotions comes back. The
+    // copy itself becomes the order: it is freed at the end of the routine anyway, so a second
+    // deep copy of it would only cost the time of one.
     auto cancelled = [&] {
-        std::unique_ptr<model::TPosOrder> restored = model::CloneOf(*saved.Copy);
+        std::unique_ptr<model::TPosOrder> restored = std::move(saved.Copy);
         if (session.TenantLists().Contains(config::tenantlist::StoreDataPreload, session.BookCode())
             && !restored->CustomerId.empty()) {
             restored->OrderCardUser.clear();

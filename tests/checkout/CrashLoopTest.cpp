@@ -9,18 +9,107 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace checkouttest {
 namespace {
 
 using namespace std::chrono_literals;
+
+//! The stacks of every thread of the process, through gdb, onto standard error.
+void PrintStacks(pid_t pid, const std::string &who)
+{
+    std::fprintf(stderr, "---- stacks of %s (pid %d) ----\n", who.c_str(), static_cast<int>(pid));
+    std::fflush(stderr);
+    const std::string command = "gdb -batch -nx -p " + std::to_string(pid)
+                                + " -ex 'thread apply all bt' </dev/null 1>&2 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "(gdb could not attach)\n");
+    std::fflush(stderr);
+}
+
+//! Names the step the loop is at. A step that outlasts its bound gets the stacks of the test and
+//! of the running child printed, then the child is killed (its report ends, the loop goes on and
+//! its checks say what was lost); a test stuck in itself is ended. A hang then fails with where
+//! it stood instead of running into the test's time-out, which says nothing.
+class StepWatch
+{
+public:
+    explicit StepWatch(std::chrono::seconds bound) : m_bound(bound), m_thread([this] { Watch(); }) {}
+    ~StepWatch()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    StepWatch(const StepWatch &) = delete;
+    StepWatch &operator=(const StepWatch &) = delete;
+
+    void Step(std::string name, pid_t child = 0)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_step = std::move(name);
+        m_child = child;
+        m_since = std::chrono::steady_clock::now();
+        m_reported = false;
+    }
+    //! A step has outlasted its bound since the loop began.
+    bool Stuck() const { return m_stuck.load(); }
+
+private:
+    void Watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_done) {
+            m_wake.wait_for(lock, 1s);
+            if (m_done || m_reported || m_step.empty() || std::chrono::steady_clock::now() - m_since < m_bound)
+                continue;
+            m_reported = true;
+            m_stuck = true;
+            const std::string step = m_step;
+            const pid_t child = m_child;
+            lock.unlock();
+            std::fprintf(stderr, "crash loop stuck at \"%s\" for %lld s\n", step.c_str(),
+                         static_cast<long long>(m_bound.count()));
+            if (child > 0) {
+                PrintStacks(child, "the child");
+                PrintStacks(::getpid(), "the test");
+                ::kill(child, SIGKILL);
+            } else {
+                PrintStacks(::getpid(), "the test");
+                std::fprintf(stderr, "the test itself is stuck; ending it\n");
+                std::fflush(stderr);
+                std::abort();
+            }
+            lock.lock();
+        }
+    }
+
+    const std::chrono::seconds m_bound;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_step;
+    pid_t m_child = 0;
+    std::chrono::steady_clock::time_point m_since;
+    bool m_reported = false;
+    bool m_done = false;
+    std::atomic<bool> m_stuck{false};
+    std::thread m_thread;
+};
 
 class CrashLoopTest : public CheckoutTest
 {
@@ -47,6 +136,7 @@ protected:
             ::_exit(127);
         }
         ::close(fds[1]);
+        watch.Step("child " + args.front(), pid);
         if (killAfter) {
             std::this_thread::sleep_for(*killAfter);
             ::kill(pid, SIGKILL);
@@ -58,6 +148,7 @@ protected:
         ::close(fds[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        watch.Step("reopening the database after the child " + args.front());
         pool = std::make_unique<localdb::TShopDBPool>(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
         localdb::SetShopDBPool(pool.get());
         return report;
@@ -65,6 +156,7 @@ protected:
 
     void Recover()
     {
+        watch.Step("recovery in the test");
         OkPrompt ok;
         checkout::SettlementParts parts{orders, journal, devices, receipts, services, ok};
         checkout::SettleRecovery recovery(journal, orders, pool.get());
@@ -75,6 +167,7 @@ protected:
     //! The sales whose drawer bytes reached the pseudo-terminal.
     void ReadDrawer()
     {
+        watch.Step("reading the drawer");
         const std::string bytes = pty.FarReadFor(30ms);
         std::size_t at = 0;
         while ((at = bytes.find("\x1bp0", at)) != std::string::npos) {
@@ -89,6 +182,7 @@ protected:
     void CheckInvariants(const std::string &when)
     {
         SCOPED_TRACE(when);
+        watch.Step("checks after " + when);
         EXPECT_TRUE(journal.Files().empty()) << "no journal outside failed and bad";
         for (const std::string &tag : opened) {
             EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_memo = '" + tag
@@ -119,8 +213,16 @@ protected:
         EXPECT_DOUBLE_EQ(Stock(100), 1000 - static_cast<double>(stored));
     }
 
+    void TearDown() override
+    {
+        EXPECT_FALSE(watch.Stuck()) << "a step outlasted its bound (stacks above)";
+        CheckoutTest::TearDown();
+    }
+
     testsupport::PtyPair pty;
     std::set<std::string> opened;
+    //! A whole run takes about a minute; no single step comes near this.
+    StepWatch watch{90s};
 };
 
 TEST_F(CrashLoopTest, NoKillLosesAPaidSaleOrSettlesOneTwice)
@@ -177,7 +279,10 @@ TEST_F(CrashLoopTest, NoKillLosesAPaidSaleOrSettlesOneTwice)
     CheckInvariants("a whole run");
 
     // then after a random delay, some runs killing the recovery too; within the time budget
-    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    // TILL_CRASH_SEED replays the delays of an earlier run.
+    const char *seedText = std::getenv("TILL_CRASH_SEED");
+    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                   : static_cast<unsigned>(std::random_device{}());
     std::cout << "crash loop seed " << seed << std::endl;
     std::mt19937 random(seed);
     // As many of the 200 runs as fit in a budget of their own, so that the whole test stays

@@ -407,7 +407,8 @@ bool ApplyBuyNGetOnePresents(model::TPosOrder &order, int cardTypeCode, bool mem
     if (order.CancleNoPolcy)
         return false;
     const auto presents = params::GetPresentPromotions();
-    if (!presents)
+    // No present promotion, no walk of the lines (a long order at every checkout).
+    if (!presents || presents->Count() == 0)
         return false;
     const TPolicyNow now = TPolicyNow::Take();
     model::TPolicyPresentDetailArray candidates;
