@@ -125,14 +125,27 @@ protected:
             throw std::runtime_error("pipe");
         std::vector<std::string> all = {CRASH_CHILD, dir.Path().string(), pty.Near().string(), std::to_string(shiftNum)};
         all.insert(all.end(), args.begin(), args.end());
+        // Every child's engine gets a lock folder of its own: a child killed inside the engine
+        // can leave a lock in its shared files taken for good, and whoever shares them next
+        // waits forever. The database itself is opened by one engine at a time either way.
+        const std::filesystem::path locks = dir / ("child-locks-" + std::to_string(++children));
+        std::filesystem::create_directories(locks);
+        std::vector<std::string> environment = {"FIREBIRD_LOCK=" + locks.string()};
+        for (char **e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("FIREBIRD_LOCK=", 0) != 0)
+                environment.emplace_back(*e);
+        std::vector<char *> argv;
+        for (std::string &a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (std::string &e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::dup2(fds[1], 3);
-            std::vector<char *> argv;
-            for (std::string &a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -221,6 +234,7 @@ protected:
 
     testsupport::PtyPair pty;
     std::set<std::string> opened;
+    int children = 0;
     //! A whole run takes about a minute; no single step comes near this.
     StepWatch watch{90s};
 };
