@@ -134,14 +134,16 @@ protected:
         for (char **e = environ; *e; ++e)
             if (std::string_view(*e).rfind("FIREBIRD_LOCK=", 0) != 0)
                 environment.emplace_back(*e);
-        std::vector<char *> argv;
-        for (std::string &a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char *> envp;
-        for (std::string &e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        // what execve takes, made before the fork: the child only duplicates and executes
+        auto pointers = [](std::vector<std::string> &texts) {
+            std::vector<char *> list;
+            for (std::string &text : texts)
+                list.push_back(text.data());
+            list.push_back(nullptr);
+            return list;
+        };
+        std::vector<char *> argv = pointers(all);
+        std::vector<char *> envp = pointers(environment);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::dup2(fds[1], 3);
