@@ -5,5 +5,7 @@ target_include_directories(bench_startup PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(bench_startup PRIVATE till_localdb till_platform till_core
   benchmark::benchmark_main till_warnings)
 add_dependencies(bench_startup FrontTill fakecenter)
-target_compile_definitions(bench_startup PRIVATE FRONTTILL_BIN="$<TARGET_FILE:FrontTill>"
-  FAKECENTER_BIN="$<TARGET_FILE:fakecenter>")
+# Full paths on the compile line of this one object alone: it misses the compile cache in
+# another clone, and nothing else does.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp PROPERTIES
+  COMPILE_DEFINITIONS "FRONTTILL_BIN=\"$<TARGET_FILE:FrontTill>\";FAKECENTER_BIN=\"$<TARGET_FILE:fakecenter>\"")

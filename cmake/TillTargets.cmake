@@ -59,10 +59,47 @@ function(till_add_test name)
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} till_test_support GTest::gmock_main
     till_warnings)
+  # The database fixture starts from the template the build makes beside the program.
+  if(ARG_SOURCES MATCHES "LocalDbFixture\\.cpp")
+    add_dependencies(test_${name} FrontTillTemplate)
+  endif()
   target_compile_definitions(test_${name} PRIVATE
-    TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data/${name}")
+    TEST_DATA_DIR="tests/data/${name}") # under the repository root: testsupport::InSource
+  # Cases are listed when ctest starts, not by running every binary at build time.
   gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# till_test_paths(<target> [BUILD <NAME> <path>...] [SOURCE <NAME> <path>...])
+# defines each NAME for the target as its path relative to the build folder (BUILD; the path
+# may be a generator expression such as $<TARGET_FILE:FrontTill>) or to the repository root
+# (SOURCE). Tests turn them into full paths with testsupport::InBuild and InSource: a full
+# path on a compile line would differ in every clone and keep the compile cache from serving
+# another clone of the same commit.
+function(till_test_paths target)
+  set(mode "")
+  set(name "")
+  foreach(arg IN LISTS ARGN)
+    if(arg STREQUAL "BUILD" OR arg STREQUAL "SOURCE")
+      set(mode ${arg})
+    elseif(NOT name)
+      set(name ${arg})
+    elseif(mode STREQUAL "BUILD")
+      target_compile_definitions(${target} PRIVATE
+        "${name}=\"$<PATH:RELATIVE_PATH,${arg},${PROJECT_BINARY_DIR}>\"")
+      set(name "")
+    elseif(mode STREQUAL "SOURCE")
+      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${arg}")
+      target_compile_definitions(${target} PRIVATE "${name}=\"${relative}\"")
+      set(name "")
+    else()
+      message(FATAL_ERROR "till_test_paths: BUILD or SOURCE must come before ${arg}")
+    endif()
+  endforeach()
+  if(name)
+    message(FATAL_ERROR "till_test_paths: ${name} has no path")
+  endif()
 endfunction()

@@ -67,7 +67,7 @@ double SumApplicable(model::TPosOrder &order, const std::vector<TCouponOfOrder> 
     return sum;
 }
 
-double HalfUpFen(double x)
+double RoundTotalHalfUp(double x)
 {
     return core::RoundMoney("四舍五入", "分", x);
 }
@@ -210,7 +210,7 @@ void RecalcPosOrder(model::TPosOrder &order, bool refundRounding, double fixedCo
         order.OrderCouponPaymentMoney = couponSum;
     }
     if (discountCoupon) {
-        couponSum = HalfUpFen(CalcDiscountCouponValue(order, *discountCoupon));
+        couponSum = RoundTotalHalfUp(CalcDiscountCouponValue(order, *discountCoupon));
         discountCoupon->OrderDetailStdPrice = couponSum;
         discountCoupon->OrderDetailPrice = couponSum;
         discountCoupon->OrderDetailMoney = couponSum;
@@ -218,7 +218,7 @@ void RecalcPosOrder(model::TPosOrder &order, bool refundRounding, double fixedCo
         setCouponFields(couponSum);
     }
     if (itemCoupon) {
-        couponSum = HalfUpFen(CalcSession().ItemCouponValue(order, true));
+        couponSum = RoundTotalHalfUp(CalcSession().ItemCouponValue(order, true));
         setCouponFields(couponSum);
     }
     if (couponSum > 0)

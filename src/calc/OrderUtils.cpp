@@ -22,10 +22,10 @@ namespace calc {
 
 namespace {
 
-constexpr std::string_view kStoredValueCard = "储值卡";
+constexpr std::string_view kStoredValuePayBy = "储值卡";
 constexpr std::size_t kItemsTextBytes = 250;
 
-double HalfUpFen(double x)
+double RoundKitMoneyHalfUp(double x)
 {
     return core::RoundMoney("四舍五入", "分", x);
 }
@@ -90,7 +90,7 @@ std::vector<model::TPayment *> GetStoredValueCardPayments(model::TPosOrder &orde
     model::TPaymentArray *payments = order.PeekPaymentArray();
     for (int i = 0; payments && i < payments->Count(); ++i) {
         model::TPayment *p = (*payments)[i];
-        if (p->PaymentPayBy == kStoredValueCard && std::fabs(p->PaymentBalance) > kMoneyTolerance)
+        if (p->PaymentPayBy == kStoredValuePayBy && std::fabs(p->PaymentBalance) > kMoneyTolerance)
             found.push_back(p);
     }
     return found;
@@ -187,7 +187,7 @@ void BuildKitDetails(model::TPosOrderDetail &line)
         kit->OrderKitDetailMoney = kit->OrderKitDetailStdPrice * kit->OrderKitDetailAmount;
         kit->OrderKitDetailAppendMoney = 0;
         kit->OrderKitDetailTax = 0;
-        kit->OrderKitDetailPaymentMoney = HalfUpFen(ShareAmount(
+        kit->OrderKitDetailPaymentMoney = RoundKitMoneyHalfUp(ShareAmount(
             line.OrderDetailPaymentMoney, part.ItemRegularPrice * component.PosItemKitAmount,
             weightSum));
         SetKitPriceAndDiscount(*kit);
@@ -229,7 +229,7 @@ void ReapportionKitDetails(model::TPosOrderDetail &line)
             if (k == count - 1)
                 kit.OrderKitDetailPaymentMoney = payment - given;
             else
-                kit.OrderKitDetailPaymentMoney = HalfUpFen(ShareByWeight(
+                kit.OrderKitDetailPaymentMoney = RoundKitMoneyHalfUp(ShareByWeight(
                     count, payment, kit.OrderKitDetailStdPrice * kit.OrderKitDetailAmount,
                     weightSum));
             given += kit.OrderKitDetailPaymentMoney;

@@ -9,7 +9,7 @@ namespace config {
 
 namespace {
 
-const char *const kLoadError = "配置文件(ICCardConfig.xml)出错，请重新配置!";
+const char *const kICCardLoadError = "配置文件(ICCardConfig.xml)出错，请重新配置!";
 
 TSettingsInstance<TICCardConfig> &Instance()
 {
@@ -44,7 +44,7 @@ void TICCardConfig::LoadFromFile(const std::filesystem::path &file)
                 reader = TReader::ReadFromNode(node, *m_ctx);
         }
     } catch (const std::exception &e) {
-        throw ENoConfigFileError(std::string(kLoadError) + e.what());
+        throw ENoConfigFileError(std::string(kICCardLoadError) + e.what());
     }
     Printer = std::move(printer);
     Reader = std::move(reader);

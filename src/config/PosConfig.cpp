@@ -27,7 +27,7 @@ namespace {
 constexpr unsigned kOpt = kOnlyWhenPresent;
 constexpr unsigned kOptTrim = kOnlyWhenPresent | kTrimmed;
 
-const char *const kLoadError = "配置文件(PosConfig.xml)出错，请重新配置!";
+const char *const kPosConfigLoadError = "配置文件(PosConfig.xml)出错，请重新配置!";
 
 const LocalSecret *SecretOf(const TDeviceSettingsContext &ctx)
 {
@@ -650,7 +650,7 @@ void TRetailPosConfig::LoadFromFile(const std::filesystem::path &file)
                 loaded.CardActionSequenceList = ReadActionList(node);
         }
     } catch (const std::exception &e) {
-        throw ENoConfigFileError(std::string(kLoadError) + e.what());
+        throw ENoConfigFileError(std::string(kPosConfigLoadError) + e.what());
     }
     *this = std::move(loaded);
 }

@@ -34,9 +34,9 @@ struct TDaoTable::TColumn
     bool Has(unsigned flag) const { return (Def.Flags & flag) != 0; }
 };
 
-namespace {
-
-using model::TFieldKind;
+// A named namespace, not the anonymous one: the states of TDaoTable's writer, deleter and finder,
+// classes of the header, keep slots as members.
+namespace dao_slots {
 
 //! One bound value or one read column, kept at a fixed address while its statement lives.
 struct TSlot
@@ -50,6 +50,13 @@ struct TSlot
     std::unique_ptr<soci::blob> Blob;
     soci::indicator Ind = soci::i_ok;
 };
+
+} // namespace dao_slots
+
+namespace {
+
+using dao_slots::TSlot;
+using model::TFieldKind;
 
 bool Fits(TParamKind kind, TFieldKind field)
 {

@@ -15,7 +15,7 @@ namespace localdb {
 
 namespace {
 
-std::string StatusText(const ISC_STATUS *status)
+std::string ServiceStatusText(const ISC_STATUS *status)
 {
     std::string text;
     char buffer[512];
@@ -55,7 +55,7 @@ void BeginWithLockWait(soci::session &session, int seconds)
     isc_tr_handle *handle = &(backend->*HandleMember(TTransactionHandleTag{}));
     ISC_STATUS_ARRAY status;
     if (*handle && isc_commit_transaction(status, handle))
-        throw core::Exception(StatusText(status));
+        throw core::Exception(ServiceStatusText(status));
     const auto wait = static_cast<std::uint32_t>(seconds);
     const char tpb[] = {isc_tpb_version3,
                         isc_tpb_write,
@@ -70,7 +70,7 @@ void BeginWithLockWait(soci::session &session, int seconds)
                         static_cast<char>((wait >> 24) & 0xff)};
     if (isc_start_transaction(
             status, handle, 1, &backend->dbhp_, static_cast<unsigned short>(sizeof tpb), tpb))
-        throw core::Exception(StatusText(status));
+        throw core::Exception(ServiceStatusText(status));
 }
 
 } // namespace

@@ -102,7 +102,7 @@ public:
     std::unique_ptr<model::TPosOrder> Copy;
 };
 
-bool Contains(const std::string &text, const char *what)
+bool ContainsTender(const std::string &text, const char *what)
 {
     return text.find(what) != std::string::npos;
 }
@@ -110,7 +110,7 @@ bool Contains(const std::string &text, const char *what)
 //! The rights of the member's identity allow the tender (empty rights allow every tender).
 bool RightsAllow(const model::TPosOrder &order, const char *tender)
 {
-    return order.SupportPaymentTypes.empty() || Contains(order.SupportPaymentTypes, tender);
+    return order.SupportPaymentTypes.empty() || ContainsTender(order.SupportPaymentTypes, tender);
 }
 
 //! SaveOrUpdate of the order, the four fields the service does not carry taken over.

@@ -42,7 +42,7 @@ bool ShortcutsEnabled(params::ISessionState &session)
     }
 }
 
-bool OrderHasLines(const model::TPosOrder &order)
+bool HasOrderLines(const model::TPosOrder &order)
 {
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     return lines && lines->Count() > 0;
@@ -264,7 +264,7 @@ void TSaleScreenModel::ActFindClientByBarcode()
     const model::TPosClient *current = order.PeekPosClient();
     const bool hasClient = current && !current->ClientFid.empty();
     const bool hasCard = CardUser || order.OrderCardUserNum != 0 || !order.OrderCardUser.empty();
-    if (OrderHasLines(order) && (hasClient || hasCard)) {
+    if (HasOrderLines(order) && (hasClient || hasCard)) {
         ShowTip("当前已有业务发, 不能更换客户。");
         return;
     }

@@ -33,7 +33,7 @@ std::size_t OffsetOfChar(const std::string &text, std::size_t n)
     return offset;
 }
 
-std::string Lower(std::string text)
+std::string LowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -108,7 +108,7 @@ TInputRoute RouteInput(const std::string &input,
     const std::string text = TrimText(input);
     const std::string firstTwo = FirstChars(text, 2);
     const std::size_t length = CharCount(text);
-    const std::string lower = Lower(text);
+    const std::string lower = LowerCase(text);
     auto prefixed = [&](const std::string &parameter) { return !Blank(parameter) && firstTwo == parameter; };
     auto route = [&](int row, EInputTarget target, const char *action, bool lossIgnored, bool clears = false) {
         TInputRoute r;
@@ -150,7 +150,7 @@ TInputRoute RouteInput(const std::string &input,
     if (!Blank(sale.PrefixOfBarCode) && FirstChars(text, 1) == "0" &&
         FirstChars(text.substr(OffsetOfChar(text, 1)), 2) == sale.PrefixOfBarCode && length > 9)
         return route(10, EInputTarget::FindTicketByBar, "actFindTicketByBar", true);
-    if (Lower(firstTwo) == "wd" || lower.find("selffetch") != std::string::npos ||
+    if (LowerCase(firstTwo) == "wd" || lower.find("selffetch") != std::string::npos ||
         (switches.IsOnlineOrderCode && switches.IsOnlineOrderCode(text)))
         return route(11, EInputTarget::PickUpOnlineOrder, "", true, true);
     if (lower.find("/gtin/") != std::string::npos)

@@ -53,7 +53,7 @@ bool IsPackageLine(const model::TPosOrderDetail &line)
     return !line.CustomizePackageNo.empty() && line.CustomizePackageGroupNum != 0;
 }
 
-bool Contains(const std::string &text, const std::string &part)
+bool MemoHas(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -237,7 +237,7 @@ void TSaleScreenModel::ActPresentOrderDetail()
         SetState(*line, model::PosOrderDetailStateSale());
         const std::string memo = line->OrderDetailMemo;
         auto restore = [&](const char *kind, bool &flag) {
-            if (!Contains(memo, kind))
+            if (!MemoHas(memo, kind))
                 return;
             flag = true;
             line->OrderDetailPolicyFid = keepsMark ? NumberAfter(memo, kind) : line->OrderDetailAiInfo;
@@ -363,7 +363,7 @@ void TSaleScreenModel::ActRemoveOrderDetail()
     if (restoring) {
         if (line->OrderDetailType == kCouponLine && !line->OrderDetailTicketUuid.empty()) {
             for (const char *platform : {"抖音V2", "快手", "支付宝", "美团"})
-                if (Contains(line->OrderDetailMemo, platform)) {
+                if (MemoHas(line->OrderDetailMemo, platform)) {
                     prompt.message("当前消费券已作废，无法撤销！");
                     FocusInput();
                     return;

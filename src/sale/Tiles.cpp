@@ -184,7 +184,7 @@ TTileText BuildTileText(const TTileCell &cell,
 
 namespace {
 
-bool IsGraded(const model::TPosItem &item)
+bool IsGradedItem(const model::TPosItem &item)
 {
     return item.ItemType == 10 || item.ItemType == 12;
 }
@@ -201,7 +201,7 @@ std::string Lower(std::string text)
     return text;
 }
 
-bool Contains(const std::string &text, const std::string &part)
+bool HasText(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -582,12 +582,12 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
                 continue;
         } else if (labelSelected && !keepSelection) {
             const std::string labels = "," + item.ItemLabelNum + ",";
-            if (!Contains(labels, "," + selected->LabelNum + ","))
+            if (!HasText(labels, "," + selected->LabelNum + ","))
                 continue;
         } else if (!set.empty() && !set.count(item.ItemCategoryCode)) {
             continue;
         }
-        if (IsGraded(item)) {
+        if (IsGradedItem(item)) {
             const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList();
             bool any = false;
             if (grades)
@@ -720,7 +720,7 @@ void TSaleScreenModel::TapItemTile(int index)
             ShowTip(core::Format("多特性商品[%s]，请选择具体特性！", item.ItemName));
             break;
         }
-        if (IsGraded(item) && !StockCheckMode) {
+        if (IsGradedItem(item) && !StockCheckMode) {
             ShowGradeTiles(item);
             ShowTip(core::Format("分级商品[%s]，请选择分级码！", item.ItemName));
             break;
@@ -817,12 +817,12 @@ void TSaleScreenModel::SearchItemTiles(int mode, const std::string &text)
     auto matches = [&](const std::string &name, const std::string &pinyin, const std::string &code,
                        const std::string &barcode) {
         if (mode == 1)
-            return Contains(name, text) || (!initials.empty() && Contains(params::UpperAscii(pinyin), initials));
+            return HasText(name, text) || (!initials.empty() && HasText(params::UpperAscii(pinyin), initials));
         if (mode == 2)
-            return Contains(Lower(code), lower);
+            return HasText(Lower(code), lower);
         if (ean13(barcode))
             return false;
-        return Contains(Lower(pinyin), lower);
+        return HasText(Lower(pinyin), lower);
     };
     constexpr int kMaxTiles = 50;
     std::vector<TTileCell> weighed;
@@ -837,7 +837,7 @@ void TSaleScreenModel::SearchItemTiles(int mode, const std::string &text)
             break;
         const model::TPosItem &item = *tile.Item;
         bool gradeLeft = false;
-        if (IsGraded(item))
+        if (IsGradedItem(item))
             if (const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList())
                 for (int g = 0; g < grades->Count() && found < kMaxTiles; ++g) {
                     const model::TPosItemGrade *grade = grades->GetItems(g);
@@ -855,11 +855,11 @@ void TSaleScreenModel::SearchItemTiles(int mode, const std::string &text)
                         take(std::move(cell), item.ItemWeightFlag);
                     }
                 }
-        if (IsGraded(item) && (GradeDirectShow || !gradeLeft))
+        if (IsGradedItem(item) && (GradeDirectShow || !gradeLeft))
             continue;
         if (found >= kMaxTiles)
             break;
-        const bool kitMatch = IsKit(item) && !lower.empty() && Contains(Lower(tile.SecondBarcode), lower);
+        const bool kitMatch = IsKit(item) && !lower.empty() && HasText(Lower(tile.SecondBarcode), lower);
         if (kitMatch || matches(item.ItemName, item.StoreItemPinyin, item.ItemCode, item.ItemBarcode)) {
             TTileCell cell;
             cell.Item = &item;

@@ -19,7 +19,7 @@ namespace {
 std::mutex g_enginesMutex;
 std::shared_ptr<ISyncEngines> g_engines;
 
-std::string MessageOf(const std::exception &e)
+std::string ErrorMessage(const std::exception &e)
 {
     if (const auto *own = dynamic_cast<const core::Exception *>(&e))
         return own->Text();
@@ -84,7 +84,7 @@ void TDailySync::ReportSyncProgress(int percent, const std::string &text)
         if (percent != 0)
             m_lastPercent = percent;
     } catch (const std::exception &e) {
-        const std::string told = text + "(" + ClassOf(e) + ":" + MessageOf(e) + ")";
+        const std::string told = text + "(" + ClassOf(e) + ":" + ErrorMessage(e) + ")";
         core::LogError(told);
         Show(told);
     }
@@ -99,7 +99,7 @@ bool TDailySync::SyncData(bool noDownload, bool forceDownload)
             last = engines->LastDownload(
                 m_settings.BookCode, m_settings.BranchNum, m_settings.MachineId);
         } catch (const std::exception &e) {
-            core::LogError("读取最后下载时间错误" + MessageOf(e));
+            core::LogError("读取最后下载时间错误" + ErrorMessage(e));
         }
     }
     // The database client library of step 2 is a Windows file: its version stays empty here.
@@ -115,7 +115,7 @@ bool TDailySync::SyncData(bool noDownload, bool forceDownload)
     try {
         shifts = ShiftTables()->FindNotSynchronized(m_settings.BookCode, m_settings.BranchNum);
     } catch (const std::exception &e) {
-        core::LogError("读取未上传班次错误" + MessageOf(e));
+        core::LogError("读取未上传班次错误" + ErrorMessage(e));
     }
     const bool noShifts = !shifts || shifts->Count() == 0;
     if (noShifts && !download)
@@ -148,7 +148,7 @@ bool TDailySync::SyncData(bool noDownload, bool forceDownload)
         try {
             engines->Finish();
         } catch (const std::exception &e) {
-            core::LogError(MessageOf(e));
+            core::LogError(ErrorMessage(e));
         }
     }
     if (m_progress) {
@@ -187,7 +187,7 @@ void TDailySync::RunSteps(ISyncEngines &engines,
             if (last != core::TDateTime())
                 engines.DownloadUnsettledCardDeposits();
         } catch (const std::exception &e) {
-            const std::string message = MessageOf(e);
+            const std::string message = ErrorMessage(e);
             const std::string told = core::Format("上传营业数据错误[%s]！", message);
             core::LogError(told);
             if (message.find("版本过低") != std::string::npos) {
@@ -202,13 +202,13 @@ void TDailySync::RunSteps(ISyncEngines &engines,
     try {
         noShiftRows = ShiftTables()->FindShiftTableCount(m_settings.BookCode, m_settings.BranchNum) < 1;
     } catch (const std::exception &e) {
-        core::LogError(MessageOf(e));
+        core::LogError(ErrorMessage(e));
     }
     if (!m_settings.ClosedNormally || noShiftRows) {
         try {
             engines.DownloadMaxKeys();
         } catch (const std::exception &e) {
-            core::LogError(core::Format("下载最大主键错误[%s]！", MessageOf(e)));
+            core::LogError(core::Format("下载最大主键错误[%s]！", ErrorMessage(e)));
         }
     }
 
@@ -217,7 +217,7 @@ void TDailySync::RunSteps(ISyncEngines &engines,
     try {
         engines.DownloadBaseData(newDay);
     } catch (const std::exception &e) {
-        const std::string told = core::Format("下载基础资料错误[%s]！", MessageOf(e));
+        const std::string told = core::Format("下载基础资料错误[%s]！", ErrorMessage(e));
         core::LogError(told);
         Show(told);
         throw Stop{};
@@ -226,7 +226,7 @@ void TDailySync::RunSteps(ISyncEngines &engines,
         try {
             engines.DownloadBusinessSummaries();
         } catch (const std::exception &e) {
-            const std::string told = core::Format("下载营业汇总数据[%s]！", MessageOf(e));
+            const std::string told = core::Format("下载营业汇总数据[%s]！", ErrorMessage(e));
             core::LogError(told);
             Show(told);
             throw Stop{};
@@ -237,7 +237,7 @@ void TDailySync::RunSteps(ISyncEngines &engines,
             engines.DownloadNegativeStockInventories();
         engines.DownloadSecondScreenPictures(m_settings.AssistScreenShowBranchImage);
     } catch (const std::exception &e) {
-        const std::string message = MessageOf(e);
+        const std::string message = ErrorMessage(e);
         core::LogError(core::Format("辅屏图片下载错误[%s]！", message));
         Show(core::Format("下载图片错误[%s]！", message));
         throw Stop{};
@@ -249,7 +249,7 @@ void TDailySync::RunSteps(ISyncEngines &engines,
             if (DeleteBroadcastCommand)
                 DeleteBroadcastCommand("PRICE_ADJUSTMENT");
         } catch (const std::exception &e) {
-            core::LogError(MessageOf(e));
+            core::LogError(ErrorMessage(e));
         }
         core::LogInfo("完成清理广播信息");
     }

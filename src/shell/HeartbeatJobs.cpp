@@ -28,7 +28,7 @@ std::vector<std::string> SplitKeepingEmpty(const std::string &text, char separat
     }
 }
 
-std::string Trim(const std::string &text)
+std::string TrimEcho(const std::string &text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -63,7 +63,7 @@ THeartbeatReport ParseEchoText(const std::string &echoText)
 {
     THeartbeatReport report;
     report.Success = true;
-    const std::vector<std::string> fields = SplitKeepingEmpty(Trim(echoText), ';');
+    const std::vector<std::string> fields = SplitKeepingEmpty(TrimEcho(echoText), ';');
     if (fields.size() < 3) {
         core::LogError("心跳检测返回内容无法解析：" + echoText);
         return report;

@@ -35,7 +35,7 @@ std::string Replaced(const std::map<std::string, std::string> &map, const std::s
     return it == map.end() ? host : it->second;
 }
 
-bool Contains(const std::vector<std::string> &list, const std::string &code)
+bool ListHas(const std::vector<std::string> &list, const std::string &code)
 {
     return std::find(list.begin(), list.end(), code) != list.end();
 }
@@ -106,7 +106,7 @@ THostServices::THostServices(TAppContext &app,
 {
     BuildChannels(server);
     BuildCallers(server, omsRefundDiff);
-    m_itemDetail = !Contains(m_settings.ShortItemListTenants, m_bookCode);
+    m_itemDetail = !ListHas(m_settings.ShortItemListTenants, m_bookCode);
     if (m_identity->CurrentBookCode().empty())
         m_identity->SetCurrentBookCode(m_bookCode);
     services::SetHost(this);

@@ -51,12 +51,12 @@ std::shared_ptr<T> Local()
     return localdb::NewLocalService<T>();
 }
 
-std::string MessageOf(const std::exception &e)
+std::string WhatOf(const std::exception &e)
 {
     return e.what();
 }
 
-std::string ClassOf(const std::exception &e)
+std::string ExceptionClassOf(const std::exception &e)
 {
     if (const auto *ce = dynamic_cast<const core::Exception *>(&e))
         return ce->ClassName();
@@ -292,7 +292,7 @@ bool TLoginModel::CheckPosTerminal()
         machine = Local<services::IPosMachineService>()->FindMachineByTerminalId(
             m_env.BookCode, m_env.BranchNum, terminal);
     } catch (const std::exception &e) {
-        core::LogError("POS终端验证失败：" + MessageOf(e));
+        core::LogError("POS终端验证失败：" + WhatOf(e));
         m_env.Prompt->message("POS终端验证失败！");
         return false;
     }
@@ -366,7 +366,7 @@ TLoginModel::SaveShift(const model::TShiftTable &shift,
         core::LogError("保存营业日错误" + std::string(e.ClassName()) + e.AddonMessage());
         remote(e.AddonMessage());
     } catch (const std::exception &e) {
-        core::LogError("保存营业日错误" + ClassOf(e) + MessageOf(e));
+        core::LogError("保存营业日错误" + ExceptionClassOf(e) + WhatOf(e));
         other();
     }
     return nullptr;
@@ -489,7 +489,7 @@ void TLoginModel::Login()
                 }
             }
         } catch (const std::exception &e) {
-            core::LogError("收银登录校验错误：" + MessageOf(e));
+            core::LogError("收银登录校验错误：" + WhatOf(e));
         }
     }
 
@@ -655,7 +655,7 @@ bool TLoginModel::Complete(std::unique_ptr<model::TAppUser> user,
                                                        WithoutBlanks(m_typedPassword)))
                 user = std::move(fresh);
         } catch (const std::exception &e) {
-            core::LogError("查询用户错误：" + MessageOf(e));
+            core::LogError("查询用户错误：" + WhatOf(e));
             prompt.message("管理中心用户在脱机情况下不允许登录门店");
             return false;
         }
@@ -682,7 +682,7 @@ bool TLoginModel::Complete(std::unique_ptr<model::TAppUser> user,
             prompt.systemBox("提示", "当前班次存在未扣款记录，请及时扣款！\r\n" + unpaid,
                              core::SystemIcon::Information);
     } catch (const std::exception &e) {
-        core::LogError("查询未扣款记录失败：" + MessageOf(e));
+        core::LogError("查询未扣款记录失败：" + WhatOf(e));
     }
     Result = LoginResult::Ok;
     Notify();

@@ -27,7 +27,7 @@
 namespace shell {
 namespace {
 
-std::string Trim(const std::string &text)
+std::string TrimCommand(const std::string &text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -252,9 +252,9 @@ void TMainTimers::OnHeartbeat(const THeartbeatReport &report)
     LastHeartbeat = (m_env.Clock ? m_env.Clock->Now() : core::Now()).Value();
     SetOnline(true);
     UpdateOnlineState();
-    std::istringstream commands(Trim(report.Commands));
+    std::istringstream commands(TrimCommand(report.Commands));
     for (std::string c; std::getline(commands, c, ',');) {
-        c = Trim(c);
+        c = TrimCommand(c);
         if (!c.empty())
             AddCommand(c, false);
     }

@@ -37,7 +37,7 @@ Failure CurrentFailure()
     }
 }
 
-bool Contains(const std::string &text, std::string_view part)
+bool TextHas(const std::string &text, std::string_view part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -100,7 +100,7 @@ void TStartup::CleanUpConfig(const std::string &message)
 {
     // A file the parser cannot read at all is deleted, so the next start writes a fresh default.
     if (NamesConfigXml(message)
-        && (Contains(message, "无效字符") || Contains(message, "文档必须有一个顶层元素")))
+        && (TextHas(message, "无效字符") || TextHas(message, "文档必须有一个顶层元素")))
         m_steps.DeleteConfigFile();
 }
 
@@ -230,7 +230,7 @@ void TStartup::ReadConfiguration()
 void TStartup::SiblingUpdater()
 {
     const std::string channel = m_steps.UpdateChannel();
-    if (!Contains(channel, "BRAMBLE"))
+    if (!TextHas(channel, "BRAMBLE"))
         return;
     try {
         const bool config = m_process.FileExists("Nimbus/uconfig.ini");

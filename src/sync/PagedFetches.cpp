@@ -23,7 +23,7 @@ namespace synch {
 
 namespace {
 
-std::string TimeText(core::TDateTime time)
+std::string StampText(core::TDateTime time)
 {
     return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", time);
 }
@@ -101,7 +101,7 @@ std::unique_ptr<TArray> FetchPages(ISyncHost &host,
                                    Check checkLimit)
 {
     auto merged = std::make_unique<TArray>();
-    const std::string when = TimeText(time);
+    const std::string when = StampText(time);
     std::int64_t largest = 0;
     for (int page = 1;; ++page) {
         const bool first = page == 1;
@@ -211,7 +211,7 @@ std::unique_ptr<model::TPolicyPromotionArray>
 TLocalRetailDataProcess::FetchPolicyPromotions(core::TDateTime time)
 {
     const TSyncTill &t = m_host.Till();
-    const std::string when = TimeText(time);
+    const std::string when = StampText(time);
     core::LogInfo(core::Format("正在RPC下载促销特价时间[%s]", when));
     struct Done
     {

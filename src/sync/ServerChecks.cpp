@@ -25,13 +25,13 @@ namespace synch {
 
 namespace {
 
-bool Holds(const std::string &text, const char *part)
+bool FailureHolds(const std::string &text, const char *part)
 {
     return text.find(part) != std::string::npos;
 }
 
 //! The smallest unsettled-deposit limit that asks the server at all.
-constexpr double kNoDepositLimit = 0.001;
+constexpr double kDepositCheckFloor = 0.001;
 
 //! A machine identifier as the PC's own are compared: without blanks around, in upper case.
 std::string MachineIdKey(const std::string &id)
@@ -72,11 +72,11 @@ bool TLocalRetailDataProcess::CheckBranchLogin()
     }
 
     core::LogError("校验错误：" + failure);
-    if (Holds(failure, "版本过低"))
+    if (FailureHolds(failure, "版本过低"))
         throw core::Exception(failure);
-    if (Holds(failure, "Stream read error"))
+    if (FailureHolds(failure, "Stream read error"))
         throw core::Exception(TranslateDownloadError(failure));
-    if (!Holds(failure, "POS机不存在"))
+    if (!FailureHolds(failure, "POS机不存在"))
         throw core::Exception(
             core::Format("链接错误[%s][%s]，请稍候再试！", till.SyncAddress, failure));
 
@@ -97,7 +97,7 @@ bool TLocalRetailDataProcess::CheckBranchLogin()
 
 void TLocalRetailDataProcess::DownloadUnSettlementDeposit()
 {
-    if (m_host.DepositUnSettlementLimit() < kNoDepositLimit)
+    if (m_host.DepositUnSettlementLimit() < kDepositCheckFloor)
         return;
     const TSyncTill &till = m_host.Till();
     try {

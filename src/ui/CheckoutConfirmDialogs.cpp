@@ -10,17 +10,17 @@ namespace ui {
 
 namespace {
 
-constexpr int kWidth = 560;
-constexpr int kHeight = 220;
-constexpr int kMargin = 12;
-constexpr int kButtonHeight = 48;
-constexpr int kDesignFontSize = 12;
+constexpr int kQuestionWidth = 560;
+constexpr int kQuestionHeight = 220;
+constexpr int kQuestionMargin = 12;
+constexpr int kQuestionButtonHeight = 48;
+constexpr int kQuestionFontSize = 12;
 
 QPushButton *Button(const char *name, const char *caption, int width, QWidget *parent)
 {
     auto *button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(name);
-    button->setFixedSize(width, kButtonHeight);
+    button->setFixedSize(width, kQuestionButtonHeight);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -32,7 +32,7 @@ QLabel *SetUpQuestion(TouchDialog &dialog, const char *objectName, const char *c
     dialog.setObjectName(objectName);
     dialog.setWindowTitle(QString::fromUtf8(caption));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dialog.setFixedSize(kWidth, kHeight);
+    dialog.setFixedSize(kQuestionWidth, kQuestionHeight);
     dialog.setStyleSheet("QDialog { background: #ffffff; border: 1px solid #3a7bd5; }"
                          "QLabel#pnlTips { background: #eef4fb; }"
                          "QPushButton { background: #3a7bd5; color: white; }"
@@ -45,13 +45,16 @@ QLabel *SetUpQuestion(TouchDialog &dialog, const char *objectName, const char *c
     font.setPointSize(fontSize);
     tips->setFont(font);
     tips->setText(text.empty() ? QString::fromUtf8("系统提示！") : Q(text));
-    tips->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, kHeight - 4 * kMargin - kButtonHeight);
+    tips->setGeometry(kQuestionMargin,
+                      kQuestionMargin,
+                      kQuestionWidth - 2 * kQuestionMargin,
+                      kQuestionHeight - 4 * kQuestionMargin - kQuestionButtonHeight);
     return tips;
 }
 
 int ButtonsY()
 {
-    return kHeight - kMargin - kButtonHeight;
+    return kQuestionHeight - kQuestionMargin - kQuestionButtonHeight;
 }
 
 bool IsMinusKey(const QKeyEvent &event)
@@ -67,14 +70,14 @@ TFrmConfirmThree::TFrmConfirmThree(const std::string &question, const std::strin
                                    const DialogContext &context, QWidget *parent)
     : TouchDialog(context, parent, true)
     , m_model(question, modeText, context.twoAnswerTenant && context.twoAnswerTenant())
-    , m_tips(SetUpQuestion(*this, "FrmConfirmThree", "提示窗体", question, FontSize(kDesignFontSize)))
+    , m_tips(SetUpQuestion(*this, "FrmConfirmThree", "提示窗体", question, FontSize(kQuestionFontSize)))
     , m_ok(Button("btnOK", core::ConfirmThreeModel::kOkCaption, 110, this))
     , m_cancel(Button("btnClose", core::ConfirmThreeModel::kCancelCaption, 110, this))
     , m_third(Button("btnThird", core::ConfirmThreeModel::kThirdCaption, 220, this))
 {
-    m_cancel->move(kMargin, ButtonsY());
-    m_ok->move(kWidth - kMargin - 110, ButtonsY());
-    m_third->move(kWidth - 2 * kMargin - 110 - 220, ButtonsY());
+    m_cancel->move(kQuestionMargin, ButtonsY());
+    m_ok->move(kQuestionWidth - kQuestionMargin - 110, ButtonsY());
+    m_third->move(kQuestionWidth - 2 * kQuestionMargin - 110 - 220, ButtonsY());
     m_third->setVisible(m_model.ThirdOffered());
     m_third->setEnabled(m_model.ThirdOffered());
     connect(m_ok, &QPushButton::clicked, this, [this] { Close(1); });
@@ -124,13 +127,13 @@ TFrmAutoConfirmDialog::TFrmAutoConfirmDialog(const std::string &question, const 
                                              QWidget *parent)
     : TouchDialog(context, parent, true)
     , m_model(question)
-    , m_tips(SetUpQuestion(*this, "FrmAutoConfirmDialog", "提示窗体", question, FontSize(kDesignFontSize)))
+    , m_tips(SetUpQuestion(*this, "FrmAutoConfirmDialog", "提示窗体", question, FontSize(kQuestionFontSize)))
     , m_ok(Button("btnOK", "确定", 110, this))
     , m_cancel(Button("btnClose", "取消", 110, this))
 {
     m_tips->setText(Q(m_model.Text()));
-    m_cancel->move(kMargin, ButtonsY());
-    m_ok->move(kWidth - kMargin - 110, ButtonsY());
+    m_cancel->move(kQuestionMargin, ButtonsY());
+    m_ok->move(kQuestionWidth - kQuestionMargin - 110, ButtonsY());
     connect(m_ok, &QPushButton::clicked, this, [this] { Close(true); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { Close(false); });
     InstallKeyRouting();
@@ -181,12 +184,12 @@ TFrmConfirmFruitDialog::TFrmConfirmFruitDialog(const std::string &question, cons
                                                QWidget *parent)
     : TouchDialog(context, parent, true)
     , m_model(question, context.Clock())
-    , m_tips(SetUpQuestion(*this, "FrmConfirmFruitDialog", "提示框", question, FontSize(kDesignFontSize)))
+    , m_tips(SetUpQuestion(*this, "FrmConfirmFruitDialog", "提示框", question, FontSize(kQuestionFontSize)))
     , m_ok(Button("btnOK", "确定", 110, this))
     , m_cancel(Button("btnClose", "取消", 110, this))
 {
-    m_cancel->move(kMargin, ButtonsY());
-    m_ok->move(kWidth - kMargin - 110, ButtonsY());
+    m_cancel->move(kQuestionMargin, ButtonsY());
+    m_ok->move(kQuestionWidth - kQuestionMargin - 110, ButtonsY());
     m_ok->setEnabled(false);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (m_model.OkEnabled())

@@ -8,12 +8,12 @@ namespace ui {
 
 namespace {
 
-constexpr int kWidth = 520;
-constexpr int kHeight = 200;
-constexpr int kMargin = 12;
-constexpr int kButtonWidth = 110;
-constexpr int kButtonHeight = 48;
-constexpr int kDesignFontSize = 12;
+constexpr int kOnlyConfirmWidth = 520;
+constexpr int kOnlyConfirmHeight = 200;
+constexpr int kOnlyConfirmMargin = 12;
+constexpr int kPictureButtonWidth = 110;
+constexpr int kPictureButtonHeight = 48;
+constexpr int kOnlyConfirmFontSize = 12;
 
 QPushButton *PictureButton(const char *name, const char *tip, QWidget *parent)
 {
@@ -21,7 +21,7 @@ QPushButton *PictureButton(const char *name, const char *tip, QWidget *parent)
     button->setObjectName(name);
     button->setToolTip(QString::fromUtf8(tip));
     button->setAccessibleName(QString::fromUtf8(tip));
-    button->setFixedSize(kButtonWidth, kButtonHeight);
+    button->setFixedSize(kPictureButtonWidth, kPictureButtonHeight);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -38,7 +38,7 @@ TFrmOnlyConfirmDialog::TFrmOnlyConfirmDialog(const std::string &question, const 
     setObjectName("FrmOnlyConfirmDialog");
     setWindowTitle(QString::fromUtf8("提示窗体"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kOnlyConfirmWidth, kOnlyConfirmHeight);
     setStyleSheet("QDialog { background: #ffffff; border: 1px solid #3a7bd5; }"
                   "QLabel#pnlTips { background: #eef4fb; }"
                   "QPushButton#btnOK { background: #3a7bd5; }"
@@ -49,14 +49,17 @@ TFrmOnlyConfirmDialog::TFrmOnlyConfirmDialog(const std::string &question, const 
     m_tips->setWordWrap(true);
     m_tips->setAlignment(Qt::AlignCenter);
     QFont font = m_tips->font();
-    font.setPointSize(FontSize(kDesignFontSize));
+    font.setPointSize(FontSize(kOnlyConfirmFontSize));
     m_tips->setFont(font);
     m_tips->setText(question.empty() ? QString::fromUtf8("系统提示！") : Q(question));
-    const int buttonsY = kHeight - kMargin - kButtonHeight;
-    m_tips->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, buttonsY - 2 * kMargin);
-    m_close->move(kMargin, buttonsY);
-    m_ok->move(kWidth - kMargin - kButtonWidth, buttonsY);
-    m_third->move(kWidth - 2 * (kMargin + kButtonWidth), buttonsY);
+    const int buttonsY = kOnlyConfirmHeight - kOnlyConfirmMargin - kPictureButtonHeight;
+    m_tips->setGeometry(kOnlyConfirmMargin,
+                        kOnlyConfirmMargin,
+                        kOnlyConfirmWidth - 2 * kOnlyConfirmMargin,
+                        buttonsY - 2 * kOnlyConfirmMargin);
+    m_close->move(kOnlyConfirmMargin, buttonsY);
+    m_ok->move(kOnlyConfirmWidth - kOnlyConfirmMargin - kPictureButtonWidth, buttonsY);
+    m_third->move(kOnlyConfirmWidth - 2 * (kOnlyConfirmMargin + kPictureButtonWidth), buttonsY);
 
     connect(m_ok, &QPushButton::clicked, this, [this] { Close(1); });
     connect(m_close, &QPushButton::clicked, this, [this] { Close(2); });

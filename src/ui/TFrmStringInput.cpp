@@ -19,8 +19,8 @@ namespace {
 
 namespace texts = core::prompt_texts;
 
-constexpr int kWidth = 574;
-constexpr int kHeight = 444;
+constexpr int kStringInputWidth = 574;
+constexpr int kStringInputHeight = 444;
 constexpr int kImeRowHeight = 50;
 constexpr int kImeColumnWidth = 180;
 constexpr int kKeyboardHeight = 353;
@@ -80,7 +80,7 @@ TFrmStringInput::TFrmStringInput(const core::StringInputModel &model,
     top->addWidget(cancel);
     layout->addLayout(top);
 
-    int height = kHeight;
+    int height = kStringInputHeight;
     if (m_model.ShowsImePanel()) {
         auto *panel = new QWidget(this);
         panel->setObjectName("pnlIme");
@@ -109,7 +109,7 @@ TFrmStringInput::TFrmStringInput(const core::StringInputModel &model,
     m_keyboard = new TouchKeyboard(m_edit, m_model.ShowsCommaKey(), this);
     m_keyboard->setFixedHeight(kKeyboardHeight);
     layout->addWidget(m_keyboard, 1);
-    setFixedSize(kWidth, height);
+    setFixedSize(kStringInputWidth, height);
 
     connect(clear, &QPushButton::clicked, this, [this] {
         m_edit->clear();

@@ -8,7 +8,7 @@
 namespace calc::testing {
 namespace {
 
-using TAnswer = ScriptedRewardChooser::TAnswer;
+using TRewardAnswer = ScriptedRewardChooser::TAnswer;
 
 class MoneyRewardsTest : public OrderPromotionTest
 {
@@ -54,7 +54,7 @@ TEST_F(MoneyRewardsTest, TheChoiceRuleDecidesHowQualifyingRewardsAreOffered)
         const char *name;
         int rule;
         bool listed;
-        std::vector<TAnswer> answers;
+        std::vector<TRewardAnswer> answers;
         std::vector<std::string> asked;
         std::string several;
         bool single;

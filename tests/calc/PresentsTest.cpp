@@ -8,7 +8,7 @@
 namespace calc::testing {
 namespace {
 
-using TAnswer = ScriptedPresentChooser::TAnswer;
+using TPresentAnswer = ScriptedPresentChooser::TAnswer;
 
 class PresentsTest : public OrderPromotionTest
 {

@@ -12,6 +12,7 @@
 #include "params/session/Privileges.h"
 #include "support/DeviceFakes.h"
 #include "ui/TouchKeyboard.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST_F(CheckoutWindowsTest, TheQuickCashScreenTakesTheAmountFromItsPadsAndSettle
     EXPECT_EQ(screen.ZeroOutButton(QuickCashKey::ZeroOut3)->font().pointSize(), 9);
     EXPECT_TRUE(screen.ZeroOutPad()->isVisible());
     EXPECT_EQ(screen.Due()->text(), "10.30");
-    uitest::ExpectPicture(screen, QStringLiteral(SCREENSHOT_DIR), "quick-cash");
+    uitest::ExpectPicture(screen, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "quick-cash");
 
     // F3 takes 0.3 off the bill, the keys of the pad type the amount, the 12th clears it
     QTest::keyClick(screen.Amount(), Qt::Key_F3);
@@ -161,7 +162,7 @@ TEST_F(CheckoutWindowsTest, TheChangeDisplayCountsDownAndLosesTheWalletRowWithou
         EXPECT_EQ(window.CardBalance()->text(), "0.50");
         EXPECT_EQ(window.height(), checkout::TFrmAfterPayment::kHeight);
         EXPECT_EQ(window.CloseButton()->text(), QString::fromUtf8("关闭(10)"));
-        uitest::ExpectPicture(window, QStringLiteral(SCREENSHOT_DIR), "change-display");
+        uitest::ExpectPicture(window, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "change-display");
         QTest::keyClick(&window, Qt::Key_F12);
         EXPECT_FALSE(window.isVisible());
         EXPECT_TRUE(model.Closed());
@@ -192,7 +193,7 @@ TEST_F(CheckoutWindowsTest, TheEvaluationPromptWaitsForTheCustomersKey)
     window.show();
     EXPECT_TRUE(window.ButtonPanel()->isVisible());
     EXPECT_EQ(window.Tips()->font().pointSize(), 14) << "wide screen";
-    uitest::ExpectPicture(window, QStringLiteral(SCREENSHOT_DIR), "evaluation-prompt");
+    uitest::ExpectPicture(window, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "evaluation-prompt");
     QTest::keyClicks(&window, "a");
     EXPECT_EQ(window.Tips()->text(), QString::fromUtf8("顾客输入有误，等待顾客评价！"));
     EXPECT_TRUE(window.isVisible());
@@ -244,7 +245,7 @@ TEST_F(CheckoutWindowsTest, TheOtherPaymentAndOnAccountDialogsShowTheirFieldsAnd
     EXPECT_EQ(dialog.Choice()->currentText(), QString::fromUtf8("购物卡"));
     EXPECT_EQ(dialog.ChooseButton()->text(), QString::fromUtf8("...\r\n(F4)").remove('\r'));
     EXPECT_FALSE(dialog.ChoiceRed());
-    uitest::ExpectPicture(dialog, QStringLiteral(SCREENSHOT_DIR), "other-payment-input");
+    uitest::ExpectPicture(dialog, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "other-payment-input");
     prompt.Expect(PromptKind::SelectCombo).AnswerIndex(1);
     QTest::keyClick(&dialog, Qt::Key_F4);
     EXPECT_EQ(dialog.Choice()->currentText(), QString::fromUtf8("商场券"));
@@ -266,7 +267,7 @@ TEST_F(CheckoutWindowsTest, TheOtherPaymentAndOnAccountDialogsShowTheirFieldsAnd
     EXPECT_EQ(signDialog.ClientName()->text(), QString::fromUtf8("某单位"));
     EXPECT_EQ(signDialog.Credit()->text(), "100.00");
     EXPECT_FALSE(signDialog.PaymentDate()->isEnabled()) << "only \"临时指定\" changes the date";
-    uitest::ExpectPicture(signDialog, QStringLiteral(SCREENSHOT_DIR), "sign-input");
+    uitest::ExpectPicture(signDialog, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "sign-input");
     signDialog.Edit()->clear();
     signDialog.Keypad()->Key("9")->click();
     QCoreApplication::processEvents();

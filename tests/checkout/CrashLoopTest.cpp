@@ -6,6 +6,7 @@
 #include "CheckoutFixture.h"
 #include "OkPrompt.h"
 #include "support/PtyPair.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ protected:
         int fds[2];
         if (::pipe(fds) != 0)
             throw std::runtime_error("pipe");
-        std::vector<std::string> all = {CRASH_CHILD, dir.Path().string(), pty.Near().string(), std::to_string(shiftNum)};
+        std::vector<std::string> all = {testsupport::InBuild(CRASH_CHILD), dir.Path().string(), pty.Near().string(), std::to_string(shiftNum)};
         all.insert(all.end(), args.begin(), args.end());
         // Every child's engine gets a lock folder of its own: a child killed inside the engine
         // can leave a lock in its shared files taken for good, and whoever shares them next

@@ -8,6 +8,7 @@
 #include "checkout/views/TFrmTouchPayment.h"
 #include "checkout/views/TenderInputDialogs.h"
 #include "ui/TouchKeyboard.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST_F(PaymentViewsTest, TheScreenShowsTheModelAndItsKeysSettleAndClose)
     EXPECT_EQ(screen.Button(PaymentKey::OtherPayment2)->objectName(), "btnOtherPayment1");
     EXPECT_FALSE(screen.Button(PaymentKey::OnlinePay)->isVisible());
     EXPECT_EQ(screen.Button(PaymentKey::Pay)->width(), 80) << "wide screen";
-    uitest::ExpectPicture(screen, QStringLiteral(SCREENSHOT_DIR), "payment-screen");
+    uitest::ExpectPicture(screen, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "payment-screen");
 
     dialogs.Cash = {"100"};
     QTest::keyClick(&screen, Qt::Key_Home);
@@ -98,7 +99,7 @@ TEST_F(PaymentViewsTest, TheAmountDialogsTakeDigitsFromThePadAfterItsDelayAndThe
     EXPECT_EQ(dialog.Due()->text(), "37.50");
     EXPECT_EQ(dialog.Edit()->text(), "37.50");
     EXPECT_EQ(dialog.OkButton()->text(), QString::fromUtf8("确定(F8)"));
-    uitest::ExpectPicture(dialog, QStringLiteral(SCREENSHOT_DIR), "cash-input");
+    uitest::ExpectPicture(dialog, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "cash-input");
     dialog.Edit()->clear();
     dialog.Keypad()->Key("5")->click();
     QCoreApplication::processEvents();
@@ -120,7 +121,7 @@ TEST_F(PaymentViewsTest, TheAmountDialogsTakeDigitsFromThePadAfterItsDelayAndThe
     cardDialog.show();
     EXPECT_EQ(cardDialog.windowTitle(), QString::fromUtf8("银行卡"));
     EXPECT_EQ(cardDialog.OkButton()->text(), QString::fromUtf8("确定(F2)"));
-    uitest::ExpectPicture(cardDialog, QStringLiteral(SCREENSHOT_DIR), "bank-card-input");
+    uitest::ExpectPicture(cardDialog, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "bank-card-input");
     QTest::keyClick(&cardDialog, Qt::Key_F8);
     EXPECT_TRUE(cardDialog.isVisible()) << "F8 is the cash dialog's key";
     QTest::keyClick(&cardDialog, Qt::Key_F2);

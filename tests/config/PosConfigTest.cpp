@@ -7,6 +7,7 @@
 #include "core/Exception.h"
 #include "core/Gbk.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST_F(DeviceSettingsTest, NoFileWritesTheGoldenDefaultsAndReadsThemBack)
     const auto written = core::ReadWholeFile(dir / "PosConfig.xml");
     ASSERT_TRUE(written);
     const auto golden =
-        core::ReadWholeFile(std::filesystem::path(TEST_DATA_DIR) / "PosConfig.default.xml");
+        core::ReadWholeFile(std::filesystem::path(testsupport::InSource(TEST_DATA_DIR)) / "PosConfig.default.xml");
     ASSERT_TRUE(golden);
     EXPECT_EQ(*written, *golden) << core::GbkToUtf8(*written);
     EXPECT_FALSE(first.TouchFormStyleXml);

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Case
+struct ConversionCase
 {
     const char *Input;
     const char *Expected;
@@ -12,7 +12,7 @@ struct Case
 
 TEST(PinyinInitials, SamplesFromRangeTableAndRareLists)
 {
-    const Case cases[] = {
+    const ConversionCase cases[] = {
         {"可口可乐500ml", "KKKL500ML"},
         {"（特价）鸡蛋", "TJJD"},
         {"鲅鱼", "BY"}, // 鲅 from the rarer lists, 鱼 from the range table
@@ -25,7 +25,7 @@ TEST(PinyinInitials, SamplesFromRangeTableAndRareLists)
         {"颚", "E"},
         {"\xF0\x9F\x98\x80x", "?X"}, // a character GBK cannot hold
     };
-    for (const Case &c : cases)
+    for (const ConversionCase &c : cases)
         EXPECT_EQ(core::GetPinyinInitials(c.Input), c.Expected) << c.Input;
 }
 
@@ -49,8 +49,8 @@ TEST(PinyinInitials, EveryLevelTwoCharacterOutsideTheRadicalsGetsALetter)
 
 TEST(Stripping, ListsRemoveExactlyTheirCharacters)
 {
-    const Case capitals[] = {{"POS0012", "0012"}, {"pos0012", "pos0012"}, {"A中B", "中"}};
-    for (const Case &c : capitals)
+    const ConversionCase capitals[] = {{"POS0012", "0012"}, {"pos0012", "pos0012"}, {"A中B", "中"}};
+    for (const ConversionCase &c : capitals)
         EXPECT_EQ(core::StripCapitalLetters(c.Input), c.Expected) << c.Input;
 
     EXPECT_EQ(core::StripSymbols("可乐《大瓶》&"), "可乐大瓶");

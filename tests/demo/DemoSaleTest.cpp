@@ -48,6 +48,7 @@
 #include "shell/wiring/ShellWiring.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -118,9 +119,9 @@ void BringToDemo(const std::filesystem::path &home, int port)
                                   + (home / "receipts.prn").string() + "\n");
     core::WriteFileAtomically(home / "receipts.prn", "");
     const std::string tillconfig =
-        std::string("'") + TILLCONFIG_BIN + "' '" + home.string() + "' " + std::to_string(port) + " >/dev/null";
+        "'" + testsupport::InBuild(TILLCONFIG_BIN) + "' '" + home.string() + "' " + std::to_string(port) + " >/dev/null";
     ASSERT_EQ(std::system(tillconfig.c_str()), 0);
-    std::string pos = Read(std::filesystem::path(SOURCE_DIR) / "PosConfig.xml");
+    std::string pos = Read(testsupport::InSource("PosConfig.xml"));
     auto replace = [&pos](const std::string &from, const std::string &to) {
         const auto at = pos.find(from);
         ASSERT_NE(at, std::string::npos) << from;
@@ -134,8 +135,8 @@ void BringToDemo(const std::filesystem::path &home, int port)
 //! Saves a picture of the widget into the build tree.
 void Screenshot(QWidget &widget, const std::string &name)
 {
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    widget.grab().save(QStringLiteral(SCREENSHOT_DIR "/") + QString::fromStdString(name) + QStringLiteral(".png"));
+    QDir().mkpath(QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)));
+    widget.grab().save(QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)) + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".png"));
 }
 
 shell::TMainWindowView *MainWindow()
@@ -171,7 +172,7 @@ protected:
     {
         uitest::EnsureApp();
         server.Tenant("1001");
-        server.LoadDataFolder("1001", FAKECENTER_DEMO_DIR, platform::MachineId());
+        server.LoadDataFolder("1001", testsupport::InSource(FAKECENTER_DEMO_DIR), platform::MachineId());
         server.SetUnknownMethodReport([this](const std::string &method) {
             std::lock_guard lock(mutex);
             unknown.push_back(method);
@@ -210,7 +211,7 @@ protected:
 
         const shell::TModuleRegistration modules;
         auto clock = std::make_shared<core::FixedClock>(core::Now());
-        shell::TAppContext context(config::AppPaths(home.Path(), FRONTTILL_BIN), clock);
+        shell::TAppContext context(config::AppPaths(home.Path(), testsupport::InBuild(FRONTTILL_BIN)), clock);
         shell::SetAppContext(&context);
         RecordingBoxes boxes;
         bool loggedIn = false;

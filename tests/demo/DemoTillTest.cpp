@@ -10,6 +10,7 @@
 #include "localdb/retail/PosMachineFBDao.h"
 #include "platform/MachineIdentity.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <soci/firebird/soci-firebird.h>
@@ -102,7 +103,7 @@ long long Count(soci::session &session, const std::string &sql)
 int RunTill(const std::filesystem::path &home, const std::filesystem::path &locks)
 {
     const std::string command = "FRONTTILL_HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + locks.string()
-                                + "' QT_QPA_PLATFORM=offscreen '" FRONTTILL_BIN "' >>'" + (home / "till.out").string()
+                                + "' QT_QPA_PLATFORM=offscreen '" + testsupport::InBuild(FRONTTILL_BIN) + "' >>'" + (home / "till.out").string()
                                 + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -118,7 +119,7 @@ TEST(DemoTill, AFolderBroughtToTheDemoStartsAgainstTheDemoCentreAndGetsItsTenant
                               "TillCentreHttps=0\nPorts.LPT1="
                                   + (home / "receipts.prn").string() + "\n");
     const std::string tillconfig =
-        std::string("'") + TILLCONFIG_BIN + "' '" + home.Path().string() + "' " + std::to_string(port) + " >/dev/null";
+        "'" + testsupport::InBuild(TILLCONFIG_BIN) + "' '" + home.Path().string() + "' " + std::to_string(port) + " >/dev/null";
     ASSERT_EQ(std::system(tillconfig.c_str()), 0);
     const std::string config = Read(home / "Config.xml");
     EXPECT_NE(config.find("127.0.0.1:" + std::to_string(port) + "/meadow-pos-gateway"), std::string::npos) << config;
@@ -127,7 +128,7 @@ TEST(DemoTill, AFolderBroughtToTheDemoStartsAgainstTheDemoCentreAndGetsItsTenant
     EXPECT_EQ(Read(home / "Config.xml"), config);
 
     const std::filesystem::path journal = home / "fakecenter-journal.log";
-    Child centre({FAKECENTER_BIN, "--demo", "--port", std::to_string(port), "--journal", journal.string()}, {},
+    Child centre({testsupport::InBuild(FAKECENTER_BIN), "--demo", "--port", std::to_string(port), "--journal", journal.string()}, {},
                  home / "fakecenter.out");
     for (int i = 0; i < 200 && !fakecenter::Accepts(port); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string ReadFile(const std::filesystem::path &path)
+std::string ReadPortOutput(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -129,7 +129,7 @@ TEST_F(PortReceiptsTest, SerialReceiptWithBarcodeAndCutGoesOutInOneWrite)
                                  + "TOTAL 12.50\r\n" + kFeed + kFeed + kFeed + kFeed
                                  + std::string("\x1b\x6d\r\n", 4);
     EXPECT_EQ(ReadPrinted(expected.size()), expected);
-    EXPECT_EQ(ReadFile(dir / "pos.txt").substr(0, 8), "TM-T81\r\n");
+    EXPECT_EQ(ReadPortOutput(dir / "pos.txt").substr(0, 8), "TM-T81\r\n");
     EXPECT_EQ(sleeper.Pauses().size(), 0u) << "one write, no chunk pause";
     EXPECT_TRUE(log.Contains("打印任务已发生至COM口"));
     EXPECT_TRUE(serial.TryLock().owns_lock()) << "the printer is free again";
@@ -284,7 +284,7 @@ TEST_F(PortReceiptsTest, ParallelReceiptOnTheDeviceFileAndOnARawQueue)
                                  + fs0 + "\x1d\x48\x02\r\n" + fs0 + "\x1d\x6b\x49\x11{A"
                                  + std::string(15, '7') + "\r\n" + fs0 + "\r\n  \r\n" + fs0
                                  + "\r\n  \r\n";
-    EXPECT_EQ(ReadFile(dir / "lp0"), expected);
+    EXPECT_EQ(ReadPortOutput(dir / "lp0"), expected);
     for (const char *line : {"开始创建DOSFrxexpTXT", "AfrxReport导出DOSFrxexpTXT", "完成加载DOSStrs",
                              "生成LPT口打印文件", "开始LPT打印单据;", "完成LPT打印单据;"})
         EXPECT_TRUE(log.Contains(line)) << line;

@@ -9,7 +9,7 @@ namespace {
 
 using Decoder = std::function<bool(std::string_view, TScaleReading &)>;
 
-struct Case
+struct DecoderCase
 {
     const char *name;
     std::string input;
@@ -23,9 +23,9 @@ TScaleReading R(double weight, bool stable = false, bool zero = false, bool net 
     return {weight, stable, zero, net, overload};
 }
 
-void RunTable(const Decoder &decode, const std::vector<Case> &cases)
+void RunTable(const Decoder &decode, const std::vector<DecoderCase> &cases)
 {
-    for (const Case &c : cases) {
+    for (const DecoderCase &c : cases) {
         TScaleReading reading{9, true, true, true, true};
         EXPECT_EQ(decode(c.input, reading), c.ok) << c.name;
         if (c.ok) {

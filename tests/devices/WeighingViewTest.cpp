@@ -19,6 +19,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 #include "ui/ScreenRender.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -371,7 +372,7 @@ TEST_P(WeighingScreenshotTest, RendersVisibleChineseText)
     ui::DialogContext context;
     context.screenWidth = 1280;
     auto widget = entry->make(context);
-    uitest::ExpectPicture(*widget, QStringLiteral(SCREENSHOT_DIR), GetParam());
+    uitest::ExpectPicture(*widget, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), GetParam());
 }
 
 std::vector<std::string> CatalogNames()

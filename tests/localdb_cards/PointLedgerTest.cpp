@@ -18,7 +18,7 @@
 namespace cardtest {
 namespace {
 
-constexpr const char *kMachine = "00-0C-29-AB-CD-EF";
+constexpr const char *kLedgerMachine = "00-0C-29-AB-CD-EF";
 
 std::unique_ptr<model::TClientPoint> Movement(int cardUser, double points, core::TDateTime date,
                                               bool synched = false)
@@ -118,7 +118,7 @@ TEST_F(PointLedgerTest, OnlyMinuteOldUndeliveredMovementsOfTheTillAreListed)
         p->ClientPointMemo = c.name;
         dao.Update(*p);
     }
-    localdb::TLocalClientPointService service(pool.get(), clock, kMachine);
+    localdb::TLocalClientPointService service(pool.get(), clock, kLedgerMachine);
     auto listed = service.FindUploadData("1001", 7);
     ASSERT_EQ(listed->Count(), 1);
     EXPECT_EQ(listed->GetItems(0)->ClientPointMemo, "two minutes old");
@@ -162,7 +162,7 @@ TEST_F(PointLedgerTest, UploadMarksAreSetInOneTransaction)
     auto b = Movement(5, 2, SecondsAgo(600));
     dao.Insert(*a);
     dao.Insert(*b);
-    localdb::TLocalClientPointService service(pool.get(), clock, kMachine);
+    localdb::TLocalClientPointService service(pool.get(), clock, kLedgerMachine);
     model::TClientPointArray marks;
     marks.Add(std::unique_ptr<model::TClientPoint>(static_cast<model::TClientPoint *>(a->Clone().release())));
     marks.Add(std::unique_ptr<model::TClientPoint>(static_cast<model::TClientPoint *>(b->Clone().release())));
@@ -184,7 +184,7 @@ TEST_F(PointLedgerTest, APointDownloadKeepsOneSynchronisedRowPerCardUser)
     dao.Insert(*Movement(5, 100, SecondsAgo(600), true));
     dao.Insert(*Movement(5, 3, SecondsAgo(600))); // not yet delivered: survives
     dao.Insert(*Movement(9, 50, SecondsAgo(600), true));
-    localdb::TLocalClientPointService service(pool.get(), clock, kMachine);
+    localdb::TLocalClientPointService service(pool.get(), clock, kLedgerMachine);
 
     model::TClientPointArray empty;
     EXPECT_EQ(service.SynchronizeArray(&empty, 7)->Count(), 0);
@@ -198,7 +198,7 @@ TEST_F(PointLedgerTest, APointDownloadKeepsOneSynchronisedRowPerCardUser)
     download.GetItems(1)->CustomerId = "c-9";
     auto logs = service.SynchronizeArray(&download, 8);
     ASSERT_EQ(logs->Count(), 2);
-    EXPECT_EQ(logs->GetItems(1)->SyncLogItem, kMachine);
+    EXPECT_EQ(logs->GetItems(1)->SyncLogItem, kLedgerMachine);
     EXPECT_EQ(logs->GetItems(1)->BranchNum, 8) << "the branch argument";
     EXPECT_EQ(logs->GetItems(1)->CardUserNum, 5);
     EXPECT_EQ(logs->GetItems(1)->SyncLogTime, clock->Now());
@@ -292,7 +292,7 @@ TEST_F(PointLedgerTest, CardChangesAreDatedNowAndTheRestIsRefused)
               "1001|找零|零钱");
 
     localdb::TLocalConsumePointService points(pool.get(), clock);
-    localdb::TLocalCardUserService users(pool.get(), clock, kMachine);
+    localdb::TLocalCardUserService users(pool.get(), clock, kLedgerMachine);
     localdb::TLocalCardUserQueryService queries(pool.get());
     const std::vector<std::pair<std::string, std::function<void()>>> refused = {
         {"TLocalConsumePointService",

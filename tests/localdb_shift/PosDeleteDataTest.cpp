@@ -29,7 +29,7 @@ private:
     int m_calls = 0;
 };
 
-class TFailingProvider : public localdb::TShiftDaoProvider
+class TFailingDeleteProvider : public localdb::TShiftDaoProvider
 {
 public:
     std::shared_ptr<localdb::IShiftTableSummaryDao> Summaries(soci::session &connection,
@@ -170,7 +170,7 @@ TEST_F(PosDeleteDataTest, AFailureInTheThirdPassUndoesEveryPass)
     SeedSales();
     const std::size_t before = LogText().size();
     try {
-        Service(std::make_shared<TFailingProvider>())
+        Service(std::make_shared<TFailingDeleteProvider>())
             .DeletePosOrder("1001", 7, At("2024-01-31 10:00:00"));
         FAIL() << "the failure did not reach the caller";
     } catch (const core::Exception &e) {

@@ -28,10 +28,10 @@ private:
     int m_calls = 0;
 };
 
-class TFailingProvider : public localdb::TShiftDaoProvider
+class TFailingInsertProvider : public localdb::TShiftDaoProvider
 {
 public:
-    explicit TFailingProvider(int failAt)
+    explicit TFailingInsertProvider(int failAt)
         : m_failAt(failAt)
     {}
     std::shared_ptr<localdb::IShiftTableSummaryDao> Summaries(soci::session &connection,
@@ -155,7 +155,7 @@ TEST_F(RetailShiftServiceTest, AFailedCloseLeavesTheShiftOpenAndTheBalances)
                             Summary(shift, c.storedKey ? 5 : 0, 1, 20));
         if (c.storedKey)
             lines->GetItems(1)->ShiftTableBizday = "20240229";
-        auto daos = c.failAt ? std::make_shared<TFailingProvider>(c.failAt) : nullptr;
+        auto daos = c.failAt ? std::make_shared<TFailingInsertProvider>(c.failAt) : nullptr;
         EXPECT_THROW(Service(daos).CloseShiftTable(&shift, lines.get()), std::exception);
         EXPECT_FALSE(Shifts()->Read("1001", 7, 1, "20240301")->ShiftTableClosed);
         EXPECT_EQ(Summaries()->FindByShiftTable(shift)->Count(), 0);

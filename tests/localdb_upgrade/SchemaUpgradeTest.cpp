@@ -7,11 +7,15 @@
 #include "LocalDbFixture.h"
 #include "core/Logging.h"
 #include "core/TDateTime.h"
+#include "localdb/SchemaScript.h"
+#include "platform/ProgramDir.h"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -24,37 +28,61 @@ using localdb::upgrade::TUpgradeAction;
 using C = localdb::upgrade::TUpgradeCheck;
 using K = localdb::upgrade::TUpgradeStatement;
 
-const char kFile[] = "SHOPDATA_1001.FDB";
+const char kDatabaseFile[] = "SHOPDATA_1001.FDB";
 
-//! A database made by the pool from the base script alone (once per process), and the
-//! same after a first start's upgrade.
+//! What identifies this build of the test binary and its schema script: the shared
+//! databases below are made again when either changes.
+std::string BinaryKey()
+{
+    std::error_code ec;
+    const fs::path exe = platform::ExecutablePath();
+    const auto size = fs::file_size(exe, ec);
+    const auto stamp = fs::last_write_time(exe, ec).time_since_epoch().count();
+    const std::size_t hash = std::hash<std::string_view>{}(localdb::BuiltInScript("mysqlfile"))
+                             ^ (std::hash<std::string>{}(exe.string()) * 31)
+                             ^ (static_cast<std::size_t>(size) * 131)
+                             ^ static_cast<std::size_t>(stamp);
+    std::ostringstream text;
+    text << std::hex << hash;
+    return text.str();
+}
+
+//! A database made by the pool from the base script alone, and the same after a first
+//! start's upgrade: made once per build of this binary for all its test processes (each
+//! case runs in a process of its own), which copy them.
 struct TDatabases
 {
-    testsupport::TempDir folder;
     fs::path base;
     fs::path upgraded;
     std::string freshLog; // the log of the first start's upgrade
 
     TDatabases()
     {
-        const fs::path make = folder / "make";
-        fs::create_directories(make);
-        core::InitLogging(make);
-        {
-            localdb::TShopDBPool pool(SettingsIn(make),
-                                      std::make_unique<localdb::TBookInfoFile>(make / "BookInfo"));
-        }
-        base = folder / "base.FDB";
-        fs::copy_file(make / kFile, base);
-        {
-            localdb::TShopDBPool pool(SettingsIn(make),
-                                      std::make_unique<localdb::TBookInfoFile>(make / "BookInfo"));
-            localdb::UpgradeSchema1(pool, Settings());
-        }
-        core::ShutdownLogging();
-        freshLog = ReadLog(make);
-        upgraded = folder / "upgraded.FDB";
-        fs::copy_file(make / kFile, upgraded);
+        const fs::path shared = SharedFolder("upgrade", BinaryKey(), [](const fs::path &into) {
+            testsupport::TempDir scratch;
+            const fs::path make = scratch / "make";
+            fs::create_directories(make);
+            core::InitLogging(make);
+            {
+                localdb::TShopDBPool pool(SettingsIn(make),
+                                          std::make_unique<localdb::TBookInfoFile>(make / "BookInfo"));
+            }
+            fs::copy_file(make / kDatabaseFile, into / "base.FDB");
+            {
+                localdb::TShopDBPool pool(SettingsIn(make),
+                                          std::make_unique<localdb::TBookInfoFile>(make / "BookInfo"));
+                localdb::UpgradeSchema1(pool, Settings());
+            }
+            core::ShutdownLogging();
+            std::ofstream(into / "fresh.log", std::ios::binary) << ReadLog(make);
+            fs::copy_file(make / kDatabaseFile, into / "upgraded.FDB");
+        });
+        base = shared / "base.FDB";
+        upgraded = shared / "upgraded.FDB";
+        std::ifstream in(shared / "fresh.log", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        freshLog = text.str();
     }
 
     static localdb::TUpgradeSettings Settings()
@@ -89,7 +117,7 @@ protected:
     void Open(const fs::path &from)
     {
         pool.reset();
-        fs::copy_file(from, dir / kFile, fs::copy_options::overwrite_existing);
+        fs::copy_file(from, dir / kDatabaseFile, fs::copy_options::overwrite_existing);
         pool = std::make_unique<localdb::TShopDBPool>(
             SettingsIn(dir.Path()), std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
     }

@@ -9,6 +9,7 @@
 #include "core/Logging.h"
 #include "localdb/FbDatabase.h"
 #include "localdb/upgrade/SchemaUpgrade.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <soci/firebird/soci-firebird.h>
@@ -27,7 +28,7 @@ const char kTenantStep[] = "202200813001";
 const char kLastStep[] = "202511040001";
 
 //! The template the build made beside the program.
-const fs::path kBuiltTemplate = BUILT_TEMPLATE_DATABASE;
+const fs::path kBuiltTemplate = testsupport::InBuild(BUILT_TEMPLATE_DATABASE);
 
 //! Tables, domains, every column with its domain and nullability, the keys and foreign keys
 //! with their rules, and the recorded steps, as isql-fb prints them: two databases with the
@@ -139,16 +140,19 @@ protected:
 TEST_F(TemplateDatabase, TheBuiltTemplateHoldsTheFullSchemaWithOnlyTheTenantStepsOpen)
 {
     EXPECT_EQ(localdb::upgrade::TenantStepIds(), std::vector<std::string>{kTenantStep});
-    EXPECT_EQ(IsqlCount(kBuiltTemplate, "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
-                                        "RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_SOURCE IS NULL)"),
+    // Read from a copy: an attachment writes to the file's header, and the build's template
+    // is copied by other test processes meanwhile.
+    const fs::path built = TemplateCopy("built.FDB", {});
+    EXPECT_EQ(IsqlCount(built, "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
+                               "RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_SOURCE IS NULL)"),
               178);
-    EXPECT_EQ(IsqlCount(kBuiltTemplate, "(SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
-                                        "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$')"),
+    EXPECT_EQ(IsqlCount(built, "(SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
+                               "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$')"),
               51);
-    EXPECT_EQ(IsqlCount(kBuiltTemplate, "(SELECT COUNT(*) FROM batch_sql_log)"), 185);
-    EXPECT_EQ(IsqlCount(kBuiltTemplate, std::string("(SELECT COUNT(*) FROM batch_sql_log WHERE "
-                                                    "sql_log_id = '")
-                                            + kTenantStep + "')"),
+    EXPECT_EQ(IsqlCount(built, "(SELECT COUNT(*) FROM batch_sql_log)"), 185);
+    EXPECT_EQ(IsqlCount(built, std::string("(SELECT COUNT(*) FROM batch_sql_log WHERE "
+                                           "sql_log_id = '")
+                                   + kTenantStep + "')"),
               0);
     EXPECT_EQ(ModeOf(kBuiltTemplate), 0644u) << "a till of another user can copy it";
 

@@ -56,7 +56,7 @@ protected:
 };
 
 template <typename F>
-std::string ErrorText(F &&f)
+std::string ErrorClassAndText(F &&f)
 {
     try {
         f();
@@ -83,9 +83,10 @@ TEST_F(ArrayTest, GrowsByFourThenSixteenThenAQuarter)
 TEST_F(ArrayTest, EmptyArrayRefusesIndexesAndIgnoresClearAndResizeToZero)
 {
     TTrackedArray array;
-    EXPECT_EQ(ErrorText([&] { array.GetItems(0); }), "EROException: Array index out of bounds (0).");
-    EXPECT_EQ(ErrorText([&] { array.Delete(0); }), "EROException: Invalid index 0");
-    EXPECT_EQ(ErrorText([&] { array.Delete(-1); }), "EROException: Invalid index -1");
+    EXPECT_EQ(ErrorClassAndText([&] { array.GetItems(0); }),
+              "EROException: Array index out of bounds (0).");
+    EXPECT_EQ(ErrorClassAndText([&] { array.Delete(0); }), "EROException: Invalid index 0");
+    EXPECT_EQ(ErrorClassAndText([&] { array.Delete(-1); }), "EROException: Invalid index -1");
     array.Clear();
     array.Resize(0);
     EXPECT_EQ(array.Count(), 0);
@@ -96,11 +97,12 @@ TEST_F(ArrayTest, BoundsErrorsLeaveTheElementsInPlace)
 {
     TTrackedArray array;
     Fill(array, 5);
-    EXPECT_EQ(ErrorText([&] { array.GetItems(-1); }), "EROException: Array index out of bounds (-1).");
-    EXPECT_EQ(ErrorText([&] { array.SetItems(5, nullptr); }),
+    EXPECT_EQ(ErrorClassAndText([&] { array.GetItems(-1); }),
+              "EROException: Array index out of bounds (-1).");
+    EXPECT_EQ(ErrorClassAndText([&] { array.SetItems(5, nullptr); }),
               "EROException: Array index out of bounds (5).");
-    EXPECT_EQ(ErrorText([&] { array.Delete(5); }), "EROException: Invalid index 5");
-    EXPECT_EQ(ErrorText([&] { array.Resize(-1); }), "ERangeError: Range check error");
+    EXPECT_EQ(ErrorClassAndText([&] { array.Delete(5); }), "EROException: Invalid index 5");
+    EXPECT_EQ(ErrorClassAndText([&] { array.Resize(-1); }), "ERangeError: Range check error");
     EXPECT_EQ(array.Count(), 5);
     EXPECT_TRUE(g_freed.empty());
 }
@@ -191,13 +193,13 @@ TEST_F(ArrayTest, AssignRefusesOtherClassesAndKeepsItsElements)
 {
     TTestItemArray target;
     target.Add()->ItemNum = 7;
-    EXPECT_EQ(ErrorText([&] { target.Assign(nullptr); }),
+    EXPECT_EQ(ErrorClassAndText([&] { target.Assign(nullptr); }),
               "EConvertError: Cannot assign a nil to a TTestItemArray");
     TOtherItemArray other;
-    EXPECT_EQ(ErrorText([&] { target.Assign(&other); }),
+    EXPECT_EQ(ErrorClassAndText([&] { target.Assign(&other); }),
               "EConvertError: Cannot assign a TOtherItemArray to a TTestItemArray");
     TTestItem record;
-    EXPECT_EQ(ErrorText([&] { target.Assign(&record); }),
+    EXPECT_EQ(ErrorClassAndText([&] { target.Assign(&record); }),
               "EConvertError: Cannot assign a TTestItem to a TTestItemArray");
     TROComplexType bare;
     target.Assign(&bare); // a bare base object: nothing happens
@@ -233,9 +235,9 @@ TEST_F(ArrayTest, IndexOfMatchesAsTextAndSkipsNulls)
     EXPECT_EQ(items.IndexOf("ItemNum", TROVariant(std::int64_t{6}), 0, TROSearchOption::None), 2);
     EXPECT_EQ(items.IndexOf("ItemNum", TROVariant(std::int64_t{7})), -1);
     EXPECT_EQ(items.IndexOf("ItemNum", TROVariant(std::int64_t{5}), 3), -1);
-    EXPECT_EQ(ErrorText([&] { items.IndexOf("ItemNum", TROVariant(std::int64_t{5}), -1); }),
+    EXPECT_EQ(ErrorClassAndText([&] { items.IndexOf("ItemNum", TROVariant(std::int64_t{5}), -1); }),
               "EROException: Array index out of bounds (-1).");
-    EXPECT_EQ(ErrorText([&] { items.IndexOf("Missing", TROVariant(std::int64_t{5})); }),
+    EXPECT_EQ(ErrorClassAndText([&] { items.IndexOf("Missing", TROVariant(std::int64_t{5})); }),
               "EPropertyError: Property Missing does not exist");
     TTestItemArray empty;
     EXPECT_EQ(empty.IndexOf("Missing", TROVariant(std::int64_t{5})), -1);

@@ -197,7 +197,7 @@ protected:
     }
 };
 
-std::unique_ptr<TTestItem> Item(int num, std::string name)
+std::unique_ptr<TTestItem> NamedItem(int num, std::string name)
 {
     auto item = std::make_unique<TTestItem>();
     item->ItemNum = num;
@@ -318,9 +318,9 @@ TEST_F(BinarySerializerTest, EveryKindRoundTrips)
     record.GetPhoto()->Write(std::string_view("\x00\x01\xFE\xFF", 4));
     record.GetItem()->ItemNum = 42;
     record.GetItem()->ItemName = "可乐";
-    record.GetItems()->Add(Item(1, "one"));
+    record.GetItems()->Add(NamedItem(1, "one"));
     record.GetItems()->Add(std::unique_ptr<TTestItem>()); // a gap in the middle
-    record.GetItems()->Add(Item(3, "三"));
+    record.GetItems()->Add(NamedItem(3, "三"));
 
     const std::string bytes = WriteRecord(&record, TTestAllKinds::kClassInfo);
     EXPECT_NE(bytes.find("\xCA\xD5\xD2\xF8\xCC\xA8 abc"), std::string::npos)
@@ -387,7 +387,7 @@ TEST_F(BinarySerializerTest, ReadingReplacesWhatTheFieldsHeld)
     // The object passed as the current value is not reused: absent in the
     // message means absent afterwards.
     TTestAllKinds target;
-    target.GetItems()->Add(Item(9, "old"));
+    target.GetItems()->Add(NamedItem(9, "old"));
     target.GetItem()->ItemNum = 9;
     TROBinaryMemoryStream stream(bytes.substr(1 + 4 + std::string("TTestAllKinds").size()));
     TROStreamSerializer serializer(stream);
@@ -486,7 +486,7 @@ TEST_F(BinarySerializerTest, ErrorDeepInsideIsWrappedOncePerLevel)
     TTestOrder order;
     order.ActionAuditor = "王";
     TTestAllKinds *line = order.GetLines()->Add();
-    line->GetItems()->Add(Item(0x11223344, "zz"));
+    line->GetItems()->Add(NamedItem(0x11223344, "zz"));
     const std::string bytes = WriteRecord(&order, TTestOrder::kClassInfo);
     const std::size_t itemNum = bytes.find("\x44\x33\x22\x11");
     ASSERT_NE(itemNum, std::string::npos);

@@ -4,6 +4,7 @@
 
 #include "core/Exception.h"
 #include "paramdocs/doc/DocReader.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace paramdocstest {
 
 inline std::string Fixture(const std::string &name)
 {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(testsupport::InSource(TEST_DATA_DIR) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     std::ostringstream text;
     text << in.rdbuf();

@@ -17,7 +17,7 @@
 namespace params::testing {
 
 template <class T>
-std::unique_ptr<T> CopyOf(const T &record)
+std::unique_ptr<T> HandedOutCopy(const T &record)
 {
     return std::unique_ptr<T>(static_cast<T *>(record.Clone().release()));
 }
@@ -27,21 +27,21 @@ class FakeLayoutRetailParams final : public services::TLocalRetailParamServiceBa
 public:
     std::unique_ptr<model::TPosSaleParam> LoadPosSaleParam(const std::string &) override
     {
-        return Sale ? CopyOf(*Sale) : nullptr;
+        return Sale ? HandedOutCopy(*Sale) : nullptr;
     }
     std::unique_ptr<model::TTicketParamArray> LoadTicketParam(const std::string &) override
     {
         ++TicketLoads;
         if (!TicketError.empty())
             throw std::runtime_error(TicketError);
-        return CopyOf(Tickets);
+        return HandedOutCopy(Tickets);
     }
     std::unique_ptr<model::TTouchFormStyle> LoadTouchFormStyle(const std::string &,
                                                                std::int32_t branch) override
     {
         LayoutBranches.push_back(branch);
         const auto &stored = branch == 99 ? CenterLayout : Layout;
-        return stored ? CopyOf(*stored) : nullptr;
+        return stored ? HandedOutCopy(*stored) : nullptr;
     }
 
     std::unique_ptr<model::TPosSaleParam> Sale;
@@ -61,7 +61,7 @@ public:
     {
         ++Loads;
         LastAsked = book + "/" + std::to_string(branch);
-        return CopyOf(Promotions);
+        return HandedOutCopy(Promotions);
     }
 
     model::TPolicyPromotionArray Promotions;

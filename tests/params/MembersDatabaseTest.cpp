@@ -29,7 +29,7 @@
 namespace params {
 namespace {
 
-class NoSources final : public IParamSources
+class NoParamSources final : public IParamSources
 {
 public:
     std::shared_ptr<services::IRetailParamService> RetailParamService() override { return nullptr; }
@@ -72,7 +72,7 @@ protected:
         localdb::FinishAutoStatement(Session(), true);
     }
 
-    NoSources sources;
+    NoParamSources sources;
     config::TTenantLists lists;
     TLocalFirstOrgFactory factory;
     testsupport::ScriptedPrompt prompt;

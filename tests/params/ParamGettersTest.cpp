@@ -56,7 +56,7 @@ public:
     int TicketLoads = 0;
 };
 
-class FakeStoreMatrices final : public services::TLocalStoreMatrixServiceBase
+class RecordingStoreMatrices final : public services::TLocalStoreMatrixServiceBase
 {
 public:
     std::unique_ptr<model::TStoreMatrixArray> FindBranchArray(const std::string &book,
@@ -85,7 +85,7 @@ public:
     std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
 
     FakeRetailParams Retail;
-    FakeStoreMatrices Matrices;
+    RecordingStoreMatrices Matrices;
 };
 
 model::TPosPaymentTypeParam *AddTender(model::TPosPaymentTypeParamArray &list,

@@ -4,6 +4,7 @@
 #include "UiTestApp.h"
 #include "reports/templates/ChooseReportDialog.h"
 #include "ui/ScreenRender.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST_F(ChooseReportTest, CancelAnswersNothingAndTheTextsAreVisible)
     const auto records = Records(16, 0);
     reports::ChooseReportModel model(*records);
     reports::TFrmChooseReport dialog(context, model, prompt, false);
-    const QString folder = QStringLiteral(SCREENSHOT_DIR);
+    const QString folder = QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(ui::SavePng(dialog, QDir(folder).filePath("TFrmChooseReport.png")));
     int chinese = 0;

@@ -10,6 +10,7 @@
 #include "model/runtime/CloneOf.h"
 #include "reports/shift/CloseCash.h"
 #include "reports/views/CloseCashScreen.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,7 +25,7 @@ namespace {
 
 using testsupport::PromptKind;
 
-const char kDay[] = "20261214";
+const char kCloseCashDay[] = "20261214";
 
 class TRecordingRunner final : public reports::IShiftCloseRunner
 {
@@ -49,7 +50,7 @@ protected:
         shift.BookCode = "1001";
         shift.BranchNum = 7;
         shift.ShiftTableNum = 1;
-        shift.ShiftTableBizday = kDay;
+        shift.ShiftTableBizday = kCloseCashDay;
         shift.ShiftTableStart = core::EncodeDateTime(2026, 12, 14, 8, 5, 0, 0);
         shift.ShiftTableUserName = "张三";
         shift.ShiftTableTerminalId = "T-1";
@@ -57,15 +58,15 @@ protected:
         Shifts().Save(shift);
         session.Shift = std::shared_ptr<model::TShiftTable>(model::CloneOf(shift));
 
-        SeedSale(7, 1, kDay, 10.0);
-        auto deposit = Deposit(7, 1, kDay, "D1");
+        SeedSale(7, 1, kCloseCashDay, 10.0);
+        auto deposit = Deposit(7, 1, kCloseCashDay, "D1");
         deposit->DepositCash = 30.0;
         localdb::CoCardDepositDao::Create(Session(), "Firebird")->Insert(*deposit);
         model::TReplaceCard replace;
         replace.SystemBookCode = "1001";
         replace.BranchNum = 7;
         replace.ShiftTableNum = 1;
-        replace.ShiftTableBizday = kDay;
+        replace.ShiftTableBizday = kCloseCashDay;
         replace.ReplaceCardFid = "R1";
         replace.ReplaceCardPaymentTypeName = "现金";
         replace.ReplaceCardMoney = 20.0;
@@ -78,7 +79,7 @@ protected:
         bill.OtherInoutPaymentType = "现金";
         bill.OtherInoutMoney = 5.0;
         bill.OtherInoutShiftTableNum = 1;
-        bill.OtherInoutBizday = kDay;
+        bill.OtherInoutBizday = kCloseCashDay;
         localdb::CoOtherInoutDao::Create(Session(), "Firebird")->Insert(bill);
     }
 
@@ -124,7 +125,7 @@ TEST_F(CloseCashDbTest, OpeningCountsTheShiftThroughTheProgressWindowAndFillsFig
     EXPECT_EQ(model.Field("edtPayee"), "张三");
     EXPECT_EQ(model.Field("edtStartTime"), "12-14 08:05");
     EXPECT_EQ(model.Field("edtTerminalId"), "T-1");
-    EXPECT_EQ(model.Field("edtBizday"), kDay);
+    EXPECT_EQ(model.Field("edtBizday"), kCloseCashDay);
     EXPECT_EQ(model.Field("edtPosOrderCount"), "1");
     EXPECT_EQ(model.Field("edtPosOrderSum"), "10.00");
     EXPECT_EQ(model.Field("edtCardDepsoitCount"), "1");
@@ -158,7 +159,7 @@ TEST_F(CloseCashDbTest, WithoutTheRightsOnlyTheShiftFieldsShowYetTheTotalsExist)
     reports::CloseCashModel model(prompt, shift, true, &lookups, nullptr);
     model.show();
     EXPECT_EQ(model.Field("edtPayee"), "张三");
-    EXPECT_EQ(model.Field("edtBizday"), kDay);
+    EXPECT_EQ(model.Field("edtBizday"), kCloseCashDay);
     for (const char *control : {"edtPosOrderCount", "edtPosOrderSum", "edtTotalSum", "edtOtherInout"})
         EXPECT_EQ(model.Field(control), "") << control;
     EXPECT_EQ(Names(model.DetailRows()), (std::vector<std::string>{"*="}));
@@ -284,7 +285,7 @@ TEST_F(CloseCashDbTest, TheScreenShowsTheFiguresBoldSubtotalsAndTheKeysOfItsActi
         << "no close runner";
     EXPECT_TRUE(screen.findChild<QPushButton *>("btnCancel")->hasFocus() ||
                 QApplication::focusWidget() == nullptr);
-    uitest::ExpectPicture(screen, SCREENSHOT_DIR, "TFrmCloseCash");
+    uitest::ExpectPicture(screen, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "TFrmCloseCash");
 
     // F6 prints the statement; F12 closes the screen
     QTest::keyClick(screen.findChild<QPushButton *>("btnCancel"), Qt::Key_F6);

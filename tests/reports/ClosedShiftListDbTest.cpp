@@ -11,6 +11,7 @@
 #include "reports/views/ClosedShiftListDialog.h"
 #include "services/cards.h"
 #include "services/payment.h"
+#include "support/TestPaths.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -21,7 +22,7 @@
 namespace retailtest {
 namespace {
 
-const char kDay[] = "20261214";
+const char kClosedListDay[] = "20261214";
 
 class ClosedShiftListDbTest : public ShiftSessionDbTest
 {
@@ -32,15 +33,15 @@ protected:
         LogIn({"重打交班报表", "打印交班汇总报表"});
 
         // closed; open; closed and carried with its need-carry cleared; the day before
-        SeedShift(1, kDay, true, true, false, "张三", 10.0);
-        SeedShift(2, kDay, false, true, false, "李四", 20.0);
-        SeedShift(3, kDay, true, false, true, "王五", 30.0);
+        SeedShift(1, kClosedListDay, true, true, false, "张三", 10.0);
+        SeedShift(2, kClosedListDay, false, true, false, "李四", 20.0);
+        SeedShift(3, kClosedListDay, true, false, true, "王五", 30.0);
         SeedShift(1, "20261213", true, true, false, "赵六", 1000.0);
         auto active = std::make_shared<model::TShiftTable>();
         active->BookCode = "1001";
         active->BranchNum = 7;
         active->ShiftTableNum = 2;
-        active->ShiftTableBizday = kDay;
+        active->ShiftTableBizday = kClosedListDay;
         session.Shift = active;
 
         CardLog(1, "发卡");
@@ -88,7 +89,7 @@ protected:
         entry.SystemBookCode = "1001";
         entry.BranchNum = 7;
         entry.CardUserLogType = type;
-        entry.ShiftTableBizday = kDay;
+        entry.ShiftTableBizday = kClosedListDay;
         entry.ShiftTableNum = shiftNum;
         localdb::CreateCardUserQueryService(false)->SaveCardUserLog(&entry);
     }
@@ -98,7 +99,7 @@ protected:
         model::TRetailPosLog entry;
         entry.SystemBookCode = "1001";
         entry.BranchNum = 7;
-        entry.RetailPosLogBizday = kDay;
+        entry.RetailPosLogBizday = kClosedListDay;
         entry.RetailPosLogShiftNum = shiftNum;
         entry.RetailPosLogType = type;
         entry.RetailPosLogMoney = money;
@@ -112,7 +113,7 @@ TEST_F(ClosedShiftListDbTest, OnlyShiftsThatNeedCarryingAreListedAndOnlyClosedOn
 {
     reports::ClosedShiftListModel model(prompt, &lookups);
     model.Show();
-    EXPECT_EQ(core::FormatDateTime("yyyymmdd", model.Day()), kDay);
+    EXPECT_EQ(core::FormatDateTime("yyyymmdd", model.Day()), kClosedListDay);
     ASSERT_EQ(model.Shifts()->Count(), 3) << "the day's shifts, listed or not";
     ASSERT_EQ(model.Rows().size(), 2u);
     const auto &closed = model.Rows()[0];
@@ -231,7 +232,7 @@ TEST_F(ClosedShiftListDbTest, WithoutTheRightsNeitherTheDayNorTheStatisticsChang
     prompt.ExpectConfirm("当前用户没有[打印交班汇总报表][查询]权限！");
     model.PrintCollect();
     EXPECT_TRUE(prompt.AllAnswered());
-    EXPECT_EQ(core::FormatDateTime("yyyymmdd", model.Day()), kDay);
+    EXPECT_EQ(core::FormatDateTime("yyyymmdd", model.Day()), kClosedListDay);
     EXPECT_EQ(model.Rows().size(), 2u);
     EXPECT_TRUE(print.dispatch.calls.empty());
 
@@ -241,7 +242,8 @@ TEST_F(ClosedShiftListDbTest, WithoutTheRightsNeitherTheDayNorTheStatisticsChang
     model.SelectDay();
     EXPECT_EQ(prompt.Shown().back().kind, testsupport::PromptKind::InputDate);
     EXPECT_EQ(prompt.Shown().back().text, core::DateToStr(core::EncodeDateTime(2026, 12, 15, 0, 0, 0, 0)));
-    EXPECT_EQ(core::FormatDateTime("yyyymmdd", model.Day()), kDay) << "cancelled: the same day";
+    EXPECT_EQ(core::FormatDateTime("yyyymmdd", model.Day()), kClosedListDay)
+        << "cancelled: the same day";
 }
 
 TEST_F(ClosedShiftListDbTest, TheDialogShowsTheGridAndRoutesItsKeys)
@@ -265,7 +267,7 @@ TEST_F(ClosedShiftListDbTest, TheDialogShowsTheGridAndRoutesItsKeys)
     EXPECT_EQ(grid->item(1, 5)->text().toStdString(), "未交班");
     for (const char *name : {"btn1", "btnPrintCollect", "btnClose", "dedtBizday"})
         EXPECT_NE(dialog.findChild<QWidget *>(name), nullptr) << name;
-    uitest::ExpectPicture(dialog, SCREENSHOT_DIR, "TFrmTouchPrintShiftTable");
+    uitest::ExpectPicture(dialog, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "TFrmTouchPrintShiftTable");
 
     // Enter on the open shift's row does nothing; on the closed one it reprints; the button too
     grid->setCurrentCell(1, 1);
@@ -289,7 +291,7 @@ TEST_F(ClosedShiftListDbTest, TheDialogShowsTheGridAndRoutesItsKeys)
 TEST_F(ClosedShiftListDbTest, TheCurrentShiftPrintsTheActiveShiftsOrders)
 {
     auto line = shifttest::Line(1, "苹果", 1, 2, 20.0);
-    line->OrderNo = "O" + SaleKey(7, 2, kDay);
+    line->OrderNo = "O" + SaleKey(7, 2, kClosedListDay);
     line->OrderDetailNum = 1;
     localdb::TPosOrderDetailFBDao(Session(), "Firebird").Insert(*line);
     reports::PrintCurrentShift(&lookups);

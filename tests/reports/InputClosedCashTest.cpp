@@ -6,6 +6,7 @@
 #include "reports/shift/InputClosedCash.h"
 #include "reports/views/InputClosedCashDialog.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -161,7 +162,7 @@ TEST(InputClosedCashView, TheKeypadTypesIntoTheFocusedBoxOnceItsDelayHasPassed)
     dialog.TickNow();
     EXPECT_TRUE(dialog.Key(reports::ClosedCashKey::Key7)->isEnabled());
     EXPECT_EQ(dialog.Key(reports::ClosedCashKey::Ok)->height(), 142);
-    uitest::ExpectPicture(dialog, SCREENSHOT_DIR, "TFrmInputClosedCash");
+    uitest::ExpectPicture(dialog, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "TFrmInputClosedCash");
 
     dialog.findChild<QPushButton *>("bedtBankClear")->click();
     EXPECT_EQ(model.Focus(), Box::Bank);

@@ -9,6 +9,7 @@
 #include "reports/engine/TemplateXml.h"
 #include "support/TempDir.h"
 #include "ui/ScreenRender.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST_F(PictureExportTest, PreviewTurnsPagesAndAsksToPrint)
     EXPECT_EQ(model.CurrentPage(), 1);
 
     reports::ReportPreviewDialog dialog(model);
-    const QString folder = QStringLiteral(SCREENSHOT_DIR);
+    const QString folder = QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(ui::SavePng(dialog, QDir(folder).filePath("ReportPreview.png")));
     int chinese = 0;

@@ -30,7 +30,7 @@ namespace {
 
 using testsupport::PromptKind;
 
-const char kDay[] = "20261214";
+const char kShiftCloseDay[] = "20261214";
 
 class QueueDispatcher final : public core::IDispatcher
 {
@@ -246,7 +246,7 @@ protected:
         shift.BookCode = "1001";
         shift.BranchNum = 7;
         shift.ShiftTableNum = num;
-        shift.ShiftTableBizday = kDay;
+        shift.ShiftTableBizday = kShiftCloseDay;
         shift.ShiftTableStart = core::EncodeDateTime(2026, 12, 14, 8, 5, 0, 0);
         shift.ShiftTableUserName = "张三";
         shift.ShiftTableTerminalId = "T-1";
@@ -265,7 +265,7 @@ protected:
              "order_total_money, order_payment_money, order_round, order_balance, "
              "order_total_invoice, order_change, order_time, order_machine, order_payee, "
              "order_state_code, order_state_name) VALUES ('" + orderNo + "', 1, '1001', 7, "
-             + std::to_string(shift.ShiftTableNum) + ", '" + kDay
+             + std::to_string(shift.ShiftTableNum) + ", '" + kShiftCloseDay
              + "', '2026-12-14 10:00:00', 'U1', 'U1', '2026-12-14 10:00:00', 0, 0, 0, "
              + core::Format("%.2f", amount) + ", " + core::Format("%.2f", amount)
              + ", 0, 0, 0, 0, '2026-12-14 10:00:00', 'T-1', 'U1', " + std::to_string(stateCode) + ", '"
@@ -284,7 +284,7 @@ protected:
         payment->SystemBookCode = "1001";
         payment->BranchNum = 7;
         payment->ShiftTableNum = shift.ShiftTableNum;
-        payment->ShiftTableBizday = kDay;
+        payment->ShiftTableBizday = kShiftCloseDay;
         payment->PaymentPayBy = payBy;
         payment->PaymentMoney = amount;
         return payment;
@@ -654,7 +654,7 @@ TEST_F(ShiftCloseDbTest, AnAppealedSaleIsSettledIntoTheClosedShift)
     payment->SystemBookCode = "1001";
     payment->BranchNum = 7;
     payment->ShiftTableNum = 1;
-    payment->ShiftTableBizday = kDay;
+    payment->ShiftTableBizday = kShiftCloseDay;
     payment->PaymentPayBy = "微信支付";
     payment->PaymentMoney = 25.0;
     temp.Add(std::move(payment));
@@ -785,7 +785,7 @@ TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
         tender.SystemBookCode = "1001";
         tender.BranchNum = 7;
         tender.ShiftTableNum = num;
-        tender.ShiftTableBizday = kDay;
+        tender.ShiftTableBizday = kShiftCloseDay;
         tender.PaymentPayBy = "微信支付";
         tender.PaymentMoney = c.paymentMoney;
         localdb::TLocalPosOrderService().SaveTempPayment(&temp, no);
@@ -796,7 +796,7 @@ TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
         saved.BranchNum = 7;
         saved.StorehouseNum = 1;
         saved.ShiftTableNum = num;
-        saved.ShiftTableBizDay = kDay;
+        saved.ShiftTableBizDay = kShiftCloseDay;
         saved.OrderPayNo = c.payNo;
         saved.OrderSoldBy = saved.OrderOperator = saved.OrderPayee = "U1";
         saved.OrderDate = saved.OrderOperateTime = saved.OrderTime =
@@ -819,7 +819,7 @@ TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
         paid.SystemBookCode = "1001";
         paid.BranchNum = 7;
         paid.ShiftTableNum = num;
-        paid.ShiftTableBizday = kDay;
+        paid.ShiftTableBizday = kShiftCloseDay;
         paid.PaymentPayBy = "微信支付";
         paid.PaymentMoney = c.paymentMoney;
         snapshots.files[no] = services::json::TPosOrderJson::ToJson(saved, false).dump();

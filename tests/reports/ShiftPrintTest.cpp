@@ -15,6 +15,7 @@
 #include "reports/shift/print/ShiftPrinting.h"
 #include "params/session/Privileges.h"
 #include "support/DeviceFakes.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ void ExpectGolden(const std::vector<std::string> &lines, const std::string &name
     std::string printed;
     for (const std::string &line : lines)
         printed += line + "\n";
-    const std::filesystem::path file = std::filesystem::path(GOLDEN_DIR) / name;
+    const std::filesystem::path file = std::filesystem::path(testsupport::InSource(GOLDEN_DIR)) / name;
     if (std::getenv("TILL_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(file, std::ios::binary) << printed;
         return;

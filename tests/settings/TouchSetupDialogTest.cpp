@@ -5,6 +5,7 @@
 #include "UiTestApp.h"
 
 #include "settings/views/TouchSetupDialog.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -93,7 +94,7 @@ TEST_F(DialogTest, EveryPageIsDrawnWithItsChineseTexts)
     TTouchSetupDialog dialog(*model, SaveEnvironment(), context);
     dialog.show();
     dialog.ShowConfig();
-    const QString folder = QStringLiteral(SCREENSHOT_DIR);
+    const QString folder = QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR));
     for (int i = 0; i < dialog.HardwarePages()->count(); ++i) {
         dialog.Pages()->setCurrentIndex(0);
         dialog.HardwarePages()->setCurrentIndex(i);

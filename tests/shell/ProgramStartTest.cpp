@@ -9,6 +9,7 @@
 #include "platform/MachineIdentity.h"
 #include "platform/SingleInstance.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <soci/firebird/soci-firebird.h>
@@ -42,7 +43,7 @@ protected:
     {
         const std::string command = "FRONTTILL_HOME='" + home.Path().string()
                                     + "' XDG_RUNTIME_DIR='" + locks.Path().string()
-                                    + "' '" FRONTTILL_BIN "' 2>&1";
+                                    + "' '" + testsupport::InBuild(FRONTTILL_BIN) + "' 2>&1";
         RunResult result;
         FILE *pipe = ::popen(command.c_str(), "r");
         if (!pipe)
@@ -251,7 +252,7 @@ TEST_F(ProgramStartTest, ASeededTillFetchesItsTokenFromTheTenantServerAndKeepsIt
         << R"([{"systemBookCode":"1001","branchNum":3,"branchCode":"B3","branchName":"三店",)"
         << R"("branchActived":true}])";
     const int port = FreePort();
-    const fakecenter::TTenantServerProcess server(FAKECENTER_BIN, "1001", data.Path(), port);
+    const fakecenter::TTenantServerProcess server(testsupport::InBuild(FAKECENTER_BIN), "1001", data.Path(), port);
     ASSERT_TRUE(Accepts(port)) << "the tenant server did not start";
 
     ASSERT_TRUE(PointAtTenantServer(port));
@@ -294,7 +295,7 @@ TEST_F(ProgramStartTest, AFreshTillCopiesTheTemplateBesideTheProgramAndReachesTh
         << R"("storehouseNum":4,"posMachineSequence":2,"posMachineTerminalId":")"
         << platform::MachineId() << R"("}])";
     const int port = FreePort();
-    const fakecenter::TTenantServerProcess server(FAKECENTER_BIN, "1001", data.Path(), port);
+    const fakecenter::TTenantServerProcess server(testsupport::InBuild(FAKECENTER_BIN), "1001", data.Path(), port);
     ASSERT_TRUE(Accepts(port)) << "the tenant server did not start";
     core::WriteFileAtomically(home / "TillSettings.ini", "TillBookCode=1001\nTillBranchNum=3\n");
     ASSERT_TRUE(PointAtTenantServer(port));
@@ -303,7 +304,7 @@ TEST_F(ProgramStartTest, AFreshTillCopiesTheTemplateBesideTheProgramAndReachesTh
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string log = core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("");
     const std::filesystem::path templatePath =
-        std::filesystem::path(FRONTTILL_BIN).parent_path() / "FrontTill.template.fdb";
+        std::filesystem::path(testsupport::InBuild(FRONTTILL_BIN)).parent_path() / "FrontTill.template.fdb";
     EXPECT_NE(log.find("已由数据库模板创建数据库: " + templatePath.string()), std::string::npos)
         << log;
     EXPECT_EQ(log.find("[ExecuteSQL]"), std::string::npos) << "no upgrade statement ran";

@@ -13,6 +13,7 @@
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
 #include "localdb/ShopDBPool.h"
+#include "support/TestPaths.h"
 
 #include <soci/soci.h>
 
@@ -183,7 +184,7 @@ TEST_F(StartupWiringTest, TheStoredDocumentReaderIsOnUnlessTheSettingSaysZero)
 
 TEST_F(StartupWiringTest, TheDatabaseStepCopiesTheTemplateBesideTheProgramOrMakesTheDatabase)
 {
-    const std::filesystem::path built = BUILT_TEMPLATE_DATABASE;
+    const std::filesystem::path built = testsupport::InBuild(BUILT_TEMPLATE_DATABASE);
     for (const bool beside : {true, false}) {
         SCOPED_TRACE(beside);
         testsupport::TempDir folder;

@@ -27,9 +27,9 @@ using Endpoint = fakecenter::JsonRpcEndpoint;
 using Reply = fakecenter::JsonRpcEndpoint::Reply;
 using testsupport::PromptKind;
 
-constexpr const char *kRetailPath = "/tundra-retail-pos/JSON-RPC";
+constexpr const char *kRetailRpcPath = "/tundra-retail-pos/JSON-RPC";
 constexpr const char *kOwnAdapter = "00-0C-29-AA-BB-01";
-constexpr const char *kNow = "2024-03-01 09:30:15";
+constexpr const char *kTillClockNow = "2024-03-01 09:30:15";
 
 class TerminalIdentityTest : public localdbtest::LocalDbTest, public testing::HostFixture
 {
@@ -122,7 +122,7 @@ protected:
     //! The echo's server time, `seconds` ahead of the till.
     static Reply Echo(double seconds)
     {
-        return Endpoint::Result(core::StrToDateTime(kNow).Value() + seconds / 86400.0);
+        return Endpoint::Result(core::StrToDateTime(kTillClockNow).Value() + seconds / 86400.0);
     }
 
     std::vector<std::string> Methods() const
@@ -134,10 +134,11 @@ protected:
     }
 
     testsupport::TempDir net;
-    std::shared_ptr<core::FixedClock> clock = std::make_shared<core::FixedClock>(std::string_view(kNow));
+    std::shared_ptr<core::FixedClock> clock =
+        std::make_shared<core::FixedClock>(std::string_view(kTillClockNow));
     testsupport::ScriptedPrompt prompt;
     fakecenter::FakeCenter center;
-    fakecenter::JsonRpcEndpoint endpoint{center, {kRetailPath}};
+    fakecenter::JsonRpcEndpoint endpoint{center, {kRetailRpcPath}};
     std::unique_ptr<TTerminalIdentity> identityOfTill;
 };
 

@@ -5,6 +5,7 @@
 
 #include "LoginFixture.h"
 #include "UiTestApp.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -135,7 +136,7 @@ TEST_F(LoginViewTest, TheSmallAndTheLargeLayoutsRender)
             EXPECT_TRUE(login->styleSheet().contains(":pressed { border-image: url(:/login/" + down));
         }
         // saved under the build tree for a look, and every text of the dialog must show
-        uitest::ExpectPicture(view, QStringLiteral(SCREENSHOT_DIR),
+        uitest::ExpectPicture(view, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)),
                               std::string("login-") + c.background);
     }
     for (const auto &[w, h, name] : {std::tuple{1280, 720, "1366X768"},

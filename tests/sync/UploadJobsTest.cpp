@@ -16,6 +16,7 @@
 #include "model/runtime/CloneOf.h"
 #include "services/json/JsonValueForms.h"
 #include "services/upload/UploadJobs.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -295,7 +296,7 @@ TEST_F(UploadJobsTest, AServerKilledWhileHoldingABatchLeavesItForTheNextServer)
     testsupport::TempDir data;
     std::ofstream(data / "tenant.json") << R"({"branchNum":3})";
     const int port = fakecenter::FreePort();
-    auto first = std::make_unique<fakecenter::TTenantServerProcess>(FAKECENTER_BIN, kBook,
+    auto first = std::make_unique<fakecenter::TTenantServerProcess>(testsupport::InBuild(FAKECENTER_BIN), kBook,
                                                                     data.Path(), port);
     ASSERT_TRUE(fakecenter::Accepts(port)) << "the tenant server did not start";
     PointCallersAt(port);
@@ -320,7 +321,7 @@ TEST_F(UploadJobsTest, AServerKilledWhileHoldingABatchLeavesItForTheNextServer)
     killer.join();
     EXPECT_EQ(UnsentOrders(), 20) << "nothing marked that no reply confirmed";
 
-    const fakecenter::TTenantServerProcess second(FAKECENTER_BIN, kBook, data.Path(), port);
+    const fakecenter::TTenantServerProcess second(testsupport::InBuild(FAKECENTER_BIN), kBook, data.Path(), port);
     ASSERT_TRUE(fakecenter::Accepts(port));
     EXPECT_TRUE(UploadEngine().UploadShiftBizData(*Shift(true), true));
     EXPECT_EQ(UnsentOrders(), 0);

@@ -3,6 +3,7 @@
 #include "UiTestApp.h"
 #include "ui/DialogCatalog.h"
 #include "ui/ScreenRender.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST_P(ScreenshotTest, RendersVisibleChineseText)
     const ui::CatalogEntry *entry = ui::FindCatalogEntry(GetParam());
     ASSERT_NE(entry, nullptr);
     auto widget = entry->make(context);
-    uitest::ExpectPicture(*widget, QStringLiteral(SCREENSHOT_DIR), GetParam());
+    uitest::ExpectPicture(*widget, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), GetParam());
 }
 
 // Guards the harness itself: without these the check above could pass on blank pictures.

@@ -17,9 +17,9 @@ namespace calc {
 
 namespace {
 
-constexpr std::string_view kShoppingVoucher = "购物抵用券";
+constexpr std::string_view kVoucherCategory = "购物抵用券";
 
-bool IsPromoted(const model::TPosOrderDetail &line)
+bool IsPromotedLine(const model::TPosOrderDetail &line)
 {
     return line.OrderDetailPolicyPromotionFlag || line.OrderDetailPolicyPromotionQuantityFlag
            || line.OrderDetailPolicyPromotionMoneyFlag || line.OrderDetailPolicyPresentFlag
@@ -54,7 +54,7 @@ TQualifying ScopeLines(const model::TPosOrder &order,
         if (!discountCoupon
             || line.OrderDetailPrice > line.OrderDetailStdPrice * param->TicketDiscountRate)
             q.Found = true;
-        if (param->MoneyExceptPromotionItems && IsPromoted(line))
+        if (param->MoneyExceptPromotionItems && IsPromotedLine(line))
             continue;
         if (!param->ManualChangedIncludeMinMoney && line.OrderDetailManualChanged)
             continue;
@@ -94,7 +94,7 @@ bool IsCouponThresholdUnmet(const model::TPosOrder &order, const model::TTicketS
         return true;
     const std::string &category = param->TicketCategory;
     bool unmet;
-    if (category == kShoppingVoucher) {
+    if (category == kVoucherCategory) {
         unmet = Unmet(ScopeLines(order, param, false), param->TicketLimitMoney);
     } else if (category == couponkind::kItem) {
         unmet = Unmet(ItemScopeLines(order, param), param->TicketLimitMoney);

@@ -32,7 +32,7 @@ constexpr const char *kWriteOffPlatforms[] = {"美团", "大众点评", "糯米"
 constexpr const char *kRedeemedAtEntry[] = {"抖音V2", "快手", "美团", "支付宝"};
 constexpr const char *kNotCentre[] = {"美团", "大众点评", "糯米", "口碑", "微信代金券", "抖音V2", "快手", "支付宝", "Tessel微商城"};
 
-bool Contains(const std::string &text, const char *part)
+bool ContainsPart(const std::string &text, const char *part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -41,7 +41,7 @@ template <std::size_t N>
 bool ContainsAny(const std::string &text, const char *const (&parts)[N])
 {
     for (const char *part : parts)
-        if (Contains(text, part))
+        if (ContainsPart(text, part))
             return true;
     return false;
 }
@@ -54,7 +54,7 @@ bool IsPlatformLine(const Line &line)
 bool IsMobileLine(const Line &line)
 {
     return !line.OrderDetailTicketUuid.empty() && !IsPlatformLine(line)
-           && Contains(line.OrderDetailItemDepartment, "中国移动券");
+           && ContainsPart(line.OrderDetailItemDepartment, "中国移动券");
 }
 
 bool IsCentreLine(const Line &line)
@@ -218,9 +218,9 @@ private:
         else if (param && param->TicketItemPrice > 0.001)
             c.SalePrice = param->TicketItemPrice;
         c.Memo = "电子券";
-        if (Contains(line.OrderDetailMemo, "快手") && !line.OrderDetailOnlineUnit.empty())
+        if (ContainsPart(line.OrderDetailMemo, "快手") && !line.OrderDetailOnlineUnit.empty())
             c.OrderId = line.OrderDetailOnlineUnit;
-        if (Contains(line.OrderDetailMemo, "支付宝")) {
+        if (ContainsPart(line.OrderDetailMemo, "支付宝")) {
             c.OrderId = line.OrderDetailOnlineUnit;
             c.UserId = line.OrderDetailTicketActionId;
         }

@@ -31,7 +31,8 @@ long long ParseWhole(std::string_view text)
     return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
-std::unique_ptr<model::TTicketSend> NewSend(const char *memo, ExchangeCouponContext &context)
+std::unique_ptr<model::TTicketSend> NewExchangeSend(const char *memo,
+                                                    ExchangeCouponContext &context)
 {
     auto send = std::make_unique<model::TTicketSend>();
     send->SystemBookCode = context.BookCode;
@@ -86,7 +87,7 @@ std::unique_ptr<model::TTicketSend> PointExchangeSend(const model::TConsumePoint
     const int count = static_cast<int>(std::trunc(exchange.ConsumePointAmount));
     if (count <= 0)
         return nullptr;
-    auto send = NewSend("积分兑换券", context);
+    auto send = NewExchangeSend("积分兑换券", context);
     std::unique_ptr<model::TTicketStoreArray> numbers;
     if (rule && context.TakeNumbers)
         numbers = context.TakeNumbers(count);
@@ -186,7 +187,7 @@ std::unique_ptr<model::TTicketSend> CreateDepositExchangeTicketSend(const model:
         couponNumber = prefix + params::PadZerosLeft(std::to_string(sequence), 4);
     }
 
-    auto send = NewSend("兑换充值券", context);
+    auto send = NewExchangeSend("兑换充值券", context);
     send->ActionId.clear();
     model::TTicketSendDetail &coupon = NewCoupon(*send, type, phone, customerId, context);
     const core::TDateTime now = context.Clock.Now();

@@ -68,7 +68,7 @@ std::string Format(const char *pattern, double a, double b)
     return text;
 }
 
-model::TPosOrderDetail *LineAt(model::TPosOrder &order, int i)
+model::TPosOrderDetail *DiscountLineAt(model::TPosOrder &order, int i)
 {
     return order.GetPosOrderDetailArray()->GetItems(i);
 }
@@ -105,7 +105,7 @@ void SetPayDiscounts(model::TPosOrder &order, const model::TCardUser &cardUser, 
                      (params::GetPosSaleParam() && params::GetPosSaleParam()->ItemRoundToFen);
     const std::string_view mode = cut ? "舍零" : "四舍五入";
     for (int i = 0; i < LineCount(order); ++i) {
-        model::TPosOrderDetail *line = LineAt(order, i);
+        model::TPosOrderDetail *line = DiscountLineAt(order, i);
         if (!line)
             continue;
         line->OrderDetailPayDiscount = 0;
@@ -203,7 +203,7 @@ void Apply(model::TPosOrder &order, const model::TCardUser &cardUser, double car
     const bool cutTenant = IsTenantIn(config::tenantlist::RoundDownToFen);
     std::vector<model::TPosOrderDetail *> candidates;
     for (int i = 0; i < LineCount(order); ++i) {
-        model::TPosOrderDetail *line = LineAt(order, i);
+        model::TPosOrderDetail *line = DiscountLineAt(order, i);
         if (!line || IsCouponLine(*line) || (rules.PassCountCards && line->OrderDetailType == linetype::kCountCard))
             continue;
         const double net = line->OrderDetailMoney - line->OrderDetailPayDiscount;

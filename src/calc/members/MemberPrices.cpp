@@ -54,7 +54,7 @@ void LowerMemberPrice(model::TPosOrderDetail *line, double price)
         line->OrderDetailMemberPrice = std::min(line->OrderDetailMemberPrice, price);
 }
 
-void ClearPromotionFlags(model::TPosOrderDetail &line)
+void ClearPromotionFlagsAndFid(model::TPosOrderDetail &line)
 {
     line.OrderDetailPolicyPromotionFlag = false;
     line.OrderDetailPolicyPromotionQuantityFlag = false;
@@ -149,7 +149,7 @@ void ApplyMemberPrices(model::TPosOrder &order, const model::TCardUser *cardUser
             if (!(line->OrderDetailPrice - price > 0.0001))
                 continue;
             line->OrderDetailPrice = price;
-            ClearPromotionFlags(*line);
+            ClearPromotionFlagsAndFid(*line);
             if (!order.CancleNoPolcy) {
                 std::string policyNo;
                 const double special =

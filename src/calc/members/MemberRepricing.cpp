@@ -105,7 +105,7 @@ model::TPosOrderDetail *LineAt(model::TPosOrder &order, int i)
     return order.GetPosOrderDetailArray()->GetItems(i);
 }
 
-std::unique_ptr<model::TPosOrderDetail> CopyOf(const model::TPosOrderDetail &line)
+std::unique_ptr<model::TPosOrderDetail> CloneLine(const model::TPosOrderDetail &line)
 {
     return std::unique_ptr<model::TPosOrderDetail>(static_cast<model::TPosOrderDetail *>(line.Clone().release()));
 }
@@ -364,7 +364,7 @@ void ApplyMemberPricesAtIdentification(model::TPosOrder &order,
             if (!line || line->OrderDetailFixedMoney || !LineTakesMemberPrices(*line) ||
                 !HasState(*line, linestate::kSale) || IsCouponLine(*line) || !FindLineItem(*line))
                 continue;
-            auto copy = CopyOf(*line);
+            auto copy = CloneLine(*line);
             double excess = 0;
             ApplyMemberSpecialPrice(order, member, cardUser, *line, excess);
             if (excess > 0.001) {

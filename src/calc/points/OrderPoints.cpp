@@ -30,7 +30,7 @@ namespace {
 constexpr std::string_view kThirdPartySuffix = "-第三方支付";
 constexpr std::string_view kPointConsume = "积分消费";
 constexpr std::string_view kPointDeduct = "积分抵扣";
-constexpr std::string_view kGiftCard = "礼品卡";
+constexpr std::string_view kGiftCardPayBy = "礼品卡";
 //! A failed read of the member centre's point rule is asked again after this many days.
 constexpr double kPointRuleRetryDays = 1.0 / (24 * 60);
 
@@ -60,7 +60,7 @@ std::shared_ptr<const model::TPointPolicyArray> Policies()
     }
 }
 
-std::shared_ptr<const TPointPolicyIndex> IndexOf(const std::shared_ptr<const model::TPointPolicyArray> &list)
+std::shared_ptr<const TPointPolicyIndex> PointIndexOf(const std::shared_ptr<const model::TPointPolicyArray> &list)
 {
     TCalcSession &session = CalcSession();
     if (!session.UsePointPolicyIndex)
@@ -277,7 +277,7 @@ bool CardTypeDeniesPoints(const model::TPosOrder &order)
 
 bool IsRevokedGiftCard(const model::TPayment &p)
 {
-    return p.PaymentPayBy == kGiftCard && p.ConsumeRevokeFlag;
+    return p.PaymentPayBy == kGiftCardPayBy && p.ConsumeRevokeFlag;
 }
 
 //! Sale lines count 1, return lines -1, any other line 0 (exact state codes).
@@ -350,7 +350,7 @@ double PerItemPoints(TOrderContext &c, const TRuleTerms &terms)
     const model::TPosOrder &order = c.Order;
     if (CardTypeDeniesPoints(order) || HasThirdPartyPayment(order))
         return 0;
-    if (const model::TPayment *gift = FindPayment(order, std::string(kGiftCard)); gift && gift->ConsumeRevokeFlag)
+    if (const model::TPayment *gift = FindPayment(order, std::string(kGiftCardPayBy)); gift && gift->ConsumeRevokeFlag)
         return 0;
     double p = 0;
     TItemFacts facts(c);
@@ -727,7 +727,7 @@ bool IsMemberPointDay(const std::string &levelId, const TPolicyNow &now)
     const auto list = Policies();
     if (!list)
         return false;
-    if (const auto index = IndexOf(list)) {
+    if (const auto index = PointIndexOf(list)) {
         for (int i : index->MemberDays())
             if (IsPointPolicyRunning(*(*list)[i], levelId, now))
                 return true;
@@ -746,7 +746,7 @@ double GetMemberDayPointMultiple(const std::string &levelId, const TPolicyNow &n
     const auto list = Policies();
     if (!list)
         return 1;
-    if (const auto index = IndexOf(list)) {
+    if (const auto index = PointIndexOf(list)) {
         for (int i : index->MemberDays())
             if (IsPointPolicyRunning(*(*list)[i], levelId, now))
                 return (*list)[i]->PointPolicyMultiple;
@@ -762,7 +762,7 @@ double GetItemPointMultiple(int itemNum, const std::string &levelId, const TPoli
     if (IsMemberPointDay(levelId, now))
         return 1;
     const auto list = Policies();
-    return ItemMultipleOffMemberDay(list.get(), IndexOf(list).get(), itemNum, levelId, now);
+    return ItemMultipleOffMemberDay(list.get(), PointIndexOf(list).get(), itemNum, levelId, now);
 }
 
 double GetConsumePointPromotionMultiple(const std::string &levelId, const TPolicyNow &now)
@@ -793,7 +793,7 @@ double CalcOrderPoint(const model::TPosOrder &order, const TPolicyNow &now)
         return 0;
     c.Multiple = std::fabs(order.DefaultPointMultiple) < 0.0001 ? 1 : order.DefaultPointMultiple;
     c.Policies = Policies();
-    c.Index = IndexOf(c.Policies);
+    c.Index = PointIndexOf(c.Policies);
     c.MemberDay = IsMemberPointDay(c.Level, now);
     c.Day = c.MemberDay ? GetMemberDayPointMultiple(c.Level, now) : 1;
     if ((rule->MgrDiscountNoPoint && order.OrderMgrDiscountMoney != 0) ||

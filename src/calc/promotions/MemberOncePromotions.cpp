@@ -80,7 +80,7 @@ int RepeatLifetime(const std::string &repeat, core::TDateTime from, core::TDateT
     return WholeSecondsBetween(now, EndOfDay(to));
 }
 
-const model::TPosOrderDetail *LineAt(const model::TPosOrder &order, int i)
+const model::TPosOrderDetail *PeekLineAt(const model::TPosOrder &order, int i)
 {
     return order.PeekPosOrderDetailArray()->GetItems(i);
 }
@@ -88,7 +88,7 @@ const model::TPosOrderDetail *LineAt(const model::TPosOrder &order, int i)
 bool HasPromotedLine(const model::TPosOrder &order)
 {
     for (int i = 0; i < LineCount(order); ++i) {
-        const model::TPosOrderDetail *line = LineAt(order, i);
+        const model::TPosOrderDetail *line = PeekLineAt(order, i);
         if (line && HasLinePromotion(*line))
             return true;
     }
@@ -220,7 +220,7 @@ std::string MergePolicyItemAmounts(const std::string &policyNo,
                            num("amount")});
     }
     for (int i = 0; i < LineCount(order); ++i) {
-        const model::TPosOrderDetail *line = LineAt(order, i);
+        const model::TPosOrderDetail *line = PeekLineAt(order, i);
         if (!line || !line->OrderDetailPolicyPromotionFlag || line->OrderDetailPolicyFid != policyNo)
             continue;
         const bool isReturn = HasState(*line, linestate::kReturn);
@@ -311,7 +311,7 @@ void TMemberOncePromotions::SaveMemberOncePromotionKeys(const model::TPosOrder &
     std::vector<std::shared_ptr<const model::TPolicyPromotion>> limited;
     try {
         for (int i = 0; i < LineCount(order); ++i) {
-            const model::TPosOrderDetail *line = LineAt(order, i);
+            const model::TPosOrderDetail *line = PeekLineAt(order, i);
             if (!line || line->OrderDetailPolicyFid.empty())
                 continue;
             TLinePolicy policy;
@@ -392,7 +392,7 @@ void TMemberOncePromotions::DeleteMemberOncePromotionKeys(const model::TPosOrder
     std::unordered_set<std::string> handled;
     try {
         for (int i = 0; i < LineCount(order); ++i) {
-            const model::TPosOrderDetail *line = LineAt(order, i);
+            const model::TPosOrderDetail *line = PeekLineAt(order, i);
             if (!line || line->OrderDetailPolicyFid.empty())
                 continue;
             TLinePolicy policy;

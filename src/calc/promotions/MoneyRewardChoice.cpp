@@ -33,7 +33,7 @@ double Round3(double value)
 }
 
 //! The codes of a comma-separated entry, empty parts left out.
-std::vector<std::string> SplitCodes(const std::string &text)
+std::vector<std::string> SplitNonEmptyCodes(const std::string &text)
 {
     std::vector<std::string> codes;
     std::size_t start = 0;
@@ -209,7 +209,7 @@ bool TMoneyRewardChoiceModel::EnterCode(const std::string &code)
 
 bool TMoneyRewardChoiceModel::EnterWeightCodes(const std::string &text)
 {
-    for (const std::string &code : SplitCodes(text)) {
+    for (const std::string &code : SplitNonEmptyCodes(text)) {
         std::string itemCode;
         double quantity = 1;
         double money = 0;

@@ -55,7 +55,7 @@ std::vector<TPresentRow> RowsOf(const model::TPolicyPresentDetailArray &candidat
 }
 
 //! False (with the refusal) when the present item has no stock to sell.
-bool HasStock(const TPresentRow &row, core::IPrompt &prompt)
+bool PresentInStock(const TPresentRow &row, core::IPrompt &prompt)
 {
     const auto item = params::FindPosItemByNum(row.Detail->ItemNum);
     if (item && params::ItemNeedsStockToSell(*item) && GetItemSaleStock(*item) <= 0) {
@@ -351,7 +351,7 @@ bool TPresentChoiceModel::Ok()
     for (const TPresentRow &row : m_rows) {
         if (!row.Ticked)
             continue;
-        if (!HasStock(row, m_prompt))
+        if (!PresentInStock(row, m_prompt))
             return false;
         const double total = row.Units + row.Given;
         if (!Check(row, total, kinds)) {
@@ -421,7 +421,7 @@ bool TBuyNPresentChoiceModel::Ok()
         const model::TPolicyPresent &p = *row.Present;
         if (!row.Ticked || p.PolicyPresentType != kBuyNGetOne)
             continue;
-        if (!HasStock(row, m_prompt))
+        if (!PresentInStock(row, m_prompt))
             return false;
         double bought = 0;
         const model::TPolicyPresentBuyDetailArray *buys = p.PeekPolicyPresentBuyDetailArray();

@@ -20,7 +20,7 @@ namespace calc {
 
 namespace {
 
-std::string KeyOf(int itemNum, std::int64_t gradeNum)
+std::string RangeItemKey(int itemNum, std::int64_t gradeNum)
 {
     return std::to_string(itemNum) + "|" + std::to_string(gradeNum);
 }
@@ -62,7 +62,7 @@ std::vector<std::string> GetQuantityPromotionKeys(const model::TPolicyPromotionQ
     const model::TPolicyPromotionQuantityDetailArray *details = p.PeekPromotionQuantityDetailArray();
     for (int i = 0; details && i < details->Count(); ++i)
         if (const auto *d = details->GetItems(i))
-            keys.push_back(KeyOf(d->ItemNum, d->ItemGradeNum));
+            keys.push_back(RangeItemKey(d->ItemNum, d->ItemGradeNum));
     return keys;
 }
 
@@ -155,7 +155,7 @@ bool ApplyRangeEvenPromotion(model::TPosOrder &order, const model::TPolicyPromot
     for (int i = 0; i < LineCount(order); ++i) {
         const model::TPosOrderDetail *line = OrderLineAt(order, i);
         if (!line || !IsItemLine(*line) || IsLineExcludedFromQuantityPromotion(*line) ||
-            !keySet.count(KeyOf(line->ItemNum, line->ItemGradeNum)))
+            !keySet.count(RangeItemKey(line->ItemNum, line->ItemGradeNum)))
             continue;
         total += HasState(*line, linestate::kReturn) ? -line->OrderDetailAmount : line->OrderDetailAmount;
     }

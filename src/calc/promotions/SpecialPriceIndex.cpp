@@ -15,7 +15,7 @@ void AddUnique(std::vector<int> &positions, int policy)
         positions.push_back(policy);
 }
 
-const std::vector<int> *Find(const TPoliciesOfItem &map, int itemNum)
+const std::vector<int> *FindPositions(const TPoliciesOfItem &map, int itemNum)
 {
     const auto it = map.find(itemNum);
     return it == map.end() ? nullptr : &it->second;
@@ -96,7 +96,7 @@ bool TSpecialPriceIndex::IsStoreWide(int policy) const
 
 const std::vector<int> *TSpecialPriceIndex::BillLimitPolicies(int itemNum) const
 {
-    return Find(m_billLimitPolicies, itemNum);
+    return FindPositions(m_billLimitPolicies, itemNum);
 }
 
 bool TSpecialPriceIndex::WideMatches(const TWide &wide, bool categoryKnown, const std::string &category) const
@@ -200,12 +200,12 @@ int TQuantityPriceIndex::DetailOf(int policy, int itemNum, std::int64_t gradeNum
 
 const std::vector<int> *TQuantityPriceIndex::PoliciesOfItem(int itemNum) const
 {
-    return Find(m_policiesOfItem, itemNum);
+    return FindPositions(m_policiesOfItem, itemNum);
 }
 
 const std::vector<int> *TQuantityPriceIndex::BillLimitPolicies(int itemNum) const
 {
-    return Find(m_billLimitPolicies, itemNum);
+    return FindPositions(m_billLimitPolicies, itemNum);
 }
 
 } // namespace calc

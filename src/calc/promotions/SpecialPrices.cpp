@@ -139,7 +139,7 @@ bool PolicyQualifies(const model::TPolicyPromotion &p, const TPolicyTerms &t, co
     return !IsSpecialPriceExhausted(p);
 }
 
-bool HasRate(double rate)
+bool HasDiscountRate(double rate)
 {
     return rate > 0 && rate < 1;
 }
@@ -170,7 +170,7 @@ bool PriceDetail(const model::TPolicyPromotion &p,
             return false;
         onceChecked = true;
     }
-    if (HasRate(p.PolicyPromotionDiscount)) {
+    if (HasDiscountRate(p.PolicyPromotionDiscount)) {
         if (!q.DiscountAllowed)
             return false;
         price = q.Regular * p.PolicyPromotionDiscount;
@@ -576,7 +576,7 @@ double GetPluSpecialPrice(const model::TPolicyPromotionArray *policies,
             const auto *detail = details->GetItems(d);
             if (!DetailNames(detail, item.ItemNum, gradeNum))
                 continue;
-            if (HasRate(p->PolicyPromotionDiscount)) {
+            if (HasDiscountRate(p->PolicyPromotionDiscount)) {
                 if (!allowed)
                     continue;
                 return regular * p->PolicyPromotionDiscount;

@@ -11,7 +11,7 @@ namespace cards {
 
 namespace {
 
-QString Q(const std::string &text)
+QString ToQString(const std::string &text)
 {
     return QString::fromStdString(text);
 }
@@ -24,13 +24,13 @@ TFrmTouchSelectCardUser::TFrmTouchSelectCardUser(CardUserChoiceModel &model, QWi
     , m_grid(new QTableWidget(this))
 {
     setObjectName("FrmTouchSelectCardUser");
-    setWindowTitle(Q(choicetexts::kCaption));
+    setWindowTitle(ToQString(choicetexts::kCaption));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     m_grid->setObjectName("asgCardUser");
     m_grid->setColumnCount(CardUserChoiceModel::kColumns);
     QStringList titles;
     for (int c = 0; c < CardUserChoiceModel::kColumns; ++c) {
-        titles << Q(CardUserChoiceModel::kTitles[static_cast<std::size_t>(c)]);
+        titles << ToQString(CardUserChoiceModel::kTitles[static_cast<std::size_t>(c)]);
         m_grid->setColumnWidth(c, CardUserChoiceModel::kWidths[static_cast<std::size_t>(c)]);
     }
     m_grid->setHorizontalHeaderLabels(titles);
@@ -42,9 +42,9 @@ TFrmTouchSelectCardUser::TFrmTouchSelectCardUser(CardUserChoiceModel &model, QWi
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->installEventFilter(this);
 
-    auto *ok = new QPushButton(Q(choicetexts::kOk), this);
+    auto *ok = new QPushButton(ToQString(choicetexts::kOk), this);
     ok->setObjectName("btnOK");
-    auto *cancel = new QPushButton(Q(choicetexts::kCancel), this);
+    auto *cancel = new QPushButton(ToQString(choicetexts::kCancel), this);
     cancel->setObjectName("btnCancel");
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
@@ -73,7 +73,7 @@ void TFrmTouchSelectCardUser::Refresh()
     m_grid->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
         for (int c = 0; c < CardUserChoiceModel::kColumns; ++c) {
-            auto *item = new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)].Cells[static_cast<std::size_t>(c)]));
+            auto *item = new QTableWidgetItem(ToQString(rows[static_cast<std::size_t>(r)].Cells[static_cast<std::size_t>(c)]));
             if (c == CardUserChoiceModel::kBalanceColumn)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_grid->setItem(r, c, item);

@@ -36,14 +36,14 @@ namespace checkout {
 
 namespace {
 
-constexpr const char *kCash = "现金";
+constexpr const char *kCashPayBy = "现金";
 
-core::TDateTime Now()
+core::TDateTime SessionNow()
 {
     return params::HasSession() ? params::Session().Now() : core::Now();
 }
 
-std::string Money(double value)
+std::string MoneyText(double value)
 {
     return core::FormatFloat("0.00", value);
 }
@@ -54,7 +54,7 @@ std::string AmountDisplay(double value)
     return core::FormatFloat(std::fabs(value) < 1 ? "0.##" : "#.##", value);
 }
 
-std::string OrderLogJson(model::TPosOrder &order)
+std::string OrderJsonForLog(model::TPosOrder &order)
 {
     return services::json::MaskedForLog(services::json::TPosOrderJson::ToJson(order, false)).dump();
 }
@@ -92,7 +92,7 @@ QuickCashModel::~QuickCashModel() = default;
 
 bool QuickCashModel::MayPayInCash(const model::TPosOrder &order, core::IPrompt &prompt)
 {
-    return calc::CheckCouponPaymentType(order, kCash, prompt);
+    return calc::CheckCouponPaymentType(order, kCashPayBy, prompt);
 }
 
 void QuickCashModel::Show()
@@ -112,14 +112,14 @@ void QuickCashModel::Refresh()
 {
     const model::TPosOrderDetailArray *lines = m_order->PeekPosOrderDetailArray();
     m_state.LineCount = std::to_string(lines ? lines->Count() : 0);
-    m_state.DiscountMoney = Money(m_order->OrderDiscountMoney);
-    m_state.MgrDiscount = Money(m_order->OrderMgrDiscountMoney);
+    m_state.DiscountMoney = MoneyText(m_order->OrderDiscountMoney);
+    m_state.MgrDiscount = MoneyText(m_order->OrderMgrDiscountMoney);
     m_roundedDue = false;
     if (EnableCashRound()) {
         CashRounding();
     } else {
         m_state.AmountText = AmountDisplay(m_order->OrderBalance);
-        m_state.Due = Money(m_order->OrderBalance);
+        m_state.Due = MoneyText(m_order->OrderBalance);
         m_amount = m_order->OrderBalance;
     }
     m_state.Paid = "0.00";
@@ -134,7 +134,7 @@ void QuickCashModel::CashRounding()
     const double rounded = params::RoundPaymentMoney(false, due);
     m_roundRemainder = params::PaymentRoundingRemainder(false, due);
     m_state.AmountText = AmountDisplay(rounded);
-    m_state.Due = Money(rounded);
+    m_state.Due = MoneyText(rounded);
     AmountChanged(m_state.AmountText);
     if (std::fabs(m_order->OrderBalance - m_roundRemainder) < 0.001) {
         m_roundedDue = true;
@@ -158,10 +158,10 @@ void QuickCashModel::AmountChanged(const std::string &text)
     double due = m_order->OrderPaymentMoney - m_order->OrderMgrDiscountMoney;
     if (EnableCashRound())
         due -= m_roundRemainder;
-    m_state.Paid = Money(m_amount);
+    m_state.Paid = MoneyText(m_amount);
     double change = m_amount > due ? m_amount - due : 0;
     change = ShownChange(change);
-    m_state.Change = Money(change);
+    m_state.Change = MoneyText(change);
     m_state.ChangeIsRed = change > 0.001;
 }
 
@@ -262,17 +262,17 @@ bool QuickCashModel::RunSettle(double amount)
         prompt.message(core::Format("如果用现金支付，还需%.2f元。", order.OrderBalance - amount));
         return false;
     }
-    m_state.Paid = Money(amount);
+    m_state.Paid = MoneyText(amount);
     double change = amount > order.OrderBalance ? amount - order.OrderBalance : 0;
     change = ShownChange(change);
-    m_state.Change = Money(change);
+    m_state.Change = MoneyText(change);
     if (std::fabs(order.OrderBalance) < 0.0001 && amount > 0.001) {
-        core::LogError("order_porder：" + OrderLogJson(order));
+        core::LogError("order_porder：" + OrderJsonForLog(order));
         prompt.message(core::Format("账单金额0元，请检查现金支付金额%.2f是否有误, 请关闭窗体重试。", amount));
         return false;
     }
     if (change >= 100 - 1e-9) {
-        core::LogError("change_porder：" + OrderLogJson(order));
+        core::LogError("change_porder：" + OrderJsonForLog(order));
         prompt.message(core::Format("请检查找零金额%.2f，付款金额%.2f是否有误。", change, amount));
         return false;
     }
@@ -301,8 +301,8 @@ bool QuickCashModel::RunSettle(double amount)
     std::unique_ptr<model::TPayment> payment = PreparePayment();
     if (auto account = params::FindBranchCashAccount())
         payment->AccountBankNum = account->AccountBankNum;
-    payment->PaymentTime = Now();
-    payment->PaymentPayBy = kCash;
+    payment->PaymentTime = SessionNow();
+    payment->PaymentPayBy = kCashPayBy;
     payment->PaymentRound = m_roundRemainder;
     const double due = order.OrderBalance - m_roundRemainder;
     payment->PaymentReceive = amount;
@@ -317,7 +317,7 @@ bool QuickCashModel::RunSettle(double amount)
     payment->PaymentBalance = 0;
     payment->PaymentMachine = m_parts.MachineId ? m_parts.MachineId() : platform::MachineId();
     std::string route;
-    params::GetSameRoutePaymentName(kCash, route);
+    params::GetSameRoutePaymentName(kCashPayBy, route);
     if (!route.empty())
         order.OrderSource = route;
     order.GetPaymentArray()->Add(std::move(payment));
@@ -334,7 +334,7 @@ bool QuickCashModel::RunSettle(double amount)
     } catch (const std::exception &e) {
         // totals that may not match the lines are never stored
         core::LogError(std::string("单据明细异常：") + e.what());
-        WriteDiagnostic(OrderLogJson(order));
+        WriteDiagnostic(OrderJsonForLog(order));
         order.GetPaymentArray()->Delete(order.GetPaymentArray()->Count() - 1);
         prompt.message(core::Format("支付失败：%s", e.what()));
         return false;
@@ -366,7 +366,7 @@ bool QuickCashModel::RunSettle(double amount)
     const double shownChange = order.OrderChange;
     auto sale = params::GetPosSaleParam();
     SettleRequest request;
-    request.OpenDrawer = !params::AnyPaymentTypeControlsCashDrawer() || params::ShouldOpenCashDrawerForPayment(kCash);
+    request.OpenDrawer = !params::AnyPaymentTypeControlsCashDrawer() || params::ShouldOpenCashDrawerForPayment(kCashPayBy);
     request.ShownChange = shownChange;
     request.Received = amount;
     request.StoreChangeToWallet = storeToWallet;

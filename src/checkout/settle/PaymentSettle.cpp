@@ -34,8 +34,8 @@ namespace checkout {
 
 namespace {
 
-constexpr const char *kCash = "现金";
-constexpr const char *kWallet = "零钱包";
+constexpr const char *kCashTender = "现金";
+constexpr const char *kWalletTender = "零钱包";
 constexpr const char *kCcb = "中国建行";
 
 std::string OrderLogJson(model::TPosOrder &order)
@@ -103,7 +103,7 @@ bool PaymentSettle::RunChecks(CheckoutSession &session)
         return false;
     RefreshOrderForPayment(session, m_parts.Devices, m_parts.Prompt);
 
-    for (const char *tender : {kCash, kWallet})
+    for (const char *tender : {kCashTender, kWalletTender})
         if (CountOpenPaymentsOfType(order, tender) >= 2) {
             Stop(core::Format("存在多次[%s]支付方式，请检查输入是否正确！", tender), "[普通结账]触发两次事件");
             return false;
@@ -174,7 +174,7 @@ void PaymentSettle::AddZeroCashPayment(model::TPosOrder &order)
     } else {
         payment->PaymentTime = core::Now();
     }
-    payment->PaymentPayBy = kCash;
+    payment->PaymentPayBy = kCashTender;
     payment->PaymentRound = 0;
     payment->PaymentReceive = 0;
     payment->PaymentMoney = 0;

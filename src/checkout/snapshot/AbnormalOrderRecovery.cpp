@@ -23,7 +23,7 @@ namespace checkout {
 
 namespace {
 
-constexpr std::string_view kSuffixLetters = "ABCDEFGHIJKLMNPQRSTUVWXYZ";
+constexpr std::string_view kOrderNoSuffixLetters = "ABCDEFGHIJKLMNPQRSTUVWXYZ";
 
 bool HasLetter(const std::string &text)
 {
@@ -57,10 +57,10 @@ std::string PreviousSuffixLetter(const std::string &letter)
 {
     if (letter.size() != 1)
         return {};
-    const std::size_t at = kSuffixLetters.find(letter[0]);
+    const std::size_t at = kOrderNoSuffixLetters.find(letter[0]);
     if (at == std::string_view::npos || at == 0)
         return {};
-    return std::string(1, kSuffixLetters[at - 1]);
+    return std::string(1, kOrderNoSuffixLetters[at - 1]);
 }
 
 AbnormalOrderRecovery::AbnormalOrderRecovery(RecoveryParts parts)

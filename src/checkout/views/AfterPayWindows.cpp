@@ -13,7 +13,7 @@ namespace checkout {
 namespace {
 
 // Above this screen width the prompt's text is set larger.
-constexpr int kWideScreen = 1100;
+constexpr int kAfterPayWideScreen = 1100;
 
 QLabel *BigDigits(const char *name, QWidget *parent)
 {
@@ -115,7 +115,7 @@ TFrmTipsDialog::TFrmTipsDialog(EvaluationPromptModel &model, const ui::DialogCon
     m_tips->setAlignment(Qt::AlignCenter);
     m_tips->setWordWrap(true);
     m_tips->setMinimumSize(420, 160);
-    if (Context().ScreenWidth() > kWideScreen) {
+    if (Context().ScreenWidth() > kAfterPayWideScreen) {
         QFont font = m_tips->font();
         font.setPointSize(14);
         m_tips->setFont(font);

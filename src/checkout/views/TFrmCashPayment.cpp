@@ -38,7 +38,7 @@ constexpr ZeroOutRow kZeroOut[] = {
     {QuickCashKey::ZeroOutClear, "btnZeroOutClear", "清除抹零", "清除抹零(F6)", Qt::Key_F6},
 };
 
-bool AmountChar(char32_t c)
+bool IsCashAmountChar(char32_t c)
 {
     return (c >= U'0' && c <= U'9') || c == U'.' || c == U'-';
 }
@@ -88,7 +88,7 @@ TFrmCashPayment::TFrmCashPayment(QuickCashModel &model, bool shortcutsEnabled, c
     m_amount->setFont(big);
     m_amount->setAlignment(Qt::AlignRight);
     m_amount->setFixedWidth(260 + grow);
-    ui::InstallCharFilter(m_amount, &AmountChar);
+    ui::InstallCharFilter(m_amount, &IsCashAmountChar);
     m_tips->setObjectName("lblTips");
     m_cancel->setObjectName("btnCancel");
     m_cancel->setFocusPolicy(Qt::NoFocus);

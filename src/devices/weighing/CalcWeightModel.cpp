@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Trim(const std::string &text)
+std::string TrimSpaces(const std::string &text)
 {
     const auto b = text.find_first_not_of(' ');
     if (b == std::string::npos)
@@ -64,7 +64,7 @@ void TCalcWeightModel::OpenPort()
 {
     bool opened = false;
     try {
-        opened = m_devices.Library.openport(Trim(m_port), 9600).has_value();
+        opened = m_devices.Library.openport(TrimSpaces(m_port), 9600).has_value();
     } catch (const std::exception &e) {
         core::LogError(std::string("电子秤端口打开失败: ") + e.what());
     }
@@ -189,7 +189,7 @@ void TCalcWeightModel::ClearTick()
 
 void TCalcWeightModel::UpdateMoney()
 {
-    if (Trim(DisplayText).empty()) {
+    if (TrimSpaces(DisplayText).empty()) {
         MoneyText = "0.00";
         return;
     }

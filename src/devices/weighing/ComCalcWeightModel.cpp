@@ -56,7 +56,7 @@ std::optional<double> LabelNumber(const std::string &text)
     return value;
 }
 
-bool NearZero(double weight, double bound = 0.001)
+bool WeightNearZero(double weight, double bound = 0.001)
 {
     return std::fabs(weight) < bound;
 }
@@ -395,7 +395,7 @@ void TComCalcWeightModel::ReceiveViva()
         SetWeightLabel("负载");
         return;
     }
-    ZeroLamp = LampOf(NearZero(r.Weight));
+    ZeroLamp = LampOf(WeightNearZero(r.Weight));
     NetLamp = Lamp::Off;
     ShowWeight(core::FormatFloat("0.000", r.Weight));
 }
@@ -426,7 +426,7 @@ void TComCalcWeightModel::ReceiveDigiSm()
     NegativeCount = 0;
     Stable = std::fabs(r.Weight - LastWeight) < 0.001;
     StableLamp = Stable ? Lamp::On : Lamp::Black;
-    ZeroLamp = NearZero(r.Weight) ? Lamp::On : Lamp::Black;
+    ZeroLamp = WeightNearZero(r.Weight) ? Lamp::On : Lamp::Black;
     NetLamp = Lamp::Black;
     ShowWeight(core::FormatFloat("0.000", r.Weight));
 }
@@ -456,7 +456,7 @@ void TComCalcWeightModel::ReceiveZqJ7()
     Stable = r.Stable;
     StableLamp = LampOf(r.Stable);
     NetLamp = Lamp::Off;
-    ZeroLamp = LampOf(NearZero(r.Weight, 0.0001));
+    ZeroLamp = LampOf(WeightNearZero(r.Weight, 0.0001));
     ShowWeight(core::FormatFloat("0.000", r.Weight));
 }
 

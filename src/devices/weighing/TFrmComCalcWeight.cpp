@@ -16,8 +16,8 @@ namespace {
 namespace texts = weighing_texts;
 using ui::Q;
 
-constexpr int kButtonFontSize = 14;
-constexpr int kFigureFontSize = 26;
+constexpr int kComButtonFontSize = 14;
+constexpr int kComFigureFontSize = 26;
 constexpr int kCaptionFontSize = 12;
 
 QLabel *Caption(const char *text, int pointSize, QWidget *parent)
@@ -49,9 +49,9 @@ TFrmComCalcWeight::TFrmComCalcWeight(TComCalcWeightModel &model,
                                      const ui::DialogContext &context,
                                      QWidget *parent)
     : TWeighingDialog(model, context, parent, [this] { Refresh(); })
-    , m_price(WeighFigure("lblPrice", FontSize(kFigureFontSize), 170, this))
-    , m_weight(WeighFigure("lblWeight", FontSize(kFigureFontSize), 170, this))
-    , m_money(WeighFigure("lblMoney", FontSize(kFigureFontSize), 170, this))
+    , m_price(WeighFigure("lblPrice", FontSize(kComFigureFontSize), 170, this))
+    , m_weight(WeighFigure("lblWeight", FontSize(kComFigureFontSize), 170, this))
+    , m_money(WeighFigure("lblMoney", FontSize(kComFigureFontSize), 170, this))
     , m_stable(LampShape("sharpStable", this))
     , m_net(LampShape("sharpNet", this))
     , m_zero(LampShape("sharpZero", this))
@@ -85,7 +85,7 @@ TFrmComCalcWeight::TFrmComCalcWeight(TComCalcWeightModel &model,
                                          [this] { m_model.Zero(); },
                                          [this] { PressOk(); },
                                          [this] { reject(); }},
-                                        FontSize(kButtonFontSize),
+                                        FontSize(kComButtonFontSize),
                                         this);
 
     auto *layout = new QVBoxLayout(this);

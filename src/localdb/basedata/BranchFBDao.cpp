@@ -10,7 +10,7 @@ namespace localdb {
 
 namespace {
 
-constexpr unsigned kRaw = col::NoTrimWrite;
+constexpr unsigned kBranchRaw = col::NoTrimWrite;
 
 // The columns every read gives, and that Save, Update and the download write.
 std::vector<TColumnDef> BasicColumns(bool forDownload)
@@ -36,15 +36,15 @@ std::vector<TColumnDef> BasicColumns(bool forDownload)
         {"branch_off_line_day", "BranchOffLineDay", TParamKind::Integer, hidden},
         {"branch_off_locked", "BranchOffLocked", TParamKind::Boolean, hidden},
         {"branch_card_balance_limit", "BranchCardBalanceLimit", TParamKind::Bcd},
-        {"branch_jira_user", "BranchJiraUser", TParamKind::String, kRaw | hidden},
+        {"branch_jira_user", "BranchJiraUser", TParamKind::String, kBranchRaw | hidden},
         {"management_template_num", "ManagementTemplateNum", TParamKind::Integer},
         {"branch_kit_enabled", "BranchKitEnabled", TParamKind::Boolean},
         {"branch_close_time", "BranchCloseTime", TParamKind::DateTime},
         {"branch_virtual", "BranchVirtual", TParamKind::Boolean},
-        {"branch_link_man", "BranchLinkMan", TParamKind::String, kRaw},
-        {"branch_memo", "BranchMemo", TParamKind::String, kRaw | hidden},
+        {"branch_link_man", "BranchLinkMan", TParamKind::String, kBranchRaw},
+        {"branch_memo", "BranchMemo", TParamKind::String, kBranchRaw | hidden},
         {"branch_status", "BranchStatus", TParamKind::Integer},
-        {"management_template_nums", "ManagementTemplateNums", TParamKind::String, kRaw},
+        {"management_template_nums", "ManagementTemplateNums", TParamKind::String, kBranchRaw},
         {"enable_pos_face_rec", "EnablePosFaceRec", TParamKind::Boolean},
         {"pos_shift_enable_online_cash", "PosShiftEnableOnlineCash", TParamKind::Boolean},
         {"pos_face_rec_idle_minute", "PosFaceRecIdleMinute", TParamKind::Integer},
@@ -95,22 +95,22 @@ const TDaoTable &TBranchFBDao::Table()
     static const TDaoTable table = [] {
         std::vector<TColumnDef> columns = BasicColumns(false);
         const std::vector<TColumnDef> late = {
-            {"branch_extend1", "BranchExtend1", TParamKind::String, kRaw},
-            {"branch_extend2", "BranchExtend2", TParamKind::String, kRaw},
-            {"branch_extend3", "BranchExtend3", TParamKind::String, kRaw},
-            {"branch_extend4", "BranchExtend4", TParamKind::String, kRaw},
-            {"branch_extend5", "BranchExtend5", TParamKind::String, kRaw},
-            {"branch_extend6", "BranchExtend6", TParamKind::String, kRaw},
+            {"branch_extend1", "BranchExtend1", TParamKind::String, kBranchRaw},
+            {"branch_extend2", "BranchExtend2", TParamKind::String, kBranchRaw},
+            {"branch_extend3", "BranchExtend3", TParamKind::String, kBranchRaw},
+            {"branch_extend4", "BranchExtend4", TParamKind::String, kBranchRaw},
+            {"branch_extend5", "BranchExtend5", TParamKind::String, kBranchRaw},
+            {"branch_extend6", "BranchExtend6", TParamKind::String, kBranchRaw},
             {"wxpay_member", "PosWxPayUnReadMember", TParamKind::Boolean},
             {"print_invoice", "PrintInvoiceQrcode", TParamKind::Boolean},
             {"basic_set_source", "BasicSetSource", TParamKind::String, col::NoTrimRead},
             {"enable_ticket", "EnableElectronicTicket", TParamKind::Boolean},
             {"not_print_tikcet", "NoPrintPaperTicket", TParamKind::Boolean},
             {"ticket_qrcode", "PrintElectronicTicketQrcode", TParamKind::Boolean},
-            {"branch_extend7", "BranchExtend7", TParamKind::String, kRaw},
-            {"branch_extend8", "BranchExtend8", TParamKind::String, kRaw},
-            {"branch_extend9", "BranchExtend9", TParamKind::String, kRaw},
-            {"branch_extend10", "BranchExtend10", TParamKind::String, kRaw},
+            {"branch_extend7", "BranchExtend7", TParamKind::String, kBranchRaw},
+            {"branch_extend8", "BranchExtend8", TParamKind::String, kBranchRaw},
+            {"branch_extend9", "BranchExtend9", TParamKind::String, kBranchRaw},
+            {"branch_extend10", "BranchExtend10", TParamKind::String, kBranchRaw},
             {"not_print_card_tikcet", "NoPrintPaperTicketCardOnly", TParamKind::Boolean},
             // written only by UpdateBranchExtend
             {"card_deposit_no_cash", "CardDepositNoCash", TParamKind::Boolean, col::NotWritten},
@@ -165,10 +165,10 @@ const TDaoTable &TBranchFBDao::ExtendTable()
             {"branch_extend4", "BranchExtend4", TParamKind::String},
             {"branch_extend5", "BranchExtend5", TParamKind::String},
             {"branch_extend6", "BranchExtend6", TParamKind::String},
-            {"branch_extend7", "BranchExtend7", TParamKind::String, kRaw},
-            {"branch_extend8", "BranchExtend8", TParamKind::String, kRaw},
-            {"branch_extend9", "BranchExtend9", TParamKind::String, kRaw},
-            {"branch_extend10", "BranchExtend10", TParamKind::String, kRaw},
+            {"branch_extend7", "BranchExtend7", TParamKind::String, kBranchRaw},
+            {"branch_extend8", "BranchExtend8", TParamKind::String, kBranchRaw},
+            {"branch_extend9", "BranchExtend9", TParamKind::String, kBranchRaw},
+            {"branch_extend10", "BranchExtend10", TParamKind::String, kBranchRaw},
             {"print_invoice", "PrintInvoiceQrcode", TParamKind::Boolean},
             {"basic_set_source", "BasicSetSource", TParamKind::String},
             {"not_print_tikcet", "NoPrintPaperTicket", TParamKind::Boolean},

@@ -12,12 +12,13 @@ using K = TParamKind;
 
 namespace {
 
-const char kShiftWhere[] = "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM AND "
-                           "SHIFT_TABLE_BIZDAY = :SHIFT_TABLE_BIZDAY AND SHIFT_TABLE_NUM = "
-                           ":SHIFT_TABLE_NUM";
+const char kExceptionShiftWhere[] =
+    "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM AND "
+    "SHIFT_TABLE_BIZDAY = :SHIFT_TABLE_BIZDAY AND SHIFT_TABLE_NUM = "
+    ":SHIFT_TABLE_NUM";
 
-std::vector<TSqlParam> ShiftParams(const std::string &bookCode, int branchNum,
-                                   const std::string &bizday, int shiftTableNum)
+std::vector<TSqlParam> ExceptionShiftParams(const std::string &bookCode, int branchNum,
+                                            const std::string &bizday, int shiftTableNum)
 {
     return {TextParam("SYSTEM_BOOK_CODE", bookCode), IntegerParam("BRANCH_NUM", branchNum),
             TextParam("SHIFT_TABLE_BIZDAY", bizday),
@@ -155,8 +156,9 @@ std::unique_ptr<model::TReplaceCardArray>
 TReplaceCardFBDao::FindByShiftTable(const std::string &bookCode, int branchNum,
                                     const std::string &bizday, int shiftTableNum)
 {
-    return ToArray<model::TReplaceCardArray, model::TReplaceCard>(Table().FindWhere(
-        m_connection, kShiftWhere, ShiftParams(bookCode, branchNum, bizday, shiftTableNum)));
+    return ToArray<model::TReplaceCardArray, model::TReplaceCard>(
+        Table().FindWhere(m_connection, kExceptionShiftWhere,
+                          ExceptionShiftParams(bookCode, branchNum, bizday, shiftTableNum)));
 }
 
 TReplaceCardFidSet TReplaceCardFBDao::FindAllFids()
@@ -221,8 +223,9 @@ TRelatCardFBDao::FindByShiftTable(const std::string &bookCode, int branchNum,
                                   const std::string &bizday, int shiftTableNum)
 {
     // bound texts are trimmed, the business day among them
-    return Rows(Table().FindWhere(Connection(), kShiftWhere,
-                                  ShiftParams(bookCode, branchNum, bizday, shiftTableNum)));
+    return Rows(
+        Table().FindWhere(Connection(), kExceptionShiftWhere,
+                          ExceptionShiftParams(bookCode, branchNum, bizday, shiftTableNum)));
 }
 
 } // namespace localdb

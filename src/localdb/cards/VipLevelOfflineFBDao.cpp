@@ -2,9 +2,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TVipLevelOfflineFBDao::Table()
 {
-    using K = TParamKind;
     constexpr unsigned AsGiven = col::NoTrimWrite;
     static const TDaoTable table(
         "vip_level_offline",

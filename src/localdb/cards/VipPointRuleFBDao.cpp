@@ -2,9 +2,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TVipPointRuleFBDao::Table()
 {
-    using K = TParamKind;
     constexpr unsigned AsGiven = col::NoTrimWrite;
     static const TDaoTable table(
         "vip_point_rule",

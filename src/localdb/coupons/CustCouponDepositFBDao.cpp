@@ -2,9 +2,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TCustCouponDepositFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "cust_coupon_deposit",
         model::TCustCouponDeposit::kClassInfo,

@@ -11,6 +11,8 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 namespace {
 
 constexpr const char *kOfBook =
@@ -47,7 +49,6 @@ TTicketSendDetailFBDao::TTicketSendDetailFBDao(soci::session &connection,
 
 const TDaoTable &TTicketSendDetailFBDao::Table()
 {
-    using K = TParamKind;
     constexpr unsigned raw = col::NoTrimWrite | col::NoTrimRead;
     static const TDaoTable table(
         "ticket_send_detail",

@@ -4,9 +4,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TTicketSendFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table("ticket_send",
                                  model::TTicketSend::kClassInfo,
                                  {

@@ -4,6 +4,8 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 TTicketStoreFBDao::TTicketStoreFBDao(soci::session &connection,
                                      std::string dbType,
                                      std::shared_ptr<const core::IClock> clock)
@@ -13,7 +15,6 @@ TTicketStoreFBDao::TTicketStoreFBDao(soci::session &connection,
 
 const TDaoTable &TTicketStoreFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "ticket_store",
         model::TTicketStore::kClassInfo,

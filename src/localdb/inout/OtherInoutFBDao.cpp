@@ -2,9 +2,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TOtherInoutFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "other_inout",
         model::TOtherInout::kClassInfo,

@@ -10,7 +10,7 @@ namespace {
 
 //! The engine's first row as a record of its class, or null.
 template <class TRecord>
-std::unique_ptr<TRecord> AsRecord(std::unique_ptr<model::TROComplexType> row)
+std::unique_ptr<TRecord> AsPackageRecord(std::unique_ptr<model::TROComplexType> row)
 {
     return std::unique_ptr<TRecord>(static_cast<TRecord *>(row.release()));
 }
@@ -50,7 +50,7 @@ const TDaoTable &TCustomizePackageGroupDetailFBDao::Table()
 std::unique_ptr<model::TCustomizePackageGroupDetail>
 TCustomizePackageGroupDetailFBDao::Read(const std::string &packageNo, int detailNum, int groupNum)
 {
-    return AsRecord<model::TCustomizePackageGroupDetail>(
+    return AsPackageRecord<model::TCustomizePackageGroupDetail>(
         Table().Read(m_connection, {KeyValue(packageNo), KeyValue(detailNum), KeyValue(groupNum)}));
 }
 
@@ -148,7 +148,7 @@ void TCustomizePackageGroupFBDao::SaveDetails(model::TCustomizePackageGroup &gro
 std::unique_ptr<model::TCustomizePackageGroup>
 TCustomizePackageGroupFBDao::Read(const std::string &packageNo, int groupNum)
 {
-    auto group = AsRecord<model::TCustomizePackageGroup>(
+    auto group = AsPackageRecord<model::TCustomizePackageGroup>(
         Table().Read(m_connection, {KeyValue(packageNo), KeyValue(groupNum)}));
     if (group)
         Complete(*group);
@@ -280,8 +280,8 @@ void TCustomizePackageFBDao::DeleteChildren(const std::string &packageNo)
 
 std::unique_ptr<model::TCustomizePackage> TCustomizePackageFBDao::Read(const std::string &packageNo)
 {
-    auto package =
-        AsRecord<model::TCustomizePackage>(Table().Read(m_connection, {KeyValue(packageNo)}));
+    auto package = AsPackageRecord<model::TCustomizePackage>(
+        Table().Read(m_connection, {KeyValue(packageNo)}));
     if (package)
         Complete(*package);
     return package;

@@ -23,6 +23,8 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 namespace {
 
 using items::OrderReadStep;
@@ -44,7 +46,6 @@ const std::set<std::string> &FullOnlyColumns()
 
 std::vector<TColumnDef> PosItemColumns(bool full)
 {
-    using K = TParamKind;
     constexpr unsigned ValueOnly = col::NullKeepsField; // read only when the column holds a value
     std::vector<TColumnDef> columns = {
         {"item_num", "ItemNum", K::Integer, col::Key},

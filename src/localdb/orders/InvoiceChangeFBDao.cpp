@@ -4,11 +4,12 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 using orders::OrderReadStep;
 
 const TDaoTable &TInvoiceChangeFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "invoice_change",
         model::TInvoiceChange::kClassInfo,

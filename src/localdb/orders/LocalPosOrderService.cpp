@@ -34,8 +34,8 @@ namespace {
 using orders::Now;
 using orders::OrderReadStep;
 
-constexpr const char *kMerchandiseLine = "商品项目";
-constexpr const char *kCouponLine = "消费券";
+constexpr const char *kMerchandiseDetailType = "商品项目";
+constexpr const char *kCouponDetailType = "消费券";
 constexpr const char *kChangeWallet = "零钱包";
 constexpr const char *kCash = "现金";
 constexpr const char *kStockLine = "Inventory";
@@ -161,7 +161,8 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::DoPayment(const model::
             if (model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray()) {
                 for (int i = 0; i < lines->Count(); ++i) {
                     model::TPosOrderDetail &line = *lines->GetItems(i);
-                    if (line.OrderDetailType == kCouponLine && line.OrderDetailTicketUuid.empty()) {
+                    if (line.OrderDetailType == kCouponDetailType
+                        && line.OrderDetailTicketUuid.empty()) {
                         line.OrderDetailCouponChannel = 1;
                         line.OrderDetailCouponDate = Now();
                     }
@@ -410,7 +411,7 @@ void TLocalPosOrderService::BaseUnitQuantity(soci::session &connection,
 void TLocalPosOrderService::ApportionKitLines(model::TPosOrderDetail &line)
 {
     model::TPosOrderKitDetailArray *kits = line.PeekPosOrderKitDetailList();
-    if (line.OrderDetailType != kMerchandiseLine || !kits || kits->Count() == 0
+    if (line.OrderDetailType != kMerchandiseDetailType || !kits || kits->Count() == 0
         || std::fabs(line.OrderDetailPaymentMoney) < 0.001)
         return;
     for (int i = 0; i < kits->Count(); ++i) {

@@ -10,16 +10,16 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 namespace {
 
-using orders::FlagParam;
 using orders::OrderReadStep;
 
 //! The columns of payment (`temp` false) or temp_payment, in the order of their inserts: the
 //! temporary table writes the order snapshot instead of the transaction number.
 std::vector<TColumnDef> PaymentColumns(bool temp)
 {
-    using K = TParamKind;
     std::vector<TColumnDef> columns = {
         {"payment_no", "PaymentNo", K::String, col::Key},
         {"client_fid", "ClientFid", K::String, col::NullWhenBlank | col::NoTrimWrite},
@@ -149,7 +149,7 @@ void TPaymentFBDao::UpdateSynchFlag(const model::TPayment &payment)
     RunWrite(Connection(),
              "UPDATE payment SET   payment_synch_flag = :payment_synch_flag WHERE payment_no = "
              ":payment_no",
-             {FlagParam("payment_synch_flag", payment.PaymentSynchFlag),
+             {orders::FlagParam("payment_synch_flag", payment.PaymentSynchFlag),
               TextParam("payment_no", payment.PaymentNo)});
 }
 
@@ -192,7 +192,7 @@ void TPaymentFBDao::DeleteSynchronizedTemp(const std::string &book,
               TSqlParam{"DEADLINE", deadline, TParamKind::DateTime},
               TextParam("SHIFT_TABLE_BIZDAY", currentBizday, false),
               TextParam("KEPT_BIZDAY", keptBizday, false),
-              FlagParam("SHIFT_TABLE_SYNCHRONIZED", true)});
+              orders::FlagParam("SHIFT_TABLE_SYNCHRONIZED", true)});
 }
 
 // --- reads --------------------------------------------------------------------------------
@@ -276,7 +276,7 @@ std::unique_ptr<model::TPaymentArray> TPaymentFBDao::FindUnsettledSignBills(
          IntegerParam("BRANCH_NUM", branchNum),
          TextParam("PAYMENT_PAY_BY", "签单"),
          TextParam("CLIENT_FID", client.ClientFid, false),
-         FlagParam("payment_synch_flag", false)}));
+         orders::FlagParam("payment_synch_flag", false)}));
 }
 
 std::unique_ptr<model::TPaymentArray> TPaymentFBDao::SumSaleMoneyByBizday(const std::string &book,

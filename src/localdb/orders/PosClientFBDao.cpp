@@ -8,9 +8,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TPosClientFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "pos_client",
         model::TPosClient::kClassInfo,

@@ -14,6 +14,8 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 namespace {
 
 using orders::OrderReadStep;
@@ -49,7 +51,6 @@ TPosOrderDetailFBDao::~TPosOrderDetailFBDao() = default;
 
 const TDaoTable &TPosOrderDetailFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "pos_order_detail",
         model::TPosOrderDetail::kClassInfo,

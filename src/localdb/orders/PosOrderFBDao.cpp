@@ -20,13 +20,16 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 namespace {
 
 using items::OrderReadStep;
 
-constexpr const char *kShiftWhere = "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM "
-                                    "AND SHIFT_TABLE_BIZDAY = :SHIFT_TABLE_BIZDAY "
-                                    "AND SHIFT_TABLE_NUM = :SHIFT_TABLE_NUM";
+constexpr const char *kOrderShiftWhere =
+    "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM "
+    "AND SHIFT_TABLE_BIZDAY = :SHIFT_TABLE_BIZDAY "
+    "AND SHIFT_TABLE_NUM = :SHIFT_TABLE_NUM";
 
 //! Book and branch, the book bound as given (the order queries bind their texts untrimmed).
 std::vector<TSqlParam> BranchParams(const std::string &book, int branchNum)
@@ -34,8 +37,10 @@ std::vector<TSqlParam> BranchParams(const std::string &book, int branchNum)
     return {TextParam("SYSTEM_BOOK_CODE", book, false), IntegerParam("BRANCH_NUM", branchNum)};
 }
 
-std::vector<TSqlParam>
-ShiftParams(const std::string &book, int branchNum, const std::string &bizday, int shiftTableNum)
+std::vector<TSqlParam> OrderShiftParams(const std::string &book,
+                                        int branchNum,
+                                        const std::string &bizday,
+                                        int shiftTableNum)
 {
     std::vector<TSqlParam> params = BranchParams(book, branchNum);
     params.push_back(TextParam("SHIFT_TABLE_BIZDAY", bizday, false));
@@ -47,7 +52,6 @@ ShiftParams(const std::string &book, int branchNum, const std::string &bizday, i
 
 const TDaoTable &TPosOrderFBDao::Table()
 {
-    using K = TParamKind;
     constexpr unsigned Raw = col::NoTrimWrite;
     static const TDaoTable table(
         "pos_order",
@@ -373,8 +377,8 @@ bool TPosOrderFBDao::ExistsSettledByShiftTable(const std::string &book,
                                                const std::string &bizday,
                                                int shiftTableNum)
 {
-    return CountAbove0(std::string(kShiftWhere) + " AND ORDER_STATE_CODE = 5",
-                       ShiftParams(book, branchNum, bizday, shiftTableNum));
+    return CountAbove0(std::string(kOrderShiftWhere) + " AND ORDER_STATE_CODE = 5",
+                       OrderShiftParams(book, branchNum, bizday, shiftTableNum));
 }
 
 int TPosOrderFBDao::CountByShiftTable(const std::string &book,
@@ -383,7 +387,7 @@ int TPosOrderFBDao::CountByShiftTable(const std::string &book,
                                       int shiftTableNum)
 {
     return static_cast<int>(
-        Table().CountWhere(Connection(), kShiftWhere, ShiftParams(book, branchNum, bizday, shiftTableNum)));
+        Table().CountWhere(Connection(), kOrderShiftWhere, OrderShiftParams(book, branchNum, bizday, shiftTableNum)));
 }
 
 std::unique_ptr<model::TPosOrderArray> TPosOrderFBDao::FindByExternalNo(const std::string &book,
@@ -430,10 +434,10 @@ TPosOrderFBDao::FindUnpaidWithTempPaymentByShiftTable(const std::string &book,
                                                       const std::string &bizday,
                                                       int shiftTableNum)
 {
-    return FindOrders(std::string(kShiftWhere)
+    return FindOrders(std::string(kOrderShiftWhere)
                           + " AND ORDER_STATE_CODE IN (1, 17) AND ORDER_NO IN "
                             "(SELECT TEMP_PAYMENT.ORDER_NO FROM TEMP_PAYMENT) ORDER BY ORDER_NO",
-                      ShiftParams(book, branchNum, bizday, shiftTableNum),
+                      OrderShiftParams(book, branchNum, bizday, shiftTableNum),
                       true);
 }
 
@@ -442,8 +446,8 @@ std::unique_ptr<model::TPosOrderArray> TPosOrderFBDao::FindUnpaidByShiftTable(co
                                                                               const std::string &bizday,
                                                                               int shiftTableNum)
 {
-    return FindOrders(std::string(kShiftWhere) + " AND ORDER_STATE_CODE IN (1, 17) ORDER BY ORDER_NO",
-                      ShiftParams(book, branchNum, bizday, shiftTableNum),
+    return FindOrders(std::string(kOrderShiftWhere) + " AND ORDER_STATE_CODE IN (1, 17) ORDER BY ORDER_NO",
+                      OrderShiftParams(book, branchNum, bizday, shiftTableNum),
                       true);
 }
 

@@ -5,9 +5,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TPosOrderKitDetailFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "pos_order_kit_detail",
         model::TPosOrderKitDetail::kClassInfo,

@@ -26,7 +26,7 @@ namespace localdb {
 
 namespace {
 
-constexpr const char *kDbType = "Firebird";
+constexpr const char *kReversalDbType = "Firebird";
 constexpr const char *kMerchandiseLine = "商品项目";
 
 std::string StateName(const model::TPosOrder &order)
@@ -62,7 +62,7 @@ void TLocalPosOrderService::CheckShiftOpen(const std::string &book,
 {
     const orders::TOrderTenant tenant = orders::StoredTenant(book, branchNum);
     std::unique_ptr<model::TShiftTable> shift =
-        CoShiftTableFBDao::Create(PoolOrDefault(m_pool).GetConnection(), kDbType)
+        CoShiftTableFBDao::Create(PoolOrDefault(m_pool).GetConnection(), kReversalDbType)
             ->Read(tenant.Book, tenant.Branch, shiftNum, bizday);
     if (!shift)
         throw model::ERemoteException(
@@ -81,7 +81,7 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::AntiPay(const model::TP
                    given.ShiftTableNum);
 
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
-    auto orderDao = CoPosOrderFBDao::Create(session, kDbType);
+    auto orderDao = CoPosOrderFBDao::Create(session, kReversalDbType);
     std::unique_ptr<model::TPosOrder> stored = orderDao->Read(given.OrderNo);
     if (!stored)
         throw model::ERemoteException(
@@ -103,10 +103,10 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::AntiPay(const model::TP
         change.SystemBookCode = tenant.Book;
         change.BranchNum = tenant.Branch;
         change.OrderNo = stored->OrderNo;
-        CoInvoiceChangeFBDao::Create(session, kDbType)->Insert(change);
+        CoInvoiceChangeFBDao::Create(session, kReversalDbType)->Insert(change);
 
-        auto payments = CoPaymentFBDao::Create(session, kDbType);
-        auto shifts = CoShiftTableFBDao::Create(session, kDbType);
+        auto payments = CoPaymentFBDao::Create(session, kReversalDbType);
+        auto shifts = CoShiftTableFBDao::Create(session, kReversalDbType);
         if (const model::TPaymentArray *list = stored->PeekPaymentArray())
             for (int i = 0; i < list->Count(); ++i) {
                 const model::TPayment &payment = *list->GetItems(i);
@@ -153,7 +153,7 @@ void TLocalPosOrderService::RestoreLinePrices(soci::session &session, model::TPo
     model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     if (!lines)
         return;
-    auto lineDao = CoPosOrderDetailFBDao::Create(session, kDbType);
+    auto lineDao = CoPosOrderDetailFBDao::Create(session, kReversalDbType);
     for (int i = 0; i < lines->Count(); ++i) {
         model::TPosOrderDetail &line = *lines->GetItems(i);
         line.OrderDetailCommission = 0;
@@ -214,7 +214,7 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::VoidOrder(model::TPosOr
     };
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     return orders::InOrderTransaction(session, [&] {
-        auto orderDao = CoPosOrderFBDao::Create(session, kDbType);
+        auto orderDao = CoPosOrderFBDao::Create(session, kReversalDbType);
         // a settled order is never cancelled, whatever the caller's copy says
         if (!order.OrderNo.empty())
             if (std::unique_ptr<model::TPosOrder> stored = orderDao->ReadState(order.OrderNo))
@@ -227,7 +227,10 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::VoidOrder(model::TPosOr
         std::unique_ptr<model::TPosOrder> saved = SaveOrder(session, order, false);
         const model::TPaymentArray *carried = saved->PeekPaymentArray();
         if ((carried && carried->Count() > 0)
-            || CoPaymentFBDao::Create(session, kDbType)->FindByOrderNo(saved->OrderNo)->Count() > 0)
+            || CoPaymentFBDao::Create(session, kReversalDbType)
+                       ->FindByOrderNo(saved->OrderNo)
+                       ->Count()
+                   > 0)
             refuse(core::Format(services::kVoidRefusedPaidFormat, saved->OrderNo, StateName(*saved)));
 
         if (model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray())

@@ -24,7 +24,7 @@ namespace localdb {
 
 namespace {
 
-constexpr const char *kDbType = "Firebird";
+constexpr const char *kWriteDbType = "Firebird";
 
 // A temporary payment keeps the tail of a long bill number, as many bytes as its column holds.
 constexpr std::size_t kTempBillNoBytes = 50;
@@ -52,7 +52,7 @@ TLocalPosOrderService::SaveOrUpdateDetail(const model::TPosOrderDetail *AOrderDe
         throw model::ERemoteException(services::kOrderDetailWithoutOrderNo, "");
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     return orders::InOrderTransaction(session, [&] {
-        auto lines = CoPosOrderDetailFBDao::Create(session, kDbType);
+        auto lines = CoPosOrderDetailFBDao::Create(session, kWriteDbType);
         line.OrderDetailOnlineQty = line.OrderDetailAmount;
         if (line.OrderDetailNum == 0)
             lines->Insert(line); // numbered next within its order, the number left in the record
@@ -69,7 +69,7 @@ TLocalPosOrderService::SaveOrUpdateAndPayment(const model::TPosOrder *APosOrder)
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     return orders::InOrderTransaction(session, [&] {
         std::unique_ptr<model::TPosOrder> saved = SaveOrder(session, order, true);
-        auto payments = CoPaymentFBDao::Create(session, kDbType);
+        auto payments = CoPaymentFBDao::Create(session, kWriteDbType);
         if (model::TPaymentArray *list = order.PeekPaymentArray())
             for (int i = 0; i < list->Count(); ++i) {
                 model::TPayment &payment = *list->GetItems(i);
@@ -87,15 +87,15 @@ void TLocalPosOrderService::UpdatePayment(const model::TPayment *APayment)
     model::TPayment &payment = orders::CallersRecord(APayment);
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     orders::InOrderTransaction(session, [&] {
-        CoShiftTableFBDao::Create(session, kDbType)
+        CoShiftTableFBDao::Create(session, kWriteDbType)
             ->ClearSynchronized(payment.SystemBookCode, payment.BranchNum, payment.ShiftTableNum,
                                 payment.ShiftTableBizday);
-        auto payments = CoPaymentFBDao::Create(session, kDbType);
+        auto payments = CoPaymentFBDao::Create(session, kWriteDbType);
         payment.PaymentSynchFlag = false;
         // a payment whose order is not stored fails on the foreign key here
         orders::StorePayment(*payments, payment);
 
-        auto orderDao = CoPosOrderFBDao::Create(session, kDbType);
+        auto orderDao = CoPosOrderFBDao::Create(session, kWriteDbType);
         std::unique_ptr<model::TPosOrder> order = orderDao->Read(payment.OrderNo);
         if (!order)
             return;
@@ -121,7 +121,7 @@ void TLocalPosOrderService::SaveTempPayment(const model::TPaymentArray *APayment
 {
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     orders::InOrderTransaction(session, [&] {
-        auto payments = CoPaymentFBDao::Create(session, kDbType);
+        auto payments = CoPaymentFBDao::Create(session, kWriteDbType);
         payments->DeleteTempByOrderNo(AOrderNos);
         if (!APayments)
             return;
@@ -139,7 +139,7 @@ void TLocalPosOrderService::SaveTempPayment(const model::TPaymentArray *APayment
 
 std::unique_ptr<model::TPaymentArray> TLocalPosOrderService::GetTempPayment(const std::string &AOrderNo)
 {
-    return CoPaymentFBDao::Create(PoolOrDefault(m_pool).GetConnection(), kDbType)->FindTempByOrderNo(AOrderNo);
+    return CoPaymentFBDao::Create(PoolOrDefault(m_pool).GetConnection(), kWriteDbType)->FindTempByOrderNo(AOrderNo);
 }
 
 void TLocalPosOrderService::UpdateTempPayment(const std::string &APaymentNo,
@@ -147,7 +147,8 @@ void TLocalPosOrderService::UpdateTempPayment(const std::string &APaymentNo,
 {
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     orders::InOrderTransaction(session, [&] {
-        CoPaymentFBDao::Create(session, kDbType)->UpdateTempPosOrder(APaymentNo, APosOrderJson);
+        CoPaymentFBDao::Create(session, kWriteDbType)
+            ->UpdateTempPosOrder(APaymentNo, APosOrderJson);
     });
 }
 
@@ -157,7 +158,7 @@ void TLocalPosOrderService::UpdateCouponDetail(const model::TPosOrderDetail *APo
         return;
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     orders::InOrderTransaction(session, [&] {
-        CoPosOrderDetailFBDao::Create(session, kDbType)->UpdateCouponChecked(*APosOrderDetail);
+        CoPosOrderDetailFBDao::Create(session, kWriteDbType)->UpdateCouponChecked(*APosOrderDetail);
     });
 }
 
@@ -167,7 +168,8 @@ void TLocalPosOrderService::UnUpdateCouponDetail(const model::TPosOrderDetail *A
         return;
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     orders::InOrderTransaction(session, [&] {
-        CoPosOrderDetailFBDao::Create(session, kDbType)->UpdateCouponUnchecked(*APosOrderDetail);
+        CoPosOrderDetailFBDao::Create(session, kWriteDbType)
+            ->UpdateCouponUnchecked(*APosOrderDetail);
     });
 }
 
@@ -175,7 +177,7 @@ void TLocalPosOrderService::UpdateAllUnCouponDetail(const std::string &AOrderNo)
 {
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     orders::InOrderTransaction(session, [&] {
-        CoPosOrderDetailFBDao::Create(session, kDbType)->UpdateOrderCouponsChecked(AOrderNo);
+        CoPosOrderDetailFBDao::Create(session, kWriteDbType)->UpdateOrderCouponsChecked(AOrderNo);
     });
 }
 
@@ -185,7 +187,7 @@ void TLocalPosOrderService::DoPosTicket(const model::TPosOrder *APosOrder, bool)
         return;
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     orders::InOrderTransaction(session, [&] {
-        CoTicketSendDetailDao::Create(session, kDbType)->UpdateVoidedByPreOrderNo(APosOrder->OrderNo);
+        CoTicketSendDetailDao::Create(session, kWriteDbType)->UpdateVoidedByPreOrderNo(APosOrder->OrderNo);
     });
 }
 

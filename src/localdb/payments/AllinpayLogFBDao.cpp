@@ -6,9 +6,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TAllinpayLogFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table("allinpay_log",
                                  model::TAllinpayLog::kClassInfo,
                                  {

@@ -7,9 +7,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TRetailPosLogFBDao::Table()
 {
-    using K = TParamKind;
     constexpr unsigned AsGiven = col::NoTrimWrite;
     static const TDaoTable table(
         "retail_pos_log",

@@ -10,6 +10,8 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 // --- lines --------------------------------------------------------------------------------
 
 const TDaoTable &TPolicyPromotionDetailFBDao::Table()
@@ -57,7 +59,6 @@ TPolicyPromotionFBDao::TPolicyPromotionFBDao(soci::session &connection,
 
 const TDaoTable &TPolicyPromotionFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "policy_promotion",
         model::TPolicyPromotion::kClassInfo,

@@ -7,7 +7,7 @@ namespace localdb {
 
 namespace {
 
-constexpr const char *kKeyWhere =
+constexpr const char *kResourceKeyWhere =
     "system_book_code = :system_book_code AND book_resource_name = :book_resource_name";
 
 std::vector<TSqlParam> KeyParams(const std::string &bookCode, const std::string &name)
@@ -81,7 +81,7 @@ std::unique_ptr<model::TBookResourceArray> TBookResourceFBDao::FindAll()
 
 bool TBookResourceFBDao::Exists(const std::string &bookCode, const std::string &name)
 {
-    return Table().CountWhere(m_connection, kKeyWhere, KeyParams(bookCode, name)) == 1;
+    return Table().CountWhere(m_connection, kResourceKeyWhere, KeyParams(bookCode, name)) == 1;
 }
 
 std::unique_ptr<model::TBookResourceArray>

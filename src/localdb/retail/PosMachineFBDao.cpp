@@ -9,8 +9,8 @@ namespace localdb {
 
 namespace {
 
-constexpr const char *kKeyWhere = "system_book_code = :system_book_code AND branch_num = "
-                                  ":branch_num AND pos_machine_num = :pos_machine_num";
+constexpr const char *kMachineKeyWhere = "system_book_code = :system_book_code AND branch_num = "
+                                         ":branch_num AND pos_machine_num = :pos_machine_num";
 
 std::vector<TSqlParam> KeyParams(const std::string &bookCode, int branchNum, int machineNum)
 {
@@ -178,7 +178,8 @@ std::unique_ptr<model::TPosMachineArray> TPosMachineFBDao::FindAll()
 
 bool TPosMachineFBDao::Exists(const std::string &bookCode, int branchNum, int machineNum)
 {
-    return Table().CountWhere(m_connection, kKeyWhere, KeyParams(bookCode, branchNum, machineNum))
+    return Table().CountWhere(
+               m_connection, kMachineKeyWhere, KeyParams(bookCode, branchNum, machineNum))
            == 1;
 }
 
@@ -230,7 +231,7 @@ void TPosMachineFBDao::UpdateToken(const model::TPosMachine &record)
                        std::string("UPDATE pos_machine SET pos_machine_token = "
                                    ":pos_machine_token, token_request_id = :token_request_id, "
                                    "pos_machine_token_create = :pos_machine_token_create WHERE ")
-                           + kKeyWhere,
+                           + kMachineKeyWhere,
                        params);
 }
 
@@ -243,7 +244,7 @@ void TPosMachineFBDao::UpdateLastStart(const std::string &bookCode, int branchNu
         m_connection,
         std::string("UPDATE pos_machine SET pos_machine_last_start = :pos_machine_last_start "
                     "WHERE ")
-            + kKeyWhere,
+            + kMachineKeyWhere,
         params);
 }
 
@@ -257,7 +258,7 @@ void TPosMachineFBDao::UpdateRequestId(const std::string &bookCode,
     retail::ExecuteSql(
         m_connection,
         std::string("UPDATE pos_machine SET token_request_id = :token_request_id WHERE ")
-            + kKeyWhere,
+            + kMachineKeyWhere,
         params);
 }
 
@@ -271,7 +272,7 @@ TPosMachineFBDao::FindDetails(const std::string &bookCode, int branchNum, int ma
 {
     return retail::ToArray<model::TPosMachineDetailArray, model::TPosMachineDetail>(
         DetailTable().FindWhere(m_connection,
-                                std::string(kKeyWhere) + " ORDER BY machine_item_sequence",
+                                std::string(kMachineKeyWhere) + " ORDER BY machine_item_sequence",
                                 KeyParams(bookCode, branchNum, machineNum)));
 }
 

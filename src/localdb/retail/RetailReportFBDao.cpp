@@ -7,9 +7,9 @@ namespace localdb {
 
 namespace {
 
-constexpr unsigned kRaw = col::NoTrimWrite;
+constexpr unsigned kReportRaw = col::NoTrimWrite;
 
-std::unique_ptr<model::TRetailReport> Finish(std::unique_ptr<model::TROComplexType> row)
+std::unique_ptr<model::TRetailReport> FinishReport(std::unique_ptr<model::TROComplexType> row)
 {
     auto report = CastRecord<model::TRetailReport>(std::move(row));
     if (report)
@@ -18,11 +18,11 @@ std::unique_ptr<model::TRetailReport> Finish(std::unique_ptr<model::TROComplexTy
     return report;
 }
 
-std::unique_ptr<model::TRetailReportArray> FinishAll(TRecordList rows)
+std::unique_ptr<model::TRetailReportArray> FinishReports(TRecordList rows)
 {
     auto array = std::make_unique<model::TRetailReportArray>();
     for (auto &row : rows)
-        array->Add(Finish(std::move(row)));
+        array->Add(FinishReport(std::move(row)));
     return array;
 }
 
@@ -40,23 +40,23 @@ const TDaoTable &TRetailReportFBDao::Table()
         "retail_report",
         model::TRetailReport::kClassInfo,
         {
-            {"report_id", "ReportId", TParamKind::String, col::Key | kRaw},
-            {"report_name", "ReportName", TParamKind::String, kRaw},
+            {"report_id", "ReportId", TParamKind::String, col::Key | kReportRaw},
+            {"report_name", "ReportName", TParamKind::String, kReportRaw},
             {"report_default", "ReportDefault", TParamKind::Boolean},
-            {"report_memo", "ReportMemo", TParamKind::Memo, kRaw},
-            {"report_type", "ReportType", TParamKind::String, kRaw},
-            {"report_version", "ReportVersion", TParamKind::String, kRaw},
-            {"report_content", "ReportContent", TParamKind::Memo, kRaw},
-            {"report_oss_url", "ReportOssUrl", TParamKind::String, kRaw},
-            {"report_config", "ReportConfig", TParamKind::Memo, kRaw},
-            {"file_name", "FileName", TParamKind::String, kRaw},
-            {"file_type", "FileType", TParamKind::String, kRaw},
+            {"report_memo", "ReportMemo", TParamKind::Memo, kReportRaw},
+            {"report_type", "ReportType", TParamKind::String, kReportRaw},
+            {"report_version", "ReportVersion", TParamKind::String, kReportRaw},
+            {"report_content", "ReportContent", TParamKind::Memo, kReportRaw},
+            {"report_oss_url", "ReportOssUrl", TParamKind::String, kReportRaw},
+            {"report_config", "ReportConfig", TParamKind::Memo, kReportRaw},
+            {"file_name", "FileName", TParamKind::String, kReportRaw},
+            {"file_type", "FileType", TParamKind::String, kReportRaw},
             {"create_time", "CreateTime", TParamKind::DateTime},
             {"update_time", "UpdateTime", TParamKind::DateTime},
-            {"create_by", "CreateBy", TParamKind::String, kRaw},
-            {"update_by", "UpdateBy", TParamKind::String, kRaw},
-            {"branch_nums", "BranchNums", TParamKind::Memo, kRaw},
-            {"branch_region_nums", "BranchRegionNums", TParamKind::Memo, kRaw},
+            {"create_by", "CreateBy", TParamKind::String, kReportRaw},
+            {"update_by", "UpdateBy", TParamKind::String, kReportRaw},
+            {"branch_nums", "BranchNums", TParamKind::Memo, kReportRaw},
+            {"branch_region_nums", "BranchRegionNums", TParamKind::Memo, kReportRaw},
             {"report_delete_flag", "ReportDeleteFlag", TParamKind::Boolean},
         });
     return table;
@@ -75,7 +75,7 @@ std::unique_ptr<model::TRetailReport> TRetailReportFBDao::Read(const std::string
                           {TSqlParam{"report_id", reportId, TParamKind::String, false}});
     if (rows.empty())
         return nullptr;
-    return Finish(std::move(rows.front()));
+    return FinishReport(std::move(rows.front()));
 }
 
 const model::TRetailReport &TRetailReportFBDao::Save(const model::TRetailReport &record)
@@ -121,13 +121,13 @@ bool TRetailReportFBDao::Exists(const std::string &reportId)
 
 std::unique_ptr<model::TRetailReportArray> TRetailReportFBDao::FindAll()
 {
-    return FinishAll(Table().FindAll(m_connection));
+    return FinishReports(Table().FindAll(m_connection));
 }
 
 std::unique_ptr<model::TRetailReportArray>
 TRetailReportFBDao::FindByType(const std::string &reportType)
 {
-    return FinishAll(
+    return FinishReports(
         Table().FindWhere(m_connection,
                           "report_type = :report_type AND report_delete_flag = :report_delete_flag",
                           TypeParams(reportType)));

@@ -14,9 +14,9 @@ namespace {
 using retail::BizdayText;
 using retail::RetailNow;
 
-constexpr const char *kKeyWhere = "system_book_code = :system_book_code AND branch_num = "
-                                  ":branch_num AND shift_table_num = :shift_table_num AND "
-                                  "shift_table_bizday = :shift_table_bizday";
+constexpr const char *kShiftKeyWhere = "system_book_code = :system_book_code AND branch_num = "
+                                       ":branch_num AND shift_table_num = :shift_table_num AND "
+                                       "shift_table_bizday = :shift_table_bizday";
 constexpr const char *kBranchWhere =
     "system_book_code = :system_book_code AND branch_num = :branch_num";
 
@@ -118,7 +118,7 @@ std::unique_ptr<model::TShiftTable> TShiftTableFBDao::Read(const std::string &bo
                                                            const std::string &bizday)
 {
     return First(Table().FindWhere(
-        m_connection, kKeyWhere, KeyParams(bookCode, branchNum, shiftTableNum, bizday, true)));
+        m_connection, kShiftKeyWhere, KeyParams(bookCode, branchNum, shiftTableNum, bizday, true)));
 }
 
 std::unique_ptr<model::TShiftTable> TShiftTableFBDao::FindOpenByUserAndDay(int userNum,
@@ -166,7 +166,7 @@ void TShiftTableFBDao::SaveOrUpdate(model::TShiftTable &record)
 void TShiftTableFBDao::Delete(const model::TShiftTable &record)
 {
     Table().DeleteWhere(m_connection,
-                        kKeyWhere,
+                        kShiftKeyWhere,
                         KeyParams(record.BookCode,
                                   record.BranchNum,
                                   record.ShiftTableNum,
@@ -193,8 +193,9 @@ bool TShiftTableFBDao::Exists(const std::string &bookCode,
                               int shiftTableNum,
                               const std::string &bizday)
 {
-    return Table().CountWhere(
-               m_connection, kKeyWhere, KeyParams(bookCode, branchNum, shiftTableNum, bizday, true))
+    return Table().CountWhere(m_connection,
+                              kShiftKeyWhere,
+                              KeyParams(bookCode, branchNum, shiftTableNum, bizday, true))
            == 1;
 }
 
@@ -275,7 +276,7 @@ void TShiftTableFBDao::UpdateNeedCarry(const std::string &bookCode,
     retail::ExecuteSql(m_connection,
                        std::string("UPDATE shift_table SET shift_table_need_carry = "
                                    ":shift_table_need_carry WHERE ")
-                           + kKeyWhere,
+                           + kShiftKeyWhere,
                        params);
 }
 
@@ -289,7 +290,7 @@ void TShiftTableFBDao::ClearSynchronized(const std::string &bookCode,
     retail::ExecuteSql(m_connection,
                        std::string("UPDATE shift_table SET shift_table_synchronized = "
                                    ":shift_table_synchronized WHERE ")
-                           + kKeyWhere,
+                           + kShiftKeyWhere,
                        params);
 }
 
@@ -301,7 +302,7 @@ bool TShiftTableFBDao::IsOpen(const std::string &bookCode,
     std::vector<TSqlParam> params = KeyParams(bookCode, branchNum, shiftTableNum, bizday, false);
     params.push_back(Flag("shift_table_closed", false));
     return Table().CountWhere(m_connection,
-                              std::string(kKeyWhere)
+                              std::string(kShiftKeyWhere)
                                   + " AND shift_table_closed = :shift_table_closed",
                               params)
            == 1;

@@ -4,12 +4,14 @@ namespace localdb {
 
 namespace {
 
-constexpr const char *kShiftWhere =
+constexpr const char *kPaymentShiftWhere =
     "system_book_code = :system_book_code AND branch_num = :branch_num AND shift_table_num = "
     ":shift_table_num AND shift_table_bizday = :shift_table_bizday";
 
-std::vector<TSqlParam>
-ShiftParams(const std::string &bookCode, int branchNum, const std::string &bizday, int shiftNum)
+std::vector<TSqlParam> PaymentShiftParams(const std::string &bookCode,
+                                          int branchNum,
+                                          const std::string &bizday,
+                                          int shiftNum)
 {
     return {
         TextParam("system_book_code", bookCode),
@@ -46,8 +48,9 @@ TShiftTablePaymentFBDao::FindByShiftTable(const std::string &bookCode,
                                           const std::string &bizday,
                                           int shiftTableNum)
 {
-    return Rows(Table().FindWhere(
-        Connection(), kShiftWhere, ShiftParams(bookCode, branchNum, bizday, shiftTableNum)));
+    return Rows(Table().FindWhere(Connection(),
+                                  kPaymentShiftWhere,
+                                  PaymentShiftParams(bookCode, branchNum, bizday, shiftTableNum)));
 }
 
 void TShiftTablePaymentFBDao::DeleteByShiftTable(const std::string &bookCode,
@@ -55,8 +58,9 @@ void TShiftTablePaymentFBDao::DeleteByShiftTable(const std::string &bookCode,
                                                  const std::string &bizday,
                                                  int shiftTableNum)
 {
-    Table().DeleteWhere(
-        Connection(), kShiftWhere, ShiftParams(bookCode, branchNum, bizday, shiftTableNum));
+    Table().DeleteWhere(Connection(),
+                        kPaymentShiftWhere,
+                        PaymentShiftParams(bookCode, branchNum, bizday, shiftTableNum));
 }
 
 } // namespace localdb

@@ -12,7 +12,7 @@ namespace localdb {
 namespace {
 
 //! The shift's four key values as the totals queries bind them (texts trimmed).
-std::vector<TSqlParam> ShiftParams(const model::TShiftTable &shift)
+std::vector<TSqlParam> SummaryShiftParams(const model::TShiftTable &shift)
 {
     return {
         TextParam("system_book_code", shift.BookCode),
@@ -44,7 +44,7 @@ TCountAndSum QueryCountAndSum(soci::session &session,
     return result;
 }
 
-constexpr const char *kShiftWhere =
+constexpr const char *kSummaryShiftWhere =
     " WHERE SYSTEM_BOOK_CODE = :system_book_code AND BRANCH_NUM = :branch_num AND "
     "SHIFT_TABLE_NUM = :shift_table_num AND SHIFT_TABLE_BIZDAY = :shift_table_bizday";
 
@@ -147,13 +147,13 @@ std::unique_ptr<model::TShiftTableSummary>
 TShiftTableSummaryFBDao::CalcShiftTotals(const model::TShiftTable &shift)
 {
     auto summary = std::make_unique<model::TShiftTableSummary>();
-    const std::vector<TSqlParam> params = ShiftParams(shift);
+    const std::vector<TSqlParam> params = SummaryShiftParams(shift);
 
     const TCountAndSum payments = QueryCountAndSum(
         Connection(),
         std::string("SELECT COUNT(*) AS RECORD_COUNT, SUM(PAYMENT_MONEY) AS RECORD_MONEY FROM "
                     "PAYMENT")
-            + kShiftWhere,
+            + kSummaryShiftWhere,
         params);
     summary->TotalPaymentCount = payments.Count;
     summary->TotalPaymentMoney = payments.Money;
@@ -164,8 +164,8 @@ TShiftTableSummaryFBDao::CalcShiftTotals(const model::TShiftTable &shift)
         cardParams.push_back(IntegerParam(category, kCountedCardCategory));
         return QueryCountAndSum(Connection(),
                                 std::string("SELECT COUNT(*) AS RECORD_COUNT, SUM(") + money
-                                    + ") AS RECORD_MONEY FROM " + table + kShiftWhere + " AND "
-                                    + category + " = :" + category,
+                                    + ") AS RECORD_MONEY FROM " + table + kSummaryShiftWhere
+                                    + " AND " + category + " = :" + category,
                                 cardParams);
     };
     const TCountAndSum deposits = cardTotals("CARD_DEPOSIT", "DEPOSIT_MONEY", "deposit_category");

@@ -2,9 +2,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TStoreItemClientFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "store_item_client",
         model::TStoreItemClient::kClassInfo,

@@ -2,9 +2,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TStoreItemSerialFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table(
         "store_item_serial",
         model::TStoreItemSerial::kClassInfo,

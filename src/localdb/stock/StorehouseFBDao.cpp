@@ -2,9 +2,10 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 const TDaoTable &TStorehouseFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table("storehouse",
                                  model::TStorehouse::kClassInfo,
                                  {
@@ -32,7 +33,6 @@ std::unique_ptr<model::TStorehouseArray> TStorehouseFBDao::FindByBook(const std:
 
 const TDaoTable &TBranchStorehouseFBDao::Table()
 {
-    using K = TParamKind;
     static const TDaoTable table("branch_storehouse",
                                  model::TBranchStorehouse::kClassInfo,
                                  {

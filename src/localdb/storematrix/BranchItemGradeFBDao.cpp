@@ -4,11 +4,12 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 namespace {
 
 std::vector<TColumnDef> GradeColumns(unsigned bookFlags)
 {
-    using K = TParamKind;
     return {
         {"system_book_code", "SystemBookCode", K::String, col::Key | bookFlags},
         {"branch_num", "BranchNum", K::Integer, col::Key},

@@ -13,6 +13,8 @@
 
 namespace localdb {
 
+using K = TParamKind;
+
 namespace {
 
 std::string Joined(const std::vector<std::string> &texts)
@@ -41,7 +43,6 @@ core::TDateTime TLocalStoreMatrixService::Now() const
 
 const TDaoTable &TLocalStoreMatrixService::DownloadTable()
 {
-    using K = TParamKind;
     // Prices and rates keep the column's own precision; the book code and the extension texts
     // are bound as they come.
     static const TDaoTable table(

@@ -28,7 +28,7 @@ namespace localdb {
 namespace {
 
 template <class TDao>
-TDao Required(TDao dao, const char *table)
+TDao RequireDao(TDao dao, const char *table)
 {
     if (!dao)
         throw core::Exception(std::string(table) + ": no data-access object for this database");
@@ -103,7 +103,7 @@ TBatchKind KindOf(const char *name,
                   bool TElement::*flag)
 {
     return {name, [=](soci::session &s, const std::string &db, const model::TSynchBiz &biz) {
-                auto dao = Required(TFactory::Create(s, db), table);
+                auto dao = RequireDao(TFactory::Create(s, db), table);
                 MarkEach<TArray, TElement>((biz.*list)(), flag,
                                            [&](TElement &record) { dao->UpdateSynchFlag(record); });
             }};
@@ -151,7 +151,7 @@ TLocalPosSynchService::FindUploadPosOrder(const model::TShiftTable *AShiftTable)
 {
     const model::TShiftTable &shift = ShiftOf(AShiftTable, "FindUploadPosOrder");
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
-    return Required(CoPosOrderFBDao::Create(session, TShopDBPool::GetDBType()), "pos_order")
+    return RequireDao(CoPosOrderFBDao::Create(session, TShopDBPool::GetDBType()), "pos_order")
         ->FindByShiftTable(shift.BookCode, shift.BranchNum, shift.ShiftTableBizday,
                            shift.ShiftTableNum, true);
 }
@@ -161,7 +161,7 @@ TLocalPosSynchService::FindUploadPayment(const model::TShiftTable *AShiftTable)
 {
     const model::TShiftTable &shift = ShiftOf(AShiftTable, "FindUploadPayment");
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
-    return Required(CoPaymentFBDao::Create(session, TShopDBPool::GetDBType()), "payment")
+    return RequireDao(CoPaymentFBDao::Create(session, TShopDBPool::GetDBType()), "payment")
         ->FindByShiftTable(shift.BookCode, shift.BranchNum, shift.ShiftTableBizday,
                            shift.ShiftTableNum, true);
 }
@@ -171,8 +171,8 @@ TLocalPosSynchService::FindUploadInvoiceChange(const model::TShiftTable *AShiftT
 {
     const model::TShiftTable &shift = ShiftOf(AShiftTable, "FindUploadInvoiceChange");
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
-    return Required(CoInvoiceChangeFBDao::Create(session, TShopDBPool::GetDBType()),
-                    "invoice_change")
+    return RequireDao(CoInvoiceChangeFBDao::Create(session, TShopDBPool::GetDBType()),
+                      "invoice_change")
         ->FindByShiftTable(shift.BookCode, shift.BranchNum, shift.ShiftTableBizday,
                            shift.ShiftTableNum, true);
 }
@@ -182,7 +182,7 @@ TLocalPosSynchService::FindUploadCardDeposit(const model::TShiftTable *AShiftTab
 {
     const model::TShiftTable &shift = ShiftOf(AShiftTable, "FindUploadCardDeposit");
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
-    return Required(CoCardDepositDao::Create(session, TShopDBPool::GetDBType()), "card_deposit")
+    return RequireDao(CoCardDepositDao::Create(session, TShopDBPool::GetDBType()), "card_deposit")
         ->FindByShiftTable(shift.BookCode, shift.BranchNum, shift.ShiftTableBizday,
                            shift.ShiftTableNum, true);
 }
@@ -192,7 +192,7 @@ TLocalPosSynchService::FindUploadCardConsume(const model::TShiftTable *AShiftTab
 {
     const model::TShiftTable &shift = ShiftOf(AShiftTable, "FindUploadCardConsume");
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
-    return Required(CoCardConsumeDao::Create(session, TShopDBPool::GetDBType()), "card_consume")
+    return RequireDao(CoCardConsumeDao::Create(session, TShopDBPool::GetDBType()), "card_consume")
         ->FindByShiftTable(shift.BookCode, shift.BranchNum, shift.ShiftTableBizday,
                            shift.ShiftTableNum, true);
 }
@@ -218,13 +218,15 @@ void TLocalPosSynchService::OpenSynchFlag(const model::TShiftTable *AShiftTable)
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     const std::string db = TShopDBPool::GetDBType();
     WithTransaction(session, [&] {
-        Required(CoPosOrderFBDao::Create(session, db), "pos_order")->ResetSynchFlagByShift(shift);
-        Required(CoPaymentFBDao::Create(session, db), "payment")->ResetSynchFlagByShift(shift);
-        Required(CoInvoiceChangeFBDao::Create(session, db), "invoice_change")
+        RequireDao(CoPosOrderFBDao::Create(session, db), "pos_order")->ResetSynchFlagByShift(shift);
+        RequireDao(CoPaymentFBDao::Create(session, db), "payment")->ResetSynchFlagByShift(shift);
+        RequireDao(CoInvoiceChangeFBDao::Create(session, db), "invoice_change")
             ->ResetSynchFlagByShift(shift);
-        Required(CoCardDepositDao::Create(session, db), "card_deposit")->ResetShiftSynchFlag(shift);
-        Required(CoCardConsumeDao::Create(session, db), "card_consume")->ResetShiftSynchFlag(shift);
-        Required(CoCardChangeDao::Create(session, db), "card_change")->ResetShiftSynchFlag(shift);
+        RequireDao(CoCardDepositDao::Create(session, db), "card_deposit")
+            ->ResetShiftSynchFlag(shift);
+        RequireDao(CoCardConsumeDao::Create(session, db), "card_consume")
+            ->ResetShiftSynchFlag(shift);
+        RequireDao(CoCardChangeDao::Create(session, db), "card_change")->ResetShiftSynchFlag(shift);
     });
 }
 
@@ -233,7 +235,7 @@ void TLocalPosSynchService::UpdateConsumeSynchFlag(const model::TCardConsume *AC
     if (!ACardConsume)
         return;
     OnOwnConnection(m_pool, [&](soci::session &s) {
-        Required(CoCardConsumeDao::Create(s, TShopDBPool::GetDBType()), "card_consume")
+        RequireDao(CoCardConsumeDao::Create(s, TShopDBPool::GetDBType()), "card_consume")
             ->UpdateSynchFlag(MarkedSent(*ACardConsume, &model::TCardConsume::ConsumeSynchFlag));
     });
 }
@@ -243,7 +245,7 @@ void TLocalPosSynchService::UpdateDepsoitSynchFlag(const model::TCardDeposit *AC
     if (!ACardDeposit)
         return;
     OnOwnConnection(m_pool, [&](soci::session &s) {
-        Required(CoCardDepositDao::Create(s, TShopDBPool::GetDBType()), "card_deposit")
+        RequireDao(CoCardDepositDao::Create(s, TShopDBPool::GetDBType()), "card_deposit")
             ->UpdateSynchFlag(MarkedSent(*ACardDeposit, &model::TCardDeposit::DepositSynchFlag));
     });
 }
@@ -253,7 +255,7 @@ void TLocalPosSynchService::UpdateTicketSynchFlag(const model::TTicketSend *ATic
     if (!ATicketSend)
         return;
     OnOwnConnection(m_pool, [&](soci::session &s) {
-        Required(CoTicketSendDao::Create(s, TShopDBPool::GetDBType()), "ticket_send")
+        RequireDao(CoTicketSendDao::Create(s, TShopDBPool::GetDBType()), "ticket_send")
             ->UpdateSyncFlag(MarkedSent(*ATicketSend, &model::TTicketSend::TicketSendSyncFlag));
     });
 }
@@ -266,8 +268,8 @@ void TLocalPosSynchService::UpdateTicketSendDetailSynchFlag(
         if (!detail)
             continue;
         OnOwnConnection(m_pool, [&](soci::session &s) {
-            Required(CoTicketSendDetailDao::Create(s, TShopDBPool::GetDBType()),
-                     "ticket_send_detail")
+            RequireDao(CoTicketSendDetailDao::Create(s, TShopDBPool::GetDBType()),
+                       "ticket_send_detail")
                 ->UpdateSyncFlag(
                     MarkedSent(*detail, &model::TTicketSendDetail::TicketSendDetailSyncFlag));
         });
@@ -281,14 +283,14 @@ void TLocalPosSynchService::UpdatePosOrderSynchFlag(const model::TPosOrder *APos
     // the order first, then each payment on a connection of its own: the payments written
     // before a failure stay marked, as the order does
     OnOwnConnection(m_pool, [&](soci::session &s) {
-        Required(CoPosOrderFBDao::Create(s, TShopDBPool::GetDBType()), "pos_order")
+        RequireDao(CoPosOrderFBDao::Create(s, TShopDBPool::GetDBType()), "pos_order")
             ->UpdateSynchFlag(MarkedSent(*APosOrder, &model::TPosOrder::OrderSynchFlag));
     });
     MarkEach<model::TPaymentArray, model::TPayment>(
         APosOrder->PeekPaymentArray(), &model::TPayment::PaymentSynchFlag,
         [&](model::TPayment &payment) {
             OnOwnConnection(m_pool, [&](soci::session &s) {
-                Required(CoPaymentFBDao::Create(s, TShopDBPool::GetDBType()), "payment")
+                RequireDao(CoPaymentFBDao::Create(s, TShopDBPool::GetDBType()), "payment")
                     ->UpdateSynchFlag(payment);
             });
         });
@@ -299,7 +301,7 @@ void TLocalPosSynchService::UpdateClientPointSynchFlag(const model::TClientPoint
     if (!AClientPoint)
         return;
     OnOwnConnection(m_pool, [&](soci::session &s) {
-        Required(CoClientPointDao::Create(s, TShopDBPool::GetDBType()), "client_point")
+        RequireDao(CoClientPointDao::Create(s, TShopDBPool::GetDBType()), "client_point")
             ->UpdateSynchFlag(MarkedSent(*AClientPoint, &model::TClientPoint::ClientPointSync));
     });
 }
@@ -309,8 +311,8 @@ void TLocalPosSynchService::UpdatePosOrderListSynchFlag(const model::TPosOrderAr
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     const std::string db = TShopDBPool::GetDBType();
     WithTransaction(session, [&] {
-        auto orders = Required(CoPosOrderFBDao::Create(session, db), "pos_order");
-        auto payments = Required(CoPaymentFBDao::Create(session, db), "payment");
+        auto orders = RequireDao(CoPosOrderFBDao::Create(session, db), "pos_order");
+        auto payments = RequireDao(CoPaymentFBDao::Create(session, db), "payment");
         for (int i = 0; APosOrders && i < APosOrders->Count(); ++i)
             if (const model::TPosOrder *order = APosOrders->GetItems(i))
                 MarkOrderAndPayments(*orders, *payments, *order);

@@ -31,7 +31,7 @@ namespace {
 
 const char kRoutineError[] = "数据库补丁执行错误";
 
-std::string Upper(std::string text)
+std::string UpperCased(std::string text)
 {
     for (char &c : text)
         if (c >= 'a' && c <= 'z')
@@ -56,7 +56,7 @@ TDroppedObject DroppedObject(const std::string &sql)
     for (char c : sql + " ") {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') {
             if (!word.empty())
-                words.push_back(Upper(word));
+                words.push_back(UpperCased(word));
             word.clear();
         } else {
             word.push_back(c);
@@ -131,7 +131,7 @@ ReadColumn(soci::session &session, const std::string &table, const std::string &
     std::string defaultSource;
     soci::indicator typeInd = soci::i_null, lengthInd = soci::i_null, positionInd = soci::i_null,
                     nullInd = soci::i_null, defaultInd = soci::i_null;
-    const std::string t = Upper(table), f = Upper(field);
+    const std::string t = UpperCased(table), f = UpperCased(field);
     bool found = false;
     try {
         soci::statement st =
@@ -170,7 +170,7 @@ std::optional<TColumnInfo> ReadDomain(soci::session &session, const std::string 
 {
     TColumnInfo info;
     soci::indicator typeInd = soci::i_null, lengthInd = soci::i_null;
-    const std::string d = Upper(domain);
+    const std::string d = UpperCased(domain);
     bool found = false;
     try {
         soci::statement st = (session.prepare << "SELECT RDB$FIELD_TYPE, RDB$CHARACTER_LENGTH "
@@ -232,7 +232,7 @@ Strings(soci::session &session, const std::string &sql, const std::vector<std::s
     return out;
 }
 
-std::string Joined(const std::vector<std::string> &names)
+std::string JoinedColumns(const std::vector<std::string> &names)
 {
     std::string text;
     for (const std::string &name : names)
@@ -270,7 +270,7 @@ TConstraint KeyConstraint(soci::session &session, const std::string &name, const
     const std::string table = ConstraintTable(session, name);
     return {"ALTER TABLE " + table + " DROP CONSTRAINT " + name,
             "ALTER TABLE " + table + " ADD CONSTRAINT " + name + " " + type + " ("
-                + Joined(IndexColumns(session, name)) + ")"};
+                + JoinedColumns(IndexColumns(session, name)) + ")"};
 }
 
 TConstraint ForeignKey(soci::session &session, const std::string &name)
@@ -285,10 +285,10 @@ TConstraint ForeignKey(soci::session &session, const std::string &name)
             ref.push_back(value);
     const std::string table = ConstraintTable(session, name);
     std::string add = "ALTER TABLE " + table + " ADD CONSTRAINT " + name + " FOREIGN KEY ("
-                      + Joined(IndexColumns(session, name)) + ")";
+                      + JoinedColumns(IndexColumns(session, name)) + ")";
     if (ref.size() == 3) {
         add += " REFERENCES " + ConstraintTable(session, ref[0]) + " ("
-               + Joined(IndexColumns(session, ref[0])) + ")";
+               + JoinedColumns(IndexColumns(session, ref[0])) + ")";
         if (!ref[1].empty() && ref[1] != "RESTRICT")
             add += " ON DELETE " + ref[1];
         if (!ref[2].empty() && ref[2] != "RESTRICT")
@@ -303,7 +303,7 @@ std::vector<TConstraint>
 ConstraintsOver(soci::session &session, const std::string &table, const std::string &field)
 {
     std::vector<TConstraint> foreign, keys;
-    const std::string t = Upper(table), f = Upper(field);
+    const std::string t = UpperCased(table), f = UpperCased(field);
     const std::string over = "SELECT C.RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS C "
                              "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
                              "WHERE C.RDB$RELATION_NAME = :p1 AND S.RDB$FIELD_NAME = :p2 "
@@ -511,7 +511,7 @@ bool ChangeColumnDomain(TShopDBPool &pool,
     // positions may have gaps: the column goes back to its place among the others
     int before = 0;
     {
-        const std::string t = Upper(table);
+        const std::string t = UpperCased(table);
         try {
             session << "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :t "
                        "AND RDB$FIELD_POSITION < :p",

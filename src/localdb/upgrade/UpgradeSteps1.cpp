@@ -10,7 +10,7 @@ using C = TUpgradeCheck;
 using K = TUpgradeStatement;
 
 // clang-format off
-constexpr TUpgradeAction kActions[] = {
+constexpr TUpgradeAction kRoutine1Actions[] = {
     // 201408190102
     {0, C::FieldMissing, K::None, "pos_machine", "pos_machine_enabled", "", false},
     {1, C::None, K::Sql, "pos_machine", "pos_machine_enabled", "ALTER TABLE pos_machine ADD pos_machine_enabled SMALLINT", false},
@@ -730,7 +730,7 @@ constexpr TUpgradeAction kActions[] = {
     {1, C::None, K::Sql, "tmp_card_deposit", "", "CREATE TABLE tmp_card_deposit (deposit_fid dm_code NOT NULL, system_book_code varchar(20) NOT NULL, branch_num int NOT NULL, shift_table_num int NOT NULL, shift_table_bizday char(8) NOT NULL, deposit_cust_num int NOT NULL, deposit_card_type int NOT NULL, deposit_printed_num varchar(20) NOT NULL, deposit_category int, deposit_type varchar(50) NOT NULL, deposit_balance dm_money NOT NULL, deposit_cash dm_money NOT NULL, deposit_money dm_money NOT NULL, deposit_point dm_money NOT NULL, deposit_invoice dm_money NOT NULL, deposit_count int NOT NULL, deposit_date dm_datetime NOT NULL, deposit_operator varchar(50) NOT NULL, deposit_payment_type int NOT NULL, deposit_payment_type_name varchar(50) NOT NULL, deposit_physical_num varchar(32) NOT NULL, deposit_cust_name varchar(50) NOT NULL, deposit_branch_name varchar(50) NOT NULL, deposit_synch_flag dm_bool NOT NULL, deposit_billref varchar(20), deposit_memo varchar(250), account_bank_num int, deposit_balance_detail_num int, deposit_bank_name varchar(50), deposit_machine varchar(225), deposit_seller varchar(50), deposit_open_id varchar(64), CLIENT_FID varchar(32), CONSTRAINT PK_TMP_CARD_DEPOSIT PRIMARY KEY (deposit_fid))", false},
 };
 
-constexpr TUpgradeStep kSteps[] = {
+constexpr TUpgradeStep kRoutine1Steps[] = {
     {"201408190102", 0, 264},
     {"201504130101", 264, 54},
     {"201505130108", 318, 28},
@@ -767,7 +767,7 @@ constexpr TUpgradeStep kSteps[] = {
 
 TUpgradeRoutine Routine1()
 {
-    return {kSteps, kActions};
+    return {kRoutine1Steps, kRoutine1Actions};
 }
 
 } // namespace localdb::upgrade

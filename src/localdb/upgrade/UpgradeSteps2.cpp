@@ -10,7 +10,7 @@ using C = TUpgradeCheck;
 using K = TUpgradeStatement;
 
 // clang-format off
-constexpr TUpgradeAction kActions[] = {
+constexpr TUpgradeAction kRoutine2Actions[] = {
     // 201901100003
     {0, C::FieldMissing, K::None, "branch", "branch_virtual", "", false},
     {1, C::None, K::Sql, "branch", "branch_virtual", "ALTER TABLE branch ADD branch_virtual dm_bool", false},
@@ -679,7 +679,7 @@ constexpr TUpgradeAction kActions[] = {
     {1, C::None, K::Sql, "pos_machine", "out_account_id", "ALTER TABLE pos_machine ADD out_account_id varchar(50)", false},
 };
 
-constexpr TUpgradeStep kSteps[] = {
+constexpr TUpgradeStep kRoutine2Steps[] = {
     {"201901100003", 0, 8},
     {"201901250002", 8, 4},
     {"2019004090001", 12, 2},
@@ -774,7 +774,7 @@ constexpr TUpgradeStep kSteps[] = {
 
 TUpgradeRoutine Routine2()
 {
-    return {kSteps, kActions};
+    return {kRoutine2Steps, kRoutine2Actions};
 }
 
 } // namespace localdb::upgrade

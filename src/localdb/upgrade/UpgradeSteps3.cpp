@@ -10,7 +10,7 @@ using C = TUpgradeCheck;
 using K = TUpgradeStatement;
 
 // clang-format off
-constexpr TUpgradeAction kActions[] = {
+constexpr TUpgradeAction kRoutine3Actions[] = {
     // 202303130001
     {0, C::TableMissing, K::None, "item_label", "", "", false},
     {1, C::None, K::Sql, "item_label", "", "CREATE TABLE item_label (system_book_code dm_code NOT NULL, item_label_num varchar(20) NOT NULL, item_label_name varchar(100) NOT NULL, pos_type dm_num, pos_corner dm_num, pos_corner_content varchar(100), sequence dm_num, CONSTRAINT PK_ITEM_LABEL PRIMARY KEY (item_label_num))", false},
@@ -568,7 +568,7 @@ constexpr TUpgradeAction kActions[] = {
     {1, C::None, K::Sql, "point_order", "except_branch", "ALTER TABLE point_order ADD except_branch dm_bool", false},
 };
 
-constexpr TUpgradeStep kSteps[] = {
+constexpr TUpgradeStep kRoutine3Steps[] = {
     {"202303130001", 0, 10},
     {"202303240001", 10, 6},
     {"202304030001", 16, 4},
@@ -646,7 +646,7 @@ constexpr TUpgradeStep kSteps[] = {
 
 TUpgradeRoutine Routine3()
 {
-    return {kSteps, kActions};
+    return {kRoutine3Steps, kRoutine3Actions};
 }
 
 } // namespace localdb::upgrade

@@ -46,7 +46,7 @@ std::uint8_t ReadByte(TROBinaryMemoryStream &stream)
 
 std::uint32_t ReadUInt32(TROBinaryMemoryStream &stream)
 {
-    unsigned char b[4];
+    unsigned char b[4] = {};
     ReadExact(stream, b, sizeof b);
     return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
            | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
@@ -54,7 +54,7 @@ std::uint32_t ReadUInt32(TROBinaryMemoryStream &stream)
 
 std::uint64_t ReadUInt64(TROBinaryMemoryStream &stream)
 {
-    unsigned char b[8];
+    unsigned char b[8] = {};
     ReadExact(stream, b, sizeof b);
     std::uint64_t value = 0;
     for (int i = 7; i >= 0; --i)

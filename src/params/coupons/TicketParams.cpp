@@ -9,7 +9,7 @@
 namespace params {
 namespace {
 
-constexpr int kHeadOfficeBranch = 99;
+constexpr int kTicketHeadOfficeBranch = 99;
 constexpr std::string_view kCardDepositCategory = "会员卡储值券";
 constexpr std::string_view kItemCouponCategory = "商品券";
 
@@ -18,7 +18,7 @@ bool Contains(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
-bool ListsBranch(const model::TAppliedBranchArray *branches, int branchNum)
+bool TicketListsBranch(const model::TAppliedBranchArray *branches, int branchNum)
 {
     if (!branches)
         return false;
@@ -32,11 +32,11 @@ bool ListsBranch(const model::TAppliedBranchArray *branches, int branchNum)
 
 bool UsableAtBranch(const model::TTicketParam &param, int branchNum)
 {
-    if (ListsBranch(param.PeekOfflineExceptionBranchIds(), branchNum))
+    if (TicketListsBranch(param.PeekOfflineExceptionBranchIds(), branchNum))
         return false;
     const model::TAppliedBranchArray *applied = param.PeekAppliedBranchArray();
-    return !applied || applied->Count() == 0 || ListsBranch(applied, 0) ||
-           ListsBranch(applied, branchNum);
+    return !applied || applied->Count() == 0 || TicketListsBranch(applied, 0) ||
+           TicketListsBranch(applied, branchNum);
 }
 
 bool MapsPair(const model::TObjectMapArray *map, std::string_view key, std::string_view value)
@@ -95,7 +95,7 @@ TicketParamList GetBranchTicketParams()
 {
     const int branchNum = Session().BranchNum();
     auto list = GetTicketParams();
-    if (branchNum == kHeadOfficeBranch)
+    if (branchNum == kTicketHeadOfficeBranch)
         return ShareItems(list);
     return ShareItemsIf(
         list, [&](const model::TTicketParam &p) { return UsableAtBranch(p, branchNum); });

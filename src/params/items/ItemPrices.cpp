@@ -24,7 +24,7 @@ int Normalised(int level)
     return level >= 0 && level != 2 && level != 3 && level != 4 ? 1 : level;
 }
 
-bool OwnBranchKeepsPrices()
+bool OwnBranchPricesActive()
 {
     std::shared_ptr<model::TBranch> branch = CurrentBranch();
     return branch && branch->BranchMatrixPriceActived;
@@ -78,7 +78,7 @@ double PriceWithoutGrade(const model::TPosItem &item, int level)
     else if (level == -2)
         price = item.ItemMaxPrice;
 
-    if (!OwnBranchKeepsPrices() || core::IsGradedItemType(item.ItemType))
+    if (!OwnBranchPricesActive() || core::IsGradedItemType(item.ItemType))
         return price;
     ISessionState &session = Session();
     TStoreMatrixPtr m = FindStoreMatrix(session.BookCode(), session.BranchNum(), item.ItemNum);
@@ -102,7 +102,7 @@ double PriceWithoutGrade(const model::TPosItem &item, int level)
 double PriceWithGrade(const model::TPosItem &item, int level, std::int64_t gradeNum)
 {
     double price = level >= 0 ? item.ItemRegularPrice : 0;
-    if (OwnBranchKeepsPrices())
+    if (OwnBranchPricesActive())
         if (TBranchItemGradePtr record = FindBranchItemGrade(item.ItemNum, gradeNum)) {
             if (BranchGradePrice(*record, level, price))
                 return price;
@@ -196,7 +196,7 @@ double GetItemLevelPriceAtBranch(const std::string &bookCode,
 
     if (gradeNum == 0)
         return price;
-    if (OwnBranchKeepsPrices())
+    if (OwnBranchPricesActive())
         if (TBranchItemGradePtr record = FindBranchItemGrade(item.ItemNum, gradeNum)) {
             if (BranchGradePrice(*record, level, price) || Set(price))
                 return price;

@@ -12,7 +12,7 @@ namespace params {
 
 namespace {
 
-constexpr double kAmountZero = 0.00001;
+constexpr double kStockAmountZero = 0.00001;
 constexpr const char *kWeightedAverage = "加权平均法";
 constexpr const char *kFirstInFirstOut = "先进先出法";
 constexpr const char *kByBatch = "手工指定";
@@ -30,7 +30,7 @@ bool IsKnownStorehouse(int storehouseNum)
 //! InventoryMoney / InventoryAmount, or the default cost price when there is no stock.
 double WeightedCost(const model::TPosItem &item, const model::TInventory &record)
 {
-    if (std::fabs(record.InventoryAmount) <= kAmountZero)
+    if (std::fabs(record.InventoryAmount) <= kStockAmountZero)
         return GetItemCostPriceForBranch(item, CurrentBranch().get());
     return record.InventoryMoney / record.InventoryAmount;
 }
@@ -112,7 +112,7 @@ double GetItemCostPriceByQuantity(int storehouseNum,
         return GetItemCostPrice(storehouseNum, itemNum, batchNumber, record);
     if (Session().IsLocalDataMode() || !record)
         return 0;
-    if (std::fabs(quantity) < kAmountZero)
+    if (std::fabs(quantity) < kStockAmountZero)
         return WeightedCost(*item, *record);
 
     // The batches are only read: what a batch gives up is counted in `remaining`.
@@ -122,7 +122,7 @@ double GetItemCostPriceByQuantity(int storehouseNum,
         for (int i = 0; i < batches->Count() && remaining != 0; ++i) {
             const model::TInventoryBatchDetail *batch = batches->GetItems(i);
             if (!batch || batch->ItemMatrixNum != variantNum
-                || std::fabs(batch->InventoryBatchDetailAmount) < kAmountZero)
+                || std::fabs(batch->InventoryBatchDetailAmount) < kStockAmountZero)
                 continue;
             if (batch->InventoryBatchDetailAmount >= remaining) {
                 cost += remaining * batch->InventoryBatchDetailCostPrice;

@@ -13,11 +13,11 @@ namespace params {
 namespace {
 
 std::mutex g_mutex;
-TCardRemoteCreator g_creator;
+TCardRemoteCreator g_cardRemoteCreator;
 std::function<void()> g_pump;
 std::unique_ptr<model::TCardUser> g_memcacheCard;
 
-std::unique_ptr<model::TCardUser> CopyOf(const model::TCardUser &card)
+std::unique_ptr<model::TCardUser> CopyRemoteCard(const model::TCardUser &card)
 {
     return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(card.Clone().release()));
 }
@@ -27,7 +27,7 @@ std::unique_ptr<services::rpc::ICardRemoteRpcService> CardService()
     TCardRemoteCreator creator;
     {
         std::lock_guard lock(g_mutex);
-        creator = g_creator;
+        creator = g_cardRemoteCreator;
     }
     return creator ? creator() : services::rpc::CoCardRemoteRpcService::Create();
 }
@@ -73,7 +73,7 @@ void RegisterCardRemoteMessagePump(std::function<void()> pump)
 void RegisterCardRemoteService(TCardRemoteCreator creator)
 {
     std::lock_guard lock(g_mutex);
-    g_creator = std::move(creator);
+    g_cardRemoteCreator = std::move(creator);
 }
 
 std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPhone(const std::string &phone)
@@ -87,7 +87,7 @@ std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPhone(const std::str
 
 void KeepMemcacheCardUser(const model::TCardUser &card)
 {
-    auto copy = CopyOf(card);
+    auto copy = CopyRemoteCard(card);
     std::lock_guard lock(g_mutex);
     g_memcacheCard = std::move(copy);
 }
@@ -97,7 +97,7 @@ std::unique_ptr<model::TCardUser> CachedMemcacheCardUser(int cardUserNum)
     std::lock_guard lock(g_mutex);
     if (!g_memcacheCard || g_memcacheCard->CardUserNum != cardUserNum)
         return nullptr;
-    return CopyOf(*g_memcacheCard);
+    return CopyRemoteCard(*g_memcacheCard);
 }
 
 void DropMemcacheCardUser()

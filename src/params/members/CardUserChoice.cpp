@@ -12,11 +12,11 @@ namespace params {
 
 namespace {
 
-constexpr int kStateRecycledBit = 8;
+constexpr int kChoiceRecycledBit = 8;
 
 std::atomic<ICardUserChooser *> g_chooser{nullptr};
 
-std::unique_ptr<model::TCardUser> CopyOf(const model::TCardUser &card)
+std::unique_ptr<model::TCardUser> CopyChoice(const model::TCardUser &card)
 {
     return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(card.Clone().release()));
 }
@@ -27,7 +27,7 @@ void RemoveRecycled(model::TCardUserArray &cards)
     for (int i = cards.Count() - 1; i >= 0; --i) {
         const model::TCardUser *card = cards.GetItems(i);
         const model::TState *state = card ? card->PeekCardUserState() : nullptr;
-        if (!card || (state && (state->Code & kStateRecycledBit) != 0))
+        if (!card || (state && (state->Code & kChoiceRecycledBit) != 0))
             cards.Delete(i);
     }
 }
@@ -60,9 +60,9 @@ std::unique_ptr<model::TCardUser> SelectCardUserByPhone(const std::string &phone
     if (cards->Count() == 0)
         return nullptr;
     if (cards->Count() == 1)
-        return CopyOf(*cards->GetItems(0));
+        return CopyChoice(*cards->GetItems(0));
     const model::TCardUser *chosen = SelectCardUserFromList(*cards, "", false);
-    return chosen ? CopyOf(*chosen) : nullptr;
+    return chosen ? CopyChoice(*chosen) : nullptr;
 }
 
 bool SelectMemberCardUser(const std::string &phone,
@@ -85,9 +85,9 @@ bool SelectMemberCardUser(const std::string &phone,
     if (const model::TCardUserArray *all = member->PeekCardUsers(); all && all->Count() > 0) {
         for (int i = 0; i < all->Count(); ++i)
             if (const model::TCardUser *c = all->GetItems(i))
-                cards.Add(CopyOf(*c));
+                cards.Add(CopyChoice(*c));
     } else if (const model::TCardUser *one = member->PeekCardUser()) {
-        cards.Add(CopyOf(*one));
+        cards.Add(CopyChoice(*one));
     }
     if (cards.Count() == 0)
         return true;
@@ -95,13 +95,13 @@ bool SelectMemberCardUser(const std::string &phone,
     if (cards.Count() == 0)
         return true;
     if (cards.Count() == 1 || operation == "修改卡信息" || operation == "会员卡读券") {
-        card = CopyOf(*cards.GetItems(0));
+        card = CopyChoice(*cards.GetItems(0));
         return true;
     }
     const model::TCardUser *chosen = SelectCardUserFromList(cards, "", false);
     if (!chosen)
         return false;
-    card = CopyOf(*chosen);
+    card = CopyChoice(*chosen);
     return true;
 }
 

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 constexpr const char *kWalletPayment = "零钱包";
 constexpr int kMoreAttempts = 2;
 
-bool HasMember(const std::string &customerId)
+bool WalletHasMember(const std::string &customerId)
 {
     return !customerId.empty() && customerId != "0";
 }
@@ -139,7 +139,7 @@ void FillDetail(model::TCoinWalletDetail &detail, const model::TPosOrder &order,
 
 void PostOrderCoinWallet(model::TPosOrder &order, bool reverse, const CoinWalletPorts &ports)
 {
-    if (!HasMember(order.CustomerId) || !IsCardChangeMigrateToCustomer())
+    if (!WalletHasMember(order.CustomerId) || !IsCardChangeMigrateToCustomer())
         return;
     WalletPoster poster(order, ports);
 

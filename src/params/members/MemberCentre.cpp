@@ -9,8 +9,8 @@ namespace params {
 
 namespace {
 
-std::mutex g_lock;
-TMemberCentreCreator g_creator;
+std::mutex g_centreLock;
+TMemberCentreCreator g_centreCreator;
 
 } // namespace
 
@@ -37,16 +37,16 @@ void IMemberCentre::ApplyOptionalDeposit(const std::string &, const model::TOpti
 
 void RegisterMemberCentre(TMemberCentreCreator creator)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_creator = std::move(creator);
+    std::lock_guard<std::mutex> guard(g_centreLock);
+    g_centreCreator = std::move(creator);
 }
 
 std::shared_ptr<IMemberCentre> NewMemberCentre()
 {
     TMemberCentreCreator creator;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        creator = g_creator;
+        std::lock_guard<std::mutex> guard(g_centreLock);
+        creator = g_centreCreator;
     }
     if (!creator)
         throw core::Exception("IMemberCentre接口尚未实现！");

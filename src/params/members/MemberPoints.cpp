@@ -89,7 +89,7 @@ std::shared_ptr<const model::TVipPointRule> RuleOfCardType(int cardTypeCode)
     return FindVipPointRule(std::to_string(type->VipPointRuleId));
 }
 
-std::string Upper(std::string text)
+std::string UpperCased(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
@@ -348,7 +348,7 @@ bool IsCustomerAnalysisEnabled()
         resource->BookResourceParam = analyse && analyse->EnableCustomerAnalyse ? "TRUE" : "FALSE";
         return answer;
     });
-    return kept && kept->Count() > 0 && Upper((*kept)[0]->BookResourceParam) == "TRUE";
+    return kept && kept->Count() > 0 && UpperCased((*kept)[0]->BookResourceParam) == "TRUE";
 }
 
 std::unique_ptr<model::TPosCustomerAnalyse> GetCustomerAnalyseConfig()

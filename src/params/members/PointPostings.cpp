@@ -11,8 +11,8 @@ namespace params {
 
 namespace {
 
-constexpr std::string_view kPointConsume = "积分消费";
-constexpr std::string_view kPointDeduct = "积分抵扣";
+constexpr std::string_view kPostPointConsume = "积分消费";
+constexpr std::string_view kPostPointDeduct = "积分抵扣";
 
 //! Whole points, halves to the even neighbour (12.5 gives 12, 13.5 gives 14).
 double WholePoints(double points)
@@ -80,9 +80,9 @@ double GetOrderCustomerPointsUsed(const model::TPosOrder &order)
         const model::TPayment &p = *(*payments)[i];
         if (p.PaymentBillNo != order.CustomerId)
             continue;
-        if (p.PaymentPayBy == kPointConsume)
+        if (p.PaymentPayBy == kPostPointConsume)
             used += WholePoints(p.PaymentPoint);
-        else if (p.PaymentPayBy == kPointDeduct)
+        else if (p.PaymentPayBy == kPostPointDeduct)
             used -= WholePoints(p.PaymentPoint);
     }
     return used;
@@ -110,17 +110,17 @@ void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const 
     const model::TPaymentArray *payments = order.PeekPaymentArray();
     for (int i = 0; payments && i < payments->Count(); ++i) {
         const model::TPayment &p = *(*payments)[i];
-        if (p.PaymentPayBy == kPointConsume) {
+        if (p.PaymentPayBy == kPostPointConsume) {
             auto point = TillPoint(p.PaymentBillNo);
             const double points = WholePoints(p.PaymentPoint);
             point->PointValue = static_cast<int>(isReturn ? std::fabs(points) : points);
             point->RefBillNo = (isReturn ? "R" : "") + order.OrderNo + "C";
             point->ConsumeOrderNo = order.OrderNo;
             point->OperateType = "POINT_TO_DEPOSIT";
-            point->Memo = std::string(kPointConsume);
+            point->Memo = std::string(kPostPointConsume);
             services::rpc::TRemoteVipPointService::Start(ports.Jobs, ports.Clients, Session().BookCode(),
                                                          std::move(point), false);
-        } else if (p.PaymentPayBy == kPointDeduct) {
+        } else if (p.PaymentPayBy == kPostPointDeduct) {
             auto request = std::make_unique<model::TVqdPointRequest>();
             request->BranchNum = Session().BranchNum();
             request->Operator = OperatorName();

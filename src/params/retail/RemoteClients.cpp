@@ -12,7 +12,7 @@ namespace params {
 
 namespace {
 
-std::string Trimmed(const std::string &text)
+std::string TrimmedBarcode(const std::string &text)
 {
     return std::string(core::TrimControl(text));
 }
@@ -25,7 +25,7 @@ std::unique_ptr<model::TPosClient> FindPosClientByBarcodeRemote(services::IBizJs
                                                                 int branchNum,
                                                                 const std::string &barcode)
 {
-    const std::string text = Trimmed(barcode);
+    const std::string text = TrimmedBarcode(barcode);
     std::unique_ptr<model::TPosClientArray> clients;
     try {
         clients = service.FindPosClientsByVar(bookCode, branchNum, text);

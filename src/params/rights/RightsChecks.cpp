@@ -15,12 +15,12 @@ namespace params {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_rightsLock;
 std::shared_ptr<IAuthorizer> g_authorizer;
 
 std::shared_ptr<IAuthorizer> Authorizer()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_rightsLock);
     return g_authorizer;
 }
 
@@ -84,7 +84,7 @@ bool IsStateCode(const model::TPosOrderDetail &line, int code)
 
 void RegisterAuthorizer(std::shared_ptr<IAuthorizer> authorizer)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_rightsLock);
     g_authorizer = std::move(authorizer);
 }
 

@@ -12,7 +12,7 @@ constexpr const char *kOpenResource = "插件查看";
 constexpr const char *kAdmin = "admin";
 constexpr const char *kWebRole = "WEB用户角色";
 
-std::string Trim(const std::string &text)
+std::string TrimBlanks(const std::string &text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -62,7 +62,7 @@ bool TPrivileges::CheckRolePrivileges(model::TRolePrivilegeNewArray *rows,
 {
     if (!rows)
         return false;
-    const std::string wanted = Trim(resourceName);
+    const std::string wanted = TrimBlanks(resourceName);
     for (int i = 0; i < rows->Count(); ++i) {
         model::TRolePrivilegeNew *row = rows->GetItems(i);
         if (!row)
@@ -76,7 +76,7 @@ bool TPrivileges::CheckRolePrivileges(model::TRolePrivilegeNewArray *rows,
                     continue;
             }
         }
-        if (Trim(row->PrivilegeResourceName) != wanted)
+        if (TrimBlanks(row->PrivilegeResourceName) != wanted)
             continue;
         return ActionFlag(*row, action);
     }

@@ -23,7 +23,7 @@ bool Named(const pugi::xml_node &node, const char *name)
     return std::strcmp(node.name(), name) == 0;
 }
 
-double Number(const pugi::xml_node &node, const char *name, double fallback)
+double NumberOf(const pugi::xml_node &node, const char *name, double fallback)
 {
     const pugi::xml_attribute attribute = node.attribute(name);
     if (!attribute)
@@ -47,7 +47,7 @@ int Whole(const pugi::xml_node &node, const char *name, int fallback)
     return value;
 }
 
-bool Flag(const pugi::xml_node &node, const char *name)
+bool FlagOf(const pugi::xml_node &node, const char *name)
 {
     const std::string value = node.attribute(name).value();
     return value == "1" || value == "true" || value == "True";
@@ -85,8 +85,8 @@ Cell ReadCell(const pugi::xml_node &node)
         cell.kind = CellKind::Text;
         cell.text = node.text().get();
         cell.format = node.attribute("format").value();
-        cell.wrap = Flag(node, "wrap");
-        cell.bold = Flag(node, "bold");
+        cell.wrap = FlagOf(node, "wrap");
+        cell.bold = FlagOf(node, "bold");
     } else if (Named(node, "Line")) {
         cell.kind = CellKind::Line;
         cell.text = node.attribute("char").value();
@@ -102,15 +102,15 @@ Cell ReadCell(const pugi::xml_node &node)
             cell.barcode = BarcodeKind::Ean13;
         else
             throw BadTemplate("<Barcode> type=\"" + type + "\" 无法识别");
-        cell.sizeMm = Number(node, "height", 0);
+        cell.sizeMm = NumberOf(node, "height", 0);
     } else if (Named(node, "QR")) {
         cell.kind = CellKind::Qr;
         cell.text = node.text().get();
-        cell.sizeMm = Number(node, "side", 0);
+        cell.sizeMm = NumberOf(node, "side", 0);
     } else if (Named(node, "Picture")) {
         cell.kind = CellKind::Picture;
         cell.file = node.attribute("file").value();
-        cell.sizeMm = Number(node, "height", 0);
+        cell.sizeMm = NumberOf(node, "height", 0);
     } else {
         throw BadTemplate("单元 <" + std::string(node.name()) + "> 无法识别");
     }
@@ -329,14 +329,14 @@ std::optional<ReportTemplate> ReadTillTemplate(const std::string &text, std::str
                 continue;
             if (Named(child, "Page")) {
                 PageSettings &page = report.page;
-                page.widthMm = Number(child, "width", page.widthMm);
-                page.heightMm = Number(child, "height", page.heightMm);
-                page.marginLeftMm = Number(child, "marginLeft", page.marginLeftMm);
-                page.marginTopMm = Number(child, "marginTop", page.marginTopMm);
-                page.marginRightMm = Number(child, "marginRight", page.marginRightMm);
-                page.marginBottomMm = Number(child, "marginBottom", page.marginBottomMm);
+                page.widthMm = NumberOf(child, "width", page.widthMm);
+                page.heightMm = NumberOf(child, "height", page.heightMm);
+                page.marginLeftMm = NumberOf(child, "marginLeft", page.marginLeftMm);
+                page.marginTopMm = NumberOf(child, "marginTop", page.marginTopMm);
+                page.marginRightMm = NumberOf(child, "marginRight", page.marginRightMm);
+                page.marginBottomMm = NumberOf(child, "marginBottom", page.marginBottomMm);
                 page.columns = Whole(child, "columns", page.columns);
-                page.fontSize = Number(child, "fontSize", page.fontSize);
+                page.fontSize = NumberOf(child, "fontSize", page.fontSize);
                 if (page.columns <= 0 || page.widthMm <= 0)
                     throw BadTemplate("<Page> 的宽度或列数必须大于0");
             } else if (Named(child, "Options")) {

@@ -24,7 +24,7 @@ constexpr int kPresent = 2;
 constexpr int kReturn = 4;
 constexpr int kCancelled = 8;
 constexpr int kOrdered = 16;
-constexpr const char *kStoredValueCard = "储值卡";
+constexpr const char *kStoredValuePayBy = "储值卡";
 constexpr const char *kAlipay = "支付宝";
 constexpr const char *kPromotionMark = "【促销】";
 
@@ -90,7 +90,7 @@ std::string GbkBytesHead(const std::string &utf8, std::size_t limit)
 
 // --- the card payment values, shared by the payment and card payment sets -------------------
 
-bool IsCard(const model::TPayment &p) { return p.PaymentPayBy == kStoredValueCard; }
+bool IsCard(const model::TPayment &p) { return p.PaymentPayBy == kStoredValuePayBy; }
 
 ReportValue CardBillNo(const model::TPayment &p)
 {
@@ -407,7 +407,7 @@ OrderDataSet::OrderDataSet(const ReceiptContext &c)
     });
     Field("线上使用积分", [&o](int) { return Money(o.OnlineOrderPoint); });
     Field("线上订单序号", [&o](int) -> ReportValue { return o.OnlineOrderSeq; });
-    Field("储值卡支付", [&o](int) -> ReportValue { return HasPaymentOf(o, kStoredValueCard); });
+    Field("储值卡支付", [&o](int) -> ReportValue { return HasPaymentOf(o, kStoredValuePayBy); });
     Field("包装费", [&o](int) { return Money(o.PackageFee); });
     Field("身份编号", [&o](int) -> ReportValue { return o.CustomerId; });
     std::string model::TBranch::*const extends[] = {

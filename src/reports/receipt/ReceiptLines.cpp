@@ -11,8 +11,8 @@ namespace reports {
 
 namespace {
 
-constexpr const char *kCouponLine = "消费券";
-constexpr int kCancelled = 8;
+constexpr const char *kCouponLineType = "消费券";
+constexpr int kCancelledState = 8;
 
 using model::CloneOf;
 
@@ -43,12 +43,12 @@ RecordList<model::TPosOrderDetail> BuildReceiptLines(const model::TPosOrder &ord
         return printed;
     for (int i = 0; i < lines->Count(); ++i) {
         const model::TPosOrderDetail *line = lines->GetItems(i);
-        if (!line || LineStateContains(*line, kCancelled))
+        if (!line || LineStateContains(*line, kCancelledState))
             continue;
         model::TPosOrderDetail *into = nullptr;
-        if (line->OrderDetailType == kCouponLine) {
+        if (line->OrderDetailType == kCouponLineType) {
             for (auto &candidate : printed)
-                if (candidate->OrderDetailType == kCouponLine
+                if (candidate->OrderDetailType == kCouponLineType
                     && candidate->OrderDetailItem == line->OrderDetailItem
                     && std::fabs(candidate->OrderDetailPrice - line->OrderDetailPrice) <= 1e-16) {
                     into = candidate.get();

@@ -20,7 +20,7 @@ namespace reports {
 
 namespace {
 
-ReceiptEnvironment *g_environment = nullptr;
+ReceiptEnvironment *g_receiptEnvironment = nullptr;
 
 constexpr const char *kOverrideFile = "report/PosOrder.fr3";
 
@@ -270,19 +270,19 @@ ReceiptAddresses ReceiptAddresses::FromSettings(const platform::SettingsFile &se
 
 void SetReceiptEnvironment(ReceiptEnvironment *environment)
 {
-    g_environment = environment;
+    g_receiptEnvironment = environment;
 }
 
 ReceiptEnvironment *CurrentReceiptEnvironment()
 {
-    return g_environment;
+    return g_receiptEnvironment;
 }
 
 ReceiptEnvironment &GetReceiptEnvironment()
 {
-    if (!g_environment || !g_environment->lookups)
+    if (!g_receiptEnvironment || !g_receiptEnvironment->lookups)
         throw core::Exception("小票打印环境尚未设置");
-    return *g_environment;
+    return *g_receiptEnvironment;
 }
 
 void PrintPosOrderReceipt(const model::TPosOrder *order,
@@ -299,8 +299,8 @@ void PrintPosOrderReceipt(const model::TPosOrder *order,
     } catch (const std::exception &e) {
         const std::string text = core::Format("小票打印失败[%s]", std::string(e.what()));
         core::LogError(text);
-        if (g_environment && g_environment->showFailure)
-            g_environment->showFailure(text);
+        if (g_receiptEnvironment && g_receiptEnvironment->showFailure)
+            g_receiptEnvironment->showFailure(text);
     }
 }
 

@@ -62,7 +62,7 @@ std::string Count(int value)
     return std::to_string(value);
 }
 
-std::string Money(double value)
+std::string MoneyText(double value)
 {
     return core::FormatFloat("#,##0.00", value);
 }
@@ -191,17 +191,17 @@ void CloseCashModel::FillShiftFigures()
         return;
 
     m_fields["edtPosOrderCount"] = Count(t.OrderCount);
-    m_fields["edtPosOrderSum"] = Money(t.OrderIncome);
-    m_fields["edtDiscount"] = Money(t.OrderDiscount);
+    m_fields["edtPosOrderSum"] = MoneyText(t.OrderIncome);
+    m_fields["edtDiscount"] = MoneyText(t.OrderDiscount);
     m_fields["edtCardDepsoitCount"] = Count(t.DepositCount);
     m_fields["edtRelatCardCount"] = Count(t.RenewalCount);
-    m_fields["edtCardDepsoitSum"] = Money(t.DepositIncome);
-    m_fields["edtRelatCardMoney"] = Money(t.RenewalIncome);
+    m_fields["edtCardDepsoitSum"] = MoneyText(t.DepositIncome);
+    m_fields["edtRelatCardMoney"] = MoneyText(t.RenewalIncome);
     m_fields["edtTicketCount"] = Count(t.CouponCount);
-    m_fields["edtTicketMoney"] = Money(t.CouponFaceValue);
-    m_fields["edtOtherInout"] = Money(t.OtherInoutNet);
+    m_fields["edtTicketMoney"] = MoneyText(t.CouponFaceValue);
+    m_fields["edtOtherInout"] = MoneyText(t.OtherInoutNet);
     // The same income total as the printed shift table's, replacements included.
-    m_fields["edtTotalSum"] = Money(t.TotalIncome());
+    m_fields["edtTotalSum"] = MoneyText(t.TotalIncome());
 
     struct Section
     {

@@ -38,7 +38,7 @@ bool OrderHasState(const model::TPosOrder &order, const model::TState &state)
     return own != nullptr && model::StateContains(*own, state);
 }
 
-int LineStateCode(const model::TPosOrderDetail &line)
+int StateCodeOf(const model::TPosOrderDetail &line)
 {
     const model::TState *state = line.PeekOrderDetailState();
     return state ? state->Code : 0;
@@ -154,7 +154,7 @@ void TPaymentTotal::AddItemSale(const model::TPosOrderDetail &line, double amoun
 
 void TPaymentTotal::AddOrderLine(const model::TPosOrderDetail &read, bool checkItems)
 {
-    const int state = LineStateCode(read);
+    const int state = StateCodeOf(read);
     const model::TPosOrderDetail *line = &read;
     std::unique_ptr<model::TPosOrderDetail> adjusted;
 

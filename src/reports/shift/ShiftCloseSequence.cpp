@@ -793,7 +793,7 @@ private:
     std::string m_text;
 };
 
-std::unique_ptr<TPaymentTotal> CountShift(const model::TShiftTable &shift, TWindowSteps &steps)
+std::unique_ptr<TPaymentTotal> CountClosingShift(const model::TShiftTable &shift, TWindowSteps &steps)
 {
     TShiftRecords records =
         ReadShiftRecords(TShiftRecordsProfile::AutomaticClose, shift, false, &steps);
@@ -815,7 +815,7 @@ void ShiftCloseSequence::AutoCloseShift(const model::TShiftTable &shift, core::I
     core::LogInfo(core::Format("开始%s自动交班", who));
     TWindowSteps steps(window.get());
     try {
-        std::unique_ptr<TPaymentTotal> totals = CountShift(shift, steps);
+        std::unique_ptr<TPaymentTotal> totals = CountClosingShift(shift, steps);
 
         if (!SaleFlag(&model::TPosSaleParam::PosCloseAllowPlaceOrder)) {
             std::unique_ptr<model::TPosOrderArray> held =
@@ -837,7 +837,7 @@ void ShiftCloseSequence::AutoCloseShift(const model::TShiftTable &shift, core::I
         core::LogInfo("完成单边账申述流程");
         // the closed figures hold the sales the appeal settled
         if (adjusted)
-            totals = CountShift(shift, steps);
+            totals = CountClosingShift(shift, steps);
 
         try {
             totals->ShiftTable =

@@ -108,7 +108,7 @@ const char *CaughtReadError(TShiftRecordsProfile profile, TRead read)
     }
 }
 
-void Report(const TStep &step, IShiftProgress *progress)
+void ReportStep(const TStep &step, IShiftProgress *progress)
 {
     if (step.Log != nullptr) {
         core::LogInfo(step.Log);
@@ -189,7 +189,7 @@ TShiftRecords ReadShiftRecords(TShiftRecordsProfile profile,
                               (profile == TShiftRecordsProfile::CloseScreen && withOrderDetail);
     for (const TStep &step : ReadSteps(profile)) {
         RunRead(profile, step.Read, records);
-        Report(step, progress);
+        ReportStep(step, progress);
     }
     return records;
 }
@@ -198,10 +198,10 @@ void FinishShiftProgress(TShiftRecordsProfile profile, IShiftProgress *progress)
 {
     if (profile == TShiftRecordsProfile::CloseScreen)
         for (const TStep &step : kCloseScreenFinish)
-            Report(step, progress);
+            ReportStep(step, progress);
     else if (profile == TShiftRecordsProfile::AutomaticClose)
         for (const TStep &step : kAutomaticFinish)
-            Report(step, progress);
+            ReportStep(step, progress);
 }
 
 std::unique_ptr<TPaymentTotal> BuildTotals(TShiftRecordsProfile profile,

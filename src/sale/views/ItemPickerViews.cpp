@@ -64,7 +64,7 @@ std::vector<std::vector<std::string>> MatrixRows(const model::TPosItem &item)
 
 namespace {
 
-QString Q(const std::string &text)
+QString QStringOf(const std::string &text)
 {
     return QString::fromStdString(text);
 }
@@ -90,7 +90,7 @@ public:
         m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         for (std::size_t r = 0; r < rows.size(); ++r)
             for (std::size_t c = 0; c < rows[r].size(); ++c)
-                m_grid->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(Q(rows[r][c])));
+                m_grid->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(QStringOf(rows[r][c])));
         m_count = static_cast<int>(rows.size());
         if (m_count > 0)
             m_grid->selectRow(0);
@@ -147,7 +147,7 @@ int TTouchBarItemPicker::SelectBarItem(const std::string &caption,
     std::vector<std::vector<std::string>> rows;
     for (const TBarItemRow &row : BarItemRows(candidates, code, jinPrice))
         rows.push_back({row.Barcode, row.Name, row.Price});
-    PickerDialog dialog(Q(caption.empty() ? std::string("请选择商品") : caption),
+    PickerDialog dialog(QStringOf(caption.empty() ? std::string("请选择商品") : caption),
                         {QStringLiteral("商品条码"), QStringLiteral("商品名称"), QStringLiteral("售价")}, rows, true,
                         m_parent);
     dialog.setObjectName(QStringLiteral("TFrmTouchSelectBarItem"));
@@ -159,7 +159,7 @@ int TTouchBarItemPicker::SelectBarItem(const std::string &caption,
 
 std::unique_ptr<model::TItemMatrix> TTouchSaleDialogs::SelectItemMatrix(const model::TPosItem &item)
 {
-    PickerDialog dialog(Q(MatrixPickerCaption(item)),
+    PickerDialog dialog(QStringOf(MatrixPickerCaption(item)),
                         {QStringLiteral("矩阵条码"), QStringLiteral("矩阵编码"), QString(), QString(), QString(), QString(),
                          QString()},
                         MatrixRows(item), false, m_parent);

@@ -8,8 +8,6 @@
 
 namespace sale {
 
-using ui::Q;
-
 namespace {
 
 //! The condition line's quantity column.
@@ -38,6 +36,7 @@ TFrmTouchPolicyPresent::TFrmTouchPolicyPresent(std::unique_ptr<calc::TPresentCho
     , m_grid(new QTableWidget(this))
     , m_itemMax(new QLabel(this))
 {
+    using ui::Q;
     setObjectName("FrmTouchPolicyPresent");
     setWindowTitle(Q("赠品促销"));
     resize(860, 560);
@@ -65,6 +64,7 @@ TFrmTouchPolicyPresent::TFrmTouchPolicyPresent(std::unique_ptr<calc::TPresentCho
 
 void TFrmTouchPolicyPresent::Refresh()
 {
+    using ui::Q;
     const model::TPosOrderDetail &trigger = m_model->Trigger();
     m_detail->setItem(0, 1, ChoiceCell(trigger.OrderDetailItem, false));
     m_detail->setItem(0, 2, ChoiceCell(m_model->ConditionUnit(), false));
@@ -123,6 +123,7 @@ TFrmTouchSelectNewPresent::TFrmTouchSelectNewPresent(std::unique_ptr<calc::TBuyN
     , m_model(std::move(model))
     , m_grid(new QTableWidget(this))
 {
+    using ui::Q;
     setObjectName("FrmTouchSelectNewPresent");
     setWindowTitle(Q("赠品促销"));
     resize(760, 480);

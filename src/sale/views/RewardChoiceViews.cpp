@@ -11,8 +11,6 @@
 
 namespace sale {
 
-using ui::Q;
-
 TRewardChoiceView::TRewardChoiceView(std::unique_ptr<calc::TMoneyRewardChoiceModel> model,
                                      TReadWeight readWeight,
                                      const ui::DialogContext &context,
@@ -25,6 +23,7 @@ TRewardChoiceView::TRewardChoiceView(std::unique_ptr<calc::TMoneyRewardChoiceMod
     , m_tips(new QLabel(this))
     , m_grid(new QTableWidget(this))
 {
+    using ui::Q;
     setWindowTitle(Q("促销提示"));
     resize(760, 480);
     m_tips->setObjectName("lblTips");

@@ -20,7 +20,7 @@ namespace sale {
 
 namespace {
 
-QString Q(const std::string &text)
+QString ToQString(const std::string &text)
 {
     return QString::fromStdString(text);
 }
@@ -176,17 +176,17 @@ void TileGridView::paintEvent(QPaintEvent *)
         const bool white = m_categories || (selected && m_model.ItemCellHighlighted) || c.Kind == ETileKind::SubCategory;
         painter.setPen(white ? Qt::white : Qt::black);
         if (!m_categories && !text.PriceLine.empty())
-            painter.drawText(cell.x() + 6, cell.y() + 6 + painter.fontMetrics().ascent(), Q(text.PriceLine));
+            painter.drawText(cell.x() + 6, cell.y() + 6 + painter.fontMetrics().ascent(), ToQString(text.PriceLine));
         int y = cell.y() + text.FirstLineTop + painter.fontMetrics().ascent();
         for (std::size_t line = 0; line < text.NameLines.size(); ++line) {
             int x = cell.x() + 9;
             if (line == 0 && !text.LabelPrefix.empty()) {
                 painter.setPen(selected ? Qt::white : Qt::red);
-                painter.drawText(x, y, Q(text.LabelPrefix));
+                painter.drawText(x, y, ToQString(text.LabelPrefix));
                 painter.setPen(white ? Qt::white : Qt::black);
                 x += text.LabelOffset;
             }
-            painter.drawText(x, y, Q(text.NameLines[line]));
+            painter.drawText(x, y, ToQString(text.NameLines[line]));
             y += text.LineStep;
         }
     }

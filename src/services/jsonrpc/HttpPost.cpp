@@ -38,7 +38,7 @@ struct Exchange
     bool TooLarge = false;
 };
 
-std::size_t OnBody(char *data, std::size_t size, std::size_t count, void *user)
+std::size_t OnPostBody(char *data, std::size_t size, std::size_t count, void *user)
 {
     auto &exchange = *static_cast<Exchange *>(user);
     const std::size_t bytes = size * count;
@@ -50,7 +50,7 @@ std::size_t OnBody(char *data, std::size_t size, std::size_t count, void *user)
     return bytes;
 }
 
-std::size_t OnHeader(char *data, std::size_t size, std::size_t count, void *user)
+std::size_t OnPostHeader(char *data, std::size_t size, std::size_t count, void *user)
 {
     auto &exchange = *static_cast<Exchange *>(user);
     const std::size_t bytes = size * count;
@@ -149,9 +149,9 @@ THttpReply HttpPost(const THttpPostRequest &request)
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.Body.data());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnPostBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnPostHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);

@@ -15,7 +15,7 @@ namespace {
 
 // A row of this service: the synchronisation caller, a time-out and the value put back.
 TRpcOperation
-Row(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
+SyncRow(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
 {
     TRpcOperation op;
     op.Method = method;
@@ -39,11 +39,11 @@ public:
                                            int branchNum,
                                            const TPolicyActionList &actions) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.findPolicySaleAmount",
-                                            "findPolicySaleAmount RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findPolicySaleAmount",
+                                                "findPolicySaleAmount RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         TPolicyActionList sold;
         RunRpcOperation(
             m_provider,
@@ -55,11 +55,11 @@ public:
 
     bool CheckNewUser(const std::string &bookCode) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.checkNewUser",
-                                            "checkNewUser RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Quiet);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.checkNewUser",
+                                                "checkNewUser RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Quiet);
         return RunRpc<bool>(m_provider, op, TRpcParams().Text(bookCode), ReadResultBool);
     }
 
@@ -67,11 +67,11 @@ public:
                                                            const std::string &resourceName) override
     {
         static const TRpcOperation op = [] {
-            TRpcOperation row = Row("BizJsonRPC.readBookResource",
-                                    "ReadBookResource RPC ERROR：",
-                                    30000,
-                                    30000,
-                                    TRpcFailure::Raise);
+            TRpcOperation row = SyncRow("BizJsonRPC.readBookResource",
+                                        "ReadBookResource RPC ERROR：",
+                                        30000,
+                                        30000,
+                                        TRpcFailure::Raise);
             row.ForBook = true;
             return row;
         }();
@@ -89,11 +89,11 @@ public:
 
     void UpdatePosMachineV2(const model::TPosMachine &machine) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.updatePosMachineV2",
-                                            "UpdatePosMachine RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.updatePosMachineV2",
+                                                "UpdatePosMachine RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         RunRpcOperation(m_provider,
                         op,
                         TRpcParams()
@@ -104,11 +104,11 @@ public:
 
     std::string GetLastStockCarryDay(const std::string &bookCode, int branchNum) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.getLastStockCarryDay",
-                                            "getLastStockCarryDay RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.getLastStockCarryDay",
+                                                "getLastStockCarryDay RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         return RunRpc<std::string>(
             m_provider, op, TRpcParams().Text(bookCode).Int(branchNum), ReadResultText);
     }
@@ -116,11 +116,11 @@ public:
     std::unique_ptr<json::TBranchBalanceJson> FindLoginBranchBalance(const std::string &bookCode,
                                                                      int branchNum) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.findLoginBranchBalance",
-                                            "findLoginBranchBalance RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Quiet);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findLoginBranchBalance",
+                                                "findLoginBranchBalance RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Quiet);
         std::unique_ptr<json::TBranchBalanceJson> balance;
         RunRpcOperation(m_provider,
                         op,
@@ -134,11 +134,11 @@ public:
     std::unique_ptr<model::TPosItemKitArray> FindPosItemKits(const std::string &bookCode,
                                                              int itemNum) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.findPosItemKits",
-                                            "findPosItemKits RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findPosItemKits",
+                                                "findPosItemKits RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         std::unique_ptr<model::TPosItemKitArray> kits;
         RunRpcOperation(m_provider,
                         op,
@@ -155,11 +155,11 @@ public:
                                 int /*branchNum*/,
                                 const model::TPosMachine &machine) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.issuePosMachineSequence",
-                                            "issuePosMachineSequence RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Quiet);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.issuePosMachineSequence",
+                                                "issuePosMachineSequence RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Quiet);
         int sequence = 0;
         RunRpcOperation(
             m_provider,
@@ -177,11 +177,11 @@ public:
 
     bool CheckNegativeItem(const std::string &bookCode, int branchNum, int storehouseNum) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.checkNegativeItem",
-                                            "checkNegativeItem RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.checkNegativeItem",
+                                                "checkNegativeItem RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         return RunRpc<bool>(m_provider, op,
                             TRpcParams().Text(bookCode).Int(branchNum).Int(storehouseNum),
                             ReadResultBool);
@@ -192,11 +192,11 @@ public:
                                    int shiftTableNum,
                                    const std::string &bizday) override
     {
-        static const TRpcOperation op = Row("ShiftTableRpc.updateErrorFlag",
-                                            "updateErrorFlag RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Unguarded);
+        static const TRpcOperation op = SyncRow("ShiftTableRpc.updateErrorFlag",
+                                                "updateErrorFlag RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Unguarded);
         try {
             RunRpcOperation(m_provider,
                             op,
@@ -211,11 +211,11 @@ public:
     std::unique_ptr<model::TPosClientArray>
     FindPosClientsByVar(const std::string &bookCode, int branchNum, const std::string &text) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.findPosClientsByVar",
-                                            "FindPosClientsByVar RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findPosClientsByVar",
+                                                "FindPosClientsByVar RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         std::unique_ptr<model::TPosClientArray> clients;
         RunRpcOperation(m_provider,
                         op,
@@ -233,11 +233,11 @@ public:
                                                              core::TDateTime from,
                                                              core::TDateTime to) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.findCheckOrders",
-                                            "FindCheckOrders RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findCheckOrders",
+                                                "FindCheckOrders RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         std::unique_ptr<model::TCheckOrderArray> orders;
         // The last two values have no use at the till: always 0 and false.
         RunRpcOperation(m_provider,
@@ -254,11 +254,11 @@ public:
     std::unique_ptr<model::TCheckOrder> ReadCheckOrder(const std::string &bookCode,
                                                        const std::string &orderFid) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.readCheckOrder",
-                                            "ReadCheckOrder RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.readCheckOrder",
+                                                "ReadCheckOrder RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         std::unique_ptr<model::TCheckOrder> order;
         RunRpcOperation(m_provider,
                         op,
@@ -272,11 +272,11 @@ public:
     std::unique_ptr<model::TCheckOrderDetail>
     SynchCheckOrderDetail(const std::string &bookCode, const model::TCheckOrderDetail &detail) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.synchCheckOrderDetail",
-                                            "SynchCheckOrderDetail RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.synchCheckOrderDetail",
+                                                "SynchCheckOrderDetail RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         std::unique_ptr<model::TCheckOrderDetail> stored;
         RunRpcOperation(m_provider,
                         op,
@@ -289,11 +289,11 @@ public:
 
     std::unique_ptr<model::TCheckOrder> SaveOrUpdateCheckOrderV2(const model::TCheckOrder &order) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.saveOrUpdateCheckOrderV2",
-                                            "saveOrUpdateCheckOrderV2 RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.saveOrUpdateCheckOrderV2",
+                                                "saveOrUpdateCheckOrderV2 RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         std::unique_ptr<model::TCheckOrder> stored;
         RunRpcOperation(m_provider,
                         op,
@@ -309,11 +309,11 @@ public:
                                  const std::string &docFid,
                                  int seconds) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.checkOrderLockV2",
-                                            "checkOrderLockV2 RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.checkOrderLockV2",
+                                                "checkOrderLockV2 RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         // The full user form carries the user's secrets; nothing of the params is logged.
         return RunRpc<std::string>(m_provider,
                                    op,
@@ -331,11 +331,11 @@ public:
                             const std::string &docType,
                             const std::string &docFid) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.releaseOrderLockV2",
-                                            "releaseOrderLockV2 RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.releaseOrderLockV2",
+                                                "releaseOrderLockV2 RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         RunRpcOperation(m_provider,
                         op,
                         TRpcParams().Text(bookCode).Int(appUserNum).Text(docType).Text(docFid),
@@ -356,11 +356,11 @@ public:
 
     double FindUnClearData(const std::string &bookCode, int branchNum, const std::string &clientFid) override
     {
-        static const TRpcOperation op = Row("BizJsonRPC.findUnClearData",
-                                            "FindUnClearData RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findUnClearData",
+                                                "FindUnClearData RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         double money = 0;
         RunRpcOperation(m_provider,
                         op,
@@ -376,11 +376,11 @@ public:
 private:
     std::unique_ptr<model::TPosClient> ReadPosClient(const TRpcParams &params)
     {
-        static const TRpcOperation op = Row("BizJsonRPC.getPosClient",
-                                            "GetPosClient RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = SyncRow("BizJsonRPC.getPosClient",
+                                                "GetPosClient RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
         std::unique_ptr<model::TPosClient> client;
         RunRpcOperation(m_provider, op, params, [&](const IJsonRpcResult &r) {
             client = json::TPosClientJson::FromJson(r.GetResult());

@@ -32,7 +32,7 @@ constexpr const char *kClassName = "TRetailPosRpcService";
 
 // A row of this service: the retail POS caller, a time-out and the value put back.
 TRpcOperation
-Row(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
+RetailRow(const char *method, const char *label, int timeout, int putBack, TRpcFailure failure)
 {
     TRpcOperation op = rpc::Row(TJsonCallerKind::RetailPos, method, label, timeout, putBack);
     op.Failure = failure;
@@ -247,11 +247,11 @@ public:
                                                       core::TDateTime lastEditTime) override
     {
         static const TRpcOperation op = [] {
-            TRpcOperation row = Row("PosBasicDataRPC.findPosItem",
-                                    "PosBasicDataRPC.findPosItem RPC ERROR：",
-                                    30000,
-                                    10000,
-                                    TRpcFailure::Raise);
+            TRpcOperation row = RetailRow("PosBasicDataRPC.findPosItem",
+                                          "PosBasicDataRPC.findPosItem RPC ERROR：",
+                                          30000,
+                                          10000,
+                                          TRpcFailure::Raise);
             // A page that is not JSON is kept and fails the download, never read as the last page.
             row.OnNoReply = rpc::KeepBadReply("retailPosItems.log", "item_error:");
             return row;
@@ -267,11 +267,11 @@ public:
                                                               core::TDateTime lastEditTime) override
     {
         static const TRpcOperation op = [] {
-            TRpcOperation row = Row("PosBasicDataRPC.findStoreMatrix",
-                                    "PosBasicDataRPC.findStoreMatrix RPC ERROR：",
-                                    30000,
-                                    10000,
-                                    TRpcFailure::Raise);
+            TRpcOperation row = RetailRow("PosBasicDataRPC.findStoreMatrix",
+                                          "PosBasicDataRPC.findStoreMatrix RPC ERROR：",
+                                          30000,
+                                          10000,
+                                          TRpcFailure::Raise);
             row.OnNoReply = rpc::KeepBadReply("retailMatrixs.log", "store_error:");
             return row;
         }();
@@ -545,11 +545,11 @@ public:
     std::unique_ptr<model::TAppUser>
     FindAppUserByAuthorizeCode(const std::string &authorizeCode) override
     {
-        static const TRpcOperation op = Row("AppUserRPC.findAppUserByAuthorizeCode",
-                                            "findAppUserByAuthorizeCode RPC ERROR：",
-                                            180000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("AppUserRPC.findAppUserByAuthorizeCode",
+                                                  "findAppUserByAuthorizeCode RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         return ReadResult(m_provider,
                           op,
                           ObjectParam(TcommonRequest::ToAuthorizeCodeJson(authorizeCode)),
@@ -570,11 +570,11 @@ public:
     }
     void UploadExchangeRecord(const std::string &, const model::TPosExchangeRecordPosDTO &record) override
     {
-        static const TRpcOperation op = Row("PosExchangeActivityRPC.upload",
-                                            "PosExchangeActivityRPC.upload RPC ERROR：",
-                                            180000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("PosExchangeActivityRPC.upload",
+                                                  "PosExchangeActivityRPC.upload RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         RunRpcOperation(m_provider, op, ObjectParam(json::TPosExchangeRecordPosDTOJson::ToJson(record)), IgnoreResult);
     }
     void UpdatePricetagRequestPrintCount(const std::string &, const std::string &) override
@@ -583,21 +583,21 @@ public:
     }
     std::unique_ptr<model::TPosItemPackageArray> FindPosItemPackages(const std::string &) override
     {
-        static const TRpcOperation op = Row("PosItemPackageRPC.findPosItemPackages",
-                                            "findPosItemPackages RPC ERROR：",
-                                            180000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("PosItemPackageRPC.findPosItemPackages",
+                                                  "findPosItemPackages RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         return InnerList<json::TPosItemPackageJson>(m_provider, op, TRpcParams());
     }
     std::unique_ptr<model::TRetailReportArray> FindReportFormat(
         const std::string &, const std::string &reportType, core::TDateTime lastEditTime) override
     {
-        static const TRpcOperation op = Row("RetailReportFormatRPC.findReportFormat",
-                                            "findReportFormat RPC ERROR：",
-                                            180000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("RetailReportFormatRPC.findReportFormat",
+                                                  "findReportFormat RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         return InnerList<json::TRetailReportJson>(
             m_provider, op, ObjectParam(json::TReportQuest::ToJson(reportType, lastEditTime)));
     }
@@ -608,42 +608,42 @@ public:
     }
     std::unique_ptr<model::TVipPointRuleArray> FindPointRule(const std::string &) override
     {
-        static const TRpcOperation op = Row("PointRuleRPC.findPointRule",
-                                            "PointRuleRPC.findPointRule RPC ERROR：",
-                                            180000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("PointRuleRPC.findPointRule",
+                                                  "PointRuleRPC.findPointRule RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         return InnerList<json::TVipPointRuleJson>(m_provider, op, TRpcParams());
     }
     std::unique_ptr<model::TPackageItem>
     ReadPackageItem(const std::string &, int, const std::string &packageItemCode) override
     {
-        static const TRpcOperation op = Row("PackageItemRPC.readPackageItem",
-                                            "PackageItemRPC.readPackageItem RPC ERROR：",
-                                            180000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("PackageItemRPC.readPackageItem",
+                                                  "PackageItemRPC.readPackageItem RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         return InnerRecord<json::TPackageItemJson>(
             m_provider, op, ObjectParam({{"packageItemCode", packageItemCode}}));
     }
     std::unique_ptr<model::TPackageItem>
     SavePackageItem(const std::string &, int, const model::TPackageItem &item) override
     {
-        static const TRpcOperation op = Row("PackageItemRPC.savePackageItem",
-                                            "PackageItemRPC.savePackageItem RPC ERROR：",
-                                            180000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("PackageItemRPC.savePackageItem",
+                                                  "PackageItemRPC.savePackageItem RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         return InnerRecord<json::TPackageItemJson>(
             m_provider, op, ObjectParam(json::TPackageItemJson::ToJson(item, true)));
     }
     void SaveBranchResource(const model::TBranchResource &resource) override
     {
-        static const TRpcOperation op = Row("BranchResourceRPC.saveBranchResource",
-                                            "BranchResourceRPC.saveBranchResource RPC ERROR：",
-                                            180000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("BranchResourceRPC.saveBranchResource",
+                                                  "BranchResourceRPC.saveBranchResource RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         RunRpcOperation(m_provider,
                         op,
                         ObjectParam(json::TBranchResourceJson::ToJson(resource, true)),
@@ -653,20 +653,20 @@ public:
     // --- 68 to 70: the POS cache -----------------------------------------------------------------
     void DeleteCache(const std::string &, const std::string &key) override
     {
-        static const TRpcOperation op = Row("PosCacheRPC.deleteCache",
-                                            "PosCacheRPC.deleteCache RPC ERROR：",
-                                            30000,
-                                            10000,
-                                            TRpcFailure::Quiet);
+        static const TRpcOperation op = RetailRow("PosCacheRPC.deleteCache",
+                                                  "PosCacheRPC.deleteCache RPC ERROR：",
+                                                  30000,
+                                                  10000,
+                                                  TRpcFailure::Quiet);
         RunRpcOperation(m_provider, op, ObjectParam({{"key", key}}), IgnoreResult);
     }
     void GetCache(const std::string &, const std::string &key, std::string &value) override
     {
-        static const TRpcOperation op = Row("PosCacheRPC.getCache",
-                                            "PosCacheRPC.getCache RPC ERROR：",
-                                            30000,
-                                            10000,
-                                            TRpcFailure::Quiet);
+        static const TRpcOperation op = RetailRow("PosCacheRPC.getCache",
+                                                  "PosCacheRPC.getCache RPC ERROR：",
+                                                  30000,
+                                                  10000,
+                                                  TRpcFailure::Quiet);
         // The reader runs only after a successful reply, so a failure leaves the value.
         RunRpcOperation(m_provider, op, ObjectParam({{"key", key}}), [&](const IJsonRpcResult &r) {
             const auto reply = r.GetJson();
@@ -678,11 +678,11 @@ public:
                   const std::string &value,
                   int expireTime) override
     {
-        static const TRpcOperation op = Row("PosCacheRPC.setCache",
-                                            "PosCacheRPC.setCache RPC ERROR：",
-                                            30000,
-                                            10000,
-                                            TRpcFailure::Quiet);
+        static const TRpcOperation op = RetailRow("PosCacheRPC.setCache",
+                                                  "PosCacheRPC.setCache RPC ERROR：",
+                                                  30000,
+                                                  10000,
+                                                  TRpcFailure::Quiet);
         RunRpcOperation(
             m_provider,
             op,
@@ -696,11 +696,11 @@ public:
                                                         std::int64_t itemNum,
                                                         core::TDateTime lastEditTime) override
     {
-        static const TRpcOperation op = Row("PosBasicDataRPC.findItemSpec",
-                                            "findItemSpec RPC ERROR：",
-                                            180000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("PosBasicDataRPC.findItemSpec",
+                                                  "findItemSpec RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         return InnerList<json::TItemSpecJson>(m_provider,
                                               op,
                                               ObjectParam(TcommonRequest::ToItemBatchJson(
@@ -712,11 +712,11 @@ public:
     }
     std::unique_ptr<model::TBranchMatrix> FindBranchMatrix(const std::string &, int) override
     {
-        static const TRpcOperation op = Row("BranchMatrixRPC.findBranchMatrix",
-                                            "findBranchMatrix RPC ERROR：",
-                                            30000,
-                                            30000,
-                                            TRpcFailure::Raise);
+        static const TRpcOperation op = RetailRow("BranchMatrixRPC.findBranchMatrix",
+                                                  "findBranchMatrix RPC ERROR：",
+                                                  30000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
         return InnerRecord<json::TBranchMatrixJson>(m_provider, op, TRpcParams());
     }
     std::unique_ptr<model::TPosMachine> RefreshToken(const std::string &bookCode,

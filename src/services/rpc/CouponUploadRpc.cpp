@@ -8,9 +8,9 @@ namespace services::rpc {
 
 namespace {
 
-void NoResult(const IJsonRpcResult &) {}
+void IgnoreUploadResult(const IJsonRpcResult &) {}
 
-TRpcOperation Main(const char *method, const char *label)
+TRpcOperation MainRow(const char *method, const char *label)
 {
     return Row(TJsonCallerKind::Main, method, label, 30000, 30000);
 }
@@ -28,40 +28,42 @@ public:
 
     void ImportTicket(const std::string &bookCode, const model::TTicketSend &send) override
     {
-        static const TRpcOperation op = Main("BizJsonRPC.importTicket", "ImportTicket RPC ERROR：");
+        static const TRpcOperation op =
+            MainRow("BizJsonRPC.importTicket", "ImportTicket RPC ERROR：");
         RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(json::TTicketSendJson::ToJson(send, true)),
-                        NoResult);
+                        IgnoreUploadResult);
     }
 
     void ImportAllTicketsV2(const std::string &bookCode,
                             const model::TTicketSendArray &sends,
                             const model::TTicketSendDetailArray &coupons) override
     {
-        static const TRpcOperation op = Main("BizJsonRPC.importAllTicketsV2", "importAllTicketsV2 RPC ERROR：");
+        static const TRpcOperation op = MainRow("BizJsonRPC.importAllTicketsV2", "importAllTicketsV2 RPC ERROR：");
         RunRpcOperation(m_provider, op,
                         TRpcParams()
                             .Text(bookCode)
                             .Value(json::TTicketSendJson::ToJsonList(sends, true))
                             .Value(json::TTicketSendDetailJson::ToJsonList(coupons, true)),
-                        NoResult);
+                        IgnoreUploadResult);
     }
 
     void UploadTicketSendDetails(const std::string &bookCode, const model::TTicketSendDetailArray &coupons) override
     {
         static const TRpcOperation op =
-            Main("PosSynchJsonRPC.uploadTicketSendDetails", "UploadTicketSendDetails RPC ERROR：");
+            MainRow("PosSynchJsonRPC.uploadTicketSendDetails",
+                    "UploadTicketSendDetails RPC ERROR：");
         RunRpcOperation(m_provider, op,
                         TRpcParams().Text(bookCode).Value(json::TTicketSendDetailJson::ToJsonList(coupons, true)),
-                        NoResult);
+                        IgnoreUploadResult);
     }
 
     void InvalidTicketSendDetails(const std::string &bookCode, const model::TTicketSendDetailArray &coupons) override
     {
         static const TRpcOperation op =
-            Main("BizJsonRPC.invalidTicketSendDetails", "InvalidTicketSendDetails RPC ERROR：");
+            MainRow("BizJsonRPC.invalidTicketSendDetails", "InvalidTicketSendDetails RPC ERROR：");
         RunRpcOperation(m_provider, op,
                         TRpcParams().Text(bookCode).Value(json::TTicketSendDetailJson::ToJsonList(coupons, true)),
-                        NoResult);
+                        IgnoreUploadResult);
     }
 
     std::unique_ptr<model::TTicketSendDetailArray> FindCardBindValidTickets(const std::string &bookCode,
@@ -82,7 +84,7 @@ public:
     {
         static const TRpcOperation op = Row(TJsonCallerKind::Sync, "BizJsonRPC.putMNSV2", "putMNSV2 ERROR：", 30000, 30000);
         RunRpcOperation(m_provider, op, TRpcParams().Text(queueKey).Text(secondKey).Text(body).Text(charset),
-                        NoResult);
+                        IgnoreUploadResult);
     }
 
 private:

@@ -16,7 +16,7 @@ namespace services::rpc {
 
 namespace {
 
-constexpr const char *kClassName = "TKivRetailRpcService";
+constexpr const char *kKivRetailClassName = "TKivRetailRpcService";
 
 //! Every operation leaves the retail caller at 10 s.
 TRpcOperation Retail(const char *method, int seconds, const char *label)
@@ -216,29 +216,29 @@ public:
     std::unique_ptr<model::TReceiveMessageBoardArray> FindMessageBoardDetails(
         int, const std::string &, const std::string &, core::TDateTime, core::TDateTime, int) override
     {
-        RaiseNotImplemented(kClassName);
+        RaiseNotImplemented(kKivRetailClassName);
     }
     std::unique_ptr<model::TMessageBoard> ReadMessageBoard(const std::string &) override
     {
-        RaiseNotImplemented(kClassName);
+        RaiseNotImplemented(kKivRetailClassName);
     }
     void UpdateMessageDetailsCategory(const model::TMessageBoardDetailArray &,
                                       const std::string &) override
     {
-        RaiseNotImplemented(kClassName);
+        RaiseNotImplemented(kKivRetailClassName);
     }
     void UpdateMessageDetailReadTime(const model::TMessageBoardDetail &) override
     {
-        RaiseNotImplemented(kClassName);
+        RaiseNotImplemented(kKivRetailClassName);
     }
-    int CountUserUnReadMessages(int) override { RaiseNotImplemented(kClassName); }
+    int CountUserUnReadMessages(int) override { RaiseNotImplemented(kKivRetailClassName); }
     std::unique_ptr<model::TReceiveMessageBoardArray> FindUserUnReadMessages(int) override
     {
-        RaiseNotImplemented(kClassName);
+        RaiseNotImplemented(kKivRetailClassName);
     }
     void SaveAndEffectivePriceAdjustment(const model::TPriceAdjustment &, std::string &) override
     {
-        RaiseNotImplemented(kClassName);
+        RaiseNotImplemented(kKivRetailClassName);
     }
 
     void BatchUploadPosOrderEvaluation(const model::TPosOrder &order) override

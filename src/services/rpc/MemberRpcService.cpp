@@ -30,7 +30,7 @@ TRpcOperation Crm(const char *method, int timeout, int putBack, const char *labe
 }
 
 //! A shift upload's row: three minutes, taken only for a reply without any error object.
-TRpcOperation Upload(const char *method, const char *label)
+TRpcOperation CrmUpload(const char *method, const char *label)
 {
     TRpcOperation op = Crm(method, 180000, 10000, label);
     op.FailOnCodelessError = true;
@@ -450,7 +450,8 @@ public:
                     const std::string &userCode,
                     const model::TTicketSendArray &sends) override
     {
-        static const TRpcOperation op = Upload("TicketSendRPC.ticketSend", "ticketSend RPC ERROR：");
+        static const TRpcOperation op =
+            CrmUpload("TicketSendRPC.ticketSend", "ticketSend RPC ERROR：");
         RunRpcOperation(m_provider, op,
                         ObjectParam(json::TTicketSendJson::ToRequestJson(bookCode, branchNum, terminalId, userCode,
                                                                          sends, true)),
@@ -463,7 +464,8 @@ public:
                           const std::string &userCode,
                           const model::TTicketSendDetailArray &details) override
     {
-        static const TRpcOperation op = Upload("TicketSendRPC.ticketSendDetail", "ticketSendDetail RPC ERROR：");
+        static const TRpcOperation op =
+            CrmUpload("TicketSendRPC.ticketSendDetail", "ticketSendDetail RPC ERROR：");
         RunRpcOperation(m_provider, op,
                         ObjectParam(json::TTicketSendDetailJson::ToRequestJson(bookCode, branchNum, terminalId,
                                                                                userCode, details, true)),

@@ -18,7 +18,7 @@ namespace shell {
 
 namespace {
 
-QString Q(const std::string &text)
+QString ToQString(const std::string &text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -40,7 +40,7 @@ QPixmap BuiltInPicture()
     font.setPointSize(20);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(picture.rect(), Qt::AlignCenter, Q(TSplashModel::kProductName));
+    painter.drawText(picture.rect(), Qt::AlignCenter, ToQString(TSplashModel::kProductName));
     return picture;
 }
 
@@ -69,9 +69,9 @@ void TSplashView::Show(const std::string &title, int maximum)
         m_picture->setAlignment(Qt::AlignCenter);
         m_status = new QLabel(m_window.get());
         m_status->setObjectName("lblTitle");
-        auto *wait = new QLabel(Q(TSplashModel::kWaitText), m_window.get());
+        auto *wait = new QLabel(ToQString(TSplashModel::kWaitText), m_window.get());
         wait->setObjectName("Label1");
-        auto *product = new QLabel(Q(TSplashModel::kProductName), m_window.get());
+        auto *product = new QLabel(ToQString(TSplashModel::kProductName), m_window.get());
         product->setObjectName("lblProductName");
         m_bar = new QProgressBar(m_window.get());
         m_bar->setObjectName("ProgressBar");
@@ -148,9 +148,9 @@ void TSplashView::Hide()
 
 void TSplashView::Refresh()
 {
-    m_status->setText(Q(m_model.Status()));
-    m_percent->setText(Q(m_model.PercentText()));
-    m_hotlineLabel->setText(Q(m_model.HotlineLine()));
+    m_status->setText(ToQString(m_model.Status()));
+    m_percent->setText(ToQString(m_model.PercentText()));
+    m_hotlineLabel->setText(ToQString(m_model.HotlineLine()));
     m_bar->setValue(m_model.Position());
     m_window->repaint();
 }

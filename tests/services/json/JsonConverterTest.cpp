@@ -20,9 +20,10 @@ using model::TPointOrderDetailArray;
 
 // Two small key tables in the sale-record style (doubles as "0.00##" text,
 // states as flat pairs) and one in the document style (numbers, state
-// object, Base64), enough to exercise every form of the engine.
-struct TPointOrderDetailJson
-    : TTableJsonConverter<TPointOrderDetailJson, TPointOrderDetail, TPointOrderDetailArray>
+// object, Base64), enough to exercise every form of the engine. Their names
+// stay apart from the production converters of the same records.
+struct TSamplePointOrderDetailJson
+    : TTableJsonConverter<TSamplePointOrderDetailJson, TPointOrderDetail, TPointOrderDetailArray>
 {
     static const TJsonConverterDef &Table()
     {
@@ -61,7 +62,8 @@ struct TPointOrderDetailJson
     }
 };
 
-struct TPointOrderJson : TTableJsonConverter<TPointOrderJson, TPointOrder, TPointOrderArray>
+struct TSamplePointOrderJson
+    : TTableJsonConverter<TSamplePointOrderJson, TPointOrder, TPointOrderArray>
 {
     static const TJsonConverterDef &Table()
     {
@@ -87,7 +89,7 @@ struct TPointOrderJson : TTableJsonConverter<TPointOrderJson, TPointOrder, TPoin
                  .Property = "PointOrderDetailArray",
                  .Form = TJsonForm::List,
                  .When = TJsonWhen::HasElements,
-                 .Nested = &TPointOrderDetailJson::Table()},
+                 .Nested = &TSamplePointOrderDetailJson::Table()},
                 {.Key = "detailCount",
                  .Form = TJsonForm::Computed,
                  .Read = false,
@@ -171,7 +173,7 @@ const TJsonConverterDef &PointOrderDocumentTable()
             {.Key = "pointOrderDetails",
              .Property = "PointOrderDetailArray",
              .Form = TJsonForm::List,
-             .Nested = &TPointOrderDetailJson::Table(),
+             .Nested = &TSamplePointOrderDetailJson::Table(),
              .HintAlways = true},
         };
         return d;
@@ -179,7 +181,7 @@ const TJsonConverterDef &PointOrderDocumentTable()
     return def;
 }
 
-TJsonValue J(const char *text)
+TJsonValue ParsedJson(const char *text)
 {
     return TJsonValue::parse(text);
 }
@@ -210,8 +212,8 @@ TEST(JsonConverter, EveryKeyTableFitsItsRecord)
 {
     std::vector<const TJsonConverterDef *> tables = AllJsonConverters();
     tables.insert(tables.end(),
-                  {&TPointOrderDetailJson::Table(),
-                   &TPointOrderJson::Table(),
+                  {&TSamplePointOrderDetailJson::Table(),
+                   &TSamplePointOrderJson::Table(),
                    &TReportJson::Table(),
                    &CardUpgradeTable(),
                    &PointOrderDocumentTable()});
@@ -248,7 +250,7 @@ TEST(JsonConverter, ConsistencyCheckFindsBadRows)
 TEST(JsonConverter, WritesTheKeyTableInOrder)
 {
     const auto order = SampleOrder();
-    const TJsonValue written = TPointOrderJson::ToJson(*order, true);
+    const TJsonValue written = TSamplePointOrderJson::ToJson(*order, true);
     EXPECT_EQ(written.dump(),
               R"({"javaClass":"com.tarvik.module.pos.export.dto.PointOrderDTO",)"
               R"("pointOrderFid":"PO-1","branchNum":7,"pointOrderMemo":" memo ",)"
@@ -265,7 +267,7 @@ TEST(JsonConverter, WritesTheKeyTableInOrder)
               R"("detailCount":2})");
 
     // Without the hint: no "javaClass" but the list object's own.
-    const TJsonValue plain = TPointOrderJson::ToJson(*order, false);
+    const TJsonValue plain = TSamplePointOrderJson::ToJson(*order, false);
     EXPECT_FALSE(plain.contains("javaClass"));
     EXPECT_EQ(plain["pointOrderDetails"]["javaClass"], "java.util.ArrayList");
     EXPECT_FALSE(plain["pointOrderDetails"]["list"][0].contains("javaClass"));
@@ -274,8 +276,8 @@ TEST(JsonConverter, WritesTheKeyTableInOrder)
 TEST(JsonConverter, ReadsBackWhatItWrote)
 {
     const auto order = SampleOrder();
-    const TJsonValue written = TPointOrderJson::ToJson(*order, true);
-    const auto back = TPointOrderJson::FromJson(&written);
+    const TJsonValue written = TSamplePointOrderJson::ToJson(*order, true);
+    const auto back = TSamplePointOrderJson::FromJson(&written);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->PointOrderFid, "PO-1");
     EXPECT_EQ(back->PointOrderMemo, " memo ");
@@ -293,15 +295,15 @@ TEST(JsonConverter, ReadsBackWhatItWrote)
 
 TEST(JsonConverter, ReadingRules)
 {
-    EXPECT_EQ(TPointOrderJson::FromJson(nullptr), nullptr);
-    const TJsonValue null = J("null");
-    EXPECT_EQ(TPointOrderJson::FromJson(&null), nullptr);
-    EXPECT_EQ(TPointOrderJson::FromJsonText(""), nullptr);
-    EXPECT_EQ(TPointOrderJson::FromJsonText("not json"), nullptr);
-    EXPECT_EQ(TPointOrderJson::FromJsonText(R"({"branchNum":3} trailing)")->BranchNum, 3);
+    EXPECT_EQ(TSamplePointOrderJson::FromJson(nullptr), nullptr);
+    const TJsonValue null = ParsedJson("null");
+    EXPECT_EQ(TSamplePointOrderJson::FromJson(&null), nullptr);
+    EXPECT_EQ(TSamplePointOrderJson::FromJsonText(""), nullptr);
+    EXPECT_EQ(TSamplePointOrderJson::FromJsonText("not json"), nullptr);
+    EXPECT_EQ(TSamplePointOrderJson::FromJsonText(R"({"branchNum":3} trailing)")->BranchNum, 3);
 
     // Missing members give the defaults; the fallback key is read when the first is empty.
-    const auto sparse = TPointOrderJson::FromJsonText(R"({"memo":"m","legacyName":1})");
+    const auto sparse = TSamplePointOrderJson::FromJsonText(R"({"memo":"m","legacyName":1})");
     ASSERT_TRUE(sparse);
     EXPECT_EQ(sparse->PointOrderMemo, "m");
     EXPECT_EQ(sparse->PointOrderName, "legacy");
@@ -310,7 +312,7 @@ TEST(JsonConverter, ReadingRules)
     EXPECT_EQ(sparse->PeekPointOrderDetailArray(), nullptr);
 
     // Members of other JSON types are read leniently.
-    const auto lenient = TPointOrderJson::FromJsonText(
+    const auto lenient = TSamplePointOrderJson::FromJsonText(
         R"({"branchNum":"12","exceptBranch":"false","pointOrderStart":5,)"
         R"("pointOrderDetails":{"list":[{"pointOrderDetailPoint":"12.50"},null,)"
         R"({"pointOrderDetailPoint":12.5,"pointOrderDetailNum":3.6}]}})");
@@ -326,25 +328,25 @@ TEST(JsonConverter, ReadingRules)
 TEST(JsonConverter, ListReaders)
 {
     for (const char *input : {"null", "{}", R"({"list":{}})", R"({"list":null})"}) {
-        const TJsonValue value = J(input);
-        const auto list = TPointOrderDetailJson::FromJsonList(&value);
+        const TJsonValue value = ParsedJson(input);
+        const auto list = TSamplePointOrderDetailJson::FromJsonList(&value);
         ASSERT_TRUE(list) << input;
         EXPECT_EQ(list->Count(), 0) << input;
     }
-    EXPECT_EQ(TPointOrderDetailJson::FromJsonList(nullptr)->Count(), 0);
+    EXPECT_EQ(TSamplePointOrderDetailJson::FromJsonList(nullptr)->Count(), 0);
 
-    const TJsonValue reply = J(R"({"result":{"list":[{"pointOrderDetailNum":1},)"
+    const TJsonValue reply = ParsedJson(R"({"result":{"list":[{"pointOrderDetailNum":1},)"
                                R"({"pointOrderDetailNum":2}]}})");
-    const auto list = TPointOrderDetailJson::FromResultList(&reply);
+    const auto list = TSamplePointOrderDetailJson::FromResultList(&reply);
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->GetItems(0)->PointOrderDetailNum, 1);
     EXPECT_EQ(list->GetItems(1)->PointOrderDetailNum, 2);
-    EXPECT_EQ(TPointOrderDetailJson::FromResult(&reply)->PointOrderDetailNum, 0);
-    const TJsonValue noResult = J(R"({"result":null})");
-    EXPECT_EQ(TPointOrderDetailJson::FromResult(&noResult), nullptr);
-    EXPECT_EQ(TPointOrderDetailJson::FromResultList(&noResult)->Count(), 0);
-    EXPECT_EQ(TPointOrderDetailJson::FromJsonResult(&noResult), nullptr);
-    EXPECT_EQ(TPointOrderDetailJson::FromJsonListResult(&reply)->Count(), 2);
+    EXPECT_EQ(TSamplePointOrderDetailJson::FromResult(&reply)->PointOrderDetailNum, 0);
+    const TJsonValue noResult = ParsedJson(R"({"result":null})");
+    EXPECT_EQ(TSamplePointOrderDetailJson::FromResult(&noResult), nullptr);
+    EXPECT_EQ(TSamplePointOrderDetailJson::FromResultList(&noResult)->Count(), 0);
+    EXPECT_EQ(TSamplePointOrderDetailJson::FromJsonResult(&noResult), nullptr);
+    EXPECT_EQ(TSamplePointOrderDetailJson::FromJsonListResult(&reply)->Count(), 2);
 }
 
 TEST(JsonConverter, NestedListsAndStates)
@@ -352,15 +354,17 @@ TEST(JsonConverter, NestedListsAndStates)
     // An absent list key keeps the record's own array; an empty one is not written.
     TPointOrder order;
     order.GetPointOrderDetailArray()->Add()->PointOrderDetailNum = 9;
-    ReadInto(TPointOrderJson::Table(), J(R"({"branchNum":1})"), order);
+    ReadInto(TSamplePointOrderJson::Table(), ParsedJson(R"({"branchNum":1})"), order);
     EXPECT_EQ(order.GetPointOrderDetailArray()->Count(), 1);
-    ReadInto(TPointOrderJson::Table(), J(R"({"pointOrderDetails":{"list":[]}})"), order);
+    ReadInto(TSamplePointOrderJson::Table(),
+             ParsedJson(R"({"pointOrderDetails":{"list":[]}})"),
+             order);
     EXPECT_EQ(order.GetPointOrderDetailArray()->Count(), 0);
-    EXPECT_FALSE(TPointOrderJson::ToJson(order, false).contains("pointOrderDetails"));
+    EXPECT_FALSE(TSamplePointOrderJson::ToJson(order, false).contains("pointOrderDetails"));
 
     // A state never set writes 0 and an empty name, in both forms.
     TPointOrder fresh;
-    const TJsonValue pair = TPointOrderJson::ToJson(fresh, false);
+    const TJsonValue pair = TSamplePointOrderJson::ToJson(fresh, false);
     EXPECT_EQ(pair["pointOrderStateCode"], 0);
     EXPECT_EQ(pair["pointOrderStateName"], "");
     const TJsonValue document = ToJson(PointOrderDocumentTable(), fresh, false);
@@ -369,7 +373,7 @@ TEST(JsonConverter, NestedListsAndStates)
               R"("stateCode":0,"stateName":""}})");
 
     // The document form reads the state object and writes nested lists with the hint.
-    const TJsonValue stateJson = J(R"({"state":{"stateCode":4,"stateName":"完成"}})");
+    const TJsonValue stateJson = ParsedJson(R"({"state":{"stateCode":4,"stateName":"完成"}})");
     auto read = FromJson(PointOrderDocumentTable(), &stateJson);
     auto &readOrder = static_cast<TPointOrder &>(*read);
     EXPECT_EQ(readOrder.GetPointOrderState()->Code, 4);
@@ -385,7 +389,7 @@ TEST(JsonConverter, ListWriters)
 {
     TPointOrderDetailArray empty;
     for (bool hint : {true, false})
-        EXPECT_EQ(TPointOrderDetailJson::ToJsonList(empty, hint).dump(),
+        EXPECT_EQ(TSamplePointOrderDetailJson::ToJsonList(empty, hint).dump(),
                   R"({"javaClass":"java.util.ArrayList","list":[]})");
 
     // A converter whose list writer passes true writes the hint whatever it was given.
@@ -406,7 +410,7 @@ TEST(JsonConverter, Base64Streams)
     const TJsonValue written = TReportJson::ToJson(report, false);
     const auto back = TReportJson::FromJson(&written);
     EXPECT_EQ(back->GetReportContext()->Bytes(), std::string(60, '\x01'));
-    const TJsonValue emptyText = J(R"({"reportContextStr":""})");
+    const TJsonValue emptyText = ParsedJson(R"({"reportContextStr":""})");
     EXPECT_EQ(TReportJson::FromJson(&emptyText)->PeekReportContext(), nullptr);
 }
 

@@ -21,7 +21,7 @@ public:
 };
 const auto *const kChinaTime = ::testing::AddGlobalTestEnvironment(new ChinaTime);
 
-TJsonValue J(const char *text)
+TJsonValue MemberValue(const char *text)
 {
     return TJsonValue::parse(text);
 }
@@ -67,7 +67,7 @@ TEST(JsonValueForms, ReadNumbers)
         {"{}", 0, 0, 0},
     };
     for (const auto &c : cases) {
-        const TJsonValue value = c.member ? J(c.member) : TJsonValue();
+        const TJsonValue value = c.member ? MemberValue(c.member) : TJsonValue();
         const TJsonValue *p = c.member ? &value : nullptr;
         const char *name = c.member ? c.member : "(missing)";
         EXPECT_EQ(ReadInt(p), c.integer) << name;
@@ -97,7 +97,7 @@ TEST(JsonValueForms, ReadBooleansAndTexts)
         {R"({"a":1})", true, R"({"a":1})"},
     };
     for (const auto &c : cases) {
-        const TJsonValue value = J(c.member);
+        const TJsonValue value = MemberValue(c.member);
         EXPECT_EQ(ReadBool(&value), c.flag) << c.member;
         EXPECT_EQ(ReadText(&value), c.text) << c.member;
     }
@@ -127,12 +127,12 @@ TEST(JsonValueForms, Dates)
         {R"({"time":"1704153600000"})", local},
     };
     for (const auto &c : cases) {
-        const TJsonValue value = J(c.member);
+        const TJsonValue value = MemberValue(c.member);
         EXPECT_EQ(ReadDate(&value), c.read) << c.member;
     }
     EXPECT_EQ(ReadDate(nullptr), core::TDateTime());
     // -1 is still a date: one millisecond before the epoch.
-    const TJsonValue minusOne = J(R"({"time":-1})");
+    const TJsonValue minusOne = MemberValue(R"({"time":-1})");
     EXPECT_EQ(core::DateTimeToUnixMillis(ReadDate(&minusOne), true), -1);
 }
 
@@ -151,7 +151,7 @@ TEST(JsonValueForms, TextsListsAndBase64)
 
     EXPECT_EQ(ListObject().dump(), R"({"javaClass":"java.util.ArrayList","list":[]})");
     for (const char *input : {"{}", R"({"list":{}})", R"({"list":null})", "[]", "null"}) {
-        const TJsonValue value = J(input);
+        const TJsonValue value = MemberValue(input);
         EXPECT_EQ(ListItems(&value), nullptr) << input;
     }
     EXPECT_EQ(ListItems(nullptr), nullptr);

@@ -854,6 +854,9 @@ std::vector<TGolden> Goldens()
     };
 }
 
+// Other test files may be compiled in the same unit after this one.
+#undef READER
+
 TEST(MasterDataGolden, EveryReaderTakesItsKeysIntoTheirFields)
 {
     for (const TGolden &golden : Goldens()) {

@@ -19,7 +19,7 @@ namespace {
 using testing::Parse;
 using testing::WithDate;
 
-std::vector<std::string> Keys(const TJsonValue &object)
+std::vector<std::string> WrittenKeys(const TJsonValue &object)
 {
     std::vector<std::string> keys;
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -162,18 +162,18 @@ TEST(MemberJson, RequestsAndScalarAnswers)
     purchase.ReceivedAmount = 99.5;
     purchase.Operator = " 王 ";
     auto written = TCustomerRegisterJson::ToJson(purchase, true);
-    EXPECT_EQ(Keys(written).front(), "javaClass");
+    EXPECT_EQ(WrittenKeys(written).front(), "javaClass");
     EXPECT_EQ(written["javaClass"], "com.tarvik.module.cpp.export.dto.CustomerRegisterDTO");
     EXPECT_EQ(written["phone"], "138 0000");
     EXPECT_EQ(written["categoryId"], 5000000000LL);
     EXPECT_EQ(written["receivedAmount"], 99.5);
     EXPECT_EQ(written["operator"], "王");
     EXPECT_FALSE(written.contains("accountBranchNum"));
-    EXPECT_EQ(Keys(written).back(), "priceType");
+    EXPECT_EQ(WrittenKeys(written).back(), "priceType");
     purchase.AccountBranchNum = 3;
     auto plain = TCustomerRegisterJson::ToJson(purchase, false);
     EXPECT_FALSE(plain.contains("javaClass"));
-    EXPECT_EQ(Keys(plain).front(), "phone");
+    EXPECT_EQ(WrittenKeys(plain).front(), "phone");
     EXPECT_EQ(plain["accountBranchNum"], 3);
 
     const auto levels = Parse(R"({"result":{"list":[{"rank":1,"name":"金卡","levelId":5000000000,
@@ -260,7 +260,7 @@ TEST(CardUserJson, WritersCarryTheirStateClassBalanceAndPreviousCard)
         "revokeShiftBizday", "revokeShiftNum", "revokeBalance", "shiftTableBizday", "shiftTableNum",
         "customerId", "revokeReason"};
     const TJsonValue plain = TCardUserJson::ToJson(card, false);
-    EXPECT_EQ(Keys(plain), plainKeys);
+    EXPECT_EQ(WrittenKeys(plain), plainKeys);
     EXPECT_EQ(plain["cardBalance"].dump(),
               R"({"javaClass":"com.tarvik.module.base.export.dto.CardBalanceDTO","cardUserNum":0,)"
               R"("cardBalanceTotalDeposit":"0.00","cardBalanceTotalConsume":"0.00","cardBalanceMoney":"0.00","cardChangeMoney":"0.00"})");
@@ -271,7 +271,7 @@ TEST(CardUserJson, WritersCarryTheirStateClassBalanceAndPreviousCard)
     std::erase(entityKeys, "cardBalance");
     entityKeys.insert(entityKeys.begin(), "javaClass");
     const TJsonValue entity = TCardUserJson::ToEntityJson(card, true);
-    EXPECT_EQ(Keys(entity), entityKeys);
+    EXPECT_EQ(WrittenKeys(entity), entityKeys);
     EXPECT_EQ(entity["javaClass"], "com.tarvik.module.card.entity.CardUser");
     EXPECT_EQ(entity["state"]["javaClass"], "com.tarvik.module.corvid.common.dto.helper.State");
     EXPECT_EQ(TCardUserJson::ToJson(card, true)["javaClass"], "com.tarvik.module.base.export.dto.CardUserDTO");
@@ -299,7 +299,7 @@ TEST(CardUserJson, WritersCarryTheirStateClassBalanceAndPreviousCard)
     EXPECT_EQ(filled["oriCardUser"]["javaClass"], "com.tarvik.module.base.export.dto.OriCardUserDTO");
     EXPECT_EQ(filled["oriCardUser"]["cardUserPrintedNum"], "P5");
     EXPECT_EQ(filled["oriCardUser"]["state"]["javaClass"], "com.tarvik.module.origin.export.State");
-    const std::vector<std::string> order = Keys(filled);
+    const std::vector<std::string> order = WrittenKeys(filled);
     EXPECT_LT(std::find(order.begin(), order.end(), "cardBalance"), std::find(order.begin(), order.end(), "oriCardUser"));
 
     model::TCardUserArray cards;
@@ -312,7 +312,7 @@ TEST(CardUserJson, WritersCarryTheirStateClassBalanceAndPreviousCard)
     model::TCardUserRegister issue;
     issue.CardUserRegisterFid = " F1 ";
     const TJsonValue deliver = TCardUserJson::ToDeliverCardJson(issue, card, true);
-    EXPECT_EQ(Keys(deliver), (std::vector<std::string>{"cardUserRegister", "cardUser", "initAndDeliver", "javaClass"}));
+    EXPECT_EQ(WrittenKeys(deliver), (std::vector<std::string>{"cardUserRegister", "cardUser", "initAndDeliver", "javaClass"}));
     EXPECT_EQ(deliver["javaClass"], "com.tarvik.module.card.dto.DeliverCardDTO");
     EXPECT_EQ(deliver["cardUserRegister"]["javaClass"], "com.tarvik.module.pos.export.dto.CardUserRegisterDTO");
     EXPECT_EQ(deliver["cardUserRegister"]["cardUserRegisterFid"], "F1");

@@ -13,7 +13,7 @@ namespace {
 using fakecenter::JsonRpcEndpoint;
 using ::testing::HasSubstr;
 
-constexpr const char *kPath = "/tundraCenter/JSON-RPC";
+constexpr const char *kCenterPath = "/tundraCenter/JSON-RPC";
 constexpr const char *kGatewayPath = "/gw/JSON-RPC";
 constexpr const char *kFixedNonce = "0123456789ABCDEF0123456789ABCDEF";
 
@@ -21,7 +21,7 @@ class JsonCallerTest : public ::testing::Test
 {
 protected:
     JsonCallerTest()
-        : endpoint(center, {kPath, kGatewayPath})
+        : endpoint(center, {kCenterPath, kGatewayPath})
         , identity(std::make_shared<TJsonRpcIdentity>())
         , caller(identity)
     {
@@ -29,7 +29,7 @@ protected:
         caller.Update([&](TJsonCallerSettings &s) {
             s.Host = "127.0.0.1";
             s.Port = center.Port();
-            s.Path = kPath;
+            s.Path = kCenterPath;
         });
     }
 

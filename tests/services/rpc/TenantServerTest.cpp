@@ -1,5 +1,6 @@
 #include "fakecenter/tenant/TenantServer.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -198,6 +199,7 @@ TEST(TenantServerProcess, ServesADataFolderAndGeneratedItemsInPages)
     const int port = FreePort();
     const std::string journal = (dir / "journal.log").string();
     const std::string data = (dir / "data").string();
+    const std::string program = testsupport::InBuild(FAKECENTER_BIN);
     const std::string portText = std::to_string(port);
 
     const pid_t child = ::fork();
@@ -205,7 +207,7 @@ TEST(TenantServerProcess, ServesADataFolderAndGeneratedItemsInPages)
     if (child == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
-        ::execl(FAKECENTER_BIN, FAKECENTER_BIN, "--tenant", "4020", "--data", data.c_str(),
+        ::execl(program.c_str(), program.c_str(), "--tenant", "4020", "--data", data.c_str(),
                 "--items", "1000", "--port", portText.c_str(), "--journal", journal.c_str(),
                 static_cast<char *>(nullptr));
         ::_exit(127);

@@ -2,6 +2,7 @@
 #include "recgen/RecSchema.h"
 
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -402,7 +403,7 @@ TEST(SchemaErrorTest, EveryErrorIsListedInFileThenLineOrder)
 
 TEST(RecEmitTest, OutputMatchesTheGoldenFiles)
 {
-    const fs::path root = RECGEN_FIXTURE_DIR;
+    const fs::path root = testsupport::InSource(RECGEN_FIXTURE_DIR);
     std::vector<SchemaSource> sources;
     for (const char *name : {"shop.rec", "lookup.rec"})
         sources.push_back({(root / "fixture" / name).string(), ReadText(root / "fixture" / name)});

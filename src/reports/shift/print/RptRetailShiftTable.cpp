@@ -13,7 +13,7 @@ namespace reports {
 
 namespace {
 
-ReportValue Int(int value)
+ReportValue IntValue(int value)
 {
     return static_cast<std::int64_t>(value);
 }
@@ -50,7 +50,7 @@ TFrmRptRetailShiftTable::TFrmRptRetailShiftTable(const TPaymentTotal &totals,
     const TPaymentSumList &coupons = totals.CouponSums;
     m_coupon.Field("消费券名称", [&coupons](int row) -> ReportValue { return coupons[row].Name; })
         .Field("消费券总额", [&coupons](int row) -> ReportValue { return coupons[row].Amount; })
-        .Field("消费券张数", [&coupons](int row) { return Int(coupons[row].Count); });
+        .Field("消费券张数", [&coupons](int row) { return IntValue(coupons[row].Count); });
     const model::TPosOrderDetailArray &sales = totals.ItemSales;
     m_itemCollect
         .Field("商品名称", [&sales](int row) -> ReportValue { return sales[row]->OrderDetailItem; })
@@ -96,7 +96,7 @@ void TFrmRptRetailShiftTable::DeclareTotals()
     };
     field("收款员", [&s] { return V(s.ShiftTableUserName); });
     field("营业日", [&s] { return V(s.ShiftTableBizday); });
-    field("交班编号", [&s] { return Int(s.ShiftTableNum); });
+    field("交班编号", [&s] { return IntValue(s.ShiftTableNum); });
     field("营业日期", [&s] { return V(s.ShiftTableBizDate); });
     field("接班时间", [&s] { return V(s.ShiftTableStart); });
     field("交班时间", [&s] { return V(s.ShiftTableEnd); });
@@ -104,40 +104,40 @@ void TFrmRptRetailShiftTable::DeclareTotals()
     field("终端标识号", [&s] { return V(s.ShiftTableTerminalId); });
     field("收款机名称", [&s, &lookups] { return V(lookups.PosMachineName(s.ShiftTableTerminalId)); });
     field("分店名", [&s, &lookups] { return V(lookups.BranchName(s.BookCode, s.BranchNum)); });
-    field("POS单据数", [&t] { return Int(t.OrderCount); });
+    field("POS单据数", [&t] { return IntValue(t.OrderCount); });
     field("POS单据收入", [&t] { return V(t.OrderIncome); });
     field("POS单据折扣", [&t] { return V(t.OrderDiscount); });
     field("经理折扣", [&t] { return V(t.ManagerDiscount); });
-    field("IC卡存款单据数", [&t] { return Int(t.DepositCount); });
+    field("IC卡存款单据数", [&t] { return IntValue(t.DepositCount); });
     field("IC卡存款收入", [&t] { return V(t.DepositIncome); });
     field("IC卡存款金额", [&t] { return V(t.DepositAmount); });
-    field("IC卡续卡单据数", [&t] { return Int(t.RenewalCount); });
+    field("IC卡续卡单据数", [&t] { return IntValue(t.RenewalCount); });
     field("IC卡续卡收入", [&t] { return V(t.RenewalIncome); });
-    field("IC卡换卡单据数", [&t] { return Int(t.ReplaceCount); });
+    field("IC卡换卡单据数", [&t] { return IntValue(t.ReplaceCount); });
     field("IC卡换卡收入", [&t] { return V(t.ReplaceIncome); });
     field("合计金额", [&t] { return V(t.TotalIncome()); });
     field("其他收支", [&t] { return V(t.OtherInoutNet); });
-    field("消费券张数", [&t] { return Int(t.CouponCount); });
+    field("消费券张数", [&t] { return IntValue(t.CouponCount); });
     field("消费券面值", [&t] { return V(t.CouponFaceValue); });
     field("消费券售价", [&t] { return V(t.CouponSalePrice); });
     field("现金累计", [&t] { return V(t.CashTotal + t.WalletDeposit); });
     field("退货数量", [&t] { return V(t.ReturnQuantity); });
     field("退货金额", [&t] { return V(t.ReturnAmount); });
-    field("删除次数", [&s, &lookups] { return Int(lookups.SumShiftPosLogs(s, "删除").Count); });
+    field("删除次数", [&s, &lookups] { return IntValue(lookups.SumShiftPosLogs(s, "删除").Count); });
     field("删除金额", [&s, &lookups] { return V(lookups.SumShiftPosLogs(s, "删除").Money); });
     field("整单取消次数",
-          [&s, &lookups] { return Int(lookups.SumShiftPosLogs(s, "整单取消").Count); });
+          [&s, &lookups] { return IntValue(lookups.SumShiftPosLogs(s, "整单取消").Count); });
     field("整单取消金额", [&s, &lookups] { return V(lookups.SumShiftPosLogs(s, "整单取消").Money); });
     field("未扣款金额", [&t] { return V(t.UndebitedAmount); });
     field("补扣金额", [&s, &lookups] { return V(lookups.ReCardMoney(s)); });
     field("重打标记", [&s] { return V(s.ShiftTableRePrintFlag); });
-    field("发卡数量", [&t] { return Int(t.IssuedCardCount); });
-    field("回收卡数量", [&t] { return Int(t.RecycledCardCount); });
+    field("发卡数量", [&t] { return IntValue(t.IssuedCardCount); });
+    field("回收卡数量", [&t] { return IntValue(t.RecycledCardCount); });
     field("实际收款金额", [&s] { return V(s.ShiftTableActualMoney); });
     field("实际收款银联金额", [&s] { return V(s.ShiftTableActualBankMoney); });
     field("远程读取失败标记", [&t] { return V(t.RemoteReadFailed); });
     field("老会员转卡金额", [&t] { return V(t.CardTransferAmount); });
-    field("反结账单据数", [&t] { return Int(t.AntiSettleCount); });
+    field("反结账单据数", [&t] { return IntValue(t.AntiSettleCount); });
     field("反结账金额", [&t] { return V(t.AntiSettleAmount); });
     field("优享会员发卡金额", [&t] { return V(t.PaidMemberIssueIncome); });
     field("优享会员续卡金额", [&t] { return V(t.PaidMemberRenewIncome); });
@@ -147,10 +147,10 @@ void TFrmRptRetailShiftTable::DeclareTotals()
                 return V(sum.Amount);
         return V(0.0);
     });
-    field("赠送次数", [&t] { return Int(t.PresentCount); });
+    field("赠送次数", [&t] { return IntValue(t.PresentCount); });
     field("赠送金额", [&t] { return V(t.PresentAmount); });
     field("零钱包存入金额", [&t] { return V(t.WalletDeposit); });
-    field("卡售券次数", [&t] { return Int(t.CardCouponCount); });
+    field("卡售券次数", [&t] { return IntValue(t.CardCouponCount); });
     field("卡售券金额", [&t] { return V(t.CardCouponAmount); });
 }
 
@@ -241,7 +241,7 @@ void TFrmRptRetailShiftTable::DeclareReturnLines()
     });
     field("状态编号", [line](int row) {
         const model::TState *state = line(row).PeekOrderDetailState();
-        return state ? Int(state->Code) : Int(0);
+        return state ? IntValue(state->Code) : IntValue(0);
     });
     field("状态名称", [line](int row) {
         const model::TState *state = line(row).PeekOrderDetailState();

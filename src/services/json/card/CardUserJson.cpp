@@ -43,65 +43,65 @@ std::vector<TJsonKeyRow> HolderRows()
 }
 
 // The forms of the card user's rows.
-constexpr unsigned kPlain = 1;  // the transfer object, written and read
-constexpr unsigned kEntity = 2; // the card entity, written only
+constexpr unsigned kCardUserPlain = 1;  // the transfer object, written and read
+constexpr unsigned kCardUserEntity = 2; // the card entity, written only
 
 std::vector<TFormRow> CardUserRows()
 {
-    constexpr unsigned kBoth = kPlain | kEntity;
+    constexpr unsigned kCardUserBoth = kCardUserPlain | kCardUserEntity;
     std::vector<TFormRow> rows;
     for (TJsonKeyRow &row : HolderRows())
-        rows.push_back({kBoth, std::move(row)});
+        rows.push_back({kCardUserBoth, std::move(row)});
     const std::vector<TFormRow> middle = {
-        {kBoth, NotZeroDate("cardUserDate", "CardUserDate")},
-        {kBoth, NotZeroDate("cardUserDeadline", "CardUserDeadline")},
-        {kBoth, Trimmed("cardUserPassword", "CardUserPassword")},
-        {kBoth, Int("cardUserCardType", "CardUserCardType")},
-        {kBoth, Trimmed("cardUserStorage", "CardUserStorage")},
-        {kBoth, Trimmed("cardUserMemo", "CardUserMemo")},
-        {kBoth, Trimmed("cardUserTips", "CardUserTips")},
-        {kBoth, Trimmed("cardUserFirm", "CardUserFirm")},
-        {kBoth, Trimmed("cardUserPhysicalNum", "CardUserPhysicalNum")},
-        {kBoth, Trimmed("cardUserPrintedNum", "CardUserPrintedNum")},
-        {kPlain, StateObject("state", "CardUserState", kPlainState)},
-        {kEntity, StateObject("state", "CardUserState", kEntityState)},
-        {kBoth, Int("cardUserEnrollShop", "CardUserEnrollShop")},
-        {kBoth, NotZeroDate("cardUserInitTime", "CardUserInitTime")},
-        {kBoth, Int("cardUserDepositCount", "CardUserDepositCount")},
-        {kBoth, Int("cardUserConsumeCount", "CardUserConsumeCount")},
-        {kBoth, Int("cardUserInvoiceCount", "CardUserInvoiceCount")},
-        {kBoth, Int("cardUserBalanceCount", "CardUserBalanceCount")},
-        {kBoth, Money("cardUserTotalCash", "CardUserTotalCash")},
-        {kBoth, ReadOnly(Money("cardPreDepositMoney", "CardPreDepositMoney"))},
-        {kBoth, Money("cardUserTotalInvoice", "CardUserTotalInvoice")},
-        {kBoth, Trimmed("cardUserRefNum", "CardUserRefNum")},
-        {kBoth, Trimmed("cardUserRefType", "CardUserRefType")},
-        {kBoth, Bool("cardUserLocked", "CardUserLocked")},
-        {kBoth, Trimmed("cardUserOperator", "CardUserOperator")},
-        {kBoth, Bool("cardUserFlag", "CardUserFlag")},
-        {kBoth, NotZeroDate("cardUserLastEditTime", "CardUserLastEditTime")},
-        {kBoth, Trimmed("cardUserUuid", "CardUserUuid")},
-        {kBoth, Trimmed("cardUserRevoker", "CardUserRevoker")},
-        {kBoth, NotZeroDate("cardUserRevokeTime", "CardUserRevokeTime")},
-        {kBoth, Int("cardUserRevokeShop", "CardUserRevokeShop")},
-        {kBoth, Bool("cardUserExceptionFlag", "CardUserExceptionFlag")},
-        {kBoth, Trimmed("cardUserOpenId", "CardUserOpenId")},
-        {kBoth, Trimmed("cardUserExceptionMemo", "CardUserExceptionMemo")},
-        {kBoth, Bool("cardUserChangeEnabled", "CardUserChangeEnabled")},
+        {kCardUserBoth, NotZeroDate("cardUserDate", "CardUserDate")},
+        {kCardUserBoth, NotZeroDate("cardUserDeadline", "CardUserDeadline")},
+        {kCardUserBoth, Trimmed("cardUserPassword", "CardUserPassword")},
+        {kCardUserBoth, Int("cardUserCardType", "CardUserCardType")},
+        {kCardUserBoth, Trimmed("cardUserStorage", "CardUserStorage")},
+        {kCardUserBoth, Trimmed("cardUserMemo", "CardUserMemo")},
+        {kCardUserBoth, Trimmed("cardUserTips", "CardUserTips")},
+        {kCardUserBoth, Trimmed("cardUserFirm", "CardUserFirm")},
+        {kCardUserBoth, Trimmed("cardUserPhysicalNum", "CardUserPhysicalNum")},
+        {kCardUserBoth, Trimmed("cardUserPrintedNum", "CardUserPrintedNum")},
+        {kCardUserPlain, StateObject("state", "CardUserState", kPlainState)},
+        {kCardUserEntity, StateObject("state", "CardUserState", kEntityState)},
+        {kCardUserBoth, Int("cardUserEnrollShop", "CardUserEnrollShop")},
+        {kCardUserBoth, NotZeroDate("cardUserInitTime", "CardUserInitTime")},
+        {kCardUserBoth, Int("cardUserDepositCount", "CardUserDepositCount")},
+        {kCardUserBoth, Int("cardUserConsumeCount", "CardUserConsumeCount")},
+        {kCardUserBoth, Int("cardUserInvoiceCount", "CardUserInvoiceCount")},
+        {kCardUserBoth, Int("cardUserBalanceCount", "CardUserBalanceCount")},
+        {kCardUserBoth, Money("cardUserTotalCash", "CardUserTotalCash")},
+        {kCardUserBoth, ReadOnly(Money("cardPreDepositMoney", "CardPreDepositMoney"))},
+        {kCardUserBoth, Money("cardUserTotalInvoice", "CardUserTotalInvoice")},
+        {kCardUserBoth, Trimmed("cardUserRefNum", "CardUserRefNum")},
+        {kCardUserBoth, Trimmed("cardUserRefType", "CardUserRefType")},
+        {kCardUserBoth, Bool("cardUserLocked", "CardUserLocked")},
+        {kCardUserBoth, Trimmed("cardUserOperator", "CardUserOperator")},
+        {kCardUserBoth, Bool("cardUserFlag", "CardUserFlag")},
+        {kCardUserBoth, NotZeroDate("cardUserLastEditTime", "CardUserLastEditTime")},
+        {kCardUserBoth, Trimmed("cardUserUuid", "CardUserUuid")},
+        {kCardUserBoth, Trimmed("cardUserRevoker", "CardUserRevoker")},
+        {kCardUserBoth, NotZeroDate("cardUserRevokeTime", "CardUserRevokeTime")},
+        {kCardUserBoth, Int("cardUserRevokeShop", "CardUserRevokeShop")},
+        {kCardUserBoth, Bool("cardUserExceptionFlag", "CardUserExceptionFlag")},
+        {kCardUserBoth, Trimmed("cardUserOpenId", "CardUserOpenId")},
+        {kCardUserBoth, Trimmed("cardUserExceptionMemo", "CardUserExceptionMemo")},
+        {kCardUserBoth, Bool("cardUserChangeEnabled", "CardUserChangeEnabled")},
         // The reader's tail, in its own order.
-        {kBoth, ReadOnly(Text("cardUserCardTypeName", "CardUserCardTypeName"))},
-        {kBoth, ReadOnly(Text("customerId", "CustomerId"))},
-        {kBoth, ReadOnly(Int("defaultCard", "DefaultCard"))},
+        {kCardUserBoth, ReadOnly(Text("cardUserCardTypeName", "CardUserCardTypeName"))},
+        {kCardUserBoth, ReadOnly(Text("customerId", "CustomerId"))},
+        {kCardUserBoth, ReadOnly(Int("defaultCard", "DefaultCard"))},
     };
     rows.insert(rows.end(), middle.begin(), middle.end());
     TJsonKeyRow balance = Row("cardBalance", "CardBalance", TJsonForm::Record, TJsonWhen::Always);
     balance.Nested = &TCardBalanceJson::Table();
-    rows.push_back({kPlain, ReadOnly(balance)});
-    rows.push_back({kBoth, ReadOnly(Trimmed("cardUserAlipayNo", "CardUserAlipayNo"))});
+    rows.push_back({kCardUserPlain, ReadOnly(balance)});
+    rows.push_back({kCardUserBoth, ReadOnly(Trimmed("cardUserAlipayNo", "CardUserAlipayNo"))});
 
     // The writers' tail: the Alipay number before the balance, the member id after the shift.
-    rows.push_back({kBoth, WriteOnly(Trimmed("cardUserAlipayNo", "CardUserAlipayNo"))});
-    rows.push_back({kPlain,
+    rows.push_back({kCardUserBoth, WriteOnly(Trimmed("cardUserAlipayNo", "CardUserAlipayNo"))});
+    rows.push_back({kCardUserPlain,
                     Computed("cardBalance", [](const TROComplexType &record, TJsonValue &object, bool) {
                         const model::TCardBalance *held = As<model::TCardUser>(record).PeekCardBalance();
                         const model::TCardBalance empty;
@@ -125,7 +125,7 @@ std::vector<TFormRow> CardUserRows()
         Text("revokeReason", "RevokeReason"),
     };
     for (const TJsonKeyRow &row : tail)
-        rows.push_back({kBoth, WriteOnly(row)});
+        rows.push_back({kCardUserBoth, WriteOnly(row)});
     return rows;
 }
 
@@ -135,7 +135,7 @@ TJsonConverterDef CardUserDef(const char *name, const char *javaClass, unsigned 
                    model::TCardUser::kClassInfo,
                    model::TCardUserArray::kClassInfo,
                    javaClass,
-                   SelectRows(CardUserRows(), form, form == kPlain ? kPlain : 0));
+                   SelectRows(CardUserRows(), form, form == kCardUserPlain ? kCardUserPlain : 0));
 }
 
 } // namespace
@@ -218,15 +218,15 @@ const TJsonConverterDef &TCardUserRegisterJson::Table()
 
 const TJsonConverterDef &TCardUserJson::Table()
 {
-    static const TJsonConverterDef def =
-        CardUserDef("TCardUserJson", "com.tarvik.module.base.export.dto.CardUserDTO", kPlain);
+    static const TJsonConverterDef def = CardUserDef(
+        "TCardUserJson", "com.tarvik.module.base.export.dto.CardUserDTO", kCardUserPlain);
     return def;
 }
 
 const TJsonConverterDef &TCardUserJson::EntityTable()
 {
-    static const TJsonConverterDef def =
-        CardUserDef("TCardUserJson.Entity", "com.tarvik.module.card.entity.CardUser", kEntity);
+    static const TJsonConverterDef def = CardUserDef(
+        "TCardUserJson.Entity", "com.tarvik.module.card.entity.CardUser", kCardUserEntity);
     return def;
 }
 

@@ -58,7 +58,7 @@ void RegisterCodec(const char *key)
 }
 
 // The bundles and the last records find their element converters here.
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_cardCodecsRegistered = [] {
     RegisterCodec<TCardConsumeJson>("cardConsumes");
     RegisterCodec<TCardConsumeJson>("cardConsume");
     RegisterCodec<TCardDepositJson>("cardDeposits");

@@ -14,12 +14,12 @@ using model::TConsumePoint;
 namespace {
 
 // The forms of the one key table.
-constexpr unsigned kServer = 1; // J: ToJson, ToJsonList
-constexpr unsigned kPre = 2;    // P: ToPreJson
-constexpr unsigned kCrm = 4;    // M: ToCrmJson, ToCrmJsonList
-constexpr unsigned kRead = 8;   // F: FromJson, FromJsonList
-constexpr unsigned kPreRead = 16; // R: FromPreJson, FromPreJsonList
-constexpr unsigned kAll = kServer | kPre | kCrm | kRead | kPreRead;
+constexpr unsigned kPointServer = 1; // J: ToJson, ToJsonList
+constexpr unsigned kPointPre = 2;    // P: ToPreJson
+constexpr unsigned kPointCrm = 4;    // M: ToCrmJson, ToCrmJsonList
+constexpr unsigned kPointRead = 8;   // F: FromJson, FromJsonList
+constexpr unsigned kPointPreRead = 16; // R: FromPreJson, FromPreJsonList
+constexpr unsigned kPointAll = kPointServer | kPointPre | kPointCrm | kPointRead | kPointPreRead;
 
 TJsonKeyRow CrmDate()
 {
@@ -37,45 +37,45 @@ TJsonKeyRow UseType()
 const std::vector<TFormRow> &PointRows()
 {
     static const std::vector<TFormRow> rows = {
-        {kAll, Trimmed("consumePointFid", "ConsumePointFid")},
-        {kAll, Trimmed("systemBookCode", "SystemBookCode")},
-        {kAll, Int("branchNum", "BranchNum")},
-        {kAll, Int("shiftTableNum", "ShiftTableNum")},
-        {kAll, Trimmed("shiftTableBizday", "ShiftTableBizday")},
-        {kAll, Int("consumePointCustNum", "ConsumePointCustNum")},
-        {kAll, Trimmed("consumePointPrintedNum", "ConsumePointPrintedNum")},
-        {kAll, Trimmed("consumePointPhysicalNum", "ConsumePointPhysicalNum")},
-        {kServer | kPre | kRead | kPreRead, Date("consumePointDate", "ConsumePointDate", TJsonWhen::NotZero)},
-        {kCrm, CrmDate()},
-        {kAll, Number("consumePointBalance", "ConsumePointBalance")},
-        {kAll, Number("consumePointPoint", "ConsumePointPoint")},
-        {kAll, Trimmed("consumePointOperator", "ConsumePointOperator")},
-        {kAll, Trimmed("consumePointMemo", "ConsumePointMemo")},
-        {kAll, Trimmed("consumePointBranchName", "ConsumePointBranchName")},
-        {kAll, Trimmed("consumePointCustName", "ConsumePointCustName")},
-        {kAll, Int("consumePointCardType", "ConsumePointCardType")},
-        {kAll, Trimmed("consumePointRefBillNo", "ConsumePointRefBillNo")},
-        {kAll, Int("consumePointItemNum", "ConsumePointItemNum")},
-        {kAll, Int64("consumePointItemGradeNum", "ConsumePointItemGradeNum")},
-        {kAll, Int("consumePointStorehouseNum", "ConsumePointStorehouseNum")},
-        {kAll, Number("consumePointAmount", "ConsumePointAmount")},
-        {kAll, Text("consumePointItemName", "ConsumePointItemName")},
-        {kPre | kPreRead, Text("consumePointItemCode", "ConsumePointItemCode")},
-        {kAll, Text("consumePointType", "ConsumePointType")},
-        {kServer | kCrm, Text("customerId", "CustomerId")},
-        {kServer | kCrm, Text("reSendFid", "ReSendFid", TJsonWhen::NotEmpty)},
-        {kServer | kCrm | kRead, Number("consumePointPrice", "ConsumePointPrice")},
-        {kRead, Bool("consumePointRepealed", "ConsumePointRepealed")},
-        {kServer | kCrm | kRead, Number("consumePointMoney", "ConsumePointMoney")},
-        {kServer | kCrm | kRead, Trimmed("pointOrderFid", "PointOrderFid")},
-        {kServer | kCrm | kRead, Trimmed("customerPhone", "CustomerPhone")},
-        {kServer | kCrm, UseType()},
+        {kPointAll, Trimmed("consumePointFid", "ConsumePointFid")},
+        {kPointAll, Trimmed("systemBookCode", "SystemBookCode")},
+        {kPointAll, Int("branchNum", "BranchNum")},
+        {kPointAll, Int("shiftTableNum", "ShiftTableNum")},
+        {kPointAll, Trimmed("shiftTableBizday", "ShiftTableBizday")},
+        {kPointAll, Int("consumePointCustNum", "ConsumePointCustNum")},
+        {kPointAll, Trimmed("consumePointPrintedNum", "ConsumePointPrintedNum")},
+        {kPointAll, Trimmed("consumePointPhysicalNum", "ConsumePointPhysicalNum")},
+        {kPointServer | kPointPre | kPointRead | kPointPreRead, Date("consumePointDate", "ConsumePointDate", TJsonWhen::NotZero)},
+        {kPointCrm, CrmDate()},
+        {kPointAll, Number("consumePointBalance", "ConsumePointBalance")},
+        {kPointAll, Number("consumePointPoint", "ConsumePointPoint")},
+        {kPointAll, Trimmed("consumePointOperator", "ConsumePointOperator")},
+        {kPointAll, Trimmed("consumePointMemo", "ConsumePointMemo")},
+        {kPointAll, Trimmed("consumePointBranchName", "ConsumePointBranchName")},
+        {kPointAll, Trimmed("consumePointCustName", "ConsumePointCustName")},
+        {kPointAll, Int("consumePointCardType", "ConsumePointCardType")},
+        {kPointAll, Trimmed("consumePointRefBillNo", "ConsumePointRefBillNo")},
+        {kPointAll, Int("consumePointItemNum", "ConsumePointItemNum")},
+        {kPointAll, Int64("consumePointItemGradeNum", "ConsumePointItemGradeNum")},
+        {kPointAll, Int("consumePointStorehouseNum", "ConsumePointStorehouseNum")},
+        {kPointAll, Number("consumePointAmount", "ConsumePointAmount")},
+        {kPointAll, Text("consumePointItemName", "ConsumePointItemName")},
+        {kPointPre | kPointPreRead, Text("consumePointItemCode", "ConsumePointItemCode")},
+        {kPointAll, Text("consumePointType", "ConsumePointType")},
+        {kPointServer | kPointCrm, Text("customerId", "CustomerId")},
+        {kPointServer | kPointCrm, Text("reSendFid", "ReSendFid", TJsonWhen::NotEmpty)},
+        {kPointServer | kPointCrm | kPointRead, Number("consumePointPrice", "ConsumePointPrice")},
+        {kPointRead, Bool("consumePointRepealed", "ConsumePointRepealed")},
+        {kPointServer | kPointCrm | kPointRead, Number("consumePointMoney", "ConsumePointMoney")},
+        {kPointServer | kPointCrm | kPointRead, Trimmed("pointOrderFid", "PointOrderFid")},
+        {kPointServer | kPointCrm | kPointRead, Trimmed("customerPhone", "CustomerPhone")},
+        {kPointServer | kPointCrm, UseType()},
     };
     return rows;
 }
 
 // The bundles and the last records find their element converters here.
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_pointCodecsRegistered = [] {
     RegisterBundleListCodec("consumePoints", KeyTableCodec(TConsumePointJson::Table()));
     RegisterBundleListCodec("consumePoint", KeyTableCodec(TConsumePointJson::Table()));
     return true;
@@ -93,7 +93,7 @@ const TJsonConverterDef &TConsumePointJson::Table()
 {
     static const TJsonConverterDef def =
         MakeDef("TConsumePointJson", TConsumePoint::kClassInfo, model::TConsumePointArray::kClassInfo,
-                "com.tarvik.module.pos.export.dto.ConsumePointDTO", SelectRows(PointRows(), kServer, kRead));
+                "com.tarvik.module.pos.export.dto.ConsumePointDTO", SelectRows(PointRows(), kPointServer, kPointRead));
     return def;
 }
 
@@ -101,7 +101,7 @@ const TJsonConverterDef &TConsumePointJson::PreTable()
 {
     static const TJsonConverterDef def =
         MakeDef("TConsumePointJson.Pre", TConsumePoint::kClassInfo, model::TConsumePointArray::kClassInfo,
-                "com.tarvik.module.pos.export.dto.PreConsumePointDTO", SelectRows(PointRows(), kPre, kPreRead));
+                "com.tarvik.module.pos.export.dto.PreConsumePointDTO", SelectRows(PointRows(), kPointPre, kPointPreRead));
     return def;
 }
 
@@ -109,7 +109,7 @@ const TJsonConverterDef &TConsumePointJson::CrmTable()
 {
     static const TJsonConverterDef def =
         MakeDef("TConsumePointJson.Crm", TConsumePoint::kClassInfo, model::TConsumePointArray::kClassInfo,
-                "com.tarvik.module.corvid.core.dto.card.ConsumePointDTO", SelectRows(PointRows(), kCrm, 0));
+                "com.tarvik.module.corvid.core.dto.card.ConsumePointDTO", SelectRows(PointRows(), kPointCrm, 0));
     return def;
 }
 

@@ -13,15 +13,15 @@ using model::TTicketSendDetail;
 
 namespace {
 
-constexpr unsigned kRecord = 1; // J: ToJson
-constexpr unsigned kItem = 2;   // L: the items of ToJsonList
-constexpr unsigned kRead = 4;   // F: FromJson
-constexpr unsigned kBasic = 8;  // B: FromJsonBasic and FromResult
-constexpr unsigned kCard = 16;  // C: ToCardJson and the items of ToRequestJson
-constexpr unsigned kWritten = kRecord | kItem | kCard;
-constexpr unsigned kAll = kWritten | kRead | kBasic;
+constexpr unsigned kDetailRecord = 1; // J: ToJson
+constexpr unsigned kDetailItem = 2;   // L: the items of ToJsonList
+constexpr unsigned kDetailRead = 4;   // F: FromJson
+constexpr unsigned kDetailBasic = 8;  // B: FromJsonBasic and FromResult
+constexpr unsigned kDetailCard = 16;  // C: ToCardJson and the items of ToRequestJson
+constexpr unsigned kDetailWritten = kDetailRecord | kDetailItem | kDetailCard;
+constexpr unsigned kDetailAll = kDetailWritten | kDetailRead | kDetailBasic;
 
-TJsonKeyRow NotZeroDate(std::string key, std::string property)
+TJsonKeyRow NotZeroDetailDate(std::string key, std::string property)
 {
     return Date(std::move(key), std::move(property), TJsonWhen::NotZero);
 }
@@ -67,55 +67,56 @@ TJsonKeyRow OfflineExceptionBranches()
     });
 }
 
-const std::vector<TFormRow> &CouponRows()
+const std::vector<TFormRow> &SendDetailRows()
 {
     static const std::vector<TFormRow> rows = {
-        {kAll, Trimmed("ticketSendFid", "TicketSendFid")},
-        {kAll, Int("ticketSendDetailNum", "TicketSendDetailNum")},
-        {kAll, Trimmed("ticketSendDetailPrintNum", "TicketSendDetailPrintNum")},
-        {kAll, Money("ticketSendDetailValue", "TicketSendDetailValue")},
-        {kAll, NotZeroDate("ticketSendDetailValidDate", "TicketSendDetailValidDate")},
-        {kAll, Trimmed("ticketSendDetailType", "TicketSendDetailType")},
-        {kAll, Trimmed("ticketSendDetailTypeCode", "TicketSendDetailTypeCode")},
-        {kAll, State()},
-        {kAll, Trimmed("ticketSendDetailMemo", "TicketSendDetailMemo")},
-        {kAll, Bool("ticketSendDetailSyncFlag", "TicketSendDetailSyncFlag")},
-        {kAll, Trimmed("ticketSendDetailUuid", "TicketSendDetailUuid")},
-        {kAll, Trimmed("ticketSendBarCode", "TicketSendDetailBarCode")},
-        {kWritten | kRead, Trimmed("ticketSendDetailBranch", "TicketSendDetailBranch")},
-        {kWritten | kRead, Int("ticketSendDetailBranchNum", "TicketSendDetailBranchNum")},
-        {kAll, NotZeroDate("ticketSendDetailTime", "TicketSendDetailTime")},
-        {kAll, Trimmed("ticketSendDetailUser", "TicketSendDetailUser")},
-        {kAll, Int("ticketSendDetailCardNum", "TicketSendDetailCardNum")},
-        {kAll, NotZeroDate("ticketSendDetailSendTime", "TicketSendDetailSendTime")},
-        {kAll, Int("ticketSendDetailSendBranch", "TicketSendDetailSendBranch")},
-        {kAll, NotZeroDate("ticketSendDetailValidStart", "TicketSendDetailValidStart")},
-        {kAll, Trimmed("ticketSendDetailOrderNo", "TicketSendDetailOrderNo")},
-        {kItem | kCard | kRead | kBasic, Money("ticketSendDetailOrderMoney", "TicketSendDetailOrderMoney")},
-        {kAll, Trimmed("ticketSendDetailPreOrderNo", "TicketSendDetailPreOrderNo")},
-        {kAll, Trimmed("ticketSendDetailPassword", "TicketSendDetailPassword")},
-        {kAll, Trimmed("ticketSendDetailSource", "TicketSendDetailSource")},
+        {kDetailAll, Trimmed("ticketSendFid", "TicketSendFid")},
+        {kDetailAll, Int("ticketSendDetailNum", "TicketSendDetailNum")},
+        {kDetailAll, Trimmed("ticketSendDetailPrintNum", "TicketSendDetailPrintNum")},
+        {kDetailAll, Money("ticketSendDetailValue", "TicketSendDetailValue")},
+        {kDetailAll, NotZeroDetailDate("ticketSendDetailValidDate", "TicketSendDetailValidDate")},
+        {kDetailAll, Trimmed("ticketSendDetailType", "TicketSendDetailType")},
+        {kDetailAll, Trimmed("ticketSendDetailTypeCode", "TicketSendDetailTypeCode")},
+        {kDetailAll, State()},
+        {kDetailAll, Trimmed("ticketSendDetailMemo", "TicketSendDetailMemo")},
+        {kDetailAll, Bool("ticketSendDetailSyncFlag", "TicketSendDetailSyncFlag")},
+        {kDetailAll, Trimmed("ticketSendDetailUuid", "TicketSendDetailUuid")},
+        {kDetailAll, Trimmed("ticketSendBarCode", "TicketSendDetailBarCode")},
+        {kDetailWritten | kDetailRead, Trimmed("ticketSendDetailBranch", "TicketSendDetailBranch")},
+        {kDetailWritten | kDetailRead,
+         Int("ticketSendDetailBranchNum", "TicketSendDetailBranchNum")},
+        {kDetailAll, NotZeroDetailDate("ticketSendDetailTime", "TicketSendDetailTime")},
+        {kDetailAll, Trimmed("ticketSendDetailUser", "TicketSendDetailUser")},
+        {kDetailAll, Int("ticketSendDetailCardNum", "TicketSendDetailCardNum")},
+        {kDetailAll, NotZeroDetailDate("ticketSendDetailSendTime", "TicketSendDetailSendTime")},
+        {kDetailAll, Int("ticketSendDetailSendBranch", "TicketSendDetailSendBranch")},
+        {kDetailAll, NotZeroDetailDate("ticketSendDetailValidStart", "TicketSendDetailValidStart")},
+        {kDetailAll, Trimmed("ticketSendDetailOrderNo", "TicketSendDetailOrderNo")},
+        {kDetailItem | kDetailCard | kDetailRead | kDetailBasic, Money("ticketSendDetailOrderMoney", "TicketSendDetailOrderMoney")},
+        {kDetailAll, Trimmed("ticketSendDetailPreOrderNo", "TicketSendDetailPreOrderNo")},
+        {kDetailAll, Trimmed("ticketSendDetailPassword", "TicketSendDetailPassword")},
+        {kDetailAll, Trimmed("ticketSendDetailSource", "TicketSendDetailSource")},
         // Written here; the full reader takes it after the branch lists.
-        {kWritten, Trimmed("actionId", "ActionId")},
-        {kWritten, Trimmed("systemBookCode", "SystemBookCode")},
-        {kAll, Int64("couponActionDetailId", "CouponActionDetailId")},
-        {kAll, Text("ticketSendDetailPhone", "TicketSendDetailPhone")},
-        {kWritten, Money("actualValue", "ActualValue")},
-        {kItem | kCard, Money("relateOrderRawMoney", "RelateOrderRawMoney")},
-        {kAll, Text("customerId", "TicketSendDetailCustomerId")},
+        {kDetailWritten, Trimmed("actionId", "ActionId")},
+        {kDetailWritten, Trimmed("systemBookCode", "SystemBookCode")},
+        {kDetailAll, Int64("couponActionDetailId", "CouponActionDetailId")},
+        {kDetailAll, Text("ticketSendDetailPhone", "TicketSendDetailPhone")},
+        {kDetailWritten, Money("actualValue", "ActualValue")},
+        {kDetailItem | kDetailCard, Money("relateOrderRawMoney", "RelateOrderRawMoney")},
+        {kDetailAll, Text("customerId", "TicketSendDetailCustomerId")},
         // The record form writes the sale price right after the customer.
-        {kRecord, Money("ticketSendDetailSalePrice", "TicketSendDetailSalePrice")},
-        {kAll, Text("invalidScore", "InvalidScore")},
-        {kAll, Text("invalidOrderNo", "InvalidOrderNo")},
-        {kItem | kCard | kRead | kBasic, Money("ticketSendDetailSalePrice", "TicketSendDetailSalePrice")},
-        {kAll, Text("transactionNo", "TransactionNo", TJsonWhen::NotEmpty)},
-        {kWritten, DepositFlag()},
-        {kCard, CreateOrderMoney()},
-        {kRead, Unwrapped<TTicketSendDetail>("applyBranchNums", &TTicketSendDetail::ApplyBranchNums)},
-        {kRead, Unwrapped<TTicketSendDetail>("exceptionBranchIds", &TTicketSendDetail::ExceptionBranchIds)},
-        {kRead, Unwrapped<TTicketSendDetail>("scenes", &TTicketSendDetail::Scenes)},
-        {kRead, OfflineExceptionBranches()},
-        {kRead, ReadOnly(Trimmed("actionId", "ActionId"))},
+        {kDetailRecord, Money("ticketSendDetailSalePrice", "TicketSendDetailSalePrice")},
+        {kDetailAll, Text("invalidScore", "InvalidScore")},
+        {kDetailAll, Text("invalidOrderNo", "InvalidOrderNo")},
+        {kDetailItem | kDetailCard | kDetailRead | kDetailBasic, Money("ticketSendDetailSalePrice", "TicketSendDetailSalePrice")},
+        {kDetailAll, Text("transactionNo", "TransactionNo", TJsonWhen::NotEmpty)},
+        {kDetailWritten, DepositFlag()},
+        {kDetailCard, CreateOrderMoney()},
+        {kDetailRead, Unwrapped<TTicketSendDetail>("applyBranchNums", &TTicketSendDetail::ApplyBranchNums)},
+        {kDetailRead, Unwrapped<TTicketSendDetail>("exceptionBranchIds", &TTicketSendDetail::ExceptionBranchIds)},
+        {kDetailRead, Unwrapped<TTicketSendDetail>("scenes", &TTicketSendDetail::Scenes)},
+        {kDetailRead, OfflineExceptionBranches()},
+        {kDetailRead, ReadOnly(Trimmed("actionId", "ActionId"))},
     };
     return rows;
 }
@@ -150,7 +151,7 @@ const char *const kCardServerClass = "com.tarvik.module.card.dto.TicketSendDetai
 
 // The coupon sends and the synchronisation bundles carry their coupons in the list-item form
 // and are read back with the full reader.
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_couponCodecRegistered = [] {
     TBundleListCodec codec;
     codec.WriteList = [](const TROArray &coupons) {
         return json::ToJsonList(TTicketSendDetailJson::ListItemTable(), &coupons, true);
@@ -170,7 +171,7 @@ const TJsonConverterDef &TTicketSendDetailJson::Table()
     static const TJsonConverterDef def = [] {
         TJsonConverterDef d = MakeDef("TTicketSendDetailJson", TTicketSendDetail::kClassInfo,
                                       model::TTicketSendDetailArray::kClassInfo, kServerClass,
-                                      SelectRows(CouponRows(), kRecord, kRead));
+                                      SelectRows(SendDetailRows(), kDetailRecord, kDetailRead));
         d.AfterRead = ReadAppliedBranches;
         return d;
     }();
@@ -181,7 +182,7 @@ const TJsonConverterDef &TTicketSendDetailJson::ListItemTable()
 {
     static const TJsonConverterDef def = MakeDef("TTicketSendDetailJson.ListItem", TTicketSendDetail::kClassInfo,
                                                  model::TTicketSendDetailArray::kClassInfo, kServerClass,
-                                                 SelectRows(CouponRows(), kItem, 0));
+                                                 SelectRows(SendDetailRows(), kDetailItem, 0));
     return def;
 }
 
@@ -189,7 +190,7 @@ const TJsonConverterDef &TTicketSendDetailJson::BasicTable()
 {
     static const TJsonConverterDef def = MakeDef("TTicketSendDetailJson.Basic", TTicketSendDetail::kClassInfo,
                                                  model::TTicketSendDetailArray::kClassInfo, kServerClass,
-                                                 SelectRows(CouponRows(), 0, kBasic));
+                                                 SelectRows(SendDetailRows(), 0, kDetailBasic));
     return def;
 }
 
@@ -198,7 +199,7 @@ const TJsonConverterDef &TTicketSendDetailJson::CardTable()
     static const TJsonConverterDef def = [] {
         TJsonConverterDef d = MakeDef("TTicketSendDetailJson.Card", TTicketSendDetail::kClassInfo,
                                       model::TTicketSendDetailArray::kClassInfo, kCardServerClass,
-                                      SelectRows(CouponRows(), kCard, 0));
+                                      SelectRows(SendDetailRows(), kDetailCard, 0));
         d.AfterWrite = NumbersAsText;
         return d;
     }();

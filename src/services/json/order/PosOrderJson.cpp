@@ -22,13 +22,13 @@ using model::TPosOrderDetail;
 namespace {
 
 // The forms of the order's key table.
-constexpr unsigned kPlain = 1;     // ToJson
-constexpr unsigned kUpload = 2;    // ToUploadJson
-constexpr unsigned kRead = 4;      // FromJson
-constexpr unsigned kResult = 8;    // FromResult, beyond FromJson
-constexpr unsigned kSnapshot = 16; // FromSnapshotText, beyond FromJson
-constexpr unsigned kBoth = kPlain | kUpload;
-constexpr unsigned kAll = kPlain | kUpload | kRead;
+constexpr unsigned kOrderPlain = 1;     // ToJson
+constexpr unsigned kOrderUpload = 2;    // ToUploadJson
+constexpr unsigned kOrderRead = 4;      // FromJson
+constexpr unsigned kOrderResult = 8;    // FromResult, beyond FromJson
+constexpr unsigned kOrderSnapshot = 16; // FromSnapshotText, beyond FromJson
+constexpr unsigned kOrderBoth = kOrderPlain | kOrderUpload;
+constexpr unsigned kOrderAll = kOrderPlain | kOrderUpload | kOrderRead;
 
 constexpr std::size_t kOpenIdChars = 32;
 
@@ -116,62 +116,62 @@ void AppendCouponLines(const TJsonValue &object, TROComplexType &record)
 const std::vector<TFormRow> &OrderRows()
 {
     static const std::vector<TFormRow> rows = {
-        {kAll, Trimmed("orderNo", "OrderNo")},
-        {kAll, Trimmed("layawayOrderNo", "LayawayOrderNo", TJsonWhen::TrimmedNotEmpty)},
-        {kAll, Trimmed("clientFid", "ClientFid", TJsonWhen::TrimmedNotEmpty)},
-        {kAll, Int("storehouseNum", "StorehouseNum")},
-        {kAll, Trimmed("systemBookCode", "SystemBookCode")},
-        {kAll, Int("branchNum", "BranchNum")},
-        {kAll, Int("shiftTableNum", "ShiftTableNum")},
-        {kAll, Trimmed("shiftTableBizday", "ShiftTableBizDay")},
-        {kAll, Date("orderDate", "OrderDate", TJsonWhen::NotZero)},
-        {kAll, Trimmed("orderSoldBy", "OrderSoldBy")},
-        {kAll, Int("employeeNum", "EmployeeNum", TJsonWhen::AboveZero)},
-        {kAll, Trimmed("orderOperator", "OrderOperator")},
-        {kAll, Date("orderOperateTime", "OrderOperateTime")},
-        {kAll, Bool("orderFlag", "OrderFlag")},
-        {kAll, Trimmed("orderPrintedNum", "OrderPrintedNum")},
-        {kUpload, Placeholder("orderInternalCouponFlag")},
-        {kUpload, Placeholder("orderExternalCouponFlag")},
-        {kAll, Trimmed("orderCardUser", "OrderCardUser")},
-        {kUpload, Constant("orderMachineType", "BRAMBLE")},
-        {kAll, Int("orderCardUserNum", "OrderCardUserNum")},
-        {kAll, Int("orderCardType", "OrderCardType")},
-        {kAll, Trimmed("orderCardTypeDesc", "OrderCardTypeDesc")},
-        {kAll, Money("orderDiscountMoney", "OrderDiscountMoney")},
-        {kAll, Money("orderCommission", "OrderCommission")},
-        {kAll, Money("orderTotalMoney", "OrderTotalMoney")},
-        {kAll, Money("orderPaymentMoney", "OrderPaymentMoney")},
-        {kAll, Money("orderRound", "OrderRound")},
-        {kAll, Money("orderBalance", "OrderBalance")},
-        {kAll, Money("orderTotalInvoice", "OrderTotalInvoice")},
-        {kAll, Money("orderChange", "OrderChange")},
-        {kBoth | kSnapshot,
+        {kOrderAll, Trimmed("orderNo", "OrderNo")},
+        {kOrderAll, Trimmed("layawayOrderNo", "LayawayOrderNo", TJsonWhen::TrimmedNotEmpty)},
+        {kOrderAll, Trimmed("clientFid", "ClientFid", TJsonWhen::TrimmedNotEmpty)},
+        {kOrderAll, Int("storehouseNum", "StorehouseNum")},
+        {kOrderAll, Trimmed("systemBookCode", "SystemBookCode")},
+        {kOrderAll, Int("branchNum", "BranchNum")},
+        {kOrderAll, Int("shiftTableNum", "ShiftTableNum")},
+        {kOrderAll, Trimmed("shiftTableBizday", "ShiftTableBizDay")},
+        {kOrderAll, Date("orderDate", "OrderDate", TJsonWhen::NotZero)},
+        {kOrderAll, Trimmed("orderSoldBy", "OrderSoldBy")},
+        {kOrderAll, Int("employeeNum", "EmployeeNum", TJsonWhen::AboveZero)},
+        {kOrderAll, Trimmed("orderOperator", "OrderOperator")},
+        {kOrderAll, Date("orderOperateTime", "OrderOperateTime")},
+        {kOrderAll, Bool("orderFlag", "OrderFlag")},
+        {kOrderAll, Trimmed("orderPrintedNum", "OrderPrintedNum")},
+        {kOrderUpload, Placeholder("orderInternalCouponFlag")},
+        {kOrderUpload, Placeholder("orderExternalCouponFlag")},
+        {kOrderAll, Trimmed("orderCardUser", "OrderCardUser")},
+        {kOrderUpload, Constant("orderMachineType", "BRAMBLE")},
+        {kOrderAll, Int("orderCardUserNum", "OrderCardUserNum")},
+        {kOrderAll, Int("orderCardType", "OrderCardType")},
+        {kOrderAll, Trimmed("orderCardTypeDesc", "OrderCardTypeDesc")},
+        {kOrderAll, Money("orderDiscountMoney", "OrderDiscountMoney")},
+        {kOrderAll, Money("orderCommission", "OrderCommission")},
+        {kOrderAll, Money("orderTotalMoney", "OrderTotalMoney")},
+        {kOrderAll, Money("orderPaymentMoney", "OrderPaymentMoney")},
+        {kOrderAll, Money("orderRound", "OrderRound")},
+        {kOrderAll, Money("orderBalance", "OrderBalance")},
+        {kOrderAll, Money("orderTotalInvoice", "OrderTotalInvoice")},
+        {kOrderAll, Money("orderChange", "OrderChange")},
+        {kOrderBoth | kOrderSnapshot,
          Money("totalExchangeCardSaleShareDiscount", "TotalExchangeCardSaleShareDiscount")},
-        {kUpload, Constant("orderPostFee", DoubleText(0))},
-        {kAll, Date("orderTime", "OrderTime")},
-        {kAll, Trimmed("orderMachine", "OrderMachine")},
-        {kUpload, Placeholder("anti")},
-        {kUpload, Placeholder("returnOrder")},
-        {kUpload, Placeholder("branchName")},
-        {kAll, Trimmed("orderChangeAuditor", "OrderChangeAuditor")},
-        {kAll, Date("orderChangeTime", "OrderChangeTime", TJsonWhen::NotZero)},
-        {kAll, Trimmed("orderPayee", "OrderPayee")},
-        {kBoth,
+        {kOrderUpload, Constant("orderPostFee", DoubleText(0))},
+        {kOrderAll, Date("orderTime", "OrderTime")},
+        {kOrderAll, Trimmed("orderMachine", "OrderMachine")},
+        {kOrderUpload, Placeholder("anti")},
+        {kOrderUpload, Placeholder("returnOrder")},
+        {kOrderUpload, Placeholder("branchName")},
+        {kOrderAll, Trimmed("orderChangeAuditor", "OrderChangeAuditor")},
+        {kOrderAll, Date("orderChangeTime", "OrderChangeTime", TJsonWhen::NotZero)},
+        {kOrderAll, Trimmed("orderPayee", "OrderPayee")},
+        {kOrderBoth,
          Computed("orderStateCode",
                   [](const TROComplexType &record, TJsonValue &object, bool) {
                       object["orderStateCode"] = StateCode(As<TPosOrder>(record));
                   })},
-        {kRead, ReadOnly(StatePair("order", "OrderState"))},
-        {kUpload, StateNameRow()},
-        {kUpload,
+        {kOrderRead, ReadOnly(StatePair("order", "OrderState"))},
+        {kOrderUpload, StateNameRow()},
+        {kOrderUpload,
          Computed("orderState",
                   [](const TROComplexType &record, TJsonValue &object, bool) {
                       const model::TState *state = As<TPosOrder>(record).PeekOrderState();
                       object["orderState"] = PosOrderStateToText(state ? *state
                                                                        : *model::MakeState(0, {}));
                   })},
-        {kResult,
+        {kOrderResult,
          Computed("orderState",
                   {},
                   [](const TJsonValue &object, TROComplexType &record) {
@@ -179,12 +179,15 @@ const std::vector<TFormRow> &OrderRows()
                       if (!text.empty())
                           As<TPosOrder>(record).SetOrderState(TextToPosOrderState(text));
                   })},
-        {kPlain | kSnapshot, AtLeastOne("orderSaleChannel", &TPosOrder::OrderSaleChannel)},
-        {kUpload, AsText("orderSaleChannel", &TPosOrder::OrderSaleChannel, OrderSaleChannelToText)},
-        {kResult, FromText("orderSaleChannel", &TPosOrder::OrderSaleChannel, TextToOrderSaleChannel)},
-        {kPlain | kRead, AtLeastOne("orderSaleType", &TPosOrder::OrderSaleType)},
-        {kUpload, AsText("orderSaleType", &TPosOrder::OrderSaleType, OrderSaleTypeToText)},
-        {kResult,
+        {kOrderPlain | kOrderSnapshot,
+         AtLeastOne("orderSaleChannel", &TPosOrder::OrderSaleChannel)},
+        {kOrderUpload,
+         AsText("orderSaleChannel", &TPosOrder::OrderSaleChannel, OrderSaleChannelToText)},
+        {kOrderResult,
+         FromText("orderSaleChannel", &TPosOrder::OrderSaleChannel, TextToOrderSaleChannel)},
+        {kOrderPlain | kOrderRead, AtLeastOne("orderSaleType", &TPosOrder::OrderSaleType)},
+        {kOrderUpload, AsText("orderSaleType", &TPosOrder::OrderSaleType, OrderSaleTypeToText)},
+        {kOrderResult,
          Computed("orderSaleType",
                   {},
                   [](const TJsonValue &object, TROComplexType &record) {
@@ -193,53 +196,53 @@ const std::vector<TFormRow> &OrderRows()
                       if (order.OrderSaleType == 0 && !text.empty())
                           order.OrderSaleType = TextToOrderSaleType(text);
                   })},
-        {kPlain | kSnapshot,
+        {kOrderPlain | kOrderSnapshot,
          AtLeastOne("orderTransactionType", &TPosOrder::OrderTransactionType)},
-        {kUpload,
+        {kOrderUpload,
          AsText("orderTransactionType", &TPosOrder::OrderTransactionType, OrderTransactionTypeToText)},
-        {kResult,
+        {kOrderResult,
          FromText("orderTransactionType",
                   &TPosOrder::OrderTransactionType,
                   TextToOrderTransactionType)},
-        {kPlain, StateNameRow()},
-        {kAll, Trimmed("orderMemo", "OrderMemo")},
-        {kAll, Trimmed("orderRefBillno", "OrderRefBillNo")},
-        {kAll, Money("orderPoint", "OrderPoint")},
-        {kAll, Money("orderGrossProfit", "OrderGrossProfit")},
-        {kAll, Money("orderMgrDiscountMoney", "OrderMgrDiscountMoney")},
-        {kAll, Money("orderCouponTotalMoney", "OrderCouponTotalMoney")},
-        {kAll, Money("orderCouponPaymentMoney", "OrderCouponPaymentMoney")},
-        {kAll, Bool("orderSynchFlag", "OrderSynchFlag")},
-        {kAll, Trimmed("orderSource", "OrderSource")},
-        {kAll, Trimmed("orderUserGroup", "OrderUserGroup")},
-        {kAll, Trimmed("orderCardPhone", "OrderCardPhone")},
-        {kAll, Money("orderPromotionDiscountMoney", "OrderPromotionDiscountMoney")},
-        {kAll, Trimmed("orderExternalNo", "OrderExternalNo")},
-        {kAll, Int("orderDetailItemCount", "OrderDetailItemCount")},
-        {kAll, Trimmed("orderTimeChar", "OrderTimeChar")},
-        {kAll, Bool("orderStockFlag", "OrderStockFlag")},
-        {kAll, Money("orderCardChange", "OrderCardChange")},
-        {kAll, Money("orderTaxMoney", "OrderTaxMoney")},
-        {kAll, Money("orderOnlineDiscount", "OrderOnlineDiscount")},
-        {kAll, Text("orderPayNo", "OrderPayNo")},
-        {kBoth | kSnapshot, Int("orderStep", "OrderStep")},
-        {kAll, Money("defaultPointMultiple", "DefaultPointMultiple")},
-        {kPlain | kSnapshot, Bool("ignoreShareDiscount", "IgnoreShareDiscount")},
-        {kUpload, Constant("ignoreShareDiscount", true)},
-        {kAll, Money("orderMemberDiscount", "OrderMemberDiscount")},
-        {kAll, Money("orderClientDiscount", "OrderClientDiscount")},
-        {kAll, Money("discountCodeDiscount", "DiscountCodeDiscount")},
-        {kAll, Money("orderPresentDiscount", "OrderPresentDiscount")},
-        {kAll, Money("manualChangedMoney", "ManualChangedMoney")},
-        {kAll, Money("orderBuyerReceive", "OrderBuyerReceive")},
-        {kBoth | kSnapshot,
+        {kOrderPlain, StateNameRow()},
+        {kOrderAll, Trimmed("orderMemo", "OrderMemo")},
+        {kOrderAll, Trimmed("orderRefBillno", "OrderRefBillNo")},
+        {kOrderAll, Money("orderPoint", "OrderPoint")},
+        {kOrderAll, Money("orderGrossProfit", "OrderGrossProfit")},
+        {kOrderAll, Money("orderMgrDiscountMoney", "OrderMgrDiscountMoney")},
+        {kOrderAll, Money("orderCouponTotalMoney", "OrderCouponTotalMoney")},
+        {kOrderAll, Money("orderCouponPaymentMoney", "OrderCouponPaymentMoney")},
+        {kOrderAll, Bool("orderSynchFlag", "OrderSynchFlag")},
+        {kOrderAll, Trimmed("orderSource", "OrderSource")},
+        {kOrderAll, Trimmed("orderUserGroup", "OrderUserGroup")},
+        {kOrderAll, Trimmed("orderCardPhone", "OrderCardPhone")},
+        {kOrderAll, Money("orderPromotionDiscountMoney", "OrderPromotionDiscountMoney")},
+        {kOrderAll, Trimmed("orderExternalNo", "OrderExternalNo")},
+        {kOrderAll, Int("orderDetailItemCount", "OrderDetailItemCount")},
+        {kOrderAll, Trimmed("orderTimeChar", "OrderTimeChar")},
+        {kOrderAll, Bool("orderStockFlag", "OrderStockFlag")},
+        {kOrderAll, Money("orderCardChange", "OrderCardChange")},
+        {kOrderAll, Money("orderTaxMoney", "OrderTaxMoney")},
+        {kOrderAll, Money("orderOnlineDiscount", "OrderOnlineDiscount")},
+        {kOrderAll, Text("orderPayNo", "OrderPayNo")},
+        {kOrderBoth | kOrderSnapshot, Int("orderStep", "OrderStep")},
+        {kOrderAll, Money("defaultPointMultiple", "DefaultPointMultiple")},
+        {kOrderPlain | kOrderSnapshot, Bool("ignoreShareDiscount", "IgnoreShareDiscount")},
+        {kOrderUpload, Constant("ignoreShareDiscount", true)},
+        {kOrderAll, Money("orderMemberDiscount", "OrderMemberDiscount")},
+        {kOrderAll, Money("orderClientDiscount", "OrderClientDiscount")},
+        {kOrderAll, Money("discountCodeDiscount", "DiscountCodeDiscount")},
+        {kOrderAll, Money("orderPresentDiscount", "OrderPresentDiscount")},
+        {kOrderAll, Money("manualChangedMoney", "ManualChangedMoney")},
+        {kOrderAll, Money("orderBuyerReceive", "OrderBuyerReceive")},
+        {kOrderBoth | kOrderSnapshot,
          Money("orderLimitTimePolicyBarcodeDiscount", "OrderLimitTimePolicyBarcodeDiscount")},
-        {kAll, Money("customizePackageDiscount", "CustomizePackageDiscount")},
-        {kAll, Money("totalCouponSaleShareDiscount", "TotalCouponSaleShareDiscount")},
-        {kAll, Money("orderChangePriceCodeDiscount", "OrderChangePriceDiscount")},
-        {kBoth, WriteOnly(Int64("levelId", "CustomerLevel", TJsonWhen::NotZero))},
-        {kAll, Int64("orderCustomerLevelTypeId", "CustomerLevel", TJsonWhen::NotZero)},
-        {kAll,
+        {kOrderAll, Money("customizePackageDiscount", "CustomizePackageDiscount")},
+        {kOrderAll, Money("totalCouponSaleShareDiscount", "TotalCouponSaleShareDiscount")},
+        {kOrderAll, Money("orderChangePriceCodeDiscount", "OrderChangePriceDiscount")},
+        {kOrderBoth, WriteOnly(Int64("levelId", "CustomerLevel", TJsonWhen::NotZero))},
+        {kOrderAll, Int64("orderCustomerLevelTypeId", "CustomerLevel", TJsonWhen::NotZero)},
+        {kOrderAll,
          Computed(
              "orderCustomerLevelTypeName",
              [](const TROComplexType &record, TJsonValue &object, bool) {
@@ -251,12 +254,12 @@ const std::vector<TFormRow> &OrderRows()
                  As<TPosOrder>(record).CustomerLevelName =
                      ReadText(Member(&object, "orderCustomerLevelTypeName"));
              })},
-        {kAll, Text("transactionNo", "TransactionNo", TJsonWhen::NotEmpty)},
-        {kAll, Text("alipayUserId", "AlipayUserId", TJsonWhen::NotEmpty)},
-        {kBoth, WriteOnly(Text("customerId", "CustomerId", TJsonWhen::NotEmpty))},
-        {kAll,
+        {kOrderAll, Text("transactionNo", "TransactionNo", TJsonWhen::NotEmpty)},
+        {kOrderAll, Text("alipayUserId", "AlipayUserId", TJsonWhen::NotEmpty)},
+        {kOrderBoth, WriteOnly(Text("customerId", "CustomerId", TJsonWhen::NotEmpty))},
+        {kOrderAll,
          WithFallback(Text("orderCustomerId", "CustomerId", TJsonWhen::NotEmpty), "customerId")},
-        {kAll,
+        {kOrderAll,
          Computed(
              "openId",
              [](const TROComplexType &record, TJsonValue &object, bool) {
@@ -267,17 +270,18 @@ const std::vector<TFormRow> &OrderRows()
              [](const TJsonValue &object, TROComplexType &record) {
                  As<TPosOrder>(record).OpenId = ReadText(Member(&object, "openId"));
              })},
-        {kBoth | kSnapshot, Trimmed("reSendFid", "ReSendFid", TJsonWhen::TrimmedNotEmpty)},
-        {kPlain | kRead,
+        {kOrderBoth | kOrderSnapshot,
+         Trimmed("reSendFid", "ReSendFid", TJsonWhen::TrimmedNotEmpty)},
+        {kOrderPlain | kOrderRead,
          List("posOrderDetails", "PosOrderDetailArray", TPosOrderDetailJson::Table())},
-        {kUpload, Placeholder("posOrderDetails")},
-        {kUpload, Placeholder("posCouponDetails")},
-        {kResult, Computed("posCouponDetails", {}, AppendCouponLines)},
-        {kPlain | kRead, List("payments", "PaymentArray", TPaymentJson::Table())},
-        {kUpload, List("payments", "PaymentArray", TPaymentJson::UploadTable())},
-        {kPlain | kRead,
+        {kOrderUpload, Placeholder("posOrderDetails")},
+        {kOrderUpload, Placeholder("posCouponDetails")},
+        {kOrderResult, Computed("posCouponDetails", {}, AppendCouponLines)},
+        {kOrderPlain | kOrderRead, List("payments", "PaymentArray", TPaymentJson::Table())},
+        {kOrderUpload, List("payments", "PaymentArray", TPaymentJson::UploadTable())},
+        {kOrderPlain | kOrderRead,
          List("invoiceChanges", "InvoiceChangeArray", TInvoiceChangeJson::Table())},
-        {kUpload,
+        {kOrderUpload,
          List("invoiceChanges", "InvoiceChangeArray", TInvoiceChangeJson::UploadTable())},
     };
     return rows;
@@ -437,7 +441,7 @@ const TJsonConverterDef &TPosOrderJson::Table()
     static const TJsonConverterDef def =
         OrderDef("TPosOrderJson",
                  "com.tarvik.module.inventory.export.dto.PosOrderDTO",
-                 SelectRows(OrderRows(), kPlain, kRead));
+                 SelectRows(OrderRows(), kOrderPlain, kOrderRead));
     return def;
 }
 
@@ -446,22 +450,22 @@ const TJsonConverterDef &TPosOrderJson::UploadTable()
     static const TJsonConverterDef def =
         OrderDef("TPosOrderJson.Upload",
                  "com.tarvik.module.order.dto.PosOrderUploadPosDTO",
-                 SelectRows(OrderRows(), kUpload, 0));
+                 SelectRows(OrderRows(), kOrderUpload, 0));
     return def;
 }
 
 const TJsonConverterDef &TPosOrderJson::ResultTable()
 {
     static const TJsonConverterDef def =
-        OrderDef("TPosOrderJson.Result", {}, SelectRows(OrderRows(), 0, kRead | kResult));
+        OrderDef("TPosOrderJson.Result", {}, SelectRows(OrderRows(), 0, kOrderRead | kOrderResult));
     return def;
 }
 
 const TJsonConverterDef &TPosOrderJson::SnapshotTable()
 {
     static const TJsonConverterDef def = [] {
-        TJsonConverterDef d =
-            OrderDef("TPosOrderJson.Snapshot", {}, SelectRows(OrderRows(), 0, kRead | kSnapshot));
+        TJsonConverterDef d = OrderDef(
+            "TPosOrderJson.Snapshot", {}, SelectRows(OrderRows(), 0, kOrderRead | kOrderSnapshot));
         for (TJsonKeyRow &row : d.Rows) {
             if (row.Key == "payments")
                 row.Nested = &TPaymentJson::SnapshotTable();

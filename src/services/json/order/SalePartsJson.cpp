@@ -16,59 +16,59 @@ using model::TPosOrderKitDetail;
 namespace {
 
 // The forms of one key table.
-constexpr unsigned kPlain = 1;  // ToJson
-constexpr unsigned kUpload = 2; // ToUploadJson
-constexpr unsigned kRead = 4;   // FromJson
-constexpr unsigned kBoth = kPlain | kUpload;
-constexpr unsigned kAll = kPlain | kUpload | kRead;
+constexpr unsigned kPartPlain = 1;  // ToJson
+constexpr unsigned kPartUpload = 2; // ToUploadJson
+constexpr unsigned kPartRead = 4;   // FromJson
+constexpr unsigned kPartBoth = kPartPlain | kPartUpload;
+constexpr unsigned kPartAll = kPartPlain | kPartUpload | kPartRead;
 
 // The upload form puts "itemGradeNum" right after "itemNum", and the producing date last.
 const std::vector<TFormRow> &KitRows()
 {
     static const std::vector<TFormRow> rows = {
-        {kAll, Trimmed("orderNo", "OrderNo")},
-        {kAll, Int("orderDetailNum", "OrderDetailNum")},
-        {kAll, Int("orderKitDetailNum", "OrderKitDetailNum")},
-        {kAll, Int("itemNum", "ItemNum")},
-        {kUpload, Int("itemGradeNum", "ItemGradeNum", TJsonWhen::NotZero)},
-        {kAll, Text("specNum", "SpecNum")},
-        {kAll, Trimmed("orderKitDetailItemName", "OrderKitDetailItemName")},
-        {kAll, Trimmed("orderKitDetailDepartment", "OrderKitDetailDepartment")},
-        {kAll, Money("orderKitDetailStdPrice", "OrderKitDetailStdPrice")},
-        {kAll, Money("orderKitDetailPrice", "OrderKitDetailPrice")},
-        {kAll, Money("orderKitDetailAmount", "OrderKitDetailAmount")},
-        {kUpload, Money("orderKitDetailBaseAmount", "OrderKitDetailAmount")},
-        {kAll, Money("orderKitDetailMoney", "OrderKitDetailMoney")},
-        {kAll, Money("orderKitDetailAppendMoney", "OrderKitDetailAppendMoney")},
-        {kUpload, Money("orderKitDetailAdjustmentMoney", "OrderKitDetailAppendMoney")},
-        {kAll, Money("orderKitDetailDiscount", "OrderKitDetailDiscount")},
-        {kAll, Money("orderKitDetailTax", "OrderKitDetailTax")},
-        {kAll, Money("orderKitDetailPaymentMoney", "OrderKitDetailPaymentMoney")},
-        {kAll, Int("orderKitDetailItemMatrixNum", "OrderKitDetailItemMatrixNum")},
-        {kAll, Trimmed("orderKitDetailItemSerialNumber", "OrderKitDetailItemSerialNumber")},
-        {kAll, Trimmed("orderKitDetailMemo", "OrderKitDetailMemo")},
-        {kAll, Money("orderKitDetailCost", "OrderKitDetailCost")},
-        {kAll, Money("orderKitDetailGrossProfit", "OrderKitDetailGrossProfit")},
-        {kPlain | kRead,
+        {kPartAll, Trimmed("orderNo", "OrderNo")},
+        {kPartAll, Int("orderDetailNum", "OrderDetailNum")},
+        {kPartAll, Int("orderKitDetailNum", "OrderKitDetailNum")},
+        {kPartAll, Int("itemNum", "ItemNum")},
+        {kPartUpload, Int("itemGradeNum", "ItemGradeNum", TJsonWhen::NotZero)},
+        {kPartAll, Text("specNum", "SpecNum")},
+        {kPartAll, Trimmed("orderKitDetailItemName", "OrderKitDetailItemName")},
+        {kPartAll, Trimmed("orderKitDetailDepartment", "OrderKitDetailDepartment")},
+        {kPartAll, Money("orderKitDetailStdPrice", "OrderKitDetailStdPrice")},
+        {kPartAll, Money("orderKitDetailPrice", "OrderKitDetailPrice")},
+        {kPartAll, Money("orderKitDetailAmount", "OrderKitDetailAmount")},
+        {kPartUpload, Money("orderKitDetailBaseAmount", "OrderKitDetailAmount")},
+        {kPartAll, Money("orderKitDetailMoney", "OrderKitDetailMoney")},
+        {kPartAll, Money("orderKitDetailAppendMoney", "OrderKitDetailAppendMoney")},
+        {kPartUpload, Money("orderKitDetailAdjustmentMoney", "OrderKitDetailAppendMoney")},
+        {kPartAll, Money("orderKitDetailDiscount", "OrderKitDetailDiscount")},
+        {kPartAll, Money("orderKitDetailTax", "OrderKitDetailTax")},
+        {kPartAll, Money("orderKitDetailPaymentMoney", "OrderKitDetailPaymentMoney")},
+        {kPartAll, Int("orderKitDetailItemMatrixNum", "OrderKitDetailItemMatrixNum")},
+        {kPartAll, Trimmed("orderKitDetailItemSerialNumber", "OrderKitDetailItemSerialNumber")},
+        {kPartAll, Trimmed("orderKitDetailMemo", "OrderKitDetailMemo")},
+        {kPartAll, Money("orderKitDetailCost", "OrderKitDetailCost")},
+        {kPartAll, Money("orderKitDetailGrossProfit", "OrderKitDetailGrossProfit")},
+        {kPartPlain | kPartRead,
          Date("orderKitDetailProducingDate", "OrderKitDetailProducingDate", TJsonWhen::NotZero)},
-        {kAll, Trimmed("orderKitDetailLotNumber", "OrderKitDetailLotNumber")},
-        {kAll, Trimmed("orderKitDetailBookCode", "OrderKitDetailBookCode")},
-        {kAll, Int("orderKitDetailBranchNum", "OrderKitDetailBranchNum")},
-        {kAll, Trimmed("orderKitDetailBizday", "OrderKitDetailBizday")},
-        {kAll, Int("orderKitDetailOrderState", "OrderKitDetailOrderState")},
-        {kAll, Int("orderKitDetailStateCode", "OrderKitDetailStateCode")},
-        {kUpload,
+        {kPartAll, Trimmed("orderKitDetailLotNumber", "OrderKitDetailLotNumber")},
+        {kPartAll, Trimmed("orderKitDetailBookCode", "OrderKitDetailBookCode")},
+        {kPartAll, Int("orderKitDetailBranchNum", "OrderKitDetailBranchNum")},
+        {kPartAll, Trimmed("orderKitDetailBizday", "OrderKitDetailBizday")},
+        {kPartAll, Int("orderKitDetailOrderState", "OrderKitDetailOrderState")},
+        {kPartAll, Int("orderKitDetailStateCode", "OrderKitDetailStateCode")},
+        {kPartUpload,
          Computed("orderKitDetailState",
                   [](const TROComplexType &record, TJsonValue &object, bool) {
                       object["orderKitDetailState"] = PosOrderDetailStateCodeToText(
                           As<TPosOrderKitDetail>(record).OrderKitDetailStateCode);
                   })},
-        {kAll, Money("orderKitDetailShareDiscount", "OrderKitDetailShareDiscount")},
-        {kAll, Money("kitCouponSaleShareDiscount", "KitCouponSaleShareDiscount")},
-        {kAll, Money("kitExchangeCardSaleShareDiscount", "KitExCardSaleShareDiscount")},
-        {kAll, Trimmed("orderSource", "OrderSource")},
-        {kPlain | kRead, Int("itemGradeNum", "ItemGradeNum", TJsonWhen::NotZero)},
-        {kUpload,
+        {kPartAll, Money("orderKitDetailShareDiscount", "OrderKitDetailShareDiscount")},
+        {kPartAll, Money("kitCouponSaleShareDiscount", "KitCouponSaleShareDiscount")},
+        {kPartAll, Money("kitExchangeCardSaleShareDiscount", "KitExCardSaleShareDiscount")},
+        {kPartAll, Trimmed("orderSource", "OrderSource")},
+        {kPartPlain | kPartRead, Int("itemGradeNum", "ItemGradeNum", TJsonWhen::NotZero)},
+        {kPartUpload,
          Date("orderKitDetailProducingDate", "OrderKitDetailProducingDate", TJsonWhen::NotZero)},
     };
     return rows;
@@ -84,38 +84,38 @@ bool IsPayBy(const TPayment &payment, std::string_view payBy)
 const std::vector<TFormRow> &PaymentRows()
 {
     static const std::vector<TFormRow> rows = {
-        {kAll, Trimmed("paymentNo", "PaymentNo")},
-        {kAll, Trimmed("clientFid", "ClientFid", TJsonWhen::TrimmedNotEmpty)},
-        {kAll, Trimmed("systemBookCode", "SystemBookCode")},
-        {kAll, Int("branchNum", "BranchNum")},
-        {kAll, Int("shiftTableNum", "ShiftTableNum")},
-        {kAll, Trimmed("shiftTableBizday", "ShiftTableBizday")},
-        {kAll, Trimmed("orderNo", "OrderNo")},
-        {kAll, Date("paymentTime", "PaymentTime", TJsonWhen::NotZero)},
-        {kAll, Trimmed("paymentPayBy", "PaymentPayBy")},
-        {kAll, Money("paymentRound", "PaymentRound")},
-        {kAll, Money("paymentReceive", "PaymentReceive")},
-        {kAll, Money("paymentMoney", "PaymentMoney")},
-        {kAll, Money("paymentChange", "PaymentChange")},
-        {kAll, Money("paymentPaid", "PaymentPaid")},
-        {kAll, Money("paymentBalance", "PaymentBalance")},
-        {kAll, Trimmed("paymentBillNo", "PaymentBillNo")},
-        {kAll, Trimmed("paymentMemo", "PaymentMemo")},
-        {kAll, Trimmed("paymentAcctNo", "PaymentAcctNO")},
-        {kAll, Trimmed("paymentAuditor", "PaymentAuditor")},
-        {kAll, Trimmed("paymentMachine", "PaymentMachine")},
-        {kAll, Int("paymentCustNum", "PaymentCustNum")},
-        {kAll, Money("paymentCardBalance", "PaymentCardBalance")},
-        {kAll, Money("paymentCardPresentBalance", "PaymentCardPresentBalance")},
-        {kAll, Int("paymentConsumeCount", "PaymentConsumeCount")},
-        {kAll, Bool("paymentFlag", "PaymentFlag")},
-        {kUpload, Text("onlineUserId", "OnlineUserId")},
-        {kAll, Date("paymentDate", "PaymentDate", TJsonWhen::NotZero)},
-        {kAll, Date("paymentLastestDate", "PaymentLastestDate", TJsonWhen::NotZero)},
-        {kAll, Int("accountBankNum", "AccountBankNum")},
-        {kAll, Bool("paymentSynchFlag", "PaymentSynchFlag")},
-        {kAll, Money("paymentPoint", "PaymentPoint")},
-        {kAll,
+        {kPartAll, Trimmed("paymentNo", "PaymentNo")},
+        {kPartAll, Trimmed("clientFid", "ClientFid", TJsonWhen::TrimmedNotEmpty)},
+        {kPartAll, Trimmed("systemBookCode", "SystemBookCode")},
+        {kPartAll, Int("branchNum", "BranchNum")},
+        {kPartAll, Int("shiftTableNum", "ShiftTableNum")},
+        {kPartAll, Trimmed("shiftTableBizday", "ShiftTableBizday")},
+        {kPartAll, Trimmed("orderNo", "OrderNo")},
+        {kPartAll, Date("paymentTime", "PaymentTime", TJsonWhen::NotZero)},
+        {kPartAll, Trimmed("paymentPayBy", "PaymentPayBy")},
+        {kPartAll, Money("paymentRound", "PaymentRound")},
+        {kPartAll, Money("paymentReceive", "PaymentReceive")},
+        {kPartAll, Money("paymentMoney", "PaymentMoney")},
+        {kPartAll, Money("paymentChange", "PaymentChange")},
+        {kPartAll, Money("paymentPaid", "PaymentPaid")},
+        {kPartAll, Money("paymentBalance", "PaymentBalance")},
+        {kPartAll, Trimmed("paymentBillNo", "PaymentBillNo")},
+        {kPartAll, Trimmed("paymentMemo", "PaymentMemo")},
+        {kPartAll, Trimmed("paymentAcctNo", "PaymentAcctNO")},
+        {kPartAll, Trimmed("paymentAuditor", "PaymentAuditor")},
+        {kPartAll, Trimmed("paymentMachine", "PaymentMachine")},
+        {kPartAll, Int("paymentCustNum", "PaymentCustNum")},
+        {kPartAll, Money("paymentCardBalance", "PaymentCardBalance")},
+        {kPartAll, Money("paymentCardPresentBalance", "PaymentCardPresentBalance")},
+        {kPartAll, Int("paymentConsumeCount", "PaymentConsumeCount")},
+        {kPartAll, Bool("paymentFlag", "PaymentFlag")},
+        {kPartUpload, Text("onlineUserId", "OnlineUserId")},
+        {kPartAll, Date("paymentDate", "PaymentDate", TJsonWhen::NotZero)},
+        {kPartAll, Date("paymentLastestDate", "PaymentLastestDate", TJsonWhen::NotZero)},
+        {kPartAll, Int("accountBankNum", "AccountBankNum")},
+        {kPartAll, Bool("paymentSynchFlag", "PaymentSynchFlag")},
+        {kPartAll, Money("paymentPoint", "PaymentPoint")},
+        {kPartAll,
          Computed(
              "consumeRevokeFlag",
              [](const TROComplexType &record, TJsonValue &object, bool) {
@@ -128,12 +128,12 @@ const std::vector<TFormRow> &PaymentRows()
                  As<TPayment>(record).ConsumeRevokeFlag =
                      ReadBool(Member(&object, "consumeRevokeFlag"));
              })},
-        {kBoth, Money("paymentOnlineUnDiscount", "PaymentOnlineUnDiscount")},
-        {kRead, Money("paymentOnlineUndiscount", "PaymentOnlineUnDiscount")},
-        {kAll, Money("paymentBuyerMoney", "PaymentBuyerMoney")},
-        {kAll, Text("paymentTransactionNo", "PaymentTransactionNo")},
-        {kPlain | kRead, Text("onlineUserId", "OnlineUserId")},
-        {kAll,
+        {kPartBoth, Money("paymentOnlineUnDiscount", "PaymentOnlineUnDiscount")},
+        {kPartRead, Money("paymentOnlineUndiscount", "PaymentOnlineUnDiscount")},
+        {kPartAll, Money("paymentBuyerMoney", "PaymentBuyerMoney")},
+        {kPartAll, Text("paymentTransactionNo", "PaymentTransactionNo")},
+        {kPartPlain | kPartRead, Text("onlineUserId", "OnlineUserId")},
+        {kPartAll,
          Computed(
              "paymentReceiptMoney",
              [](const TROComplexType &record, TJsonValue &object, bool) {
@@ -147,7 +147,7 @@ const std::vector<TFormRow> &PaymentRows()
                  As<TPayment>(record).PaymentReceiptMoney =
                      ReadDouble(Member(&object, "paymentReceiptMoney"));
              })},
-        {kAll,
+        {kPartAll,
          Computed(
              "paymentPaycode",
              [](const TROComplexType &record, TJsonValue &object, bool) {
@@ -189,7 +189,7 @@ const TJsonConverterDef &TPosOrderKitDetailJson::Table()
                 TPosOrderKitDetail::kClassInfo,
                 model::TPosOrderKitDetailArray::kClassInfo,
                 "com.tarvik.module.inventory.export.dto.PosOrderKitDetailDTO",
-                SelectRows(KitRows(), kPlain, kRead));
+                SelectRows(KitRows(), kPartPlain, kPartRead));
     return def;
 }
 
@@ -200,7 +200,7 @@ const TJsonConverterDef &TPosOrderKitDetailJson::UploadTable()
                 TPosOrderKitDetail::kClassInfo,
                 model::TPosOrderKitDetailArray::kClassInfo,
                 "com.tarvik.module.order.dto.PosOrderKitDetailUploadPosDTO",
-                SelectRows(KitRows(), kUpload, 0));
+                SelectRows(KitRows(), kPartUpload, 0));
     return def;
 }
 
@@ -221,7 +221,7 @@ const TJsonConverterDef &TPaymentJson::Table()
                                                  TPayment::kClassInfo,
                                                  model::TPaymentArray::kClassInfo,
                                                  "com.tarvik.module.inventory.export.dto.PaymentDTO",
-                                                 SelectRows(PaymentRows(), kPlain, kRead));
+                                                 SelectRows(PaymentRows(), kPartPlain, kPartRead));
     return def;
 }
 
@@ -231,7 +231,7 @@ const TJsonConverterDef &TPaymentJson::UploadTable()
                                                  TPayment::kClassInfo,
                                                  model::TPaymentArray::kClassInfo,
                                                  "com.tarvik.module.order.dto.PaymentUploadPosDTO",
-                                                 SelectRows(PaymentRows(), kUpload, 0));
+                                                 SelectRows(PaymentRows(), kPartUpload, 0));
     return def;
 }
 
@@ -242,7 +242,7 @@ const TJsonConverterDef &TPaymentJson::SnapshotTable()
                                       TPayment::kClassInfo,
                                       model::TPaymentArray::kClassInfo,
                                       {},
-                                      SelectRows(PaymentRows(), 0, kRead));
+                                      SelectRows(PaymentRows(), 0, kPartRead));
         for (TJsonKeyRow &row : d.Rows) {
             if (row.Key == "paymentOnlineUndiscount")
                 row.Fallback = "paymentOnlineUnDiscount";

@@ -58,8 +58,8 @@ const TJsonConverterDef &TEmployeeJson::Table()
 
 namespace {
 
-enum : unsigned { kRead = 1, kWrite = 2, kInfoUpdate = 4 };
-constexpr unsigned kBoth = kRead | kWrite | kInfoUpdate;
+enum : unsigned { kMachineRead = 1, kMachineWrite = 2, kMachineInfoUpdate = 4 };
+constexpr unsigned kMachineBoth = kMachineRead | kMachineWrite | kMachineInfoUpdate;
 
 // The nested info object, when the kept text parses.
 TJsonKeyRow InfoRow(bool infoUpdate)
@@ -94,31 +94,32 @@ void ReadCategories(const TJsonValue &object, TROComplexType &record)
 const std::vector<TFormRow> &PosMachineRows()
 {
     static const std::vector<TFormRow> rows = {
-        {kBoth, Text("systemBookCode", "SystemBookCode")},
-        {kBoth, Int("branchNum", "BranchNum")},
-        {kBoth, Int("posMachineNum", "PosMachineNum")},
-        {kBoth, Int("storehouseNum", "StorehouseNum", TJsonWhen::NotZero)},
-        {kBoth, Text("posMachineName", "PosMachineName")},
-        {kBoth, Text("posMachineTerminalId", "PosMachineTerminalId")},
-        {kBoth, Text("posMachineMemo", "PosMachineMemo")},
-        {kBoth, Bool("posMachineEnabled", "PosMachineEnabled")},
-        {kBoth, Date("posMachineLastUpload", "PosMachineLastUpload", TJsonWhen::NotZero)},
-        {kBoth, Text("posMachineCpuId", "PosMachineCpuId")},
-        {kBoth, Text("posMachineType", "PosMachineType")},
-        {kBoth, Bool("posMachineRpcFlag", "PosMachineRpcFlag")},
-        {kBoth, Text("posMachinePath", "PosMachinePath")},
-        {kBoth, Bool("posMachineFbFlag", "PosMachineFBFlag")},
-        {kBoth, Int("posMachineSequence", "PosMachineSequence")},
-        {kRead, Text("posMachineInfo", "PosMachineInfo")},
-        {kBoth, Text("outAccountId", "OutAccountId")},
-        {kWrite, InfoRow(false)},
-        {kInfoUpdate, InfoRow(true)},
-        {kRead, Date("posMachineTokenCreateTime", "PosMachineTokenCreate")},
-        {kRead, Text("posMachineToken", "PosMachineToken")},
-        {kRead, Text("posMachineSetUp", "PosMachineSetUp")},
-        {kRead, Text("posMachineOutId", "PosMachineOutId")},
-        {kRead, Computed("posMachineSetUpJsonDTO", {}, ReadCategories)},
-        {kRead, List("posMachineDetails", "PosMachineDetails", TPosMachineDetailJson::Table())},
+        {kMachineBoth, Text("systemBookCode", "SystemBookCode")},
+        {kMachineBoth, Int("branchNum", "BranchNum")},
+        {kMachineBoth, Int("posMachineNum", "PosMachineNum")},
+        {kMachineBoth, Int("storehouseNum", "StorehouseNum", TJsonWhen::NotZero)},
+        {kMachineBoth, Text("posMachineName", "PosMachineName")},
+        {kMachineBoth, Text("posMachineTerminalId", "PosMachineTerminalId")},
+        {kMachineBoth, Text("posMachineMemo", "PosMachineMemo")},
+        {kMachineBoth, Bool("posMachineEnabled", "PosMachineEnabled")},
+        {kMachineBoth, Date("posMachineLastUpload", "PosMachineLastUpload", TJsonWhen::NotZero)},
+        {kMachineBoth, Text("posMachineCpuId", "PosMachineCpuId")},
+        {kMachineBoth, Text("posMachineType", "PosMachineType")},
+        {kMachineBoth, Bool("posMachineRpcFlag", "PosMachineRpcFlag")},
+        {kMachineBoth, Text("posMachinePath", "PosMachinePath")},
+        {kMachineBoth, Bool("posMachineFbFlag", "PosMachineFBFlag")},
+        {kMachineBoth, Int("posMachineSequence", "PosMachineSequence")},
+        {kMachineRead, Text("posMachineInfo", "PosMachineInfo")},
+        {kMachineBoth, Text("outAccountId", "OutAccountId")},
+        {kMachineWrite, InfoRow(false)},
+        {kMachineInfoUpdate, InfoRow(true)},
+        {kMachineRead, Date("posMachineTokenCreateTime", "PosMachineTokenCreate")},
+        {kMachineRead, Text("posMachineToken", "PosMachineToken")},
+        {kMachineRead, Text("posMachineSetUp", "PosMachineSetUp")},
+        {kMachineRead, Text("posMachineOutId", "PosMachineOutId")},
+        {kMachineRead, Computed("posMachineSetUpJsonDTO", {}, ReadCategories)},
+        {kMachineRead,
+         List("posMachineDetails", "PosMachineDetails", TPosMachineDetailJson::Table())},
     };
     return rows;
 }
@@ -136,14 +137,17 @@ TJsonConverterDef PosMachineDef(const char *name, const char *javaClass, unsigne
 
 const TJsonConverterDef &TPosMachineJson::Table()
 {
-    static const TJsonConverterDef def = PosMachineDef("TPosMachineJson", "", 0, kRead);
+    static const TJsonConverterDef def = PosMachineDef("TPosMachineJson", "", 0, kMachineRead);
     return def;
 }
 
 const TJsonConverterDef &TPosMachineJson::WriteTable()
 {
-    static const TJsonConverterDef def = PosMachineDef(
-        "TPosMachineJson.ToJson", "com.tarvik.module.base.export.dto.PosMachineDTO", kWrite, 0);
+    static const TJsonConverterDef def =
+        PosMachineDef("TPosMachineJson.ToJson",
+                      "com.tarvik.module.base.export.dto.PosMachineDTO",
+                      kMachineWrite,
+                      0);
     return def;
 }
 
@@ -152,7 +156,7 @@ const TJsonConverterDef &TPosMachineJson::InfoUpdateTable()
     static const TJsonConverterDef def =
         PosMachineDef("TPosMachineJson.ToInfoUpdateJson",
                       "com.tarvik.module.basic.dto.PosMachineInfoUpdateDTO",
-                      kInfoUpdate,
+                      kMachineInfoUpdate,
                       0);
     return def;
 }

@@ -51,30 +51,30 @@ std::vector<TJsonKeyRow> LogRows()
     };
 }
 
-constexpr unsigned kPlain = 1;       // ToJson
-constexpr unsigned kRequestItem = 2; // ToRequestItemJson
+constexpr unsigned kSendPlain = 1; // ToJson
+constexpr unsigned kSendItem = 2;  // ToRequestItemJson
 
 const std::vector<TFormRow> &TicketSendRows()
 {
     static const std::vector<TFormRow> rows = {
-        {kPlain | kRequestItem, Trimmed("ticketSendFid", "TicketSendFid")},
-        {kPlain | kRequestItem, Trimmed("systemBookCode", "SystemBookCode")},
-        {kPlain, Int("branchNum", "BranchNum")},
-        {kRequestItem,
+        {kSendPlain | kSendItem, Trimmed("ticketSendFid", "TicketSendFid")},
+        {kSendPlain | kSendItem, Trimmed("systemBookCode", "SystemBookCode")},
+        {kSendPlain, Int("branchNum", "BranchNum")},
+        {kSendItem,
          Computed("branchNum",
                   [](const TROComplexType &record, TJsonValue &object, bool) {
                       object["branchNum"] = std::to_string(As<TTicketSend>(record).BranchNum);
                   })},
-        {kPlain | kRequestItem, Date("ticketSendDate", "TicketSendDate", TJsonWhen::NotZero)},
-        {kPlain | kRequestItem, Trimmed("ticketSendMan", "TicketSendMan")},
-        {kPlain | kRequestItem, Money("ticketSendMoney", "TicketSendMoney")},
-        {kPlain | kRequestItem, Trimmed("ticketSendStartNum", "TicketSendStartNum")},
-        {kPlain | kRequestItem, Trimmed("ticketSendEndNum", "TicketSendEndNum")},
-        {kPlain | kRequestItem, Trimmed("ticketSendMemo", "TicketSendMemo")},
-        {kPlain | kRequestItem, Bool("ticketSendSyncFlag", "TicketSendSyncFlag")},
-        {kPlain | kRequestItem, Trimmed("ticketSendUuid", "TicketSendUuid")},
-        {kPlain | kRequestItem, Trimmed("actionId", "ActionId")},
-        {kPlain,
+        {kSendPlain | kSendItem, Date("ticketSendDate", "TicketSendDate", TJsonWhen::NotZero)},
+        {kSendPlain | kSendItem, Trimmed("ticketSendMan", "TicketSendMan")},
+        {kSendPlain | kSendItem, Money("ticketSendMoney", "TicketSendMoney")},
+        {kSendPlain | kSendItem, Trimmed("ticketSendStartNum", "TicketSendStartNum")},
+        {kSendPlain | kSendItem, Trimmed("ticketSendEndNum", "TicketSendEndNum")},
+        {kSendPlain | kSendItem, Trimmed("ticketSendMemo", "TicketSendMemo")},
+        {kSendPlain | kSendItem, Bool("ticketSendSyncFlag", "TicketSendSyncFlag")},
+        {kSendPlain | kSendItem, Trimmed("ticketSendUuid", "TicketSendUuid")},
+        {kSendPlain | kSendItem, Trimmed("actionId", "ActionId")},
+        {kSendPlain,
          Computed("ticketSendDetails",
                   [](const TROComplexType &record, TJsonValue &object, bool) {
                       const auto *coupons = As<TTicketSend>(record).PeekTicketSendDetailList();
@@ -248,7 +248,7 @@ const TJsonConverterDef &TTicketSendJson::Table()
                 TTicketSend::kClassInfo,
                 model::TTicketSendArray::kClassInfo,
                 "com.tarvik.module.message.export.dto.TicketSendDTO",
-                SelectRows(TicketSendRows(), kPlain, 0));
+                SelectRows(TicketSendRows(), kSendPlain, 0));
     return def;
 }
 
@@ -259,7 +259,7 @@ const TJsonConverterDef &TTicketSendJson::RequestItemTable()
                 TTicketSend::kClassInfo,
                 model::TTicketSendArray::kClassInfo,
                 "com.tarvik.module.message.export.dto.TicketSendDTO",
-                SelectRows(TicketSendRows(), kRequestItem, 0));
+                SelectRows(TicketSendRows(), kSendItem, 0));
     return def;
 }
 

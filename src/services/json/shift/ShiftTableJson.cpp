@@ -53,7 +53,7 @@ std::vector<TJsonKeyRow> SummaryRows()
     };
 }
 
-std::vector<TJsonKeyRow> PaymentRows()
+std::vector<TJsonKeyRow> ShiftPaymentRows()
 {
     return {
         Trimmed("systemBookCode", "SystemBookCode"),
@@ -167,7 +167,7 @@ const TJsonConverterDef &TShiftTablePaymentJson::Table()
                 model::TShiftTablePayment::kClassInfo,
                 model::TShiftTablePaymentArray::kClassInfo,
                 "com.tarvik.module.pos.export.dto.ShiftTablePaymentDTO",
-                PaymentRows(),
+                ShiftPaymentRows(),
                 TRowUse::WriteOnly);
     return def;
 }
@@ -179,7 +179,7 @@ const TJsonConverterDef &TShiftTablePaymentJson::UploadTable()
                 model::TShiftTablePayment::kClassInfo,
                 model::TShiftTablePaymentArray::kClassInfo,
                 "com.tarvik.module.order.dto.ShiftTablePaymentUploadPosDTO",
-                PaymentRows(),
+                ShiftPaymentRows(),
                 TRowUse::WriteOnly);
     return def;
 }

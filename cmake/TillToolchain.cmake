@@ -1,0 +1,45 @@
+# The compile cache and the linker, chosen from what the machine has; configure says which
+# in one line.
+
+# ccache, with every path hashed relative to the repository root: a clone of the same commit
+# in another folder (CI's clean checkout beside a developer's tree) then hits the entries the
+# other clone made. Debug info and __FILE__ name paths relative to the root too, so that an
+# object taken from the cache does not point into the other clone.
+find_program(CCACHE_PROGRAM ccache)
+set(TILL_CACHE "none")
+if(CCACHE_PROGRAM)
+  set(TILL_CCACHE_LAUNCHER "${CMAKE_BINARY_DIR}/till-ccache")
+  file(CONFIGURE OUTPUT "${TILL_CCACHE_LAUNCHER}" @ONLY CONTENT [[#!/bin/sh
+# Made by the build: ccache with paths taken relative to the repository root.
+CCACHE_BASEDIR='@PROJECT_SOURCE_DIR@'
+CCACHE_NOHASHDIR=1
+CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_ctime,include_file_mtime"
+export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS
+exec '@CCACHE_PROGRAM@' "$@"
+]])
+  file(CHMOD "${TILL_CCACHE_LAUNCHER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_C_COMPILER_LAUNCHER "${TILL_CCACHE_LAUNCHER}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${TILL_CCACHE_LAUNCHER}")
+  set(TILL_CACHE "ccache (${CCACHE_PROGRAM}, paths relative to the source root)")
+endif()
+add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+
+# The fastest linker the machine has: mold, then lld, then the compiler's default.
+set(TILL_LINKER "default (ld.bfd)" CACHE STRING "The linker the build uses (set by configure)" FORCE)
+set(TILL_LINKER_FLAG "")
+foreach(candidate mold lld)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS "-fuse-ld=${candidate}")
+  check_cxx_source_compiles("int main() { return 0; }" TILL_HAS_LINKER_${candidate})
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(TILL_HAS_LINKER_${candidate})
+    set(TILL_LINKER_FLAG "-fuse-ld=${candidate}")
+    set(TILL_LINKER "${candidate}" CACHE STRING "The linker the build uses (set by configure)" FORCE)
+    break()
+  endif()
+endforeach()
+if(TILL_LINKER_FLAG)
+  add_link_options(${TILL_LINKER_FLAG})
+endif()
+message(STATUS "Till build: compile cache ${TILL_CACHE}; linker ${TILL_LINKER}")
