@@ -5,9 +5,12 @@
 # in another folder (CI's clean checkout beside a developer's tree) then hits the entries the
 # other clone made. Debug info and __FILE__ name paths relative to the root too, so that an
 # object taken from the cache does not point into the other clone.
-find_program(CCACHE_PROGRAM ccache)
+option(TILL_USE_CCACHE "Compile through ccache when the machine has it" ON)
 set(TILL_CACHE "none")
-if(CCACHE_PROGRAM)
+if(TILL_USE_CCACHE)
+  find_program(CCACHE_PROGRAM ccache)
+endif()
+if(TILL_USE_CCACHE AND CCACHE_PROGRAM)
   set(TILL_CCACHE_LAUNCHER "${CMAKE_BINARY_DIR}/till-ccache")
   file(CONFIGURE OUTPUT "${TILL_CCACHE_LAUNCHER}" @ONLY CONTENT [[#!/bin/sh
 # Made by the build: ccache with paths taken relative to the repository root.
