@@ -16,7 +16,8 @@ if(TILL_USE_CCACHE AND CCACHE_PROGRAM)
 # Made by the build: ccache with paths taken relative to the repository root.
 CCACHE_BASEDIR='@PROJECT_SOURCE_DIR@'
 CCACHE_NOHASHDIR=1
-CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_ctime,include_file_mtime"
+# A fresh clone or a freshly generated header is seconds old when it is compiled.
+CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}include_file_ctime,include_file_mtime"
 export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS
 exec '@CCACHE_PROGRAM@' "$@"
 ]])

@@ -40,7 +40,7 @@ trap cleanup EXIT
 # run <label> <cache dir or empty for the user's own>
 run() {
   local label="$1" cache="$2" clone="$work/$1"
-  git clone -q --no-hardlinks "$root" "$clone"
+  git clone -q --no-hardlinks --no-checkout "$root" "$clone"
   git -C "$clone" checkout -q "$commit"
   local log="$work/$label.log" start=$SECONDS status=0
   echo "ci-time: $label: scripts/test in $clone on cores $cpus (log: $log)"
