@@ -6,6 +6,7 @@
 #include "core/BackgroundJobs.h"
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/cards/CardDepositFBDao.h"
+#include "localdb/LocalService.h"
 #include "localdb/PKFBGenerator.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/retail/RetailCommon.h"
@@ -340,11 +341,13 @@ TEST_F(UploadJobsTest, AServerKilledWhileHoldingABatchLeavesItForTheNextServer)
 TEST_F(UploadJobsTest, AShiftOfSixteenHundredOrdersSendsThemAllWithTheOrderPaidFromTheShiftBefore)
 {
     {
-        soci::transaction seeding(Session());
+        // The till's own transaction: the data-access objects commit each statement of their
+        // own outside it, which made the seeding thousands of commits.
+        localdb::TLocalTransaction seeding(Session());
         for (int i = 1; i <= 1600; ++i)
             AddOrder("L" + std::to_string(10000 + i));
         AddOrder("PREV1");
-        seeding.commit();
+        seeding.Commit();
     }
     Exec("UPDATE pos_order SET shift_table_num = 9, shift_table_bizday = '20240229' "
          "WHERE order_no = 'PREV1'");
