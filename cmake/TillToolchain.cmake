@@ -29,6 +29,22 @@ exec '@CCACHE_PROGRAM@' "$@"
 endif()
 add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
 
+# Debug information in a .dwo file beside each object instead of inside it: the linker then
+# copies only small skeletons, so that an executable is a tenth of its size and links in a
+# fraction of the time (a test executable held 230 of its 250 MB in debug sections, and
+# touching one library source relinks dozens of them). gdb finds the .dwo files from the
+# build folder, where the objects are.
+option(TILL_SPLIT_DWARF "Keep debug information out of the linked files (-gsplit-dwarf)" ON)
+set(TILL_DEBUG_INFO "in the objects")
+if(TILL_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-gsplit-dwarf TILL_HAS_SPLIT_DWARF)
+  if(TILL_HAS_SPLIT_DWARF)
+    add_compile_options(-gsplit-dwarf)
+    set(TILL_DEBUG_INFO "split (.dwo beside the objects)")
+  endif()
+endif()
+
 # The fastest linker the machine has: mold, then lld, then the compiler's default.
 set(TILL_LINKER "default (ld.bfd)" CACHE STRING "The linker the build uses (set by configure)" FORCE)
 set(TILL_LINKER_FLAG "")
@@ -46,4 +62,4 @@ endforeach()
 if(TILL_LINKER_FLAG)
   add_link_options(${TILL_LINKER_FLAG})
 endif()
-message(STATUS "Till build: compile cache ${TILL_CACHE}; linker ${TILL_LINKER}")
+message(STATUS "Till build: compile cache ${TILL_CACHE}; linker ${TILL_LINKER}; debug info ${TILL_DEBUG_INFO}")
