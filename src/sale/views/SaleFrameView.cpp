@@ -16,7 +16,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +31,29 @@ QString Q(const std::string &text)
 {
     return QString::fromStdString(text);
 }
+
+//! A one-line label of a text from the till's data (the header, the user, the hotline, the member
+//! hint): it takes the width it is given and cuts its text there with "…", so that a long text
+//! never widens the screen past its window.
+class SaleElidingLabel final : public QLabel
+{
+public:
+    explicit SaleElidingLabel(QWidget *parent) : QLabel(parent) { setMinimumWidth(1); }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+};
 
 QLabel *Labelled(QWidget *parent, const char *name, QGridLayout *grid, int column, const char *caption)
 {
@@ -90,11 +115,11 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     root->setContentsMargins(0, 0, 0, 0);
 
     auto *head = new QHBoxLayout;
-    m_header = new QLabel(this);
+    m_header = new SaleElidingLabel(this);
     m_header->setObjectName(QStringLiteral("pnlHead"));
-    m_user = new QLabel(this);
+    m_user = new SaleElidingLabel(this);
     m_user->setObjectName(QStringLiteral("lblUser"));
-    m_hotline = new QLabel(this);
+    m_hotline = new SaleElidingLabel(this);
     m_hotline->setObjectName(QStringLiteral("lblCompanyAgnt"));
     head->addWidget(m_header, 1);
     for (std::size_t i = 0; i < m_counts.size(); ++i) {
@@ -127,12 +152,15 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_discount = Labelled(this, "lblOrderDiscount", totals, 1, "折扣");
     m_payable = Labelled(this, "lblPaymentMoney", totals, 2, "应收");
     left->addLayout(totals);
-    m_card = new QLabel(this);
+    m_card = new SaleElidingLabel(this);
     m_card->setObjectName(QStringLiteral("lblCard"));
     left->addWidget(m_card);
     m_tip = new QLabel(this);
     m_tip->setObjectName(QStringLiteral("lblPosTips"));
     m_tip->setTextFormat(Qt::RichText);
+    // The tip line wraps: a settled sale's change is shown whole, in large type, and a long
+    // tip grows the line's height, never the screen's width.
+    m_tip->setWordWrap(true);
     m_tip->setAutoFillBackground(true);
     QPalette tipPalette = m_tip->palette();
     tipPalette.setColor(QPalette::Window, QColor(0x33, 0x33, 0x33));
@@ -179,9 +207,10 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("btnSP%1").arg(i + 1));
         button->setMinimumHeight(60);
+        TakeEqualSlot(*button);
         BindButton(button, 0, i);
         m_main.push_back(button);
-        bottom->addWidget(button);
+        bottom->addWidget(button, 1);
     }
     root->addLayout(bottom);
 
