@@ -1,8 +1,10 @@
 // The sale screen at the tills' resolutions, offscreen with the CJK font and the frame's real
 // layout: in a window of the screen's size, "退出" and every page button lie inside the screen
-// before and after a settled cash sale (whose change the tip line shows in large type) and the
-// window keeps the screen's size. Pictures of each state go to the temporary folder. Under a
-// real X server (QT_QPA_PLATFORM=xcb, as the smoke test runs it) the cases check real windows.
+// before and after a settled cash sale (whose change the tip line shows in large type), the
+// window keeps the screen's size, and the line grid shows eight characters of a long item name,
+// the row number and the figures whole without the tenant's grid setting. Pictures of each
+// state go to the temporary folder. Under a real X server (QT_QPA_PLATFORM=xcb, as the smoke
+// test runs it) the cases check real windows.
 #include "UiTestApp.h"
 #include "CheckoutFixture.h"
 
@@ -12,7 +14,9 @@
 #include "ui/ScreenRender.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -107,6 +111,44 @@ TEST_F(SaleScreenSizeTest, ExitAndThePagersStayOnTheScreenBeforeAndAfterASettled
         ASSERT_NE(Tip().find("找零"), std::string::npos) << Tip();
         ExpectOnScreen(window, view, size, "settled");
         EXPECT_LE(view.TipLabel()->width(), size.Width);
+    }
+}
+
+TEST_F(SaleScreenSizeTest, WithoutTheTenantsGridSettingTheNameShowsEightCharactersAndTheFiguresWhole)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    const QString name = QString::fromUtf8("原味薯片（家庭分享装）特惠");
+    FreeItem(3, 1234.50).ItemName = name.toStdString();
+    PutCatalogue();
+    for (const ScreenSize &size : kTillScreens) {
+        SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
+        QWidget window;
+        SaleFrameView &view = ShowFrame(window, size);
+        ASSERT_EQ(Model().View().LineGridSetting, nullptr) << "the tenant has no grid setting";
+        Enter(3, 12);
+        ui::Render(window);
+        QTableWidget &grid = *view.OrderGrid();
+        const QFontMetrics metrics(grid.font());
+        // The cell keeps a few pixels of margin on each side of its text.
+        const auto fits = [&](int column, const QString &text) {
+            return grid.columnWidth(column) >= metrics.horizontalAdvance(text) + 4;
+        };
+        ASSERT_EQ(grid.item(0, 1)->text(), name);
+        EXPECT_TRUE(fits(1, name.left(8))) << "name column " << grid.columnWidth(1);
+        for (int column : {0, 2, 3, 4, 5}) {
+            const QString text = grid.item(0, column)->text();
+            EXPECT_TRUE(fits(column, text)) << "column " << column << " \"" << text.toStdString() << "\" in "
+                                            << grid.columnWidth(column);
+        }
+        EXPECT_LT(grid.columnWidth(0), grid.columnWidth(1)) << "the row number takes less than the name";
+        int shown = 0;
+        for (int column = 0; column < grid.columnCount(); ++column)
+            shown += grid.columnWidth(column);
+        EXPECT_LE(shown, grid.viewport()->width()) << "all six columns in sight";
+        EXPECT_TRUE(ui::SavePng(window, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                                / ("sale_grid_" + std::to_string(size.Width) + ".png"))
+                                                                   .string())));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -68,6 +69,25 @@ QLabel *Labelled(QWidget *parent, const char *name, QGridLayout *grid, int colum
     grid->addWidget(title, 0, column);
     grid->addWidget(value, 1, column);
     return value;
+}
+
+//! The line grid's own columns, for a tenant without a grid setting: the row number and the
+//! four figures as wide as their texts (the header's too), the item name the rest. The grid is
+//! never narrower than eight characters of a name beside figures of up to 99,999.00, so a name
+//! is never cut to a character or two.
+void ApplyDesignColumns(QTableWidget &grid)
+{
+    QHeaderView &header = *grid.horizontalHeader();
+    header.setSectionResizeMode(QHeaderView::ResizeToContents);
+    header.setSectionResizeMode(1, QHeaderView::Stretch);
+    const QFontMetrics metrics(grid.font());
+    // A cell's text keeps a margin on each side; one digit's width covers it in every style.
+    const int cellMargins = 2 * metrics.horizontalAdvance(QLatin1Char('0'));
+    int width = metrics.horizontalAdvance(QStringLiteral("999")) + metrics.horizontalAdvance(QStringLiteral("9,999.000"))
+                + 3 * metrics.horizontalAdvance(QStringLiteral("99,999.00"))
+                + 8 * metrics.horizontalAdvance(QString::fromUtf8("商")) + 6 * cellMargins;
+    width += 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    grid.setMinimumWidth(width);
 }
 
 //! The saved column settings on the line grid, by header: widths, hidden and shown columns; a
@@ -142,7 +162,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ApplyDesignColumns(*m_grid);
     left->addWidget(m_grid, 1);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int col) { m_model.OrderGridClick(row + 1, col); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { m_model.OrderGridClick(0, col); });
@@ -354,6 +374,8 @@ void SaleFrameView::Render()
         m_appliedColumns = view.LineGridSetting;
         if (m_appliedColumns)
             ApplyColumnSettings(*m_grid, *m_appliedColumns);
+        else
+            ApplyDesignColumns(*m_grid);
     }
     m_grid->setUpdatesEnabled(true);
 
