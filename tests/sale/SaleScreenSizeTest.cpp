@@ -14,8 +14,10 @@
 #include "ui/ScreenRender.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -82,6 +84,11 @@ protected:
                                                 << place.height();
             EXPECT_GE(place.width(), QFontMetrics(button->font()).horizontalAdvance(button->text()))
                 << when << ": \"" << button->text().toStdString() << "\" is cut";
+        }
+        // A real X server's screen of this size holds the real window whole.
+        if (const QScreen *real = QGuiApplication::primaryScreen();
+            QGuiApplication::platformName() == QStringLiteral("xcb") && real && real->size() == screen.size()) {
+            EXPECT_TRUE(real->geometry().contains(window.frameGeometry())) << when;
         }
         const std::filesystem::path picture = std::filesystem::temp_directory_path()
                                               / ("sale_screen_" + std::to_string(size.Width) + "x"
