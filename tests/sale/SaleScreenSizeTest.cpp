@@ -117,6 +117,8 @@ TEST_F(SaleScreenSizeTest, ExitAndThePagersStayOnTheScreenBeforeAndAfterASettled
         Model().Checkout(1);
         ASSERT_NE(Tip().find("找零"), std::string::npos) << Tip();
         ExpectOnScreen(window, view, size, "settled");
+        // Every text of the settled screen comes out in glyphs of the CJK font.
+        EXPECT_EQ(ui::CheckVisibleText(window).join(QStringLiteral("; ")).toStdString(), "");
         EXPECT_LE(view.TipLabel()->width(), size.Width);
     }
 }
