@@ -120,6 +120,10 @@ TEST_F(SaleScreenSizeTest, ExitAndThePagersStayOnTheScreenBeforeAndAfterASettled
         // Every text of the settled screen comes out in glyphs of the CJK font.
         EXPECT_EQ(ui::CheckVisibleText(window).join(QStringLiteral("; ")).toStdString(), "");
         EXPECT_LE(view.TipLabel()->width(), size.Width);
+        // A click into the input box opens the keypad beside it, under the settled tip.
+        Model().InputClick();
+        ASSERT_TRUE(view.Keypad()->isVisible());
+        ExpectOnScreen(window, view, size, "keypad");
     }
 }
 
