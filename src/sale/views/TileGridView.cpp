@@ -78,13 +78,6 @@ void BindInputBox(QLineEdit &box, TSaleScreenModel &model)
                      [&model](const QString &text) { model.InputChanged(text.toStdString()); });
 }
 
-void TakeEqualSlot(QPushButton &button)
-{
-    QSizePolicy policy = button.sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Ignored);
-    button.setSizePolicy(policy);
-}
-
 // --- the grids ---------------------------------------------------------------------------------
 
 TileGridView::TileGridView(TSaleScreenModel &model, bool categories, QWidget *parent)
@@ -220,6 +213,13 @@ void TileGridView::mousePressEvent(QMouseEvent *event)
         m_model.TapCategoryTile(index);
     else
         m_model.TapItemTile(index);
+}
+
+void TakeEqualSlot(QPushButton &button)
+{
+    QSizePolicy policy = button.sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    button.setSizePolicy(policy);
 }
 
 TilePanel::TilePanel(TSaleScreenModel &model, QWidget *parent) : QWidget(parent), m_model(model)

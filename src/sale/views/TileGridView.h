@@ -19,11 +19,6 @@ struct TTileGrid;
 //! model; the box keeps its own editing.
 void BindInputBox(QLineEdit &box, TSaleScreenModel &model);
 
-//! Lets a button of a row take an equal share of the row's width (add it with stretch 1): its
-//! caption never widens the row. The style's minimum width of a captioned button, thirteen
-//! times over, is wider than a 1024 screen.
-void TakeEqualSlot(QPushButton &button);
-
 //! One tile grid: each cell's placeholder picture (the highlight picture on the selected cell)
 //! and its text lines; a tap goes to the model.
 class TileGridView : public QWidget
@@ -45,6 +40,11 @@ private:
     TSaleScreenModel &m_model;
     bool m_categories;
 };
+
+//! Lets a button of a row take an equal share of the row's width (add it with stretch 1): its
+//! caption never widens the row. The style's minimum width of a captioned button, thirteen
+//! times over, is wider than a 1024 screen.
+void TakeEqualSlot(QPushButton &button);
 
 //! The category grid with its two page buttons above the item grid with its page, up, down
 //! and back buttons.
