@@ -1,13 +1,20 @@
 // The main window offscreen over its model: the ten captions and the key labels, the digit keys
 // routed to their tiles, the two pages switched by ShowFrame and LeaveFrame, and pictures of the
-// tile page at 1024 x 768 and 1920 x 1080.
+// tile page at 1024 x 768 and 1920 x 1080; the real sale screen hosted at the tills'
+// resolutions, with a settled sale's tip, keeps the window at the screen's size on both pages.
 #include "shell/views/MainWindowView.h"
 
 #include "MainFixture.h"
+#include "params/session/SessionState.h"
+#include "sale/SaleActions.h"
+#include "sale/SaleScreenModel.h"
+#include "sale/views/SaleFrameView.h"
 #include "shell/wiring/FrameWiring.h"
+#include "ui/ScreenRender.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -84,6 +91,58 @@ TEST_F(MainWindowViewTest, TheTilePageShowsItsTilesRoutesKeysAndSwitchesPages)
     EXPECT_EQ(shot.width(), 1920);
     shot.save(QString::fromStdString((dir.Path() / "main-1920x1080.png").string()));
     RegisterFrameWidget(kSaleFrameClass, nullptr);
+}
+
+TEST_F(MainWindowViewTest, TheSaleScreenAfterASettledSaleKeepsTheWindowAtTheScreensSize)
+{
+    App();
+    ASSERT_TRUE(ui::UseCjkFont());
+    struct Screen
+    {
+        int Width;
+        int Height;
+    };
+    for (const Screen size : {Screen{1024, 768}, Screen{1280, 1024}, Screen{1366, 768}}) {
+        SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
+        const params::TScopedSession session(context->Session());
+        sale::TSaleEnv saleEnv;
+        saleEnv.Session = &context->Session();
+        saleEnv.Prompt = &prompt;
+        saleEnv.ScreenWidth = size.Width;
+        saleEnv.ScreenHeight = size.Height;
+        sale::TSaleScreenModel sale(saleEnv);
+        sale.InitFrame();
+        sale::TSaleActionRunner actions(prompt);
+        sale::SaleFrameView saleView(sale, actions);
+        RegisterFrameWidget(kSaleFrameClass, [&] { return &saleView; });
+        TMainWindowEnv env = Env();
+        env.Options.Screen = {size.Width, size.Height};
+        TMainWindowModel &m = Model(std::move(env));
+        TMainWindowView view(m, nullptr);
+        m.Env().Changed = [&] { view.Refresh(); };
+        m.WindowShow();
+        view.resize(size.Width, size.Height);
+        ui::Render(view);
+
+        m.ShowFrame(kSaleFrameClass);
+        sale.EnterFrame();
+        // The tip of a settled cash sale, its change in large type.
+        sale.ShowTip("<FONT size=\"11\">应收金额[55.00]实收金额[10000.00]找零[<FONT color=\"#FF0000\" "
+                     "size=\"18\">9945.00</FONT>]，</FONT> 完成支付。");
+        ui::Render(view);
+        const QRect screen(0, 0, size.Width, size.Height);
+        EXPECT_EQ(view.size(), screen.size()) << "the sale page";
+        QPushButton *exit = saleView.MainButton(12);
+        EXPECT_EQ(exit->text().toStdString(), "退出");
+        EXPECT_TRUE(screen.contains(QRect(exit->mapTo(&view, QPoint(0, 0)), exit->size())));
+        ui::SavePng(view, QString::fromStdString(
+                              (dir.Path() / ("main-sale-" + std::to_string(size.Width) + ".png")).string()));
+
+        m.LeaveFrame(kTilePage);
+        ui::Render(view);
+        EXPECT_EQ(view.size(), screen.size()) << "the tile page after the sale";
+        RegisterFrameWidget(kSaleFrameClass, nullptr);
+    }
 }
 
 } // namespace

@@ -11,12 +11,15 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +32,29 @@ QString Q(const std::string &text)
 {
     return QString::fromStdString(text);
 }
+
+//! A one-line label of a text from the till's data (the header, the user, the hotline, the member
+//! hint): it takes the width it is given and cuts its text there with "…", so that a long text
+//! never widens the screen past its window.
+class SaleElidingLabel final : public QLabel
+{
+public:
+    explicit SaleElidingLabel(QWidget *parent) : QLabel(parent) { setMinimumWidth(1); }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+};
 
 QLabel *Labelled(QWidget *parent, const char *name, QGridLayout *grid, int column, const char *caption)
 {
@@ -43,6 +69,25 @@ QLabel *Labelled(QWidget *parent, const char *name, QGridLayout *grid, int colum
     grid->addWidget(title, 0, column);
     grid->addWidget(value, 1, column);
     return value;
+}
+
+//! The line grid's own columns, for a tenant without a grid setting: the row number and the
+//! four figures as wide as their texts (the header's too), the item name the rest. The grid is
+//! never narrower than eight characters of a name beside figures of up to 99,999.00, so a name
+//! is never cut to a character or two.
+void ApplyDesignColumns(QTableWidget &grid)
+{
+    QHeaderView &header = *grid.horizontalHeader();
+    header.setSectionResizeMode(QHeaderView::ResizeToContents);
+    header.setSectionResizeMode(1, QHeaderView::Stretch);
+    const QFontMetrics metrics(grid.font());
+    // A cell's text keeps a margin on each side; one digit's width covers it in every style.
+    const int cellMargins = 2 * metrics.horizontalAdvance(QLatin1Char('0'));
+    int width = metrics.horizontalAdvance(QStringLiteral("999")) + metrics.horizontalAdvance(QStringLiteral("9,999.000"))
+                + 3 * metrics.horizontalAdvance(QStringLiteral("99,999.00"))
+                + 8 * metrics.horizontalAdvance(QString::fromUtf8("商")) + 6 * cellMargins;
+    width += 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    grid.setMinimumWidth(width);
 }
 
 //! The saved column settings on the line grid, by header: widths, hidden and shown columns; a
@@ -90,11 +135,11 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     root->setContentsMargins(0, 0, 0, 0);
 
     auto *head = new QHBoxLayout;
-    m_header = new QLabel(this);
+    m_header = new SaleElidingLabel(this);
     m_header->setObjectName(QStringLiteral("pnlHead"));
-    m_user = new QLabel(this);
+    m_user = new SaleElidingLabel(this);
     m_user->setObjectName(QStringLiteral("lblUser"));
-    m_hotline = new QLabel(this);
+    m_hotline = new SaleElidingLabel(this);
     m_hotline->setObjectName(QStringLiteral("lblCompanyAgnt"));
     head->addWidget(m_header, 1);
     for (std::size_t i = 0; i < m_counts.size(); ++i) {
@@ -117,7 +162,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ApplyDesignColumns(*m_grid);
     left->addWidget(m_grid, 1);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int col) { m_model.OrderGridClick(row + 1, col); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { m_model.OrderGridClick(0, col); });
@@ -127,12 +172,15 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_discount = Labelled(this, "lblOrderDiscount", totals, 1, "折扣");
     m_payable = Labelled(this, "lblPaymentMoney", totals, 2, "应收");
     left->addLayout(totals);
-    m_card = new QLabel(this);
+    m_card = new SaleElidingLabel(this);
     m_card->setObjectName(QStringLiteral("lblCard"));
     left->addWidget(m_card);
     m_tip = new QLabel(this);
     m_tip->setObjectName(QStringLiteral("lblPosTips"));
     m_tip->setTextFormat(Qt::RichText);
+    // The tip line wraps: a settled sale's change is shown whole, in large type, and a long
+    // tip grows the line's height, never the screen's width.
+    m_tip->setWordWrap(true);
     m_tip->setAutoFillBackground(true);
     QPalette tipPalette = m_tip->palette();
     tipPalette.setColor(QPalette::Window, QColor(0x33, 0x33, 0x33));
@@ -179,9 +227,10 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("btnSP%1").arg(i + 1));
         button->setMinimumHeight(60);
+        TakeEqualSlot(*button);
         BindButton(button, 0, i);
         m_main.push_back(button);
-        bottom->addWidget(button);
+        bottom->addWidget(button, 1);
     }
     root->addLayout(bottom);
 
@@ -325,6 +374,8 @@ void SaleFrameView::Render()
         m_appliedColumns = view.LineGridSetting;
         if (m_appliedColumns)
             ApplyColumnSettings(*m_grid, *m_appliedColumns);
+        else
+            ApplyDesignColumns(*m_grid);
     }
     m_grid->setUpdatesEnabled(true);
 

@@ -215,6 +215,13 @@ void TileGridView::mousePressEvent(QMouseEvent *event)
         m_model.TapItemTile(index);
 }
 
+void TakeEqualSlot(QPushButton &button)
+{
+    QSizePolicy policy = button.sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    button.setSizePolicy(policy);
+}
+
 TilePanel::TilePanel(TSaleScreenModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     auto *root = new QVBoxLayout(this);
@@ -224,7 +231,8 @@ TilePanel::TilePanel(TSaleScreenModel &model, QWidget *parent) : QWidget(parent)
         auto *button = new QPushButton(QString::number(page), this);
         button->setObjectName(page == 1 ? QStringLiteral("btnCategoryPage") : QStringLiteral("btnCategoryPageTwo"));
         connect(button, &QPushButton::clicked, this, [this, page] { m_model.CategoryPageButton(page); });
-        categoryPages->addWidget(button);
+        TakeEqualSlot(*button);
+        categoryPages->addWidget(button, 1);
     }
     // The recognition row (recognised items above the tiles) and its picture panel.
     m_aiRow = new QWidget(this);
@@ -247,19 +255,22 @@ TilePanel::TilePanel(TSaleScreenModel &model, QWidget *parent) : QWidget(parent)
     m_up = new QPushButton(QStringLiteral("<"), m_pagePanel);
     m_up->setObjectName(QStringLiteral("btnPageUP"));
     connect(m_up, &QPushButton::clicked, this, [this] { m_model.ItemPageUp(); });
-    pages->addWidget(m_up);
+    TakeEqualSlot(*m_up);
+    pages->addWidget(m_up, 1);
     static const char *const names[] = {"btnPageOne", "btnPageTwo", "btnPageThree", "btnPageFour", "btnPageFive"};
     for (int k = 1; k <= 5; ++k) {
         auto *button = new QPushButton(QString::number(k), m_pagePanel);
         button->setObjectName(QString::fromLatin1(names[k - 1]));
         connect(button, &QPushButton::clicked, this, [this, k] { m_model.ItemPageButton(k); });
         m_pages[static_cast<std::size_t>(k - 1)] = button;
-        pages->addWidget(button);
+        TakeEqualSlot(*button);
+        pages->addWidget(button, 1);
     }
     m_down = new QPushButton(QStringLiteral(">"), m_pagePanel);
     m_down->setObjectName(QStringLiteral("btnPageDown"));
     connect(m_down, &QPushButton::clicked, this, [this] { m_model.ItemPageDown(); });
-    pages->addWidget(m_down);
+    TakeEqualSlot(*m_down);
+    pages->addWidget(m_down, 1);
     root->addWidget(m_pagePanel);
     m_back = new QPushButton(QStringLiteral("返回"), this);
     m_back->setObjectName(QStringLiteral("btnItemBack"));

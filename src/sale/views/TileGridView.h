@@ -41,6 +41,11 @@ private:
     bool m_categories;
 };
 
+//! Lets a button of a row take an equal share of the row's width (add it with stretch 1): its
+//! caption never widens the row. The style's minimum width of a captioned button, thirteen
+//! times over, is wider than a 1024 screen.
+void TakeEqualSlot(QPushButton &button);
+
 //! The category grid with its two page buttons above the item grid with its page, up, down
 //! and back buttons.
 class TilePanel : public QWidget
