@@ -272,11 +272,16 @@ public:
     virtual bool SyncItemStockRemote(const model::TPosItem &item) = 0;
     //! The kit list of the item as the server has it; empty when none.
     virtual std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) = 0;
+    //! The package of a package barcode as the retail-POS server has it; null when none (a read
+    //! that fails counts as none).
+    virtual std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) = 0;
 };
 
 //! The rows not built yet show their name followed by kNotBuiltText: no loss-report entry is
 //! allowed and no stock is synchronised. The kit list is read through the calculation session's
-//! kit port (the member-price issue's remote routine) when one is set.
+//! kit port (the member-price issue's remote routine) when one is set. The package read is a
+//! look-up: until the server's package read is in this till it finds nothing, so the package
+//! entry answers with its own refusal.
 class TPartialSaleRemote : public ISaleRemote
 {
 public:
@@ -284,6 +289,7 @@ public:
     bool IsLossReportItemAllowed(const model::TPosItem &item) override;
     bool SyncItemStockRemote(const model::TPosItem &item) override;
     std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) override;
+    std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) override;
 
 private:
     core::IPrompt &m_prompt;
