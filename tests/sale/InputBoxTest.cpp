@@ -9,6 +9,7 @@
 #include "params/layout/TouchLayout.h"
 #include "params/items/ItemRules.h"
 #include "sale/InputDispatch.h"
+#include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -457,7 +458,7 @@ TEST_F(InputBoxTest, ItemCodesRefuseEmptyUnknownAndStoppedItemsAndAChoiceMayBeCa
 
 TEST_F(InputBoxTest, WithShortcutsAKeyIntoAnEmptyBoxRunsItsActionAndArrowsMoveTheSelection)
 {
-    auto pos = std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
+    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
     pos->PosOption.EnableShortcut = true;
     state.PosSettings = pos;
     auto style = std::make_unique<model::TTouchFormStyle>();
