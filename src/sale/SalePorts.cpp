@@ -69,9 +69,10 @@ std::optional<std::string> TPartialPaymentScreens::ChooseCardStorage()
     return std::nullopt;
 }
 
-bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &)
+bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
-    m_prompt.message(std::string("IsLossReportItemAllowed") + kNotBuiltText);
+    // A look-up: "not allowed" lets the entry give its own refusal.
+    core::LogInfo(std::string("IsLossReportItemAllowed") + kNotBuiltText + std::to_string(item.ItemNum));
     return false;
 }
 

@@ -277,11 +277,11 @@ public:
     virtual std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) = 0;
 };
 
-//! The rows not built yet show their name followed by kNotBuiltText: no loss-report entry is
-//! allowed and no stock is synchronised. The kit list is read through the calculation session's
-//! kit port (the member-price issue's remote routine) when one is set. The package read is a
-//! look-up: until the server's package read is in this till it finds nothing, so the package
-//! entry answers with its own refusal.
+//! The stock synchronisation, not built yet, shows its name followed by kNotBuiltText and
+//! synchronises nothing. The kit list is read through the calculation session's kit port (the
+//! remote kit routine) when one is set. The loss-report check and
+//! the package read are look-ups: until the server's rows are in this till they find nothing
+//! (no item allowed, no package), so the entry answers with its own refusal.
 class TPartialSaleRemote : public ISaleRemote
 {
 public:

@@ -383,6 +383,7 @@ TEST_F(InputBoxTest, PackageCodesAddTheirItemsAndAnUnknownOneIsRefusedWithAnEmpt
     // The till's own read of the server answers "nothing found" until the package read is in it.
     TPartialSaleRemote partial(prompt);
     EXPECT_EQ(partial.ReadPackageItem("990001"), nullptr);
+    EXPECT_FALSE(partial.IsLossReportItemAllowed(Cached(1)));
     EXPECT_TRUE(prompt.AllAnswered()) << "the cashier sees the entry's refusal, not the stand-in";
 }
 
