@@ -97,6 +97,24 @@ std::string FindShortcutFunction(const std::string &key, const model::TTouchForm
     return {};
 }
 
+//! The codes of a box text that holds several separated by ",", each trimmed; empty ones
+//! dropped.
+std::vector<std::string> SplitInputBoxCodes(const std::string &text)
+{
+    std::vector<std::string> codes;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        std::string code = TrimText(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!code.empty())
+            codes.push_back(std::move(code));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return codes;
+}
+
 } // namespace
 
 bool TSaleScreenModel::InputKeyPress(char32_t key)
@@ -222,6 +240,9 @@ void TSaleScreenModel::ActOk()
                 break;
             case EInputTarget::FindWeightItem:
                 ActFindWeightItem();
+                break;
+            case EInputTarget::FindByPackageItem:
+                ActFindByPackageItem();
                 break;
             case EInputTarget::Checkout:
                 if (CheckoutPort) {
@@ -580,18 +601,48 @@ void TSaleScreenModel::ActFindWeightItem()
         return true;
     };
 
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = text.find(',', start);
-        const std::string code = TrimText(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (!code.empty() && !one(code)) {
+    for (const std::string &code : SplitInputBoxCodes(text))
+        if (!one(code)) {
             m_view.InputSelected = true;
             Notify();
             return;
         }
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
+    m_view.InputText.clear();
+    Notify();
+}
+
+void TSaleScreenModel::ActFindByPackageItem()
+{
+    core::IPrompt &prompt = *m_env.Prompt;
+    auto refuse = [&](const std::string &text, bool closeOnly) {
+        if (m_env.Beeper)
+            m_env.Beeper->Beep(2500, std::chrono::milliseconds(800));
+        if (closeOnly)
+            prompt.closeOnly(text);
+        else
+            prompt.message(text);
+        // The refused code leaves the box, so that the next scan does not run on after it.
+        m_view.InputText.clear();
+        Notify();
+    };
+    for (const std::string &code : SplitInputBoxCodes(TrimText(m_view.InputText))) {
+        const std::unique_ptr<model::TPackageItem> package =
+            m_env.Remote ? m_env.Remote->ReadPackageItem(code) : nullptr;
+        if (!package) {
+            refuse("包装条码输入有误！", false);
+            return;
+        }
+        const params::TPosItemPtr item = params::FindPosItemByNum(package->ItemNum);
+        if (!item) {
+            refuse(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", code), true);
+            return;
+        }
+        AddItemRequest request;
+        request.Item = item.get();
+        request.PackageItem = package.get();
+        request.Interactive = false;
+        request.Amount = 1;
+        AddPosItem(request);
     }
     m_view.InputText.clear();
     Notify();

@@ -1,5 +1,6 @@
 #include "sale/SaleActions.h"
 
+#include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "sale/SalePorts.h"
@@ -296,6 +297,23 @@ TScreenButtons DesignButtons()
     return buttons;
 }
 
+namespace {
+
+//! The button a layout row names; a name the function-name table does not know leaves the
+//! button empty (no action, no caption) and says so, so that no button runs another's function.
+TButtonBinding LayoutButton(const std::string &functionName, const char *group, std::size_t row)
+{
+    const TFunctionBinding bound = FindActionByFunctionName(functionName);
+    if (!bound.Action) {
+        core::LogWarn(core::Format("触摸屏布局[%s]第%d个按钮的功能[%s]不存在，按钮留空", std::string(group),
+                                   static_cast<int>(row + 1), functionName));
+        return {"", "", true};
+    }
+    return {bound.Action->Name, bound.Caption.empty() ? bound.Action->Caption : bound.Caption, true};
+}
+
+} // namespace
+
 TScreenButtons ApplyScreenLayout(const std::vector<std::string> &mainNames,
                                  const std::vector<std::string> &detailNames,
                                  bool memberCentreMode,
@@ -303,13 +321,8 @@ TScreenButtons ApplyScreenLayout(const std::vector<std::string> &mainNames,
 {
     TScreenButtons buttons = DesignButtons();
     if (!mainNames.empty()) {
-        for (std::size_t k = 0; k < buttons.Main.size() && k < mainNames.size(); ++k) {
-            const TFunctionBinding bound = FindActionByFunctionName(mainNames[k]);
-            if (!bound.Action)
-                continue;
-            buttons.Main[k] = {bound.Action->Name, bound.Caption.empty() ? bound.Action->Caption : bound.Caption,
-                               true};
-        }
+        for (std::size_t k = 0; k < buttons.Main.size() && k < mainNames.size(); ++k)
+            buttons.Main[k] = LayoutButton(mainNames[k], "主按钮", k);
     } else if (memberCentreMode && buttons.Main[6].Action == "actSelectIcUser") {
         buttons.Main[6] = Button("actVipCardUserInput");
     }
@@ -324,10 +337,7 @@ TScreenButtons ApplyScreenLayout(const std::vector<std::string> &mainNames,
                 buttons.Detail[k].Visible = false;
                 continue;
             }
-            const TFunctionBinding bound = FindActionByFunctionName(detailNames[k]);
-            if (bound.Action)
-                buttons.Detail[k] = {bound.Action->Name,
-                                     bound.Caption.empty() ? bound.Action->Caption : bound.Caption, true};
+            buttons.Detail[k] = LayoutButton(detailNames[k], "明细按钮", k);
         }
     }
     return buttons;

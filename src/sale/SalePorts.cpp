@@ -1,6 +1,7 @@
 #include "sale/SalePorts.h"
 
 #include "calc/CalcSession.h"
+#include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 
 namespace sale {
@@ -68,9 +69,10 @@ std::optional<std::string> TPartialPaymentScreens::ChooseCardStorage()
     return std::nullopt;
 }
 
-bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &)
+bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
-    m_prompt.message(std::string("IsLossReportItemAllowed") + kNotBuiltText);
+    // A look-up: "not allowed" lets the entry give its own refusal.
+    core::LogInfo(std::string("IsLossReportItemAllowed") + kNotBuiltText + std::to_string(item.ItemNum));
     return false;
 }
 
@@ -86,6 +88,13 @@ std::unique_ptr<model::TPosItemKitArray> TPartialSaleRemote::RemoteFindPosItemKi
         if (auto kits = calc::CalcSession().ItemKitsPort(itemNum))
             return kits;
     return std::make_unique<model::TPosItemKitArray>();
+}
+
+std::unique_ptr<model::TPackageItem> TPartialSaleRemote::ReadPackageItem(const std::string &code)
+{
+    // Logged for the support desk; the cashier sees the package entry's own refusal.
+    core::LogInfo(std::string("ReadPackageItem") + kNotBuiltText + code);
+    return nullptr;
 }
 
 } // namespace sale

@@ -272,11 +272,16 @@ public:
     virtual bool SyncItemStockRemote(const model::TPosItem &item) = 0;
     //! The kit list of the item as the server has it; empty when none.
     virtual std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) = 0;
+    //! The package of a package barcode as the retail-POS server has it; null when none (a read
+    //! that fails counts as none).
+    virtual std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) = 0;
 };
 
-//! The rows not built yet show their name followed by kNotBuiltText: no loss-report entry is
-//! allowed and no stock is synchronised. The kit list is read through the calculation session's
-//! kit port (the member-price issue's remote routine) when one is set.
+//! The stock synchronisation, not built yet, shows its name followed by kNotBuiltText and
+//! synchronises nothing. The kit list is read through the calculation session's kit port (the
+//! remote kit routine) when one is set. The loss-report check and
+//! the package read are look-ups: until the server's rows are in this till they find nothing
+//! (no item allowed, no package), so the entry answers with its own refusal.
 class TPartialSaleRemote : public ISaleRemote
 {
 public:
@@ -284,6 +289,7 @@ public:
     bool IsLossReportItemAllowed(const model::TPosItem &item) override;
     bool SyncItemStockRemote(const model::TPosItem &item) override;
     std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) override;
+    std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) override;
 
 private:
     core::IPrompt &m_prompt;

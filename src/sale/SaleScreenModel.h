@@ -264,6 +264,9 @@ public:
     void ActFindClientByBarcode();
     void ActNewItemByPLU();
     void ActFindWeightItem();
+    //! Package barcodes ("," separated): each package read from the server and its item added;
+    //! the first code without a package or item refuses the rest and empties the box.
+    void ActFindByPackageItem();
     //! Runs another action of the screen by name (routed codes, one-key shortcuts); null: the
     //! action's name followed by kNotBuiltText is shown.
     std::function<bool(const std::string &)> RunAction;

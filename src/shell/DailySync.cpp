@@ -70,6 +70,7 @@ core::TDateTime TDailySync::Now() const
 
 void TDailySync::Show(const std::string &text)
 {
+    m_told = true;
     if (m_prompt)
         m_prompt->message(text);
 }
@@ -93,6 +94,9 @@ void TDailySync::ReportSyncProgress(int percent, const std::string &text)
 bool TDailySync::SyncData(bool noDownload, bool forceDownload)
 {
     std::shared_ptr<ISyncEngines> engines = m_engines ? m_engines : SyncEngines();
+    m_told = false;
+    m_lastText.clear();
+    m_result.clear();
     core::TDateTime last;
     if (engines) {
         try {
@@ -155,6 +159,10 @@ bool TDailySync::SyncData(bool noDownload, bool forceDownload)
         m_progress->close();
         m_progress.reset();
     }
+    if (!started)
+        m_result = "数据同步进程无法启动";
+    else if (!m_told)
+        m_result = m_lastText;
     return true;
 }
 

@@ -61,6 +61,10 @@ public:
     //! The download rate of the next runs (the login's download sets 1 for its run).
     void SetDownLoadRate(int rate) { m_settings.DownLoadRate = rate; }
     int DownLoadRate() const { return m_settings.DownLoadRate; }
+    //! What the last run leaves the cashier to read once its progress window has closed: the
+    //! last step it reported (a download ends with "基础资料备份完毕"), or that it could not start;
+    //! empty when it told a failure itself or had nothing to do.
+    const std::string &LastRunResult() const { return m_result; }
 
     //! The clean-up of price-adjustment broadcasts (the common service's delete).
     std::function<void(const std::string &command)> DeleteBroadcastCommand;
@@ -84,6 +88,9 @@ private:
     std::unique_ptr<core::IProgress> m_progress;
     std::string m_lastText;
     int m_lastPercent = 0;
+    //! The run showed the cashier a message of its own.
+    bool m_told = false;
+    std::string m_result;
 };
 
 } // namespace shell

@@ -217,9 +217,10 @@ void TLoginModel::Download()
     const int previous = m_env.DownLoadRate ? m_env.DownLoadRate() : 0;
     if (m_env.SetDownLoadRate)
         m_env.SetDownLoadRate(1);
+    std::string result;
     try {
         if (m_env.SyncData)
-            m_env.SyncData();
+            result = m_env.SyncData();
     } catch (...) {
         if (m_env.SetDownLoadRate)
             m_env.SetDownLoadRate(previous);
@@ -227,6 +228,9 @@ void TLoginModel::Download()
     }
     if (m_env.SetDownLoadRate)
         m_env.SetDownLoadRate(previous);
+    // The progress window has closed with the run: its result stays for the cashier to read.
+    if (!result.empty() && m_env.Prompt)
+        m_env.Prompt->message(result);
 }
 
 void TLoginModel::DownKey()

@@ -102,7 +102,9 @@ struct TLoginEnvironment
     std::function<int(const model::TPosMachine &)> IssuePosMachineSequence;
 
     // --- the download and the face terminal --------------------------------------------------
-    std::function<void()> SyncData;
+    //! Runs the data download; answers what the cashier is told once it has ended (empty:
+    //! nothing more than the download showed itself).
+    std::function<std::string()> SyncData;
     std::function<int()> DownLoadRate;
     std::function<void(int)> SetDownLoadRate;
     std::function<void()> OpenFaceSettings;

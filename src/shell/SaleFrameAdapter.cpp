@@ -178,6 +178,7 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actFindClientByBarcode", [this] { m_model->ActFindClientByBarcode(); });
     m_actions->Bind("actNewItemByPLU", [this] { m_model->ActNewItemByPLU(); });
     m_actions->Bind("actFindWeightItem", [this] { m_model->ActFindWeightItem(); });
+    m_actions->Bind("actFindByPackageItem", [this] { m_model->ActFindByPackageItem(); });
     m_actions->Bind("actPresentOrderDetail", [this] { m_model->ActPresentOrderDetail(); });
     m_actions->Bind("actRemoveOrderDetail", [this] { m_model->ActRemoveOrderDetail(); });
     m_actions->Bind("actChangeAmount", [this] { m_model->ActChangeAmount(); });

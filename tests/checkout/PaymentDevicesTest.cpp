@@ -21,6 +21,7 @@
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/ReceiptWiring.h"
 #include "support/DeviceFakes.h"
+#include "support/DeviceSettings.h"
 #include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ protected:
     devices::VendorLibraryRegistry libs{dir.Path(), backends, nullptr};
     devices::TClientDataModule connector{{dir.Path()}, Ports(), launcher, sleeper};
     std::shared_ptr<config::TRetailPosConfig> posConfig =
-        std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
+        std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
     ScriptedDialogs dialogs;
     checkout::TAbsentPartnerRefunds refunds;
     checkout::TSilentSpeechPrompt speech;

@@ -4,6 +4,7 @@
 #include "checkout/session/CheckoutOperations.h"
 #include "model/ERemoteException.h"
 #include "platform/sound/IVoicePrompt.h"
+#include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,7 @@ TEST_F(SettleTest, TheMemberWalletTakesTheSmallChangeAsTheCashierAnswers)
 
 TEST_F(SettleTest, TheBankTerminalRetriesOnYesAndCancelsOnNoVoidingACcbPreSavedOrder)
 {
-    auto config = std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
+    auto config = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
     config->MisAllinPay.Enabled = true;
     config->MisAllinPay.PayType = "中国建行";
     state.PosSettings = config;

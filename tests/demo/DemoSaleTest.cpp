@@ -227,6 +227,8 @@ protected:
                     Screenshot(view, "login");
                     login.Changed = nullptr;
                 }
+                // The download key ends with its result in front of the cashier.
+                prompt.ExpectMessage("基础资料备份完毕");
                 login.DownKey();
                 login.UserText = "1001";
                 login.PasswordText = "1234";

@@ -2,6 +2,7 @@
 #include "devices/drawer_display/CashDrawer.h"
 #include "platform/printing/RecordingSpooler.h"
 #include "support/DeviceFakes.h"
+#include "support/DeviceSettings.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
 
@@ -73,7 +74,7 @@ protected:
     VendorLibraryRegistry libs{dir.Path(), backends, nullptr};
     TClientDataModule connector{{dir.Path()}, Ports(), launcher, sleeper};
     std::shared_ptr<config::TRetailPosConfig> settings = std::make_shared<config::TRetailPosConfig>(
-        std::make_shared<config::TDeviceSettingsContext>());
+        testsupport::TempDeviceSettings());
 };
 
 TEST(TriggerCommand, ItemsSeparatorsAndTheLowEightBits)

@@ -7,6 +7,7 @@
 #include "params/session/Privileges.h"
 #include "services/payment.h"
 #include "support/DeviceFakes.h"
+#include "support/DeviceSettings.h"
 #include "support/UserRights.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ protected:
 TEST_F(WeighingSessionTest, TheMoneyRuleFollowsTheDeviceOptionAndTheSaleParameters)
 {
     auto settings = std::make_shared<config::TRetailPosConfig>(
-        std::make_shared<config::TDeviceSettingsContext>());
+        testsupport::TempDeviceSettings());
     state.PosSettings = settings;
     // 12.80 a kilogram, 1.234 kg: 15.7952 yuan.
     struct Case

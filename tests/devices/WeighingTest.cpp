@@ -409,6 +409,56 @@ TEST_F(ComWeighingTest, NegativeReadingsBeepCancelRightsAndAcsA280Tares)
     EXPECT_EQ(m->WeightText, "1.000");
 }
 
+// A reading a scale cannot have sent, or one whose money cannot be reckoned, reaches the dialog
+// through the port's receive event: it is logged and left unshown (an absurd weight reads as an
+// overload, which OK refuses), and the next good frame is read as ever.
+TEST_F(ComWeighingTest, ReadingsThatCannotBeUsedAreRefusedAndTheDialogReadsOn)
+{
+    struct Case
+    {
+        const char *why;
+        const char *frame;
+        double price;
+        bool roundToJiao;
+        const char *shown;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"a weight of 3e8 kg priced to the jiao", "3e8,,,", 12.8, true, "超重", "电子秤读数超出称量范围"},
+        {"the same priced to the fen", "3e8,,,", 12.8, false, "超重", "电子秤读数超出称量范围"},
+        {"a negative one", "-3e8kg,U,N,S", 12.8, true, "超重", "电子秤读数超出称量范围"},
+        {"a plain weight whose money is past any amount", "5.000kg,U,N,S", 1e9, true, "1.000",
+         "电子秤数据解析失败"},
+    };
+    roundToFen = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(pty->Ok());
+        const std::size_t loggedBefore = log.Count(c.logged);
+        weighRound = c.roundToJiao;
+        auto m = Open("ACS-A280");
+        Send(*m, "1.000kg,U,N,S", "1.000");
+        const std::string money = m->MoneyText;
+        m->Price = c.price;
+        pty->FarWrite(c.frame);
+        EXPECT_TRUE(ui.RunUntil([&] { return log.Count(c.logged) > loggedBefore; }, 2000ms));
+        EXPECT_EQ(m->WeightText, c.shown);
+        EXPECT_EQ(m->MoneyText, money) << "nothing is priced from the reading";
+        EXPECT_EQ(log.Count(c.logged), loggedBefore + 1) << log.Text();
+        if (std::string(c.shown) == "超重") {
+            EXPECT_FALSE(m->Stable);
+            m->Ok();
+            EXPECT_EQ(m->Result, DialogResult::None);
+        }
+        // The dialog is still reading.
+        m->Price = 12.8;
+        Send(*m, "2.000kg,U,N,S", "2.000");
+        EXPECT_EQ(m->MoneyText, "25.60");
+        m->Close();
+        Fresh();
+    }
+}
+
 // --- The dialog of the default scale family ---------------------------------------------------
 
 class LowScaleTest : public ::testing::Test, protected SimulatedScaleLibrary
@@ -465,6 +515,11 @@ TEST_F(LowScaleTest, MessagesOfTheScaleLibrary)
     prompt.ExpectMessage("请称重！");
     m->Ok();
     Post(kScaleWeight, " 00.000kg");
+    prompt.ExpectMessage("称重数量不正确！");
+    m->Ok();
+    EXPECT_EQ(m->Result, DialogResult::None);
+    // A garbled display text that reads as an absurd weight is no weight to accept.
+    Post(kScaleWeight, " 3e8kg");
     prompt.ExpectMessage("称重数量不正确！");
     m->Ok();
     EXPECT_EQ(m->Result, DialogResult::None);

@@ -6,6 +6,7 @@
 #include "config/TenantLists.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
+#include "support/DeviceSettings.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ protected:
         // A PosConfig.xml without a touch layout section: nothing overrides the stored layout
         // unless a test says so.
         state.PosSettings = std::make_shared<config::TRetailPosConfig>(
-            std::make_shared<config::TDeviceSettingsContext>());
+            testsupport::TempDeviceSettings());
     }
 
     testsupport::TestHost host;

@@ -1,6 +1,7 @@
 #include "params/items/ItemRules.h"
 
 #include "TillFixture.h"
+#include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,25 @@ TEST(ItemUnitsTest, RatesAndQuantitiesInPackingUnits)
         EXPECT_EQ(FormatQuantityInUnits(item, c.quantity), c.expected) << c.quantity;
 }
 
+// The till's settings file of a test lies in the test's own temporary folder, never in the
+// working directory the tests share.
+TEST_F(ItemRulesTest, TheFixturesSettingsFileLiesInATemporaryFolderOfItsOwn)
+{
+    const std::filesystem::path file = state.PosSettings->FileName();
+    ASSERT_TRUE(file.is_absolute()) << file;
+    EXPECT_TRUE(std::filesystem::exists(file));
+    const auto temp = std::filesystem::temp_directory_path().string();
+    EXPECT_EQ(file.string().rfind(temp, 0), 0u) << file;
+    EXPECT_NE(file.parent_path(), std::filesystem::current_path());
+}
+
 TEST_F(ItemRulesTest, UnitNamesAndDefaultGrades)
 {
     model::TPosItem item;
     item.ItemUnit = "斤";
     EXPECT_EQ(GetItemUnitName(item), "斤");
     auto settings = std::make_shared<config::TRetailPosConfig>(
-        std::make_shared<config::TDeviceSettingsContext>());
+        testsupport::TempDeviceSettings());
     settings->PosOption.ShowJinUnit = 1;
     state.PosSettings = settings;
     EXPECT_EQ(GetItemUnitName(item), "500g");

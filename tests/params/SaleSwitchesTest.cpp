@@ -2,6 +2,7 @@
 
 #include "TillFixture.h"
 #include "model/StateOps.h"
+#include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST_F(SaleSwitchesTest, PromotionTipsShowEverywhereUntilAPlaceIsSet)
 TEST_F(SaleSwitchesTest, WeighedLinesRoundByThePosOptionFirst)
 {
     auto settings = std::make_shared<config::TRetailPosConfig>(
-        std::make_shared<config::TDeviceSettingsContext>());
+        testsupport::TempDeviceSettings());
     state.PosSettings = settings;
     struct Case
     {

@@ -13,6 +13,7 @@
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
+#include "support/DeviceSettings.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestHost.h"
 
@@ -204,7 +205,7 @@ protected:
         state.Clock = [this] { return now; };
         SellAt(5);
         state.PosSettings = std::make_shared<config::TRetailPosConfig>(
-            std::make_shared<config::TDeviceSettingsContext>());
+            testsupport::TempDeviceSettings());
         prompt.SetRequireAllAnswered(true);
         AddBranch(org.Branches->Branches, 5, "五号店");
         AddBranch(org.Branches->Branches, 7, "七号店");

@@ -15,6 +15,7 @@
 #include "reports/shift/print/ShiftPrinting.h"
 #include "params/session/Privileges.h"
 #include "support/DeviceFakes.h"
+#include "support/DeviceSettings.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ protected:
         state.Rights = &rights;
         LogIn({"支付类型查询"});
         auto settings = std::make_shared<config::TRetailPosConfig>(
-            std::make_shared<config::TDeviceSettingsContext>());
+            testsupport::TempDeviceSettings());
         settings->Printer.WinName = kPrinter;
         state.PosSettings = settings;
         print.dispatch.brands = {kPrinter};

@@ -9,6 +9,7 @@
 #include "TillFixture.h"
 #include "UiTestApp.h"
 #include "params/session/Privileges.h"
+#include "support/DeviceSettings.h"
 
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ protected:
         session.Lists = &lists;
         session.Clock = [] { return core::EncodeDateTime(2026, 12, 15, 9, 0, 0, 0); };
         auto posConfig = std::make_shared<config::TRetailPosConfig>(
-            std::make_shared<config::TDeviceSettingsContext>());
+            testsupport::TempDeviceSettings());
         posConfig->Printer.WinName = kPrinter;
         session.PosSettings = posConfig;
         print.dispatch.brands = {kPrinter};

@@ -9,6 +9,7 @@
 #include "params/layout/TouchLayout.h"
 #include "params/items/ItemRules.h"
 #include "sale/InputDispatch.h"
+#include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -342,6 +343,50 @@ TEST_F(InputBoxTest, WeightCodesAddTheirLinesAndTheFirstFailureStops)
     EXPECT_NE(Model().View().TipHtml.find("不能低于系统设置最低价"), std::string::npos);
 }
 
+// A package barcode the server does not know (or whose item the till lacks) gets the package
+// entry's own refusal and leaves the box empty for the next scan; the codes before it stay sold.
+TEST_F(InputBoxTest, PackageCodesAddTheirItemsAndAnUnknownOneIsRefusedWithAnEmptyBox)
+{
+    Barcoded(1, "6901");
+    Barcoded(2, "6902");
+    Sale().PrefixOfPackageItem = "99";
+    remote.PackageItemNums = {{"990001", 1}, {"990002", 2}, {"990077", 77}};
+    struct Case
+    {
+        const char *why;
+        const char *scanned;
+        int linesAdded;
+        PromptKind kind;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"two packages", "990001,990002", 2, PromptKind::Message, nullptr},
+        {"a code that matches nothing", "9999999", 0, PromptKind::Message, "包装条码输入有误！"},
+        {"the first found, the second not", "990001,990003,990002", 1, PromptKind::Message, "包装条码输入有误！"},
+        {"a package whose item the till lacks", "990077", 0, PromptKind::CloseOnly,
+         "商品[990077]不存在， 请确认输入的条码是否正确！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Model().ReplaceCurrentOrder(nullptr);
+        beeper.tones.clear();
+        if (c.refusal)
+            prompt.Expect(c.kind, c.refusal);
+        Scan(c.scanned);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(Lines().Count(), c.linesAdded);
+        EXPECT_EQ(Model().View().InputText, "");
+        // Each added line gives its touch beep; a refusal one beep more, at 2500 Hz too.
+        EXPECT_EQ(beeper.tones, std::vector<int>(static_cast<std::size_t>(c.linesAdded + (c.refusal ? 1 : 0)), 2500));
+    }
+
+    // The till's own read of the server answers "nothing found" until the package read is in it.
+    TPartialSaleRemote partial(prompt);
+    EXPECT_EQ(partial.ReadPackageItem("990001"), nullptr);
+    EXPECT_FALSE(partial.IsLossReportItemAllowed(Cached(1)));
+    EXPECT_TRUE(prompt.AllAnswered()) << "the cashier sees the entry's refusal, not the stand-in";
+}
+
 TEST_F(InputBoxTest, ClientCodesFindTheClientOrSayWhy)
 {
     Sale().PrefixOfPosClient = "88";
@@ -414,7 +459,7 @@ TEST_F(InputBoxTest, ItemCodesRefuseEmptyUnknownAndStoppedItemsAndAChoiceMayBeCa
 
 TEST_F(InputBoxTest, WithShortcutsAKeyIntoAnEmptyBoxRunsItsActionAndArrowsMoveTheSelection)
 {
-    auto pos = std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
+    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
     pos->PosOption.EnableShortcut = true;
     state.PosSettings = pos;
     auto style = std::make_unique<model::TTouchFormStyle>();

@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,6 +142,20 @@ public:
     {
         ++KitReads;
         return std::make_unique<model::TPosItemKitArray>();
+    }
+    //! The packages the server holds: the item number by package barcode; the codes asked for.
+    std::map<std::string, int> PackageItemNums;
+    std::vector<std::string> PackageReads;
+    std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) override
+    {
+        PackageReads.push_back(code);
+        const auto it = PackageItemNums.find(code);
+        if (it == PackageItemNums.end())
+            return nullptr;
+        auto package = std::make_unique<model::TPackageItem>();
+        package->PackageItemCode = code;
+        package->ItemNum = it->second;
+        return package;
     }
 };
 

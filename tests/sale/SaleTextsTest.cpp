@@ -8,9 +8,15 @@
 #include "sale/SaleActions.h"
 #include "sale/SaleLayout.h"
 #include "sale/SaleViewRows.h"
+#include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
 
 namespace sale::testing {
 namespace {
@@ -99,6 +105,43 @@ TEST(SaleTextsTest, LineRows)
     EXPECT_TRUE(BuildDetailRow(cancelled, 1, {}, {}).StruckThrough);
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(TDetailRowView::RightAligned(column), column >= 2) << column;
+}
+
+// A layout row whose function name the table does not know leaves its button empty and says so;
+// it never takes the function the button had before (the design's coupon or salesman button).
+TEST(ScreenLayout, AnUnknownFunctionNameLeavesItsButtonEmpty)
+{
+    testsupport::LogCapture log;
+    const TScreenButtons design = DesignButtons();
+    const TScreenButtons bound =
+        ApplyScreenLayout({"结算", "现金结算", "卡结算", "其他", "退出"}, {"删除", "没有这个功能", "赠送"}, false, false);
+    for (const std::size_t k : {3u, 4u}) {
+        EXPECT_EQ(bound.Main[k].Action, "") << k;
+        EXPECT_EQ(bound.Main[k].Caption, "") << k;
+    }
+    EXPECT_EQ(bound.Main[2].Action, "actCardPayment");
+    EXPECT_EQ(bound.Main[5].Action, design.Main[5].Action) << "a button without a row keeps its design";
+    EXPECT_EQ(bound.Detail[1].Action, "");
+    EXPECT_TRUE(bound.Detail[1].Visible);
+    EXPECT_EQ(bound.Detail[2].Action, "actPresentOrderDetail");
+    EXPECT_EQ(log.Count("[ WARN]"), 3u) << log.Text();
+    EXPECT_TRUE(log.Contains("功能[其他]不存在")) << log.Text();
+    EXPECT_TRUE(log.Contains("功能[退出]不存在")) << log.Text();
+}
+
+// The demo tenant's touch layout names every button by a name of the function-name table.
+TEST(ScreenLayout, TheDemoTenantsLayoutUsesTheTablesNames)
+{
+    std::ifstream file(testsupport::InSource("tools/fakecenter/demo/branchResources.json"));
+    ASSERT_TRUE(file) << "the demo's branch resources";
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::regex name(R"(ActionName=\\"([^\\"]*)\\")");
+    int rows = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it) {
+        ++rows;
+        EXPECT_NE(FindActionByFunctionName((*it)[1].str()).Action, nullptr) << (*it)[1].str();
+    }
+    EXPECT_GE(rows, 10);
 }
 
 TEST(SaleTextsTest, ActionsAndTheButtonsTheLayoutBinds)

@@ -11,6 +11,7 @@
 #include "sale/views/TileGridView.h"
 #include "ui/ItemPictures.h"
 #include "ui/TouchKeyboard.h"
+#include "support/DeviceSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -155,7 +156,7 @@ TEST(SalePicturesTest, TilesAndButtonsByName)
 TEST_F(SaleViewTest, TheKeypadsTypeIntoTheInputBoxAtTheScreensSize)
 {
     uitest::EnsureApp();
-    auto pos = std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
+    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
     pos->TouchFormStyleXml = config::TTouchFormStyleXml{};
     pos->TouchFormStyleXml->ItemQueryRate = 10;
     state.PosSettings = pos;

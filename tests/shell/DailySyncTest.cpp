@@ -35,6 +35,7 @@ public:
         calls.push_back("Start");
         if (progress)
             progress(10, "开始上传营业数据");
+        m_progress = std::move(progress);
         return startable;
     }
     void Finish() override { calls.push_back("Finish"); }
@@ -53,6 +54,8 @@ public:
     void DownloadBaseData(bool newDay) override
     {
         Step(std::string("DownloadBaseData ") + (newDay ? "newday" : "sameday"));
+        if (m_progress)
+            m_progress(100, "基础资料备份完毕");
     }
     bool NegativeStockBranch() override { return negativeStock; }
     void DownloadBusinessSummaries() override { Step("DownloadBusinessSummaries"); }
@@ -77,6 +80,9 @@ public:
     bool negativeStock = false;
     std::string failing;
     std::string failText = "网络中断";
+
+private:
+    Progress m_progress;
 };
 
 class DailySyncTest : public localdbtest::LocalDbTest
@@ -238,6 +244,36 @@ TEST_F(DailySyncTest, FailuresEndTheRunWithTheirText)
     EXPECT_NE(LogText().find("下载基础资料错误[网络中断]！"), std::string::npos);
 }
 
+// What a run leaves for the cashier once its progress window has closed (the login's download
+// key shows it): the last step of a whole download, nothing after a failure the run told itself.
+TEST_F(DailySyncTest, ARunLeavesItsResultForTheCashier)
+{
+    struct Row
+    {
+        const char *why;
+        const char *failing;
+        const char *told;
+        const char *result;
+    };
+    const Row table[] = {
+        {"a whole download", "", nullptr, "基础资料备份完毕"},
+        {"a download that failed", "DownloadBaseData", "下载基础资料错误[网络中断]！", ""},
+        {"a run with nothing to do", "none", nullptr, ""},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.why);
+        engines->failing = row.failing;
+        if (row.told)
+            prompt.Expect(PromptKind::Message, row.told);
+        TDailySync sync = Make();
+        const bool nothingToDo = std::string(row.failing) == "none";
+        engines->last = nothingToDo ? core::StrToDateTime("2024-03-01 08:00:00") : core::TDateTime();
+        EXPECT_TRUE(sync.SyncData(nothingToDo, !nothingToDo));
+        EXPECT_EQ(sync.LastRunResult(), row.result);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 TEST_F(DailySyncTest, WithoutEnginesTheRunCannotStart)
 {
     Shift("20240229", true);
@@ -246,6 +282,7 @@ TEST_F(DailySyncTest, WithoutEnginesTheRunCannotStart)
     RegisterSyncEngines(nullptr);
     EXPECT_TRUE(sync.SyncData(false, false));
     EXPECT_NE(LogText().find("数据同步进程无法启动"), std::string::npos);
+    EXPECT_EQ(sync.LastRunResult(), "数据同步进程无法启动") << "the cashier is told too";
 }
 
 TEST_F(DailySyncTest, PriceBroadcastsClearedForListedTenants)

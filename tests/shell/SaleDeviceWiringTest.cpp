@@ -10,6 +10,7 @@
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "platform/JobRunner.h"
 #include "support/DeviceFakes.h"
+#include "support/DeviceSettings.h"
 #include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ protected:
     testsupport::LogCapture tillLog;
     testsupport::TempDir folder;
     config::TConfig cfg{folder / "Config.xml"};
-    config::TRetailPosConfig pos{std::make_shared<config::TDeviceSettingsContext>()};
+    config::TRetailPosConfig pos{testsupport::TempDeviceSettings()};
     shell::TSaleDevicePorts ports;
 };
 

@@ -240,7 +240,10 @@ TEST_F(LoginModelTest, AFaceBranchShowsTheSettingsAndItsDownKeyUploadsEmployees)
     int downloads = 0;
     int uploads = 0;
     TLoginEnvironment plainEnv = Environment();
-    plainEnv.SyncData = [&] { ++downloads; };
+    plainEnv.SyncData = [&] {
+        ++downloads;
+        return std::string();
+    };
     TLoginModel plain(plainEnv);
     plain.Show();
     EXPECT_FALSE(plain.SettingsVisible);
@@ -277,7 +280,10 @@ TEST_F(LoginModelTest, AFaceBranchShowsTheSettingsAndItsDownKeyUploadsEmployees)
         },
         core::Exception);
     TLoginEnvironment faceEnv = Environment();
-    faceEnv.SyncData = [&] { ++downloads; };
+    faceEnv.SyncData = [&] {
+        ++downloads;
+        return std::string();
+    };
     faceEnv.UploadFaceEmployees = [&] { ++uploads; };
     TLoginModel wired(faceEnv);
     wired.Show();
@@ -580,16 +586,24 @@ TEST_F(LoginModelTest, KeypadDownloadAndPathRepair)
     TLoginEnvironment env = Environment();
     env.DownLoadRate = [&] { return rate; };
     env.SetDownLoadRate = [&](int r) { rate = r; };
+    std::string result;
     env.SyncData = [&] {
         during.push_back(rate);
         if (raise)
             throw std::runtime_error("download failed");
+        return result;
     };
     TLoginModel download(env);
     download.Download();
+    // The download's result stays for the cashier once its progress window has closed; a run
+    // that told its failure itself leaves nothing more to say.
+    result = "基础资料备份完毕";
+    prompt.ExpectMessage("基础资料备份完毕");
+    download.DownKey();
+    EXPECT_TRUE(prompt.AllAnswered());
     raise = true;
     EXPECT_THROW(download.DownKey(), std::runtime_error);
-    EXPECT_EQ(during, (std::vector<int>{1, 1}));
+    EXPECT_EQ(during, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(rate, 3);
 
     // Ctrl+Alt+P: cancelled, then a sequence of 3, then a null sequence

@@ -7,6 +7,7 @@
 #include "config/Config.h"
 #include "config/PosConfig.h"
 #include "localdb/retail/LocalPosMachineService.h"
+#include "support/DeviceSettings.h"
 
 #include <chrono>
 
@@ -539,7 +540,7 @@ TEST_F(MainTimersTest, AConfigurationDeliverySavesEachSettingItNames)
     running->DBServer.AlipayBCType = 0;
     std::shared_ptr<const config::TConfig> replaced;
     std::vector<config::TRetailPosConfig> saved;
-    auto pos = std::make_shared<config::TRetailPosConfig>(std::make_shared<config::TDeviceSettingsContext>());
+    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
     std::string reply;
     TMainTimersEnv env = TimersEnv();
     env.DeliveryConfiguration = [&]() -> std::optional<services::TJsonValue> {

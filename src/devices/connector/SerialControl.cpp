@@ -1,6 +1,9 @@
 #include "devices/connector/SerialControl.h"
 
 #include "core/Exception.h"
+#include "core/Logging.h"
+
+#include <exception>
 
 namespace devices {
 
@@ -12,6 +15,21 @@ std::filesystem::path DeviceOf(const platform::PortMap &ports, const std::string
     if (!target || target->kind != platform::PortTarget::Kind::Device)
         throw core::EInOutError("端口无效: " + name);
     return target->path;
+}
+
+//! The handler as the port's receive event runs it on the UI thread: whatever it raises is
+//! logged there, since an exception that left it would end the program in the event loop.
+platform::SerialPort::ReceiveHandler GuardedComm1Handler(platform::SerialPort::ReceiveHandler handler)
+{
+    return [handler = std::move(handler)](const std::string &bytes) {
+        try {
+            handler(bytes);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("串口数据处理失败: ") + e.what());
+        } catch (...) {
+            core::LogError("串口数据处理失败");
+        }
+    };
 }
 
 } // namespace
@@ -98,7 +116,7 @@ void TComm1Port::Open(const std::string &name,
 {
     Close();
     m_port.Open(DeviceOf(m_ports, name), settings);
-    m_port.StartReceiving(dispatcher, std::move(handler));
+    m_port.StartReceiving(dispatcher, GuardedComm1Handler(std::move(handler)));
     m_name = name;
 }
 
@@ -106,7 +124,7 @@ bool TComm1Port::Attach(core::IDispatcher &dispatcher, ReceiveHandler handler)
 {
     if (!m_port.IsOpen())
         return false;
-    m_port.StartReceiving(dispatcher, std::move(handler));
+    m_port.StartReceiving(dispatcher, GuardedComm1Handler(std::move(handler)));
     return true;
 }
 

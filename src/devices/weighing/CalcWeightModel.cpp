@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
+#include "devices/weighing/ScaleDecoders.h"
 
 #include <exception>
 
@@ -167,7 +168,9 @@ void TCalcWeightModel::Message(int message, const std::string &chars)
         default:
             return;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // A message that cannot be shown is dropped; the dialog waits for the next one.
+        core::LogWarn(std::string("电子秤数据解析失败: ") + e.what());
         return;
     }
     Notify();
@@ -206,7 +209,8 @@ void TCalcWeightModel::Ok()
         m_devices.Prompt.message("请称重！");
         return;
     }
-    if (weight <= 0) {
+    // The library hands its display text over as it is: a garbled one may read as any number.
+    if (weight <= 0 || !(weight <= kMostScaleWeight)) {
         m_devices.Prompt.message("称重数量不正确！");
         return;
     }

@@ -288,20 +288,29 @@ void TComCalcWeightModel::SetWeightLabel(const std::string &text)
     Notify();
 }
 
-void TComCalcWeightModel::ShowWeight(const std::string &text)
+bool TComCalcWeightModel::ShowWeight(const std::string &text)
 {
     double weight = 0;
     if (!text.empty() && !core::TryStrToFloat(text, weight))
         weight = 0;
-    WeightText = core::FormatFloat("0.000", weight);
+    if (!std::isfinite(weight) || std::fabs(weight) > kMostScaleWeight) {
+        core::LogWarn("电子秤读数超出称量范围，已忽略: " + text);
+        Stable = false;
+        StableLamp = Lamp::Off;
+        SetWeightLabel("超重");
+        return false;
+    }
+    // The money first: should it not round, the reading is dropped and nothing shown changes.
     double money = weight * Price;
     if (m_rules.WeighItemRound && m_rules.WeighItemRound())
         money = core::RoundMoney("四舍五入", "角", money);
     else if (m_rules.ItemRoundToFen && m_rules.ItemRoundToFen())
         money = core::RoundMoney("舍零", "分", money);
+    WeightText = core::FormatFloat("0.000", weight);
     MoneyText = core::FormatFloat("0.00", money);
     LastWeight = weight;
     Notify();
+    return true;
 }
 
 void TComCalcWeightModel::NegativeReading(int frequency)
@@ -338,12 +347,20 @@ TComCalcWeightModel::FindMarker(char marker, std::size_t minimum, std::size_t wi
 
 void TComCalcWeightModel::Receive(const std::string &bytes)
 {
-    if (m_reader == ScaleReader::AcsA280) {
-        ReceiveAcsA280(bytes);
-        return;
-    }
-    Append(bytes);
+    // Runs on the UI thread from the port's receive event: nothing a reading does may leave
+    // here, so a reading that cannot be used is logged and the dialog waits for the next one.
     try {
+        switch (m_reader) {
+        case ScaleReader::AcsA280:
+            // Each receive event is decoded by itself: nothing is buffered.
+            ReceiveAcsA280(bytes);
+            return;
+        case ScaleReader::Later:
+            return;
+        default:
+            break;
+        }
+        Append(bytes);
         switch (m_reader) {
         case ScaleReader::Viva:
             ReceiveViva();
@@ -370,7 +387,7 @@ void TComCalcWeightModel::Receive(const std::string &bytes)
             break;
         }
     } catch (const std::exception &e) {
-        core::LogDebug(std::string("电子秤数据解析失败: ") + e.what());
+        core::LogWarn(std::string("电子秤数据解析失败: ") + e.what());
     }
 }
 
@@ -448,8 +465,8 @@ void TComCalcWeightModel::ReceiveZqJ7()
                                 r.WeightText));
     if (r.StatusText == "F" || r.Negative) {
         Stable = false;
-        ShowWeight(core::FormatFloat("0.000", r.Weight));
-        NegativeReading();
+        if (ShowWeight(core::FormatFloat("0.000", r.Weight)))
+            NegativeReading();
         return;
     }
     NegativeCount = 0;
@@ -477,8 +494,8 @@ void TComCalcWeightModel::ReceiveCl5000()
                                 r.WeightText));
     if (r.Negative) {
         Stable = false;
-        ShowWeight(core::FormatFloat("0.000", r.Weight));
-        NegativeReading();
+        if (ShowWeight(core::FormatFloat("0.000", r.Weight)))
+            NegativeReading();
         return;
     }
     NegativeCount = 0;
@@ -580,7 +597,8 @@ void TComCalcWeightModel::ReceiveDs781()
         SetWeightLabel(r.Weight >= 0 ? "超重" : "超低");
         return;
     }
-    ShowWeight(core::FormatFloat("0.000", r.Weight));
+    if (!ShowWeight(core::FormatFloat("0.000", r.Weight)))
+        return;
     if (r.Weight >= 0)
         NegativeCount = 0;
     else
@@ -601,7 +619,8 @@ void TComCalcWeightModel::ReceiveAcsA280(const std::string &bytes)
         SetWeightLabel(r.Weight >= 0 ? "超重" : "超低");
         return;
     }
-    ShowWeight(core::FormatFloat("0.000", r.Weight));
+    if (!ShowWeight(core::FormatFloat("0.000", r.Weight)))
+        return;
     if (r.Weight >= 0) {
         NegativeCount = 0;
         Stable = r.Stable;

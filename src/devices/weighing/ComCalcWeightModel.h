@@ -102,8 +102,9 @@ public:
     void Show();
     //! True when the bytes were queued on Comm1 (or Comm1 is free, so nothing is sent).
     bool SendCommand(std::string_view bytes);
-    //! Shows a reading given as text; the money follows.
-    void ShowWeight(const std::string &text);
+    //! Shows a reading given as text; the money follows. False when the weight is beyond any
+    //! scale (the label shows "超重", the reading is not stable and nothing is priced).
+    bool ShowWeight(const std::string &text);
     //! What Comm1 delivered (the receive handlers).
     void Receive(const std::string &bytes);
 

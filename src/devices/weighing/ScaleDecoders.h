@@ -22,6 +22,11 @@ struct TScaleReading
     bool operator==(const TScaleReading &) const = default;
 };
 
+//! No scale the till drives weighs more, in kilograms (the LONGFLY reader's own overload line):
+//! a reading above it (such as "3e8" in a weight field) is a garbled frame, never a weight to
+//! price or to accept.
+inline constexpr double kMostScaleWeight = 9999.0;
+
 // --- Common text rules ------------------------------------------------------------------------
 
 //! Lines split at CR LF, CR or LF.

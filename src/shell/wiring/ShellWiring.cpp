@@ -116,9 +116,11 @@ TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps, TAppContext &conte
     };
 
     TDailySync *sync = steps.Sync();
-    env.SyncData = [sync] {
-        if (sync)
-            sync->SyncData(false, false);
+    env.SyncData = [sync]() -> std::string {
+        if (!sync)
+            return {};
+        sync->SyncData(false, false);
+        return sync->LastRunResult();
     };
     // The setting of Config.xml, and the copy the synchronisation runs with.
     env.DownLoadRate = [&context, sync] {
