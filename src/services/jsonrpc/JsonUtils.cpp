@@ -147,19 +147,4 @@ std::string PosSignature(std::string_view token,
     return core::Md5Hex(text);
 }
 
-std::string MaskPaymentCode(std::string_view code)
-{
-    const std::string whole = Utf8ToWideText(code);
-    // Count code points, so that a multi-byte character is never cut.
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if ((static_cast<unsigned char>(whole[i]) & 0xC0) != 0x80)
-            starts.push_back(i);
-    }
-    if (starts.size() <= 4)
-        return std::string(starts.size(), '*');
-    const std::size_t keepFrom = starts[starts.size() - 4];
-    return std::string(starts.size() - 4, '*') + whole.substr(keepFrom);
-}
-
 } // namespace services

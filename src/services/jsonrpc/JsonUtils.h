@@ -57,8 +57,4 @@ std::string PosSignature(std::string_view token,
                          std::string_view path,
                          std::string_view body);
 
-//! A payment code or account number as log lines may show it: only the last
-//! four characters, each one before them as "*" ("****5678").
-std::string MaskPaymentCode(std::string_view code);
-
 } // namespace services
