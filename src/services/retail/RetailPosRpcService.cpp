@@ -63,14 +63,17 @@ auto ReadResult(IJsonCallerProvider &provider,
     return value;
 }
 
-//! A list download; never null, also after a quiet failure.
+//! A list download; never null, also after a quiet failure. Any error object of the reply
+//! fails it: an error page read as an empty list would end a paged download half way.
 template <typename Read>
 auto ReadList(IJsonCallerProvider &provider,
               const TRpcOperation &op,
               const TRpcParams &params,
               const Read &read)
 {
-    auto array = ReadResult(provider, op, params, read);
+    TRpcOperation download = op;
+    download.Download = true;
+    auto array = ReadResult(provider, download, params, read);
     if (!array)
         array = read(nullptr);
     return array;
