@@ -149,14 +149,14 @@ public:
     {
         RaiseNotImplemented(kClassName);
     }
-    void FindSynchLogOssUrl(const std::string &, std::string &ossUrl) override
+    void FindSynchLogOssUrl(const std::string &bookCode, std::string &ossUrl) override
     {
         static const TRpcOperation op = Current("PosBasicDataRPC.findSynchLogOssUrl",
                                                 "PosBasicDataRPC.findSynchLogOssUrl RPC ERROR：",
                                                 TRpcFailure::Quiet);
         ossUrl.clear();
         RunRpcOperation(
-            m_provider, op, ObjectParam(TQuestDTO::ToBookJson("")), [&](const IJsonRpcResult &r) {
+            m_provider, op, ObjectParam(TQuestDTO::ToBookJson(bookCode)), [&](const IJsonRpcResult &r) {
                 if (const TJsonValue *result = r.GetResult())
                     core::LogDebug(result->dump());
                 ossUrl = TRetailResponse::ReadOssUrl(r.GetResult());
