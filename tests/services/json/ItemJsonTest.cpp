@@ -294,6 +294,10 @@ TEST(ItemJson, TheDownloadPageIsTheInnerResultsList)
             read.push_back(items->GetItems(i)->ItemNum);
         EXPECT_EQ(read, numbers) << text;
     }
+    // a text nested past the limit is no JSON to every reader
+    const std::string deep = R"({"itemNum":1,"itemBars":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_EQ(TPosItemJson::FromJsonText(deep), nullptr);
+    EXPECT_EQ(DownloadPageItems(R"({"result":{"result":{"list":[)" + deep + "]}}}")->Count(), 0);
     auto mended = DownloadPageItems("{\"result\":{\"result\":{\"list\":[{\"itemName\":\"\xFF梨\"}]}}}");
     EXPECT_EQ(mended->GetItems(0)->ItemName, "\xEF\xBF\xBD梨");
 }
