@@ -347,6 +347,24 @@ TEST_F(JsonCallerTest, HostileRepliesAreUnreadableAndTheCallerGoesOn)
     }
 }
 
+TEST_F(JsonCallerTest, AGzipBombIsRefusedAtTheReplyBound)
+{
+    // 400 MB of reply in a body of about 400 KB
+    JsonRpcEndpoint::Reply bomb = JsonRpcEndpoint::GzipBomb(400u * 1024u * 1024u);
+    EXPECT_LT(bomb.Body.size(), 1024u * 1024u);
+    EXPECT_EQ(caller.Settings().MaxReplyBytes, kMaxReplyBytes);
+    EXPECT_LT(kMaxReplyBytes, 100u * 1024u * 1024u) << "far below the bomb";
+    endpoint.Script(std::move(bomb));
+    EXPECT_THAT(CallError(),
+                HasSubstr("Reply larger than " + std::to_string(kMaxReplyBytes) + " bytes after decompression"));
+
+    // a reply within the bound reads, and the caller still serves
+    endpoint.Script(JsonRpcEndpoint::GzipBomb(1024u * 1024u));
+    auto result = CallReadCard();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetResult()->get<std::string>().size(), 1024u * 1024u - 13u);
+}
+
 TEST_F(JsonCallerTest, ReplyForms)
 {
     const struct
