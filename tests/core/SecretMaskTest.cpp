@@ -17,7 +17,9 @@ TEST(SecretMask, CodesShowOnlyTheirLastFourAndAShortCodeNothing)
         {"", ""},
         {"卡号12345", "***2345"},
         {"会员卡号码", "*员卡号码"},
-        {"\xFF" "12345", "**2345"},
+        {"\xFF"
+         "12345",
+         "**2345"},
         {"1234\xE4\xB8", "**34**"},
     };
     for (const auto &[code, masked] : cases)

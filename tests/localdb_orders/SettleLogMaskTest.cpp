@@ -113,23 +113,28 @@ TEST_F(SettleLogMaskTest, AFailedSettlementLogsTheOrderWithEveryNumberMasked)
         {"the order cannot be saved, text dump",
          "CREATE TRIGGER test_settle_fail FOR pos_order BEFORE INSERT AS BEGIN "
          "EXCEPTION test_settle_refused; END",
-         "SavedOrder 初始化:", false},
+         "SavedOrder 初始化:",
+         false},
         {"the order cannot be saved, JSON writer",
          "CREATE TRIGGER test_settle_fail FOR pos_order BEFORE INSERT AS BEGIN "
          "EXCEPTION test_settle_refused; END",
-         "SavedOrder 初始化:", true},
+         "SavedOrder 初始化:",
+         true},
         {"the completion fails, text dump",
          "CREATE TRIGGER test_settle_fail FOR pos_order BEFORE UPDATE AS BEGIN "
          "IF (NEW.order_state_code = 5) THEN EXCEPTION test_settle_refused; END",
-         "Ro ContentStr:", false},
+         "Ro ContentStr:",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Exec(c.trigger);
-        localdb::orders::SetOrderTextWriter(c.jsonWriter ? std::make_shared<JsonOrderLogWriter>() : nullptr);
+        localdb::orders::SetOrderTextWriter(c.jsonWriter ? std::make_shared<JsonOrderLogWriter>()
+                                                         : nullptr);
         const std::size_t before = LogText().size();
         auto order = PaidSale();
-        EXPECT_THROW(localdb::TLocalPosOrderService(pool.get()).DoPayment(order.get()), std::exception);
+        EXPECT_THROW(localdb::TLocalPosOrderService(pool.get()).DoPayment(order.get()),
+                     std::exception);
         Exec("DROP TRIGGER test_settle_fail");
 
         // the order's text: from its line to the next line of the settlement, or the end
@@ -137,8 +142,14 @@ TEST_F(SettleLogMaskTest, AFailedSettlementLogsTheOrderWithEveryNumberMasked)
         const std::size_t at = written.find(c.line);
         ASSERT_NE(at, std::string::npos) << written;
         const std::string log = written.substr(at, written.find("DoPayment", at) - at);
-        for (const char *number : {kBankAccount, kBankReference, kBankTrace, kWechatCode, kWechatTrade,
-                                   kWechatUser, kMemberCard, kMemberPayCode}) {
+        for (const char *number : {kBankAccount,
+                                   kBankReference,
+                                   kBankTrace,
+                                   kWechatCode,
+                                   kWechatTrade,
+                                   kWechatUser,
+                                   kMemberCard,
+                                   kMemberPayCode}) {
             EXPECT_EQ(log.find(number), std::string::npos) << number << " in full:\n" << log;
             EXPECT_EQ(log.find(number + std::string(number).size() - 6), std::string::npos)
                 << "no more than four characters of " << number;
