@@ -1,6 +1,6 @@
 // A seeded generator of one item download page in the JSON form the centre
-// sends: the reply {"id":..,"result":{"javaClass":"java.util.ArrayList",
-// "list":[...]}} whose items carry the item keys, two barcodes, one grade and
+// sends for findPosItem: the reply {"id":..,"result":{"result":{"javaClass":
+// "java.util.ArrayList","list":[...]}}} whose items carry the item keys, two barcodes, one grade and
 // an extension matrix, with Chinese names; members without a value are left
 // out, as the centre's serializer does. The same seed gives the same text.
 #pragma once
@@ -48,7 +48,7 @@ inline std::string MakeItemPage(int items, std::uint32_t seed)
                + std::to_string(1700000000000LL + number(1000000) * 1000LL) + "}";
     };
 
-    std::string page = R"({"id":1,"result":{"javaClass":"java.util.ArrayList","list":[)";
+    std::string page = R"({"id":1,"result":{"result":{"javaClass":"java.util.ArrayList","list":[)";
     page.reserve(static_cast<std::size_t>(items) * 2200);
     for (int i = 1; i <= items; ++i) {
         const std::string num = std::to_string(i);
@@ -99,7 +99,7 @@ inline std::string MakeItemPage(int items, std::uint32_t seed)
             page += ",\"itemExtend" + std::to_string(extend) + "\":\"" + word() + "\"";
         page += "}}";
     }
-    page += "]}}";
+    page += "]}}}";
     return page;
 }
 

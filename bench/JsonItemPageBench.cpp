@@ -5,7 +5,9 @@
 // new tracks the bytes alive, so each case also reports the peak heap above
 // its start ("peak_MB") and that peak over the page's text size ("peak_x_text").
 #include "model/items.h"
+#include "services/json/JsonValueForms.h"
 #include "services/json/item/ItemJson.h"
+#include "services/jsonrpc/JsonUtils.h"
 
 #include "ItemPageGenerator.h"
 
@@ -101,8 +103,11 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_PageToItems(benchmark::State &state)
 {
+    // as the download reads a page: the whole reply, then the inner result's list
     Measure(state, [](const std::string &page) {
-        auto items = services::json::TPosItemJson::FromPageText(page);
+        const auto reply = services::ParseJsonLenient(page);
+        auto items = services::json::TPosItemJson::FromJsonListResult(
+            services::json::Member(reply.get(), "result"));
         if (items->Count() != 5000)
             std::abort();
         benchmark::DoNotOptimize(items);

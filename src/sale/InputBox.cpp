@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Pinyin.h"
+#include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemLookup.h"
@@ -226,7 +227,7 @@ void TSaleScreenModel::ActOk()
     const model::TPosSaleParam none;
     const TInputRoute route = RouteInput(text, sale ? *sale : none, OnlinePay, session.LossReportEnabled(), switches);
     // A customer payment code is a bearer credential: the log keeps its last four characters.
-    session.Log().LogInfo("SCAN: " + (route.Target == EInputTarget::Checkout ? params::MaskPayCode(text) : text));
+    session.Log().LogInfo("SCAN: " + (route.Target == EInputTarget::Checkout ? core::MaskPaymentCode(text) : text));
     m_view.TipHtml.clear();
     Notify();
     if (!route.Ignored) {

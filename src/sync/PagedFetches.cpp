@@ -1,7 +1,9 @@
 // The downloads too large for one call: items, branch prices, item specifications and the
-// details of the special-price promotions, in pages of a keyset key. A page that fails fails its
-// whole data set, and so does a download longer than the page limit: a cut list would carry
-// the newest edit time of its part and hide the rest from every later download.
+// details of the special-price promotions, in pages of a keyset key. A page that fails (an
+// error reply of any code, a reply that is not JSON, a page without its list) fails its whole
+// data set, and so does a download longer than the page limit: a set is stored whole or not at
+// all, since a cut list would carry the newest edit time of its part and hide the rest from
+// every later download.
 #include "sync/LocalRetailDataProcess.h"
 
 #include "core/Exception.h"
@@ -73,6 +75,12 @@ void SortArray(TArray &list, Less less)
         list.Add(std::move(row));
 }
 
+//! A page that came back without its list is a failure of the whole set, never its end.
+[[noreturn]] void RaiseMissingPage(int page)
+{
+    throw core::Exception(core::Format("第%d批数据下载失败：服务器未返回数据，未保存该数据项", page));
+}
+
 std::string PageLimitText(int limit)
 {
     return core::Format("下载数据超过%d批，未保存该数据项；请在TillSettings.ini中调大DownloadPageLimit（现为%d）",
@@ -122,7 +130,7 @@ std::unique_ptr<TArray> FetchPages(ISyncHost &host,
         if (texts.Always)
             core::LogInfo(core::Format(texts.Always, page));
         if (!got)
-            break;
+            RaiseMissingPage(page);
         if (page > pageLimit) {
             checkLimit(page, static_cast<std::size_t>(FreshRecords(*got, key, first)));
             break;
@@ -241,7 +249,7 @@ TLocalRetailDataProcess::FetchPolicyPromotions(core::TDateTime time)
             return m_services.Retail->FindDetailByPos(t.BookCode, numbers, lastNo, lastDetail, m_pageSize);
         });
         if (!details)
-            break;
+            RaiseMissingPage(page);
         // the server repeats the detail the page starts from
         auto repeated = [&](const model::TPolicyPromotionDetail &d) {
             return page > 1 && d.PolicyPromotionNo == lastNo && d.PolicyPromotionDetailNum == lastDetail;

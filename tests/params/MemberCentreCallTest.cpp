@@ -78,7 +78,7 @@ TEST_F(MemberCentreCallTest, ReadsReachTheMemberCentreAndWriteTheirLines)
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(), "30001 : 会员中心超时");
     }
-    EXPECT_EQ(log.Count("INFO", "完成RPC按卡号读取优享会员[P88]"), 1) << "the after line also on failure";
+    EXPECT_EQ(log.Count("INFO", "完成RPC按卡号读取优享会员[***]"), 1) << "the after line also on failure";
 }
 
 } // namespace

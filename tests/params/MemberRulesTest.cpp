@@ -385,6 +385,11 @@ TEST_F(MemberRulesTest, MemberReadsWriteTheirLinesAndPassTheTillsBook)
     EXPECT_EQ(log.Count("INFO", "开始RPC按付款码读取优享会员[************5555]"), 1);
     EXPECT_EQ(log.Count("INFO", "完成RPC按付款码读取优享会员[************5555]"), 1);
     EXPECT_EQ(log.Count("INFO", "2888777766665555"), 0) << "the payment code never in clear";
+    ReadMemberByPayCode("5555");
+    EXPECT_EQ(log.Count("INFO", "开始RPC按付款码读取优享会员[****]"), 1) << "a short code shows nothing";
+    ReadMemberByCardNo("88001234567");
+    EXPECT_EQ(log.Count("INFO", "开始RPC按卡号读取优享会员[*******4567]"), 1);
+    EXPECT_EQ(log.Count("INFO", "88001234567"), 0) << "the printed number never in clear";
 
     centre.Member.reset();
     EXPECT_EQ(ReadMemberByOpenId("o-1"), nullptr);
@@ -396,8 +401,8 @@ TEST_F(MemberRulesTest, MemberReadsWriteTheirLinesAndPassTheTillsBook)
     centre.Error = "30001 : 会员中心超时";
     EXPECT_THROW(ReadMemberByCardNo("P-9"), std::runtime_error);
     EXPECT_EQ(centre.Calls.back(), "print 4020 P-9@5 members-only");
-    EXPECT_EQ(log.Count("INFO", "完成RPC按卡号读取优享会员[P-9]"), 1)
-        << "the line after the request also when it failed";
+    EXPECT_EQ(log.Count("INFO", "完成RPC按卡号读取优享会员[***]"), 1)
+        << "the line after the request also when it failed, the short number all stars";
     EXPECT_THROW(ReadMemberByCardUserNum(12, "消费"), std::runtime_error);
     EXPECT_EQ(log.Count("INFO", "完成RPC按卡主键读取优享会员[12][消费]"), 1);
 

@@ -114,6 +114,86 @@ TEST_F(PagedFetchTest, AFailedPageOrAListLongerThanThePageLimitStoresNothing)
     EXPECT_EQ(Rows("synch_log"), 1);
 }
 
+TEST_F(PagedFetchTest, AnErrorObjectOfAnyCodeOnAPageLeavesTheStoredSetAsItWas)
+{
+    // items and branch prices in five pages of 50 (each later page repeats its boundary record):
+    // the till asks for pages of 50 items, the server sends its prices in pages of 50
+    server.AddGeneratedItems(kBook, 220);
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetPageSize(50);
+    auto engine = Engine();
+    engine.SetPageSize(50);
+    engine.FetchPosItemPages(40, core::TDateTime());
+    engine.FetchStoreMatrixPages(60, core::TDateTime());
+    auto contents = [this](const char *select) {
+        std::string text;
+        soci::rowset<std::string> rows = Session().prepare << select;
+        for (const std::string &row : rows)
+            text += row + "\n";
+        return text;
+    };
+    const char *itemRows = "SELECT CAST(item_num AS VARCHAR(20)) || '|' || item_name || '|' "
+                           "|| CAST(item_regular_price AS VARCHAR(40)) FROM pos_item ORDER BY item_num";
+    const char *priceRows = "SELECT CAST(item_num AS VARCHAR(20)) || '|' || CAST(branch_num AS VARCHAR(20)) "
+                            "|| '|' || CAST(store_matrix_regular_price AS VARCHAR(40)) FROM store_matrix "
+                            "ORDER BY item_num, branch_num";
+    const std::string storedItems = contents(itemRows);
+    const std::string storedPrices = contents(priceRows);
+    ASSERT_EQ(Rows("pos_item"), 220);
+    ASSERT_EQ(Rows("store_matrix"), 220);
+
+    // the server's data changes: every name and price
+    json changedItems = tenant.DataSet("posItems");
+    for (json &item : changedItems) {
+        item["itemName"] = "新" + item["itemName"].get<std::string>();
+        item["itemRegularPrice"] = item["itemRegularPrice"].get<double>() + 1;
+    }
+    tenant.SetDataSet("posItems", changedItems);
+    json changedPrices = tenant.DataSet("storeMatrixs");
+    for (json &price : changedPrices)
+        price["storeMatrixRegularPrice"] = price["storeMatrixRegularPrice"].get<double>() + 1;
+    tenant.SetDataSet("storeMatrixs", changedPrices);
+
+    struct Case
+    {
+        const char *method;
+        std::function<void()> fetch;
+    };
+    const Case cases[] = {
+        {"PosBasicDataRPC.findPosItem", [&] { engine.FetchPosItemPages(40, core::TDateTime()); }},
+        {"PosBasicDataRPC.findStoreMatrix", [&] { engine.FetchStoreMatrixPages(60, core::TDateTime()); }},
+    };
+    for (const Case &c : cases) {
+        for (const auto kind : {fakecenter::TenantFault::Kind::ErrorWithoutCode,
+                                fakecenter::TenantFault::Kind::ErrorCodeZero}) {
+            SCOPED_TRACE(c.method);
+            const std::size_t before = server.JournalOf(c.method).size();
+            fakecenter::TenantFault fault{kind, 0, "服务繁忙"};
+            fault.AfterCalls = 2; // the third page
+            server.PlanFault(c.method, fault);
+            try {
+                c.fetch();
+                ADD_FAILURE() << "an error page must not read as the last page";
+            } catch (const std::exception &e) {
+                EXPECT_THAT(std::string(e.what()), HasSubstr("服务繁忙"));
+            }
+            EXPECT_EQ(server.JournalOf(c.method).size(), before + 3) << "no page after the failed one";
+            EXPECT_TRUE(contents(itemRows) == storedItems) << "the stored items as they were";
+            EXPECT_TRUE(contents(priceRows) == storedPrices) << "the stored prices as they were";
+        }
+    }
+    EXPECT_THAT(LogText(), HasSubstr("PosBasicDataRPC.findPosItem RPC ERROR：-1 : 服务繁忙"));
+    EXPECT_THAT(LogText(), HasSubstr("PosBasicDataRPC.findStoreMatrix RPC ERROR：-1 : 服务繁忙"));
+
+    // without the fault the same downloads store the changed sets whole
+    for (const Case &c : cases)
+        c.fetch();
+    EXPECT_FALSE(contents(itemRows) == storedItems);
+    EXPECT_FALSE(contents(priceRows) == storedPrices);
+    EXPECT_EQ(Rows("pos_item"), 220);
+    EXPECT_EQ(Rows("store_matrix"), 220);
+}
+
 TEST_F(PagedFetchTest, PromotionDetailsGoByTheLastDetailOfTheFullPageAndJoinTheirHeaders)
 {
     fakecenter::TenantState &tenant = server.Tenant(kBook);

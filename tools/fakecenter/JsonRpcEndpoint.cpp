@@ -7,7 +7,9 @@
 
 #include "core/AsciiText.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <httplib.h>
 #include <stdexcept>
 #include <thread>
@@ -34,6 +36,61 @@ std::string GzipCompress(const std::string &data)
     if (rc != Z_STREAM_END)
         throw std::runtime_error("deflate failed");
     out.resize(stream.total_out);
+    return out;
+}
+
+//! A gzip stream of the reply {"result":"<blanks>"} that inflates to `inflated` bytes. A block
+//! of a megabyte of blanks is compressed once after a full flush (which restarts the
+//! compressor, so its bytes stand for every such block) and repeated; the trailer carries the
+//! checksum and length of the whole text. The inflated text is never held.
+std::string GzipBombBody(std::size_t inflated)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_RLE) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out;
+    std::array<char, 65536> buffer{};
+    auto feed = [&](const std::string &text, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+        stream.avail_in = static_cast<uInt>(text.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, flush);
+            out.append(buffer.data(), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0 || stream.avail_in > 0);
+    };
+    auto crcOf = [](const std::string &text) {
+        return crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(text.data()),
+                     static_cast<uInt>(text.size()));
+    };
+    const std::string head = R"({"result":")";
+    std::string tail = R"("})";
+    const std::string blanks(std::size_t{1} << 20, ' ');
+    const std::size_t blocks = (inflated - head.size() - tail.size()) / blanks.size();
+    feed(head, Z_FULL_FLUSH);
+    uLong crc = crcOf(head);
+    if (blocks > 0) {
+        const std::size_t start = out.size();
+        feed(blanks, Z_FULL_FLUSH);
+        const std::string block = out.substr(start);
+        const uLong blockCrc = crcOf(blanks);
+        crc = crc32_combine(crc, blockCrc, static_cast<z_off_t>(blanks.size()));
+        for (std::size_t i = 1; i < blocks; ++i) {
+            out += block;
+            crc = crc32_combine(crc, blockCrc, static_cast<z_off_t>(blanks.size()));
+        }
+    }
+    tail.insert(0, inflated - head.size() - tail.size() - blocks * blanks.size(), ' ');
+    feed(tail, Z_FINISH);
+    deflateEnd(&stream);
+    crc = crc32_combine(crc, crcOf(tail), static_cast<z_off_t>(tail.size()));
+    // the trailer: CRC-32 and length modulo 2^32, little-endian
+    const std::uint32_t words[] = {static_cast<std::uint32_t>(crc), static_cast<std::uint32_t>(inflated)};
+    for (int w = 0; w < 2; ++w)
+        for (int b = 0; b < 4; ++b)
+            out[out.size() - 8 + static_cast<std::size_t>(w * 4 + b)] =
+                static_cast<char>((words[w] >> (8 * b)) & 0xFF);
     return out;
 }
 
@@ -72,6 +129,14 @@ JsonRpcEndpoint::Reply JsonRpcEndpoint::Gzip(const nlohmann::json &body,
 {
     Reply reply = Json(body);
     reply.GzipEncoding = encoding;
+    return reply;
+}
+
+JsonRpcEndpoint::Reply JsonRpcEndpoint::GzipBomb(std::size_t inflatedBytes)
+{
+    Reply reply;
+    reply.Body = GzipBombBody(inflatedBytes);
+    reply.Headers.emplace_back("Content-Encoding", "gzip");
     return reply;
 }
 

@@ -70,6 +70,9 @@ public:
     static Reply Json(const nlohmann::json &body);
     static Reply Result(const nlohmann::json &result);
     static Reply Gzip(const nlohmann::json &body, const std::string &encoding = "gzip");
+    //! A small gzip body (about a thousandth of its inflated size) of {"result":"<blanks>"}
+    //! that inflates to inflatedBytes.
+    static Reply GzipBomb(std::size_t inflatedBytes);
     static Reply Html(const std::string &page = "<html><body>502 Bad Gateway</body></html>");
     //! {"error":{"code":..,"msg":..,"trace":..},"id":1}
     static Reply ServiceError(int code, const std::string &msg, const std::string &trace);

@@ -2,8 +2,8 @@
 
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
-#include "services/jsonrpc/JsonUtils.h"
 #include "services/posorder.h"
 #include "services/rpc/CardSystemRpc.h"
 
@@ -81,7 +81,7 @@ private:
     //! "<card kind>[<card>]金额[<amount>]<verb>"; the log gets the card masked.
     std::string Text(bool forLog) const
     {
-        const std::string card = forLog ? services::MaskPaymentCode(Card()) : Card();
+        const std::string card = forLog ? core::MaskPaymentCode(Card()) : Card();
         return core::Format("%s[%s]金额[%.2f]%s", Label(), card, m_payment.PaymentMoney, Debits() ? "扣款失败" : "撤销扣款失败");
     }
 
@@ -160,7 +160,7 @@ private:
     //! The success: logged, and where the card system answers for the money, the payment stored.
     void Finish()
     {
-        const std::string card = services::MaskPaymentCode(Card());
+        const std::string card = core::MaskPaymentCode(Card());
         const std::string amount = core::Format("%.2f", m_kind == CardKind::MemberGift ? MemberGiftAmount()
                                                                                         : m_payment.PaymentMoney);
         switch (m_kind) {
@@ -212,7 +212,7 @@ private:
                                                                               Sent(m_order.OrderNo));
             if (held && *held > 0) {
                 core::LogInfo(core::Format("礼品卡[%s]付款[%s]已在会员中心记录，不再扣款",
-                                           services::MaskPaymentCode(Card()), m_payment.PaymentNo));
+                                           core::MaskPaymentCode(Card()), m_payment.PaymentNo));
                 return true;
             }
         } catch (const std::exception &e) {

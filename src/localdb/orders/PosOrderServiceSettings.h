@@ -36,8 +36,9 @@ public:
 void SetOrderTextWriter(std::shared_ptr<IOrderTextWriter> writer);
 
 //! The order as the failure log shows it, through the registered writer or else the text dump;
-//! written from a copy whose payment codes keep only their last four characters (and whose
-//! secret fields the dump stars), never the caller's order.
+//! written from a copy whose card and account numbers, payment codes, payment references and
+//! card printed numbers keep only their last four characters (and whose secret fields the dump
+//! stars), never the caller's order.
 std::string OrderLogText(const model::TPosOrder &order);
 //! The record runtime's text dump of such a copy.
 std::string OrderDumpText(const model::TPosOrder &order);

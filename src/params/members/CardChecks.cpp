@@ -2,9 +2,9 @@
 
 #include "config/TenantLists.h"
 #include "core/Format.h"
+#include "core/SecretMask.h"
 #include "params/members/CardRemote.h"
 #include "params/session/SessionState.h"
-#include "services/jsonrpc/JsonUtils.h"
 
 #include <cmath>
 #include <mutex>
@@ -89,8 +89,8 @@ bool CardRecordPasses(const model::TCardUser &card, const platform::TIcCardData 
         const char *pattern = "【云检测】当前消费卡(%s)和数据库卡号(%s)不一致，可能已换新卡，不能使用！";
         return Refuse(core::Format(pattern, onCard.PrintedNum, card.CardUserPrintedNum),
                       WithCardNum(core::Format(pattern,
-                                               services::MaskPaymentCode(onCard.PrintedNum),
-                                               services::MaskPaymentCode(card.CardUserPrintedNum)),
+                                               core::MaskPaymentCode(onCard.PrintedNum),
+                                               core::MaskPaymentCode(card.CardUserPrintedNum)),
                                   card.CardUserNum),
                       prompt);
     }
@@ -152,8 +152,8 @@ bool CheckCardPrintedNum(const model::TCardUser *card, const std::string &number
     }
     if (number != card->CardUserPrintedNum) {
         message = "会员卡号不匹配，可能已换新卡！";
-        log.LogWarn(message + "数据库卡号：" + services::MaskPaymentCode(card->CardUserPrintedNum) + " 实体卡号:"
-                    + services::MaskPaymentCode(number));
+        log.LogWarn(message + "数据库卡号：" + core::MaskPaymentCode(card->CardUserPrintedNum) + " 实体卡号:"
+                    + core::MaskPaymentCode(number));
         return false;
     }
     if (card->CardUserStorage == "IC卡") {

@@ -1,6 +1,7 @@
 #include "params/members/MemberCentreRequests.h"
 
 #include "core/Format.h"
+#include "core/SecretMask.h"
 #include "params/members/CardLookups.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
@@ -38,7 +39,7 @@ std::unique_ptr<model::TCustomerDTO> RemoteDeliverCard(const model::TCardUser &c
                                                        bool initAndDeliver,
                                                        const MemberCentreRequestPorts &ports)
 {
-    const std::string shown = services::MaskPaymentCode(card.CardUserPrintedNum);
+    const std::string shown = core::MaskPaymentCode(card.CardUserPrintedNum);
     return Logged(core::Format("开始Corvid远程CRM发卡%s", shown), core::Format("完成Corvid远程CRM发卡%s", shown),
                   [&] { return ports.Members.DeliverToCustomer(Session().BookCode(), card, issue, initAndDeliver); });
 }
@@ -64,7 +65,7 @@ std::unique_ptr<model::TCustomerDTO> RemoteCreateCustomerByOpenId(const std::str
                                                                   const MemberCentreRequestPorts &ports)
 {
     const std::string phoneShown = MaskMiddleThree(phone);
-    const std::string openidShown = services::MaskPaymentCode(openid);
+    const std::string openidShown = core::MaskPaymentCode(openid);
     return Logged(core::Format("开始Corvid远程CRM发身份%s, %s", phoneShown, openidShown),
                   core::Format("完成Corvid远程CRM发身份%s, %s", phoneShown, openidShown), [&] {
                       return ports.Members.CreateCustomerByOpenid(Session().BookCode(), Session().BranchNum(), appId,
@@ -94,7 +95,7 @@ void RemoteSaveConsumePoints(const model::TConsumePoint &point,
 {
     model::TConsumePointArray points;
     points.Add()->Assign(&point);
-    const std::string shown = services::MaskPaymentCode(point.ConsumePointPrintedNum);
+    const std::string shown = core::MaskPaymentCode(point.ConsumePointPrintedNum);
     Logged(core::Format("开始Corvid积分兑换%s", shown), core::Format("完成Corvid积分兑换%s", shown), [&] {
         ports.Members.SaveConsumePoints(Session().BookCode(), customerId, points);
         return true;
@@ -109,7 +110,7 @@ RemoteExchangePointsForTickets(const model::TConsumePoint &point,
 {
     model::TConsumePointArray points;
     points.Add()->Assign(&point);
-    const std::string shown = services::MaskPaymentCode(point.ConsumePointPrintedNum);
+    const std::string shown = core::MaskPaymentCode(point.ConsumePointPrintedNum);
     auto issued = Logged(core::Format("开始RPC积分兑换券%s", shown), core::Format("完成RPC积分兑换券%s", shown), [&] {
         return customers.SaveConsumePointsAndImportTickets(Session().BookCode(), customerId, points, coupons);
     });

@@ -1,6 +1,7 @@
 #include "params/members/MemberReads.h"
 
 #include "core/Format.h"
+#include "core/SecretMask.h"
 #include "model/state.h"
 #include "params/promotions/PromotionLists.h"
 #include "params/session/SessionState.h"
@@ -58,13 +59,6 @@ std::function<std::string(const TMember *)> Plain(const char *after, const std::
 
 } // namespace
 
-std::string MaskPayCode(const std::string &payCode)
-{
-    if (payCode.size() <= 4)
-        return payCode;
-    return std::string(payCode.size() - 4, '*') + payCode.substr(payCode.size() - 4);
-}
-
 TMember ReadMemberByCardUserNum(int cardUserNum, const std::string &purpose)
 {
     return Logged<TMember>(
@@ -113,8 +107,9 @@ TCustomerList ReadMembersByPhoneSuffix(const std::string &phoneSuffix)
 
 TMember ReadMemberByCardNo(const std::string &printedNum)
 {
-    return Logged<TMember>(core::Format("开始RPC按卡号读取优享会员[%s]", printedNum),
-                           Plain("完成RPC按卡号读取优享会员[%s]", printedNum),
+    const std::string shown = core::MaskPaymentCode(printedNum);
+    return Logged<TMember>(core::Format("开始RPC按卡号读取优享会员[%s]", shown),
+                           Plain("完成RPC按卡号读取优享会员[%s]", shown),
                            [&](IMemberCentre &centre, const std::string &book, bool customerOnly) {
                                return centre.ReadByCardNo(book, printedNum, Session().BranchNum(),
                                                           customerOnly);
@@ -123,7 +118,7 @@ TMember ReadMemberByCardNo(const std::string &printedNum)
 
 TMember ReadMemberByPayCode(const std::string &payCode)
 {
-    const std::string shown = MaskPayCode(payCode);
+    const std::string shown = core::MaskPaymentCode(payCode);
     return Logged<TMember>(core::Format("开始RPC按付款码读取优享会员[%s]", shown),
                            Plain("完成RPC按付款码读取优享会员[%s]", shown),
                            [&](IMemberCentre &centre, const std::string &book, bool customerOnly) {

@@ -30,7 +30,4 @@ std::unique_ptr<TCustomerDTO> ReadMemberByOpenIdGenerally(const std::string &ope
 //! card user belongs to the member.
 const model::TCardUser *SelectUsableCardUser(const TCustomerDTO &member);
 
-//! The text a payment code is logged as: every character but the last four masked.
-std::string MaskPayCode(const std::string &payCode);
-
 } // namespace params

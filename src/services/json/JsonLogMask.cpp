@@ -1,5 +1,6 @@
 #include "services/json/JsonLogMask.h"
 
+#include "core/SecretMask.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/order/MaskedKeys.h"
 #include "services/json/shift/MaskedKeys.h"
@@ -25,7 +26,7 @@ TJsonValue MaskValue(const TJsonValue &value, TLogMask mask)
         return "***";
     if (value.is_null())
         return value;
-    return MaskPaymentCode(ReadText(&value));
+    return core::MaskPaymentCode(ReadText(&value));
 }
 
 void MaskInPlace(TJsonValue &value)

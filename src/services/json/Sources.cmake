@@ -26,7 +26,6 @@ list(APPEND SERVICES_SOURCES
   json/params/CouponParamJson.cpp json/params/CouponParamJson.h
   json/params/StockActionJson.cpp json/params/StockActionJson.h
   json/logistics/CheckOrderJson.cpp json/logistics/CheckOrderJson.h
-  json/ResultListReader.cpp json/ResultListReader.h
   json/item/ItemJson.cpp json/item/ItemJson.h
   json/item/ItemRecordsJson.cpp json/item/ItemRecordsJson.h
   json/policy/PolicyRows.h

@@ -32,6 +32,12 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+//! The bound of a reply body, as received and after gzip inflation. The largest real reply is
+//! a master-data download page of 5,000 items: about 10 MB of JSON with two barcodes, a grade
+//! and a matrix per item. 64 MB leaves more than six times that for richer items and refuses a
+//! small compressed reply that would inflate to hundreds of megabytes before it is parsed.
+inline constexpr std::size_t kMaxReplyBytes = 64u * 1024u * 1024u;
+
 struct THttpPostRequest
 {
     std::string Url;
@@ -44,7 +50,7 @@ struct THttpPostRequest
     std::string CaFile;
     std::shared_ptr<TJsonCookieStore> Cookies;
     //! Largest reply body accepted as received.
-    std::size_t MaxBodyBytes = 512u * 1024u * 1024u;
+    std::size_t MaxBodyBytes = kMaxReplyBytes;
 };
 
 struct THttpReply

@@ -7,8 +7,6 @@
 #include <array>
 #include <cctype>
 #include <openssl/rand.h>
-#include <sstream>
-#include <vector>
 
 namespace services {
 
@@ -84,12 +82,59 @@ std::string Utf8ToWideText(std::string_view bytes)
     return out;
 }
 
+namespace {
+
+//! Builds the value as the library's own reader does and refuses a value nested deeper than
+//! kMaxJsonDepth, before the level is built.
+class TDepthLimitedJsonSax : public nlohmann::detail::json_sax_dom_parser<TJsonValue>
+{
+public:
+    explicit TDepthLimitedJsonSax(TJsonValue &value)
+        : json_sax_dom_parser(value, false)
+    {}
+
+    bool start_object(std::size_t elements)
+    {
+        return Deeper() && json_sax_dom_parser::start_object(elements);
+    }
+    bool start_array(std::size_t elements)
+    {
+        return Deeper() && json_sax_dom_parser::start_array(elements);
+    }
+    bool end_object()
+    {
+        --m_depth;
+        return json_sax_dom_parser::end_object();
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    bool Deeper() { return ++m_depth <= kMaxJsonDepth; }
+
+    std::size_t m_depth = 0;
+};
+
+} // namespace
+
 std::shared_ptr<TJsonValue> ParseJsonLenient(std::string_view text)
 {
+    // Only a reply with invalid UTF-8 is copied (decoded); a valid one is read where it lies.
+    std::string mended;
+    if (!IsValidUtf8(text)) {
+        mended = Utf8ToWideText(text);
+        text = mended;
+    }
     try {
-        std::istringstream in(IsValidUtf8(text) ? std::string(text) : Utf8ToWideText(text));
         auto value = std::make_shared<TJsonValue>();
-        in >> *value;
+        TDepthLimitedJsonSax sax(*value);
+        // Not strict: what follows the first complete value is ignored.
+        if (!TJsonValue::sax_parse(text.begin(), text.end(), &sax, TJsonValue::input_format_t::json, false)
+            || sax.is_errored())
+            return nullptr;
         return value;
     } catch (const std::exception &) {
         return nullptr;
@@ -145,21 +190,6 @@ std::string PosSignature(std::string_view token,
     text.append(token).append(timestamp).append(nonce).append(key).append(path).append(body).append(
         key);
     return core::Md5Hex(text);
-}
-
-std::string MaskPaymentCode(std::string_view code)
-{
-    const std::string whole = Utf8ToWideText(code);
-    // Count code points, so that a multi-byte character is never cut.
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if ((static_cast<unsigned char>(whole[i]) & 0xC0) != 0x80)
-            starts.push_back(i);
-    }
-    if (starts.size() <= 4)
-        return std::string(starts.size(), '*');
-    const std::size_t keepFrom = starts[starts.size() - 4];
-    return std::string(starts.size() - 4, '*') + whole.substr(keepFrom);
 }
 
 } // namespace services

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,9 +30,15 @@ class TBaseJsonObject
 //! result is always valid UTF-8 and never loses the valid parts. Empty in, empty out.
 std::string Utf8ToWideText(std::string_view bytes);
 
+//! How deep JSON from outside may nest: far above any real reply (a download page nests
+//! about six levels), far below what would exhaust the stack of the code that walks values.
+inline constexpr std::size_t kMaxJsonDepth = 300;
+
 //! Parses one JSON value from the start of the text, as the servers' replies
 //! have always been read: what follows a complete value is ignored. Invalid
-//! UTF-8 is decoded leniently first. Null when the text does not start with JSON.
+//! UTF-8 is decoded leniently first; valid text is parsed in place, without a copy.
+//! Null, as for text that is not JSON, when the text does not start with JSON or nests
+//! deeper than kMaxJsonDepth.
 std::shared_ptr<TJsonValue> ParseJsonLenient(std::string_view text);
 
 //! True when the bytes are valid UTF-8.
@@ -56,9 +63,5 @@ std::string PosSignature(std::string_view token,
                          std::string_view key,
                          std::string_view path,
                          std::string_view body);
-
-//! A payment code or account number as log lines may show it: only the last
-//! four characters, each one before them as "*" ("****5678").
-std::string MaskPaymentCode(std::string_view code);
 
 } // namespace services

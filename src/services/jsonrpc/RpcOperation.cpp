@@ -83,7 +83,7 @@ void Perform(IJsonCallerProvider &provider,
         throw core::Exception(
             core::Format("%d : %s", result.GetErrorCode(), result.GetErrorMessage()));
     }
-    if (op.FailOnCodelessError) {
+    if (op.FailOnCodelessError || op.Download) {
         const TJsonValue *error = ReplyMember(result, "error");
         if (error && error->is_object()) {
             core::LogError(result.GetErrorTrace());

@@ -65,6 +65,9 @@ struct TRpcOperation
     //! success is only the absence of an error.
     //! Also for the uploads: only an HTTP 2xx reply that is a JSON-RPC envelope counts.
     bool FailOnCodelessError = false;
+    //! A download: any "error" object fails the call, also one with code 0 or without a
+    //! code, which would otherwise read as an empty list and end a paged download half way.
+    bool Download = false;
     //! Called with the call's outcome when the reply was not JSON, before the frame raises
     //! (the bulk downloads keep the reply for diagnosis).
     std::function<void(const TJsonCallOutcome &outcome)> OnNoReply;

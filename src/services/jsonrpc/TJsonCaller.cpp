@@ -4,6 +4,10 @@
 #include "core/TDateTime.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace services {
 
@@ -37,23 +41,44 @@ void PutHeader(std::vector<std::pair<std::string, std::string>> &headers,
         headers.emplace_back(name, value);
 }
 
-int ReadIntMember(const TJsonValue &object, const char *key)
+//! The member as an int: 0 when it is missing or null; none when it is not an integer in the
+//! range of int (1e300, 2.5, "abc", true, an object), which makes the reply unreadable. With
+//! `otherTextIsZero` a text that is no number reads as 0 (the gateway's status word).
+std::optional<int> ReadIntMember(const TJsonValue &object, const char *key, bool otherTextIsZero = false)
 {
     const auto it = object.find(key);
-    if (it == object.end())
+    if (it == object.end() || it->is_null())
         return 0;
-    if (it->is_number_integer())
-        return static_cast<int>(it->get<std::int64_t>());
-    if (it->is_number_float())
-        return static_cast<int>(it->get<double>());
-    if (it->is_string()) {
-        try {
-            return std::stoi(it->get<std::string>());
-        } catch (const std::exception &) {
-            return 0;
-        }
+    constexpr auto kLow = std::numeric_limits<int>::min();
+    constexpr auto kHigh = std::numeric_limits<int>::max();
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        return value <= static_cast<std::uint64_t>(kHigh) ? std::optional<int>(static_cast<int>(value))
+                                                           : std::nullopt;
     }
-    return 0;
+    if (it->is_number_integer()) {
+        const auto value = it->get<std::int64_t>();
+        return value >= kLow && value <= kHigh ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
+    }
+    if (it->is_number_float()) {
+        const double value = it->get<double>();
+        // a comparison that is false for NaN as well
+        if (!(value >= kLow && value <= kHigh) || std::trunc(value) != value)
+            return std::nullopt;
+        return static_cast<int>(value);
+    }
+    if (it->is_string()) {
+        const std::string &text = it->get_ref<const std::string &>();
+        if (text.empty())
+            return 0;
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size())
+            return value;
+        return otherTextIsZero && error == std::errc::invalid_argument ? std::optional<int>(0)
+                                                                       : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::string ReadTextMember(const TJsonValue &object, const char *key)
@@ -282,19 +307,31 @@ TJsonCallOutcome TJsonCaller::ParseResponse(const TJsonCallerSettings &settings,
         m_identity->SetLastBadReply(reply);
         return outcome;
     }
+    const auto error = object->find("error");
+    const bool hasError = error != object->end() && error->is_object();
+    const std::optional<int> gatewayCode =
+        settings.NewMode ? ReadIntMember(*object, "code", true) : std::optional<int>(0);
+    const std::optional<int> errorCode = hasError ? ReadIntMember(*error, "code") : std::optional<int>(0);
+    if (!gatewayCode || !errorCode) {
+        // An error code that is no integer of the range: the reply cannot be read.
+        outcome.ReplyStatus = 2;
+        outcome.BadReply = reply;
+        m_identity->LastReplyStatus = 2;
+        m_identity->SetLastBadReply(reply);
+        return outcome;
+    }
     outcome.ReplyStatus = 1;
     m_identity->LastReplyStatus = 1;
 
     auto result = std::make_shared<TJsonRpcResult>();
-    if (settings.NewMode && ReadIntMember(*object, "code") == -1) {
+    if (*gatewayCode == -1) {
         // The cashier sees the gateway's message only; the sign trace goes to the log via the
         // trace.
         const std::string message = ReadTextMember(*object, "message");
         result->SetError(-1, message, message + ";" + signTrace);
     }
-    const auto error = object->find("error");
-    if (error != object->end() && error->is_object()) {
-        result->SetError(ReadIntMember(*error, "code"),
+    if (hasError) {
+        result->SetError(*errorCode,
                          ReadTextMember(*error, "msg"),
                          ReadTextMember(*error, "trace"));
     }

@@ -52,7 +52,7 @@ struct TJsonCallerSettings
     //! Trusted CA file for https in addition to the system store.
     std::string CaFile;
     //! Bound of a reply body, before and after gzip inflation.
-    std::size_t MaxReplyBytes = 512u * 1024u * 1024u;
+    std::size_t MaxReplyBytes = kMaxReplyBytes;
     std::shared_ptr<TJsonCookieStore> CookieManager;
 
     //! "http://host[:port]/path" (https when UseHttps); port 80 (443 for https) is left out.

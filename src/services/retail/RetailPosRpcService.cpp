@@ -63,14 +63,17 @@ auto ReadResult(IJsonCallerProvider &provider,
     return value;
 }
 
-//! A list download; never null, also after a quiet failure.
+//! A list download; never null, also after a quiet failure. Any error object of the reply
+//! fails it: an error page read as an empty list would end a paged download half way.
 template <typename Read>
 auto ReadList(IJsonCallerProvider &provider,
               const TRpcOperation &op,
               const TRpcParams &params,
               const Read &read)
 {
-    auto array = ReadResult(provider, op, params, read);
+    TRpcOperation download = op;
+    download.Download = true;
+    auto array = ReadResult(provider, download, params, read);
     if (!array)
         array = read(nullptr);
     return array;
@@ -146,14 +149,14 @@ public:
     {
         RaiseNotImplemented(kClassName);
     }
-    void FindSynchLogOssUrl(const std::string &, std::string &ossUrl) override
+    void FindSynchLogOssUrl(const std::string &bookCode, std::string &ossUrl) override
     {
         static const TRpcOperation op = Current("PosBasicDataRPC.findSynchLogOssUrl",
                                                 "PosBasicDataRPC.findSynchLogOssUrl RPC ERROR：",
                                                 TRpcFailure::Quiet);
         ossUrl.clear();
         RunRpcOperation(
-            m_provider, op, ObjectParam(TQuestDTO::ToBookJson("")), [&](const IJsonRpcResult &r) {
+            m_provider, op, ObjectParam(TQuestDTO::ToBookJson(bookCode)), [&](const IJsonRpcResult &r) {
                 if (const TJsonValue *result = r.GetResult())
                     core::LogDebug(result->dump());
                 ossUrl = TRetailResponse::ReadOssUrl(r.GetResult());

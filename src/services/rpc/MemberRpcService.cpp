@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/SecretMask.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/card/CardUserJson.h"
 #include "services/json/cards/CardRecordsJson.h"
@@ -194,7 +195,7 @@ public:
             return op;
         }();
         // Only the last four characters of the code ever reach the log.
-        const std::string shown = MaskPaymentCode(paycode);
+        const std::string shown = core::MaskPaymentCode(paycode);
         TMember member;
         std::optional<std::string> message;
         try {

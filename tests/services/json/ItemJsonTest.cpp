@@ -241,9 +241,17 @@ TEST(ItemRecordsJson, SmallItemRecords)
 
 using ItemPageLog = testing::LogCapture;
 
+//! A findPosItem page read as the download reads it: the reply's result, then its inner
+//! result's list.
+std::unique_ptr<model::TPosItemArray> DownloadPageItems(std::string_view replyText)
+{
+    const auto reply = ParseJsonLenient(replyText);
+    return TPosItemJson::FromJsonListResult(Member(reply.get(), "result"));
+}
+
 TEST_F(ItemPageLog, OneBadFlagKeepsTheItemAndTheRestOfThePage)
 {
-    std::string page = R"({"id":1,"result":{"javaClass":"java.util.ArrayList","list":[)";
+    std::string page = R"({"id":1,"result":{"result":{"javaClass":"java.util.ArrayList","list":[)";
     for (int number = 1; number <= 5000; ++number) {
         if (number > 1)
             page += ',';
@@ -252,9 +260,9 @@ TEST_F(ItemPageLog, OneBadFlagKeepsTheItemAndTheRestOfThePage)
                 + R"(","itemSaleNoStore":")" + flag + R"(","itemBars":{"list":[{"itemBarCode":"69)"
                 + std::to_string(number) + R"("}]}})";
     }
-    page += "]}}";
+    page += "]}}}";
 
-    auto items = TPosItemJson::FromPageText(page);
+    auto items = DownloadPageItems(page);
     ASSERT_EQ(items->Count(), 5000);
     EXPECT_TRUE(items->GetItems(16)->ItemSaleNoStore);
     EXPECT_EQ(items->GetItems(16)->ItemNum, 17);
@@ -269,33 +277,29 @@ TEST_F(ItemPageLog, OneBadFlagKeepsTheItemAndTheRestOfThePage)
     EXPECT_NE(log.find("[17]"), std::string::npos) << log;
     EXPECT_NE(log.find("itemSaleNoStore"), std::string::npos) << log;
     EXPECT_EQ(log.find("yes"), std::string::npos) << log;
-
-    EXPECT_EQ(TPosItemJson::FromPageText("<html>busy</html>")->Count(), 0);
 }
 
-TEST(ItemJson, PageTextIsTakenWholeOrNotAtAll)
+TEST(ItemJson, TheDownloadPageIsTheInnerResultsList)
 {
     const std::pair<std::string, std::vector<int>> cases[] = {
-        {R"({"list":[{"itemNum":9}],"id":1,"result":{"total":2,"list":[{"itemNum":1,"itemBars":{"list":[{"itemNum":1}]}},
-            null,7,{"itemNum":2,"result":{"list":[{"itemNum":99}]}}],"after":{"list":[{"itemNum":8}]}}} trailing)",
-         {1, 2}},
-        {R"({"result":{"list":[]}})", {}},
-        {R"({"result":{"list":[{"itemNum":1},{"itemNum":2})", {}},
-        {R"({"result":{"items":[{"itemNum":1}]}})", {}},
-        {R"({"result":[{"itemNum":1}]})", {}},
-        {"{\"result\":{\"list\":[{\"itemNum\":3,\"itemName\":\"\xFF梨\"}]}}", {3}},
+        {R"({"id":1,"result":{"result":{"list":[{"itemNum":1},{"itemNum":2}]}}} trailing)", {1, 2}},
+        {R"({"result":{"result":{"list":[]}}})", {}},
+        {R"({"result":{"list":[{"itemNum":1}]}})", {}},
+        {"{\"result\":{\"result\":{\"list\":[{\"itemNum\":3,\"itemName\":\"\xFF梨\"}]}}}", {3}},
     };
     for (const auto &[text, numbers] : cases) {
-        auto items = TPosItemJson::FromPageText(text);
+        auto items = DownloadPageItems(text);
         std::vector<int> read;
         for (int i = 0; i < items->Count(); ++i)
             read.push_back(items->GetItems(i)->ItemNum);
         EXPECT_EQ(read, numbers) << text;
     }
-    auto mended = TPosItemJson::FromPageText("{\"result\":{\"list\":[{\"itemName\":\"\xFF梨\"}]}}");
+    // a text nested past the limit is no JSON to every reader
+    const std::string deep = R"({"itemNum":1,"itemBars":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_EQ(TPosItemJson::FromJsonText(deep), nullptr);
+    EXPECT_EQ(DownloadPageItems(R"({"result":{"result":{"list":[)" + deep + "]}}}")->Count(), 0);
+    auto mended = DownloadPageItems("{\"result\":{\"result\":{\"list\":[{\"itemName\":\"\xFF梨\"}]}}}");
     EXPECT_EQ(mended->GetItems(0)->ItemName, "\xEF\xBF\xBD梨");
-    auto nested = TPosItemJson::FromPageText(R"({"result":{"list":[{"itemNum":1,"itemBars":{"list":[{"itemBarCode":"A"},{"itemBarCode":"B"}]}}]}})");
-    EXPECT_EQ(nested->GetItems(0)->PeekItemBarList()->GetItems(1)->ItemBarCode, "B");
 }
 
 } // namespace

@@ -117,6 +117,10 @@ TEST(SynchBasicJson, PackageFiles)
     EXPECT_EQ(TSynchBasicJson::FromJsonFile(write("empty.json", "[]"))->Count(), 0);
     EXPECT_EQ(TSynchBasicJson::FromJsonFile(write("text.json", "not json at all"))->Count(), 0);
     EXPECT_EQ(TSynchBasicJson::FromJsonFile(write("nothing.json", ""))->Count(), 0);
+    // nesting deeper than any package holds reads as a file that is not JSON
+    const std::string deep = "{\"list\":[{\"systemBookCode\":\"1001\",\"posItems\":"
+                             + std::string(100000, '[') + std::string(100000, ']') + "}]}";
+    EXPECT_EQ(TSynchBasicJson::FromJsonFile(write("deep.json", deep))->Count(), 0);
 
     auto mended = TSynchBasicJson::FromJsonFile(
         write("bad-bytes.json", "{\"list\":[{\"systemBookCode\":\"10\xFF" "01\",\"synchBasicDigest\":\"摘要\"}]}"));

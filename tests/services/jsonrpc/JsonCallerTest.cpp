@@ -289,6 +289,82 @@ TEST_F(JsonCallerTest, GzipBeyondTheBoundFails)
     EXPECT_THAT(CallError(), HasSubstr("Reply larger than 1000 bytes after decompression"));
 }
 
+//! A reply whose body is the text as it is.
+JsonRpcEndpoint::Reply RawReply(std::string body)
+{
+    JsonRpcEndpoint::Reply reply;
+    reply.Body = std::move(body);
+    return reply;
+}
+
+std::string Nested(std::size_t depth, const std::string &open, const std::string &inner, const std::string &close)
+{
+    std::string text;
+    text.reserve(depth * (open.size() + close.size()) + inner.size());
+    for (std::size_t i = 0; i < depth; ++i)
+        text += open;
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+TEST_F(JsonCallerTest, HostileRepliesAreUnreadableAndTheCallerGoesOn)
+{
+    const std::pair<const char *, std::string> cases[] = {
+        {"100,000 nested arrays", "{\"result\":" + Nested(100000, "[", "", "]") + "}"},
+        {"nesting followed by a key", "{\"result\":" + Nested(40000, "[", "{\"k\":1}", "]") + "}"},
+        {"objects one level past the limit",
+         Nested(kMaxJsonDepth, "{\"a\":", "{}", "}")},
+        {"an error code far out of range", R"({"error":{"code":1e300,"msg":"m"}})"},
+        {"an error code past int", R"({"error":{"code":4294967296,"msg":"m"}})"},
+        {"a negative error code past int", R"({"error":{"code":-2147483649,"msg":"m"}})"},
+        {"a fractional error code", R"({"error":{"code":2.5,"msg":"m"}})"},
+        {"an error code that is no number", R"({"error":{"code":"E12","msg":"m"}})"},
+        {"an error code of true", R"({"error":{"code":true,"msg":"m"}})"},
+    };
+    for (const auto &[name, body] : cases) {
+        SCOPED_TRACE(name);
+        endpoint.Script(RawReply(body));
+        EXPECT_EQ(CallReadCard(), nullptr);
+        EXPECT_EQ(identity->LastReplyStatus, 2);
+    }
+
+    // at the limit, and codes that are integers of the range, the replies read
+    endpoint.Script(RawReply(Nested(kMaxJsonDepth - 1, "{\"a\":", "{}", "}")));
+    EXPECT_NE(CallReadCard(), nullptr);
+    const std::pair<const char *, int> codes[] = {
+        {R"({"error":{"code":500.0,"msg":"m"}})", 500},
+        {R"({"error":{"code":"-7","msg":"m"}})", -7},
+        {R"({"error":{"code":-2147483648,"msg":"m"}})", -2147483647 - 1},
+        {R"({"error":{"msg":"m"}})", 0},
+    };
+    for (const auto &[body, code] : codes) {
+        endpoint.Script(RawReply(body));
+        auto result = CallReadCard();
+        ASSERT_NE(result, nullptr) << body;
+        EXPECT_EQ(result->GetErrorCode(), code) << body;
+    }
+}
+
+TEST_F(JsonCallerTest, AGzipBombIsRefusedAtTheReplyBound)
+{
+    // 400 MB of reply in a body of about 400 KB
+    JsonRpcEndpoint::Reply bomb = JsonRpcEndpoint::GzipBomb(400u * 1024u * 1024u);
+    EXPECT_LT(bomb.Body.size(), 1024u * 1024u);
+    EXPECT_EQ(caller.Settings().MaxReplyBytes, kMaxReplyBytes);
+    EXPECT_LT(kMaxReplyBytes, 100u * 1024u * 1024u) << "far below the bomb";
+    endpoint.Script(std::move(bomb));
+    EXPECT_THAT(CallError(),
+                HasSubstr("Reply larger than " + std::to_string(kMaxReplyBytes) + " bytes after decompression"));
+
+    // a reply within the bound reads, and the caller still serves
+    endpoint.Script(JsonRpcEndpoint::GzipBomb(1024u * 1024u));
+    auto result = CallReadCard();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetResult()->get<std::string>().size(), 1024u * 1024u - 13u);
+}
+
 TEST_F(JsonCallerTest, ReplyForms)
 {
     const struct

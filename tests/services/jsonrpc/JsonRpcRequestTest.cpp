@@ -131,21 +131,3 @@ TEST(JsonRpcResult, ResultAndError)
 
 } // namespace
 } // namespace services
-
-namespace services {
-namespace {
-
-TEST(JsonUtils, PaymentCodesAreMaskedToTheirLastFour)
-{
-    const std::pair<const char *, const char *> cases[] = {
-        {"134567890123456789", "**************6789"},
-        {"1234", "****"},
-        {"", ""},
-        {"卡号12345", "***2345"},
-    };
-    for (const auto &[code, masked] : cases)
-        EXPECT_EQ(MaskPaymentCode(code), masked) << code;
-}
-
-} // namespace
-} // namespace services

@@ -232,7 +232,7 @@ TEST_F(RetailPosRpcServiceTest, BuiltMethodsSendTheirRequestsAndReadTheInnerResu
              s.FindSynchLogOssUrl("4020", url);
              return "[" + url + "]";
          },
-         "[{}]",
+         R"([{"systemBookCode":"4020"}])",
          1234,
          "[https://oss.example/pack.zip]",
          "[]"},
@@ -314,6 +314,26 @@ TEST_F(RetailPosRpcServiceTest, FailuresOfTheQuietAndThePagedMethods)
     EXPECT_THAT(LogText(),
                 HasSubstr("PosBasicDataRPC.findPosItem RPC ERROR：服务器返回的数据不是有效的JSON"));
     EXPECT_EQ(Caller(THostServices::Caller::Retail).ReadTimeout(), 10000);
+
+    // An error object fails a download page whatever its code: one with code 0 or without a
+    // code would read as an empty last page.
+    const std::pair<const char *, std::function<void()>> downloads[] = {
+        {"PosBasicDataRPC.findPosItem", [&] { service->FindPosItem("4020", 0, 5000, {}); }},
+        {"PosBasicDataRPC.findStoreMatrix", [&] { service->FindStoreMatrix("4020", 3, 0, {}); }},
+        {"PosBasicDataRPC.findItemSpec", [&] { service->FindItemSpec("4020", 5000, 0, {}); }},
+        {"PolicyDataRPC.findDetailByPos",
+         [&] { service->FindDetailByPos("4020", "P1", "", 0, 5000); }},
+        {"PolicyDataRPC.findPolicyDiscount", [&] { service->FindPolicyDiscount("4020", {}); }},
+    };
+    for (const auto &[method, call] : downloads) {
+        for (const TenantFault::Kind kind :
+             {TenantFault::Kind::ErrorCodeZero, TenantFault::Kind::ErrorWithoutCode}) {
+            SCOPED_TRACE(method);
+            server.PlanFault(method, {kind, 0, "busy"});
+            EXPECT_THROW(call(), core::Exception);
+        }
+    }
+    EXPECT_THAT(LogText(), HasSubstr("findItemSpec RPC ERROR：-1 : busy"));
 
     server.PlanFault("PosBasicDataRPC.findStoreMatrix", {TenantFault::Kind::CutBody});
     EXPECT_THROW(service->FindStoreMatrix("4020", 3, 0, {}), core::Exception);

@@ -187,10 +187,12 @@ Key DetailKey(const json &record)
 
 constexpr std::size_t kDefaultBatch = 5000;
 
-std::size_t BatchOf(const json &request)
+//! The request's batch size; without one, the tenant's page (the centre's 5,000 unless a test
+//! set a smaller one).
+std::size_t BatchOf(const json &request, const TenantState &tenant)
 {
     const long long size = Integer(At(request, "batchSize"));
-    return size > 0 ? static_cast<std::size_t>(size) : kDefaultBatch;
+    return size > 0 ? static_cast<std::size_t>(size) : tenant.PageSize();
 }
 
 // ---- the method tables ----------------------------------------------------------------------
@@ -1075,7 +1077,7 @@ const std::map<std::string, Route> &Routes()
             return Inner({{"list",
                            PageFrom(*c.Tenant.SortedForPaging("posItems", 0, ItemKey),
                                     {std::string(), Integer(At(q, "itemNum"))},
-                                    BatchOf(q),
+                                    BatchOf(q, c.Tenant),
                                     c.ShortPage)}});
         };
         r["PosBasicDataRPC.findItemSpec"] = [](Context &c) {
@@ -1083,7 +1085,7 @@ const std::map<std::string, Route> &Routes()
             return Inner({{"list",
                            PageFrom(*c.Tenant.SortedForPaging("itemSpecs", 0, ItemKey),
                                     {std::string(), Integer(At(q, "itemNum"))},
-                                    BatchOf(q),
+                                    BatchOf(q, c.Tenant),
                                     c.ShortPage)}});
         };
         for (const char *method :
@@ -1097,7 +1099,7 @@ const std::map<std::string, Route> &Routes()
                                PageFrom(*c.Tenant.SortedForPaging(
                                             set, Integer(At(q, "branchNum")), ItemKey),
                                         {std::string(), Integer(At(q, "itemNum"))},
-                                        BatchOf(q),
+                                        BatchOf(q, c.Tenant),
                                         c.ShortPage)}});
             };
         }
@@ -1110,14 +1112,14 @@ const std::map<std::string, Route> &Routes()
                            Integer(At(q, "lastPolicyPromotionDetailNum"))};
             const auto all = c.Tenant.SortedForPaging("policyPromotionDetails", 0, DetailKey);
             if (nos.empty())
-                return Inner({{"list", PageFrom(*all, from, BatchOf(q), c.ShortPage)}});
+                return Inner({{"list", PageFrom(*all, from, BatchOf(q, c.Tenant), c.ShortPage)}});
             TenantState::PageIndex asked;
             for (std::size_t i = 0; i < all->Records.size(); ++i)
                 if (std::find(nos.begin(), nos.end(), std::get<0>(all->Keys[i])) != nos.end()) {
                     asked.Records.push_back(all->Records[i]);
                     asked.Keys.push_back(all->Keys[i]);
                 }
-            return Inner({{"list", PageFrom(asked, from, BatchOf(q), c.ShortPage)}});
+            return Inner({{"list", PageFrom(asked, from, BatchOf(q, c.Tenant), c.ShortPage)}});
         };
 
         // ---- single-record and composed downloads ----
@@ -1657,6 +1659,18 @@ void TenantState::SetBranchNum(int branchNum)
 {
     std::lock_guard lock(m_mutex);
     m_branchNum = branchNum;
+}
+
+std::size_t TenantState::PageSize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pageSize;
+}
+
+void TenantState::SetPageSize(std::size_t records)
+{
+    std::lock_guard lock(m_mutex);
+    m_pageSize = records > 0 ? records : kDefaultBatch;
 }
 
 json TenantState::DataSet(const std::string &name) const

@@ -116,6 +116,10 @@ public:
     const std::string &Code() const { return m_code; }
     int BranchNum() const;
     void SetBranchNum(int branchNum);
+    //! The records of a page of a paged set whose request names no batch size (the branch
+    //! prices and grades); the centre's 5,000 unless set.
+    std::size_t PageSize() const;
+    void SetPageSize(std::size_t records);
 
     //! A data set: an array of records (or one object for the single-record sets). Absent: null.
     nlohmann::json DataSet(const std::string &name) const;
@@ -182,6 +186,7 @@ private:
     mutable std::mutex m_mutex;
     std::string m_code;
     int m_branchNum = 1;
+    std::size_t m_pageSize = 5000;
     std::map<std::string, std::shared_ptr<const nlohmann::json>> m_dataSets;
     mutable std::map<std::tuple<std::string, long long, PageKeyOf>, std::shared_ptr<const PageIndex>>
         m_pageIndexes;

@@ -1,6 +1,5 @@
 #include "services/json/item/ItemJson.h"
 
-#include "services/json/ResultListReader.h"
 #include "services/json/RowMakers.h"
 #include "services/json/TextFlag.h"
 
@@ -309,20 +308,6 @@ const TJsonConverterDef &TStoreMatrixJson::Table()
                                    &TStoreMatrix::StoreMatrixStockEnabled, 2, 1, MatrixItemNumber),
         });
     return def;
-}
-
-std::unique_ptr<model::TPosItemArray> TPosItemJson::FromPageText(std::string_view replyText)
-{
-    // A page is several megabytes: read item by item, so that the parsed text of the whole
-    // page never stands beside its records.
-    auto items = std::make_unique<model::TPosItemArray>();
-    const bool whole = ReadResultListElements(replyText, [&](const TJsonValue &element) {
-        if (auto item = FromJson(&element))
-            items->Add(std::move(item));
-    });
-    if (!whole)
-        items = std::make_unique<model::TPosItemArray>();
-    return items;
 }
 
 bool TStoreMatrixJson::ReadItemBranchReturn(const TJsonValue *result)

@@ -14,7 +14,6 @@
 #include "services/json/JsonConverter.h"
 
 #include <memory>
-#include <string_view>
 
 namespace services::json {
 
@@ -55,10 +54,6 @@ public:
     //! "itemSaleNoStore" is text, true when missing or empty. The barcode, kit and grade lists
     //! replace the record's only when present; "posItemMatrix" gives the matrix or nil.
     static const TJsonConverterDef &Table();
-    //! The items of one download page, the reply text whose result.list holds them, read one
-    //! item at a time (only one item's parsed JSON is held at once). Empty for a text that is
-    //! not JSON or breaks off: a page is taken whole or not at all.
-    static std::unique_ptr<model::TPosItemArray> FromPageText(std::string_view replyText);
 };
 
 class TStoreMatrixJson

@@ -9,6 +9,7 @@ inline constexpr TLogMaskedKey kSaleMaskedKeys[] = {
     {"paymentPaycode", TLogMask::LastFour},
     {"paymentBillNo", TLogMask::LastFour},
     {"paymentAcctNo", TLogMask::LastFour},
+    {"paymentTransactionNo", TLogMask::LastFour},
     {"orderPayNo", TLogMask::LastFour},
     {"orderPrintedNum", TLogMask::LastFour},
     {"cardUserPrintedNum", TLogMask::LastFour},
