@@ -6,9 +6,9 @@
 #include "model/runtime/CloneOf.h"
 #include "platform/sound/IVoicePrompt.h"
 
-#include <map>
-
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace checkouttest {
 namespace {
