@@ -1,6 +1,8 @@
 // The sale screen's checkout of a 300-line cash order up to the hand-off to the cash screen
 // (the checks, the recalculation, the kit lines, the saved copy, the order-level promotion
-// kinds, the coupon settlement check) against the baseline, RecalcPosOrder of the same order.
+// kinds, the coupon settlement check) against the baseline, one deep copy of the same order and
+// one RecalcPosOrder of it. The cash screen takes the order itself, so the hand-off costs no
+// copy of its own.
 // The order is restored from its prepared copy outside the timed part; the port that takes the
 // hand-off ends the routine there.
 #include "CalcOrderBench.h"
@@ -129,6 +131,18 @@ void BM_CheckoutToCashScreen(benchmark::State &state)
         state.SkipWithError("the checkout stopped before the cash screen");
 }
 BENCHMARK(BM_CheckoutToCashScreen);
+
+//! The baseline: one deep copy of the order and one recalculation.
+void BM_CopyAndRecalc(benchmark::State &state)
+{
+    TCheckoutBench &b = Bench();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model::CloneOf(b.bench.order));
+        calc::RecalcPosOrder(b.bench.order, true, 0);
+        benchmark::DoNotOptimize(b.bench.order.OrderPaymentMoney);
+    }
+}
+BENCHMARK(BM_CopyAndRecalc);
 
 //! The deep copy the checkout saves of the order, on its own.
 void BM_SavedCopy(benchmark::State &state)

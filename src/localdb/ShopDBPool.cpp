@@ -427,10 +427,13 @@ void TShopDBPool::TestConnection()
         }
     }
     // 5.5: the tested session is kept for the first GetConnection, with nothing open on it:
-    // closing it and attaching again would cost the start another attach of the engine
+    // closing it and attaching again would cost the start another attach of the engine. It
+    // keeps its prepared statements as a session GetConnection makes does (without, every
+    // statement of a settlement would be prepared again for each line).
     if (m_session) {
         try {
             m_session->commit();
+            EnableStatementCache(*m_session);
         } catch (...) {
             m_session.reset();
         }

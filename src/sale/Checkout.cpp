@@ -486,7 +486,8 @@ void TSaleScreenModel::Checkout(int kind)
             settled(std::move(m_current), tip, true, true);
         } else {
             log.LogInfo("取消现金结算");
-            if (!m_current->OrderNo.empty())
+            // the cash screen worked on the order itself: a number it drew stays with the sale
+            if (m_current && !m_current->OrderNo.empty())
                 saved.Copy->OrderNo = m_current->OrderNo;
             cancelled();
         }

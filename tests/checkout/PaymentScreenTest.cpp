@@ -446,7 +446,7 @@ TEST_F(PaymentScreenTest, ACashSalePaidThroughTheEntryIsStoredAndHandedBackAndEs
     dialogs.Cash = {"100"};
     ASSERT_TRUE(entry.ShowTouchPayment(order, ""));
     ASSERT_TRUE(order);
-    EXPECT_NE(order.get(), given);
+    EXPECT_EQ(order.get(), given) << "settled in place: the screen made no copy of its own";
     EXPECT_FALSE(order->OrderNo.empty());
     EXPECT_EQ(Orders(), 1);
     EXPECT_EQ(Payments(), 1);
@@ -458,15 +458,19 @@ TEST_F(PaymentScreenTest, ACashSalePaidThroughTheEntryIsStoredAndHandedBackAndEs
     EXPECT_EQ(devices.Calls, (std::vector<std::string>{"total:68.40", "drawer", "change:31.60", "paid:31.60/100.00"}));
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{order->OrderNo});
 
-    // Esc before any tender: nothing stored, the caller's order untouched
+    // Esc before any tender: nothing stored; the screen worked on the caller's order itself (no
+    // copy of its own) and hands that order back
+    const model::TPosOrder *worked = nullptr;
     checkout::TouchPaymentEntry leaving([this] { return ScreenParts(); },
-                                        [](PaymentScreenModel &screen) { screen.Press(PaymentKey::Close); });
+                                        [&worked](PaymentScreenModel &screen) {
+                                            worked = &screen.Session().Order();
+                                            screen.Press(PaymentKey::Close);
+                                        });
     std::unique_ptr<model::TPosOrder> kept = MakeOrder({{100, 20}});
     const model::TPosOrder *keptPointer = kept.get();
-    kept->OrderBalance = 123;
     EXPECT_FALSE(leaving.ShowTouchPayment(kept, ""));
+    EXPECT_EQ(worked, keptPointer);
     EXPECT_EQ(kept.get(), keptPointer);
-    EXPECT_DOUBLE_EQ(kept->OrderBalance, 123);
     EXPECT_EQ(PaymentCount(*kept), 0);
     EXPECT_EQ(Orders(), 1);
 }

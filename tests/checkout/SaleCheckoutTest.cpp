@@ -145,5 +145,37 @@ TEST_F(SaleCheckoutTest, TheCashKeySettlesTheEnteredOrderIntoTheDatabaseAndTheSc
     EXPECT_FALSE(state.Memos().SaleFlags.CheckoutRunning.load());
 }
 
+TEST_F(SaleCheckoutTest, ThePaymentScreenWorksOnTheLiveOrderAndACancelBringsBackTheOrderFromBeforeTheCheckout)
+{
+    Enter(100);
+    Enter(200);
+    const model::TPosOrder *live = model->PeekCurrentOrder();
+    ASSERT_NE(live, nullptr);
+    const double due = live->OrderPaymentMoney;
+    // the screen changes the order it works on, then the cashier leaves it
+    const model::TPosOrder *worked = nullptr;
+    checkout::TouchPaymentEntry leaving{[this] { return checkout::PaymentScreenParts{Parts(), dialogs, refunds, options}; },
+                                        [&worked](checkout::PaymentScreenModel &screen) {
+                                            worked = &screen.Session().Order();
+                                            screen.Session().Order().OrderMemo = "改过";
+                                            screen.Press(checkout::PaymentKey::Close);
+                                        }};
+    entry.Roads().TouchPayment = [&leaving](std::unique_ptr<model::TPosOrder> &order, const std::string &tender) {
+        return leaving.ShowTouchPayment(order, tender);
+    };
+    model->Checkout(0);
+
+    EXPECT_EQ(worked, live) << "the checkout's one deep copy is its saved copy: the screen has the order itself";
+    const model::TPosOrder *restored = model->PeekCurrentOrder();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NE(restored, live) << "the saved copy came back";
+    EXPECT_EQ(restored->OrderMemo, "") << "what the screen did to the order is dropped";
+    EXPECT_DOUBLE_EQ(restored->OrderPaymentMoney, due);
+    EXPECT_EQ(restored->PeekPosOrderDetailArray()->Count(), 2);
+    EXPECT_NE(model->View().TipHtml.find("收款结账取消。"), std::string::npos) << model->View().TipHtml;
+    EXPECT_EQ(Orders(), 0);
+    EXPECT_FALSE(state.Memos().SaleFlags.CheckoutRunning.load());
+}
+
 } // namespace
 } // namespace checkouttest

@@ -3,10 +3,13 @@
 #include "CheckoutFixture.h"
 #include "checkout/session/CheckoutOperations.h"
 #include "model/ERemoteException.h"
+#include "model/runtime/CloneOf.h"
 #include "platform/sound/IVoicePrompt.h"
 #include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace checkouttest {
 namespace {
@@ -339,6 +342,58 @@ TEST_F(SettleTest, CommitFailuresLeaveOnlyCancelAndAStoredOrderCountsAsSettled)
     }
 }
 
+TEST_F(SettleTest, ADatabaseFailureShowsTheTillsOwnReasonAndOnlyTheLogHasTheEnginesText)
+{
+    Exec("CREATE EXCEPTION test_refused 'refused by the test'");
+    std::unique_ptr<soci::session> upload;
+    struct Case
+    {
+        const char *name;
+        std::function<void()> fault;
+        std::string shown;
+        std::string engineText; //!< what the log has of the engine's own words
+    };
+    const std::vector<Case> cases = {
+        {"the engine refuses the payment row",
+         [this] {
+             Exec("CREATE TRIGGER test_payment_insert FOR payment BEFORE INSERT AS BEGIN EXCEPTION test_refused; END");
+         },
+         "支付失败：数据库保存失败", "TEST_REFUSED"},
+        {"an upload holds the shift row past the settlement's wait",
+         [&] {
+             Exec("DROP TRIGGER test_payment_insert");
+             localdb::orders::TPosOrderServiceSettings waiting;
+             waiting.LockWaitSeconds = 1;
+             localdb::orders::ConfigurePosOrderService(waiting);
+             upload = pool->CloneConnection();
+             upload->begin();
+             *upload << "UPDATE shift_table SET shift_table_need_carry = 0 WHERE shift_table_num = "
+                            + std::to_string(shiftNum);
+         },
+         "支付失败：单据正被其他操作占用，请稍后重试", "update conflicts with concurrent update"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fault();
+        CheckoutSession session(MakeOrder({{100, 10}}));
+        Pay(session.Order(), "现金", 10);
+        prompt.Expect(PromptKind::SystemBox, c.shown).WithCaption("错误");
+        checkout::PaymentSettle settle(Parts());
+        EXPECT_EQ(settle.Run(session), SettleOutcome::Stay);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(Orders(), 0) << "nothing of the sale is stored";
+        EXPECT_DOUBLE_EQ(Stock(100), 50);
+        ASSERT_EQ(journal.Files().size(), 1u);
+        EXPECT_EQ(checkout::SettleJournal::Read(journal.Files()[0]).Error, c.shown.substr(std::string("支付失败：").size()))
+            << "the recovery shows the same reason";
+        settle.DiscardFailedCommit();
+        EXPECT_NE(LogText().find(c.engineText), std::string::npos) << "the engine's text is logged";
+    }
+    upload->rollback();
+    for (const testsupport::PromptRecord &shown : prompt.Shown())
+        EXPECT_EQ(shown.text.find("INSERT"), std::string::npos) << shown.text;
+}
+
 TEST_F(SettleTest, ServicesAfterTheCommitWarnButNeverUnsettleAndMissingOnesAreRefusedOrSkipped)
 {
     // an unregistered coupon write-off: refused before anything is stored or opened (the remote
@@ -386,6 +441,99 @@ TEST_F(SettleTest, ServicesAfterTheCommitWarnButNeverUnsettleAndMissingOnesAreRe
         EXPECT_EQ(Settle(session), SettleOutcome::SettledWithWarning);
         EXPECT_EQ(Orders(), 2);
     }
+}
+
+TEST_F(SettleTest, ASettledSaleIsRefusedBeforeAnythingHappensHoweverItComesBackToBeSettled)
+{
+    // a service that moves money and the upload, both needed by every order, counted
+    std::map<std::string, int> runs;
+    for (const char *name : {checkout::service::PostOrderPointPayments, checkout::service::StartPosOrderUpload})
+        services.Register(
+            name,
+            [&runs, name](checkout::AfterCommitCall &) {
+                ++runs[name];
+                return checkout::SlotResult{};
+            },
+            false, [](const model::TPosOrder &) { return true; });
+    const std::map<std::string, int> once = {{checkout::service::PostOrderPointPayments, 1},
+                                             {checkout::service::StartPosOrderUpload, 1}};
+    struct Way
+    {
+        const char *name;
+        //! The checkout that tries the settled sale again (null: the same checkout).
+        std::function<std::unique_ptr<CheckoutSession>(CheckoutSession &settled)> again;
+    };
+    const std::vector<Way> ways = {
+        {"the same checkout settled twice", nullptr},
+        {"the settled order handed into a new checkout",
+         [](CheckoutSession &settled) { return std::make_unique<CheckoutSession>(settled.TakeOrder()); }},
+        {"a copy of it",
+         [](CheckoutSession &settled) { return std::make_unique<CheckoutSession>(model::CloneOf(settled.Order())); }},
+        {"a copy of it that looks unpaid (only the stored order tells)",
+         [](CheckoutSession &settled) {
+             std::unique_ptr<model::TPosOrder> copy = model::CloneOf(settled.Order());
+             copy->SetOrderState(model::CopyState(model::PosOrderStateMade()));
+             return std::make_unique<CheckoutSession>(std::move(copy));
+         }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        runs.clear();
+        devices.Calls.clear();
+        receipts.Printed.clear();
+        CheckoutSession first(MakeOrder({{100, 10}}));
+        Pay(first.Order(), "现金", 10);
+        ASSERT_EQ(Settle(first), SettleOutcome::Settled);
+        const std::string orderNo = first.Order().OrderNo;
+        const long long payments = Payments();
+        const double stock = Stock(100);
+        observer.Points.clear();
+
+        std::unique_ptr<CheckoutSession> other = way.again ? way.again(first) : nullptr;
+        CheckoutSession &again = other ? *other : first;
+        prompt.ExpectMessage("账单已结账，不允许重复结账！");
+        EXPECT_EQ(Settle(again), SettleOutcome::Stay);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(devices.Drawers(), 1) << "the drawer stays shut";
+        EXPECT_EQ(receipts.Printed, std::vector<std::string>{orderNo}) << "one receipt";
+        EXPECT_EQ(runs, once) << "each service after the commit ran once";
+        EXPECT_TRUE(observer.Points.empty()) << "nothing of a settlement was begun";
+        EXPECT_EQ(Payments(), payments);
+        EXPECT_DOUBLE_EQ(Stock(100), stock);
+        EXPECT_TRUE(journal.Files().empty());
+    }
+
+    // Below the checks: the commit refuses a settled sale too, and a number drawn again (a
+    // restored counter) whose stored sale the order service refuses never finishes that sale.
+    CheckoutSession settled(MakeOrder({{200, 10}}));
+    Pay(settled.Order(), "现金", 10);
+    ASSERT_EQ(Settle(settled), SettleOutcome::Settled);
+    const std::string settledNo = settled.Order().OrderNo;
+    runs.clear();
+    receipts.Printed.clear();
+    devices.Calls.clear();
+    {
+        checkout::SettlementCommit commit(CommitParts());
+        checkout::SettleRequest request;
+        request.OpenDrawer = true;
+        prompt.ExpectMessage("账单已结账，不允许重复结账！");
+        EXPECT_EQ(commit.Run(settled.Order(), request).Status, checkout::CommitStatus::Refused);
+        EXPECT_EQ(devices.Drawers(), 0);
+    }
+    {
+        checkout::SettlementParts parts = CommitParts();
+        parts.ReserveNumbers = [&settledNo](model::TPosOrder &order) { order.OrderNo = settledNo; };
+        checkout::SettlementCommit commit(std::move(parts));
+        std::unique_ptr<model::TPosOrder> fresh = MakeOrder({{300, 10}});
+        Pay(*fresh, "现金", 10);
+        checkout::SettleRequest request;
+        prompt.Expect(PromptKind::SystemBox, "账单已结账，不允许重复结账！").WithCaption("提示");
+        EXPECT_EQ(commit.Run(*fresh, request).Status, checkout::CommitStatus::FailedRemote);
+        commit.DiscardFailed(settledNo);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(receipts.Printed.empty());
+    EXPECT_TRUE(runs.empty());
 }
 
 TEST(CheckoutRegistry, SuffixesSkipOAndWrapAndTheUsedListEmptiesAboveFiveHundred)

@@ -7,6 +7,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/items/InventoryFBDao.h"
 #include "localdb/items/PosItemFBDao.h"
+#include "localdb/orders/DbFailureReason.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
@@ -17,10 +18,13 @@
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
+#include <soci/firebird/soci-firebird.h>
 
-#include <chrono>
+#include <cerrno>
 #include <future>
-#include <thread>
+#include <stdexcept>
+#include <vector>
 
 namespace orderstest {
 namespace {
@@ -587,27 +591,110 @@ TEST_F(SettlementTest, AFailureRollsEverythingBackAndARetryStoresThePayments)
     EXPECT_NE(LogText().find("UpdateInventoryForOrder ERROR  AOrderStep = 51 ERROR: "), std::string::npos);
 }
 
-TEST_F(SettlementTest, SettlementWaitsForARowAnotherConnectionHolds)
+//! True once the settlement (another connection) runs its update of the held order row: while
+//! the row is held it cannot end, so the settlement is waiting for it. Each look is a fresh
+//! snapshot of the engine's monitoring tables.
+bool SettlementMeetsHeldOrderRow(soci::session &watcher)
 {
-    auto order = Sale();
-    localdb::CoPosOrderFBDao::Create(Session(), "Firebird")->Insert(*order);
-    AddLine(*order, 200, 1);
-    AddPayment(*order, "现金", 50);
+    int running = 0;
+    watcher << "SELECT COUNT(*) FROM mon$statements s WHERE s.mon$state = 1 "
+               "AND s.mon$attachment_id <> CURRENT_CONNECTION "
+               "AND UPPER(s.mon$sql_text) STARTING WITH 'UPDATE POS_ORDER '",
+        soci::into(running);
+    watcher.commit();
+    return running > 0;
+}
 
-    std::unique_ptr<soci::session> upload = pool->CloneConnection();
-    upload->begin();
-    *upload << "UPDATE pos_order SET order_synch_flag = -1 WHERE order_no = '" + order->OrderNo + "'";
-    auto release = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        upload->commit();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    auto settled = DoPayment(*order);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    release.get();
-    EXPECT_GE(waited, std::chrono::milliseconds(1000));
-    EXPECT_EQ(OrderColumn(settled->OrderNo, "order_state_code"), "5");
-    EXPECT_EQ(OrderColumn(settled->OrderNo, "order_synch_flag"), "0");
+TEST_F(SettlementTest, ASettlementWaitsForARowAnUploadHoldsAndFailsWritingNothingWhenItIsHeldPastTheWait)
+{
+    struct Case
+    {
+        const char *name;
+        int lockWaitSeconds;
+        bool releasedWhileWaiting;
+    };
+    // the till's own wait outlasts an upload's hold of two seconds; a wait of one second held
+    // past gives up
+    const Case cases[] = {
+        {"released while the settlement waits", localdb::orders::TPosOrderServiceSettings{}.LockWaitSeconds, true},
+        {"held past the wait", 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        localdb::orders::TPosOrderServiceSettings waiting;
+        waiting.LockWaitSeconds = c.lockWaitSeconds;
+        localdb::orders::ConfigurePosOrderService(waiting);
+        // a sale stored before (suspended): the settlement's first write to the held row is its
+        // update of the order
+        auto order = Sale();
+        AddLine(*order, 200, 1);
+        TLocalPosOrderService(pool.get()).SaveOrUpdate(order.get());
+        AddPayment(*order, "现金", 50);
+        const double stock = Stock(200);
+
+        std::unique_ptr<soci::session> upload = pool->CloneConnection();
+        upload->begin();
+        *upload << "UPDATE pos_order SET order_synch_flag = -1 WHERE order_no = '" + order->OrderNo + "'";
+        std::unique_ptr<soci::session> watcher = pool->CloneConnection();
+        auto settle = std::async(std::launch::async, [&] { return DoPayment(*order); });
+        while (!SettlementMeetsHeldOrderRow(*watcher)) {
+        }
+        if (c.releasedWhileWaiting) {
+            upload->commit();
+            std::unique_ptr<model::TPosOrder> settled = settle.get();
+            EXPECT_EQ(OrderColumn(settled->OrderNo, "order_state_code"), "5");
+            EXPECT_EQ(OrderColumn(settled->OrderNo, "order_synch_flag"), "0");
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = '" + settled->OrderNo + "'"), 1);
+            EXPECT_DOUBLE_EQ(Stock(200), stock - 1);
+        } else {
+            try {
+                settle.get();
+                ADD_FAILURE() << "the settlement did not give up";
+            } catch (const std::exception &e) {
+                EXPECT_EQ(localdb::DbFailureReason(e), "单据正被其他操作占用，请稍后重试") << e.what();
+            }
+            upload->commit();
+            EXPECT_EQ(OrderColumn(order->OrderNo, "order_state_code"), "1") << "the sale is not settled";
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = '" + order->OrderNo + "'"), 0);
+            EXPECT_DOUBLE_EQ(Stock(200), stock);
+        }
+    }
+}
+
+TEST(DbFailureReason, TheCashierIsToldTheDatabasesFailureInTheTillsOwnWords)
+{
+    // status vectors as the engine reports these failures (codes only: the string arguments
+    // a real vector carries are never read)
+    struct Case
+    {
+        const char *name;
+        std::vector<ISC_STATUS> status;
+        const char *text;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a read-only database", {isc_arg_gds, isc_read_only_database, isc_arg_end}, "attempted update on read-only database",
+         "数据库文件只读，无法保存"},
+        {"a read-only file", {isc_arg_gds, isc_io_error, isc_arg_string, 0, isc_arg_unix, EROFS, isc_arg_end},
+         "I/O error during \"write\" operation for file \"/x.fdb\"", "数据库文件只读，无法保存"},
+        {"a full disk", {isc_arg_gds, isc_io_error, isc_arg_string, 0, isc_arg_string, 0, isc_arg_unix, ENOSPC, isc_arg_end},
+         "I/O error during \"write\" operation for file \"/x.fdb\"", "磁盘空间不足，无法保存"},
+        {"another I/O error", {isc_arg_gds, isc_io_error, isc_arg_unix, EIO, isc_arg_end}, "I/O error",
+         "数据库文件读写错误，无法保存"},
+        {"a held row", {isc_arg_gds, isc_lock_timeout, isc_arg_gds, isc_update_conflict, isc_arg_end},
+         "lock time-out on wait transaction", "单据正被其他操作占用，请稍后重试"},
+        {"a refused row", {isc_arg_gds, 335544517L, isc_arg_string, 0, isc_arg_end}, "exception 1 TEST_REFUSED",
+         "数据库保存失败"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        soci::firebird_soci_error error(std::string(c.text) + " while executing \"INSERT INTO payment ...\"");
+        error.status_ = c.status;
+        EXPECT_EQ(localdb::DbFailureReason(error), c.reason);
+    }
+    // the engine's text where its codes are lost on the way; other errors are not the database's
+    EXPECT_EQ(localdb::DbFailureReason(std::runtime_error("I/O error during \"write\": No space left on device")),
+              "磁盘空间不足，无法保存");
+    EXPECT_EQ(localdb::DbFailureReason(std::runtime_error("账单已结账，不允许重复结账！")), "");
 }
 
 } // namespace

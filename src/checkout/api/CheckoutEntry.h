@@ -26,13 +26,16 @@ public:
     virtual ~ICheckoutEntry() = default;
 
     //! The payment screen ("收款结账") for the order; `startTender` "零钱包" opens the wallet
-    //! tender at once. True when the order was settled: `order` is then the settled order to
-    //! take over. On every other outcome `order` is left exactly as it was given.
+    //! tender at once. The screen works on `order` itself, not on a copy: the caller keeps the
+    //! copy a cancelled payment restores. True when the order was settled: `order` is then the
+    //! settled order to take over. On every other outcome `order` is the order as the screen
+    //! left it (its tenders and numbers may have changed).
     virtual bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) = 0;
 
     //! The quick cash screen ("现金结帐") of the sale screen's cash key: false at once when the
-    //! order's coupons do not allow cash. True when the screen closed with OK after settling:
-    //! `order` is then the settled order; otherwise it is left as it was given.
+    //! order's coupons do not allow cash. It works on `order` itself, as the payment screen
+    //! does. True when the screen closed with OK after settling: `order` is then the settled
+    //! order; otherwise it is the order as the screen left it.
     virtual bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) = 0;
 
     //! The change display ("找零显示") after a settled sale; shown only when the order has a

@@ -455,4 +455,9 @@ std::unique_ptr<model::TPosOrder> PaymentScreenModel::TakeOrder()
     return m_session.TakeOrder();
 }
 
+std::unique_ptr<model::TPosOrder> PaymentScreenModel::ReleaseOrder()
+{
+    return m_session.HasOrder() ? m_session.TakeOrder() : nullptr;
+}
+
 } // namespace checkout

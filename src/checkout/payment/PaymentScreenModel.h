@@ -138,6 +138,8 @@ public:
     int RefundAttempts() const noexcept { return m_refundAttempts; }
     //! The settled order, once the screen closed with OK.
     std::unique_ptr<model::TPosOrder> TakeOrder();
+    //! The order the screen worked on, whatever the outcome (null once taken).
+    std::unique_ptr<model::TPosOrder> ReleaseOrder();
 
 private:
     void ApplyKeyRules();

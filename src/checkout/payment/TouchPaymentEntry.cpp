@@ -1,6 +1,5 @@
 #include "checkout/payment/TouchPaymentEntry.h"
 
-#include "model/runtime/CloneOf.h"
 #include "model/sales.h"
 
 #include <utility>
@@ -16,17 +15,18 @@ bool TouchPaymentEntry::ShowTouchPayment(std::unique_ptr<model::TPosOrder> &orde
 {
     if (!order)
         return false;
-    // the screen works on its own copy: whatever it does to an order it does not settle, the
-    // caller's order stays as it was
-    PaymentScreenModel screen(m_parts(), model::CloneOf(*order), startTender);
+    // the screen works on the caller's order itself: the checkout routine keeps the copy a
+    // cancelled payment restores, and a second deep copy here would only cost its time
+    PaymentScreenModel screen(m_parts(), std::move(order), startTender);
     screen.Show();
     if (screen.Result() == PaymentScreenResult::Open)
         m_runner(screen);
-    std::unique_ptr<model::TPosOrder> settled = screen.TakeOrder();
-    if (!settled)
-        return false;
-    order = std::move(settled);
-    return true;
+    if (std::unique_ptr<model::TPosOrder> settled = screen.TakeOrder()) {
+        order = std::move(settled);
+        return true;
+    }
+    order = screen.ReleaseOrder();
+    return false;
 }
 
 } // namespace checkout

@@ -1,6 +1,6 @@
 // The payment screen as the sale screen's road to checkout (one road of CheckoutEntries): the
-// screen model over a copy of the caller's order, shown by the view runner until it closes.
-// Only a settled order goes back.
+// screen model over the caller's order itself, shown by the view runner until it closes. The
+// order goes back settled, or as the screen left it.
 #pragma once
 
 #include "checkout/payment/PaymentScreenModel.h"

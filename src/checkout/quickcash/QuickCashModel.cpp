@@ -25,6 +25,7 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
+#include "services/LocalServiceTexts.h"
 #include "services/json/JsonLogMask.h"
 #include "services/json/order/PosOrderJson.h"
 
@@ -236,7 +237,7 @@ void QuickCashModel::Settle()
     } catch (const std::exception &e) {
         // a check itself failed: nothing of the sale is stored
         core::LogError(std::string("现金结算错误：") + e.what());
-        m_parts.Prompt.message(e.what());
+        m_parts.Prompt.message(SettleFailureReason(e));
     }
     if (!settled)
         StopSettle();
@@ -246,6 +247,11 @@ bool QuickCashModel::RunSettle(double amount)
 {
     model::TPosOrder &order = *m_order;
     core::IPrompt &prompt = m_parts.Prompt;
+    if (IsSettledAlready(m_parts.Orders, order)) {
+        core::LogError(core::Format("[现金结账]单据[%s]已结账", order.OrderNo));
+        prompt.message(services::kOrderAlreadySettled);
+        return false;
+    }
     if (amount > kMaxTenderAmount) {
         prompt.message(core::Format("请检查现金支付金额%.2f是否有误。", amount));
         return false;
@@ -379,6 +385,10 @@ bool QuickCashModel::RunSettle(double amount)
     SettlementCommit commit(std::move(parts));
     m_lastCommit = std::make_unique<CommitResult>(commit.Run(order, request));
     switch (m_lastCommit->Status) {
+    case CommitStatus::Refused:
+        // nothing happened: the payment built for it goes again
+        order.GetPaymentArray()->Delete(order.GetPaymentArray()->Count() - 1);
+        return false;
     case CommitStatus::FailedRemote:
     case CommitStatus::Failed:
         // the commit showed its error; only cancel is left

@@ -125,6 +125,8 @@ public:
     const model::TPosOrder &Order() const { return *m_order; }
     //! The settled order, once the screen closed with OK.
     std::unique_ptr<model::TPosOrder> TakeOrder();
+    //! The order the screen worked on, whatever the outcome (null once taken).
+    std::unique_ptr<model::TPosOrder> ReleaseOrder() { return std::move(m_order); }
     //! The last commit's result (null before one ran).
     const CommitResult *LastCommit() const { return m_lastCommit.get(); }
 

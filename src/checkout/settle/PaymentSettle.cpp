@@ -23,6 +23,7 @@
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
+#include "services/LocalServiceTexts.h"
 #include "services/json/JsonLogMask.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/posorder.h"
@@ -91,7 +92,7 @@ SettleOutcome PaymentSettle::Run(CheckoutSession &session)
     } catch (const std::exception &e) {
         // nothing of the sale is stored when a check itself fails
         core::LogError(std::string("结账检查失败：") + e.what());
-        m_parts.Prompt.message(e.what());
+        m_parts.Prompt.message(SettleFailureReason(e));
         return SettleOutcome::Stay;
     }
 }
@@ -99,6 +100,12 @@ SettleOutcome PaymentSettle::Run(CheckoutSession &session)
 bool PaymentSettle::RunChecks(CheckoutSession &session)
 {
     model::TPosOrder &order = session.Order();
+    // first of all: a settled sale (this checkout's, or one handed in again or copied) is
+    // refused before anything of it is refreshed, opened, stored or printed
+    if (IsSettledAlready(m_parts.Orders, order)) {
+        Stop(services::kOrderAlreadySettled, core::Format("[普通结账]单据[%s]已结账", order.OrderNo));
+        return false;
+    }
     if (!CheckPointValue(session, m_parts.Prompt))
         return false;
     RefreshOrderForPayment(session, m_parts.Devices, m_parts.Prompt);
@@ -321,6 +328,9 @@ SettleOutcome PaymentSettle::Settle(CheckoutSession &session)
     m_lastCommit = std::make_unique<CommitResult>(commit.Run(order, request));
 
     switch (m_lastCommit->Status) {
+    case CommitStatus::Refused:
+        session.CancelEnabled = true;
+        return SettleOutcome::Stay;
     case CommitStatus::FailedRemote:
     case CommitStatus::Failed:
         m_failedOrderNo = order.OrderNo;

@@ -143,7 +143,7 @@ RecoveryReport SettleRecovery::RunPhaseA()
             }
             core::LogError(core::Format("单据[%s]结账恢复失败：%s", entry.OrderNo, e.what()));
             entry.Stage = JournalStage::Failed;
-            entry.Error = e.what();
+            entry.Error = SettleFailureReason(e);
             try {
                 m_journal.Write(entry);
             } catch (const std::exception &writeError) {

@@ -14,6 +14,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
+#include "localdb/orders/DbFailureReason.h"
 #include "localdb/orders/OrderNumberReservation.h"
 #include "model/ERemoteException.h"
 #include "model/StateOps.h"
@@ -22,6 +23,7 @@
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
 #include "services/json/JsonLogMask.h"
+#include "services/LocalServiceTexts.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/posorder.h"
 
@@ -96,6 +98,29 @@ const char *SettlePointName(SettlePoint point)
         return "deleted";
     }
     return "";
+}
+
+std::string SettleFailureReason(const std::exception &error)
+{
+    const std::string reason = localdb::DbFailureReason(error);
+    return reason.empty() ? core::TranslateDbErrorText(error.what()) : reason;
+}
+
+bool IsSettledOrder(const model::TPosOrder &order)
+{
+    const model::TState *state = order.PeekOrderState();
+    return state && model::StateContains(*state, model::PosOrderStateCompleted())
+           && !model::StateContains(*state, model::PosOrderStateReversed());
+}
+
+bool IsSettledAlready(services::IPOSOrderService &orders, const model::TPosOrder &order)
+{
+    if (IsSettledOrder(order))
+        return true;
+    if (Trimmed(order.OrderNo).empty())
+        return false;
+    std::unique_ptr<model::TPosOrder> stored = orders.Read(order.OrderNo);
+    return stored && IsSettledOrder(*stored);
 }
 
 bool OpensDrawerBeforeCommit(const model::TPosOrder &order)
@@ -196,6 +221,22 @@ void SettlementCommit::OpenDrawerAndShowChange(const SettleRequest &request)
 CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest &request)
 {
     CommitResult result;
+    // A settled sale is never settled again: the order service would refuse the commit, and
+    // everything before and after it (the drawer, the services that move money, the receipt)
+    // must not happen a second time either.
+    try {
+        if (IsSettledAlready(m_parts.Orders, order)) {
+            core::LogWarn(core::Format("单据[%s]已结账，拒绝重复结账", order.OrderNo));
+            m_parts.Prompt.message(services::kOrderAlreadySettled);
+            result.Status = CommitStatus::Refused;
+            return result;
+        }
+    } catch (const std::exception &e) {
+        core::LogError(std::string("支付失败：") + e.what());
+        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", SettleFailureReason(e)), core::SystemIcon::Error);
+        result.Status = CommitStatus::Failed;
+        return result;
+    }
     const int ownShift = order.ShiftTableNum;
     const std::string ownBizDay = order.ShiftTableBizDay;
     CompleteInMemory(order);
@@ -223,7 +264,7 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
         Reach(SettlePoint::JournalWritten, order.OrderNo);
     } catch (const std::exception &e) {
         core::LogError(std::string("支付失败：") + e.what());
-        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", core::TranslateDbErrorText(e.what())),
+        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", SettleFailureReason(e)),
                                  core::SystemIcon::Error);
         result.Status = CommitStatus::Failed;
         return result;
@@ -236,12 +277,15 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
     try {
         saved = m_parts.Orders.DoPayment(&order);
     } catch (const std::exception &e) {
-        // A commit that raised may still have been stored (the answer was lost after it).
-        saved = StoredCompleted(order.OrderNo);
+        // A commit that raised may still have been stored (the answer was lost after it). A
+        // refusal of the order service is its answer: nothing of this commit was stored, and a
+        // completed sale under the number (drawn twice after a restored counter) is another's.
+        const auto *remote = dynamic_cast<const model::ERemoteException *>(&e);
+        if (!remote)
+            saved = StoredCompleted(order.OrderNo);
         if (!saved) {
-            const auto *remote = dynamic_cast<const model::ERemoteException *>(&e);
             entry.Stage = JournalStage::Failed;
-            entry.Error = e.what();
+            entry.Error = SettleFailureReason(e);
             try {
                 WriteJournal(entry);
             } catch (const std::exception &journalError) {
@@ -256,7 +300,7 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
                 core::LogError("PosOrder：" + json.dump());
                 core::LogError(std::string("支付失败：") + e.what());
                 core::LogError("付款方式：" + DescribeOrderPayments(order));
-                m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", core::TranslateDbErrorText(e.what())),
+                m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", SettleFailureReason(e)),
                                          core::SystemIcon::Error);
                 result.Status = CommitStatus::Failed;
             }

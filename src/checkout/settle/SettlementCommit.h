@@ -10,8 +10,12 @@
 //   7. the receipt printed, then marked printed;
 //   8. the journal deleted.
 //
-// A commit that raised is checked first: an order stored completed under its number counts as
-// committed. A commit that failed leaves the journal "failed" (never to be committed by the
+// An order that is settled already (completed and not reversed, in memory or as stored under its
+// number) is refused before step 1: nothing is changed, opened, stored or printed. So a journal
+// "intent" is only ever written for a sale that was not settled when this settle began, and only
+// such a commit may finish a stored sale. A commit that raised is checked first: an order stored
+// completed under its number counts as committed, unless the order service refused the commit
+// (its refusal is an answer: nothing of this commit was stored). A commit that failed leaves the journal "failed" (never to be committed by the
 // recovery) until the cashier cancels. A failure after the commit never makes the stored
 // sale unsettled: the settlement ends "settled with warning".
 #pragma once
@@ -19,6 +23,7 @@
 #include "checkout/settle/AfterCommitServices.h"
 #include "checkout/settle/SettleJournal.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,6 +111,9 @@ struct SettleRequest
 };
 
 enum class CommitStatus {
+    //! The order was settled already: refused with "账单已结账，不允许重复结账！" before anything
+    //! happened (no journal, no drawer, nothing stored or printed).
+    Refused,
     Settled,
     SettledWithWarning,
     //! The service reversed the stored order (a failed card debit): the checkout closes with
@@ -162,6 +170,17 @@ private:
 } // namespace checkout
 
 namespace checkout {
+
+//! The order is settled: its state holds completed and not reversed (a reversed sale may be
+//! settled again).
+bool IsSettledOrder(const model::TPosOrder &order);
+//! The order is settled in memory, or stored settled under its number.
+bool IsSettledAlready(services::IPOSOrderService &orders, const model::TPosOrder &order);
+
+//! What the cashier is shown after "支付失败：" for an error of a settle: a database failure as a
+//! short reason in the till's own words (the engine's text, with its statement and values, goes
+//! to the log only), any other error as its text.
+std::string SettleFailureReason(const std::exception &error);
 
 //! The drawer before the commit: with payment-type drawer control only when the order's
 //! EnableOpenCashBox is set; otherwise unless a stored-value card pays (those open after the

@@ -247,7 +247,7 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
         commit.DiscardFailed(settle->OrderNo);
         return false;
     }
-    if (result.Status == CommitStatus::Reversed)
+    if (result.Status == CommitStatus::Reversed || result.Status == CommitStatus::Refused)
         return false;
 
     m_parts.Snapshots.Delete(orderNo);

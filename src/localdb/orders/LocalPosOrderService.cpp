@@ -9,6 +9,7 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/InventoryFBDao.h"
 #include "localdb/items/PosItemFBDao.h"
+#include "localdb/orders/DbFailureReason.h"
 #include "localdb/orders/OrderServiceKit.h"
 #include "localdb/orders/OrdersCommon.h"
 #include "localdb/orders/PaymentFBDao.h"
@@ -24,8 +25,11 @@
 
 #include <soci/soci.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace localdb {
 
@@ -44,6 +48,7 @@ constexpr const char *kStockLine = "Inventory";
 {
     throw model::ERemoteException(text, "");
 }
+
 
 bool ShiftDiffers(const model::TPayment &payment, const model::TPosOrder &order)
 {
@@ -124,10 +129,45 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::DoPayment(const model::
     model::TPosOrder &order = const_cast<model::TPosOrder &>(*APosOrder);
     const orders::TPosOrderServiceSettings settings = orders::PosOrderServiceSettings();
 
+    // A row another connection holds (an upload marking the order or the shift) is waited for
+    // up to the settings' time. The engine ends a wait whose holder commits with an update
+    // conflict, and reports a wait that timed out alike: while time is left, the settlement starts again
+    // in a fresh transaction and then finds the row free. The one value an attempt changes
+    // that a second one would change again (a cash change the wallet took) is put back.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(std::max(settings.LockWaitSeconds, 0));
+    std::vector<double> changes;
+    if (const model::TPaymentArray *tenders = order.PeekPaymentArray())
+        for (int i = 0; i < tenders->Count(); ++i)
+            changes.push_back(tenders->GetItems(i)->PaymentChange);
+    int wait = settings.LockWaitSeconds;
+    for (;;) {
+        try {
+            return SettleOnce(order, settings, wait);
+        } catch (const soci::soci_error &e) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (settings.LockWaitSeconds <= 0 || left.count() <= 0 || !IsRowHeldFailure(e))
+                throw;
+            wait = static_cast<int>((left.count() + 999) / 1000);
+            core::LogWarn(core::Format("单据[%s]结账等待的数据已被其他操作提交，重新结账", order.OrderNo));
+            if (model::TPaymentArray *tenders = order.PeekPaymentArray())
+                for (int i = 0; i < tenders->Count() && i < static_cast<int>(changes.size()); ++i)
+                    tenders->GetItems(i)->PaymentChange = changes[static_cast<std::size_t>(i)];
+        }
+    }
+}
+
+std::unique_ptr<model::TPosOrder> TLocalPosOrderService::SettleOnce(model::TPosOrder &order,
+                                                                    const orders::TPosOrderServiceSettings &settings,
+                                                                    int lockWaitSeconds)
+{
     TShopDBPool &pool = PoolOrDefault(m_pool);
     const std::string dbType = TShopDBPool::GetDBType();
     soci::session &connection = pool.GetConnection();
-    TLocalTransaction transaction(connection, orders::OrderTransactionDesc());
+    TTransactionDesc desc = orders::OrderTransactionDesc();
+    desc.LockWaitSeconds = lockWaitSeconds;
+    TLocalTransaction transaction(connection, desc);
 
     int step = 0;
     std::unique_ptr<model::TPosOrder> settled;

@@ -20,6 +20,9 @@ class session;
 namespace localdb {
 
 class TShopDBPool;
+namespace orders {
+struct TPosOrderServiceSettings;
+}
 
 class TLocalPosOrderService : public services::TLocalPosOrderServiceBase
 {
@@ -182,6 +185,11 @@ public:
     std::unique_ptr<model::TPosOrder> DoVoidV2(const model::TPosOrder *APosOrder) override;
 
 private:
+    //! One attempt of DoPayment in one transaction whose statements wait at most `lockWaitSeconds`
+    //! for a row another connection holds.
+    std::unique_ptr<model::TPosOrder> SettleOnce(model::TPosOrder &order,
+                                                 const orders::TPosOrderServiceSettings &settings,
+                                                 int lockWaitSeconds);
     //! Refuses a shift that is not stored or is closed (practice orders: the practice tenant's
     //! branch 99), before anything starts.
     void CheckShiftOpen(const std::string &book, int branchNum, const std::string &bizday, int shiftNum);

@@ -17,4 +17,5 @@ list(APPEND LOCALDB_PART_SOURCES
   orders/PosOrderWrites.cpp orders/PosOrderQueries.cpp orders/PosOrderReversal.cpp
   orders/PosOrderShiftReads.cpp
   orders/OrderNumberReservation.cpp orders/OrderNumberReservation.h
+  orders/DbFailureReason.cpp orders/DbFailureReason.h
 )

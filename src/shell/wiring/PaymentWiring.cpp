@@ -5,7 +5,6 @@
 #include "checkout/views/TFrmCashPayment.h"
 #include "checkout/views/TFrmTouchPayment.h"
 #include "config/PosConfig.h"
-#include "model/runtime/CloneOf.h"
 #include "model/sales.h"
 #include "config/Config.h"
 #include "config/TenantLists.h"
@@ -106,14 +105,16 @@ bool TTillCheckout::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
     const auto pos = config::GetRetailPosConfig();
     parts.VoiceSpeak = pos && pos->PosOption.VoiceSpeak;
     parts.ShortcutsEnabled = Shortcuts();
-    // the screen works on its own copy: an order it does not settle stays as it was given
-    checkout::QuickCashModel screen(std::move(parts), model::CloneOf(*order));
+    // the screen works on the caller's order itself (the checkout routine keeps the copy a
+    // cancelled payment restores), and hands it back as it left it when it did not settle it
+    checkout::QuickCashModel screen(std::move(parts), std::move(order));
     checkout::RunCashPayment(screen, Shortcuts(), m_dialogContext, m_parts.Parent);
-    std::unique_ptr<model::TPosOrder> settled = screen.TakeOrder();
-    if (!settled)
-        return false;
-    order = std::move(settled);
-    return true;
+    if (std::unique_ptr<model::TPosOrder> settled = screen.TakeOrder()) {
+        order = std::move(settled);
+        return true;
+    }
+    order = screen.ReleaseOrder();
+    return false;
 }
 
 TTillCheckout::~TTillCheckout() = default;
