@@ -18,6 +18,8 @@
 #include "model/settings.h"
 #include "model/SynchSets.h"
 #include "model/sync.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/session/SessionState.h"
 #include "services/organisation.h"
 #include "services/posmachine.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -760,6 +762,10 @@ void TLocalRetailDataProcess::DownloadBaseData(bool firstDownloadOfDay)
     }
     // on every way out: the caches are stale and the newest keys are the server's
     m_host.MarkCachedAnswersUnread(TCachedAnswers::UpToI);
+    // the parameter lists read before the download are stale as well: the next read loads
+    // what arrived, without a restart
+    if (params::HasSession())
+        params::cache::DropParamCaches(params::Session().Cache());
     try {
         DownloadMaxShiftKeys(true);
     } catch (const std::exception &error) {

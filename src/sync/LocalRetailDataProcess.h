@@ -141,8 +141,9 @@ public:
     //! its own transaction. A failed first set (帐套) raises in the cashier's words; other
     //! failures are logged and counted, and a run with too many of them is given up:
     //! "数据下载失败，请重试！" is raised after the caches are reset and the last keys are
-    //! restored, and no synch-log row says it succeeded. Not re-entered (a logic error).
-    //! `firstDownloadOfDay`: the last successful download started before today.
+    //! restored, and no synch-log row says it succeeded. However it ends, the session's
+    //! parameter caches are dropped (params::cache::DropParamCaches). Not re-entered (a logic
+    //! error). `firstDownloadOfDay`: the last successful download started before today.
     void DownloadBaseData(bool firstDownloadOfDay);
     //! Raises "数据下载失败，请重试！" when more than two data sets failed.
     static void CheckErrorCount(int count);
