@@ -302,6 +302,29 @@ TEST_F(DownloadBaseDataTest, ARunIsNotReEnteredFromTheMessagePump)
     EXPECT_NO_THROW(engine.DownloadBaseData(false)) << "a finished run can be followed by another";
 }
 
+// A till whose Config.xml names no member centre (the program then gives the engine no member
+// client) stores every set and ends without an error: the member centre's sets are not asked
+// for, and one INFO line says so.
+TEST_F(DownloadBaseDataTest, ATillWithoutAMemberCentreFinishesItsDownload)
+{
+    synch::TLocalRetailDataProcess engine(
+        fakeHost, {retail.get(), synchClient.get(), nullptr, nullptr, nullptr, biz.get(), urlText, nullptr, nullptr, {}});
+    EXPECT_NO_THROW(engine.DownloadBaseData(false));
+    EXPECT_EQ(SynchLogRows(), 1) << "the run is recorded as a success";
+    EXPECT_EQ(fakeHost.progress.back(), "100 基础资料备份完毕");
+    for (const char *method : {"CouponTypeRPC.download", "CustomerRPC.findVipLevelOfflines",
+                               "CustomerRPC.createCouponBarcodes", "KivCustomerRPC.getPosPersistenceParam"})
+        EXPECT_EQ(CallsOf(method), 0) << method;
+    EXPECT_GE(CallsOf("BizJsonRPC.findBranchMatries"), 1) << "the steps after the member centre's still run";
+    const std::string log = LogText();
+    const std::string skipped = "未配置会员中心，跳过会员中心数据下载";
+    const auto first = log.find(skipped);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(skipped, first + 1), std::string::npos) << "one line";
+    EXPECT_THAT(log.substr(log.rfind('\n', first) + 1, 40), HasSubstr("INFO"));
+    EXPECT_THAT(log, Not(HasSubstr("发生错误")));
+}
+
 // A market action the centre adds is seen right after the next download: a download drops every
 // parameter list the till had cached, the market actions among them.
 TEST_F(DownloadBaseDataTest, ADownloadDropsEveryParameterCacheSoANewMarketActionIsSeen)
