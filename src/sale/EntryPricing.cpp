@@ -283,6 +283,10 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
                     continue;
                 if (policy.PolicyPromotionCustomerOnly && !(member && member->JoinWecomGroup))
                     continue;
+            } else if (!member && !CardUser) {
+                // Whatever the card parameters say (none at all included), a members-only
+                // price needs a member on the order.
+                continue;
             }
         }
         if (!m_env.Promotions->IsSpecialPriceRunning(policy))

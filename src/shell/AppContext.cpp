@@ -205,14 +205,14 @@ void TAppContext::ResetCache()
 void TAppContext::RefillAfterReset()
 {
     ConstValues().AggregatedPayInitialised = false;
-    if (const auto &user = m_session->User) {
+    if (const auto user = m_session->ActiveUser()) {
         auto users = std::make_unique<model::TAppUserArray>();
         auto copy = std::make_unique<model::TAppUser>();
         copy->Assign(user.get());
         users->Add(std::move(copy));
         m_cache.Add("ActiveAppUser", std::unique_ptr<model::TROArray>(std::move(users)), -1, -1);
     }
-    if (const auto &shift = m_session->Shift) {
+    if (const auto shift = m_session->ActiveShift()) {
         auto shifts = std::make_unique<model::TShiftTableArray>();
         auto copy = std::make_unique<model::TShiftTable>();
         copy->Assign(shift.get());

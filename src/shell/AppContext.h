@@ -97,9 +97,9 @@ public:
 
     // --- Logged-in user, shift and privileges --------------------------------------------------
     //! The session's user and shift (the login sets them).
-    const model::TAppUser *ActiveAppUser() const { return m_session->User.get(); }
+    const model::TAppUser *ActiveAppUser() const { return m_session->ActiveUser().get(); }
     void SetActiveAppUser(std::unique_ptr<model::TAppUser> user);
-    const model::TShiftTable *ActiveShiftTable() const { return m_session->Shift.get(); }
+    const model::TShiftTable *ActiveShiftTable() const { return m_session->ActiveShift().get(); }
     void SetActiveShiftTable(std::unique_ptr<model::TShiftTable> shift);
     model::TPrivilegeResourceArray *PrivilegeResources() const { return m_privileges.get(); }
     void SetPrivilegeResources(std::unique_ptr<model::TPrivilegeResourceArray> resources);

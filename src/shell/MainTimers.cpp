@@ -206,7 +206,8 @@ void TMainTimers::StopAll()
 void TMainTimers::HeartbeatTickRun()
 {
     const params::TSessionState *s = m_window.Env().Session;
-    const int user = s && s->User ? s->User->AppUserNum : 0;
+    const auto active = s ? s->ActiveUser() : nullptr;
+    const int user = active ? active->AppUserNum : 0;
     std::string command;
     try {
         if (HeartbeatTick % 5 == 0) {
@@ -273,7 +274,7 @@ void TMainTimers::OnHeartbeat(const THeartbeatReport &report)
 bool TMainTimers::Online() const
 {
     const TAppContext *c = m_window.Env().Context;
-    return c ? c->IsOnline.load() : m_window.Env().Session->Online;
+    return c ? c->IsOnline.load() : m_window.Env().Session->Online.load();
 }
 
 void TMainTimers::SetOnline(bool online)

@@ -133,8 +133,8 @@ std::string TMainWindowModel::BottomText() const
     const params::TSessionState &s = *m_env.Session;
     std::string text = "门店：" + s.BranchNameText + "(" + m_env.Options.TenantName + ")"
                        + "     收银员：";
-    if (s.User)
-        text += s.User->AppUserName;
+    if (const auto user = s.ActiveUser())
+        text += user->AppUserName;
     return text;
 }
 
@@ -258,7 +258,7 @@ void TMainWindowModel::LeaveFrame(int pageIndex)
 
 bool TMainWindowModel::RequireOnline()
 {
-    if (m_env.Context ? m_env.Context->IsOnline.load() : m_env.Session->Online)
+    if (m_env.Context ? m_env.Context->IsOnline.load() : m_env.Session->Online.load())
         return true;
     m_env.Prompt->message(kOfflineText);
     return false;
@@ -315,9 +315,10 @@ void TMainWindowModel::SaleTile()
         m_env.StartRecognition();
     try {
         const std::shared_ptr<model::TBranch> branch = m_env.CurrentBranch();
-        if (branch && branch->NegativeStockDisableLogin && s.Shift) {
+        const auto shift = s.ActiveShift();
+        if (branch && branch->NegativeStockDisableLogin && shift) {
             if (!m_env.ShiftMaySell
-                || !m_env.ShiftMaySell(s.Shift->ShiftTableNum, s.Shift->ShiftTableBizday)) {
+                || !m_env.ShiftMaySell(shift->ShiftTableNum, shift->ShiftTableBizday)) {
                 bool failed = false;
                 const auto machine = ReadMachine(failed);
                 const int storehouse = machine ? machine->StorehouseNum : 0;
@@ -486,8 +487,9 @@ bool TMainWindowModel::OpenSaleScreen()
     params::TSessionState &s = *m_env.Session;
     const core::TDateTime now = s.Now();
     // 1. a shift open for too many days must be closed first
-    if (s.Shift
-        && std::floor(core::DateOf(now).Value()) - std::floor(s.Shift->ShiftTableBizDate.Value())
+    const auto shift = s.ActiveShift();
+    if (shift
+        && std::floor(core::DateOf(now).Value()) - std::floor(shift->ShiftTableBizDate.Value())
                >= 5) {
         m_env.Prompt->message("您的营业班次周期太长，请先交班！");
         return false;

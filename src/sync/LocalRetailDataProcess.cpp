@@ -18,6 +18,8 @@
 #include "model/settings.h"
 #include "model/SynchSets.h"
 #include "model/sync.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/session/SessionState.h"
 #include "services/organisation.h"
 #include "services/posmachine.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -192,6 +194,8 @@ const std::vector<TLocalRetailDataProcess::TStep> &TLocalRetailDataProcess::Step
     using R = TRun;
     // a step that saves the fetched list as a set of its own name
     static const auto always = [](const E &, const R &) { return true; };
+    // a set the member centre serves: nothing to ask on a till without one
+    static const auto memberCentre = [](const E &e, const R &) { return e.HasMemberCentre(); };
     static const std::vector<TStep> steps = {
         {"新权限资源", "新权限资源", always, [](E &e, R &run) {
              const TSyncTill &t = e.m_host.Till();
@@ -227,7 +231,7 @@ const std::vector<TLocalRetailDataProcess::TStep> &TLocalRetailDataProcess::Step
              e.SaveAs(run, "分店用户", std::move(set));
          }},
         {"帐套资源", "帐套资源", always, [](E &e, R &run) { e.DownloadBookResources(run); }},
-        {"消费券类型", "消费券类型", always, [](E &e, R &run) {
+        {"消费券类型", "消费券类型", memberCentre, [](E &e, R &run) {
              const TSyncTill &t = e.m_host.Till();
              core::LogInfo("开始RPC下载消费券信息资料:" + TimeText(run.TicketParamMark));
              auto list = e.Remote([&] { return e.Member().DownloadCouponTypes(t.BookCode, run.TicketParamMark); });
@@ -525,7 +529,7 @@ const std::vector<TLocalRetailDataProcess::TStep> &TLocalRetailDataProcess::Step
         {"包装盒", "包装盒", always, [](E &, R &) {}},
         {"套餐商品", "套餐商品", always, [](E &, R &) {}},
         {"促销例外模板", "促销例外模板", always, [](E &, R &) {}},
-        {"会员等级", "会员等级", always, [](E &e, R &run) {
+        {"会员等级", "会员等级", memberCentre, [](E &e, R &run) {
              const TSyncTill &t = e.m_host.Till();
              auto list = e.Remote([&] { return e.Member().FindVipLevelOfflines(t.BookCode); });
              LogCount("返回线上权益记录数", Raw(list));
@@ -760,6 +764,10 @@ void TLocalRetailDataProcess::DownloadBaseData(bool firstDownloadOfDay)
     }
     // on every way out: the caches are stale and the newest keys are the server's
     m_host.MarkCachedAnswersUnread(TCachedAnswers::UpToI);
+    // the parameter lists read before the download are stale as well: the next read loads
+    // what arrived, without a restart
+    if (params::HasSession())
+        params::cache::DropParamCaches(params::Session().Cache());
     try {
         DownloadMaxShiftKeys(true);
     } catch (const std::exception &error) {
@@ -854,6 +862,11 @@ void TLocalRetailDataProcess::RunBaseData(TRun &run, bool firstDownloadOfDay)
         });
     }
 
+    // A tenant without a member centre still finishes its download: its coupon types, member
+    // levels, coupon numbers, member parameters and member-centre keys are not asked for.
+    if (!HasMemberCentre())
+        core::LogInfo("未配置会员中心，跳过会员中心数据下载（消费券类型、会员等级、云端券编号、会员参数、Corvid端最大主键）");
+
     if (firstDownloadOfDay
         && m_host.TenantLists().Contains(config::tenantlist::PackageTenants, t.BookCode)
         && run.LastDownload.Value() != 0
@@ -885,14 +898,16 @@ void TLocalRetailDataProcess::RunBaseData(TRun &run, bool firstDownloadOfDay)
     };
     try {
         CheckErrorCount(run.Errors);
-        DownloadCouponNumbers(run);
+        if (HasMemberCentre())
+            DownloadCouponNumbers(run);
     } catch (const std::exception &error) {
         core::LogError(std::string("下载备份：云端券编号;发生错误 ") + error.what());
         giveUpOn(error);
     }
     try {
         CheckErrorCount(run.Errors);
-        DownloadMemberParams();
+        if (HasMemberCentre())
+            DownloadMemberParams();
     } catch (const std::exception &error) {
         core::LogError(std::string("下载会员参数异常： ") + error.what());
         ++run.Errors;

@@ -114,8 +114,10 @@ struct TRetailDataServices
     services::rpc::ISynchRpcService *Synch = nullptr;
     std::shared_ptr<services::IPosMachineService> PosMachines;
     std::shared_ptr<services::IBookResourceService> BookResources;
-    //! The member centre and the business server; the base-data download needs both.
+    //! The member centre; null when the till names none (its Config.xml gives no address):
+    //! the download then skips the member centre's sets and keys.
     services::rpc::IMemberRpcService *Member = nullptr;
+    //! The business server; the base-data download needs it.
     services::IBizJsonRpcService *Biz = nullptr;
     //! The text behind an address (the sales report formats); null: UrlToText.
     std::function<std::string(const std::string &url)> UrlText;
@@ -141,8 +143,9 @@ public:
     //! its own transaction. A failed first set (帐套) raises in the cashier's words; other
     //! failures are logged and counted, and a run with too many of them is given up:
     //! "数据下载失败，请重试！" is raised after the caches are reset and the last keys are
-    //! restored, and no synch-log row says it succeeded. Not re-entered (a logic error).
-    //! `firstDownloadOfDay`: the last successful download started before today.
+    //! restored, and no synch-log row says it succeeded. However it ends, the session's
+    //! parameter caches are dropped (params::cache::DropParamCaches). Not re-entered (a logic
+    //! error). `firstDownloadOfDay`: the last successful download started before today.
     void DownloadBaseData(bool firstDownloadOfDay);
     //! Raises "数据下载失败，请重试！" when more than two data sets failed.
     static void CheckErrorCount(int count);
@@ -191,7 +194,8 @@ public:
     //! "链接错误[sync address][message]，请稍候再试！".
     bool CheckBranchLogin();
 
-    //! Restores the newest keys of this terminal's documents from both servers, so that the
+    //! Restores the newest keys of this terminal's documents from both servers (the member
+    //! centre's only on a till that has one), so that the
     //! till numbers its documents after them; nothing when `skipWhenShiftsExist` and the till
     //! holds shifts, or when the terminal has no sequence yet. A failure raises
     //! "下载同步最新班次数据错误[message]！".
@@ -239,6 +243,8 @@ private:
     services::IPosMachineService &PosMachines();
     services::IBookResourceService &BookResources();
     services::rpc::IMemberRpcService &Member();
+    //! Whether the till has a member centre to ask.
+    bool HasMemberCentre() const { return m_services.Member != nullptr; }
     services::IBizJsonRpcService &Biz();
     std::unique_ptr<model::TSynchBasic> NewSynchBasic(const std::string &name);
     //! Reports the backup text and saves the set.

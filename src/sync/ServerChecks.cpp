@@ -180,13 +180,15 @@ void TLocalRetailDataProcess::DownloadMaxShiftKeys(bool skipWhenShiftsExist)
             core::LogInfo("获取Retail班次最大主键：" + address);
             shifts->SaveMaxData(retail.get());
         }
-        core::LogInfo("开始下载Corvid端最大主键：" + address);
-        core::LogInfo("开始Member获取最大主键");
-        auto member = Remote([&] { return Member().GetMaxData(t.BookCode, t.BranchNum, today, address); });
-        core::LogInfo("完成Member获取最大主键");
-        if (member) {
-            core::LogInfo("获取Corvid班次最大主键：" + address);
-            shifts->SaveMaxData(member.get());
+        if (HasMemberCentre()) {
+            core::LogInfo("开始下载Corvid端最大主键：" + address);
+            core::LogInfo("开始Member获取最大主键");
+            auto member = Remote([&] { return Member().GetMaxData(t.BookCode, t.BranchNum, today, address); });
+            core::LogInfo("完成Member获取最大主键");
+            if (member) {
+                core::LogInfo("获取Corvid班次最大主键：" + address);
+                shifts->SaveMaxData(member.get());
+            }
         }
         core::LogInfo("下载同步最新班次数据完成：" + address);
     } catch (const std::exception &error) {

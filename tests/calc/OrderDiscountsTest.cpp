@@ -201,6 +201,8 @@ TEST_F(OrderDiscountsTest, NoDiscountBalanceByTheSharingParametersAndTheCouponRu
 
 TEST_F(OrderDiscountsTest, ManagerRateWithAndWithoutCashRoundingAndTheRewardThreshold)
 {
+    // Cash rounding on keeps the discounted amount to the fen; off, the shop's rule (half up to
+    // the jiao) rounds it.
     for (const bool cashRound : {true, false}) {
         Sale().RoundTo = "分";
         model::TPosOrder order;
@@ -208,7 +210,21 @@ TEST_F(OrderDiscountsTest, ManagerRateWithAndWithoutCashRoundingAndTheRewardThre
         Total(order);
         Sale().RoundTo = "角";
         Sale().EnableCashRound = cashRound;
-        EXPECT_NEAR(ApplyManagerDiscountRate(order, 0.9), cashRound ? 9.99 : 10.00, 0.0001) << cashRound;
+        EXPECT_NEAR(ApplyManagerDiscountRate(order, 0.9), cashRound ? 10.00 : 9.99, 0.0001) << cashRound;
+    }
+    {
+        Sale().RoundTo = "角";
+        Sale().EnableCashRound = false;
+        model::TPosOrder order;
+        Paid(order, 1, 20.10);
+        Paid(order, 2, 3.35);
+        Total(order);
+        EXPECT_NEAR(order.OrderPaymentMoney, 23.50, 0.0001) << "payable";
+        EXPECT_NEAR(ApplyManagerDiscountRate(order, 0.9), 2.30, 0.0001);
+        EXPECT_NEAR(order.OrderMgrDiscountMoney, 2.30, 0.0001);
+        EXPECT_NEAR(order.OrderPaymentMoney, 23.50, 0.0001) << "payable after the discount";
+        EXPECT_NEAR(order.OrderBalance, 21.20, 0.0001);
+        Sale().RoundTo = "分";
     }
 
     model::TPolicyPromotionMoney &reward = Reward("M1", 100);

@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace params {
 namespace {
@@ -308,6 +310,68 @@ TEST(SessionStateTest, ScopedSessionGivesUserShiftPracticeAndMemos)
     }
     EXPECT_FALSE(HasSession());
     EXPECT_THROW(Session(), std::exception);
+}
+
+// The heartbeat's report and the login write on the user-interface thread while background jobs
+// read on theirs: one writer swapping users, shifts and the online state, four readers that
+// must always see a whole user and a whole shift (run it under ThreadSanitizer to see the
+// online state's accesses too).
+TEST(SessionStateTest, FourReadersNeverSeeATornUserShiftOrOnlineState)
+{
+    testsupport::TestHost host;
+    FakeSources sources;
+    config::TTenantLists lists;
+    TSessionState state(host, host, sources, lists);
+    std::vector<std::shared_ptr<const model::TAppUser>> users;
+    std::vector<std::shared_ptr<const model::TShiftTable>> shifts;
+    for (int i = 1; i <= 2; ++i) {
+        auto user = std::make_shared<model::TAppUser>();
+        user->AppUserNum = i;
+        user->AppUserCode = std::string(40, char('0' + i));
+        users.push_back(user);
+        auto shift = std::make_shared<model::TShiftTable>();
+        shift->ShiftTableNum = i;
+        shift->ShiftTableBizday = std::string(40, char('a' + i));
+        shifts.push_back(shift);
+    }
+    state.User = users[0];
+    state.Shift = shifts[0];
+    const ISessionState &session = state;
+
+    constexpr int kSwaps = 20000;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r)
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const auto user = session.ActiveUser();
+                const auto shift = session.ActiveShift();
+                if (!user || user->AppUserCode != std::string(40, char('0' + user->AppUserNum)))
+                    torn.fetch_add(1);
+                if (!shift || shift->ShiftTableBizday != std::string(40, char('a' + shift->ShiftTableNum)))
+                    torn.fetch_add(1);
+                session.IsOnline();
+                reads.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < kSwaps; ++i) {
+        state.User = users[i % 2];
+        state.Shift = shifts[(i + 1) % 2];
+        state.Online = i % 3 != 0;
+    }
+    // the readers run on until each has read at least once after the last swap
+    const long after = reads.load();
+    while (reads.load() < after + 4)
+        std::this_thread::yield();
+    done = true;
+    for (std::thread &t : readers)
+        t.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(session.ActiveUser()->AppUserNum, users[(kSwaps - 1) % 2]->AppUserNum);
+    EXPECT_EQ(session.ActiveShift()->ShiftTableNum, shifts[kSwaps % 2]->ShiftTableNum);
+    EXPECT_EQ(session.IsOnline(), (kSwaps - 1) % 3 != 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The master-data, promotion and document getters over the real named cache, with services that
 // count their calls and note the book and branch they were asked for.
+#include "AllocatedBytes.h"
 #include "SourceFakes.h"
 #include "config/TenantLists.h"
 #include "core/Exception.h"
@@ -423,6 +424,30 @@ TEST_F(ParamListsTest, SaleEnabledAttributesAreACopyWithoutStoppedItems)
     host.RemoveCache(cachekey::StoreMatrix);
     sources.Matrices.Stored.GetItems(1)->StoreMatrixSaleEnabled = true;
     EXPECT_EQ(GetSaleEnabledStoreMatrices()->Count(), 3);
+
+    // The copy costs in proportion to the branch's list: four times the items (every other one
+    // stopped) ask the allocator for about four times the bytes, not sixteen.
+    const auto copyBytes = [&](int items) {
+        sources.Matrices.Stored.Clear();
+        for (int num = 1; num <= items; ++num) {
+            model::TStoreMatrix *m = sources.Matrices.Stored.Add();
+            m->ItemNum = num;
+            m->StoreMatrixSaleEnabled = num % 2 == 1;
+        }
+        host.RemoveCache(cachekey::SaleEnabledStoreMatrices);
+        host.RemoveCache(cachekey::StoreMatrix);
+        const auto branchList = GetCacheStoreMatrix();
+        const std::size_t before = testing::AllocatedBytesOnThisThread();
+        const auto saleList = GetSaleEnabledStoreMatrices();
+        const std::size_t bytes = testing::AllocatedBytesOnThisThread() - before;
+        EXPECT_EQ(branchList->Count(), items);
+        EXPECT_EQ(saleList->Count(), items / 2);
+        EXPECT_EQ(saleList->GetItems(saleList->Count() - 1)->ItemNum, items - 1);
+        return static_cast<double>(bytes);
+    };
+    const double small = copyBytes(2000);
+    const double large = copyBytes(8000);
+    EXPECT_LT(large / small, 6.0) << small << " bytes for 2,000 items, " << large << " for 8,000";
 }
 
 TEST_F(ParamListsTest, ARowTheSourceDoesNotServeRaisesAndCachesNothing)

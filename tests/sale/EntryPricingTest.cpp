@@ -118,8 +118,8 @@ TEST_F(EntryPricingTest, SpecialPricesAtEntry)
     EXPECT_EQ(LineAt(0).OrderDetailPolicyFid, "SP-CHEAP") << "a dearer special price passes to the next";
     EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 9);
 
-    // Members-only whole store with a member item limit: no member, skipped; the detail promotion
-    // of the same kind applies within its bill limit.
+    // Members-only whole store with a member item limit: no member, skipped; a detail promotion
+    // for everyone with a member item limit applies within its bill limit.
     specials.Clear();
     model::TPolicyPromotion &store = SpecialPrice("SP-ALL");
     store.PolicyPromotionCardOnly = true;
@@ -127,7 +127,6 @@ TEST_F(EntryPricingTest, SpecialPricesAtEntry)
     store.PolicyPromotionDiscount = 0.5;
     store.PolicyPromotionCustomerItemLimit = 3;
     model::TPolicyPromotion &detail = SpecialPrice("SP-DETAIL");
-    detail.PolicyPromotionCardOnly = true;
     detail.PolicyPromotionCustomerItemLimit = 3;
     Detail(detail, 1, 8).PolicyPromotionDetailBillLimit = 1;
     PutSpecials();
@@ -139,6 +138,41 @@ TEST_F(EntryPricingTest, SpecialPricesAtEntry)
     EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 8);
     EXPECT_DOUBLE_EQ(LineAt(1).OrderDetailPrice, 10);
     EXPECT_EQ(cache->Gets, 0) << "no member: no member key is read";
+
+    // A members-only price needs a member on the order under every discount type, also when the
+    // tenant has no card parameters at all (an empty discount type).
+    specials.Clear();
+    model::TPolicyPromotion &members = SpecialPrice("SP-MEMBERS");
+    members.PolicyPromotionCardOnly = true;
+    Detail(members, 1, 7);
+    PutSpecials();
+    struct MembersCase
+    {
+        const char *DiscountType;
+        bool WithMember;
+        double Price;
+    };
+    const MembersCase membersCases[] = {
+        {"", false, 10}, {"身份等级", false, 10}, {"储值卡类型", false, 10}, {"", true, 7},
+    };
+    for (const MembersCase &c : membersCases) {
+        SCOPED_TRACE(std::string("discount type [") + c.DiscountType + "], member " + (c.WithMember ? "yes" : "no"));
+        PutCardParameter(c.DiscountType);
+        Model().CardUser.reset();
+        Model().Customer.reset();
+        Model().ReplaceCurrentOrder(nullptr);
+        Model().CurrentOrder();
+        if (c.WithMember) {
+            Model().Customer = model::NewCustomerDTO();
+            Model().Customer->CustomerId = 41;
+        }
+        Enter(1);
+        ASSERT_EQ(Lines().Count(), 1);
+        EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, c.Price);
+        EXPECT_EQ(LineAt(0).OrderDetailPolicyFid, c.Price < 10 ? "SP-MEMBERS" : "");
+    }
+    PutCardParameter("");
+    Model().Customer.reset();
 
     // An order that cancels promotions gets entry prices only.
     Model().ReplaceCurrentOrder(nullptr);

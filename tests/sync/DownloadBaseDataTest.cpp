@@ -5,6 +5,11 @@
 #include "core/Exception.h"
 #include "localdb/sync/LocalSynchLogService.h"
 #include "model/settings.h"
+#include "params/cache/ParamCache.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/session/SessionState.h"
+#include "model/promotions.h"
+#include "services/ticketsend.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -295,6 +300,62 @@ TEST_F(DownloadBaseDataTest, ARunIsNotReEnteredFromTheMessagePump)
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(SynchLogRows(), 1) << "the refused call changed nothing";
     EXPECT_NO_THROW(engine.DownloadBaseData(false)) << "a finished run can be followed by another";
+}
+
+// A till whose Config.xml names no member centre (the program then gives the engine no member
+// client) stores every set and ends without an error: the member centre's sets are not asked
+// for, and one INFO line says so.
+TEST_F(DownloadBaseDataTest, ATillWithoutAMemberCentreFinishesItsDownload)
+{
+    synch::TLocalRetailDataProcess engine(
+        fakeHost, {retail.get(), synchClient.get(), nullptr, nullptr, nullptr, biz.get(), urlText, nullptr, nullptr, {}});
+    EXPECT_NO_THROW(engine.DownloadBaseData(false));
+    EXPECT_EQ(SynchLogRows(), 1) << "the run is recorded as a success";
+    EXPECT_EQ(fakeHost.progress.back(), "100 基础资料备份完毕");
+    for (const char *method : {"CouponTypeRPC.download", "CustomerRPC.findVipLevelOfflines",
+                               "CustomerRPC.createCouponBarcodes", "KivCustomerRPC.getPosPersistenceParam"})
+        EXPECT_EQ(CallsOf(method), 0) << method;
+    EXPECT_GE(CallsOf("BizJsonRPC.findBranchMatries"), 1) << "the steps after the member centre's still run";
+    const std::string log = LogText();
+    const std::string skipped = "未配置会员中心，跳过会员中心数据下载";
+    const auto first = log.find(skipped);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(skipped, first + 1), std::string::npos) << "one line";
+    EXPECT_THAT(log.substr(log.rfind('\n', first) + 1, 40), HasSubstr("INFO"));
+    EXPECT_THAT(log, Not(HasSubstr("发生错误")));
+}
+
+// A market action the centre adds is seen right after the next download: a download drops every
+// parameter list the till had cached, the market actions among them.
+TEST_F(DownloadBaseDataTest, ADownloadDropsEveryParameterCacheSoANewMarketActionIsSeen)
+{
+    params::TScopedSession scoped(app.Session());
+    services::ICacheContext &cache = app.Session().Cache();
+    const auto marketActions = [&] {
+        return params::cache::GetList<model::TMarketActionArray>(cache, params::cachekey::MarketActions, [] {
+            return localdb::NewLocalService<services::ITicketSendService>()->FindEffectMarketAction(kBook, 3);
+        });
+    };
+    ASSERT_EQ(Run(), "");
+    ASSERT_EQ(marketActions()->Count(), 0);
+    for (const std::string &key : params::cachekey::AllParamCacheKeys())
+        if (key != params::cachekey::MarketActions)
+            cache.AddCache(key, std::make_unique<model::TMarketActionArray>(), -1, -1);
+
+    const json farDate = {{"javaClass", "java.util.Date"}, {"time", 4102444800000LL}};
+    server.Tenant(kBook).SetDataSet(
+        "marketActions",
+        json::array({{{"actionId", "MA-NEW"}, {"systemBookCode", kBook}, {"branchNum", 3},
+                      {"actionName", "新活动"}, {"actionCreateTime", farDate}, {"actionCreator", "王"},
+                      {"actionType", "消费"}, {"actionDateFrom", farDate}, {"actionDateTo", farDate},
+                      {"actionState", {{"stateCode", 3}, {"stateName", "已审核"}}}}}));
+    EXPECT_EQ(marketActions()->Count(), 0) << "until the download, the cached list answers";
+    ASSERT_EQ(Run(), "");
+    for (const std::string &key : params::cachekey::AllParamCacheKeys())
+        EXPECT_EQ(cache.GetCache(key), nullptr) << key;
+    const auto after = marketActions();
+    ASSERT_EQ(after->Count(), 1);
+    EXPECT_EQ(after->GetItems(0)->ActionId, "MA-NEW");
 }
 
 } // namespace

@@ -239,14 +239,6 @@ def sale_params():
 </零售前台销售参数>"""
 
 
-def card_params():
-    # the member conditions of the members-only promotions go by the member's level
-    return """<?xml version="1.0" encoding="GBK"?>
-<消费卡参数>
-  <CardConsumeDiscountType>身份等级</CardConsumeDiscountType>
-</消费卡参数>"""
-
-
 def payment_types():
     return """<?xml version="1.0" encoding="GBK"?>
 <零售支付方式参数>
@@ -436,9 +428,7 @@ def main():
         {"systemBookCode": BOOK, "bookResourceName": "零售前台销售参数",
          "bookResourceParam": sale_params()},
         {"systemBookCode": BOOK, "bookResourceName": "零售支付方式参数",
-         "bookResourceParam": payment_types()},
-        {"systemBookCode": BOOK, "bookResourceName": "消费卡参数",
-         "bookResourceParam": card_params()}])
+         "bookResourceParam": payment_types()}])
     # the terminal id stays empty: fakecenter --demo fills in the computer it runs on
     write("posMachines", [{"systemBookCode": BOOK, "branchNum": BRANCH, "posMachineNum": 1,
                            "posMachineName": "收银机1", "storehouseNum": 1,

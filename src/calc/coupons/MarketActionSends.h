@@ -10,6 +10,7 @@
 #include "model/cards.h"
 #include "model/promotions.h"
 #include "model/sales.h"
+#include "params/cache/ParamCacheKeys.h"
 
 #include <functional>
 #include <memory>
@@ -30,8 +31,8 @@ class TValueMap;
 
 namespace calc::coupons {
 
-//! The cache name of the branch's market actions.
-inline constexpr const char *kMarketActionCache = "营销活动";
+//! The cache name of the branch's market actions (a parameter key: a download drops it).
+inline constexpr const char *kMarketActionCache = params::cachekey::MarketActions;
 
 struct MarketActionContext
 {

@@ -406,8 +406,10 @@ double ApplyManagerDiscountRate(model::TPosOrder &order, double rate)
 {
     const double p = order.OrderPaymentMoney;
     const auto sale = params::GetPosSaleParam();
+    // With cash rounding on, the rounding is booked on the cash payment, so the discounted amount
+    // is kept to the fen; otherwise it follows the shop's own rounding rule.
     const bool cashRound = sale && sale->EnableCashRound;
-    order.OrderMgrDiscountMoney = core::RoundMoney("四舍五入", "分", p - params::RoundPaymentMoney(!cashRound, p * rate));
+    order.OrderMgrDiscountMoney = core::RoundMoney("四舍五入", "分", p - params::RoundPaymentMoney(cashRound, p * rate));
     RecalcOrderAfterPromotion(order);
     return order.OrderMgrDiscountMoney;
 }

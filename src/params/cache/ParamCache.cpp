@@ -1,5 +1,7 @@
 #include "params/cache/ParamCache.h"
 
+#include "params/cache/ParamCacheKeys.h"
+
 #include <atomic>
 #include <cctype>
 #include <unordered_map>
@@ -71,6 +73,12 @@ std::shared_ptr<services::TCacheEntry> TKeyMemo::Find(services::ICacheContext &c
     slots[m_slot].Cache = &cache;
     slots[m_slot].Entry = lasting ? entry : nullptr;
     return entry;
+}
+
+void DropParamCaches(services::ICacheContext &cache)
+{
+    for (const std::string &key : cachekey::AllParamCacheKeys())
+        cache.RemoveCache(key);
 }
 
 } // namespace params::cache

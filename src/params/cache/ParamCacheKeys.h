@@ -1,9 +1,14 @@
-// The cache keys of the parameter getters. Synchronisation and the settings screen remove
-// AllParamCacheKeys() after new data arrive.
+// The cache keys of the parameter getters. Every key whose list comes from downloaded data is
+// in AllParamCacheKeys(), which a download drops (DropParamCaches) so that the next read loads
+// the new data without a restart.
 #pragma once
 
 #include <string>
 #include <vector>
+
+namespace services {
+class ICacheContext;
+}
 
 namespace params::cachekey {
 
@@ -67,6 +72,25 @@ inline constexpr const char *PosMachineItems = "POS_MACHINE_ITEM";
 inline constexpr const char *PosMachineCategories = "LOCALORDER_POS_MACHINE_CATEGORY";
 inline constexpr const char *CustomizePackages = "CUSTOMIZE_PACKAGE";
 inline constexpr const char *ThirdPartyCoupons = "第三方电子券";
+// the item cache: the sellable list under the two-part key ("FILTER", "POS_ITEM") and the side
+// lists of the sale screens
+inline constexpr const char *FilterPosItemsFirst = "FILTER";
+inline constexpr const char *FilterPosItemsSecond = "POS_ITEM";
+//! The two-part key as the cache joins it.
+inline constexpr const char *FilterPosItems = "FILTER|POS_ITEM";
+inline constexpr const char *PosTrafficItems = "POS_TRAFFIC_ITEM";
+inline constexpr const char *ItemPolicyTemplates = "ITEM_POLICY_TEMPLATE";
+inline constexpr const char *PosItemPackages = "POSITEM_PACKAGE";
+inline constexpr const char *BranchItemKits = "BRANCH_ITEM_KIT";
+inline constexpr const char *LabelBranchItems = "LABEL_BRANCH_ITEM";
+inline constexpr const char *ItemLabelItems = "ITEM_LABEL_ITEM";
+inline constexpr const char *ItemLabels = "ITEM_LABEL";
+inline constexpr const char *ItemSpecs = "ITEM_SPEC";
+// coupons and the member centre's settings
+//! The branch's effective market actions.
+inline constexpr const char *MarketActions = "营销活动";
+inline constexpr const char *CustomerUserProfiles = "CUSTOMER_USER_PROFILE";
+inline constexpr const char *CustomerAnalysis = "CUSTOMER_ANALYSIS";
 //! The branch's switches of the retail POS server, kept for the run (not dropped by new data).
 inline constexpr const char *BranchMatrix = "BRANCH_MATRIX";
 
@@ -110,7 +134,22 @@ inline std::vector<std::string> AllParamCacheKeys()
             CardTypes, CardParameter, DepositPresents, PointExchanges, VipLevelOffices, CustomerLevels,
             VipPointRules, GiftCardTypes,
             // touch layout and promotions
-            TouchFormStyle, CenterTouchFormStyle, PromotionSpecialPrices};
+            TouchFormStyle, CenterTouchFormStyle, PromotionSpecialPrices,
+            // item extras at the till
+            ItemSortParam, PosMachineItems, PosMachineCategories, CustomizePackages, ThirdPartyCoupons,
+            // the item cache
+            FilterPosItems, PosTrafficItems, ItemPolicyTemplates, PosItemPackages, BranchItemKits,
+            LabelBranchItems, ItemLabelItems, ItemLabels, ItemSpecs,
+            // coupons and the member centre's settings
+            MarketActions, CustomerUserProfiles, CustomerAnalysis};
 }
 
 } // namespace params::cachekey
+
+namespace params::cache {
+
+//! Removes every key of AllParamCacheKeys() from the cache: the next read of each list loads
+//! it anew. Holders of a list keep theirs.
+void DropParamCaches(services::ICacheContext &cache);
+
+} // namespace params::cache

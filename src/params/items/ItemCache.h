@@ -15,6 +15,7 @@
 #include "model/organisation.h"
 #include "model/promotions.h"
 #include "model/settings.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemLookup.h"
 
 #include <cstdint>
@@ -25,18 +26,6 @@
 
 namespace params {
 
-namespace cachekey {
-inline constexpr const char *FilterPosItemsFirst = "FILTER";
-inline constexpr const char *FilterPosItemsSecond = "POS_ITEM";
-inline constexpr const char *PosTrafficItems = "POS_TRAFFIC_ITEM";
-inline constexpr const char *ItemPolicyTemplates = "ITEM_POLICY_TEMPLATE";
-inline constexpr const char *PosItemPackages = "POSITEM_PACKAGE";
-inline constexpr const char *BranchItemKits = "BRANCH_ITEM_KIT";
-inline constexpr const char *LabelBranchItems = "LABEL_BRANCH_ITEM";
-inline constexpr const char *ItemLabelItems = "ITEM_LABEL_ITEM";
-inline constexpr const char *ItemLabels = "ITEM_LABEL";
-inline constexpr const char *ItemSpecs = "ITEM_SPEC";
-} // namespace cachekey
 
 // --- cached lists (the store matrix and the customised packages have their getters in
 // ListGetters.h and TillItems.h) -------------------------------------------------------------

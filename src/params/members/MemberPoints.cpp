@@ -2,6 +2,7 @@
 
 #include "core/MoneyRound.h"
 #include "params/cache/ParamCache.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "params/members/CardLookups.h"
 #include "params/members/ErrorBox.h"
 #include "params/members/MemberCentre.h"
@@ -21,8 +22,8 @@ namespace params {
 
 namespace {
 
-constexpr const char *kUserProfilesKey = "CUSTOMER_USER_PROFILE";
-constexpr const char *kCustomerAnalysisKey = "CUSTOMER_ANALYSIS";
+constexpr const char *kUserProfilesKey = cachekey::CustomerUserProfiles;
+constexpr const char *kCustomerAnalysisKey = cachekey::CustomerAnalysis;
 constexpr std::string_view kPointConsume = "积分消费";
 constexpr std::string_view kPointDeduct = "积分抵扣";
 constexpr std::string_view kStoredValueCard = "储值卡";

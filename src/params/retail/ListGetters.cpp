@@ -1,6 +1,7 @@
 #include "params/retail/ListGetters.h"
 
 #include "localdb/factory/ServiceFactories.h"
+#include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/SessionState.h"
@@ -233,12 +234,17 @@ std::shared_ptr<const model::TStoreMatrixArray> GetSaleEnabledStoreMatrices()
         return hit;
     session.Log().LogInfo("开始读取商品停售属性缓存A");
     auto list = cache::GetList<model::TStoreMatrixArray>(session.Cache(), memo, [] {
+        // One pass that copies only what is kept: deleting the stopped items from a whole copy
+        // moves the rest of the array for each of them, which a tenant-sized matrix cannot bear.
         auto copy = std::make_unique<model::TStoreMatrixArray>();
         if (auto all = GetCacheStoreMatrix())
-            copy->Assign(all.get());
-        for (int i = copy->Count() - 1; i >= 0; --i)
-            if (const model::TStoreMatrix *m = copy->GetItems(i); m && !m->StoreMatrixSaleEnabled)
-                copy->Delete(i);
+            for (int i = 0; i < all->Count(); ++i) {
+                const model::TStoreMatrix *m = all->GetItems(i);
+                if (!m)
+                    copy->Add(std::unique_ptr<model::TStoreMatrix>());
+                else if (m->StoreMatrixSaleEnabled)
+                    copy->Add(model::CloneOf(*m));
+            }
         return copy;
     });
     session.Log().LogInfo("完成读取商品停售属性缓存A");

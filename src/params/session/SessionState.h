@@ -61,6 +61,8 @@ private:
     std::string m_branchCloseTime = "0000";
 };
 
+//! What ActiveUser, ActiveShift and IsOnline answer may be read on any thread: each answer is a
+//! whole value of one moment (see TSessionState for who writes what).
 class ISessionState
 {
 public:
@@ -111,7 +113,44 @@ public:
     virtual TSessionMemos &Memos() = 0;
 };
 
-//! The plain state the shell fills and tests use; every field is set directly.
+//! A record one thread replaces while any thread reads it: the record is immutable and held
+//! by an atomic shared pointer, so every read is a whole snapshot that stays valid while the
+//! reader holds it, however often the writer swaps in another.
+template <class TRecord>
+class TSwappedRecord
+{
+public:
+    TSwappedRecord() = default;
+    TSwappedRecord(const TSwappedRecord &) = delete;
+    TSwappedRecord &operator=(const TSwappedRecord &) = delete;
+
+    //! Swaps in the new record (a unique or shared pointer, or null).
+    TSwappedRecord &operator=(std::shared_ptr<const TRecord> record)
+    {
+        m_record.store(std::move(record));
+        return *this;
+    }
+    //! A snapshot of the current record (null when none).
+    std::shared_ptr<const TRecord> Get() const { return m_record.load(); }
+    operator std::shared_ptr<const TRecord>() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    //! The snapshot stays alive to the end of the expression that reads through it.
+    std::shared_ptr<const TRecord> operator->() const { return Get(); }
+
+private:
+    std::atomic<std::shared_ptr<const TRecord>> m_record;
+};
+
+//! The state the shell fills and tests use; every field is set directly.
+//!
+//! Threads: the user-interface thread sets the fields at start-up, before any other thread
+//! runs, and only it writes them afterwards, with two exceptions that other threads may read
+//! at any time:
+//! - `User` and `Shift` are written only by the user-interface thread (login, shift change,
+//!   logout); any thread reads them, each read a whole snapshot (TSwappedRecord);
+//! - `Online` is written by the heartbeat's report (the main timers, on the user-interface
+//!   thread); the background jobs read it on their own threads (atomic).
+//! Every other field is read-only once other threads run.
 class TSessionState final : public ISessionState
 {
 public:
@@ -120,8 +159,8 @@ public:
                   IParamSources &sources,
                   const config::TTenantLists &tenantLists);
 
-    std::shared_ptr<const model::TAppUser> User;
-    std::shared_ptr<const model::TShiftTable> Shift;
+    TSwappedRecord<model::TAppUser> User;
+    TSwappedRecord<model::TShiftTable> Shift;
     core::TDateTime BizDay;
     bool Practice = false;
     std::string Book;
@@ -134,7 +173,7 @@ public:
     int Sequence = 0;
     std::string SystemType = "零食";
     int Width = 1024;
-    bool Online = true;
+    std::atomic<bool> Online{true};
     bool LocalData = true;
     bool LossReport = false;
     //! Null: the system clock.
@@ -142,8 +181,8 @@ public:
     //! Null: the process-wide settings (config::GetRetailPosConfig).
     std::shared_ptr<const config::TRetailPosConfig> PosSettings;
 
-    std::shared_ptr<const model::TAppUser> ActiveUser() const override { return User; }
-    std::shared_ptr<const model::TShiftTable> ActiveShift() const override { return Shift; }
+    std::shared_ptr<const model::TAppUser> ActiveUser() const override { return User.Get(); }
+    std::shared_ptr<const model::TShiftTable> ActiveShift() const override { return Shift.Get(); }
     core::TDateTime BusinessDay() const override { return BizDay; }
     bool PracticeMode() const override { return Practice; }
     const std::string &BookCode() const override { return Book; }
@@ -157,7 +196,7 @@ public:
     int MachineSequence() const override { return Sequence; }
     const std::string &PosSystemType() const override { return SystemType; }
     int ScreenWidth() const override { return Width; }
-    bool IsOnline() const override { return Online; }
+    bool IsOnline() const override { return Online.load(); }
     bool IsLocalDataMode() const override { return LocalData; }
     bool LossReportEnabled() const override { return LossReport; }
     const config::TTenantLists &TenantLists() const override { return m_tenantLists; }

@@ -335,10 +335,14 @@ std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &st
         parts.Host = std::make_unique<TShellSyncHost>(steps, context, std::move(progress));
         parts.Retail = services::CoRetailPosRpcService::Create(*host);
         parts.Synch = services::rpc::CoSynchRpcService::Create(*host);
-        parts.Member = services::rpc::CoMemberRpcService::Create(*host);
+        // Without a member-centre address in Config.xml there is no member centre to ask: the
+        // engine then skips the member centre's sets instead of failing on each of them.
+        if (!host->GetCrmJsonCaller().Settings.Host.empty()) {
+            parts.Member = services::rpc::CoMemberRpcService::Create(*host);
+            parts.MemberUploads = std::make_unique<synch::TMemberCentreUploads>(*parts.Member);
+        }
         parts.Biz = services::CoBizJsonRpcService::Create(*host);
         parts.Upload = services::rpc::CoKivRetailRpcService::Create(*host);
-        parts.MemberUploads = std::make_unique<synch::TMemberCentreUploads>(*parts.Member);
         return parts;
     });
 }
