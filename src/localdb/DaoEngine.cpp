@@ -11,6 +11,7 @@
 #include "model/runtime/TROComplexType.h"
 #include "model/state.h"
 
+#include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
 
 #include <cstdint>
@@ -1163,8 +1164,9 @@ struct TDaoTable::TWriter::TState
     std::vector<TSlot> FixedSlots;
     std::size_t SetCount = 0; //!< an UPDATE's columns before the key
     std::string Sql;
-    //! The catalogue's columns, and from them the checks of the written columns (in
-    //! statement order; an UPDATE's key columns are only compared, never checked).
+    //! The catalogue's columns (read only for a map with col::DefaultWhenNull), and the
+    //! checks of the written columns (in statement order; an UPDATE's key columns are only
+    //! compared, never checked).
     std::shared_ptr<const TTableFacts> Facts;
     std::vector<TWriteCheck> Checks;
 
@@ -1172,6 +1174,8 @@ struct TDaoTable::TWriter::TState
     std::string KeyText(const model::TROComplexType &record) const;
     //! The NULL and length rules on the slots Write has just set.
     void ApplyChecks(const model::TROComplexType &record);
+    //! The checks of the written columns, from the prepared statement's own description.
+    void TakeChecks(soci::session &session);
 };
 
 std::string TDaoTable::TWriter::TState::KeyText(const model::TROComplexType &record) const
@@ -1275,25 +1279,6 @@ TDaoTable::TWriter::TWriter(const TDaoTable &table,
         st.Sql = "UPDATE " + table.m_table + " SET " + JoinAssignments(names, ", ") + " WHERE "
                  + table.m_keyWhere;
     }
-    st.Facts = TableFacts(session, table.m_table);
-    const std::size_t written = mode == TMode::Update ? st.SetCount : st.Columns.size();
-    bool anyCheck = false;
-    st.Checks.resize(written);
-    for (std::size_t i = 0; i < written; ++i) {
-        const TColumn &c = *st.Columns[i];
-        auto facts = st.Facts->find(CatalogueName(c.Name));
-        if (facts == st.Facts->end())
-            continue;
-        TWriteCheck &check = st.Checks[i];
-        if (c.Kind == TParamKind::String && !c.Has(col::Key))
-            check.CharLength = facts->second.CharLength;
-        check.NotNull = facts->second.NotNull;
-        if (c.Has(col::DefaultWhenNull) && facts->second.Default)
-            check.Default = &*facts->second.Default;
-        anyCheck = anyCheck || check.CharLength != 0 || check.NotNull;
-    }
-    if (!anyCheck)
-        st.Checks.clear();
     st.Slots.resize(st.Columns.size());
     st.FixedSlots.resize(st.Fixed.size());
     st.Statement = std::make_unique<soci::statement>(session);
@@ -1305,6 +1290,61 @@ TDaoTable::TWriter::TWriter(const TDaoTable &table,
     st.Statement->alloc();
     st.Statement->prepare(st.Sql);
     st.Statement->define_and_bind();
+    st.TakeChecks(session);
+}
+
+namespace {
+
+//! The bytes one character of a text parameter's character set takes at most.
+unsigned BytesPerCharacter(short charset)
+{
+    switch (charset) {
+    case 4: // UTF8
+        return 4;
+    case 3: // UNICODE_FSS
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+void TDaoTable::TWriter::TState::TakeChecks(soci::session &session)
+{
+    // The prepared statement describes its parameters in statement order, which is the order
+    // of Columns (then the fixed ones): whether each takes a NULL and how many bytes a text
+    // holds. Only the defaults come from the catalogue, and only for a map that asks for them.
+    if (session.get_backend_name() != "firebird")
+        return;
+    const XSQLDA *described =
+        static_cast<soci::firebird_statement_backend *>(Statement->get_backend())->sqlda2p_;
+    if (!described)
+        return;
+    const std::size_t written = Mode == TMode::Update ? SetCount : Columns.size();
+    bool anyCheck = false;
+    Checks.resize(written);
+    for (std::size_t i = 0; i < written && i < static_cast<std::size_t>(described->sqld); ++i) {
+        const TColumn &c = *Columns[i];
+        const XSQLVAR &param = described->sqlvar[i];
+        TWriteCheck &check = Checks[i];
+        const int type = param.sqltype & ~1;
+        if (c.Kind == TParamKind::String && !c.Has(col::Key)
+            && (type == SQL_VARYING || type == SQL_TEXT))
+            check.CharLength =
+                static_cast<unsigned>(param.sqllen) / BytesPerCharacter(param.sqlsubtype);
+        check.NotNull = (param.sqltype & 1) == 0;
+        if (check.NotNull && c.Has(col::DefaultWhenNull)) {
+            if (!Facts)
+                Facts = TableFacts(session, Table.m_table);
+            auto facts = Facts->find(CatalogueName(c.Name));
+            if (facts != Facts->end() && facts->second.Default)
+                check.Default = &*facts->second.Default;
+        }
+        anyCheck = anyCheck || check.CharLength != 0 || check.NotNull;
+    }
+    if (!anyCheck)
+        Checks.clear();
 }
 
 void TDaoTable::TWriter::SetFixed(std::size_t index, const TSqlValue &value)
