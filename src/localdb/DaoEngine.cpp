@@ -2,20 +2,25 @@
 
 #include "core/Exception.h"
 #include "core/Gbk.h"
+#include "core/Logging.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/FailureDump.h"
+#include "localdb/FieldList.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TROClassInfo.h"
 #include "model/runtime/TROComplexType.h"
 #include "model/state.h"
 
+#include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <charconv>
 #include <ctime>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace localdb {
@@ -52,6 +57,30 @@ struct TSlot
 };
 
 } // namespace dao_slots
+
+// What the catalogue says of a table's columns, and the write rules a writer takes from it once
+// for its statement (named, as the slots are: the writer's state keeps them as members).
+namespace dao_columns {
+
+struct TColumnFacts
+{
+    unsigned CharLength = 0; //!< the characters a text column holds; 0 for any other column
+    bool NotNull = false;
+    std::optional<TSqlValue> Default; //!< the schema's default, when it is a plain literal
+};
+
+//! The columns of one table by their upper-case names.
+using TTableFacts = std::unordered_map<std::string, TColumnFacts>;
+
+//! The checks of one bound column of a writer's statement.
+struct TWriteCheck
+{
+    unsigned CharLength = 0; //!< cut a longer text to this many characters (0: never)
+    bool NotNull = false;
+    const TSqlValue *Default = nullptr; //!< bound in place of a NULL (col::DefaultWhenNull)
+};
+
+} // namespace dao_columns
 
 namespace {
 
@@ -295,6 +324,9 @@ struct TSessionStatements
     std::unordered_map<std::string, std::unique_ptr<TCachedStatement>> Statements;
     //! One-off writers by table and mode ("I" or "U" after the table's address).
     std::unordered_map<std::string, std::unique_ptr<TDaoTable::TWriter>> Writers;
+    //! The catalogue's columns by upper-case table name (dropped with the statements when the
+    //! tables change).
+    std::unordered_map<std::string, std::shared_ptr<const dao_columns::TTableFacts>> Facts;
 };
 
 std::mutex g_cacheMutex;
@@ -993,6 +1025,132 @@ void TDaoTable::Refresh(soci::session &session,
 
 // --- writes -----------------------------------------------------------------------------------
 
+namespace {
+
+using dao_columns::TColumnFacts;
+using dao_columns::TTableFacts;
+using dao_columns::TWriteCheck;
+
+//! A table or column name as the catalogue holds it (an unquoted name is upper case).
+std::string CatalogueName(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+//! The literal of a column's default source ("DEFAULT 0", "default 'N'"); none for NULL or an
+//! expression (CURRENT_TIMESTAMP), which the engine cannot bind as a value.
+std::optional<TSqlValue> DefaultLiteral(const std::string &source)
+{
+    std::string text = TrimBlanks(source);
+    if (CatalogueName(text.substr(0, 7)) == "DEFAULT")
+        text = TrimBlanks(text.substr(7));
+    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+        std::string value;
+        for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+            value += text[i];
+            if (text[i] == '\'' && text[i + 1] == '\'')
+                ++i;
+        }
+        return TSqlValue{value};
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t whole = 0;
+    const char *end = text.data() + text.size();
+    if (auto [rest, error] = std::from_chars(text.data(), end, whole);
+        error == std::errc() && rest == end)
+        return TSqlValue{whole};
+    char *rest = nullptr;
+    const double number = std::strtod(text.c_str(), &rest);
+    if (rest == text.c_str() + text.size())
+        return TSqlValue{number};
+    return std::nullopt;
+}
+
+std::shared_ptr<const TTableFacts> ReadTableFacts(soci::session &session,
+                                                  const std::string &upperTable)
+{
+    auto facts = std::make_shared<TTableFacts>();
+    try {
+        std::string name;
+        int charLength = 0;
+        int nullFlags = 0;
+        std::string source;
+        soci::indicator lengthInd = soci::i_ok;
+        soci::indicator sourceInd = soci::i_ok;
+        std::string relation = upperTable;
+        // a column is NOT NULL by its own flag or its domain's; its default is its own or,
+        // when it has none, its domain's
+        soci::statement st =
+            (session.prepare << "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH, "
+                                "COALESCE(rf.RDB$NULL_FLAG, 0) + COALESCE(f.RDB$NULL_FLAG, 0), "
+                                "CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) "
+                                "AS VARCHAR(1000)) "
+                                "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f "
+                                "ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                                "WHERE rf.RDB$RELATION_NAME = :relation",
+             soci::into(name),
+             soci::into(charLength, lengthInd),
+             soci::into(nullFlags),
+             soci::into(source, sourceInd),
+             soci::use(relation, "relation"));
+        if (st.execute(true)) {
+            do {
+                TColumnFacts &column = (*facts)[name];
+                column.CharLength =
+                    lengthInd == soci::i_null || charLength < 0 ? 0u
+                                                                : static_cast<unsigned>(charLength);
+                column.NotNull = nullFlags != 0;
+                if (sourceInd != soci::i_null)
+                    column.Default = DefaultLiteral(source);
+            } while (st.fetch());
+        }
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, true);
+    return facts;
+}
+
+//! The catalogue's columns of the table: kept with the session's prepared statements when the
+//! session keeps them, read again for each writer otherwise.
+std::shared_ptr<const TTableFacts> TableFacts(soci::session &session, const std::string &table)
+{
+    const std::string upper = CatalogueName(table);
+    TSessionStatements *cache = CacheOf(session);
+    if (!cache)
+        return ReadTableFacts(session, upper);
+    std::shared_ptr<const TTableFacts> &held = cache->Facts[upper];
+    if (!held)
+        held = ReadTableFacts(session, upper);
+    return held;
+}
+
+//! The characters of a UTF-8 text (every byte that does not continue a sequence).
+std::size_t Utf8Characters(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+//! The bytes of the text's first `characters` characters.
+std::size_t Utf8HeadBytes(std::string_view text, std::size_t characters)
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == characters)
+            return i;
+    return text.size();
+}
+
+} // namespace
+
 struct TDaoTable::TWriter::TState
 {
     soci::session &Session;
@@ -1006,7 +1164,68 @@ struct TDaoTable::TWriter::TState
     std::vector<TSlot> FixedSlots;
     std::size_t SetCount = 0; //!< an UPDATE's columns before the key
     std::string Sql;
+    //! The catalogue's columns (read only for a map with col::DefaultWhenNull), and the
+    //! checks of the written columns (in statement order; an UPDATE's key columns are only
+    //! compared, never checked).
+    std::shared_ptr<const TTableFacts> Facts;
+    std::vector<TWriteCheck> Checks;
+
+    //! The row's key as "column=literal" pairs, for the log.
+    std::string KeyText(const model::TROComplexType &record) const;
+    //! The NULL and length rules on the slots Write has just set.
+    void ApplyChecks(const model::TROComplexType &record);
+    //! The checks of the written columns, from the prepared statement's own description.
+    void TakeChecks(soci::session &session);
 };
+
+std::string TDaoTable::TWriter::TState::KeyText(const model::TROComplexType &record) const
+{
+    return Table.KeyText(record);
+}
+
+std::string TDaoTable::KeyText(const model::TROComplexType &record) const
+{
+    std::string text;
+    for (const TColumn &c : m_columns) {
+        if (!c.Has(col::Key))
+            continue;
+        TSlot slot;
+        slot.Kind = c.Kind == TParamKind::Memo ? TParamKind::String : c.Kind;
+        SetSlotFromRecord(slot, c, record);
+        text += (text.empty() ? "" : ", ") + c.Name + "="
+                + (c.Has(col::NotDumped) ? std::string("'***'") : SlotLiteral(slot));
+    }
+    return text;
+}
+
+void TDaoTable::TWriter::TState::ApplyChecks(const model::TROComplexType &record)
+{
+    for (std::size_t i = 0; i < Checks.size(); ++i) {
+        const TWriteCheck &check = Checks[i];
+        TSlot &slot = Slots[i];
+        if (slot.Ind == soci::i_null) {
+            if (!check.NotNull)
+                continue;
+            if (check.Default) {
+                SetSlotValue(slot, *check.Default, false);
+                continue;
+            }
+            // the database's own words for a NULL it refuses, so that callers see one text
+            throw EDatabaseError("validation error for column \"" + CatalogueName(Table.m_table)
+                                 + "\".\"" + CatalogueName(Columns[i]->Name)
+                                 + "\", value \"*** null ***\"");
+        }
+        if (check.CharLength == 0 || slot.Text.size() <= check.CharLength)
+            continue; // no text holds more characters than bytes
+        const std::size_t characters = Utf8Characters(slot.Text);
+        if (characters <= check.CharLength)
+            continue;
+        core::LogWarn("文本超过字段长度已截断: 表[" + Table.m_table + "] 字段[" + Columns[i]->Name
+                      + "] 键[" + KeyText(record) + "] 文本长度[" + std::to_string(characters)
+                      + "] 字段长度[" + std::to_string(check.CharLength) + "]");
+        slot.Text.resize(Utf8HeadBytes(slot.Text, check.CharLength));
+    }
+}
 
 TDaoTable::TWriter::TWriter(const TDaoTable &table,
                             soci::session &session,
@@ -1022,7 +1241,7 @@ TDaoTable::TWriter::TWriter(const TDaoTable &table,
                             soci::session &session,
                             TMode mode,
                             std::vector<TSqlParam> fixed)
-    : m_state(new TState{session, table, mode, {}, {}, nullptr, std::move(fixed), {}, 0, {}})
+    : m_state(new TState{session, table, mode, {}, {}, nullptr, std::move(fixed), {}, 0, {}, nullptr, {}})
 {
     TState &st = *m_state;
     for (const TColumn &c : table.m_columns) {
@@ -1071,6 +1290,61 @@ TDaoTable::TWriter::TWriter(const TDaoTable &table,
     st.Statement->alloc();
     st.Statement->prepare(st.Sql);
     st.Statement->define_and_bind();
+    st.TakeChecks(session);
+}
+
+namespace {
+
+//! The bytes one character of a text parameter's character set takes at most.
+unsigned BytesPerCharacter(short charset)
+{
+    switch (charset) {
+    case 4: // UTF8
+        return 4;
+    case 3: // UNICODE_FSS
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+void TDaoTable::TWriter::TState::TakeChecks(soci::session &session)
+{
+    // The prepared statement describes its parameters in statement order, which is the order
+    // of Columns (then the fixed ones): whether each takes a NULL and how many bytes a text
+    // holds. Only the defaults come from the catalogue, and only for a map that asks for them.
+    if (session.get_backend_name() != "firebird")
+        return;
+    const XSQLDA *described =
+        static_cast<soci::firebird_statement_backend *>(Statement->get_backend())->sqlda2p_;
+    if (!described)
+        return;
+    const std::size_t written = Mode == TMode::Update ? SetCount : Columns.size();
+    bool anyCheck = false;
+    Checks.resize(written);
+    for (std::size_t i = 0; i < written && i < static_cast<std::size_t>(described->sqld); ++i) {
+        const TColumn &c = *Columns[i];
+        const XSQLVAR &param = described->sqlvar[i];
+        TWriteCheck &check = Checks[i];
+        const int type = param.sqltype & ~1;
+        if (c.Kind == TParamKind::String && !c.Has(col::Key)
+            && (type == SQL_VARYING || type == SQL_TEXT))
+            check.CharLength =
+                static_cast<unsigned>(param.sqllen) / BytesPerCharacter(param.sqlsubtype);
+        check.NotNull = (param.sqltype & 1) == 0;
+        if (check.NotNull && c.Has(col::DefaultWhenNull)) {
+            if (!Facts)
+                Facts = TableFacts(session, Table.m_table);
+            auto facts = Facts->find(CatalogueName(c.Name));
+            if (facts != Facts->end() && facts->second.Default)
+                check.Default = &*facts->second.Default;
+        }
+        anyCheck = anyCheck || check.CharLength != 0 || check.NotNull;
+    }
+    if (!anyCheck)
+        Checks.clear();
 }
 
 void TDaoTable::TWriter::SetFixed(std::size_t index, const TSqlValue &value)
@@ -1121,11 +1395,33 @@ std::int64_t TDaoTable::TWriter::Write(const model::TROComplexType &record)
 {
     for (std::size_t i = 0; i < m_state->Columns.size(); ++i)
         SetSlotFromRecord(m_state->Slots[i], *m_state->Columns[i], record);
+    m_state->ApplyChecks(record);
     m_state->Statement->execute(true);
     return m_state->Statement->get_affected_rows();
 }
 
 namespace {
+
+std::mutex g_mustFindMutex;
+//! The sessions whose next record Update must change a row (TUpdateMustFindRow).
+std::unordered_map<const soci::session *, bool> g_mustFindRow;
+
+//! True when an Update on the session was expected to change a row; the expectation is used up.
+bool TakeMustFindRow(const soci::session &session)
+{
+    std::lock_guard lock(g_mustFindMutex);
+    auto it = g_mustFindRow.find(&session);
+    if (it == g_mustFindRow.end() || !it->second)
+        return false;
+    it->second = false;
+    return true;
+}
+
+void RefuseMissedUpdate(const TDaoTable &table, const model::TROComplexType &record)
+{
+    throw EDatabaseError("UPDATE of " + table.Table() + " changed no row of the key it found ("
+                         + table.KeyText(record) + ")");
+}
 
 std::int64_t WriteOnce(const TDaoTable &table,
                        soci::session &session,
@@ -1158,6 +1454,8 @@ std::int64_t WriteOnce(const TDaoTable &table,
             TDaoTable::TWriter writer(table, session, mode);
             changed = writer.Write(record);
         }
+        if (mode == TDaoTable::TWriter::TMode::Update && TakeMustFindRow(session) && changed == 0)
+            RefuseMissedUpdate(table, record);
     } catch (...) {
         FinishAutoStatement(session, false);
         throw;
@@ -1180,10 +1478,27 @@ std::int64_t TDaoTable::Update(soci::session &session, const model::TROComplexTy
 
 void TDaoTable::SaveOrUpdate(soci::session &session, const model::TROComplexType &record) const
 {
-    if (Exists(session, KeyOf(record)))
+    if (Exists(session, KeyOf(record))) {
+        TUpdateMustFindRow mustFind(session);
         Update(session, record);
-    else
+    } else {
         Save(session, record);
+    }
+}
+
+TUpdateMustFindRow::TUpdateMustFindRow(const soci::session &session)
+    : m_session(session)
+{
+    std::lock_guard lock(g_mustFindMutex);
+    m_outer = g_mustFindRow.emplace(&session, true).second;
+}
+
+TUpdateMustFindRow::~TUpdateMustFindRow()
+{
+    if (!m_outer)
+        return;
+    std::lock_guard lock(g_mustFindMutex);
+    g_mustFindRow.erase(&m_session);
 }
 
 void TDaoTable::Delete(soci::session &session, const model::TROComplexType &record) const

@@ -90,6 +90,10 @@ inline constexpr unsigned StateCodeText = 1u << 15;
 //! A secret of the row (a card password, an identity-card number): bound as every value is,
 //! but shown as '***' in the diagnostic text of a failed write.
 inline constexpr unsigned NotDumped = 1u << 16;
+//! A NULL this column's rules bind (NullWhenZero and the like) is bound as the default the
+//! schema gives the column when the column is NOT NULL; without this flag such a write is
+//! refused (see TDaoTable::TWriter).
+inline constexpr unsigned DefaultWhenNull = 1u << 17;
 } // namespace col
 
 //! The state a State column writes when the record's state is unset (no object, or code 0).
@@ -151,6 +155,9 @@ public:
 
     //! The key values of a record, in key-column order.
     std::vector<TSqlValue> KeyOf(const model::TROComplexType &record) const;
+    //! The record's key as the statements bind it, "column=literal" pairs (for the log and
+    //! error texts; a col::NotDumped key shows as '***').
+    std::string KeyText(const model::TROComplexType &record) const;
 
     //! The first row of the key, or null.
     std::unique_ptr<model::TROComplexType> Read(soci::session &session,
@@ -158,7 +165,8 @@ public:
     void Save(soci::session &session, const model::TROComplexType &record) const;
     //! The number of rows changed (0 when no row has the record's key).
     std::int64_t Update(soci::session &session, const model::TROComplexType &record) const;
-    //! Exists on the record's key, then Update or Save.
+    //! Exists on the record's key, then Update or Save; an Update that then changes no row
+    //! (the row went, or the key binds otherwise than Exists found it) raises EDatabaseError.
     void SaveOrUpdate(soci::session &session, const model::TROComplexType &record) const;
     void Delete(soci::session &session, const model::TROComplexType &record) const;
     void DeleteKey(soci::session &session, const std::vector<TSqlValue> &key) const;
@@ -212,6 +220,17 @@ public:
 
     //! One prepared INSERT (or UPDATE) for many records: bulk stores prepare once and
     //! write each record with Write; one-off Save and Update use the same path.
+    //!
+    //! What the database's catalogue says of the table's columns is read once, when the
+    //! writer is made (and kept with the session's prepared statements), and every record is
+    //! checked against it before its statement runs:
+    //! - a NULL for a NOT NULL column is refused with EDatabaseError naming the table and the
+    //!   column (the driver would send such a column no NULL but an undefined number), unless
+    //!   the map marks the column col::DefaultWhenNull and the schema gives it a default, which
+    //!   is then bound; nothing of the record is written;
+    //! - a text longer than its column (in characters: the database is UTF8) is cut after the
+    //!   column's last whole character, with one WARN line naming the table, the column, the
+    //!   row's key and both lengths. Key columns are never cut: the database refuses them.
     class TWriter
     {
     public:
@@ -306,6 +325,23 @@ private:
     std::string m_updateSql;
     std::string m_deleteSql;
     std::string m_existsSql;
+};
+
+//! While it lives, the next record Update the engine runs on the session must change a row:
+//! one that changes none raises EDatabaseError naming the table and the key. A DAO's
+//! SaveOrUpdate holds one around the Update it runs after Exists found the row, so that an
+//! Update whose key misses is never silently nothing.
+class TUpdateMustFindRow
+{
+public:
+    explicit TUpdateMustFindRow(const soci::session &session);
+    ~TUpdateMustFindRow();
+    TUpdateMustFindRow(const TUpdateMustFindRow &) = delete;
+    TUpdateMustFindRow &operator=(const TUpdateMustFindRow &) = delete;
+
+private:
+    const soci::session &m_session;
+    bool m_outer = false; //!< false when an outer one already waits on the session
 };
 
 //! Runs a hand-written SELECT with its named parameters and hands each result row to `visit`

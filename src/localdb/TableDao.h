@@ -31,7 +31,8 @@
 // - `Read` gives the first row of the key or null; `Exists` is true when a row has the key
 //   (so `SaveOrUpdate` never inserts a second row beside one already there).
 // - `Save` inserts and hands back the record it was given; `Update` of a key without a row
-//   changes nothing and raises nothing; `SaveOrUpdate` is `Exists`, then `Update` or `Save`.
+//   changes nothing and raises nothing; `SaveOrUpdate` is `Exists`, then `Update` or `Save`,
+//   and its `Update` must change the row `Exists` found (TUpdateMustFindRow), else it raises.
 // - `Refresh` reads the record's row again; the record becomes null when the row is gone.
 // - `FindAll` gives every row (in the map's FindAll order, if it has one) as a new array, empty
 //   and never null when there is no row. A table whose Part hands back a plain list names the
@@ -176,10 +177,12 @@ public:
     void Update(const Record &record) override { TDao::Table().Update(m_connection, record); }
     void SaveOrUpdate(const Record &record) override
     {
-        if (TDao::Table().Exists(m_connection, TDao::Table().KeyOf(record)))
+        if (TDao::Table().Exists(m_connection, TDao::Table().KeyOf(record))) {
+            TUpdateMustFindRow mustFind(m_connection);
             this->Update(record);
-        else
+        } else {
             this->Save(record);
+        }
     }
     void Delete(const Record &record) override { TDao::Table().Delete(m_connection, record); }
     void Refresh(std::unique_ptr<Record> &record) override

@@ -5,7 +5,10 @@
 #include "LocalDbFixture.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
+#include "localdb/FieldList.h"
+#include "localdb/LocalService.h"
 #include "localdb/SystemBookFBDao.h"
+#include "model/organisation.h"
 #include "model/settings.h"
 #include "model/sync.h"
 
@@ -102,7 +105,9 @@ TEST_F(SystemBookDao, ColumnLengthsCountCharactersNotBytes)
         name += "店";
     dao->Save(*Book("CN", name));
     EXPECT_EQ(dao->Read("CN")->BookName, name);
-    EXPECT_THROW(dao->Save(*Book("CN2", name + "店")), std::exception);
+    // a 51st character does not fit: it is cut, never half of it
+    dao->Save(*Book("CN2", name + "店"));
+    EXPECT_EQ(dao->Read("CN2")->BookName, name);
 }
 
 TEST_F(SystemBookDao, BooleansAreStoredAsMinusOneAndZeroAndNullReadsFalse)
@@ -303,6 +308,224 @@ TEST_F(SystemBookDao, NumbersDatesAndNullsFollowTheColumns)
     EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn:ss", row.SynchBasicTime),
               "2024-03-01 14:30:15");
     EXPECT_EQ(row.SynchBasicItemContent, "");
+}
+
+//! A table of the test's own with a 200-character memo, a NOT NULL number without a default
+//! and one with a default, mapped onto a branch record.
+class EngineWriteChecks : public LocalDbTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbTest::SetUp();
+        Session() << "create table write_probe (probe_book varchar(20) not null, probe_num "
+                     "integer not null, probe_memo varchar(200), probe_region integer not null, "
+                     "probe_days integer default 3 not null, primary key (probe_book, probe_num))";
+        Session().commit();
+    }
+    static const localdb::TDaoTable &Probe()
+    {
+        using localdb::TParamKind;
+        namespace col = localdb::col;
+        static const localdb::TDaoTable table(
+            "write_probe",
+            model::TBranch::kClassInfo,
+            {{"probe_book", "BookCode", TParamKind::String, col::Key},
+             {"probe_num", "BranchNum", TParamKind::Integer, col::Key},
+             {"probe_memo", "BranchName", TParamKind::String},
+             {"probe_region", "BranchRegionNum", TParamKind::Integer, col::NullWhenZero},
+             {"probe_days",
+              "BranchOffLineDay",
+              TParamKind::Integer,
+              col::NullWhenZero | col::DefaultWhenNull}});
+        return table;
+    }
+    static std::unique_ptr<model::TBranch> Row(int num, std::string memo, int region = 1)
+    {
+        auto row = std::make_unique<model::TBranch>();
+        row->BookCode = "1001";
+        row->BranchNum = num;
+        row->BranchName = std::move(memo);
+        row->BranchRegionNum = region;
+        row->BranchOffLineDay = 9;
+        return row;
+    }
+    std::string Memo(int num)
+    {
+        std::string value;
+        Session() << "select probe_memo from write_probe where probe_num = :n",
+            soci::into(value), soci::use(num, "n");
+        Session().commit();
+        return value;
+    }
+    long long Count(const std::string &where = "1 = 1")
+    {
+        int count = 0;
+        Session() << "select count(*) from write_probe where " + where, soci::into(count);
+        Session().commit();
+        return count;
+    }
+    std::size_t Occurrences(const std::string &text)
+    {
+        const std::string log = LogText();
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos;
+             at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+    static std::string Repeat(const std::string &piece, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    }
+    //! Every byte sequence a well-formed UTF-8 character, counted.
+    static std::size_t WellFormedCharacters(const std::string &text)
+    {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < text.size(); ++count) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
+                                       : lead >= 0xC0                  ? 2
+                                                                       : 0;
+            if (length == 0 || i + length > text.size())
+                return std::string::npos;
+            for (std::size_t k = 1; k < length; ++k)
+                if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                    return std::string::npos;
+            i += length;
+        }
+        return count;
+    }
+};
+
+TEST_F(EngineWriteChecks, ATextLongerThanItsColumnIsCutOnACharacterWithOneWarnLine)
+{
+    const struct
+    {
+        const char *name;
+        std::string memo;
+        std::string stored;
+        bool cut;
+    } cases[] = {
+        {"300 Latin letters", std::string(300, 'm'), std::string(200, 'm'), true},
+        {"300 Chinese characters", Repeat("备", 300), Repeat("备", 200), true},
+        {"mixed widths", Repeat("a备€", 100), Repeat("a备€", 66) + "a备", true},
+        {"four-byte characters", Repeat("😀", 201), Repeat("😀", 200), true},
+        {"exactly the column", Repeat("备", 200), Repeat("备", 200), false},
+    };
+    int num = 0;
+    for (const auto &c : cases) {
+        ++num;
+        const std::size_t warnsBefore = Occurrences("[ WARN]");
+        Probe().Save(Session(), *Row(num, c.memo));
+        const std::string stored = Memo(num);
+        EXPECT_EQ(stored, c.stored) << c.name;
+        EXPECT_EQ(WellFormedCharacters(stored), c.cut ? 200u : WellFormedCharacters(c.memo))
+            << c.name;
+        const std::string warn = "文本超过字段长度已截断: 表[write_probe] 字段[probe_memo] 键["
+                                 "probe_book='1001', probe_num="
+                                 + std::to_string(num) + "] 文本长度["
+                                 + std::to_string(WellFormedCharacters(c.memo))
+                                 + "] 字段长度[200]";
+        EXPECT_EQ(Occurrences(warn), c.cut ? 1u : 0u) << c.name << "\n" << LogText();
+        EXPECT_EQ(Occurrences("[ WARN]") - warnsBefore, c.cut ? 1u : 0u) << c.name;
+    }
+
+    // an update is cut the same way, and a bulk writer too
+    auto updated = Row(1, Repeat("改", 250));
+    Probe().Update(Session(), *updated);
+    EXPECT_EQ(Memo(1), Repeat("改", 200));
+    {
+        localdb::TDaoTable::TWriter writer(
+            Probe(), Session(), localdb::TDaoTable::TWriter::TMode::Insert);
+        writer.Write(*Row(20, Repeat("批", 300)));
+    }
+    Session().commit();
+    EXPECT_EQ(Memo(20), Repeat("批", 200));
+
+    // a key is never cut: the database refuses it and nothing is stored
+    auto longKey = Row(30, "memo");
+    longKey->BookCode = std::string(21, 'k');
+    EXPECT_THROW(Probe().Save(Session(), *longKey), std::exception);
+    EXPECT_EQ(Count("probe_num = 30"), 0);
+}
+
+TEST_F(EngineWriteChecks, ANullForANotNullColumnIsRefusedBeforeAnythingOfTheUnitIsWritten)
+{
+    // one unit: a good row, then one whose region binds NULL; the second is refused before its
+    // statement runs and the unit is rolled back whole
+    try {
+        localdb::WithTransaction(Session(), [&] {
+            Probe().Save(Session(), *Row(1, "first"));
+            Probe().Save(Session(), *Row(2, "second", 0));
+        });
+        FAIL() << "a NULL region was written";
+    } catch (const localdb::EDatabaseError &e) {
+        EXPECT_STREQ(e.what(),
+                     "validation error for column \"WRITE_PROBE\".\"PROBE_REGION\", value "
+                     "\"*** null ***\"");
+    }
+    EXPECT_EQ(Count(), 0);
+
+    // alone, through an update, and through a bulk writer: refused, nothing changes
+    EXPECT_THROW(Probe().Save(Session(), *Row(3, "alone", 0)), localdb::EDatabaseError);
+    EXPECT_EQ(Count(), 0);
+    Probe().Save(Session(), *Row(4, "kept", 5));
+    EXPECT_THROW(Probe().Update(Session(), *Row(4, "changed", 0)), localdb::EDatabaseError);
+    EXPECT_EQ(Memo(4), "kept");
+    EXPECT_EQ(Count("probe_region = 5"), 1);
+    {
+        localdb::TDaoTable::TWriter writer(
+            Probe(), Session(), localdb::TDaoTable::TWriter::TMode::Insert);
+        EXPECT_THROW(writer.Write(*Row(5, "bulk", 0)), localdb::EDatabaseError);
+    }
+    Session().rollback();
+    EXPECT_EQ(Count(), 1);
+
+    // a column whose map says so gets the schema's default in place of the NULL
+    auto defaulted = Row(6, "default");
+    defaulted->BranchOffLineDay = 0;
+    Probe().Save(Session(), *defaulted);
+    EXPECT_EQ(Count("probe_num = 6 and probe_days = 3"), 1);
+    auto given = Row(7, "given");
+    Probe().Save(Session(), *given);
+    EXPECT_EQ(Count("probe_num = 7 and probe_days = 9"), 1);
+}
+
+TEST_F(EngineWriteChecks, AnUpdateAfterExistsThatChangesNoRowRaises)
+{
+    Probe().Save(Session(), *Row(1, "stored"));
+    // Exists binds the key trimmed; a key column written as it is binds it untrimmed, so the
+    // UPDATE that follows misses the row Exists found
+    using localdb::TParamKind;
+    namespace col = localdb::col;
+    const localdb::TDaoTable untrimmed(
+        "write_probe",
+        model::TBranch::kClassInfo,
+        {{"probe_book", "BookCode", TParamKind::String, col::Key | col::NoTrimWrite},
+         {"probe_num", "BranchNum", TParamKind::Integer, col::Key},
+         {"probe_memo", "BranchName", TParamKind::String},
+         {"probe_region", "BranchRegionNum", TParamKind::Integer}});
+    auto padded = Row(1, "changed");
+    padded->BookCode = " 1001";
+    ASSERT_TRUE(untrimmed.Exists(Session(), untrimmed.KeyOf(*padded)));
+    try {
+        untrimmed.SaveOrUpdate(Session(), *padded);
+        FAIL() << "the missed update passed silently";
+    } catch (const localdb::EDatabaseError &e) {
+        EXPECT_NE(std::string(e.what()).find("write_probe"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("probe_num=1"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Memo(1), "stored");
+    EXPECT_EQ(Count(), 1);
+    // a plain Update of a key without a row still changes nothing and raises nothing
+    EXPECT_EQ(untrimmed.Update(Session(), *padded), 0);
+    // and a found row is updated
+    Probe().SaveOrUpdate(Session(), *Row(1, "changed"));
+    EXPECT_EQ(Memo(1), "changed");
 }
 
 TEST(DaoTableMap, AMistakeInTheColumnMapIsFoundAtOnce)

@@ -60,7 +60,7 @@ TEST_F(LocalSystemBookServiceTest, AFailureAtTheThirdOfFiveLeavesTheTableAsItWas
     const std::vector<std::string> before = Stored();
     AddBook("1", "Updated");
     AddBook("2", "Two");
-    AddBook("3", std::string(60, 'x')); // longer than the column: the database refuses it
+    AddBook(std::string(60, '3'), "Three"); // a key longer than its column: refused
     AddBook("4", "Four");
     AddBook("5", "Five");
     EXPECT_THROW(TLocalSystemBookService().Synchronize(&synch), std::exception);

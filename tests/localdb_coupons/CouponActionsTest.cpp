@@ -562,11 +562,12 @@ TEST_F(CouponActionsTest, APackageSaleStoresTheDepositAndItsCouponsTogether)
     EXPECT_EQ(Text("SELECT ticket_send_fid FROM ticket_send"), fid);
     EXPECT_EQ(saved->GetTicketSend()->GetTicketSendDetailList()->GetItems(1)->TicketSendFid, fid);
 
-    // the second coupon's code is too long for its column: neither the sale nor its issue stays
+    // the second coupon's code is no UTF-8 text, which the database refuses: neither the sale
+    // nor its issue stays
     auto failing = MakeDeposit("D-2");
     failing->GetTicketSend()->Assign(MakeIssue().get());
     failing->GetTicketSend()->GetTicketSendDetailList()->Add(MakeCoupon("", "OK-1"));
-    failing->GetTicketSend()->GetTicketSendDetailList()->Add(MakeCoupon("", std::string(40, '9')));
+    failing->GetTicketSend()->GetTicketSendDetailList()->Add(MakeCoupon("", "9\xff\xfe"));
     EXPECT_ANY_THROW(Service().SaveCustCouponDeposit(failing.get()));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM cust_coupon_deposit"), 1);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ticket_send"), 1);

@@ -96,8 +96,8 @@ TEST_F(CouponServiceTest, AFailedIssueLeavesNoRowTheStoreNumberUnusedAndTheRecor
     StoreNumber("S-2", "2024-02-01 00:00:00");
     auto send = MakeIssue();
     send->GetTicketSendDetailList()->Add(MakeCoupon("", "S-2"));
-    // the second coupon's code is too long for its column: its insert fails
-    send->GetTicketSendDetailList()->Add(MakeCoupon("", std::string(40, '9')));
+    // the second coupon's code is no UTF-8 text: the database refuses its insert
+    send->GetTicketSendDetailList()->Add(MakeCoupon("", "9\xff\xfe"));
     EXPECT_ANY_THROW(Service().MarketPresentTicket(send.get()));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ticket_send"), 0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ticket_send_detail"), 0);
@@ -108,6 +108,7 @@ TEST_F(CouponServiceTest, AFailedIssueLeavesNoRowTheStoreNumberUnusedAndTheRecor
 
     // the retry with a code that fits stores it all
     send->GetTicketSendDetailList()->GetItems(1)->TicketSendDetailPrintNum = "OK-2";
+    send->GetTicketSendDetailList()->GetItems(1)->TicketSendDetailUuid = "UUID-OK-2";
     Service().MarketPresentTicket(send.get());
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ticket_send_detail"), 2);
     EXPECT_EQ(Scalar("SELECT used_flag FROM ticket_store WHERE ticket_print_num = 'S-2'"), 1);

@@ -2,6 +2,7 @@
 // updates and deletes, the column bindings of the package row, and the valid packages of today.
 #include "ItemsTest.h"
 
+#include "localdb/FieldList.h"
 #include "localdb/items/CustomizePackageFBDao.h"
 
 #include <gtest/gtest.h>
@@ -103,14 +104,15 @@ TEST_F(CustomizePackageTest, SavesUpdatesAndDeletesCascadeThroughTheThreeLevels)
     EXPECT_EQ(Count("customize_package_group_detail", "customize_package_no <> 'P02'"), 0);
 
     // a package read comes with its groups and their rows
-    auto read = dao->Read(" P02 ");
+    auto read = dao->Read(" 1001 ", " P02 ");
     ASSERT_TRUE(read);
     ASSERT_EQ(read->GetGroupList()->Count(), 3);
     int rows = 0;
     for (int i = 0; i < read->GetGroupList()->Count(); ++i)
         rows += (*read->GetGroupList())[i]->GetGroupDetailList()->Count();
     EXPECT_EQ(rows, 4);
-    EXPECT_FALSE(dao->Read("P99"));
+    EXPECT_FALSE(dao->Read("1001", "P99"));
+    EXPECT_FALSE(dao->Read("2002", "P02")); // another tenant's number
 
     // a second Save of the number fails on the key and removes nothing
     EXPECT_ANY_THROW(dao->Save(*MakePackage("P02")));
@@ -151,17 +153,45 @@ TEST_F(CustomizePackageTest, SavesUpdatesAndDeletesCascadeThroughTheThreeLevels)
     dao->Delete(*MakePackage("P02"));
     EXPECT_EQ(Count("customize_package_group_detail"), 0);
     EXPECT_EQ(Count("customize_package_group"), 0);
-    EXPECT_TRUE(dao->Exists("P01"));
+    EXPECT_TRUE(dao->Exists("1001", "P01"));
 
-    // a number stored under two tenants exists: SaveOrUpdate goes to Update, which would give
-    // both rows the same tenant and fails on the key; no third row is inserted
+    // a number is a tenant's: another tenant's package of the same number is a package of its
+    // own, saved beside the first, and an update changes only the tenant's own row
     auto other = MakePackage("P01");
     other->SystemBookCode = "2002";
+    other->CustomizePackageName = "二号的";
     dao->Save(*other);
+    EXPECT_FALSE(dao->Exists("3003", "P01"));
     auto third = MakePackage("P01");
     third->SystemBookCode = "3003";
-    EXPECT_ANY_THROW(dao->SaveOrUpdate(*third));
+    third->CustomizePackageName = "三号的";
+    dao->SaveOrUpdate(*third);
+    EXPECT_EQ(Count("customize_package", "customize_package_no = 'P01'"), 3);
+    other->CustomizePackageName = "二号改";
+    dao->SaveOrUpdate(*other);
+    EXPECT_EQ(Text("SELECT CAST(LIST(system_book_code || ':' || customize_package_name, ',') AS "
+                   "VARCHAR(200)) FROM "
+                   "(SELECT * FROM customize_package WHERE customize_package_no = 'P01' ORDER BY "
+                   "system_book_code)"),
+              "1001:早餐套餐,2002:二号改,3003:三号的");
+    EXPECT_EQ(dao->Read("3003", "P01")->CustomizePackageName, "三号的");
+    dao->Delete(*third);
     EXPECT_EQ(Count("customize_package", "customize_package_no = 'P01'"), 2);
+    // an update whose key misses the row Exists found raises and changes nothing: a group
+    // number is written as it is, while Exists binds it trimmed
+    auto groupDao = localdb::CoCustomizePackageGroupFBDao::Create(Session(), "Firebird");
+    auto padded = std::make_unique<model::TCustomizePackageGroup>();
+    padded->CustomizePackageNo = "P01";
+    padded->GroupNum = 4;
+    padded->SystemBookCode = "1001";
+    padded->GroupName = "原名";
+    groupDao->Save(*padded);
+    padded->CustomizePackageNo = " P01";
+    padded->GroupName = "没改";
+    ASSERT_TRUE(groupDao->Exists(" P01", 4));
+    EXPECT_THROW(groupDao->SaveOrUpdate(*padded), localdb::EDatabaseError);
+    EXPECT_EQ(groupDao->Read("P01", 4)->GroupName, "原名");
+    groupDao->Delete(*groupDao->Read("P01", 4));
     // a single stored number is updated in place
     auto again = MakePackage("P02", 1, 1);
     dao->Save(*again);
@@ -171,7 +201,7 @@ TEST_F(CustomizePackageTest, SavesUpdatesAndDeletesCascadeThroughTheThreeLevels)
                    "customize_package_no = 'P02'"),
               "改名");
     dao->SaveOrUpdate(*MakePackage("P03", 1, 1));
-    EXPECT_TRUE(dao->Exists("P03"));
+    EXPECT_TRUE(dao->Exists("1001", "P03"));
 
     // DeleteAll empties the three tables
     dao->DeleteAll();
@@ -213,7 +243,7 @@ TEST_F(CustomizePackageTest, PackageColumnsAreBoundByTheirOwnRules)
     p->CustomizePackageName = "午餐";
     dao->Update(*p);
 
-    auto read = dao->Read("P05");
+    auto read = dao->Read("1001", "P05");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->CreateTime, D(2024, 5, 1));
     EXPECT_EQ(read->AuditTime, D(2024, 5, 2, 15, 30));

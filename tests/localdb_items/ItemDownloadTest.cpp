@@ -170,6 +170,34 @@ TEST_F(ItemDownloadTest, TheFirstDownloadOnlyInsertsAndTheNextReplacesTheDownloa
     EXPECT_EQ(items->GetItems(0)->GetItemBarList()->Count(), 2);
 }
 
+TEST_F(ItemDownloadTest, ASecondDownloadOverItemsWithTagAlongRowsStoresCompletely)
+{
+    std::vector<std::unique_ptr<model::TPosItem>> first;
+    for (int num = 1; num <= 4; ++num)
+        first.push_back(MakeItem(num, 1, "商品" + std::to_string(num)));
+    Service()->Synchronize(Download(std::move(first)).get(), false);
+    // tag-along rows on both sides of the replaced items: 2 goes along with 1, 3 with 2, and
+    // 4 (which the next download leaves alone) with 3
+    Exec("INSERT INTO tag_along (tagalong_item_num, item_num) VALUES (2, 1)");
+    Exec("INSERT INTO tag_along (tagalong_item_num, item_num) VALUES (3, 2)");
+    Exec("INSERT INTO tag_along (tagalong_item_num, item_num) VALUES (4, 3)");
+
+    std::vector<std::unique_ptr<model::TPosItem>> next;
+    for (int num = 1; num <= 3; ++num) {
+        auto item = MakeItem(num, 1, "新商品" + std::to_string(num));
+        AddBar(*item, "T" + std::to_string(num), 1);
+        next.push_back(std::move(item));
+    }
+    next.push_back(MakeItem(9, 1, "新加"));
+    Service()->Synchronize(Download(std::move(next)).get(), false);
+
+    EXPECT_EQ(Tables(), "1:新商品1,2:新商品2,3:新商品3,4:商品4,9:新加||1:T1,2:T2,3:T3||");
+    EXPECT_EQ(Text("SELECT CAST(LIST(tagalong_item_num || '>' || item_num, ',') AS VARCHAR(200)) "
+                   "FROM (SELECT * FROM tag_along ORDER BY tagalong_item_num)"),
+              "2>1,3>2,4>3");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_item WHERE ITEM_DOWNLOAD_TIME = '2025-03-04 05:06:07'"), 5);
+}
+
 TEST_F(ItemDownloadTest, ALargeDownloadLogsItsBatches)
 {
     constexpr int kItems = 25000;

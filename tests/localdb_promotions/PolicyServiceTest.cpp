@@ -182,7 +182,7 @@ TEST_F(PolicyServiceTest, SynchronizePartReplacesLinesAndRollsBackWhole)
 
     auto failing = Download("", 3);
     failing->GetPolicyPromotionList()->GetItems(0)->GetPolicyPromotionDetailArray()->Add(MakeLine(3, 9));
-    failing->GetPolicyPromotionList()->GetItems(2)->SystemBookCode = std::string(40, '1');
+    failing->GetPolicyPromotionList()->GetItems(2)->SystemBookCode = "1\xff\xfe"; // no UTF-8: refused
     EXPECT_ANY_THROW(service.SynchronizePart(failing.get()));
     EXPECT_EQ(Count("policy_promotion_detail", "policy_promotion_no = 'D1'"), 2);
     EXPECT_EQ(Count("policy_promotion"), 2);

@@ -270,8 +270,8 @@ TEST_F(ShiftKeyRestoreTest, AFailureRollsBackEveryInsertAndCounter)
     const TCase cases[] = {
         {"invoice change number",
          [](model::TLocalMaxData &d) { d.GetInvoiceChange()->InvoiceChangeNo = "1001072406100200x3"; }},
-        {"card change too wide for its table",
-         [](model::TLocalMaxData &d) { d.GetCardChange()->CardChangeType = std::string(400, 'x'); }},
+        {"card change that is no UTF-8 text",
+         [](model::TLocalMaxData &d) { d.GetCardChange()->CardChangeType = "x\xff\xfe"; }},
     };
     for (const TCase &c : cases) {
         auto data = Data(true);

@@ -190,7 +190,7 @@ TEST_F(StoreMatrixServiceTest, LargeDownloadBatchesInOneTransaction)
     const auto dump = localdb::DumpFolder() / "StoreMatrix_Exception.SQL";
     std::filesystem::remove(dump);
     auto failing = MatrixDownload(1, 7000, 9);
-    failing->GetStoreMatrixs()->GetItems(5999)->StoreMatrixExtend1 = std::string(600, 'x');
+    failing->GetStoreMatrixs()->GetItems(5999)->StoreMatrixExtend1 = "x\xff\xfe"; // no UTF-8
     EXPECT_ANY_THROW(service.Synchronize(failing.get()));
     EXPECT_EQ(Snapshot(), before);
     ASSERT_TRUE(std::filesystem::exists(dump));

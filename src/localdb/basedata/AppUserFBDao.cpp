@@ -213,10 +213,12 @@ void TAppUserFBDao::Update(const model::TAppUser &user)
 
 void TAppUserFBDao::SaveOrUpdate(const model::TAppUser &user)
 {
-    if (Exists(user.AppUserNum))
+    if (Exists(user.AppUserNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(user);
-    else
+    } else {
         Save(user);
+    }
 }
 
 void TAppUserFBDao::Delete(const model::TAppUser &user)

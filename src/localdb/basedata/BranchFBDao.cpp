@@ -228,10 +228,12 @@ void TBranchFBDao::Update(const model::TBranch &record)
 
 void TBranchFBDao::SaveOrUpdate(const model::TBranch &record)
 {
-    if (Exists(record.BookCode, record.BranchNum))
+    if (Exists(record.BookCode, record.BranchNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(record);
-    else
+    } else {
         Save(record);
+    }
 }
 
 void TBranchFBDao::Delete(const model::TBranch &record)

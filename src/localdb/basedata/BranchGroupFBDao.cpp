@@ -59,10 +59,12 @@ void TBranchGroupFBDao::Update(const model::TBranchGroup &group)
 
 void TBranchGroupFBDao::SaveOrUpdate(const model::TBranchGroup &group)
 {
-    if (Exists(group.BranchGroupId))
+    if (Exists(group.BranchGroupId)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(group);
-    else
+    } else {
         Save(group);
+    }
 }
 
 void TBranchGroupFBDao::Delete(const model::TBranchGroup &group)
@@ -154,10 +156,12 @@ void TBranchRegionFBDao::Update(const model::TBranchRegion &region)
 
 void TBranchRegionFBDao::SaveOrUpdate(const model::TBranchRegion &region)
 {
-    if (Exists(region.BranchRegionNum))
+    if (Exists(region.BranchRegionNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(region);
-    else
+    } else {
         Save(region);
+    }
 }
 
 void TBranchRegionFBDao::Delete(const model::TBranchRegion &region)

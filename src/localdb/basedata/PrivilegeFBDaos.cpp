@@ -75,10 +75,12 @@ void TRolePrivilegeNewFBDao::Update(const model::TRolePrivilegeNew &grant)
 
 void TRolePrivilegeNewFBDao::SaveOrUpdate(const model::TRolePrivilegeNew &grant)
 {
-    if (Exists(grant.PrivilegeResourceKey, grant.SystemRoleNum))
+    if (Exists(grant.PrivilegeResourceKey, grant.SystemRoleNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(grant);
-    else
+    } else {
         Save(grant);
+    }
 }
 
 void TRolePrivilegeNewFBDao::Delete(const model::TRolePrivilegeNew &grant)
@@ -179,10 +181,12 @@ void TSystemRoleFBDao::Update(const model::TSystemRole &role)
 
 void TSystemRoleFBDao::SaveOrUpdate(const model::TSystemRole &role)
 {
-    if (Exists(role.SystemRoleNum))
+    if (Exists(role.SystemRoleNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(role);
-    else
+    } else {
         Save(role);
+    }
 }
 
 void TSystemRoleFBDao::Delete(const model::TSystemRole &role)
@@ -375,10 +379,12 @@ void TPrivilegeResourceNewFBDao::Update(const model::TPrivilegeResourceNew &righ
 
 void TPrivilegeResourceNewFBDao::SaveOrUpdate(const model::TPrivilegeResourceNew &right)
 {
-    if (Exists(right.PrivilegeResourceKey))
+    if (Exists(right.PrivilegeResourceKey)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(right);
-    else
+    } else {
         Save(right);
+    }
 }
 
 void TPrivilegeResourceNewFBDao::Delete(const model::TPrivilegeResourceNew &right)
@@ -454,10 +460,12 @@ void TPrivilegeResourceFBDao::Update(const model::TPrivilegeResource &right)
 
 void TPrivilegeResourceFBDao::SaveOrUpdate(const model::TPrivilegeResource &right)
 {
-    if (Exists(right.PrivilegeResourceKey))
+    if (Exists(right.PrivilegeResourceKey)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(right);
-    else
+    } else {
         Save(right);
+    }
 }
 
 void TPrivilegeResourceFBDao::Delete(const model::TPrivilegeResource &right)

@@ -68,10 +68,12 @@ void TCustomizePackageGroupDetailFBDao::Update(model::TCustomizePackageGroupDeta
 
 void TCustomizePackageGroupDetailFBDao::SaveOrUpdate(model::TCustomizePackageGroupDetail &detail)
 {
-    if (Exists(detail.CustomizePackageNo, detail.DetailNum, detail.GroupNum))
+    if (Exists(detail.CustomizePackageNo, detail.DetailNum, detail.GroupNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(detail);
-    else
+    } else {
         Save(detail);
+    }
 }
 
 void TCustomizePackageGroupDetailFBDao::Delete(const model::TCustomizePackageGroupDetail &detail)
@@ -175,10 +177,12 @@ void TCustomizePackageGroupFBDao::Update(model::TCustomizePackageGroup &group)
 
 void TCustomizePackageGroupFBDao::SaveOrUpdate(model::TCustomizePackageGroup &group)
 {
-    if (Exists(group.CustomizePackageNo, group.GroupNum))
+    if (Exists(group.CustomizePackageNo, group.GroupNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(group);
-    else
+    } else {
         Save(group);
+    }
 }
 
 void TCustomizePackageGroupFBDao::Delete(const model::TCustomizePackageGroup &group)
@@ -228,8 +232,9 @@ const TDaoTable &TCustomizePackageFBDao::Table()
         "customize_package",
         model::TCustomizePackage::kClassInfo,
         {
+            // the table's key is the tenant and the number: a number may be another tenant's too
+            {"system_book_code", "SystemBookCode", K::String, col::Key},
             {"customize_package_no", "CustomizePackageNo", K::String, col::Key | col::NoTrimWrite},
-            {"system_book_code", "SystemBookCode", K::String},
             {"branch_num", "BranchNum", K::Integer},
             {"customize_package_name", "CustomizePackageName", K::String, col::NoTrimWrite},
             {"state_code", "StateCode", K::Integer},
@@ -278,10 +283,11 @@ void TCustomizePackageFBDao::DeleteChildren(const std::string &packageNo)
     RunWrite(m_connection, kGroupsOfPackage, params);
 }
 
-std::unique_ptr<model::TCustomizePackage> TCustomizePackageFBDao::Read(const std::string &packageNo)
+std::unique_ptr<model::TCustomizePackage> TCustomizePackageFBDao::Read(const std::string &book,
+                                                                       const std::string &packageNo)
 {
     auto package = AsPackageRecord<model::TCustomizePackage>(
-        Table().Read(m_connection, {KeyValue(packageNo)}));
+        Table().Read(m_connection, {KeyValue(book), KeyValue(packageNo)}));
     if (package)
         Complete(*package);
     return package;
@@ -303,10 +309,12 @@ void TCustomizePackageFBDao::Update(model::TCustomizePackage &package)
 
 void TCustomizePackageFBDao::SaveOrUpdate(model::TCustomizePackage &package)
 {
-    if (Exists(package.CustomizePackageNo))
+    if (Exists(package.SystemBookCode, package.CustomizePackageNo)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(package);
-    else
+    } else {
         Save(package);
+    }
 }
 
 void TCustomizePackageFBDao::Delete(const model::TCustomizePackage &package)
@@ -318,14 +326,17 @@ void TCustomizePackageFBDao::Delete(const model::TCustomizePackage &package)
 void TCustomizePackageFBDao::Refresh(std::unique_ptr<model::TCustomizePackage> &package)
 {
     if (package)
-        package = Read(package->CustomizePackageNo);
+        package = Read(package->SystemBookCode, package->CustomizePackageNo);
 }
 
-bool TCustomizePackageFBDao::Exists(const std::string &packageNo)
+bool TCustomizePackageFBDao::Exists(const std::string &book, const std::string &packageNo)
 {
     return Table().CountWhere(m_connection,
+                              "system_book_code = :system_book_code AND "
                               "customize_package_no = :customize_package_no",
-                              {TextParam("customize_package_no", packageNo, false)}) >= 1;
+                              {TextParam("system_book_code", book),
+                               TextParam("customize_package_no", packageNo, false)})
+           >= 1;
 }
 
 void TCustomizePackageFBDao::DeleteAll()

@@ -68,20 +68,26 @@ class ICustomizePackageDao
 public:
     virtual ~ICustomizePackageDao() = default;
 
-    //! The package of the number (trimmed) with its groups and their rows, or null.
-    virtual std::unique_ptr<model::TCustomizePackage> Read(const std::string &packageNo) = 0;
+    //! The tenant's package of the number (both trimmed) with its groups and their rows, or
+    //! null.
+    virtual std::unique_ptr<model::TCustomizePackage> Read(const std::string &book,
+                                                           const std::string &packageNo) = 0;
     //! INSERT of the package, then its groups in array order, each given the package's number
     //! (and each group's rows its numbers); hands back the record. A number already stored
     //! fails on the key.
     virtual model::TCustomizePackage &Save(model::TCustomizePackage &package) = 0;
-    //! Deletes the package's rows and groups, updates the package, writes its groups anew.
+    //! Deletes the package's rows and groups, updates the package (its tenant and number are
+    //! its key), writes its groups anew.
     virtual void Update(model::TCustomizePackage &package) = 0;
+    //! Exists on the package's tenant and number, then Update (which must change that row, or
+    //! it raises) or Save.
     virtual void SaveOrUpdate(model::TCustomizePackage &package) = 0;
-    //! Deletes the package's rows, its groups, then the package.
+    //! Deletes the package's rows, its groups, then the tenant's package.
     virtual void Delete(const model::TCustomizePackage &package) = 0;
     virtual void Refresh(std::unique_ptr<model::TCustomizePackage> &package) = 0;
-    //! At least one package has the number (whatever its tenant).
-    virtual bool Exists(const std::string &packageNo) = 0;
+    //! The tenant (trimmed) has a package of the number (bound as given, as the package's own
+    //! writes bind it).
+    virtual bool Exists(const std::string &book, const std::string &packageNo) = 0;
     //! Empties the three tables, rows first.
     virtual void DeleteAll() = 0;
     //! The tenant's audited packages (state 3) still valid today (date_to not before today's
@@ -149,13 +155,14 @@ public:
 
     static const TDaoTable &Table();
 
-    std::unique_ptr<model::TCustomizePackage> Read(const std::string &packageNo) override;
+    std::unique_ptr<model::TCustomizePackage> Read(const std::string &book,
+                                                   const std::string &packageNo) override;
     model::TCustomizePackage &Save(model::TCustomizePackage &package) override;
     void Update(model::TCustomizePackage &package) override;
     void SaveOrUpdate(model::TCustomizePackage &package) override;
     void Delete(const model::TCustomizePackage &package) override;
     void Refresh(std::unique_ptr<model::TCustomizePackage> &package) override;
-    bool Exists(const std::string &packageNo) override;
+    bool Exists(const std::string &book, const std::string &packageNo) override;
     void DeleteAll() override;
     std::unique_ptr<model::TCustomizePackageArray> FindValid(const std::string &book) override;
 

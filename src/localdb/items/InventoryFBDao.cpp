@@ -32,20 +32,6 @@ const TDaoTable &TInventoryFBDao::Table()
     return table;
 }
 
-namespace {
-
-//! ITEM_NUM is NOT NULL, and the engine's NULL for an item number of 0 reaches such a column
-//! as no value at all (the driver sends none for a column that cannot be NULL): the row is
-//! refused here, in the database's words, before anything is written.
-void RefuseNoItem(const model::TInventory &record)
-{
-    if (record.ItemNum == 0)
-        throw EDatabaseError(
-            "validation error for column \"INVENTORY\".\"ITEM_NUM\", value \"*** null ***\"");
-}
-
-} // namespace
-
 int TInventoryFBDao::NextInventoryNum()
 {
     return TPKFBGenerator::NextNum(Connection(), "INVENTORY", "INVENTORY_NUM");
@@ -53,7 +39,6 @@ int TInventoryFBDao::NextInventoryNum()
 
 const model::TInventory &TInventoryFBDao::Save(const model::TInventory &record)
 {
-    RefuseNoItem(record);
     if (record.InventoryNum != 0)
         return Base::Save(record);
     model::TInventory numbered;
@@ -61,12 +46,6 @@ const model::TInventory &TInventoryFBDao::Save(const model::TInventory &record)
     numbered.InventoryNum = NextInventoryNum();
     Base::Save(numbered);
     return record;
-}
-
-void TInventoryFBDao::Update(const model::TInventory &record)
-{
-    RefuseNoItem(record);
-    Base::Update(record);
 }
 
 double TInventoryFBDao::FindAmount(int storehouseNum, int itemNum)

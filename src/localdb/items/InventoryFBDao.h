@@ -57,9 +57,9 @@ public:
     }
 };
 
-//! Write rules: an ItemNum of 0 stands for NULL, which ITEM_NUM (NOT NULL) refuses: Save and
-//! Update raise the database's validation error and write nothing; Save gives a record whose
-//! InventoryNum is 0 the table's next number first and leaves it in the record.
+//! Write rules: an ItemNum of 0 stands for NULL, which ITEM_NUM (NOT NULL) refuses: the engine
+//! raises the database's validation error for Save and Update and writes nothing; Save gives a
+//! record whose InventoryNum is 0 the table's next number first and leaves it in the record.
 class TInventoryFBDao final : public TDaoOf<IInventoryDao, TInventoryFBDao>
 {
 public:
@@ -70,7 +70,6 @@ public:
 
     using IInventoryDao::Save;
     const model::TInventory &Save(const model::TInventory &record) override;
-    void Update(const model::TInventory &record) override;
     int NextInventoryNum() override;
     double FindAmount(int storehouseNum, int itemNum) override;
     void DeleteByItem(int storehouseNum, int itemNum) override;

@@ -8,9 +8,13 @@
 #include "model/itemdata.h"
 #include "model/items.h"
 
+#include <soci/soci.h>
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace localdb::items {
 
@@ -30,6 +34,58 @@ bool IsGradedType(int type)
 TSqlParam ItemNumParam()
 {
     return TSqlParam{"item_num", std::int64_t{0}, K::Integer};
+}
+
+//! A tag-along row: the item sold along (tagalong_item_num) and the item it goes with.
+struct TTagAlongRow
+{
+    std::int64_t TagAlongItemNum = 0;
+    std::int64_t ItemNum = 0;
+};
+
+//! Runs the statement once for each row, its two columns bound by name.
+void RunForTagAlongRows(soci::session &session,
+                        const std::string &sql,
+                        const std::vector<TTagAlongRow> &rows)
+{
+    for (const TTagAlongRow &r : rows)
+        RunWrite(session,
+                 sql,
+                 {TSqlParam{"tagalong_item_num", r.TagAlongItemNum, K::Integer},
+                  TSqlParam{"item_num", r.ItemNum, K::Integer}});
+}
+
+//! The tag-along rows that name a replaced item, taken out of tag_along: the table's foreign
+//! keys to pos_item would refuse the item's delete, and the rows carry nothing the download
+//! sends, so they are put back once the new item rows are in (PutBackTagAlongRows), all in
+//! the download's transaction.
+std::vector<TTagAlongRow> TakeOutTagAlongRows(soci::session &session,
+                                              const std::unordered_set<std::int64_t> &replaced)
+{
+    std::vector<TTagAlongRow> rows;
+    ForEachRow(session,
+               "SELECT tagalong_item_num, item_num FROM tag_along",
+               {},
+               [&](const soci::row &row) {
+                   TTagAlongRow r{row.get<int>(0), row.get<int>(1)};
+                   if (replaced.count(r.TagAlongItemNum) || replaced.count(r.ItemNum))
+                       rows.push_back(r);
+               });
+    RunForTagAlongRows(session,
+                       "DELETE FROM tag_along WHERE tagalong_item_num = :tagalong_item_num AND "
+                       "item_num = :item_num",
+                       rows);
+    if (!rows.empty())
+        core::LogInfo("商品搭售资料随商品替换: " + std::to_string(rows.size()) + "行");
+    return rows;
+}
+
+void PutBackTagAlongRows(soci::session &session, const std::vector<TTagAlongRow> &rows)
+{
+    RunForTagAlongRows(session,
+                       "INSERT INTO tag_along (tagalong_item_num, item_num) VALUES "
+                       "(:tagalong_item_num, :item_num)",
+                       rows);
 }
 
 } // namespace
@@ -227,6 +283,15 @@ void StoreItemDownload(soci::session &session,
             store.EndScript();
         };
 
+        std::vector<TTagAlongRow> tagAlong;
+        if (replace) {
+            std::unordered_set<std::int64_t> replaced;
+            for (int i = 0; i < count; ++i)
+                if (const model::TPosItem *item = items->GetItems(i))
+                    replaced.insert(item->ItemNum);
+            tagAlong = TakeOutTagAlongRows(session, replaced);
+        }
+
         TDaoTable::TDeleter *itemDeleter = deleterOf(PosItemDownloadTable());
         TDaoTable::TWriter &itemWriter = store.Writer(
             PosItemDownloadTable(), {TSqlParam{"ITEM_DOWNLOAD_TIME", now, K::DateTime}});
@@ -236,6 +301,7 @@ void StoreItemDownload(soci::session &session,
                    replaceItem(itemDeleter, item);
                    store.Insert(itemWriter, item);
                });
+        PutBackTagAlongRows(session, tagAlong);
 
         TDaoTable::TDeleter *kitDeleter = deleterOf(TPosItemKitFBDao::Table());
         TDaoTable::TWriter &kitWriter = store.Writer(TPosItemKitFBDao::Table());

@@ -53,10 +53,12 @@ void TPackageItemDetailFBDao::Update(model::TPackageItemDetail &detail)
 
 void TPackageItemDetailFBDao::SaveOrUpdate(model::TPackageItemDetail &detail)
 {
-    if (Exists(detail.PackageItemId, detail.PackageItemDetailNum))
+    if (Exists(detail.PackageItemId, detail.PackageItemDetailNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(detail);
-    else
+    } else {
         Save(detail);
+    }
 }
 
 void TPackageItemDetailFBDao::Delete(const model::TPackageItemDetail &detail)
@@ -179,10 +181,12 @@ void TPackageItemFBDao::Update(model::TPackageItem &packageItem)
 
 void TPackageItemFBDao::SaveOrUpdate(model::TPackageItem &packageItem)
 {
-    if (Exists(packageItem.PackageItemId))
+    if (Exists(packageItem.PackageItemId)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(packageItem);
-    else
+    } else {
         Save(packageItem);
+    }
 }
 
 void TPackageItemFBDao::Delete(const model::TPackageItem &packageItem)

@@ -260,10 +260,12 @@ void TPosItemFBDao::Update(model::TPosItem &item, bool skipBarcodes)
 
 void TPosItemFBDao::SaveOrUpdate(model::TPosItem &item)
 {
-    if (Exists(item.ItemNum))
+    if (Exists(item.ItemNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(item, false);
-    else
+    } else {
         Save(item, false);
+    }
 }
 
 void TPosItemFBDao::Delete(const model::TPosItem &item)

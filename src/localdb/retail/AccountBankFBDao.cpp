@@ -57,10 +57,12 @@ void TAccountBankFBDao::Update(const model::TAccountBank &record)
 
 void TAccountBankFBDao::SaveOrUpdate(const model::TAccountBank &record)
 {
-    if (Exists(record.AccountBankNum))
+    if (Exists(record.AccountBankNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(record);
-    else
+    } else {
         Save(record);
+    }
 }
 
 void TAccountBankFBDao::Delete(const model::TAccountBank &record)

@@ -55,10 +55,12 @@ void TBookResourceFBDao::Update(const model::TBookResource &record)
 
 void TBookResourceFBDao::SaveOrUpdate(const model::TBookResource &record)
 {
-    if (Exists(record.BookCode, record.BookResourceName))
+    if (Exists(record.BookCode, record.BookResourceName)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(record);
-    else
+    } else {
         Save(record);
+    }
 }
 
 void TBookResourceFBDao::Delete(const model::TBookResource &record)

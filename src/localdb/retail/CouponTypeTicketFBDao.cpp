@@ -64,10 +64,12 @@ void TCouponTypeTicketFBDao::Update(const model::TCouponTypeTicket &record)
 
 void TCouponTypeTicketFBDao::SaveOrUpdate(const model::TCouponTypeTicket &record)
 {
-    if (Exists(record.CouponTypeId))
+    if (Exists(record.CouponTypeId)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(record);
-    else
+    } else {
         Save(record);
+    }
 }
 
 void TCouponTypeTicketFBDao::Delete(const model::TCouponTypeTicket &record)
@@ -158,10 +160,12 @@ void TPosPaymentTypeFBDao::Update(const model::TPosPaymentType &record)
 
 void TPosPaymentTypeFBDao::SaveOrUpdate(const model::TPosPaymentType &record)
 {
-    if (Exists(record.PosPaymentTypeCode))
+    if (Exists(record.PosPaymentTypeCode)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(record);
-    else
+    } else {
         Save(record);
+    }
 }
 
 void TPosPaymentTypeFBDao::Delete(const model::TPosPaymentType &record)

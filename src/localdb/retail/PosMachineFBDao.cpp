@@ -153,10 +153,12 @@ void TPosMachineFBDao::Update(const model::TPosMachine &record)
 
 void TPosMachineFBDao::SaveOrUpdate(const model::TPosMachine &record)
 {
-    if (Exists(record.SystemBookCode, record.BranchNum, record.PosMachineNum))
+    if (Exists(record.SystemBookCode, record.BranchNum, record.PosMachineNum)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(record);
-    else
+    } else {
         Save(record);
+    }
 }
 
 void TPosMachineFBDao::Delete(const model::TPosMachine &record)

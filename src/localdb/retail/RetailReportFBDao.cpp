@@ -91,10 +91,12 @@ void TRetailReportFBDao::Update(const model::TRetailReport &record)
 
 void TRetailReportFBDao::SaveOrUpdate(const model::TRetailReport &record)
 {
-    if (Exists(record.ReportId))
+    if (Exists(record.ReportId)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(record);
-    else
+    } else {
         Save(record);
+    }
 }
 
 void TRetailReportFBDao::Delete(const model::TRetailReport &record)

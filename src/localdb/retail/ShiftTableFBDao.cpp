@@ -157,10 +157,12 @@ void TShiftTableFBDao::Update(const model::TShiftTable &record)
 
 void TShiftTableFBDao::SaveOrUpdate(model::TShiftTable &record)
 {
-    if (Exists(record.BookCode, record.BranchNum, record.ShiftTableNum, record.ShiftTableBizday))
+    if (Exists(record.BookCode, record.BranchNum, record.ShiftTableNum, record.ShiftTableBizday)) {
+        TUpdateMustFindRow mustFind(m_connection);
         Update(record);
-    else
+    } else {
         Save(record);
+    }
 }
 
 void TShiftTableFBDao::Delete(const model::TShiftTable &record)

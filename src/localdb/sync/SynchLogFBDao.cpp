@@ -78,10 +78,12 @@ void TSynchLogFBDao::Store(model::TSynchLog &record)
 
 void TSynchLogFBDao::SaveOrUpdate(const model::TSynchLog &record)
 {
-    if (Exists(record.SynchLogNum))
+    if (Exists(record.SynchLogNum)) {
+        TUpdateMustFindRow mustFind(Connection());
         Update(record);
-    else
+    } else {
         Save(record);
+    }
 }
 
 std::unique_ptr<model::TSynchLogArray> TSynchLogFBDao::FindLogByDate(const std::string &bookCode,
