@@ -149,7 +149,7 @@ void LogToLogger(std::string_view loggerName, LogLevel level, std::string_view t
             return;
     }
     log4cplus::Logger::getInstance(std::string(loggerName))
-        .forcedLog(ToLog4cplus(level), std::string(text));
+        .forcedLog(ToLog4cplus(level), WithoutBoundValues(text));
 }
 
 void SetLogLevel(LogLevel level)
@@ -193,6 +193,27 @@ bool IsLogEnabled(LogLevel level)
     return level <= CurrentLogLevel();
 }
 
+std::string WithoutBoundValues(std::string_view text)
+{
+    static constexpr std::string_view kValues = "\" with :";
+    std::size_t at = text.find(kValues);
+    if (at == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    std::size_t from = 0;
+    while (at != std::string_view::npos) {
+        out.append(text.substr(from, at + 1 - from)); // up to the statement's closing quote
+        out.append(" with (bound values not logged)");
+        // the values run to the end of their line
+        from = text.find('\n', at);
+        if (from == std::string_view::npos)
+            return out;
+        at = text.find(kValues, from);
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
 void Log(LogLevel level, std::string_view text)
 {
     LogState &state = State();
@@ -202,12 +223,12 @@ void Log(LogLevel level, std::string_view text)
             return;
         if (!state.initialised) {
             if (level <= LogLevel::Warn)
-                std::cerr << '[' << LogLevelName(level) << "] " << text << '\n';
+                std::cerr << '[' << LogLevelName(level) << "] " << WithoutBoundValues(text) << '\n';
             return;
         }
     }
     // log4cplus serialises appends itself; the lock above only guards our state.
-    log4cplus::Logger::getRoot().forcedLog(ToLog4cplus(level), std::string(text));
+    log4cplus::Logger::getRoot().forcedLog(ToLog4cplus(level), WithoutBoundValues(text));
 }
 
 } // namespace core

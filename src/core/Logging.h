@@ -48,7 +48,15 @@ void ShutdownLogging();
 std::filesystem::path LogFilePath();
 
 bool IsLogEnabled(LogLevel level);
+//! Writes one line; the statement values of a database error in it are left out (see
+//! WithoutBoundValues).
 void Log(LogLevel level, std::string_view text);
+
+//! The database library ends its error text with the statement and the values bound to it
+//! (`while executing "UPDATE ..." with :order_printed_num="8800...", ...`): card numbers and
+//! payment codes among them. The text with each such list of values replaced by a note; the
+//! statement itself stays, so the log still tells what failed.
+std::string WithoutBoundValues(std::string_view text);
 
 inline void LogFatal(std::string_view text) { Log(LogLevel::Fatal, text); }
 inline void LogError(std::string_view text) { Log(LogLevel::Error, text); }

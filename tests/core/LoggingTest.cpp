@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -110,6 +111,41 @@ TEST(LogBeforeInitTest, IsNeverFatal)
     core::ShutdownLogging();
     EXPECT_NO_THROW(core::LogInfo("dropped"));
     EXPECT_NO_THROW(core::LogError("to stderr"));
+}
+
+// The database library's error text names the statement's bound values; the log keeps the
+// statement and never the values (card numbers and payment codes are among them).
+TEST_F(LoggingTest, TheValuesBoundToAFailedStatementNeverReachTheLog)
+{
+    const std::string error =
+        "update conflicts with concurrent update while executing \"UPDATE pos_order SET "
+        "order_printed_num = :order_printed_num WHERE order_no = :order_no\" with "
+        ":order_printed_num=\"88001234567\", :order_no=\"S1\"";
+    const struct
+    {
+        std::string text, logged;
+    } cases[] = {
+        {"no statement here", "no statement here"},
+        {error,
+         "update conflicts with concurrent update while executing \"UPDATE pos_order SET "
+         "order_printed_num = :order_printed_num WHERE order_no = :order_no\" with (bound "
+         "values not logged)"},
+        {"DoPayment ERROR: " + error + "\nnext line",
+         "DoPayment ERROR: update conflicts with concurrent update while executing \"UPDATE "
+         "pos_order SET order_printed_num = :order_printed_num WHERE order_no = :order_no\" "
+         "with (bound values not logged)\nnext line"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(core::WithoutBoundValues(c.text), c.logged);
+
+    core::InitLogging(dir.Path());
+    core::LogError(error + "\n" + error);
+    core::LogToLogger("orders", core::LogLevel::Warn, error);
+    core::ShutdownLogging();
+    std::ifstream in(LogFile());
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.find("88001234567"), std::string::npos) << written;
+    EXPECT_NE(written.find("UPDATE pos_order SET"), std::string::npos) << written;
 }
 
 } // namespace

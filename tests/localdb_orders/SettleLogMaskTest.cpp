@@ -1,7 +1,7 @@
 // What the log keeps of a failed settlement: the order's text, written when the order cannot
-// be saved ("SavedOrder 初始化:") or when a later step fails ("Ro ContentStr:"), shows no card
-// number, account number, payment code, payment reference or card printed number whole,
-// through the text dump and through the JSON writer alike.
+// be saved ("SavedOrder 初始化:") or when a later step fails ("Ro ContentStr:"), and the
+// database's own error text show no card number, account number, payment code, payment
+// reference or card printed number whole, through the text dump and the JSON writer alike.
 #include "SaleOrderFixture.h"
 #include "core/SecretMask.h"
 #include "localdb/orders/LocalPosOrderService.h"
@@ -137,11 +137,9 @@ TEST_F(SettleLogMaskTest, AFailedSettlementLogsTheOrderWithEveryNumberMasked)
                      std::exception);
         Exec("DROP TRIGGER test_settle_fail");
 
-        // the order's text: from its line to the next line of the settlement, or the end
-        const std::string written = LogText().substr(before);
-        const std::size_t at = written.find(c.line);
-        ASSERT_NE(at, std::string::npos) << written;
-        const std::string log = written.substr(at, written.find("DoPayment", at) - at);
+        // everything the failed settlement logged: the order's text and the database's error
+        const std::string log = LogText().substr(before);
+        ASSERT_NE(log.find(c.line), std::string::npos) << log;
         for (const char *number : {kBankAccount,
                                    kBankReference,
                                    kBankTrace,
