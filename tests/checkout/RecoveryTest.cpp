@@ -239,10 +239,12 @@ TEST_F(RecoveryTest, AServiceThatMayNotRunTwiceIsNamedToTheCashier)
 TEST_F(RecoveryTest, FailedUnreadableAndCutFilesAreSetAside)
 {
     // an intent whose commit fails: "failed", then shown once and moved
+    Exec("CREATE EXCEPTION test_recovery_refused 'refused by the test'");
+    Exec("CREATE TRIGGER test_recovery_refuse FOR pos_order BEFORE INSERT OR UPDATE AS BEGIN "
+         "IF (NEW.order_no = 'BAD-1') THEN EXCEPTION test_recovery_refused; END");
     auto bad = MakeOrder({{100, 10}});
     Pay(*bad, "现金", 10);
     bad->OrderNo = "BAD-1";
-    bad->OrderMemo = std::string(300, 'x');
     SettleJournalEntry entry;
     entry.OrderNo = "BAD-1";
     entry.Order = std::move(bad);

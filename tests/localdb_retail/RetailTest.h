@@ -5,6 +5,7 @@
 #include "LocalDbFixture.h"
 #include "core/TDateTime.h"
 #include "localdb/AutoCommit.h"
+#include "localdb/DaoEngine.h"
 #include "localdb/PKFBGenerator.h"
 #include "localdb/retail/RetailCommon.h"
 
@@ -35,6 +36,11 @@ protected:
 
     void Exec(const std::string &sql)
     {
+        // a table changed behind the pool's back: its prepared statements go first (the pool's
+        // own ExecuteSQL does this itself), or the engine refuses the change as "in use"
+        for (const char *change : {"DROP ", "ALTER ", "CREATE ", "RECREATE "})
+            if (sql.rfind(change, 0) == 0)
+                localdb::ClearStatementCache(Session());
         Session() << sql;
         localdb::FinishAutoStatement(Session(), true);
     }
