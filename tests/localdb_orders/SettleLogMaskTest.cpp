@@ -2,10 +2,9 @@
 // be saved ("SavedOrder 初始化:") or when a later step fails ("Ro ContentStr:"), and the
 // database's own error text show no card number, account number, payment code, payment
 // reference or card printed number whole, through the text dump and the JSON writer alike.
-#include "SaleOrderFixture.h"
+#include "OrderServiceFixture.h"
 #include "core/SecretMask.h"
 #include "localdb/orders/LocalPosOrderService.h"
-#include "localdb/retail/LocalLoginService.h"
 #include "services/json/order/OrderLogText.h"
 #include "support/TestHost.h"
 
@@ -31,15 +30,7 @@ protected:
     {
         SaleOrderFixture::SetUp();
         services::SetHost(&host);
-        model::TShiftTable given;
-        given.BookCode = "1001";
-        given.BranchNum = 7;
-        given.ShiftTableBizday = "20240301";
-        given.ShiftTableBizDate = At("2024-03-01");
-        given.ShiftTableUserNum = 1;
-        given.ShiftTableUserCode = "c1";
-        given.ShiftTableTerminalId = "T-1";
-        shift = localdb::TLocalLoginService(pool.get()).NewShiftTable(&given)->ShiftTableNum;
+        shift = OpenShiftThroughLogin(*pool, "1001", 7);
         Exec("CREATE EXCEPTION test_settle_refused 'refused by the test'");
     }
     void TearDown() override
