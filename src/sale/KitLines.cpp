@@ -116,13 +116,15 @@ bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order)
     if (!lines)
         return true;
     const int storehouse = order.StorehouseNum;
+    // One read of the item cache for the whole order: a long order asks it once per line.
+    const params::TCachedItemNums cached;
     for (int row = 0; row < lines->Count(); ++row) {
         model::TPosOrderDetail *line = lines->GetItems(row);
         if (!line || (line->PeekOrderDetailState()
                       && model::StateContains(*line->PeekOrderDetailState(),
                                               model::PosOrderDetailStateCancel())))
             continue;
-        const params::TPosItemPtr item = params::FindCachedPosItemByNum(line->ItemNum);
+        const model::TPosItem *item = cached.Find(line->ItemNum);
         if (!item)
             continue;
         // The batch checks and the out-cost belong to a till on the central database; this

@@ -137,6 +137,13 @@ TPosItemPtr FindCachedPosItemByNum(int itemNum)
     return nullptr;
 }
 
+TCachedItemNums::TCachedItemNums() : m_entry(ItemListEntry()) {}
+
+const model::TPosItem *TCachedItemNums::Find(int itemNum) const
+{
+    return localdb::items::FindCachedItem(m_entry, itemNum);
+}
+
 TPosItemPtr FindPosItemByNum(int itemNum)
 {
     if (itemNum == 0)

@@ -11,6 +11,7 @@
 
 #include "model/itemdata.h"
 #include "model/items.h"
+#include "services/context/HostContext.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,20 @@ THashedItemNums HashCachedItemNums();
 TPosItemPtr FindPosItemByNum(int itemNum);
 //! The cached item of that number only; never asks the service.
 TPosItemPtr FindCachedPosItemByNum(int itemNum);
+
+//! The cached item list read once, for a loop that looks up many numbers: each look-up is then
+//! a plain index probe, with no cache read and no shared count per item. The items found stay
+//! valid while this object lives, whatever reloads the cache meanwhile.
+class TCachedItemNums
+{
+public:
+    TCachedItemNums();
+    //! The cached item of that number, or null; never asks the service.
+    const model::TPosItem *Find(int itemNum) const;
+
+private:
+    std::shared_ptr<services::TCacheEntry> m_entry;
+};
 //! The cached item at the position the hashed list gives for the number; null when the number
 //! is not hashed or the position is outside the list.
 TPosItemPtr FindPosItemByHashedIndex(int itemNum, const THashedItemNums &hashed);
