@@ -6,6 +6,7 @@
 #include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "model/sales.h"
+#include "services/context/ContextCallerProvider.h"
 #include "services/json/JsonLogMask.h"
 #include "services/json/JsonValueForms.h"
 
@@ -162,6 +163,16 @@ TRpcParams AllpayParams(const TJsonValue &request)
     return ObjectParam(request);
 }
 
+//! The host's callers, looked up at each call (the host may change its callers' settings).
+struct TAllpayHostCallers final : IJsonCallerProvider
+{
+    TJsonCaller &GetJsonCaller(TJsonCallerKind kind, int channel) override
+    {
+        TContextCallerProvider provider(Host().RoContext());
+        return provider.GetJsonCaller(kind, channel);
+    }
+};
+
 } // namespace
 
 const TRpcOperation &AllpayOperationRow(int number)
@@ -173,6 +184,13 @@ const TRpcOperation &AllpayOperationRow(int number)
 
 TAllpayRpcService::TAllpayRpcService(IJsonCallerProvider &callers, TAllpayContext context)
     : m_callers(callers)
+    , m_context(std::move(context))
+{}
+
+TAllpayRpcService::TAllpayRpcService(std::unique_ptr<IJsonCallerProvider> callers,
+                                     TAllpayContext context)
+    : m_ownedCallers(std::move(callers))
+    , m_callers(*m_ownedCallers)
     , m_context(std::move(context))
 {}
 
@@ -592,6 +610,12 @@ std::unique_ptr<IAllpayRpcService> CoAllpayRpcService::Create(IJsonCallerProvide
                                                               TAllpayContext context)
 {
     return std::make_unique<TAllpayRpcService>(callers, std::move(context));
+}
+
+std::unique_ptr<IAllpayRpcService> CoAllpayRpcService::Create(TAllpayContext context)
+{
+    return std::make_unique<TAllpayRpcService>(std::make_unique<TAllpayHostCallers>(),
+                                               std::move(context));
 }
 
 } // namespace services::allpay

@@ -166,6 +166,8 @@ class TAllpayRpcService final : public IAllpayRpcService
 {
 public:
     TAllpayRpcService(IJsonCallerProvider &callers, TAllpayContext context);
+    //! The same with callers the service keeps.
+    TAllpayRpcService(std::unique_ptr<IJsonCallerProvider> callers, TAllpayContext context);
 
     std::unique_ptr<json::TAlipayJsonResult> PayByBarcode(const std::string &appId,
                                                           const std::string &key,
@@ -283,6 +285,7 @@ private:
     std::unique_ptr<TPayResponseJson>
     RunReply(int number, const TRpcOperation &row, const TJsonValue &request, bool logResult);
 
+    std::unique_ptr<IJsonCallerProvider> m_ownedCallers;
     IJsonCallerProvider &m_callers;
     TAllpayContext m_context;
 };
@@ -292,6 +295,9 @@ class CoAllpayRpcService
 public:
     static std::unique_ptr<IAllpayRpcService> Create(IJsonCallerProvider &callers,
                                                      TAllpayContext context);
+    //! Through the hand-outs of the process's host (its aggregated-payment, mini-pay and centre
+    //! callers); the host must be stored before the first call.
+    static std::unique_ptr<IAllpayRpcService> Create(TAllpayContext context);
 };
 
 } // namespace services::allpay

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace services::allpay {
 namespace {
@@ -220,6 +221,26 @@ TEST_F(AllpayRpcServiceTest, QuickAppealLeavesTheCallerAtItsSlowTimeOut)
     EXPECT_EQ(miniPay.ReadTimeout(), 58000);
     EXPECT_EQ(AllpayOperationRow(15).Timeout, 58000); // the quick value was this call's own
     EXPECT_EQ(endpoint.LastRequest().RpcMethod, "payRpc.appeal");
+}
+
+TEST_F(AllpayRpcServiceTest, QuickAppealOnOneThreadNeverShortensAPaymentOnAnother)
+{
+    endpoint.Script(
+        JsonRpcEndpoint::Held(JsonRpcEndpoint::Result({{"code", 0}, {"data", PaidLog(1234)}})));
+    endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"msg", ""}, {"data", PaidLog(1234)}}));
+    std::unique_ptr<TPayResponseJson> appealed;
+    std::thread appeal(
+        [&] { appealed = service.Appeal(kAppId, kSecret, "4021", 12, "B77", true); });
+    ASSERT_TRUE(endpoint.WaitForRequests(1));
+    // The quick time-out lives in the appeal's own call: the shared caller keeps its value.
+    EXPECT_EQ(miniPay.ReadTimeout(), 20000);
+    const auto order = PayOrder(12.34);
+    const auto paid = service.PayByBarcode(kAppId, kSecret, *order, kPayCode, "", "");
+    EXPECT_TRUE(paid->TradeState) << paid->AlipayResult;
+    endpoint.Release();
+    appeal.join();
+    ASSERT_TRUE(appealed);
+    EXPECT_EQ(miniPay.ReadTimeout(), 58000);
 }
 
 TEST_F(AllpayRpcServiceTest, AppealAndRefundStateTexts)
