@@ -98,6 +98,7 @@ protected:
                           {"reverseState", -1},
                           {"amount", fen},
                           {"payType", "微信条码支付"},
+                          {"buyerUserId", "2088123456789012"},
                           {"sign", ReplyLogSign("B77", kSecret)}};
     }
 
@@ -126,7 +127,10 @@ TEST_F(AllpayRpcServiceTest, PayByBarcodeIsPaidWhenTheReplyProvesIt)
     ASSERT_EQ(sent.Params.size(), 1u);
     EXPECT_EQ(sent.Params[0]["barcode"], "III5BBArWd28p1yV2UdNDW6mQbcChBKZs1UoRGWyH0I=");
     EXPECT_EQ(sent.Params[0]["money"], 1234);
-    EXPECT_THAT(LogText(), HasSubstr("执行支付聚合[B77]"));
+    EXPECT_EQ(paid->WeixinBuyerUserId, "2088123456789012");
+    const std::string log = LogText();
+    EXPECT_THAT(log, HasSubstr("执行支付聚合[B77]"));
+    EXPECT_THAT(log, Not(HasSubstr("2088123456789012"))); // the payer id is masked too
 
     // The same reply for another amount proves nothing.
     endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"msg", ""}, {"data", PaidLog(999)}}));

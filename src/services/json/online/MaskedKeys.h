@@ -10,6 +10,7 @@ inline constexpr TLogMaskedKey kOnlinePayMaskedKeys[] = {
     {"certStr", TLogMask::Hidden},
     {"payCode", TLogMask::LastFour},
     {"yhfToken", TLogMask::LastFour},
+    {"buyerUserId", TLogMask::LastFour},
 };
 
 } // namespace services::json
