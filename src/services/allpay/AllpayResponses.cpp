@@ -16,7 +16,7 @@ using json::ReadDouble;
 using json::ReadInt;
 using json::ReadInt64;
 using json::ReadText;
-using TResult = json::TAlipayJsonResult;
+using TAllpayResult = json::TAlipayJsonResult;
 
 std::string AllpayText(const TJsonValue *object, const char *key)
 {
@@ -37,7 +37,7 @@ std::string AllpayLower(std::string text)
 }
 
 //! Steps 1 to 3 of every conversion; true when the reply's code is 0 and the caller goes on.
-bool AllpayCommonStart(const TPayResponseJson &reply, TResult &result)
+bool AllpayCommonStart(const TPayResponseJson &reply, TAllpayResult &result)
 {
     result.TradeState = false;
     result.AlipayResult = "返回结果为null";
@@ -55,21 +55,21 @@ bool AllpayCommonStart(const TPayResponseJson &reply, TResult &result)
     return true;
 }
 
-void AllpayUnproven(TResult &result, const std::string &text)
+void AllpayUnproven(TAllpayResult &result, const std::string &text)
 {
     result.TradeState = false;
     result.AlipayResult = text;
     result.AlipayResultCode = kPayUnprovenCode;
 }
 
-void AllpaySucceeded(TResult &result, const char *text = "支付成功")
+void AllpaySucceeded(TAllpayResult &result, const char *text = "支付成功")
 {
     result.TradeState = true;
     result.AlipayResult = text;
     result.AlipayResultCode = text;
 }
 
-void AllpayFillPrePay(const TPrePayResponseJson *prePay, TResult &result)
+void AllpayFillPrePay(const TPrePayResponseJson *prePay, TAllpayResult &result)
 {
     if (!prePay)
         return;
@@ -79,7 +79,7 @@ void AllpayFillPrePay(const TPrePayResponseJson *prePay, TResult &result)
     result.SmallPicLocalUrl = prePay->SmallPicUrl;
 }
 
-void AllpayFillLog(const TPayLogJson &log, TResult &result)
+void AllpayFillLog(const TPayLogJson &log, TAllpayResult &result)
 {
     result.ChannelTransactionNo = log.ChannelTransactionNo;
     result.PayTypeName = log.PayType;
@@ -223,9 +223,9 @@ std::unique_ptr<TPayResponseJson> TPayResponseJson::FromJson(const TJsonValue *o
     return reply;
 }
 
-std::unique_ptr<TResult> TPayResponseJson::ToResult(const TPayProof &proof) const
+std::unique_ptr<TAllpayResult> TPayResponseJson::ToResult(const TPayProof &proof) const
 {
-    auto result = std::make_unique<TResult>();
+    auto result = std::make_unique<TAllpayResult>();
     if (!AllpayCommonStart(*this, *result))
         return result;
     if (PayLog) {
@@ -247,9 +247,8 @@ std::unique_ptr<TResult> TPayResponseJson::ToResult(const TPayProof &proof) cons
     return result;
 }
 
-std::unique_ptr<TResult> TPayResponseJson::ToResultChecked(const std::string &appId,
-                                                           const std::string &key,
-                                                           const TPayRequestJson &request) const
+std::unique_ptr<TAllpayResult> TPayResponseJson::ToResultChecked(
+    const std::string &appId, const std::string &key, const TPayRequestJson &request) const
 {
     TPayProof proof{appId, key, request.Money, std::nullopt};
     if (request.LevelSign > 0)
@@ -257,9 +256,9 @@ std::unique_ptr<TResult> TPayResponseJson::ToResultChecked(const std::string &ap
     return ToResult(proof);
 }
 
-std::unique_ptr<TResult> TPayResponseJson::ToResultRuyi(const TPayProof &proof) const
+std::unique_ptr<TAllpayResult> TPayResponseJson::ToResultRuyi(const TPayProof &proof) const
 {
-    auto result = std::make_unique<TResult>();
+    auto result = std::make_unique<TAllpayResult>();
     if (!AllpayCommonStart(*this, *result))
         return result;
     if (!PayLog) {
@@ -282,10 +281,10 @@ std::unique_ptr<TResult> TPayResponseJson::ToResultRuyi(const TPayProof &proof) 
     return result;
 }
 
-std::unique_ptr<TResult> TPayResponseJson::ToRefundResult(const std::string &appId,
-                                                          const std::string &key) const
+std::unique_ptr<TAllpayResult> TPayResponseJson::ToRefundResult(const std::string &appId,
+                                                                const std::string &key) const
 {
-    auto result = std::make_unique<TResult>();
+    auto result = std::make_unique<TAllpayResult>();
     if (!AllpayCommonStart(*this, *result))
         return result;
     if (PayLog) {
@@ -300,10 +299,10 @@ std::unique_ptr<TResult> TPayResponseJson::ToRefundResult(const std::string &app
     return result;
 }
 
-std::unique_ptr<TResult> TPayResponseJson::ToReverseResult(const std::string &appId,
-                                                           const std::string &key) const
+std::unique_ptr<TAllpayResult> TPayResponseJson::ToReverseResult(const std::string &appId,
+                                                                 const std::string &key) const
 {
-    auto result = std::make_unique<TResult>();
+    auto result = std::make_unique<TAllpayResult>();
     if (!AllpayCommonStart(*this, *result))
         return result;
     if (PayLog) {
