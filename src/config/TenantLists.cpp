@@ -115,6 +115,8 @@ TTenantLists::TTenantLists()
         {ShiftOrderLimitExemptTenants, {}},
         {SingleChangeWalletTenants, {}},
         {CardUserNotStoredTenants, {}},
+        {AllpayLevelSign, {}},
+        {AllpayShopNo, {"4173"}},
         {TenantsTraceAltHost, {}},
         {TenantsInvoiceTestHost, {}},
         {TenantsLargeScaleInvoiceQr, {}},

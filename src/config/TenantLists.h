@@ -118,6 +118,12 @@ inline constexpr const char *StrictCardBalance = "StrictCardBalanceTenants";
 //! own IC reader, and a further tenant that reads the centre data (configuration; none shipped).
 inline constexpr const char *IcReaderSingle = "IcReaderSingleTenants";
 inline constexpr const char *IcPanelSingle = "IcPanelSingleTenants";
+//! Tenants whose aggregated payments are signed twice (the level sign; ships empty: no tenant
+//! is known).
+inline constexpr const char *AllpayLevelSign = "AllpayLevelSignTenants";
+//! Tenants whose aggregated pay requests name the till's branch as "kiv_shop_no" (so do the
+//! tenants of IsTenantDepositCashRule).
+inline constexpr const char *AllpayShopNo = "AllpayShopNoTenants";
 } // namespace tenantlist
 
 class TTenantLists

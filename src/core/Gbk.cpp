@@ -261,4 +261,12 @@ std::string GbkTail(std::string_view utf8, std::size_t limit, std::size_t keep)
     return std::string(utf8.substr(begin));
 }
 
+std::string TruncateToWidth(std::string_view utf8, int width)
+{
+    if (width <= 0)
+        return {};
+    const auto bytes = static_cast<std::size_t>(width);
+    return GbkHead(utf8, bytes, bytes);
+}
+
 } // namespace core

@@ -33,5 +33,9 @@ std::size_t GbkWidth(std::string_view utf8);
 std::string GbkHead(std::string_view utf8, std::size_t limit, std::size_t keep);
 //! The same from the other end: a text wider than `limit` keeps its last `keep` bytes.
 std::string GbkTail(std::string_view utf8, std::size_t limit, std::size_t keep);
+//! The head of a text that fits `width` GBK bytes, never splitting a character (a short item
+//! name of the payment lines: width 6 keeps three Chinese characters); a text that fits comes
+//! back whole, a width of 0 or less gives an empty text.
+std::string TruncateToWidth(std::string_view utf8, int width);
 
 } // namespace core

@@ -184,4 +184,15 @@ double RoundByMode(std::string_view mode, double x)
     return PositiveZero(CheckedInteger(std::trunc(x)));
 }
 
+std::int64_t RoundToInt(double value)
+{
+    if (!std::isfinite(value))
+        throw EConvertError("'" + FloatToStr(value) + "' is not a valid integer value");
+    // The shortest decimal text is the amount the cashier saw; its binary neighbour is not.
+    const double decimal = StrToFloat(FloatToStr(value)) + 0.5;
+    if (std::fabs(decimal) >= 9.2e18)
+        throw EConvertError("'" + FloatToStr(value) + "' is not a valid integer value");
+    return static_cast<std::int64_t>(std::trunc(decimal));
+}
+
 } // namespace core

@@ -3,6 +3,7 @@
 // agrees on the same amount to the cent.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace core {
@@ -28,5 +29,16 @@ double RoundMoney(std::string_view mode, std::string_view unit, double x);
 //! zero) and "FLOOR" (toward zero) apply RoundMoney to |x| and restore the sign;
 //! any other mode truncates toward zero. Zero answers +0.0. Same limits as RoundMoney.
 double RoundByMode(std::string_view mode, double x);
+
+//! A yuan amount times 100 to whole fen as the payment service expects it: the value is taken
+//! through its shortest decimal text first (0.29 * 100 is 28.999...96, read as 29), then half
+//! is added and the rest cut toward zero (1.005 * 100 gives 101). EConvertError for NaN,
+//! infinity and values beyond the 64-bit range.
+std::int64_t RoundToInt(double value);
+//! The same rule under the name the parameter documents use.
+inline std::int64_t RoundHalfUpToInteger(double value)
+{
+    return RoundToInt(value);
+}
 
 } // namespace core

@@ -144,6 +144,29 @@ std::string ColoredHtmlText(std::string_view text, std::string_view colour)
     return Format("<font color=\"%s\">%s</font>", std::string(colour), std::string(text));
 }
 
+std::string StripNameSymbols(std::string_view text)
+{
+    static constexpr std::string_view kSymbols[] = {
+        "*", "(", ")", "（", "）", "/", "\\", "[", "]", "【", "，", "。", "？",
+        "&", "！", "@", "%", "#", "；", "“", "《", "》", "<", ">"};
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        bool dropped = false;
+        for (std::string_view symbol : kSymbols) {
+            if (text.substr(at, symbol.size()) == symbol) {
+                at += symbol.size();
+                dropped = true;
+                break;
+            }
+        }
+        if (!dropped)
+            out.push_back(text[at++]);
+    }
+    return out;
+}
+
 std::string DropCapitalLetters(std::string_view text)
 {
     std::string out;

@@ -30,6 +30,9 @@ std::string ReportTemplateName(std::string_view displayName);
 
 //! <font color="colour">text</font>
 std::string ColoredHtmlText(std::string_view text, std::string_view colour);
+//! The text without the symbols an item name may not carry to the payment service:
+//! * ( ) （ ） / \ [ ] 【 ， 。 ？ & ！ @ % # ； “ 《 》 < >
+std::string StripNameSymbols(std::string_view text);
 //! The text without the ASCII capitals A to Z.
 std::string DropCapitalLetters(std::string_view text);
 //! The file name without folder ("/" or "\") and extension.

@@ -6,6 +6,7 @@
 
 #include "calc/CalcSession.h"
 #include "checkout/session/CheckoutRegistry.h"
+#include "services/allpay/RefundNumbers.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "checkout/snapshot/PendingAppealStore.h"
 #include "config/AppPaths.h"
@@ -87,6 +88,9 @@ public:
     calc::TCalcSession &CalcSession() { return m_calcSession; }
     //! What every checkout of the process shares (used pay numbers, suffixes, the pending appeal).
     checkout::CheckoutRegistry &CheckoutRegistry() { return m_checkoutRegistry; }
+    //! The refund numbers issued in this run (the aggregated-payment refunds and the TaoXianDa
+    //! result report).
+    services::allpay::TRefundNumbers &RefundNumbers() { return m_refundNumbers; }
     //! From now on the registry's pending appeal is kept in "PosOrders" of the program folder
     //! too (read back at once, so an appeal of the last run is not lost).
     void KeepPendingAppealsIn(const std::filesystem::path &programDir);
@@ -173,6 +177,7 @@ private:
     std::unique_ptr<TTenantSwitches> m_switches;
     calc::TCalcSession m_calcSession;
     checkout::CheckoutRegistry m_checkoutRegistry;
+    services::allpay::TRefundNumbers m_refundNumbers;
     std::unique_ptr<checkout::PendingAppealStore> m_pendingAppeals;
     checkout::AfterCommitServices m_afterCommitServices;
     mutable std::mutex m_configLock;

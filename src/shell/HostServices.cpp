@@ -538,6 +538,10 @@ TJsonCaller &THostServices::GetJsonCaller(services::TJsonCallerKind kind, int ch
         return CallerOf(Caller::Retail);
     case services::TJsonCallerKind::Crm:
         return CallerOf(Caller::Crm);
+    case services::TJsonCallerKind::Allpay:
+        return CallerOf(Caller::Allpay);
+    case services::TJsonCallerKind::MiniPay:
+        return *GetMiniPayJsonCaller().Caller;
     case services::TJsonCallerKind::Channel:
         return *GetJsonCallerOfChannel(channel).Caller;
     }

@@ -35,7 +35,9 @@ std::string IconvProgram(const std::string &text, const char *from, const char *
     return out;
 }
 
-class GbkRoundTripTest : public ::testing::TestWithParam<const char *> {};
+class GbkRoundTripTest : public ::testing::TestWithParam<const char *>
+{
+};
 
 TEST_P(GbkRoundTripTest, MatchesIconvAndRoundTrips)
 {
@@ -70,7 +72,9 @@ struct BadInput
     std::string lenient;
 };
 
-class GbkBadInputTest : public ::testing::TestWithParam<BadInput> {};
+class GbkBadInputTest : public ::testing::TestWithParam<BadInput>
+{
+};
 
 TEST_P(GbkBadInputTest, StrictRaisesLenientKeepsEveryValidCharacter)
 {
@@ -93,12 +97,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInput{"GbkInvalidByteInMiddle", kLing + "\xFF" + kShou, true, "零\xEF\xBF\xBD售"},
         BadInput{"GbkLeadByteCutAtEnd", kLing + kShou + "\xC1", true, "零售\xEF\xBF\xBD"},
-        BadInput{"GbkLeadWithBadTrailKeepsTrail", kLing + "\x81" "1" + kShou, true,
-                 "零\xEF\xBF\xBD" "1售"},
-        BadInput{"Utf8UnmappableEmoji", "价格\xF0\x9F\x98\x80" "10元", false,
+        BadInput{"GbkLeadWithBadTrailKeepsTrail",
+                 kLing
+                     + "\x81"
+                       "1"
+                     + kShou,
+                 true,
+                 "零\xEF\xBF\xBD"
+                 "1售"},
+        BadInput{"Utf8UnmappableEmoji",
+                 "价格\xF0\x9F\x98\x80"
+                 "10元",
+                 false,
                  core::Utf8ToGbk("价格?10元")},
-        BadInput{"Utf8StrayContinuationByte", "a\x80" "b", false, "a?b"},
-        BadInput{"Utf8SequenceCutBeforeNextChar", "\xF0\x9F" "元", false, "?" + core::Utf8ToGbk("元")},
+        BadInput{"Utf8StrayContinuationByte",
+                 "a\x80"
+                 "b",
+                 false,
+                 "a?b"},
+        BadInput{"Utf8SequenceCutBeforeNextChar",
+                 "\xF0\x9F"
+                 "元",
+                 false,
+                 "?" + core::Utf8ToGbk("元")},
         BadInput{"Utf8SequenceCutAtEnd", "元\xE5\x85", false, core::Utf8ToGbk("元") + "?"}),
     [](const auto &row) { return std::string(row.param.name); });
 
@@ -123,7 +144,7 @@ TEST(GbkTest, LenientConversionLogsOneWarningWithoutTheText)
 // `limit`, never half a character, and the text whole when it fits.
 TEST(GbkTest, ByteCutsKeepWholeCharacters)
 {
-    const std::string han = "汉";  // two GBK bytes, three UTF-8 bytes
+    const std::string han = "汉";                 // two GBK bytes, three UTF-8 bytes
     const std::string emoji = "\xF0\x9F\x98\x80"; // not in GBK: one byte, as "?"
     auto times = [](const std::string &text, int n) {
         std::string out;
@@ -139,20 +160,44 @@ TEST(GbkTest, ByteCutsKeepWholeCharacters)
         std::string head, tail;
     };
     const Row rows[] = {
-        {"ascii over the limit", std::string(60, 'a') + "bb", 50, 48, std::string(48, 'a'),
+        {"ascii over the limit",
+         std::string(60, 'a') + "bb",
+         50,
+         48,
+         std::string(48, 'a'),
          std::string(46, 'a') + "bb"},
-        {"ascii exactly at the limit", std::string(50, 'a'), 50, 48, std::string(50, 'a'),
+        {"ascii exactly at the limit",
+         std::string(50, 'a'),
+         50,
+         48,
+         std::string(50, 'a'),
          std::string(50, 'a')},
         {"empty", "", 50, 48, "", ""},
         {"chinese within the limit", times(han, 25), 50, 48, times(han, 25), times(han, 25)},
-        {"chinese over: 48 bytes are 24 characters", times(han, 26), 50, 48, times(han, 24),
+        {"chinese over: 48 bytes are 24 characters",
+         times(han, 26),
+         50,
+         48,
+         times(han, 24),
          times(han, 24)},
-        {"a cut inside a character moves back", "a" + times(han, 30), 50, 48, "a" + times(han, 23),
+        {"a cut inside a character moves back",
+         "a" + times(han, 30),
+         50,
+         48,
+         "a" + times(han, 23),
          times(han, 24)},
-        {"odd keep from the tail", times(han, 30) + "a", 50, 49, times(han, 24),
+        {"odd keep from the tail",
+         times(han, 30) + "a",
+         50,
+         49,
+         times(han, 24),
          times(han, 24) + "a"},
-        {"a character GBK lacks counts one", emoji + times(han, 30), 50, 49,
-         emoji + times(han, 24), times(han, 24)},
+        {"a character GBK lacks counts one",
+         emoji + times(han, 30),
+         50,
+         49,
+         emoji + times(han, 24),
+         times(han, 24)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -161,5 +206,26 @@ TEST(GbkTest, ByteCutsKeepWholeCharacters)
     }
 }
 
-} // namespace
+TEST(GbkTest, TruncateToWidthKeepsWholeCharacters)
+{
+    struct Case
+    {
+        const char *Text;
+        int Width;
+        const char *Expected;
+    };
+    const Case cases[] = {
+        {"可口可乐饮料", 6, "可口可"}, // an all-Chinese name keeps three characters
+        {"a可口可乐", 6, "a可口"},     // the next character would not fit
+        {"ab可口可乐", 6, "ab可口"},
+        {"cola", 6, "cola"}, // a text that fits comes back whole
+        {"可口", 6, "可口"},
+        {"coca-cola", 6, "coca-c"},
+        {"可口", 0, ""},
+        {"", 6, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(core::TruncateToWidth(c.Text, c.Width), c.Expected) << c.Text << " " << c.Width;
+}
 
+} // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -199,6 +201,25 @@ TEST(RoundByModeTest, RaisesBeyondTheLimit)
                      core::EConvertError)
             << mode;
     }
+}
+
+TEST(RoundToIntTest, GoesThroughTheShortestDecimalText)
+{
+    const std::pair<double, std::int64_t> cases[] = {
+        {0.29 * 100, 29},   // 28.999999999999996 as a double
+        {1.005 * 100, 101}, // 100.49999999999999 as a double
+        {12.34 * 100, 1234},
+        {0.0, 0},
+        {2.5, 3},
+        {2.4999, 2},
+        {-2.5, -2}, // half added, then cut toward zero
+    };
+    for (const auto &[value, expected] : cases) {
+        EXPECT_EQ(core::RoundToInt(value), expected) << value;
+        EXPECT_EQ(core::RoundHalfUpToInteger(value), expected) << value;
+    }
+    EXPECT_THROW(core::RoundToInt(std::numeric_limits<double>::quiet_NaN()), core::EConvertError);
+    EXPECT_THROW(core::RoundToInt(1e300), core::EConvertError);
 }
 
 } // namespace

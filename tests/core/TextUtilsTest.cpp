@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace core {
 namespace {
 
@@ -48,6 +50,20 @@ TEST(TextUtils, SmallHelpers)
     EXPECT_EQ(LastDotPart(""), "");
     EXPECT_EQ(TextBeforeFirstDot("1.2.3"), "1");
     EXPECT_EQ(TextBeforeFirstDot("123"), "");
+}
+
+TEST(TextUtils, StripNameSymbolsDropsEverySymbol)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"可乐(大)*2", "可乐大2"},
+        {"【特价】牛奶（盒）/箱", "特价】牛奶盒箱"},
+        {"a[b]c\\d", "abcd"},
+        {"好，吃。吗？&！@%#；“《书》<x>", "好吃吗书x"},
+        {"plain name 1", "plain name 1"},
+        {"", ""},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(StripNameSymbols(text), expected) << text;
 }
 
 } // namespace

@@ -20,6 +20,12 @@ TJsonCaller &TContextCallerProvider::GetJsonCaller(TJsonCallerKind kind, int cha
     case TJsonCallerKind::Crm:
         out = m_context.GetCrmJsonCaller();
         break;
+    case TJsonCallerKind::Allpay:
+        out = m_context.GetAllpayJsonCaller();
+        break;
+    case TJsonCallerKind::MiniPay:
+        out = m_context.GetMiniPayJsonCaller();
+        break;
     case TJsonCallerKind::Channel:
         out = m_context.GetJsonCallerOfChannel(channel);
         break;

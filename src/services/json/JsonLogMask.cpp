@@ -2,6 +2,7 @@
 
 #include "core/SecretMask.h"
 #include "services/json/JsonValueForms.h"
+#include "services/json/online/MaskedKeys.h"
 #include "services/json/order/MaskedKeys.h"
 #include "services/json/shift/MaskedKeys.h"
 
@@ -59,6 +60,7 @@ std::span<const TLogMaskedKey> LogMaskedKeys()
         std::vector<TLogMaskedKey> keys;
         keys.insert(keys.end(), std::begin(kSaleMaskedKeys), std::end(kSaleMaskedKeys));
         keys.insert(keys.end(), std::begin(kShiftMaskedKeys), std::end(kShiftMaskedKeys));
+        keys.insert(keys.end(), std::begin(kOnlinePayMaskedKeys), std::end(kOnlinePayMaskedKeys));
         return keys;
     }();
     return all;

@@ -41,5 +41,7 @@ list(APPEND SERVICES_SOURCES
   json/member/MemberPostingJson.cpp json/member/MemberPostingJson.h
   json/member/OptionalDepositJson.cpp json/member/OptionalDepositJson.h
   json/cards/ConsumePointJson.cpp json/cards/ConsumePointJson.h
+  json/online/MaskedKeys.h
+  json/online/OnlinePayJson.cpp json/online/OnlinePayJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

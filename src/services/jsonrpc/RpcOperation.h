@@ -23,7 +23,9 @@ namespace services {
 std::string TranslateNetErrorText(const std::string &text);
 
 //! The shared callers of the host (the main window).
-enum class TJsonCallerKind { Main, Sync, Channel, RetailPos, Crm };
+//! Allpay: the aggregated-payment caller; MiniPay: the mini-pay caller where its host is
+//! configured, else the aggregated-payment caller.
+enum class TJsonCallerKind { Main, Sync, Channel, RetailPos, Crm, Allpay, MiniPay };
 
 class IJsonCallerProvider
 {
