@@ -373,6 +373,26 @@ public:
         return money;
     }
 
+    std::unique_ptr<model::TPosItemMatrixArray>
+    FindPosItemMatries(const std::string &bookCode, const std::string &itemNums) override
+    {
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findPosItemMatries",
+                                                "FindPosItemMatries RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
+        std::unique_ptr<model::TPosItemMatrixArray> matrices;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Text(itemNums),
+                        [&](const IJsonRpcResult &r) {
+                            matrices = json::TPosItemMatrixJson::FromJsonList(r.GetResult());
+                        });
+        if (!matrices)
+            matrices = std::make_unique<model::TPosItemMatrixArray>();
+        return matrices;
+    }
+
 private:
     std::unique_ptr<model::TPosClient> ReadPosClient(const TRpcParams &params)
     {
