@@ -4,6 +4,8 @@
 // print item's copies and the stand-in of the print port.
 #include "TillFixture.h"
 #include "config/TenantLists.h"
+#include "core/Format.h"
+#include "core/FormatFloat.h"
 #include "core/TDateTime.h"
 #include "params/items/ItemLookup.h"
 #include "params/pricetags/PosItemEx.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace params::testing {
@@ -184,6 +187,21 @@ TEST_F(PriceTagVariablesTest, PricePartsSplitTheIntegerAndTheCents)
     for (const auto &c : cases) {
         EXPECT_EQ(PriceIntegerPart(c.price), c.integer) << c.price;
         EXPECT_EQ(PricePointPart(c.price), c.point) << c.price;
+    }
+}
+
+TEST_F(PriceTagVariablesTest, MoneyTextsRoundAsTheCoreFormattingDoes)
+{
+    std::vector<double> values = {2.675, 1.005, 0.125, 0.005, -0.001, -0.005, -2.675, 1e9, 1e12,
+                                  1234567.885, 99.995, 0.285, 4.35, 1.115, -0.0};
+    for (int i = -20000; i <= 200000; i += 7)
+        values.push_back(i / 1000.0);
+    for (int i = 0; i <= 100000; i += 13)
+        values.push_back(i * 0.005);
+    for (const double v : values) {
+        ASSERT_EQ(FormatPriceTagMoney(v), core::Format("%.2f", v)) << v;
+        const std::string fraction = core::FormatFloat("0.00", v - std::trunc(v));
+        ASSERT_EQ(PricePointPart(v), fraction.substr(2)) << v;
     }
 }
 

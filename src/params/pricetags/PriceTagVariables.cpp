@@ -17,7 +17,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
+#include <vector>
 
 namespace params {
 
@@ -108,12 +109,27 @@ double TagBranchPrice(const TTagArgs &a, int level)
 
 std::string TagMoneyWithSign(double value)
 {
-    return core::Format("￥%.2f", value);
+    return "￥" + FormatPriceTagMoney(value);
 }
 
 std::string TagMoney(double value)
 {
-    return core::Format("%.2f", value);
+    return FormatPriceTagMoney(value);
+}
+
+//! The value in whole cents as the core formatting rounds it (half away from zero on its
+//! 15-digit decimal form). False where the two could differ: a value this far from a half cent
+//! rounds alike both ways, and below 1e9 the decimal form is off by less than 1e-4 cents.
+bool TagWholeCents(double value, long long &cents)
+{
+    if (!(std::fabs(value) < 1e9))
+        return false;
+    const double scaled = value * 100;
+    const double rounded = std::round(scaled);
+    if (std::fabs(scaled - rounded) > 0.499 || (rounded == 0 && std::signbit(value)))
+        return false;
+    cents = static_cast<long long>(rounded);
+    return true;
 }
 
 std::string TagYesNo(bool value)
@@ -457,35 +473,78 @@ std::string TagPrintDate(const TTagArgs &, int)
 
 // ---- the table --------------------------------------------------------------------------------
 
-struct TTagNameHash
+//! The names in lower case in an open-addressed table of a power-of-two size at most half full:
+//! a field costs one lower-casing of the name into a buffer, one hash and a probe or two.
+class TTagTable
 {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept
+public:
+    //! Longer names are in no table.
+    static constexpr std::size_t kLongestName = 48;
+
+    void Add(std::string_view name, TTagRule rule)
     {
-        std::size_t h = 14695981039346656037ull;
-        for (const char c : name) {
-            h ^= static_cast<unsigned char>(core::AsciiLower(c));
-            h *= 1099511628211ull;
+        if (m_slots.size() < (m_count + 1) * 2)
+            Grow();
+        Place(Lower(name), rule);
+        ++m_count;
+    }
+    const TTagRule *Find(std::string_view name) const
+    {
+        if (name.size() > kLongestName || m_slots.empty())
+            return nullptr;
+        char buffer[kLongestName];
+        for (std::size_t i = 0; i < name.size(); ++i)
+            buffer[i] = core::AsciiLower(name[i]);
+        const std::string_view lower(buffer, name.size());
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(lower) & mask;; i = (i + 1) & mask) {
+            const TSlot &slot = m_slots[i];
+            if (slot.Name.empty())
+                return nullptr;
+            if (slot.Name == lower)
+                return &slot.Rule;
         }
-        return h;
     }
-};
 
-struct TTagNameEqual
-{
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept
+private:
+    struct TSlot
     {
-        return core::EqualsNoCase(a, b);
-    }
-};
+        std::string Name;
+        TTagRule Rule;
+    };
 
-using TTagTable = std::unordered_map<std::string, TTagRule, TTagNameHash, TTagNameEqual>;
+    static std::string Lower(std::string_view name)
+    {
+        std::string lower(name);
+        for (char &c : lower)
+            c = core::AsciiLower(c);
+        return lower;
+    }
+    void Place(std::string lower, TTagRule rule)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = std::hash<std::string_view>{}(lower) & mask;
+        while (!m_slots[i].Name.empty() && m_slots[i].Name != lower)
+            i = (i + 1) & mask;
+        m_slots[i] = TSlot{std::move(lower), rule};
+    }
+    void Grow()
+    {
+        std::vector<TSlot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 256 : old.size() * 2, TSlot{});
+        for (TSlot &slot : old)
+            if (!slot.Name.empty())
+                Place(std::move(slot.Name), slot.Rule);
+    }
+
+    std::vector<TSlot> m_slots;
+    std::size_t m_count = 0;
+};
 
 TTagTable BuildTagTable()
 {
     TTagTable t;
-    auto add = [&t](std::string name, TTagFn fn, int arg = 0) { t.emplace(std::move(name), TTagRule{fn, arg}); };
+    auto add = [&t](const std::string &name, TTagFn fn, int arg = 0) { t.Add(name, TTagRule{fn, arg}); };
 
     add("ItemCode", TagItemCode);
     add("ItemBarcode", TagItemBarcode);
@@ -603,8 +662,29 @@ std::string PriceIntegerPart(double price)
 
 std::string PricePointPart(double price)
 {
-    const std::string fraction = core::FormatFloat("0.00", price - std::trunc(price));
+    const double fractionValue = price - std::trunc(price);
+    long long cents = 0;
+    if (fractionValue >= 0 && TagWholeCents(fractionValue, cents)) {
+        // "0.00" to "1.00" without the first two characters
+        const long long digits = cents % 100;
+        return {static_cast<char>('0' + digits / 10), static_cast<char>('0' + digits % 10)};
+    }
+    const std::string fraction = core::FormatFloat("0.00", fractionValue);
     return fraction.size() > 2 ? fraction.substr(2) : std::string();
+}
+
+std::string FormatPriceTagMoney(double value)
+{
+    long long cents = 0;
+    if (!TagWholeCents(value, cents))
+        return core::Format("%.2f", value);
+    const long long whole = cents < 0 ? -cents : cents;
+    std::string text = cents < 0 ? "-" : "";
+    text += std::to_string(whole / 100);
+    text += '.';
+    text += static_cast<char>('0' + whole % 100 / 10);
+    text += static_cast<char>('0' + whole % 10);
+    return text;
 }
 
 std::string GetItemNotePart(const std::string &name, const TPosItemEx &item)
@@ -642,12 +722,11 @@ std::string GetVariableValue(const std::string &name,
                              const TPosItemEx &item,
                              const TPriceTagBranch &branch)
 {
-    const TTagTable &table = TagTable();
-    if (const auto it = table.find(std::string_view(name)); it != table.end()) {
+    if (const TTagRule *rule = TagTable().Find(name)) {
         // a tag without its item prints blanks rather than failing the whole print
         if (!item.PosItem)
             return {};
-        return it->second.Fn(TTagArgs{item, *item.PosItem, branch}, it->second.Arg);
+        return rule->Fn(TTagArgs{item, *item.PosItem, branch}, rule->Arg);
     }
     if (name.find("ItemNoteInfo_") != std::string::npos)
         return GetItemNotePart(name, item);
@@ -663,7 +742,7 @@ std::span<const char *const> DeclaredPriceTagFields()
 
 bool IsPriceTagTableName(std::string_view name)
 {
-    return TagTable().contains(name);
+    return TagTable().Find(name) != nullptr;
 }
 
 } // namespace params

@@ -48,6 +48,9 @@ std::string GetPriceTagItemUnit(const model::TPosItem &item, const model::TPosIt
 std::string PriceIntegerPart(double price);
 //! The fraction of the price as "0.00" without its first two characters (6.3 gives "30").
 std::string PricePointPart(double price);
+//! "%.2f" of the core formatting (locale-free, half away from zero on the 15-digit decimal
+//! form), without its general formatter where the cents are plain.
+std::string FormatPriceTagMoney(double value);
 //! The price of 500 g when the unit is "公斤"; the price unchanged for any other unit.
 double PerJinPrice(double price, const std::string &unit);
 
