@@ -13,7 +13,6 @@
 #include "services/context/NamedCacheContext.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,15 +22,45 @@ namespace {
 constexpr int kTagBenchItems = 1000;
 
 const char *const kTagBenchNames[] = {
-    "ItemName", "ItemCode", "ItemBarcode", "ItemRegularPrice", "ItemBranchRegularPrice",
-    "ItemBranchRegularPriceInteger", "ItemBranchRegularPricePoint",
-    "GJItemBranchRegularPriceInteger", "GJItemBranchRegularPricePoint", "UZVItemUnit", "ItemUnit",
-    "ItemSpec", "ItemPlace", "ItemCategory", "ItemBrand", "ItemValidPeriod", "PrintDate",
-    "PrintTime", "RMBSymbol", "ItemNoteInfo_1", "ItemNoteInfo_2",
-    "MapPolicyPromotionDetailSpecialPrice", "MapPolicyPromotionDateRange", "ItemBranchLevel2Price",
-    "ItemMinPrice", "ItemBranchMinPrice", "ZItemCode", "ItemExtend1", "ItemExtend2",
-    "MatrixExtend1", "BranchName", "ItemEnName", "ItemBarcodeTwo", "ItemNum", "ItemDiscounted",
-    "BQItemUnit", "UZVItemBranchRegularPrice", "ItemRegularPriceEx", "ItemBranchRegularPriceEx",
+    "ItemName",
+    "ItemCode",
+    "ItemBarcode",
+    "ItemRegularPrice",
+    "ItemBranchRegularPrice",
+    "ItemBranchRegularPriceInteger",
+    "ItemBranchRegularPricePoint",
+    "GJItemBranchRegularPriceInteger",
+    "GJItemBranchRegularPricePoint",
+    "UZVItemUnit",
+    "ItemUnit",
+    "ItemSpec",
+    "ItemPlace",
+    "ItemCategory",
+    "ItemBrand",
+    "ItemValidPeriod",
+    "PrintDate",
+    "PrintTime",
+    "RMBSymbol",
+    "ItemNoteInfo_1",
+    "ItemNoteInfo_2",
+    "MapPolicyPromotionDetailSpecialPrice",
+    "MapPolicyPromotionDateRange",
+    "ItemBranchLevel2Price",
+    "ItemMinPrice",
+    "ItemBranchMinPrice",
+    "ZItemCode",
+    "ItemExtend1",
+    "ItemExtend2",
+    "MatrixExtend1",
+    "BranchName",
+    "ItemEnName",
+    "ItemBarcodeTwo",
+    "ItemNum",
+    "ItemDiscounted",
+    "BQItemUnit",
+    "UZVItemBranchRegularPrice",
+    "ItemRegularPriceEx",
+    "ItemBranchRegularPriceEx",
     "ParentItemCode",
 };
 
@@ -71,9 +100,12 @@ struct TTagBenchTill
             bars->Add()->ItemBarCode = "69" + std::to_string(1000000000 + i);
             item->SetItemBarList(std::move(bars));
         }
-        context.AddCache(params::cachekey::StoreMatrix, std::make_unique<model::TStoreMatrixArray>(), -1, -1);
         context.AddCache(
-            params::cachekey::BranchItemGrades, std::make_unique<model::TBranchItemGradeArray>(), -1, -1);
+            params::cachekey::StoreMatrix, std::make_unique<model::TStoreMatrixArray>(), -1, -1);
+        context.AddCache(params::cachekey::BranchItemGrades,
+                         std::make_unique<model::TBranchItemGradeArray>(),
+                         -1,
+                         -1);
         context.AddCache2("FILTER", "POS_ITEM", std::move(items), -1, -1);
         params::TScopedSession scoped(state);
         for (int i = 0; i < kTagBenchItems; ++i) {

@@ -1,11 +1,12 @@
 // The texts the servers keep for price tags, asked of the tenant server on loopback through the
 // real business and retail POS clients: the store matrix's extension texts from the branch's
 // cached attributes, the items' extension texts and their inspection report numbers.
+#include "params/pricetags/PriceTagExtras.h"
+
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/items/ItemLookup.h"
-#include "params/pricetags/PriceTagExtras.h"
 #include "params/pricetags/PriceTagPrintProcess.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
@@ -99,12 +100,14 @@ TEST_F(PriceTagExtrasTest, TheLastRowOfEachNumberCompletesTheTags)
 
 TEST_F(PriceTagExtrasTest, AFailedReportLookUpLeavesTheNumbersEmptyAndThePrintGoesOn)
 {
-    server.PlanFault("PosItemReportRPC.find", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "停机"});
+    server.PlanFault("PosItemReportRPC.find",
+                     {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "停机"});
     TPosItemExList tags = Tags();
     EXPECT_NO_THROW(FillPriceTagExtras(tags, Servers()));
     EXPECT_EQ(tags[0]->ZItemCode, "");
     EXPECT_EQ(tags[0]->ItemExtendN(1), "甲-1 后");
-    EXPECT_EQ(log.Count("WARN", "价签检验报告编号读取失败[500 : 停机]"), 1) << ::testing::PrintToString(log.Lines);
+    EXPECT_EQ(log.Count("WARN", "价签检验报告编号读取失败[500 : 停机]"), 1)
+        << ::testing::PrintToString(log.Lines);
 
     // a closed port answers no better
     fakecenter::FakeCenter closed;

@@ -2,6 +2,8 @@
 // at book 4020, branch 5: letter case of the names, prices and their parts, the per-jin units,
 // codes, notes, matrix entries, trace records, kit parents, branch texts and the clock; the
 // print item's copies and the stand-in of the print port.
+#include "params/pricetags/PriceTagVariables.h"
+
 #include "TillFixture.h"
 #include "config/TenantLists.h"
 #include "core/Format.h"
@@ -11,7 +13,6 @@
 #include "params/pricetags/PosItemEx.h"
 #include "params/pricetags/PriceTagPrintProcess.h"
 #include "params/pricetags/PriceTagPrinting.h"
-#include "params/pricetags/PriceTagVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +106,8 @@ TEST_F(PriceTagVariablesTest, TableNamesIgnoreLetterCaseWhileNoteAndMapNamesKeep
     EXPECT_EQ(V(*tag, "itemnoteinfo_1"), "");
     EXPECT_EQ(V(*tag, "NoSuchField"), "");
     EXPECT_EQ(V(*tag, ""), "");
-    for (const char *name : {"MapReceiveOrderDetailProducingDate", "MapReceiveOrderDetailBarcode",
-                             "MapExpiringDate"})
+    for (const char *name :
+         {"MapReceiveOrderDetailProducingDate", "MapReceiveOrderDetailBarcode", "MapExpiringDate"})
         EXPECT_EQ(V(*tag, name), "") << name;
 }
 
@@ -127,7 +128,8 @@ TEST_F(PriceTagVariablesTest, TheDeclaredListHoldsItsNamesInTheDesignersOrder)
         "GJItemBranchLevel3PriceInteger, GJItemBranchLevel3PricePoint, "
         "GJItemBranchLevel4PriceInteger, GJItemBranchLevel4PricePoint, RMBSymbol, "
         "MapPolicyPromotionDetailSpecialPrice, MapPolicyPromotionDetailSpecialPriceJin, "
-        "MapPolicyPromotionDetailSpecialPriceJinInteger, MapPolicyPromotionDetailSpecialPriceJinPoint, "
+        "MapPolicyPromotionDetailSpecialPriceJinInteger, "
+        "MapPolicyPromotionDetailSpecialPriceJinPoint, "
         "MapPolicyPromotionDateFrom, MapPolicyPromotionDateTo, MapPolicyPromotionMemo, "
         "MapPolicyPromotionDateRange, MapAdjustmentDetailRegularPrice, "
         "MapAdjustmentDetailRegularPriceInteger, MapAdjustmentDetailRegularPricePoint, "
@@ -181,9 +183,15 @@ TEST_F(PriceTagVariablesTest, PricePartsSplitTheIntegerAndTheCents)
         double price;
         const char *integer;
         const char *point;
-    } cases[] = {{6.3, "  6.", "30"},     {18.5, " 18.", "50"},   {256.78, "256.", "78"},
-                 {7.999, "  7.", "00"},   {2048.5, "2048.", "50"}, {0.29, "  0.", "29"},
-                 {5.8, "  5.", "80"},     {12.5, " 12.", "50"},   {123.45, "123.", "45"}};
+    } cases[] = {{6.3, "  6.", "30"},
+                 {18.5, " 18.", "50"},
+                 {256.78, "256.", "78"},
+                 {7.999, "  7.", "00"},
+                 {2048.5, "2048.", "50"},
+                 {0.29, "  0.", "29"},
+                 {5.8, "  5.", "80"},
+                 {12.5, " 12.", "50"},
+                 {123.45, "123.", "45"}};
     for (const auto &c : cases) {
         EXPECT_EQ(PriceIntegerPart(c.price), c.integer) << c.price;
         EXPECT_EQ(PricePointPart(c.price), c.point) << c.price;
@@ -192,8 +200,21 @@ TEST_F(PriceTagVariablesTest, PricePartsSplitTheIntegerAndTheCents)
 
 TEST_F(PriceTagVariablesTest, MoneyTextsRoundAsTheCoreFormattingDoes)
 {
-    std::vector<double> values = {2.675, 1.005, 0.125, 0.005, -0.001, -0.005, -2.675, 1e9, 1e12,
-                                  1234567.885, 99.995, 0.285, 4.35, 1.115, -0.0};
+    std::vector<double> values = {2.675,
+                                  1.005,
+                                  0.125,
+                                  0.005,
+                                  -0.001,
+                                  -0.005,
+                                  -2.675,
+                                  1e9,
+                                  1e12,
+                                  1234567.885,
+                                  99.995,
+                                  0.285,
+                                  4.35,
+                                  1.115,
+                                  -0.0};
     for (int i = -20000; i <= 200000; i += 7)
         values.push_back(i / 1000.0);
     for (int i = 0; i <= 100000; i += 13)
@@ -213,7 +234,8 @@ TEST_F(PriceTagVariablesTest, AnItemSoldByTheKiloShowsThePriceOfHalfAKilo)
     EXPECT_EQ(V(*kilo, "GJItemBranchRegularPricePoint"), "00");
     EXPECT_EQ(V(*kilo, "UZVItemBranchRegularPrice"), "12.00");
     EXPECT_EQ(V(*kilo, "UZVItemRegularPrice"), "12.00");
-    EXPECT_EQ(V(*kilo, "ItemBranchRegularPriceInteger"), " 24.") << "the plain parts are not halved";
+    EXPECT_EQ(V(*kilo, "ItemBranchRegularPriceInteger"), " 24.")
+        << "the plain parts are not halved";
     EXPECT_EQ(V(*kilo, "UZVItemUnit"), "斤");
     EXPECT_EQ(V(*kilo, "BQItemUnit"), "500g");
     EXPECT_EQ(V(*kilo, "BZItemUnit"), "500克");
@@ -240,13 +262,20 @@ TEST_F(PriceTagVariablesTest, MoneyNamesLevelsAndFlags)
 {
     auto tag = Tag(103);
     const std::pair<const char *, const char *> cases[] = {
-        {"ItemRegularPrice", "￥9.90"},        {"ItemRegularPriceEx", "9.90"},
-        {"ItemBranchLevel2Price", "￥9.50"},   {"ItemBranchLevel3PriceEx", "9.00"},
-        {"ItemBranchLevel4PriceEx", "8.50"},   {"ItemBranchMinPrice", "7.00"},
-        {"ItemMinPrice", "7.00"},              {"RMBSymbol", "￥"},
-        {"ItemDiscounted", "是"},              {"ItemBranchDiscounted", "是"},
-        {"ItemPointActived", "否"},            {"ItemNum", "103"},
-        {"GJItemBranchLevel3PriceInteger", "  9."}, {"GJItemBranchLevel2PricePoint", "50"},
+        {"ItemRegularPrice", "￥9.90"},
+        {"ItemRegularPriceEx", "9.90"},
+        {"ItemBranchLevel2Price", "￥9.50"},
+        {"ItemBranchLevel3PriceEx", "9.00"},
+        {"ItemBranchLevel4PriceEx", "8.50"},
+        {"ItemBranchMinPrice", "7.00"},
+        {"ItemMinPrice", "7.00"},
+        {"RMBSymbol", "￥"},
+        {"ItemDiscounted", "是"},
+        {"ItemBranchDiscounted", "是"},
+        {"ItemPointActived", "否"},
+        {"ItemNum", "103"},
+        {"GJItemBranchLevel3PriceInteger", "  9."},
+        {"GJItemBranchLevel2PricePoint", "50"},
     };
     for (const auto &[name, value] : cases)
         EXPECT_EQ(V(*tag, name), value) << name;
@@ -293,9 +322,15 @@ TEST_F(PriceTagVariablesTest, CodesComeFromTheMatrixEntryThenTheGradeThenTheItem
 
 TEST_F(PriceTagVariablesTest, TheValidPeriodReadsInDaysMonthsOrYears)
 {
-    const std::pair<int, const char *> cases[] = {{0, ""},       {20, "20天"},  {40, "40天"},
-                                                  {90, "3个月"}, {330, "11个月"}, {365, "1年"},
-                                                  {1095, "3年"}, {60, "2个月"}, {45, "45天"}};
+    const std::pair<int, const char *> cases[] = {{0, ""},
+                                                  {20, "20天"},
+                                                  {40, "40天"},
+                                                  {90, "3个月"},
+                                                  {330, "11个月"},
+                                                  {365, "1年"},
+                                                  {1095, "3年"},
+                                                  {60, "2个月"},
+                                                  {45, "45天"}};
     for (const auto &[days, text] : cases) {
         auto item = std::make_shared<model::TPosItem>();
         item->ItemValidPeriod = days;
@@ -342,9 +377,14 @@ TEST_F(PriceTagVariablesTest, MatrixNamesNeedAMatrixEntry)
 TEST_F(PriceTagVariablesTest, TraceRecordNames)
 {
     auto tag = Tag(103);
-    const char *traceNames[] = {"RecordingId", "RecordingInTime", "RecordingUseAmount",
-                                "RecordingTotalSequence", "RecordingNum", "StorehouseNum",
-                                "RecordingProductDate", "RecordingItemUnit"};
+    const char *traceNames[] = {"RecordingId",
+                                "RecordingInTime",
+                                "RecordingUseAmount",
+                                "RecordingTotalSequence",
+                                "RecordingNum",
+                                "StorehouseNum",
+                                "RecordingProductDate",
+                                "RecordingItemUnit"};
     for (const char *name : traceNames)
         EXPECT_EQ(V(*tag, name), "") << name << " without a record";
 
@@ -356,10 +396,14 @@ TEST_F(PriceTagVariablesTest, TraceRecordNames)
     tag->Recording->RecordingNum = 12;
     tag->Recording->RecordingItemUnit = "箱";
     const std::pair<const char *, const char *> cases[] = {
-        {"RecordingId", "R-1"},          {"RecordingInTime", "2024-03-08"},
-        {"RecordingProductDate", ""},    {"RecordingUseAmount", "2.40"},
-        {"RecordingAmount", "5.00"},     {"RecordingTotalSequence", "3"},
-        {"RecordingNum", "12"},          {"StorehouseNum", "0"},
+        {"RecordingId", "R-1"},
+        {"RecordingInTime", "2024-03-08"},
+        {"RecordingProductDate", ""},
+        {"RecordingUseAmount", "2.40"},
+        {"RecordingAmount", "5.00"},
+        {"RecordingTotalSequence", "3"},
+        {"RecordingNum", "12"},
+        {"StorehouseNum", "0"},
         {"RecordingItemUnit", "箱"},
     };
     for (const auto &[name, value] : cases)
@@ -493,7 +537,8 @@ TEST_F(PriceTagVariablesTest, WithoutAnImplementationThePortSaysSoAndPrintsNothi
     prompt.ExpectMessage("PrintPriceTags接口尚未实现！");
     prompt.ExpectMessage("PrintPriceTags接口尚未实现！");
     EXPECT_EQ(PriceTagPrinting()->PrintPriceTagList({Tag(103)}, true), 0);
-    EXPECT_EQ(PriceTagPrinting()->PrintOrderDetailPriceTags(model::TPosOrderDetailArray(), false), 0);
+    EXPECT_EQ(PriceTagPrinting()->PrintOrderDetailPriceTags(model::TPosOrderDetailArray(), false),
+              0);
     EXPECT_EQ(prompt.Texts(testsupport::PromptKind::Message).size(), 2u);
 }
 

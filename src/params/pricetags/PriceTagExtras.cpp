@@ -14,18 +14,26 @@ namespace params {
 namespace {
 
 constexpr std::array<std::string model::TPosItemMatrix::*, 15> kExtrasItemExtends = {
-    &model::TPosItemMatrix::ItemExtend1,  &model::TPosItemMatrix::ItemExtend2,
-    &model::TPosItemMatrix::ItemExtend3,  &model::TPosItemMatrix::ItemExtend4,
-    &model::TPosItemMatrix::ItemExtend5,  &model::TPosItemMatrix::ItemExtend6,
-    &model::TPosItemMatrix::ItemExtend7,  &model::TPosItemMatrix::ItemExtend8,
-    &model::TPosItemMatrix::ItemExtend9,  &model::TPosItemMatrix::ItemExtend10,
-    &model::TPosItemMatrix::ItemExtend11, &model::TPosItemMatrix::ItemExtend12,
-    &model::TPosItemMatrix::ItemExtend13, &model::TPosItemMatrix::ItemExtend14,
+    &model::TPosItemMatrix::ItemExtend1,
+    &model::TPosItemMatrix::ItemExtend2,
+    &model::TPosItemMatrix::ItemExtend3,
+    &model::TPosItemMatrix::ItemExtend4,
+    &model::TPosItemMatrix::ItemExtend5,
+    &model::TPosItemMatrix::ItemExtend6,
+    &model::TPosItemMatrix::ItemExtend7,
+    &model::TPosItemMatrix::ItemExtend8,
+    &model::TPosItemMatrix::ItemExtend9,
+    &model::TPosItemMatrix::ItemExtend10,
+    &model::TPosItemMatrix::ItemExtend11,
+    &model::TPosItemMatrix::ItemExtend12,
+    &model::TPosItemMatrix::ItemExtend13,
+    &model::TPosItemMatrix::ItemExtend14,
     &model::TPosItemMatrix::ItemExtend15,
 };
 
 //! The last row of the item number; null when none.
-const model::TPosItemMatrix *FindItemMatrixExtends(const model::TPosItemMatrixArray &rows, int itemNum)
+const model::TPosItemMatrix *FindItemMatrixExtends(const model::TPosItemMatrixArray &rows,
+                                                   int itemNum)
 {
     const model::TPosItemMatrix *found = nullptr;
     for (int i = 0; i < rows.Count(); ++i)
@@ -50,9 +58,8 @@ void FillStoreMatrixExtends(const TPosItemExList &items, const std::string &book
         if (!item || !item->PosItem)
             continue;
         if (const TStoreMatrixPtr matrix = FindStoreMatrix(book, branch, item->PosItem->ItemNum)) {
-            item->MatrixExtend = {matrix->StoreMatrixExtend1,
-                                  matrix->StoreMatrixExtend2,
-                                  matrix->StoreMatrixExtend3};
+            item->MatrixExtend = {
+                matrix->StoreMatrixExtend1, matrix->StoreMatrixExtend2, matrix->StoreMatrixExtend3};
         }
     }
 }
@@ -80,8 +87,8 @@ void FillItemReports(ISessionState &session,
                      const std::string &itemNums)
 {
     try {
-        const auto retail = servers.RetailPos ? servers.RetailPos()
-                                              : services::CoRetailPosRpcService::Create();
+        const auto retail =
+            servers.RetailPos ? servers.RetailPos() : services::CoRetailPosRpcService::Create();
         const auto reports = retail->FindItemReports(book, itemNums);
         for (const auto &item : items) {
             if (!item || !item->PosItem)

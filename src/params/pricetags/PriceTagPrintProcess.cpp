@@ -11,8 +11,7 @@ TFRPriceTagPrintProcess::TFRPriceTagPrintProcess(std::string bookCode, int branc
     , BranchNum(branchNum)
 {}
 
-std::string
-TFRPriceTagPrintProcess::MapFieldName(const std::string &fieldName, int, int *outValue)
+std::string TFRPriceTagPrintProcess::MapFieldName(const std::string &fieldName, int, int *outValue)
 {
     if (outValue)
         *outValue = 0;

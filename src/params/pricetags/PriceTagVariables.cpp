@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char *kTagKiloUnit = "公斤";
 
+// clang-format off
 const char *const kDeclaredPriceTagFields[] = {
     "ItemNum", "ItemCode", "ItemBarcode", "ItemBarcodeTwo", "ItemBarcodeThree", "ItemName",
     "ItemEnName", "ItemBrand", "ItemSpec", "ItemUnit", "ItemCategory", "ItemCategoryCode",
@@ -73,6 +74,7 @@ const char *const kDeclaredPriceTagFields[] = {
     "MapAdjustmentDetailLevel4PriceJinInteger", "MapAdjustmentDetailLevel4PriceJinPoint",
     "ItemBranchDiscounted", "ZItemCode", "MatrixExtend1", "MatrixExtend2", "MatrixExtend3",
 };
+// clang-format on
 
 // ---- what one resolution reads ----------------------------------------------------------------
 
@@ -155,8 +157,16 @@ constexpr std::array<std::string model::TPosItem::*, 10> kTagItemTexts = {
     &model::TPosItem::ItemBarcodeThree,
 };
 constexpr std::array<const char *, 10> kTagItemTextNames = {
-    "ItemEnName", "ItemBrand",    "ItemSpec",       "ItemCategory",   "ItemCategoryCode",
-    "ItemNoteInfo", "ItemPlace", "ItemStorePlace", "ItemBarcodeTwo", "ItemBarcodeThree",
+    "ItemEnName",
+    "ItemBrand",
+    "ItemSpec",
+    "ItemCategory",
+    "ItemCategoryCode",
+    "ItemNoteInfo",
+    "ItemPlace",
+    "ItemStorePlace",
+    "ItemBarcodeTwo",
+    "ItemBarcodeThree",
 };
 
 std::string TagItemText(const TTagArgs &a, int i)
@@ -289,7 +299,8 @@ std::string TagBranchPriceMoney(const TTagArgs &a, int i)
 
 std::string TagUzvBranchPrice(const TTagArgs &a, int i)
 {
-    return TagMoney(PerJinPrice(TagBranchPrice(a, kTagLevels[static_cast<std::size_t>(i)]), TagUnit(a)));
+    return TagMoney(
+        PerJinPrice(TagBranchPrice(a, kTagLevels[static_cast<std::size_t>(i)]), TagUnit(a)));
 }
 
 std::string TagBranchPriceInteger(const TTagArgs &a, int i)
@@ -327,17 +338,30 @@ std::string TagRmbSymbol(const TTagArgs &, int)
 // ---- trace record -----------------------------------------------------------------------------
 
 constexpr std::array<std::string model::TItemRecording::*, 11> kTagRecordingTexts = {
-    &model::TItemRecording::RecordingId,          &model::TItemRecording::RecordingFid,
-    &model::TItemRecording::RecordingInOperator,  &model::TItemRecording::RecordingSupplierName,
-    &model::TItemRecording::RecordingValidPeriod, &model::TItemRecording::RecordingItemCode,
-    &model::TItemRecording::RecordingItemName,    &model::TItemRecording::RecordingItemSpec,
-    &model::TItemRecording::RecordingItemBar,     &model::TItemRecording::RecordingItemUseUnit,
+    &model::TItemRecording::RecordingId,
+    &model::TItemRecording::RecordingFid,
+    &model::TItemRecording::RecordingInOperator,
+    &model::TItemRecording::RecordingSupplierName,
+    &model::TItemRecording::RecordingValidPeriod,
+    &model::TItemRecording::RecordingItemCode,
+    &model::TItemRecording::RecordingItemName,
+    &model::TItemRecording::RecordingItemSpec,
+    &model::TItemRecording::RecordingItemBar,
+    &model::TItemRecording::RecordingItemUseUnit,
     &model::TItemRecording::RecordingItemUnit,
 };
 constexpr std::array<const char *, 11> kTagRecordingTextNames = {
-    "RecordingId",          "RecordingFid",      "RecordingInOperator", "RecordingSupplierName",
-    "RecordingValidPeriod", "RecordingItemCode", "RecordingItemName",   "RecordingItemSpec",
-    "RecordingItemBar",     "RecordingItemUseUnit", "RecordingItemUnit",
+    "RecordingId",
+    "RecordingFid",
+    "RecordingInOperator",
+    "RecordingSupplierName",
+    "RecordingValidPeriod",
+    "RecordingItemCode",
+    "RecordingItemName",
+    "RecordingItemSpec",
+    "RecordingItemBar",
+    "RecordingItemUseUnit",
+    "RecordingItemUnit",
 };
 constexpr std::array<std::int32_t model::TItemRecording::*, 4> kTagRecordingInts = {
     &model::TItemRecording::RecordingNum,
@@ -388,7 +412,8 @@ std::string TagRecordingAmount(const TTagArgs &a, int i)
 {
     if (!a.Tag.Recording)
         return {};
-    return core::FormatFloat("0.00", *a.Tag.Recording.*kTagRecordingAmounts[static_cast<std::size_t>(i)]);
+    return core::FormatFloat("0.00",
+                             *a.Tag.Recording.*kTagRecordingAmounts[static_cast<std::size_t>(i)]);
 }
 
 std::string TagRecordingTotalSequence(const TTagArgs &a, int)
@@ -497,7 +522,7 @@ public:
             buffer[i] = core::AsciiLower(name[i]);
         const std::string_view lower(buffer, name.size());
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = std::hash<std::string_view>{}(lower) & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = std::hash<std::string_view>{}(lower)&mask;; i = (i + 1) & mask) {
             const TSlot &slot = m_slots[i];
             if (slot.Name.empty())
                 return nullptr;
@@ -523,7 +548,7 @@ private:
     void Place(std::string lower, TTagRule rule)
     {
         const std::size_t mask = m_slots.size() - 1;
-        std::size_t i = std::hash<std::string_view>{}(lower) & mask;
+        std::size_t i = std::hash<std::string_view>{}(lower)&mask;
         while (!m_slots[i].Name.empty() && m_slots[i].Name != lower)
             i = (i + 1) & mask;
         m_slots[i] = TSlot{std::move(lower), rule};
@@ -544,7 +569,9 @@ private:
 TTagTable BuildTagTable()
 {
     TTagTable t;
-    auto add = [&t](const std::string &name, TTagFn fn, int arg = 0) { t.Add(name, TTagRule{fn, arg}); };
+    auto add = [&t](const std::string &name, TTagFn fn, int arg = 0) {
+        t.Add(name, TTagRule{fn, arg});
+    };
 
     add("ItemCode", TagItemCode);
     add("ItemBarcode", TagItemBarcode);
@@ -569,7 +596,8 @@ TTagTable BuildTagTable()
     add("fxyl02", TagFxyl02);
 
     // levels by their index in kTagLevels: 0 regular, 1 to 3 levels 2 to 4, 4 minimum
-    static constexpr std::array<const char *, 4> levelNames = {"Regular", "Level2", "Level3", "Level4"};
+    static constexpr std::array<const char *, 4> levelNames = {
+        "Regular", "Level2", "Level3", "Level4"};
     for (int i = 0; i < 4; ++i) {
         const std::string level = levelNames[static_cast<std::size_t>(i)];
         add("ItemBranch" + level + "Price", TagBranchPriceWithSign, i);
@@ -718,9 +746,8 @@ std::string GetItemMapValue(const std::string &name, const TPosItemEx &item)
     return item.VariableValue(name);
 }
 
-std::string GetVariableValue(const std::string &name,
-                             const TPosItemEx &item,
-                             const TPriceTagBranch &branch)
+std::string
+GetVariableValue(const std::string &name, const TPosItemEx &item, const TPriceTagBranch &branch)
 {
     if (const TTagRule *rule = TagTable().Find(name)) {
         // a tag without its item prints blanks rather than failing the whole print

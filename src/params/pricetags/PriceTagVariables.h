@@ -28,9 +28,8 @@ struct TPriceTagBranch
 };
 
 //! The text of the template field `name` for the tag; empty for a name nothing resolves.
-std::string GetVariableValue(const std::string &name,
-                             const TPosItemEx &item,
-                             const TPriceTagBranch &branch);
+std::string
+GetVariableValue(const std::string &name, const TPosItemEx &item, const TPriceTagBranch &branch);
 
 //! A name holding "ItemNoteInfo_": n is the text after the name's first "_" as an integer (0
 //! when it is none): 0 the whole note, n >= 1 its n-th line (lines end at a line feed, a
