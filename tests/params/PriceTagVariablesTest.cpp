@@ -73,6 +73,8 @@ protected:
         PutList("BRANCH_ITEM_KIT", std::move(branchKits));
     }
 
+    ~PriceTagVariablesTest() override { SetPriceTagPrinting(nullptr); }
+
     static std::shared_ptr<TPosItemEx> Tag(int itemNum, std::int64_t gradeNum = 0)
     {
         auto tag = std::make_shared<TPosItemEx>(FindPosItemByNum(itemNum));
