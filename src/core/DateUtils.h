@@ -75,6 +75,11 @@ bool IsPolicyPeriodValid(const PeriodWindow &period, TDateTime checkTime);
 //! "" for 0, n天 below 30, n/365年 for multiples of 365, n/30个月 for other multiples of 30,
 //! n天 otherwise.
 std::string DurationText(int days);
+//! An item's shelf life in days as tags and labels print it: the same text as DurationText.
+inline std::string FormatValidPeriod(int days)
+{
+    return DurationText(days);
+}
 //! Milliseconds from 1970-01-01 to `now` read as UTC, minus 8 hours: the servers take the till's
 //! clock as UTC+8 when they check the stamp.
 std::int64_t NowUnixMillis(TDateTime now);

@@ -28,6 +28,7 @@ list(APPEND SERVICES_SOURCES
   json/logistics/CheckOrderJson.cpp json/logistics/CheckOrderJson.h
   json/item/ItemJson.cpp json/item/ItemJson.h
   json/item/ItemRecordsJson.cpp json/item/ItemRecordsJson.h
+  json/item/PosItemReportJson.cpp json/item/PosItemReportJson.h
   json/policy/PolicyRows.h
   json/policy/PolicyJson.cpp json/policy/PolicyJson.h
   json/policy/PolicyReadersJson.cpp json/policy/PolicyReadersJson.h

@@ -27,6 +27,20 @@ SyncRow(const char *method, const char *label, int timeout, int putBack, TRpcFai
     return op;
 }
 
+//! The list the converter reads from the call's result; an empty list (never null) when the
+//! result is absent.
+template <typename Converter>
+auto ResultList(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
+{
+    decltype(Converter::FromJsonList(nullptr)) list;
+    RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
+        list = Converter::FromJsonList(r.GetResult());
+    });
+    if (!list)
+        list = Converter::FromJsonList(nullptr);
+    return list;
+}
+
 class TBizJsonRpcService final : public IBizJsonRpcService
 {
 public:
@@ -139,16 +153,8 @@ public:
                                                 30000,
                                                 30000,
                                                 TRpcFailure::Raise);
-        std::unique_ptr<model::TPosItemKitArray> kits;
-        RunRpcOperation(m_provider,
-                        op,
-                        TRpcParams().Text(bookCode).Int(itemNum),
-                        [&](const IJsonRpcResult &r) {
-                            kits = json::TPosItemKitJson::FromJsonList(r.GetResult());
-                        });
-        if (!kits)
-            kits = std::make_unique<model::TPosItemKitArray>();
-        return kits;
+        return ResultList<json::TPosItemKitJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(itemNum));
     }
 
     int IssuePosMachineSequence(const std::string &bookCode,
@@ -216,16 +222,8 @@ public:
                                                 30000,
                                                 30000,
                                                 TRpcFailure::Raise);
-        std::unique_ptr<model::TPosClientArray> clients;
-        RunRpcOperation(m_provider,
-                        op,
-                        TRpcParams().Text(bookCode).Int(branchNum).Text(text),
-                        [&](const IJsonRpcResult &r) {
-                            clients = json::TPosClientJson::FromJsonList(r.GetResult());
-                        });
-        if (!clients)
-            clients = std::make_unique<model::TPosClientArray>();
-        return clients;
+        return ResultList<json::TPosClientJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(text));
     }
 
     std::unique_ptr<model::TCheckOrderArray> FindCheckOrders(const std::string &bookCode,
@@ -238,17 +236,9 @@ public:
                                                 30000,
                                                 30000,
                                                 TRpcFailure::Raise);
-        std::unique_ptr<model::TCheckOrderArray> orders;
         // The last two values have no use at the till: always 0 and false.
-        RunRpcOperation(m_provider,
-                        op,
-                        TRpcParams().Text(bookCode).Int(branchNum).Date(from).Date(to).Int(0).Bool(false),
-                        [&](const IJsonRpcResult &r) {
-                            orders = json::TCheckOrderJson::FromJsonList(r.GetResult());
-                        });
-        if (!orders)
-            orders = std::make_unique<model::TCheckOrderArray>();
-        return orders;
+        return ResultList<json::TCheckOrderJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Date(from).Date(to).Int(0).Bool(false));
     }
 
     std::unique_ptr<model::TCheckOrder> ReadCheckOrder(const std::string &bookCode,
@@ -371,6 +361,18 @@ public:
                                 money = result->get<double>();
                         });
         return money;
+    }
+
+    std::unique_ptr<model::TPosItemMatrixArray>
+    FindPosItemMatries(const std::string &bookCode, const std::string &itemNums) override
+    {
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findPosItemMatries",
+                                                "FindPosItemMatries RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
+        return ResultList<json::TPosItemMatrixJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(itemNums));
     }
 
 private:

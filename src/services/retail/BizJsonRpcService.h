@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/itemdata.h"
+#include "model/items.h"
 #include "model/logistics.h"
 #include "model/organisation.h"
 #include "model/sales.h"
@@ -104,6 +105,13 @@ public:
     //! The client's on-account money not yet cleared (0 without a result). Raises the
     //! translated text on failure.
     virtual double FindUnClearData(const std::string &bookCode, int branchNum, const std::string &clientFid) = 0;
+
+    // --- price tags ---------------------------------------------------------------------------
+    //! The extension texts of the items (numbers separated by commas), one row per item the
+    //! server knows, in its order; an empty list (never null) without a result. Raises the
+    //! translated text on failure.
+    virtual std::unique_ptr<model::TPosItemMatrixArray>
+    FindPosItemMatries(const std::string &bookCode, const std::string &itemNums) = 0;
 };
 
 namespace CoBizJsonRpcService {

@@ -120,9 +120,17 @@ public:
     {}
 
     // --- 1 to 9 ----------------------------------------------------------------------------------
-    TJsonValue FindItemReports(const std::string &, const std::string &) override
+    std::vector<json::TPosItemReport> FindItemReports(const std::string &,
+                                                      const std::string &itemNums) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op =
+            Current("PosItemReportRPC.find", "PosItemReportRPC.find RPC ERROR：");
+        const TRpcParams params = ObjectParam(json::TPosItemReport::ItemNumsRequest(itemNums));
+        std::vector<json::TPosItemReport> reports;
+        RunRpcOperation(m_provider, op, params, [&](const IJsonRpcResult &r) {
+            reports = json::TPosItemReport::FromResultList(r.GetResult());
+        });
+        return reports;
     }
     void UploadImage(const std::string &, const TJsonValue &) override
     {

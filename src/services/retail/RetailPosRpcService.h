@@ -19,11 +19,13 @@
 #include "model/sales.h"
 #include "model/settings.h"
 #include "model/sync.h"
+#include "services/json/item/PosItemReportJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace services {
 
@@ -35,8 +37,11 @@ public:
     virtual ~IRetailPosRpcService() = default;
 
     // --- 1 to 9 ----------------------------------------------------------------------------------
-    virtual TJsonValue FindItemReports(const std::string &bookCode,
-                                       const std::string &itemNums) = 0;
+    //! The inspection report numbers of the items (numbers separated by commas; the book code
+    //! is not sent), in the server's order. A number that is not a decimal integer raises a
+    //! conversion error before anything is sent; a failed call raises the translated text.
+    virtual std::vector<json::TPosItemReport> FindItemReports(const std::string &bookCode,
+                                                              const std::string &itemNums) = 0;
     virtual void UploadImage(const std::string &bookCode, const TJsonValue &image) = 0;
     virtual std::unique_ptr<model::TCustomizePackageArray>
     FindCustomizePackages(const std::string &bookCode) = 0;

@@ -1,5 +1,8 @@
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
+#include "services/json/item/PosItemReportJson.h"
+
+#include "core/Exception.h"
 
 #include "FieldCheck.h"
 #include "LogCapture.h"
@@ -300,6 +303,29 @@ TEST(ItemJson, TheDownloadPageIsTheInnerResultsList)
     EXPECT_EQ(DownloadPageItems(R"({"result":{"result":{"list":[)" + deep + "]}}}")->Count(), 0);
     auto mended = DownloadPageItems("{\"result\":{\"result\":{\"list\":[{\"itemName\":\"\xFF梨\"}]}}}");
     EXPECT_EQ(mended->GetItems(0)->ItemName, "\xEF\xBF\xBD梨");
+}
+
+TEST(ItemJson, InspectionReportRowsAndTheirRequest)
+{
+    EXPECT_EQ(TPosItemReport::ItemNumsRequest("101,102,101").dump(),
+              R"({"itemNums":{"javaClass":"java.util.ArrayList","list":[101,102,101]}})");
+    EXPECT_EQ(TPosItemReport::ItemNumsRequest("").dump(),
+              R"({"itemNums":{"javaClass":"java.util.ArrayList","list":[]}})");
+    for (const char *bad : {"101,x", "101,,102", "1.5", "101,"})
+        EXPECT_THROW(TPosItemReport::ItemNumsRequest(bad), core::EConvertError) << bad;
+
+    const auto reply = Parse(R"({"result":{"list":[{"itemNum":101,"itemReportDisplayNo":"Z-1"},
+        null, {"itemNum":"102"}, {"itemNum":101,"itemReportDisplayNo":"Z-2"}]}})");
+    const auto rows = TPosItemReport::FromResultList(reply.get());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].ItemNum, 101);
+    EXPECT_EQ(rows[0].ItemReportDisplayNo, "Z-1");
+    EXPECT_EQ(rows[1].ItemNum, 102);
+    EXPECT_EQ(rows[1].ItemReportDisplayNo, "");
+    EXPECT_EQ(rows[2].ItemReportDisplayNo, "Z-2");
+    EXPECT_TRUE(TPosItemReport::FromResultList(nullptr).empty());
+    EXPECT_TRUE(TPosItemReport::FromResultList(Parse(R"({"result":null})").get()).empty());
+    EXPECT_FALSE(TPosItemReport::FromJson(nullptr).has_value());
 }
 
 } // namespace

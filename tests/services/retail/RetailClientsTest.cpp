@@ -203,6 +203,47 @@ TEST_F(RetailClientsTest, SoldAmountsAndTheNewUserCentre)
     EXPECT_EQ(endpoint.RequestCount(), before + 2);
 }
 
+TEST_F(RetailClientsTest, ThePriceTagLookUpsOfExtensionTextsAndReportNumbers)
+{
+    auto biz = CoBizJsonRpcService::Create(callers);
+    endpoint.Script(JsonRpcEndpoint::Result(nullptr));
+    EXPECT_EQ(biz->FindPosItemMatries("4020", "101,102")->Count(), 0) << "no result: an empty list";
+    EXPECT_EQ(endpoint.LastRequest().RpcMethod, "BizJsonRPC.findPosItemMatries");
+    EXPECT_EQ(LastParams().dump(), R"(["4020","101,102"])");
+    EXPECT_EQ(sync.ReadTimeout(), 30000);
+    endpoint.Script(JsonRpcEndpoint::Result(
+        {{"list", {{{"itemNum", 101}, {"itemExtend1", "甲"}}, {{"itemNum", 102}, {"itemExtend15", "乙"}}}}}));
+    const auto matries = biz->FindPosItemMatries("4020", "101,102");
+    ASSERT_EQ(matries->Count(), 2);
+    EXPECT_EQ(matries->GetItems(0)->ItemExtend1, "甲");
+    EXPECT_EQ(matries->GetItems(1)->ItemExtend15, "乙");
+    endpoint.Script(JsonRpcEndpoint::ServiceError(5, "down", ""));
+    EXPECT_THROW(biz->FindPosItemMatries("4020", "101"), core::Exception);
+
+    auto posServer = CoRetailPosRpcService::Create(callers);
+    endpoint.Script(JsonRpcEndpoint::Result(
+        {{"result", {{"list", {{{"itemNum", 101}, {"itemReportDisplayNo", "Z-1"}}}}}}}));
+    const auto reports = posServer->FindItemReports("4020", "101,102");
+    EXPECT_EQ(endpoint.LastRequest().RpcMethod, "PosItemReportRPC.find");
+    EXPECT_EQ(LastParams().dump(),
+              R"([{"itemNums":{"javaClass":"java.util.ArrayList","list":[101,102]}}])");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].ItemReportDisplayNo, "Z-1");
+    EXPECT_EQ(retail.ReadTimeout(), 20000) << "the caller's own time-out";
+
+    endpoint.Script(JsonRpcEndpoint::ServiceError(5, "down", ""));
+    try {
+        posServer->FindItemReports("4020", "101");
+        ADD_FAILURE() << "no error raised";
+    } catch (const core::Exception &e) {
+        EXPECT_STREQ(e.what(), "5 : down");
+    }
+    EXPECT_THAT(LogText(), HasSubstr("PosItemReportRPC.find RPC ERROR：5 : down"));
+    const std::size_t before = endpoint.RequestCount();
+    EXPECT_THROW(posServer->FindItemReports("4020", "101,x"), core::EConvertError);
+    EXPECT_EQ(endpoint.RequestCount(), before) << "nothing sent";
+}
+
 TEST_F(RetailClientsTest, CacheWritesAreRetriedOnlyWhenTheCallItselfFails)
 {
     std::vector<int> sleeps;

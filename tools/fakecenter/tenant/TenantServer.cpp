@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "fakecenter/tenant/PriceTagRoutes.h"
+
 namespace fakecenter {
 
 using nlohmann::json;
@@ -1237,6 +1239,13 @@ const std::map<std::string, Route> &Routes()
         // "lastStockCarryDay": the day as the server writes it (absent: a null result).
         r["BizJsonRPC.getLastStockCarryDay"] = [](Context &c) {
             return Envelope(c.Tenant.DataSet("lastStockCarryDay"));
+        };
+        // the price tags' extension texts and inspection report numbers (PriceTagRoutes.h)
+        r["BizJsonRPC.findPosItemMatries"] = [](Context &c) {
+            return Envelope(PosItemMatriesResult(c.Tenant, c.Request.Params));
+        };
+        r["PosItemReportRPC.find"] = [](Context &c) {
+            return Inner(PosItemReportsResult(c.Tenant, c.Request.Params));
         };
         // "posItemKits": the kit lines by item number ({"12": [...]}); an item without entry
         // gets a null result.
