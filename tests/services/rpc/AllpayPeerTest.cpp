@@ -354,8 +354,30 @@ TEST_F(AllpayPeerTest, FaultsStandForALostReplyAWrongSignerAndThePeersOwnRefusal
     EXPECT_FALSE(noSign.contains("sign"));
     EXPECT_EQ(Ledger().Count("payment"), 4u);
 
-    for (const char *name : {"resultcode", "badsign", "nosign"})
-        EXPECT_TRUE(TenantFaultKindByName(name).has_value()) << name;
+}
+
+TEST_F(AllpayPeerTest, TheControlRoutePlansThePeersFaultsByName)
+{
+    httplib::Client control("127.0.0.1", port);
+    auto plan = [&](const json &body) {
+        const auto res = control.Post("/fakecenter/control/fault", body.dump(), "application/json");
+        return res ? res->status : 0;
+    };
+    ASSERT_EQ(plan({{"method", "payRpc.payByBarcode"},
+                    {"kind", "resultcode"},
+                    {"code", 12003},
+                    {"message", "支付处理中"},
+                    {"afterEffect", true}}),
+              200);
+    ASSERT_EQ(plan({{"method", "payRpc.payByBarcode"}, {"kind", "nosign"}, {"afterCalls", 1}}), 200);
+    ASSERT_EQ(plan({{"method", "payRpc.appeal"}, {"kind", "badsign"}}), 200);
+
+    EXPECT_EQ(Pay("C1", 100)["code"], 12003);
+    EXPECT_TRUE(Ledger().Find("payment", "C1").has_value());
+    EXPECT_TRUE(Pay("C2", 100)["data"].contains("sign"));
+    EXPECT_FALSE(Pay("C3", 100)["data"].contains("sign"));
+    EXPECT_NE(Ask("payRpc.appeal", "C1")["data"]["sign"], core::Md5LowerHex(std::string("orderNo=C1&key=") + kCipherKey));
+    EXPECT_EQ(Ask("payRpc.appeal", "C1")["data"]["sign"], core::Md5LowerHex(std::string("orderNo=C1&key=") + kCipherKey));
 }
 
 TEST_F(AllpayPeerTest, AnswersTheLookUpsTheReceiptAndTheTaoXianDaOrders)
