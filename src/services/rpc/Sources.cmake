@@ -13,4 +13,5 @@ list(APPEND SERVICES_SOURCES
   rpc/CouponJobs.cpp rpc/CouponJobs.h
   rpc/MarketActionRpc.cpp rpc/MarketActionRpc.h
   rpc/VipCustomerRpcService.cpp rpc/VipCustomerRpcService.h
+  rpc/RemoteRpcService.cpp rpc/RemoteRpcService.h
 )

@@ -1,5 +1,7 @@
 #include "fakecenter/tenant/TenantServer.h"
 
+#include "fakecenter/tenant/RouteTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,9 +20,9 @@ namespace fakecenter {
 
 using nlohmann::json;
 
-namespace {
-
 // ---- small JSON helpers ---------------------------------------------------------------------
+
+namespace routes {
 
 const json &Nil()
 {
@@ -67,6 +69,16 @@ long long Integer(const json &value)
     }
     return 0;
 }
+
+} // namespace routes
+
+namespace {
+
+using routes::At;
+using routes::Integer;
+using routes::Nil;
+using routes::Param;
+using routes::Text;
 
 double Number(const json &value)
 {
@@ -148,11 +160,7 @@ json Inner(json data)
     return Envelope({{"result", std::move(data)}});
 }
 
-struct RouteError
-{
-    int Code;
-    std::string Message;
-};
+using routes::RouteError;
 
 // ---- paging ---------------------------------------------------------------------------------
 
@@ -199,14 +207,8 @@ std::size_t BatchOf(const json &request, const TenantState &tenant)
 
 // ---- the method tables ----------------------------------------------------------------------
 
-struct Context
-{
-    TenantState &Tenant;
-    const JsonRpcEndpoint::Request &Request;
-    bool ShortPage = false;
-};
-
-using Route = std::function<json(Context &)>;
+using routes::Context;
+using routes::Route;
 
 //! Retail POS downloads that answer the whole data set as the inner result's list.
 const std::map<std::string, std::string> &RetailLists()
@@ -1034,6 +1036,7 @@ const std::map<std::string, Route> &Routes()
         AddCardProgrammeRoutes(r);
         AddPointExchangeRoutes(r);
         AddMarketActionRoutes(r);
+        routes::AddAllpayRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
@@ -1586,6 +1589,12 @@ JsonRpcEndpoint::Reply Faulted(const TenantFault &fault, JsonRpcEndpoint::Reply 
         return normal;
     case Kind::DropBeforeReply:
         return JsonRpcEndpoint::Aborted();
+    case Kind::ResultCode:
+        return JsonRpcEndpoint::Json(
+            {{"result", {{"code", fault.Code}, {"msg", fault.Message}}}, {"id", 1}});
+    case Kind::BadSign:
+    case Kind::NoSign:
+        return normal;
     }
     return normal;
 }
@@ -1596,7 +1605,7 @@ bool Refused(TenantFault::Kind kind)
     using Kind = TenantFault::Kind;
     return kind == Kind::ErrorWithCode || kind == Kind::ErrorCodeZero
            || kind == Kind::ErrorWithoutCode || kind == Kind::Html || kind == Kind::EmptyBody
-           || kind == Kind::Http500 || kind == Kind::Http502;
+           || kind == Kind::Http500 || kind == Kind::Http502 || kind == Kind::ResultCode;
 }
 
 } // namespace
@@ -1612,6 +1621,8 @@ std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name)
         {"http502", Kind::Http502},      {"gzip", Kind::Gzip},
         {"delay", Kind::Delay},          {"shortpage", Kind::ShortPage},
         {"storeddrop", Kind::DropBeforeReply},
+        {"resultcode", Kind::ResultCode}, {"badsign", Kind::BadSign},
+        {"nosign", Kind::NoSign},
     };
     const auto it = kinds.find(name);
     if (it == kinds.end())
@@ -1886,6 +1897,71 @@ void TenantState::Store(const std::string &kind, const std::string &key, json do
         it->second.Value = std::move(document);
 }
 
+PeerLedger &TenantState::Ledger(const std::string &peer)
+{
+    std::lock_guard lock(m_mutex);
+    auto &ledger = m_ledgers[peer];
+    if (!ledger)
+        ledger = std::make_unique<PeerLedger>();
+    return *ledger;
+}
+
+// ---- peer ledgers ---------------------------------------------------------------------------
+
+std::vector<PeerLedgerEntry> PeerLedger::Entries() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries;
+}
+
+std::vector<PeerLedgerEntry> PeerLedger::EntriesOf(const std::string &kind) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<PeerLedgerEntry> out;
+    for (const auto &entry : m_entries)
+        if (entry.Kind == kind)
+            out.push_back(entry);
+    return out;
+}
+
+std::size_t PeerLedger::Count(const std::string &kind) const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<std::size_t>(std::count_if(
+        m_entries.begin(), m_entries.end(), [&](const PeerLedgerEntry &e) { return e.Kind == kind; }));
+}
+
+std::optional<PeerLedgerEntry> PeerLedger::Find(const std::string &kind, const std::string &key) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &entry : m_entries)
+        if (entry.Kind == kind && entry.Key == key)
+            return entry;
+    return std::nullopt;
+}
+
+bool PeerLedger::Add(PeerLedgerEntry entry)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &held : m_entries)
+        if (held.Kind == entry.Kind && held.Key == entry.Key)
+            return false;
+    m_entries.push_back(std::move(entry));
+    return true;
+}
+
+void PeerLedger::Update(const std::function<void(std::vector<PeerLedgerEntry> &entries)> &change)
+{
+    std::lock_guard lock(m_mutex);
+    change(m_entries);
+}
+
+void PeerLedger::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+}
+
 // ---- server ---------------------------------------------------------------------------------
 
 std::vector<std::string> TenantServer::DefaultPaths()
@@ -1896,7 +1972,9 @@ std::vector<std::string> TenantServer::DefaultPaths()
             "/meadow-pos-gateway/tundraCenter/JSON-RPC",
             "/corvid-pos/JSON-RPC",
             "/meadow-pos-gateway/corvid-pos/JSON-RPC",
-            "/cobalt-server/rpc/card"};
+            "/cobalt-server/rpc/card",
+            "/allpay/json",
+            "/minipay/json/JSON-RPC"};
 }
 
 TenantServer::TenantServer(FakeCenter &center, const std::vector<std::string> &paths)
@@ -2122,7 +2200,11 @@ std::optional<JsonRpcEndpoint::Reply> TenantServer::Respond(const JsonRpcEndpoin
     if (fault && Refused(fault->What) && !fault->AfterEffect)
         return Faulted(*fault, {});
 
-    Context context{tenant, request, fault && fault->What == TenantFault::Kind::ShortPage};
+    Context context{tenant,
+                    request,
+                    fault && fault->What == TenantFault::Kind::ShortPage,
+                    fault && fault->What == TenantFault::Kind::BadSign,
+                    fault && fault->What == TenantFault::Kind::NoSign};
     JsonRpcEndpoint::Reply reply;
     try {
         reply = JsonRpcEndpoint::Json(route->second(context));
@@ -2153,6 +2235,9 @@ void TenantServer::AddControlRoutes(FakeCenter &center)
                     if (body.contains("message"))
                         fault.Message = Text(body["message"]);
                     fault.DelayMs = static_cast<int>(Integer(At(body, "delayMs")));
+                    fault.AfterCalls = static_cast<int>(Integer(At(body, "afterCalls")));
+                    fault.AfterEffect =
+                        At(body, "afterEffect").is_boolean() && body["afterEffect"].get<bool>();
                     PlanFault(Text(body["method"]), fault);
                     answer(res, {{"planned", true}});
                 });

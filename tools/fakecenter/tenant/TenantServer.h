@@ -61,6 +61,15 @@ struct TenantFault
         //! The call carried out (its changes stay), then the connection closed before any
         //! byte of the reply: a reply lost on its way back.
         DropBeforeReply,
+        //! The peer's own refusal in place of the answer: {"result":{"code":Code,"msg":Message}}.
+        //! Not carried out unless AfterEffect: then the call's changes stay (booked, reply lost
+        //! behind a code).
+        ResultCode,
+        //! The call carried out; the peer's reply signer signs wrongly (another key, or the
+        //! single form where the request asked for the level form).
+        BadSign,
+        //! The call carried out; the peer's reply carries no "sign".
+        NoSign,
     };
     Kind What = Kind::ErrorWithCode;
     int Code = 3;
@@ -74,7 +83,7 @@ struct TenantFault
 };
 
 //! "error", "code0", "nocode", "html", "empty", "cut", "drop", "http500", "http502", "gzip",
-//! "delay", "shortpage", "storeddrop".
+//! "delay", "shortpage", "storeddrop", "resultcode", "badsign", "nosign".
 std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name);
 
 struct TenantJournalEntry
@@ -107,6 +116,46 @@ inline constexpr const char *kVipCardUserLogs = "vipCardUserLogs";
 inline constexpr const char *kTicketSends = "ticketSends";
 inline constexpr const char *kTicketSendDetails = "ticketSendDetails";
 } // namespace stored
+
+//! One booking of a peer that moves money or documents: a payment, refund, reversal, ...
+struct PeerLedgerEntry
+{
+    //! "payment", "refund", "reversal", "receipt", ...
+    std::string Kind;
+    //! The peer's number of it: the pay number of a payment, the refund number of a refund.
+    std::string Key;
+    long long Fen = 0;
+    //! "paid", "prepay", "reversed", "refunded", ...
+    std::string State;
+    //! The request that booked it, as sent.
+    nlohmann::json Request;
+    //! The key of the entry it belongs to (a refund's payment).
+    std::string Parent;
+    //! The peer's kind of payment ("支付宝条码支付", ...).
+    std::string PayType;
+    //! The pay code the peer read (deciphered); no reply carries it.
+    std::string PayCode;
+};
+
+//! The bookings of one peer; every member may be called from any thread.
+class PeerLedger
+{
+public:
+    std::vector<PeerLedgerEntry> Entries() const;
+    std::vector<PeerLedgerEntry> EntriesOf(const std::string &kind) const;
+    std::size_t Count(const std::string &kind) const;
+    std::optional<PeerLedgerEntry> Find(const std::string &kind, const std::string &key) const;
+    //! Adds an entry; false (nothing changed) when one of that kind and key is there already.
+    bool Add(PeerLedgerEntry entry);
+    //! Runs `change` on the entries under the ledger's lock: a booking that checks and adds
+    //! in one step.
+    void Update(const std::function<void(std::vector<PeerLedgerEntry> &entries)> &change);
+    void Clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<PeerLedgerEntry> m_entries;
+};
 
 class TenantState
 {
@@ -181,6 +230,10 @@ public:
     //! Stores (or replaces) a document; the arrival number of the first store is kept.
     void Store(const std::string &kind, const std::string &key, nlohmann::json document);
 
+    //! The bookings of a peer by its name ("allpay": the aggregated payment service and the
+    //! business server's online payments), created on first use.
+    PeerLedger &Ledger(const std::string &peer);
+
 private:
     friend class TenantServer;
     mutable std::mutex m_mutex;
@@ -206,13 +259,14 @@ private:
     };
     std::map<std::string, std::map<std::string, Document>> m_stored;
     long m_arrivals = 0;
+    std::map<std::string, std::unique_ptr<PeerLedger>> m_ledgers;
 };
 
 class TenantServer
 {
 public:
-    //! The paths of the till's callers: the retail POS server, the synchronisation server
-    //! and their gateway forms.
+    //! The paths of the till's callers: the retail POS server, the synchronisation server,
+    //! their gateway forms and the aggregated payment service (its pay and mini-pay paths).
     static std::vector<std::string> DefaultPaths();
 
     //! Registers the endpoint and the control routes on the server (before it starts).

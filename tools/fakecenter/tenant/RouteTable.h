@@ -1,0 +1,51 @@
+// What a method of the tenant server's route table sees: the tenant that answers, the request,
+// and the parts of a planned fault that the route itself carries out (a short page, a reply
+// signed wrongly or not at all). The route groups that live in files of their own register
+// themselves through the Add... functions below.
+#pragma once
+
+#include "fakecenter/JsonRpcEndpoint.h"
+#include "fakecenter/tenant/TenantServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace fakecenter::routes {
+
+//! Raised by a route: the reply becomes a JSON-RPC error of that code and message.
+struct RouteError
+{
+    int Code;
+    std::string Message;
+};
+
+struct Context
+{
+    TenantState &Tenant;
+    const JsonRpcEndpoint::Request &Request;
+    bool ShortPage = false;
+    //! The reply signer signs with a wrong key (TenantFault::Kind::BadSign).
+    bool BadSign = false;
+    //! The reply leaves "sign" out (TenantFault::Kind::NoSign).
+    bool NoSign = false;
+};
+
+//! The JSON helpers of every route: null for what is missing, "" and 0 for what is not a text
+//! or a whole number (a decimal text reads as its number).
+const nlohmann::json &Nil();
+const nlohmann::json &At(const nlohmann::json &value, const std::string &key);
+const nlohmann::json &Param(const JsonRpcEndpoint::Request &request, std::size_t index);
+std::string Text(const nlohmann::json &value);
+long long Integer(const nlohmann::json &value);
+
+//! The whole reply body of one call.
+using Route = std::function<nlohmann::json(Context &)>;
+
+//! The aggregated payment service (the "payRpc" family, its Ruyi, merchant and TaoXianDa
+//! methods) and the business server's online-payment and message methods.
+void AddAllpayRoutes(std::map<std::string, Route> &routes);
+
+} // namespace fakecenter::routes
