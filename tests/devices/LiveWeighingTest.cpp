@@ -21,36 +21,6 @@ using namespace std::chrono_literals;
 using testsupport::PromptKind;
 using namespace testframes;
 
-class RecordingScaleHost final : public platform::scale::IScaleHost
-{
-public:
-    void ShowTip(const std::string &text) override { tips.push_back(text); }
-    void FocusInput() override { ++focus; }
-    std::string SelectedLineItemText() override { return item; }
-    std::string CurrentOrderNo() override { return orderNo; }
-    bool CheckoutRunning() override { return checkout; }
-    void ShowWeightOnCustomerScreen(double weight) override { customer.push_back(weight); }
-    void RecognizeOnWeight(double) override { ++recognized; }
-    void ClearRecognitionOnEmptyPlatter() override {}
-    bool IsRecognitionWeightFeedActive() override
-    {
-        ++feedAsks;
-        return feedActive;
-    }
-    void FeedRecognitionWeight(const platform::scale::TRecognitionWeight &weight) override { feeds.push_back(weight); }
-
-    std::vector<std::string> tips;
-    int focus = 0;
-    std::string item = "苹果";
-    std::string orderNo = "P0001";
-    bool checkout = false;
-    std::vector<double> customer;
-    int recognized = 0;
-    int feedAsks = 0;
-    bool feedActive = false;
-    std::vector<platform::scale::TRecognitionWeight> feeds;
-};
-
 class LiveWeighingTest : public params::testing::TillTest
 {
 protected:
