@@ -491,6 +491,9 @@ TEST_F(LiveWeighingTest, APortErrorDuringTareShowsTheBoxAndLogsNothing)
     EXPECT_TRUE(tareLogs.empty());
     EXPECT_FALSE(logs.Contains("去皮前重量"));
     EXPECT_EQ(screen.focus, 1);
+    // The poll meets the same refusal and says so.
+    scheduler.Advance(200ms);
+    EXPECT_TRUE(logs.Contains("ZQ 发送读取指令失败 "));
 }
 
 // --- Set-up ------------------------------------------------------------------------------------

@@ -125,15 +125,20 @@ double TLiveWeighing::CellWeight() const
     return m_panel.WeightWord.empty() ? m_panel.Weight : 0.0;
 }
 
+std::chrono::milliseconds TLiveWeighing::FreshLimit() const
+{
+    // A polled scale answers once a poll: three polls may pass before its reading is old.
+    const TLiveSetupRow *row = FindLiveSetup(m_scale.CalcType);
+    if (row && row->Poll)
+        return std::max(kReadingFreshFor, std::chrono::milliseconds(3 * std::max(m_scale.Interval, 0)));
+    return kReadingFreshFor;
+}
+
 bool TLiveWeighing::Fresh() const
 {
     if (!m_haveReading)
         return false;
-    std::chrono::milliseconds limit = kReadingFreshFor;
-    const TLiveSetupRow *row = FindLiveSetup(m_scale.CalcType);
-    if (row && row->Poll)
-        limit = std::max(limit, std::chrono::milliseconds(3 * std::max(m_scale.Interval, 0)));
-    return core::MillisecondsBetween(m_dev.Clock.Now(), m_readingAt) <= limit.count();
+    return core::MillisecondsBetween(m_dev.Clock.Now(), m_readingAt) <= FreshLimit().count();
 }
 
 void TLiveWeighing::Arrived()
@@ -145,7 +150,7 @@ void TLiveWeighing::Arrived()
     if (m_staleCheck)
         m_dev.Scheduler.Cancel(m_staleCheck);
     const std::weak_ptr<int> alive = m_alive;
-    m_staleCheck = m_dev.Scheduler.After(kReadingFreshFor + 1ms, [this, alive] {
+    m_staleCheck = m_dev.Scheduler.After(FreshLimit() + 1ms, [this, alive] {
         if (!alive.lock())
             return;
         m_staleCheck = 0;

@@ -48,7 +48,7 @@ struct TLiveWeighingDevices
     std::function<void(std::chrono::milliseconds)> Wait;
 };
 
-//! A reading older than this is no longer stable.
+//! A reading older than this (or than three polls of a polled scale) is no longer stable.
 inline constexpr std::chrono::milliseconds kReadingFreshFor{1000};
 
 class TLiveWeighing final : public platform::scale::IScale, private IReadingPanel
@@ -112,6 +112,7 @@ private:
     void SendPriceFrame(double price);
     void Notify();
     void Arrived();
+    std::chrono::milliseconds FreshLimit() const;
     bool Fresh() const;
     bool IsStable() const { return m_weightStable && Fresh(); }
     double CellWeight() const;
