@@ -7,6 +7,7 @@
 #include "devices/DeviceStops.h"
 #include "devices/connector/DeviceConnector.h"
 #include "devices/weighing/live/LiveWeighing.h"
+#include "shell/SaleFrameAdapter.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
 #include "support/PtyPair.h"
@@ -101,6 +102,25 @@ TEST_F(SaleWeighingTest, AWeighedEntryTakesTheStableWeightOnce)
     devices::StopConfiguredScale(state.PosConfig()->SCalc, module, [this] { live->StopTimers(); });
     EXPECT_FALSE(live->TimersRunning());
     EXPECT_EQ(pty.FarRead(4), "\x04\x05\x04\x05");
+}
+
+TEST_F(SaleWeighingTest, TheFramesZeroAndTareActionsGoToTheScale)
+{
+    ASSERT_TRUE(pty.Ok());
+    // Practice mode writes no operation log, so the tare needs no log service here.
+    state.Practice = true;
+    shell::TSaleFrameAdapter frame(env);
+    frame.Model().EnterFrame();
+    Send("00500");
+    EXPECT_TRUE(frame.Actions().Run("actClearCalc"));
+    EXPECT_EQ(pty.FarRead(5), "\x04\x02\x31\x31\x03");
+    EXPECT_TRUE(frame.Actions().Run("actTare"));
+    EXPECT_EQ(pty.FarRead(5), "\x04\x02\x31\x32\x03");
+    EXPECT_TRUE(prompt.AllAnswered());
+    // Without a scale the two actions do nothing.
+    frame.SetScale(nullptr);
+    EXPECT_TRUE(frame.Actions().Run("actTare"));
+    EXPECT_EQ(pty.FarReadFor(50ms), "");
 }
 
 } // namespace
