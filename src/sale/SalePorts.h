@@ -202,6 +202,12 @@ public:
         return panel;
     }
     void SetPanelListener(std::function<void()> listener) override { m_listener = std::move(listener); }
+    //! Tells the panel's listener that Panel() changed.
+    void NotifyPanel()
+    {
+        if (m_listener)
+            m_listener();
+    }
 
 private:
     double m_last = -10;

@@ -4,6 +4,8 @@
 #include "UiTestApp.h"
 #include "SaleFixture.h"
 #include "sale/WeighPanelCells.h"
+#include "sale/SaleActions.h"
+#include "sale/views/SaleFrameView.h"
 #include "sale/views/WeighPanelView.h"
 
 #include <QFrame>
@@ -90,6 +92,28 @@ TEST_F(SaleScaleStepsTest, EnteringSetsTheScaleUpAndLeavingStopsIt)
     EXPECT_TRUE(Model().View().WeighPanelVisible);
     EXPECT_TRUE(Model().ExitScreen());
     EXPECT_EQ(scale.Leaves, 1);
+}
+
+TEST_F(SaleScaleStepsTest, TheSaleScreenPaintsThePanelOfADirectShowScale)
+{
+    uitest::EnsureApp();
+    scale.IsEnabled = true;
+    scale.IsDirectShow = true;
+    scale.Weight = 1.5;
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    Model().EnterFrame();
+    view.show();
+    ASSERT_TRUE(view.WeighPanel()->isVisible());
+    EXPECT_EQ(view.WeighPanel()->Grid()->item(1, 0)->text().toStdString(), "1.500");
+    // A new reading repaints the panel without a repaint of the screen.
+    scale.Weight = 2.25;
+    scale.NotifyPanel();
+    EXPECT_EQ(view.WeighPanel()->Grid()->item(1, 0)->text().toStdString(), "2.250");
+    scale.IsDirectShow = false;
+    Model().EnterFrame();
+    EXPECT_FALSE(view.WeighPanel()->isVisible());
 }
 
 } // namespace
