@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 levels=(core platform config model paramdocs services localdb params calc ui)
-qt_free=(core platform config model paramdocs services localdb params calc)
+qt_free=(core platform config model paramdocs services localdb params calc devices/weighing/live)
 status=0
 for dir in "${qt_free[@]}"; do
   [ -d "src/$dir" ] || continue

@@ -548,7 +548,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             }
             scale.SetWeightChanged(false);
             if (scale.ContinuationWay())
-                ContinuousWeight += weight;
+                scale.SetContinuousWeight(scale.ContinuousWeight() + weight);
             if (session.PracticeMode())
                 weight = std::floor((m_env.Random ? m_env.Random() : 0.5) * 10) / 10;
             TouchBeep(session, m_env.Beeper, 2500);

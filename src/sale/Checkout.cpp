@@ -440,7 +440,8 @@ void TSaleScreenModel::Checkout(int kind)
         }
         order.reset();
         m_current.reset();
-        ContinuousWeight = 0;
+        if (m_env.Scale)
+            m_env.Scale->SetContinuousWeight(0);
         Paid = true;
         CheckBranchCloseTime();
         if (m_env.RunBroadcastCommands)

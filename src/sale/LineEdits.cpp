@@ -395,7 +395,7 @@ void TSaleScreenModel::ActRemoveOrderDetail()
             FillOrderDetailRow(*line, IndexOfLine(*order, line));
         } else {
             if (m_env.Scale && m_env.Scale->ContinuationWay() && calc::IsWeightOrderDetail(*line))
-                ContinuousWeight -= line->OrderDetailAmount;
+                m_env.Scale->SetContinuousWeight(m_env.Scale->ContinuousWeight() - line->OrderDetailAmount);
             lines.Delete(IndexOfLine(*order, line));
             kept = nullptr;
             refill = true;

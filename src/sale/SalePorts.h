@@ -11,7 +11,9 @@
 #include "model/organisation.h"
 #include "model/promotions.h"
 #include "model/sales.h"
+#include "platform/scale/IScale.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,27 +145,10 @@ protected:
 // --- devices ---------------------------------------------------------------------------------
 
 //! The electronic scale as the sale screen sees it.
-class IScale
-{
-public:
-    virtual ~IScale() = default;
-    virtual bool Enabled() const = 0;
-    //! The weight is shown on the screen and read at entry (no weighing dialog).
-    virtual bool DirectShow() const = 0;
-    //! Continuous weighing: each reading adds to the running weight.
-    virtual bool ContinuationWay() const = 0;
-    virtual void SetContinuationWay(bool on) = 0;
-    //! The weight shown now, kilograms.
-    virtual double ReadWeightNow() = 0;
-    //! The unit price on the scale's display.
-    virtual void SetUnitPrice(double price) = 0;
-    //! Set by a reading whose weight differs from the last one.
-    virtual bool WeightChanged() const = 0;
-    virtual void SetWeightChanged(bool changed) = 0;
-};
+using IScale = platform::scale::IScale;
+using IScaleHost = platform::scale::IScaleHost;
 
-//! A scale with fixed settings whose reading is set by hand (tests, and the till until the
-//! scale readers are built: then a direct-show reading gives no weight).
+//! A scale with fixed settings whose reading is set by hand (the sale screen's tests).
 class TSimulatedScale final : public IScale
 {
 public:
@@ -174,6 +159,13 @@ public:
     double UnitPrice = 0;
     bool Changed = true;
     int Reads = 0;
+    double Continuous = 0;
+    int Enters = 0;
+    int Leaves = 0;
+    int Zeros = 0;
+    int Tares = 0;
+    std::vector<std::string> Shown;
+    IScaleHost *Host = nullptr;
 
     bool Enabled() const override { return IsEnabled; }
     bool DirectShow() const override { return IsDirectShow; }
@@ -193,9 +185,33 @@ public:
     void SetUnitPrice(double price) override { UnitPrice = price; }
     bool WeightChanged() const override { return Changed; }
     void SetWeightChanged(bool changed) override { Changed = changed; }
+    void SetHost(IScaleHost *host) override { Host = host; }
+    void Enter() override { ++Enters; }
+    void Leave() override { ++Leaves; }
+    void ShowWeight(const std::string &text) override { Shown.push_back(text); }
+    double ContinuousWeight() const override { return Continuous; }
+    void SetContinuousWeight(double weight) override { Continuous = weight; }
+    void Zero() override { ++Zeros; }
+    void Tare() override { ++Tares; }
+    platform::scale::TWeighPanel Panel() const override
+    {
+        platform::scale::TWeighPanel panel;
+        panel.Weight = Weight;
+        panel.UnitPrice = UnitPrice;
+        panel.CalcVisible = IsEnabled && IsDirectShow;
+        return panel;
+    }
+    void SetPanelListener(std::function<void()> listener) override { m_listener = std::move(listener); }
+    //! Tells the panel's listener that Panel() changed.
+    void NotifyPanel()
+    {
+        if (m_listener)
+            m_listener();
+    }
 
 private:
     double m_last = -10;
+    std::function<void()> m_listener;
 };
 
 class ILabelPrinter
@@ -238,6 +254,8 @@ public:
     virtual ~ICustomerScreen() = default;
     //! The order (null: an empty screen) and the member saving shown with it.
     virtual void ShowOrder(const model::TPosOrder *order, double memberSaving) = 0;
+    //! The weight on the scale now (screens that show it override this).
+    virtual void ShowWeight(double weight) { (void)weight; }
 };
 
 //! The payment box on the counter.

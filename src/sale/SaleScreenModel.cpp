@@ -71,9 +71,41 @@ std::shared_ptr<const config::TRetailPosConfig> PosSettings(params::ISessionStat
 TSaleScreenModel::TSaleScreenModel(TSaleEnv env)
     : ExcludedItems(std::make_unique<model::TPosItemArray>())
     , m_env(std::move(env))
-{}
+{
+    if (m_env.Scale)
+        m_env.Scale->SetHost(this);
+}
 
-TSaleScreenModel::~TSaleScreenModel() = default;
+TSaleScreenModel::~TSaleScreenModel()
+{
+    if (m_env.Scale)
+        m_env.Scale->SetHost(nullptr);
+}
+
+std::string TSaleScreenModel::SelectedLineItemText()
+{
+    const model::TPosOrderDetailArray *lines = m_current ? m_current->PeekPosOrderDetailArray() : nullptr;
+    const int row = m_view.SelectedRow;
+    if (!lines || row < 0 || row >= lines->Count())
+        return {};
+    return lines->GetItems(row)->OrderDetailItem;
+}
+
+std::string TSaleScreenModel::CurrentOrderNo()
+{
+    return m_current ? m_current->OrderNo : std::string();
+}
+
+bool TSaleScreenModel::CheckoutRunning()
+{
+    return m_env.Session && m_env.Session->Memos().SaleFlags.CheckoutRunning;
+}
+
+void TSaleScreenModel::ShowWeightOnCustomerScreen(double weight)
+{
+    if (m_env.CustomerScreen)
+        m_env.CustomerScreen->ShowWeight(weight);
+}
 
 void TSaleScreenModel::Notify()
 {
@@ -185,10 +217,18 @@ void TSaleScreenModel::EnterFrame()
         m_view.GridBackground.clear();
     // 9. Tiles and continuous weighing start over.
     ItemPageBlock = 0;
-    ContinuousWeight = 0;
+    if (m_env.Scale)
+        m_env.Scale->SetContinuousWeight(0);
     // 11. The right to sell.
     CanSell = session.HasPrivilege("前台销售", "查询") || session.PracticeMode();
-    // 12. Without a direct-show scale the weighing panel is hidden.
+    // 12. The scale is set up; without a direct-show scale the weighing panel is hidden.
+    if (m_env.Scale) {
+        try {
+            m_env.Scale->Enter();
+        } catch (const std::exception &e) {
+            session.Log().LogError(std::string("scale: ") + e.what());
+        }
+    }
     m_view.WeighPanelVisible = m_env.Scale && m_env.Scale->Enabled() && m_env.Scale->DirectShow();
     // 13.
     AiNewItemMode = false;
@@ -285,7 +325,7 @@ bool TSaleScreenModel::ExitScreen()
     // Each step under its own guard: practice mode is always cleared and the tile page always
     // comes back, whatever an earlier step met.
     const std::function<void()> steps[] = {
-        [] {},  // 0: the scale's polling stops with its reader
+        [this] { if (m_env.Scale) m_env.Scale->Leave(); },
         [this] { if (m_env.Pole) m_env.Pole->Clear(); },
         [this] { if (m_env.Pole) m_env.Pole->Close(); },
         [this] {

@@ -169,11 +169,11 @@ struct TSaleViewState
     std::set<std::string> DisabledActions;
 };
 
-class TSaleScreenModel
+class TSaleScreenModel : public IScaleHost
 {
 public:
     explicit TSaleScreenModel(TSaleEnv env);
-    ~TSaleScreenModel();
+    ~TSaleScreenModel() override;
     TSaleScreenModel(const TSaleScreenModel &) = delete;
     TSaleScreenModel &operator=(const TSaleScreenModel &) = delete;
 
@@ -212,7 +212,7 @@ public:
 
     // --- tips and modes -----------------------------------------------------------------------
     void ShowDefaultTip();
-    void ShowTip(const std::string &text);
+    void ShowTip(const std::string &text) override;
     //! True when the screen is in one of the modes (kModeStockCheck | kModeReturn); the mode's
     //! message was shown.
     bool RefuseInMode(int modes);
@@ -222,7 +222,17 @@ public:
     //! True when selling may go on; the closing-time message was shown otherwise.
     bool CheckBranchCloseTime();
     //! The keyboard focus back to the input box (the view's; never fails).
-    void FocusInput();
+    void FocusInput() override;
+
+    // --- what the scale asks of the screen ---------------------------------------------------
+    std::string SelectedLineItemText() override;
+    std::string CurrentOrderNo() override;
+    bool CheckoutRunning() override;
+    void ShowWeightOnCustomerScreen(double weight) override;
+    void RecognizeOnWeight(double weight) override { (void)weight; }
+    void ClearRecognitionOnEmptyPlatter() override {}
+    bool IsRecognitionWeightFeedActive() override { return false; }
+    void FeedRecognitionWeight(const platform::scale::TRecognitionWeight &weight) override { (void)weight; }
 
     // --- item entry and pricing ---------------------------------------------------------------
     //! The single entry of an item into the order; never raises.
@@ -432,7 +442,6 @@ public:
     bool CanSell = false;
     bool AddingItem = false;
     bool ChineseInput = false;
-    double ContinuousWeight = 0;
     int MessageCount = 0;
 
     // Tiles (filled by the tile pages of the next screen issue).

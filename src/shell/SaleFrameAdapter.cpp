@@ -95,19 +95,6 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.Dialogs = m_dialogs.get();
         m_remote = std::make_unique<sale::TPartialSaleRemote>(*m_env.Prompt);
         m_env.Remote = m_remote.get();
-        // The scale's settings from PosConfig.xml; its readers come with the devices work, so
-        // a reading gives no weight until then.
-        m_scale = std::make_unique<sale::TSimulatedScale>();
-        try {
-            if (const auto pos = m_env.Session->PosConfig()) {
-                m_scale->IsEnabled = pos->SCalc.Enabled;
-                m_scale->IsDirectShow = pos->SCalc.DirectShow;
-                m_scale->Continuation = pos->SCalc.ContinuationWay;
-            }
-        } catch (const std::exception &e) {
-            core::LogWarn(std::string("PosConfig.xml: ") + e.what());
-        }
-        m_env.Scale = m_scale.get();
         m_beeper = std::make_unique<platform::ConsoleBeeper>();
         m_env.Beeper = m_beeper.get();
         // The checkout's order-level promotions and the dialogs that answer their questions.
@@ -184,6 +171,14 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actChangeAmount", [this] { m_model->ActChangeAmount(); });
     m_actions->Bind("actModifyPrice", [this] { m_model->ActModifyPrice(); });
     m_actions->Bind("actAmountAdd", [this] { m_model->ActAmountAdd(); });
+    m_actions->Bind("actTare", [this] {
+        if (m_model->Env().Scale)
+            m_model->Env().Scale->Tare();
+    });
+    m_actions->Bind("actClearCalc", [this] {
+        if (m_model->Env().Scale)
+            m_model->Env().Scale->Zero();
+    });
     m_model->RunAction = [this](const std::string &name) { return m_actions->Run(name); };
     m_actions->Bind("actPayment", [this] { m_model->Checkout(0); });
     m_actions->Bind("actCashPayment", [this] { m_model->CashPaymentAction(); });
@@ -262,6 +257,18 @@ void TSaleFrameAdapter::SetPoleDisplay(std::unique_ptr<sale::IPoleDisplay> pole)
     m_env.Pole = m_pole.get();
     if (m_model)
         m_model->Env().Pole = m_env.Pole;
+}
+
+void TSaleFrameAdapter::SetScale(sale::IScale *scale)
+{
+    if (m_model) {
+        if (m_env.Scale)
+            m_env.Scale->SetHost(nullptr);
+        m_model->Env().Scale = scale;
+        if (scale)
+            scale->SetHost(m_model.get());
+    }
+    m_env.Scale = scale;
 }
 
 void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)

@@ -78,6 +78,9 @@ public:
     //! The program's customer pole display (made by the main window's wiring with the device
     //! module); it joins the model at once when the model is already made.
     void SetPoleDisplay(std::unique_ptr<sale::IPoleDisplay> pole);
+    //! The program's scale (made by the main window's wiring over the device module and kept by
+    //! it); it joins the model at once when the model is already made. Null: no scale.
+    void SetScale(sale::IScale *scale);
     //! The customer screen, payment box, label printer and recognition feedback the settings
     //! name; they join the model at once when it is already made.
     void SetDevicePorts(TSaleDevicePorts ports);
@@ -108,7 +111,6 @@ private:
     std::unique_ptr<sale::IBarItemPicker> m_picker;
     std::unique_ptr<services::IBizJsonRpcService> m_biz;
     std::unique_ptr<sale::ISaleRemote> m_remote;
-    std::unique_ptr<sale::TSimulatedScale> m_scale;
     std::unique_ptr<platform::IBeeper> m_beeper;
     std::unique_ptr<sale::IPoleDisplay> m_pole;
     TSaleDevicePorts m_devicePorts;

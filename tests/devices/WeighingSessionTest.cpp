@@ -3,6 +3,8 @@
 // in the operation log with the till's shift and user.
 #include "TillFixture.h"
 #include "devices/weighing/ComCalcWeightModel.h"
+#include "devices/weighing/live/LiveWeighing.h"
+#include "ScaleFrames.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "params/session/Privileges.h"
 #include "services/payment.h"
@@ -133,6 +135,28 @@ TEST_F(WeighingSessionTest, CancelNeedsTheCashiersDeleteRightAndTareIsLogged)
     EXPECT_EQ(entry.RetailPosLogShiftNum, 3);
     EXPECT_EQ(entry.RetailPosLogMachine, "收银机1");
     EXPECT_EQ(entry.SystemBookCode, "4020");
+}
+
+TEST_F(WeighingSessionTest, TheSaleScreensTareIsLoggedWithItsOrderNumber)
+{
+    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+    pos->SCalc.Enabled = true;
+    pos->SCalc.CalcType = "VIVA";
+    state.PosSettings = pos;
+    core::FixedClock clock{now};
+    testframes::RecordingScaleHost screen;
+    screen.orderNo = "P0009";
+    TLiveWeighing scale(TLiveWeighingDevices{comm1, state, prompt, beeper, scheduler, ui, clock, {}},
+                        TWeighingRules::FromSession());
+    scale.SetHost(&screen);
+    scale.ShowWeight("0.740");
+    scale.Tare();
+    ASSERT_EQ(payments->Logs.size(), 1u);
+    const model::TRetailPosLog &entry = *payments->Logs.back();
+    EXPECT_EQ(entry.RetailPosLogType, "去皮");
+    EXPECT_EQ(entry.RetailPosLogOrderNo, "P0009");
+    EXPECT_DOUBLE_EQ(entry.RetailPosLogMoney, 0.74) << "the weight before taring";
+    EXPECT_EQ(entry.RetailPosLogOperator, "收银员甲");
 }
 
 } // namespace

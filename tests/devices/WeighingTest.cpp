@@ -3,6 +3,7 @@
 #include "devices/weighing/CalcWeightModel.h"
 #include "devices/weighing/ComCalcWeightModel.h"
 #include "devices/weighing/ReadScaleWeight.h"
+#include "ScaleFrames.h"
 #include "SimulatedScaleLibrary.h"
 #include "support/DeviceFakes.h"
 #include "support/PtyPair.h"
@@ -16,34 +17,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using testsupport::PromptKind;
+using namespace testframes;
 
 // --- Frames as the scales send them -----------------------------------------------------------
 
-std::string VivaFrame(char status, const std::string &weight)
-{
-    return std::string(4, 'x') + status + "0" + weight + std::string(14, '0') + "\x03";
-}
 std::string Ind231Frame(char b, const char *weight)
 {
     return std::string("\x02\x33") + b + '\x00' + weight + "000000\r";
 }
-std::string Ds781Frame(char status, const char *weight)
-{
-    std::string f = std::string("\x02") + status + "  " + weight + "  00.000";
-    f.resize(36, ' ');
-    return f + "\n";
-}
 std::string Cl5000Frame(char status, char sign, const char *weight)
 {
     return std::string("\x01\x02") + status + "\x20\x20" + sign + weight + "\x04";
-}
-std::string ZqFrame(char status, char sign, const char *weight)
-{
-    return std::string("\x01\x01\x02") + status + sign + weight + "kg\r\n\x04";
-}
-std::string DigiFrame(const char *weight)
-{
-    return "\x02" + std::string(55, '0') + weight + "\x03";
 }
 
 class ComWeighingTest : public ::testing::Test
@@ -352,8 +336,13 @@ TEST_F(ComWeighingTest, DigiSmKeepsItsFrameAndBeepsAt2800)
     auto m = Open("DIGI_SM");
     Send(*m, DigiFrame("1.250"), "1.250");
     EXPECT_EQ(m->StableLamp, Lamp::Black);
-    // Fewer than 61 new bytes: the same frame again (now stable: the weight did not change).
-    Send(*m, std::string(30, 'z'), "1.250");
+    // Fewer than 61 new bytes: the kept frame is found again, which is no new reading.
+    pty->FarWrite(std::string(30, 'z'));
+    ASSERT_TRUE(ui.RunUntil([&] { return m->RxBuffer.size() == 92; }, 2000ms));
+    EXPECT_FALSE(m->Stable);
+    EXPECT_EQ(m->StableLamp, Lamp::Black);
+    // A second frame of the same weight is stable.
+    Send(*m, DigiFrame("1.250"), "1.250");
     EXPECT_TRUE(m->Stable);
     EXPECT_EQ(m->RxBuffer.size(), 62u);
     // A newer frame lies within the last 123 bytes once more than 61 bytes came.

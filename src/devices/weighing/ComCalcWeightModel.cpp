@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "core/MoneyRound.h"
 #include "devices/weighing/ScaleDecoders.h"
+#include "devices/weighing/live/SerialFrameAssembler.h"
 #include "params/retail/ParamGetters.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
@@ -31,20 +32,6 @@ platform::SerialSettings Line(int baud, platform::SerialParity parity, int dataB
     s.DataBits = dataBits;
     s.StopBits = 1;
     return s;
-}
-
-std::string Hex(std::string_view bytes)
-{
-    static const char *digits = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (!out.empty())
-            out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
 }
 
 //! The number a weight label shows; nothing for "负载", "超重" and the like.
@@ -81,6 +68,9 @@ TWeighingRules TWeighingRules::FromSession()
     };
     rules.WriteTareLog = [](double weightBefore) {
         params::WriteRetailPosLog("去皮", 0, "", weightBefore, "", "", "", 0, 0, 1);
+    };
+    rules.WriteOrderTareLog = [](const std::string &orderNo, double weightBefore) {
+        params::WriteRetailPosLog("去皮", 0, "", weightBefore, "", "", orderNo, 0, 0, 1);
     };
     return rules;
 }
@@ -355,6 +345,9 @@ void TComCalcWeightModel::Receive(const std::string &bytes)
             // Each receive event is decoded by itself: nothing is buffered.
             ReceiveAcsA280(bytes);
             return;
+        case ScaleReader::DigiSm:
+            ReceiveDigiSm(bytes);
+            return;
         case ScaleReader::Later:
             return;
         default:
@@ -364,9 +357,6 @@ void TComCalcWeightModel::Receive(const std::string &bytes)
         switch (m_reader) {
         case ScaleReader::Viva:
             ReceiveViva();
-            break;
-        case ScaleReader::DigiSm:
-            ReceiveDigiSm();
             break;
         case ScaleReader::ZqJ7:
             ReceiveZqJ7();
@@ -417,18 +407,20 @@ void TComCalcWeightModel::ReceiveViva()
     ShowWeight(core::FormatFloat("0.000", r.Weight));
 }
 
-void TComCalcWeightModel::ReceiveDigiSm()
+void TComCalcWeightModel::ReceiveDigiSm(const std::string &bytes)
 {
-    const std::size_t stx = FindMarker('\x02', 62, 123);
-    if (stx == std::string::npos)
+    if (!m_digiFrames)
+        m_digiFrames.emplace(DigiSmFrameRule());
+    // The frame stays in the buffer; found again there (no newer frame in the window) it is
+    // not read again, so two equal weights mean two frames.
+    const TSerialFrameAssembler::TResult found = m_digiFrames->Push(bytes);
+    RxBuffer = m_digiFrames->Buffer();
+    if (found.Kind != TSerialFrameAssembler::Outcome::Frame)
         return;
-    // The frame stays in the buffer: until a newer frame lies in the window, the same one is
-    // decoded again.
-    RxBuffer = RxBuffer.substr(stx, 62);
     TFrameReading r;
-    if (!DecodeDigiSmFrame(RxBuffer, r))
+    if (!DecodeDigiSmFrame(found.Frame, r))
         return;
-    core::LogDebug("DIGICalc: " + Hex(RxBuffer) + " " + Hex(r.WeightText));
+    core::LogDebug("DIGICalc: " + HexBytes(found.Frame) + " " + HexBytes(r.WeightText));
     if (r.Overload) {
         NegativeCount = 0;
         SetWeightLabel("超重");
@@ -458,7 +450,7 @@ void TComCalcWeightModel::ReceiveZqJ7()
     TFrameReading r;
     if (!DecodeZqJ7Frame(frame, r))
         return;
-    core::LogDebug("ZQ_J7: " + Hex(frame));
+    core::LogDebug("ZQ_J7: " + HexBytes(frame));
     core::LogDebug(core::Format("StableValue=%s, NegativeStr=%s, Value=%s",
                                 r.StatusText,
                                 std::string(r.Negative ? "-" : ""),
@@ -487,7 +479,7 @@ void TComCalcWeightModel::ReceiveCl5000()
     TFrameReading r;
     if (!DecodeCl5000Frame(frame, r))
         return;
-    core::LogDebug("CL5000: " + Hex(frame));
+    core::LogDebug("CL5000: " + HexBytes(frame));
     core::LogDebug(core::Format("StableValue=%s, NegativeStr=%s, Value=%s",
                                 r.StatusText,
                                 std::string(r.Negative ? "-" : ""),
@@ -530,7 +522,7 @@ void TComCalcWeightModel::ReceiveHaoshun()
         }
         const std::string frame = RxBuffer.substr(0, cr + 1);
         RxBuffer.erase(0, cr + 1);
-        core::LogDebug("HSCalc: " + Hex(frame));
+        core::LogDebug("HSCalc: " + HexBytes(frame));
         if (frame.size() < 22)
             return;
         const std::optional<double> weight = DecodeHaoshunFrame(frame);

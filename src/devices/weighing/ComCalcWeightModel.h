@@ -10,11 +10,13 @@
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/IScheduler.h"
 #include "devices/connector/SerialControl.h"
+#include "devices/weighing/live/SerialFrameAssembler.h"
 #include "platform/Beeper.h"
 #include "platform/Sleeper.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,8 @@ struct TWeighingRules
     std::function<bool(const std::string &resource, const std::string &action)> HasPrivilege;
     //! The operation log "去皮" with the weight before taring as its money.
     std::function<void(double weightBefore)> WriteTareLog;
+    //! The same log with the number of the order on the screen (the sale screen's tare).
+    std::function<void(const std::string &orderNo, double weightBefore)> WriteOrderTareLog;
 
     static TWeighingRules FromSession();
 };
@@ -132,7 +136,7 @@ private:
     std::size_t FindMarker(char marker, std::size_t minimum, std::size_t window) const;
 
     void ReceiveViva();
-    void ReceiveDigiSm();
+    void ReceiveDigiSm(const std::string &bytes);
     void ReceiveZqJ7();
     void ReceiveCl5000();
     void ReceiveHaoshun();
@@ -147,6 +151,8 @@ private:
     bool m_reading = false;
     bool m_handlerAttached = false;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    //! DIGI_SM keeps its last frame: a frame found again there is no new reading.
+    std::optional<TSerialFrameAssembler> m_digiFrames;
     core::IScheduler::TimerId m_startTimer = 0;
     core::IScheduler::TimerId m_pollTimer = 0;
 };

@@ -3,6 +3,7 @@
 #include "sale/SaleActions.h"
 #include "sale/SaleScreenModel.h"
 #include "sale/views/TileGridView.h"
+#include "sale/views/WeighPanelView.h"
 #include "core/TDateTime.h"
 #include "core/prompt/InputGuard.h"
 #include "ui/TouchKeyboard.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -167,6 +169,10 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int col) { m_model.OrderGridClick(row + 1, col); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { m_model.OrderGridClick(0, col); });
 
+    m_weigh = new WeighPanelView(this);
+    m_weigh->setFixedHeight(90);
+    left->addWidget(m_weigh);
+
     auto *totals = new QGridLayout;
     m_total = Labelled(this, "lblTotalMoney", totals, 0, "合计");
     m_discount = Labelled(this, "lblOrderDiscount", totals, 1, "折扣");
@@ -313,6 +319,25 @@ SaleFrameView::~SaleFrameView()
     m_model.FocusInputPort = nullptr;
 }
 
+void SaleFrameView::RenderWeighPanel()
+{
+    IScale *scale = m_model.Env().Scale;
+    if (scale != m_listenedScale) {
+        // The scale and the view each may go first: the listener checks that the view is there.
+        m_listenedScale = scale;
+        if (scale)
+            scale->SetPanelListener([view = QPointer<SaleFrameView>(this)] {
+                if (view)
+                    view->RenderWeighPanel();
+            });
+    }
+    const TSaleViewState &view = m_model.View();
+    m_weigh->setVisible(view.WeighPanelVisible);
+    m_weigh->SetSavedColumns(view.CalcGridSetting != nullptr);
+    if (scale)
+        m_weigh->Render(scale->Panel());
+}
+
 void SaleFrameView::BindButton(QPushButton *button, int group, int index)
 {
     connect(button, &QPushButton::clicked, this, [this, group, index] {
@@ -329,6 +354,7 @@ void SaleFrameView::BindButton(QPushButton *button, int group, int index)
 void SaleFrameView::Render()
 {
     const TSaleViewState &view = m_model.View();
+    RenderWeighPanel();
     m_total->setText(Q(view.Summary.Total));
     m_discount->setText(Q(view.Summary.Discount));
     m_payable->setText(Q(view.Summary.Payable));

@@ -21,6 +21,9 @@ class QTimer;
 namespace model {
 class TGridCustomSetting;
 }
+namespace platform::scale {
+class IScale;
+}
 namespace ui {
 class TouchKeypad;
 }
@@ -30,6 +33,7 @@ namespace sale {
 class TSaleScreenModel;
 class TSaleActionRunner;
 class TilePanel;
+class WeighPanelView;
 
 class SaleFrameView : public QWidget
 {
@@ -51,16 +55,21 @@ public:
     ui::TouchKeypad *Keypad() const { return m_keypad; }
     //! The numeric pad (pnlKeyBoardNum), at the keyboards' size for the screen.
     ui::TouchKeypad *NumericPad() const { return m_numericPad; }
+    //! The weighing panel (pnlCalc), painted from the scale's panel on every change.
+    WeighPanelView *WeighPanel() const { return m_weigh; }
 
 private:
     void BindButton(QPushButton *button, int group, int index);
     void BuildKeypads();
+    void RenderWeighPanel();
     //! The input box's new text, as the model sees typed text.
     void SetInputText(const QString &text);
 
     TSaleScreenModel &m_model;
     TSaleActionRunner &m_actions;
     QTableWidget *m_grid = nullptr;
+    WeighPanelView *m_weigh = nullptr;
+    platform::scale::IScale *m_listenedScale = nullptr;
     QLabel *m_total = nullptr;
     QLabel *m_discount = nullptr;
     QLabel *m_payable = nullptr;

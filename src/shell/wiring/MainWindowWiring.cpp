@@ -4,7 +4,9 @@
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Logging.h"
+#include "devices/DeviceStops.h"
 #include "devices/drawer_display/PoleDisplay.h"
+#include "devices/weighing/live/LiveWeighing.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
 #include "localdb/SystemBookFBDao.h"
@@ -29,6 +31,7 @@
 #include "shell/TenantSwitches.h"
 #include "shell/TerminalIdentity.h"
 #include "shell/views/MainWindowView.h"
+#include "shell/wiring/MessageLoopWait.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtScheduler.h"
 
@@ -43,26 +46,6 @@ namespace {
 //! The online-order count is off for these tenants (default 4040).
 constexpr const char *kOnlineOrderOffTenants = "OnlineOrderOffTenants";
 
-//! The close event's release of the configured scale. No polled scale reader runs on this
-//! till yet, so the release only names the model it would stop.
-void StopConfiguredScale()
-{
-    try {
-        const auto pos = config::GetRetailPosConfig();
-        if (!pos || !pos->SCalc.Enabled)
-            return;
-        static const char *const kStopped[] = {"VIVA",     "TScale",   "DIBAL CS-1000", "ACS_G310",
-                                               "ACS_G315", "NAIKESI", "BIZERBA",       "ETSA-15"};
-        for (const char *type : kStopped)
-            if (pos->SCalc.CalcType == type || pos->SCalc.SystemType == type) {
-                core::LogInfo(std::string("关闭电子秤[") + type + "]");
-                return;
-            }
-    } catch (...) {
-        // the close event ignores every error of the release
-    }
-}
-
 struct TMainWindowParts
 {
     TMainWindowParts(TAppContext &context)
@@ -70,6 +53,14 @@ struct TMainWindowParts
         , dispatcher(std::make_shared<ui::QtDispatcher>(&owner))
         , process(context.Paths())
     {
+    }
+
+    ~TMainWindowParts()
+    {
+        // The sale frame outlives the window: it keeps no pointer to the scale that goes here.
+        if (model)
+            if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(model->SaleFrame()))
+                sale->SetScale(nullptr);
     }
 
     QObject owner;
@@ -81,7 +72,27 @@ struct TMainWindowParts
     std::unique_ptr<TMainTimers> timers;
     std::unique_ptr<TPostLoginStart> start;
     std::unique_ptr<TMainWindowView> view;
+    platform::ConsoleBeeper beeper;
+    std::shared_ptr<const core::IClock> clock;
+    //! The sale screen's scale over the shared serial port of the device module.
+    std::unique_ptr<devices::TLiveWeighing> scale;
 };
+
+//! The close event's stop of the configured scale; every error is ignored.
+void StopScaleOnClose(TDeviceModule *devices, devices::TLiveWeighing *scale)
+{
+    try {
+        const auto pos = config::GetRetailPosConfig();
+        if (!pos || !pos->SCalc.Enabled || !devices)
+            return;
+        devices::StopConfiguredScale(pos->SCalc, devices->Connector(), [scale] {
+            if (scale)
+                scale->StopTimers();
+        });
+    } catch (...) {
+        // the window closes whatever the scale answers
+    }
+}
 
 //! The branch and tenant names of the logged-in till, for the window's bottom line: the
 //! branch as the till's local data holds it, the tenant from its own record (or the branch's).
@@ -151,6 +162,16 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                 platform::PortMap(platform::SettingsFile::InProgramDir(context.Paths().ProgramDir())),
                 devices->Jobs(), devices->Sleeper()}));
         sale->SetDevicePorts(MakeSaleDevicePorts(context.Config().get(), pos.get()));
+        if (TDeviceModule *devices = steps.Devices(); devices && steps.Prompt) {
+            p.clock = steps.Clock;
+            if (!p.clock)
+                p.clock = std::make_shared<core::SystemClock>();
+            p.scale = std::make_unique<devices::TLiveWeighing>(
+                devices::TLiveWeighingDevices{devices->Connector().Comm1(), session, *steps.Prompt, p.beeper,
+                                              p.scheduler, *p.dispatcher, *p.clock, &WaitWithMessageLoop},
+                devices::TWeighingRules::FromSession());
+            sale->SetScale(p.scale.get());
+        }
     }
 
     TMainTimersEnv timers;
@@ -232,7 +253,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
 
     p.view = std::make_unique<TMainWindowView>(*p.model, p.timers.get());
-    p.view->StopScale = StopConfiguredScale;
+    p.view->StopScale = [&p, devices = steps.Devices()] { StopScaleOnClose(devices, p.scale.get()); };
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+// The weighing panel: its cells' texts, sizes and colours as a table, the default column widths,
+// the panel offscreen with an overload in red, and the sale screen's enter and exit steps
+// driving the scale.
+#include "UiTestApp.h"
+#include "SaleFixture.h"
+#include "sale/WeighPanelCells.h"
+#include "sale/SaleActions.h"
+#include "sale/views/SaleFrameView.h"
+#include "sale/views/WeighPanelView.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QTableWidget>
+
+#include <filesystem>
+
+namespace sale::testing {
+namespace {
+
+TEST(WeighPanelCells, TextsSizesAndColours)
+{
+    struct Case
+    {
+        int col;
+        double weight;
+        const char *word;
+        const char *text;
+        std::uint32_t colour;
+    } cases[] = {
+        {0, 2.5, "", "2.500", kWeighBlue},     {0, -0.34, "", "-0.340", kWeighRed},
+        {0, 0, "超重", "超重", kWeighRed},      {0, 0, "负载", "负载", kWeighRed},
+        {0, 0, "超低", "超低", kWeighRed},      {1, 0, "", "12.80", 0x000000},
+        {2, 0, "", "4.26", 0x000000},
+    };
+    platform::scale::TWeighPanel panel;
+    panel.UnitPrice = 12.8;
+    panel.Total = 4.2624;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        panel.Weight = c.weight;
+        panel.WeightWord = c.word;
+        const TWeighCell cell = WeighValueCell(c.col, panel);
+        EXPECT_EQ(cell.Text, c.text);
+        EXPECT_EQ(cell.Colour, c.colour);
+        EXPECT_EQ(cell.FontSize, 16);
+    }
+    EXPECT_EQ(WeighNumberText(0, 1, 7.0), "7");
+    EXPECT_EQ(WeighGridColumns(301), (std::array<int, 3>{100, 100, 101}));
+    EXPECT_EQ(IndicatorColour(true), kWeighRed);
+    EXPECT_EQ(IndicatorColour(false), kIndicatorDark);
+}
+
+TEST(WeighPanelViewTest, AnOverloadIsRedAndTheStableShapeLit)
+{
+    uitest::EnsureApp();
+    WeighPanelView view;
+    view.resize(420, 90);
+    platform::scale::TWeighPanel panel;
+    panel.WeightWord = "超重";
+    panel.UnitPrice = 12.8;
+    panel.Stable = true;
+    panel.SmartVisible = true;
+    view.show();
+    view.Render(panel);
+    const QTableWidgetItem *weight = view.Grid()->item(1, 0);
+    EXPECT_EQ(weight->text().toStdString(), "超重");
+    EXPECT_EQ(weight->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(weight->textAlignment(), static_cast<int>(Qt::AlignCenter));
+    EXPECT_EQ(view.Grid()->item(1, 1)->text().toStdString(), "12.80");
+    const QImage stable = view.Shape(0)->grab().toImage();
+    const QImage zero = view.Shape(1)->grab().toImage();
+    EXPECT_EQ(stable.pixelColor(7, 7), QColor(255, 0, 0));
+    EXPECT_EQ(zero.pixelColor(7, 7), QColor(0, 0, 0));
+    // Without saved columns the grid takes a third, a third and the rest.
+    EXPECT_EQ(view.Grid()->columnWidth(0), view.Grid()->viewport()->width() / 3);
+    uitest::ExpectPicture(view, QString::fromStdString(std::filesystem::temp_directory_path().string()),
+                          "weigh_panel_overload");
+}
+
+using SaleScaleStepsTest = SaleTest;
+
+TEST_F(SaleScaleStepsTest, EnteringSetsTheScaleUpAndLeavingStopsIt)
+{
+    scale.IsEnabled = true;
+    scale.IsDirectShow = true;
+    scale.Continuous = 0.7;
+    Model();
+    EXPECT_EQ(scale.Host, &Model());
+    Model().EnterFrame();
+    EXPECT_EQ(scale.Enters, 1);
+    EXPECT_DOUBLE_EQ(scale.Continuous, 0);
+    EXPECT_TRUE(Model().View().WeighPanelVisible);
+    EXPECT_TRUE(Model().ExitScreen());
+    EXPECT_EQ(scale.Leaves, 1);
+}
+
+TEST_F(SaleScaleStepsTest, TheSaleScreenPaintsThePanelOfADirectShowScale)
+{
+    uitest::EnsureApp();
+    scale.IsEnabled = true;
+    scale.IsDirectShow = true;
+    scale.Weight = 1.5;
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    Model().EnterFrame();
+    view.show();
+    ASSERT_TRUE(view.WeighPanel()->isVisible());
+    EXPECT_EQ(view.WeighPanel()->Grid()->item(1, 0)->text().toStdString(), "1.500");
+    // A new reading repaints the panel without a repaint of the screen.
+    scale.Weight = 2.25;
+    scale.NotifyPanel();
+    EXPECT_EQ(view.WeighPanel()->Grid()->item(1, 0)->text().toStdString(), "2.250");
+    scale.IsDirectShow = false;
+    Model().EnterFrame();
+    EXPECT_FALSE(view.WeighPanel()->isVisible());
+}
+
+} // namespace
+} // namespace sale::testing
