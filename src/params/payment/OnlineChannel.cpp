@@ -1,0 +1,326 @@
+#include "params/payment/OnlineChannel.h"
+
+#include "core/ErrorTexts.h"
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "model/runtime/CloneOf.h"
+#include "services/allpay/AllpayRpcService.h"
+#include "services/json/JsonLogMask.h"
+#include "services/json/order/PosOrderJson.h"
+
+#include <array>
+#include <cmath>
+#include <exception>
+#include <string_view>
+
+namespace params {
+
+namespace {
+
+using services::json::TAlipayJsonResult;
+
+constexpr const char *kOnlineRefundDoneText = "聚合退款成功！";
+constexpr const char *kOnlineRefundRepeatedText = "退款交易重复";
+
+model::TPayment *OnlineChannelPayment(model::TPosOrder &order, const std::string &payBy)
+{
+    model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments != nullptr && i < payments->Count(); ++i)
+        if (model::TPayment *payment = payments->GetItems(i); payment && payment->PaymentPayBy == payBy)
+            return payment;
+    return nullptr;
+}
+
+model::TPayment *OnlineChannelLastPayment(model::TPosOrder &order)
+{
+    model::TPaymentArray *payments = order.PeekPaymentArray();
+    if (payments == nullptr || payments->Count() == 0)
+        return nullptr;
+    return payments->GetItems(payments->Count() - 1);
+}
+
+//! The paid result written into the order: the buyer, the discount memo, the channel's trade
+//! number and the channel's own discount as a manager discount of the order.
+void OnlineChannelApplyPaid(model::TPosOrder &order,
+                            const TAlipayJsonResult &result,
+                            const std::string &payTypeName)
+{
+    order.AlipayUserId = result.AlipayBuyerUserId;
+    order.OpenId = result.WeixinBuyerUserId;
+    model::TPayment *last = OnlineChannelLastPayment(order);
+    if (last == nullptr)
+        return;
+    order.OrderMemo = services::json::FormatOnlineDiscountMemo(result, payTypeName, last->PaymentMoney);
+    last->PaymentAcctNO = result.AlipayBuyerId;
+    last->PaymentBuyerMoney = result.AlipayPaymentMoney;
+    last->PaymentReceiptMoney = result.AlipayReceiveMoney;
+    last->PaymentBillNo = result.TradeNo.size() > 32 ? result.TradeNo.substr(result.TradeNo.size() - 32)
+                                                     : result.TradeNo;
+    if (std::fabs(last->PaymentReceiptMoney) > 0.001
+        && std::fabs(last->PaymentReceiptMoney - last->PaymentMoney) > 0.001) {
+        order.OrderMgrDiscountMoney += last->PaymentMoney - last->PaymentReceiptMoney;
+        last->PaymentMoney = last->PaymentReceiptMoney;
+    }
+}
+
+//! The order's payments kept as temporary payments of a new order: the working order is saved
+//! under a new number, and each online payment carries the order as it was (its pay number as
+//! the layaway number) for the one-sided transaction's settlement.
+void OnlineChannelStoreAbnormal(model::TPosOrder &order, const std::string &payNo, const char *logText)
+{
+    auto payments = std::make_unique<model::TPaymentArray>();
+    if (const model::TPaymentArray *own = order.PeekPaymentArray())
+        for (int i = 0; i < own->Count(); ++i)
+            payments->Add(model::CloneOf(*own->GetItems(i)));
+    std::unique_ptr<model::TPosOrder> copy = model::CloneOf(order);
+    copy->LayawayOrderNo = payNo;
+    order.OrderNo.clear();
+
+    const auto service = localdb::GetPOSOrderService(false);
+    const std::unique_ptr<model::TPosOrder> saved = service->SaveOrUpdate(&order);
+    const std::string newNo = saved ? saved->OrderNo : std::string();
+    if (newNo.empty())
+        throw core::Exception("异常单据保存失败");
+    order.OrderNo = newNo;
+
+    copy->OrderNo = newNo;
+    if (model::TPaymentArray *copied = copy->PeekPaymentArray())
+        for (int i = 0; i < copied->Count(); ++i) {
+            copied->GetItems(i)->OrderNo = newNo;
+            copied->GetItems(i)->PaymentNo.clear();
+        }
+    for (int i = payments->Count() - 1; i >= 0; --i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        payment.OrderNo = newNo;
+        payment.PaymentNo.clear();
+        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
+            continue;
+        const services::TJsonValue json = services::json::TPosOrderJson::ToJson(*copy, true);
+        core::LogInfo(std::string(logText) + services::json::MaskedForLog(json).dump());
+        payment.PaymentPosOrder = json.dump();
+    }
+    service->SaveTempPayment(payments.get(), newNo);
+}
+
+//! A refund whose reply was lost or answered as a repeat is asked for under its own number:
+//! true when the service holds it as refunded.
+bool OnlineChannelRefundConfirmed(OnlinePayQueries &queries,
+                                  services::allpay::IAllpayRpcService &allpay,
+                                  model::TPosOrder &order,
+                                  const std::string &payNo,
+                                  const std::string &payTypeName)
+{
+    const model::TPayment *payment = OnlineChannelPayment(order, payTypeName);
+    if (payment == nullptr || payment->PaymentAcctNO.empty())
+        return false;
+    try {
+        const auto reply = allpay.RefundAppeal(queries.AppId(), queries.Key(), order.SystemBookCode,
+                                               order.BranchNum, payNo, payment->PaymentAcctNO);
+        return reply && reply->Code == 0 && reply->PayLog && reply->PayLog->RefundState == 0;
+    } catch (const std::exception &error) {
+        core::LogError(std::string("聚合退款查询失败：") + error.what());
+        return false;
+    }
+}
+
+//! The aggregated refund. Null with `confirmed` set when the service confirms a refund whose
+//! reply was lost or refused as a repeat; a lost reply that is not confirmed raises again.
+std::unique_ptr<TAlipayJsonResult> OnlineChannelRefund(OnlinePayQueries &queries,
+                                                       model::TPosOrder &order,
+                                                       const std::string &payTypeName,
+                                                       const std::string &refundNo,
+                                                       bool &confirmed)
+{
+    confirmed = false;
+    const auto allpay = queries.Allpay();
+    const std::string payNo = order.OrderPayNo.empty() ? order.OrderNo : order.OrderPayNo;
+    std::unique_ptr<TAlipayJsonResult> result;
+    try {
+        result = allpay->Refund(queries.AppId(), queries.Key(), order, payTypeName, refundNo);
+    } catch (const std::exception &) {
+        if (OnlineChannelRefundConfirmed(queries, *allpay, order, payNo, payTypeName)) {
+            confirmed = true;
+            return nullptr;
+        }
+        throw;
+    }
+    if (result && !result->TradeState
+        && result->AlipayResult.find(kOnlineRefundRepeatedText) != std::string::npos
+        && OnlineChannelRefundConfirmed(queries, *allpay, order, payNo, payTypeName)) {
+        confirmed = true;
+        return nullptr;
+    }
+    if (!result) {
+        result = std::make_unique<TAlipayJsonResult>();
+        result->AlipayResult = "退款结果为空";
+    }
+    return result;
+}
+
+bool OnlineChannelFinish(const TAlipayJsonResult &result, std::string &errorText)
+{
+    if (result.TradeState) {
+        core::LogInfo(kOnlineRefundDoneText);
+        return true;
+    }
+    errorText = result.AlipayResult;
+    return false;
+}
+
+std::unique_ptr<TAlipayJsonResult> OnlineChannelLegacyCancel(OnlinePayQueries &queries,
+                                                             model::TPosOrder &order,
+                                                             const std::string &payNo,
+                                                             const std::string &payTypeName)
+{
+    const TLegacyOnlinePay &legacy = queries.Services().Legacy;
+    if (!legacy.CancelPay)
+        throw core::Exception("线上支付服务不可用");
+    std::unique_ptr<TAlipayJsonResult> result =
+        legacy.CancelPay(order.SystemBookCode, order.BranchNum, payNo, order.OrderPayee, payTypeName);
+    if (!result) {
+        result = std::make_unique<TAlipayJsonResult>();
+        result->AlipayResult = "退款结果为空";
+    }
+    return result;
+}
+
+bool OnlineChannelPay(OnlinePayQueries &queries,
+                      model::TPosOrder &order,
+                      const std::string &payTypeName,
+                      std::string &errorText)
+{
+    const model::TPayment *payment = OnlineChannelPayment(order, payTypeName);
+    if (payment == nullptr) {
+        errorText = "单据没有" + payTypeName + "付款";
+        return false;
+    }
+    const std::string payCode = payment->PaymentBillNo;
+    std::unique_ptr<TAlipayJsonResult> result;
+    if (queries.AllpayConfigured()) {
+        result = queries.Allpay()->PayByBarcode(queries.AppId(), queries.Key(), order, payCode,
+                                                payTypeName, {});
+    } else {
+        const TLegacyOnlinePay &legacy = queries.Services().Legacy;
+        if (!legacy.BarCodePayByTypeV2)
+            throw core::Exception("线上支付服务不可用");
+        result = legacy.BarCodePayByTypeV2(order, payCode, payTypeName);
+    }
+    if (!result || !result->TradeState) {
+        errorText = result ? result->AlipayResult : std::string("支付结果为空");
+        return false;
+    }
+    OnlineChannelApplyPaid(order, *result, payTypeName);
+    return true;
+}
+
+bool OnlineChannelRefundOrder(OnlinePayQueries &queries,
+                              model::TPosOrder &order,
+                              const std::string &payTypeName,
+                              std::string &errorText,
+                              const std::string &refundNo)
+{
+    const std::string payNo = OrderPayNumber(order);
+    const std::string kept = order.OrderPayNo;
+    if (!order.OrderPayNo.empty())
+        order.OrderPayNo = payNo;
+    struct TPutBack
+    {
+        model::TPosOrder &Order;
+        const std::string &Kept;
+        ~TPutBack() { Order.OrderPayNo = Kept; }
+    } putBack{order, kept};
+
+    if (!queries.AllpayConfigured())
+        return OnlineChannelFinish(*OnlineChannelLegacyCancel(queries, order, payNo, payTypeName), errorText);
+    bool confirmed = false;
+    const auto result = OnlineChannelRefund(queries, order, payTypeName, refundNo, confirmed);
+    if (confirmed) {
+        core::LogInfo("聚合退款成功！(查询确认)");
+        return true;
+    }
+    return OnlineChannelFinish(*result, errorText);
+}
+
+bool OnlineChannelRefundKeeping(OnlinePayQueries &queries,
+                                model::TPosOrder &order,
+                                const std::string &payTypeName,
+                                std::string &errorText,
+                                std::string &info,
+                                const std::string &refundNo)
+{
+    const std::string payNo = OrderPayNumber(order);
+    try {
+        if (!queries.AllpayConfigured())
+            return OnlineChannelFinish(*OnlineChannelLegacyCancel(queries, order, payNo, payTypeName),
+                                       errorText);
+        bool confirmed = false;
+        const auto result = OnlineChannelRefund(queries, order, payTypeName, refundNo, confirmed);
+        if (confirmed) {
+            core::LogInfo("聚合退款成功！(查询确认)");
+            return true;
+        }
+        if (result->AlipayResultCode == "12003" || result->AlipayResultCode == "12004") {
+            if (order.OrderSource == "卡存款") {
+                result->AlipayResult = "12003";
+            } else {
+                result->AlipayResult = "退款失败，请到单边账中处理数据!";
+                OnlineChannelStoreAbnormal(order, payNo, "异常数据：");
+            }
+        }
+        info = result->ChannelName;
+        return OnlineChannelFinish(*result, errorText);
+    } catch (const std::exception &error) {
+        errorText = error.what();
+        core::LogError(errorText);
+        if (IsLostReplyText(errorText)) {
+            OnlineChannelStoreAbnormal(order, payNo, "退款异常数据：");
+            errorText = kOnlineRefundTimeoutText;
+        }
+        return false;
+    }
+}
+
+} // namespace
+
+bool IsLostReplyText(const std::string &text)
+{
+    static constexpr std::array<std::string_view, 5> kLost = {
+        "Read Timeout", "Read timed out", "Connection reset by peer", "Connection Closed Gracefully",
+        "Socket Error"};
+    for (const std::string_view part : kLost)
+        if (text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool PayOrderByOnlineChannel(OnlinePayQueries &queries,
+                             model::TPosOrder &order,
+                             int operation,
+                             const std::string &payTypeName,
+                             std::string &errorText,
+                             std::string &info,
+                             const std::string &refundNo)
+{
+    errorText.clear();
+    info.clear();
+    try {
+        switch (operation) {
+        case kOnlineChannelPay:
+            return OnlineChannelPay(queries, order, payTypeName, errorText);
+        case kOnlineChannelRefund:
+            return OnlineChannelRefundOrder(queries, order, payTypeName, errorText, refundNo);
+        case kOnlineChannelRefundKeepingRecords:
+            return OnlineChannelRefundKeeping(queries, order, payTypeName, errorText, info, refundNo);
+        default:
+            errorText = "未知操作类型";
+            return false;
+        }
+    } catch (const std::exception &error) {
+        errorText = error.what();
+        core::LogError(errorText);
+        return false;
+    }
+}
+
+} // namespace params

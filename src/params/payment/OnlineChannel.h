@@ -1,0 +1,41 @@
+// One payment operation of an order through the online payment channel: pay its online
+// payment, refund it, or refund it keeping abnormal records. The bank-terminal dispatch calls
+// it when the configured bank integration is an online payment, and the points-return screen
+// to refund a points exchange. A refund whose outcome did not arrive is asked again under the
+// same refund number before anything else, so that no refund is sent twice.
+#pragma once
+
+#include "params/payment/OnlinePayQueries.h"
+
+#include <string>
+
+namespace params {
+
+enum OnlineChannelOperation : int {
+    kOnlineChannelPay = 2,
+    kOnlineChannelRefund = 3,
+    //! A refund that stores the order's payments as temporary payments of a new order when the
+    //! refund is refused or its outcome is lost, so the one-sided transaction can be settled
+    //! later in the transaction query screen.
+    kOnlineChannelRefundKeepingRecords = 50,
+};
+
+inline constexpr const char *kOnlineRefundTimeoutText =
+    "退款超时，请到交易查询的单边账中处理退款数据!";
+
+//! True when the operation succeeded. `errorText` and `info` are cleared first; `info` is the
+//! refund's channel name (code 50 on the aggregated service). `refundNo` repeats an earlier
+//! refund under its number; empty: a new refund gets a new number. The order is changed in
+//! place.
+bool PayOrderByOnlineChannel(OnlinePayQueries &queries,
+                             model::TPosOrder &order,
+                             int operation,
+                             const std::string &payTypeName,
+                             std::string &errorText,
+                             std::string &info,
+                             const std::string &refundNo = {});
+
+//! Texts of a reply that never arrived (read time-out, reset or closed connection).
+bool IsLostReplyText(const std::string &text);
+
+} // namespace params

@@ -1,0 +1,322 @@
+#include "params/payment/OnlinePayQueries.h"
+
+#include "config/PosConfig.h"
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/Gbk.h"
+#include "core/Logging.h"
+#include "params/payment/AllpayParam.h"
+#include "params/retail/ListGetters.h"
+#include "params/session/SessionState.h"
+#include "services/allpay/AllpayRpcService.h"
+#include "services/rpc/RemoteRpcService.h"
+
+#include <cmath>
+#include <exception>
+#include <utility>
+
+namespace params {
+
+namespace {
+
+constexpr const char *kOnlineQueryFailedFormat = "支付结果查询异常%s";
+constexpr const char *kOnlineNotPaid = "单据未支付";
+constexpr const char *kOnlineUnknown = "支付结果未知";
+//! What a log says of a state the reply did not carry.
+constexpr int kOnlineNoState = -1001;
+
+std::string OnlineQueryFailure(const std::exception &error)
+{
+    return core::Format(kOnlineQueryFailedFormat, error.what());
+}
+
+//! The operator of an appeal must be the payment's unless the till pays through Ruyi devices
+//! or the name is longer than the service keeps.
+bool OnlineOperatorMismatch(const std::string &operatorName,
+                            const std::string &logOperator,
+                            const std::string &alipayType)
+{
+    return !operatorName.empty() && core::GbkWidth(operatorName) <= 20 && alipayType != "如意支付"
+           && operatorName != logOperator;
+}
+
+std::unique_ptr<services::json::TAlipayJsonResult>
+OnlineLegacyResult(const services::rpc::TOnlinePayReply &reply)
+{
+    return reply ? services::json::TAlipayJsonResult::FromJson(&*reply) : nullptr;
+}
+
+} // namespace
+
+TLegacyOnlinePay
+LegacyOnlinePayOver(std::function<std::unique_ptr<services::rpc::IRemoteRpcService>()> makeClient)
+{
+    TLegacyOnlinePay legacy;
+    legacy.CheckOnlinePay = [makeClient](const std::string &bookCode, int branchNum,
+                                         const std::string &payNo) {
+        return makeClient()->CheckOnlinePay(bookCode, branchNum, payNo);
+    };
+    legacy.BarCodePayByTypeV2 = [makeClient](model::TPosOrder &order, const std::string &payCode,
+                                             const std::string &tenderName) {
+        return OnlineLegacyResult(makeClient()->BarCodePayByTypeV2(order, payCode, tenderName));
+    };
+    legacy.CancelPay = [makeClient](const std::string &bookCode, int branchNum,
+                                    const std::string &payNo, const std::string &payee,
+                                    const std::string &tenderName) {
+        return OnlineLegacyResult(
+            makeClient()->CancelPay(bookCode, branchNum, payNo, payee, tenderName));
+    };
+    return legacy;
+}
+
+services::allpay::TAllpayContext TillAllpayContext(services::allpay::TRefundNumbers &refundNumbers)
+{
+    services::allpay::TAllpayContext context;
+    context.RefundNumbers = &refundNumbers;
+    ISessionState &session = Session();
+    context.TillBookCode = session.BookCode();
+    context.TillBranchNum = session.BranchNum();
+    context.TenantLists = &session.TenantLists();
+    try {
+        if (const auto machine = FindPosMachineByTerminalId(session.TerminalId()))
+            context.OutAccountId = machine->OutAccountId;
+    } catch (const std::exception &error) {
+        // Without the machine list the till's own sub-account number is used.
+        core::LogWarn(std::string("读取收银机外部账户失败：") + error.what());
+    }
+    return context;
+}
+
+TOnlinePayServices TillOnlinePayServices(services::allpay::TRefundNumbers &refundNumbers)
+{
+    TOnlinePayServices till;
+    till.BookCode = Session().BookCode();
+    till.BranchNum = Session().BranchNum();
+    // Made here, on the caller's thread: a background post only copies it.
+    till.Allpay = [context = TillAllpayContext(refundNumbers)] {
+        return services::allpay::CoAllpayRpcService::Create(context);
+    };
+    till.Legacy = LegacyOnlinePayOver([] { return services::rpc::CoRemoteRpcService::Create(); });
+    till.AlipayType = [] {
+        const std::shared_ptr<const config::TRetailPosConfig> pos =
+            HasSession() ? Session().PosConfig() : nullptr;
+        return pos ? pos->MisAllinPay.AlipayType : std::string();
+    };
+    return till;
+}
+
+std::string OrderPayNumber(const model::TPosOrder &order)
+{
+    if (order.OrderPayNo.empty())
+        return order.OrderNo;
+    if (order.OrderPayNo.size() >= 6)
+        return order.OrderPayNo;
+    return order.OrderNo + order.OrderPayNo;
+}
+
+std::string NormaliseOnlineChannelName(const std::string &payType)
+{
+    static const std::pair<const char *, const char *> kChannels[] = {
+        {"支付宝", "支付宝"},       {"微信", "微信支付"},     {"云闪付", "云闪付"},
+        {"建行龙支付", "建行龙支付"}, {"翼支付", "翼支付"},     {"移动和包", "移动和包支付"},
+    };
+    for (const auto &[part, name] : kChannels)
+        if (payType.find(part) != std::string::npos)
+            return name;
+    return "支付宝";
+}
+
+OnlinePayQueries::OnlinePayQueries(TOnlinePayServices services)
+    : m_services(std::move(services))
+{}
+
+std::shared_ptr<const model::TAllpayParam> OnlinePayQueries::Param() const
+{
+    std::shared_ptr<const model::TAllpayParam> param =
+        m_services.AllpayParam ? m_services.AllpayParam() : GetAllpayParam();
+    if (!param)
+        return std::make_shared<const model::TAllpayParam>();
+    return param;
+}
+
+bool OnlinePayQueries::AllpayConfigured() const
+{
+    const auto param = Param();
+    return !param->AppID.empty() && !param->Secret.empty();
+}
+
+std::string OnlinePayQueries::AppId() const
+{
+    return Param()->AppID;
+}
+
+std::string OnlinePayQueries::Key() const
+{
+    return Param()->Secret;
+}
+
+std::unique_ptr<services::allpay::IAllpayRpcService> OnlinePayQueries::Allpay() const
+{
+    if (!m_services.Allpay)
+        throw core::Exception("聚合支付服务不可用");
+    return m_services.Allpay();
+}
+
+std::string OnlinePayQueries::LegacyPayStatus(const std::string &payNo)
+{
+    if (!m_services.Legacy.CheckOnlinePay)
+        throw core::Exception("线上支付服务不可用");
+    return m_services.Legacy.CheckOnlinePay(m_services.BookCode, m_services.BranchNum, payNo)
+               ? std::string()
+               : std::string(kOnlineNotPaid);
+}
+
+std::string OnlinePayQueries::CheckOnlinePayResult(const std::string &payNo)
+{
+    try {
+        if (AllpayConfigured())
+            return Allpay()->AppealPayState(AppId(), Key(), m_services.BookCode, m_services.BranchNum,
+                                            payNo);
+        return LegacyPayStatus(payNo);
+    } catch (const std::exception &error) {
+        return OnlineQueryFailure(error);
+    }
+}
+
+std::string OnlinePayQueries::CheckOnlineRefundAppeal(const std::string &payNo,
+                                                      const std::string &refundNo)
+{
+    try {
+        if (!AllpayConfigured())
+            return LegacyPayStatus(payNo);
+        std::string status = kOnlineUnknown;
+        int refundState = kOnlineNoState;
+        const auto reply = Allpay()->RefundAppeal(AppId(), Key(), m_services.BookCode,
+                                                  m_services.BranchNum, payNo, refundNo);
+        if (reply) {
+            if (!reply->PayLog) {
+                status = "未支付";
+            } else if (reply->Code != 0) {
+                status = core::Format("退款支付结果查询失败[%s]", reply->Msg);
+            } else {
+                refundState = reply->PayLog->RefundState;
+                status = refundState == 0 ? std::string() : std::string("单据未退款");
+            }
+            core::LogInfo(core::Format("完成支付聚合申诉退款单据状态[%s][%s][%d][%s]", payNo,
+                                       refundNo, refundState, status));
+        }
+        return status;
+    } catch (const std::exception &error) {
+        return OnlineQueryFailure(error);
+    }
+}
+
+TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string &payNo,
+                                                              const std::string &operatorName,
+                                                              bool quick,
+                                                              const std::string &source)
+{
+    TOnlinePayAppealResult result;
+    try {
+        if (!AllpayConfigured()) {
+            result.StatusText = LegacyPayStatus(payNo);
+            return result;
+        }
+        result.StatusText = kOnlineUnknown;
+        int payState = kOnlineNoState;
+        int reverseState = kOnlineNoState;
+        const auto reply = Allpay()->Appeal(AppId(), Key(), m_services.BookCode,
+                                            m_services.BranchNum, payNo, quick);
+        if (reply && reply->Code != 0) {
+            result.StatusText = core::Format("支付结果查询失败[%s]", reply->Msg);
+        } else if (reply && reply->PayLog) {
+            const services::allpay::TPayLogJson &log = *reply->PayLog;
+            payState = log.PayState;
+            reverseState = log.ReverseState;
+            result.ReceiptAmount = log.ReceiptAmount;
+            result.Amount = static_cast<double>(log.Amount) / 100.0;
+            result.TransactionNo = source == "CARD_DEPOSIT" ? log.ChannelTransactionNo
+                                                            : log.TransactionNo;
+            result.ChannelName = NormaliseOnlineChannelName(log.PayType);
+            if (payState != 0) {
+                result.StatusText = kOnlineNotPaid;
+            } else if (reverseState == -1) {
+                result.StatusText.clear();
+                if (log.RefundAmount > 0)
+                    result.StatusText = "单据已退款";
+                else if (OnlineOperatorMismatch(operatorName, log.Operator,
+                                                m_services.AlipayType ? m_services.AlipayType()
+                                                                      : std::string()))
+                    result.StatusText = "单据对应操作人不匹配, 无法确认是否支付成功";
+            } else if (reverseState == 0) {
+                result.StatusText = "单据已撤销";
+            } else {
+                result.StatusText = "未支付";
+            }
+        }
+        core::LogInfo(core::Format("完成金额支付聚合申诉单据状态[%s][%d][%d][%f][%f]结果[%s]", payNo,
+                                   payState, reverseState, result.Amount, result.ReceiptAmount,
+                                   result.StatusText));
+    } catch (const std::exception &error) {
+        result.StatusText = OnlineQueryFailure(error);
+    }
+    return result;
+}
+
+bool OnlinePayQueries::QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &payNo)
+{
+    if (!AllpayConfigured())
+        return false;
+    return Allpay()->QueryRefundState(AppId(), Key(), order.SystemBookCode, order.BranchNum,
+                                      payNo.empty() ? OrderPayNumber(order) : payNo);
+}
+
+bool OnlinePayQueries::QueryOnlineRefundState(const model::TPosOrder &order,
+                                              double &refundAmount,
+                                              std::string &statusText,
+                                              const std::string &payNo)
+{
+    if (!AllpayConfigured())
+        return false;
+    const std::string number = payNo.empty() ? OrderPayNumber(order) : payNo;
+    const auto reply = Allpay()->QueryOrder(AppId(), Key(), order.SystemBookCode, order.BranchNum,
+                                            number);
+    refundAmount = 0;
+    statusText = "未查询";
+    bool refunded = false;
+    if (!reply) {
+        statusText = "APayResponseJson 为空";
+    } else if (reply->Code != 0) {
+        statusText = core::Format("支付结果查询失败[%s]", reply->Msg);
+    } else if (reply->PayLog) {
+        const services::allpay::TPayLogJson &log = *reply->PayLog;
+        if (log.PayState != 0 || log.ReverseState != -1) {
+            statusText = log.RefundResult.empty() ? std::string("RefundMsg 为空") : log.RefundResult;
+        } else if (log.RefundAmount < 1) {
+            statusText = "退款金额为0";
+        } else {
+            statusText = "部分退款";
+            refundAmount = static_cast<double>(log.RefundAmount) / 100.0;
+            if (static_cast<double>(log.Amount - log.RefundAmount) / 100.0 < 0.001) {
+                statusText = "全部退款";
+                refunded = true;
+            }
+            if (log.RefundState == 1) {
+                statusText = "退款中";
+                refunded = false;
+            }
+        }
+    }
+    core::LogInfo(core::Format("完成支付聚合查询单据退款状态[%s][%s]", number, statusText));
+    return refunded;
+}
+
+bool OnlinePayQueries::QueryOnlineRefundDone(const model::TPosOrder &order,
+                                             double &refundAmount,
+                                             const std::string &payNo)
+{
+    std::string status;
+    return QueryOnlineRefundState(order, refundAmount, status, payNo);
+}
+
+} // namespace params

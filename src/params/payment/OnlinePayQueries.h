@@ -1,0 +1,139 @@
+// Whether an online payment was made, cancelled or refunded, for the screens that show,
+// reprint, refund or recover orders and for the shift close. The answers hide which service the
+// tenant pays through: the aggregated payment service when its "支付聚合" parameters name an
+// AppID and a Secret (passed to every call as AppId and Key), else the business server's older
+// online-payment calls. Status texts are the cashier's texts; an empty one means confirmed.
+#pragma once
+
+#include "model/sales.h"
+#include "services/allpay/AllpayContext.h"
+#include "services/json/online/OnlinePayJson.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace services::allpay {
+class IAllpayRpcService;
+class TRefundNumbers;
+} // namespace services::allpay
+namespace services::rpc {
+class IRemoteRpcService;
+}
+
+namespace params {
+
+//! The business server's older online-payment calls the helpers fall back to.
+struct TLegacyOnlinePay
+{
+    //! True when the order's online payment went through; raises on failure.
+    std::function<bool(const std::string &bookCode, int branchNum, const std::string &payNo)>
+        CheckOnlinePay;
+    //! Pays with the customer's code; the result (null: the reply carried none).
+    std::function<std::unique_ptr<services::json::TAlipayJsonResult>(
+        model::TPosOrder &order, const std::string &payCode, const std::string &tenderName)>
+        BarCodePayByTypeV2;
+    //! Cancels (refunds) the order's online payment.
+    std::function<std::unique_ptr<services::json::TAlipayJsonResult>(const std::string &bookCode,
+                                                                      int branchNum,
+                                                                      const std::string &payNo,
+                                                                      const std::string &payee,
+                                                                      const std::string &tenderName)>
+        CancelPay;
+};
+
+//! Where the online-pay helpers reach the payment services. The shell makes one for the
+//! running till (TillOnlinePayServices); tests point theirs at their peer.
+struct TOnlinePayServices
+{
+    //! The till's own tenant and branch.
+    std::string BookCode;
+    int BranchNum = 0;
+    //! The tenant's "支付聚合" parameters; null reads GetAllpayParam.
+    std::function<std::shared_ptr<const model::TAllpayParam>()> AllpayParam;
+    //! A new aggregated-payment client for one use.
+    std::function<std::unique_ptr<services::allpay::IAllpayRpcService>()> Allpay;
+    TLegacyOnlinePay Legacy;
+    //! The till's online-pay kind (AlipayType of the bank terminal settings); null: none.
+    std::function<std::string()> AlipayType;
+};
+
+//! What every aggregated-payment request of the running till needs: the session's tenant,
+//! branch and tenant lists, the outside account of the till's POS machine record, and the
+//! application's refund numbers. Clock and random are the system's.
+services::allpay::TAllpayContext TillAllpayContext(services::allpay::TRefundNumbers &refundNumbers);
+
+//! The legacy calls over the business server's online-payment client, a new one per call.
+TLegacyOnlinePay
+LegacyOnlinePayOver(std::function<std::unique_ptr<services::rpc::IRemoteRpcService>()> makeClient);
+
+//! The services of the running till: the session's tenant and branch, the aggregated client and
+//! the legacy one over the host's callers, the bank terminal settings' online-pay kind.
+TOnlinePayServices TillOnlinePayServices(services::allpay::TRefundNumbers &refundNumbers);
+
+//! The pay number of an order: OrderPayNo when it has 6 or more characters, OrderNo followed
+//! by OrderPayNo when it is shorter, OrderNo when it is empty.
+std::string OrderPayNumber(const model::TPosOrder &order);
+
+//! What an appeal learnt of a payment.
+struct TOnlinePayAppealResult
+{
+    //! Yuan.
+    double Amount = 0;
+    double ReceiptAmount = 0;
+    //! The channel, normalised to one of the till's online pay types.
+    std::string ChannelName;
+    std::string TransactionNo;
+    //! Empty when the payment is confirmed.
+    std::string StatusText;
+};
+
+class OnlinePayQueries
+{
+public:
+    explicit OnlinePayQueries(TOnlinePayServices services);
+
+    //! Empty when paid; every failure inside "支付结果查询异常%s".
+    std::string CheckOnlinePayResult(const std::string &payNo);
+    //! Empty when refunded. (The third text of the original call has no effect and is gone.)
+    std::string CheckOnlineRefundAppeal(const std::string &payNo, const std::string &refundNo);
+    //! The appeal of a pay number; `operatorName` (when set) must be the payment's operator.
+    //! `source` "CARD_DEPOSIT" reports the channel's own transaction number.
+    TOnlinePayAppealResult QueryOnlinePayAppeal(const std::string &payNo,
+                                                const std::string &operatorName,
+                                                bool quick,
+                                                const std::string &source);
+    //! True when something of the payment was refunded; false without the aggregated service.
+    //! Service failures reach the caller.
+    bool QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &payNo = {});
+    //! True when the whole payment is refunded; `refundAmount` in yuan. Without the aggregated
+    //! service false with the outputs untouched. Service failures reach the caller.
+    bool QueryOnlineRefundState(const model::TPosOrder &order,
+                                double &refundAmount,
+                                std::string &statusText,
+                                const std::string &payNo = {});
+    //! The same, the status only logged.
+    bool QueryOnlineRefundDone(const model::TPosOrder &order,
+                               double &refundAmount,
+                               const std::string &payNo = {});
+
+    //! The "支付聚合" parameters name both AppID and Secret.
+    bool AllpayConfigured() const;
+    const TOnlinePayServices &Services() const { return m_services; }
+    //! The aggregated client and the merchant's AppId and Key.
+    std::unique_ptr<services::allpay::IAllpayRpcService> Allpay() const;
+    std::string AppId() const;
+    std::string Key() const;
+
+private:
+    std::shared_ptr<const model::TAllpayParam> Param() const;
+    //! The legacy payment check as the cashier reads it.
+    std::string LegacyPayStatus(const std::string &payNo);
+
+    TOnlinePayServices m_services;
+};
+
+//! The channel name of an appeal as the till's pay types name it.
+std::string NormaliseOnlineChannelName(const std::string &payType);
+
+} // namespace params

@@ -1,0 +1,162 @@
+// The payment client and the online-pay helpers against the tenant server's payment service
+// and its ledger: lost, refused and badly signed replies never count as paid, an appeal finds
+// what the ledger holds, a refund is booked once however often it is asked, and a quick appeal
+// leaves a slow payment on another thread its own time-out.
+#include "OnlinePayFixture.h"
+#include "core/ErrorTexts.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "params/payment/OnlineChannel.h"
+#include "services/rpc/RemoteRpcService.h"
+
+#include <thread>
+
+namespace params::testing {
+namespace {
+
+using fakecenter::TenantFault;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class AllpayLedgerTest : public ::testing::Test
+{
+protected:
+    AllpayLedgerTest()
+        : server(center)
+    {
+        server.Tenant("4021").SetDataSet("allpayParam",
+                                         {{"AppID", kAppId}, {"Secret", kSecret}, {"levelSign", false}});
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+        till.legacy = LegacyOnlinePayOver([this] {
+            return services::rpc::CoRemoteRpcService::Create(till.callers, till.till.lists);
+        });
+    }
+
+    fakecenter::PeerLedger &Ledger() { return server.Tenant("4021").Ledger("allpay"); }
+    std::unique_ptr<services::allpay::IAllpayRpcService> Client() { return till.Services().Allpay(); }
+    //! Pays order B77 (or another number) of 12.34 with the test's pay code.
+    std::unique_ptr<services::json::TAlipayJsonResult> Pay(const std::string &orderNo = "B77")
+    {
+        auto order = PayOrder(12.34);
+        order->OrderNo = orderNo;
+        return Client()->PayByBarcode(kAppId, kSecret, *order, kPayCode, "", "");
+    }
+
+    OnlinePayLog log;
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    OnlinePayTill till;
+};
+
+TEST_F(AllpayLedgerTest, ALostPayReplyIsUnknownAndTheAppealFindsItPaid)
+{
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    try {
+        Pay();
+        FAIL() << "no exception";
+    } catch (const core::Exception &e) {
+        EXPECT_THAT(e.Text(), StartsWith("RPC ERROR:"));
+        EXPECT_TRUE(core::IsPayResultUnknown(e.Text())) << e.Text();
+    }
+    const TOnlinePayAppealResult appeal = till.Queries().QueryOnlinePayAppeal("B77", "张三", false, "");
+    EXPECT_EQ(appeal.StatusText, "");
+    EXPECT_DOUBLE_EQ(appeal.Amount, 12.34);
+    EXPECT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_EQ(till.Queries().CheckOnlinePayResult("B77"), "");
+    EXPECT_EQ(till.Queries().CheckOnlinePayResult("B78"), "单据未支付");
+}
+
+TEST_F(AllpayLedgerTest, RepliesThatProveNothingAreNeverPaid)
+{
+    struct Case
+    {
+        const char *Name;
+        TenantFault Fault;
+    };
+    TenantFault booked{TenantFault::Kind::ResultCode};
+    booked.Code = 12003;
+    booked.Message = "交易超时";
+    booked.AfterEffect = true;
+    const Case cases[] = {
+        {"F1", {TenantFault::Kind::BadSign}},
+        {"F2", {TenantFault::Kind::NoSign}},
+        {"F3", booked},
+    };
+    for (const Case &c : cases) {
+        server.PlanFault("payRpc.payByBarcode", c.Fault);
+        const auto result = Pay(c.Name);
+        EXPECT_FALSE(result->TradeState) << c.Name;
+        EXPECT_TRUE(core::IsPayResultUnknown(result->AlipayResultCode)
+                    || core::IsPayResultUnknown(result->AlipayResult))
+            << c.Name << " " << result->AlipayResultCode << " " << result->AlipayResult;
+        // the peer booked it: the appeal finds it
+        EXPECT_EQ(till.Queries().QueryOnlinePayAppeal(c.Name, "", false, "").StatusText, "") << c.Name;
+    }
+    EXPECT_EQ(Ledger().Count("payment"), 3u);
+}
+
+TEST_F(AllpayLedgerTest, ARefundIsBookedOnceHoweverOftenItIsAsked)
+{
+    ASSERT_TRUE(Pay()->TradeState);
+    auto order = PayOrder(-12.34);
+    OnlinePayQueries queries = till.Queries();
+    std::string error, info;
+
+    // The reply is lost: the refund appeal under the same number confirms it.
+    server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
+    EXPECT_TRUE(PayOrderByOnlineChannel(queries, *order, kOnlineChannelRefund, "支付宝", error, info)) << error;
+    EXPECT_THAT(log.Text(), HasSubstr("聚合退款成功！(查询确认)"));
+    const std::string refundNo = order->GetPaymentArray()->GetItems(0)->PaymentAcctNO;
+    EXPECT_EQ(refundNo, "B77A");
+
+    // Asked again under its number: the peer answers "退款交易重复", the appeal confirms it.
+    EXPECT_TRUE(PayOrderByOnlineChannel(queries, *order, kOnlineChannelRefund, "支付宝", error, info, refundNo))
+        << error;
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    const auto refund = Ledger().Find("refund", "B77A");
+    ASSERT_TRUE(refund);
+    EXPECT_EQ(refund->Fen, 1234);
+
+    double amount = 0;
+    std::string status;
+    EXPECT_TRUE(queries.QueryOnlineRefundState(*order, amount, status)) << status;
+    EXPECT_EQ(status, "全部退款");
+    EXPECT_EQ(queries.CheckOnlineRefundAppeal("B77", "B77A"), "");
+}
+
+TEST_F(AllpayLedgerTest, WithoutTheMerchantTheLegacyCheckAnswers)
+{
+    till.WithoutAllpay();
+    EXPECT_EQ(till.Queries().CheckOnlinePayResult("L1"), "单据未支付");
+    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("L1", "", false, "").StatusText, "单据未支付");
+    EXPECT_THAT(log.Text(), HasSubstr("完成支付结果查询单据状态[L1][0]"));
+
+    // Paid through the legacy service, the legacy check finds it.
+    auto order = PayOrder(12.34);
+    order->OrderNo = "L1";
+    order->GetPaymentArray()->GetItems(0)->PaymentBillNo = kPayCode;
+    OnlinePayQueries queries = till.Queries();
+    std::string error, info;
+    EXPECT_TRUE(PayOrderByOnlineChannel(queries, *order, kOnlineChannelPay, "支付宝", error, info)) << error;
+    EXPECT_EQ(till.Queries().CheckOnlinePayResult("L1"), "");
+    EXPECT_THAT(log.Text(), HasSubstr("完成支付结果查询单据状态[L1][-1]"));
+}
+
+TEST_F(AllpayLedgerTest, AQuickAppealNeverShortensASlowPaymentOnAnotherThread)
+{
+    TenantFault slow{TenantFault::Kind::Delay};
+    slow.DelayMs = 8000;
+    server.PlanFault("payRpc.payByBarcode", slow);
+    std::unique_ptr<services::json::TAlipayJsonResult> paid;
+    std::thread payer([&] { paid = Pay(); });
+    // The quick appeal runs while the payment waits for its reply.
+    const auto appeal = Client()->Appeal(kAppId, kSecret, "4021", 12, "B00", true);
+    EXPECT_TRUE(appeal);
+    payer.join();
+    ASSERT_TRUE(paid);
+    EXPECT_TRUE(paid->TradeState) << paid->AlipayResult;
+    EXPECT_EQ(till.miniPay.ReadTimeout(), 58000);
+}
+
+} // namespace
+} // namespace params::testing

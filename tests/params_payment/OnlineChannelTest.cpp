@@ -1,0 +1,185 @@
+// One payment operation of an order through the online channel, against scripted replies of
+// the payment service and the real order service on the embedded database: what a paid reply
+// writes into the order, a refused or lost refund's abnormal records, and a lost refund
+// confirmed under its own number.
+#include "OnlinePayFixture.h"
+#include "SaleOrderFixture.h"
+#include "localdb/orders/LocalPosOrderService.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/payment/OnlineChannel.h"
+#include "services/json/order/PosOrderJson.h"
+#include "support/TestHost.h"
+
+namespace params::testing {
+namespace {
+
+using fakecenter::JsonRpcEndpoint;
+using services::TJsonValue;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class OnlineChannelTest : public orderstest::SaleOrderFixture
+{
+protected:
+    OnlineChannelTest()
+        : endpoint(center, {kAllpayPath, kMiniPayPath, kCentrePath})
+    {
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+    }
+    void SetUp() override
+    {
+        SaleOrderFixture::SetUp();
+        services::SetHost(&host);
+        localdb::RegisterLocalOrderServices();
+    }
+    void TearDown() override
+    {
+        const std::string text = LogText();
+        EXPECT_THAT(text, Not(HasSubstr(kSecret)));
+        EXPECT_THAT(text, Not(HasSubstr(kPayCode)));
+        localdb::UnregisterLocalOrderServices();
+        services::SetHost(nullptr);
+        SaleOrderFixture::TearDown();
+    }
+
+    //! Order B77 of tenant 1001 with one online payment of that money.
+    std::unique_ptr<model::TPosOrder> Order(double money, const std::string &payBy = "支付宝")
+    {
+        auto order = orderstest::MakeOrder();
+        order->OrderNo = "B77";
+        order->OrderTotalMoney = std::fabs(money);
+        order->OrderPaymentMoney = money;
+        model::TPayment &payment = AddPayment(*order, payBy, money);
+        payment.PaymentBillNo = kPayCode;
+        payment.SystemBookCode = "1001";
+        payment.BranchNum = 7;
+        payment.ShiftTableNum = 1;
+        payment.ShiftTableBizday = "20240301";
+        payment.PaymentTime = orderstest::At("2024-03-01 09:01:00");
+        payment.PaymentReceive = money;
+        payment.PaymentMachine = "POS1";
+        return order;
+    }
+    bool Run(model::TPosOrder &order, int operation, const std::string &refundNo = {})
+    {
+        OnlinePayQueries queries = till.Queries();
+        return PayOrderByOnlineChannel(queries, order, operation, "支付宝", error, info, refundNo);
+    }
+    void Reply(TJsonValue result) { endpoint.Script(JsonRpcEndpoint::Result(std::move(result))); }
+    long long StoredOrders() { return Scalar("SELECT COUNT(*) FROM pos_order"); }
+
+    testsupport::TestHost host;
+    fakecenter::FakeCenter center;
+    JsonRpcEndpoint endpoint;
+    OnlinePayTill till;
+    std::string error;
+    std::string info;
+};
+
+TEST_F(OnlineChannelTest, APaidReplyWritesTheTradeAndTheChannelsDiscountIntoTheOrder)
+{
+    auto order = Order(10.00);
+    TJsonValue paid = PaidLog("B77", 1000);
+    paid["transactionNo"] = std::string(8, 'x') + std::string(32, '7');
+    paid["receiptAmount"] = 950;
+    Reply({{"code", 0}, {"data", paid}});
+
+    EXPECT_TRUE(Run(*order, kOnlineChannelPay)) << error;
+    const model::TPayment &payment = *order->GetPaymentArray()->GetItems(0);
+    EXPECT_EQ(payment.PaymentBillNo, std::string(32, '7'));
+    EXPECT_DOUBLE_EQ(payment.PaymentReceiptMoney, 9.50);
+    EXPECT_DOUBLE_EQ(payment.PaymentMoney, 9.50);
+    EXPECT_NEAR(order->OrderMgrDiscountMoney, 0.50, 1e-9);
+    EXPECT_THAT(order->OrderMemo, HasSubstr("0.50"));
+    EXPECT_EQ(endpoint.LastRequest().RpcMethod, "payRpc.payByBarcode");
+
+    // A refused pay leaves its text.
+    auto refused = Order(10.00);
+    Reply({{"code", 12004}, {"msg", "余额不足"}});
+    EXPECT_FALSE(Run(*refused, kOnlineChannelPay));
+    EXPECT_EQ(error, "余额不足");
+
+    EXPECT_FALSE(Run(*refused, 7));
+    EXPECT_EQ(error, "未知操作类型");
+}
+
+TEST_F(OnlineChannelTest, ARefusedRefundOfACardDepositStoresNothing)
+{
+    auto order = Order(-23.45);
+    order->OrderSource = "卡存款";
+    Reply({{"code", 12004}, {"msg", "退款失败"}});
+    const long long before = StoredOrders();
+    EXPECT_FALSE(Run(*order, kOnlineChannelRefundKeepingRecords));
+    EXPECT_EQ(error, "12003");
+    EXPECT_EQ(order->OrderNo, "B77");
+    EXPECT_EQ(StoredOrders(), before);
+}
+
+TEST_F(OnlineChannelTest, ARefusedRefundOfASaleKeepsItsPaymentsForTheOneSidedTransaction)
+{
+    auto order = Order(-23.45);
+    Reply({{"code", 12004}, {"msg", "退款失败"}});
+    EXPECT_FALSE(Run(*order, kOnlineChannelRefundKeepingRecords));
+    EXPECT_EQ(error, "退款失败，请到单边账中处理数据!");
+    EXPECT_NE(order->OrderNo, "B77");
+    ASSERT_FALSE(order->OrderNo.empty());
+    const auto temps = localdb::GetPOSOrderService(false)->GetTempPayment(order->OrderNo);
+    ASSERT_TRUE(temps);
+    ASSERT_EQ(temps->Count(), 1);
+    EXPECT_THAT(LogText(), HasSubstr("异常数据："));
+}
+
+TEST_F(OnlineChannelTest, ALostRefundThatTheServiceLacksIsKeptAsAnAbnormalOrder)
+{
+    auto order = Order(-23.45);
+    endpoint.Script(JsonRpcEndpoint::Dropped(JsonRpcEndpoint::Result({{"code", 0}})));
+    Reply({{"code", 0}}); // the refund appeal: no refund known
+    const long long before = StoredOrders();
+
+    EXPECT_FALSE(Run(*order, kOnlineChannelRefundKeepingRecords));
+    EXPECT_EQ(error, kOnlineRefundTimeoutText);
+    ASSERT_EQ(endpoint.Requests().size(), 2u);
+    EXPECT_EQ(endpoint.Requests()[1].RpcMethod, "payRpc.refundAppeal");
+    EXPECT_EQ(endpoint.Requests()[1].Params[0]["refundNo"], endpoint.Requests()[0].Params[0]["refundNo"]);
+
+    EXPECT_EQ(StoredOrders(), before + 1);
+    const auto stored = localdb::GetPOSOrderService(false)->Read(order->OrderNo);
+    ASSERT_TRUE(stored);
+    const auto temps = localdb::GetPOSOrderService(false)->GetTempPayment(order->OrderNo);
+    ASSERT_TRUE(temps);
+    ASSERT_EQ(temps->Count(), 1);
+    const model::TPayment &temp = *temps->GetItems(0);
+    EXPECT_EQ(temp.PaymentPayBy, "支付宝");
+    EXPECT_DOUBLE_EQ(temp.PaymentMoney, -23.45);
+    const auto kept = services::json::TPosOrderJson::FromJsonText(temp.PaymentPosOrder);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->LayawayOrderNo, "B77");
+    EXPECT_EQ(kept->OrderNo, order->OrderNo);
+    EXPECT_THAT(LogText(), HasSubstr("退款异常数据："));
+}
+
+TEST_F(OnlineChannelTest, ALostRefundTheServiceHoldsIsConfirmedUnderItsOwnNumber)
+{
+    auto order = Order(-23.45);
+    TJsonValue refunded = PaidLog("B77", 2345);
+    refunded["refundState"] = 0;
+    endpoint.Script(JsonRpcEndpoint::Dropped(JsonRpcEndpoint::Result({{"code", 0}})));
+    Reply({{"code", 0}, {"data", refunded}});
+    const long long before = StoredOrders();
+
+    EXPECT_TRUE(Run(*order, kOnlineChannelRefundKeepingRecords)) << error;
+    EXPECT_EQ(order->OrderNo, "B77");
+    EXPECT_EQ(StoredOrders(), before);
+    EXPECT_THAT(LogText(), HasSubstr("聚合退款成功！(查询确认)"));
+
+    // Asked again under the number the payment carries: the same refund, not a new one.
+    const std::string refundNo = order->GetPaymentArray()->GetItems(0)->PaymentAcctNO;
+    EXPECT_EQ(refundNo, "B77A");
+    Reply({{"code", 0}});
+    EXPECT_TRUE(Run(*order, kOnlineChannelRefund, refundNo)) << error;
+    EXPECT_EQ(endpoint.LastRequest().Params[0]["refundNo"], "B77A");
+}
+
+} // namespace
+} // namespace params::testing
