@@ -302,7 +302,8 @@ void TShellStartupSteps::CreateDeviceModule()
                                             Dispatcher->Post([prompt = Prompt, message] {
                                                 prompt->timedMessage(message, true);
                                             });
-                                    }},
+                                    },
+                                    &m_context.BackgroundJobs(), &m_context.RefundNumbers()},
             platform::SettingsFile::InProgramDir(programDir));
         const config::TTillIdentity &identity = m_context.Identity();
         m_reports = std::make_unique<TTillReports>(
@@ -325,6 +326,7 @@ TTillCheckout *TShellStartupSteps::Checkout()
                                 m_context.LogContext(),
                                 [this] { return m_context.Config(); }};
         parts.ScreenWidth = size.first;
+        parts.RefundNumbers = &m_context.RefundNumbers();
         parts.ShortcutsEnabled = [this] { return m_host && m_host->IsShortcutEnabled(); };
         // the branch's switch, asked of the retail POS server once per run
         parts.ForceEvaluation = [] { return params::HasSession() && params::IsEvaluationForced(); };

@@ -38,6 +38,14 @@ std::string ReadFile(const std::filesystem::path &path)
     return s.str();
 }
 
+//! The orders whose WeChat shopping receipt the printing asked for.
+class ReceiptPrintedOrders final : public platform::printing::IReceiptPrintedHook
+{
+public:
+    void WechatReceiptPrinted(const model::TPosOrder &order) override { Orders.push_back(order.OrderNo); }
+    std::vector<std::string> Orders;
+};
+
 class ReceiptPrintTest : public ::testing::Test, public ReceiptFixture
 {
 protected:
@@ -104,9 +112,13 @@ TEST_F(ReceiptPrintTest, BranchFlagsDecideBetweenNoPaperTheShortReceiptAndTheFul
         {"electronic receipt code, refund", false, false, false, true, false, true, "", 1, 0},
         {"electronic receipt code, reprint", false, false, false, true, true, false, "", 1, 0},
     };
+    ReceiptPrintedOrders printed;
+    receiptEnv.receiptPrinted = &printed;
+    std::size_t electronicCases = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
+        electronicCases += c.electronic;
         branch.EnableElectronicTicket = c.electronic;
         branch.NoPrintPaperTicket = c.noPaper;
         branch.NoPrintPaperTicketCardOnly = c.cardOnly;
@@ -129,7 +141,9 @@ TEST_F(ReceiptPrintTest, BranchFlagsDecideBetweenNoPaperTheShortReceiptAndTheFul
     EXPECT_TRUE(log.Contains("会员单据不打印小票"));
     EXPECT_TRUE(log.Contains("开始结账电子小票00070001, 金额3.00"));
     EXPECT_TRUE(log.Contains("完成结账电子小票00070001, 金额3.00"));
-    EXPECT_EQ(log.Count("微信购物小票尚未接入"), 1u) << "one WARN line per run";
+    // Every receipt of the WeChat-paid order where the branch sends electronic tickets posts one.
+    EXPECT_EQ(printed.Orders, std::vector<std::string>(electronicCases, "00070001"));
+    receiptEnv.receiptPrinted = nullptr;
     EXPECT_TRUE(failures.empty());
 }
 

@@ -1,6 +1,5 @@
-// The payment service's appeal query: was the order's online payment taken after all? Until
-// the online-pay queries are joined, TAbsentOnlinePayAppeal answers every appeal with its
-// error, so the recovery never settles an order it cannot confirm.
+// The payment service's appeal query: was the order's online payment taken after all? The shell
+// answers it through the online-pay queries; an answer with an error never settles an order.
 #pragma once
 
 #include <string>
@@ -27,18 +26,6 @@ public:
     virtual ~IOnlinePayAppeal() = default;
     //! The appeal of the pay number; `expectedOperator` is the order's operator.
     virtual OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &expectedOperator) = 0;
-};
-
-class TAbsentOnlinePayAppeal final : public IOnlinePayAppeal
-{
-public:
-    static constexpr const char *kError = "支付结果查询异常[线上支付查询不可用]";
-    OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &, const std::string &) override
-    {
-        OnlinePayAppealAnswer answer;
-        answer.Error = kError;
-        return answer;
-    }
 };
 
 //! The platform coupons of an order redeemed at their issuers before it is settled.

@@ -64,7 +64,6 @@ void WarnOnce(std::atomic<bool> &said, const char *text)
         core::LogWarn(text);
 }
 
-std::atomic<bool> g_wechatWarned{false};
 std::atomic<bool> g_twoColourWarned{false};
 
 ReceiptContext &FillFromSession(ReceiptContext &context, const std::string &book)
@@ -198,7 +197,8 @@ void PrintReceiptSteps(ReceiptEnvironment &env,
 
     // Electronic ticket: no paper where the customer has the electronic one.
     if (branch && branch->EnableElectronicTicket && HasPayment(order, "微信支付")) {
-        WarnOnce(g_wechatWarned, "微信购物小票尚未接入，本次不发送");
+        if (env.receiptPrinted != nullptr)
+            env.receiptPrinted->WechatReceiptPrinted(order);
         if (branch->NoPrintPaperTicket && !order.OrderRePrintFlag) {
             if (!branch->NoPrintPaperTicketCardOnly)
                 return;

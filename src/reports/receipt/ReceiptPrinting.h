@@ -7,6 +7,7 @@
 #pragma once
 
 #include "config/PosConfig.h"
+#include "platform/printing/IReceiptPrintedHook.h"
 #include "reports/receipt/ReceiptDataSets.h"
 
 #include <filesystem>
@@ -54,6 +55,8 @@ struct ReceiptEnvironment
     std::function<std::string()> defaultPrinterName;
     //! Shows the auto-closing receipt failure message.
     std::function<void(const std::string &message)> showFailure;
+    //! Posts the WeChat shopping receipt of an order paid with WeChat Pay; null posts none.
+    platform::printing::IReceiptPrintedHook *receiptPrinted = nullptr;
 };
 
 //! The environment of this process (null clears it); it must outlive every print.

@@ -64,6 +64,7 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                     checkout::RunTouchPayment(screen, m_dialogContext, m_parts.Parent);
                 })
     , m_snapshots(m_parts.ProgramDir)
+    , m_appeal(TillOnlinePayServicesMaker(*m_parts.RefundNumbers))
     , m_voice(m_textToSpeech, m_soundPlayer, m_parts.Log)
     , m_speech(m_voice, false)
     , m_entry(checkout::CheckoutEntryRoads{

@@ -21,6 +21,7 @@
 #include "platform/sound/ISoundPlayer.h"
 #include "platform/sound/ITextToSpeech.h"
 #include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/SpeechWiring.h"
 #include "ui/DialogContext.h"
 #include "ui/QtScheduler.h"
@@ -70,6 +71,8 @@ struct TillCheckoutParts
     std::function<bool()> ShortcutsEnabled = {};
     //! The branch switch ForceEvaluation of the evaluation prompt; null: not forced.
     std::function<bool()> ForceEvaluation = {};
+    //! The application's refund numbers, which the online-pay queries issue from.
+    services::allpay::TRefundNumbers *RefundNumbers = nullptr;
 };
 
 //! The business server's client over the host's callers, made when first asked.
@@ -109,7 +112,7 @@ private:
     std::shared_ptr<services::IPOSOrderService> m_orders;
     checkout::TouchPaymentEntry m_payment;
     checkout::OrderSnapshotStore m_snapshots;
-    checkout::TAbsentOnlinePayAppeal m_appeal;
+    TTillOnlinePayAppeal m_appeal;
     checkout::TBizPosClientReader m_clients{BizJsonRpcServiceMaker()};
     // No speech library or sound player on this platform: the absent ones log and fail as a
     // till whose libraries did not load, on the till's one voice owner.

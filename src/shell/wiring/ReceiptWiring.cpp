@@ -16,6 +16,7 @@
 #include "params/session/SessionState.h"
 #include "params/switches/SaleSwitches.h"
 #include "platform/SettingsFile.h"
+#include "shell/wiring/OnlinePayWiring.h"
 #include "platform/ports/PortMap.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "reports/templates/ChooseReportDialog.h"
@@ -155,6 +156,11 @@ TReceiptPrinting::TReceiptPrinting(Parts parts, const platform::SettingsFile &se
         return params::GetDefaultWindowsPrinterName(m_parts.Spooler);
     };
     m_environment.showFailure = m_parts.ShowFailure;
+    if (m_parts.Jobs != nullptr && m_parts.RefundNumbers != nullptr) {
+        m_wechatReceipt = std::make_unique<TWechatReceiptPost>(
+            *m_parts.Jobs, TillOnlinePayServicesMaker(*m_parts.RefundNumbers));
+        m_environment.receiptPrinted = m_wechatReceipt.get();
+    }
 }
 
 TReceiptPrinting::~TReceiptPrinting()

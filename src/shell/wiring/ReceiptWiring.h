@@ -15,7 +15,11 @@
 #include <string>
 
 namespace core {
+class BackgroundJobs;
 class IPrompt;
+} // namespace core
+namespace services::allpay {
+class TRefundNumbers;
 }
 namespace platform {
 class ISpooler;
@@ -71,6 +75,10 @@ public:
         std::filesystem::path ProgramDir;
         //! Shows the auto-closing failure message (called on any thread).
         std::function<void(const std::string &message)> ShowFailure;
+        //! Where the WeChat shopping receipts of printed orders are posted, and the refund
+        //! numbers their payment client is made with; without both none is posted.
+        core::BackgroundJobs *Jobs = nullptr;
+        services::allpay::TRefundNumbers *RefundNumbers = nullptr;
     };
 
     TReceiptPrinting(Parts parts, const platform::SettingsFile &settings);
@@ -91,6 +99,7 @@ private:
     std::unique_ptr<devices::TBrandPrintDispatch> m_dispatch;
     TTillReceiptLookups m_lookups;
     reports::ReceiptEnvironment m_environment;
+    std::unique_ptr<platform::printing::IReceiptPrintedHook> m_wechatReceipt;
 };
 
 //! The report layer's environment of the running till: the application cache, the report

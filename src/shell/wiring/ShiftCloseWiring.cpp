@@ -18,6 +18,7 @@
 #include "shell/ConstValue.h"
 #include "shell/DailySync.h"
 #include "shell/ShellStartupSteps.h"
+#include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/ShellWiring.h"
 #include "ui/QtDispatcher.h"
 
@@ -58,22 +59,6 @@ public:
         services::CoBizJsonRpcService::Create()->UpdateShiftTableErrorFlag(
             shift.BookCode, shift.BranchNum, shift.ShiftTableNum, shift.ShiftTableBizday);
     }
-};
-
-//! The online payment queries of a till without a payment channel: nothing is confirmed.
-class TAbsentOnlinePayQuery final : public reports::IOnlinePayQuery
-{
-public:
-    reports::TOnlinePayAppeal
-    QueryOnlinePayAppeal(const std::string &, const model::TPosOrder &, const std::string &) override
-    {
-        reports::TOnlinePayAppeal appeal;
-        appeal.Status = "支付结果查询异常[线上支付查询不可用]";
-        return appeal;
-    }
-    bool QueryOnlinePayOrder(const model::TPosOrder &, const std::string &) override { return false; }
-    std::string CheckOnlinePayResult(const std::string &) override { return "线上支付查询不可用"; }
-    std::string PaymentMode() override { return {}; }
 };
 
 //! The card debits of a till without the member-card screens: no record, no debit.
@@ -218,7 +203,8 @@ private:
 struct TShiftCloseParts
 {
     TShiftCloseParts(TShellStartupSteps &steps, TAppContext &context)
-        : Orders(context, steps)
+        : PayQuery(TillOnlinePayServicesMaker(context.RefundNumbers()))
+        , Orders(context, steps)
         , Drawer(steps, context.Paths().ProgramDir())
         , Sync(steps)
         , Snapshots(context.Paths().ProgramDir())
@@ -227,7 +213,7 @@ struct TShiftCloseParts
                                              &Drawer, &Bank, &Sync, &Exit, &Snapshots, &Dispatcher})
     {}
     TBusinessServerPorts Server;
-    TAbsentOnlinePayQuery PayQuery;
+    TTillOnlinePayQuery PayQuery;
     TAbsentCardRededuct Cards;
     TAfterCommitOrderServices Orders;
     TTillDrawer Drawer;

@@ -1,0 +1,62 @@
+// The online-pay queries joined to the running till: the services over the session and the
+// host's callers, the appeal the abnormal-order recovery asks, the queries of the shift close
+// and the WeChat shopping receipt that follows a printed receipt.
+#pragma once
+
+#include "checkout/ports/IOnlinePayAppeal.h"
+#include "params/payment/OnlinePayQueries.h"
+#include "platform/printing/IReceiptPrintedHook.h"
+#include "reports/shift/ShiftClosePorts.h"
+
+#include <functional>
+
+namespace core {
+class BackgroundJobs;
+}
+
+namespace shell {
+
+//! The services of the running till, made when asked (the session must be set).
+using OnlinePayServicesMaker = std::function<params::TOnlinePayServices()>;
+//! Over the session, the host's callers and the application's refund numbers.
+OnlinePayServicesMaker TillOnlinePayServicesMaker(services::allpay::TRefundNumbers &refundNumbers);
+
+class TTillOnlinePayAppeal final : public checkout::IOnlinePayAppeal
+{
+public:
+    explicit TTillOnlinePayAppeal(OnlinePayServicesMaker services);
+    checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo,
+                                                         const std::string &expectedOperator) override;
+
+private:
+    OnlinePayServicesMaker m_services;
+};
+
+class TTillOnlinePayQuery final : public reports::IOnlinePayQuery
+{
+public:
+    explicit TTillOnlinePayQuery(OnlinePayServicesMaker services);
+    reports::TOnlinePayAppeal QueryOnlinePayAppeal(const std::string &payNo,
+                                                   const model::TPosOrder &order,
+                                                   const std::string &operatorName) override;
+    bool QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &layawayNo) override;
+    std::string CheckOnlinePayResult(const std::string &orderNo) override;
+    std::string PaymentMode() override;
+
+private:
+    OnlinePayServicesMaker m_services;
+};
+
+//! Posts the WeChat shopping receipt on the application's background jobs.
+class TWechatReceiptPost final : public platform::printing::IReceiptPrintedHook
+{
+public:
+    TWechatReceiptPost(core::BackgroundJobs &jobs, OnlinePayServicesMaker services);
+    void WechatReceiptPrinted(const model::TPosOrder &order) override;
+
+private:
+    core::BackgroundJobs &m_jobs;
+    OnlinePayServicesMaker m_services;
+};
+
+} // namespace shell

@@ -1,0 +1,112 @@
+// The abnormal-order recovery and the shift close's payment query with the till's own online
+// pay appeal, against the tenant server's payment service: a sale whose payment the ledger
+// holds is settled, one it lacks is refused with the service's answer.
+#include "CheckoutFixture.h"
+#include "OnlinePayFixture.h"
+#include "OperationLogs.h"
+#include "ScriptedDialogs.h"
+#include "calc/OrderTotals.h"
+#include "checkout/snapshot/AbnormalOrderRecovery.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "shell/wiring/OnlinePayWiring.h"
+
+#include <gtest/gtest.h>
+
+namespace checkouttest {
+namespace {
+
+using params::testing::OnlinePayTill;
+using namespace services::allpay::testing;
+
+class OnlinePayWiringTest : public TenderTest
+{
+protected:
+    OnlinePayWiringTest()
+        : server(center)
+    {
+        server.Tenant("4021").SetDataSet("allpayParam",
+                                         {{"AppID", kAppId}, {"Secret", kSecret}, {"levelSign", false}});
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+    }
+
+    //! The ledger books the customer's payment of the pay number.
+    void CustomerPays(const std::string &payNo, double money)
+    {
+        auto order = PayOrder(money);
+        order->OrderNo = payNo;
+        const auto paid = till.Services().Allpay()->PayByBarcode(kAppId, kSecret, *order, kPayCode, "", "");
+        ASSERT_TRUE(paid->TradeState) << paid->AlipayResult;
+    }
+
+    //! Order P1001 of 30 whose online payment went out under "P1001B": snapshot and temporary
+    //! payment stored, as the payment screen leaves them.
+    std::unique_ptr<model::TPosOrder> SentOrder()
+    {
+        auto order = MakeOrder({{100, 30}});
+        order->OrderNo = "P1001";
+        order->OrderPayNo = "B";
+        model::TPayment &online = Pay(*order, "微信支付", 30);
+        online.PaymentBillNo = "P1001B";
+        calc::RecalcPosOrder(*order, true, 0);
+        std::string error;
+        EXPECT_TRUE(snapshots.Write("P1001", *order, error)) << error;
+        model::TPaymentArray temps;
+        temps.Add(std::unique_ptr<model::TPayment>(
+            static_cast<model::TPayment *>((*order->GetPaymentArray())[0]->Clone().release())));
+        orders.SaveTempPayment(&temps, "P1001");
+        return order;
+    }
+
+    bool Recover(model::TPosOrder &order)
+    {
+        shell::TTillOnlinePayAppeal appeal([this] { return till.Services(); });
+        checkout::RecoveryParts parts{prompt, registry, devices,   receipts, services,
+                                      journal, orders,  snapshots, appeal};
+        parts.Observer = &observer;
+        parts.MachineId = [] { return std::string("MAC-1"); };
+        checkout::AbnormalOrderRecovery recovery(std::move(parts));
+        return recovery.RecoverAbnormalOrder(order, false, {}, false);
+    }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    OnlinePayTill till;
+    checkout::OrderSnapshotStore snapshots{dir.Path()};
+    ScopedOperationLogs operationLogs;
+};
+
+TEST_F(OnlinePayWiringTest, TheRecoverySettlesWhatTheLedgerHoldsAndRefusesTheRest)
+{
+    auto unpaid = SentOrder();
+    EXPECT_FALSE(Recover(*unpaid));
+    EXPECT_EQ(Orders(), 0);
+    EXPECT_THAT(LogText(), ::testing::HasSubstr("单据未支付"));
+
+    CustomerPays("P1001B", 30);
+    auto paid = SentOrder();
+    EXPECT_TRUE(Recover(*paid));
+    EXPECT_EQ(Orders(), 1);
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read("P1001");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
+    EXPECT_FALSE(stored->TransactionNo.empty());
+}
+
+TEST_F(OnlinePayWiringTest, TheShiftCloseQueryAnswersTheSame)
+{
+    CustomerPays("P1001B", 30);
+    shell::TTillOnlinePayQuery query([this] { return till.Services(); });
+    model::TPosOrder order;
+    const reports::TOnlinePayAppeal paid = query.QueryOnlinePayAppeal("P1001B", order, "张三");
+    EXPECT_EQ(paid.Status, "");
+    EXPECT_DOUBLE_EQ(paid.Paid, 30);
+    EXPECT_EQ(paid.Channel, "支付宝");
+    EXPECT_EQ(query.QueryOnlinePayAppeal("P1001C", order, "张三").Status, "单据未支付");
+    EXPECT_EQ(query.CheckOnlinePayResult("P1001B"), "");
+    EXPECT_EQ(query.CheckOnlinePayResult("P1001C"), "单据未支付");
+}
+
+} // namespace
+} // namespace checkouttest
