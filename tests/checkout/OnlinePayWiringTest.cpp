@@ -59,6 +59,14 @@ protected:
         return order;
     }
 
+    void TearDown() override
+    {
+        // Neither the merchant's secret nor a whole pay code reaches a log line.
+        EXPECT_THAT(LogText(), ::testing::Not(::testing::HasSubstr(kSecret)));
+        EXPECT_THAT(LogText(), ::testing::Not(::testing::HasSubstr(kPayCode)));
+        TenderTest::TearDown();
+    }
+
     bool Recover(model::TPosOrder &order)
     {
         shell::TTillOnlinePayAppeal appeal([this] { return till.Services(); });

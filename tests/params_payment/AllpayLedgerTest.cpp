@@ -150,6 +150,7 @@ TEST_F(AllpayLedgerTest, AQuickAppealNeverShortensASlowPaymentOnAnotherThread)
     std::unique_ptr<services::json::TAlipayJsonResult> paid;
     std::thread payer([&] { paid = Pay(); });
     // The quick appeal runs while the payment waits for its reply.
+    EXPECT_TRUE(server.Endpoint().WaitForRequests(1));
     const auto appeal = Client()->Appeal(kAppId, kSecret, "4021", 12, "B00", true);
     EXPECT_TRUE(appeal);
     payer.join();
