@@ -95,6 +95,20 @@ TEST_F(AllpayLedgerTest, RepliesThatProveNothingAreNeverPaid)
     EXPECT_EQ(Ledger().Count("payment"), 3u);
 }
 
+TEST_F(AllpayLedgerTest, AnAppealWhoseLogIsNotSignedByTheMerchantNeverCountsAsPaid)
+{
+    ASSERT_TRUE(Pay("S1")->TradeState);
+    for (const TenantFault::Kind kind : {TenantFault::Kind::BadSign, TenantFault::Kind::NoSign}) {
+        server.PlanFault("payRpc.appeal", TenantFault{kind});
+        EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").StatusText, "支付结果未知");
+        server.PlanFault("payRpc.appeal", TenantFault{kind});
+        EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "支付结果未知");
+    }
+    // the merchant's own answer still settles it
+    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").StatusText, "");
+    EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "");
+}
+
 TEST_F(AllpayLedgerTest, ARefundIsBookedOnceHoweverOftenItIsAsked)
 {
     ASSERT_TRUE(Pay()->TradeState);

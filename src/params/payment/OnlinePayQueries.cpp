@@ -241,13 +241,17 @@ TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string 
             if (payState != 0) {
                 result.StatusText = kOnlineNotPaid;
             } else if (reverseState == -1) {
-                result.StatusText.clear();
-                if (log.RefundAmount > 0)
+                // A log that is not the merchant's own proves nothing: the state stays unknown.
+                if (!services::allpay::IsMerchantLog(log, AppId(), Key()))
+                    result.StatusText = kOnlineUnknown;
+                else if (log.RefundAmount > 0)
                     result.StatusText = "单据已退款";
                 else if (OnlineOperatorMismatch(operatorName, log.Operator,
                                                 m_services.AlipayType ? m_services.AlipayType()
                                                                       : std::string()))
                     result.StatusText = "单据对应操作人不匹配, 无法确认是否支付成功";
+                else
+                    result.StatusText.clear();
             } else if (reverseState == 0) {
                 result.StatusText = "单据已撤销";
             } else {

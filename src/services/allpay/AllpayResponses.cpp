@@ -132,6 +132,11 @@ std::optional<std::string> AllpayPaidCheck(const TPayLogJson &log, const TPayPro
 
 } // namespace
 
+bool IsMerchantLog(const TPayLogJson &log, const std::string &appId, const std::string &key)
+{
+    return !AllpayMerchantCheck(log, TPayProof{appId, key, {}, {}});
+}
+
 std::string ReadDataText(const TJsonValue *object)
 {
     return ReadText(Member(object, "data"));

@@ -124,5 +124,9 @@ struct TTxdPayResultResponseJson : TBaseJsonObject
 std::string ReadDataText(const TJsonValue *object);
 //! The lower-case single sign of a reply log: MD5 of "orderNo=<orderNo>&key=<key>".
 std::string ReplyLogSign(const std::string &orderNo, const std::string &key);
+//! True when the log is the merchant's own: its appId is the merchant's and it carries the
+//! single sign made with the merchant's key. A query's "paid" settles a sale as a payment's
+//! does, so it must prove itself the same way.
+bool IsMerchantLog(const TPayLogJson &log, const std::string &appId, const std::string &key);
 
 } // namespace services::allpay

@@ -379,7 +379,8 @@ std::string TAllpayRpcService::AppealPayState(const std::string &appId,
             if (payState != 0)
                 status = "单据未支付";
             else if (reverseState == -1)
-                status.clear();
+                // paid only when the log is the merchant's own; else it stays unknown
+                status = IsMerchantLog(*reply->PayLog, appId, key) ? std::string() : status;
             else
                 status = "单据已撤销";
         }
