@@ -12,6 +12,7 @@
 #include "shell/HostServices.h"
 #include "shell/ScreenClass.h"
 #include "shell/Startup.h"
+#include "shell/wiring/PriceTagWiring.h"
 #include "shell/wiring/ReceiptWiring.h"
 #include "core/prompt/IDispatcher.h"
 #include "platform/printing/ISpooler.h"
@@ -146,6 +147,7 @@ private:
     // After the devices it prints on, so that it goes first.
     std::unique_ptr<TReceiptPrinting> m_receipts;
     std::unique_ptr<TTillReports> m_reports;
+    std::unique_ptr<TPriceTagPrintingWiring> m_priceTags;
     // Before the devices it drives, so that it goes first.
     std::unique_ptr<TTillCheckout> m_checkout;
 };
