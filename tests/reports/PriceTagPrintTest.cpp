@@ -11,11 +11,14 @@
 #include "params/items/ItemLookup.h"
 #include "platform/symbols/ZintSymbol.h"
 #include "reports/engine/PictureExport.h"
+#include "reports/pricetags/ChoosePriceTagDialog.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "support/TempDir.h"
 
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -405,6 +408,37 @@ TEST_F(PriceTagPrintTest, OfflineNoTracePictureAndAFailedLookUpEndsThePrint)
         EXPECT_STREQ(error.what(), "3 : 商品扩展属性读取失败");
     }
     EXPECT_EQ(prepared.size(), 1u);
+}
+
+TEST_F(PriceTagPrintTest, TheChoiceDialogShowsTheListAndRefillsItAfterADelete)
+{
+    model::TPriceTagArray list;
+    for (int i = 0; i < 30; ++i) {
+        model::TPriceTag *format = list.Add();
+        format->Name = "格式" + std::to_string(i);
+        format->BranchNum = i == 0 ? 99 : 5;
+    }
+    reports::ChoosePriceTagModel printing(list, 5, false);
+    reports::TFrmChoosePriceTag plain({}, printing, prompt, 1024);
+    EXPECT_EQ(plain.ListColumns(), 3);
+    EXPECT_EQ(plain.size(), QSize(736, 516));
+    EXPECT_TRUE(plain.findChild<QPushButton *>("btnAdd")->isHidden());
+    EXPECT_EQ(plain.findChild<QRadioButton *>("rbPriceTag0")->text(), "[总部]格式0");
+    EXPECT_TRUE(plain.findChild<QRadioButton *>("rbPriceTag0")->isChecked());
+
+    reports::ChoosePriceTagModel editing(list, 5, true);
+    reports::TFrmChoosePriceTag wide({}, editing, prompt, 1366);
+    EXPECT_EQ(wide.width(), 1200);
+    EXPECT_FALSE(wide.findChild<QPushButton *>("btnDelete")->isHidden());
+    prompt.ExpectMessage("非自己门店格式，不允许删除！");
+    wide.DeleteFormat();
+    editing.Select(1);
+    wide.DeleteFormat();
+    EXPECT_TRUE(editing.Changed());
+    EXPECT_EQ(list.Count(), 29);
+    EXPECT_EQ(wide.ListColumns(), 3);
+    EXPECT_EQ(wide.findChild<QRadioButton *>("rbPriceTag1")->text(), "[门店]格式2");
+    EXPECT_EQ(wide.findChild<QRadioButton *>("rbPriceTag29"), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "params/retail/DefaultPrinter.h"
 #include "platform/SettingsFile.h"
+#include "reports/pricetags/ChoosePriceTagDialog.h"
 
 namespace shell {
 
@@ -11,7 +12,8 @@ TPriceTagPrintingWiring::TPriceTagPrintingWiring(const std::filesystem::path &pr
                                                  platform::ISpooler &spooler,
                                                  core::IPrompt *prompt)
 {
-    static_cast<void>(prompt);
+    if (prompt != nullptr)
+        m_chooser = std::make_unique<reports::QtPriceTagChooser>(ui::DialogContext{}, *prompt);
     reports::PriceTagEnvironment env;
     env.programDir = programDir;
     env.addresses = reports::PriceTagAddresses::FromSettings(settings);
