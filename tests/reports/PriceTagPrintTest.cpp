@@ -4,6 +4,7 @@
 #include "reports/pricetags/PriceTagReport.h"
 
 #include "LoopbackCaller.h"
+#include "core/AtomicFile.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -12,6 +13,7 @@
 #include "platform/symbols/ZintSymbol.h"
 #include "reports/engine/PictureExport.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
+#include "reports/pricetags/PriceTagDesign.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "support/TempDir.h"
@@ -47,6 +49,17 @@ public:
                 copy->Add(model::CloneOf(*found->second.GetItems(i)));
         return copy;
     }
+    void SavePriceTagParam(const std::string &book,
+                           std::int32_t branch,
+                           const model::TPriceTagArray *list) override
+    {
+        EXPECT_EQ(book, "4020");
+        ++Saves;
+        model::TPriceTagArray &kept = Lists[branch];
+        kept.Clear();
+        for (int i = 0; list && i < list->Count(); ++i)
+            kept.Add(model::CloneOf(*list->GetItems(i)));
+    }
     model::TPriceTag &Add(int branch, const std::string &name, const std::string &branches = "")
     {
         model::TPriceTag *format = Lists[branch].Add();
@@ -57,6 +70,7 @@ public:
     std::map<int, model::TPriceTagArray> Lists;
     bool NoList = false;
     int Loads = 0;
+    int Saves = 0;
 };
 
 //! Answers the choice dialog with a fixed entry, or cancels.
@@ -439,6 +453,65 @@ TEST_F(PriceTagPrintTest, TheChoiceDialogShowsTheListAndRefillsItAfterADelete)
     EXPECT_EQ(wide.ListColumns(), 3);
     EXPECT_EQ(wide.findChild<QRadioButton *>("rbPriceTag1")->text(), "[门店]格式2");
     EXPECT_EQ(wide.findChild<QRadioButton *>("rbPriceTag29"), nullptr);
+}
+
+TEST_F(PriceTagPrintTest, DesigningRewritesTheOverrideFileOrStoresAndSendsTheBranchsList)
+{
+    std::vector<std::string> edited;
+    reports::PriceTagDesignParts parts;
+    parts.editor = [&edited](const std::string &text) -> std::optional<std::string> {
+        edited.push_back(text);
+        return "<TillReport version=\"1\"/>";
+    };
+    parts.retailPos = [this] { return services::CoRetailPosRpcService::Create(*callers); };
+
+    // the override file
+    std::filesystem::create_directories(folder / "report");
+    std::ofstream(folder / "report/PriceTag.fr3") << "旧模板";
+    formats.Add(5, "本店");
+    reports::DesignPriceTagFormats(env, parts);
+    EXPECT_EQ(edited, std::vector<std::string>{"旧模板"});
+    EXPECT_EQ(core::ReadWholeFile(folder / "report/PriceTag.fr3"), "<TillReport version=\"1\"/>");
+    EXPECT_EQ(formats.Loads + formats.Saves, 0) << "the stored formats stay as they are";
+    std::filesystem::remove_all(folder / "report");
+
+    // a head-office format designed at a store without formats of its own
+    formats.Lists.clear();
+    formats.Add(99, "总一");
+    formats.Add(99, "总二");
+    chooser.Pick = 1;
+    reports::DesignPriceTagFormats(env, parts);
+    ASSERT_EQ(edited.size(), 2u);
+    EXPECT_NE(edited[1].find("frxsrdtstTag"), std::string::npos) << "the built-in tag to start from";
+    ASSERT_EQ(formats.Saves, 1);
+    ASSERT_EQ(formats.Lists[5].Count(), 2);
+    EXPECT_EQ(formats.Lists[5][1]->ReportFile, "<TillReport version=\"1\"/>");
+    auto mine = reports::LoadPriceTagFormats(false, env.retailParams);
+    EXPECT_EQ(reports::ChoosePriceTagModel(*mine, 5, false).Names(),
+              (std::vector<std::string>{"[门店]总一", "[门店]总二"}));
+    const auto sent = server.JournalOf("BranchResourceRPC.saveBranchResource");
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string params = sent[0].Params.dump();
+    EXPECT_NE(params.find("价签参数"), std::string::npos) << params;
+    EXPECT_NE(params.find("总二"), std::string::npos) << params;
+
+    // the server refuses: the text reaches the screen, the local list is saved first
+    server.PlanFault("BranchResourceRPC.saveBranchResource",
+                     {fakecenter::TenantFault::Kind::ErrorWithCode, 9, "资源保存失败"});
+    try {
+        reports::DesignPriceTagFormats(env, parts);
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::exception &e) {
+        EXPECT_NE(std::string(e.what()).find("资源保存失败"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(formats.Saves, 2);
+
+    // the upload switched off
+    parts.uploadDesigned = false;
+    reports::DesignPriceTagFormats(env, parts);
+    EXPECT_EQ(formats.Saves, 3);
+    EXPECT_EQ(server.JournalOf("BranchResourceRPC.saveBranchResource").size(), 2u);
+    EXPECT_EQ(log.Count("WARN", "UploadDesignedPriceTags=0"), 1);
 }
 
 } // namespace
