@@ -97,6 +97,7 @@ public:
     TReceiptPrinting *ReceiptPrinting() const { return m_receipts.get(); }
     //! The report layer's environment of the process, made with the receipt output.
     TTillReports *Reports() const { return m_reports.get(); }
+    TPriceTagPrintingWiring *PriceTags() const { return m_priceTags.get(); }
     //! The card screens' chooser, number dialog and readers, registered with the session state
     //! (InitializeContext, once there is a prompt); null before.
     TCardWiring *Cards() const { return m_cards.get(); }

@@ -14,10 +14,12 @@
 #include "reports/engine/PictureExport.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
 #include "reports/pricetags/PriceTagDesign.h"
+#include "reports/pricetags/PriceTagTemplateEditor.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "support/TempDir.h"
 
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -512,6 +514,32 @@ TEST_F(PriceTagPrintTest, DesigningRewritesTheOverrideFileOrStoresAndSendsTheBra
     EXPECT_EQ(formats.Saves, 3);
     EXPECT_EQ(server.JournalOf("BranchResourceRPC.saveBranchResource").size(), 2u);
     EXPECT_EQ(log.Count("WARN", "UploadDesignedPriceTags=0"), 1);
+}
+
+TEST_F(PriceTagPrintTest, TheEditorSavesOnlyATemplateThatReads)
+{
+    const std::string start =
+        "<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text width=\"*\">"
+        "</Text></Row></MasterData></TillReport>";
+    reports::PriceTagTemplateEditor editor({}, start, prompt);
+    editor.SetText("<TillReport version=\"1\"><Bogus/></TillReport>");
+    prompt.Expect(testsupport::PromptKind::Message);
+    editor.Save();
+    EXPECT_FALSE(editor.Saved());
+    EXPECT_FALSE(prompt.Shown().back().text.empty());
+
+    editor.SetText(start);
+    editor.findChild<QPlainTextEdit *>("memTemplate")->moveCursor(QTextCursor::End);
+    editor.InsertField("ItemName");
+    EXPECT_TRUE(editor.findChild<QPlainTextEdit *>("memTemplate")
+                    ->toPlainText()
+                    .endsWith(QString::fromUtf8("[frxsrdtstTag.\"ItemName\"]")));
+    editor.SetText("<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text "
+                   "width=\"*\">[frxsrdtstTag.\"ItemName\"]</Text></Row></MasterData></TillReport>");
+    editor.Save();
+    ASSERT_TRUE(editor.Saved());
+    EXPECT_NE(editor.Saved()->find("[frxsrdtstTag.\"ItemName\"]"), std::string::npos);
+    EXPECT_EQ(reports::PriceTagEditorText(start), start);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 namespace reports {
 
-bool DesignPriceTag(model::TPriceTag &format, const PriceTagTemplateEditor &editor)
+bool DesignPriceTag(model::TPriceTag &format, const PriceTagTemplateEdit &editor)
 {
     if (!editor)
         return false;

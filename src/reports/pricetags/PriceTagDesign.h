@@ -19,12 +19,12 @@ namespace reports {
 inline constexpr const char *kPriceTagResourceName = "价签参数";
 
 //! The template editor: the template text in, the saved text out; nothing when not saved.
-using PriceTagTemplateEditor =
+using PriceTagTemplateEdit =
     std::function<std::optional<std::string>(const std::string &templateText)>;
 
 struct PriceTagDesignParts
 {
-    PriceTagTemplateEditor editor;
+    PriceTagTemplateEdit editor;
     //! UploadDesignedPriceTags: off keeps a designed list on this till only.
     bool uploadDesigned = true;
     //! Who receives the branch resource; empty: the host's client.
@@ -33,7 +33,7 @@ struct PriceTagDesignParts
 
 //! The editor on the format's template (the built-in tag for an empty one); true, with the
 //! format's template replaced, when the user saved.
-bool DesignPriceTag(model::TPriceTag &format, const PriceTagTemplateEditor &editor);
+bool DesignPriceTag(model::TPriceTag &format, const PriceTagTemplateEdit &editor);
 
 //! With report/PriceTag.fr3 the editor on it, the file rewritten when saved and the stored
 //! formats untouched. Otherwise the branch's own formats (or the head office's when it has

@@ -3,6 +3,8 @@
 #include "params/retail/DefaultPrinter.h"
 #include "platform/SettingsFile.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
+#include "reports/pricetags/PriceTagDesign.h"
+#include "reports/pricetags/PriceTagTemplateEditor.h"
 
 namespace shell {
 
@@ -11,6 +13,8 @@ TPriceTagPrintingWiring::TPriceTagPrintingWiring(const std::filesystem::path &pr
                                                  bool testEnvironment,
                                                  platform::ISpooler &spooler,
                                                  core::IPrompt *prompt)
+    : m_prompt(prompt)
+    , m_uploadDesigned(settings.Read("UploadDesignedPriceTags").value_or("1") != "0")
 {
     if (prompt != nullptr)
         m_chooser = std::make_unique<reports::QtPriceTagChooser>(ui::DialogContext{}, *prompt);
@@ -22,6 +26,17 @@ TPriceTagPrintingWiring::TPriceTagPrintingWiring(const std::filesystem::path &pr
     env.chooser = m_chooser.get();
     m_printing = std::make_shared<reports::PriceTagPrinting>(std::move(env));
     params::SetPriceTagPrinting(m_printing);
+}
+
+void TPriceTagPrintingWiring::DesignFormats()
+{
+    reports::PriceTagDesignParts parts;
+    parts.uploadDesigned = m_uploadDesigned;
+    if (m_prompt != nullptr)
+        parts.editor = [prompt = m_prompt](const std::string &text) {
+            return reports::PriceTagTemplateEditor::Edit(ui::DialogContext{}, text, *prompt);
+        };
+    reports::DesignPriceTagFormats(m_printing->Environment(), parts);
 }
 
 TPriceTagPrintingWiring::~TPriceTagPrintingWiring()

@@ -32,8 +32,13 @@ public:
     TPriceTagPrintingWiring &operator=(const TPriceTagPrintingWiring &) = delete;
 
     reports::PriceTagPrinting &Printing() { return *m_printing; }
+    //! The settings screen's "格式设计"; errors reach the caller.
+    void DesignFormats();
 
 private:
+    core::IPrompt *m_prompt;
+    //! UploadDesignedPriceTags of the settings file (on unless "0").
+    bool m_uploadDesigned = true;
     std::unique_ptr<reports::IPriceTagChooser> m_chooser;
     std::shared_ptr<reports::PriceTagPrinting> m_printing;
 };
