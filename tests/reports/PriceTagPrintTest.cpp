@@ -219,6 +219,20 @@ TEST_F(PriceTagPrintTest, CopiesOfListsAndOrderLinesCarryTheFirstTagsTexts)
     EXPECT_EQ(names, 3u) << text;
 }
 
+TEST_F(PriceTagPrintTest, TheEngineReachesTheRegisteredPrinting)
+{
+    params::SetPriceTagPrinting(std::make_shared<reports::PriceTagPrinting>(env));
+    model::TPriceTagArray list;
+    list.Add()->Name = "货架";
+    model::TBarcodePrinterSetting printer;
+    printer.PortParam = "二号价签机";
+    TFRPriceTagPrintProcess process{"4020", 5};
+    EXPECT_EQ(process.PrintItems(printer, 0, list, {Tag(102, 2)}), 2);
+    params::SetPriceTagPrinting(nullptr);
+    EXPECT_EQ(printedOn, std::vector<std::string>{"二号价签机"});
+    EXPECT_EQ(log.Count("INFO", "打印价签 驱动：二号价签机, 默认：办公室"), 1);
+}
+
 TEST_F(PriceTagPrintTest, TheBuiltInTagPrintsForAFormatWithoutTemplateAndLogsTheDriver)
 {
     formats.Add(5, "货架");
