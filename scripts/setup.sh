@@ -14,6 +14,8 @@ PACKAGES=(
   libssl-dev zlib1g-dev libarchive-dev libpcre2-dev libzint-dev libcpp-httplib-dev
   fonts-wqy-microhei xvfb socat
   libcups2-dev
+  # zbarimg decodes the QR pictures of the price-tag tests
+  zbar-tools
 )
 
 missing=()

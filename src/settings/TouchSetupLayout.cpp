@@ -69,6 +69,7 @@ const std::vector<TControlRow> &Rows()
         {"tabPrinter", "标签打印机设置", "", "cbbLabelPrint", K::PickList, "标签打印机", {}},
         {"tabPrinter", "价签打印机设置", "", "cbbPriceTagPrint", K::PickList, "价签打印机", {}},
         {"tabPrinter", "价签打印机设置", "", "chkCenterPrice", K::CheckBox, "显示总部格式", {}},
+        {"tabPrinter", "价签打印机设置", "", "btnDesignPriceTag", K::Button, "格式设计", {}},
         // 客显配置
         {"tabPole", "客显设置", "", "chkPoleEnable", K::CheckBox, "启用客显", {}},
         {"tabPole", "客显设置", "", "cbbPolePort", K::PickList, "端口", {}},

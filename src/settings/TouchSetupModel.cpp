@@ -70,6 +70,7 @@ TTouchSetupModel::TTouchSetupModel(TTouchSetupEnvironment environment)
     : m_env(std::move(environment))
 {
     BuildControls();
+    m_controls.SetVisible("btnDesignPriceTag", static_cast<bool>(m_env.ShowPriceTagDesigner));
 }
 
 TTouchSetupModel::~TTouchSetupModel() = default;
@@ -573,6 +574,20 @@ void TTouchSetupModel::UserSetChecked(const std::string &name, bool checked)
         ApplyVoiceEnables();
     else if (name == "chkTtsSpeak")
         ApplySettleVoiceEnables();
+}
+
+void TTouchSetupModel::UserClick(const std::string &name)
+{
+    if (!m_controls.Enabled(name))
+        return;
+    if (name == "btnDesignPriceTag" && m_env.ShowPriceTagDesigner) {
+        try {
+            m_env.ShowPriceTagDesigner();
+        } catch (const std::exception &e) {
+            if (m_env.Prompt != nullptr)
+                m_env.Prompt->message(e.what());
+        }
+    }
 }
 
 // --- Rules --------------------------------------------------------------------------------

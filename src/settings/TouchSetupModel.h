@@ -52,6 +52,9 @@ struct TTouchSetupEnvironment
     platform::ISpooler *Spooler = nullptr;
     //! Null: every file reads "0.0.0.0".
     FileVersionProbe FileVersion;
+    //! The price-tag format design ("格式设计"); its errors reach the screen as their text.
+    //! Without it the button is hidden.
+    std::function<void()> ShowPriceTagDesigner;
 };
 
 // The fixed entries of the device lists, in their order on the screen.
@@ -105,6 +108,8 @@ public:
     void UserSelect(const std::string &name, int index);
     void UserSetText(const std::string &name, const std::string &text);
     void UserSetChecked(const std::string &name, bool checked);
+    //! A button of a page pressed.
+    void UserClick(const std::string &name);
 
     // --- The device rules ---------------------------------------------------------------------
     //! "USB" gives port number 100, read-only; any other type 1, editable.

@@ -310,6 +310,9 @@ void TShellStartupSteps::CreateDeviceModule()
             TTillReports::Parts{m_context.CacheContext(), Prompt, identity.BookCode,
                                 identity.BranchNumber(), programDir},
             *m_receipts);
+        m_priceTags = std::make_unique<TPriceTagPrintingWiring>(
+            programDir, platform::SettingsFile::InProgramDir(programDir), m_values.TestEnvironment,
+            *m_spooler, Prompt);
     }
 }
 

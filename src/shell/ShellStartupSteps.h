@@ -12,6 +12,7 @@
 #include "shell/HostServices.h"
 #include "shell/ScreenClass.h"
 #include "shell/Startup.h"
+#include "shell/wiring/PriceTagWiring.h"
 #include "shell/wiring/ReceiptWiring.h"
 #include "core/prompt/IDispatcher.h"
 #include "platform/printing/ISpooler.h"
@@ -96,6 +97,7 @@ public:
     TReceiptPrinting *ReceiptPrinting() const { return m_receipts.get(); }
     //! The report layer's environment of the process, made with the receipt output.
     TTillReports *Reports() const { return m_reports.get(); }
+    TPriceTagPrintingWiring *PriceTags() const { return m_priceTags.get(); }
     //! The card screens' chooser, number dialog and readers, registered with the session state
     //! (InitializeContext, once there is a prompt); null before.
     TCardWiring *Cards() const { return m_cards.get(); }
@@ -146,6 +148,7 @@ private:
     // After the devices it prints on, so that it goes first.
     std::unique_ptr<TReceiptPrinting> m_receipts;
     std::unique_ptr<TTillReports> m_reports;
+    std::unique_ptr<TPriceTagPrintingWiring> m_priceTags;
     // Before the devices it drives, so that it goes first.
     std::unique_ptr<TTillCheckout> m_checkout;
 };

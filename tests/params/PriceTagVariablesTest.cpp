@@ -533,15 +533,13 @@ TEST_F(PriceTagVariablesTest, PrintItemsPrintsTheCopiesInTheFirstFormat)
     EXPECT_EQ(fromSession->BranchNum, 5);
 }
 
-TEST_F(PriceTagVariablesTest, WithoutAnImplementationThePortSaysSoAndPrintsNothing)
+TEST_F(PriceTagVariablesTest, WithoutARegisteredPrintingTheEngineHandsNothingOn)
 {
     SetPriceTagPrinting(nullptr);
-    prompt.ExpectMessage("PrintPriceTags接口尚未实现！");
-    prompt.ExpectMessage("PrintPriceTags接口尚未实现！");
-    EXPECT_EQ(PriceTagPrinting()->PrintPriceTagList({Tag(103)}, true), 0);
-    EXPECT_EQ(PriceTagPrinting()->PrintOrderDetailPriceTags(model::TPosOrderDetailArray(), false),
-              0);
-    EXPECT_EQ(prompt.Texts(testsupport::PromptKind::Message).size(), 2u);
+    EXPECT_EQ(PriceTagPrinting(), nullptr);
+    model::TPriceTagArray formats;
+    formats.Add()->Name = "甲";
+    EXPECT_EQ(process.PrintItems(model::TBarcodePrinterSetting(), 0, formats, {Tag(103)}), 0);
 }
 
 } // namespace

@@ -526,3 +526,27 @@ TEST(AiLibraryGradeTest, TheTwoLibrariesGradeByTheirVersionTables)
 
 } // namespace
 } // namespace settings::testing
+
+namespace settings::testing {
+namespace {
+
+TEST_F(SetupTest, ThePriceTagDesignButtonShowsWithADesignerAndShowsItsErrorText)
+{
+    EXPECT_FALSE(Open()->Controls().Visible("btnDesignPriceTag"));
+
+    TTouchSetupEnvironment env = Environment();
+    int designs = 0;
+    env.ShowPriceTagDesigner = [&designs] {
+        if (++designs == 2)
+            throw std::runtime_error("BranchResourceRPC.saveBranchResource RPC ERROR：拒绝");
+    };
+    TTouchSetupModel model(std::move(env));
+    EXPECT_TRUE(model.Controls().Visible("btnDesignPriceTag"));
+    model.UserClick("btnDesignPriceTag");
+    prompt.ExpectMessage("BranchResourceRPC.saveBranchResource RPC ERROR：拒绝");
+    model.UserClick("btnDesignPriceTag");
+    EXPECT_EQ(designs, 2);
+}
+
+} // namespace
+} // namespace settings::testing

@@ -43,8 +43,11 @@ int TFRPriceTagPrintProcess::PrintItems(const model::TBarcodePrinterSetting &pri
 {
     if (formats.Count() == 0 || formats[0] == nullptr)
         return 0;
+    const std::shared_ptr<IPriceTagPrinting> printing = PriceTagPrinting();
+    if (!printing)
+        return 0;
     const TPosItemExList copies = ExpandPriceTagCopies(items);
-    return PriceTagPrinting()->PrintPriceTags(formats[0], *this, copies, printer);
+    return printing->PrintPriceTags(formats[0], *this, copies, printer);
 }
 
 std::string TFRPriceTagPrintProcess::GetVariableValue(const std::string &name,

@@ -1,6 +1,5 @@
 // The one port through which screens print price tags. The report layer implements it and the
-// shell registers it at start-up; until one is registered a stand-in tells the cashier that
-// printing is not available and prints nothing.
+// shell registers it at start-up.
 //
 // Every entry answers the number of tags handed to the printer, 0 when nothing was printed (no
 // format, a cancelled choice, a failed preparation), so that no caller reports tags as printed
@@ -35,10 +34,9 @@ public:
                                const model::TBarcodePrinterSetting &printer) = 0;
 };
 
-//! Registers the process's tag printing (null puts the stand-in back).
+//! Registers the process's tag printing (null removes it).
 void SetPriceTagPrinting(std::shared_ptr<IPriceTagPrinting> printing);
-//! The registered tag printing; the stand-in while none is: each entry shows
-//! "PrintPriceTags接口尚未实现！" (the session's prompt; logged when there is none) and answers 0.
+//! The registered tag printing; null while none is.
 std::shared_ptr<IPriceTagPrinting> PriceTagPrinting();
 
 } // namespace params

@@ -51,9 +51,8 @@ bool ChooseReportModel::Confirm(core::IPrompt &prompt)
     return true;
 }
 
-int ChooseBarReportModel::Columns() const
+int BarReportColumns(int count)
 {
-    const int count = Count();
     if (count <= 13)
         return 1;
     if (count <= 26)
@@ -61,6 +60,11 @@ int ChooseBarReportModel::Columns() const
     if (count <= 39)
         return 3;
     return 4;
+}
+
+int ChooseBarReportModel::Columns() const
+{
+    return BarReportColumns(Count());
 }
 
 } // namespace reports

@@ -43,6 +43,10 @@ private:
     const model::TReport *m_result = nullptr;
 };
 
+//! Columns of the larger radio lists: one up to 13 entries, two for 14 to 26, three for 27 to
+//! 39, four from 40.
+int BarReportColumns(int count);
+
 //! The larger, sizeable dialog of the label kinds: one column up to 13 records, two for 14 to
 //! 26, three for 27 to 39, four from 40.
 class ChooseBarReportModel : public ChooseReportModel

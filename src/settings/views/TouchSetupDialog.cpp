@@ -228,9 +228,12 @@ QWidget *TTouchSetupDialog::BuildControl(const TSetupControl &control, QWidget *
         widget = label;
         break;
     }
-    case ControlKind::Button:
-        widget = new QPushButton(ui::Q(control.Caption), parent);
+    case ControlKind::Button: {
+        auto *button = new QPushButton(ui::Q(control.Caption), parent);
+        connect(button, &QPushButton::clicked, this, [this, name] { m_model.UserClick(name); });
+        widget = button;
         break;
+    }
     case ControlKind::Page:
     case ControlKind::Panel:
         widget = new QWidget(parent);

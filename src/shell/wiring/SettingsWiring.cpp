@@ -24,6 +24,8 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
         environment.FileVersion = [](const std::filesystem::path &file) {
             return core::GetFileVersion(file);
         };
+        if (TPriceTagPrintingWiring *tags = steps.PriceTags())
+            environment.ShowPriceTagDesigner = [tags] { tags->DesignFormats(); };
         settings::TTouchSetupSaveEnvironment save;
         save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
             context.ReplaceConfig(std::move(running));

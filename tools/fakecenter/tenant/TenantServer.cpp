@@ -1250,6 +1250,8 @@ const std::map<std::string, Route> &Routes()
         r["PosItemReportRPC.find"] = [](Context &c) {
             return Inner(PosItemReportsResult(c.Tenant, c.Request.Params));
         };
+        // a branch's designed price-tag formats: the request stays in the journal for the tests
+        r["BranchResourceRPC.saveBranchResource"] = [](Context &) { return Inner(nullptr); };
         // "posItemKits": the kit lines by item number ({"12": [...]}); an item without entry
         // gets a null result.
         r["BizJsonRPC.findPosItemKits"] = [](Context &c) {

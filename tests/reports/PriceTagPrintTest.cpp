@@ -1,0 +1,560 @@
+// Price tags printed through the registered tag printing: the copies, the format choice, the
+// format lists, the choice dialog's rules and the QR pictures, with the extension texts asked
+// of the tenant server on loopback and the tags written to PDF in a program folder.
+#include "reports/pricetags/PriceTagReport.h"
+
+#include "LoopbackCaller.h"
+#include "core/AtomicFile.h"
+#include "TillFixture.h"
+#include "UiTestApp.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "model/runtime/CloneOf.h"
+#include "params/items/ItemLookup.h"
+#include "platform/symbols/ZintSymbol.h"
+#include "reports/engine/PictureExport.h"
+#include "reports/pricetags/ChoosePriceTagDialog.h"
+#include "reports/pricetags/PriceTagDesign.h"
+#include "reports/pricetags/PriceTagTemplateEditor.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "support/TempDir.h"
+
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace params::testing {
+namespace {
+
+using nlohmann::json;
+
+//! The format lists of the branches, as the branch-resource table keeps them.
+class PriceTagFormatStore final : public services::TLocalRetailParamServiceBase
+{
+public:
+    std::unique_ptr<model::TPriceTagArray> LoadPriceTagParam(const std::string &book,
+                                                             std::int32_t branch) override
+    {
+        ++Loads;
+        EXPECT_EQ(book, "4020");
+        if (NoList)
+            return nullptr;
+        auto copy = std::make_unique<model::TPriceTagArray>();
+        const auto found = Lists.find(branch);
+        if (found != Lists.end())
+            for (int i = 0; i < found->second.Count(); ++i)
+                copy->Add(model::CloneOf(*found->second.GetItems(i)));
+        return copy;
+    }
+    void SavePriceTagParam(const std::string &book,
+                           std::int32_t branch,
+                           const model::TPriceTagArray *list) override
+    {
+        EXPECT_EQ(book, "4020");
+        ++Saves;
+        model::TPriceTagArray &kept = Lists[branch];
+        kept.Clear();
+        for (int i = 0; list && i < list->Count(); ++i)
+            kept.Add(model::CloneOf(*list->GetItems(i)));
+    }
+    model::TPriceTag &Add(int branch, const std::string &name, const std::string &branches = "")
+    {
+        model::TPriceTag *format = Lists[branch].Add();
+        format->Name = name;
+        format->PriceTagBranchs = branches;
+        return *format;
+    }
+    std::map<int, model::TPriceTagArray> Lists;
+    bool NoList = false;
+    int Loads = 0;
+    int Saves = 0;
+};
+
+//! Answers the choice dialog with a fixed entry, or cancels.
+class PickingChooser final : public reports::IPriceTagChooser
+{
+public:
+    bool Run(reports::ChoosePriceTagModel &model) override
+    {
+        ++Runs;
+        Names = model.Names();
+        if (Pick < 0)
+            return false;
+        model.Select(Pick);
+        return model.Confirm(*Prompt);
+    }
+    core::IPrompt *Prompt = nullptr;
+    int Pick = 0;
+    int Runs = 0;
+    std::vector<std::string> Names;
+};
+
+class PriceTagPrintTest : public TillTest
+{
+protected:
+    PriceTagPrintTest()
+        : server(center)
+    {
+        uitest::EnsureApp();
+        center.Start(0);
+        callers = std::make_unique<LoopbackCaller>(center.Port());
+        model::TPosItem *kilo = AddItem(items, 101, "KG");
+        kilo->ItemName = "散装红枣";
+        kilo->ItemUnit = "公斤";
+        kilo->ItemRegularPrice = 24.00;
+        kilo->SystemBookCode = "4020";
+        model::TPosItem *counted = AddItem(items, 102, "C102");
+        counted->ItemName = "矿泉水";
+        counted->ItemRegularPrice = 2.50;
+        counted->SystemBookCode = "4020";
+        PutItems(items);
+        auto settings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
+        settings->Printer.PriceTagWinName = "价签机";
+        state.PosSettings = settings;
+        server.Tenant("4020").SetDataSet(
+            "posItemMatries", json::array({{{"itemNum", 101}, {"itemExtend1", "新疆"}}}));
+        server.Tenant("4020").SetDataSet(
+            "posItemReports", json::array({{{"itemNum", 101}, {"itemReportDisplayNo", "Z101"}}}));
+
+        chooser.Prompt = &prompt;
+        env.programDir = folder.Path();
+        env.addresses.TraceHost = "trace-test.example";
+        env.addresses.TraceHostAlt = "trace.example";
+        env.defaultPrinterName = [] { return std::string("办公室"); };
+        env.printOn = [this](const reports::PreparedReport &report, const std::string &printer) {
+            printedOn.push_back(printer);
+            prepared.push_back(report);
+            return reports::ReceiptPictureExport(folder.Path())
+                .ExportPdf(report, folder / ("tags" + std::to_string(prepared.size()) + ".pdf"));
+        };
+        env.retailParams = [this] {
+            return std::shared_ptr<services::IRetailParamService>(
+                std::shared_ptr<void>(), &formats);
+        };
+        env.servers = {[this] { return services::CoBizJsonRpcService::Create(*callers); },
+                       [this] { return services::CoRetailPosRpcService::Create(*callers); }};
+        env.chooser = &chooser;
+    }
+
+    std::shared_ptr<TPosItemEx> Tag(int itemNum, int copies)
+    {
+        auto tag = std::make_shared<TPosItemEx>(FindPosItemByNum(itemNum));
+        tag->Copies = copies;
+        return tag;
+    }
+    //! The text lines of the last print.
+    std::string PrintedText() const
+    {
+        std::string text;
+        for (const reports::OutputItem &item : prepared.back().items)
+            text += item.line + "\n";
+        return text;
+    }
+    static std::string Decode(const std::filesystem::path &picture)
+    {
+        QProcess zbar;
+        zbar.start("zbarimg", {"--raw", "-q", QString::fromStdString(picture.string())});
+        if (!zbar.waitForFinished(30000))
+            return "<zbarimg did not finish>";
+        return zbar.readAllStandardOutput().trimmed().toStdString();
+    }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    std::unique_ptr<LoopbackCaller> callers;
+    model::TPosItemArray items;
+    testsupport::TempDir folder;
+    PriceTagFormatStore formats;
+    PickingChooser chooser;
+    reports::PriceTagEnvironment env;
+    std::vector<std::string> printedOn;
+    std::vector<reports::PreparedReport> prepared;
+};
+
+TEST_F(PriceTagPrintTest, CopiesOfListsAndOrderLinesCarryTheFirstTagsTexts)
+{
+    formats.Add(5, "货架");
+    reports::PriceTagPrinting printing(env);
+    TPosItemExList list = {Tag(101, 3), Tag(102, 0)};
+    list[0]->AddVariable("MapPolicyPromotionDetailSpecialPrice", "19.80");
+    EXPECT_EQ(printing.PrintPriceTagList(list, false), 4);
+    EXPECT_EQ(list.size(), 2u) << "the screen's list keeps its tags";
+
+    model::TPosOrderDetailArray lines;
+    model::TPosOrderDetail *three = lines.Add();
+    three->ItemNum = 101;
+    three->OrderDetailAmount = 3.9;
+    model::TPosOrderDetail *none = lines.Add();
+    none->ItemNum = 102;
+    none->OrderDetailAmount = 0.7;
+    EXPECT_EQ(printing.PrintOrderDetailPriceTags(lines, false), 3);
+    EXPECT_EQ(printing.PrintOrderDetailPriceTags(model::TPosOrderDetailArray(), false), 0);
+    ASSERT_EQ(prepared.size(), 2u);
+    EXPECT_EQ(printedOn, (std::vector<std::string>{"价签机", "价签机"}));
+    EXPECT_TRUE(std::filesystem::file_size(folder / "tags1.pdf") > 0);
+
+    // every copy shows what the first one shows
+    const reports::PriceTagEnvironment &e = printing.Environment();
+    TFRPriceTagPrintProcess process{"4020", 5};
+    TPosItemExList copies = {Tag(101, 3)};
+    copies[0]->AddVariable("MapPolicyPromotionDate", "03.01");
+    for (int i = 1; i < 3; ++i)
+        copies.push_back(copies[0]->Clone());
+    FillPriceTagExtras(copies, e.servers);
+    for (const auto &copy : copies) {
+        EXPECT_EQ(copy->ZItemCode, "Z101");
+        EXPECT_EQ(process.GetVariableValue("ItemExtend1", *copy), "新疆");
+        EXPECT_EQ(process.GetVariableValue("MapPolicyPromotionDate", *copy), "03.01");
+    }
+    const std::string text = PrintedText();
+    std::size_t names = 0;
+    for (std::size_t at = text.find("散装红枣"); at != std::string::npos;
+         at = text.find("散装红枣", at + 1))
+        ++names;
+    EXPECT_EQ(names, 3u) << text;
+}
+
+TEST_F(PriceTagPrintTest, TheEngineReachesTheRegisteredPrinting)
+{
+    params::SetPriceTagPrinting(std::make_shared<reports::PriceTagPrinting>(env));
+    model::TPriceTagArray list;
+    list.Add()->Name = "货架";
+    model::TBarcodePrinterSetting printer;
+    printer.PortParam = "二号价签机";
+    TFRPriceTagPrintProcess process{"4020", 5};
+    EXPECT_EQ(process.PrintItems(printer, 0, list, {Tag(102, 2)}), 2);
+    params::SetPriceTagPrinting(nullptr);
+    EXPECT_EQ(printedOn, std::vector<std::string>{"二号价签机"});
+    EXPECT_EQ(log.Count("INFO", "打印价签 驱动：二号价签机, 默认：办公室"), 1);
+}
+
+TEST_F(PriceTagPrintTest, TheBuiltInTagPrintsForAFormatWithoutTemplateAndLogsTheDriver)
+{
+    formats.Add(5, "货架");
+    reports::PriceTagPrinting printing(env);
+    EXPECT_EQ(printing.PrintPriceTagList({Tag(101, 1)}, false), 1);
+    EXPECT_EQ(chooser.Runs, 0) << "one format prints without a dialog";
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_DOUBLE_EQ(prepared[0].page.widthMm, 80);
+    EXPECT_DOUBLE_EQ(prepared[0].page.heightMm, 40);
+    EXPECT_DOUBLE_EQ(prepared[0].page.marginLeftMm, 3);
+    const std::string text = PrintedText();
+    EXPECT_NE(text.find("散装红枣"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 12."), std::string::npos) << text;
+    EXPECT_EQ(log.Count("INFO", "打印价签 驱动：价签机, 默认：办公室"), 1)
+        << ::testing::PrintToString(log.Lines);
+}
+
+TEST_F(PriceTagPrintTest, TheTemplateChoiceFollowsTheOverrideFileAndTheLists)
+{
+    reports::PriceTagPrinting printing(env);
+
+    // no list at all
+    formats.NoList = true;
+    prompt.ExpectMessage("错误信息：没有价签打印格式！");
+    EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 0);
+
+    // an empty list offers nothing, without a message: the cashier can only cancel
+    formats.NoList = false;
+    chooser.Pick = -1;
+    EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 0);
+    EXPECT_EQ(chooser.Runs, 1);
+
+    // two formats: a cancelled choice prints nothing, a chosen one prints
+    formats.Add(5, "甲");
+    formats.Add(5, "乙").ReportFile =
+        "<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text width=\"*\">"
+        "乙:[frxsrdtstTag.\"ItemName\"]</Text></Row></MasterData></TillReport>";
+    EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 0);
+    chooser.Pick = 1;
+    EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 1);
+    EXPECT_EQ(chooser.Names, (std::vector<std::string>{"[门店]甲", "[门店]乙"}));
+    EXPECT_NE(PrintedText().find("乙:矿泉水"), std::string::npos) << PrintedText();
+
+    // the override file wins over every format
+    std::filesystem::create_directories(folder / "report");
+    std::ofstream(folder / "report/PriceTag.fr3")
+        << "<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text "
+           "width=\"*\">覆盖:[frxsrdtstTag.\"ItemName\"]</Text></Row></MasterData></TillReport>";
+    const int loads = formats.Loads;
+    const int runs = chooser.Runs;
+    EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 1);
+    EXPECT_EQ(formats.Loads, loads);
+    EXPECT_EQ(chooser.Runs, runs);
+    EXPECT_NE(PrintedText().find("覆盖:矿泉水"), std::string::npos) << PrintedText();
+}
+
+TEST_F(PriceTagPrintTest, FormatListsApplyToTheBranch)
+{
+    struct Case
+    {
+        const char *what;
+        int branch;
+        bool includeHeadquarters;
+        std::vector<std::string> names;
+    };
+    formats.Add(99, "总一");
+    formats.Add(99, "总二", "5,7");
+    formats.Add(99, "只给八号", "8");
+    formats.Add(7, "七号店的");
+    formats.Add(7, "别家的", "5,8");
+    const Case cases[] = {
+        {"no own formats: the head office's that apply", 5, false, {"[总部]总一", "[总部]总二"}},
+        {"own formats only", 7, false, {"[门店]七号店的"}},
+        {"own and head office's", 7, true, {"[门店]七号店的", "[总部]总一", "[总部]总二"}},
+        {"the head office itself", 99, true, {"[门店]总一"}},
+    };
+    for (const Case &c : cases) {
+        SellAt(c.branch);
+        auto list = reports::LoadPriceTagFormats(c.includeHeadquarters, env.retailParams);
+        ASSERT_TRUE(list) << c.what;
+        std::vector<std::string> names;
+        for (int i = 0; i < list->Count(); ++i)
+            names.push_back(
+                (list->GetItems(i)->BranchNum == 99 && c.branch != 99 ? "[总部]" : "[门店]")
+                + list->GetItems(i)->Name);
+        EXPECT_EQ(names, c.names) << c.what;
+    }
+
+    model::TPriceTagArray many;
+    for (int i = 0; i < 30; ++i)
+        many.Add()->Name = std::to_string(i);
+    EXPECT_EQ(reports::ChoosePriceTagModel(many, 5, false).Columns(), 3);
+}
+
+TEST_F(PriceTagPrintTest, TheDialogEditsOnlyOwnFormats)
+{
+    model::TPriceTagArray list;
+    list.Add()->BranchNum = 99;
+    list[0]->Name = "总部的";
+    list.Add()->BranchNum = 5;
+    list[1]->Name = "本店的";
+    reports::ChoosePriceTagModel model(list, 5, true);
+    EXPECT_EQ(model.Selected(), 0);
+    EXPECT_EQ(model.Names(), (std::vector<std::string>{"[总部]总部的", "[门店]本店的"}));
+
+    prompt.ExpectMessage("非自己门店格式，不允许编辑！");
+    model.Edit(prompt);
+    prompt.ExpectMessage("非自己门店格式，不允许删除！");
+    model.Delete(prompt);
+    EXPECT_FALSE(model.Changed());
+
+    prompt.Expect(testsupport::PromptKind::InputText, "请输入报表名称").Answer("新的");
+    model.Add(prompt);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list[2]->BranchNum, 5);
+    EXPECT_EQ(list[2]->ReportId.size(), 32u);
+    EXPECT_FALSE(model.Changed()) << "adding is no change";
+    EXPECT_EQ(prompt.Shown().back().detail, "initial=新增价签格式2");
+
+    model.Select(1);
+    model.Delete(prompt);
+    EXPECT_TRUE(model.Changed());
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[1]->Name, "新的");
+
+    model.Select(-1);
+    prompt.Expect(testsupport::PromptKind::SystemBox, "请选择打印格式！").WithCaption("提示");
+    EXPECT_FALSE(model.Confirm(prompt));
+    EXPECT_EQ(model.Result(), nullptr);
+}
+
+TEST_F(PriceTagPrintTest, QrPicturesOfTraceAddressesAndTraceRecords)
+{
+    const reports::PriceTagEnvironment &e = env;
+    TPosItemEx tag(FindPosItemByNum(101));
+    EXPECT_FALSE(reports::MakePriceTagQrPicture(e, tag, 1, 200));
+    std::ofstream(folder / "101.bmp") << "older";
+    EXPECT_FALSE(reports::MakePriceTagQrPicture(e, tag, 1, 200));
+    EXPECT_EQ(std::filesystem::file_size(folder / "101.bmp"), 5u) << "an older picture stays";
+
+    tag.ZItemCode = "Z101";
+    ASSERT_TRUE(reports::MakePriceTagQrPicture(e, tag, 1, 200));
+    const auto picture = platform::symbols::ReadBmp24(folder / "101.bmp");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 200);
+    EXPECT_EQ(picture->height, 200);
+    EXPECT_EQ(Decode(folder / "101.bmp"),
+              "https://trace.example/invoice/trace-items?systemBookCode=4020&orderNo=Z101");
+    env.testEnvironment = true;
+    ASSERT_TRUE(reports::MakePriceTagQrPicture(env, tag, 1, 200));
+    EXPECT_EQ(Decode(folder / "101.bmp"),
+              "https://trace-test.example/invoice/trace-items?systemBookCode=4020&orderNo=Z101");
+
+    // the trace record through the data set's "ZCODE"
+    auto traced = std::make_shared<TPosItemEx>(FindPosItemByNum(102));
+    traced->Recording = std::make_unique<model::TItemRecording>();
+    traced->Recording->RecordingId = "R-7";
+    traced->Recording->RecordingItemBar = "6901";
+    TPosItemExList list = {traced};
+    TFRPriceTagPrintProcess process{"4020", 5};
+    reports::PriceTagDataSet set(env, process, list);
+    set.First();
+    EXPECT_FALSE(set.Eof());
+    EXPECT_EQ(std::get<std::string>(set.Value("zcode")), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "RCode.bmp"));
+    EXPECT_EQ(std::get<std::string>(set.Value("ZCODE")), "");
+    EXPECT_EQ(Decode(folder / "RCode.bmp"), "R-7,6901");
+    EXPECT_EQ(std::get<std::string>(set.Value("ItemName")), "矿泉水");
+    set.Next();
+    EXPECT_TRUE(set.Eof());
+    TPosItemExList empty;
+    reports::PriceTagDataSet none(env, process, empty);
+    none.First();
+    EXPECT_TRUE(none.Eof());
+
+    // zint failing: logged, and the tag still prints
+    platform::symbols::SetSymbolCreatorForTest([]() -> zint_symbol * { return nullptr; });
+    EXPECT_FALSE(reports::MakePriceTagQrPicture(env, tag, 1, 200));
+    EXPECT_EQ(log.Count("ERROR", "ZintSymbol初始化失败"), 1);
+    formats.Add(5, "货架");
+    reports::PriceTagPrinting printing(env);
+    auto again = std::make_shared<TPosItemEx>(FindPosItemByNum(101));
+    again->Copies = 1;
+    EXPECT_EQ(printing.PrintPriceTagList({again}, false), 1);
+    platform::symbols::SetSymbolCreatorForTest(nullptr);
+}
+
+TEST_F(PriceTagPrintTest, OfflineNoTracePictureAndAFailedLookUpEndsThePrint)
+{
+    formats.Add(5, "货架");
+    reports::PriceTagPrinting printing(env);
+    state.Online = false;
+    EXPECT_EQ(printing.PrintPriceTagList({Tag(101, 1)}, false), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "101.bmp"));
+
+    state.Online = true;
+    server.PlanFault("BizJsonRPC.findPosItemMatries",
+                     {fakecenter::TenantFault::Kind::ErrorWithCode, 3, "商品扩展属性读取失败"});
+    try {
+        printing.PrintPriceTagList({Tag(101, 1)}, false);
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::exception &error) {
+        EXPECT_STREQ(error.what(), "3 : 商品扩展属性读取失败");
+    }
+    EXPECT_EQ(prepared.size(), 1u);
+}
+
+TEST_F(PriceTagPrintTest, TheChoiceDialogShowsTheListAndRefillsItAfterADelete)
+{
+    model::TPriceTagArray list;
+    for (int i = 0; i < 30; ++i) {
+        model::TPriceTag *format = list.Add();
+        format->Name = "格式" + std::to_string(i);
+        format->BranchNum = i == 0 ? 99 : 5;
+    }
+    reports::ChoosePriceTagModel printing(list, 5, false);
+    reports::TFrmChoosePriceTag plain({}, printing, prompt, 1024);
+    EXPECT_EQ(plain.ListColumns(), 3);
+    EXPECT_EQ(plain.size(), QSize(736, 516));
+    EXPECT_TRUE(plain.findChild<QPushButton *>("btnAdd")->isHidden());
+    EXPECT_EQ(plain.findChild<QRadioButton *>("rbPriceTag0")->text(), "[总部]格式0");
+    EXPECT_TRUE(plain.findChild<QRadioButton *>("rbPriceTag0")->isChecked());
+
+    reports::ChoosePriceTagModel editing(list, 5, true);
+    reports::TFrmChoosePriceTag wide({}, editing, prompt, 1366);
+    EXPECT_EQ(wide.width(), 1200);
+    EXPECT_FALSE(wide.findChild<QPushButton *>("btnDelete")->isHidden());
+    prompt.ExpectMessage("非自己门店格式，不允许删除！");
+    wide.DeleteFormat();
+    editing.Select(1);
+    wide.DeleteFormat();
+    EXPECT_TRUE(editing.Changed());
+    EXPECT_EQ(list.Count(), 29);
+    EXPECT_EQ(wide.ListColumns(), 3);
+    EXPECT_EQ(wide.findChild<QRadioButton *>("rbPriceTag1")->text(), "[门店]格式2");
+    EXPECT_EQ(wide.findChild<QRadioButton *>("rbPriceTag29"), nullptr);
+}
+
+TEST_F(PriceTagPrintTest, DesigningRewritesTheOverrideFileOrStoresAndSendsTheBranchsList)
+{
+    std::vector<std::string> edited;
+    reports::PriceTagDesignParts parts;
+    parts.editor = [&edited](const std::string &text) -> std::optional<std::string> {
+        edited.push_back(text);
+        return "<TillReport version=\"1\"/>";
+    };
+    parts.retailPos = [this] { return services::CoRetailPosRpcService::Create(*callers); };
+
+    // the override file
+    std::filesystem::create_directories(folder / "report");
+    std::ofstream(folder / "report/PriceTag.fr3") << "旧模板";
+    formats.Add(5, "本店");
+    reports::DesignPriceTagFormats(env, parts);
+    EXPECT_EQ(edited, std::vector<std::string>{"旧模板"});
+    EXPECT_EQ(core::ReadWholeFile(folder / "report/PriceTag.fr3"), "<TillReport version=\"1\"/>");
+    EXPECT_EQ(formats.Loads + formats.Saves, 0) << "the stored formats stay as they are";
+    std::filesystem::remove_all(folder / "report");
+
+    // a head-office format designed at a store without formats of its own
+    formats.Lists.clear();
+    formats.Add(99, "总一");
+    formats.Add(99, "总二");
+    chooser.Pick = 1;
+    reports::DesignPriceTagFormats(env, parts);
+    ASSERT_EQ(edited.size(), 2u);
+    EXPECT_NE(edited[1].find("frxsrdtstTag"), std::string::npos) << "the built-in tag to start from";
+    ASSERT_EQ(formats.Saves, 1);
+    ASSERT_EQ(formats.Lists[5].Count(), 2);
+    EXPECT_EQ(formats.Lists[5][1]->ReportFile, "<TillReport version=\"1\"/>");
+    auto mine = reports::LoadPriceTagFormats(false, env.retailParams);
+    EXPECT_EQ(reports::ChoosePriceTagModel(*mine, 5, false).Names(),
+              (std::vector<std::string>{"[门店]总一", "[门店]总二"}));
+    const auto sent = server.JournalOf("BranchResourceRPC.saveBranchResource");
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string params = sent[0].Params.dump();
+    EXPECT_NE(params.find("价签参数"), std::string::npos) << params;
+    EXPECT_NE(params.find("总二"), std::string::npos) << params;
+
+    // the server refuses: the text reaches the screen, the local list is saved first
+    server.PlanFault("BranchResourceRPC.saveBranchResource",
+                     {fakecenter::TenantFault::Kind::ErrorWithCode, 9, "资源保存失败"});
+    try {
+        reports::DesignPriceTagFormats(env, parts);
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::exception &e) {
+        EXPECT_NE(std::string(e.what()).find("资源保存失败"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(formats.Saves, 2);
+
+    // the upload switched off
+    parts.uploadDesigned = false;
+    reports::DesignPriceTagFormats(env, parts);
+    EXPECT_EQ(formats.Saves, 3);
+    EXPECT_EQ(server.JournalOf("BranchResourceRPC.saveBranchResource").size(), 2u);
+    EXPECT_EQ(log.Count("WARN", "UploadDesignedPriceTags=0"), 1);
+}
+
+TEST_F(PriceTagPrintTest, TheEditorSavesOnlyATemplateThatReads)
+{
+    const std::string start =
+        "<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text width=\"*\">"
+        "</Text></Row></MasterData></TillReport>";
+    reports::PriceTagTemplateEditor editor({}, start, prompt);
+    editor.SetText("<TillReport version=\"1\"><Bogus/></TillReport>");
+    prompt.Expect(testsupport::PromptKind::Message);
+    editor.Save();
+    EXPECT_FALSE(editor.Saved());
+    EXPECT_FALSE(prompt.Shown().back().text.empty());
+
+    editor.SetText(start);
+    editor.findChild<QPlainTextEdit *>("memTemplate")->moveCursor(QTextCursor::End);
+    editor.InsertField("ItemName");
+    EXPECT_TRUE(editor.findChild<QPlainTextEdit *>("memTemplate")
+                    ->toPlainText()
+                    .endsWith(QString::fromUtf8("[frxsrdtstTag.\"ItemName\"]")));
+    editor.SetText("<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text "
+                   "width=\"*\">[frxsrdtstTag.\"ItemName\"]</Text></Row></MasterData></TillReport>");
+    editor.Save();
+    ASSERT_TRUE(editor.Saved());
+    EXPECT_NE(editor.Saved()->find("[frxsrdtstTag.\"ItemName\"]"), std::string::npos);
+    EXPECT_EQ(reports::PriceTagEditorText(start), start);
+}
+
+} // namespace
+} // namespace params::testing
