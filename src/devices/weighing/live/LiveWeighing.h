@@ -30,8 +30,27 @@ class ISessionState;
 
 namespace devices {
 
-//! The models whose frames the sale screen reads from the shared port.
-enum class LiveModel { Viva, DigiSm, ZqJ7, Ds781, GlA622, AcsA280, Haoshun, Other };
+class TClientDataModule;
+
+//! The models the sale screen reads itself: the frames of the shared port, the polled text
+//! models of the port control and the scale connector's DIBAL.
+enum class LiveModel {
+    Viva,
+    DigiSm,
+    ZqJ7,
+    Ds781,
+    GlA622,
+    AcsA280,
+    Haoshun,
+    TScale,
+    Tcs,
+    Acs15AB,
+    AcsPc,
+    AcsG310,
+    AcsG315,
+    Dibal,
+    Other
+};
 
 LiveModel LiveModelOf(const std::string &calcType);
 
@@ -46,7 +65,21 @@ struct TLiveWeighingDevices
     const core::IClock &Clock;
     //! Lets `delay` pass while readings keep arriving (the message loop runs meanwhile).
     std::function<void(std::chrono::milliseconds)> Wait;
+    //! The port control and the scale connector socket of the polled models; without it those
+    //! models give no reading.
+    TClientDataModule *Module = nullptr;
 };
+
+//! TScale's text: the last line of exactly 18 characters (searching backwards). Nothing for a
+//! blank text or when no line has that length.
+struct TTScaleLine
+{
+    bool Overload = false;  //!< the line holds "-OL-"
+    bool Underload = false; //!< the line holds "-UL-"
+    TScaleTextReading Text;
+};
+std::optional<TTScaleLine> ParseTScaleLines(std::string_view text);
+
 
 //! A reading older than this (or than three polls of a polled scale) is no longer stable.
 inline constexpr std::chrono::milliseconds kReadingFreshFor{1000};
@@ -108,6 +141,20 @@ private:
     void StartTimers();
     void WatchdogTick();
     void PollTick();
+    bool SetUpControl(int defaultPort);
+    void SetUpConnector();
+    void RestartPoll();
+    void PollTcs(const std::string &text);
+    void PollTScale(const std::string &text);
+    void PollAcs15AB(const std::string &text);
+    void PollAcsPc(const std::string &text);
+    void PollAcsG310(const std::string &text);
+    void ReadAcsG315();
+    void PollDibal();
+    //! A negative weight shown, then the underload tip and the alarm step.
+    void Underload(const std::string &weightText);
+    //! True when the command went to the model's own channel (port control or connector).
+    bool SendToModel(std::string_view bytes);
     void SendRepeated(std::string bytes, int attempt);
     void SendPriceFrame(double price);
     void Notify();
