@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace devices {
 namespace {
@@ -23,15 +22,6 @@ void AcsLAimAt(TScaleSocket &socket, int port)
 {
     socket.Port = port;
     socket.ReadTimeout = 2000;
-}
-
-//! The lines the server received once `count` have arrived.
-std::vector<std::string> AcsLLinesReceived(const testsupport::LoopbackServer &server, std::size_t count)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (server.Lines().size() < count && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    return server.Lines();
 }
 
 TEST(AcsLScale, RepliesWholeOrInTwoPartsAreDecodedAndTheConnectionClosed)
@@ -58,7 +48,7 @@ TEST(AcsLScale, RepliesWholeOrInTwoPartsAreDecodedAndTheConnectionClosed)
         EXPECT_EQ(r, c.expected);
         EXPECT_FALSE(socket.Connected());
         // The frame ends with CR LF and a second CR LF follows it.
-        EXPECT_EQ(AcsLLinesReceived(server, 2), (std::vector<std::string>{kAcsLWeightRequest, ""}));
+        EXPECT_EQ(server.LinesWhen(2), (std::vector<std::string>{kAcsLWeightRequest, ""}));
     }
 }
 
@@ -107,7 +97,7 @@ TEST(AcsLScale, ZeroAndTareSendTheirFrameWithNothingAfter)
     EXPECT_FALSE(socket.Connected());
     AcsLTare(socket);
     EXPECT_FALSE(socket.Connected());
-    EXPECT_EQ(AcsLLinesReceived(server, 2), (std::vector<std::string>{"\x02" "12\x03", "\x02" "11\x03"}));
+    EXPECT_EQ(server.LinesWhen(2), (std::vector<std::string>{"\x02" "12\x03", "\x02" "11\x03"}));
     // A service that is not there changes nothing.
     TScaleSocket nobody;
         AcsLAimAt(nobody, testsupport::UnusedLoopbackPort());

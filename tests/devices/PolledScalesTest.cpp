@@ -229,6 +229,14 @@ TEST_F(PolledScalesTest, AcsG315IsAskedAndReadFortyMillisecondsLater)
     scheduler.Advance(40ms);
     EXPECT_DOUBLE_EQ(s.Panel().Weight, 0);
     EXPECT_FALSE(s.Panel().Stable);
+    // Leaving between the request and its read ends the poll for good.
+    scheduler.Advance(200ms);
+    EXPECT_EQ(pty.FarRead(1), "$");
+    s.Leave();
+    EXPECT_FALSE(s.TimersRunning());
+    scheduler.Advance(1000ms);
+    EXPECT_FALSE(s.TimersRunning());
+    EXPECT_EQ(pty.FarReadFor(30ms), "");
 }
 
 // --- Set-up ------------------------------------------------------------------------------------
@@ -383,15 +391,18 @@ TEST_F(PolledDibalTest, RepliesGiveTheWeightInKilogramsAndTheirLamps)
     const std::size_t asked = server.Lines().size();
     s.Zero();
     s.Tare();
-    // The server records what it received on its own thread.
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (server.Lines().size() < asked + 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    const auto lines = server.Lines();
+    const auto lines = server.LinesWhen(asked + 2);
     ASSERT_EQ(lines.size(), asked + 2);
     EXPECT_EQ(lines.front(), "#I#");
     EXPECT_EQ(lines[asked], "#WZ#");
     EXPECT_EQ(lines[asked + 1], "#TP#");
+
+    // With net lit the tare is taken off.
+    Reply("#1#500#1#100#");
+    scheduler.Advance(200ms);
+    EXPECT_TRUE(s.Panel().Net);
+    s.Tare();
+    EXPECT_EQ(server.LinesWhen(asked + 4).back(), "#TR#");
 
     StopConfiguredScale(state.PosConfig()->SCalc, *module, [&] { s.StopTimers(); });
     EXPECT_FALSE(module->ClientSocket().Connected());

@@ -522,7 +522,7 @@ void TLiveWeighing::StartTimers()
 
 void TLiveWeighing::StopTimers()
 {
-    for (core::IScheduler::TimerId *id : {&m_watchdog, &m_poll, &m_staleCheck})
+    for (core::IScheduler::TimerId *id : {&m_watchdog, &m_poll, &m_staleCheck, &m_pollRead})
         if (*id) {
             m_dev.Scheduler.Cancel(*id);
             *id = 0;
@@ -758,9 +758,10 @@ void TLiveWeighing::ReadAcsG315()
     }
     // The scale answers within 40 ms; the user-interface thread does not wait for it.
     const std::weak_ptr<int> alive = m_alive;
-    m_dev.Scheduler.After(40ms, [this, alive] {
+    m_pollRead = m_dev.Scheduler.After(40ms, [this, alive] {
         if (!alive.lock())
             return;
+        m_pollRead = 0;
         try {
             const std::string text(core::TrimControl(m_dev.Module->GetMsComm().Input()));
             double w = 0;

@@ -122,7 +122,7 @@ public:
     const config::TSCalc &Settings() const { return m_scale; }
     double LastWeight() const { return m_lastWeight; }
     int AlarmCount() const { return m_outcomes.AlarmCount(); }
-    bool TimersRunning() const { return m_watchdog != 0 || m_poll != 0; }
+    bool TimersRunning() const { return m_watchdog != 0 || m_poll != 0 || m_pollRead != 0; }
     //! Received bytes that wait for the rest of their frame.
     std::size_t PendingBytes() const { return m_assembler ? m_assembler->Buffer().size() : 0; }
     //! The receive handler is bound to the port.
@@ -208,6 +208,8 @@ private:
     core::IScheduler::TimerId m_watchdog = 0;
     core::IScheduler::TimerId m_poll = 0;
     core::IScheduler::TimerId m_staleCheck = 0;
+    //! The read that follows an ACS_G315 request.
+    core::IScheduler::TimerId m_pollRead = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
