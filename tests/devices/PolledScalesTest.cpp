@@ -3,6 +3,7 @@
 // read back there) and DIBAL through the scale connector played by a loopback server. The polls
 // run on a manual scheduler and the reading times come from a fixed clock.
 #include "ScaleFrames.h"
+#include "SimulatedScaleLibrary.h"
 #include "TillFixture.h"
 #include "devices/DeviceStops.h"
 #include "devices/connector/DeviceConnector.h"
@@ -50,8 +51,8 @@ protected:
         Configure(model, port);
         if (!scale) {
             scale = std::make_unique<TLiveWeighing>(
-                TLiveWeighingDevices{
-                    module->Comm1(), state, prompt, beeper, scheduler, ui, clock, {}, module.get()},
+                TLiveWeighingDevices{module->Comm1(), state, prompt, beeper, scheduler, ui, clock, {}, module.get(),
+                                     &library.libs},
                 TWeighingRules{});
             scale->SetHost(&screen);
         }
@@ -110,6 +111,7 @@ protected:
     std::unique_ptr<TClientDataModule> module =
         std::make_unique<TClientDataModule>(Options(0), Ports(), launcher, sleeper);
     RecordingScaleHost screen;
+    SimulatedScaleLibrary library;
     std::unique_ptr<TLiveWeighing> scale;
 };
 
@@ -343,6 +345,18 @@ TEST_F(PolledScalesTest, ClosingTheWindowSendsTheControlModelsStopTwice)
         EXPECT_EQ(pty.FarReadFor(30ms), "");
         scale.reset();
     }
+}
+
+TEST_F(PolledScalesTest, TheDefaultScaleFamilyZeroesAndTaresThroughItsLibrary)
+{
+    TLiveWeighing &s = Enter("DS1X");
+    s.Zero();
+    s.Tare();
+    const auto calls = library.sim->Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].entry, "uCleart");
+    EXPECT_EQ(calls[1].entry, "udeTare");
+    EXPECT_TRUE(prompt.Texts(PromptKind::SystemBox).empty());
 }
 
 // --- DIBAL through the scale connector ---------------------------------------------------------

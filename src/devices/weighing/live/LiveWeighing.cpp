@@ -7,6 +7,7 @@
 #include "core/MoneyRound.h"
 #include "core/Codec.h"
 #include "devices/connector/DeviceConnector.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
 #include "devices/weighing/ScaleDecoders.h"
 #include "devices/weighing/live/ScaleCommands.h"
 #include "params/session/SessionState.h"
@@ -1013,6 +1014,9 @@ void TLiveWeighing::Zero()
                     ShowReadingTip("");
                 core::LogInfo(core::Format("%s归零前重量：%.3f, 归零后重量：%.3f", SelectedItemText(), before, 0.0));
             }
+        } else if (m_dev.Libraries) {
+            // The default scale family zeroes through its library.
+            m_dev.Libraries->LowScalePlette().uCleart();
         }
     } catch (const std::exception &e) {
         m_dev.Prompt.systemBox("提示",
@@ -1049,6 +1053,8 @@ void TLiveWeighing::Tare()
                 core::LogInfo(core::Format("%s去皮前重量：%.3f, 去皮后重量：%.3f", SelectedItemText(), before, after));
                 m_continuous = 0;
             }
+        } else if (m_dev.Libraries) {
+            m_dev.Libraries->LowScalePlette().udeTare();
         }
     } catch (const std::exception &e) {
         m_dev.Prompt.systemBox("提示",

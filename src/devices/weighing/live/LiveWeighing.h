@@ -31,6 +31,7 @@ class ISessionState;
 namespace devices {
 
 class TClientDataModule;
+class VendorLibraryRegistry;
 
 //! The models the sale screen reads itself: the frames of the shared port, the polled text
 //! models of the port control and the scale connector's DIBAL.
@@ -68,6 +69,8 @@ struct TLiveWeighingDevices
     //! The port control and the scale connector socket of the polled models; without it those
     //! models give no reading.
     TClientDataModule *Module = nullptr;
+    //! The default scale family's library (zero and tare of the models without their own).
+    VendorLibraryRegistry *Libraries = nullptr;
 };
 
 //! TScale's text: the last line of exactly 18 characters (searching backwards). Nothing for a
