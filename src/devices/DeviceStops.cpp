@@ -11,18 +11,16 @@ namespace {
 struct TScaleStopRow
 {
     std::string_view Model;
-    void (*Stop)(TClientDataModule &module, const std::function<void()> &stopTimers);
+    //! The stop command; null where the scale has none and only its timers stop.
+    void (TClientDataModule::*Stop)();
 };
 
-void StopVivaScale(TClientDataModule &module, const std::function<void()> &stopTimers)
-{
-    if (stopTimers)
-        stopTimers();
-    module.CloseVivaScale();
-}
-
 const TScaleStopRow kScaleStopRows[] = {
-    {"VIVA", &StopVivaScale},
+    {"VIVA", &TClientDataModule::CloseVivaScale},
+    {"TScale", &TClientDataModule::CloseTsScale},
+    {"DIBAL CS-1000", &TClientDataModule::DisconnectScaleSocket},
+    {"ACS_G310", &TClientDataModule::CloseAcsG310Scale},
+    {"ACS_G315", nullptr},
 };
 
 } // namespace
@@ -35,7 +33,10 @@ void StopConfiguredScale(const config::TSCalc &scale,
         if (row.Model != scale.CalcType && row.Model != scale.SystemType)
             continue;
         try {
-            row.Stop(module, stopTimers);
+            if (stopTimers)
+                stopTimers();
+            if (row.Stop)
+                (module.*row.Stop)();
         } catch (...) {
             // the close of the window goes on whatever the scale answers
         }

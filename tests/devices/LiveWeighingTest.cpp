@@ -35,14 +35,7 @@ protected:
 
     void Configure(const std::string &model, const std::string &port = "COM3")
     {
-        auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
-        pos->SCalc.Enabled = true;
-        pos->SCalc.DirectShow = directShow;
-        pos->SCalc.DownPrice = downPrice;
-        pos->SCalc.CalcType = model;
-        pos->SCalc.Port = port;
-        pos->SCalc.Interval = 200;
-        state.PosSettings = pos;
+        state.PosSettings = LiveScaleSettings(model, port, directShow, downPrice);
     }
     TLiveWeighing &Enter(const std::string &model, const std::string &port = "COM3")
     {

@@ -2,12 +2,32 @@
 // screen's scale tells it, for the tests of the scale readers.
 #pragma once
 
+#include "config/PosConfig.h"
 #include "platform/scale/IScale.h"
+#include "support/DeviceSettings.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
 
 namespace devices::testframes {
+
+//! Device settings with the scale shown on the sale screen, polled every 200 ms.
+inline std::shared_ptr<config::TRetailPosConfig> LiveScaleSettings(const std::string &model,
+                                                                   const std::string &port,
+                                                                   bool directShow = true,
+                                                                   bool downPrice = false)
+{
+    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+    pos->SCalc.Enabled = true;
+    pos->SCalc.DirectShow = directShow;
+    pos->SCalc.DownPrice = downPrice;
+    pos->SCalc.CalcType = model;
+    pos->SCalc.Port = port;
+    pos->SCalc.Interval = 200;
+    return pos;
+}
 
 //! VIVA: 26 bytes ending with ETX; the status byte 21 before it, five weight positions.
 inline std::string VivaFrame(char status, const std::string &weight)

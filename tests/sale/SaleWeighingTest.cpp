@@ -12,6 +12,8 @@
 #include "support/DeviceSettings.h"
 #include "support/PtyPair.h"
 
+#include <thread>
+
 namespace sale::testing {
 namespace {
 
@@ -34,7 +36,8 @@ protected:
                                               clock.Advance(ms.count());
                                               scheduler.Advance(ms);
                                               ui.RunPending();
-                                          }},
+                                          },
+                                          &module},
             devices::TWeighingRules::FromSession());
         env.Scale = live.get();
     }
@@ -121,6 +124,41 @@ TEST_F(SaleWeighingTest, TheFramesZeroAndTareActionsGoToTheScale)
     frame.SetScale(nullptr);
     EXPECT_TRUE(frame.Actions().Run("actTare"));
     EXPECT_EQ(pty.FarReadFor(50ms), "");
+}
+
+TEST_F(SaleWeighingTest, ATScaleOnThePortControlWeighsAnEntryAndIsPausedAtTheClose)
+{
+    ASSERT_TRUE(pty.Ok());
+    auto pos = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
+    pos->SCalc.CalcType = "TScale";
+    pos->SCalc.Interval = 200;
+    state.PosSettings = pos;
+    model::TPosItem &item = FreeItem(1, 6.00);
+    item.ItemWeightFlag = true;
+    item.ItemUnit = "公斤";
+    PutCatalogue();
+    Sale().AutoCalcAfterWeightItem = true;
+    Model().EnterFrame();
+    Model().CanSell = true;
+    ASSERT_TRUE(module.GetMsComm().PortOpen());
+    EXPECT_EQ(module.GetMsComm().CommPort(), 3);
+
+    // The scale's stable line waits in the control's input when the poll comes.
+    const std::string line = "ST, 502.150,00.000\r\n";
+    pty.FarWrite(line);
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (module.GetMsComm().InBufferCount() < static_cast<int>(line.size())
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    scheduler.Advance(200ms);
+    EXPECT_TRUE(live->Panel().Stable);
+    Enter(1, 1, true);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailAmount, 2.15);
+
+    devices::StopConfiguredScale(state.PosConfig()->SCalc, module, [this] { live->StopTimers(); });
+    EXPECT_FALSE(live->TimersRunning());
+    EXPECT_EQ(pty.FarRead(14), "PAUSE\r\nPAUSE\r\n");
 }
 
 } // namespace

@@ -68,6 +68,13 @@ std::vector<std::string> LoopbackServer::Lines() const
     return m_lines;
 }
 
+std::vector<std::string> LoopbackServer::LinesWhen(std::size_t count, std::chrono::milliseconds within) const
+{
+    std::unique_lock guard(m_lock);
+    m_lineArrived.wait_for(guard, within, [&] { return m_lines.size() >= count; });
+    return m_lines;
+}
+
 void LoopbackServer::Serve()
 {
     for (;;) {
@@ -99,6 +106,7 @@ void LoopbackServer::Serve()
                 {
                     std::lock_guard guard(m_lock);
                     m_lines.push_back(line);
+                    m_lineArrived.notify_all();
                 }
                 if (!m_script)
                     continue;

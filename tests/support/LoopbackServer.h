@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -28,6 +29,9 @@ public:
     int Port() const { return m_port; }
     //! The lines received so far, without their CR LF.
     std::vector<std::string> Lines() const;
+    //! The lines once at least `count` have arrived, or what came within `within`.
+    std::vector<std::string> LinesWhen(std::size_t count,
+                                       std::chrono::milliseconds within = std::chrono::milliseconds(2000)) const;
     int Connections() const { return m_connections; }
 
 private:
@@ -39,6 +43,7 @@ private:
     Script m_script;
     std::atomic<int> m_connections{0};
     mutable std::mutex m_lock;
+    mutable std::condition_variable m_lineArrived;
     std::vector<std::string> m_lines;
     std::thread m_thread;
 };

@@ -67,6 +67,7 @@ bool TScaleSocket::Connect(std::chrono::milliseconds timeout)
 
 void TScaleSocket::Disconnect()
 {
+    m_pending.clear();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -113,6 +114,37 @@ std::string TScaleSocket::ReceiveWithin(std::chrono::milliseconds window)
             break;
     }
     return out;
+}
+
+std::string TScaleSocket::ReadLine(std::chrono::milliseconds timeout)
+{
+    if (m_fd < 0)
+        throw core::EInOutError("未连接");
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buffer[4096];
+    for (;;) {
+        if (const std::size_t lf = m_pending.find('\n'); lf != std::string::npos) {
+            std::string line = m_pending.substr(0, lf);
+            m_pending.erase(0, lf + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return line;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            throw core::EInOutError("读取超时");
+        pollfd pfd{m_fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+        if (ready == 0)
+            throw core::EInOutError("读取超时");
+        if (ready < 0)
+            throw core::EInOutError("读取失败");
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            throw core::EInOutError("连接已关闭");
+        m_pending.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 } // namespace devices

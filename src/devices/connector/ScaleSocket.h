@@ -30,9 +30,14 @@ public:
     void Send(std::string_view bytes);
     //! What arrives within `window`; never raises (a closed connection answers what came).
     std::string ReceiveWithin(std::chrono::milliseconds window);
+    //! One line up to its LF (the LF and a CR before it removed) arriving within `timeout`;
+    //! core::EInOutError when the connection is closed, fails or the time passes first.
+    std::string ReadLine(std::chrono::milliseconds timeout);
 
 private:
     int m_fd = -1;
+    //! Bytes after the last line read.
+    std::string m_pending;
 };
 
 //! True when a connection to host:port succeeds within `timeout` (it is closed again).

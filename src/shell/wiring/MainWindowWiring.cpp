@@ -168,7 +168,8 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                 p.clock = std::make_shared<core::SystemClock>();
             p.scale = std::make_unique<devices::TLiveWeighing>(
                 devices::TLiveWeighingDevices{devices->Connector().Comm1(), session, *steps.Prompt, p.beeper,
-                                              p.scheduler, *p.dispatcher, *p.clock, &WaitWithMessageLoop},
+                                              p.scheduler, *p.dispatcher, *p.clock, &WaitWithMessageLoop,
+                                              &devices->Connector(), &devices->Libraries()},
                 devices::TWeighingRules::FromSession());
             sale->SetScale(p.scale.get());
         }

@@ -6,9 +6,12 @@
 #include "core/Logging.h"
 #include "core/MoneyRound.h"
 #include "core/Codec.h"
+#include "devices/connector/DeviceConnector.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
 #include "devices/weighing/ScaleDecoders.h"
 #include "devices/weighing/live/ScaleCommands.h"
 #include "params/session/SessionState.h"
+#include "platform/ports/PortName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +29,12 @@ constexpr const char *kLiveOpenFailed = "电子秤连接失败，请检查设备
 constexpr const char *kLiveOpenFailedLog = "电子秤连接失败，请检查设备后重新进入收银！端口[%s]原因[%s]";
 constexpr const char *kLiveVivaStart = "\x04\x02\x31\x30\x03";
 
-//! How each shared-port model is set up when the sale screen is entered.
+constexpr const char *kLiveConnectorFailed = "电子秤连接失败，请检查设备后重新进入收银！";
+
+//! Where a model's readings come from.
+enum class LiveTransport { SharedPort, Control, Connector };
+
+//! How each model is set up when the sale screen is entered.
 struct TLiveSetupRow
 {
     const char *CalcType;
@@ -37,6 +45,12 @@ struct TLiveSetupRow
     bool Poll;
     int AlarmHertz;
     TFrameRule (*Rule)();
+    LiveTransport Transport;
+    //! The port control's port when `Port` names none (or port 0).
+    int DefaultPort;
+    //! The watchdog's restart text on the port control, and what it logs.
+    const char *WatchdogCommand;
+    const char *WatchdogLog;
 };
 
 TFrameRule LiveNoFrames()
@@ -44,15 +58,33 @@ TFrameRule LiveNoFrames()
     return {};
 }
 
+constexpr LiveTransport kLiveShared = LiveTransport::SharedPort;
+constexpr LiveTransport kLiveControl = LiveTransport::Control;
+
+// clang-format off
 const TLiveSetupRow kLiveSetupRows[] = {
-    {"VIVA", LiveModel::Viva, 7, SerialParity::Odd, true, false, 2800, &VivaFrameRule},
-    {"DIGI_SM", LiveModel::DigiSm, 8, SerialParity::None, false, false, 2800, &DigiSmFrameRule},
-    {"ZQ_J7", LiveModel::ZqJ7, 8, SerialParity::None, false, true, 2500, &ZqJ7FrameRule},
-    {"DS-781", LiveModel::Ds781, 8, SerialParity::None, false, true, 2500, &Ds781FrameRule},
-    {"GL-A622", LiveModel::GlA622, 8, SerialParity::None, false, true, 2500, &GlA622FrameRule},
-    {"ACS-A280", LiveModel::AcsA280, 8, SerialParity::None, false, false, 2500, &LiveNoFrames},
-    {"HAOSHUN", LiveModel::Haoshun, 7, SerialParity::Odd, false, false, 2500, &HaoshunFrameRule},
+    {"VIVA", LiveModel::Viva, 7, SerialParity::Odd, true, false, 2800, &VivaFrameRule, kLiveShared, 0, nullptr, nullptr},
+    {"DIGI_SM", LiveModel::DigiSm, 8, SerialParity::None, false, false, 2800, &DigiSmFrameRule, kLiveShared, 0, nullptr, nullptr},
+    {"ZQ_J7", LiveModel::ZqJ7, 8, SerialParity::None, false, true, 2500, &ZqJ7FrameRule, kLiveShared, 0, nullptr, nullptr},
+    {"DS-781", LiveModel::Ds781, 8, SerialParity::None, false, true, 2500, &Ds781FrameRule, kLiveShared, 0, nullptr, nullptr},
+    {"GL-A622", LiveModel::GlA622, 8, SerialParity::None, false, true, 2500, &GlA622FrameRule, kLiveShared, 0, nullptr, nullptr},
+    {"ACS-A280", LiveModel::AcsA280, 8, SerialParity::None, false, false, 2500, &LiveNoFrames, kLiveShared, 0, nullptr, nullptr},
+    {"HAOSHUN", LiveModel::Haoshun, 7, SerialParity::Odd, false, false, 2500, &HaoshunFrameRule, kLiveShared, 0, nullptr, nullptr},
+    {"TScale", LiveModel::TScale, 8, SerialParity::None, true, true, 2500, &LiveNoFrames, kLiveControl, 3, "RESUME\r\n", "系统执行开启TSCalc"},
+    {"TCS", LiveModel::Tcs, 8, SerialParity::None, false, true, 2500, &LiveNoFrames, kLiveControl, 2, nullptr, nullptr},
+    {"ACS_15AB", LiveModel::Acs15AB, 8, SerialParity::None, false, true, 2500, &LiveNoFrames, kLiveControl, 1, nullptr, nullptr},
+    {"ACS_PC", LiveModel::AcsPc, 8, SerialParity::None, false, true, 2500, &LiveNoFrames, kLiveControl, 2, nullptr, nullptr},
+    {"ACS_G310", LiveModel::AcsG310, 8, SerialParity::None, true, true, 2500, &LiveNoFrames, kLiveControl, 1, "S", "系统执行开启ACS_G310"},
+    {"ACS_G315", LiveModel::AcsG315, 8, SerialParity::None, false, true, 2500, &LiveNoFrames, kLiveControl, 1, nullptr, nullptr},
+    {"DIBAL CS-1000", LiveModel::Dibal, 8, SerialParity::None, false, true, 2500, &LiveNoFrames, LiveTransport::Connector, 0, nullptr, nullptr},
 };
+// clang-format on
+
+//! The polls that stop their own timer while they run and start it again on every way out.
+bool LivePollPauses(LiveModel model)
+{
+    return model != LiveModel::Tcs && model != LiveModel::TScale && model != LiveModel::Dibal;
+}
 
 const TLiveSetupRow *FindLiveSetup(const std::string &calcType)
 {
@@ -60,6 +92,11 @@ const TLiveSetupRow *FindLiveSetup(const std::string &calcType)
         if (calcType == row.CalcType)
             return &row;
     return nullptr;
+}
+
+bool IsBlankScaleText(std::string_view text)
+{
+    return core::TrimControl(text).empty();
 }
 
 bool LiveNear(double a, double b, double bound = 0.001)
@@ -73,6 +110,23 @@ std::string LiveWeightText(double weight)
 }
 
 } // namespace
+
+std::optional<TTScaleLine> ParseTScaleLines(std::string_view text)
+{
+    if (IsBlankScaleText(text))
+        return std::nullopt;
+    const std::optional<std::string> line = LastLineOfLength(text, 18);
+    if (!line)
+        return std::nullopt;
+    TTScaleLine out;
+    out.Overload = line->find("-OL-") != std::string::npos;
+    out.Underload = !out.Overload && line->find("-UL-") != std::string::npos;
+    if (out.Overload || out.Underload)
+        return out;
+    if (!ParseTScaleText(*line, out.Text))
+        return std::nullopt;
+    return out;
+}
 
 LiveModel LiveModelOf(const std::string &calcType)
 {
@@ -365,10 +419,58 @@ void TLiveWeighing::Enter()
         return;
     }
     m_panel.SmartVisible = true;
-    if (OpenPort())
+    bool ready = true;
+    if (row->Transport == LiveTransport::SharedPort)
+        ready = OpenPort();
+    else if (row->Transport == LiveTransport::Control)
+        ready = SetUpControl(row->DefaultPort);
+    else
+        SetUpConnector();
+    if (ready)
         StartTimers();
     Notify();
 }
+
+bool TLiveWeighing::SetUpControl(int defaultPort)
+{
+    if (!m_dev.Module)
+        return false;
+    TSerialControl &control = m_dev.Module->GetMsComm();
+    try {
+        if (!control.PortOpen()) {
+            // The whole number of the port name, as every port name is read; none, or port 0,
+            // takes the model's own port.
+            const std::optional<int> number = platform::PortNumber(core::TrimControl(m_scale.Port));
+            control.SetCommPort(number && *number > 0 ? *number : defaultPort);
+            control.SetPortOpen(true);
+        }
+        return true;
+    } catch (const std::exception &e) {
+        try {
+            control.SetPortOpen(false);
+        } catch (const std::exception &) {
+            // it is closed already
+        }
+        core::LogError(core::Format(kLiveOpenFailedLog, m_scale.Port, std::string(e.what())));
+        m_dev.Prompt.systemBox("提示",
+                               core::Format(kLiveOpenFailed, m_scale.Port, std::string(e.what())),
+                               core::SystemIcon::Warning);
+        return false;
+    }
+}
+
+void TLiveWeighing::SetUpConnector()
+{
+    if (!m_dev.Module || m_dev.Module->ClientSocket().Connected())
+        return;
+    if (m_dev.Module->ConnectScaleConnector()) {
+        m_dev.Module->SendScaleCommand("#I#");
+        return;
+    }
+    m_dev.Prompt.systemBox("提示", kLiveConnectorFailed, core::SystemIcon::Warning);
+    core::LogWarn("DIBAL电子秤连接失败！");
+}
+
 
 bool TLiveWeighing::OpenPort()
 {
@@ -421,7 +523,7 @@ void TLiveWeighing::StartTimers()
 
 void TLiveWeighing::StopTimers()
 {
-    for (core::IScheduler::TimerId *id : {&m_watchdog, &m_poll, &m_staleCheck})
+    for (core::IScheduler::TimerId *id : {&m_watchdog, &m_poll, &m_staleCheck, &m_pollRead})
         if (*id) {
             m_dev.Scheduler.Cancel(*id);
             *id = 0;
@@ -439,6 +541,16 @@ void TLiveWeighing::Leave()
 
 void TLiveWeighing::WatchdogTick()
 {
+    const TLiveSetupRow *row = FindLiveSetup(m_scale.CalcType);
+    if (row && row->WatchdogCommand) {
+        // A control model that sent nothing since the last tick is asked to start again.
+        if (m_scaleIdle && m_dev.Module) {
+            m_dev.Module->WriteMsCommOutput(row->WatchdogCommand);
+            core::LogInfo(row->WatchdogLog);
+        }
+        m_scaleIdle = true;
+        return;
+    }
     try {
         if (m_scaleIdle && m_model == LiveModel::Viva) {
             const std::weak_ptr<int> alive = m_alive;
@@ -458,11 +570,233 @@ void TLiveWeighing::WatchdogTick()
 
 void TLiveWeighing::PollTick()
 {
-    try {
-        SendToScalePort("\x11");
-    } catch (const std::exception &e) {
-        core::LogWarn(std::string("ZQ 发送读取指令失败 ") + e.what());
+    const TLiveSetupRow *row = FindLiveSetup(m_scale.CalcType);
+    if (!row || row->Transport == LiveTransport::SharedPort) {
+        try {
+            SendToScalePort("\x11");
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("ZQ 发送读取指令失败 ") + e.what());
+        }
+        return;
     }
+    if (!m_dev.Module)
+        return;
+    // A poll that stops its timer starts it again on every way out, so its ticks never overlap.
+    const bool pauses = LivePollPauses(m_model);
+    if (pauses && m_poll) {
+        m_dev.Scheduler.Cancel(m_poll);
+        m_poll = 0;
+    }
+    if (m_model == LiveModel::AcsG315) {
+        ReadAcsG315();
+        return;
+    }
+    try {
+        if (m_model == LiveModel::Dibal) {
+            PollDibal();
+        } else {
+            const std::string text = m_dev.Module->GetMsComm().Input();
+            switch (m_model) {
+            case LiveModel::Tcs:
+                PollTcs(text);
+                break;
+            case LiveModel::TScale:
+                PollTScale(text);
+                break;
+            case LiveModel::Acs15AB:
+                PollAcs15AB(text);
+                break;
+            case LiveModel::AcsPc:
+                PollAcsPc(text);
+                break;
+            case LiveModel::AcsG310:
+                PollAcsG310(text);
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        core::LogWarn(
+            core::Format("电子秤[%s]读取异常: %s", m_scale.CalcType, std::string(e.what())));
+    }
+    if (pauses)
+        RestartPoll();
+}
+
+void TLiveWeighing::RestartPoll()
+{
+    if (m_poll)
+        return;
+    const int interval = m_scale.Interval > 0 ? m_scale.Interval : 200;
+    const std::weak_ptr<int> alive = m_alive;
+    m_poll = m_dev.Scheduler.Every(std::chrono::milliseconds(interval), [this, alive] {
+        if (alive.lock())
+            PollTick();
+    });
+}
+
+void TLiveWeighing::Underload(const std::string &weightText)
+{
+    ShowWeight(weightText);
+    m_outcomes.Warning(kUnderloadTip);
+}
+
+void TLiveWeighing::PollTcs(const std::string &text)
+{
+    if (!IsBlankScaleText(text))
+        m_scaleIdle = false;
+    TScaleTextReading r;
+    if (!ParseTcsText(text, r))
+        return;
+    Arrived();
+    const double w = r.Reading.Weight;
+    const TIndicators lamps{
+        r.Reading.Stable, !r.Underload && LiveNear(w, m_continuous), r.Reading.Net};
+    if (r.Underload) {
+        SetIndicators(lamps);
+        m_outcomes.Overload("负载", kUnderloadTip, true);
+        return;
+    }
+    if (w < -0.001) {
+        SetIndicators(lamps);
+        Underload(LiveWeightText(w));
+        return;
+    }
+    m_outcomes.Normal(LiveWeightText(w), lamps);
+}
+
+void TLiveWeighing::PollTScale(const std::string &text)
+{
+    const std::optional<TTScaleLine> line = ParseTScaleLines(text);
+    if (!IsBlankScaleText(text))
+        m_scaleIdle = false;
+    if (!line)
+        return;
+    Arrived();
+    const TIndicators dark{false, false, false};
+    if (line->Overload || line->Underload) {
+        SetIndicators(dark);
+        m_outcomes.Warning(line->Overload ? kOverloadTip : kUnderloadTip);
+        return;
+    }
+    const TScaleReading &r = line->Text.Reading;
+    const TIndicators lamps{r.Stable, LiveNear(r.Weight, m_continuous), r.Net};
+    if (r.Weight < -0.001) {
+        SetIndicators(lamps);
+        Underload(line->Text.WeightText);
+        return;
+    }
+    // The weight text is shown as the scale wrote it.
+    m_outcomes.Normal(line->Text.WeightText, lamps);
+}
+
+void TLiveWeighing::PollAcs15AB(const std::string &text)
+{
+    if (text.empty())
+        return;
+    TScaleReading r;
+    if (!ParseAcs15ABText(text, r)) {
+        m_outcomes.Failed("取GetACS15AB重量失败");
+        return;
+    }
+    Arrived();
+    if (r.Weight < 0) {
+        Underload(LiveWeightText(r.Weight));
+        return;
+    }
+    // Stable once two readings in a row agree.
+    m_outcomes.Normal(LiveWeightText(r.Weight), {LiveNear(m_lastWeight, r.Weight), r.Zero, r.Net});
+}
+
+void TLiveWeighing::PollAcsPc(const std::string &text)
+{
+    TScaleReading r;
+    if (!ParseAcsPcText(text, r)) {
+        m_outcomes.Failed("取GetACLPC重量失败");
+        return;
+    }
+    Arrived();
+    if (r.Weight < 0) {
+        Underload(LiveWeightText(r.Weight));
+        return;
+    }
+    m_outcomes.Normal(LiveWeightText(r.Weight), {r.Stable, r.Zero, r.Net});
+}
+
+void TLiveWeighing::PollAcsG310(const std::string &text)
+{
+    // The record is the ten characters up to an ETX among the last ten; without one there is no
+    // reading at all.
+    const std::size_t from = text.size() > 10 ? text.size() - 10 : 0;
+    const std::size_t etx = text.find_last_of('\x03');
+    if (etx == std::string::npos || etx < from || etx < 9)
+        return;
+    m_scaleIdle = false;
+    const char sign = text[etx - 8];
+    TScaleReading r;
+    if (sign == '-' || sign == 'E'
+        || !ParseAcsG310Text(std::string_view(text).substr(0, etx + 1), r)) {
+        m_outcomes.Failed("取ACSG310重量失败");
+        return;
+    }
+    Arrived();
+    if (sign == '+')
+        m_outcomes.Normal(LiveWeightText(r.Weight), {true, std::fabs(r.Weight) < 0.001, false});
+    else
+        m_outcomes.Normal(LiveWeightText(r.Weight), {false, false, false});
+}
+
+void TLiveWeighing::ReadAcsG315()
+{
+    try {
+        m_dev.Module->GetMsComm().Output("$");
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("读取ACS_G315电子秤异常: ") + e.what());
+        m_outcomes.Failed("取ACSG315重量失败");
+        RestartPoll();
+        return;
+    }
+    // The scale answers within 40 ms; the user-interface thread does not wait for it.
+    const std::weak_ptr<int> alive = m_alive;
+    m_pollRead = m_dev.Scheduler.After(40ms, [this, alive] {
+        if (!alive.lock())
+            return;
+        m_pollRead = 0;
+        try {
+            const std::string text(core::TrimControl(m_dev.Module->GetMsComm().Input()));
+            double w = 0;
+            const bool number = text.empty() || core::TryStrToFloat(text, w);
+            if (!number || !std::isfinite(w))
+                w = 0;
+            Arrived();
+            if (w < 0) {
+                Underload(LiveWeightText(w));
+            } else {
+                const bool stable = number && LiveNear(m_lastWeight, w);
+                m_outcomes.Normal(LiveWeightText(w), {stable, std::fabs(w) < 0.0001, std::nullopt});
+            }
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("读取ACS_G315电子秤异常: ") + e.what());
+            m_outcomes.Failed("取ACSG315重量失败");
+        }
+        RestartPoll();
+    });
+}
+
+void TLiveWeighing::PollDibal()
+{
+    const std::string reply = m_dev.Module->SendScaleCommand("#WD#");
+    if (reply.empty()) {
+        // No answer within the connector's time-out: the reading failed and goes stale.
+        m_outcomes.Failed("读取DIBAL系列电子秤异常");
+        return;
+    }
+    TScaleReading r;
+    if (!ParseDibalText(reply, r))
+        return;
+    Arrived();
+    m_outcomes.Normal(core::FloatToStr(r.Weight), {r.Stable, r.Zero, r.Net});
 }
 
 // --- Receiving --------------------------------------------------------------------------------
@@ -650,6 +984,18 @@ void TLiveWeighing::ReceiveAcsA280(const std::string &bytes)
 
 // --- Zero and tare ----------------------------------------------------------------------------
 
+bool TLiveWeighing::SendToModel(std::string_view bytes)
+{
+    if (!m_dev.Module)
+        return false;
+    const TScaleCommandRow *row = FindScaleCommands(m_scale.CalcType);
+    if (row && row->Channel == ScaleCommandChannel::Connector)
+        m_dev.Module->SendScaleCommand(std::string(bytes));
+    else
+        m_dev.Module->WriteMsCommOutput(bytes);
+    return true;
+}
+
 void TLiveWeighing::Zero()
 {
     const double before = CellWeight();
@@ -658,7 +1004,9 @@ void TLiveWeighing::Zero()
             if (row->Unsupported) {
                 m_dev.Prompt.message(kZeroUnsupported);
             } else {
-                if (row->Repeat)
+                if (row->Channel != ScaleCommandChannel::SharedPort)
+                    SendToModel(row->Zero);
+                else if (row->Repeat)
                     SendRepeated(std::string(row->Zero), 1);
                 else
                     SendToScalePort(row->Zero);
@@ -666,6 +1014,9 @@ void TLiveWeighing::Zero()
                     ShowReadingTip("");
                 core::LogInfo(core::Format("%s归零前重量：%.3f, 归零后重量：%.3f", SelectedItemText(), before, 0.0));
             }
+        } else if (m_dev.Libraries) {
+            // The default scale family zeroes through its library.
+            m_dev.Libraries->LowScalePlette().uCleart();
         }
     } catch (const std::exception &e) {
         m_dev.Prompt.systemBox("提示",
@@ -686,7 +1037,11 @@ void TLiveWeighing::Tare()
                 std::string_view command = row->Tare;
                 if (!row->TareOff.empty() && m_tareSet)
                     command = row->TareOff;
-                if (row->Repeat)
+                if (!row->TareWhenNet.empty() && m_panel.Net)
+                    command = row->TareWhenNet;
+                if (row->Channel != ScaleCommandChannel::SharedPort)
+                    SendToModel(command);
+                else if (row->Repeat)
                     SendRepeated(std::string(command), 1);
                 else
                     SendToScalePort(command);
@@ -698,6 +1053,8 @@ void TLiveWeighing::Tare()
                 core::LogInfo(core::Format("%s去皮前重量：%.3f, 去皮后重量：%.3f", SelectedItemText(), before, after));
                 m_continuous = 0;
             }
+        } else if (m_dev.Libraries) {
+            m_dev.Libraries->LowScalePlette().udeTare();
         }
     } catch (const std::exception &e) {
         m_dev.Prompt.systemBox("提示",

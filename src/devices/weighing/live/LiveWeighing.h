@@ -30,8 +30,28 @@ class ISessionState;
 
 namespace devices {
 
-//! The models whose frames the sale screen reads from the shared port.
-enum class LiveModel { Viva, DigiSm, ZqJ7, Ds781, GlA622, AcsA280, Haoshun, Other };
+class TClientDataModule;
+class VendorLibraryRegistry;
+
+//! The models the sale screen reads itself: the frames of the shared port, the polled text
+//! models of the port control and the scale connector's DIBAL.
+enum class LiveModel {
+    Viva,
+    DigiSm,
+    ZqJ7,
+    Ds781,
+    GlA622,
+    AcsA280,
+    Haoshun,
+    TScale,
+    Tcs,
+    Acs15AB,
+    AcsPc,
+    AcsG310,
+    AcsG315,
+    Dibal,
+    Other
+};
 
 LiveModel LiveModelOf(const std::string &calcType);
 
@@ -46,7 +66,23 @@ struct TLiveWeighingDevices
     const core::IClock &Clock;
     //! Lets `delay` pass while readings keep arriving (the message loop runs meanwhile).
     std::function<void(std::chrono::milliseconds)> Wait;
+    //! The port control and the scale connector socket of the polled models; without it those
+    //! models give no reading.
+    TClientDataModule *Module = nullptr;
+    //! The default scale family's library (zero and tare of the models without their own).
+    VendorLibraryRegistry *Libraries = nullptr;
 };
+
+//! TScale's text: the last line of exactly 18 characters (searching backwards). Nothing for a
+//! blank text or when no line has that length.
+struct TTScaleLine
+{
+    bool Overload = false;  //!< the line holds "-OL-"
+    bool Underload = false; //!< the line holds "-UL-"
+    TScaleTextReading Text;
+};
+std::optional<TTScaleLine> ParseTScaleLines(std::string_view text);
+
 
 //! A reading older than this (or than three polls of a polled scale) is no longer stable.
 inline constexpr std::chrono::milliseconds kReadingFreshFor{1000};
@@ -89,7 +125,7 @@ public:
     const config::TSCalc &Settings() const { return m_scale; }
     double LastWeight() const { return m_lastWeight; }
     int AlarmCount() const { return m_outcomes.AlarmCount(); }
-    bool TimersRunning() const { return m_watchdog != 0 || m_poll != 0; }
+    bool TimersRunning() const { return m_watchdog != 0 || m_poll != 0 || m_pollRead != 0; }
     //! Received bytes that wait for the rest of their frame.
     std::size_t PendingBytes() const { return m_assembler ? m_assembler->Buffer().size() : 0; }
     //! The receive handler is bound to the port.
@@ -108,6 +144,20 @@ private:
     void StartTimers();
     void WatchdogTick();
     void PollTick();
+    bool SetUpControl(int defaultPort);
+    void SetUpConnector();
+    void RestartPoll();
+    void PollTcs(const std::string &text);
+    void PollTScale(const std::string &text);
+    void PollAcs15AB(const std::string &text);
+    void PollAcsPc(const std::string &text);
+    void PollAcsG310(const std::string &text);
+    void ReadAcsG315();
+    void PollDibal();
+    //! A negative weight shown, then the underload tip and the alarm step.
+    void Underload(const std::string &weightText);
+    //! True when the command went to the model's own channel (port control or connector).
+    bool SendToModel(std::string_view bytes);
     void SendRepeated(std::string bytes, int attempt);
     void SendPriceFrame(double price);
     void Notify();
@@ -161,6 +211,8 @@ private:
     core::IScheduler::TimerId m_watchdog = 0;
     core::IScheduler::TimerId m_poll = 0;
     core::IScheduler::TimerId m_staleCheck = 0;
+    //! The read that follows an ACS_G315 request.
+    core::IScheduler::TimerId m_pollRead = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

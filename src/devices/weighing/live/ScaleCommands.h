@@ -10,6 +10,13 @@ namespace devices {
 inline constexpr const char *kZeroUnsupported = "当前设备不支持，请在电子秤上操作【置零】！";
 inline constexpr const char *kTareUnsupported = "当前设备不支持，请在电子秤上操作【去皮】！";
 
+//! Where a model's zero and tare go.
+enum class ScaleCommandChannel {
+    SharedPort, //!< the shared scale port
+    Control,    //!< the port control's output
+    Connector   //!< a request to the scale connector
+};
+
 struct TScaleCommandRow
 {
     std::string_view CalcType;
@@ -23,6 +30,9 @@ struct TScaleCommandRow
     bool Repeat = false;
     //! The tip line is cleared after a zero.
     bool ClearTipAfterZero = false;
+    ScaleCommandChannel Channel = ScaleCommandChannel::SharedPort;
+    //! Not empty: the tare sent while the net indicator is lit.
+    std::string_view TareWhenNet;
 };
 
 //! The row of the model; null for a model without one.
