@@ -127,10 +127,16 @@ bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order)
         const model::TPosItem *item = cached.Find(line->ItemNum);
         if (!item)
             continue;
+        // The type is read from the line's own copy of its item where it has one: the copy was
+        // just made with the order, while the cached record is far away in memory, and a long
+        // order of plain lines would wait on each of them.
+        const model::TPosItem *lineItem = line->PeekPosItem();
+        const int itemType =
+            lineItem && lineItem->ItemNum == line->ItemNum ? lineItem->ItemType : item->ItemType;
         // The batch checks and the out-cost belong to a till on the central database; this
         // till always sells from its own, so they pass.
-        const bool kitOrPackage = item->ItemType == kKitItem || item->ItemType == kPackageItem;
-        const bool graded = (item->ItemType == 10 || item->ItemType == 12) && line->ItemGradeNum != 0;
+        const bool kitOrPackage = itemType == kKitItem || itemType == kPackageItem;
+        const bool graded = (itemType == 10 || itemType == 12) && line->ItemGradeNum != 0;
         if (!kitOrPackage && !graded) {
             // A plain line has no kit lines: an old list is emptied in place, none is made (a
             // new list per line is felt on a long order).
