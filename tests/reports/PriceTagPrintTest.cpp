@@ -1,15 +1,21 @@
 // Price tags printed through the registered tag printing: the copies, the format choice, the
-// format lists, the choice dialog's rules and the QR pictures, with the extension texts asked
-// of the tenant server on loopback and the tags written to PDF in a program folder.
+// format lists kept in the branch-resource table of a real database, the choice dialog's rules
+// and the QR pictures, with the extension texts asked of the tenant server on loopback and the
+// tags written to PDF in a program folder; and the tag printing as the program wires it.
 #include "reports/pricetags/PriceTagReport.h"
 
+#include "LocalDbFixture.h"
 #include "LoopbackCaller.h"
 #include "core/AtomicFile.h"
+#include "localdb/basedata/BranchResourceFBDao.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/runtime/CloneOf.h"
 #include "params/items/ItemLookup.h"
+#include "platform/SettingsFile.h"
+#include "platform/printing/RecordingSpooler.h"
 #include "platform/symbols/ZintSymbol.h"
 #include "reports/engine/PictureExport.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
@@ -17,6 +23,7 @@
 #include "reports/pricetags/PriceTagTemplateEditor.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
+#include "shell/wiring/PriceTagWiring.h"
 #include "support/TempDir.h"
 
 #include <QPlainTextEdit>
@@ -33,46 +40,110 @@ namespace {
 
 using nlohmann::json;
 
-//! The format lists of the branches, as the branch-resource table keeps them.
-class PriceTagFormatStore final : public services::TLocalRetailParamServiceBase
+//! The branch-resource table of a copy of the template database, read and written through the
+//! retail parameter service the program registers over it.
+class PriceTagTable final : public localdbtest::LocalDbTest
 {
 public:
-    std::unique_ptr<model::TPriceTagArray> LoadPriceTagParam(const std::string &book,
-                                                             std::int32_t branch) override
+    PriceTagTable()
     {
-        ++Loads;
-        EXPECT_EQ(book, "4020");
-        if (NoList)
-            return nullptr;
-        auto copy = std::make_unique<model::TPriceTagArray>();
-        const auto found = Lists.find(branch);
-        if (found != Lists.end())
-            for (int i = 0; i < found->second.Count(); ++i)
-                copy->Add(model::CloneOf(*found->second.GetItems(i)));
-        return copy;
+        SetUp();
+        localdb::RegisterLocalDbServices();
+        Service = localdb::NewLocalService<services::IRetailParamService>();
     }
-    void SavePriceTagParam(const std::string &book,
-                           std::int32_t branch,
-                           const model::TPriceTagArray *list) override
+    ~PriceTagTable() override
     {
-        EXPECT_EQ(book, "4020");
-        ++Saves;
-        model::TPriceTagArray &kept = Lists[branch];
-        kept.Clear();
-        for (int i = 0; list && i < list->Count(); ++i)
-            kept.Add(model::CloneOf(*list->GetItems(i)));
+        Service.reset();
+        localdb::UnregisterLocalDbServices();
+        TearDown();
     }
-    model::TPriceTag &Add(int branch, const std::string &name, const std::string &branches = "")
+    PriceTagTable(const PriceTagTable &) = delete;
+    PriceTagTable &operator=(const PriceTagTable &) = delete;
+
+    //! Appends a format to the branch's stored list.
+    void Add(int branch,
+             const std::string &name,
+             const std::string &branches = "",
+             const std::string &reportFile = "")
     {
-        model::TPriceTag *format = Lists[branch].Add();
+        std::unique_ptr<model::TPriceTagArray> list = Stored(branch);
+        model::TPriceTag *format = list->Add();
         format->Name = name;
         format->PriceTagBranchs = branches;
-        return *format;
+        format->ReportFile = reportFile;
+        Service->SavePriceTagParam("4020", branch, list.get());
     }
-    std::map<int, model::TPriceTagArray> Lists;
-    bool NoList = false;
-    int Loads = 0;
-    int Saves = 0;
+    //! Stores an empty list for the branch.
+    void Clear(int branch)
+    {
+        const model::TPriceTagArray none;
+        Service->SavePriceTagParam("4020", branch, &none);
+    }
+    std::unique_ptr<model::TPriceTagArray> Stored(int branch)
+    {
+        return Service->LoadPriceTagParam("4020", branch);
+    }
+    //! The stored document's text ("" without one).
+    std::string StoredText(int branch)
+    {
+        const auto row =
+            localdb::TBranchResourceFBDao(Session(), "Firebird").Read("4020", branch, "价签参数");
+        return row ? row->BranchResourceParam : std::string();
+    }
+    //! What the core log holds so far.
+    std::string Log() const { return LogText(); }
+
+    std::shared_ptr<services::IRetailParamService> Service;
+
+private:
+    void TestBody() override {}
+};
+
+//! A source that answers no price-tag list at all, as the server's parameter service may; the
+//! local table always answers a list, empty when nothing is stored.
+class PriceTagNoListService final : public services::TLocalRetailParamServiceBase
+{
+public:
+    std::unique_ptr<model::TPriceTagArray> LoadPriceTagParam(const std::string &,
+                                                             std::int32_t) override
+    {
+        return nullptr;
+    }
+};
+
+//! The till's sources with the retail parameters of the database, as the program hands them
+//! out in local-data mode.
+class PriceTagTableSources final : public IParamSources
+{
+public:
+    PriceTagTableSources(IParamSources &till, std::shared_ptr<services::IRetailParamService> retail)
+        : m_till(till)
+        , m_retail(std::move(retail))
+    {}
+    std::shared_ptr<services::IRetailParamService> RetailParamService() override
+    {
+        return m_retail;
+    }
+    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override
+    {
+        return m_till.StoreMatrixService();
+    }
+    std::shared_ptr<services::IPosMachineService> PosMachineService() override
+    {
+        return m_till.PosMachineService();
+    }
+    std::shared_ptr<services::IStorehouseService> StorehouseService() override
+    {
+        return m_till.StorehouseService();
+    }
+    std::shared_ptr<services::IPOSItemService> PosItemService() override
+    {
+        return m_till.PosItemService();
+    }
+
+private:
+    IParamSources &m_till;
+    std::shared_ptr<services::IRetailParamService> m_retail;
 };
 
 //! Answers the choice dialog with a fixed entry, or cancels.
@@ -133,8 +204,8 @@ protected:
                 .ExportPdf(report, folder / ("tags" + std::to_string(prepared.size()) + ".pdf"));
         };
         env.retailParams = [this] {
-            return std::shared_ptr<services::IRetailParamService>(
-                std::shared_ptr<void>(), &formats);
+            ++tableOpens;
+            return formats.Service;
         };
         env.servers = {[this] { return services::CoBizJsonRpcService::Create(*callers); },
                        [this] { return services::CoRetailPosRpcService::Create(*callers); }};
@@ -169,7 +240,9 @@ protected:
     std::unique_ptr<LoopbackCaller> callers;
     model::TPosItemArray items;
     testsupport::TempDir folder;
-    PriceTagFormatStore formats;
+    PriceTagTable formats;
+    //! How often the tag printing or the design asked for the table.
+    int tableOpens = 0;
     PickingChooser chooser;
     reports::PriceTagEnvironment env;
     std::vector<std::string> printedOn;
@@ -252,24 +325,27 @@ TEST_F(PriceTagPrintTest, TheBuiltInTagPrintsForAFormatWithoutTemplateAndLogsThe
 
 TEST_F(PriceTagPrintTest, TheTemplateChoiceFollowsTheOverrideFileAndTheLists)
 {
-    reports::PriceTagPrinting printing(env);
-
-    // no list at all
-    formats.NoList = true;
+    // no list at all, as the server's parameters may answer
+    reports::PriceTagEnvironment noList = env;
+    noList.retailParams = [] { return std::make_shared<PriceTagNoListService>(); };
     prompt.ExpectMessage("错误信息：没有价签打印格式！");
-    EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 0);
+    EXPECT_EQ(reports::PriceTagPrinting(noList).PrintPriceTagList({Tag(102, 1)}, false), 0);
 
-    // an empty list offers nothing, without a message: the cashier can only cancel
-    formats.NoList = false;
+    // nothing stored: an empty list offers nothing, without a message; the cashier can only
+    // cancel
+    reports::PriceTagPrinting printing(env);
     chooser.Pick = -1;
     EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 0);
     EXPECT_EQ(chooser.Runs, 1);
 
     // two formats: a cancelled choice prints nothing, a chosen one prints
     formats.Add(5, "甲");
-    formats.Add(5, "乙").ReportFile =
-        "<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text width=\"*\">"
-        "乙:[frxsrdtstTag.\"ItemName\"]</Text></Row></MasterData></TillReport>";
+    formats.Add(
+        5,
+        "乙",
+        "",
+        "<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text "
+        "width=\"*\">乙:[frxsrdtstTag.\"ItemName\"]</Text></Row></MasterData></TillReport>");
     EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 0);
     chooser.Pick = 1;
     EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 1);
@@ -281,10 +357,10 @@ TEST_F(PriceTagPrintTest, TheTemplateChoiceFollowsTheOverrideFileAndTheLists)
     std::ofstream(folder / "report/PriceTag.fr3")
         << "<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text "
            "width=\"*\">覆盖:[frxsrdtstTag.\"ItemName\"]</Text></Row></MasterData></TillReport>";
-    const int loads = formats.Loads;
+    const int opens = tableOpens;
     const int runs = chooser.Runs;
     EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 1)}, false), 1);
-    EXPECT_EQ(formats.Loads, loads);
+    EXPECT_EQ(tableOpens, opens) << "no format is loaded";
     EXPECT_EQ(chooser.Runs, runs);
     EXPECT_NE(PrintedText().find("覆盖:矿泉水"), std::string::npos) << PrintedText();
 }
@@ -485,23 +561,25 @@ TEST_F(PriceTagPrintTest, DesigningRewritesTheOverrideFileOrStoresAndSendsTheBra
     std::filesystem::create_directories(folder / "report");
     std::ofstream(folder / "report/PriceTag.fr3") << "旧模板";
     formats.Add(5, "本店");
+    const std::string stored = formats.StoredText(5);
     reports::DesignPriceTagFormats(env, parts);
     EXPECT_EQ(edited, std::vector<std::string>{"旧模板"});
     EXPECT_EQ(core::ReadWholeFile(folder / "report/PriceTag.fr3"), "<TillReport version=\"1\"/>");
-    EXPECT_EQ(formats.Loads + formats.Saves, 0) << "the stored formats stay as they are";
+    EXPECT_EQ(tableOpens, 0) << "the stored formats are neither read nor written";
+    EXPECT_EQ(formats.StoredText(5), stored);
     std::filesystem::remove_all(folder / "report");
 
     // a head-office format designed at a store without formats of its own
-    formats.Lists.clear();
+    formats.Clear(5);
     formats.Add(99, "总一");
     formats.Add(99, "总二");
     chooser.Pick = 1;
     reports::DesignPriceTagFormats(env, parts);
     ASSERT_EQ(edited.size(), 2u);
     EXPECT_NE(edited[1].find("frxsrdtstTag"), std::string::npos) << "the built-in tag to start from";
-    ASSERT_EQ(formats.Saves, 1);
-    ASSERT_EQ(formats.Lists[5].Count(), 2);
-    EXPECT_EQ(formats.Lists[5][1]->ReportFile, "<TillReport version=\"1\"/>");
+    const auto saved = formats.Stored(5);
+    ASSERT_EQ(saved->Count(), 2);
+    EXPECT_EQ((*saved)[1]->ReportFile, "<TillReport version=\"1\"/>");
     auto mine = reports::LoadPriceTagFormats(false, env.retailParams);
     EXPECT_EQ(reports::ChoosePriceTagModel(*mine, 5, false).Names(),
               (std::vector<std::string>{"[门店]总一", "[门店]总二"}));
@@ -512,6 +590,7 @@ TEST_F(PriceTagPrintTest, DesigningRewritesTheOverrideFileOrStoresAndSendsTheBra
     EXPECT_NE(params.find("总二"), std::string::npos) << params;
 
     // the server refuses: the text reaches the screen, the local list is saved first
+    formats.Clear(5);
     server.PlanFault("BranchResourceRPC.saveBranchResource",
                      {fakecenter::TenantFault::Kind::ErrorWithCode, 9, "资源保存失败"});
     try {
@@ -520,14 +599,52 @@ TEST_F(PriceTagPrintTest, DesigningRewritesTheOverrideFileOrStoresAndSendsTheBra
     } catch (const std::exception &e) {
         EXPECT_NE(std::string(e.what()).find("资源保存失败"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(formats.Saves, 2);
+    EXPECT_EQ(formats.Stored(5)->Count(), 2) << "saved before the server was asked";
 
     // the upload switched off
+    formats.Clear(5);
     parts.uploadDesigned = false;
     reports::DesignPriceTagFormats(env, parts);
-    EXPECT_EQ(formats.Saves, 3);
+    EXPECT_EQ(formats.Stored(5)->Count(), 2);
     EXPECT_EQ(server.JournalOf("BranchResourceRPC.saveBranchResource").size(), 2u);
     EXPECT_EQ(log.Count("WARN", "UploadDesignedPriceTags=0"), 1);
+}
+
+TEST_F(PriceTagPrintTest, TheProgramsWiringPrintsWithTheStoredFormatsOnTheNamedPrinter)
+{
+    // the session of the running till: its retail parameters are the database's
+    PriceTagTableSources tableSources(sources, formats.Service);
+    TSessionState running{host, log, tableSources, tenants};
+    running.Book = state.Book;
+    running.Branch = state.Branch;
+    running.Clock = state.Clock;
+    running.Lists = state.Lists;
+    running.PosSettings = state.PosSettings;
+    running.Online = false; // the host's own clients have no server here
+    TScopedSession scope(running);
+
+    platform::RecordingSpooler spooler({"办公室", "价签机"});
+    shell::TPriceTagPrintingWiring wiring(folder.Path(),
+                                          platform::SettingsFile::InProgramDir(folder.Path()),
+                                          false,
+                                          spooler,
+                                          &prompt);
+    const std::shared_ptr<IPriceTagPrinting> port = params::PriceTagPrinting();
+    ASSERT_EQ(port.get(), &wiring.Printing()) << "the registered port is the report layer's";
+
+    // a stored format whose template does not read: nothing goes to a printer
+    formats.Add(5, "坏的", "", "<TillReport version=\"1\"><Bogus/></TillReport>");
+    EXPECT_EQ(port->PrintPriceTagList({Tag(101, 1)}, false), 0);
+    EXPECT_EQ(log.Count("INFO", "打印价签"), 0);
+
+    // the stored list replaced by a readable format: the tags go to PriceTagWinName
+    formats.Clear(5);
+    formats.Add(5, "货架");
+    port->PrintPriceTagList({Tag(101, 2)}, false);
+    EXPECT_EQ(log.Count("INFO", "打印价签 驱动：价签机, 默认：办公室"), 1)
+        << ::testing::PrintToString(log.Lines);
+    // a system printer of that name is what the till asks for; the test machine has none
+    EXPECT_NE(formats.Log().find("打印机[价签机]"), std::string::npos) << formats.Log();
 }
 
 TEST_F(PriceTagPrintTest, TheEditorSavesOnlyATemplateThatReads)
