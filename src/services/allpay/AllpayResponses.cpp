@@ -1,5 +1,7 @@
 #include "services/allpay/AllpayResponses.h"
 
+#include "core/AsciiText.h"
+
 #include "core/Codec.h"
 #include "services/allpay/AllpayRequests.h"
 #include "services/json/JsonValueForms.h"
@@ -26,14 +28,6 @@ std::string AllpayText(const TJsonValue *object, const char *key)
 double AllpayYuan(const TJsonValue *object, const char *key)
 {
     return ReadDouble(Member(object, key)) / 100.0;
-}
-
-std::string AllpayLower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
 }
 
 //! Steps 1 to 3 of every conversion; true when the reply's code is 0 and the caller goes on.
@@ -111,7 +105,7 @@ std::optional<std::string> AllpayMerchantCheck(const TPayLogJson &log, const TPa
         return std::string(kPaySignMismatchText);
     const std::string expected =
         proof.LevelSignDigest ? *proof.LevelSignDigest : ReplyLogSign(log.OrderNo, proof.Key);
-    if (AllpayLower(log.Sign) != expected)
+    if (!core::EqualsNoCase(log.Sign, expected))
         return std::string(kPaySignMismatchText);
     return std::nullopt;
 }

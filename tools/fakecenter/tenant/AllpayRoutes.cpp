@@ -11,6 +11,7 @@
 // "orderNo=<no>&key=<secret>", or the level form for a level-sign pay request.
 #include "fakecenter/tenant/RouteTable.h"
 
+#include "core/AsciiText.h"
 #include "core/Base64.h"
 #include "core/Codec.h"
 
@@ -55,14 +56,6 @@ long long NowMs(const Context &c)
 json JavaDate(long long ms)
 {
     return {{"javaClass", "java.util.Date"}, {"time", ms}};
-}
-
-std::string LowerText(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) {
-        return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-    });
-    return text;
 }
 
 std::string HexOfBytes(const std::string &bytes)
@@ -140,7 +133,7 @@ Merchant Checked(const Context &c, const json &request, SignForm form)
     if (Text(At(request, "appId")) != merchant.AppId)
         throw Refusal{10001, "商户号不存在"};
     const std::string sign = Text(At(request, "sign"));
-    if (sign.empty() || LowerText(sign) != LowerText(RequestSign(request, form, merchant.Secret)))
+    if (sign.empty() || !core::EqualsNoCase(sign, RequestSign(request, form, merchant.Secret)))
         throw Refusal{10002, "签名验证失败"};
     return merchant;
 }
