@@ -91,16 +91,21 @@ public:
 class ScriptedBank final : public checkout::IBankTerminalDispatch
 {
 public:
-    bool PayOrderByBankTerminal(model::TPosOrder &order, int kind, std::string &message, const std::string &payType) override
+    params::TTerminalAnswer RunOrder(model::TPosOrder &order, int kind, const std::string &payType,
+                                     params::ITerminalRunHook *) override
     {
         Calls.push_back(payType + ":" + std::to_string(kind) + ":" + order.OrderNo);
+        params::TTerminalAnswer answer;
+        answer.Outcome = params::TerminalOutcome::Paid;
         if (Answers.empty())
-            return true;
+            return answer;
         const bool ok = Answers.front();
         Answers.erase(Answers.begin());
-        if (!ok)
-            message = checkout::TAbsentBankTerminal::LoaderFailureText(payType);
-        return ok;
+        if (!ok) {
+            answer.Outcome = params::TerminalOutcome::Failed;
+            answer.Message = checkout::TAbsentBankTerminal::LoaderFailureText(payType);
+        }
+        return answer;
     }
     std::vector<bool> Answers;
     std::vector<std::string> Calls;

@@ -31,13 +31,24 @@ std::string TAbsentBankTerminal::LoaderFailureText(const std::string &payType)
     return core::Format("%s加载失败[%s]", IntegrationLibrary(payType), "本机没有银行卡终端接口");
 }
 
-bool TAbsentBankTerminal::PayOrderByBankTerminal(model::TPosOrder &,
-                                                 int,
-                                                 std::string &message,
-                                                 const std::string &payType)
+bool IBankTerminalDispatch::PayOrderByBankTerminal(model::TPosOrder &order,
+                                                   int transType,
+                                                   std::string &message,
+                                                   const std::string &payType)
 {
-    message = LoaderFailureText(payType);
-    return false;
+    params::TTerminalAnswer answer = RunOrder(order, transType, payType, nullptr);
+    message = answer.Message;
+    return answer.Paid();
+}
+
+params::TTerminalAnswer TAbsentBankTerminal::RunOrder(model::TPosOrder &,
+                                                      int,
+                                                      const std::string &payType,
+                                                      params::ITerminalRunHook *)
+{
+    params::TTerminalAnswer answer;
+    answer.Message = LoaderFailureText(payType);
+    return answer;
 }
 
 } // namespace checkout

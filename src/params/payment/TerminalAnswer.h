@@ -1,0 +1,52 @@
+// What a bank-card terminal run of an order tells its caller. The terminal libraries live with
+// the devices and the settle with the checkout; both speak these types, so that the settle can
+// journal what was charged without knowing any terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace model {
+class TPosOrder;
+}
+
+namespace params {
+
+enum class TerminalOutcome {
+    Paid,    //!< every line the run had to send was answered with success
+    Failed,  //!< the terminal refused (or never got) a line: nothing more was charged by it
+    Unknown, //!< a line's answer does not prove whether the card was charged
+};
+
+//! One bank-card line of the order as the terminal left it.
+struct TTerminalLine
+{
+    int PaymentIndex = -1;   //!< index in the order's payment array
+    std::string Tender;      //!< the payment type name of the line
+    double Amount = 0;       //!< the line's money (negative for a return line)
+    std::string TraceNo;     //!< the terminal's trace number; empty when not charged
+    std::string LogId;       //!< the allinpay_log row written for the call
+};
+
+struct TTerminalAnswer
+{
+    TerminalOutcome Outcome = TerminalOutcome::Failed;
+    std::string Message;                   //!< the reason, in the terminal's or the till's words
+    std::vector<TTerminalLine> UnknownLines; //!< lines whose outcome the cashier must check
+
+    bool Paid() const { return Outcome == TerminalOutcome::Paid; }
+};
+
+//! Told by the terminal run while it works, so that a till killed in the middle of it still knows
+//! what the cards were charged: the settle writes its journal from these.
+class ITerminalRunHook
+{
+public:
+    virtual ~ITerminalRunHook() = default;
+    //! Before the first terminal call of the run, with the order as it stands.
+    virtual void BeforeFirstCall(const model::TPosOrder &order) = 0;
+    //! After a line was charged (its trace number is on the order), before the next call.
+    virtual void LineCharged(const model::TPosOrder &order, const TTerminalLine &line) = 0;
+};
+
+} // namespace params
