@@ -212,6 +212,32 @@ TEST_F(PaymentServiceTest, UploadsMarkEveryLogInOneTransaction)
     EXPECT_TRUE(terminal->GetItems(0)->SynchFlag);
 }
 
+TEST_F(PaymentServiceTest, APendingTerminalRowIsHeldBackUntilItsAnswerCompletesIt)
+{
+    // a call first stores its row "PENDING" and held back from upload
+    auto pending = TerminalLog("P-1");
+    pending->RejCode = "PENDING";
+    pending->SynchFlag = true;
+    service.SaveAllinpayLog(pending.get());
+    auto other = TerminalLog("P-2");
+    other->BranchNum = 8; // another branch's pending row is not this till's concern
+    other->RejCode = "PENDING";
+    service.SaveAllinpayLog(other.get());
+    EXPECT_EQ(Ids(*service.FindPendingAllinpayLogs("1001", 7)), (std::set<std::string>{"P-1"}));
+    EXPECT_EQ(service.FindUploadLogs("1001", 7)->Count(), 0);
+
+    // the answer completes the same row: no second row, now uploaded
+    pending->RejCode = "00";
+    pending->PosTraceNumber = "000123";
+    pending->SynchFlag = false;
+    service.UpdateAllinpayLog(pending.get());
+    EXPECT_EQ(service.FindPendingAllinpayLogs("1001", 7)->Count(), 0);
+    auto unsent = service.FindUploadLogs("1001", 7);
+    ASSERT_EQ(unsent->Count(), 1);
+    EXPECT_EQ(unsent->GetItems(0)->PosTraceNumber, "000123");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM allinpay_log WHERE branch_num = 7"), 1);
+}
+
 TEST_F(PaymentServiceTest, ThePaymentReadsAndTheCounts)
 {
     // three days with sales in a week, one of them with two orders, a day outside the range

@@ -107,4 +107,15 @@ TAllinpayLogFBDao::FindUnsynchronized(const std::string &bookCode, int branchNum
                                    TSqlParam{"synch_flag", false, TParamKind::Boolean}}));
 }
 
+std::unique_ptr<model::TAllinpayLogArray>
+TAllinpayLogFBDao::FindByRejCode(const std::string &bookCode, int branchNum, const std::string &rejCode)
+{
+    return Rows(Table().FindWhere(Connection(),
+                                  "system_book_code = :system_book_code AND branch_num = "
+                                  ":branch_num AND rej_code = :rej_code",
+                                  {TextParam("system_book_code", bookCode),
+                                   IntegerParam("branch_num", branchNum),
+                                   TextParam("rej_code", rejCode)}));
+}
+
 } // namespace localdb

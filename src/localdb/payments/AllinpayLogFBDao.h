@@ -21,6 +21,11 @@ public:
     //! The rows of the tenant and branch not uploaded yet, in the order they come.
     virtual std::unique_ptr<model::TAllinpayLogArray> FindUnsynchronized(const std::string &bookCode,
                                                                         int branchNum) = 0;
+    //! The rows of the tenant and branch whose answer is `rejCode` (a call's "PENDING" row), in
+    //! the order they come.
+    virtual std::unique_ptr<model::TAllinpayLogArray> FindByRejCode(const std::string &bookCode,
+                                                                   int branchNum,
+                                                                   const std::string &rejCode) = 0;
 };
 
 //! Texts trimmed; a text wider than its column is cut to the column's width in GBK bytes on a
@@ -37,6 +42,9 @@ public:
     void UpdateSynchFlag(const model::TAllinpayLog &log) override;
     std::unique_ptr<model::TAllinpayLogArray> FindUnsynchronized(const std::string &bookCode,
                                                                 int branchNum) override;
+    std::unique_ptr<model::TAllinpayLogArray> FindByRejCode(const std::string &bookCode,
+                                                           int branchNum,
+                                                           const std::string &rejCode) override;
 
 protected:
     void BeforeWrite(model::TAllinpayLog &log, TWriteOp op) override;

@@ -99,6 +99,25 @@ TLocalPaymentService::SaveAllinpayLog(const model::TAllinpayLog *AAllinpayLog)
     return log;
 }
 
+std::unique_ptr<model::TAllinpayLog>
+TLocalPaymentService::UpdateAllinpayLog(const model::TAllinpayLog *AAllinpayLog)
+{
+    auto log = model::CloneOf(Given(AAllinpayLog, "UpdateAllinpayLog"));
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    soci::session &connection = pool.GetConnection();
+    WithTransaction(connection,
+                    [&] { CoAllinpayLogDao::Create(connection, pool.GetDBType())->Save(*log); });
+    return log;
+}
+
+std::unique_ptr<model::TAllinpayLogArray>
+TLocalPaymentService::FindPendingAllinpayLogs(const std::string &ASystemBookCode, std::int32_t ABranchNum)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return CoAllinpayLogDao::Create(pool.GetConnection(), pool.GetDBType())
+        ->FindByRejCode(ASystemBookCode, ABranchNum, "PENDING");
+}
+
 std::unique_ptr<model::TAllinpayLogArray>
 TLocalPaymentService::FindUploadLogs(const std::string &ASystemBookCode, std::int32_t ABranchNum)
 {

@@ -38,6 +38,14 @@ public:
     //! Inserts the terminal log row in one transaction; hands back a copy of the record as
     //! stored (its id filled, over-wide texts cut).
     std::unique_ptr<model::TAllinpayLog> SaveAllinpayLog(const model::TAllinpayLog *AAllinpayLog) override;
+    //! Writes the terminal log row over the stored one with its id (inserts it when there is
+    //! none) in one transaction; hands back the record as stored. A call's "PENDING" row is
+    //! completed with the answer through this.
+    std::unique_ptr<model::TAllinpayLog> UpdateAllinpayLog(const model::TAllinpayLog *AAllinpayLog);
+    //! The terminal log rows of the tenant and branch still "PENDING": calls whose answer never
+    //! came back (the till stopped during them).
+    std::unique_ptr<model::TAllinpayLogArray> FindPendingAllinpayLogs(const std::string &ASystemBookCode,
+                                                                      std::int32_t ABranchNum);
     //! The terminal log rows of the tenant and branch not uploaded yet.
     std::unique_ptr<model::TAllinpayLogArray> FindUploadLogs(const std::string &ASystemBookCode,
                                                              std::int32_t ABranchNum) override;
