@@ -311,8 +311,11 @@ void TSaleScreenModel::Checkout(int kind)
     }
     log.LogInfo("开始结算流程");
 
+    // The coupon checks and the platform redemption concern coupon lines only: one look over a
+    // long order spares each of them its own.
+    const bool hasCouponLines = calc::OrderHasCouponLine(*m_current);
     // 21. The coupon checks against the items.
-    if (!ReturnMode) {
+    if (!ReturnMode && hasCouponLines) {
         if (params::OrderHasCouponCategory(m_current.get(), "购物抵用券")) {
             if (calc::CheckRedundantCoupons(*m_current, prompt))
                 return;
@@ -330,7 +333,7 @@ void TSaleScreenModel::Checkout(int kind)
         }
     }
     // 22. Platform coupons are redeemed at their platforms before payment, on a saved order.
-    if (!ReturnMode && params::OrderHasPlatformCoupon(m_current.get())) {
+    if (!ReturnMode && hasCouponLines && params::OrderHasPlatformCoupon(m_current.get())) {
         const std::shared_ptr<services::IPOSOrderService> service = m_env.OrderService ? m_env.OrderService() : nullptr;
         const std::shared_ptr<services::rpc::IPlatformCoupons> platforms =
             m_env.PlatformCoupons ? m_env.PlatformCoupons() : nullptr;

@@ -124,25 +124,36 @@ bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order)
                       && model::StateContains(*line->PeekOrderDetailState(),
                                               model::PosOrderDetailStateCancel())))
             continue;
-        const model::TPosItem *item = cached.Find(line->ItemNum);
-        if (!item)
-            continue;
         // The type is read from the line's own copy of its item where it has one: the copy was
         // just made with the order, while the cached record is far away in memory, and a long
-        // order of plain lines would wait on each of them.
+        // order of plain lines would wait on each of them. A plain line then needs the cache only
+        // when it has old kit lines to empty.
         const model::TPosItem *lineItem = line->PeekPosItem();
-        const int itemType =
-            lineItem && lineItem->ItemNum == line->ItemNum ? lineItem->ItemType : item->ItemType;
+        const bool ownItem = lineItem && lineItem->ItemNum == line->ItemNum;
+        const model::TPosItem *item = nullptr;
+        if (!ownItem) {
+            item = cached.Find(line->ItemNum);
+            if (!item)
+                continue;
+        }
+        const int itemType = ownItem ? lineItem->ItemType : item->ItemType;
         // The batch checks and the out-cost belong to a till on the central database; this
         // till always sells from its own, so they pass.
         const bool kitOrPackage = itemType == kKitItem || itemType == kPackageItem;
         const bool graded = (itemType == 10 || itemType == 12) && line->ItemGradeNum != 0;
         if (!kitOrPackage && !graded) {
             // A plain line has no kit lines: an old list is emptied in place, none is made (a
-            // new list per line is felt on a long order).
-            if (model::TPosOrderKitDetailArray *old = line->PeekPosOrderKitDetailList())
+            // new list per line is felt on a long order). Lines of items the cache no longer
+            // has are left as they are.
+            model::TPosOrderKitDetailArray *old = line->PeekPosOrderKitDetailList();
+            if (old && old->Count() > 0 && (item || cached.Find(line->ItemNum)))
                 old->Clear();
             continue;
+        }
+        if (!item) {
+            item = cached.Find(line->ItemNum);
+            if (!item)
+                continue;
         }
         const TPreviousKits previous(*line);
         line->SetPosOrderKitDetailList(std::make_unique<model::TPosOrderKitDetailArray>());

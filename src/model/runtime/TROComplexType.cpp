@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <cstdint>
 #include <mutex>
@@ -182,12 +183,17 @@ TCopyPlan MakeCopyPlan(const TROClassInfo &cls, TROComplexType &sample)
 //! The plan of the class, made from the first object assigned to and kept for the process.
 const TCopyPlan &CopyPlanOf(const TROClassInfo &cls, TROComplexType &sample)
 {
-    // The last class asked for by this thread answers without a lock: arrays copy runs of
-    // records of one class.
-    thread_local const TROClassInfo *lastClass = nullptr;
-    thread_local const TCopyPlan *lastPlan = nullptr;
-    if (lastClass == &cls)
-        return *lastPlan;
+    // The classes this thread copied lately answer without a lock: an order line copies its
+    // item and states in turn, so a one-class memory would go to the lock for each of them.
+    struct TRecentPlan
+    {
+        const TROClassInfo *Class = nullptr;
+        const TCopyPlan *Plan = nullptr;
+    };
+    thread_local TRecentPlan recent[16];
+    TRecentPlan &slot = recent[(reinterpret_cast<std::uintptr_t>(&cls) / alignof(TROClassInfo)) % 16];
+    if (slot.Class == &cls)
+        return *slot.Plan;
     static std::shared_mutex lock;
     static std::unordered_map<const TROClassInfo *, std::unique_ptr<const TCopyPlan>> plans;
     const TCopyPlan *plan = nullptr;
@@ -202,8 +208,7 @@ const TCopyPlan &CopyPlanOf(const TROClassInfo &cls, TROComplexType &sample)
         const std::unique_lock writing(lock);
         plan = plans.try_emplace(&cls, std::move(made)).first->second.get();
     }
-    lastClass = &cls;
-    lastPlan = plan;
+    slot = {&cls, plan};
     return *plan;
 }
 
