@@ -1,0 +1,163 @@
+// The bank terminal of the settle under the settlement journal, on the real database: the
+// journal written before the first call and after every charge, the unknown answer with the
+// slip's trace number, and the voids of a sale given up.
+#include "CheckoutFixture.h"
+#include "support/DeviceSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace checkouttest {
+namespace {
+
+using checkout::CheckoutSession;
+using checkout::SettleOutcome;
+using testsupport::PromptKind;
+
+class TerminalSettleTest : public CheckoutTest
+{
+protected:
+    void SetUp() override
+    {
+        CheckoutTest::SetUp();
+        auto config = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+        config->MisAllinPay.Enabled = true;
+        config->MisAllinPay.PayType = "通联商务";
+        state.PosSettings = config;
+        bank.Lines = true;
+    }
+
+    //! A sale of 20 paid by two card lines of 12 and 8.
+    std::unique_ptr<CheckoutSession> TwoCardLines()
+    {
+        auto session = std::make_unique<CheckoutSession>(MakeOrder({{100, 10}, {200, 10}}));
+        Pay(session->Order(), "银联卡", 12);
+        Pay(session->Order(), "银联卡", 8);
+        return session;
+    }
+
+    std::string Text(const std::string &sql)
+    {
+        std::string value;
+        soci::indicator ind = soci::i_ok;
+        Session() << sql, soci::into(value, ind);
+        localdb::FinishAutoStatement(Session(), true);
+        return ind == soci::i_null ? std::string() : value;
+    }
+
+    checkout::SettleJournalEntry OnlyJournal()
+    {
+        const auto files = journal.Files();
+        if (files.size() != 1)
+            throw std::runtime_error("expected one journal file, found " + std::to_string(files.size()));
+        return checkout::SettleJournal::Read(files[0]);
+    }
+};
+
+TEST_F(TerminalSettleTest, ATimeOutAsksAndTheSlipTraceNumberSettlesWithoutASecondCall)
+{
+    std::unique_ptr<CheckoutSession> session = TwoCardLines();
+    bank.LineAnswers = {"ok:111", "timeout"};
+    // what the journal held when each call went out
+    std::vector<std::string> journaled;
+    bank.OnEvent = [&](const std::string &event) {
+        if (event.rfind("pending", 0) != 0)
+            return;
+        const checkout::SettleJournalEntry entry = OnlyJournal();
+        std::string text = checkout::JournalStageName(entry.Stage) + ":";
+        for (const checkout::JournalChargedLine &line : entry.ChargedLines)
+            text += core::Format("%s/%.2f/%s;", line.Tender, line.Amount, line.TraceNo);
+        journaled.push_back(text);
+    };
+    prompt.Expect(PromptKind::ConfirmThreeAnswers,
+                  "银行卡交易结果未知[交易超时]\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，"
+                  "已扣款按【-】录入签购单流水号。")
+        .Answer(3);
+    prompt.Expect(PromptKind::InputNumberString, "请输入签购单流水号[8.00]").Answer("123456");
+
+    EXPECT_EQ(Settle(*session), SettleOutcome::Settled);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(bank.LineCalls, (std::vector<std::string>{"2:12.00", "2:8.00"})) << "no second call for the second line";
+    EXPECT_EQ(journaled, (std::vector<std::string>{"terminal:", "terminal:银联卡/12.00/111;"}));
+    const std::string orderNo = session->Order().OrderNo;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = '" + orderNo
+                     + "' AND payment_bill_no IN ('111', '123456')"),
+              2);
+    EXPECT_EQ(Text("SELECT pos_trace_number FROM allinpay_log WHERE rej_code = 'CASHIER'"), "123456");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM allinpay_log WHERE synch_flag = 0"), 2) << "both rows go up";
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(TerminalSettleTest, AnUnknownLineRetriedOrGivenUpNeverLosesTheChargedLine)
+{
+    struct Case
+    {
+        const char *name;
+        int answer;                          //!< to the unknown question
+        std::deque<std::string> lineAnswers; //!< the second call's, then the next calls'
+        std::vector<std::string> lineCalls;
+        SettleOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"retried: only the unknown line goes again", 1, {"ok:111", "timeout", "ok:222"},
+         {"2:12.00", "2:8.00", "2:8.00"}, SettleOutcome::Settled},
+        {"given up: the charged line is voided", 2, {"ok:111", "timeout", "ok"},
+         {"2:12.00", "2:8.00", "3:12.00:111"}, SettleOutcome::ClosedWithCancel},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bank.LineCalls.clear();
+        bank.LineAnswers = c.lineAnswers;
+        std::unique_ptr<CheckoutSession> session = TwoCardLines();
+        prompt.Expect(PromptKind::ConfirmThreeAnswers).Answer(c.answer);
+        EXPECT_EQ(Settle(*session), c.outcome);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(bank.LineCalls, c.lineCalls);
+        EXPECT_TRUE(journal.Files().empty());
+    }
+}
+
+TEST_F(TerminalSettleTest, NoAfterOneChargedLineVoidsItOnceAndAFailingVoidKeepsTheJournal)
+{
+    const std::string retry = "银行卡支付失败[错误代码[51][交易失败]]\r\n点击“是”将进行重试，点击“否”将自动退出。";
+
+    // the void goes through: the screen closes, nothing stays
+    {
+        std::unique_ptr<CheckoutSession> session = TwoCardLines();
+        bank.LineAnswers = {"ok:111", "51", "ok"};
+        prompt.ExpectConfirm(retry).Answer(false);
+        EXPECT_EQ(Settle(*session), SettleOutcome::ClosedWithCancel);
+        EXPECT_EQ(bank.LineCalls, (std::vector<std::string>{"2:12.00", "2:8.00", "3:12.00:111"}));
+        EXPECT_TRUE(session->Order().GetPaymentArray()->GetItems(0)->PaymentBillNo.empty());
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_EQ(Orders(), 0);
+    }
+    // the void is refused: the screen stays with the charge in the journal, and the next settle
+    // sends only the line still unpaid
+    {
+        bank.LineCalls.clear();
+        std::unique_ptr<CheckoutSession> session = TwoCardLines();
+        bank.LineAnswers = {"ok:111", "51", "96"};
+        prompt.ExpectConfirm(retry).Answer(false);
+        prompt.ExpectMessage("银行卡撤销失败[错误代码[96][交易失败]]，请在终端处理后再退出");
+        EXPECT_EQ(Settle(*session), SettleOutcome::Stay);
+        EXPECT_EQ(bank.LineCalls, (std::vector<std::string>{"2:12.00", "2:8.00", "3:12.00:111"}));
+        const checkout::SettleJournalEntry entry = OnlyJournal();
+        EXPECT_EQ(entry.Stage, checkout::JournalStage::Terminal);
+        ASSERT_EQ(entry.ChargedLines.size(), 1u);
+        EXPECT_EQ(entry.ChargedLines[0].TraceNo, "111");
+        EXPECT_DOUBLE_EQ(entry.ChargedLines[0].Amount, 12);
+        EXPECT_EQ(entry.OrderNo, session->Order().OrderNo);
+        EXPECT_EQ(Orders(), 0);
+
+        bank.LineCalls.clear();
+        bank.LineAnswers = {"ok:222"};
+        EXPECT_EQ(Settle(*session), SettleOutcome::Settled);
+        EXPECT_EQ(bank.LineCalls, std::vector<std::string>{"2:8.00"});
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE payment_bill_no IN ('111', '222')"), 2);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+} // namespace
+} // namespace checkouttest
