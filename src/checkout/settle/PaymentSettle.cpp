@@ -324,7 +324,7 @@ PaymentSettle::TerminalStep PaymentSettle::RunBankTerminal(CheckoutSession &sess
             return TerminalStep::Stay;
         }
         terminal.Remove();
-        if (payType == kCcb && preSaved)
+        if (payType == kCcb && terminal.PreSaved())
             VoidPreSavedOrder(m_parts.Orders, session.Order(), session.FOrigOrderNo);
         restoreNumber();
         return TerminalStep::Cancel;

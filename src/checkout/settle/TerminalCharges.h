@@ -45,6 +45,8 @@ public:
     void Remove();
 
     const std::vector<JournalChargedLine> &Charged() const { return m_charged; }
+    //! The order was stored unsettled for the terminal, by this settle or an earlier one.
+    bool PreSaved() const { return m_preSaved; }
     std::set<std::string> ChargedTraces() const;
 
 private:
