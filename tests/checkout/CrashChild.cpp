@@ -12,7 +12,8 @@
 // "quick" pays each sale in cash on the quick cash screen instead of the settle step.
 // "external=" gives every sale that external number, as two sales of one second may share.
 // "terminal" settles one sale of 10 paid by card on the settle step with the scripted terminal,
-// killed at one of its events ("pending 1": inside the first call, "charged 1": after it).
+// killed at one of its events ("pending 1": inside the first call, "charged 1": after it) or
+// at a point of the commit that follows.
 #include "OkPrompt.h"
 #include "ScriptedTerminal.h"
 #include "SettlingTill.h"
@@ -231,6 +232,7 @@ int main(int argc, char **argv)
         checkouttest::ScriptedBank bank;
         bank.Lines = true;
         const std::string killAt = argv[6];
+        observer.KillAt = killAt; // a point of the commit after the charge
         bank.OnEvent = [&killAt](const std::string &event) {
             Tell(event);
             if (event == killAt)

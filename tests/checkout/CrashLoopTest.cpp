@@ -372,10 +372,16 @@ TEST_F(CrashLoopTest, ASaleKilledAfterItsCardWasChargedIsSettledOrVoidedOnceByTh
 {
     ASSERT_TRUE(pty.Ok());
     int tag = 100;
-    for (const int answer : {1, 3}) {
-        SCOPED_TRACE(answer);
+    struct Case
+    {
+        const char *killAt;
+        int answer;
+    };
+    for (const Case &c : {Case{"charged 1", 1}, Case{"charged 1", 3}, Case{"numbers", 1}, Case{"numbers", 3}}) {
+        const int answer = c.answer;
+        SCOPED_TRACE(std::string(c.killAt) + " answered " + std::to_string(answer));
         const std::string memo = "TAG-" + std::to_string(tag);
-        const std::string report = RunChild({"terminal", std::to_string(tag++), "charged 1"});
+        const std::string report = RunChild({"terminal", std::to_string(tag++), c.killAt});
         EXPECT_NE(report.find("charged 1"), std::string::npos) << report;
         EXPECT_EQ(report.find("settled"), std::string::npos) << report;
         ASSERT_EQ(journal.Files().size(), 1u);
