@@ -1,12 +1,13 @@
 // The checkout tests: the calculation's till session (sale parameters, cached lists, a scripted
 // prompt) over a real embedded database copied from the template, with the real local order
 // service, an open shift of tenant 1001 branch 7, items with stock rows, recording devices and
-// receipts, a scripted bank terminal and a temporary program folder for the journal.
+// receipts, a scripted bank terminal (ScriptedTerminal.h) and a temporary program folder for the journal.
 #pragma once
 
 #include "CalcFixture.h"
 #include "ItemsTest.h"
 #include "LocalDbFixture.h"
+#include "ScriptedTerminal.h"
 #include "SettlingTill.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/ICheckoutDevices.h"
@@ -85,30 +86,6 @@ public:
     }
     std::vector<std::string> Printed;
     std::string Failure;
-};
-
-//! Answers from a queue (true when empty); records every call's pay type.
-class ScriptedBank final : public checkout::IBankTerminalDispatch
-{
-public:
-    params::TTerminalAnswer RunOrder(model::TPosOrder &order, int kind, const std::string &payType,
-                                     params::ITerminalRunHook *) override
-    {
-        Calls.push_back(payType + ":" + std::to_string(kind) + ":" + order.OrderNo);
-        params::TTerminalAnswer answer;
-        answer.Outcome = params::TerminalOutcome::Paid;
-        if (Answers.empty())
-            return answer;
-        const bool ok = Answers.front();
-        Answers.erase(Answers.begin());
-        if (!ok) {
-            answer.Outcome = params::TerminalOutcome::Failed;
-            answer.Message = checkout::TAbsentBankTerminal::LoaderFailureText(payType);
-        }
-        return answer;
-    }
-    std::vector<bool> Answers;
-    std::vector<std::string> Calls;
 };
 
 //! Every point as "point" or "point:detail".

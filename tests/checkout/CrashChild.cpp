@@ -7,10 +7,15 @@
 //               [external=<number>]
 //   crash_child <folder> <pty> <shift> quick <first tag> <count> <kill point|none> [detail]
 //   crash_child <folder> <pty> <shift> recover
+//   crash_child <folder> <pty> <shift> terminal <tag> <kill event|none>
 //
 // "quick" pays each sale in cash on the quick cash screen instead of the settle step.
 // "external=" gives every sale that external number, as two sales of one second may share.
+// "terminal" settles one sale of 10 paid by card on the settle step with the scripted terminal,
+// killed at one of its events ("pending 1": inside the first call, "charged 1": after it) or
+// at a point of the commit that follows.
 #include "OkPrompt.h"
+#include "ScriptedTerminal.h"
 #include "SettlingTill.h"
 #include "TillFixture.h"
 #include "calc/CalcSession.h"
@@ -20,6 +25,8 @@
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/session/CheckoutRegistry.h"
+#include "checkout/session/CheckoutSession.h"
+#include "checkout/settle/PaymentSettle.h"
 #include "checkout/settle/SettleRecovery.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "core/Logging.h"
@@ -211,6 +218,39 @@ int main(int argc, char **argv)
         Tell("phase-a");
         recovery.RunPhaseB(parts);
         Tell("phase-b");
+        return 0;
+    }
+    if (mode == "terminal") {
+        if (argc < 7)
+            return 2;
+        auto context = std::make_shared<config::TDeviceSettingsContext>();
+        context->ProgramDir = folder;
+        auto config = std::make_shared<config::TRetailPosConfig>(context);
+        config->MisAllinPay.Enabled = true;
+        config->MisAllinPay.PayType = "通联商务";
+        state.PosSettings = config;
+        checkouttest::ScriptedBank bank;
+        bank.Lines = true;
+        const std::string killAt = argv[6];
+        observer.KillAt = killAt; // a point of the commit after the charge
+        bank.OnEvent = [&killAt](const std::string &event) {
+            Tell(event);
+            if (event == killAt)
+                Die();
+        };
+        auto order = checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}});
+        order->OrderMemo = std::string("TAG-") + argv[5];
+        devices.Tag = order->OrderMemo;
+        checkouttest::AddTender(*order, shiftNum, clock->Now(), "银联卡", 10).PaymentMachine = "MAC-1";
+        const std::string memo = order->OrderMemo;
+        Tell("sale " + memo);
+        checkout::CheckoutRegistry registry;
+        checkout::CheckoutSession session(std::move(order));
+        checkout::PaymentSettleParts settle{prompt, registry, devices, receipts, bank, services, journal, orders};
+        settle.Observer = &observer;
+        settle.MachineId = [] { return std::string("MAC-1"); };
+        if (checkout::PaymentSettle(std::move(settle)).Run(session) == checkout::SettleOutcome::Settled)
+            Tell("settled " + memo);
         return 0;
     }
     if (argc < 8)

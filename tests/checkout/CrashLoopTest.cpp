@@ -5,6 +5,8 @@
 // nothing of a sale that was not stored; a second recovery changes nothing.
 #include "CheckoutFixture.h"
 #include "OkPrompt.h"
+#include "localdb/payments/LocalPaymentService.h"
+#include "support/ScriptedPrompt.h"
 #include "support/PtyPair.h"
 #include "support/TestPaths.h"
 
@@ -180,6 +182,21 @@ protected:
         recovery.RunPhaseB(parts);
     }
 
+    //! Both phases with the cashier's answers and the terminal given.
+    checkout::RecoveryReport RecoverWith(core::IPrompt &cashier, checkout::IBankTerminalDispatch &terminal)
+    {
+        watch.Step("recovery with the cashier in the test");
+        checkout::SettlementParts parts{orders, journal, devices, receipts, services, cashier};
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.UseBankTerminal(terminal);
+        recovery.RunPhaseA();
+        return recovery.RunPhaseB(parts);
+    }
+    long long CompletedWithMemo(const std::string &tag)
+    {
+        return Scalar("SELECT COUNT(*) FROM pos_order WHERE order_memo = '" + tag + "' AND BIN_AND(order_state_code, 4) = 4");
+    }
+
     //! The sales whose drawer bytes reached the pseudo-terminal.
     void ReadDrawer()
     {
@@ -349,6 +366,83 @@ TEST_F(CrashLoopTest, AQuickCashSaleKilledAtAnyOfItsPointsIsStoredOnceWhenItsDra
     ReadDrawer();
     CheckInvariants("a whole quick cash sale");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_memo = 'TAG-" + std::to_string(tag - 1) + "'"), 1);
+}
+
+TEST_F(CrashLoopTest, ASaleKilledAfterItsCardWasChargedIsSettledOrVoidedOnceByThePhaseB)
+{
+    ASSERT_TRUE(pty.Ok());
+    int tag = 100;
+    struct Case
+    {
+        const char *killAt;
+        int answer;
+    };
+    for (const Case &c : {Case{"charged 1", 1}, Case{"charged 1", 3}, Case{"numbers", 1}, Case{"numbers", 3}}) {
+        const int answer = c.answer;
+        SCOPED_TRACE(std::string(c.killAt) + " answered " + std::to_string(answer));
+        const std::string memo = "TAG-" + std::to_string(tag);
+        const std::string report = RunChild({"terminal", std::to_string(tag++), c.killAt});
+        EXPECT_NE(report.find("charged 1"), std::string::npos) << report;
+        EXPECT_EQ(report.find("settled"), std::string::npos) << report;
+        ASSERT_EQ(journal.Files().size(), 1u);
+        const checkout::SettleJournalEntry entry = checkout::SettleJournal::Read(journal.Files()[0]);
+        ASSERT_EQ(entry.Stage, checkout::JournalStage::Terminal);
+        ASSERT_EQ(entry.ChargedLines.size(), 1u);
+        EXPECT_EQ(entry.ChargedLines[0].TraceNo, "T1");
+
+        testsupport::ScriptedPrompt cashier;
+        ScriptedBank terminal;
+        terminal.Lines = true;
+        cashier.Expect(testsupport::PromptKind::ConfirmThreeAnswers,
+                       "单据[" + entry.OrderNo + "]银行卡已扣款[10.00]元，尚未结账。\r\n按【确定】完成结账，"
+                       "按【取消】稍后处理，按【-】撤销银行卡交易。")
+            .Answer(answer);
+        cashier.ExpectMessage(answer == 1 ? "单据[" + entry.OrderNo + "]已调整为已收款。"
+                                          : "单据[" + entry.OrderNo + "]银行卡交易已撤销，未结账。");
+        RecoverWith(cashier, terminal);
+        EXPECT_TRUE(cashier.AllAnswered());
+        EXPECT_TRUE(journal.Files().empty());
+        if (answer == 1) {
+            EXPECT_TRUE(terminal.LineCalls.empty()) << "settled without a void";
+            EXPECT_EQ(CompletedWithMemo(memo), 1);
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment p JOIN pos_order o ON o.order_no = p.order_no WHERE "
+                             "o.order_memo = '" + memo + "' AND p.payment_bill_no = 'T1'"),
+                      1);
+        } else {
+            EXPECT_EQ(terminal.LineCalls, std::vector<std::string>{"3:10.00:T1"});
+            EXPECT_EQ(CompletedWithMemo(memo), 0) << "voided, never settled";
+        }
+        // a second recovery asks nothing and changes nothing
+        testsupport::ScriptedPrompt silent;
+        RecoverWith(silent, terminal);
+        EXPECT_TRUE(silent.Shown().empty());
+        EXPECT_EQ(CompletedWithMemo(memo), answer == 1 ? 1 : 0);
+        EXPECT_EQ(terminal.LineCalls.size(), answer == 1 ? 0u : 1u);
+    }
+}
+
+TEST_F(CrashLoopTest, ASaleKilledInsideItsTerminalCallLeavesAnUnknownRowThatGoesUp)
+{
+    ASSERT_TRUE(pty.Ok());
+    const std::string report = RunChild({"terminal", "200", "pending 1"});
+    EXPECT_NE(report.find("pending 1"), std::string::npos) << report;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM allinpay_log WHERE rej_code = 'PENDING' AND synch_flag <> 0"), 1)
+        << "the row of the call was stored before it and held back";
+
+    testsupport::ScriptedPrompt silent;
+    ScriptedBank terminal;
+    EXPECT_EQ(checkout::SettleRecovery(journal, orders, pool.get()).RunPhaseA().UnknownTerminalCalls, 1);
+    EXPECT_EQ(journal.Files().size(), 1u) << "phase A leaves the terminal entry alone";
+    RecoverWith(silent, terminal);
+    EXPECT_TRUE(silent.Shown().empty()) << "nothing proven charged: nothing to ask";
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(CompletedWithMemo("TAG-200"), 0);
+    std::unique_ptr<model::TAllinpayLogArray> upload = localdb::TLocalPaymentService(pool.get()).FindUploadLogs("1001", 7);
+    ASSERT_TRUE(upload);
+    ASSERT_EQ(upload->Count(), 1);
+    EXPECT_EQ(upload->GetItems(0)->RejCode, "UNKNOWN");
+    EXPECT_EQ(upload->GetItems(0)->RejCodeExplain, "交易结果未知，请核对终端签购单");
+    EXPECT_DOUBLE_EQ(upload->GetItems(0)->TransAmount, 10);
 }
 
 } // namespace

@@ -10,11 +10,13 @@
 #include "checkout/session/CheckoutRegistry.h"
 #include "checkout/session/CheckoutSession.h"
 #include "checkout/settle/RefreshOrderForPayment.h"
+#include "checkout/settle/TerminalCharges.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
+#include "localdb/orders/OrderNumberReservation.h"
 #include "model/StateOps.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CrmMemberParam.h"
@@ -25,6 +27,7 @@
 #include "platform/MachineIdentity.h"
 #include "services/LocalServiceTexts.h"
 #include "services/json/JsonLogMask.h"
+#include "services/json/JsonValueForms.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/posorder.h"
 
@@ -86,8 +89,14 @@ SettleOutcome PaymentSettle::Run(CheckoutSession &session)
     try {
         if (!RunChecks(session))
             return SettleOutcome::Stay;
-        if (!RunBankTerminal(session))
+        switch (RunBankTerminal(session)) {
+        case TerminalStep::Cancel:
             return SettleOutcome::ClosedWithCancel;
+        case TerminalStep::Stay:
+            return SettleOutcome::Stay;
+        case TerminalStep::Go:
+            break;
+        }
         return Settle(session);
     } catch (const std::exception &e) {
         // nothing of the sale is stored when a check itself fails
@@ -241,12 +250,12 @@ bool PaymentSettle::SplitChangeToWallet(model::TPosOrder &order)
     return checkout::SplitChangeToWallet(order, m_parts.Prompt, m_parts.Services);
 }
 
-bool PaymentSettle::RunBankTerminal(CheckoutSession &session)
+PaymentSettle::TerminalStep PaymentSettle::RunBankTerminal(CheckoutSession &session)
 {
     std::shared_ptr<const config::TRetailPosConfig> config =
         params::HasSession() ? params::Session().PosConfig() : nullptr;
     if (!config || !config->MisAllinPay.Enabled)
-        return true;
+        return TerminalStep::Go;
     const std::string payType = config->MisAllinPay.PayType;
     session.FOrigOrderNo = session.Order().OrderNo;
     bool preSaved = false;
@@ -273,36 +282,99 @@ bool PaymentSettle::RunBankTerminal(CheckoutSession &session)
             preSaved = true;
         }
     }
-    for (;;) {
-        std::string message;
-        if (m_parts.BankTerminal.PayOrderByBankTerminal(session.Order(), 2, message, payType)) {
-            if (payType == kCcb)
-                session.Order().OrderNo = session.FOrigOrderNo;
-            return true;
-        }
-        if (m_parts.Prompt.confirm(
-                core::Format("银行卡支付失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", message)))
-            continue;
-        model::TPosOrder &order = session.Order();
-        if (payType == kCcb && preSaved) {
-            if (model::TPaymentArray *payments = order.PeekPaymentArray())
-                payments->Clear();
-            if (params::HasSession())
-                if (auto user = params::Session().ActiveUser())
-                    order.OrderPayee = user->AppUserName;
-            order.OrderMemo = "银行卡支付失败，系统自动取消";
-            try {
-                m_parts.Orders.DoVoid(&order);
-                params::WriteRetailPosLog("整单取消", 0, "", order.OrderTotalMoney, "银行卡付款失败，系统自动取消", "",
-                                          session.FOrigOrderNo, 0, 0, 0);
-            } catch (const std::exception &e) {
-                core::LogError(std::string("银行卡付款失败，单据作废失败：") + e.what());
-            }
-        }
-        if (payType == kCcb)
-            order.OrderNo = session.FOrigOrderNo;
-        return false;
+    if (session.Order().OrderNo.empty()) {
+        // the journal of the charge is kept under the sale's number: drawn now, the commit
+        // keeps it
+        if (m_parts.ReserveNumbers)
+            m_parts.ReserveNumbers(session.Order());
+        else
+            localdb::ReserveOrderNumbers(session.Order());
+        session.FOrigOrderNo = session.Order().OrderNo;
     }
+    TerminalJournal terminal(m_parts.Journal, session.FOrigOrderNo, payType, preSaved);
+    auto restoreNumber = [&] {
+        if (payType == kCcb)
+            session.Order().OrderNo = session.FOrigOrderNo;
+    };
+    for (;;) {
+        const params::TTerminalAnswer answer = m_parts.BankTerminal.RunOrder(session.Order(), 2, payType, &terminal);
+        if (answer.Paid()) {
+            restoreNumber();
+            return TerminalStep::Go;
+        }
+        if (answer.Outcome == params::TerminalOutcome::Unknown) {
+            if (AskUnknownLines(session.Order(), answer, terminal))
+                continue;
+        } else if (m_parts.Prompt.confirm(
+                       core::Format("银行卡支付失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", answer.Message))) {
+            continue;
+        }
+        // leaving: what this sale charged is voided first, and only then is anything dropped
+        const params::TTerminalAnswer voided =
+            VoidChargedLines(m_parts.BankTerminal, session.Order(), payType, terminal.ChargedTraces());
+        if (!voided.Paid()) {
+            try {
+                terminal.Write(session.Order());
+            } catch (const std::exception &e) {
+                core::LogError(std::string("结账日志写入失败：") + e.what());
+            }
+            restoreNumber();
+            core::LogError(core::Format("单据[%s]银行卡撤销失败：%s", session.FOrigOrderNo, voided.Message));
+            m_parts.Prompt.message(core::Format("银行卡撤销失败[%s]，请在终端处理后再退出", voided.Message));
+            return TerminalStep::Stay;
+        }
+        terminal.Remove();
+        if (payType == kCcb && terminal.PreSaved())
+            VoidPreSavedOrder(m_parts.Orders, session.Order(), session.FOrigOrderNo);
+        restoreNumber();
+        return TerminalStep::Cancel;
+    }
+}
+
+bool PaymentSettle::AskUnknownLines(model::TPosOrder &order,
+                                    const params::TTerminalAnswer &answer,
+                                    TerminalJournal &terminal)
+{
+    for (;;) {
+        const int choice = m_parts.Prompt.confirmThreeAnswers(core::Format(
+            "银行卡交易结果未知[%s]\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，已扣款按【-】录入签购单流水号。",
+            answer.Message));
+        if (choice == 1)
+            return true;
+        if (choice != 3)
+            return false;
+        if (EnterSlipTraceNumbers(order, answer, terminal))
+            return true;
+    }
+}
+
+bool PaymentSettle::EnterSlipTraceNumbers(model::TPosOrder &order,
+                                          const params::TTerminalAnswer &answer,
+                                          TerminalJournal &terminal)
+{
+    model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (params::TTerminalLine line : answer.UnknownLines) {
+        if (!payments || line.PaymentIndex < 0 || line.PaymentIndex >= payments->Count())
+            continue;
+        model::TPayment &payment = *payments->GetItems(line.PaymentIndex);
+        if (!payment.PaymentBillNo.empty())
+            continue; // entered at an earlier answer
+        const std::optional<std::string> typed =
+            m_parts.Prompt.inputNumberString(core::Format("请输入签购单流水号[%.2f]", line.Amount), "", true);
+        const std::string traceNo = typed ? services::json::TrimText(*typed) : std::string();
+        if (traceNo.empty())
+            return false;
+        payment.PaymentBillNo = traceNo;
+        line.TraceNo = traceNo;
+        terminal.LineCharged(order, line);
+        try {
+            MarkTerminalLogByCashier(line.LogId, traceNo);
+        } catch (const std::exception &e) {
+            // the charge stands on the line and in the journal; the row keeps its answer
+            core::LogError(core::Format("银联支付日志[%s]更新失败：%s", line.LogId, e.what()));
+        }
+    }
+    return true;
 }
 
 SettleOutcome PaymentSettle::Settle(CheckoutSession &session)

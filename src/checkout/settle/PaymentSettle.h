@@ -5,6 +5,7 @@
 #pragma once
 
 #include "checkout/settle/SettlementCommit.h"
+#include "params/payment/TerminalAnswer.h"
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ class CheckoutSession;
 class IBankTerminalDispatch;
 class ICheckoutDevices;
 class IReceiptPrinting;
+class TerminalJournal;
 
 enum class SettleOutcome {
     Settled,
@@ -75,8 +77,19 @@ private:
     void AddZeroCashPayment(model::TPosOrder &order);
     //! Step 13: true when the cashier chose to switch the wallet on.
     bool SplitChangeToWallet(model::TPosOrder &order);
-    //! Step 14: false when the screen closes with cancel.
-    bool RunBankTerminal(CheckoutSession &session);
+    enum class TerminalStep {
+        Go,     //!< paid (or no terminal): the settle goes on
+        Cancel, //!< the sale was given up, its charged lines voided: the screen closes
+        Stay,   //!< a void failed: the screen stays, the journal keeps the charged lines
+    };
+    //! Step 14 under the settlement journal.
+    TerminalStep RunBankTerminal(CheckoutSession &session);
+    //! The unknown answer's question: true to run the terminal again (a retry, or the slip's
+    //! trace numbers entered), false to give the sale up.
+    bool AskUnknownLines(model::TPosOrder &order, const params::TTerminalAnswer &answer, TerminalJournal &terminal);
+    //! The unknown lines' trace numbers from the terminal's slip; false when the cashier
+    //! cancelled one.
+    bool EnterSlipTraceNumbers(model::TPosOrder &order, const params::TTerminalAnswer &answer, TerminalJournal &terminal);
     SettleOutcome Settle(CheckoutSession &session);
     void Stop(const std::string &message, const std::string &logLine = {});
 

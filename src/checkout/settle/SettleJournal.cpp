@@ -78,7 +78,23 @@ bool Contains(const std::vector<std::string> &list, const std::string &name)
 
 std::string JournalStageName(JournalStage stage)
 {
-    return stage == JournalStage::Failed ? "failed" : "intent";
+    switch (stage) {
+    case JournalStage::Terminal:
+        return "terminal";
+    case JournalStage::Failed:
+        return "failed";
+    case JournalStage::Intent:
+        break;
+    }
+    return "intent";
+}
+
+double SettleJournalEntry::ChargedMoney() const
+{
+    double money = 0;
+    for (const JournalChargedLine &line : ChargedLines)
+        money += line.Amount;
+    return money;
 }
 
 bool SettleJournalEntry::HasBegun(const std::string &service) const
@@ -117,6 +133,14 @@ std::string SettleJournal::Encode(const SettleJournalEntry &entry)
     header["printed"] = entry.Printed;
     header["error"] = entry.Error;
     header["storeChangeToWallet"] = entry.StoreChangeToWallet;
+    if (entry.Stage == JournalStage::Terminal || !entry.ChargedLines.empty()) {
+        services::TJsonValue charged = services::TJsonValue::array();
+        for (const JournalChargedLine &line : entry.ChargedLines)
+            charged.push_back({{"tender", line.Tender}, {"amount", line.Amount}, {"traceNo", line.TraceNo}});
+        header["terminalPayType"] = entry.TerminalPayType;
+        header["charged"] = std::move(charged);
+        header["preSaved"] = entry.PreSaved;
+    }
     return header.dump() + "\n" + core::EncodeBase64Str(OrderBytes(*entry.Order)) + "\n";
 }
 
@@ -133,6 +157,8 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
         const std::string stage = header.at("stage").get<std::string>();
         if (stage == "intent")
             entry.Stage = JournalStage::Intent;
+        else if (stage == "terminal")
+            entry.Stage = JournalStage::Terminal;
         else if (stage == "failed")
             entry.Stage = JournalStage::Failed;
         else
@@ -147,6 +173,16 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
         entry.Printed = header.at("printed").get<bool>();
         entry.Error = header.at("error").get<std::string>();
         entry.StoreChangeToWallet = header.value("storeChangeToWallet", false);
+        entry.TerminalPayType = header.value("terminalPayType", std::string());
+        entry.PreSaved = header.value("preSaved", false);
+        if (header.contains("charged")) {
+            const services::TJsonValue &charged = header.at("charged");
+            if (!charged.is_array())
+                throw EJournalUnreadable("结账日志格式错误");
+            for (const auto &item : charged)
+                entry.ChargedLines.push_back({item.at("tender").get<std::string>(), item.at("amount").get<double>(),
+                                              item.at("traceNo").get<std::string>()});
+        }
         std::string body = text.substr(split + 1);
         body.pop_back();
         entry.Order = OrderFromBytes(core::Base64DecodeStr(body));

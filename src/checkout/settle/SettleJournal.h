@@ -20,11 +20,22 @@
 namespace checkout {
 
 enum class JournalStage {
+    //! The bank terminal is charging the order's card lines: nothing of the sale is stored yet;
+    //! the lines charged so far are in ChargedLines (and their trace numbers on the order).
+    Terminal,
     Intent, //!< the sale is being settled: it may or may not be stored
     Failed, //!< the commit failed and the cashier saw it: never to be committed
 };
 
 std::string JournalStageName(JournalStage stage);
+
+//! A card line the terminal charged during the settle.
+struct JournalChargedLine
+{
+    std::string Tender;
+    double Amount = 0;
+    std::string TraceNo;
+};
 
 struct SettleJournalEntry
 {
@@ -45,10 +56,17 @@ struct SettleJournalEntry
     std::string Error;
     //! The cashier chose to switch the member's change wallet on.
     bool StoreChangeToWallet = false;
+    //! Terminal: the integration that charges the lines, the lines charged so far, and whether
+    //! the order was stored unsettled for the terminal (to be voided when the sale is given up).
+    std::string TerminalPayType;
+    std::vector<JournalChargedLine> ChargedLines;
+    bool PreSaved = false;
     //! The order as it is committed.
     std::unique_ptr<model::TPosOrder> Order;
 
     bool HasBegun(const std::string &service) const;
+    //! The money of the charged lines.
+    double ChargedMoney() const;
     bool IsDone(const std::string &service) const;
 };
 

@@ -1,5 +1,7 @@
 #include "checkout/settle/SettleRecovery.h"
 
+#include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/settle/TerminalCharges.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -103,6 +105,11 @@ std::unique_ptr<model::TPosOrder> SettleRecovery::FindStoredCompleted(const Sett
 RecoveryReport SettleRecovery::RunPhaseA()
 {
     RecoveryReport report;
+    try {
+        report.UnknownTerminalCalls = MarkPendingTerminalCallsUnknown(m_pool);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("银联支付日志恢复失败：") + e.what());
+    }
     for (const fs::path &temporary : m_journal.TemporaryFiles()) {
         std::error_code error;
         if (fs::remove(temporary, error))
@@ -199,6 +206,10 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
             report.Failed.push_back(entry.OrderNo);
             continue;
         }
+        if (entry.Stage == JournalStage::Terminal) {
+            FinishTerminal(file, entry, parts, report);
+            continue;
+        }
         std::unique_ptr<model::TPosOrder> stored;
         try {
             stored = FindStoredCompleted(entry);
@@ -218,6 +229,80 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
         report.Finished.push_back(storedNo);
     }
     return report;
+}
+
+void SettleRecovery::FinishTerminal(const fs::path &file,
+                                    SettleJournalEntry &entry,
+                                    SettlementParts &parts,
+                                    RecoveryReport &report)
+{
+    core::IPrompt &prompt = parts.Prompt;
+    try {
+        if (FindStoredCompleted(entry)) {
+            // settled after all: the charge belongs to the stored sale
+            m_journal.RemoveFile(file);
+            return;
+        }
+        if (entry.ChargedLines.empty()) {
+            // no card was proven charged; a call without answer is in the log as "UNKNOWN"
+            core::LogWarn(core::Format("单据[%s]银行卡未扣款，结账未完成，已删除结账日志", entry.OrderNo));
+            m_journal.RemoveFile(file);
+            return;
+        }
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("单据[%s]读取失败：%s", entry.OrderNo, e.what()));
+        return;
+    }
+    TAbsentBankTerminal absent;
+    IBankTerminalDispatch &terminal = m_terminal ? *m_terminal : absent;
+    model::TPosOrder &order = *entry.Order;
+    const int choice = prompt.confirmThreeAnswers(core::Format(
+        "单据[%s]银行卡已扣款[%.2f]元，尚未结账。\r\n按【确定】完成结账，按【取消】稍后处理，按【-】撤销银行卡交易。",
+        entry.OrderNo, entry.ChargedMoney()));
+    if (choice == 1) {
+        if (HasUnchargedLines(order, entry.ChargedLines)) {
+            // the rest of the sale's card lines is charged first, under the same journal
+            TerminalJournal journal(m_journal, entry.OrderNo, entry.TerminalPayType, entry.PreSaved);
+            const params::TTerminalAnswer answer = terminal.RunOrder(order, 2, entry.TerminalPayType, &journal);
+            if (!answer.Paid()) {
+                prompt.message(core::Format("银行卡支付失败[%s]", answer.Message));
+                return;
+            }
+        }
+        SettleRequest request;
+        request.StoreChangeToWallet = entry.StoreChangeToWallet;
+        const CommitResult result = SettlementCommit(parts).Run(order, request);
+        if (result.Status == CommitStatus::Settled || result.Status == CommitStatus::SettledWithWarning) {
+            prompt.message(core::Format("单据[%s]已调整为已收款。", result.Saved->OrderNo));
+            report.Finished.push_back(result.Saved->OrderNo);
+        } else if (result.Status != CommitStatus::Reversed) {
+            report.Failed.push_back(entry.OrderNo);
+        }
+        return;
+    }
+    if (choice != 3)
+        return;
+    const params::TTerminalAnswer voided =
+        VoidChargedLines(terminal, order, entry.TerminalPayType, TracesOf(entry.ChargedLines));
+    if (!voided.Paid()) {
+        // the lines voided are off the entry; the others stay for the next answer
+        TerminalJournal journal(m_journal, entry.OrderNo, entry.TerminalPayType, entry.PreSaved);
+        try {
+            journal.Write(order);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("结账日志写入失败：") + e.what());
+        }
+        core::LogError(core::Format("单据[%s]银行卡撤销失败：%s", entry.OrderNo, voided.Message));
+        prompt.message(core::Format("银行卡撤销失败[%s]，请在终端处理后重新登录再撤销", voided.Message));
+        return;
+    }
+    m_journal.RemoveFile(file);
+    if (entry.PreSaved)
+        if (std::unique_ptr<model::TPosOrder> stored = m_orders.Read(entry.OrderNo))
+            VoidPreSavedOrder(m_orders, *stored, entry.OrderNo);
+    core::LogInfo(core::Format("单据[%s]银行卡交易已撤销", entry.OrderNo));
+    prompt.message(core::Format("单据[%s]银行卡交易已撤销，未结账。", entry.OrderNo));
+    report.Voided.push_back(entry.OrderNo);
 }
 
 } // namespace checkout

@@ -11,6 +11,12 @@
 // and "单据[%s]已调整为已收款。"; every "failed" entry is shown with its reason and moved to
 // "failed"; the files moved to "bad" by phase A are named once.
 //
+// A "terminal" entry (the till stopped while or after the bank terminal charged the sale, before
+// its commit) is left alone by phase A, which only turns the terminal calls whose answer never
+// came ("PENDING" log rows) "UNKNOWN" for upload. Phase B shows it with its charged lines and
+// the cashier settles it (the journaled order is committed), voids its charged lines (the entry
+// goes only when every void went through) or leaves it for later; never both.
+//
 // Both phases may run any number of times: a second run changes nothing.
 #pragma once
 
@@ -32,11 +38,15 @@ class IPOSOrderService;
 
 namespace checkout {
 
+class IBankTerminalDispatch;
+
 struct RecoveryReport
 {
     std::vector<std::string> Committed; //!< orders phase A stored
     std::vector<std::string> Finished;  //!< orders phase B finished
     std::vector<std::string> Failed;    //!< orders whose commit failed
+    std::vector<std::string> Voided;    //!< orders whose charged card lines phase B voided
+    int UnknownTerminalCalls = 0;       //!< "PENDING" log rows phase A turned "UNKNOWN"
     std::vector<std::filesystem::path> Bad;
     int TemporaryFilesDeleted = 0;
 };
@@ -49,6 +59,10 @@ public:
                    services::IPOSOrderService &orders,
                    localdb::TShopDBPool *pool = nullptr);
 
+    //! The terminal phase B voids and completes charges with; without one a "terminal" entry
+    //! can only be settled when nothing is left to charge, or kept.
+    void UseBankTerminal(IBankTerminalDispatch &terminal) { m_terminal = &terminal; }
+
     //! Before the login: database and journal only, no prompt, no device.
     RecoveryReport RunPhaseA();
     //! After the login: the services, the receipts and the messages.
@@ -59,9 +73,15 @@ public:
     std::unique_ptr<model::TPosOrder> FindStoredCompleted(const SettleJournalEntry &entry);
 
 private:
+    void FinishTerminal(const std::filesystem::path &file,
+                        SettleJournalEntry &entry,
+                        SettlementParts &parts,
+                        RecoveryReport &report);
+
     const SettleJournal &m_journal;
     services::IPOSOrderService &m_orders;
     localdb::TShopDBPool *m_pool;
+    IBankTerminalDispatch *m_terminal = nullptr;
 };
 
 } // namespace checkout

@@ -72,10 +72,13 @@ void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, loca
     }
 }
 
-void RecoverSettlementsAfterLogin(checkout::SettlementParts parts)
+void RecoverSettlementsAfterLogin(checkout::SettlementParts parts, checkout::IBankTerminalDispatch *bankTerminal)
 {
     try {
-        checkout::SettleRecovery(parts.Journal, parts.Orders).RunPhaseB(std::move(parts));
+        checkout::SettleRecovery recovery(parts.Journal, parts.Orders);
+        if (bankTerminal)
+            recovery.UseBankTerminal(*bankTerminal);
+        recovery.RunPhaseB(std::move(parts));
     } catch (const std::exception &e) {
         core::LogError(std::string("结账恢复失败：") + e.what());
     }

@@ -61,8 +61,11 @@ public:
 //! opened and upgraded; never raises (a failure is logged and left to the next start).
 void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, localdb::TShopDBPool &pool);
 
-//! The second phase, for the post-login start; never raises.
-void RecoverSettlementsAfterLogin(checkout::SettlementParts parts);
+//! The second phase, for the post-login start; never raises. `bankTerminal`: the till's terminal,
+//! which voids or completes the charges of a sale stopped at the terminal (without one those
+//! can only be settled when nothing is left to charge, or kept).
+void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
+                                  checkout::IBankTerminalDispatch *bankTerminal = nullptr);
 
 //! The post-login hook of the second phase.
 inline constexpr const char *kSettlementRecoveryHook = "settlement recovery";

@@ -1,0 +1,232 @@
+#include "checkout/settle/TerminalCharges.h"
+
+#include "checkout/ports/IBankTerminalDispatch.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/LocalService.h"
+#include "localdb/ShopDBPool.h"
+#include "localdb/payments/AllinpayLogFBDao.h"
+#include "localdb/payments/LocalPaymentService.h"
+#include "model/runtime/CloneOf.h"
+#include "model/sales.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/SessionState.h"
+#include "services/posorder.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace checkout {
+
+namespace {
+
+std::string TerminalJournalTime()
+{
+    const core::TDateTime now = params::HasSession() ? params::Session().Now() : core::Now();
+    return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
+}
+
+bool OrderHoldsTrace(const model::TPosOrder &order, const std::string &traceNo)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i)
+        if (payments->GetItems(i)->PaymentBillNo == traceNo)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TerminalJournal::TerminalJournal(const SettleJournal &journal, std::string journalNo, std::string payType, bool preSaved)
+    : m_journal(journal)
+    , m_journalNo(std::move(journalNo))
+    , m_payType(std::move(payType))
+    , m_preSaved(preSaved)
+{
+    const auto file = m_journal.FileOf(m_journalNo);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return;
+    try {
+        SettleJournalEntry earlier = SettleJournal::Read(file);
+        if (earlier.Stage == JournalStage::Terminal) {
+            m_charged = earlier.ChargedLines;
+            m_preSaved = m_preSaved || earlier.PreSaved;
+        }
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("结账日志[%s]无法读取：%s", m_journalNo, e.what()));
+    }
+}
+
+void TerminalJournal::BeforeFirstCall(const model::TPosOrder &order)
+{
+    Write(order);
+}
+
+void TerminalJournal::LineCharged(const model::TPosOrder &order, const params::TTerminalLine &line)
+{
+    if (!line.TraceNo.empty() && std::none_of(m_charged.begin(), m_charged.end(),
+                                              [&](const JournalChargedLine &c) { return c.TraceNo == line.TraceNo; }))
+        m_charged.push_back({line.Tender, line.Amount, line.TraceNo});
+    Write(order);
+}
+
+void TerminalJournal::Write(const model::TPosOrder &order)
+{
+    m_charged.erase(std::remove_if(m_charged.begin(), m_charged.end(),
+                                   [&](const JournalChargedLine &c) { return !OrderHoldsTrace(order, c.TraceNo); }),
+                    m_charged.end());
+    SettleJournalEntry entry;
+    entry.Stage = JournalStage::Terminal;
+    entry.OrderNo = m_journalNo;
+    entry.ExternalNo = order.OrderExternalNo;
+    entry.ShiftNum = order.ShiftTableNum;
+    entry.BizDay = order.ShiftTableBizDay;
+    entry.Time = TerminalJournalTime();
+    entry.TerminalPayType = m_payType;
+    entry.ChargedLines = m_charged;
+    entry.PreSaved = m_preSaved;
+    entry.Order = model::CloneOf(order);
+    // the CCB terminal saw the number with a letter; the sale keeps its own
+    entry.Order->OrderNo = m_journalNo;
+    m_journal.Write(entry);
+}
+
+void TerminalJournal::Remove()
+{
+    m_journal.Remove(m_journalNo);
+    m_charged.clear();
+}
+
+std::set<std::string> TerminalJournal::ChargedTraces() const
+{
+    return TracesOf(m_charged);
+}
+
+std::set<std::string> TracesOf(const std::vector<JournalChargedLine> &lines)
+{
+    std::set<std::string> traces;
+    for (const JournalChargedLine &line : lines)
+        if (!line.TraceNo.empty())
+            traces.insert(line.TraceNo);
+    return traces;
+}
+
+params::TTerminalAnswer VoidChargedLines(IBankTerminalDispatch &terminal,
+                                         model::TPosOrder &order,
+                                         const std::string &payType,
+                                         const std::set<std::string> &traces)
+{
+    params::TTerminalAnswer answer;
+    answer.Outcome = params::TerminalOutcome::Paid;
+    model::TPaymentArray *payments = order.PeekPaymentArray();
+    if (!payments || traces.empty())
+        return answer;
+    // the void runs on a copy that holds only this sale's trace numbers: a line paid by the
+    // terminal before this settle (a deposit's amount form) is not this sale's to void
+    std::unique_ptr<model::TPosOrder> copy = model::CloneOf(order);
+    model::TPaymentArray &copied = *copy->GetPaymentArray();
+    bool any = false;
+    for (int i = 0; i < copied.Count(); ++i) {
+        model::TPayment &payment = *copied.GetItems(i);
+        if (traces.count(payment.PaymentBillNo))
+            any = true;
+        else
+            payment.PaymentBillNo.clear();
+    }
+    if (!any)
+        return answer;
+    answer = terminal.RunOrder(*copy, 3, payType, nullptr);
+    bool left = false;
+    for (int i = 0; i < payments->Count() && i < copied.Count(); ++i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        if (!traces.count(payment.PaymentBillNo))
+            continue;
+        if (copied.GetItems(i)->PaymentBillNo.empty())
+            payment.PaymentBillNo.clear();
+        else
+            left = true;
+    }
+    if (answer.Paid() && left) {
+        // a line the run left charged is not voided, whatever the run said
+        answer.Outcome = params::TerminalOutcome::Failed;
+        if (answer.Message.empty())
+            answer.Message = "银行卡撤销未完成";
+    }
+    return answer;
+}
+
+bool HasUnchargedLines(const model::TPosOrder &order, const std::vector<JournalChargedLine> &charged)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i) {
+        const model::TPayment &payment = *payments->GetItems(i);
+        if (payment.PaymentBillNo.empty()
+            && std::any_of(charged.begin(), charged.end(),
+                           [&](const JournalChargedLine &c) { return c.Tender == payment.PaymentPayBy; }))
+            return true;
+    }
+    return false;
+}
+
+void MarkTerminalLogByCashier(const std::string &logId, const std::string &traceNo, localdb::TShopDBPool *pool)
+{
+    if (logId.empty()) {
+        core::LogError(core::Format("银行卡交易结果未知，收银员录入流水号[%s]，无交易日志", traceNo));
+        return;
+    }
+    localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
+    soci::session &connection = shop.GetConnection();
+    std::unique_ptr<model::TAllinpayLog> log =
+        localdb::CoAllinpayLogDao::Create(connection, localdb::TShopDBPool::GetDBType())->Read(logId);
+    localdb::FinishAutoStatement(connection, true);
+    if (!log) {
+        core::LogError(core::Format("银联支付日志[%s]不存在，收银员录入流水号[%s]", logId, traceNo));
+        return;
+    }
+    log->RejCode = "CASHIER";
+    log->PosTraceNumber = traceNo;
+    log->SynchFlag = false;
+    localdb::TLocalPaymentService(&shop).UpdateAllinpayLog(log.get());
+    core::LogInfo(core::Format("银联支付日志[%s]收银员按签购单录入流水号[%s]", logId, traceNo));
+}
+
+int MarkPendingTerminalCallsUnknown(localdb::TShopDBPool *pool)
+{
+    localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
+    localdb::TLocalPaymentService payments(&shop);
+    std::unique_ptr<model::TAllinpayLogArray> pending =
+        payments.FindPendingAllinpayLogs(shop.Settings().TenantCode, shop.Settings().BranchNum);
+    int marked = 0;
+    for (int i = 0; pending && i < pending->Count(); ++i) {
+        model::TAllinpayLog &log = *pending->GetItems(i);
+        log.RejCode = "UNKNOWN";
+        log.RejCodeExplain = "交易结果未知，请核对终端签购单";
+        log.SynchFlag = false;
+        payments.UpdateAllinpayLog(&log);
+        core::LogWarn(core::Format("银联支付日志[%s]交易结果未知[%s][%.2f]", log.AllinpayLogId, log.Memo,
+                                   log.TransAmount));
+        ++marked;
+    }
+    return marked;
+}
+
+void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo)
+{
+    if (model::TPaymentArray *payments = order.PeekPaymentArray())
+        payments->Clear();
+    if (params::HasSession())
+        if (auto user = params::Session().ActiveUser())
+            order.OrderPayee = user->AppUserName;
+    order.OrderMemo = "银行卡支付失败，系统自动取消";
+    try {
+        orders.DoVoid(&order);
+        params::WriteRetailPosLog("整单取消", 0, "", order.OrderTotalMoney, "银行卡付款失败，系统自动取消", "", orderNo, 0,
+                                  0, 0);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("银行卡付款失败，单据作废失败：") + e.what());
+    }
+}
+
+} // namespace checkout

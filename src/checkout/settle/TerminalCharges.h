@@ -1,0 +1,87 @@
+// The bank terminal's part of a settle under the settlement journal. Before the first terminal
+// call the journal holds the order as it stands (stage "terminal"), and every charged line
+// reaches it before the next call: a till stopped at any moment of the charge still knows what
+// the cards were charged, and the recovery settles or voids exactly that. A sale given up voids
+// those lines first; its journal goes only once every void went through.
+#pragma once
+
+#include "checkout/settle/SettleJournal.h"
+#include "params/payment/TerminalAnswer.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace localdb {
+class TShopDBPool;
+}
+namespace model {
+class TPosOrder;
+}
+namespace services {
+class IPOSOrderService;
+}
+
+namespace checkout {
+
+class IBankTerminalDispatch;
+
+//! The "terminal" journal of one sale, written by the terminal run through the hook.
+class TerminalJournal final : public params::ITerminalRunHook
+{
+public:
+    //! The journal is kept under `journalNo`, the order's own number (the CCB terminal gets it
+    //! with a letter appended). Lines a "terminal" entry of that number already names (an
+    //! earlier settle of the same screen) count as charged by this sale.
+    TerminalJournal(const SettleJournal &journal, std::string journalNo, std::string payType, bool preSaved);
+
+    void BeforeFirstCall(const model::TPosOrder &order) override;
+    void LineCharged(const model::TPosOrder &order, const params::TTerminalLine &line) override;
+
+    //! Rewrites the entry with the order as it stands; charged lines whose trace number the
+    //! order no longer holds (voided) are dropped from it.
+    void Write(const model::TPosOrder &order);
+    //! Deletes the entry (nothing when none was written).
+    void Remove();
+
+    const std::vector<JournalChargedLine> &Charged() const { return m_charged; }
+    //! The order was stored unsettled for the terminal, by this settle or an earlier one.
+    bool PreSaved() const { return m_preSaved; }
+    std::set<std::string> ChargedTraces() const;
+
+private:
+    const SettleJournal &m_journal;
+    std::string m_journalNo;
+    std::string m_payType;
+    bool m_preSaved;
+    std::vector<JournalChargedLine> m_charged;
+};
+
+//! The trace numbers of the charged lines.
+std::set<std::string> TracesOf(const std::vector<JournalChargedLine> &lines);
+
+//! Voids (kind 3) the order's lines that hold one of `traces`; lines holding other trace
+//! numbers are not sent. A voided line's trace number is emptied on the order. Paid when every
+//! such line was voided (also when there was none: then no call is made).
+params::TTerminalAnswer VoidChargedLines(IBankTerminalDispatch &terminal,
+                                         model::TPosOrder &order,
+                                         const std::string &payType,
+                                         const std::set<std::string> &traces);
+
+//! True when a line of one of the charged lines' tenders holds no trace number yet: the sale
+//! still has card lines to charge.
+bool HasUnchargedLines(const model::TPosOrder &order, const std::vector<JournalChargedLine> &charged);
+
+//! The cashier read the trace number of an unknown call from the terminal's slip: its log row
+//! (by id) is marked "CASHIER" with that trace number and goes up again. A missing row is logged.
+void MarkTerminalLogByCashier(const std::string &logId, const std::string &traceNo, localdb::TShopDBPool *pool = nullptr);
+
+//! Terminal calls whose answer never came (the till stopped during them): their "PENDING" rows
+//! become "UNKNOWN" with "交易结果未知，请核对终端签购单" and are uploaded. The count.
+int MarkPendingTerminalCallsUnknown(localdb::TShopDBPool *pool = nullptr);
+
+//! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
+//! payments cleared, the payee and the memo set, the operation log "整单取消" written.
+void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo);
+
+} // namespace checkout

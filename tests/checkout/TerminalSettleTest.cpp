@@ -1,0 +1,264 @@
+// The bank terminal of the settle under the settlement journal, on the real database: the
+// journal written before the first call and after every charge, the unknown answer with the
+// slip's trace number, and the voids of a sale given up.
+#include "CheckoutFixture.h"
+#include "checkout/settle/TerminalCharges.h"
+#include "support/DeviceSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace checkouttest {
+namespace {
+
+using checkout::CheckoutSession;
+using checkout::SettleOutcome;
+using testsupport::PromptKind;
+
+class TerminalSettleTest : public CheckoutTest
+{
+protected:
+    void SetUp() override
+    {
+        CheckoutTest::SetUp();
+        auto config = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+        config->MisAllinPay.Enabled = true;
+        config->MisAllinPay.PayType = "通联商务";
+        state.PosSettings = config;
+        bank.Lines = true;
+    }
+
+    //! A sale of 20 paid by two card lines of 12 and 8.
+    std::unique_ptr<CheckoutSession> TwoCardLines()
+    {
+        auto session = std::make_unique<CheckoutSession>(MakeOrder({{100, 10}, {200, 10}}));
+        Pay(session->Order(), "银联卡", 12);
+        Pay(session->Order(), "银联卡", 8);
+        return session;
+    }
+
+    std::string Text(const std::string &sql)
+    {
+        std::string value;
+        soci::indicator ind = soci::i_ok;
+        Session() << sql, soci::into(value, ind);
+        localdb::FinishAutoStatement(Session(), true);
+        return ind == soci::i_null ? std::string() : value;
+    }
+
+    checkout::SettleJournalEntry OnlyJournal()
+    {
+        const auto files = journal.Files();
+        if (files.size() != 1)
+            throw std::runtime_error("expected one journal file, found " + std::to_string(files.size()));
+        return checkout::SettleJournal::Read(files[0]);
+    }
+};
+
+TEST_F(TerminalSettleTest, ATimeOutAsksAndTheSlipTraceNumberSettlesWithoutASecondCall)
+{
+    std::unique_ptr<CheckoutSession> session = TwoCardLines();
+    bank.LineAnswers = {"ok:111", "timeout"};
+    // what the journal held when each call went out
+    std::vector<std::string> journaled;
+    bank.OnEvent = [&](const std::string &event) {
+        if (event.rfind("pending", 0) != 0)
+            return;
+        const checkout::SettleJournalEntry entry = OnlyJournal();
+        std::string text = checkout::JournalStageName(entry.Stage) + ":";
+        for (const checkout::JournalChargedLine &line : entry.ChargedLines)
+            text += core::Format("%s/%.2f/%s;", line.Tender, line.Amount, line.TraceNo);
+        journaled.push_back(text);
+    };
+    prompt.Expect(PromptKind::ConfirmThreeAnswers,
+                  "银行卡交易结果未知[交易超时]\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，"
+                  "已扣款按【-】录入签购单流水号。")
+        .Answer(3);
+    prompt.Expect(PromptKind::InputNumberString, "请输入签购单流水号[8.00]").Answer("123456");
+
+    EXPECT_EQ(Settle(*session), SettleOutcome::Settled);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(bank.LineCalls, (std::vector<std::string>{"2:12.00", "2:8.00"})) << "no second call for the second line";
+    EXPECT_EQ(journaled, (std::vector<std::string>{"terminal:", "terminal:银联卡/12.00/111;"}));
+    const std::string orderNo = session->Order().OrderNo;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = '" + orderNo
+                     + "' AND payment_bill_no IN ('111', '123456')"),
+              2);
+    EXPECT_EQ(Text("SELECT pos_trace_number FROM allinpay_log WHERE rej_code = 'CASHIER'"), "123456");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM allinpay_log WHERE synch_flag = 0"), 2) << "both rows go up";
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(TerminalSettleTest, AnUnknownLineRetriedOrGivenUpNeverLosesTheChargedLine)
+{
+    struct Case
+    {
+        const char *name;
+        int answer;                          //!< to the unknown question
+        std::deque<std::string> lineAnswers; //!< the second call's, then the next calls'
+        std::vector<std::string> lineCalls;
+        SettleOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"retried: only the unknown line goes again", 1, {"ok:111", "timeout", "ok:222"},
+         {"2:12.00", "2:8.00", "2:8.00"}, SettleOutcome::Settled},
+        {"given up: the charged line is voided", 2, {"ok:111", "timeout", "ok"},
+         {"2:12.00", "2:8.00", "3:12.00:111"}, SettleOutcome::ClosedWithCancel},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bank.LineCalls.clear();
+        bank.LineAnswers = c.lineAnswers;
+        std::unique_ptr<CheckoutSession> session = TwoCardLines();
+        prompt.Expect(PromptKind::ConfirmThreeAnswers).Answer(c.answer);
+        EXPECT_EQ(Settle(*session), c.outcome);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(bank.LineCalls, c.lineCalls);
+        EXPECT_TRUE(journal.Files().empty());
+    }
+}
+
+TEST_F(TerminalSettleTest, NoAfterOneChargedLineVoidsItOnceAndAFailingVoidKeepsTheJournal)
+{
+    const std::string retry = "银行卡支付失败[错误代码[51][交易失败]]\r\n点击“是”将进行重试，点击“否”将自动退出。";
+
+    // the void goes through: the screen closes, nothing stays
+    {
+        std::unique_ptr<CheckoutSession> session = TwoCardLines();
+        bank.LineAnswers = {"ok:111", "51", "ok"};
+        prompt.ExpectConfirm(retry).Answer(false);
+        EXPECT_EQ(Settle(*session), SettleOutcome::ClosedWithCancel);
+        EXPECT_EQ(bank.LineCalls, (std::vector<std::string>{"2:12.00", "2:8.00", "3:12.00:111"}));
+        EXPECT_TRUE(session->Order().GetPaymentArray()->GetItems(0)->PaymentBillNo.empty());
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_EQ(Orders(), 0);
+    }
+    // the void is refused: the screen stays with the charge in the journal, and the next settle
+    // sends only the line still unpaid
+    {
+        bank.LineCalls.clear();
+        std::unique_ptr<CheckoutSession> session = TwoCardLines();
+        bank.LineAnswers = {"ok:111", "51", "96"};
+        prompt.ExpectConfirm(retry).Answer(false);
+        prompt.ExpectMessage("银行卡撤销失败[错误代码[96][交易失败]]，请在终端处理后再退出");
+        EXPECT_EQ(Settle(*session), SettleOutcome::Stay);
+        EXPECT_EQ(bank.LineCalls, (std::vector<std::string>{"2:12.00", "2:8.00", "3:12.00:111"}));
+        const checkout::SettleJournalEntry entry = OnlyJournal();
+        EXPECT_EQ(entry.Stage, checkout::JournalStage::Terminal);
+        ASSERT_EQ(entry.ChargedLines.size(), 1u);
+        EXPECT_EQ(entry.ChargedLines[0].TraceNo, "111");
+        EXPECT_DOUBLE_EQ(entry.ChargedLines[0].Amount, 12);
+        EXPECT_EQ(entry.OrderNo, session->Order().OrderNo);
+        EXPECT_EQ(Orders(), 0);
+
+        bank.LineCalls.clear();
+        bank.LineAnswers = {"ok:222"};
+        EXPECT_EQ(Settle(*session), SettleOutcome::Settled);
+        EXPECT_EQ(bank.LineCalls, std::vector<std::string>{"2:8.00"});
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE payment_bill_no IN ('111', '222')"), 2);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(TerminalSettleTest, ACcbOrderStoredForTheTerminalIsVoidedOnlyAfterItsChargedLines)
+{
+    auto config = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+    config->MisAllinPay.Enabled = true;
+    config->MisAllinPay.PayType = "中国建行";
+    state.PosSettings = config;
+    const std::string retry = "银行卡支付失败[错误代码[51][交易失败]]\r\n点击“是”将进行重试，点击“否”将自动退出。";
+    std::unique_ptr<CheckoutSession> session = TwoCardLines();
+    bank.LineAnswers = {"ok:111", "51", "96"};
+    prompt.ExpectConfirm(retry).Answer(false);
+    prompt.ExpectMessage("银行卡撤销失败[错误代码[96][交易失败]]，请在终端处理后再退出");
+    EXPECT_EQ(Settle(*session), SettleOutcome::Stay);
+    const std::string orderNo = session->Order().OrderNo;
+    ASSERT_FALSE(orderNo.empty()) << "stored for the terminal";
+    EXPECT_NE(orders.Read(orderNo)->OrderMemo, "银行卡支付失败，系统自动取消") << "not voided while a card is charged";
+    EXPECT_TRUE(OnlyJournal().PreSaved);
+
+    // the next time the void goes through: then the stored order is voided
+    bank.LineCalls.clear();
+    bank.LineAnswers = {"51", "ok"};
+    prompt.ExpectConfirm(retry).Answer(false);
+    EXPECT_EQ(Settle(*session), SettleOutcome::ClosedWithCancel);
+    EXPECT_EQ(bank.LineCalls, (std::vector<std::string>{"2:8.00", "3:12.00:111"}));
+    EXPECT_EQ(orders.Read(orderNo)->OrderMemo, "银行卡支付失败，系统自动取消");
+    EXPECT_EQ(session->Order().OrderNo, orderNo);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(TerminalSettleTest, ThePhaseBVoidsEveryChargedLineAndDropsTheJournalOnlyWhenAllWentThrough)
+{
+    // a settle left in the journal with both card lines charged
+    std::unique_ptr<CheckoutSession> session = TwoCardLines();
+    session->Order().OrderNo = "T-100";
+    session->Order().GetPaymentArray()->GetItems(0)->PaymentBillNo = "111";
+    session->Order().GetPaymentArray()->GetItems(1)->PaymentBillNo = "222";
+    checkout::TerminalJournal written(journal, "T-100", "通联商务", false);
+    written.BeforeFirstCall(session->Order());
+    written.LineCharged(session->Order(), {0, "银联卡", 12, "111", ""});
+    written.LineCharged(session->Order(), {1, "银联卡", 8, "222", ""});
+
+    const std::string question = "单据[T-100]银行卡已扣款[20.00]元，尚未结账。\r\n按【确定】完成结账，按【取消】稍后处理，"
+                                 "按【-】撤销银行卡交易。";
+    auto phaseB = [&](int answer, const std::string &message) {
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.UseBankTerminal(bank);
+        prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(answer);
+        if (!message.empty())
+            prompt.ExpectMessage(message);
+        return recovery.RunPhaseB(CommitParts());
+    };
+    // later: nothing is sent, the journal stays
+    phaseB(2, "");
+    EXPECT_TRUE(bank.LineCalls.empty());
+    ASSERT_EQ(OnlyJournal().ChargedLines.size(), 2u);
+    // the second void is refused: the first line is off the journal, the second stays
+    bank.LineAnswers = {"ok", "96"};
+    phaseB(3, "银行卡撤销失败[错误代码[96][交易失败]]，请在终端处理后重新登录再撤销");
+    EXPECT_EQ(bank.LineCalls, (std::vector<std::string>{"3:12.00:111", "3:8.00:222"}));
+    checkout::SettleJournalEntry entry = OnlyJournal();
+    ASSERT_EQ(entry.ChargedLines.size(), 1u);
+    EXPECT_EQ(entry.ChargedLines[0].TraceNo, "222");
+    // the next void goes through: only the line still charged is sent, the journal goes
+    bank.LineCalls.clear();
+    bank.LineAnswers = {"ok"};
+    prompt.Expect(PromptKind::ConfirmThreeAnswers,
+                  "单据[T-100]银行卡已扣款[8.00]元，尚未结账。\r\n按【确定】完成结账，按【取消】稍后处理，"
+                  "按【-】撤销银行卡交易。")
+        .Answer(3);
+    prompt.ExpectMessage("单据[T-100]银行卡交易已撤销，未结账。");
+    checkout::SettleRecovery recovery(journal, orders, pool.get());
+    recovery.UseBankTerminal(bank);
+    EXPECT_EQ(recovery.RunPhaseB(CommitParts()).Voided, std::vector<std::string>{"T-100"});
+    EXPECT_EQ(bank.LineCalls, std::vector<std::string>{"3:8.00:222"});
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(Orders(), 0) << "voided, never settled";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(TerminalSettleTest, ThePhaseBChargesALineTheStopLeftUnpaidBeforeItCommits)
+{
+    std::unique_ptr<CheckoutSession> session = TwoCardLines();
+    session->Order().OrderNo = "T-200";
+    session->Order().GetPaymentArray()->GetItems(0)->PaymentBillNo = "111";
+    checkout::TerminalJournal written(journal, "T-200", "通联商务", false);
+    written.BeforeFirstCall(session->Order());
+    written.LineCharged(session->Order(), {0, "银联卡", 12, "111", ""});
+
+    bank.LineAnswers = {"ok:333"};
+    prompt.Expect(PromptKind::ConfirmThreeAnswers).Answer(1);
+    prompt.ExpectMessage("单据[T-200]已调整为已收款。");
+    checkout::SettleRecovery recovery(journal, orders, pool.get());
+    recovery.UseBankTerminal(bank);
+    EXPECT_EQ(recovery.RunPhaseB(CommitParts()).Finished, std::vector<std::string>{"T-200"});
+    EXPECT_EQ(bank.LineCalls, std::vector<std::string>{"2:8.00"}) << "only the unpaid line";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = 'T-200' AND payment_bill_no IN ('111', '333')"), 2);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+} // namespace
+} // namespace checkouttest
