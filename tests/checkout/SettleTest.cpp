@@ -315,7 +315,7 @@ TEST_F(SettleTest, CommitFailuresLeaveOnlyCancelAndAStoredOrderCountsAsSettled)
         EXPECT_TRUE(session.CancelEnabled);
         ASSERT_EQ(journal.Files().size(), 1u);
         EXPECT_EQ(checkout::SettleJournal::Read(journal.Files()[0]).Stage, checkout::JournalStage::Failed);
-        settle.DiscardFailedCommit();
+        EXPECT_TRUE(settle.DiscardFailedCommit(session.Order()));
         EXPECT_TRUE(journal.Files().empty());
         EXPECT_EQ(Orders(), 0);
     }
@@ -328,7 +328,7 @@ TEST_F(SettleTest, CommitFailuresLeaveOnlyCancelAndAStoredOrderCountsAsSettled)
         EXPECT_EQ(settle.Run(session), SettleOutcome::Stay);
         EXPECT_EQ(prompt.Shown().back().text.rfind("支付失败：", 0), 0u);
         EXPECT_NE(LogText().find("付款方式：支付方式：现金; 付款金额 10.00"), std::string::npos);
-        settle.DiscardFailedCommit();
+        EXPECT_TRUE(settle.DiscardFailedCommit(session.Order()));
     }
     {
         refusing.Mode = 3;
@@ -386,7 +386,7 @@ TEST_F(SettleTest, ADatabaseFailureShowsTheTillsOwnReasonAndOnlyTheLogHasTheEngi
         ASSERT_EQ(journal.Files().size(), 1u);
         EXPECT_EQ(checkout::SettleJournal::Read(journal.Files()[0]).Error, c.shown.substr(std::string("支付失败：").size()))
             << "the recovery shows the same reason";
-        settle.DiscardFailedCommit();
+        EXPECT_TRUE(settle.DiscardFailedCommit(session.Order()));
         EXPECT_NE(LogText().find(c.engineText), std::string::npos) << "the engine's text is logged";
     }
     upload->rollback();

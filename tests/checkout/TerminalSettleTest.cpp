@@ -160,6 +160,47 @@ TEST_F(TerminalSettleTest, NoAfterOneChargedLineVoidsItOnceAndAFailingVoidKeepsT
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(TerminalSettleTest, LeavingAfterAFailedCommitVoidsWhatTheTerminalChargedFirst)
+{
+    // the cards are charged, then the store refuses the sale: leaving the screen must give the
+    // money back before the sale's journal goes
+    class TerminalRefusingOrders final : public localdb::TLocalPosOrderService
+    {
+    public:
+        using TLocalPosOrderService::TLocalPosOrderService;
+        std::unique_ptr<model::TPosOrder> DoPayment(const model::TPosOrder *) override
+        {
+            throw std::runtime_error("lock conflict on no wait transaction");
+        }
+    };
+    TerminalRefusingOrders refusing{nullptr};
+    checkout::PaymentSettleParts parts{prompt, registry, devices, receipts, bank, services, journal, refusing};
+    parts.MachineId = [] { return std::string("MAC-1"); };
+    checkout::PaymentSettle settle(std::move(parts));
+    std::unique_ptr<CheckoutSession> session = TwoCardLines();
+    bank.LineAnswers = {"ok:111", "ok:222", "96", "ok", "ok"};
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    EXPECT_EQ(settle.Run(*session), SettleOutcome::Stay);
+    EXPECT_EQ(Orders(), 0);
+
+    // the first line's void is refused, the second's goes through: the screen stays and the
+    // refused line keeps its trace number
+    prompt.ExpectMessage("银行卡撤销失败[错误代码[96][交易失败]]，请在终端处理后再退出");
+    EXPECT_FALSE(settle.DiscardFailedCommit(session->Order()));
+    EXPECT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(session->Order().GetPaymentArray()->GetItems(0)->PaymentBillNo, "111");
+    EXPECT_TRUE(session->Order().GetPaymentArray()->GetItems(1)->PaymentBillNo.empty());
+
+    // the next try voids only the line still charged, then the journal goes
+    EXPECT_TRUE(settle.DiscardFailedCommit(session->Order()));
+    EXPECT_EQ(bank.LineCalls, (std::vector<std::string>{"2:12.00", "2:8.00", "3:12.00:111", "3:8.00:222",
+                                                        "3:12.00:111"}));
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(session->Order().GetPaymentArray()->GetItems(0)->PaymentBillNo.empty());
+    EXPECT_TRUE(session->Order().GetPaymentArray()->GetItems(1)->PaymentBillNo.empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(TerminalSettleTest, ACcbOrderStoredForTheTerminalIsVoidedOnlyAfterItsChargedLines)
 {
     auto config = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());

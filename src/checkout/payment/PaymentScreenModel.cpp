@@ -300,7 +300,8 @@ void PaymentScreenModel::Cancel()
         if (!OfferRefund(kPartnerPay, true))
             return;
     }
-    m_settle.DiscardFailedCommit();
+    if (!m_settle.DiscardFailedCommit(order))
+        return;
     m_result = PaymentScreenResult::Cancel;
 }
 

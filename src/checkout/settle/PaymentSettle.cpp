@@ -300,6 +300,9 @@ PaymentSettle::TerminalStep PaymentSettle::RunBankTerminal(CheckoutSession &sess
         const params::TTerminalAnswer answer = m_parts.BankTerminal.RunOrder(session.Order(), 2, payType, &terminal);
         if (answer.Paid()) {
             restoreNumber();
+            const std::set<std::string> charged = terminal.ChargedTraces();
+            m_unsettledTraces.insert(charged.begin(), charged.end());
+            m_terminalPayType = payType;
             return TerminalStep::Go;
         }
         if (answer.Outcome == params::TerminalOutcome::Unknown) {
@@ -409,9 +412,20 @@ SettleOutcome PaymentSettle::Settle(CheckoutSession &session)
         session.CancelEnabled = true;
         return SettleOutcome::Stay;
     case CommitStatus::Reversed:
+        // the stored sale was reversed: the cards the terminal charged for it are given back
+        if (!m_unsettledTraces.empty()) {
+            const params::TTerminalAnswer voided =
+                VoidChargedLines(m_parts.BankTerminal, order, m_terminalPayType, m_unsettledTraces);
+            if (!voided.Paid()) {
+                core::LogError(core::Format("单据[%s]已冲红，银行卡撤销失败：%s", order.OrderNo, voided.Message));
+                m_parts.Prompt.message(core::Format("银行卡撤销失败[%s]，请在终端处理后再退出", voided.Message));
+            }
+            m_unsettledTraces.clear();
+        }
         return SettleOutcome::ClosedWithCancel;
     case CommitStatus::Settled:
     case CommitStatus::SettledWithWarning:
+        m_unsettledTraces.clear();
         break;
     }
     if (const model::TPaymentArray *payments = m_lastCommit->Saved->PeekPaymentArray())
@@ -420,16 +434,28 @@ SettleOutcome PaymentSettle::Settle(CheckoutSession &session)
     return m_lastCommit->Status == CommitStatus::Settled ? SettleOutcome::Settled : SettleOutcome::SettledWithWarning;
 }
 
-void PaymentSettle::DiscardFailedCommit()
+bool PaymentSettle::DiscardFailedCommit(model::TPosOrder &order)
 {
+    if (!m_unsettledTraces.empty()) {
+        // a card charged for a sale that is not stored is given back before the screen closes
+        const params::TTerminalAnswer voided =
+            VoidChargedLines(m_parts.BankTerminal, order, m_terminalPayType, m_unsettledTraces);
+        if (!voided.Paid()) {
+            core::LogError(core::Format("单据[%s]银行卡撤销失败：%s", order.OrderNo, voided.Message));
+            m_parts.Prompt.message(core::Format("银行卡撤销失败[%s]，请在终端处理后再退出", voided.Message));
+            return false;
+        }
+        m_unsettledTraces.clear();
+    }
     if (m_failedOrderNo.empty())
-        return;
+        return true;
     try {
         m_parts.Journal.Remove(m_failedOrderNo);
     } catch (const std::exception &e) {
         core::LogError(std::string("结账日志删除失败：") + e.what());
     }
     m_failedOrderNo.clear();
+    return true;
 }
 
 } // namespace checkout

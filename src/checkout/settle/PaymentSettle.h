@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace core {
@@ -66,8 +67,10 @@ public:
     //! order (with its stored payments), ready to be handed back.
     SettleOutcome Run(CheckoutSession &session);
 
-    //! The cashier leaves after a failed commit: the failed journal goes.
-    void DiscardFailedCommit();
+    //! The cashier leaves the payment screen: the card lines the terminal charged in this screen
+    //! and no commit settled are voided first; then a failed commit's journal goes. False (the
+    //! message shown) when a void failed: the screen stays, nothing is dropped.
+    bool DiscardFailedCommit(model::TPosOrder &order);
 
     //! The last commit's result (null before one ran).
     const CommitResult *LastCommit() const { return m_lastCommit.get(); }
@@ -96,6 +99,9 @@ private:
     PaymentSettleParts m_parts;
     std::unique_ptr<CommitResult> m_lastCommit;
     std::string m_failedOrderNo;
+    //! Trace numbers the terminal charged in this screen that no commit has settled yet.
+    std::set<std::string> m_unsettledTraces;
+    std::string m_terminalPayType;
 };
 
 //! The change wallet before the commit: the part of the order's change the member's wallet takes,
