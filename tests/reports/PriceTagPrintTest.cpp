@@ -4,8 +4,10 @@
 // tags written to PDF in a program folder; and the tag printing as the program wires it.
 #include "reports/pricetags/PriceTagReport.h"
 
+#include "Fr3TestDocs.h"
 #include "LocalDbFixture.h"
 #include "LoopbackCaller.h"
+#include "PdfText.h"
 #include "core/AtomicFile.h"
 #include "localdb/basedata/BranchResourceFBDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
@@ -18,6 +20,8 @@
 #include "platform/printing/RecordingSpooler.h"
 #include "platform/symbols/ZintSymbol.h"
 #include "reports/engine/PictureExport.h"
+#include "reports/engine/TemplateReaders.h"
+#include "reports/fr3/Fr3TemplateReader.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
 #include "reports/pricetags/PriceTagDesign.h"
 #include "reports/pricetags/PriceTagTemplateEditor.h"
@@ -316,11 +320,59 @@ TEST_F(PriceTagPrintTest, TheBuiltInTagPrintsForAFormatWithoutTemplateAndLogsThe
     EXPECT_DOUBLE_EQ(prepared[0].page.widthMm, 80);
     EXPECT_DOUBLE_EQ(prepared[0].page.heightMm, 40);
     EXPECT_DOUBLE_EQ(prepared[0].page.marginLeftMm, 3);
+    EXPECT_TRUE(prepared[0].positioned) << "the tag is laid out on its paper";
     const std::string text = PrintedText();
-    EXPECT_NE(text.find("散装红枣"), std::string::npos) << text;
     EXPECT_NE(text.find(" 12."), std::string::npos) << text;
+    const std::vector<pdftext::Word> words = pdftext::Words(folder / "tags1.pdf");
+    const pdftext::Word *name = pdftext::Find(words, "散装红枣");
+    ASSERT_NE(name, nullptr) << pdftext::Dump(words);
+    EXPECT_NEAR(name->leftMm, 15, 0.5) << "after its caption, inside the 3 mm margin";
+    const pdftext::Word *price = pdftext::Find(words, "12.");
+    ASSERT_NE(price, nullptr) << pdftext::Dump(words);
+    EXPECT_NEAR(price->rightMm, 57, 1.0) << "the integer part ends where the cents begin";
     EXPECT_EQ(log.Count("INFO", "打印价签 驱动：价签机, 默认：办公室"), 1)
         << ::testing::PrintToString(log.Lines);
+}
+
+TEST_F(PriceTagPrintTest, AStoredTagDocumentPrintsItsObjectsWhereTheyWere)
+{
+    struct ReaderRegistered
+    {
+        ReaderRegistered() { reports::RegisterTemplateReader(reports::fr3::StoredTemplateReader()); }
+        ~ReaderRegistered()
+        {
+            reports::UnregisterTemplateReader(reports::fr3::StoredTemplateReader());
+        }
+    } registered;
+    const auto px = [](double mm) { return fr3test::Num(mm * 96 / 25.4); };
+    const std::string memo = "<TfrxMemoView Name=\"memName\" Left=\"" + px(10) + "\" Top=\""
+                             + px(5) + "\" Width=\"" + px(40) + "\" Height=\"" + px(6)
+                             + "\" Font.Height=\"-16\" Text=\"[frxsrdtstTag.&#34;ItemName&#34;]\"/>";
+    const std::string price = "<TfrxMemoView Name=\"memPrice\" Left=\"" + px(10) + "\" Top=\""
+                              + px(20) + "\" Width=\"" + px(30) + "\" Height=\"" + px(6)
+                              + "\" Text=\"价:[frxsrdtstTag.&#34;ItemName&#34;]\"/>";
+    const std::string document = fr3test::Document(
+        {"<TfrxMasterData Name=\"MasterData1\" Left=\"0\" Top=\"0\" Width=\"" + px(80)
+         + "\" Height=\"" + px(40) + "\" DataSetName=\"frxsrdtstTag\" RowCount=\"0\">" + memo
+         + price + "<TfrxLineView Name=\"Line1\" Left=\"0\" Top=\"" + px(30) + "\" Width=\""
+         + px(70) + "\" Height=\"0\"/></TfrxMasterData>"},
+        "PaperWidth=\"80\" PaperHeight=\"40\" LeftMargin=\"0\" RightMargin=\"0\" "
+        "TopMargin=\"0\" BottomMargin=\"0\"");
+    formats.Add(5, "存储的", "", document);
+    reports::PriceTagPrinting printing(env);
+    EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 2)}, false), 2);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_TRUE(prepared[0].positioned);
+
+    const std::vector<pdftext::Word> words = pdftext::Words(folder / "tags1.pdf");
+    const pdftext::Word *name = pdftext::Find(words, "矿泉水");
+    ASSERT_NE(name, nullptr) << pdftext::Dump(words);
+    EXPECT_NEAR(name->leftMm, 10, 0.5);
+    EXPECT_NEAR(name->topMm, 5, 0.5);
+    const pdftext::Word *second = pdftext::Find(words, "价:矿泉水");
+    ASSERT_NE(second, nullptr) << pdftext::Dump(words);
+    EXPECT_NEAR(second->topMm, 20, 0.5);
+    EXPECT_EQ(pdftext::PageText(words, 2), "矿泉水 价:矿泉水") << "the copy is the second page";
 }
 
 TEST_F(PriceTagPrintTest, TheTemplateChoiceFollowsTheOverrideFileAndTheLists)
