@@ -30,6 +30,7 @@
 #include "shell/wiring/PriceTagWiring.h"
 #include "support/TempDir.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -697,6 +698,22 @@ TEST_F(PriceTagPrintTest, TheProgramsWiringPrintsWithTheStoredFormatsOnTheNamedP
         << ::testing::PrintToString(log.Lines);
     // a system printer of that name is what the till asks for; the test machine has none
     EXPECT_NE(formats.Log().find("打印机[价签机]"), std::string::npos) << formats.Log();
+
+    // what reaches the printer: the two tags drawn on their paper
+    std::vector<std::string> destinations;
+    wiring.SetPrintHook([&](const reports::PreparedReport &tags, const std::string &printer) {
+        destinations.push_back(printer);
+        return reports::ReceiptPictureExport(folder.Path()).ExportPdf(tags, folder / "printed.pdf");
+    });
+    EXPECT_EQ(port->PrintPriceTagList({Tag(101, 2)}, false), 2);
+    EXPECT_EQ(destinations, std::vector<std::string>{"价签机"});
+    const std::vector<pdftext::Word> words = pdftext::Words(folder / "printed.pdf");
+    for (int page = 1; page <= 2; ++page) {
+        const std::string text = pdftext::PageText(words, page);
+        EXPECT_NE(text.find("散装红枣"), std::string::npos) << page << ": " << text;
+        EXPECT_NE(text.find("12."), std::string::npos) << page << ": " << text;
+    }
+    EXPECT_EQ(pdftext::PageText(words, 3), "") << pdftext::Dump(words);
 }
 
 TEST_F(PriceTagPrintTest, TheEditorSavesOnlyATemplateThatReads)
@@ -704,12 +721,29 @@ TEST_F(PriceTagPrintTest, TheEditorSavesOnlyATemplateThatReads)
     const std::string start =
         "<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text width=\"*\">"
         "</Text></Row></MasterData></TillReport>";
-    reports::PriceTagTemplateEditor editor({}, start, prompt);
+    reports::PriceTagTemplateEditor editor({}, start, prompt, env);
     editor.SetText("<TillReport version=\"1\"><Bogus/></TillReport>");
+    EXPECT_TRUE(editor.Preview().picture.isNull());
+    EXPECT_NE(editor.Preview().reason.find("Bogus"), std::string::npos) << editor.Preview().reason;
+    EXPECT_NE(editor.findChild<QLabel *>("lblPreview")->text().toStdString().find("Bogus"),
+              std::string::npos);
     prompt.Expect(testsupport::PromptKind::Message);
     editor.Save();
     EXPECT_FALSE(editor.Saved());
-    EXPECT_FALSE(prompt.Shown().back().text.empty());
+    EXPECT_EQ(prompt.Shown().back().text, editor.Preview().reason);
+
+    // the preview draws the first sample tag as it prints: the built-in 80 x 40 mm tag
+    editor.SetText(reports::ResourceText(":/reports/pricetags/PriceTag.xml"));
+    const QImage tag = editor.Preview().picture;
+    ASSERT_FALSE(tag.isNull()) << editor.Preview().reason;
+    EXPECT_EQ(tag.width(), reports::ReceiptPictureExport::PixelsOf(80, 120));
+    EXPECT_EQ(tag.height(), reports::ReceiptPictureExport::PixelsOf(40, 120));
+    int dark = 0;
+    for (int y = 0; y < tag.height(); ++y)
+        for (int x = 0; x < tag.width(); ++x)
+            dark += qGray(tag.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(dark, 500);
+    EXPECT_FALSE(editor.findChild<QLabel *>("lblPreview")->pixmap().isNull());
 
     editor.SetText(start);
     editor.findChild<QPlainTextEdit *>("memTemplate")->moveCursor(QTextCursor::End);
