@@ -450,6 +450,19 @@ TEST_F(PriceTagPrintTest, FormatListsApplyToTheBranch)
         EXPECT_EQ(names, c.names) << c.what;
     }
 
+    // designing at store 7 saves the list it was offered: the format for other stores is gone
+    SellAt(7);
+    reports::PriceTagDesignParts parts;
+    parts.editor = [](const std::string &) -> std::optional<std::string> {
+        return "<TillReport version=\"1\"/>";
+    };
+    parts.uploadDesigned = false;
+    chooser.Pick = 0;
+    reports::DesignPriceTagFormats(env, parts);
+    const auto kept = formats.Stored(7);
+    ASSERT_EQ(kept->Count(), 1);
+    EXPECT_EQ((*kept)[0]->Name, "七号店的");
+
     model::TPriceTagArray many;
     for (int i = 0; i < 30; ++i)
         many.Add()->Name = std::to_string(i);
