@@ -562,6 +562,41 @@ TEST_F(PriceTagPrintTest, QrPicturesOfTraceAddressesAndTraceRecords)
     platform::symbols::SetSymbolCreatorForTest(nullptr);
 }
 
+TEST_F(PriceTagPrintTest, EachTagShowsItsOwnTraceRecordPicture)
+{
+    // RCode.bmp is rewritten for every tag that asks "ZCODE"; the picture after it is read
+    // when it prints, so every page shows its own record.
+    formats.Add(5,
+                "追溯",
+                "",
+                "<TillReport version=\"1\"><Page width=\"80\" height=\"40\"/>"
+                "<MasterData dataSet=\"frxsrdtstTag\" height=\"40\">"
+                "<Text left=\"0\" top=\"0\" width=\"30\" height=\"5\">[frxsrdtstTag.\"ZCODE\"]"
+                "[frxsrdtstTag.\"ItemName\"]</Text>"
+                "<Picture left=\"40\" top=\"2\" width=\"30\" height=\"30\" file=\"RCode.bmp\"/>"
+                "</MasterData></TillReport>");
+    TPosItemExList list;
+    for (const char *id : {"R-1", "R-2"}) {
+        auto tag = Tag(102, 1);
+        tag->Recording = std::make_unique<model::TItemRecording>();
+        tag->Recording->RecordingId = id;
+        list.push_back(tag);
+    }
+    reports::PriceTagPrinting printing(env);
+    EXPECT_EQ(printing.PrintPriceTagList(list, false), 2);
+    ASSERT_EQ(prepared.size(), 1u);
+    const std::vector<QImage> pages =
+        reports::ReceiptPictureExport(folder.Path()).RenderPages(prepared[0], 200, false);
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<std::string> decoded;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::filesystem::path page = folder / ("page" + std::to_string(i) + ".png");
+        ASSERT_TRUE(pages[i].save(QString::fromStdString(page.string())));
+        decoded.push_back(Decode(page));
+    }
+    EXPECT_EQ(decoded, (std::vector<std::string>{"R-1", "R-2"}));
+}
+
 TEST_F(PriceTagPrintTest, OfflineNoTracePictureAndAFailedLookUpEndsThePrint)
 {
     formats.Add(5, "货架");
