@@ -374,6 +374,12 @@ TEST_F(PriceTagPrintTest, AStoredTagDocumentPrintsItsObjectsWhereTheyWere)
     ASSERT_NE(second, nullptr) << pdftext::Dump(words);
     EXPECT_NEAR(second->topMm, 20, 0.5);
     EXPECT_EQ(pdftext::PageText(words, 2), "矿泉水 价:矿泉水") << "the copy is the second page";
+
+    // the format design shows the document as the positioned band it was read into
+    const std::string shown = reports::PriceTagEditorText(document);
+    EXPECT_NE(shown.find("<MasterData dataSet=\"frxsrdtstTag\" height="), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("name=\"memName\" left=\"10\" top=\"5\""), std::string::npos) << shown;
 }
 
 TEST_F(PriceTagPrintTest, TheTemplateChoiceFollowsTheOverrideFileAndTheLists)

@@ -470,6 +470,12 @@ std::vector<Row> DocumentReader::BandRows(const pugi::xml_node &band, std::set<s
     return rows;
 }
 
+//! Places to a hundredth of a mm: far below a printer's dot, and the editor shows them plainly.
+double HundredthsOfMm(double mm)
+{
+    return std::round(mm * 100) / 100;
+}
+
 Band DocumentReader::PositionedBand(const pugi::xml_node &band, std::set<std::string> &seen)
 {
     Band placed;
@@ -487,10 +493,10 @@ Band DocumentReader::PositionedBand(const pugi::xml_node &band, std::set<std::st
                 continue;
             }
             Cell cell = std::move(item.cell);
-            cell.leftMm = std::max(0.0, item.left);
-            cell.topMm = std::max(0.0, top + item.top);
-            cell.widthMm = item.right - item.left;
-            cell.heightMm = item.bottom - item.top;
+            cell.leftMm = HundredthsOfMm(std::max(0.0, item.left));
+            cell.topMm = HundredthsOfMm(std::max(0.0, top + item.top));
+            cell.widthMm = HundredthsOfMm(item.right - item.left);
+            cell.heightMm = HundredthsOfMm(item.bottom - item.top);
             if (cell.widthMm <= 0 || cell.heightMm <= 0)
                 continue; // an object of no size shows nothing
             cell.sizeMm = 0;
@@ -514,7 +520,7 @@ Band DocumentReader::PositionedBand(const pugi::xml_node &band, std::set<std::st
             || Number(part, kHeight, 0) <= 0)
             break;
     }
-    placed.heightMm = top;
+    placed.heightMm = std::max(0.01, HundredthsOfMm(top));
     return placed;
 }
 
