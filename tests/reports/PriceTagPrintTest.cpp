@@ -798,6 +798,10 @@ TEST_F(PriceTagPrintTest, TheEditorSavesOnlyATemplateThatReads)
             dark += qGray(tag.pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(dark, 500);
     EXPECT_FALSE(editor.findChild<QLabel *>("lblPreview")->pixmap().isNull());
+    const TPosItemExList samples = reports::PriceTagSampleItems();
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(TFRPriceTagPrintProcess("4020", 5).GetVariableValue("ItemBarcode", *samples[0]),
+              "6901234567892");
 
     editor.SetText(start);
     editor.findChild<QPlainTextEdit *>("memTemplate")->moveCursor(QTextCursor::End);

@@ -33,6 +33,9 @@ params::TPosItemExList PriceTagSampleItems()
     item->ItemUnit = "个";
     item->ItemPlace = "本地";
     item->ItemRegularPrice = 12.80;
+    auto bars = std::make_unique<model::TItemBarArray>();
+    bars->Add()->ItemBarCode = "6901234567892";
+    item->SetItemBarList(std::move(bars));
     auto tag = std::make_shared<params::TPosItemEx>(std::shared_ptr<const model::TPosItem>(item));
     tag->Copies = 1;
     return {tag};
