@@ -16,6 +16,8 @@ PACKAGES=(
   libcups2-dev
   # zbarimg decodes the QR pictures of the price-tag tests
   zbar-tools
+  # pdftotext reads back the words and their places of the PDF files the tag tests print
+  poppler-utils
 )
 
 missing=()

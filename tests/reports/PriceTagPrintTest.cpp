@@ -4,8 +4,10 @@
 // tags written to PDF in a program folder; and the tag printing as the program wires it.
 #include "reports/pricetags/PriceTagReport.h"
 
+#include "Fr3TestDocs.h"
 #include "LocalDbFixture.h"
 #include "LoopbackCaller.h"
+#include "PdfText.h"
 #include "core/AtomicFile.h"
 #include "localdb/basedata/BranchResourceFBDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
@@ -18,6 +20,8 @@
 #include "platform/printing/RecordingSpooler.h"
 #include "platform/symbols/ZintSymbol.h"
 #include "reports/engine/PictureExport.h"
+#include "reports/engine/TemplateReaders.h"
+#include "reports/fr3/Fr3TemplateReader.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
 #include "reports/pricetags/PriceTagDesign.h"
 #include "reports/pricetags/PriceTagTemplateEditor.h"
@@ -26,6 +30,7 @@
 #include "shell/wiring/PriceTagWiring.h"
 #include "support/TempDir.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -316,11 +321,65 @@ TEST_F(PriceTagPrintTest, TheBuiltInTagPrintsForAFormatWithoutTemplateAndLogsThe
     EXPECT_DOUBLE_EQ(prepared[0].page.widthMm, 80);
     EXPECT_DOUBLE_EQ(prepared[0].page.heightMm, 40);
     EXPECT_DOUBLE_EQ(prepared[0].page.marginLeftMm, 3);
+    EXPECT_TRUE(prepared[0].positioned) << "the tag is laid out on its paper";
     const std::string text = PrintedText();
-    EXPECT_NE(text.find("散装红枣"), std::string::npos) << text;
     EXPECT_NE(text.find(" 12."), std::string::npos) << text;
+    const std::vector<pdftext::Word> words = pdftext::Words(folder / "tags1.pdf");
+    const pdftext::Word *name = pdftext::Find(words, "散装红枣");
+    ASSERT_NE(name, nullptr) << pdftext::Dump(words);
+    EXPECT_NEAR(name->leftMm, 15, 0.5) << "after its caption, inside the 3 mm margin";
+    const pdftext::Word *price = pdftext::Find(words, "12.");
+    ASSERT_NE(price, nullptr) << pdftext::Dump(words);
+    EXPECT_NEAR(price->rightMm, 57, 1.0) << "the integer part ends where the cents begin";
     EXPECT_EQ(log.Count("INFO", "打印价签 驱动：价签机, 默认：办公室"), 1)
         << ::testing::PrintToString(log.Lines);
+}
+
+TEST_F(PriceTagPrintTest, AStoredTagDocumentPrintsItsObjectsWhereTheyWere)
+{
+    struct ReaderRegistered
+    {
+        ReaderRegistered() { reports::RegisterTemplateReader(reports::fr3::StoredTemplateReader()); }
+        ~ReaderRegistered()
+        {
+            reports::UnregisterTemplateReader(reports::fr3::StoredTemplateReader());
+        }
+    } registered;
+    const auto px = [](double mm) { return fr3test::Num(mm * 96 / 25.4); };
+    const std::string memo = "<TfrxMemoView Name=\"memName\" Left=\"" + px(10) + "\" Top=\""
+                             + px(5) + "\" Width=\"" + px(40) + "\" Height=\"" + px(6)
+                             + "\" Font.Height=\"-16\" Text=\"[frxsrdtstTag.&#34;ItemName&#34;]\"/>";
+    const std::string price = "<TfrxMemoView Name=\"memPrice\" Left=\"" + px(10) + "\" Top=\""
+                              + px(20) + "\" Width=\"" + px(30) + "\" Height=\"" + px(6)
+                              + "\" Text=\"价:[frxsrdtstTag.&#34;ItemName&#34;]\"/>";
+    const std::string document = fr3test::Document(
+        {"<TfrxMasterData Name=\"MasterData1\" Left=\"0\" Top=\"0\" Width=\"" + px(80)
+         + "\" Height=\"" + px(40) + "\" DataSetName=\"frxsrdtstTag\" RowCount=\"0\">" + memo
+         + price + "<TfrxLineView Name=\"Line1\" Left=\"0\" Top=\"" + px(30) + "\" Width=\""
+         + px(70) + "\" Height=\"0\"/></TfrxMasterData>"},
+        "PaperWidth=\"80\" PaperHeight=\"40\" LeftMargin=\"0\" RightMargin=\"0\" "
+        "TopMargin=\"0\" BottomMargin=\"0\"");
+    formats.Add(5, "存储的", "", document);
+    reports::PriceTagPrinting printing(env);
+    EXPECT_EQ(printing.PrintPriceTagList({Tag(102, 2)}, false), 2);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_TRUE(prepared[0].positioned);
+
+    const std::vector<pdftext::Word> words = pdftext::Words(folder / "tags1.pdf");
+    const pdftext::Word *name = pdftext::Find(words, "矿泉水");
+    ASSERT_NE(name, nullptr) << pdftext::Dump(words);
+    EXPECT_NEAR(name->leftMm, 10, 0.5);
+    EXPECT_NEAR(name->topMm, 5, 0.5);
+    const pdftext::Word *second = pdftext::Find(words, "价:矿泉水");
+    ASSERT_NE(second, nullptr) << pdftext::Dump(words);
+    EXPECT_NEAR(second->topMm, 20, 0.5);
+    EXPECT_EQ(pdftext::PageText(words, 2), "矿泉水 价:矿泉水") << "the copy is the second page";
+
+    // the format design shows the document as the positioned band it was read into
+    const std::string shown = reports::PriceTagEditorText(document);
+    EXPECT_NE(shown.find("<MasterData dataSet=\"frxsrdtstTag\" height="), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("name=\"memName\" left=\"10\" top=\"5\""), std::string::npos) << shown;
 }
 
 TEST_F(PriceTagPrintTest, TheTemplateChoiceFollowsTheOverrideFileAndTheLists)
@@ -396,6 +455,19 @@ TEST_F(PriceTagPrintTest, FormatListsApplyToTheBranch)
                 + list->GetItems(i)->Name);
         EXPECT_EQ(names, c.names) << c.what;
     }
+
+    // designing at store 7 saves the list it was offered: the format for other stores is gone
+    SellAt(7);
+    reports::PriceTagDesignParts parts;
+    parts.editor = [](const std::string &) -> std::optional<std::string> {
+        return "<TillReport version=\"1\"/>";
+    };
+    parts.uploadDesigned = false;
+    chooser.Pick = 0;
+    reports::DesignPriceTagFormats(env, parts);
+    const auto kept = formats.Stored(7);
+    ASSERT_EQ(kept->Count(), 1);
+    EXPECT_EQ((*kept)[0]->Name, "七号店的");
 
     model::TPriceTagArray many;
     for (int i = 0; i < 30; ++i)
@@ -494,6 +566,41 @@ TEST_F(PriceTagPrintTest, QrPicturesOfTraceAddressesAndTraceRecords)
     again->Copies = 1;
     EXPECT_EQ(printing.PrintPriceTagList({again}, false), 1);
     platform::symbols::SetSymbolCreatorForTest(nullptr);
+}
+
+TEST_F(PriceTagPrintTest, EachTagShowsItsOwnTraceRecordPicture)
+{
+    // RCode.bmp is rewritten for every tag that asks "ZCODE"; the picture after it is read
+    // when it prints, so every page shows its own record.
+    formats.Add(5,
+                "追溯",
+                "",
+                "<TillReport version=\"1\"><Page width=\"80\" height=\"40\"/>"
+                "<MasterData dataSet=\"frxsrdtstTag\" height=\"40\">"
+                "<Text left=\"0\" top=\"0\" width=\"30\" height=\"5\">[frxsrdtstTag.\"ZCODE\"]"
+                "[frxsrdtstTag.\"ItemName\"]</Text>"
+                "<Picture left=\"40\" top=\"2\" width=\"30\" height=\"30\" file=\"RCode.bmp\"/>"
+                "</MasterData></TillReport>");
+    TPosItemExList list;
+    for (const char *id : {"R-1", "R-2"}) {
+        auto tag = Tag(102, 1);
+        tag->Recording = std::make_unique<model::TItemRecording>();
+        tag->Recording->RecordingId = id;
+        list.push_back(tag);
+    }
+    reports::PriceTagPrinting printing(env);
+    EXPECT_EQ(printing.PrintPriceTagList(list, false), 2);
+    ASSERT_EQ(prepared.size(), 1u);
+    const std::vector<QImage> pages =
+        reports::ReceiptPictureExport(folder.Path()).RenderPages(prepared[0], 200, false);
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<std::string> decoded;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::filesystem::path page = folder / ("page" + std::to_string(i) + ".png");
+        ASSERT_TRUE(pages[i].save(QString::fromStdString(page.string())));
+        decoded.push_back(Decode(page));
+    }
+    EXPECT_EQ(decoded, (std::vector<std::string>{"R-1", "R-2"}));
 }
 
 TEST_F(PriceTagPrintTest, OfflineNoTracePictureAndAFailedLookUpEndsThePrint)
@@ -645,6 +752,22 @@ TEST_F(PriceTagPrintTest, TheProgramsWiringPrintsWithTheStoredFormatsOnTheNamedP
         << ::testing::PrintToString(log.Lines);
     // a system printer of that name is what the till asks for; the test machine has none
     EXPECT_NE(formats.Log().find("打印机[价签机]"), std::string::npos) << formats.Log();
+
+    // what reaches the printer: the two tags drawn on their paper
+    std::vector<std::string> destinations;
+    wiring.SetPrintHook([&](const reports::PreparedReport &tags, const std::string &printer) {
+        destinations.push_back(printer);
+        return reports::ReceiptPictureExport(folder.Path()).ExportPdf(tags, folder / "printed.pdf");
+    });
+    EXPECT_EQ(port->PrintPriceTagList({Tag(101, 2)}, false), 2);
+    EXPECT_EQ(destinations, std::vector<std::string>{"价签机"});
+    const std::vector<pdftext::Word> words = pdftext::Words(folder / "printed.pdf");
+    for (int page = 1; page <= 2; ++page) {
+        const std::string text = pdftext::PageText(words, page);
+        EXPECT_NE(text.find("散装红枣"), std::string::npos) << page << ": " << text;
+        EXPECT_NE(text.find("12."), std::string::npos) << page << ": " << text;
+    }
+    EXPECT_EQ(pdftext::PageText(words, 3), "") << pdftext::Dump(words);
 }
 
 TEST_F(PriceTagPrintTest, TheEditorSavesOnlyATemplateThatReads)
@@ -652,12 +775,33 @@ TEST_F(PriceTagPrintTest, TheEditorSavesOnlyATemplateThatReads)
     const std::string start =
         "<TillReport version=\"1\"><MasterData dataSet=\"frxsrdtstTag\"><Row><Text width=\"*\">"
         "</Text></Row></MasterData></TillReport>";
-    reports::PriceTagTemplateEditor editor({}, start, prompt);
+    reports::PriceTagTemplateEditor editor({}, start, prompt, env);
     editor.SetText("<TillReport version=\"1\"><Bogus/></TillReport>");
+    EXPECT_TRUE(editor.Preview().picture.isNull());
+    EXPECT_NE(editor.Preview().reason.find("Bogus"), std::string::npos) << editor.Preview().reason;
+    EXPECT_NE(editor.findChild<QLabel *>("lblPreview")->text().toStdString().find("Bogus"),
+              std::string::npos);
     prompt.Expect(testsupport::PromptKind::Message);
     editor.Save();
     EXPECT_FALSE(editor.Saved());
-    EXPECT_FALSE(prompt.Shown().back().text.empty());
+    EXPECT_EQ(prompt.Shown().back().text, editor.Preview().reason);
+
+    // the preview draws the first sample tag as it prints: the built-in 80 x 40 mm tag
+    editor.SetText(reports::ResourceText(":/reports/pricetags/PriceTag.xml"));
+    const QImage tag = editor.Preview().picture;
+    ASSERT_FALSE(tag.isNull()) << editor.Preview().reason;
+    EXPECT_EQ(tag.width(), reports::ReceiptPictureExport::PixelsOf(80, 120));
+    EXPECT_EQ(tag.height(), reports::ReceiptPictureExport::PixelsOf(40, 120));
+    int dark = 0;
+    for (int y = 0; y < tag.height(); ++y)
+        for (int x = 0; x < tag.width(); ++x)
+            dark += qGray(tag.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(dark, 500);
+    EXPECT_FALSE(editor.findChild<QLabel *>("lblPreview")->pixmap().isNull());
+    const TPosItemExList samples = reports::PriceTagSampleItems();
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(TFRPriceTagPrintProcess("4020", 5).GetVariableValue("ItemBarcode", *samples[0]),
+              "6901234567892");
 
     editor.SetText(start);
     editor.findChild<QPlainTextEdit *>("memTemplate")->moveCursor(QTextCursor::End);

@@ -130,6 +130,27 @@ const char *KindName(reports::CellKind kind)
 
 void PrintBand(const std::string &title, const reports::Band &band, const std::string &indent)
 {
+    if (band.Positioned()) {
+        std::cout << indent << title << ": positioned, " << band.heightMm << " mm, "
+                  << band.objects.size() << " objects\n";
+        for (const reports::Cell &object : band.objects) {
+            std::cout << indent << "  [" << KindName(object.kind) << " at " << object.leftMm
+                      << ',' << object.topMm << " mm " << object.widthMm << " x "
+                      << object.heightMm << " mm " << AlignName(object.align);
+            if (!object.name.empty())
+                std::cout << " name=" << object.name;
+            if (object.fontSize > 0)
+                std::cout << ' ' << object.fontSize << " pt";
+            if (object.bold)
+                std::cout << " bold";
+            if (!object.text.empty())
+                std::cout << " \"" << object.text << '"';
+            if (!object.file.empty())
+                std::cout << " file=" << object.file;
+            std::cout << "]\n";
+        }
+        return;
+    }
     std::cout << indent << title << ": " << band.rows.size() << " rows\n";
     for (const reports::Row &row : band.rows) {
         std::cout << indent << "  row:";

@@ -1,8 +1,11 @@
 #include "reports/engine/BandEngine.h"
 
+#include "core/AtomicFile.h"
+#include "platform/ProgramDir.h"
 #include "reports/engine/DisplayFormat.h"
 
 #include <algorithm>
+#include <map>
 
 namespace reports {
 
@@ -109,6 +112,22 @@ std::string Repeat(const std::string &character, int width)
     return line;
 }
 
+OutputItem::Kind OutputKindOf(CellKind kind)
+{
+    switch (kind) {
+    case CellKind::Barcode:
+        return OutputItem::Kind::Barcode;
+    case CellKind::Qr:
+        return OutputItem::Kind::Qr;
+    case CellKind::Picture:
+        return OutputItem::Kind::Picture;
+    case CellKind::Text:
+    case CellKind::Line:
+        break;
+    }
+    return OutputItem::Kind::Text;
+}
+
 class Engine
 {
 public:
@@ -116,11 +135,13 @@ public:
            const DataSetList &sets,
            const ReportVariables &variables,
            const ReportHooks &hooks,
+           const std::filesystem::path &pictureFolder,
            PreparedReport &out)
         : m_report(report)
         , m_sets(sets)
         , m_variables(variables)
         , m_hooks(hooks)
+        , m_pictureFolder(pictureFolder)
         , m_out(out)
     {}
 
@@ -139,7 +160,10 @@ private:
     {
         if (IReportDataSet *set = m_sets.Find(band.dataSet)) {
             for (set->First(); !set->Eof(); set->Next()) {
-                Rows(band.band);
+                if (band.band.Positioned())
+                    Place(band.band);
+                else
+                    Rows(band.band);
                 for (const DataBand &detail : band.details)
                     Data(detail);
             }
@@ -152,6 +176,74 @@ private:
         for (const Row &row : band.rows)
             if (Shown(row.visibleRef, row.hiddenRef, m_sets, m_variables))
                 LayOut(row);
+    }
+
+    //! One record of a positioned band: the band, then its objects in their boxes.
+    void Place(const Band &band)
+    {
+        OutputItem record;
+        record.kind = OutputItem::Kind::Band;
+        record.placed = true;
+        record.heightMm = band.heightMm;
+        m_out.items.push_back(std::move(record));
+        for (const Cell &cell : band.objects) {
+            if (!Shown(cell.visibleRef, cell.hiddenRef, m_sets, m_variables))
+                continue;
+            PrintObject object;
+            object.kind = cell.kind;
+            object.name = cell.name;
+            if (cell.kind == CellKind::Picture)
+                object.file = ResolveText(cell.fileParts, std::string(), m_sets, m_variables);
+            else
+                object.text = ResolveText(cell.parts, cell.format, m_sets, m_variables);
+            if (!cell.name.empty() && m_hooks.beforeObjectPrint)
+                m_hooks.beforeObjectPrint(cell.name, object);
+            if (!object.visible)
+                continue;
+            if ((cell.kind == CellKind::Barcode || cell.kind == CellKind::Qr)
+                && object.text.empty())
+                continue;
+            if (cell.kind == CellKind::Picture && object.file.empty())
+                continue;
+            OutputItem item;
+            item.kind = OutputKindOf(cell.kind);
+            item.placed = true;
+            item.name = cell.name;
+            item.leftMm = cell.leftMm;
+            item.topMm = cell.topMm;
+            item.widthMm = cell.widthMm;
+            item.heightMm = cell.heightMm;
+            item.fontSize = cell.fontSize;
+            item.bold = cell.bold;
+            item.wrap = cell.wrap;
+            item.align = cell.align;
+            item.barcode = cell.barcode;
+            item.printable = cell.printable;
+            if (cell.kind == CellKind::Text)
+                item.line = std::move(object.text);
+            else
+                item.value = std::move(object.text);
+            if (cell.kind == CellKind::Picture) {
+                item.file = object.file;
+                item.pictureData = PictureBytes(object.file);
+            }
+            m_out.items.push_back(std::move(item));
+        }
+    }
+
+    //! The picture file as it is now; a content seen before is shared, not copied per record.
+    std::shared_ptr<const std::string> PictureBytes(const std::string &file)
+    {
+        std::filesystem::path path(file);
+        if (path.is_relative())
+            path = m_pictureFolder / path;
+        std::optional<std::string> bytes = core::ReadWholeFile(path);
+        if (!bytes)
+            return nullptr;
+        std::shared_ptr<const std::string> &kept = m_pictures[path.string()];
+        if (!kept || *kept != *bytes)
+            kept = std::make_shared<const std::string>(std::move(*bytes));
+        return kept;
     }
 
     void LayOut(const Row &row)
@@ -195,7 +287,7 @@ private:
             PrintObject object;
             object.kind = cell.kind;
             object.name = cell.name;
-            object.file = cell.file;
+            object.file = ResolveText(cell.fileParts, std::string(), m_sets, m_variables);
             if (cell.kind == CellKind::Line)
                 object.text = Repeat(cell.text, width);
             else if (cell.kind != CellKind::Picture)
@@ -218,9 +310,7 @@ private:
                 if (cell.kind == CellKind::Picture && object.file.empty())
                     break;
                 OutputItem item;
-                item.kind = cell.kind == CellKind::Barcode ? OutputItem::Kind::Barcode
-                            : cell.kind == CellKind::Qr    ? OutputItem::Kind::Qr
-                                                           : OutputItem::Kind::Picture;
+                item.kind = OutputKindOf(cell.kind);
                 item.value = object.text;
                 item.barcode = cell.barcode;
                 item.sizeMm = cell.sizeMm;
@@ -262,7 +352,9 @@ private:
     const DataSetList &m_sets;
     const ReportVariables &m_variables;
     const ReportHooks &m_hooks;
+    const std::filesystem::path &m_pictureFolder;
     PreparedReport &m_out;
+    std::map<std::string, std::shared_ptr<const std::string>> m_pictures;
 };
 
 } // namespace
@@ -316,17 +408,21 @@ std::vector<std::string> LayOutText(const std::string &text, int width, Align al
 PreparedReport Prepare(const ReportTemplate &report,
                        const DataSetList &sets,
                        const ReportVariables &variables,
-                       const ReportHooks &hooks)
+                       const ReportHooks &hooks,
+                       const std::filesystem::path &pictureFolder)
 {
     PreparedReport out;
     out.page = report.page;
     out.copies = report.copies;
     out.printerName = report.printerName;
+    out.positioned = report.Positioned();
     // Every set starts at its first row, so a band outside a data band reads the first row
     // however often the report was prepared before.
     for (IReportDataSet *set : sets.All())
         set->First();
-    Engine(report, sets, variables, hooks, out).Run();
+    const std::filesystem::path folder =
+        pictureFolder.empty() ? platform::ProgramDir() : pictureFolder;
+    Engine(report, sets, variables, hooks, folder, out).Run();
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/TemplateModel.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,10 +62,13 @@ std::string ResolveText(const std::vector<TextPart> &parts,
 //! character.
 std::vector<std::string> LayOutText(const std::string &text, int width, Align align, bool wrap);
 
-//! Runs the template over the data. The data sets' cursors are moved.
+//! Runs the template over the data. The data sets' cursors are moved. The pictures of a
+//! positioned band are read when their object prints, relative files from `pictureFolder`
+//! (the program folder when empty).
 PreparedReport Prepare(const ReportTemplate &report,
                        const DataSetList &sets,
                        const ReportVariables &variables,
-                       const ReportHooks &hooks);
+                       const ReportHooks &hooks,
+                       const std::filesystem::path &pictureFolder = {});
 
 } // namespace reports

@@ -49,6 +49,8 @@ struct Grid
     double column = 1;
     int fontPixels = 10;
     double lineHeight = 12;
+    //! The page's font size in points: placed texts of no size of their own.
+    double pageFontSize = 9;
 
     double Mm(double mm) const { return mm / 25.4 * dpi; }
 };
@@ -68,6 +70,7 @@ Grid GridOf(const PageSettings &page, double dpi)
     const double wanted = page.fontSize > 0 ? page.fontSize / 72.0 * dpi : 2 * grid.column;
     grid.fontPixels = std::max(4, static_cast<int>(std::floor(std::min(wanted, 2 * grid.column))));
     grid.lineHeight = std::ceil(grid.fontPixels * 1.25);
+    grid.pageFontSize = page.fontSize > 0 ? page.fontSize : 9;
     return grid;
 }
 
@@ -89,16 +92,35 @@ public:
     {
         std::vector<Page> pages(1);
         double y = m_grid.top;
+        // The top of the positioned band record being placed.
+        double bandTop = m_grid.top;
+        const auto room = [&](double height) {
+            if (m_grid.pageHeight > 0 && y + height > m_grid.pageHeight - m_grid.bottom
+                && pages.back().contentBottom > 0) {
+                pages.emplace_back();
+                y = m_grid.top;
+            }
+        };
         for (const OutputItem &item : m_report.items) {
+            if (item.kind == OutputItem::Kind::Band) {
+                const double height = m_grid.Mm(item.heightMm);
+                room(height);
+                bandTop = y;
+                y += height;
+                pages.back().contentBottom = y;
+                continue;
+            }
+            if (item.placed) {
+                Placed placed = PlaceInBand(item, bandTop);
+                if (placed.item != nullptr)
+                    pages.back().placed.push_back(std::move(placed));
+                continue;
+            }
             Placed placed = Place(item);
             if (placed.item == nullptr)
                 continue;
             const double height = placed.box.height();
-            if (m_grid.pageHeight > 0 && y + height > m_grid.pageHeight - m_grid.bottom
-                && !pages.back().placed.empty()) {
-                pages.emplace_back();
-                y = m_grid.top;
-            }
+            room(height);
             placed.box.moveTop(y);
             y += height;
             pages.back().contentBottom = y;
@@ -108,6 +130,77 @@ public:
     }
 
 private:
+    //! The left edge of a picture `width` wide, aligned in the box.
+    static double AlignedIn(const QRectF &box, Align align, double width)
+    {
+        const double spare = std::max(0.0, box.width() - width);
+        if (align == Align::Right)
+            return box.left() + spare;
+        if (align == Align::Center)
+            return box.left() + spare / 2;
+        return box.left();
+    }
+
+    //! An object of a positioned band in its box: texts fill it, symbols and pictures are
+    //! scaled into it.
+    Placed PlaceInBand(const OutputItem &item, double bandTop) const
+    {
+        Placed placed;
+        placed.item = &item;
+        const QRectF box(m_grid.left + m_grid.Mm(item.leftMm),
+                         bandTop + m_grid.Mm(item.topMm),
+                         std::max(1.0, m_grid.Mm(item.widthMm)),
+                         std::max(1.0, m_grid.Mm(item.heightMm)));
+        const int boxWidth = std::max(1, static_cast<int>(box.width()));
+        const int boxHeight = std::max(1, static_cast<int>(box.height()));
+        switch (item.kind) {
+        case OutputItem::Kind::Text:
+        case OutputItem::Kind::Band:
+            placed.box = box;
+            return placed;
+        case OutputItem::Kind::Barcode: {
+            const QImage symbol = DrawSymbolImage(item.barcode == BarcodeKind::Ean13
+                                                      ? platform::symbols::Symbology::Ean13
+                                                      : platform::symbols::Symbology::Code128,
+                                                  item.value);
+            if (symbol.isNull())
+                return {};
+            // Whole pixels per module keep the bars readable when the box allows it.
+            const int factor = boxWidth / symbol.width();
+            placed.picture = symbol.scaled(factor > 0 ? symbol.width() * factor : boxWidth,
+                                           boxHeight,
+                                           Qt::IgnoreAspectRatio,
+                                           Qt::FastTransformation);
+            break;
+        }
+        case OutputItem::Kind::Qr: {
+            const QImage symbol = DrawSymbolImage(platform::symbols::Symbology::QrCode, item.value);
+            if (symbol.isNull())
+                return {};
+            const int side = std::min(boxWidth, boxHeight);
+            placed.picture =
+                symbol.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            break;
+        }
+        case OutputItem::Kind::Picture: {
+            QImage picture;
+            if (item.pictureData)
+                picture.loadFromData(reinterpret_cast<const uchar *>(item.pictureData->data()),
+                                     static_cast<int>(item.pictureData->size()));
+            if (picture.isNull())
+                return {}; // a missing picture is left out
+            placed.picture = picture.scaled(
+                boxWidth, boxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            break;
+        }
+        }
+        placed.box = QRectF(AlignedIn(box, item.align, placed.picture.width()),
+                            box.top(),
+                            placed.picture.width(),
+                            placed.picture.height());
+        return placed;
+    }
+
     double CellLeft(const OutputItem &item) const
     {
         return m_grid.left + item.column * m_grid.column;
@@ -134,6 +227,7 @@ private:
         placed.item = &item;
         switch (item.kind) {
         case OutputItem::Kind::Text:
+        case OutputItem::Kind::Band:
             placed.box = QRectF(m_grid.left, 0, m_grid.pageWidth - m_grid.left, m_grid.lineHeight);
             return placed;
         case OutputItem::Kind::Barcode: {
@@ -223,13 +317,35 @@ void PaintText(QPainter &painter, const Grid &grid, const OutputItem &item, cons
     }
 }
 
+//! A text of a positioned band: its own size and weight, aligned in its box, wrapped when it
+//! says so, and cut at the box.
+void PaintPlacedText(QPainter &painter, const Grid &grid, const OutputItem &item, const QRectF &box)
+{
+    QFont font(QString::fromLatin1(ui::kCjkFontFamily));
+    const double points = item.fontSize > 0 ? item.fontSize : grid.pageFontSize;
+    font.setPixelSize(std::max(4, static_cast<int>(std::lround(points / 72.0 * grid.dpi))));
+    font.setBold(item.bold);
+    font.setStyleStrategy(QFont::NoAntialias);
+    int flags = Qt::AlignTop | (item.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    flags |= item.align == Align::Right    ? Qt::AlignRight
+             : item.align == Align::Center ? Qt::AlignHCenter
+                                           : Qt::AlignLeft;
+    painter.save();
+    painter.setFont(font);
+    painter.setClipRect(box);
+    painter.drawText(box, flags, QString::fromStdString(item.line));
+    painter.restore();
+}
+
 void PaintPage(QPainter &painter, const Grid &grid, const Page &page)
 {
     painter.setPen(Qt::black);
     for (const Placed &placed : page.placed) {
         if (!placed.item->printable)
             continue;
-        if (placed.item->kind == OutputItem::Kind::Text)
+        if (placed.item->kind == OutputItem::Kind::Text && placed.item->placed)
+            PaintPlacedText(painter, grid, *placed.item, placed.box);
+        else if (placed.item->kind == OutputItem::Kind::Text)
             PaintText(painter, grid, *placed.item, placed.box);
         else
             painter.drawImage(placed.box.topLeft(), placed.picture);

@@ -4,6 +4,7 @@
 
 #include "reports/engine/TemplateModel.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ struct TextSpan
 
 struct OutputItem
 {
-    enum class Kind { Text, Barcode, Qr, Picture } kind = Kind::Text;
-    //! Text: the whole laid-out line (UTF-8), blanks between the cells.
+    //! Band: one record of a positioned band; the placed items after it sit in it.
+    enum class Kind { Text, Barcode, Qr, Picture, Band } kind = Kind::Text;
+    //! Text: the whole laid-out line (UTF-8), blanks between the cells; a placed text: its
+    //! text after references and masks.
     std::string line;
     std::vector<TextSpan> spans;
     //! Barcode and QR: the value to encode.
@@ -39,6 +42,21 @@ struct OutputItem
     Align align = Align::Left;
     //! False: left out of the picture output.
     bool printable = true;
+
+    //! An object of a positioned band: its box in mm from the band's top left corner (a band:
+    //! `heightMm` is its height), the text's font size in points (0: the page's), weight and
+    //! wrapping.
+    bool placed = false;
+    double leftMm = 0;
+    double topMm = 0;
+    double widthMm = 0;
+    double heightMm = 0;
+    double fontSize = 0;
+    bool bold = false;
+    bool wrap = false;
+    //! A placed picture: the file's bytes as they were when the object printed (a picture
+    //! rewritten for every record shows each record's own); null when it could not be read.
+    std::shared_ptr<const std::string> pictureData;
 };
 
 struct PreparedReport
@@ -47,6 +65,8 @@ struct PreparedReport
     int copies = 1;
     std::string printerName;
     std::vector<OutputItem> items;
+    //! A positioned template: it prints as a picture only.
+    bool positioned = false;
 };
 
 } // namespace reports

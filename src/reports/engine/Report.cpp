@@ -85,7 +85,7 @@ std::string Report::PrinterName() const
 
 PreparedReport Report::Prepare()
 {
-    PreparedReport prepared = reports::Prepare(Template(), m_sets, m_variables, m_hooks);
+    PreparedReport prepared = reports::Prepare(Template(), m_sets, m_variables, m_hooks, m_pictureFolder);
     prepared.printerName = PrinterName();
     return prepared;
 }

@@ -38,25 +38,40 @@ void AppendLiteral(std::vector<TextPart> &parts, const std::string &text)
         parts.push_back(TextPart{TextPart::Kind::Literal, text, {}, {}});
 }
 
-void CompileRows(std::vector<Row> &rows)
+void CompileCell(Cell &cell)
 {
-    for (Row &row : rows) {
+    cell.parts = ParseReferences(cell.text);
+    cell.fileParts = ParseReferences(cell.file);
+    cell.visibleRef = ParseCondition(cell.visibleIf);
+    cell.hiddenRef = ParseCondition(cell.hiddenIf);
+}
+
+void CompileRows(Band &band)
+{
+    for (Row &row : band.rows) {
         row.visibleRef = ParseCondition(row.visibleIf);
         row.hiddenRef = ParseCondition(row.hiddenIf);
-        for (Cell &cell : row.cells) {
-            cell.parts = ParseReferences(cell.text);
-            cell.visibleRef = ParseCondition(cell.visibleIf);
-            cell.hiddenRef = ParseCondition(cell.hiddenIf);
-        }
+        for (Cell &cell : row.cells)
+            CompileCell(cell);
     }
+    for (Cell &object : band.objects)
+        CompileCell(object);
 }
 
 void CompileBand(DataBand &band)
 {
-    CompileRows(band.band.rows);
-    CompileRows(band.footer.rows);
+    CompileRows(band.band);
+    CompileRows(band.footer);
     for (DataBand &detail : band.details)
         CompileBand(detail);
+}
+
+bool AnyPositioned(const std::vector<DataBand> &bands)
+{
+    for (const DataBand &band : bands)
+        if (band.band.Positioned() || AnyPositioned(band.details))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -108,12 +123,17 @@ TextPart ParseCondition(const std::string &text)
 
 void ReportTemplate::Compile()
 {
-    CompileRows(title.rows);
-    CompileRows(pageHeader.rows);
+    CompileRows(title);
+    CompileRows(pageHeader);
     for (DataBand &master : masters)
         CompileBand(master);
-    CompileRows(summary.rows);
-    CompileRows(pageFooter.rows);
+    CompileRows(summary);
+    CompileRows(pageFooter);
+}
+
+bool ReportTemplate::Positioned() const
+{
+    return AnyPositioned(masters);
 }
 
 } // namespace reports

@@ -1,6 +1,8 @@
 // The till's template model: a line-flow layout fitted to roll paper and to text-mode
 // printing. A template is a page, print options and bands; a band holds rows, a row holds
-// cells. docs/report-templates.md describes the XML form that stores it.
+// cells. A data band may instead be positioned: a fixed height in mm per record with objects
+// placed in mm, as shelf tags are laid out; such a template prints only as a picture.
+// docs/report-templates.md describes the XML form that stores it.
 #pragma once
 
 #include "platform/printing/IPrintableReport.h"
@@ -60,9 +62,18 @@ struct Cell
     std::string file;
     std::string visibleIf;
     std::string hiddenIf;
+    //! Objects of a positioned band: the box in mm from the band's top left corner (the page's
+    //! left margin), and for texts the font size in points (0: the page's).
+    double leftMm = 0;
+    double topMm = 0;
+    double widthMm = 0;
+    double heightMm = 0;
+    double fontSize = 0;
 
     // Filled by Compile.
     std::vector<TextPart> parts;
+    //! Picture cells: the file name's references (a file named by a field).
+    std::vector<TextPart> fileParts;
     TextPart visibleRef;
     TextPart hiddenRef;
 };
@@ -79,7 +90,11 @@ struct Row
 struct Band
 {
     std::vector<Row> rows;
-    bool Empty() const noexcept { return rows.empty(); }
+    //! A positioned band: its height in mm per record (0: a band of rows) and its objects.
+    double heightMm = 0;
+    std::vector<Cell> objects;
+    bool Positioned() const noexcept { return heightMm > 0; }
+    bool Empty() const noexcept { return rows.empty() && !Positioned(); }
 };
 
 //! A data band: printed once per row of its data set; its detail bands walk their own data set
@@ -109,6 +124,8 @@ struct ReportTemplate
 
     //! Parses the references and conditions of every cell and row; the engine needs it.
     void Compile();
+    //! True when a data band is positioned: the template prints as a picture only.
+    bool Positioned() const;
 };
 
 } // namespace reports

@@ -73,11 +73,23 @@ int WidthOf(const pugi::xml_node &node)
     return Whole(node, "width", 0);
 }
 
-Cell ReadCell(const pugi::xml_node &node)
+//! A cell of a row (`positioned` false) or an object of a positioned band, whose box is in mm.
+Cell ReadCell(const pugi::xml_node &node, bool positioned)
 {
     Cell cell;
     cell.name = node.attribute("name").value();
-    cell.width = WidthOf(node);
+    if (positioned) {
+        cell.leftMm = NumberOf(node, "left", 0);
+        cell.topMm = NumberOf(node, "top", 0);
+        cell.widthMm = NumberOf(node, "width", 0);
+        cell.heightMm = NumberOf(node, "height", 0);
+        if (cell.widthMm <= 0 || cell.heightMm <= 0)
+            throw BadTemplate("定位对象 <" + std::string(node.name()) + "> " + cell.name
+                              + " 的 width 和 height 必须大于0");
+        cell.fontSize = NumberOf(node, "fontSize", 0);
+    } else {
+        cell.width = WidthOf(node);
+    }
     cell.align = AlignOf(node);
     cell.visibleIf = node.attribute("visibleIf").value();
     cell.hiddenIf = node.attribute("hiddenIf").value();
@@ -102,15 +114,18 @@ Cell ReadCell(const pugi::xml_node &node)
             cell.barcode = BarcodeKind::Ean13;
         else
             throw BadTemplate("<Barcode> type=\"" + type + "\" 无法识别");
-        cell.sizeMm = NumberOf(node, "height", 0);
+        if (!positioned)
+            cell.sizeMm = NumberOf(node, "height", 0);
     } else if (Named(node, "QR")) {
         cell.kind = CellKind::Qr;
         cell.text = node.text().get();
-        cell.sizeMm = NumberOf(node, "side", 0);
+        if (!positioned)
+            cell.sizeMm = NumberOf(node, "side", 0);
     } else if (Named(node, "Picture")) {
         cell.kind = CellKind::Picture;
         cell.file = node.attribute("file").value();
-        cell.sizeMm = NumberOf(node, "height", 0);
+        if (!positioned)
+            cell.sizeMm = NumberOf(node, "height", 0);
     } else {
         throw BadTemplate("单元 <" + std::string(node.name()) + "> 无法识别");
     }
@@ -124,7 +139,7 @@ Row ReadRow(const pugi::xml_node &node)
     row.hiddenIf = node.attribute("hiddenIf").value();
     for (const pugi::xml_node &cell : node.children())
         if (cell.type() == pugi::node_element)
-            row.cells.push_back(ReadCell(cell));
+            row.cells.push_back(ReadCell(cell, false));
     return row;
 }
 
@@ -152,10 +167,24 @@ DataBand ReadDataBand(const pugi::xml_node &node)
     band.dataSet = node.attribute("dataSet").value();
     if (band.dataSet.empty())
         throw BadTemplate("<" + std::string(node.name()) + "> 缺少 dataSet");
+    // A height makes the band positioned: objects placed in mm instead of rows.
+    band.band.heightMm = NumberOf(node, "height", 0);
+    const bool positioned = band.band.Positioned();
+    if (node.attribute("height") && !positioned)
+        throw BadTemplate("<" + std::string(node.name()) + "> height 必须大于0");
+    if (positioned && !Named(node, "MasterData"))
+        throw BadTemplate("只有 <MasterData> 可以定位");
     for (const pugi::xml_node &child : node.children()) {
         if (child.type() != pugi::node_element)
             continue;
-        if (Named(child, "Row")) {
+        if (positioned && !Named(child, "Footer")) {
+            if (Named(child, "Row") || Named(child, "DetailData"))
+                throw BadTemplate("定位的 <" + std::string(node.name()) + "> 中不能有 <"
+                                  + child.name() + ">");
+            if (Named(child, "Line"))
+                throw BadTemplate("定位的 <" + std::string(node.name()) + "> 中不能有 <Line>");
+            band.band.objects.push_back(ReadCell(child, true));
+        } else if (Named(child, "Row")) {
             band.band.rows.push_back(ReadRow(child));
         } else if (Named(child, "DetailData")) {
             band.details.push_back(ReadDataBand(child));
@@ -188,7 +217,7 @@ const char *AlignText(Align align)
     return "left";
 }
 
-void WriteCell(pugi::xml_node &rowNode, const Cell &cell)
+void WriteCell(pugi::xml_node &rowNode, const Cell &cell, bool positioned)
 {
     const char *element = "Text";
     switch (cell.kind) {
@@ -211,7 +240,17 @@ void WriteCell(pugi::xml_node &rowNode, const Cell &cell)
     pugi::xml_node node = rowNode.append_child(element);
     if (!cell.name.empty())
         node.append_attribute("name") = cell.name.c_str();
-    node.append_attribute("width") = cell.width > 0 ? std::to_string(cell.width).c_str() : "*";
+    if (positioned) {
+        WriteNumber(node, "left", cell.leftMm);
+        WriteNumber(node, "top", cell.topMm);
+        WriteNumber(node, "width", cell.widthMm);
+        WriteNumber(node, "height", cell.heightMm);
+        if (cell.fontSize > 0)
+            WriteNumber(node, "fontSize", cell.fontSize);
+    } else {
+        node.append_attribute("width") =
+            cell.width > 0 ? std::to_string(cell.width).c_str() : "*";
+    }
     if (cell.align != Align::Left)
         node.append_attribute("align") = AlignText(cell.align);
     if (!cell.visibleIf.empty())
@@ -233,18 +272,18 @@ void WriteCell(pugi::xml_node &rowNode, const Cell &cell)
         break;
     case CellKind::Barcode:
         node.append_attribute("type") = cell.barcode == BarcodeKind::Ean13 ? "ean13" : "code128";
-        if (cell.sizeMm > 0)
+        if (!positioned && cell.sizeMm > 0)
             WriteNumber(node, "height", cell.sizeMm);
         node.text() = cell.text.c_str();
         break;
     case CellKind::Qr:
-        if (cell.sizeMm > 0)
+        if (!positioned && cell.sizeMm > 0)
             WriteNumber(node, "side", cell.sizeMm);
         node.text() = cell.text.c_str();
         break;
     case CellKind::Picture:
         node.append_attribute("file") = cell.file.c_str();
-        if (cell.sizeMm > 0)
+        if (!positioned && cell.sizeMm > 0)
             WriteNumber(node, "height", cell.sizeMm);
         break;
     }
@@ -259,7 +298,7 @@ void WriteRows(pugi::xml_node &parent, const std::vector<Row> &rows)
         if (!row.hiddenIf.empty())
             node.append_attribute("hiddenIf") = row.hiddenIf.c_str();
         for (const Cell &cell : row.cells)
-            WriteCell(node, cell);
+            WriteCell(node, cell, false);
     }
 }
 
@@ -275,6 +314,10 @@ void WriteDataBand(pugi::xml_node &parent, const char *name, const DataBand &ban
 {
     pugi::xml_node node = parent.append_child(name);
     node.append_attribute("dataSet") = band.dataSet.c_str();
+    if (band.band.Positioned())
+        WriteNumber(node, "height", band.band.heightMm);
+    for (const Cell &object : band.band.objects)
+        WriteCell(node, object, true);
     WriteRows(node, band.band.rows);
     for (const DataBand &detail : band.details)
         WriteDataBand(node, "DetailData", detail);

@@ -1,12 +1,15 @@
 #include "reports/engine/TextExport.h"
 
 #include "core/AtomicFile.h"
+#include "core/Exception.h"
 #include "core/Gbk.h"
 
 namespace reports {
 
 std::vector<std::string> ReceiptTextExport::Lines(const PreparedReport &report)
 {
+    if (report.positioned)
+        throw core::Exception(kPositionedTextRefusal);
     std::vector<std::string> lines;
     lines.reserve(report.items.size());
     for (const OutputItem &item : report.items) {
@@ -24,6 +27,7 @@ std::vector<std::string> ReceiptTextExport::Lines(const PreparedReport &report)
             break;
         case OutputItem::Kind::Qr:
         case OutputItem::Kind::Picture:
+        case OutputItem::Kind::Band:
             break;
         }
     }

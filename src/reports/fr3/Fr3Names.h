@@ -23,6 +23,8 @@ inline constexpr const char *kFooter = "TfrxFooter";
 inline constexpr const char *kSummary = "TfrxReportSummary";
 inline constexpr const char *kPageFooter = "TfrxPageFooter";
 inline constexpr const char *kChild = "TfrxChild";
+//! The data set of the tag print form: its master data band keeps its objects' places.
+inline constexpr const char *kPositionedDataSet = "frxsrdtstTag";
 
 inline constexpr const char *kMemo = "TfrxMemoView";
 inline constexpr const char *kSysMemo = "TfrxSysMemoView";

@@ -207,6 +207,7 @@ public:
 private:
     void ReadPage(const pugi::xml_node &page, ReportTemplate &report);
     std::vector<Row> BandRows(const pugi::xml_node &band, std::set<std::string> &seen);
+    Band PositionedBand(const pugi::xml_node &band, std::set<std::string> &seen);
     void ReadObject(const pugi::xml_node &object, double bandLeft, std::vector<Item> &items);
     void ReadMemo(const pugi::xml_node &object, Item &item);
     std::string DisplayMask(const pugi::xml_node &object) const;
@@ -369,8 +370,19 @@ void DocumentReader::ReadPage(const pugi::xml_node &page, ReportTemplate &report
             Refuse("不支持的数据过滤 " + Described(band));
         const bool shown = Flag(band, kVisible, true) && Flag(band, kPrintable, true)
                            && Number(band, kHeight, 0) > 0;
+        std::string dataSet = Trim(Attribute(band, kDataSetName));
+        if (dataSet.empty())
+            dataSet = Trim(Attribute(band, kDataSet));
+        // The tag print form's band keeps its objects where they are: a tag is laid out on
+        // its paper, not in lines.
+        const bool positioned = Is(band, kMasterData) && dataSet == kPositionedDataSet;
         std::set<std::string> seen;
-        std::vector<Row> rows = shown ? BandRows(band, seen) : std::vector<Row>{};
+        std::vector<Row> rows;
+        Band objects;
+        if (shown && positioned)
+            objects = PositionedBand(band, seen);
+        else if (shown)
+            rows = BandRows(band, seen);
         if (Is(band, kReportTitle)) {
             append(report.title, std::move(rows));
         } else if (Is(band, kPageHeader)) {
@@ -383,9 +395,6 @@ void DocumentReader::ReadPage(const pugi::xml_node &page, ReportTemplate &report
             flushHeader();
             header = std::move(rows);
         } else if (Is(band, kMasterData) || Is(band, kDetailData)) {
-            std::string dataSet = Trim(Attribute(band, kDataSetName));
-            if (dataSet.empty())
-                dataSet = Trim(Attribute(band, kDataSet));
             if (Is(band, kDetailData)) {
                 if (header)
                     Refuse("不支持明细区域的表头 " + Described(band));
@@ -414,7 +423,10 @@ void DocumentReader::ReadPage(const pugi::xml_node &page, ReportTemplate &report
                 // A data band left out walks nothing: its details print with it or not at all.
                 if (shown)
                     data.dataSet = dataSet;
-                data.band.rows = std::move(rows);
+                if (positioned)
+                    data.band = std::move(objects);
+                else
+                    data.band.rows = std::move(rows);
             }
             report.masters.push_back(std::move(data));
             master = static_cast<long>(report.masters.size()) - 1;
@@ -456,6 +468,60 @@ std::vector<Row> DocumentReader::BandRows(const pugi::xml_node &band, std::set<s
         }
     }
     return rows;
+}
+
+//! Places to a hundredth of a mm: far below a printer's dot, and the editor shows them plainly.
+double HundredthsOfMm(double mm)
+{
+    return std::round(mm * 100) / 100;
+}
+
+Band DocumentReader::PositionedBand(const pugi::xml_node &band, std::set<std::string> &seen)
+{
+    Band placed;
+    // A band and the child bands that follow it are one record: the child's objects sit below.
+    double top = 0;
+    for (pugi::xml_node part = band;;) {
+        const double bandLeft = Number(part, kLeft, 0) / kPixelsPerMm;
+        std::vector<Item> items;
+        for (const pugi::xml_node &object : part.children())
+            if (object.type() == pugi::node_element)
+                ReadObject(object, bandLeft, items);
+        for (Item &item : items) {
+            if (item.cell.kind == CellKind::Line) {
+                Drop("线条");
+                continue;
+            }
+            Cell cell = std::move(item.cell);
+            cell.leftMm = HundredthsOfMm(std::max(0.0, item.left));
+            cell.topMm = HundredthsOfMm(std::max(0.0, top + item.top));
+            cell.widthMm = HundredthsOfMm(item.right - item.left);
+            cell.heightMm = HundredthsOfMm(item.bottom - item.top);
+            if (cell.widthMm <= 0 || cell.heightMm <= 0)
+                continue; // an object of no size shows nothing
+            cell.sizeMm = 0;
+            if (cell.kind == CellKind::Text) {
+                cell.text.clear();
+                for (std::size_t line = 0; line < item.lines.size(); ++line)
+                    cell.text += (line > 0 ? "\n" : "") + item.lines[line];
+            }
+            placed.objects.push_back(std::move(cell));
+        }
+        top += Number(part, kHeight, 0) / kPixelsPerMm;
+        const std::string childName = Trim(Attribute(part, kChildBand));
+        if (childName.empty() || !seen.insert(childName).second)
+            break;
+        const auto found = m_children.find(childName);
+        if (found == m_children.end())
+            Refuse("找不到子区域 " + childName);
+        part = found->second;
+        CheckEvents(part);
+        if (!Flag(part, kVisible, true) || !Flag(part, kPrintable, true)
+            || Number(part, kHeight, 0) <= 0)
+            break;
+    }
+    placed.heightMm = std::max(0.01, HundredthsOfMm(top));
+    return placed;
 }
 
 void DocumentReader::ReadObject(const pugi::xml_node &object, double bandLeft,
@@ -583,8 +649,10 @@ void DocumentReader::ReadMemo(const pugi::xml_node &object, Item &item)
     item.cell.wrap = Flag(object, kWordWrap, true);
     item.cell.bold = (static_cast<int>(Number(object, kFontStyle, 0)) & 1) != 0;
     const double fontHeight = Number(object, kFontHeight, 0);
-    if (fontHeight != 0)
-        ++m_fontSizes[std::round(std::abs(fontHeight) * 72.0 / 96.0 * 2) / 2];
+    if (fontHeight != 0) {
+        item.cell.fontSize = std::round(std::abs(fontHeight) * 72.0 / 96.0 * 2) / 2;
+        ++m_fontSizes[item.cell.fontSize];
+    }
 
     // Each line of the text is a row of its own.
     std::size_t at = 0;

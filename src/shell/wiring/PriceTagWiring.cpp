@@ -2,6 +2,7 @@
 
 #include "params/retail/DefaultPrinter.h"
 #include "platform/SettingsFile.h"
+#include "reports/engine/PictureExport.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
 #include "reports/pricetags/PriceTagDesign.h"
 #include "reports/pricetags/PriceTagTemplateEditor.h"
@@ -24,6 +25,12 @@ TPriceTagPrintingWiring::TPriceTagPrintingWiring(const std::filesystem::path &pr
     env.testEnvironment = testEnvironment;
     env.defaultPrinterName = [&spooler] { return params::GetDefaultWindowsPrinterName(spooler); };
     env.chooser = m_chooser.get();
+    env.printOn = [this, programDir](const reports::PreparedReport &tags,
+                                     const std::string &printer) {
+        if (m_printHook)
+            return m_printHook(tags, printer);
+        return reports::ReceiptPictureExport(programDir).PrintTo(tags, printer, tags.copies);
+    };
     m_printing = std::make_shared<reports::PriceTagPrinting>(std::move(env));
     params::SetPriceTagPrinting(m_printing);
 }
@@ -33,8 +40,9 @@ void TPriceTagPrintingWiring::DesignFormats()
     reports::PriceTagDesignParts parts;
     parts.uploadDesigned = m_uploadDesigned;
     if (m_prompt != nullptr)
-        parts.editor = [prompt = m_prompt](const std::string &text) {
-            return reports::PriceTagTemplateEditor::Edit(ui::DialogContext{}, text, *prompt);
+        parts.editor = [this](const std::string &text) {
+            return reports::PriceTagTemplateEditor::Edit(
+                ui::DialogContext{}, text, *m_prompt, m_printing->Environment());
         };
     reports::DesignPriceTagFormats(m_printing->Environment(), parts);
 }
