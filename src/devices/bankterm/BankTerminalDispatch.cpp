@@ -143,6 +143,7 @@ TBankTerminalDispatch::TCallResult TBankTerminalDispatch::RunCall(IBankTerminalI
     } catch (const std::exception &e) {
         if (progress)
             progress->close();
+        progress.reset();
         if (!result.Called) {
             // nothing reached the terminal
             result.Outcome = CallOutcome::Declined;

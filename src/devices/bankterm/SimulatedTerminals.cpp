@@ -161,6 +161,7 @@ std::int64_t TScriptedTerminal::Answer(const std::vector<VendorArg> &args)
         r.RejCode = step.Code;
         r.RejCodeExplain = step.Text;
         r.PosTraceNumber = step.What == TTerminalStep::Kind::NoTrace ? "" : step.Trace;
+        r.OldTraceNumber = SimText(args.at(7));
         r.IssName = "工商银行";
         r.CardNumber = "622202******1234";
         // the request's TransCheck is its fourth property; the terminal pads it with blanks
