@@ -1,0 +1,40 @@
+#include "shell/wiring/BankTerminalWiring.h"
+
+#include "params/payment/OnlineChannel.h"
+#include "shell/DeviceModule.h"
+#include "shell/wiring/OnlinePayWiring.h"
+
+namespace shell {
+
+std::unique_ptr<devices::bankterm::TBankTerminalDispatch>
+MakeTillBankTerminal(TDeviceModule &devices,
+                     const std::filesystem::path &programDir,
+                     core::IPrompt *prompt,
+                     localdb::TShopDBPool *pool,
+                     services::allpay::TRefundNumbers &refundNumbers)
+{
+    OnlinePayServicesMaker services = TillOnlinePayServicesMaker(refundNumbers);
+    return std::make_unique<devices::bankterm::TBankTerminalDispatch>(devices::bankterm::TBankTerminalParts{
+        devices.Libraries(), programDir, prompt, pool,
+        [services](model::TPosOrder &order, int kind, const std::string &payType, std::string &message) {
+            params::OnlinePayQueries queries(services());
+            std::string info;
+            return params::PayOrderByOnlineChannel(queries, order, kind, payType, message, info);
+        },
+        nullptr});
+}
+
+bool TShiftCloseBankTerminal::PayAmountByBankTerminal(const std::string &cardType,
+                                                      int kind,
+                                                      double amount,
+                                                      const std::string &bankType,
+                                                      std::string &error)
+{
+    devices::bankterm::TBankTerminalDispatch *dispatch = m_dispatch ? m_dispatch() : nullptr;
+    if (!dispatch)
+        throw std::runtime_error("银行卡终端尚未就绪");
+    std::string trace;
+    return dispatch->PayAmountByBankTerminal(cardType, kind, "", trace, bankType, error, "", amount);
+}
+
+} // namespace shell
