@@ -116,6 +116,19 @@ TEST_F(BankTerminalDispatchTest, AnAnswerForAnotherRequestStopsTheRunAsUnknown)
     EXPECT_EQ(Requests(TerminalLayout::UmsControl, "bankrequest")[0][0].substr(0, 8), "T1234567");
 }
 
+TEST_F(BankTerminalDispatchTest, AnExtendedTenantOfTheControlIsAnsweredAtTheExtendedPositions)
+{
+    tenants.Set(config::tenantlist::CardPayDiscount, {"1001"});
+    posSettings->MisAllinPay.AMachine = "S300";
+    TScriptedTerminal &terminal = Terminal(TerminalLayout::UmsControl, true);
+    terminal.Then(TTerminalStep::Approve("000666"));
+    auto order = Order({{"银联卡", 10, ""}});
+    EXPECT_TRUE(dispatch->RunOrder(*order, 2, "银联商务", nullptr).Paid());
+    EXPECT_EQ(Trace(*order, 0), "000666");
+    EXPECT_EQ(Requests(TerminalLayout::UmsControl, "bankrequest")[0][0].substr(0, 10), "01T1234567");
+    EXPECT_EQ(RowOf(10)->PosNumber, "POS0001");
+}
+
 TEST_F(BankTerminalDispatchTest, TheRowIsPendingDuringTheCallAndATimeOutLeavesTheLineUnknown)
 {
     Terminal(TerminalLayout::Ningbo);

@@ -1,10 +1,34 @@
 #include "shell/wiring/BankTerminalWiring.h"
 
+#include "devices/bankterm/SimulatedTerminals.h"
 #include "params/payment/OnlineChannel.h"
 #include "shell/DeviceModule.h"
 #include "shell/wiring/OnlinePayWiring.h"
 
 namespace shell {
+
+namespace {
+
+//! With the device simulators (the demo), every terminal approves what it gets. The terminals
+//! live as long as the process, as the simulators' scripted answers do.
+void StartDemoTerminals(TDeviceModule &module)
+{
+    using devices::bankterm::TerminalLayout;
+    static std::vector<std::unique_ptr<devices::bankterm::TScriptedTerminal>> terminals;
+    const std::pair<const char *, TerminalLayout> libraries[] = {
+        {"ALLINPAY.MisPos", TerminalLayout::Allinpay}, {"TUmsocx", TerminalLayout::UmsControl},
+        {"posinf.dll", TerminalLayout::Guiyang},       {"bankpos.dll", TerminalLayout::Ccb},
+        {"MisPos.dll", TerminalLayout::Ningbo},        {"Proxydll.dll", TerminalLayout::ZjRural},
+        {"ChulianTrans.dll", TerminalLayout::Chulian},
+    };
+    for (const auto &[library, layout] : libraries)
+        if (const std::shared_ptr<devices::SimulatedBackend> sim = module.Backends().Simulator(library)) {
+            terminals.push_back(std::make_unique<devices::bankterm::TScriptedTerminal>(layout));
+            terminals.back()->Install(*sim);
+        }
+}
+
+} // namespace
 
 std::unique_ptr<devices::bankterm::TBankTerminalDispatch>
 MakeTillBankTerminal(TDeviceModule &devices,
@@ -14,6 +38,7 @@ MakeTillBankTerminal(TDeviceModule &devices,
                      services::allpay::TRefundNumbers &refundNumbers)
 {
     OnlinePayServicesMaker services = TillOnlinePayServicesMaker(refundNumbers);
+    StartDemoTerminals(devices);
     return std::make_unique<devices::bankterm::TBankTerminalDispatch>(devices::bankterm::TBankTerminalParts{
         devices.Libraries(), programDir, prompt, pool,
         [services](model::TPosOrder &order, int kind, const std::string &payType, std::string &message) {
