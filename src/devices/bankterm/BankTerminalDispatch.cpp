@@ -13,6 +13,7 @@
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
 
+#include <mutex>
 #include <random>
 
 namespace devices::bankterm {
