@@ -294,6 +294,8 @@ bool TMainWindowModel::PluModeRefused()
 
 void TMainWindowModel::SaleTile()
 {
+    if (m_env.LoadBankTerminalLibrary && !m_env.LoadBankTerminalLibrary())
+        return;
     if (m_env.StartSaleDevices)
         m_env.StartSaleDevices();
     if (m_env.Options.PluMode) {

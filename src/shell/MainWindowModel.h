@@ -104,6 +104,9 @@ struct TMainWindowEnv
     std::function<bool(const std::string &resource, const std::string &action)> CheckPrivilege;
     //! Tenant switches of the opening (default: the context's tenant switches).
     std::function<bool(const char *list)> TenantSwitch;
+    //! The bank-card terminal's library of the configured integration, loaded when the cashier
+    //! opens the sale screen; false (after its message) keeps the cashier on this window.
+    std::function<bool()> LoadBankTerminalLibrary;
     //! The device starts of the sale tile and the recognition start (logs only on Linux).
     std::function<void()> StartSaleDevices;
     std::function<void()> StartRecognition;

@@ -330,12 +330,21 @@ TTillCheckout *TShellStartupSteps::Checkout()
                                 [this] { return m_context.Config(); }};
         parts.ScreenWidth = size.first;
         parts.RefundNumbers = &m_context.RefundNumbers();
+        parts.BankTerminal = BankTerminal();
         parts.ShortcutsEnabled = [this] { return m_host && m_host->IsShortcutEnabled(); };
         // the branch's switch, asked of the retail POS server once per run
         parts.ForceEvaluation = [] { return params::HasSession() && params::IsEvaluationForced(); };
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();
+}
+
+devices::bankterm::TBankTerminalDispatch *TShellStartupSteps::BankTerminal()
+{
+    if (!m_bankTerminal && m_devices)
+        m_bankTerminal = MakeTillBankTerminal(*m_devices, m_context.Paths().ProgramDir(), Prompt, m_pool.get(),
+                                              m_context.RefundNumbers());
+    return m_bankTerminal.get();
 }
 
 void TShellStartupSteps::ShutDown()

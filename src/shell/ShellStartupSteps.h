@@ -12,6 +12,7 @@
 #include "shell/HostServices.h"
 #include "shell/ScreenClass.h"
 #include "shell/Startup.h"
+#include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/PriceTagWiring.h"
 #include "shell/wiring/ReceiptWiring.h"
 #include "core/prompt/IDispatcher.h"
@@ -104,6 +105,9 @@ public:
     //! The payment screen with the drawer and pole display dispatch, made on first use once the
     //! device module and the prompt are there; null before.
     TTillCheckout *Checkout();
+    //! The bank-card terminal of the process, made on first use once the device module is
+    //! there; null before.
+    devices::bankterm::TBankTerminalDispatch *BankTerminal();
     //! The end of the program: the device module's worker jobs get their bounded time (one
     //! ERROR line per job left). The destructor does it when the program did not.
     void ShutDown();
@@ -149,6 +153,8 @@ private:
     std::unique_ptr<TReceiptPrinting> m_receipts;
     std::unique_ptr<TTillReports> m_reports;
     std::unique_ptr<TPriceTagPrintingWiring> m_priceTags;
+    // Before the devices it drives, so that it goes first; the checkout uses it.
+    std::unique_ptr<devices::bankterm::TBankTerminalDispatch> m_bankTerminal;
     // Before the devices it drives, so that it goes first.
     std::unique_ptr<TTillCheckout> m_checkout;
 };

@@ -37,7 +37,7 @@ public:
         Answers.erase(Answers.begin());
         if (!ok) {
             answer.Outcome = params::TerminalOutcome::Failed;
-            answer.Message = checkout::TAbsentBankTerminal::LoaderFailureText(payType);
+            answer.Message = "bankpos.dll加载失败[本机没有银行卡终端接口]";
         }
         return answer;
     }

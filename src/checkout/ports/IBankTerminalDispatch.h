@@ -1,6 +1,5 @@
-// The bank-card terminal of the configured integration. Until the terminal integrations are
-// built the till has none: every call fails with the loader's text of the integration, so a
-// checkout with the terminal switched on offers the retry box and never charges anything.
+// The bank-card terminal of the configured integration as the settle drives it; the devices
+// build it and the shell joins it in.
 #pragma once
 
 #include "params/payment/TerminalAnswer.h"
@@ -31,19 +30,6 @@ public:
                                 int transType,
                                 std::string &message,
                                 const std::string &payType);
-};
-
-//! The terminal of a till without terminal libraries: fails with the loader's text.
-class TAbsentBankTerminal final : public IBankTerminalDispatch
-{
-public:
-    params::TTerminalAnswer RunOrder(model::TPosOrder &order,
-                                     int transType,
-                                     const std::string &payType,
-                                     params::ITerminalRunHook *hook) override;
-
-    //! "bankpos.dll加载失败[...]" and the like for the integration named.
-    static std::string LoaderFailureText(const std::string &payType);
 };
 
 } // namespace checkout

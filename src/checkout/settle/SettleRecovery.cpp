@@ -71,6 +71,19 @@ bool IsSameSale(const model::TPosOrder &journaled, const model::TPosOrder &store
            && lineCount(journaled) == lineCount(stored);
 }
 
+//! The recovery's terminal when the till has none joined to it: a charged sale can still be
+//! completed, but nothing can be voided.
+class TRecoveryWithoutTerminal final : public IBankTerminalDispatch
+{
+public:
+    params::TTerminalAnswer RunOrder(model::TPosOrder &, int, const std::string &, params::ITerminalRunHook *) override
+    {
+        params::TTerminalAnswer answer;
+        answer.Message = "本机没有可用的银行卡终端";
+        return answer;
+    }
+};
+
 } // namespace
 
 SettleRecovery::SettleRecovery(const SettleJournal &journal,
@@ -253,7 +266,7 @@ void SettleRecovery::FinishTerminal(const fs::path &file,
         core::LogError(core::Format("单据[%s]读取失败：%s", entry.OrderNo, e.what()));
         return;
     }
-    TAbsentBankTerminal absent;
+    TRecoveryWithoutTerminal absent;
     IBankTerminalDispatch &terminal = m_terminal ? *m_terminal : absent;
     model::TPosOrder &order = *entry.Order;
     const int choice = prompt.confirmThreeAnswers(core::Format(

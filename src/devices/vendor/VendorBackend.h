@@ -21,13 +21,60 @@
 
 namespace devices {
 
-using VendorArg = std::variant<std::int64_t, double, std::string>;
+//! Bytes the caller owns and lends to one call: a text in the library's code page, a block or
+//! record, an out-value of 4 or 8 bytes. Whoever fills it writes only inside it: a write past
+//! its end raises VendorBufferOverrun, which fails the call.
+class VendorBuffer
+{
+public:
+    //! `size` zero bytes.
+    explicit VendorBuffer(std::size_t size);
+    //! The bytes followed by NUL, in a buffer of `size` bytes (at least the bytes and the NUL).
+    static VendorBuffer Text(std::string_view bytes, std::size_t size = 0);
+
+    std::size_t Size() const { return m_bytes.size(); }
+    std::string_view Bytes() const { return {m_bytes.data(), m_bytes.size()}; }
+    //! The bytes up to the first NUL (all of them when there is none).
+    std::string UntilNul() const;
+
+    void Write(std::size_t offset, std::string_view bytes);
+    //! The bytes and a NUL from the start.
+    void WriteText(std::string_view bytes);
+    void WriteInt32(std::int32_t value);
+    void WriteInt64(std::int64_t value);
+    std::int32_t ReadInt32() const;
+    std::int64_t ReadInt64() const;
+
+private:
+    std::vector<char> m_bytes;
+};
+
+//! A buffer lent to a call; the caller keeps it alive until the call returns.
+struct VendorBufferArg
+{
+    std::reference_wrapper<VendorBuffer> Buffer;
+    bool operator==(const VendorBufferArg &other) const
+    {
+        return Buffer.get().Bytes() == other.Buffer.get().Bytes();
+    }
+};
+
+inline VendorBufferArg Lend(VendorBuffer &buffer)
+{
+    return VendorBufferArg{buffer};
+}
+
+using VendorArg = std::variant<std::int64_t, double, std::string, VendorBufferArg>;
 //! The entry point's result; nothing when the call was not done (library or entry point
 //! missing).
 using VendorResult = std::optional<std::int64_t>;
 //! A library's call-back: a message number and the characters it carries.
 using VendorCallback = std::function<void(int message, const std::string &chars)>;
 
+//! A scripted entry point of the simulator: fills the lent buffers and answers the result.
+using VendorResponder = std::function<std::int64_t(const std::vector<VendorArg> &args)>;
+
+//! A recorded call; a lent buffer is recorded as the bytes it held when the call came in.
 struct VendorCall
 {
     std::string entry;
@@ -79,6 +126,9 @@ public:
     void ExportOnly(std::set<std::string, std::less<>> entries);
     //! The answer of an entry point (0 unless set).
     void Answer(std::string_view entry, std::int64_t result);
+    //! Calls of `entry` run the responder (after the failure set by FailCalls, if any); null
+    //! ends that.
+    void Respond(std::string_view entry, VendorResponder responder);
     //! Calls of `entry` raise core::Exception with `message` (an empty message ends that).
     void FailCalls(std::string_view entry, std::string message);
     //! Calls the registered call-back of `entry` from a thread of the simulator.
@@ -96,6 +146,7 @@ private:
     std::optional<std::set<std::string, std::less<>>> m_exports;
     std::map<std::string, std::int64_t, std::less<>> m_answers;
     std::map<std::string, std::string, std::less<>> m_failures;
+    std::map<std::string, VendorResponder, std::less<>> m_responders;
     std::map<std::string, VendorCallback, std::less<>> m_callbacks;
     std::vector<VendorCall> m_calls;
     std::vector<std::filesystem::path> m_loads;

@@ -1,7 +1,9 @@
 #include "devices/vendor/VendorLibraryRegistry.h"
 
 #include "core/Exception.h"
+#include "core/Format.h"
 #include "core/Logging.h"
+#include "platform/SettingsFile.h"
 
 namespace devices {
 
@@ -61,6 +63,14 @@ const std::vector<LibraryDef> &Libraries()
           "ReleaseDevice",
           "Close"},
          false},
+        {"bankpos.dll", {"mispos"}, false},
+        {"MisPos.dll", {"BankTrans"}, false},
+        {"posinf.dll", {"bankall"}, false},
+        {"Proxydll.dll", {"ccbDoTradeSingle"}, false},
+        {"ChulianTrans.dll", {"ChulianTrans"}, false},
+        // the Allinpay terminal software's objects and the 银联商务 control
+        {"ALLINPAY.MisPos", {"TransProcess"}, false},
+        {"TUmsocx", {"bankrequest", "Transact", "BankResponse"}, false},
         {"LDCNTLib.LineDisplay",
          {"Open",
           "ClaimDevice",
@@ -74,6 +84,14 @@ const std::vector<LibraryDef> &Libraries()
     return defs;
 }
 
+const std::vector<std::string> &VendorRegistryEntriesOf(std::string_view file)
+{
+    for (const LibraryDef &def : Libraries())
+        if (def.file == file)
+            return def.entries;
+    throw core::Exception("未知设备库 " + std::string(file));
+}
+
 } // namespace
 
 struct VendorLibraryRegistry::Row
@@ -82,6 +100,11 @@ struct VendorLibraryRegistry::Row
     LoaderKind kind;
     bool sharedSlot;
     const char *message;
+    //! EveryCallWithFileCheck: the file as configured, and the load and resolve texts ("%s":
+    //! the reason).
+    std::string path = {};
+    const char *loadFailure = nullptr;
+    const char *resolveFailure = nullptr;
 };
 
 VendorLibraryRegistry::VendorLibraryRegistry(std::filesystem::path programDir,
@@ -150,6 +173,8 @@ bool VendorLibraryRegistry::RunLoader(const Row &row)
         if (row.sharedSlot)
             m_sharedSlot = row.file;
         return true;
+    case LoaderKind::EveryCallWithFileCheck:
+        return RunEveryCallWithFileCheck(row);
     case LoaderKind::OnceWithFileCheck:
         if (lib.Loaded())
             return true;
@@ -160,6 +185,76 @@ bool VendorLibraryRegistry::RunLoader(const Row &row)
         return lib.Bind(path);
     }
     return false;
+}
+
+bool VendorLibraryRegistry::RunEveryCallWithFileCheck(const Row &row)
+{
+    TVendorLibrary &lib = Library(row.file);
+    // A name without folder is looked for in the program folder.
+    std::filesystem::path path(row.path);
+    if (!path.is_absolute())
+        path = m_programDir / path;
+    lib.Unbind();
+    if (!std::filesystem::exists(path)) {
+        Message(row.path + "不存在！", core::SystemIcon::Warning);
+        return false;
+    }
+    std::string reason = "库文件无法加载";
+    bool loaded = false;
+    try {
+        loaded = lib.Bind(path);
+    } catch (const std::exception &e) {
+        reason = e.what();
+    }
+    if (!loaded) {
+        Message(core::Format(row.loadFailure, reason), core::SystemIcon::Error);
+        return false;
+    }
+    for (const std::string &entry : VendorRegistryEntriesOf(row.file))
+        if (!lib.Resolved(entry)) {
+            lib.Unbind();
+            Message(core::Format(row.resolveFailure, "找不到入口" + entry), core::SystemIcon::Error);
+            return false;
+        }
+    return true;
+}
+
+std::string VendorLibraryRegistry::BankLibraryFile(std::string_view key, std::string_view fallback) const
+{
+    const std::string value =
+        platform::SettingsFile::InProgramDir(m_programDir).Read(std::string(key)).value_or("");
+    return value.empty() ? std::string(fallback) : value;
+}
+
+bool VendorLibraryRegistry::LoadBankposLibrary()
+{
+    const std::string path = BankLibraryFile(bankfile::BankposKey, "C:\\gmc\\bankpos.dll");
+    return RunLoader({"bankpos.dll", LoaderKind::EveryCallWithFileCheck, false,
+                      nullptr, path, "bankpos.dll加载失败[%s]", "初始化bankpos建行接口失败[%s]"});
+}
+bool VendorLibraryRegistry::LoadMisPosLibrary()
+{
+    const std::string path = BankLibraryFile(bankfile::MisPosKey, "MisPos.dll");
+    return RunLoader({"MisPos.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr, path,
+                      "MisPos.dll加载失败[%s]", "初始化mispos建行接口失败[%s]"});
+}
+bool VendorLibraryRegistry::LoadPosinfLibrary()
+{
+    const std::string path = BankLibraryFile(bankfile::PosinfKey, "C:\\gmc\\posinf.dll");
+    return RunLoader({"posinf.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr, path,
+                      "posinf.dll加载失败[%s]", "初始化posinf建行接口失败[%s]"});
+}
+bool VendorLibraryRegistry::LoadProxydllLibrary()
+{
+    const std::string path = BankLibraryFile(bankfile::ProxydllKey, "Proxydll.dll");
+    return RunLoader({"Proxydll.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr, path,
+                      "Proxydll.dll加载失败[%s]", "初始化Proxydll浙江农信接口失败[%s]"});
+}
+bool VendorLibraryRegistry::LoadChulianLibrary()
+{
+    const std::string path = BankLibraryFile(bankfile::ChulianKey, "ChulianTrans.dll");
+    return RunLoader({"ChulianTrans.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
+                      path, "ChulianTrans.dll加载失败[%s]", "初始化ChulianTrans触联接口失败[%s]"});
 }
 
 bool VendorLibraryRegistry::LoadBizOposDll()

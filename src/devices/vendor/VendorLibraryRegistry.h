@@ -22,7 +22,20 @@ enum class LoaderKind {
     EveryCall,         //!< loads again on each call; a failure answers false without a message
     Once,              //!< loads once; a failure shows the loader's message (error icon)
     OnceWithFileCheck, //!< loads once; a missing file shows the message (warning icon)
+    //! loads again on each call; a missing file shows the first text (warning icon), a load
+    //! that fails the second and an entry point that cannot be resolved the third (error icon)
+    EveryCallWithFileCheck,
 };
+
+//! The settings keys of the bank-terminal libraries' files (a full path, or a name in the
+//! program folder); the defaults are where the terminal software installs them.
+namespace bankfile {
+inline constexpr const char *BankposKey = "BankposDll";
+inline constexpr const char *MisPosKey = "MisPosDll";
+inline constexpr const char *PosinfKey = "PosinfDll";
+inline constexpr const char *ProxydllKey = "ProxyDll";
+inline constexpr const char *ChulianKey = "ChulianDll";
+} // namespace bankfile
 
 class VendorLibraryRegistry
 {
@@ -41,6 +54,16 @@ public:
     bool LoadNksBalanceDll();
     bool LoadTpd108Dll();
     bool LoadFreshStarDll();
+
+    //! The bank-terminal libraries, loaded again at every entry to the sale screen.
+    bool LoadBankposLibrary();
+    bool LoadMisPosLibrary();
+    bool LoadPosinfLibrary();
+    bool LoadProxydllLibrary();
+    bool LoadChulianLibrary();
+    //! The file a bank-terminal library is loaded from, as configured (the text its messages
+    //! show): the settings key's value, else the default.
+    std::string BankLibraryFile(std::string_view key, std::string_view fallback) const;
 
     //! The library of a file or control name; core::Exception for a name the till does not use.
     TVendorLibrary &Library(std::string_view file);
@@ -73,6 +96,7 @@ public:
 private:
     struct Row;
     bool RunLoader(const Row &row);
+    bool RunEveryCallWithFileCheck(const Row &row);
     void Message(const std::string &text, core::SystemIcon icon) const;
 
     std::filesystem::path m_programDir;

@@ -15,7 +15,9 @@
 #include "shell/DeviceModule.h"
 #include "shell/PostLoginHooks.h"
 #include "shell/ShellStartupSteps.h"
+#include "shell/wiring/BankTerminalWiring.h"
 
+#include <optional>
 #include <utility>
 
 namespace shell {
@@ -140,7 +142,13 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
                                         context.AfterCommitServices(),
                                         *steps.Prompt};
         parts.Registry = &context.CheckoutRegistry();
-        RecoverSettlementsAfterLogin(std::move(parts));
+        // a sale stopped between its card charge and its commit is settled or voided on the
+        // till's own terminal
+        devices::bankterm::TBankTerminalDispatch *dispatch = steps.BankTerminal();
+        std::optional<TCheckoutBankTerminal> terminal;
+        if (dispatch)
+            terminal.emplace(*dispatch);
+        RecoverSettlementsAfterLogin(std::move(parts), terminal ? &*terminal : nullptr);
     });
 }
 

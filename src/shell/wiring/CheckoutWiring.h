@@ -1,6 +1,6 @@
 // The checkout joined to the till: its devices over the device layer with the till's
-// PosConfig.xml sections, its receipt over the report layer, the bank terminal of a till
-// without terminal libraries, and the two phases of the settlement recovery.
+// PosConfig.xml sections, its receipt over the report layer, and the two phases of the
+// settlement recovery.
 #pragma once
 
 #include "checkout/ports/IBankTerminalDispatch.h"

@@ -139,6 +139,10 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         env.SaveMachineRemote = [host](const model::TPosMachine &machine) {
             services::CoRetailPosRpcService::Create(*host)->UpdatePosMachine(machine);
         };
+    env.LoadBankTerminalLibrary = [&steps] {
+        devices::bankterm::TBankTerminalDispatch *terminal = steps.BankTerminal();
+        return terminal == nullptr || terminal->LoadBankTerminalLibrary();
+    };
     env.CloseWindow = [&p] {
         if (p.view)
             p.view->close();

@@ -51,6 +51,10 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
           m_parts.Devices.Libraries(), platform::PortMap(platform::SettingsFile::InProgramDir(m_parts.ProgramDir)),
           m_parts.Devices.Jobs(), m_parts.Devices.Sleeper()})
     , m_devices(m_drawer, m_display)
+    , m_ownBank(m_parts.BankTerminal ? nullptr
+                                     : MakeTillBankTerminal(m_parts.Devices, m_parts.ProgramDir, &m_parts.Prompt,
+                                                            nullptr, *m_parts.RefundNumbers))
+    , m_bank(m_parts.BankTerminal ? *m_parts.BankTerminal : *m_ownBank)
     , m_journal(m_parts.ProgramDir)
     , m_dialogContext([this] {
         ui::DialogContext context;

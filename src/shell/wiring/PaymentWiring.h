@@ -1,6 +1,6 @@
 // The payment screen joined to the till: the cash drawer and pole display dispatch over the
 // device module (with the checkout's devices over them), the receipt, the journal, the bank
-// terminal and partner refunds of a till without their libraries, the tender dialogs and the
+// terminal, the partner refunds of a till without their libraries, the tender dialogs and the
 // screen's window. Its Entry() is what the sale screen is handed for checkout.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include "devices/drawer_display/PoleDisplay.h"
 #include "platform/sound/ISoundPlayer.h"
 #include "platform/sound/ITextToSpeech.h"
+#include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/SpeechWiring.h"
@@ -73,6 +74,8 @@ struct TillCheckoutParts
     std::function<bool()> ForceEvaluation = {};
     //! The application's refund numbers, which the online-pay queries issue from.
     services::allpay::TRefundNumbers *RefundNumbers = nullptr;
+    //! The process's bank-card terminal; null: one of the checkout's own over the device module.
+    devices::bankterm::TBankTerminalDispatch *BankTerminal = nullptr;
 };
 
 //! The business server's client over the host's callers, made when first asked.
@@ -104,7 +107,8 @@ private:
     devices::TPosDisplay m_display;
     TCheckoutDevices m_devices;
     TCheckoutReceipts m_receipts;
-    checkout::TAbsentBankTerminal m_bank;
+    std::unique_ptr<devices::bankterm::TBankTerminalDispatch> m_ownBank;
+    TCheckoutBankTerminal m_bank;
     checkout::TAbsentPartnerRefunds m_refunds;
     checkout::SettleJournal m_journal;
     ui::DialogContext m_dialogContext;

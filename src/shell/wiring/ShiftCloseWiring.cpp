@@ -1,6 +1,6 @@
 #include "shell/wiring/ShiftCloseWiring.h"
 
-#include "checkout/ports/IBankTerminalDispatch.h"
+#include "shell/wiring/BankTerminalWiring.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "config/PosConfig.h"
 #include "core/Logging.h"
@@ -140,22 +140,6 @@ private:
     std::unique_ptr<devices::TCashDrawerDispatch> m_dispatch;
 };
 
-//! The terminal of a till without terminal libraries: the settlement fails with the loader's
-//! text, and the cashier retries or skips it.
-class TTillBankTerminal final : public reports::IBankTerminal
-{
-public:
-    bool PayAmountByBankTerminal(const std::string &,
-                                 int,
-                                 double,
-                                 const std::string &bankType,
-                                 std::string &error) override
-    {
-        error = checkout::TAbsentBankTerminal::LoaderFailureText(bankType);
-        return false;
-    }
-};
-
 class TTillSync final : public reports::IDataSync
 {
 public:
@@ -206,6 +190,7 @@ struct TShiftCloseParts
         : PayQuery(TillOnlinePayServicesMaker(context.RefundNumbers()))
         , Orders(context, steps)
         , Drawer(steps, context.Paths().ProgramDir())
+        , Bank([&steps] { return steps.BankTerminal(); })
         , Sync(steps)
         , Snapshots(context.Paths().ProgramDir())
         , Dispatcher(&Receiver)
@@ -217,7 +202,7 @@ struct TShiftCloseParts
     TAbsentCardRededuct Cards;
     TAfterCommitOrderServices Orders;
     TTillDrawer Drawer;
-    TTillBankTerminal Bank;
+    TShiftCloseBankTerminal Bank;
     TTillSync Sync;
     TMainWindowExit Exit;
     TOrderSnapshotFiles Snapshots;

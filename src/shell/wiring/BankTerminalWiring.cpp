@@ -1,0 +1,65 @@
+#include "shell/wiring/BankTerminalWiring.h"
+
+#include "devices/bankterm/SimulatedTerminals.h"
+#include "params/payment/OnlineChannel.h"
+#include "shell/DeviceModule.h"
+#include "shell/wiring/OnlinePayWiring.h"
+
+namespace shell {
+
+namespace {
+
+//! With the device simulators (the demo), every terminal approves what it gets. The terminals
+//! live as long as the process, as the simulators' scripted answers do.
+void StartDemoTerminals(TDeviceModule &module)
+{
+    using devices::bankterm::TerminalLayout;
+    static std::vector<std::unique_ptr<devices::bankterm::TScriptedTerminal>> terminals;
+    const std::pair<const char *, TerminalLayout> libraries[] = {
+        {"ALLINPAY.MisPos", TerminalLayout::Allinpay}, {"TUmsocx", TerminalLayout::UmsControl},
+        {"posinf.dll", TerminalLayout::Guiyang},       {"bankpos.dll", TerminalLayout::Ccb},
+        {"MisPos.dll", TerminalLayout::Ningbo},        {"Proxydll.dll", TerminalLayout::ZjRural},
+        {"ChulianTrans.dll", TerminalLayout::Chulian},
+    };
+    for (const auto &[library, layout] : libraries)
+        if (const std::shared_ptr<devices::SimulatedBackend> sim = module.Backends().Simulator(library)) {
+            terminals.push_back(std::make_unique<devices::bankterm::TScriptedTerminal>(layout));
+            terminals.back()->Install(*sim);
+        }
+}
+
+} // namespace
+
+std::unique_ptr<devices::bankterm::TBankTerminalDispatch>
+MakeTillBankTerminal(TDeviceModule &devices,
+                     const std::filesystem::path &programDir,
+                     core::IPrompt *prompt,
+                     localdb::TShopDBPool *pool,
+                     services::allpay::TRefundNumbers &refundNumbers)
+{
+    OnlinePayServicesMaker services = TillOnlinePayServicesMaker(refundNumbers);
+    StartDemoTerminals(devices);
+    return std::make_unique<devices::bankterm::TBankTerminalDispatch>(devices::bankterm::TBankTerminalParts{
+        devices.Libraries(), programDir, prompt, pool,
+        [services](model::TPosOrder &order, int kind, const std::string &payType, std::string &message) {
+            params::OnlinePayQueries queries(services());
+            std::string info;
+            return params::PayOrderByOnlineChannel(queries, order, kind, payType, message, info);
+        },
+        nullptr});
+}
+
+bool TShiftCloseBankTerminal::PayAmountByBankTerminal(const std::string &cardType,
+                                                      int kind,
+                                                      double amount,
+                                                      const std::string &bankType,
+                                                      std::string &error)
+{
+    devices::bankterm::TBankTerminalDispatch *dispatch = m_dispatch ? m_dispatch() : nullptr;
+    if (!dispatch)
+        throw std::runtime_error("银行卡终端尚未就绪");
+    std::string trace;
+    return dispatch->PayAmountByBankTerminal(cardType, kind, "", trace, bankType, error, "", amount);
+}
+
+} // namespace shell

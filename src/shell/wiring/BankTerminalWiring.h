@@ -1,0 +1,73 @@
+// The till's bank-card terminal joined to the screens: one dispatch for the process over the
+// device module's libraries, the transaction log of the till's database and the online channel
+// of the running till; the checkout's port and the shift close's settlement over it.
+#pragma once
+
+#include "checkout/ports/IBankTerminalDispatch.h"
+#include "devices/bankterm/BankTerminalDispatch.h"
+#include "reports/shift/ShiftClosePorts.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace core {
+class IPrompt;
+}
+namespace localdb {
+class TShopDBPool;
+}
+namespace services::allpay {
+class TRefundNumbers;
+}
+
+namespace shell {
+
+class TDeviceModule;
+
+//! The dispatch of the running till: the loaders' boxes and the progress window on `prompt`
+//! (null shows none), the log on `pool` (null: the process-wide one), online pay types through
+//! the online channel with the application's refund numbers.
+std::unique_ptr<devices::bankterm::TBankTerminalDispatch>
+MakeTillBankTerminal(TDeviceModule &devices,
+                     const std::filesystem::path &programDir,
+                     core::IPrompt *prompt,
+                     localdb::TShopDBPool *pool,
+                     services::allpay::TRefundNumbers &refundNumbers);
+
+//! The settle's terminal.
+class TCheckoutBankTerminal final : public checkout::IBankTerminalDispatch
+{
+public:
+    explicit TCheckoutBankTerminal(devices::bankterm::TBankTerminalDispatch &dispatch)
+        : m_dispatch(dispatch)
+    {}
+    params::TTerminalAnswer RunOrder(model::TPosOrder &order,
+                                     int transType,
+                                     const std::string &payType,
+                                     params::ITerminalRunHook *hook) override
+    {
+        return m_dispatch.RunOrder(order, transType, payType, hook);
+    }
+
+private:
+    devices::bankterm::TBankTerminalDispatch &m_dispatch;
+};
+
+//! The shift close's settlement of the terminal's batch.
+class TShiftCloseBankTerminal final : public reports::IBankTerminal
+{
+public:
+    explicit TShiftCloseBankTerminal(std::function<devices::bankterm::TBankTerminalDispatch *()> dispatch)
+        : m_dispatch(std::move(dispatch))
+    {}
+    bool PayAmountByBankTerminal(const std::string &cardType,
+                                 int kind,
+                                 double amount,
+                                 const std::string &bankType,
+                                 std::string &error) override;
+
+private:
+    std::function<devices::bankterm::TBankTerminalDispatch *()> m_dispatch;
+};
+
+} // namespace shell
