@@ -5,4 +5,5 @@ set(DEVICES_SECOND_SCREEN_SOURCES
   second_screen/VideoPlayer.cpp second_screen/VideoPlayer.h
   second_screen/SecondScreenModel.cpp second_screen/SecondScreenModel.h
   second_screen/views/QtStillPictures.cpp second_screen/views/QtStillPictures.h
+  second_screen/views/TFrmShowScreen.cpp second_screen/views/TFrmShowScreen.h
 )

@@ -24,6 +24,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -58,11 +59,31 @@ private:
     const core::TDateTime &m_now;
 };
 
+//! Two monitors side by side, set before the application starts: the primary one of
+//! 1920 x 1080 and the customer's of 1024 x 768 at its right edge.
+inline void EnsureTwoMonitors()
+{
+    static const bool done = [] {
+        static testsupport::TempDir folder;
+        const std::filesystem::path file = folder / "screens.json";
+        std::ofstream out(file);
+        out << R"({"screens": [)"
+            // the platform orders its screens by name and makes the first the primary one
+            << R"({"name": "a-main", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
+            << R"({"name": "b-customer", "x": 1920, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        out.close();
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.string()).c_str(), 1);
+        return true;
+    }();
+    (void)done;
+}
+
 class SecondScreenTest : public params::testing::TillTest
 {
 protected:
     void SetUp() override
     {
+        EnsureTwoMonitors();
         uitest::EnsureApp();
         db.Up();
         localdb::retail::TRetailState retail;
