@@ -214,9 +214,19 @@ TSecondScreenModel::TSecondScreenModel(TSecondScreenParts parts)
     Discount.Text = "办理会员，当前订单可优惠￥0.00";
     Discount.Visible = false;
     Strip.Visible = false;
-    if (m_parts.Player) {
-        m_parts.Player->OnFinished = [this] { VideoFinished(); };
-        m_parts.Player->OnFailed = [this](const std::string &reason) { VideoFailed(reason); };
+    SetPlayer(m_parts.Player);
+}
+
+void TSecondScreenModel::SetPlayer(IVideoPlayer *player)
+{
+    if (m_parts.Player && m_parts.Player != player) {
+        m_parts.Player->OnFinished = nullptr;
+        m_parts.Player->OnFailed = nullptr;
+    }
+    m_parts.Player = player;
+    if (player) {
+        player->OnFinished = [this] { VideoFinished(); };
+        player->OnFailed = [this](const std::string &reason) { VideoFailed(reason); };
     }
 }
 

@@ -154,6 +154,8 @@ public:
     void Reset();
     //! The carousel or video page when another page is showing.
     void ShowIdlePage();
+    //! The player of the video loop (null: none); before the first showing.
+    void SetPlayer(IVideoPlayer *player);
     //! False while the checkout is paused: the idle switch then does nothing.
     void SetCashierActive(bool active) { m_cashierActive = active; }
     //! Part of the pages: a placeholder on the empty grid keeps the order panels up.

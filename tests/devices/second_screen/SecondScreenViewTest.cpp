@@ -3,7 +3,10 @@
 // payment and paid views at 1024 x 768 and 1920 x 1080.
 #include "../../ui/UiTestApp.h"
 #include "SecondScreenFixture.h"
+#include "core/Exception.h"
+#include "devices/second_screen/views/CustomerScreen.h"
 #include "devices/second_screen/views/TFrmShowScreen.h"
+#include "devices/second_screen/views/VideoPlayers.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +140,27 @@ TEST_F(SecondScreenViewTest, PicturesOfTheFourViews)
         uitest::ExpectPicture(v, folder, "second_screen_paid_" + size);
         EXPECT_EQ(v.Pages()->currentIndex(), static_cast<int>(TScreenPage::Image));
     }
+}
+
+TEST_F(SecondScreenViewTest, TheScreenPutTogetherShowsItsPicturesAndPlaysWhatItCan)
+{
+    Configure(1024, 768);
+    TSecondScreenParts parts;
+    parts.ProgramDir = program.Path();
+    parts.Scheduler = &scheduler;
+    parts.Prompt = &prompt;
+    parts.FindRecent = [this](const std::string &book, int rows) {
+        return localdb::TLocalSystemImageService(&db.Pool()).FindRecent(book, rows);
+    };
+    TCustomerScreen screen(std::move(parts), {});
+    screen.Window().ShowScreen();
+    EXPECT_EQ(screen.Model().Mode(), TScreenMode::Pictures);
+    ASSERT_NE(screen.Model().Carousel.Still, nullptr);
+    EXPECT_NE(QtImageOf(screen.Model().Carousel.Still.get()), nullptr);
+    if (!screen.PlaysVideo())
+        GTEST_SKIP() << "this build plays no video";
+    auto qtPlayer = MakeVideoPlayer(screen.Window().VideoSurface());
+    EXPECT_THROW(qtPlayer->Play(program / "video" / "missing.mp4"), core::Exception);
 }
 
 } // namespace
