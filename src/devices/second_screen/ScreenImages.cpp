@@ -40,24 +40,16 @@ bool ScreenImageInWindow(const model::TSystemImage &r, core::TDateTime now)
            && core::IsTimeOfDayInRange(r.SystemImageStartTime, r.SystemImageEndTime, now);
 }
 
-std::string ScreenImageUpper(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 } // namespace
 
 std::string CarouselPictureFormat(const std::filesystem::path &file)
 {
-    const std::string extension = ScreenImageUpper(file.extension().string());
-    if (extension == ".JPG" || extension == ".JPEG")
+    const std::string extension = file.extension().string();
+    if (core::EqualsNoCase(extension, ".JPG") || core::EqualsNoCase(extension, ".JPEG"))
         return "JPEG";
-    if (extension == ".PNG")
+    if (core::EqualsNoCase(extension, ".PNG"))
         return "PNG";
-    if (extension == ".GIF")
+    if (core::EqualsNoCase(extension, ".GIF"))
         return "GIF";
     return {};
 }

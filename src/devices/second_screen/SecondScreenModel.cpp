@@ -39,14 +39,6 @@ std::string Amount3(double value)
     return core::FormatFloat("0.000", value);
 }
 
-std::string ScreenUpper(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 bool IsCouponDiscountLine(const model::TPosOrderDetail &line)
 {
     return line.OrderDetailType == "消费券" && line.OrderDetailLotNumber == "消费折扣券";
@@ -285,9 +277,9 @@ void TSecondScreenModel::InitFrame(int width, int height)
             std::error_code kind;
             if (!entry.is_regular_file(kind))
                 continue;
-            const std::string extension = ScreenUpper(entry.path().extension().string());
-            if (std::find(kVideoExtensions.begin(), kVideoExtensions.end(), extension)
-                != kVideoExtensions.end())
+            const std::string extension = entry.path().extension().string();
+            if (std::any_of(kVideoExtensions.begin(), kVideoExtensions.end(),
+                            [&](const std::string &known) { return core::EqualsNoCase(extension, known); }))
                 m_videoFiles.push_back(entry.path());
         }
         std::sort(m_videoFiles.begin(), m_videoFiles.end());
@@ -428,7 +420,7 @@ void TSecondScreenModel::CarouselTick()
     if (!HasActiveImage(records, now)) {
         Carousel = TScreenPicture();
     } else if (CanShowThisTurn(record, now)) {
-        if (ScreenUpper(record.SystemImageType) == ".GIF")
+        if (core::EqualsNoCase(record.SystemImageType, ".GIF"))
             Carousel = TScreenPicture{
                 nullptr, m_parts.ProgramDir / "photo" / (record.SystemImageId + record.SystemImageType)};
         else

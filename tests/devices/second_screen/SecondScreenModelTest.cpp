@@ -138,6 +138,8 @@ TEST_F(SecondScreenTest, TheEmptyOrderShowsZerosAndNothingChangesBeforeTheFirstS
     EXPECT_FALSE(m.Discount.Visible);
     EXPECT_FALSE(m.CardVisible);
     EXPECT_EQ(m.Page, TScreenPage::Image);
+    m.ShowWeight(1.2345);
+    EXPECT_EQ(m.Calc.Text, "1.235");
 }
 
 // --- the selling view ------------------------------------------------------------------------

@@ -21,14 +21,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace devices::second_screen {
 
 //! A picture stretched over its area: a still kept in memory or an animated file.
 class TPictureBox final : public QWidget
 {
 public:
-    explicit TPictureBox(QWidget *parent)
+    //! A square box is the shorter side's square, centred along the longer side.
+    TPictureBox(QWidget *parent, bool square)
         : QWidget(parent)
+        , m_square(square)
     {}
 
     void Show(const TScreenPicture &picture)
@@ -53,14 +57,20 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        QRect area = rect();
+        if (m_square) {
+            const int side = std::min(width(), height());
+            area = QRect((width() - side) / 2, (height() - side) / 2, side, side);
+        }
         if (m_movie) {
-            painter.drawImage(rect(), m_movie->currentImage());
+            painter.drawImage(area, m_movie->currentImage());
         } else if (const QImage *image = QtImageOf(m_still.get())) {
-            painter.drawImage(rect(), *image);
+            painter.drawImage(area, *image);
         }
     }
 
 private:
+    bool m_square;
     TStillPtr m_still;
     std::unique_ptr<QMovie> m_movie;
     std::filesystem::path m_movieFile;
@@ -283,7 +293,7 @@ TFrmShowScreen::TFrmShowScreen(TSecondScreenModel &model, TVendor vendor, QWidge
     auto *imageLayout = new QVBoxLayout(imagePage);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->setSpacing(0);
-    m_carousel = new TPictureBox(imagePage);
+    m_carousel = new TPictureBox(imagePage, false);
     imageLayout->addWidget(m_carousel, 1);
     auto *stripBox = new QWidget(imagePage);
     auto *stripLayout = new QVBoxLayout(stripBox);
@@ -327,7 +337,7 @@ TFrmShowScreen::TFrmShowScreen(TSecondScreenModel &model, TVendor vendor, QWidge
     couponLayout->addWidget(new QLabel(QString::fromUtf8("您的消费券："), coupon));
     couponLayout->addWidget(ScreenGrid(coupon, {"消费券名称", "券号", "面值", "有效日期"}), 1);
     m_pages->addWidget(coupon);
-    m_itemPicture = new TPictureBox(m_pages);
+    m_itemPicture = new TPictureBox(m_pages, true);
     m_pages->addWidget(m_itemPicture);
     auto *deliver = new QWidget(m_pages);
     auto *deliverLayout = new QVBoxLayout(deliver);
