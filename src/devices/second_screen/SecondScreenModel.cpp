@@ -285,6 +285,19 @@ void TSecondScreenModel::InitFrame(int width, int height)
         std::sort(m_videoFiles.begin(), m_videoFiles.end());
     }
 
+    if (!m_parts.PromptPictures.empty()) {
+        for (auto [name, picture] : {std::pair{"PayRequest.png", &PayRequestPicture},
+                                     std::pair{"PaySuccess.png", &PaySuccessPicture},
+                                     std::pair{"PayFailure.png", &PayFailurePicture},
+                                     std::pair{"Evaluation.png", &EvaluationPicture}}) {
+            try {
+                *picture = m_parts.Decoder->Decode(m_parts.PromptPictures / name, "PNG");
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("副屏提示图片%s读取失败%s", name, e.what()));
+            }
+        }
+    }
+
     m_imageIndex = 0;
     if (m_videoFiles.empty()) {
         m_mode = TScreenMode::Pictures;

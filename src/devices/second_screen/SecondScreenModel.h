@@ -123,6 +123,8 @@ struct TSecondScreenParts
     IVideoPlayer *Player = nullptr; //!< null: no video; the screen stays in picture mode
     TFindRecentImages FindRecent;
     std::string PayHide; //!< the Config.xml server setting
+    //! Where the four prompt pictures are ("PayRequest.png" and the others); empty: none.
+    std::filesystem::path PromptPictures;
 };
 
 class TSecondScreenModel
@@ -190,6 +192,8 @@ public:
     TScreenPage Page = TScreenPage::Image;
     TScreenPicture Carousel;
     TScreenPicture ItemPicture;
+    //! The prompt pictures of the payment requests and results, loaded by InitFrame.
+    TStillPtr PayRequestPicture, PaySuccessPicture, PayFailurePicture, EvaluationPicture;
 
     TScreenMode Mode() const { return m_mode; }
     int CardStripHeight() const { return m_cardStripHeight; }

@@ -10,6 +10,10 @@ set(DEVICES_SECOND_SCREEN_SOURCES
   second_screen/views/VideoPlayers.cpp second_screen/views/VideoPlayers.h
   second_screen/views/CustomerScreen.cpp second_screen/views/CustomerScreen.h
 )
+# The four prompt pictures (neutral placeholders), compiled in as ":/second_screen/<name>.png".
+qt_add_resources(DEVICES_SECOND_SCREEN_RCC
+  ${CMAKE_CURRENT_SOURCE_DIR}/second_screen/pictures/second_screen_pictures.qrc)
+list(APPEND DEVICES_SECOND_SCREEN_SOURCES ${DEVICES_SECOND_SCREEN_RCC})
 set(DEVICES_SECOND_SCREEN_LIBS)
 find_package(Qt6 QUIET COMPONENTS Multimedia MultimediaWidgets)
 if(Qt6Multimedia_FOUND AND Qt6MultimediaWidgets_FOUND)

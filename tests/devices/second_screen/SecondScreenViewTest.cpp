@@ -157,6 +157,12 @@ TEST_F(SecondScreenViewTest, TheScreenPutTogetherShowsItsPicturesAndPlaysWhatItC
     EXPECT_EQ(screen.Model().Mode(), TScreenMode::Pictures);
     ASSERT_NE(screen.Model().Carousel.Still, nullptr);
     EXPECT_NE(QtImageOf(screen.Model().Carousel.Still.get()), nullptr);
+    for (const TStillPtr &picture : {screen.Model().PayRequestPicture, screen.Model().PaySuccessPicture,
+                                     screen.Model().PayFailurePicture, screen.Model().EvaluationPicture}) {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), 533);
+        EXPECT_EQ(picture->Height(), 373);
+    }
     if (!screen.PlaysVideo())
         GTEST_SKIP() << "this build plays no video";
     auto qtPlayer = MakeVideoPlayer(screen.Window().VideoSurface());

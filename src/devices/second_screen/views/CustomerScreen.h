@@ -9,6 +9,9 @@
 
 namespace devices::second_screen {
 
+//! Makes the compiled-in prompt pictures readable (":/second_screen"); their folder.
+std::filesystem::path SecondScreenPromptPictures();
+
 class TCustomerScreen
 {
 public:
