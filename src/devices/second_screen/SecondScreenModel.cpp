@@ -371,7 +371,6 @@ void TSecondScreenModel::EnterFrame()
             const int imageHeight = std::max(0, m_height - kTopStripHeight);
             m_cardStripHeight = imageHeight - imageHeight * 3 / 4;
         }
-        Strip.Width = 0;
         if (sale->AssistScreenPictureCarousel > 0)
             m_carouselInterval = std::chrono::milliseconds(sale->AssistScreenPictureCarousel * 1000);
         else if (settings->PoleDisplay.ImageTime > 0)
@@ -566,7 +565,6 @@ void TSecondScreenModel::ShowPanelsAgain()
     TopVisible = true;
     if (Page == TScreenPage::Image)
         Strip.Visible = true;
-    Strip.Width = 0;
     const auto settings = params::Session().PosConfig();
     if (!settings->PoleDisplay.FixedIdleMessage.empty())
         Strip.Text = settings->PoleDisplay.FixedIdleMessage;

@@ -178,7 +178,7 @@ public:
     TScreenPanel Calc;        //!< the scale weight
     TScreenPanel WeightUnit;  //!< the unit label beside the weight
     TScreenPanel Discount;    //!< the member-saving hint
-    TScreenPanel Strip;       //!< the message strip under the carousel picture (Width unused)
+    TScreenPanel Strip;       //!< the message strip under the carousel picture
     bool CardVisible = false; //!< the member card panel in the strip
     bool CardBalanceVisible = true;
     bool TopVisible = true;

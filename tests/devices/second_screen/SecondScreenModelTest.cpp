@@ -385,10 +385,13 @@ TEST_F(SecondScreenTest, TheLayoutFollowsTheWindowsWidth)
         EXPECT_EQ(m.OrderGrid.ColumnWidths, c.columns) << c.width;
         EXPECT_EQ(m.Price.Width, c.valueWidth) << c.width;
     }
+    EXPECT_TRUE(model->CardBalanceVisible);
     settings->PoleDisplay.SecondScreenWidth = 1024;
     settings->PoleDisplay.SecondScreenHeight = 768;
     ApplySettings();
+    state.Book = "60506"; // a tenant whose members pay with any card type: no balance shown
     EXPECT_EQ(Shown(1920, 1080).CardStripHeight(), 132);
+    EXPECT_FALSE(model->CardBalanceVisible);
 
     TScreenRect right{1920, 0, 1024, 768, false};
     const TScreenRect fixed = PlaceSecondScreen(true, 0, 800, 800, 600, 1920, &right);
