@@ -428,7 +428,12 @@ void TSecondScreenModel::CarouselTick()
         return;
     }
     const core::TDateTime now = params::Session().Now();
-    const model::TSystemImage &record = *records.GetItems(static_cast<int>(m_imageIndex));
+    const model::TSystemImage *entry = records.GetItems(static_cast<int>(m_imageIndex));
+    if (!entry) {
+        ++m_imageIndex;
+        return;
+    }
+    const model::TSystemImage &record = *entry;
     if (!HasActiveImage(records, now)) {
         Carousel = TScreenPicture();
     } else if (CanShowThisTurn(record, now)) {
@@ -634,7 +639,8 @@ void TSecondScreenModel::ShowPaidView(const model::TPosOrder &order)
     // owes nothing.
     double paid = 0;
     for (int i = 0; i < PaymentCount(order); ++i)
-        paid += order.PeekPaymentArray()->GetItems(i)->PaymentMoney;
+        if (const model::TPayment *payment = order.PeekPaymentArray()->GetItems(i))
+            paid += payment->PaymentMoney;
     ShowPaymentPanels(order, order.OrderPaymentMoney - order.OrderMgrDiscountMoney - paid);
     OrderGrid.Clear();
     PayVisible = true;
@@ -663,8 +669,9 @@ void TSecondScreenModel::ShowSellingView(model::TPosOrder &order, bool showPayme
     Price.Caption = "单价(元/千克)";
     Weight.Caption = "数量(千克)";
     const int lines = LineCount(order);
-    if (lines > 0) {
-        ShowLastLine(order, *order.PeekPosOrderDetailArray()->GetItems(lines - 1), estimatedDiscount);
+    const model::TPosOrderDetail *last = lines > 0 ? order.PeekPosOrderDetailArray()->GetItems(lines - 1) : nullptr;
+    if (last) {
+        ShowLastLine(order, *last, estimatedDiscount);
     } else {
         Price.Text = Weight.Text = Total.Text = Money.Text = "0.00";
         Product.Text.clear();
@@ -784,9 +791,10 @@ void TSecondScreenModel::FillOrderGrid(const model::TPosOrder &order)
     OrderGrid.Rows.clear();
     const int lines = LineCount(order);
     for (int i = 0; i < lines; ++i) {
-        const model::TPosOrderDetail &line = *order.PeekPosOrderDetailArray()->GetItems(i);
-        if (IsCouponDiscountLine(line))
+        const model::TPosOrderDetail *entry = order.PeekPosOrderDetailArray()->GetItems(i);
+        if (!entry || IsCouponDiscountLine(*entry))
             continue;
+        const model::TPosOrderDetail &line = *entry;
         std::vector<TScreenCell> name(3);
         name[0] = GridCell(LineCaption(line), TCellAlign::Left, 0x000000, true);
         name[0].Merged = true;
@@ -818,7 +826,10 @@ void TSecondScreenModel::FillPaymentGrid(const model::TPosOrder &order, double &
     PaymentGrid.Rows.clear();
     paid = 0;
     for (int i = 0; i < PaymentCount(order); ++i) {
-        const model::TPayment &payment = *order.PeekPaymentArray()->GetItems(i);
+        const model::TPayment *entry = order.PeekPaymentArray()->GetItems(i);
+        if (!entry)
+            continue;
+        const model::TPayment &payment = *entry;
         PaymentGrid.Rows.push_back({
             GridCell(std::to_string(i + 1), TCellAlign::Left, kPaymentRowColour, false),
             GridCell(payment.PaymentPayBy, TCellAlign::Left, kPaymentRowColour, false),
