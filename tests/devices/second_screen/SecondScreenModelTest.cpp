@@ -258,10 +258,14 @@ TEST_F(SecondScreenTest, TheOrderGridShowsTwoRowsPerLineWithItsMarks)
     returned.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
     returned.OrderDetailLotNumber = "L01";
     CouponDiscountLine(order, 2);
+    Line(order, "返现", 0, 1).OrderDetailType = "返现金";
+    model::TPosOrderDetail &policy = Line(order, "套餐", 6, 1);
+    policy.OrderDetailPolicyFlag = 6;
+    policy.OrderDetailType = "抵价货物";
     m.ShowOrder(&order, false, 0);
 
-    ASSERT_EQ(m.OrderGrid.RowCount(), 11) << "two rows per line but the coupon-discount line";
-    EXPECT_EQ(m.OrderGrid.SelectedRow, 9);
+    ASSERT_EQ(m.OrderGrid.RowCount(), 15) << "two rows per line but the coupon-discount line";
+    EXPECT_EQ(m.OrderGrid.SelectedRow, 13);
     const std::vector<std::string> names = Texts(m.OrderGrid, 0);
     EXPECT_EQ(names[0], "近价");
     EXPECT_EQ(names[1], "10.01  ");
@@ -269,6 +273,8 @@ TEST_F(SecondScreenTest, TheOrderGridShowsTwoRowsPerLineWithItsMarks)
     EXPECT_EQ(names[4], "【特价】特价");
     EXPECT_EQ(names[6], "【赠送】赠品");
     EXPECT_EQ(names[8], "【退货】退品[L01]");
+    EXPECT_EQ(names[10], "返现(返现金)");
+    EXPECT_EQ(names[12], "【促销】套餐(抵价购物)");
     EXPECT_EQ(Texts(m.OrderGrid, 1)[9], "-1.000");
     EXPECT_EQ(Texts(m.OrderGrid, 2)[9], "-5.00");
     EXPECT_EQ(m.OrderGrid.Rows[0][0].Object, order.PeekPosOrderDetailArray()->GetItems(0));

@@ -104,6 +104,17 @@ TEST_F(SecondScreenViewTest, TheTipLineTheHideKeyAndTheDoubleClicks)
     QTest::mouseDClick(&v, Qt::LeftButton);
     EXPECT_EQ(restored, 1);
     EXPECT_NE(db.Log().find("双击主窗体恢复辅屏显示"), std::string::npos);
+
+    settings->PoleDisplay.MessageFixed = false;
+    ApplySettings();
+    v.ShowScreen();
+    EXPECT_TRUE(v.TipLine().Scrolling);
+    auto *marquee = v.findChild<QWidget *>("msTips");
+    ASSERT_NE(marquee, nullptr);
+    EXPECT_TRUE(marquee->isVisible());
+    QTest::mouseDClick(marquee, Qt::LeftButton);
+    EXPECT_EQ(restored, 2);
+    EXPECT_NE(db.Log().find("双击恢复辅屏显示"), std::string::npos);
 }
 
 TEST_F(SecondScreenViewTest, PicturesOfTheFourViews)

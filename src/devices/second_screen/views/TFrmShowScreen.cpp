@@ -387,6 +387,7 @@ TFrmShowScreen::TFrmShowScreen(TSecondScreenModel &model, TVendor vendor, QWidge
     m_tipStill->setFont(ScreenFont(19));
     m_tipStill->setAlignment(Qt::AlignCenter);
     m_marquee = new TMarquee(tip);
+    m_marquee->setObjectName("msTips");
     m_marquee->setFont(ScreenFont(19));
     m_marquee->installEventFilter(this);
     tipLayout->addWidget(m_tipStill, 1);
