@@ -160,7 +160,7 @@ public:
     void SetPlayer(IVideoPlayer *player);
     //! False while the checkout is paused: the idle switch then does nothing.
     void SetCashierActive(bool active) { m_cashierActive = active; }
-    //! Part of the pages: a placeholder on the empty grid keeps the order panels up.
+    //! The card and check pages put a placeholder on the empty grid: it keeps the order panels up.
     void SetOrderGridPlaceholder(const void *object);
 
     // --- events -------------------------------------------------------------------------------
