@@ -8,6 +8,8 @@ PACKAGES=(
   g++ cmake ninja-build ccache mold pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
+  # the customer screen's video loop plays through Qt Multimedia
+  qt6-multimedia-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   libsoci-dev libboost-dev
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev liblog4cplus-dev

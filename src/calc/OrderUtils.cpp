@@ -84,6 +84,16 @@ double SumPaymentReceive(const model::TPosOrder &order)
     return sum;
 }
 
+bool HasCardConsumeWinning(const model::TPosOrder &order)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i)
+        if (const model::TPayment *p = (*payments)[i];
+            p && p->PaymentPayBy == kStoredValuePayBy && p->ConsumeWinningFlag)
+            return true;
+    return false;
+}
+
 std::vector<model::TPayment *> GetStoredValueCardPayments(model::TPosOrder &order)
 {
     std::vector<model::TPayment *> found;

@@ -16,6 +16,8 @@ namespace calc {
 
 // --- payments --------------------------------------------------------------------------------
 double SumPaymentReceive(const model::TPosOrder &order);
+//! One of the order's "储值卡" payments won the consumption lucky draw.
+bool HasCardConsumeWinning(const model::TPosOrder &order);
 //! The order's own "储值卡" payments whose balance differs from 0 by more than 0.001.
 std::vector<model::TPayment *> GetStoredValueCardPayments(model::TPosOrder &order);
 //! The first payment of that type; null when none.

@@ -66,6 +66,11 @@ std::string GetOrderDetailUnit(const model::TPosOrderDetail &line);
 std::string GetItemGradeUnit(const model::TPosItem &item, const model::TPosItemGrade *grade);
 //! "#,##0.00"; with ItemRoundToFen "#,##0.000" unless that ends in "0".
 std::string FormatLineMoney(double value);
+//! A price as the customer screen shows it: the same form as line money.
+inline std::string FormatItemPrice(double price)
+{
+    return FormatLineMoney(price);
+}
 
 // --- orderings (true when a comes before b) --------------------------------------------------
 //! Ladders by consume money, largest first.

@@ -31,6 +31,7 @@ TTenantLists::TTenantLists()
     using namespace tenantlist;
     m_lists = {
         {IcCardByNumber, {"6864"}},
+        {HideSecondScreenKeyTenants, {"4090"}},
         {IcCardRead, {"3666"}},
         {LazyItemLoad, {"99676", "3777", "60330", "4444"}},
         {AnyCardType,

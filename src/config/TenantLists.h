@@ -124,6 +124,8 @@ inline constexpr const char *AllpayLevelSign = "AllpayLevelSignTenants";
 //! Tenants whose aggregated pay requests name the till's branch as "kiv_shop_no" (so do the
 //! tenants of IsTenantDepositCashRule).
 inline constexpr const char *AllpayShopNo = "AllpayShopNoTenants";
+//! Tenants whose cashier hides the customer screen with the key "7".
+inline constexpr const char *HideSecondScreenKeyTenants = "HideSecondScreenKeyTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -67,6 +67,23 @@ TEST_F(MemberRepricingTest, LevelPricesWithRatesAreBounded)
     EXPECT_EQ(line.OrderDetailMemberFlag, 1);
 }
 
+TEST_F(MemberRepricingTest, TheEstimatedSavingLeavesOutLinesPricedByHand)
+{
+    model::TCardType &type = CardType(5);
+    type.ConsumePriceLevel = 3; // the level-3 price is 9.00
+    PutCardTypes();
+    model::TPosOrder order;
+    model::TPosOrderDetail &saleLine = ItemLineOf(order, 1, 2);
+    saleLine.OrderDetailStdPrice = 10;
+    model::TPosOrderDetail &byHand = ItemLineOf(order, 1, 3);
+    byHand.OrderDetailStdPrice = 10;
+    byHand.OrderDetailManualChanged = true;
+    EXPECT_DOUBLE_EQ(EstimateMemberDiscount(order, 2, 5, "0"), 2.0) << "(10 - 9) x 2";
+    EXPECT_EQ(saleLine.OrderDetailMemberFlag, 1);
+    EXPECT_DOUBLE_EQ(saleLine.OrderDetailMemberDiscount, 2.0);
+    EXPECT_EQ(byHand.OrderDetailMemberFlag, 0);
+}
+
 TEST_F(MemberRepricingTest, MemberSpecialPricesAtIdentification)
 {
     PutCardParameter("身份等级", true);

@@ -40,6 +40,13 @@ double CalcMemberItemPrice(const model::TPosItem &item,
 //! The rounded member discount of the order's sale lines for a card type and level; marks the
 //! lines that had none yet.
 double CalcOrderMemberDiscount(model::TPosOrder &order, int kind, int cardTypeCode, const std::string &memberLevel);
+//! What joining as a member of that card type and level would save on the order (the customer
+//! screen's hint): the same saving the sale screen shows, so both screens agree.
+inline double EstimateMemberDiscount(model::TPosOrder &order, int discountType, int cardTypeCode,
+                                     const std::string &level)
+{
+    return CalcOrderMemberDiscount(order, discountType, cardTypeCode, level);
+}
 //! The members-only special price for the line; a per-bill limit keeps part of the line, the
 //! rest comes back as the excess. True when a special price was applied.
 bool ApplyMemberSpecialPrice(model::TPosOrder &order,

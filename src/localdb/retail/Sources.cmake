@@ -20,4 +20,6 @@ list(APPEND LOCALDB_PART_SOURCES
   retail/LocalRetailParamService.cpp retail/LocalRetailParamService.h
   retail/RetailParamReaders.cpp retail/RetailParamReaders.h
   retail/PosPointExchangeFBDao.cpp retail/PosPointExchangeFBDao.h
+  retail/SystemImageFBDao.cpp retail/SystemImageFBDao.h
+  retail/LocalSystemImageService.cpp retail/LocalSystemImageService.h
 )

@@ -51,6 +51,9 @@ class TSessionMemos
 {
 public:
     TSaleSharedFlags SaleFlags;
+    //! Set by the synchronisation after it stored a new set of second-screen pictures; the
+    //! customer screen reloads its carousel the next time it is shown and clears it.
+    std::atomic<bool> ScreenImagesChanged{false};
 
     //! "hhmm" of the branch's closing time; "0000" until the login dialog sets it.
     std::string BranchCloseTimeText() const;

@@ -19,6 +19,11 @@ bool IsWeighItemRound();
 //! Hidden when the branch's region, today's day of the month ("dd") or today's weekday (1 =
 //! Monday) is missing from a non-empty comma list of the sale parameters.
 bool IsMemberDiscountPreviewHidden();
+//! The customer screen's name for the same test: the member-saving hint is off at this branch today.
+inline bool IsDiscountHintOff()
+{
+    return IsMemberDiscountPreviewHidden();
+}
 
 // --- Order questions --------------------------------------------------------------------------
 //! Every line's state code is exactly 4 (return); true for an order without lines.

@@ -1,5 +1,6 @@
 list(APPEND SERVICES_SOURCES
   json/JsonValueForms.cpp json/JsonValueForms.h
+  json/DayList.cpp json/DayList.h
   json/JsonConverter.cpp json/JsonConverter.h
   json/OrderCodes.cpp json/OrderCodes.h
   json/FormRows.h json/RowMakers.h

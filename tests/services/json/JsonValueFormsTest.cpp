@@ -1,4 +1,5 @@
 #include "services/json/JsonValueForms.h"
+#include "services/json/DayList.h"
 
 #include "core/TDateTime.h"
 
@@ -24,6 +25,25 @@ const auto *const kChinaTime = ::testing::AddGlobalTestEnvironment(new ChinaTime
 TJsonValue MemberValue(const char *text)
 {
     return TJsonValue::parse(text);
+}
+
+TEST(JsonValueForms, DayListsBecomeTwoDigitDays)
+{
+    const struct
+    {
+        const char *json;
+        const char *text;
+    } cases[] = {
+        {R"({"javaClass":"java.util.ArrayList","list":[1,15]})", "01,15"},
+        {R"({"javaClass":"java.util.ArrayList","list":[3,20,9]})", "03,20,09"},
+        {R"({"javaClass":"java.util.ArrayList","list":[]})", ""},
+        {R"({"javaClass":"java.util.ArrayList"})", ""},
+        {R"({"list":[5,"x",1.5,31]})", "05,31"},
+        {"java.util.ArrayList not JSON", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DayListToText(c.json), c.text) << c.json;
 }
 
 TEST(JsonValueForms, DoubleText)

@@ -1,0 +1,43 @@
+#include "devices/second_screen/views/CustomerScreen.h"
+
+#include "devices/second_screen/views/VideoPlayers.h"
+
+#include <QtGlobal>
+
+static void InitSecondScreenResources()
+{
+    // the pictures live in a static library: their registration must be referenced
+    Q_INIT_RESOURCE(second_screen_pictures);
+}
+
+namespace devices::second_screen {
+
+std::filesystem::path SecondScreenPromptPictures()
+{
+    static const bool registered = [] {
+        InitSecondScreenResources();
+        return true;
+    }();
+    (void)registered;
+    return ":/second_screen";
+}
+
+TCustomerScreen::TCustomerScreen(TSecondScreenParts parts, TFrmShowScreen::TVendor vendor)
+{
+    parts.Decoder = &m_decoder;
+    parts.PromptPictures = SecondScreenPromptPictures();
+    parts.Player = nullptr;
+    m_model = std::make_unique<TSecondScreenModel>(std::move(parts));
+    m_window = std::make_unique<TFrmShowScreen>(*m_model, std::move(vendor));
+    m_player = MakeVideoPlayer(m_window->VideoSurface());
+    m_model->SetPlayer(m_player.get());
+}
+
+TCustomerScreen::~TCustomerScreen()
+{
+    m_model->SetPlayer(nullptr);
+    m_window.reset();
+    m_player.reset();
+}
+
+} // namespace devices::second_screen

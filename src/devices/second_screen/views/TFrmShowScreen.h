@@ -1,0 +1,109 @@
+// The customer second screen's window: borderless, on the customer's monitor (maximised on the
+// monitor right of the primary one, or at the configured rectangle), with the tip line at the
+// bottom. It paints what TSecondScreenModel holds and forwards double clicks and the hide key;
+// the model is the screen's content, the window only shows it.
+#pragma once
+
+#include "devices/second_screen/SecondScreenModel.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QFrame;
+class QStackedWidget;
+class QTableWidget;
+class QTimer;
+
+namespace devices::second_screen {
+
+class TPictureBox;
+class TMarquee;
+
+struct TValuePanelWidgets
+{
+    QFrame *Frame = nullptr;
+    QLabel *Caption = nullptr;
+    QLabel *Value = nullptr;
+};
+
+class TFrmShowScreen final : public QWidget
+{
+public:
+    //! The vendor line of the tip line: settings of the installation.
+    struct TVendor
+    {
+        std::string Name = "FrontTill";
+        std::string DefaultHotline = "400-000-0000";
+    };
+    static constexpr int kDesignWidth = 668;
+    static constexpr int kDesignHeight = 573;
+    static constexpr int kTipHeight = 33;
+
+    //! The model outlives the window.
+    TFrmShowScreen(TSecondScreenModel &model, TVendor vendor, QWidget *parent = nullptr);
+    ~TFrmShowScreen() override;
+
+    //! Each showing: the placement, the tip line, then the frame's InitFrame and EnterFrame.
+    void ShowScreen();
+    //! Copies what the model shows into the widgets.
+    void Refresh();
+
+    //! The double clicks hide and show the screen again; the key "7" of the listed tenants
+    //! hides it (the screen's operations are wired here).
+    std::function<void()> OnRestore;
+    std::function<void()> OnHide;
+
+    //! Where a video player renders.
+    QWidget *VideoSurface() const;
+    const TTipLine &TipLine() const { return m_tip; }
+    QTableWidget *OrderGridWidget() const { return m_orderGrid; }
+    QStackedWidget *Pages() const { return m_pages; }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Place();
+    void PaintGrid(QTableWidget &table, const TScreenGrid &grid, bool centredHeader);
+
+    TSecondScreenModel &m_model;
+    TVendor m_vendor;
+    TTipLine m_tip;
+
+    QWidget *m_main = nullptr;
+    QWidget *m_top = nullptr;
+    QFrame *m_productAll = nullptr;
+    QLabel *m_product = nullptr;
+    QFrame *m_calc = nullptr;
+    QLabel *m_weight = nullptr;
+    QLabel *m_weightUnit = nullptr;
+    QTableWidget *m_paymentGrid = nullptr;
+    TValuePanelWidgets m_price, m_amount, m_money, m_total;
+    QWidget *m_right = nullptr;
+    QTableWidget *m_orderGrid = nullptr;
+    QFrame *m_pay = nullptr;
+    QLabel *m_change = nullptr;
+    QLabel *m_payTotal = nullptr;
+    QLabel *m_payDiscount = nullptr;
+    QLabel *m_payReceive = nullptr;
+    QLabel *m_discount = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    TPictureBox *m_carousel = nullptr;
+    QLabel *m_strip = nullptr;
+    QFrame *m_card = nullptr;
+    QLabel *m_cardBalance = nullptr;
+    QWidget *m_video = nullptr;
+    TPictureBox *m_itemPicture = nullptr;
+    QLabel *m_tipStill = nullptr;
+    TMarquee *m_marquee = nullptr;
+};
+
+//! The installed family that stands for a design font ("微软雅黑" is the CJK font here).
+QString ScreenFontFamily(const std::string &designFamily);
+
+} // namespace devices::second_screen

@@ -1,0 +1,184 @@
+// The customer screen's window on real widgets, offscreen on two monitors: its placement, the
+// tip line, the hide key and the double clicks, and the pictures of the empty, selling,
+// payment and paid views at 1024 x 768 and 1920 x 1080.
+#include "../../ui/UiTestApp.h"
+#include "SecondScreenFixture.h"
+#include "core/Exception.h"
+#include "devices/second_screen/views/CustomerScreen.h"
+#include "devices/second_screen/views/TFrmShowScreen.h"
+#include "devices/second_screen/views/VideoPlayers.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace secondscreentest {
+namespace {
+
+using namespace devices::second_screen;
+
+class SecondScreenViewTest : public SecondScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        SecondScreenTest::SetUp();
+        Picture("ad.jpg", "JPEG", QColor(30, 120, 200));
+    }
+    TFrmShowScreen &View()
+    {
+        view.reset(); // the window goes before the model it shows
+        view = std::make_unique<TFrmShowScreen>(Model(), TFrmShowScreen::TVendor{"前台收银", "400-800-8000"});
+        return *view;
+    }
+    void Configure(int width, int height)
+    {
+        settings->PoleDisplay.SecondScreenFixed = false;
+        settings->PoleDisplay.SecondScreenLeft = 1920;
+        settings->PoleDisplay.SecondScreenTop = 0;
+        settings->PoleDisplay.SecondScreenWidth = width;
+        settings->PoleDisplay.SecondScreenHeight = height;
+        ApplySettings();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        SecondScreenTest::TearDown();
+    }
+    std::unique_ptr<TFrmShowScreen> view;
+};
+
+TEST_F(SecondScreenViewTest, AFixedScreenOpensMaximisedOnTheMonitorRightOfThePrimary)
+{
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    settings->PoleDisplay.SecondScreenFixed = true;
+    ApplySettings();
+    TFrmShowScreen &v = View();
+    v.ShowScreen();
+    EXPECT_EQ(v.windowTitle().toStdString(), "展示");
+    EXPECT_TRUE(v.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(v.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(v.screen()->name().toStdString(), "b-customer");
+    EXPECT_EQ(v.geometry().left(), 1920);
+    EXPECT_EQ(v.width(), 1024);
+    EXPECT_TRUE(model->Initialized());
+
+    Configure(800, 600);
+    settings->PoleDisplay.SecondScreenLeft = 100;
+    settings->PoleDisplay.SecondScreenTop = 20;
+    ApplySettings();
+    TFrmShowScreen &placed = View();
+    placed.ShowScreen();
+    EXPECT_FALSE(placed.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(placed.geometry(), QRect(100, 20, 800, 600));
+    EXPECT_EQ(model->Width(), 800);
+    EXPECT_EQ(model->CardStripHeight(), 132);
+}
+
+TEST_F(SecondScreenViewTest, TheTipLineTheHideKeyAndTheDoubleClicks)
+{
+    settings->PoleDisplay.ScrollingIdleMessage = "欢迎光临本店";
+    settings->PoleDisplay.MessageColor = "ff0000";
+    settings->PoleDisplay.MessageFixed = true;
+    Configure(1024, 768);
+    TFrmShowScreen &v = View();
+    int hidden = 0, restored = 0;
+    v.OnHide = [&] { ++hidden; };
+    v.OnRestore = [&] { ++restored; };
+    v.ShowScreen();
+    EXPECT_EQ(v.TipLine().Text, "欢迎光临本店");
+    EXPECT_FALSE(v.TipLine().Scrolling);
+
+    QTest::keyClick(&v, Qt::Key_7, Qt::NoModifier);
+    EXPECT_EQ(hidden, 0) << "tenant 4020 is not in the list";
+    state.Book = "4090";
+    QTest::keyClick(&v, Qt::Key_7, Qt::NoModifier);
+    QTest::keyClick(&v, Qt::Key_8, Qt::NoModifier);
+    EXPECT_EQ(hidden, 1);
+
+    QTest::mouseDClick(&v, Qt::LeftButton);
+    EXPECT_EQ(restored, 1);
+    EXPECT_NE(db.Log().find("双击主窗体恢复辅屏显示"), std::string::npos);
+
+    settings->PoleDisplay.MessageFixed = false;
+    ApplySettings();
+    v.ShowScreen();
+    EXPECT_TRUE(v.TipLine().Scrolling);
+    auto *marquee = v.findChild<QWidget *>("msTips");
+    ASSERT_NE(marquee, nullptr);
+    EXPECT_TRUE(marquee->isVisible());
+    QTest::mouseDClick(marquee, Qt::LeftButton);
+    EXPECT_EQ(restored, 2);
+    EXPECT_NE(db.Log().find("双击恢复辅屏显示"), std::string::npos);
+}
+
+TEST_F(SecondScreenViewTest, PicturesOfTheFourViews)
+{
+    const QString folder = QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR));
+    Sale().ShowDiscount = true;
+    for (const auto &[width, height] : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        Configure(width, height);
+        TFrmShowScreen &v = View();
+        v.ShowScreen();
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_EQ(v.size(), QSize(width, height));
+        model->ShowOrder(nullptr, false, 0);
+        uitest::ExpectPicture(v, folder, "second_screen_empty_" + size);
+
+        model::TPosOrder order;
+        Line(order, "红富士苹果", 12.8, 1.25, "公斤").OrderDetailStdPrice = 13.8;
+        Line(order, "纯牛奶250ml", 3.5, 2).OrderDetailPolicyPromotionQuantityFlag = true;
+        Line(order, "矿泉水", 2, 1);
+        model->ShowOrder(&order, false, 6.4);
+        EXPECT_EQ(v.OrderGridWidget()->rowCount(), 6);
+        EXPECT_EQ(v.OrderGridWidget()->item(2, 0)->text().toStdString(), "【特价】纯牛奶250ml");
+        EXPECT_EQ(v.OrderGridWidget()->columnSpan(2, 0), 3);
+        uitest::ExpectPicture(v, folder, "second_screen_selling_" + size);
+
+        Payment(order, "现金", 10);
+        Payment(order, "微信支付", 5);
+        model->ShowOrder(&order, true, 0);
+        uitest::ExpectPicture(v, folder, "second_screen_payment_" + size);
+
+        order.SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
+        order.OrderChange = 1.5;
+        model->ShowOrder(&order, false, 0);
+        uitest::ExpectPicture(v, folder, "second_screen_paid_" + size);
+        EXPECT_EQ(v.Pages()->currentIndex(), static_cast<int>(TScreenPage::Image));
+    }
+}
+
+TEST_F(SecondScreenViewTest, TheScreenPutTogetherShowsItsPicturesAndPlaysWhatItCan)
+{
+    Configure(1024, 768);
+    TSecondScreenParts parts;
+    parts.ProgramDir = program.Path();
+    parts.Scheduler = &scheduler;
+    parts.Prompt = &prompt;
+    parts.FindRecent = [this](const std::string &book, int rows) {
+        return localdb::TLocalSystemImageService(&db.Pool()).FindRecent(book, rows);
+    };
+    TCustomerScreen screen(std::move(parts), {});
+    screen.Window().ShowScreen();
+    EXPECT_EQ(screen.Model().Mode(), TScreenMode::Pictures);
+    ASSERT_NE(screen.Model().Carousel.Still, nullptr);
+    EXPECT_NE(QtImageOf(screen.Model().Carousel.Still.get()), nullptr);
+    for (const TStillPtr &picture : {screen.Model().PayRequestPicture, screen.Model().PaySuccessPicture,
+                                     screen.Model().PayFailurePicture, screen.Model().EvaluationPicture}) {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), 533);
+        EXPECT_EQ(picture->Height(), 373);
+    }
+    if (!screen.PlaysVideo())
+        GTEST_SKIP() << "this build plays no video";
+    auto qtPlayer = MakeVideoPlayer(screen.Window().VideoSurface());
+    EXPECT_THROW(qtPlayer->Play(program / "video" / "missing.mp4"), core::Exception);
+}
+
+} // namespace
+} // namespace secondscreentest
