@@ -60,15 +60,21 @@ std::string TPaymentBoxLink::RequestId() const
     return m_env.NewRequestId ? m_env.NewRequestId() : platform::NewGuidText();
 }
 
-void TPaymentBoxLink::Post(std::function<void()> call)
+TPaymentBoxLink::TPoster TPaymentBoxLink::Poster() const
 {
-    std::weak_ptr<Alive> alive = m_alive;
-    auto guarded = [alive, call = std::move(call)] {
+    return TPoster{m_alive, m_env.Dispatcher};
+}
+
+void TPaymentBoxLink::TPoster::operator()(std::function<void()> call) const
+{
+    // Runs on the library's thread: it touches neither the link nor its members, only the
+    // dispatcher; the call itself runs on the UI thread and only while the link lives.
+    auto guarded = [alive = Life, call = std::move(call)] {
         if (alive.lock())
             call();
     };
-    if (m_env.Dispatcher)
-        m_env.Dispatcher->Post(std::move(guarded));
+    if (Dispatcher)
+        Dispatcher->Post(std::move(guarded));
     else
         guarded();
 }
@@ -109,15 +115,16 @@ void TPaymentBoxLink::StartUp()
         appId = s.AppIdC;
         core::LogInfo("开始初始化NFC-DLL");
     }
+    const TPoster post = Poster();
     m_env.Box->abcp_init(
         RequestId(), appId, s.SdkVersion, init.dump(),
-        [this](const platform::paybox::TBoxAnswer &answer) {
-            Post([this, answer] {
+        [post](const platform::paybox::TBoxAnswer &answer) {
+            post([answer] {
                 if (!platform::paybox::BoxAnswerSucceeded(answer.Code))
                     core::LogError(BoxFailureText("bcdll_result:code:", answer));
             });
         },
-        [this](const platform::paybox::TBoxAnswer &answer) { Post([this, answer] { OnInitEvent(answer); }); });
+        [post, this](const platform::paybox::TBoxAnswer &answer) { post([this, answer] { OnInitEvent(answer); }); });
     core::LogInfo(m_env.Mode == 2 ? "完成初始化dll" : "完成初始化NFC-DLL");
 }
 
@@ -169,8 +176,9 @@ void TPaymentBoxLink::RequestBizTid()
     if (m_env.Mode <= 0 || !Ready() || !BizTid().empty() || m_bizTidAsked || !m_env.Box)
         return;
     m_bizTidAsked = true;
-    m_env.Box->iotsdk_get_biztid(RequestId(), 0, [this](const std::string &bizTid) {
-        Post([this, bizTid] {
+    const TPoster post = Poster();
+    m_env.Box->iotsdk_get_biztid(RequestId(), 0, [post, this](const std::string &bizTid) {
+        post([this, bizTid] {
             m_bizTidAsked = false;
             if (m_env.Flags)
                 m_env.Flags->SetPayBoxBizTid(bizTid);
@@ -196,16 +204,17 @@ void TPaymentBoxLink::Send(const pj::TBpaasRequest &request, const std::string &
                                     : failPrefix == "branch_result:fail:" ? "branch_f_result:fail:"
                                                                           : failPrefix;
     core::LogDebug("支付盒子页面[" + request.Page + "][" + request.OperateType + "]");
+    const TPoster post = Poster();
     m_env.Box->abcp_start_service(
         RequestId(), appId, service, pj::RequestText(request),
-        [this, failPrefix](const platform::paybox::TBoxAnswer &answer) {
-            Post([failPrefix, answer] {
+        [post, failPrefix](const platform::paybox::TBoxAnswer &answer) {
+            post([failPrefix, answer] {
                 if (!platform::paybox::BoxAnswerSucceeded(answer.Code))
                     core::LogError(BoxFailureText(failPrefix, answer));
             });
         },
-        [this, eventPrefix](const platform::paybox::TBoxAnswer &answer, const std::string &resultJson) {
-            Post([this, eventPrefix, answer, resultJson] {
+        [post, this, eventPrefix](const platform::paybox::TBoxAnswer &answer, const std::string &resultJson) {
+            post([this, eventPrefix, answer, resultJson] {
                 if (!platform::paybox::BoxAnswerSucceeded(answer.Code)) {
                     core::LogError(BoxFailureText(eventPrefix, answer));
                     return;

@@ -90,8 +90,15 @@ public:
 
 private:
     struct Alive;
-    //! Runs `call` on the user-interface thread while this link lives.
-    void Post(std::function<void()> call);
+    //! What the library's callbacks keep: runs a call on the user-interface thread while the
+    //! link lives.
+    struct TPoster
+    {
+        std::weak_ptr<Alive> Life;
+        core::IDispatcher *Dispatcher;
+        void operator()(std::function<void()> call) const;
+    };
+    TPoster Poster() const;
     void OnInitEvent(const platform::paybox::TBoxAnswer &answer);
     void OnServiceEvent(const platform::paybox::TBoxAnswer &answer, const std::string &resultJson);
     std::string RequestId() const;
