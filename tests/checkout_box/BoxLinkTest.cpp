@@ -265,7 +265,7 @@ TEST_F(BoxLinkTest, ASettledModeTwoOrderSendsThePayResultThroughTheSlot)
     box.SetBizTid("BIZ-0001");
     TPaymentBoxLink link(Env(2));
     AfterCommitServices services;
-    RegisterPaymentBoxReport(services, TBoxReportEnv{&link, 5, "五号店", {}});
+    RegisterPaymentBoxReport(services, [&link] { return std::optional<TBoxReportEnv>(TBoxReportEnv{&link, 5, "五号店", {}}); });
     const AfterCommitSlot *slot = services.Find(service::ReportSettledOrderToPaymentBox);
     ASSERT_NE(slot, nullptr);
     auto order = BoxOrder();

@@ -96,17 +96,19 @@ void ReportPayResultToPaymentBox(const model::TPosOrder &order, const TBoxReport
                    "pay_result:fail:");
 }
 
-void RegisterPaymentBoxReport(AfterCommitServices &services, TBoxReportEnv env)
+void RegisterPaymentBoxReport(AfterCommitServices &services, std::function<std::optional<TBoxReportEnv>()> current)
 {
-    TPaymentBoxLink *link = env.Link;
     services.Register(
         service::ReportSettledOrderToPaymentBox,
-        [env](AfterCommitCall &call) {
-            ReportSettledOrderToPaymentBox(call.Saved, "", false, "", env);
+        [current](AfterCommitCall &call) {
+            if (const std::optional<TBoxReportEnv> env = current())
+                ReportSettledOrderToPaymentBox(call.Saved, "", false, "", *env);
             return SlotResult{};
         },
         false,
-        [link](const model::TPosOrder &) {
+        [current](const model::TPosOrder &) {
+            const std::optional<TBoxReportEnv> env = current();
+            const TPaymentBoxLink *link = env ? env->Link : nullptr;
             return link && link->Mode() == 2 && link->Ready() && !link->BizTid().empty();
         });
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace model {
@@ -62,8 +63,9 @@ void ReportSettledOrderToPaymentBox(const model::TPosOrder &order, const std::st
 void ReportPayResultToPaymentBox(const model::TPosOrder &order, const TBoxReportEnv &env);
 
 //! Registers the settled-order report into the settlement's slot: needed in mode 2 with the box
-//! ready and its biz tid known.
-void RegisterPaymentBoxReport(AfterCommitServices &services, TBoxReportEnv env);
+//! ready and its biz tid known. `current` gives the report's environment, or nothing once the
+//! box is gone.
+void RegisterPaymentBoxReport(AfterCommitServices &services, std::function<std::optional<TBoxReportEnv>()> current);
 
 //! Starts the trade report of a code payment (`text` the trade data) and returns at once.
 void StartQrTradeReport(const std::string &text, platform::paybox::TQrTradeReports &reports);

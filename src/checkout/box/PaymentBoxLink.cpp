@@ -159,9 +159,11 @@ void TPaymentBoxLink::ShowOrder(const model::TPosOrder *order)
             m_nfcCashierShown = false;
             return;
         }
+        pj::TBoxContext context = m_env.Context;
+        context.SendsHid = m_env.State && m_env.State->BoxSendsHid.load();
         Send(pj::TBpaasFacePayJson::NfcCustomerCashierJson(order, order->OrderNo, m_nfcCashierShown,
-                                                            m_env.Context.Settings.MerchantId,
-                                                            order->OrderPaymentMoney, m_env.Context));
+                                                            context.Settings.MerchantId, order->OrderPaymentMoney,
+                                                            context));
         m_nfcCashierShown = true;
         return;
     }
