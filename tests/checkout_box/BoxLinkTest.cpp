@@ -373,6 +373,12 @@ TEST_F(PalmLinkTest, TheDeviceStartsWithItsCertificateAndSendsPaymentsOnlyWithTh
     EXPECT_THAT(palm.Sends()[0].Json, HasSubstr("\"total_amount\":2345,"));
     EXPECT_EQ(palm.Sends()[1].MsgId, 7011);
     EXPECT_THAT(palm.Sends()[1].Json, HasSubstr("终止支付"));
+    EXPECT_EQ(PalmMemberAnswerJson("S9", "M9", true, "U9"),
+              R"({"session_id":"S9","msg_id":"M9","return_code":0,"is_member":true,"user_id":"U9","is_use_wxp":true})");
+    EXPECT_EQ(PalmMemberQueryFailedJson("S9", "M9"),
+              R"({"session_id":"S9","msg_id":"M9","return_code":999,"return_msg":"会员查询失败","is_member":true,"user_id":"","is_use_wxp":true})");
+    EXPECT_EQ(PalmOpenFailedJson("S9", "M9", "U9"),
+              R"({"session_id":"S9","msg_id":"M9","return_code":999,"return_msg":"会员开通失败","is_member":true,"user_id":"U9","is_use_wxp":true})");
     EXPECT_EQ(PalmFen(12.345), 1234);
     EXPECT_EQ(PalmFen(0.29), 29);
 

@@ -35,6 +35,42 @@ std::string PalmStopPayJson()
            "\"return_code\":0,\"session_id\":\"\",\"user_id\":\"\"}";
 }
 
+namespace {
+
+//! The device's answer layout, members in the order the device reads them.
+std::string PalmAnswer(const std::string &sessionId, const std::string &msgId, int returnCode,
+                       const std::string &message, bool withMessage, bool isMember, const std::string &userId)
+{
+    services::TJsonValue answer = services::TJsonValue::object();
+    answer["session_id"] = sessionId;
+    answer["msg_id"] = msgId;
+    answer["return_code"] = returnCode;
+    if (withMessage)
+        answer["return_msg"] = message;
+    answer["is_member"] = isMember;
+    answer["user_id"] = userId;
+    answer["is_use_wxp"] = true;
+    return answer.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
+} // namespace
+
+std::string PalmMemberAnswerJson(const std::string &sessionId, const std::string &msgId, bool isMember,
+                                 const std::string &userId)
+{
+    return PalmAnswer(sessionId, msgId, 0, "", false, isMember, userId);
+}
+
+std::string PalmMemberQueryFailedJson(const std::string &sessionId, const std::string &msgId)
+{
+    return PalmAnswer(sessionId, msgId, 999, "会员查询失败", true, true, "");
+}
+
+std::string PalmOpenFailedJson(const std::string &sessionId, const std::string &msgId, const std::string &userId)
+{
+    return PalmAnswer(sessionId, msgId, 999, "会员开通失败", true, true, userId);
+}
+
 struct TPalmLink::Alive
 {
 };

@@ -40,6 +40,13 @@ int PalmFen(double amount);
 std::string PalmStartPayJson(double amount);
 //! The stop-payment message.
 std::string PalmStopPayJson();
+//! The answer to a member query (7007): whether the customer is a member, and who.
+std::string PalmMemberAnswerJson(const std::string &sessionId, const std::string &msgId, bool isMember,
+                                 const std::string &userId);
+//! The answer to a member query that failed (7007, return code 999, "会员查询失败").
+std::string PalmMemberQueryFailedJson(const std::string &sessionId, const std::string &msgId);
+//! A failed member opening (7008, return code 999, "会员开通失败").
+std::string PalmOpenFailedJson(const std::string &sessionId, const std::string &msgId, const std::string &userId);
 
 class TPalmLink
 {
