@@ -264,14 +264,17 @@ void TPostLoginStart::WindowShowEngines()
                 m_env.Window->InSetup = false;
         }
     }
-    // The payment box of modes 2 and 3: loaded and initialised through its link; a box that
-    // does not start leaves the rest of the window show as it is.
-    if ((m_env.AlipayBCType == 2 || m_env.AlipayBCType == 3) && m_env.StartPaymentBox) {
+    // The payment box of modes 2 and 3, loaded and initialised through its link: when its
+    // library cannot be loaded the rest of the window show (the voice) is skipped.
+    if (m_env.AlipayBCType == 2 || m_env.AlipayBCType == 3) {
+        bool loaded = false;
         try {
-            m_env.StartPaymentBox();
+            loaded = m_env.StartPaymentBox && m_env.StartPaymentBox();
         } catch (const std::exception &e) {
             core::LogError(std::string("BC互动启用失败：") + e.what());
         }
+        if (!loaded)
+            return;
     }
     // The voice player: the sound library is absent, so no stream is opened.
     if (m_env.VoiceSoundType == 1)

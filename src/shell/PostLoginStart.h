@@ -73,8 +73,9 @@ struct TPostLoginEnv
     std::function<bool()> BranchFaceLock;
     //! The palm-pay device's start after login (certificate, load, initialisation); null: none.
     std::function<void()> StartPalm;
-    //! The payment box's start at the window show (load, initialisation); null: none.
-    std::function<void()> StartPaymentBox;
+    //! The payment box's start at the window show (load, initialisation); false when its
+    //! library could not be loaded. Null: none.
+    std::function<bool()> StartPaymentBox;
 };
 
 class TPostLoginStart
@@ -91,7 +92,8 @@ public:
     void StartPalmPayment();
     //! The last steps of the window show: the face lock (the "lock screen" entry at once when
     //! the branch and the login allow it), then the payment box of modes 2 and 3 and the voice
-    //! player. The sound library is not on this till: its step logs and gives up.
+    //! player; a box that cannot be loaded skips the voice. The sound library is not on this
+    //! till: its step logs and gives up.
     void WindowShowEngines();
     const std::string &BannerText() const { return m_banner; }
 

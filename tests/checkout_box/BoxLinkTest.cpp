@@ -125,7 +125,7 @@ TEST_F(BoxLinkTest, EachModeLoadsAndInitialisesTheBoxAsItShould)
     for (int mode : {0, 1}) {
         PutBoxLibrary(programDir.Path() / "bpaas_api.dll");
         TPaymentBoxLink link(Env(mode));
-        link.StartUp();
+        EXPECT_TRUE(link.StartUp()) << mode;
         Deliver();
         EXPECT_TRUE(box.Calls().empty()) << mode;
         EXPECT_FALSE(state.BoxDllLoaded.load()) << mode;
@@ -138,7 +138,7 @@ TEST_F(BoxLinkTest, EachModeLoadsAndInitialisesTheBoxAsItShould)
     PutBoxLibrary(programDir.Path() / "bpaas_api.dll");
     box.InitCode = 0;
     TPaymentBoxLink two(Env(2));
-    two.StartUp();
+    EXPECT_TRUE(two.StartUp());
     EXPECT_TRUE(state.BoxDllLoaded.load());
     EXPECT_TRUE(state.BoxSendsHid.load());
     box.Drain();

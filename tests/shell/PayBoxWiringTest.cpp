@@ -55,7 +55,7 @@ TEST(PayBoxWiringTest, TheAbsentDevicesSaySoAndSendNothing)
     };
     const std::shared_ptr<TPaymentDevices> devices = MakePaymentDevices(std::move(env));
 
-    devices->BoxLink->StartUp();
+    EXPECT_FALSE(devices->BoxLink->StartUp()) << "not loaded";
     dispatcher.RunPending();
     EXPECT_TRUE(log.Contains("bpaas_api.dll不存在！"));
     EXPECT_FALSE(devices->BoxState.BoxDllLoaded.load());

@@ -79,10 +79,12 @@ void TPaymentBoxLink::TPoster::operator()(std::function<void()> call) const
         guarded();
 }
 
-void TPaymentBoxLink::StartUp()
+bool TPaymentBoxLink::StartUp()
 {
-    if (m_env.Mode <= 1 || !m_env.Box || !m_env.State)
-        return;
+    if (m_env.Mode <= 1 || m_env.Mode > 3)
+        return true;
+    if (!m_env.Box || !m_env.State)
+        return false;
     const std::filesystem::path library = m_env.ProgramDir / kBoxLibrary;
     std::error_code error;
     if (m_env.Mode == 3 && !std::filesystem::exists(library, error)) {
@@ -94,7 +96,7 @@ void TPaymentBoxLink::StartUp()
             core::LogWarn("复制bpaas_api.dll失败：" + error.message());
     }
     if (!m_env.Box->LoadBpaasApi())
-        return;
+        return false;
     m_env.State->BoxDllLoaded = true;
     core::LogInfo("加载Bcdll成功");
     m_env.State->BoxSendsHid = true;
@@ -126,6 +128,7 @@ void TPaymentBoxLink::StartUp()
         },
         [post, this](const platform::paybox::TBoxAnswer &answer) { post([this, answer] { OnInitEvent(answer); }); });
     core::LogInfo(m_env.Mode == 2 ? "完成初始化dll" : "完成初始化NFC-DLL");
+    return true;
 }
 
 void TPaymentBoxLink::OnInitEvent(const platform::paybox::TBoxAnswer &answer)
@@ -146,7 +149,11 @@ void TPaymentBoxLink::ShowFacade()
 {
     if (m_env.Mode != 2)
         return;
-    Send(pj::TBpaasShowJson::FacadeShowJson(m_env.Context), "branch_result:fail:");
+    if (!Ready())
+        return;
+    const pj::TBpaasRequest facade = pj::TBpaasShowJson::FacadeShowJson(m_env.Context);
+    core::LogInfo("facade:" + facade.Params);
+    Send(facade, "branch_result:fail:");
 }
 
 void TPaymentBoxLink::ShowOrder(const model::TPosOrder *order)

@@ -72,8 +72,9 @@ public:
     std::string BizTid() const;
 
     //! The window show's steps: in modes 2 and 3 load the library (mode 3 copies it in from the
-    //! platform folder first), then initialise it. Mode 0 and 1 load nothing.
-    void StartUp();
+    //! platform folder first), then initialise it. Mode 0 and 1 load nothing. False when a box of
+    //! mode 2 or 3 could not be loaded.
+    bool StartUp();
     //! The front page (mode 2, box ready).
     void ShowFacade();
     //! The sale screen's redraw: the order (null or without lines: the pages closed); in mode

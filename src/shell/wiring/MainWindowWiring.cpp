@@ -314,7 +314,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             p.view->ShowBanner(html);
     };
     start.StartPalm = [&p] { p.payment->PalmLink->StartAfterLogin(); };
-    start.StartPaymentBox = [&p] { p.payment->BoxLink->StartUp(); };
+    start.StartPaymentBox = [&p] { return p.payment->BoxLink->StartUp(); };
     p.start = std::make_unique<TPostLoginStart>(std::move(start));
     p.model->Env().RefreshSummaryBanner = [&p] { p.start->RefreshSummaryBanner(); };
     p.model->Env().StartPalmPayment = [&p] { p.payment->PalmLink->StartAtSaleEntry(); };
