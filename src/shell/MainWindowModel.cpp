@@ -233,6 +233,8 @@ void TMainWindowModel::LeaveFrame(int pageIndex)
             m_env.RefreshSummaryBanner();
         if (pageIndex != kTilePage)
             return;
+        if (m_env.ShowPaymentBoxFacade)
+            m_env.ShowPaymentBoxFacade();
         step = 3;
         if (m_hosted && m_hosted->FrameClassName() == kMessageCentreClass) {
             EnteringSaleScreen = false;

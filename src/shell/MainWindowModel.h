@@ -113,6 +113,8 @@ struct TMainWindowEnv
     //! The palm-payment start of the opening for a document (logs only on Linux).
     std::function<void()> StartPalmPayment;
     std::function<void()> RefreshSummaryBanner;
+    //! The payment box's front page, shown when the tile page comes back.
+    std::function<void()> ShowPaymentBoxFacade;
     std::function<void()> CloseLocalDatabase;
     //! Closes the window (the close event switches the timers off).
     std::function<void()> CloseWindow;

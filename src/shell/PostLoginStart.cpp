@@ -213,9 +213,14 @@ void TPostLoginStart::StartCouponSdk(bool withTemplates)
 
 void TPostLoginStart::StartPalmPayment()
 {
-    // The SDK is a Windows library: it is never fetched or loaded here.
-    core::LogInfo("开始初始化IotLinkSdk.dll");
-    core::LogInfo("IotLinkSdk.dll不可用");
+    // The SDK's download is not done: there is no such library for this platform.
+    if (m_env.WeixinType <= 0 || !m_env.StartPalm)
+        return;
+    try {
+        m_env.StartPalm();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("刷掌设备启动错误：") + e.what());
+    }
 }
 
 void TPostLoginStart::RefreshSummaryBanner()
@@ -259,11 +264,17 @@ void TPostLoginStart::WindowShowEngines()
                 m_env.Window->InSetup = false;
         }
     }
-    // The payment box: its library is a Windows component, never fetched or loaded here; the
-    // rest of the window show (its initialisation and the voice) is skipped as when it fails.
+    // The payment box of modes 2 and 3, loaded and initialised through its link: when its
+    // library cannot be loaded the rest of the window show (the voice) is skipped.
     if (m_env.AlipayBCType == 2 || m_env.AlipayBCType == 3) {
-        core::LogInfo("加载Bcdll失败：支付盒子组件不可用");
-        return;
+        bool loaded = false;
+        try {
+            loaded = m_env.StartPaymentBox && m_env.StartPaymentBox();
+        } catch (const std::exception &e) {
+            core::LogError(std::string("BC互动启用失败：") + e.what());
+        }
+        if (!loaded)
+            return;
     }
     // The voice player: the sound library is absent, so no stream is opened.
     if (m_env.VoiceSoundType == 1)

@@ -1,7 +1,8 @@
 // What the till does once the cashier has logged in: the timers on, the engines and devices
 // started (on Linux the vendor engines are absent and each step takes its "not available"
-// path with its log line), the work folders beside the program tidied, then the post-login hooks
-// of other features. Also the business-summary banner of the tile page and the clean-up helpers.
+// path with its log line; the payment box and the palm-pay device start through their links),
+// the work folders beside the program tidied, then the post-login hooks of other features. Also
+// the business-summary banner of the tile page and the clean-up helpers.
 #pragma once
 
 #include "core/TDateTime.h"
@@ -70,6 +71,11 @@ struct TPostLoginEnv
     int AlipayBCType = 0;
     int VoiceSoundType = 0;
     std::function<bool()> BranchFaceLock;
+    //! The palm-pay device's start after login (certificate, load, initialisation); null: none.
+    std::function<void()> StartPalm;
+    //! The payment box's start at the window show (load, initialisation); false when its
+    //! library could not be loaded. Null: none.
+    std::function<bool()> StartPaymentBox;
 };
 
 class TPostLoginStart
@@ -82,12 +88,12 @@ public:
     void RefreshSummaryBanner();
     //! The coupon SDK is not on this till: its start logs and gives up.
     void StartCouponSdk(bool withTemplates);
-    //! The palm-payment SDK is not on this till.
+    //! The palm-pay device's start (when Config.xml's WeixinType uses one).
     void StartPalmPayment();
     //! The last steps of the window show: the face lock (the "lock screen" entry at once when
-    //! the branch and the login allow it), then the payment box and the voice player. The
-    //! payment-box and sound libraries are not on this till: their steps log and give up, and
-    //! without the payment box the voice step is skipped.
+    //! the branch and the login allow it), then the payment box of modes 2 and 3 and the voice
+    //! player; a box that cannot be loaded skips the voice. The sound library is not on this
+    //! till: its step logs and gives up.
     void WindowShowEngines();
     const std::string &BannerText() const { return m_banner; }
 

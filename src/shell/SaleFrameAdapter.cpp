@@ -219,6 +219,8 @@ void TSaleFrameAdapter::InitFrame()
 
 void TSaleFrameAdapter::EnterFrame()
 {
+    if (m_onEnter)
+        m_onEnter();
     Model().EnterFrame();
 }
 

@@ -69,6 +69,8 @@ public:
     void ReturnToTilePage() override;
     //! The main window's way back to its tile page.
     void SetReturnToTiles(std::function<void()> back) { m_returnToTiles = std::move(back); }
+    //! Runs as the frame is entered, before the sale screen (the counter devices' entry steps).
+    void SetOnEnter(std::function<void()> enter) { m_onEnter = std::move(enter); }
     //! Reads a stock-check order in full by its number (LoadDocument); unset, LoadDocument
     //! shows that the reader is not there.
     void SetCheckOrderReader(std::function<std::unique_ptr<model::TCheckOrder>(const std::string &)> read)
@@ -120,6 +122,7 @@ private:
     std::function<checkout::ICheckoutEntry *()> m_checkoutEntry;
     std::function<void()> m_runBroadcasts;
     std::function<void()> m_returnToTiles;
+    std::function<void()> m_onEnter;
     core::IPrompt *m_programPrompt = nullptr;
     std::function<void()> m_clearPractice;
     std::function<std::unique_ptr<model::TCheckOrder>(const std::string &)> m_readCheckOrder;

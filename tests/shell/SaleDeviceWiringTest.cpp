@@ -9,6 +9,8 @@
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "platform/JobRunner.h"
+#include "checkout/box/PaymentBoxLink.h"
+#include "platform/paybox/PaymentBox.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
 #include "support/PtyPair.h"
@@ -31,10 +33,25 @@ protected:
         cfg.DBServer.AlipayBCType = 1;
         cfg.DBServer.EnableAI = true;
     }
+    //! The payment box of the settings' mode over the simulated box.
+    checkout::box::TPaymentBoxLink &BoxLink()
+    {
+        if (!boxLink) {
+            checkout::box::TPaymentBoxEnv boxEnv;
+            boxEnv.Box = &box;
+            boxEnv.State = &boxState;
+            boxEnv.Flags = &state.Memos().SaleFlags;
+            boxEnv.Dispatcher = &dispatcher;
+            boxEnv.Mode = cfg.DBServer.AlipayBCType;
+            boxEnv.ProgramDir = folder.Path();
+            boxLink = std::make_unique<checkout::box::TPaymentBoxLink>(std::move(boxEnv));
+        }
+        return *boxLink;
+    }
     //! The program's devices put in place of the recording ones.
     void UseProgramDevices()
     {
-        ports = shell::MakeSaleDevicePorts(&cfg, &pos);
+        ports = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink());
         env.CustomerScreen = ports.CustomerScreen.get();
         env.PaymentBox = ports.PaymentBox.get();
         env.LabelPrinter = ports.LabelPrinter.get();
@@ -46,6 +63,10 @@ protected:
     testsupport::TempDir folder;
     config::TConfig cfg{folder / "Config.xml"};
     config::TRetailPosConfig pos{testsupport::TempDeviceSettings()};
+    testsupport::QueueDispatcher dispatcher;
+    platform::paybox::TPaymentBoxState boxState;
+    platform::paybox::TSimulatedPaymentBox box;
+    std::unique_ptr<checkout::box::TPaymentBoxLink> boxLink;
     shell::TSaleDevicePorts ports;
 };
 
@@ -79,7 +100,7 @@ TEST_F(SaleDeviceWiringTest, TheSettingsNameTheDevices)
         pos.Printer.LabelWinName = c.LabelPrinter;
         cfg.DBServer.AlipayBCType = c.PaymentBox;
         cfg.DBServer.EnableAI = c.Ai;
-        const shell::TSaleDevicePorts named = shell::MakeSaleDevicePorts(&cfg, &pos);
+        const shell::TSaleDevicePorts named = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink());
         EXPECT_EQ(named.CustomerScreen != nullptr, c.Screen) << c.Name;
         EXPECT_EQ(named.PaymentBox != nullptr, c.Box) << c.Name;
         EXPECT_EQ(named.LabelPrinter != nullptr, c.Labels) << c.Name;
@@ -87,7 +108,6 @@ TEST_F(SaleDeviceWiringTest, TheSettingsNameTheDevices)
     }
     const shell::TSaleDevicePorts none = shell::MakeSaleDevicePorts(nullptr, nullptr);
     EXPECT_FALSE(none.CustomerScreen || none.PaymentBox || none.LabelPrinter || none.Recognition);
-    EXPECT_EQ(tillLog.Count("付款盒子[2]: 本机没有付款盒子的设备库，不连接"), 1u);
 }
 
 TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
@@ -109,9 +129,8 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
     EXPECT_TRUE(tillLog.Contains("客显副屏[iSmart]清屏"));
     Model().ReplaceCurrentOrder(nullptr);
 
-    // The payment box reports no connection here, so it is sent nothing.
-    EXPECT_FALSE(tillLog.Contains("付款盒子[1]单据"));
-    EXPECT_FALSE(tillLog.Contains("付款盒子: 读取终端号"));
+    // A box of mode 1 is never initialised, so it is sent nothing.
+    EXPECT_TRUE(box.Calls().empty());
 
     // A weighed line taken for a pending recognition is reported to the engine once.
     state.Memos().SaleFlags.PendingRecognition = 1;
@@ -130,6 +149,36 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
     Enter(2, 1, true);
     EXPECT_TRUE(tillLog.Contains("条码打印机[标签机]打印商品[商品I2]标签2张，重量[1.000]金额[5.00]"));
     EXPECT_EQ(Lines().Count(), 1) << "labels add nothing to the order";
+}
+
+TEST_F(SaleDeviceWiringTest, AReadyBoxGetsTheOrderOfEachRedrawAndIsAskedItsBizTidOnce)
+{
+    cfg.DBServer.AlipayBCType = 2;
+    box.SetBizTid("BIZ-0002");
+    UseProgramDevices();
+    FreeItem(1, 8.8);
+    PutCatalogue();
+    Enter(1, 1);
+    EXPECT_TRUE(box.Calls().empty()) << "not started: not ready";
+
+    BoxLink().StartUp();
+    box.Drain();
+    dispatcher.RunPending();
+    ASSERT_TRUE(state.Memos().SaleFlags.PayBoxConnected.load());
+    Enter(1, 2);
+    Enter(1, 1);
+    box.Drain();
+    dispatcher.RunPending();
+    EXPECT_EQ(box.CallsOf("iotsdk_get_biztid").size(), 1u);
+    EXPECT_EQ(state.Memos().SaleFlags.PayBoxBizTid(), "BIZ-0002");
+    const auto pages = box.CallsOf("abcp_start_service");
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_NE(pages.back().Json.find("\"page\": \"sku\""), std::string::npos);
+    EXPECT_NE(pages.back().Json.find("8.80"), std::string::npos);
+    Enter(1, 1);
+    box.Drain();
+    dispatcher.RunPending();
+    EXPECT_EQ(box.CallsOf("iotsdk_get_biztid").size(), 1u) << "known now: not asked again";
 }
 
 TEST_F(SaleDeviceWiringTest, ThePoleDisplayShowsEachEntryOnTheSerialLineAndIsClosedOnLeaving)

@@ -168,8 +168,8 @@ TEST_F(PostLoginStartTest, TheBannerShowsGrowthInItsColours)
 }
 
 // The window show's engines: the face lock runs the lock screen only when the branch asks for
-// it and the login allowed it; the absent payment-box library skips the voice step; the absent
-// sound library logs its failure.
+// it and the login allowed it; the payment box of modes 2 and 3 starts through its link, and a
+// box that cannot be loaded skips the voice; the absent sound library logs its failure.
 TEST_F(PostLoginStartTest, TheWindowShowLocksTheScreenAndTriesThePaymentBoxAndTheVoice)
 {
     struct Case
@@ -179,17 +179,20 @@ TEST_F(PostLoginStartTest, TheWindowShowLocksTheScreenAndTriesThePaymentBoxAndTh
         bool LoginAllows;
         int PayBoxKind;
         int SoundType;
+        bool BoxLoads;
         bool Locked;
-        bool PayBoxLogged;
+        bool PayBoxStarted;
         bool AudioLogged;
     };
     const std::vector<Case> cases = {
-        {"nothing configured", false, false, 0, 0, false, false, false},
-        {"face lock of the branch and the login", true, true, 0, 0, true, false, false},
-        {"face lock of the branch without the login's flag", true, false, 0, 0, false, false, false},
-        {"the voice player", false, false, 0, 1, false, false, true},
-        {"the payment box skips the voice", false, false, 2, 1, false, true, false},
-        {"the payment box of kind 3", false, false, 3, 0, false, true, false},
+        {"nothing configured", false, false, 0, 0, false, false, false, false},
+        {"face lock of the branch and the login", true, true, 0, 0, false, true, false, false},
+        {"face lock of the branch without the login's flag", true, false, 0, 0, false, false, false, false},
+        {"the voice player", false, false, 0, 1, false, false, false, true},
+        {"the payment box, then the voice", false, false, 2, 1, true, false, true, true},
+        {"a payment box that cannot be loaded skips the voice", false, false, 2, 1, false, false, true, false},
+        {"the payment box of kind 3", false, false, 3, 0, true, false, true, false},
+        {"a box of kind 1 starts nothing", false, false, 1, 1, false, false, false, true},
     };
     for (const Case &c : cases) {
         int locks = 0;
@@ -205,12 +208,17 @@ TEST_F(PostLoginStartTest, TheWindowShowLocksTheScreenAndTriesThePaymentBoxAndTh
         env.AlipayBCType = c.PayBoxKind;
         env.VoiceSoundType = c.SoundType;
         env.BranchFaceLock = [&] { return c.BranchFaceLock; };
+        int boxStarts = 0;
+        env.StartPaymentBox = [&] {
+            ++boxStarts;
+            return c.BoxLoads;
+        };
         const std::size_t before = LogText().size();
         TPostLoginStart(std::move(env)).WindowShowEngines();
         const std::string log = LogText().substr(before);
         EXPECT_EQ(locks, c.Locked ? 1 : 0) << c.Name;
         EXPECT_EQ(m.InSetup, !c.Locked) << c.Name;
-        EXPECT_EQ(log.find("加载Bcdll失败") != std::string::npos, c.PayBoxLogged) << c.Name;
+        EXPECT_EQ(boxStarts, c.PayBoxStarted ? 1 : 0) << c.Name;
         EXPECT_EQ(log.find("Error initializing audio!") != std::string::npos, c.AudioLogged) << c.Name;
     }
     MainFlags().FaceLockAvailable = false;

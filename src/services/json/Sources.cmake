@@ -1,6 +1,9 @@
 list(APPEND SERVICES_SOURCES
   json/JsonValueForms.cpp json/JsonValueForms.h
   json/DayList.cpp json/DayList.h
+  json/paybox/PayBoxSettings.h
+  json/paybox/PayBoxJson.cpp json/paybox/PayBoxJson.h
+  json/paybox/IotOrderJson.cpp json/paybox/IotOrderJson.h
   json/JsonConverter.cpp json/JsonConverter.h
   json/OrderCodes.cpp json/OrderCodes.h
   json/FormRows.h json/RowMakers.h

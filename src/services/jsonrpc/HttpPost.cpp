@@ -145,9 +145,13 @@ THttpReply HttpPost(const THttpPostRequest &request)
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CURL *h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, request.Url.c_str());
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.Body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    if (request.Get) {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.Body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnPostBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
@@ -185,6 +189,17 @@ THttpReply HttpPost(const THttpPostRequest &request)
                                   : exchange.Reply.StatusLine);
     }
     return std::move(exchange.Reply);
+}
+
+THttpReply HttpGet(const std::string &url, int connectMs, int readMs, std::size_t maxBytes)
+{
+    THttpPostRequest request;
+    request.Url = url;
+    request.Get = true;
+    request.ConnectTimeoutMs = connectMs;
+    request.ReadTimeoutMs = connectMs + readMs;
+    request.MaxBodyBytes = maxBytes;
+    return HttpPost(request);
 }
 
 std::string GunzipBounded(const std::string &compressed, std::size_t maxBytes)

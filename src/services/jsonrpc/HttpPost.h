@@ -51,6 +51,8 @@ struct THttpPostRequest
     std::shared_ptr<TJsonCookieStore> Cookies;
     //! Largest reply body accepted as received.
     std::size_t MaxBodyBytes = kMaxReplyBytes;
+    //! A GET of the address instead of a POST (the body is not sent).
+    bool Get = false;
 };
 
 struct THttpReply
@@ -65,6 +67,10 @@ struct THttpReply
 //! Posts the request. Raises core::Exception for a transport failure or an HTTP
 //! status of 400 or more (its text is the status line, "HTTP/1.1 500 Internal Server Error").
 THttpReply HttpPost(const THttpPostRequest &request);
+
+//! Fetches the address with a GET, TLS verified as for a POST: `connectMs` to connect and
+//! `readMs` more to receive. Raises as HttpPost does.
+THttpReply HttpGet(const std::string &url, int connectMs, int readMs, std::size_t maxBytes = kMaxReplyBytes);
 
 //! Inflates a gzip stream; raises core::EReadError beyond maxBytes or for a broken stream.
 std::string GunzipBounded(const std::string &compressed, std::size_t maxBytes);

@@ -91,6 +91,18 @@ public:
         core::LogInfo("积分抵扣退款成功");
     }
 
+    void IotOrder(const std::string &bookCode, const json::paybox::TIotOrder &order) override
+    {
+        static const TRpcOperation op = Partner("iotOrder", "iotOrder RPC ERROR：");
+        const TJsonValue object = order.ToJson();
+        core::LogInfo(object.dump(-1, ' ', false, TJsonValue::error_handler_t::replace));
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(object), [](const IJsonRpcResult &r) {
+            const auto reply = r.GetJson();
+            core::LogInfo("上传成功：" + (reply ? reply->dump(-1, ' ', false, TJsonValue::error_handler_t::replace)
+                                                  : std::string()));
+        });
+    }
+
 private:
     std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;

@@ -1,9 +1,11 @@
 // The till's client of the partner platform (channel 102): the point deduction of a partner
-// card programme against an order and its refund. The background point job calls them; a
+// card programme against an order and its refund, and the upload of a box-mode sale to the
+// payment platform's device service. The background jobs and the box report call them; a
 // failure is logged with the method's label and the platform's code and message and raised.
 #pragma once
 
 #include "model/memberdto.h"
+#include "services/json/paybox/IotOrderJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 
 #include <memory>
@@ -22,6 +24,8 @@ public:
     //! success.
     virtual void RefundPointV2(const std::string &bookCode, const model::TVqdPointRequest &request,
                                std::string &status) = 0;
+    //! Uploads the order to the payment platform's device service; the reply is only logged.
+    virtual void IotOrder(const std::string &bookCode, const json::paybox::TIotOrder &order) = 0;
 };
 
 namespace CoGiftRpcService {

@@ -23,7 +23,13 @@
 #include "shell/HostServices.h"
 #include "shell/MainTimers.h"
 #include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/PayBoxWiring.h"
 #include "shell/wiring/StockCheckWiring.h"
+#include "checkout/box/WeixinPaySettings.h"
+#include "localdb/retail/LocalBookResourceService.h"
+#include "params/payment/OnlinePayQueries.h"
+#include "services/allpay/AllpayRpcService.h"
+#include "shell/Versions.h"
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
 #include "shell/RetailRpcWrappers.h"
@@ -57,10 +63,14 @@ struct TMainWindowParts
 
     ~TMainWindowParts()
     {
-        // The sale frame outlives the window: it keeps no pointer to the scale that goes here.
+        // The sale frame outlives the window: it keeps no pointer to the scale or the payment
+        // box that go here.
         if (model)
-            if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(model->SaleFrame()))
+            if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(model->SaleFrame())) {
                 sale->SetScale(nullptr);
+                sale->SetDevicePorts(TSaleDevicePorts{});
+                sale->SetOnEnter({});
+            }
     }
 
     QObject owner;
@@ -68,6 +78,9 @@ struct TMainWindowParts
     std::shared_ptr<ui::QtDispatcher> dispatcher;
     platform::TLoggingVoicePrompt voice;
     TPosixProcessControl process;
+    //! The payment box, the palm-pay device and the trade report (after the dispatcher they post
+    //! to, before the model whose screens use them).
+    std::shared_ptr<TPaymentDevices> payment;
     std::unique_ptr<TMainWindowModel> model;
     std::unique_ptr<TMainTimers> timers;
     std::unique_ptr<TPostLoginStart> start;
@@ -115,6 +128,55 @@ void FillTillNames(params::TSessionState &session, TMainWindowOptions &options)
     }
 }
 
+//! The payment devices of this till: absent devices, the settings beside the program, the
+//! tenant's palm-pay certificate through the payment service and the local resource.
+std::shared_ptr<TPaymentDevices> MakeTillPaymentDevices(TMainWindowParts &p, TShellStartupSteps &steps,
+                                                        TAppContext &context)
+{
+    const std::shared_ptr<const config::TConfig> cfg = context.Config();
+    params::TSessionState &session = context.Session();
+    const platform::SettingsFile file = platform::SettingsFile::InProgramDir(context.Paths().ProgramDir());
+    TPaymentDevicesEnv env;
+    env.AlipayBCType = cfg ? cfg->DBServer.AlipayBCType : 0;
+    env.WeixinType = cfg ? cfg->DBServer.WeixinType : 0;
+    env.WeixinPort = cfg ? cfg->DBServer.WeixinPort : std::string();
+    env.ProgramDir = context.Paths().ProgramDir();
+    env.Flags = &session.Memos().SaleFlags;
+    env.Dispatcher = p.dispatcher.get();
+    env.Prompt = steps.Prompt;
+    env.Context.Settings = ReadPayBoxSettings(file);
+    env.Context.ClientVersion = GetExeVersion();
+    env.Context.TenantName = p.model ? p.model->Env().Options.TenantName : std::string();
+    env.Context.BranchName = session.BranchNameText;
+    if (const auto program = file.Read(payboxkey::kIotServiceProgram); program && !program->empty())
+        env.IotServiceProgram = *program;
+    env.TellCashier = [prompt = steps.Prompt](const std::string &text) {
+        if (prompt)
+            prompt->message(text);
+    };
+    env.Certificate = [&context]() -> std::unique_ptr<services::json::TWeixinLicResponse> {
+        params::TSessionState &s = context.Session();
+        const params::TOnlinePayServices services = params::TillOnlinePayServices(context.RefundNumbers());
+        checkout::box::TWeixinPaySource source;
+        source.Cache = &s.Cache();
+        source.BookCode = s.Book;
+        source.ReadRemote = [services, &s]() -> std::unique_ptr<services::json::TWeixinLicResponse> {
+            const auto param = services.AllpayParam ? services.AllpayParam() : nullptr;
+            if (!param || !services.Allpay)
+                return nullptr;
+            return services.Allpay()->ReadVxSettingsPos(param->AppID, param->Secret, s.Book, s.Branch);
+        };
+        source.ReadLocal = [book = s.Book] {
+            return localdb::TLocalBookResourceService().Read(book, checkout::box::kWeixinPayResource);
+        };
+        source.SaveLocal = [](const model::TBookResource &resource) {
+            localdb::TLocalBookResourceService().SaveOrUpdate(&resource);
+        };
+        return checkout::box::GetWeixinPaySettings(source);
+    };
+    return MakePaymentDevices(std::move(env));
+}
+
 void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
 {
     THostServices *host = steps.Host();
@@ -156,6 +218,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             p.view->Refresh();
     };
     p.model = std::make_unique<TMainWindowModel>(std::move(env));
+    p.payment = MakeTillPaymentDevices(p, steps, context);
     WireStockCheck(*p.model, host, context, steps.Prompt);
     // Leaving the sale screen brings the tile page back.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
@@ -165,7 +228,11 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                 devices->Libraries(),
                 platform::PortMap(platform::SettingsFile::InProgramDir(context.Paths().ProgramDir())),
                 devices->Jobs(), devices->Sleeper()}));
-        sale->SetDevicePorts(MakeSaleDevicePorts(context.Config().get(), pos.get()));
+        sale->SetDevicePorts(MakeSaleDevicePorts(context.Config().get(), pos.get(), p.payment->BoxLink.get()));
+        sale->SetOnEnter([&p] {
+            p.payment->PalmLink->StartAtSaleEntry();
+            p.payment->BoxLink->ShowFacade();
+        });
         if (TDeviceModule *devices = steps.Devices(); devices && steps.Prompt) {
             p.clock = steps.Clock;
             if (!p.clock)
@@ -250,12 +317,13 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         if (p.view)
             p.view->ShowBanner(html);
     };
+    start.StartPalm = [&p] { p.payment->PalmLink->StartAfterLogin(); };
+    start.StartPaymentBox = [&p] { return p.payment->BoxLink->StartUp(); };
     p.start = std::make_unique<TPostLoginStart>(std::move(start));
     p.model->Env().RefreshSummaryBanner = [&p] { p.start->RefreshSummaryBanner(); };
-    p.model->Env().StartPalmPayment = [&p, weixin = cfg ? cfg->DBServer.WeixinType : 0] {
-        if (weixin > 0)
-            p.start->StartPalmPayment();
-    };
+    p.model->Env().StartPalmPayment = [&p] { p.payment->PalmLink->StartAtSaleEntry(); };
+    p.model->Env().ShowPaymentBoxFacade = [&p] { p.payment->BoxLink->ShowFacade(); };
+    RegisterPaymentBoxReport(context.AfterCommitServices(), p.payment, session.Branch, session.BranchNameText);
 
     p.view = std::make_unique<TMainWindowView>(*p.model, p.timers.get());
     p.view->StopScale = [&p, devices = steps.Devices()] { StopScaleOnClose(devices, p.scale.get()); };

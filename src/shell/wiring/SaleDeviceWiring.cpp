@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/PoleDisplay.h"
+#include "shell/wiring/PayBoxWiring.h"
 
 #include <array>
 #include <functional>
@@ -13,12 +14,6 @@
 namespace shell {
 
 namespace {
-
-const std::string &OrderNoOf(const model::TPosOrder *order)
-{
-    static const std::string none;
-    return order ? order->OrderNo : none;
-}
 
 class TLoggedCustomerScreen final : public sale::ICustomerScreen
 {
@@ -36,24 +31,6 @@ public:
 
 private:
     std::string m_kind;
-};
-
-class TLoggedPaymentBox final : public sale::IPaymentBox
-{
-public:
-    explicit TLoggedPaymentBox(int kind) : m_kind(kind)
-    {
-        core::LogInfo(core::Format("付款盒子[%d]: 本机没有付款盒子的设备库，不连接", kind));
-    }
-    bool Connected() const override { return false; }
-    void RequestBizTerminalId() override { core::LogDebug("付款盒子: 读取终端号"); }
-    void ShowOrder(const model::TPosOrder *order, int kind, const std::string &requestId) override
-    {
-        core::LogDebug(core::Format("付款盒子[%d]单据[%s]页面[%d]请求[%s]", m_kind, OrderNoOf(order), kind, requestId));
-    }
-
-private:
-    int m_kind;
 };
 
 class TLoggedLabelPrinter final : public sale::ILabelPrinter
@@ -179,15 +156,16 @@ bool HasSecondScreen(std::string_view kind)
 
 } // namespace
 
-TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos)
+TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos,
+                                     checkout::box::TPaymentBoxLink *boxLink)
 {
     TSaleDevicePorts ports;
     if (pos && pos->PoleDisplay.Enabled && HasSecondScreen(pos->PoleDisplay.DeviceName))
         ports.CustomerScreen = std::make_unique<TLoggedCustomerScreen>(pos->PoleDisplay.DeviceName);
     if (pos && !pos->Printer.LabelWinName.empty())
         ports.LabelPrinter = std::make_unique<TLoggedLabelPrinter>(pos->Printer.LabelWinName);
-    if (config && config->DBServer.AlipayBCType >= 1)
-        ports.PaymentBox = std::make_unique<TLoggedPaymentBox>(config->DBServer.AlipayBCType);
+    if (config && config->DBServer.AlipayBCType >= 1 && boxLink)
+        ports.PaymentBox = MakeSalePaymentBox(*boxLink);
     if (config && config->DBServer.EnableAI)
         ports.Recognition = std::make_unique<TLoggedRecognition>();
     return ports;

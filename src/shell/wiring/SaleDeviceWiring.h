@@ -1,8 +1,9 @@
-// The sale screen's counter devices beside the scale: the pole display over the device layer, and
-// the customer's second screen, the payment box, the label printer and the recognition engine's
-// feedback. The vendor libraries of the last four do not exist on this platform, so each is a
-// small layer of its own that writes what the screen asks of it to the log; the screen calls a
-// device only when it is there, and a device is there only when the settings name one.
+// The sale screen's counter devices beside the scale: the pole display over the device layer, the
+// payment box over its link, and the customer's second screen, the label printer and the
+// recognition engine's feedback. The vendor libraries of the last three do not exist on this
+// platform, so each is a small layer of its own that writes what the screen asks of it to the log;
+// the screen calls a device only when it is there, and a device is there only when the settings
+// name one.
 #pragma once
 
 #include "devices/drawer_display/PoleDisplay.h"
@@ -17,6 +18,10 @@ class TRetailPosConfig;
 struct TPoleDisplay;
 } // namespace config
 
+namespace checkout::box {
+class TPaymentBoxLink;
+}
+
 namespace shell {
 
 struct TSaleDevicePorts
@@ -30,11 +35,12 @@ struct TSaleDevicePorts
 //! The devices the settings name (either may be null: nothing named):
 //! - the customer screen for the pole display types with a second screen ("iSmart",
 //!   "HuiH_iSmart", "DIGI_RM5800", "自定义") when the pole display is enabled;
-//! - the payment box when Config.xml's AlipayBCType is 1 or more (it never reports a connection
-//!   here, so the screen sends it nothing);
+//! - the payment box over its link when Config.xml's AlipayBCType is 1 or more (connected while
+//!   the box is ready);
 //! - the label printer when the printer section names one (LabelWinName);
 //! - the recognition feedback when Config.xml's EnableAI is on.
-TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos);
+TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos,
+                                     checkout::box::TPaymentBoxLink *boxLink = nullptr);
 
 //! The pole display of the sale screen over the device layer, with the settings of the moment
 //! (`settings`; by default PosConfig.xml's pole display section): opened on its first use, shown

@@ -573,6 +573,11 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
     };
     r["payPointV2"] = partnerPoint("pay");
     r["refundPointV2"] = partnerPoint("refund");
+    // Box-mode sales uploaded to the payment platform's device service are kept as "iotOrders".
+    r["iotOrder"] = [](Context &c) {
+        c.Tenant.AddRecords("iotOrders", json::array({Param(c.Request, 1)}));
+        return Envelope({{"code", 0}, {"message", ""}, {"success", true}});
+    };
 }
 
 //! The sent members of a known machine replace its stored ones (never its token).
@@ -2258,6 +2263,18 @@ void TenantServer::AddControlRoutes(FakeCenter &center)
                     SetRequireToken(At(body, "require").is_boolean() && body["require"].get<bool>());
                     answer(res, {{"set", true}});
                 });
+    // The palm-pay certificates a tenant's "vxSettings" point at ("certTempUrl"), from the data
+    // set "palmCertificates" ({"<name>": "<certificate text>"}); an unknown name is a 404.
+    center.Get(R"(/fakecenter/palmcert/([^/]+)/([^/]+))",
+               [this](const httplib::Request &req, httplib::Response &res) {
+                   const json certificates = Tenant(req.matches[1].str()).DataSet("palmCertificates");
+                   const std::string text = Text(At(certificates, req.matches[2].str()));
+                   if (text.empty()) {
+                       res.status = 404;
+                       return;
+                   }
+                   res.set_content(text, "text/plain");
+               });
     center.Get("/fakecenter/control/journal",
                [this, answer](const httplib::Request &, httplib::Response &res) {
                    json list = json::array();
