@@ -675,6 +675,15 @@ TEST_F(PolledDialogTest, ReadingsThatFailOrAgreeAndTheirWords)
         EXPECT_FALSE(m->Stable);
         m->Close();
     }
+    // A control that stays closed fails every tick and is logged once.
+    module = std::make_unique<TClientDataModule>(Options(0), Ports(), launcher, sleeper);
+    auto closed = OpenDialog("TB_MT2K_150");
+    scheduler.Advance(1000ms);
+    EXPECT_EQ(logs.Count("电子秤[TB_MT2K_150]读取异常"), 1u);
+    EXPECT_EQ(closed->WeightText, "0.000");
+    EXPECT_FALSE(closed->Stable);
+    closed->Close();
+
     // ACS_G310 without an ETX in its last ten characters: no reading at all.
     auto g310 = OpenDialog("ACS_G310");
     g310->LastWeight = 2;

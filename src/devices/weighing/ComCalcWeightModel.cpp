@@ -415,12 +415,20 @@ void TComCalcWeightModel::PollTick()
             PollDibal();
         else
             PollControlText(m_devices.Module->GetMsComm().Input());
+        m_pollError.clear();
     } catch (const std::exception &e) {
-        if (m_reader == ScaleReader::Dibal) {
-            core::LogWarn(std::string(row.FailText) + " " + e.what());
-            FailedReading(false);
+        // A control that stays closed fails every tick: the same failure is logged once.
+        if (m_pollError != e.what()) {
+            m_pollError = e.what();
+            core::LogWarn(core::Format("电子秤[%s]读取异常: %s", m_scale.CalcType, m_pollError));
+        }
+        if (row.FailText) {
+            FailedReading(m_reader != ScaleReader::Dibal);
         } else {
-            core::LogWarn(core::Format("电子秤[%s]读取异常: %s", m_scale.CalcType, e.what()));
+            // TScale and TCS keep what they show; the reading is no longer stable.
+            Stable = false;
+            StableLamp = Lamp::Off;
+            Notify();
         }
     }
     // The tick may have closed the dialog.

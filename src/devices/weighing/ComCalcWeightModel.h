@@ -209,6 +209,8 @@ private:
     core::IScheduler::TimerId m_startTimer = 0;
     core::IScheduler::TimerId m_pollTimer = 0;
     core::IScheduler::TimerId m_staleTimer = 0;
+    //! The failure of the last poll, logged once while it lasts.
+    std::string m_pollError;
 };
 
 } // namespace devices
