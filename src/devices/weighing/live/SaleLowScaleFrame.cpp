@@ -44,13 +44,15 @@ void TFmeCalcWeight::EnterFrame(const std::string &port)
 {
     std::string why;
     try {
-        if (!m_devices.Libraries.LowScalePlette().openport(std::string(core::TrimControl(port)), 9600))
+        if (!m_devices.Libraries.LowScalePlette().openport(std::string(core::TrimControl(port)),
+                                                           9600))
             why = "lowscaleplette.dll未加载";
     } catch (const std::exception &e) {
         why = e.what();
     }
     if (!why.empty())
-        m_devices.Prompt.systemBox("提示", core::Format("电子秤端口打开错误[%s]！", why), core::SystemIcon::Error);
+        m_devices.Prompt.systemBox(
+            "提示", core::Format("电子秤端口打开错误[%s]！", why), core::SystemIcon::Error);
     if (m_devices.Pause)
         m_devices.Pause(400ms);
 }

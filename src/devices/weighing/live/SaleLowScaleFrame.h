@@ -30,7 +30,8 @@ class TFmeCalcWeight
 {
 public:
     //! `showWeight` is the sale screen's way in for a weight text.
-    TFmeCalcWeight(TSaleLowScaleFrameDevices devices, std::function<void(const std::string &)> showWeight);
+    TFmeCalcWeight(TSaleLowScaleFrameDevices devices,
+                   std::function<void(const std::string &)> showWeight);
     ~TFmeCalcWeight();
     TFmeCalcWeight(const TFmeCalcWeight &) = delete;
     TFmeCalcWeight &operator=(const TFmeCalcWeight &) = delete;
