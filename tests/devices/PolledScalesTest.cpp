@@ -811,7 +811,9 @@ TEST_F(PolledDibalTest, TheDialogReadsZeroesAndTaresThroughTheConnector)
     EXPECT_TRUE(m.Stable);
     EXPECT_EQ(m.ZeroLamp, Lamp::Off);
     EXPECT_EQ(m.NetLamp, Lamp::Off);
-    const std::size_t asked = server.Lines().size();
+    // "#I#" and one read.
+    const std::size_t asked = 2;
+    ASSERT_EQ(server.LinesWhen(asked).size(), asked);
     m.Zero();
     m.Tare();
     const auto lines = server.LinesWhen(asked + 2);
@@ -883,7 +885,9 @@ TEST_F(AcsLDialogTest, ReadingsZeroAndTareThroughTheWeightService)
     EXPECT_EQ(m->WeightText, "0.000");
     EXPECT_DOUBLE_EQ(m->LastWeight, -0.01);
 
-    const std::size_t before = service.Lines().size();
+    // Eleven reads so far, each the frame and the CR LF after it.
+    const std::size_t before = 2 * 11;
+    ASSERT_EQ(service.LinesWhen(before).size(), before);
     m->Zero();
     m->Tare();
     const auto lines = service.LinesWhen(before + 2);
