@@ -5,7 +5,11 @@
 #include "support/DeviceFakes.h"
 #include "support/LoopbackServer.h"
 
+#include "core/TDateTime.h"
+
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 
 namespace devices {
@@ -16,6 +20,33 @@ using Parts = std::vector<testsupport::LoopbackServer::Part>;
 
 const std::string kAcsLWeightRequest = "\x02"
                                        "10\x03";
+
+//! A wait that lets the fixed clock pass instead of time: bytes already there are read, and when
+//! none are, the whole time asked for passes on the clock at once.
+class AcsLClockedWait final : public ISocketWait
+{
+public:
+    explicit AcsLClockedWait(core::FixedClock &clock)
+        : m_clock(clock)
+        , m_start(clock.Now())
+    {}
+    bool Readable(int fd, std::chrono::milliseconds upTo) override
+    {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 0) > 0)
+            return true;
+        m_clock.Advance(upTo.count());
+        return false;
+    }
+    std::chrono::milliseconds Now() const override
+    {
+        return std::chrono::milliseconds(core::MillisecondsBetween(m_clock.Now(), m_start));
+    }
+
+private:
+    core::FixedClock &m_clock;
+    core::TDateTime m_start;
+};
 
 //! The socket as the device connector prepares it for the weight service.
 void AcsLAimAt(TScaleSocket &socket, int port)
@@ -63,7 +94,6 @@ TEST(AcsLScale, FailedReadsAreLoggedAndGiveNoReading)
     } cases[] = {
         {"empty reply", {{0ms, "\r\n"}}, ""},
         {"no number", {{0ms, "\x02" "10abc,0,0,1\x03\r\n"}}, "ACS_L解析数据错误"},
-        {"silent after part of a line", {{0ms, "\x02" "100.6"}}, "ACS_L读数据错误，可能网络连接不正确"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,18 +111,36 @@ TEST(AcsLScale, FailedReadsAreLoggedAndGiveNoReading)
         }
     }
     TScaleSocket nobody;
-        AcsLAimAt(nobody, testsupport::UnusedLoopbackPort());
+    AcsLAimAt(nobody, testsupport::UnusedLoopbackPort());
     TScaleReading r;
     const std::size_t before = logs.Count("[ERROR] ACS_L读数据错误，可能网络连接不正确");
     EXPECT_FALSE(ReadAcsLWeight(nobody, r));
     EXPECT_EQ(logs.Count("[ERROR] ACS_L读数据错误，可能网络连接不正确"), before + 1);
 }
 
+TEST(AcsLScale, ASilentServiceCostsTheTimeOutOfTheClockAndFails)
+{
+    testsupport::LogCapture logs;
+    // Part of a line, then nothing more.
+    testsupport::LoopbackServer server([](const std::string &) { return Parts{{0ms, "\x02" "100.6"}}; });
+    core::FixedClock clock("2024-05-01 09:30:00");
+    const core::TDateTime start = clock.Now();
+    AcsLClockedWait wait(clock);
+    TScaleSocket socket;
+    AcsLAimAt(socket, server.Port());
+    socket.Wait = &wait;
+    TScaleReading r;
+    EXPECT_FALSE(ReadAcsLWeight(socket, r));
+    EXPECT_EQ(core::MillisecondsBetween(clock.Now(), start), 2000);
+    EXPECT_FALSE(socket.Connected());
+    EXPECT_EQ(logs.Count("[ERROR] ACS_L读数据错误，可能网络连接不正确"), 1u);
+}
+
 TEST(AcsLScale, ZeroAndTareSendTheirFrameWithNothingAfter)
 {
     testsupport::LoopbackServer server;
     TScaleSocket socket;
-        AcsLAimAt(socket, server.Port());
+    AcsLAimAt(socket, server.Port());
     AcsLZero(socket);
     EXPECT_FALSE(socket.Connected());
     AcsLTare(socket);
@@ -100,7 +148,7 @@ TEST(AcsLScale, ZeroAndTareSendTheirFrameWithNothingAfter)
     EXPECT_EQ(server.LinesWhen(2), (std::vector<std::string>{"\x02" "12\x03", "\x02" "11\x03"}));
     // A service that is not there changes nothing.
     TScaleSocket nobody;
-        AcsLAimAt(nobody, testsupport::UnusedLoopbackPort());
+    AcsLAimAt(nobody, testsupport::UnusedLoopbackPort());
     AcsLZero(nobody);
     AcsLTare(nobody);
     EXPECT_FALSE(nobody.Connected());

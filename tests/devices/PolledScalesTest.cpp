@@ -7,7 +7,10 @@
 #include "TillFixture.h"
 #include "devices/DeviceStops.h"
 #include "devices/connector/DeviceConnector.h"
+#include "devices/weighing/CalcWeightModel.h"
+#include "devices/weighing/ComCalcWeightModel.h"
 #include "devices/weighing/live/LiveWeighing.h"
+#include "devices/weighing/live/SaleLowScaleFrame.h"
 #include "devices/weighing/live/ScaleCommands.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
@@ -52,7 +55,7 @@ protected:
         if (!scale) {
             scale = std::make_unique<TLiveWeighing>(
                 TLiveWeighingDevices{module->Comm1(), state, prompt, beeper, scheduler, ui, clock, {}, module.get(),
-                                     &library.libs},
+                                     &library.libs, &sleeper},
                 TWeighingRules{});
             scale->SetHost(&screen);
         }
@@ -350,13 +353,103 @@ TEST_F(PolledScalesTest, ClosingTheWindowSendsTheControlModelsStopTwice)
 TEST_F(PolledScalesTest, TheDefaultScaleFamilyZeroesAndTaresThroughItsLibrary)
 {
     TLiveWeighing &s = Enter("DS1X");
+    const std::size_t entered = library.sim->Calls().size();
     s.Zero();
     s.Tare();
     const auto calls = library.sim->Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].entry, "uCleart");
-    EXPECT_EQ(calls[1].entry, "udeTare");
+    ASSERT_EQ(calls.size(), entered + 2);
+    EXPECT_EQ(calls[entered].entry, "uCleart");
+    EXPECT_EQ(calls[entered + 1].entry, "udeTare");
     EXPECT_TRUE(prompt.Texts(PromptKind::SystemBox).empty());
+}
+
+// --- The default scale family's frame -----------------------------------------------------------
+
+TEST_F(PolledScalesTest, TheLowScaleFrameHandsTheLibrarysWeightTextsOn)
+{
+    std::vector<std::string> shown;
+    TFmeCalcWeight frame({library.libs, ui, prompt, {}}, [&](const std::string &text) { shown.push_back(text); });
+    frame.InitFrame();
+    struct Case
+    {
+        int message;
+        const char *chars;
+        const char *shown; //!< nullptr: nothing handed on
+    } cases[] = {
+        {kScaleWeight, " 02.340kg", "  2.340"},
+        {kScaleWeight, "-01.500kg", " -1.500"},
+        {kScaleWeight, " 12.500kg", " 12.500"},
+        {kScaleOther, " 1.25", " 1.25"},
+        {kScaleOtherQuiet, "0.75", "0.75"},
+        {kScaleStatus, "稳定", nullptr},
+        {kScaleIndicator, "1", nullptr},
+        {kScaleLine, "text", nullptr},
+        {kScaleLineMarked, "text", nullptr},
+        {kScaleLearned, "", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        shown.clear();
+        library.PostFromLibrary(ui, c.message, c.chars);
+        EXPECT_EQ(shown, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+    }
+    // The full-weight learning step zeroes the scale.
+    EXPECT_EQ(library.sim->Calls().back().entry, "uCleart");
+    frame.DoneFrame();
+    library.PostFromLibrary(ui, kScaleWeight, " 09.000kg");
+    EXPECT_EQ(shown, std::vector<std::string>{});
+}
+
+TEST_F(PolledScalesTest, EachEntryOpensTheLibrarysPortAndTakesItsMessagesBackFromTheDialog)
+{
+    TLiveWeighing &s = Enter("DS1X", " COM4 ");
+    EXPECT_FALSE(s.Panel().SmartVisible);
+    ASSERT_NE(s.LowScaleFrame(), nullptr);
+    EXPECT_EQ(library.sim->Calls().back(), (VendorCall{"openport", {std::string("COM4"), std::int64_t{9600}}}));
+    EXPECT_EQ(sleeper.Pauses(), std::vector<std::chrono::milliseconds>{400ms});
+    library.PostFromLibrary(ui, kScaleWeight, " 02.340kg");
+    EXPECT_DOUBLE_EQ(s.Panel().Weight, 2.34);
+
+    // The family's weighing dialog registers its own sink and keeps it once closed.
+    {
+        TCalcWeightModel dialog({library.libs.LowScalePlette(), ui, scheduler, prompt, sleeper}, "COM4");
+        dialog.Close();
+    }
+    library.PostFromLibrary(ui, kScaleWeight, " 01.000kg");
+    EXPECT_DOUBLE_EQ(s.Panel().Weight, 2.34) << "the dialog's sink has the messages";
+    TFmeCalcWeight *frame = s.LowScaleFrame();
+    s.Leave();
+    Enter("DS1X", " COM4 ");
+    EXPECT_EQ(s.LowScaleFrame(), frame) << "one frame for the run of the program";
+    library.PostFromLibrary(ui, kScaleWeight, " 01.000kg");
+    EXPECT_DOUBLE_EQ(s.Panel().Weight, 1.0);
+    EXPECT_TRUE(prompt.Texts(PromptKind::SystemBox).empty());
+
+    // The models read through a library of their own get no frame.
+    scale.reset();
+    Enter("iSmart");
+    EXPECT_EQ(scale->LowScaleFrame(), nullptr);
+}
+
+TEST_F(PolledScalesTest, AnAbsentOrFailingLibraryShowsThePortBoxAndTheNextEntryTriesAgain)
+{
+    testsupport::TempDir libraryDir;
+    DeviceBackendRegistry none;
+    VendorLibraryRegistry absent(libraryDir.Path(), none, nullptr);
+    TFmeCalcWeight frame({absent, ui, prompt, [&](std::chrono::milliseconds d) { sleeper.Sleep(d); }},
+                         [](const std::string &) {});
+    for (int entry = 0; entry < 2; ++entry) {
+        prompt.Expect(PromptKind::SystemBox, "电子秤端口打开错误[lowscaleplette.dll未加载]！").WithCaption("提示");
+        frame.InitFrame();
+        frame.EnterFrame("COM1");
+    }
+    EXPECT_EQ(sleeper.Pauses(), (std::vector<std::chrono::milliseconds>{400ms, 400ms}));
+
+    library.sim->FailCalls("openport", "端口被占用");
+    prompt.Expect(PromptKind::SystemBox, "电子秤端口打开错误[端口被占用]！").WithCaption("提示");
+    Enter("DS1X");
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(sleeper.Pauses().size(), 3u);
 }
 
 // --- DIBAL through the scale connector ---------------------------------------------------------
@@ -436,6 +529,387 @@ TEST_F(PolledDibalTest, AMissingConnectorShowsItsBoxOnceAndTheScreenStillOpens)
     // The poll finds no connection: the reading fails and nothing is stable.
     scheduler.Advance(200ms);
     EXPECT_FALSE(s.Panel().Stable);
+}
+
+// --- The weighing dialog of the polled models ------------------------------------------------------
+
+class PolledDialogTest : public PolledScalesTest
+{
+protected:
+    std::unique_ptr<TComCalcWeightModel> OpenDialog(const std::string &model, const std::string &port = "COM3")
+    {
+        config::TSCalc settings;
+        settings.CalcType = model;
+        settings.Port = port;
+        settings.Interval = 200;
+        auto m = std::make_unique<TComCalcWeightModel>(
+            TComCalcWeightDevices{*comm1, ui, scheduler, prompt, beeper, sleeper, module.get()}, settings,
+            TWeighingRules{});
+        m->Price = 10;
+        m->Show();
+        return m;
+    }
+    //! The scale's text waiting in the control, then one poll of the dialog.
+    void DialogPoll(const std::string &text)
+    {
+        ASSERT_TRUE(ScaleWrites(text));
+        scheduler.Advance(200ms);
+    }
+    void UseWeightService(int port)
+    {
+        TDeviceConnectorOptions options = Options(0);
+        options.WeightServicePort = port;
+        module = std::make_unique<TClientDataModule>(options, Ports(), launcher, sleeper);
+    }
+
+    //! Comm1 on a line of its own: the sale screen's port, which the dialog of these models
+    //! leaves alone.
+    testsupport::PtyPair comm1Line;
+    std::unique_ptr<TComm1Port> comm1 =
+        std::make_unique<TComm1Port>(platform::PortMap({{"COM5", comm1Line.Near().string()}}));
+};
+
+std::string PolledRb1900Line(const std::string &flagsAndWeight, const std::string &tare)
+{
+    return std::string(16, ' ') + flagsAndWeight + " " + tare + std::string(9, ' ');
+}
+
+TEST_F(PolledDialogTest, ControlModelsOpenTheControlAndShowTheirReadings)
+{
+    struct Case
+    {
+        const char *model;
+        const char *port;
+        int opened;
+        std::string text;
+        const char *shown;
+        bool stable;
+        Lamp net;
+        Lamp zero;
+    } cases[] = {
+        {"TScale", "COM3", 3, PolledTScaleLine('5', "02.150") + "\r\n", "2.150", true, Lamp::On, Lamp::Off},
+        {"TCS", "COM12", 12, PolledTcsLine("ST,NT,", "001.500") + "\r\n", "1.500", true, Lamp::On, Lamp::Off},
+        {"TCS", "COMX", 3, PolledTcsLine("US,GS,", "000.000") + "\r\n", "0.000", false, Lamp::Off, Lamp::On},
+        {"RB_1900", "COM0", 2, PolledRb1900Line("SS 001.250", "000.100") + "\r\n", "1.250", true, Lamp::On, Lamp::On},
+        {"ACS_PC", "COM1", 1, "ST,NT,+001.250KG\r\n", "1.250", true, Lamp::On, Lamp::Off},
+        {"ACS_G310", "COM2", 2, "\x02+0001.25\x03", "1.250", true, Lamp::Off, Lamp::Off},
+        {"ACS_G310", "COM2", 2, "\x02-0001.50\x03", "-1.500", false, Lamp::Off, Lamp::Off},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.text);
+        module = std::make_unique<TClientDataModule>(Options(0), Ports(), launcher, sleeper);
+        auto m = OpenDialog(c.model, c.port);
+        EXPECT_TRUE(m->Reading());
+        EXPECT_TRUE(module->GetMsComm().PortOpen());
+        EXPECT_EQ(module->GetMsComm().CommPort(), c.opened);
+        // An open control is used as it is.
+        auto again = OpenDialog(c.model, "COM9");
+        EXPECT_EQ(module->GetMsComm().CommPort(), c.opened);
+        again->Close();
+        DialogPoll(c.text);
+        EXPECT_EQ(m->WeightText, c.shown);
+        EXPECT_EQ(m->Stable, c.stable);
+        EXPECT_EQ(m->StableLamp, c.stable ? Lamp::On : Lamp::Off);
+        EXPECT_EQ(m->NetLamp, c.net);
+        EXPECT_EQ(m->ZeroLamp, c.zero);
+        m->Close();
+        ASSERT_EQ(pty.FarReadFor(0ms), "");
+    }
+    EXPECT_TRUE(prompt.Texts(PromptKind::SystemBox).empty());
+}
+
+TEST_F(PolledDialogTest, ReadingsThatFailOrAgreeAndTheirWords)
+{
+    auto tcs = OpenDialog("TCS");
+    DialogPoll(PolledTcsLine("ST,GS,", "UF") + "\r\n");
+    EXPECT_EQ(tcs->WeightText, "负载");
+    EXPECT_FALSE(tcs->Stable);
+    EXPECT_EQ(tcs->NegativeCount, 1);
+    tcs->Close();
+
+    auto tscale = OpenDialog("TScale");
+    DialogPoll("ST,  -OL-  ,00.000\r\n");
+    EXPECT_EQ(tscale->WeightText, "超重");
+    EXPECT_EQ(tscale->StableLamp, Lamp::Off);
+    // A last line of 17 characters after one of 18 uses the earlier.
+    DialogPoll(PolledTScaleLine('1', "01.000") + "\r\n" + PolledTScaleLine('0', "03.000").substr(1));
+    EXPECT_EQ(tscale->WeightText, "1.000");
+    EXPECT_TRUE(tscale->Stable);
+    tscale->Close();
+
+    struct Agree
+    {
+        const char *second;
+        bool stable;
+    } agree[] = {{"01500", true}, {"01520", false}};
+    for (const Agree &a : agree) {
+        SCOPED_TRACE(a.second);
+        auto m = OpenDialog("ACS_15AB");
+        DialogPoll("ST 01500\r\n");
+        EXPECT_FALSE(m->Stable);
+        DialogPoll(std::string("ST ") + a.second + "\r\n");
+        EXPECT_EQ(m->Stable, a.stable);
+        EXPECT_EQ(m->StableLamp, a.stable ? Lamp::On : Lamp::Off);
+        m->Close();
+    }
+
+    struct Failure
+    {
+        const char *model;
+        const char *text;
+        const char *logged;
+    } failures[] = {
+        {"ACS_PC", "ST,NT,+1.2KG\r\n", "WARN] 取GetACLPC重量失败"},
+        {"RB_1900", "SS-001.250\r\n", "WARN] 取RB1900重量失败"},
+        {"ACS_G310", "\x02" "E0001.50\x03", "WARN] 取ACSG310重量失败"},
+        {"TB_MT2K_150", "ST,1.2\r\n", "[ERROR] 取TBMT2K重量失败"},
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.model);
+        auto m = OpenDialog(f.model);
+        m->LastWeight = 2;
+        DialogPoll(f.text);
+        EXPECT_TRUE(logs.Contains(f.logged));
+        EXPECT_EQ(m->WeightText, "0.000");
+        EXPECT_DOUBLE_EQ(m->LastWeight, -0.01);
+        EXPECT_FALSE(m->Stable);
+        m->Close();
+    }
+    // A control that stays closed fails every tick and is logged once.
+    module = std::make_unique<TClientDataModule>(Options(0), Ports(), launcher, sleeper);
+    auto closed = OpenDialog("TB_MT2K_150");
+    scheduler.Advance(1000ms);
+    EXPECT_EQ(logs.Count("电子秤[TB_MT2K_150]读取异常"), 1u);
+    EXPECT_EQ(closed->WeightText, "0.000");
+    EXPECT_FALSE(closed->Stable);
+    closed->Close();
+
+    // ACS_G310 without an ETX in its last ten characters: no reading at all.
+    auto g310 = OpenDialog("ACS_G310");
+    g310->LastWeight = 2;
+    DialogPoll("+0002.50  ");
+    EXPECT_DOUBLE_EQ(g310->LastWeight, 2);
+    EXPECT_EQ(g310->WeightText, "0.000");
+}
+
+TEST_F(PolledDialogTest, OkIsRefusedWhileTheStableLampIsOffAndAfterAStaleReading)
+{
+    auto m = OpenDialog("TCS");
+    DialogPoll(PolledTcsLine("US,GS,", "001.500") + "\r\n");
+    m->Ok();
+    EXPECT_EQ(m->Result, DialogResult::None);
+    DialogPoll(PolledTcsLine("ST,GS,", "001.500") + "\r\n");
+    EXPECT_TRUE(m->Stable);
+    // The scale falls silent: once the reading is old it is no longer stable.
+    scheduler.Advance(1001ms);
+    EXPECT_FALSE(m->Stable);
+    EXPECT_EQ(m->StableLamp, Lamp::Off);
+    m->Ok();
+    EXPECT_EQ(m->Result, DialogResult::None);
+    DialogPoll(PolledTcsLine("ST,GS,", "001.500") + "\r\n");
+    m->Ok();
+    EXPECT_EQ(m->Result, DialogResult::Ok);
+    EXPECT_DOUBLE_EQ(m->Weight, 1.5);
+}
+
+TEST_F(PolledDialogTest, TScalesStartCommandRepeatsUntilTheFirstLine)
+{
+    auto m = OpenDialog("TScale");
+    EXPECT_TRUE(m->StartPending);
+    for (int i = 0; i < 2; ++i) {
+        scheduler.Advance(2000ms);
+        EXPECT_EQ(pty.FarRead(8), "RESUME\r\n");
+    }
+    EXPECT_EQ(logs.Count("INFO] 系统执行开启TSCalc"), 2u);
+    DialogPoll(PolledTScaleLine('1', "00.500") + "\r\n");
+    EXPECT_FALSE(m->StartPending);
+    scheduler.Advance(2000ms);
+    EXPECT_EQ(pty.FarReadFor(30ms), "");
+}
+
+TEST_F(PolledDialogTest, ZeroAndTareOfTheControlModels)
+{
+    struct Case
+    {
+        const char *model;
+        std::string zero;
+        std::string tare;
+    } cases[] = {
+        {"TScale", "ZERO\r\n", "TARE\r\n"},
+        {"RB_1900", "STA88M0002WR<>162END\r\n", "STA88M0003WR<>163END\r\n"},
+        {"TB_MT2K_150", "Z", "T"},
+        {"TCS", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        // TB_MT2K_150 reads the control as the rest of the till left it: open.
+        auto m = OpenDialog(c.model);
+        m->Zero();
+        if (!c.zero.empty()) {
+            EXPECT_EQ(pty.FarRead(c.zero.size()), c.zero);
+        }
+        m->Tare();
+        if (!c.tare.empty()) {
+            EXPECT_EQ(pty.FarRead(c.tare.size()), c.tare);
+        }
+        EXPECT_EQ(pty.FarReadFor(30ms), "");
+        m->Close();
+    }
+    for (const char *model : {"ACS_PC", "ACS_15AB", "ACS_G310"}) {
+        SCOPED_TRACE(model);
+        prompt.ExpectMessage("当前设备不支持，请在电子秤上操作【置零】！");
+        prompt.ExpectMessage("当前设备不支持，请在电子秤上操作【去皮】！");
+        auto m = OpenDialog(model);
+        m->Zero();
+        m->Tare();
+        m->Close();
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(PolledDialogTest, AControlThatCannotOpenShowsTheOpeningBoxAndReadsNothing)
+{
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    auto m = OpenDialog("ACS_PC", "COM9");
+    EXPECT_FALSE(m->Reading());
+    EXPECT_FALSE(module->GetMsComm().PortOpen());
+    const auto boxes = prompt.Texts(PromptKind::SystemBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("电子秤连接失败，请检查设备后重新进入收银！\r\n端口[COM9]原因[", 0), 0u) << boxes[0];
+    EXPECT_TRUE(logs.Contains("[ERROR] 电子秤连接失败，请检查设备后重新进入收银！端口[COM9]原因["));
+}
+
+TEST_F(PolledDialogTest, ClosingTheDialogKeepsComm1sHandler)
+{
+    std::string received;
+    comm1->Open("COM5", platform::SerialSettings{}, ui, [&](const std::string &bytes) { received += bytes; });
+    for (const char *model : {"TScale", "RB_1900", "TB_MT2K_150", "TCS", "ACS_PC", "ACS_15AB", "ACS_G310"}) {
+        SCOPED_TRACE(model);
+        received.clear();
+        auto m = OpenDialog(model);
+        m->Close();
+        comm1Line.FarWrite("x");
+        EXPECT_TRUE(ui.RunUntil([&] { return received == "x"; }, 2000ms));
+    }
+}
+
+// --- The dialog over the scale connector and the weight service ----------------------------------
+
+TEST_F(PolledDibalTest, TheDialogReadsZeroesAndTaresThroughTheConnector)
+{
+    UseConnector(server.Port());
+    TComm1Port comm1{platform::PortMap()};
+    config::TSCalc settings;
+    settings.CalcType = "DIBAL CS-1000";
+    settings.Interval = 200;
+    TComCalcWeightModel m({comm1, ui, scheduler, prompt, beeper, sleeper, module.get()}, settings, TWeighingRules{});
+    m.Price = 10;
+    m.Show();
+    scheduler.Advance(200ms);
+    EXPECT_EQ(m.WeightText, "0.850");
+    EXPECT_EQ(m.MoneyText, "8.50");
+    EXPECT_TRUE(m.Stable);
+    EXPECT_EQ(m.ZeroLamp, Lamp::Off);
+    EXPECT_EQ(m.NetLamp, Lamp::Off);
+    // "#I#" and one read.
+    const std::size_t asked = 2;
+    ASSERT_EQ(server.LinesWhen(asked).size(), asked);
+    m.Zero();
+    m.Tare();
+    const auto lines = server.LinesWhen(asked + 2);
+    ASSERT_EQ(lines.size(), asked + 2);
+    EXPECT_EQ(lines.front(), "#I#");
+    EXPECT_EQ(lines[asked], "#WZ#");
+    EXPECT_EQ(lines[asked + 1], "#TP#");
+    Reply("#1#0#1#0#");
+    scheduler.Advance(200ms);
+    EXPECT_EQ(m.ZeroLamp, Lamp::On);
+    m.Close();
+}
+
+TEST_F(PolledDibalTest, TheDialogWithoutTheConnectorShowsItsBoxAndStillPolls)
+{
+    UseConnector(testsupport::UnusedLoopbackPort());
+    TComm1Port comm1{platform::PortMap()};
+    config::TSCalc settings;
+    settings.CalcType = "DIBAL CS-1000";
+    prompt.Expect(PromptKind::SystemBox, "电子秤连接失败，请检查设备后重新进入收银！").WithCaption("提示");
+    TComCalcWeightModel m({comm1, ui, scheduler, prompt, beeper, sleeper, module.get()}, settings, TWeighingRules{});
+    EXPECT_TRUE(logs.Contains("[ERROR] DIBAL电子秤连接失败！"));
+    EXPECT_TRUE(m.Reading());
+    scheduler.Advance(200ms);
+    EXPECT_TRUE(logs.Contains("WARN] 读取DIBAL系列电子秤异常"));
+    EXPECT_FALSE(m.Stable);
+}
+
+class AcsLDialogTest : public PolledDialogTest
+{
+protected:
+    void Reply(const std::string &text)
+    {
+        std::lock_guard lock(replyLock);
+        reply = text;
+    }
+    std::mutex replyLock;
+    std::string reply = "\x02" "100.650,0,0,1,0.000\x03\r\n";
+    testsupport::LoopbackServer service{
+        [this](const std::string &line) -> std::vector<testsupport::LoopbackServer::Part> {
+            if (line != "\x02" "10\x03")
+                return {};
+            std::lock_guard lock(replyLock);
+            return {{0ms, reply}};
+        }};
+};
+
+TEST_F(AcsLDialogTest, ReadingsZeroAndTareThroughTheWeightService)
+{
+    UseWeightService(service.Port());
+    auto m = OpenDialog("ACS_L");
+    scheduler.Advance(200ms);
+    EXPECT_EQ(m->WeightText, "0.650");
+    EXPECT_TRUE(m->Stable);
+    EXPECT_FALSE(module->ClientSocket().Connected());
+
+    // Five negative readings from a count of 0 beep once; the ninth beeps again.
+    Reply("\x02" "10-0.200,0,0,0\x03\r\n");
+    for (int i = 1; i <= 9; ++i) {
+        scheduler.Advance(200ms);
+        EXPECT_EQ(beeper.tones.size(), i < 5 ? 0u : i < 9 ? 3u : 6u) << i;
+    }
+    EXPECT_EQ(m->WeightText, "-0.200");
+    EXPECT_FALSE(m->Stable);
+
+    Reply("\r\n");
+    scheduler.Advance(200ms);
+    EXPECT_TRUE(logs.Contains("WARN] 取ACS_L重量失败"));
+    EXPECT_EQ(m->WeightText, "0.000");
+    EXPECT_DOUBLE_EQ(m->LastWeight, -0.01);
+
+    // Eleven reads so far, each the frame and the CR LF after it.
+    const std::size_t before = 2 * 11;
+    ASSERT_EQ(service.LinesWhen(before).size(), before);
+    m->Zero();
+    m->Tare();
+    const auto lines = service.LinesWhen(before + 2);
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_EQ(lines[before], "\x02" "12\x03");
+    EXPECT_EQ(lines[before + 1], "\x02" "11\x03");
+    // The poll goes on after them.
+    Reply("\x02" "101.000,0,0,1\x03\r\n");
+    scheduler.Advance(200ms);
+    EXPECT_EQ(m->WeightText, "1.000");
+}
+
+TEST_F(AcsLDialogTest, AMissingWeightServiceShowsItsBoxAndThePollFails)
+{
+    UseWeightService(testsupport::UnusedLoopbackPort());
+    prompt.Expect(PromptKind::SystemBox, "请打电子秤重量服务程序！").WithCaption("提示");
+    auto m = OpenDialog("ACS_L");
+    EXPECT_TRUE(logs.Contains("[ERROR] ACL_S电子秤连接失败！"));
+    EXPECT_TRUE(m->Reading());
+    scheduler.Advance(200ms);
+    EXPECT_TRUE(logs.Contains("WARN] 取ACS_L重量失败"));
+    EXPECT_FALSE(m->Stable);
 }
 
 } // namespace

@@ -179,9 +179,9 @@ TEST_F(ComWeighingTest, OpeningLineSettingsAndAnUnmappedPort)
     EXPECT_EQ(m->WeightText, "0.000");
 
     // A model whose reader comes later opens, warns and refuses OK.
-    auto later = Open("TCS");
+    auto later = Open("iSmart");
     EXPECT_FALSE(later->Reading());
-    EXPECT_TRUE(log.Contains("电子秤[TCS]的读数暂不可用"));
+    EXPECT_TRUE(log.Contains("电子秤[iSmart]的读数暂不可用"));
     later->Ok();
     EXPECT_EQ(later->Result, DialogResult::None);
 }

@@ -151,6 +151,20 @@ std::string LineFrame(const Options &o)
     }
     if (o.model == "ACS_G315")
         return SimSigned(w, 1) + "\r\n";
+    if (o.model == "RB_1900") {
+        // 43 characters: zero and stable marks at 17 and 18, the sign at 19, the weight at 20 to
+        // 26, the tare at 28 to 34.
+        const std::string flags = std::string(std::fabs(w) < 0.0005 ? "S" : " ") + (o.unstable ? " " : "S")
+                                  + (w < 0 ? "-" : " ");
+        return SimPadBack(std::string(16, ' ') + flags + SimDigits(w, 7, 3) + " "
+                              + (o.net ? "000.100" : "000.000"),
+                          43)
+               + "\r\n";
+    }
+    if (o.model == "TB_MT2K_150")
+        // "ST|US", a comma, then "NT|GS" right before the weight.
+        return std::string(o.unstable ? "US," : "ST,") + (o.net ? "NT" : "GS")
+               + SimPadFront(SimSigned(w, 1), 8) + "kg\r\n";
     return {};
 }
 

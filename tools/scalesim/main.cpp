@@ -4,8 +4,8 @@
 //   scalesim --model VIVA --device /tmp/scale --weight 1.250 [--negative] [--unstable]
 //            [--overload] [--underload] [--net] [--count 0] [--interval 200]
 // Self-sending models: VIVA, DIGI_SM, ZQ_J7, CL5000, HAOSHUN, IND-231, DS-781, ACS-A280, and the
-// line texts of TScale, TCS, ACS_15AB, ACS_PC and ACS_G310. ACS_G315 answers each "$" the till
-// writes. --count 0 sends until stopped.
+// line texts of TScale, TCS, ACS_15AB, ACS_PC, ACS_G310, RB_1900 and TB_MT2K_150. ACS_G315
+// answers each "$" the till writes. --count 0 sends until stopped.
 // The scale connector (DIBAL) and the ACS_L weight service on 127.0.0.1:
 //   scalesim --model ACS_L --tcp 1688 --weight 0.650
 #include "scalesim/ScaleSim.h"

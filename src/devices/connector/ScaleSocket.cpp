@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -41,6 +42,25 @@ int ConnectWithin(const std::string &host, int port, std::chrono::milliseconds t
     }
     return fd;
 }
+
+//! Waiting in real time.
+class TRealSocketWait final : public ISocketWait
+{
+public:
+    bool Readable(int fd, std::chrono::milliseconds upTo) override
+    {
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(std::max<long>(0, upTo.count())));
+        if (ready < 0)
+            throw core::EInOutError("读取失败");
+        return ready > 0;
+    }
+    std::chrono::milliseconds Now() const override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    }
+};
 
 } // namespace
 
@@ -120,7 +140,9 @@ std::string TScaleSocket::ReadLine(std::chrono::milliseconds timeout)
 {
     if (m_fd < 0)
         throw core::EInOutError("未连接");
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    TRealSocketWait realTime;
+    ISocketWait &wait = Wait ? *Wait : realTime;
+    const auto deadline = wait.Now() + timeout;
     char buffer[4096];
     for (;;) {
         if (const std::size_t lf = m_pending.find('\n'); lf != std::string::npos) {
@@ -130,16 +152,9 @@ std::string TScaleSocket::ReadLine(std::chrono::milliseconds timeout)
                 line.pop_back();
             return line;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        const auto left = deadline - wait.Now();
+        if (left.count() <= 0 || !wait.Readable(m_fd, left))
             throw core::EInOutError("读取超时");
-        pollfd pfd{m_fd, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
-        if (ready == 0)
-            throw core::EInOutError("读取超时");
-        if (ready < 0)
-            throw core::EInOutError("读取失败");
         const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
         if (n <= 0)
             throw core::EInOutError("连接已关闭");

@@ -8,6 +8,18 @@
 
 namespace devices {
 
+//! How a socket waits for its peer's bytes. Real time unless a test gives its own, which lets a
+//! fixed clock pass instead of waiting.
+class ISocketWait
+{
+public:
+    virtual ~ISocketWait() = default;
+    //! Waits at most `upTo` for bytes on `fd`; true when some are there.
+    virtual bool Readable(int fd, std::chrono::milliseconds upTo) = 0;
+    //! The time the deadlines are measured by (from any fixed start).
+    virtual std::chrono::milliseconds Now() const = 0;
+};
+
 class TScaleSocket
 {
 public:
@@ -20,6 +32,8 @@ public:
     int Port = 0;
     //! The read time-out of the scale paths that read with it, in milliseconds.
     int ReadTimeout = 0;
+    //! How ReadLine waits; null: real time. Not owned.
+    ISocketWait *Wait = nullptr;
 
     //! Connects to Host:Port within `timeout`; false when that fails (an open connection is
     //! closed first).

@@ -94,17 +94,8 @@ void TCalcWeightModel::Message(int message, const std::string &chars)
     try {
         switch (message) {
         case kScaleWeight: {
-            std::string text = chars.size() >= 2 ? chars.substr(0, chars.size() - 2) : "";
-            // A leading zero is blanked and the sign moves next to the digits.
-            if (text.size() >= 2 && text[1] == '0') {
-                text[1] = ' ';
-                if (text[0] == '-') {
-                    text[0] = ' ';
-                    text[1] = '-';
-                }
-            }
             Line1.clear();
-            DisplayText = text;
+            DisplayText = LowScaleWeightText(chars);
             UpdateMoney();
             ReadingShown = true;
             KgShown = true;

@@ -3,9 +3,14 @@
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
+#include "core/Codec.h"
 #include "core/MoneyRound.h"
+#include "devices/connector/DeviceConnector.h"
+#include "devices/weighing/AcsLScale.h"
 #include "devices/weighing/ScaleDecoders.h"
+#include "devices/weighing/live/LiveWeighing.h"
 #include "devices/weighing/live/SerialFrameAssembler.h"
+#include "platform/ports/PortName.h"
 #include "params/retail/ParamGetters.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
@@ -53,7 +58,82 @@ Lamp LampOf(bool on)
     return on ? Lamp::On : Lamp::Off;
 }
 
+//! Where a polled model's readings come from.
+enum class PolledChannel { Control, ReadAsItIs, Connector, WeightService };
+
+//! The polled models of the dialog: how each is opened, whether its poll stops its own timer
+//! while it runs, and what a failed reading logs.
+struct TPolledRow
+{
+    const char *CalcType;
+    ScaleReader Reader;
+    PolledChannel Channel;
+    //! The port control's port when `Port` names none (or port 0).
+    int DefaultPort;
+    bool PollPauses;
+    const char *FailText;
+    bool FailIsError;
+};
+
+// clang-format off
+const TPolledRow kPolledRows[] = {
+    {"TScale", ScaleReader::TScale, PolledChannel::Control, 3, false, nullptr, false},
+    {"TCS", ScaleReader::Tcs, PolledChannel::Control, 3, false, nullptr, false},
+    {"RB_1900", ScaleReader::RB1900, PolledChannel::Control, 2, true, "取RB1900重量失败", false},
+    {"ACS_PC", ScaleReader::AcsPc, PolledChannel::Control, 2, true, "取GetACLPC重量失败", false},
+    {"ACS_15AB", ScaleReader::Acs15AB, PolledChannel::Control, 1, true, "取GetACS15AB重量失败", false},
+    {"ACS_G310", ScaleReader::AcsG310, PolledChannel::Control, 1, true, "取ACSG310重量失败", false},
+    {"TB_MT2K_150", ScaleReader::TBMT2K, PolledChannel::ReadAsItIs, 0, true, "取TBMT2K重量失败", true},
+    {"ACS_L", ScaleReader::AcsL, PolledChannel::WeightService, 0, true, "取ACS_L重量失败", false},
+    {"DIBAL CS-1000", ScaleReader::Dibal, PolledChannel::Connector, 0, false, "读取DIBAL系列电子秤异常", false},
+};
+// clang-format on
+
+const TPolledRow *FindPolledRow(ScaleReader reader)
+{
+    for (const TPolledRow &row : kPolledRows)
+        if (row.Reader == reader)
+            return &row;
+    return nullptr;
+}
+
+constexpr const char *kComDialogConnectorFailed = "电子秤连接失败，请检查设备后重新进入收银！";
+
 } // namespace
+
+bool OpenScaleControl(TClientDataModule &module, const std::string &port, int defaultPort, core::IPrompt &prompt)
+{
+    TSerialControl &control = module.GetMsComm();
+    try {
+        if (!control.PortOpen()) {
+            // The whole number of the port name, as every port name is read; none, or port 0,
+            // takes the model's own port.
+            const std::optional<int> number = platform::PortNumber(core::TrimControl(port));
+            control.SetCommPort(number && *number > 0 ? *number : defaultPort);
+            control.SetPortOpen(true);
+        }
+        return true;
+    } catch (const std::exception &e) {
+        try {
+            control.SetPortOpen(false);
+        } catch (const std::exception &) {
+            // it is closed already
+        }
+        core::LogError(core::Format(kOpenFailedLog, port, e.what()));
+        prompt.systemBox("提示", core::Format(kOpenFailed, port, e.what()), core::SystemIcon::Warning);
+        return false;
+    }
+}
+
+void RB1900Zero(TClientDataModule &module)
+{
+    module.WriteMsCommOutput("STA88M0002WR<>162END\r\n");
+}
+
+void RB1900Tare(TClientDataModule &module)
+{
+    module.WriteMsCommOutput("STA88M0003WR<>163END\r\n");
+}
 
 TWeighingRules TWeighingRules::FromSession()
 {
@@ -79,10 +159,11 @@ ScaleReader ReaderOf(const std::string &calcType)
 {
     static const char *const later[] = {
         "iSmart",  "Star_iSmart", "WINTEC_SCALC", "WINTEC_SCALC_V2", "RONGTA",     "BARSIT-15A",
-        "TB_MT2K_150", "BIZERBA", "DIGI_RM5800",  "DIBAL CS-1000",   "TScale",     "SMART-A180",
-        "RB_1900", "LONGFLY",     "LONGFLY_NEW",  "NAIKESI",         "OS2X",       "OS2X_V2",
-        "TCS",     "ACS_PC",      "ACS_15AB",     "ACS_L",           "NAIKESI_ACS", "ACS_G310",
-        "HPRT_C_S1", "PS1X",      "ETSA-15"};
+        "BIZERBA", "DIGI_RM5800", "SMART-A180",   "LONGFLY",         "LONGFLY_NEW", "NAIKESI",
+        "OS2X",    "OS2X_V2",     "NAIKESI_ACS",  "HPRT_C_S1",       "PS1X",       "ETSA-15"};
+    for (const TPolledRow &row : kPolledRows)
+        if (calcType == row.CalcType)
+            return row.Reader;
     if (calcType == "DIGI_SM")
         return ScaleReader::DigiSm;
     if (calcType == "ZQ_J7")
@@ -123,6 +204,10 @@ void TComCalcWeightModel::Open()
 {
     if (m_reader == ScaleReader::Later) {
         core::LogWarn("电子秤[" + m_scale.CalcType + "]的读数暂不可用，无法称重");
+        return;
+    }
+    if (FindPolledRow(m_reader)) {
+        OpenPolled();
         return;
     }
     using platform::SerialParity;
@@ -182,7 +267,7 @@ void TComCalcWeightModel::StartReading()
 {
     m_reading = true;
     const std::weak_ptr<int> alive = m_alive;
-    if (m_reader == ScaleReader::Viva) {
+    if (m_reader == ScaleReader::Viva || m_reader == ScaleReader::TScale) {
         StartPending = true;
         m_startTimer = m_devices.Scheduler.Every(2000ms, [this, alive] {
             if (alive.lock())
@@ -251,10 +336,290 @@ void TComCalcWeightModel::StartTimerTick()
 {
     if (!StartPending)
         return;
-    // Sent again every tick until the scale's first frame arrives.
+    // Sent again every tick until the scale's first frame or line arrives.
+    if (m_reader == ScaleReader::TScale) {
+        if (m_devices.Module) {
+            m_devices.Module->WriteMsCommOutput("RESUME\r\n");
+            core::LogInfo("系统执行开启TSCalc");
+        }
+        return;
+    }
     if (!SendCommand("\x04\x02\x31\x30\x03"))
         return;
     core::LogInfo("系统执行开启VIVA");
+}
+
+// --- The polled models ------------------------------------------------------------------------
+
+void TComCalcWeightModel::OpenPolled()
+{
+    const TPolledRow &row = *FindPolledRow(m_reader);
+    TClientDataModule *module = m_devices.Module;
+    if (!module) {
+        core::LogWarn("电子秤[" + m_scale.CalcType + "]没有可用的连接，无法称重");
+        return;
+    }
+    switch (row.Channel) {
+    case PolledChannel::Control:
+        if (!OpenScaleControl(*module, m_scale.Port, row.DefaultPort, m_devices.Prompt))
+            return;
+        break;
+    case PolledChannel::ReadAsItIs:
+        break;
+    case PolledChannel::Connector:
+        if (!module->ClientSocket().Connected()) {
+            if (module->ConnectScaleConnector()) {
+                module->SendScaleCommand("#I#");
+            } else {
+                m_devices.Prompt.systemBox("提示", kComDialogConnectorFailed, core::SystemIcon::Warning);
+                core::LogError("DIBAL电子秤连接失败！");
+            }
+        }
+        break;
+    case PolledChannel::WeightService:
+        if (!module->ClientSocket().Connected() && !module->ConfigureWeightServiceSocket()) {
+            m_devices.Prompt.systemBox("提示", "请打电子秤重量服务程序！", core::SystemIcon::Warning);
+            core::LogError("ACL_S电子秤连接失败！");
+        }
+        break;
+    }
+    if (m_reader == ScaleReader::TScale)
+        StartReading();
+    m_reading = true;
+    StartPoll();
+}
+
+void TComCalcWeightModel::StartPoll()
+{
+    const int interval = m_scale.Interval > 0 ? m_scale.Interval : 200;
+    const std::weak_ptr<int> alive = m_alive;
+    m_pollTimer = m_devices.Scheduler.Every(std::chrono::milliseconds(interval), [this, alive] {
+        if (alive.lock())
+            PollTick();
+    });
+}
+
+void TComCalcWeightModel::PollTick()
+{
+    const TPolledRow &row = *FindPolledRow(m_reader);
+    // A poll that stops its timer starts it again on every way out, so its ticks never overlap.
+    if (row.PollPauses && m_pollTimer) {
+        m_devices.Scheduler.Cancel(m_pollTimer);
+        m_pollTimer = 0;
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    try {
+        if (m_reader == ScaleReader::AcsL)
+            PollAcsL();
+        else if (m_reader == ScaleReader::Dibal)
+            PollDibal();
+        else
+            PollControlText(m_devices.Module->GetMsComm().Input());
+        m_pollError.clear();
+    } catch (const std::exception &e) {
+        // A control that stays closed fails every tick: the same failure is logged once.
+        if (m_pollError != e.what()) {
+            m_pollError = e.what();
+            core::LogWarn(core::Format("电子秤[%s]读取异常: %s", m_scale.CalcType, m_pollError));
+        }
+        if (row.FailText) {
+            FailedReading(m_reader != ScaleReader::Dibal);
+        } else {
+            // TScale and TCS keep what they show; the reading is no longer stable.
+            Stable = false;
+            StableLamp = Lamp::Off;
+            Notify();
+        }
+    }
+    // The tick may have closed the dialog.
+    if (alive.lock() && row.PollPauses && m_reading && !m_pollTimer)
+        StartPoll();
+}
+
+void TComCalcWeightModel::PollControlText(const std::string &text)
+{
+    const TPolledRow &row = *FindPolledRow(m_reader);
+    TScaleReading r;
+    bool read = false;
+    switch (m_reader) {
+    case ScaleReader::TScale:
+        PollTScale(text);
+        return;
+    case ScaleReader::Tcs:
+        PollTcs(text);
+        return;
+    case ScaleReader::RB1900:
+        read = ParseRB1900Text(text, r);
+        break;
+    case ScaleReader::AcsPc:
+        read = ParseAcsPcText(text, r);
+        break;
+    case ScaleReader::Acs15AB:
+        if (core::TrimControl(text).empty())
+            return;
+        read = ParseAcs15ABText(text, r);
+        // Stable once two readings in a row agree.
+        r.Stable = read && std::fabs(r.Weight - LastWeight) < 0.001;
+        break;
+    case ScaleReader::AcsG310: {
+        // The record is the ten characters up to an ETX among the last ten; without one there
+        // is no reading at all.
+        const std::size_t from = text.size() > 10 ? text.size() - 10 : 0;
+        const std::size_t etx = text.find('\x03', from);
+        if (etx == std::string::npos || etx < 9)
+            return;
+        read = ParseAcsG310Text(text, r);
+        break;
+    }
+    case ScaleReader::TBMT2K:
+        read = ParseTBMT2KText(text, r);
+        break;
+    default:
+        return;
+    }
+    if (!read) {
+        core::Log(row.FailIsError ? core::LogLevel::Error : core::LogLevel::Warn, row.FailText);
+        FailedReading();
+        return;
+    }
+    StandardReading(r);
+    if (m_reader == ScaleReader::TBMT2K && r.Weight < -0.001) {
+        StableLamp = NetLamp = ZeroLamp = Lamp::Off;
+        Notify();
+    }
+}
+
+void TComCalcWeightModel::PollTScale(const std::string &text)
+{
+    if (!core::TrimControl(text).empty())
+        StartPending = false;
+    const std::optional<TTScaleLine> line = ParseTScaleLines(text);
+    if (!line)
+        return;
+    Stable = false;
+    if (line->Overload || line->Underload) {
+        StableLamp = NetLamp = ZeroLamp = Lamp::Off;
+        if (line->Underload)
+            NegativeReading();
+        SetWeightLabel(line->Overload ? "超重" : "负载");
+        return;
+    }
+    const TScaleReading &rd = line->Text.Reading;
+    Fresh();
+    Stable = rd.Stable;
+    StableLamp = LampOf(rd.Stable);
+    NetLamp = LampOf(rd.Net);
+    ZeroLamp = LampOf(WeightNearZero(rd.Weight));
+    if (rd.Weight < -0.001)
+        NegativeReading();
+    else
+        NegativeCount = 0;
+    // The weight text is shown as the scale wrote it.
+    if (!ShowWeight(line->Text.WeightText))
+        Stable = false;
+}
+
+void TComCalcWeightModel::PollTcs(const std::string &text)
+{
+    TScaleTextReading r;
+    if (!ParseTcsText(text, r))
+        return;
+    core::LogDebug("TCS: " + std::to_string(r.Lines) + " Value:" + text);
+    const double w = r.Reading.Weight;
+    Fresh();
+    Stable = r.Reading.Stable && !r.Underload;
+    StableLamp = LampOf(r.Reading.Stable);
+    NetLamp = LampOf(r.Reading.Net);
+    ZeroLamp = LampOf(!r.Underload && WeightNearZero(w));
+    if (r.Underload) {
+        NegativeReading();
+        SetWeightLabel("负载");
+        return;
+    }
+    if (w < -0.001) {
+        Stable = false;
+        NegativeReading();
+    } else {
+        NegativeCount = 0;
+    }
+    if (!ShowWeight(r.WeightText))
+        Stable = false;
+}
+
+void TComCalcWeightModel::PollAcsL()
+{
+    TScaleReading r;
+    if (!ReadAcsLWeight(m_devices.Module->ClientSocket(), r)) {
+        core::LogWarn(FindPolledRow(m_reader)->FailText);
+        FailedReading();
+        return;
+    }
+    StandardReading(r);
+}
+
+void TComCalcWeightModel::PollDibal()
+{
+    const std::string reply = m_devices.Module->SendScaleCommand("#WD#");
+    if (reply.empty()) {
+        // No answer within the connector's time-out: the reading failed and goes stale.
+        core::LogWarn(FindPolledRow(m_reader)->FailText);
+        FailedReading(false);
+        return;
+    }
+    TScaleReading r;
+    if (!ParseDibalText(reply, r))
+        return;
+    Fresh();
+    Stable = r.Stable;
+    StableLamp = LampOf(r.Stable);
+    ZeroLamp = LampOf(r.Zero);
+    NetLamp = LampOf(r.Net);
+    if (!ShowWeight(core::FloatToStr(r.Weight)))
+        Stable = false;
+}
+
+void TComCalcWeightModel::StandardReading(const TScaleReading &r)
+{
+    Stable = false;
+    Fresh();
+    if (r.Weight < -0.001) {
+        ShowWeight(core::FormatFloat("0.000", r.Weight));
+        NegativeReading();
+        return;
+    }
+    NegativeCount = 0;
+    StableLamp = LampOf(r.Stable);
+    ZeroLamp = LampOf(r.Zero);
+    NetLamp = LampOf(r.Net);
+    if (ShowWeight(core::FormatFloat("0.000", r.Weight)))
+        Stable = r.Stable;
+}
+
+void TComCalcWeightModel::FailedReading(bool lastWeightInvalid)
+{
+    Stable = false;
+    StableLamp = Lamp::Off;
+    if (lastWeightInvalid)
+        LastWeight = -0.01;
+    SetWeightLabel("0.000");
+}
+
+void TComCalcWeightModel::Fresh()
+{
+    // A polled scale answers once a poll: three polls may pass before its reading is old.
+    const auto limit =
+        std::max(kReadingFreshFor, std::chrono::milliseconds(3 * std::max(m_scale.Interval, 0)));
+    if (m_staleTimer)
+        m_devices.Scheduler.Cancel(m_staleTimer);
+    const std::weak_ptr<int> alive = m_alive;
+    m_staleTimer = m_devices.Scheduler.After(limit + 1ms, [this, alive] {
+        if (!alive.lock())
+            return;
+        m_staleTimer = 0;
+        Stable = false;
+        StableLamp = Lamp::Off;
+        Notify();
+    });
 }
 
 void TComCalcWeightModel::ZqPollTick()
@@ -679,12 +1044,35 @@ void TComCalcWeightModel::Zero()
         case ScaleReader::ZqJ7:
             SendCommand("<ZK>\t");
             break;
+        case ScaleReader::TScale:
+            if (m_devices.Module)
+                m_devices.Module->WriteMsCommOutput("ZERO\r\n");
+            break;
+        case ScaleReader::TBMT2K:
+            if (m_devices.Module)
+                m_devices.Module->WriteMsCommOutput("Z");
+            break;
+        case ScaleReader::RB1900:
+            if (m_devices.Module)
+                RB1900Zero(*m_devices.Module);
+            break;
+        case ScaleReader::Dibal:
+            if (m_devices.Module)
+                m_devices.Module->SendScaleCommand("#WZ#");
+            break;
+        case ScaleReader::AcsL:
+            PausedForCommand(&AcsLZero);
+            break;
         case ScaleReader::DigiSm:
         case ScaleReader::Ind231:
         case ScaleReader::Ds781:
         case ScaleReader::Haoshun:
+        case ScaleReader::AcsPc:
+        case ScaleReader::Acs15AB:
+        case ScaleReader::AcsG310:
             m_devices.Prompt.message("当前设备不支持，请在电子秤上操作【置零】！");
             break;
+        case ScaleReader::Tcs:
         case ScaleReader::Later:
             break;
         }
@@ -719,12 +1107,35 @@ void TComCalcWeightModel::Tare()
         case ScaleReader::ZqJ7:
             SendCommand("<TK>\t");
             break;
+        case ScaleReader::TScale:
+            if (m_devices.Module)
+                m_devices.Module->WriteMsCommOutput("TARE\r\n");
+            break;
+        case ScaleReader::TBMT2K:
+            if (m_devices.Module)
+                m_devices.Module->WriteMsCommOutput("T");
+            break;
+        case ScaleReader::RB1900:
+            if (m_devices.Module)
+                RB1900Tare(*m_devices.Module);
+            break;
+        case ScaleReader::Dibal:
+            if (m_devices.Module)
+                m_devices.Module->SendScaleCommand(NetLamp == Lamp::On ? "#TR#" : "#TP#");
+            break;
+        case ScaleReader::AcsL:
+            PausedForCommand(&AcsLTare);
+            break;
         case ScaleReader::DigiSm:
         case ScaleReader::Ind231:
         case ScaleReader::Ds781:
         case ScaleReader::Haoshun:
+        case ScaleReader::AcsPc:
+        case ScaleReader::Acs15AB:
+        case ScaleReader::AcsG310:
             m_devices.Prompt.message("当前设备不支持，请在电子秤上操作【去皮】！");
             return;
+        case ScaleReader::Tcs:
         case ScaleReader::Later:
             break;
         }
@@ -740,13 +1151,29 @@ void TComCalcWeightModel::Tare()
     }
 }
 
+void TComCalcWeightModel::PausedForCommand(void (*command)(TScaleSocket &))
+{
+    if (!m_devices.Module)
+        return;
+    // The poll waits while the service takes the command on its own connection.
+    const bool polling = m_pollTimer != 0;
+    if (polling) {
+        m_devices.Scheduler.Cancel(m_pollTimer);
+        m_pollTimer = 0;
+    }
+    command(m_devices.Module->ClientSocket());
+    if (polling)
+        StartPoll();
+}
+
 void TComCalcWeightModel::Close()
 {
-    if (m_startTimer)
-        m_devices.Scheduler.Cancel(m_startTimer);
-    if (m_pollTimer)
-        m_devices.Scheduler.Cancel(m_pollTimer);
-    m_startTimer = m_pollTimer = 0;
+    m_reading = false;
+    for (core::IScheduler::TimerId *id : {&m_startTimer, &m_pollTimer, &m_staleTimer})
+        if (*id) {
+            m_devices.Scheduler.Cancel(*id);
+            *id = 0;
+        }
     if (m_handlerAttached) {
         // The port stays open for the sale screen; only the dialog's handler goes.
         m_devices.Comm1.Detach();

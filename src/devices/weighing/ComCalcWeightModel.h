@@ -22,6 +22,10 @@
 
 namespace devices {
 
+class TClientDataModule;
+class TScaleSocket;
+struct TScaleReading;
+
 //! What the weighing dialogs ask of the till's session; the defaults read the session's sale
 //! parameters, rights and operation log.
 struct TWeighingRules
@@ -39,12 +43,41 @@ struct TWeighingRules
     static TWeighingRules FromSession();
 };
 
-//! The scales whose readings the dialog drives itself from the bytes they send.
-enum class ScaleReader { Viva, DigiSm, ZqJ7, Cl5000, Haoshun, Ind231, Ds781, AcsA280, Later };
+//! The scales whose readings the dialog drives itself: from the bytes they send on Comm1, or by
+//! polling the port control, the scale connector or the weight service.
+enum class ScaleReader {
+    Viva,
+    DigiSm,
+    ZqJ7,
+    Cl5000,
+    Haoshun,
+    Ind231,
+    Ds781,
+    AcsA280,
+    TScale,
+    Tcs,
+    RB1900,
+    AcsPc,
+    Acs15AB,
+    AcsG310,
+    TBMT2K,
+    AcsL,
+    Dibal,
+    Later
+};
 
 //! The reader of a model: a model the dialog opens as VIVA reads as VIVA; the models read through
-//! libraries and poll timers answer Later.
+//! their own libraries answer Later.
 ScaleReader ReaderOf(const std::string &calcType);
+
+//! Opens the port control of a polled model unless it is open: the port is the whole number of
+//! `port` (none, or 0: `defaultPort`). False when it cannot open: the control is left closed, the
+//! opening box shown and the failure logged at ERROR.
+bool OpenScaleControl(TClientDataModule &module, const std::string &port, int defaultPort, core::IPrompt &prompt);
+
+//! RB_1900's zero and tare commands, written to the port control.
+void RB1900Zero(TClientDataModule &module);
+void RB1900Tare(TClientDataModule &module);
 
 enum class Lamp { Off, On, Black };
 
@@ -58,6 +91,9 @@ struct TComCalcWeightDevices
     core::IPrompt &Prompt;
     platform::IBeeper &Beeper;
     platform::ISleeper &Sleeper;
+    //! The port control, the scale connector and the weight service of the polled models;
+    //! without it those models give no reading.
+    TClientDataModule *Module = nullptr;
 };
 
 //! The bound of the receive buffer: beyond it the oldest bytes are dropped.
@@ -127,6 +163,23 @@ private:
     void StartReading();
     void StartTimerTick();
     void ZqPollTick();
+    //! The polled models: their connection, their poll and one tick of it.
+    void OpenPolled();
+    void StartPoll();
+    void PollTick();
+    void PollControlText(const std::string &text);
+    void PollTScale(const std::string &text);
+    void PollTcs(const std::string &text);
+    void PollAcsL();
+    void PollDibal();
+    //! The standard handling of a decoded reading.
+    void StandardReading(const TScaleReading &r);
+    //! A reading that failed: logged, "0.000" shown, not stable.
+    void FailedReading(bool lastWeightInvalid = true);
+    //! A reading came: it stays stable only for as long as it is fresh.
+    void Fresh();
+    //! ACS_L's zero or tare with the poll stopped around it.
+    void PausedForCommand(void (*command)(TScaleSocket &));
     bool SendRepeated(std::string_view bytes, const char *what);
     void NegativeReading(int frequency = 2500);
     void Notify();
@@ -155,6 +208,9 @@ private:
     std::optional<TSerialFrameAssembler> m_digiFrames;
     core::IScheduler::TimerId m_startTimer = 0;
     core::IScheduler::TimerId m_pollTimer = 0;
+    core::IScheduler::TimerId m_staleTimer = 0;
+    //! The failure of the last poll, logged once while it lasts.
+    std::string m_pollError;
 };
 
 } // namespace devices

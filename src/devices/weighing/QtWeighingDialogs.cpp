@@ -67,7 +67,8 @@ std::optional<double> TQtWeighingDialogs::ReadComScaleWeight(bool cancelNeedsDel
                                scheduler,
                                Prompt(),
                                m_devices.Beeper,
-                               m_devices.Sleeper},
+                               m_devices.Sleeper,
+                               &m_devices.Connector},
                               scale,
                               Rules());
     model.Price = price;

@@ -620,4 +620,17 @@ std::optional<double> DecodeHaoshunFrame(std::string_view frame)
     return RequiredNumber(text) / 1000.0;
 }
 
+std::string LowScaleWeightText(std::string_view chars)
+{
+    std::string text(chars.size() >= 2 ? chars.substr(0, chars.size() - 2) : std::string_view());
+    if (text.size() >= 2 && text[1] == '0') {
+        text[1] = ' ';
+        if (text[0] == '-') {
+            text[0] = ' ';
+            text[1] = '-';
+        }
+    }
+    return text;
+}
+
 } // namespace devices

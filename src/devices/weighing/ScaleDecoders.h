@@ -108,4 +108,10 @@ bool DecodeCl5000Frame(std::string_view frame, TFrameReading &out);
 //! HAOSHUN: `frame` ends with the CR; nothing for an empty weight text.
 std::optional<double> DecodeHaoshunFrame(std::string_view frame);
 
+// --- The default scale family (its library's messages) -----------------------------------------
+
+//! The weight text of the library's kilogram message: its characters without the last two (the
+//! unit), a leading zero blanked; a minus sign in front of that zero moves into its place.
+std::string LowScaleWeightText(std::string_view chars);
+
 } // namespace devices

@@ -70,7 +70,7 @@ std::unique_ptr<QWidget> SerialSample(const ui::DialogContext &context,
 {
     auto devices = std::make_unique<SampleDevices>();
     config::TSCalc scale;
-    // A model whose reader comes later: it opens nothing, so the sample needs no scale.
+    // Without the device connector the model opens nothing, so the sample needs no scale.
     scale.CalcType = calcType;
     auto model = std::make_unique<TComCalcWeightModel>(TComCalcWeightDevices{devices->comm1,
                                                                              devices->dispatcher,

@@ -108,6 +108,11 @@ TEST(ScaleSimLines, PolledModelsDecode)
         {"ACS_G310", 2.345, false, false, &devices::ParseAcsG310Text, 2.345, true, false},
         {"ACS_G310", 2.345, false, true, &devices::ParseAcsG310Text, 2.345, false, false},
         {"ACS_G310", 0.5, true, false, &devices::ParseAcsG310Text, -0.5, false, false},
+        {"RB_1900", 1.25, false, false, &devices::ParseRB1900Text, 1.25, true, false},
+        {"RB_1900", 0.5, true, true, &devices::ParseRB1900Text, -0.5, false, false},
+        {"RB_1900", 0.0, false, false, &devices::ParseRB1900Text, 0.0, true, true},
+        {"TB_MT2K_150", 1.25, false, false, &devices::ParseTBMT2KText, 1.25, true, false},
+        {"TB_MT2K_150", 0.0, false, true, &devices::ParseTBMT2KText, 0.0, false, true},
     };
     for (const SimReadingCase &c : cases) {
         scalesim::Options o = SimOptions(c.model, c.weight);

@@ -9,9 +9,9 @@
 #include "devices/connector/DeviceConnector.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "devices/weighing/ScaleDecoders.h"
+#include "devices/weighing/live/SaleLowScaleFrame.h"
 #include "devices/weighing/live/ScaleCommands.h"
 #include "params/session/SessionState.h"
-#include "platform/ports/PortName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +126,18 @@ std::optional<TTScaleLine> ParseTScaleLines(std::string_view text)
     if (!ParseTScaleText(*line, out.Text))
         return std::nullopt;
     return out;
+}
+
+bool ReadsThroughOwnLibrary(const std::string &calcType)
+{
+    static const char *const models[] = {
+        "PS1X",       "OS2X",       "OS2X_V2",   "Star_iSmart", "iSmart",      "WINTEC_SCALC",
+        "WINTEC_SCALC_V2", "DIGI_RM5800", "BIZERBA", "SMART-A180", "RONGTA",     "BARSIT-15A",
+        "LONGFLY",    "LONGFLY_NEW", "HPRT_C_S1", "ETSA-15",     "NAIKESI"};
+    for (const char *model : models)
+        if (calcType == model)
+            return true;
+    return false;
 }
 
 LiveModel LiveModelOf(const std::string &calcType)
@@ -414,7 +426,10 @@ void TLiveWeighing::Enter()
         return;
     }
     if (!row) {
-        core::LogWarn("电子秤[" + m_scale.CalcType + "]的读数暂不可用");
+        if (ReadsThroughOwnLibrary(m_scale.CalcType))
+            core::LogWarn("电子秤[" + m_scale.CalcType + "]的读数暂不可用");
+        else
+            EnterLowScaleFrame();
         Notify();
         return;
     }
@@ -431,32 +446,31 @@ void TLiveWeighing::Enter()
     Notify();
 }
 
+void TLiveWeighing::EnterLowScaleFrame()
+{
+    if (!m_dev.Libraries)
+        return;
+    if (!m_lowScaleFrame) {
+        // One frame for the run of the program.
+        auto pause = [this](std::chrono::milliseconds duration) {
+            if (m_dev.Sleeper)
+                m_dev.Sleeper->Sleep(duration);
+            else if (m_dev.Wait)
+                m_dev.Wait(duration);
+        };
+        m_lowScaleFrame = std::make_unique<TFmeCalcWeight>(
+            TSaleLowScaleFrameDevices{*m_dev.Libraries, m_dev.Dispatcher, m_dev.Prompt, pause},
+            [this](const std::string &text) { ShowWeight(text); });
+    }
+    // The weighing dialog of the family may have taken the library's messages since the last
+    // entry: the frame takes them back.
+    m_lowScaleFrame->InitFrame();
+    m_lowScaleFrame->EnterFrame(m_scale.Port);
+}
+
 bool TLiveWeighing::SetUpControl(int defaultPort)
 {
-    if (!m_dev.Module)
-        return false;
-    TSerialControl &control = m_dev.Module->GetMsComm();
-    try {
-        if (!control.PortOpen()) {
-            // The whole number of the port name, as every port name is read; none, or port 0,
-            // takes the model's own port.
-            const std::optional<int> number = platform::PortNumber(core::TrimControl(m_scale.Port));
-            control.SetCommPort(number && *number > 0 ? *number : defaultPort);
-            control.SetPortOpen(true);
-        }
-        return true;
-    } catch (const std::exception &e) {
-        try {
-            control.SetPortOpen(false);
-        } catch (const std::exception &) {
-            // it is closed already
-        }
-        core::LogError(core::Format(kLiveOpenFailedLog, m_scale.Port, std::string(e.what())));
-        m_dev.Prompt.systemBox("提示",
-                               core::Format(kLiveOpenFailed, m_scale.Port, std::string(e.what())),
-                               core::SystemIcon::Warning);
-        return false;
-    }
+    return m_dev.Module && OpenScaleControl(*m_dev.Module, m_scale.Port, defaultPort, m_dev.Prompt);
 }
 
 void TLiveWeighing::SetUpConnector()

@@ -16,6 +16,7 @@
 #include "devices/weighing/live/ReadingOutcomes.h"
 #include "devices/weighing/live/SerialFrameAssembler.h"
 #include "platform/Beeper.h"
+#include "platform/Sleeper.h"
 #include "platform/scale/IScale.h"
 
 #include <chrono>
@@ -31,6 +32,7 @@ class ISessionState;
 namespace devices {
 
 class TClientDataModule;
+class TFmeCalcWeight;
 class VendorLibraryRegistry;
 
 //! The models the sale screen reads itself: the frames of the shared port, the polled text
@@ -69,9 +71,15 @@ struct TLiveWeighingDevices
     //! The port control and the scale connector socket of the polled models; without it those
     //! models give no reading.
     TClientDataModule *Module = nullptr;
-    //! The default scale family's library (zero and tare of the models without their own).
+    //! The default scale family's library: its frame reads the models the screen does not read
+    //! itself, and it zeroes and tares them.
     VendorLibraryRegistry *Libraries = nullptr;
+    //! The pause after the library opens its port; unset: `Wait`.
+    platform::ISleeper *Sleeper = nullptr;
 };
+
+//! The models read through a scale library of their own (not the default family's frame).
+bool ReadsThroughOwnLibrary(const std::string &calcType);
 
 //! TScale's text: the last line of exactly 18 characters (searching backwards). Nothing for a
 //! blank text or when no line has that length.
@@ -130,6 +138,8 @@ public:
     std::size_t PendingBytes() const { return m_assembler ? m_assembler->Buffer().size() : 0; }
     //! The receive handler is bound to the port.
     bool Attached() const { return m_attached; }
+    //! The default scale family's frame, once a screen entry needed it.
+    TFmeCalcWeight *LowScaleFrame() const { return m_lowScaleFrame.get(); }
 
 private:
     // IReadingPanel
@@ -146,6 +156,7 @@ private:
     void PollTick();
     bool SetUpControl(int defaultPort);
     void SetUpConnector();
+    void EnterLowScaleFrame();
     void RestartPoll();
     void PollTcs(const std::string &text);
     void PollTScale(const std::string &text);
@@ -213,6 +224,7 @@ private:
     core::IScheduler::TimerId m_staleCheck = 0;
     //! The read that follows an ACS_G315 request.
     core::IScheduler::TimerId m_pollRead = 0;
+    std::unique_ptr<TFmeCalcWeight> m_lowScaleFrame;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
