@@ -31,6 +31,10 @@ TTenantLists::TTenantLists()
     using namespace tenantlist;
     m_lists = {
         {IcCardByNumber, {"6864"}},
+        {CardMergeTenants, {"4077"}},
+        {CardMergePredecessors, {"4301"}},
+        {CardMergePrefix, {"SH"}},
+        {CardMergeBranchMap, {"93:1", "96:2", "191:3", "207:4", "222:5", "223:6", "227:7", "231:8"}},
         {IcCardRead, {"3666"}},
         {LazyItemLoad, {"99676", "3777", "60330", "4444"}},
         {AnyCardType,
