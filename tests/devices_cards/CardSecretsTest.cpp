@@ -9,6 +9,8 @@
 #include "devices/cards/service/CardKeyMaterial.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "config/AppPaths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,23 @@ TEST_F(CardSecrets, TheMaterialIsStoredProtectedAndReadBack)
     // Another installation's key cannot read them.
     const config::LocalSecret otherKey(dir.Path() / "other.key");
     EXPECT_FALSE(ReadCardKeyMaterial(settings, otherKey).has_value());
+}
+
+TEST(CardKeyInstallation, TillconfigStoresTheKeysFromStandardInput)
+{
+    testsupport::TempDir home;
+    const std::string command = "printf 'A0A1A2A3A4A5\\nB0B1B2B3B4B5\\n78-77-88-69\\n7\\n' | '" +
+                                testsupport::InBuild(TILLCONFIG_BIN) + "' '" + home.Path().string() +
+                                "' --card-keys >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const config::AppPaths paths(home.Path());
+    const std::optional<TCardKeyMaterial> read = ReadCardKeyMaterial(
+        platform::SettingsFile::InProgramDir(home.Path()), config::LocalSecret(paths.LocalKeyFile()));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->KeyB, testsupport::SimulatedSmartCard::TestKeyMaterial().KeyB);
+    const std::string bad = "printf 'A0\\n' | '" + testsupport::InBuild(TILLCONFIG_BIN) + "' '" +
+                            home.Path().string() + "' --card-keys >/dev/null 2>&1";
+    EXPECT_NE(std::system(bad.c_str()), 0);
 }
 
 TEST_F(CardSecrets, TheLogOfCardWorkHoldsNoKeyBlockOrFullNumber)
