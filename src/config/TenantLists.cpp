@@ -32,6 +32,10 @@ TTenantLists::TTenantLists()
     m_lists = {
         {IcCardByNumber, {"6864"}},
         {HideSecondScreenKeyTenants, {"4090"}},
+        {CardMergeTenants, {"4077"}},
+        {CardMergePredecessors, {"4301"}},
+        {CardMergePrefix, {"SH"}},
+        {CardMergeBranchMap, {"93:1", "96:2", "191:3", "207:4", "222:5", "223:6", "227:7", "231:8"}},
         {IcCardRead, {"3666"}},
         {LazyItemLoad, {"99676", "3777", "60330", "4444"}},
         {AnyCardType,

@@ -126,6 +126,13 @@ inline constexpr const char *AllpayLevelSign = "AllpayLevelSignTenants";
 inline constexpr const char *AllpayShopNo = "AllpayShopNoTenants";
 //! Tenants whose cashier hides the customer screen with the key "7".
 inline constexpr const char *HideSecondScreenKeyTenants = "HideSecondScreenKeyTenants";
+// The member-card merge of one tenant with its predecessor: the tenant whose tills read the
+// predecessor's cards, the predecessor's book code, the printed-number prefix of the cards that
+// now belong to the tenant, and the predecessor's branches renumbered ("old:new").
+inline constexpr const char *CardMergeTenants = "CardMergeTenants";
+inline constexpr const char *CardMergePredecessors = "CardMergePredecessors";
+inline constexpr const char *CardMergePrefix = "CardMergePrefix";
+inline constexpr const char *CardMergeBranchMap = "CardMergeBranchMap";
 } // namespace tenantlist
 
 class TTenantLists

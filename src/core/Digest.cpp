@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 namespace core {
 
@@ -12,6 +13,16 @@ std::string Md5Bytes(std::string_view bytes)
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1)
         throw Exception("MD5 digest failed");
+    return std::string(reinterpret_cast<const char *>(digest), length);
+}
+
+std::string HmacSha256(std::string_view key, std::string_view bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), digest, &length))
+        throw Exception("HMAC-SHA-256 failed");
     return std::string(reinterpret_cast<const char *>(digest), length);
 }
 

@@ -11,6 +11,8 @@ namespace core {
 std::string Md5Bytes(std::string_view bytes);
 //! The MD5 digest as 32 lower-case hexadecimal digits.
 std::string Md5Hex(std::string_view bytes);
+//! The 32 raw bytes of HMAC-SHA-256 of the bytes under the key.
+std::string HmacSha256(std::string_view key, std::string_view bytes);
 //! Lower-case hexadecimal text of a byte string.
 std::string ToHex(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "shell/DeviceModule.h"
 
+#include "devices/cards/readers/CardLibraries.h"
 #include "platform/SettingsFile.h"
 
 namespace shell {
@@ -14,7 +15,8 @@ platform::SettingsFile Settings(const config::AppPaths &paths)
 } // namespace
 
 TDeviceModule::TDeviceModule(const config::AppPaths &paths, core::IPrompt *prompt)
-    : m_backends(devices::DeviceBackendRegistry::FromSettings(Settings(paths)))
+    : m_backends(devices::cards::CardReaderBackends(
+          devices::DeviceBackendRegistry::FromSettings(Settings(paths)), Settings(paths)))
     , m_launcher(paths.ProgramDir())
     , m_libraries(paths.ProgramDir(), m_backends, prompt)
     , m_connector(devices::TDeviceConnectorOptions::FromSettings(paths.ProgramDir(), Settings(paths)),
@@ -24,10 +26,12 @@ TDeviceModule::TDeviceModule(const config::AppPaths &paths, core::IPrompt *promp
     , m_weighing({m_connector, m_libraries, m_beeper, m_sleeper}, ui::DialogContext{}, prompt)
 {
     devices::SetWeighingDialogs(&m_weighing);
+    devices::cards::UseCardReaderLibraries(&m_libraries);
 }
 
 TDeviceModule::~TDeviceModule()
 {
+    devices::cards::UseCardReaderLibraries(nullptr);
     if (devices::WeighingDialogs() == &m_weighing)
         devices::SetWeighingDialogs(nullptr);
     ShutDown();

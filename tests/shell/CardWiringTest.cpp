@@ -20,12 +20,15 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/CardWiring.h"
 #include "support/ScriptedPrompt.h"
+#include "support/SimulatedSmartCard.h"
+#include "devices/cards/readers/CardKeys.h"
 #include "support/TempDir.h"
 
 #include "UiTestApp.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -125,9 +128,9 @@ TEST_F(CardWiringTest, TheCardScreensPortsLastFromTheStartToTheEndOfTheRun)
             EXPECT_EQ(ports->IcReader, &steps.Cards()->IcReader());
             try {
                 steps.Cards()->IcReader().ReadCardNumber();
-                ADD_FAILURE() << "a till without an IC reader read a card";
+                ADD_FAILURE() << "a till without a contact IC reader read a card";
             } catch (const std::exception &e) {
-                EXPECT_STREQ(e.what(), "卡片读取失败，请检查卡片是否放置正确。");
+                EXPECT_STREQ(e.what(), "读写器中无卡！");
             }
 
             // A caller shows the real number dialog: typed digits and Enter.
@@ -166,6 +169,56 @@ TEST_F(CardWiringTest, TheCardScreensPortsLastFromTheStartToTheEndOfTheRun)
     } catch (const core::Exception &e) {
         EXPECT_STREQ(e.what(), "IMemberCentre接口尚未实现！");
     }
+}
+
+TEST_F(CardWiringTest, TheIcPanelReadsTheMemberCardOnTheReader)
+{
+    // A tenant whose card number dialog reads the centre data of the card on the reader.
+    core::WriteFileAtomically(dir / "TenantLists.ini", "IcPanelSingleTenants=4020\n");
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    ASSERT_NE(steps.Cards(), nullptr);
+    // The reader of the run, with a simulated field in place of the library.
+    testsupport::SimulatedSmartCard reader;
+    platform::RegisterCardServiceFactory(&reader);
+    platform::TCardData card;
+    card.SerialNo = 3405691582u;
+    card.CenterData.CardUserNum = 31;
+    card.CenterData.PrintedNum = "P31";
+    card.IssueData.State = platform::cardstate::Issued;
+    card.PurseData.Balance = 25;
+    reader.LayCard(card);
+
+    std::string number;
+    std::string second;
+    WhenTheNumberDialogShows([](cards::TFrmCardNoInput &dialog) {
+        ASSERT_TRUE(dialog.IcPanel()->isVisible());
+        QTest::mouseClick(dialog.IcPanel(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(cards::ShowCardNoInput("储值卡消费", "请输入卡号：", number, second));
+    EXPECT_EQ(number, "P31");
+    EXPECT_EQ(second, "3405691582");
+
+    // A card of other keys: the cashier is told, the dialog stays open until Escape.
+    reader.Field().RemoveCards();
+    devices::cards::TCardKeyMaterial otherKeys = testsupport::SimulatedSmartCard::TestKeyMaterial();
+    otherKeys.KeyA[0] ^= 0xFF;
+    otherKeys.KeyB[0] ^= 0xFF;
+    devices::cards::SetCardKeyMaterial(otherKeys);
+    reader.LayCard(card);
+    devices::cards::SetCardKeyMaterial(testsupport::SimulatedSmartCard::TestKeyMaterial());
+    prompt.ExpectMessage("卡片读取失败，请检查卡片是否放置正确。");
+    bool stayedOpen = false;
+    WhenTheNumberDialogShows([&stayedOpen](cards::TFrmCardNoInput &dialog) {
+        QTest::mouseClick(dialog.IcPanel(), Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        QTest::keyClick(dialog.Field(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(cards::ShowCardNoInput("储值卡消费", "请输入卡号：", number, second));
+    EXPECT_TRUE(stayedOpen);
+    platform::RegisterCardServiceFactory(nullptr);
+    steps.ShutDown();
 }
 
 TEST_F(CardWiringTest, CardLookUpsOfTheStartedTillReachTheMemberCentre)

@@ -1,11 +1,18 @@
 // tillconfig <program folder> <port>
+// tillconfig <program folder> --card-keys
 // Points the till of a program folder at central servers on 127.0.0.1:<port> (the demo's
 // fakecenter): Config.xml is loaded (written with its defaults when there is none yet), every
 // server address of its server section names the loopback host and that port, and it is saved
 // again, so a folder of an earlier run is brought to the demo as well as a fresh one.
+// With --card-keys it writes the tenant's member-card key material into TillSettings.ini,
+// protected with the folder's local key. The values are read from standard input, one a line
+// (key A, key B, access conditions, key value, and optionally the derivation name), so that they
+// never stand on a command line or in a shell history.
 #include "config/AppPaths.h"
 #include "config/Config.h"
 #include "config/LocalSecret.h"
+#include "devices/cards/service/CardKeyMaterial.h"
+#include "platform/SettingsFile.h"
 
 #include <cstdlib>
 #include <exception>
@@ -13,13 +20,37 @@
 #include <memory>
 #include <string>
 
+namespace {
+
+int WriteCardKeys(const config::AppPaths &paths)
+{
+    std::string lines[5];
+    for (std::string &line : lines) {
+        if (!std::getline(std::cin, line))
+            break;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+    }
+    const config::LocalSecret secret(paths.LocalKeyFile());
+    devices::cards::WriteCardKeyMaterial(platform::SettingsFile::InProgramDir(paths.ProgramDir()),
+                                         secret, lines[0], lines[1], lines[2], lines[3], lines[4]);
+    std::cout << "TillSettings.ini: the member-card keys are stored" << std::endl;
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (argc != 3) {
-        std::cerr << "usage: tillconfig <program folder> <port>" << std::endl;
+        std::cerr << "usage: tillconfig <program folder> <port>\n"
+                     "       tillconfig <program folder> --card-keys  (values on standard input)"
+                  << std::endl;
         return 2;
     }
     try {
+        if (std::string(argv[2]) == "--card-keys")
+            return WriteCardKeys(config::AppPaths(argv[1]));
         const int port = std::stoi(argv[2]);
         if (port <= 0 || port > 65535)
             throw std::invalid_argument("port out of range");

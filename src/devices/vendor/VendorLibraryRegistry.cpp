@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "devices/cards/readers/CardLibraries.h"
 #include "platform/SettingsFile.h"
 
 namespace devices {
@@ -80,6 +81,9 @@ const std::vector<LibraryDef> &Libraries()
           "ClearText",
           "Close"},
          false},
+        // the contactless card readers' libraries
+        {"dcrf32.dll", cards::DcRf32Entries(), true},
+        {"mwrf32.dll", cards::MwRf32Entries(), true},
     };
     return defs;
 }

@@ -1,6 +1,9 @@
 #include "shell/wiring/CardWiring.h"
 
 #include "cards/dialogs/TFrmCardNoInput.h"
+#include "config/PosConfig.h"
+#include "devices/cards/readers/CardKeys.h"
+#include "devices/cards/service/CardKeyMaterial.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
 
@@ -17,6 +20,18 @@ void ProcessWaitingMessages()
         QCoreApplication::processEvents();
 }
 
+//! The card key material of the installation, for the run; none when the settings lack it.
+void LoadCardKeyMaterial()
+{
+    const std::shared_ptr<const config::TDeviceSettingsContext> ctx = config::DeviceSettingsContext();
+    if (!ctx || !ctx->Secret) {
+        devices::cards::SetCardKeyMaterial(std::nullopt);
+        return;
+    }
+    devices::cards::SetCardKeyMaterial(devices::cards::ReadCardKeyMaterial(
+        platform::SettingsFile::InProgramDir(ctx->ProgramDir), *ctx->Secret));
+}
+
 } // namespace
 
 TCardWiring::TCardWiring(core::IPrompt &prompt)
@@ -29,10 +44,15 @@ TCardWiring::TCardWiring(core::IPrompt &prompt)
     params::RegisterCardUserChooser(&m_chooser);
     cards::RegisterCardNoInputPorts(&m_numberDialog);
     params::RegisterCardRemoteMessagePump(ProcessWaitingMessages);
+    LoadCardKeyMaterial();
+    platform::RegisterCardServiceFactory(&m_cardServices);
 }
 
 TCardWiring::~TCardWiring()
 {
+    if (platform::HasCardServiceFactory() && &platform::CardServiceFactory() == &m_cardServices)
+        platform::RegisterCardServiceFactory(nullptr);
+    devices::cards::SetCardKeyMaterial(std::nullopt);
     params::RegisterCardRemoteMessagePump(nullptr);
     cards::RegisterCardNoInputPorts(nullptr);
     params::RegisterCardUserChooser(nullptr);

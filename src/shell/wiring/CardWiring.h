@@ -1,13 +1,17 @@
 // What the card screens reach in the running till, registered once for the run and withdrawn
 // when it ends: the choice of one card among several, the card number dialog with the shared
-// magnetic and IC readers, and the one pass of the message loop that ends a card look-up. The
-// till has no card reader device of its own yet: the magnetic reader never raises an event and
-// every IC read fails with the reader's text.
+// magnetic and IC readers, the member-card service factory over the till's contactless reader
+// (with the card key material of TillSettings.ini in the key store), and the one pass of the
+// message loop that ends a card look-up. The magnetic reader never raises an event; the IC
+// reader reads the contactless card through the factory and has no contact card reader.
 #pragma once
 
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "core/prompt/IPrompt.h"
+#include "devices/cards/ContactIcCard.h"
+#include "devices/cards/TIcCardReaderAdapter.h"
+#include "devices/cards/service/CardServiceFactory.h"
 #include "platform/cards/IIcCardReader.h"
 #include "platform/cards/IMagneticCardReader.h"
 
@@ -29,7 +33,9 @@ public:
 private:
     cards::TQtCardUserChooser m_chooser;
     platform::TSimulatedMagneticCardReader m_magneticReader;
-    platform::TAbsentIcCardReader m_icReader;
+    devices::cards::TAbsentContactIcReader m_contactReader;
+    devices::cards::TIcCardReaderAdapter m_icReader{m_contactReader};
+    devices::cards::TCardServiceFactory m_cardServices;
     cards::TCardNoInputPorts m_numberDialog;
 };
 
