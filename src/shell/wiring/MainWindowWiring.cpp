@@ -23,6 +23,7 @@
 #include "shell/HostServices.h"
 #include "shell/MainTimers.h"
 #include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/RecognitionWiring.h"
 #include "shell/wiring/StockCheckWiring.h"
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
@@ -256,6 +257,11 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         if (weixin > 0)
             p.start->StartPalmPayment();
     };
+
+    WireRecognition(p.model->Env(), steps, context, p.dispatcher.get(), [&p] {
+        if (ISaleFrame *sale = p.model->SaleFrame())
+            sale->StartRecognition();
+    });
 
     p.view = std::make_unique<TMainWindowView>(*p.model, p.timers.get());
     p.view->StopScale = [&p, devices = steps.Devices()] { StopScaleOnClose(devices, p.scale.get()); };

@@ -1,8 +1,5 @@
 #include "devices/recognition/engines/SimulatedWmAceKG.h"
 
-#include <atomic>
-#include <memory>
-
 namespace devices::recognition {
 
 namespace {
@@ -43,16 +40,6 @@ void ScriptWmAceCrop(SimulatedBackend &sim, std::string resultPath, std::int32_t
     sim.Respond("CropPicture", [resultPath, code](const std::vector<VendorArg> &args) {
         SimWmAceBuffer(args, 5).WriteText(resultPath);
         return std::int64_t{code};
-    });
-}
-
-void ScriptWmAceDemo(SimulatedBackend &sim, std::string goods)
-{
-    auto counter = std::make_shared<std::atomic<int>>(0);
-    sim.Respond("AutoDetect", [goods, counter](const std::vector<VendorArg> &args) {
-        SimWmAceBuffer(args, 0).WriteText(goods);
-        SimWmAceBuffer(args, 1).WriteText("demo-" + std::to_string(++*counter));
-        return std::int64_t{0};
     });
 }
 

@@ -1,4 +1,4 @@
-// Scripts for the simulated WmAceKG-x86.dll behind the vendor seam (tests and the demo): what a
+// Scripts for the simulated WmAceKG-x86.dll behind the vendor seam (tests): what a
 // recognition answers in the caller's buffers, the picture a teaching capture leaves, and the
 // result path of a crop. Plain codes (reopen, init, the version) are the simulator's answers.
 #pragma once
@@ -21,7 +21,5 @@ void ScriptWmAceDetectWithPic(SimulatedBackend &sim, std::string goods, std::str
                               std::int32_t code = 0);
 //! CropPicture answers `resultPath` in its buffer and `code`.
 void ScriptWmAceCrop(SimulatedBackend &sim, std::string resultPath, std::int32_t code = 0);
-//! A recognition of the demo: answers the goods with a new session id each time.
-void ScriptWmAceDemo(SimulatedBackend &sim, std::string goods);
 
 } // namespace devices::recognition
