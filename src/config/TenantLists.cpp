@@ -89,6 +89,7 @@ TTenantLists::TTenantLists()
         {PrivilegeCatalogueRecheck, {"4040"}},
         {PeriodWindowAlt, {"2095", "4957"}},
         {NoUsageStats, {"4173"}},
+        {AiLearningTerminalTenants, {"66600", "2072", "2004"}},
         {AlipayDepositDiscountTenants, {"4301", "4077"}},
         {ShiftEndOnBranchCloseTenants, {"3688", "60556", "60877"}},
         {NoCouponAlicouponShareTenants, {"4410", "3666"}},

@@ -43,6 +43,8 @@ inline constexpr const char *PrivilegeCatalogueRecheck = "PrivilegeCatalogueRech
 inline constexpr const char *PeriodWindowAlt = "PeriodWindowAltTenants";
 //! Tenants that start no usage statistics.
 inline constexpr const char *NoUsageStats = "NoUsageStatsTenants";
+//! Tenants whose tills of a region share learned recognition data as learning terminals.
+inline constexpr const char *AiLearningTerminalTenants = "AiLearningTerminalTenants";
 //! Sale-parameter defaults: stored-value balances count as discounted in Alipay payments.
 inline constexpr const char *AlipayDepositDiscountTenants = "AlipayDepositDiscountTenants";
 //! Sale-parameter defaults: the shift must be closed at the branch's closing time.

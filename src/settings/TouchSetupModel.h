@@ -8,7 +8,7 @@
 // A user's change (the User* calls the view makes) runs the rule of that control.
 #pragma once
 
-#include "settings/AiLibraryGrade.h"
+#include "platform/recognition/LibraryGrade.h"
 #include "settings/SetupControls.h"
 
 #include <filesystem>
@@ -36,6 +36,14 @@ class ISpooler;
 }
 
 namespace settings {
+
+// The recognition library grading is the platform's; the screen grades with it.
+using platform::recognition::AiGradeLogLine;
+using platform::recognition::FileVersionProbe;
+using platform::recognition::GradeSnackDetectLevel;
+using platform::recognition::GradeWmAceKGLevel;
+using platform::recognition::kSnackDetectLibrary;
+using platform::recognition::kWmAceKGLibrary;
 
 //! What the screen reads of the running till.
 struct TTouchSetupEnvironment

@@ -19,6 +19,7 @@ TDeviceModule::TDeviceModule(const config::AppPaths &paths, core::IPrompt *promp
           devices::DeviceBackendRegistry::FromSettings(Settings(paths)), Settings(paths)))
     , m_launcher(paths.ProgramDir())
     , m_libraries(paths.ProgramDir(), m_backends, prompt)
+    , m_recognition(paths.ProgramDir(), m_libraries, m_backends)
     , m_connector(devices::TDeviceConnectorOptions::FromSettings(paths.ProgramDir(), Settings(paths)),
                   platform::PortMap(Settings(paths)),
                   m_launcher,

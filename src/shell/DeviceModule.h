@@ -8,6 +8,7 @@
 
 #include "config/AppPaths.h"
 #include "devices/connector/DeviceConnector.h"
+#include "devices/recognition/engines/RecognitionLibraries.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "devices/weighing/QtWeighingDialogs.h"
@@ -40,6 +41,8 @@ public:
 
     devices::DeviceBackendRegistry &Backends() { return m_backends; }
     devices::VendorLibraryRegistry &Libraries() { return m_libraries; }
+    //! The recognition engines behind their libraries.
+    devices::recognition::TRecognitionLibraries &Recognition() { return m_recognition; }
     devices::TClientDataModule &Connector() { return m_connector; }
     platform::IJobRunner &Jobs() { return m_jobs; }
     platform::IProcessLauncher &Launcher() { return m_launcher; }
@@ -55,6 +58,7 @@ private:
     platform::PosixProcessLauncher m_launcher;
     platform::RealSleeper m_sleeper;
     devices::VendorLibraryRegistry m_libraries;
+    devices::recognition::TRecognitionLibraries m_recognition;
     devices::TClientDataModule m_connector;
     platform::ConsoleBeeper m_beeper;
     devices::TQtWeighingDialogs m_weighing;

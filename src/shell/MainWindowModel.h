@@ -110,6 +110,8 @@ struct TMainWindowEnv
     //! The device starts of the sale tile and the recognition start (logs only on Linux).
     std::function<void()> StartSaleDevices;
     std::function<void()> StartRecognition;
+    //! The exit tile's release of the recognition engine.
+    std::function<void()> StopRecognition;
     //! The palm-payment start of the opening for a document (logs only on Linux).
     std::function<void()> StartPalmPayment;
     std::function<void()> RefreshSummaryBanner;

@@ -3,7 +3,6 @@
 // and the device rules that follow a user's change.
 #include "SetupFixture.h"
 
-#include "settings/AiLibraryGrade.h"
 
 namespace settings::testing {
 namespace {

@@ -152,6 +152,22 @@ public:
     std::vector<int> exits;
 };
 
+//! Services whose business-server calls go to the tenant server on a loopback port.
+inline THostServices &TenantServerHost(shell::testing::HostFixture &hosts, int port)
+{
+    config::TClientBizServer section;
+    section.SynchIP = "127.0.0.1";
+    THostServices &host = hosts.MakeHost(section);
+    host.CallerOf(THostServices::Caller::Sync).Update([&](services::TJsonCallerSettings &s) {
+        s.Host = "127.0.0.1";
+        s.Port = port;
+        s.GzipRequest = false;
+        if (s.Path.empty())
+            s.Path = "/corvid-pos/JSON-RPC";
+    });
+    return host;
+}
+
 class MainTest : public retailtest::RetailTest
 {
 protected:
@@ -258,6 +274,7 @@ protected:
         };
         env.CloseWindow = [this] { calls.push_back("close window"); };
         env.StopIdleTimer = [this] { calls.push_back("idle off"); };
+        env.StopRecognition = [this] { calls.push_back("release recognition"); };
         env.CloseLocalDatabase = [this] { calls.push_back("close database"); };
         return env;
     }

@@ -234,9 +234,12 @@ TEST_F(MainWindowModelTest, ReconciliationClosesTheShiftThenChangesCashierOrExit
         {"not closed", 0, true, 1, {"shift close"}, false},
         {"closed, cashier changed", 1, true, 1, {"shift close", "change of cashier"}, false},
         {"closed, change cancelled", 1, true, 0,
-         {"shift close", "change of cashier", "close database", "idle off", "close window"}, true},
+         {"shift close", "change of cashier", "close database", "idle off", "release recognition",
+          "close window"},
+         true},
         {"closed, nobody logged in", 1, false, 1,
-         {"shift close", "close database", "idle off", "close window"}, true},
+         {"shift close", "close database", "idle off", "release recognition",
+          "close window"}, true},
     };
     std::vector<std::string> asked;
     for (const Case &c : cases) {
@@ -280,7 +283,7 @@ TEST_F(MainWindowModelTest, TheExitTileClearsTheRunningMarkAndEndsWithCodeZero)
     TMainWindowModel &m = Model();
     m.PressKey("0");
     EXPECT_TRUE(context->WasClosedNormally());
-    EXPECT_EQ(calls, (std::vector<std::string>{"idle off", "close window"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"idle off", "release recognition", "close window"}));
     EXPECT_EQ(process.exits, std::vector<int>{0});
     const std::string log = LogText();
     EXPECT_LT(log.find("关闭定时器"), log.find("窗体关闭"));

@@ -70,16 +70,7 @@ protected:
         MainTest::SetUp();
         server.Tenant("1001");
         center.Start(0);
-        config::TClientBizServer section;
-        section.SynchIP = "127.0.0.1";
-        host = &hosts.MakeHost(section);
-        host->CallerOf(THostServices::Caller::Sync).Update([&](services::TJsonCallerSettings &s) {
-            s.Host = "127.0.0.1";
-            s.Port = center.Port();
-            s.GzipRequest = false;
-            if (s.Path.empty())
-                s.Path = "/corvid-pos/JSON-RPC";
-        });
+        host = &TenantServerHost(hosts, center.Port());
         // Storehouse 3 is this branch's, 5 another branch's, 4 unknown here.
         AddStorehouse(5, true, false);
         Exec("INSERT INTO branch_storehouse (system_book_code, branch_num, storehouse_num) VALUES ('1001', 7, 3)");

@@ -72,6 +72,30 @@ const std::vector<LibraryDef> &Libraries()
         // the Allinpay terminal software's objects and the 银联商务 control
         {"ALLINPAY.MisPos", {"TransProcess"}, false},
         {"TUmsocx", {"bankrequest", "Transact", "BankResponse"}, false},
+        // the recognition libraries; the loader also resolves entry points nothing calls
+        {"WmAceKG-x86.dll",
+         {"Init", "SetCameraId", "GetScaleBitmap", "SaveScaleSetting", "GetScaleSetting",
+          "AutoDetect", "SetFeedBack", "SetFeedBackMixed", "AutoDetectWithPic",
+          "UploadSingleData", "CropPicture", "ReopenCamera", "SetCustomerCode", "UploadDatabase",
+          "DownloadDatabase", "DownloadDatabaseAuto", "GetDownloadDatabaseSize",
+          "DownloadDataByCustomerCode", "DownloadNewDataByCustomerCode", "ImportData",
+          "ExportData", "ClearEmptyData", "Close", "SetNoRecommend", "SelectByName",
+          "FreshChangeError", "UploadTrainedData", "DownloadTrainedData", "ClearTrainedData",
+          "GetCustomerCode"},
+         false},
+        {"SnackDetectSolution.dll",
+         {"_solution_init@24", "_solution_recognize@0", "_solution_weight_frame@4",
+          "_solution_feedback@4", "_solution_set_camera_index@4",
+          "_solution_enable_stock_manage@4", "_solution_start_product_launch@8",
+          "_solution_end_product_launch@0", "_solution_insert_entry@4",
+          "_solution_remove_entry@4", "_solution_set_spu_composite_img@12",
+          "_solution_query_stock_result@8", "_solution_free_stock_result@4", "_solution_release@0",
+          "_solution_start_product_launch@0", "_solution_remove_sku@4", "_solution_remove_spu@4"},
+         false},
+        {"iot_sdk.dll",
+         {"iotsdk_transaction_fast_report", "iotsdk_payment_sign", "iotsdk_init",
+          "iotsdk_set_iot_service_path", "iotsdk_is_online"},
+         false},
         {"LDCNTLib.LineDisplay",
          {"Open",
           "ClaimDevice",
@@ -109,6 +133,9 @@ struct VendorLibraryRegistry::Row
     std::string path = {};
     const char *loadFailure = nullptr;
     const char *resolveFailure = nullptr;
+    //! EveryCallWithFileCheck: every entry point must resolve; when false, a missing one stays
+    //! unresolved (never called) and the library still loads.
+    bool allEntries = true;
 };
 
 VendorLibraryRegistry::VendorLibraryRegistry(std::filesystem::path programDir,
@@ -214,6 +241,8 @@ bool VendorLibraryRegistry::RunEveryCallWithFileCheck(const Row &row)
         Message(core::Format(row.loadFailure, reason), core::SystemIcon::Error);
         return false;
     }
+    if (!row.allEntries)
+        return true;
     for (const std::string &entry : VendorRegistryEntriesOf(row.file))
         if (!lib.Resolved(entry)) {
             lib.Unbind();
@@ -259,6 +288,25 @@ bool VendorLibraryRegistry::LoadChulianLibrary()
     const std::string path = BankLibraryFile(bankfile::ChulianKey, "ChulianTrans.dll");
     return RunLoader({"ChulianTrans.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
                       path, "ChulianTrans.dll加载失败[%s]", "初始化ChulianTrans触联接口失败[%s]"});
+}
+
+bool VendorLibraryRegistry::LoadWmAceKGLibrary()
+{
+    return RunLoader({"WmAceKG-x86.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
+                      "WmAceKG-x86.dll", "WmAceKG-x86.dll加载失败[%s]",
+                      "初始化WmAceKG-x86接口失败[%s]", false});
+}
+bool VendorLibraryRegistry::LoadSnackDetectLibrary()
+{
+    return RunLoader({"SnackDetectSolution.dll", LoaderKind::EveryCallWithFileCheck, false,
+                      nullptr, "SnackDetectSolution.dll", "SnackDetectSolution.dll加载失败[%s]",
+                      "初始化SnackDetectSolution接口失败[%s]", false});
+}
+bool VendorLibraryRegistry::LoadIotSdkLibrary()
+{
+    return RunLoader({"iot_sdk.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
+                      "iot_sdk.dll", "iot_sdk.dll加载失败[%s]", "初始化iot_sdk接口失败[%s]",
+                      false});
 }
 
 bool VendorLibraryRegistry::LoadBizOposDll()

@@ -61,6 +61,12 @@ public:
     bool LoadPosinfLibrary();
     bool LoadProxydllLibrary();
     bool LoadChulianLibrary();
+    //! The recognition libraries from the program folder ("WmAceKG-x86.dll",
+    //! "SnackDetectSolution.dll", "iot_sdk.dll"), loaded again on each call; an entry point the
+    //! file lacks stays unresolved and the library still loads.
+    bool LoadWmAceKGLibrary();
+    bool LoadSnackDetectLibrary();
+    bool LoadIotSdkLibrary();
     //! The file a bank-terminal library is loaded from, as configured (the text its messages
     //! show): the settings key's value, else the default.
     std::string BankLibraryFile(std::string_view key, std::string_view fallback) const;

@@ -48,5 +48,6 @@ list(APPEND SERVICES_SOURCES
   json/cards/ConsumePointJson.cpp json/cards/ConsumePointJson.h
   json/online/MaskedKeys.h
   json/online/OnlinePayJson.cpp json/online/OnlinePayJson.h
+  json/ai/AiServiceJson.cpp json/ai/AiServiceJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

@@ -24,6 +24,7 @@
 #include "shell/MainTimers.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/PayBoxWiring.h"
+#include "shell/wiring/RecognitionWiring.h"
 #include "shell/wiring/StockCheckWiring.h"
 #include "checkout/box/WeixinPaySettings.h"
 #include "localdb/retail/LocalBookResourceService.h"
@@ -324,6 +325,11 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     p.model->Env().StartPalmPayment = [&p] { p.payment->PalmLink->StartAtSaleEntry(); };
     p.model->Env().ShowPaymentBoxFacade = [&p] { p.payment->BoxLink->ShowFacade(); };
     RegisterPaymentBoxReport(context.AfterCommitServices(), p.payment, session.Branch, session.BranchNameText);
+
+    WireRecognition(p.model->Env(), steps, context, p.dispatcher.get(), [&p] {
+        if (ISaleFrame *sale = p.model->SaleFrame())
+            sale->StartRecognition();
+    });
 
     p.view = std::make_unique<TMainWindowView>(*p.model, p.timers.get());
     p.view->StopScale = [&p, devices = steps.Devices()] { StopScaleOnClose(devices, p.scale.get()); };

@@ -1,8 +1,8 @@
-#include "settings/AiLibraryGrade.h"
+#include "platform/recognition/LibraryGrade.h"
 
 #include "core/Version.h"
 
-namespace settings {
+namespace platform::recognition {
 
 int GradeWmAceKGLevel(const std::string &version)
 {
@@ -36,4 +36,4 @@ std::string AiGradeLogLine(const std::string &version, int level)
     return "元芒Dll:" + version + ";version:" + std::to_string(level);
 }
 
-} // namespace settings
+} // namespace platform::recognition

@@ -1,0 +1,46 @@
+#include "devices/recognition/engines/SimulatedWmAceKG.h"
+
+namespace devices::recognition {
+
+namespace {
+
+VendorBuffer &SimWmAceBuffer(const std::vector<VendorArg> &args, std::size_t index)
+{
+    return std::get<VendorBufferArg>(args.at(index)).Buffer.get();
+}
+
+} // namespace
+
+void ScriptWmAceDetect(SimulatedBackend &sim, std::string goods, std::string session,
+                       std::int32_t code)
+{
+    sim.Respond("AutoDetect", [goods, session, code](const std::vector<VendorArg> &args) {
+        SimWmAceBuffer(args, 0).WriteText(goods);
+        SimWmAceBuffer(args, 1).WriteText(session);
+        return std::int64_t{code};
+    });
+}
+
+void ScriptWmAceDetectWithPic(SimulatedBackend &sim, std::string goods, std::string session,
+                              std::filesystem::path picturePath, std::filesystem::path fixture,
+                              std::int32_t code)
+{
+    sim.Respond("AutoDetectWithPic", [=](const std::vector<VendorArg> &args) {
+        std::filesystem::copy_file(fixture, picturePath,
+                                   std::filesystem::copy_options::overwrite_existing);
+        SimWmAceBuffer(args, 0).WriteText(goods);
+        SimWmAceBuffer(args, 1).WriteText(session);
+        SimWmAceBuffer(args, 2).WriteText(picturePath.string());
+        return std::int64_t{code};
+    });
+}
+
+void ScriptWmAceCrop(SimulatedBackend &sim, std::string resultPath, std::int32_t code)
+{
+    sim.Respond("CropPicture", [resultPath, code](const std::vector<VendorArg> &args) {
+        SimWmAceBuffer(args, 5).WriteText(resultPath);
+        return std::int64_t{code};
+    });
+}
+
+} // namespace devices::recognition

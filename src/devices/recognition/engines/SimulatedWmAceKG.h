@@ -1,0 +1,25 @@
+// Scripts for the simulated WmAceKG-x86.dll behind the vendor seam (tests): what a
+// recognition answers in the caller's buffers, the picture a teaching capture leaves, and the
+// result path of a crop. Plain codes (reopen, init, the version) are the simulator's answers.
+#pragma once
+
+#include "devices/vendor/VendorBackend.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace devices::recognition {
+
+//! AutoDetect fills the goods and session buffers and answers `code`.
+void ScriptWmAceDetect(SimulatedBackend &sim, std::string goods, std::string session,
+                       std::int32_t code = 0);
+//! AutoDetectWithPic as AutoDetect, and copies `fixture` (a JPEG) to `picturePath`, which it
+//! answers in the third buffer.
+void ScriptWmAceDetectWithPic(SimulatedBackend &sim, std::string goods, std::string session,
+                              std::filesystem::path picturePath, std::filesystem::path fixture,
+                              std::int32_t code = 0);
+//! CropPicture answers `resultPath` in its buffer and `code`.
+void ScriptWmAceCrop(SimulatedBackend &sim, std::string resultPath, std::int32_t code = 0);
+
+} // namespace devices::recognition

@@ -1,0 +1,78 @@
+#include "params/session/RecognitionState.h"
+
+#include "params/session/SessionState.h"
+#include "params/session/TillRuntime.h"
+
+namespace params {
+
+namespace {
+
+std::atomic<int> *RecognitionDownloadCounter()
+{
+    if (!HasSession())
+        return nullptr;
+    return &Session().Memos().SaleFlags.PendingRecognition;
+}
+
+} // namespace
+
+int TRecognitionState::AiEngineGeneration() const
+{
+    return TillRuntime().AiDllLevel();
+}
+
+void TRecognitionState::SetAiEngineGeneration(int generation)
+{
+    TillRuntime().SetAiDllLevel(generation);
+}
+
+int TRecognitionState::AiDownloadsRunning() const
+{
+    const std::atomic<int> *counter = RecognitionDownloadCounter();
+    return counter ? counter->load() : 0;
+}
+
+void TRecognitionState::AddDownload()
+{
+    if (std::atomic<int> *counter = RecognitionDownloadCounter())
+        ++*counter;
+}
+
+void TRecognitionState::EndDownload()
+{
+    std::atomic<int> *counter = RecognitionDownloadCounter();
+    if (!counter)
+        return;
+    int value = counter->load();
+    while (value > 0 && !counter->compare_exchange_weak(value, value - 1)) {
+    }
+}
+
+std::string TRecognitionState::AiLineInfo() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lineInfo;
+}
+
+void TRecognitionState::SetAiLineInfo(std::string text)
+{
+    std::lock_guard guard(m_lock);
+    m_lineInfo = std::move(text);
+}
+
+void TRecognitionState::Reset()
+{
+    AiLibraryLoaded = false;
+    AiReady = false;
+    AiInitState = aiinit::Running;
+    AiChosenPosition = -1;
+    SetAiLineInfo({});
+}
+
+TRecognitionState &Recognition()
+{
+    static TRecognitionState state;
+    return state;
+}
+
+} // namespace params
