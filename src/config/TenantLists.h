@@ -124,6 +124,16 @@ inline constexpr const char *AllpayLevelSign = "AllpayLevelSignTenants";
 //! Tenants whose aggregated pay requests name the till's branch as "kiv_shop_no" (so do the
 //! tenants of IsTenantDepositCashRule).
 inline constexpr const char *AllpayShopNo = "AllpayShopNoTenants";
+//! Tenants whose card deposits paid to the head office keep the till's branch on the order
+//! when the branch is in the head office's deposit list (none shipped: no code is known).
+inline constexpr const char *DepositBranchListTenants = "DepositBranchListTenants";
+//! Tenants whose buyers' open ids are read through their official-account settings.
+inline constexpr const char *VxoaOpenIdTenants = "VxoaOpenIdTenants";
+//! Tenants whose card-programme settings take the configured values of AbcpCardValues.
+inline constexpr const char *AbcpCardTenants = "AbcpCardTenants";
+//! The four replacement values of the card-programme settings, in this order: app_id,
+//! provider_id, template_id, extemplate_id (none shipped).
+inline constexpr const char *AbcpCardValues = "AbcpCardValues";
 } // namespace tenantlist
 
 class TTenantLists

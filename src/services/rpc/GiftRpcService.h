@@ -11,6 +11,19 @@
 
 namespace services::rpc {
 
+//! The card programme of the payment platform ("app_id", "provider_id", "template_id",
+//! "extemplate_id").
+struct TBpCardJson
+{
+    std::string AppId;
+    std::string ProviderId;
+    std::string TemplateId;
+    std::string ExtemplateId;
+
+    static TBpCardJson FromJson(const TJsonValue &value);
+    TJsonValue ToJson() const;
+};
+
 class IGiftRpcService
 {
 public:
@@ -22,6 +35,9 @@ public:
     //! success.
     virtual void RefundPointV2(const std::string &bookCode, const model::TVqdPointRequest &request,
                                std::string &status) = 0;
+    //! The tenant's card-programme settings; null when the platform answers a code other than
+    //! 0. A reply without a result raises.
+    virtual std::unique_ptr<TBpCardJson> FindCardParam(const std::string &bookCode) = 0;
 };
 
 namespace CoGiftRpcService {

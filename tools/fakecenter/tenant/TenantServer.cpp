@@ -573,6 +573,14 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
     };
     r["payPointV2"] = partnerPoint("pay");
     r["refundPointV2"] = partnerPoint("refund");
+    // The payment platform's card programme of the data set "bpCard" (an object); code 1
+    // without one.
+    r["findCardParam"] = [](Context &c) {
+        const json card = c.Tenant.DataSet("bpCard");
+        if (!card.is_object() || card.empty())
+            return Envelope({{"code", 1}, {"message", "未配置"}});
+        return Envelope({{"code", 0}, {"data", card}});
+    };
 }
 
 //! The sent members of a known machine replace its stored ones (never its token).
