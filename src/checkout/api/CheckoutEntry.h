@@ -2,6 +2,9 @@
 // ICheckoutEntry. No Qt here.
 #pragma once
 
+#include "checkout/online/PseudoOrderPayment.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +56,19 @@ public:
                                       bool showDialogs,
                                       const std::string &appealNo,
                                       bool paymentFlag) = 0;
+
+    //! In customer-scan mode the QR code of the order's payment, shown on the customer screen;
+    //! true at once in the other modes. False (the cashier told why) when it could not be made.
+    virtual bool CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName) = 0;
+
+    //! Pays the pseudo order of an operation that is not a sale (its one payment carries the
+    //! customer's code) with the progress window and its waits; `done` gets paid, failed or
+    //! unknown once, on the user-interface thread. An unknown answer must be appealed
+    //! (QueryOnlinePayAppeal) before anything else. False when it did not start (`done` has
+    //! then been told: failed).
+    virtual bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
+                                      const std::string &payTypeName,
+                                      std::function<void(TPseudoPayResult)> done) = 0;
 };
 
 } // namespace checkout

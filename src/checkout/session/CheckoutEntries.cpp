@@ -39,4 +39,21 @@ bool CheckoutEntries::RecoverAbnormalOrder(model::TPosOrder &order,
     return m_roads.Recovery && m_roads.Recovery(order, showDialogs, appealNo, paymentFlag);
 }
 
+bool CheckoutEntries::CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName)
+{
+    return m_roads.CustomerScanCode && m_roads.CustomerScanCode(order, payTypeName);
+}
+
+bool CheckoutEntries::PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
+                                           const std::string &payTypeName,
+                                           std::function<void(TPseudoPayResult)> done)
+{
+    if (m_roads.PseudoOrderPay)
+        return m_roads.PseudoOrderPay(std::move(order), payTypeName, std::move(done));
+    TPseudoPayResult refused;
+    refused.Code = refused.Message = "在线支付尚未接入";
+    done(std::move(refused));
+    return false;
+}
+
 } // namespace checkout

@@ -19,6 +19,11 @@ struct CheckoutEntryRoads
     std::function<int(const std::string &text)> Evaluation = {};
     std::function<bool(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag)>
         Recovery = {};
+    std::function<bool(model::TPosOrder &order, const std::string &payTypeName)> CustomerScanCode = {};
+    std::function<bool(std::unique_ptr<model::TPosOrder> order,
+                       const std::string &payTypeName,
+                       std::function<void(TPseudoPayResult)> done)>
+        PseudoOrderPay = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -34,6 +39,10 @@ public:
                               bool showDialogs,
                               const std::string &appealNo,
                               bool paymentFlag) override;
+    bool CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName) override;
+    bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
+                              const std::string &payTypeName,
+                              std::function<void(TPseudoPayResult)> done) override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

@@ -1,6 +1,9 @@
 #include "shell/wiring/PaymentWiring.h"
 
+#include "checkout/online/CustomerScanCode.h"
 #include "checkout/quickcash/QuickCashModel.h"
+#include "checkout/views/OnlinePayProgressWindow.h"
+#include "shell/ConstValue.h"
 #include "checkout/views/AfterPayWindows.h"
 #include "checkout/views/TFrmCashPayment.h"
 #include "checkout/views/TFrmTouchPayment.h"
@@ -8,6 +11,7 @@
 #include "model/sales.h"
 #include "config/Config.h"
 #include "config/TenantLists.h"
+#include "core/Exception.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
@@ -67,6 +71,8 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     , m_appeal(TillOnlinePayServicesMaker(*m_parts.RefundNumbers))
     , m_voice(m_textToSpeech, m_soundPlayer, m_parts.Log)
     , m_speech(m_voice, false)
+    , m_progress([](const std::string &orderNo) { return localdb::GetPOSOrderService(false)->Read(orderNo); })
+    , m_progressWindow(std::make_unique<checkout::TAlipayProgressForm>(m_progress))
     , m_entry(checkout::CheckoutEntryRoads{
           [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
               return m_payment.ShowTouchPayment(order, startTender);
@@ -81,8 +87,49 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
           },
           [this](model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag) {
               return RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
+          },
+          [this](model::TPosOrder &order, const std::string &payTypeName) {
+              return checkout::CreateCustomerScanCode(OnlinePayServices(), m_parts.Prompt, m_devices, order,
+                                                      payTypeName);
+          },
+          [this](std::unique_ptr<model::TPosOrder> order, const std::string &payTypeName,
+                 std::function<void(checkout::TPseudoPayResult)> done) {
+              checkout::PseudoOrderPayment *payment = nullptr;
+              try {
+                  payment = &PseudoPay();
+              } catch (const std::exception &e) {
+                  checkout::TPseudoPayResult refused;
+                  refused.Code = refused.Message = e.what();
+                  done(std::move(refused));
+                  return false;
+              }
+              return payment->PayPseudoOrderOnline(std::move(order), payTypeName, std::move(done));
           }})
 {}
+
+params::TOnlinePayServices TTillCheckout::OnlinePayServices()
+{
+    if (m_parts.RefundNumbers == nullptr)
+        throw core::Exception("在线支付尚未接入");
+    return TillOnlinePayServicesMaker(*m_parts.RefundNumbers)();
+}
+
+checkout::PseudoOrderPayment &TTillCheckout::PseudoPay()
+{
+    if (!m_pseudoPay) {
+        m_onlineWorker = std::make_unique<checkout::OnlinePaymentWorker>(OnlinePayServices(), m_onlineDispatcher,
+                                                                         &ConstValues().AggregatedPayInitialised);
+        m_pseudoPay = std::make_unique<checkout::PseudoOrderPayment>(checkout::TPseudoPayParts{
+            m_scheduler, *m_onlineWorker, m_progress, m_parts.Prompt, m_devices, OnlinePayServices(), RuyiSerial()});
+    }
+    return *m_pseudoPay;
+}
+
+std::string TTillCheckout::RuyiSerial()
+{
+    const auto pos = config::GetRetailPosConfig();
+    return pos ? pos->MisAllinPay.AlipaySn : std::string();
+}
 
 bool TTillCheckout::RecoverAbnormalOrder(model::TPosOrder &order,
                                          bool showDialogs,
