@@ -134,6 +134,13 @@ inline constexpr const char *AbcpCardTenants = "AbcpCardTenants";
 //! The four replacement values of the card-programme settings, in this order: app_id,
 //! provider_id, template_id, extemplate_id (none shipped).
 inline constexpr const char *AbcpCardValues = "AbcpCardValues";
+//! Tenants whose "62" pay codes of the bank's life app pay as "掌上生活" (none shipped).
+inline constexpr const char *PalmLifeCodeTenants = "PalmLifeCodeTenants";
+//! Tenants whose "62…0105" pay codes pay as "建行龙支付" (none shipped).
+inline constexpr const char *CcbDragonCodeTenants = "CcbDragonCodeTenants";
+//! Tenants whose payment box offers the open-card page whether or not the order has a member
+//! (so do the tenants of IsTenantCardPayDiscount; none shipped).
+inline constexpr const char *BoxCardPageTenants = "BoxCardPageTenants";
 } // namespace tenantlist
 
 class TTenantLists
