@@ -57,6 +57,15 @@ public:
                                       const std::string &appealNo,
                                       bool paymentFlag) = 0;
 
+    //! The customer's pay code for an operation that is not a sale ("支付宝支付"): the code
+    //! and its pay type on OK; false when cancelled. `checkMemberPay` checks the UnionPay
+    //! one-code payment for card business; `acceptDeviceCodes` lets the payment box deliver it.
+    virtual bool InputOnlinePayCode(std::string &code,
+                                    std::string &payTypeName,
+                                    bool checkMemberPay,
+                                    bool acceptDeviceCodes,
+                                    double amount) = 0;
+
     //! In customer-scan mode the QR code of the order's payment, shown on the customer screen;
     //! true at once in the other modes. False (the cashier told why) when it could not be made.
     virtual bool CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName) = 0;

@@ -39,6 +39,15 @@ bool CheckoutEntries::RecoverAbnormalOrder(model::TPosOrder &order,
     return m_roads.Recovery && m_roads.Recovery(order, showDialogs, appealNo, paymentFlag);
 }
 
+bool CheckoutEntries::InputOnlinePayCode(std::string &code,
+                                         std::string &payTypeName,
+                                         bool checkMemberPay,
+                                         bool acceptDeviceCodes,
+                                         double amount)
+{
+    return m_roads.PayCode && m_roads.PayCode(code, payTypeName, checkMemberPay, acceptDeviceCodes, amount);
+}
+
 bool CheckoutEntries::CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName)
 {
     return m_roads.CustomerScanCode && m_roads.CustomerScanCode(order, payTypeName);

@@ -19,6 +19,9 @@ struct CheckoutEntryRoads
     std::function<int(const std::string &text)> Evaluation = {};
     std::function<bool(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag)>
         Recovery = {};
+    std::function<bool(std::string &code, std::string &payTypeName, bool checkMemberPay, bool acceptDeviceCodes,
+                       double amount)>
+        PayCode = {};
     std::function<bool(model::TPosOrder &order, const std::string &payTypeName)> CustomerScanCode = {};
     std::function<bool(std::unique_ptr<model::TPosOrder> order,
                        const std::string &payTypeName,
@@ -39,6 +42,11 @@ public:
                               bool showDialogs,
                               const std::string &appealNo,
                               bool paymentFlag) override;
+    bool InputOnlinePayCode(std::string &code,
+                            std::string &payTypeName,
+                            bool checkMemberPay,
+                            bool acceptDeviceCodes,
+                            double amount) override;
     bool CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName) override;
     bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
                               const std::string &payTypeName,

@@ -3,6 +3,12 @@
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/views/OnlinePayProgressWindow.h"
+#include "checkout/views/PayCodeDialog.h"
+#include "params/members/MemberReads.h"
+#include "params/payment/AllpayParam.h"
+#include "params/payment/PaymentTypes.h"
+#include "params/retail/ParamGetters.h"
+#include "services/allpay/AllpayRpcService.h"
 #include "shell/ConstValue.h"
 #include "checkout/views/AfterPayWindows.h"
 #include "checkout/views/TFrmCashPayment.h"
@@ -88,6 +94,14 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
           [this](model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag) {
               return RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
           },
+          [this](std::string &code, std::string &payTypeName, bool checkMemberPay, bool acceptDeviceCodes,
+                 double amount) {
+              return checkout::InputOnlinePayCode(
+                  [this](checkout::PayCodeModel &model) {
+                      checkout::RunPayCodeDialog(model, m_dialogContext, m_parts.Parent);
+                  },
+                  PayCodeParts(), code, payTypeName, checkMemberPay, acceptDeviceCodes, amount);
+          },
           [this](model::TPosOrder &order, const std::string &payTypeName) {
               return checkout::CreateCustomerScanCode(OnlinePayServices(), m_parts.Prompt, m_devices, order,
                                                       payTypeName);
@@ -123,6 +137,39 @@ checkout::PseudoOrderPayment &TTillCheckout::PseudoPay()
             m_scheduler, *m_onlineWorker, m_progress, m_parts.Prompt, m_devices, OnlinePayServices(), RuyiSerial()});
     }
     return *m_pseudoPay;
+}
+
+checkout::TPayCodeParts TTillCheckout::PayCodeParts()
+{
+    params::ISessionState &session = params::Session();
+    checkout::TPayCodeParts parts{m_parts.Prompt, session.Memos().PayCode};
+    if (const auto pos = session.PosConfig()) {
+        parts.Mode = pos->MisAllinPay.AlipayType;
+        parts.RuyiSerial = pos->MisAllinPay.AlipaySn;
+        parts.EnableShortcut = pos->PosOption.EnableShortcut;
+        parts.OnlineOpenEnable = pos->PosOption.OnlineOpenEnable;
+        parts.VoiceSpeak = pos->PosOption.VoiceSpeak;
+    }
+    parts.BookCode = session.BookCode();
+    parts.TenantLists = &session.TenantLists();
+    parts.PaymentTypeUsable = [](const std::string &name, int purpose) {
+        const auto types = params::GetPosPaymentTypeParams();
+        return types && params::IsPaymentTypeUsable(*types, name, purpose);
+    };
+    parts.ReadMemberByPayCode = [](const std::string &payCode) { return params::ReadMemberByPayCode(payCode); };
+    parts.GetSigns = [this](const std::string &userName, const std::string &cardId) {
+        const params::TOnlinePayServices services = OnlinePayServices();
+        const auto param = params::GetAllpayParam();
+        return services.Allpay()->GetSignsV2(param->AppID, param->Secret, services.BookCode, services.BranchNum,
+                                             userName, cardId);
+    };
+    parts.AllpayInitialised = &ConstValues().AggregatedPayInitialised;
+    parts.LoadAllpayParams = [] { params::GetAllpayParam(); };
+    parts.Speech = &m_speech;
+    parts.Voice = m_parts.Voice;
+    // The payment box and the palm device join the dialog with the device module (BoxMode,
+    // PalmReady and the box page stay unset until then).
+    return parts;
 }
 
 std::string TTillCheckout::RuyiSerial()

@@ -29,6 +29,7 @@
 #include "checkout/online/OnlinePayProgressModel.h"
 #include "checkout/online/OnlinePaymentWorker.h"
 #include "checkout/online/PseudoOrderPayment.h"
+#include "checkout/paycode/PayCodeModel.h"
 
 #include <QObject>
 
@@ -105,6 +106,7 @@ private:
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order);
     bool Shortcuts() const { return m_parts.ShortcutsEnabled && m_parts.ShortcutsEnabled(); }
     static std::string RuyiSerial();
+    checkout::TPayCodeParts PayCodeParts();
     params::TOnlinePayServices OnlinePayServices();
     checkout::PseudoOrderPayment &PseudoPay();
 
