@@ -4,6 +4,7 @@
 // customer-scan and Ruyi modes, and the box page with the day's pre-order number from the
 // template database.
 #include "OnlineCheckoutFixture.h"
+#include "checkout/paycode/BankInputModel.h"
 #include "checkout/paycode/PayCodeModel.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "params/payment/PayCodeLookups.h"
@@ -243,6 +244,52 @@ TEST_F(PayCodeModelTest, TheBoxPageOfModeThree)
     EXPECT_FALSE(pages[0].PreOrderNo.empty());
     EXPECT_EQ(pages[0].PreOrderNo, orders.GenerateBizdayKey("PRE_POS_ORDER", "ORDER_NO", "1001", 7, "20240301"));
     localdb::UnregisterLocalDbServices();
+}
+
+} // namespace
+} // namespace checkouttest
+
+namespace checkouttest {
+namespace {
+
+class BankInputTest : public OnlineCheckoutTest
+{
+};
+
+TEST_F(BankInputTest, RuralCreditCodesPayThroughTheBanksChannels)
+{
+    struct Case
+    {
+        std::string Text;
+        const char *Channel; // null: refused (or nothing done)
+        const char *Message;
+    };
+    const Case cases[] = {
+        {"１３" + std::string("１２３４５６７８９０１２３４５６"), "浙江农信微信支付", nullptr},
+        {"28" + std::string(15, '7'), "浙江农信支付宝", nullptr},
+        {std::string(16, '1'), nullptr, "付款码输入不合法，请重新扫描！"},
+        {std::string(33, '1'), nullptr, "付款码长度不合法，请扫描正确的付款码！"},
+        {"   ", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text);
+        model::TCardDeposit deposit;
+        deposit.DepositCash = 50;
+        deposit.DepositPaymentTypeName = "农信线上结算";
+        if (c.Message)
+            prompt.ExpectMessage(c.Message);
+        const bool ok = checkout::ShowBankInputForDeposit(
+            [&](checkout::BankInputModel &model) {
+                EXPECT_EQ(model.BalanceText(), "支付金额：50.00");
+                model.SetText(c.Text);
+                model.Ok();
+            },
+            prompt, deposit, false, false);
+        EXPECT_EQ(ok, c.Channel != nullptr);
+        EXPECT_EQ(deposit.DepositPaymentTypeName, c.Channel ? c.Channel : "农信线上结算");
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_THAT(LogText(), ::testing::Not(::testing::HasSubstr(std::string(16, '1'))));
 }
 
 } // namespace

@@ -9,8 +9,9 @@
 #include <string>
 
 namespace model {
+class TCardDeposit;
 class TPosOrder;
-}
+} // namespace model
 
 namespace checkout {
 
@@ -65,6 +66,10 @@ public:
                                     bool checkMemberPay,
                                     bool acceptDeviceCodes,
                                     double amount) = 0;
+
+    //! The rural-credit pay-code input of a card deposit paid with "农信线上结算": true on OK,
+    //! the deposit then carrying its channel in DepositPaymentTypeName; false when cancelled.
+    virtual bool ShowBankInputForDeposit(model::TCardDeposit &deposit) = 0;
 
     //! In customer-scan mode the QR code of the order's payment, shown on the customer screen;
     //! true at once in the other modes. False (the cashier told why) when it could not be made.

@@ -48,6 +48,11 @@ bool CheckoutEntries::InputOnlinePayCode(std::string &code,
     return m_roads.PayCode && m_roads.PayCode(code, payTypeName, checkMemberPay, acceptDeviceCodes, amount);
 }
 
+bool CheckoutEntries::ShowBankInputForDeposit(model::TCardDeposit &deposit)
+{
+    return m_roads.BankInput && m_roads.BankInput(deposit);
+}
+
 bool CheckoutEntries::CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName)
 {
     return m_roads.CustomerScanCode && m_roads.CustomerScanCode(order, payTypeName);

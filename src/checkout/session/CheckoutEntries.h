@@ -22,6 +22,7 @@ struct CheckoutEntryRoads
     std::function<bool(std::string &code, std::string &payTypeName, bool checkMemberPay, bool acceptDeviceCodes,
                        double amount)>
         PayCode = {};
+    std::function<bool(model::TCardDeposit &deposit)> BankInput = {};
     std::function<bool(model::TPosOrder &order, const std::string &payTypeName)> CustomerScanCode = {};
     std::function<bool(std::unique_ptr<model::TPosOrder> order,
                        const std::string &payTypeName,
@@ -47,6 +48,7 @@ public:
                             bool checkMemberPay,
                             bool acceptDeviceCodes,
                             double amount) override;
+    bool ShowBankInputForDeposit(model::TCardDeposit &deposit) override;
     bool CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName) override;
     bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
                               const std::string &payTypeName,

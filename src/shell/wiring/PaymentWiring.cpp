@@ -3,6 +3,7 @@
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/views/OnlinePayProgressWindow.h"
+#include "checkout/views/BankInputDialog.h"
 #include "checkout/views/PayCodeDialog.h"
 #include "params/members/MemberReads.h"
 #include "params/payment/AllpayParam.h"
@@ -101,6 +102,15 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                       checkout::RunPayCodeDialog(model, m_dialogContext, m_parts.Parent);
                   },
                   PayCodeParts(), code, payTypeName, checkMemberPay, acceptDeviceCodes, amount);
+          },
+          [this](model::TCardDeposit &deposit) {
+              const auto pos = config::GetRetailPosConfig();
+              return checkout::ShowBankInputForDeposit(
+                  [this](checkout::BankInputModel &model) {
+                      checkout::RunBankInputDialog(model, m_dialogContext, m_parts.Parent);
+                  },
+                  m_parts.Prompt, deposit, pos && pos->MisAllinPay.AlipayType == checkout::kCustomerScanMode,
+                  pos && pos->PosOption.EnableShortcut);
           },
           [this](model::TPosOrder &order, const std::string &payTypeName) {
               return checkout::CreateCustomerScanCode(OnlinePayServices(), m_parts.Prompt, m_devices, order,
