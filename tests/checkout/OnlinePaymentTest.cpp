@@ -140,11 +140,18 @@ TEST_F(OnlinePaymentTest, ALostOrLateReplyIsUnknownNeverFailed)
     server.PlanFault("payRpc.payByBarcode", refused);
     EXPECT_EQ(Pay(Order("L3")).Outcome, OnlinePayOutcome::Failed);
 
+    // A payment library that was not initialised: the next pay-code dialog initialises it again.
+    TenantFault uninitialised{TenantFault::Kind::ErrorWithCode};
+    uninitialised.Code = 500;
+    uninitialised.Message = "CoInitialize has not been called";
+    server.PlanFault("payRpc.payByBarcode", uninitialised);
+    Pay(Order("L4"));
+    EXPECT_FALSE(initialised.load());
+
     till.miniPay.Update([](services::TJsonCallerSettings &s) { s.ReadTimeout = 20000; });
     for (const char *payNo : {"L1", "L2"})
         EXPECT_EQ(till.Queries().QueryOnlinePayAppeal(payNo, "", false, "").StatusText, "") << payNo;
     EXPECT_EQ(Ledger().Count("payment"), 2u);
-    EXPECT_TRUE(initialised.load());
 }
 
 TEST_F(OnlinePaymentTest, TheWorkerHandsItsCopyToTheDispatcherAndLeavesTheCallersOrder)
