@@ -135,6 +135,23 @@ inline constexpr const char *CardMergeTenants = "CardMergeTenants";
 inline constexpr const char *CardMergePredecessors = "CardMergePredecessors";
 inline constexpr const char *CardMergePrefix = "CardMergePrefix";
 inline constexpr const char *CardMergeBranchMap = "CardMergeBranchMap";
+//! Tenants whose card deposits paid to the head office keep the till's branch on the order
+//! when the branch is in the head office's deposit list (none shipped: no code is known).
+inline constexpr const char *DepositBranchListTenants = "DepositBranchListTenants";
+//! Tenants whose buyers' open ids are read through their official-account settings.
+inline constexpr const char *VxoaOpenIdTenants = "VxoaOpenIdTenants";
+//! Tenants whose card-programme settings take the configured values of AbcpCardValues.
+inline constexpr const char *AbcpCardTenants = "AbcpCardTenants";
+//! The four replacement values of the card-programme settings, in this order: app_id,
+//! provider_id, template_id, extemplate_id (none shipped).
+inline constexpr const char *AbcpCardValues = "AbcpCardValues";
+//! Tenants whose "62" pay codes of the bank's life app pay as "掌上生活" (none shipped).
+inline constexpr const char *PalmLifeCodeTenants = "PalmLifeCodeTenants";
+//! Tenants whose "62…0105" pay codes pay as "建行龙支付" (none shipped).
+inline constexpr const char *CcbDragonCodeTenants = "CcbDragonCodeTenants";
+//! Tenants whose payment box offers the open-card page whether or not the order has a member
+//! (so do the tenants of IsTenantCardPayDiscount; none shipped).
+inline constexpr const char *BoxCardPageTenants = "BoxCardPageTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -9,7 +9,14 @@
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "checkout/paycode/PayCodeModel.h"
+#include "checkout/session/CheckoutEntries.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "shell/wiring/OnlinePayWiring.h"
+#include "support/DeviceFakes.h"
+
+#include <condition_variable>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +121,63 @@ TEST_F(OnlinePayWiringTest, TheShiftCloseQueryAnswersTheSame)
     EXPECT_EQ(query.QueryOnlinePayAppeal("P1001C", order, "张三").Status, "单据未支付");
     EXPECT_EQ(query.CheckOnlinePayResult("P1001B"), "");
     EXPECT_EQ(query.CheckOnlinePayResult("P1001C"), "单据未支付");
+}
+
+TEST_F(OnlinePayWiringTest, TheShiftIncomePortPaysTheCountedCashAtTheLedger)
+{
+    localdb::RegisterLocalDbServices();
+    params::TPayCodeMemos memos;
+    checkout::CheckoutEntryRoads roads;
+    roads.PayCode = [&](std::string &code, std::string &payType, bool checkMemberPay, bool acceptDeviceCodes,
+                        double amount) {
+        checkout::TPayCodeParts parts{prompt, memos};
+        return checkout::InputOnlinePayCode(
+            [](checkout::PayCodeModel &model) {
+                model.SetText(kPayCode);
+                model.Ok();
+            },
+            parts, code, payType, checkMemberPay, acceptDeviceCodes, amount);
+    };
+    checkout::CheckoutEntries entry(std::move(roads));
+    testsupport::QueueDispatcher dispatcher;
+    shell::TTillShiftIncomePayment port([&] { return &entry; }, [this] { return till.Services(); }, dispatcher,
+                                        nullptr);
+
+    const auto code = port.InputOnlinePayCode(66.6);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->Code, kPayCode);
+    EXPECT_EQ(code->PayType, "支付宝");
+    model::TShiftTable shift;
+    shift.ShiftTableUserName = "张三";
+    shift.ShiftTableBizday = "20240301";
+    shift.ShiftTableNum = 1;
+    shift.ShiftTableActualMoney = 66.6;
+    const auto sale = port.BuildShiftIncomeOrder(shift, code->PayType, code->Code);
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->OrderSource, "交班收入");
+
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::optional<reports::TOnlinePayResult> result;
+    std::string error;
+    ASSERT_TRUE(port.Start(*sale, code->PayType,
+                           [&](reports::TOnlinePayResult answer) {
+                               const std::lock_guard guard(lock);
+                               result = std::move(answer);
+                               arrived.notify_all();
+                           },
+                           error))
+        << error;
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(arrived.wait_for(guard, std::chrono::seconds(20), [&] { return result.has_value(); }));
+    }
+    EXPECT_TRUE(result->Success) << result->Message;
+    EXPECT_EQ(result->Channel, "支付宝");
+    const auto booked = server.Tenant("4021").Ledger("allpay").Find("payment", sale->OrderNo);
+    ASSERT_TRUE(booked);
+    EXPECT_EQ(booked->Fen, 6660);
+    localdb::UnregisterLocalDbServices();
 }
 
 } // namespace

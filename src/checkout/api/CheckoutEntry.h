@@ -2,12 +2,16 @@
 // ICheckoutEntry. No Qt here.
 #pragma once
 
+#include "checkout/online/PseudoOrderPayment.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace model {
+class TCardDeposit;
 class TPosOrder;
-}
+} // namespace model
 
 namespace checkout {
 
@@ -53,6 +57,32 @@ public:
                                       bool showDialogs,
                                       const std::string &appealNo,
                                       bool paymentFlag) = 0;
+
+    //! The customer's pay code for an operation that is not a sale ("支付宝支付"): the code
+    //! and its pay type on OK; false when cancelled. `checkMemberPay` checks the UnionPay
+    //! one-code payment for card business; `acceptDeviceCodes` lets the payment box deliver it.
+    virtual bool InputOnlinePayCode(std::string &code,
+                                    std::string &payTypeName,
+                                    bool checkMemberPay,
+                                    bool acceptDeviceCodes,
+                                    double amount) = 0;
+
+    //! The rural-credit pay-code input of a card deposit paid with "农信线上结算": true on OK,
+    //! the deposit then carrying its channel in DepositPaymentTypeName; false when cancelled.
+    virtual bool ShowBankInputForDeposit(model::TCardDeposit &deposit) = 0;
+
+    //! In customer-scan mode the QR code of the order's payment, shown on the customer screen;
+    //! true at once in the other modes. False (the cashier told why) when it could not be made.
+    virtual bool CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName) = 0;
+
+    //! Pays the pseudo order of an operation that is not a sale (its one payment carries the
+    //! customer's code) with the progress window and its waits; `done` gets paid, failed or
+    //! unknown once, on the user-interface thread. An unknown answer must be appealed
+    //! (QueryOnlinePayAppeal) before anything else. False when it did not start (`done` has
+    //! then been told: failed).
+    virtual bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
+                                      const std::string &payTypeName,
+                                      std::function<void(TPseudoPayResult)> done) = 0;
 };
 
 } // namespace checkout

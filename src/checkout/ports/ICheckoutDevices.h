@@ -4,6 +4,8 @@
 // user-interface thread and may raise what the device raises.
 #pragma once
 
+#include <string>
+
 namespace model {
 class TPosOrder;
 }
@@ -30,6 +32,16 @@ public:
     //! The evaluation picture on the second screen, and its pay panel hidden again.
     virtual void ShowCustomerEvaluation() {}
     virtual void HideCustomerPayPanel() {}
+    //! The second screen asks the customer for the pay code of the amount.
+    virtual void ShowCustomerScreenPayPrompt(const std::string & /*payType*/, double /*amount*/) {}
+    //! The QR code the customer scans: the picture's address (the screen fetches it), the pay
+    //! type and the amount.
+    virtual void ShowCustomerScreenPayQr(const std::string & /*pictureUrl*/,
+                                         const std::string & /*payType*/,
+                                         double /*amount*/)
+    {}
+    //! A line of the payment's progress on the second screen ("支付成功", "支付失败", ...).
+    virtual void ShowCustomerScreenPayState(const std::string & /*text*/) {}
 };
 
 } // namespace checkout

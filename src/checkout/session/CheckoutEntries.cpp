@@ -39,4 +39,35 @@ bool CheckoutEntries::RecoverAbnormalOrder(model::TPosOrder &order,
     return m_roads.Recovery && m_roads.Recovery(order, showDialogs, appealNo, paymentFlag);
 }
 
+bool CheckoutEntries::InputOnlinePayCode(std::string &code,
+                                         std::string &payTypeName,
+                                         bool checkMemberPay,
+                                         bool acceptDeviceCodes,
+                                         double amount)
+{
+    return m_roads.PayCode && m_roads.PayCode(code, payTypeName, checkMemberPay, acceptDeviceCodes, amount);
+}
+
+bool CheckoutEntries::ShowBankInputForDeposit(model::TCardDeposit &deposit)
+{
+    return m_roads.BankInput && m_roads.BankInput(deposit);
+}
+
+bool CheckoutEntries::CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName)
+{
+    return m_roads.CustomerScanCode && m_roads.CustomerScanCode(order, payTypeName);
+}
+
+bool CheckoutEntries::PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
+                                           const std::string &payTypeName,
+                                           std::function<void(TPseudoPayResult)> done)
+{
+    if (m_roads.PseudoOrderPay)
+        return m_roads.PseudoOrderPay(std::move(order), payTypeName, std::move(done));
+    TPseudoPayResult refused;
+    refused.Code = refused.Message = "在线支付尚未接入";
+    done(std::move(refused));
+    return false;
+}
+
 } // namespace checkout

@@ -19,6 +19,15 @@ struct CheckoutEntryRoads
     std::function<int(const std::string &text)> Evaluation = {};
     std::function<bool(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag)>
         Recovery = {};
+    std::function<bool(std::string &code, std::string &payTypeName, bool checkMemberPay, bool acceptDeviceCodes,
+                       double amount)>
+        PayCode = {};
+    std::function<bool(model::TCardDeposit &deposit)> BankInput = {};
+    std::function<bool(model::TPosOrder &order, const std::string &payTypeName)> CustomerScanCode = {};
+    std::function<bool(std::unique_ptr<model::TPosOrder> order,
+                       const std::string &payTypeName,
+                       std::function<void(TPseudoPayResult)> done)>
+        PseudoOrderPay = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -34,6 +43,16 @@ public:
                               bool showDialogs,
                               const std::string &appealNo,
                               bool paymentFlag) override;
+    bool InputOnlinePayCode(std::string &code,
+                            std::string &payTypeName,
+                            bool checkMemberPay,
+                            bool acceptDeviceCodes,
+                            double amount) override;
+    bool ShowBankInputForDeposit(model::TCardDeposit &deposit) override;
+    bool CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName) override;
+    bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
+                              const std::string &payTypeName,
+                              std::function<void(TPseudoPayResult)> done) override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

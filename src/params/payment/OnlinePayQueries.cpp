@@ -60,6 +60,13 @@ LegacyOnlinePayOver(std::function<std::unique_ptr<services::rpc::IRemoteRpcServi
                                              const std::string &tenderName) {
         return OnlineLegacyResult(makeClient()->BarCodePayByTypeV2(order, payCode, tenderName));
     };
+    legacy.WaitToPayByType = [makeClient](const std::string &bookCode, int branchNum,
+                                          const std::string &tenderName, const std::string &orderNo) {
+        return OnlineLegacyResult(makeClient()->WaitToPayByType(bookCode, branchNum, orderNo, tenderName));
+    };
+    legacy.QrPayByTypeV2 = [makeClient](model::TPosOrder &order, const std::string &tenderName) {
+        return OnlineLegacyResult(makeClient()->QrPayByTypeV2(order, tenderName));
+    };
     legacy.CancelPay = [makeClient](const std::string &bookCode, int branchNum,
                                     const std::string &payNo, const std::string &payee,
                                     const std::string &tenderName) {

@@ -33,6 +33,14 @@ struct TLegacyOnlinePay
     std::function<std::unique_ptr<services::json::TAlipayJsonResult>(
         model::TPosOrder &order, const std::string &payCode, const std::string &tenderName)>
         BarCodePayByTypeV2;
+    //! Waits for the customer's payment of a shown QR code; null: the reply carried none.
+    std::function<std::unique_ptr<services::json::TAlipayJsonResult>(
+        const std::string &bookCode, int branchNum, const std::string &tenderName, const std::string &orderNo)>
+        WaitToPayByType;
+    //! The QR code the customer scans; null: the reply carried none.
+    std::function<std::unique_ptr<services::json::TAlipayJsonResult>(model::TPosOrder &order,
+                                                                      const std::string &tenderName)>
+        QrPayByTypeV2;
     //! Cancels (refunds) the order's online payment.
     std::function<std::unique_ptr<services::json::TAlipayJsonResult>(const std::string &bookCode,
                                                                       int branchNum,

@@ -20,6 +20,30 @@ void TSaleSharedFlags::SetPayBoxBizTid(std::string id)
     m_payBoxBizTid = std::move(id);
 }
 
+std::string TPayCodeMemos::LastMemberPayCode() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_lastMemberPayCode;
+}
+
+void TPayCodeMemos::SetLastMemberPayCode(std::string code)
+{
+    const std::lock_guard guard(m_lock);
+    m_lastMemberPayCode = std::move(code);
+}
+
+std::string TPayCodeMemos::LastPalmOpenId() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_lastPalmOpenId;
+}
+
+void TPayCodeMemos::SetLastPalmOpenId(std::string openId)
+{
+    const std::lock_guard guard(m_lock);
+    m_lastPalmOpenId = std::move(openId);
+}
+
 std::string TSessionMemos::BranchCloseTimeText() const
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -46,6 +46,30 @@ private:
     std::string m_payBoxBizTid;
 };
 
+//! What the pay-code dialogs and the member inputs share across screens: the last member pay
+//! code (a code a member look-up used is not accepted again as a payment code), the palm
+//! device's last OpenId, and whether a device code may reach a dialog now.
+class TPayCodeMemos
+{
+public:
+    //! True while a pay-code dialog takes device codes; codes arriving otherwise are dropped.
+    std::atomic<bool> AcceptDeviceCodes{false};
+    //! True while a screen waits for the customer's pay code.
+    std::atomic<bool> WaitingForPayCode{false};
+    //! True while the box's NFC reading must not start a payment.
+    std::atomic<bool> NfcSuppressed{false};
+
+    std::string LastMemberPayCode() const;
+    void SetLastMemberPayCode(std::string code);
+    std::string LastPalmOpenId() const;
+    void SetLastPalmOpenId(std::string openId);
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_lastMemberPayCode;
+    std::string m_lastPalmOpenId;
+};
+
 //! Process-wide memos shared by the screens.
 class TSessionMemos
 {
@@ -54,6 +78,7 @@ public:
     //! Set by the synchronisation after it stored a new set of second-screen pictures; the
     //! customer screen reloads its carousel the next time it is shown and clears it.
     std::atomic<bool> ScreenImagesChanged{false};
+    TPayCodeMemos PayCode;
 
     //! "hhmm" of the branch's closing time; "0000" until the login dialog sets it.
     std::string BranchCloseTimeText() const;

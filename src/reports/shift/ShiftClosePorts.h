@@ -101,6 +101,7 @@ struct TOnlinePayResult
     bool Success = false;
     std::string Message;
     std::string Code; //!< the channel's result code ("12003", "12004" leave it open)
+    std::string Channel = {}; //!< the pay type that paid
 };
 
 //! The counted cash paid in as an online payment.

@@ -43,6 +43,11 @@ TPartnerAnswer ReadAnswer(const IJsonRpcResult &r, const char *what)
     return answer;
 }
 
+std::string GiftTextOf(const TJsonValue &value, const char *key)
+{
+    return json::ReadText(value.contains(key) ? &value[key] : nullptr);
+}
+
 class TGiftRpcService final : public IGiftRpcService
 {
 public:
@@ -103,12 +108,48 @@ public:
         });
     }
 
+    std::unique_ptr<TBpCardJson> FindCardParam(const std::string &bookCode) override
+    {
+        static const TRpcOperation op = Partner("findCardParam", "findCardParam RPC ERROR：");
+        std::unique_ptr<TBpCardJson> found;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode), [&](const IJsonRpcResult &r) {
+            const TJsonValue *result = r.GetResult();
+            if (json::IsNil(result) || !result->is_object())
+                throw core::Exception("读取卡参数失败：平台未返回结果");
+            const int code = json::ReadInt(result->contains("code") ? &(*result)["code"] : nullptr);
+            if (code != 0 || !result->contains("data") || !(*result)["data"].is_object())
+                return;
+            found = std::make_unique<TBpCardJson>(TBpCardJson::FromJson((*result)["data"]));
+        });
+        return found;
+    }
+
 private:
     std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;
 };
 
 } // namespace
+
+TBpCardJson TBpCardJson::FromJson(const TJsonValue &value)
+{
+    TBpCardJson card;
+    if (!value.is_object())
+        return card;
+    card.AppId = GiftTextOf(value, "app_id");
+    card.ProviderId = GiftTextOf(value, "provider_id");
+    card.TemplateId = GiftTextOf(value, "template_id");
+    card.ExtemplateId = GiftTextOf(value, "extemplate_id");
+    return card;
+}
+
+TJsonValue TBpCardJson::ToJson() const
+{
+    return TJsonValue{{"app_id", AppId},
+                      {"provider_id", ProviderId},
+                      {"template_id", TemplateId},
+                      {"extemplate_id", ExtemplateId}};
+}
 
 namespace CoGiftRpcService {
 

@@ -13,6 +13,19 @@
 
 namespace services::rpc {
 
+//! The card programme of the payment platform ("app_id", "provider_id", "template_id",
+//! "extemplate_id").
+struct TBpCardJson
+{
+    std::string AppId;
+    std::string ProviderId;
+    std::string TemplateId;
+    std::string ExtemplateId;
+
+    static TBpCardJson FromJson(const TJsonValue &value);
+    TJsonValue ToJson() const;
+};
+
 class IGiftRpcService
 {
 public:
@@ -26,6 +39,9 @@ public:
                                std::string &status) = 0;
     //! Uploads the order to the payment platform's device service; the reply is only logged.
     virtual void IotOrder(const std::string &bookCode, const json::paybox::TIotOrder &order) = 0;
+    //! The tenant's card-programme settings; null when the platform answers a code other than
+    //! 0. A reply without a result raises.
+    virtual std::unique_ptr<TBpCardJson> FindCardParam(const std::string &bookCode) = 0;
 };
 
 namespace CoGiftRpcService {

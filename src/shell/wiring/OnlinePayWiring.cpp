@@ -1,6 +1,9 @@
 #include "shell/wiring/OnlinePayWiring.h"
 
+#include "checkout/api/CheckoutEntry.h"
+#include "checkout/online/OnlinePaymentWorker.h"
 #include "core/Logging.h"
+#include "params/payment/PseudoOrders.h"
 #include "params/payment/WechatShoppingReceipt.h"
 
 #include <exception>
@@ -92,6 +95,65 @@ void TWechatReceiptPost::WechatReceiptPrinted(const model::TPosOrder &order)
         params::PostWechatShoppingReceipt(m_jobs, params::OnlinePayQueries(m_services()), order);
     } catch (const std::exception &error) {
         core::LogError(std::string("支付聚合电子小票异常[") + error.what() + "]");
+    }
+}
+
+TTillShiftIncomePayment::TTillShiftIncomePayment(std::function<checkout::ICheckoutEntry *()> entry,
+                                                 OnlinePayServicesMaker services,
+                                                 core::IDispatcher &dispatcher,
+                                                 std::atomic<bool> *aggregatedPayInitialised)
+    : m_entry(std::move(entry))
+    , m_services(std::move(services))
+    , m_dispatcher(dispatcher)
+    , m_initialised(aggregatedPayInitialised)
+{}
+
+TTillShiftIncomePayment::~TTillShiftIncomePayment() = default;
+
+std::optional<reports::IShiftIncomePayment::PayCode> TTillShiftIncomePayment::InputOnlinePayCode(double amount)
+{
+    checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+    if (entry == nullptr)
+        return std::nullopt;
+    PayCode code;
+    if (!entry->InputOnlinePayCode(code.Code, code.PayType, false, true, amount))
+        return std::nullopt;
+    return code;
+}
+
+std::unique_ptr<model::TPosOrder> TTillShiftIncomePayment::BuildShiftIncomeOrder(const model::TShiftTable &shift,
+                                                                                 const std::string &payType,
+                                                                                 const std::string &code)
+{
+    return params::BuildShiftIncomePayOrder(params::TillPseudoOrderContext(), shift, payType, code);
+}
+
+bool TTillShiftIncomePayment::Start(const model::TPosOrder &order,
+                                    const std::string &payType,
+                                    std::function<void(reports::TOnlinePayResult)> done,
+                                    std::string &error)
+{
+    try {
+        const params::TOnlinePayServices services = m_services();
+        if (!m_worker)
+            m_worker = std::make_unique<checkout::OnlinePaymentWorker>(services, m_dispatcher, m_initialised);
+        checkout::TOnlinePayRequest request;
+        request.Order.reset(static_cast<model::TPosOrder *>(order.Clone().release()));
+        request.PayTypeName = payType;
+        request.Mode = services.AlipayType ? services.AlipayType() : std::string();
+        m_worker->StartUnposted(std::move(request), [done = std::move(done)](checkout::TOnlinePayResult result) {
+            reports::TOnlinePayResult answer;
+            answer.Success = result.Success();
+            answer.Message = result.Message;
+            answer.Code = result.Code;
+            if (result.Order && result.Order->GetPaymentArray()->Count() > 0)
+                answer.Channel = result.Order->GetPaymentArray()->GetItems(0)->PaymentPayBy;
+            done(std::move(answer));
+        });
+        return true;
+    } catch (const std::exception &e) {
+        error = e.what();
+        return false;
     }
 }
 

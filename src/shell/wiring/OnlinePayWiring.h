@@ -8,11 +8,20 @@
 #include "platform/printing/IReceiptPrintedHook.h"
 #include "reports/shift/ShiftClosePorts.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace core {
 class BackgroundJobs;
-}
+class IDispatcher;
+} // namespace core
+namespace checkout {
+class ICheckoutEntry;
+class OnlinePaymentWorker;
+} // namespace checkout
 
 namespace shell {
 
@@ -57,6 +66,35 @@ public:
 private:
     core::BackgroundJobs &m_jobs;
     OnlinePayServicesMaker m_services;
+};
+
+//! The shift close's online cash income: the code through the checkout's pay-code dialog, the
+//! shift's pseudo order, and the payment worker, whose answer comes on its own thread.
+class TTillShiftIncomePayment final : public reports::IShiftIncomePayment
+{
+public:
+    //! `entry` answers the checkout entry of the moment (null: none yet).
+    TTillShiftIncomePayment(std::function<checkout::ICheckoutEntry *()> entry,
+                            OnlinePayServicesMaker services,
+                            core::IDispatcher &dispatcher,
+                            std::atomic<bool> *aggregatedPayInitialised);
+    ~TTillShiftIncomePayment() override;
+
+    std::optional<PayCode> InputOnlinePayCode(double amount) override;
+    std::unique_ptr<model::TPosOrder> BuildShiftIncomeOrder(const model::TShiftTable &shift,
+                                                            const std::string &payType,
+                                                            const std::string &code) override;
+    bool Start(const model::TPosOrder &order,
+               const std::string &payType,
+               std::function<void(reports::TOnlinePayResult)> done,
+               std::string &error) override;
+
+private:
+    std::function<checkout::ICheckoutEntry *()> m_entry;
+    OnlinePayServicesMaker m_services;
+    core::IDispatcher &m_dispatcher;
+    std::atomic<bool> *m_initialised;
+    std::unique_ptr<checkout::OnlinePaymentWorker> m_worker;
 };
 
 } // namespace shell

@@ -1,6 +1,16 @@
 #include "shell/wiring/PaymentWiring.h"
 
+#include "checkout/online/CustomerScanCode.h"
 #include "checkout/quickcash/QuickCashModel.h"
+#include "checkout/views/OnlinePayProgressWindow.h"
+#include "checkout/views/BankInputDialog.h"
+#include "checkout/views/PayCodeDialog.h"
+#include "params/members/MemberReads.h"
+#include "params/payment/AllpayParam.h"
+#include "params/payment/PaymentTypes.h"
+#include "params/retail/ParamGetters.h"
+#include "services/allpay/AllpayRpcService.h"
+#include "shell/ConstValue.h"
 #include "checkout/views/AfterPayWindows.h"
 #include "checkout/views/TFrmCashPayment.h"
 #include "checkout/views/TFrmTouchPayment.h"
@@ -8,6 +18,7 @@
 #include "model/sales.h"
 #include "config/Config.h"
 #include "config/TenantLists.h"
+#include "core/Exception.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
@@ -71,6 +82,8 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     , m_appeal(TillOnlinePayServicesMaker(*m_parts.RefundNumbers))
     , m_voice(m_textToSpeech, m_soundPlayer, m_parts.Log)
     , m_speech(m_voice, false)
+    , m_progress([](const std::string &orderNo) { return localdb::GetPOSOrderService(false)->Read(orderNo); })
+    , m_progressWindow(std::make_unique<checkout::TAlipayProgressForm>(m_progress))
     , m_entry(checkout::CheckoutEntryRoads{
           [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
               return m_payment.ShowTouchPayment(order, startTender);
@@ -85,8 +98,99 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
           },
           [this](model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag) {
               return RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
+          },
+          [this](std::string &code, std::string &payTypeName, bool checkMemberPay, bool acceptDeviceCodes,
+                 double amount) {
+              return checkout::InputOnlinePayCode(
+                  [this](checkout::PayCodeModel &model) {
+                      checkout::RunPayCodeDialog(model, m_dialogContext, m_parts.Parent);
+                  },
+                  PayCodeParts(), code, payTypeName, checkMemberPay, acceptDeviceCodes, amount);
+          },
+          [this](model::TCardDeposit &deposit) {
+              const auto pos = config::GetRetailPosConfig();
+              return checkout::ShowBankInputForDeposit(
+                  [this](checkout::BankInputModel &model) {
+                      checkout::RunBankInputDialog(model, m_dialogContext, m_parts.Parent);
+                  },
+                  m_parts.Prompt, deposit, pos && pos->MisAllinPay.AlipayType == checkout::kCustomerScanMode,
+                  pos && pos->PosOption.EnableShortcut);
+          },
+          [this](model::TPosOrder &order, const std::string &payTypeName) {
+              return checkout::CreateCustomerScanCode(OnlinePayServices(), m_parts.Prompt, m_devices, order,
+                                                      payTypeName);
+          },
+          [this](std::unique_ptr<model::TPosOrder> order, const std::string &payTypeName,
+                 std::function<void(checkout::TPseudoPayResult)> done) {
+              checkout::PseudoOrderPayment *payment = nullptr;
+              try {
+                  payment = &PseudoPay();
+              } catch (const std::exception &e) {
+                  checkout::TPseudoPayResult refused;
+                  refused.Code = refused.Message = e.what();
+                  done(std::move(refused));
+                  return false;
+              }
+              return payment->PayPseudoOrderOnline(std::move(order), payTypeName, std::move(done));
           }})
 {}
+
+params::TOnlinePayServices TTillCheckout::OnlinePayServices()
+{
+    if (m_parts.RefundNumbers == nullptr)
+        throw core::Exception("在线支付尚未接入");
+    return TillOnlinePayServicesMaker(*m_parts.RefundNumbers)();
+}
+
+checkout::PseudoOrderPayment &TTillCheckout::PseudoPay()
+{
+    if (!m_pseudoPay) {
+        m_onlineWorker = std::make_unique<checkout::OnlinePaymentWorker>(OnlinePayServices(), m_onlineDispatcher,
+                                                                         &ConstValues().AggregatedPayInitialised);
+        m_pseudoPay = std::make_unique<checkout::PseudoOrderPayment>(checkout::TPseudoPayParts{
+            m_scheduler, *m_onlineWorker, m_progress, m_parts.Prompt, m_devices, OnlinePayServices(), RuyiSerial()});
+    }
+    return *m_pseudoPay;
+}
+
+checkout::TPayCodeParts TTillCheckout::PayCodeParts()
+{
+    params::ISessionState &session = params::Session();
+    checkout::TPayCodeParts parts{m_parts.Prompt, session.Memos().PayCode};
+    if (const auto pos = session.PosConfig()) {
+        parts.Mode = pos->MisAllinPay.AlipayType;
+        parts.RuyiSerial = pos->MisAllinPay.AlipaySn;
+        parts.EnableShortcut = pos->PosOption.EnableShortcut;
+        parts.OnlineOpenEnable = pos->PosOption.OnlineOpenEnable;
+        parts.VoiceSpeak = pos->PosOption.VoiceSpeak;
+    }
+    parts.BookCode = session.BookCode();
+    parts.TenantLists = &session.TenantLists();
+    parts.PaymentTypeUsable = [](const std::string &name, int purpose) {
+        const auto types = params::GetPosPaymentTypeParams();
+        return types && params::IsPaymentTypeUsable(*types, name, purpose);
+    };
+    parts.ReadMemberByPayCode = [](const std::string &payCode) { return params::ReadMemberByPayCode(payCode); };
+    parts.GetSigns = [this](const std::string &userName, const std::string &cardId) {
+        const params::TOnlinePayServices services = OnlinePayServices();
+        const auto param = params::GetAllpayParam();
+        return services.Allpay()->GetSignsV2(param->AppID, param->Secret, services.BookCode, services.BranchNum,
+                                             userName, cardId);
+    };
+    parts.AllpayInitialised = &ConstValues().AggregatedPayInitialised;
+    parts.LoadAllpayParams = [] { params::GetAllpayParam(); };
+    parts.Speech = &m_speech;
+    parts.Voice = m_parts.Voice;
+    // The payment box and the palm device join the dialog with the device module (BoxMode,
+    // PalmReady and the box page stay unset until then).
+    return parts;
+}
+
+std::string TTillCheckout::RuyiSerial()
+{
+    const auto pos = config::GetRetailPosConfig();
+    return pos ? pos->MisAllinPay.AlipaySn : std::string();
+}
 
 bool TTillCheckout::RecoverAbnormalOrder(model::TPosOrder &order,
                                          bool showDialogs,

@@ -25,7 +25,14 @@
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/SpeechWiring.h"
 #include "ui/DialogContext.h"
+#include "ui/QtDispatcher.h"
 #include "ui/QtScheduler.h"
+#include "checkout/online/OnlinePayProgressModel.h"
+#include "checkout/online/OnlinePaymentWorker.h"
+#include "checkout/online/PseudoOrderPayment.h"
+#include "checkout/paycode/PayCodeModel.h"
+
+#include <QObject>
 
 #include <filesystem>
 #include <functional>
@@ -101,6 +108,10 @@ private:
     bool RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order);
     bool Shortcuts() const { return m_parts.ShortcutsEnabled && m_parts.ShortcutsEnabled(); }
+    static std::string RuyiSerial();
+    checkout::TPayCodeParts PayCodeParts();
+    params::TOnlinePayServices OnlinePayServices();
+    checkout::PseudoOrderPayment &PseudoPay();
 
     TillCheckoutParts m_parts;
     devices::TCashDrawerDispatch m_drawer;
@@ -125,6 +136,15 @@ private:
     cards::TVoiceThreads m_voice;
     TVoiceSpeechPrompt m_speech;
     ui::QtScheduler m_scheduler{nullptr};
+    // The online payments of other operations: results come back on this thread through the
+    // receiver; one progress window for every online payment.
+    QObject m_onlineReceiver;
+    ui::QtDispatcher m_onlineDispatcher{&m_onlineReceiver};
+    checkout::OnlinePayProgressModel m_progress;
+    std::unique_ptr<QWidget> m_progressWindow;
+    // Made at the first payment, when the session and its services are there.
+    std::unique_ptr<checkout::OnlinePaymentWorker> m_onlineWorker;
+    std::unique_ptr<checkout::PseudoOrderPayment> m_pseudoPay;
     checkout::CheckoutEntries m_entry;
 };
 

@@ -19,6 +19,7 @@
 #include "shell/DailySync.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/OnlinePayWiring.h"
+#include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/ShellWiring.h"
 #include "ui/QtDispatcher.h"
 
@@ -194,7 +195,13 @@ struct TShiftCloseParts
         , Sync(steps)
         , Snapshots(context.Paths().ProgramDir())
         , Dispatcher(&Receiver)
-        , Sequence(reports::TShiftClosePorts{&Server, &Server, &PayQuery, &Cards, &Orders, nullptr,
+        , Income([&steps]() -> checkout::ICheckoutEntry * {
+                     TTillCheckout *till = steps.Checkout();
+                     return till ? &till->Entry() : nullptr;
+                 },
+                 TillOnlinePayServicesMaker(context.RefundNumbers()), Dispatcher,
+                 &ConstValues().AggregatedPayInitialised)
+        , Sequence(reports::TShiftClosePorts{&Server, &Server, &PayQuery, &Cards, &Orders, &Income,
                                              &Drawer, &Bank, &Sync, &Exit, &Snapshots, &Dispatcher})
     {}
     TBusinessServerPorts Server;
@@ -208,6 +215,7 @@ struct TShiftCloseParts
     TOrderSnapshotFiles Snapshots;
     QObject Receiver;
     ui::QtDispatcher Dispatcher;
+    TTillShiftIncomePayment Income;
     reports::ShiftCloseSequence Sequence;
 };
 

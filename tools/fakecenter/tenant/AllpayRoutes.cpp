@@ -265,6 +265,8 @@ struct LogFacts
     std::string RefundResult;
     std::string Result;
     long long Now = 0;
+    //! Fields of the log the test set for the pay number (data set "allpayLogFields").
+    json Fields;
 };
 
 //! A payment log as the service writes it (without its sign).
@@ -302,11 +304,19 @@ json PayLog(const LogFacts &facts)
                                         : std::string()}};
     if (!facts.RefundResult.empty())
         payLog["refund"] = {{"result", facts.RefundResult}};
+
     if (payment)
         payLog["extra"] = {{"javaClass", "java.util.HashMap"},
                         {"map",
                          {{"buyerId", "buyer-" + core::Md5LowerHex("id:" + payNo).substr(0, 8)},
                           {"channelTradeNo", transaction}}}};
+    // The test's fields; the wallet's amounts are read from the extra map as well.
+    if (facts.Fields.is_object())
+        for (const auto &[key, value] : facts.Fields.items()) {
+            payLog[key] = value;
+            if ((key == "buyerPayAmount" || key == "receiptAmount") && payLog.contains("extra"))
+                payLog["extra"]["map"][key] = value;
+        }
     return payLog;
 }
 
@@ -399,6 +409,10 @@ LogFacts FactsOfPayment(const Context &c, const PeerLedgerEntry &payment, const 
     facts.ReverseState = payment.State == "reversed" ? 0 : -1;
     facts.Result = payment.State == "prepay" ? "未支付" : payment.State == "reversed" ? "已撤销" : "支付成功";
     facts.Now = NowMs(c);
+    // A payment's own channel, pay type or receipt ({"<pay number>": {"receiptAmount": fen}}).
+    const json fields = c.Tenant.DataSet("allpayLogFields");
+    if (fields.is_object() && fields.contains(payment.Key))
+        facts.Fields = fields[payment.Key];
     return facts;
 }
 
@@ -837,7 +851,8 @@ void AddAllpayRoutes(std::map<std::string, Route> &r)
                       {"result",
                        {{"javaClass", "com.tarvik.module.cpp.export.dto.TxdPayResponseDTO"},
                         {"bizOrderId", "TXD" + outOrderId},
-                        {"couponFee", 0},
+                        // the platform's discount of the data set "txdCouponFee" (fen)
+                        {"couponFee", Integer(c.Tenant.DataSet("txdCouponFee"))},
                         {"promotionFee", 0}}}}},
                     {"id", 1}};
     };

@@ -578,6 +578,14 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         c.Tenant.AddRecords("iotOrders", json::array({Param(c.Request, 1)}));
         return Envelope({{"code", 0}, {"message", ""}, {"success", true}});
     };
+    // The payment platform's card programme of the data set "bpCard" (an object); code 1
+    // without one.
+    r["findCardParam"] = [](Context &c) {
+        const json card = c.Tenant.DataSet("bpCard");
+        if (!card.is_object() || card.empty())
+            return Envelope({{"code", 1}, {"message", "未配置"}});
+        return Envelope({{"code", 0}, {"data", card}});
+    };
 }
 
 //! The sent members of a known machine replace its stored ones (never its token).

@@ -1,0 +1,88 @@
+// Paying an operation that is not a sale through its pseudo order: the customer's QR code when
+// the customer scans, the payment worker, the progress window and its waits (60 seconds with a
+// countdown, the abort key after 10, then up to 71 more), and the result copied back. A wait
+// that runs out, an abort, a time-out of the pay or wait call, or a code the payment texts call
+// unknown answers unknown: the caller appeals the payment (QueryOnlinePayAppeal) before
+// anything else, and never pays again or cancels first.
+#pragma once
+
+#include "checkout/online/OnlinePaymentWorker.h"
+#include "core/prompt/IPrompt.h"
+#include "core/prompt/IScheduler.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace checkout {
+
+class ICheckoutDevices;
+class OnlinePayProgressModel;
+
+enum class PseudoPayAnswer { Paid, Failed, Unknown };
+
+struct TPseudoPayResult
+{
+    PseudoPayAnswer Answer = PseudoPayAnswer::Failed;
+    std::string Code;
+    std::string Message;
+    std::string TransactionNo;
+    //! The pseudo order's payment type after the payment ("建行龙支付", the Ruyi channel, ...).
+    std::string PaymentPayBy;
+    std::string ChannelName;
+    //! The worker's completed copy (null when the payment never started or was given up).
+    std::unique_ptr<model::TPosOrder> Order;
+};
+
+struct TPseudoPayParts
+{
+    core::IScheduler &Scheduler;
+    OnlinePaymentWorker &Worker;
+    OnlinePayProgressModel &Progress;
+    core::IPrompt &Prompt;
+    ICheckoutDevices &Devices;
+    //! For the customer's QR code (the worker has its own copy).
+    params::TOnlinePayServices Services;
+    //! The Ruyi device's serial (AlipaySn).
+    std::string RuyiSerial;
+};
+
+inline constexpr int kPseudoPayFirstWaitSeconds = 60;
+inline constexpr int kPseudoPaySecondWaitSeconds = 71;
+inline constexpr int kPseudoPayAbortAfterSeconds = 10;
+
+//! One pseudo-order payment at a time, on the user-interface thread.
+class PseudoOrderPayment
+{
+public:
+    using TDone = std::function<void(TPseudoPayResult)>;
+
+    explicit PseudoOrderPayment(TPseudoPayParts parts);
+    ~PseudoOrderPayment();
+    PseudoOrderPayment(const PseudoOrderPayment &) = delete;
+    PseudoOrderPayment &operator=(const PseudoOrderPayment &) = delete;
+
+    //! Pays the pseudo order (its one payment carries the code) with the pay type; `done` gets
+    //! the answer once, on this thread. False (with `done` already called: failed) when the
+    //! customer's QR code could not be made or a payment still runs.
+    bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order, const std::string &payTypeName, TDone done);
+
+    bool Running() const { return static_cast<bool>(m_done); }
+
+private:
+    void Tick();
+    void Received(TOnlinePayResult result);
+    void Finish(TPseudoPayResult result);
+
+    TPseudoPayParts m_parts;
+    TDone m_done;
+    std::string m_orderNo;
+    std::uint64_t m_attempt = 0;
+    std::uint64_t m_awaited = 0;
+    int m_seconds = 0;
+    core::IScheduler::TimerId m_timer = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace checkout
