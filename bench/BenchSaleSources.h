@@ -1,5 +1,5 @@
 // The parameter sources of the benchmarks' till sessions: sale parameters rounding to the jiao,
-// and no store-matrix, machine or storehouse service.
+// and no store-matrix, machine or storehouse service; or no service at all.
 #pragma once
 
 #include "params/sources/ParamSources.h"
@@ -35,6 +35,17 @@ public:
     std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
     std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
     BenchSaleParams Retail;
+};
+
+//! A session that reads everything from its cache: no service behind it.
+class TNoParamSources final : public params::IParamSources
+{
+public:
+    std::shared_ptr<services::IRetailParamService> RetailParamService() override { return nullptr; }
+    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return nullptr; }
+    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
+    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
+    std::shared_ptr<services::IPOSItemService> PosItemService() override { return nullptr; }
 };
 
 } // namespace benchsupport

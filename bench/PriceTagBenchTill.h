@@ -3,6 +3,7 @@
 // texts.
 #pragma once
 
+#include "BenchSaleSources.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TDateTime.h"
@@ -11,22 +12,11 @@
 #include "params/items/ItemLookup.h"
 #include "params/pricetags/PosItemEx.h"
 #include "params/session/SessionState.h"
-#include "params/sources/ParamSources.h"
 #include "services/context/NamedCacheContext.h"
 
 namespace benchsupport {
 
 constexpr int kTagBenchItems = 1000;
-
-class TTagBenchSources final : public params::IParamSources
-{
-public:
-    std::shared_ptr<services::IRetailParamService> RetailParamService() override { return nullptr; }
-    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return nullptr; }
-    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
-    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
-    std::shared_ptr<services::IPOSItemService> PosItemService() override { return nullptr; }
-};
 
 struct TTagBenchTill
 {
@@ -74,7 +64,7 @@ struct TTagBenchTill
     core::TTkCacheT<model::TROArray> cache;
     services::TNamedCacheContext context{cache};
     benchsupport::TQuietLog log;
-    TTagBenchSources sources;
+    benchsupport::TNoParamSources sources;
     config::TTenantLists tenants;
     params::TSessionState state{context, log, sources, tenants};
     params::TPosItemExList tags;

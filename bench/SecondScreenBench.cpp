@@ -2,6 +2,7 @@
 // order grid and the payment grid), against formatting the same rows' texts alone in the same
 // run. It runs on the user-interface thread after every scan: the goal is within 3x of the
 // texts and below 2 ms.
+#include "BenchSaleSources.h"
 #include "QuietLog.h"
 #include "calc/Predicates.h"
 #include "config/PosConfig.h"
@@ -12,7 +13,6 @@
 #include "model/StateOps.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/SessionState.h"
-#include "params/sources/ParamSources.h"
 #include "services/context/NamedCacheContext.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
@@ -28,15 +28,6 @@
 namespace {
 
 constexpr int kLines = 300;
-
-class ScreenBenchSources final : public params::IParamSources
-{
-public:
-    std::shared_ptr<services::IRetailParamService> RetailParamService() override { return nullptr; }
-    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return nullptr; }
-    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
-    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
-};
 
 class NoPictures final : public devices::second_screen::IStillDecoder
 {
@@ -94,7 +85,7 @@ struct TScreenTill
     core::TTkCacheT<model::TROArray> cache;
     services::TNamedCacheContext context{cache};
     benchsupport::TQuietLog log;
-    ScreenBenchSources sources;
+    benchsupport::TNoParamSources sources;
     config::TTenantLists tenants;
     params::TSessionState state{context, log, sources, tenants};
     testsupport::TempDir program;

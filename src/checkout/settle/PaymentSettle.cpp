@@ -417,8 +417,10 @@ SettleOutcome PaymentSettle::Settle(CheckoutSession &session)
             const params::TTerminalAnswer voided =
                 VoidChargedLines(m_parts.BankTerminal, order, m_terminalPayType, m_unsettledTraces);
             if (!voided.Paid()) {
+                // the screen closes all the same (the sale is gone): the cashier voids the
+                // charge at the terminal
                 core::LogError(core::Format("单据[%s]已冲红，银行卡撤销失败：%s", order.OrderNo, voided.Message));
-                m_parts.Prompt.message(core::Format("银行卡撤销失败[%s]，请在终端处理后再退出", voided.Message));
+                m_parts.Prompt.message(core::Format("单据已冲红，银行卡撤销失败[%s]，请在终端撤销该笔交易", voided.Message));
             }
             m_unsettledTraces.clear();
         }
