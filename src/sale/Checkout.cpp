@@ -363,9 +363,10 @@ void TSaleScreenModel::Checkout(int kind)
     // 23. From here a cancelled payment gets this copy back.
     TSavedCopyGuard saved(*this, *m_current);
 
+    bool promotionsChanged = false;
     if (!ReturnMode && m_env.OrderPromotions) {
         calc::IOrderPromotions &promotions = *m_env.OrderPromotions;
-        bool changed = false;
+        bool &changed = promotionsChanged;
         const bool rewarded = promotions.ApplyMoneyReward(*m_current, CardTypeOf(CardUser.get()));
         if (rewarded) {
             ShowOrderSummary(m_current.get());
@@ -383,7 +384,9 @@ void TSaleScreenModel::Checkout(int kind)
         }
     }
     log.LogInfo("完成促销计算");
-    if (!calc::CheckOrderCoupons(*m_current, true, prompt))
+    // An order that had no coupon line and that the promotions left as it was has none now:
+    // the check would only walk it twice.
+    if ((hasCouponLines || promotionsChanged) && !calc::CheckOrderCoupons(*m_current, true, prompt))
         return;
 
     // 27. The member saving, spoken once per amount.

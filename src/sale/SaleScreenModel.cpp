@@ -515,8 +515,11 @@ void TSaleScreenModel::FillOrderDetailsEmployee(model::TPosOrder *order)
         return;
     model::TPosOrderDetailArray &lines = *order->PeekPosOrderDetailArray();
     for (int i = 0; i < lines.Count(); ++i) {
-        lines[i]->EmployeeNum = order->EmployeeNum;
-        lines[i]->EmployeeName = order->OrderSoldBy;
+        model::TPosOrderDetail *line = lines[i];
+        line->EmployeeNum = order->EmployeeNum;
+        // Most lines already carry the name: a long order is then only read, not rewritten.
+        if (line->EmployeeName != order->OrderSoldBy)
+            line->EmployeeName = order->OrderSoldBy;
     }
 }
 

@@ -150,12 +150,13 @@ bool ApplyMoneyReward(model::TPosOrder &order, int cardTypeCode)
 {
     if (order.OrderPaymentMoney <= 0 || order.CancleNoPolcy)
         return false;
-    for (int i = 0; i < LineCount(order); ++i)
-        if (const model::TPosOrderDetail *line = OrderLineAt(order, i); line && line->OrderDetailPolicyPromotionMoneyFlag)
-            return false;
+    // The list first: without rewards a long order is not walked at all.
     const auto rewards = params::GetMoneyPromotions();
     if (!rewards || rewards->Count() == 0)
         return false;
+    for (int i = 0; i < LineCount(order); ++i)
+        if (const model::TPosOrderDetail *line = OrderLineAt(order, i); line && line->OrderDetailPolicyPromotionMoneyFlag)
+            return false;
 
     TExcessMember excessMember;
     excessMember.Member.Level = order.CustomerLevel;
