@@ -35,6 +35,7 @@
 #include "shell/QuitOnSignal.h"
 #include "shell/TenantSwitches.h"
 #include "shell/TerminalIdentity.h"
+#include "shell/ai/AiOrderItemJob.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -289,8 +290,11 @@ void TShellStartupSteps::CreateDatabasePool()
 
 void TShellStartupSteps::CreateDeviceModule()
 {
-    if (!m_devices)
+    if (!m_devices) {
         m_devices = std::make_unique<TDeviceModule>(m_context.Paths(), Prompt);
+        // The order-item report of the payment platform's engine, with the engine it asks.
+        ai::WireAiOrderItems(m_context, *m_devices);
+    }
     if (!m_receipts) {
         m_spooler = std::make_unique<platform::CupsSpooler>();
         const std::filesystem::path programDir = m_context.Paths().ProgramDir();
