@@ -466,4 +466,61 @@ void TShellStartupSteps::ChooseScreenClass()
     m_screenClass = shell::ChooseScreenClass(size.first, size.second);
 }
 
+ai::TAiBundles TShellStartupSteps::AiBundles()
+{
+    ai::TAiBundleEnv env = ai::AiBundleEnvFor(m_context.Paths().ProgramDir());
+    env.Prompt = Prompt;
+    env.Clock = Clock;
+    TDeviceModule *devices = m_devices.get();
+    env.LibraryVersion = [devices](const std::string &library) {
+        return devices ? devices->Recognition().FileVersion(library) : std::string("0.0.0.0");
+    };
+    env.SaveAiNewVersion = [this](int version) {
+        const auto running = m_context.Config();
+        if (!running)
+            return;
+        auto changed = std::make_shared<config::TConfig>(*running);
+        changed->DBServer.AINewVersion = version;
+        changed->Save();
+        m_context.ReplaceConfig(std::move(changed));
+    };
+    return ai::TAiBundles(std::move(env));
+}
+
+void TShellStartupSteps::UpgradeWmAceData()
+{
+    ai::TAiBundles bundles = AiBundles();
+    const std::string channel = TenantUpdateChannel();
+    if (bundles.IsWmAceNew() && !channel.empty() && bundles.IsWmChannelEnabled(channel)) {
+        bundles.DownloadWmAiBundle({});
+        return;
+    }
+    bundles.UpgradeWmAceData();
+}
+
+bool TShellStartupSteps::IsAlipayAiGreyBranch()
+{
+    return AiBundles().IsAlipayAiGreyBranch(TenantCode(), BranchNumber());
+}
+
+void TShellStartupSteps::DownloadAlipayAiBetaBundle()
+{
+    AiBundles().DownloadAlipayAiBetaBundle();
+}
+
+bool TShellStartupSteps::IsWmGreyBranch()
+{
+    return AiBundles().IsWmGreyBranch(TenantCode(), BranchNumber());
+}
+
+void TShellStartupSteps::DownloadWmAiGreyBundle()
+{
+    AiBundles().DownloadWmAiGreyBundle();
+}
+
+bool TShellStartupSteps::IsIotSdkOutdated()
+{
+    return AiBundles().IsIotSdkOutdated();
+}
+
 } // namespace shell
