@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -119,6 +120,37 @@ TEST_F(AiBundlesTest, TheAlipayBundleFollowsItsListAndKeepsTheOldFileOnAWrongDig
     EXPECT_TRUE(Bundles().DownloadAlipayAiBundle());
     EXPECT_FALSE(fs::exists(dir / "a.dll"));
     EXPECT_EQ(host.Asked().size(), asked + 1) << "the list only";
+}
+
+TEST_F(AiBundlesTest, EachBundleHasItsListAndItsLocalListFile)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TAiBundles &)> run;
+        const char *listPath;
+        const char *localList;
+    } bundles[] = {
+        {"alipay", [](TAiBundles &b) { EXPECT_TRUE(b.DownloadAlipayAiBundle()); }, "/ai_ali/property_ai_ali.json",
+         "property_ai_ali.json"},
+        {"alipay beta", [](TAiBundles &b) { EXPECT_TRUE(b.DownloadAlipayAiBetaBundle()); },
+         "/ai_ali_beta/property_ai_ali.json", "property_ai_ali.json"},
+        {"alipay v2", [](TAiBundles &b) { EXPECT_TRUE(b.DownloadAlipayAiV2Bundle()); }, "/AliAIdll/property-60506V2.json",
+         "property-60506V2.json"},
+        {"wm", [](TAiBundles &b) { EXPECT_EQ(b.DownloadWmAiBundle({}), 1); }, "/ai_wm/property_wm", "property_wm.json"},
+        {"wm grey", [](TAiBundles &b) { b.DownloadWmAiGreyBundle(); }, "/ai_wm_beta/property_wm.json",
+         "property_grey_wm.json"},
+    };
+    for (const auto &bundle : bundles) {
+        SCOPED_TRACE(bundle.name);
+        fs::remove(dir / bundle.localList);
+        host.Serve(bundle.listPath, "[]");
+        TAiBundles running = Bundles();
+        bundle.run(running);
+        EXPECT_EQ(host.AskedFor(bundle.listPath), 1u);
+        EXPECT_EQ(BundleTestText(dir / bundle.localList), "[]");
+        host.Drop(bundle.listPath);
+    }
 }
 
 TEST_F(AiBundlesTest, AFailedFirstInstallationIsTriedAgainAndAnHttpsListStaysHttps)
