@@ -101,10 +101,15 @@ void TZovuvOraOrderAiItem::Execute()
 
 bool TZovuvOraOrderAiItem::ItemNumbers(const std::string &sku, TPosAiRecordDTO &record) const
 {
-    const auto parentOf = [this](std::int32_t itemNum) {
-        return params::FindKitParentItemIn(m_env.Items, itemNum);
+    const auto skuNumber = [&sku] {
+        const auto number = AiSkuNumber(sku);
+        if (!number)
+            core::LogError("AI商品编号不是数字，跳过：" + sku);
+        return number;
     };
+    std::optional<std::int32_t> number;
     if (!m_env.DepositCashRule && m_env.AnyCardType) {
+        // the SKU id is an item code
         const params::TPosItemPtr item = params::FindItemByCodeIn(m_env.Items, sku);
         if (!item) {
             core::LogInfo("AI商品编码无对应商品，跳过：" + sku);
@@ -112,31 +117,22 @@ bool TZovuvOraOrderAiItem::ItemNumbers(const std::string &sku, TPosAiRecordDTO &
         }
         record.SkuItemNum = item->ItemNum;
         core::LogInfo(":sku:" + std::to_string(item->ItemNum));
-        if (const params::TPosItemPtr parent = parentOf(item->ItemNum)) {
-            record.SpuItemNum = parent->ItemNum;
-            core::LogInfo(":spu:" + std::to_string(parent->ItemNum));
-            return true;
-        }
-        const auto number = AiSkuNumber(sku);
-        if (!number) {
-            core::LogError("AI商品编号不是数字，跳过：" + sku);
+    } else {
+        number = skuNumber();
+        if (!number)
             return false;
-        }
-        record.SpuItemNum = *number;
-        return true;
+        record.SkuItemNum = *number;
     }
-    const auto number = AiSkuNumber(sku);
-    if (!number) {
-        core::LogError("AI商品编号不是数字，跳过：" + sku);
-        return false;
-    }
-    record.SkuItemNum = *number;
-    if (const params::TPosItemPtr parent = parentOf(*number)) {
+    if (const params::TPosItemPtr parent = params::FindKitParentItemIn(m_env.Items, record.SkuItemNum)) {
         record.SpuItemNum = parent->ItemNum;
         core::LogInfo(":spu:" + std::to_string(parent->ItemNum));
-    } else {
-        record.SpuItemNum = *number;
+        return true;
     }
+    if (!number)
+        number = skuNumber();
+    if (!number)
+        return false;
+    record.SpuItemNum = *number;
     return true;
 }
 
