@@ -131,7 +131,7 @@ int TAiBundles::Refresh(const Road &road)
     const std::string localText = installed ? BundleFileText(local) : std::string();
     std::error_code error;
     fs::remove(remote, error);
-    const std::string remoteText = synch::UrlToFile(road.ListUrl, remote) ? BundleFileText(remote) : std::string();
+    const std::string remoteText = synch::UrlToFile(road.ListUrl, remote, synch::kUrlTextLimit) ? BundleFileText(remote) : std::string();
     if (remoteText.empty()) {
         core::LogInfo("AI组件清单为空或无法下载：" + road.ListUrl);
         close();
