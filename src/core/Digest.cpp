@@ -5,6 +5,9 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <fstream>
+#include <memory>
+
 namespace core {
 
 std::string Md5Bytes(std::string_view bytes)
@@ -41,6 +44,30 @@ std::string ToHex(std::string_view bytes)
 std::string Md5Hex(std::string_view bytes)
 {
     return ToHex(Md5Bytes(bytes));
+}
+
+std::string FileMd5Text(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {};
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+        throw Exception("MD5 digest failed");
+    char buffer[64 * 1024];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        const std::streamsize got = in.gcount();
+        if (got > 0 && EVP_DigestUpdate(context.get(), buffer, static_cast<std::size_t>(got)) != 1)
+            throw Exception("MD5 digest failed");
+    }
+    if (in.bad())
+        return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        throw Exception("MD5 digest failed");
+    return ToHex(std::string_view(reinterpret_cast<const char *>(digest), length));
 }
 
 } // namespace core

@@ -2,6 +2,7 @@
 // given: callers that must match the servers pass the GBK bytes.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,8 @@ std::string Md5Hex(std::string_view bytes);
 std::string HmacSha256(std::string_view key, std::string_view bytes);
 //! Lower-case hexadecimal text of a byte string.
 std::string ToHex(std::string_view bytes);
+//! The MD5 digest of the file's bytes as 32 lower-case hexadecimal digits, read in pieces;
+//! "" when the file is missing or cannot be read whole.
+std::string FileMd5Text(const std::filesystem::path &file);
 
 } // namespace core

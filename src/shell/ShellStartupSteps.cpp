@@ -35,6 +35,7 @@
 #include "shell/QuitOnSignal.h"
 #include "shell/TenantSwitches.h"
 #include "shell/TerminalIdentity.h"
+#include "shell/ai/AiOrderItemJob.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -289,8 +290,11 @@ void TShellStartupSteps::CreateDatabasePool()
 
 void TShellStartupSteps::CreateDeviceModule()
 {
-    if (!m_devices)
+    if (!m_devices) {
         m_devices = std::make_unique<TDeviceModule>(m_context.Paths(), Prompt);
+        // The order-item report of the payment platform's engine, with the engine it asks.
+        ai::WireAiOrderItems(m_context, *m_devices);
+    }
     if (!m_receipts) {
         m_spooler = std::make_unique<platform::CupsSpooler>();
         const std::filesystem::path programDir = m_context.Paths().ProgramDir();
@@ -460,6 +464,63 @@ void TShellStartupSteps::ChooseScreenClass()
 {
     const auto size = ScreenSize ? ScreenSize() : std::pair<int, int>{1024, 768};
     m_screenClass = shell::ChooseScreenClass(size.first, size.second);
+}
+
+ai::TAiBundles TShellStartupSteps::AiBundles()
+{
+    ai::TAiBundleEnv env = ai::AiBundleEnvFor(m_context.Paths().ProgramDir());
+    env.Prompt = Prompt;
+    env.Clock = Clock;
+    TDeviceModule *devices = m_devices.get();
+    env.LibraryVersion = [devices](const std::string &library) {
+        return devices ? devices->Recognition().FileVersion(library) : std::string("0.0.0.0");
+    };
+    env.SaveAiNewVersion = [this](int version) {
+        const auto running = m_context.Config();
+        if (!running)
+            return;
+        auto changed = std::make_shared<config::TConfig>(*running);
+        changed->DBServer.AINewVersion = version;
+        changed->Save();
+        m_context.ReplaceConfig(std::move(changed));
+    };
+    return ai::TAiBundles(std::move(env));
+}
+
+void TShellStartupSteps::UpgradeWmAceData()
+{
+    ai::TAiBundles bundles = AiBundles();
+    const std::string channel = TenantUpdateChannel();
+    if (bundles.IsWmAceNew() && !channel.empty() && bundles.IsWmChannelEnabled(channel)) {
+        bundles.DownloadWmAiBundle({});
+        return;
+    }
+    bundles.UpgradeWmAceData();
+}
+
+bool TShellStartupSteps::IsAlipayAiGreyBranch()
+{
+    return AiBundles().IsAlipayAiGreyBranch(TenantCode(), BranchNumber());
+}
+
+void TShellStartupSteps::DownloadAlipayAiBetaBundle()
+{
+    AiBundles().DownloadAlipayAiBetaBundle();
+}
+
+bool TShellStartupSteps::IsWmGreyBranch()
+{
+    return AiBundles().IsWmGreyBranch(TenantCode(), BranchNumber());
+}
+
+void TShellStartupSteps::DownloadWmAiGreyBundle()
+{
+    AiBundles().DownloadWmAiGreyBundle();
+}
+
+bool TShellStartupSteps::IsIotSdkOutdated()
+{
+    return AiBundles().IsIotSdkOutdated();
 }
 
 } // namespace shell

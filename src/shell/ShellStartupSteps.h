@@ -11,6 +11,7 @@
 #include "shell/DeviceModule.h"
 #include "shell/HostServices.h"
 #include "shell/ScreenClass.h"
+#include "shell/ai/AiBundles.h"
 #include "shell/Startup.h"
 #include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/PriceTagWiring.h"
@@ -79,6 +80,17 @@ public:
     void ChooseScreenClass() override;
     //! The post-login start of the main window (AfterLogin); nothing without one.
     void StartAfterLogin() override;
+    //! The recognition engines' files: the built-in engine's bundle when its library is new and
+    //! the tenant's update channel publishes one, else the set-aside of its old feature data.
+    void UpgradeWmAceData() override;
+    bool IsAlipayAiGreyBranch() override;
+    void DownloadAlipayAiBetaBundle() override;
+    bool IsWmGreyBranch() override;
+    void DownloadWmAiGreyBundle() override;
+    bool IsIotSdkOutdated() override;
+    //! The bundles of this till: its program folder and hosts, the engines' versions of the
+    //! device module ("0.0.0.0" without one), the clock, the prompt and Config.xml.
+    ai::TAiBundles AiBundles();
     //! The main window's message loop (MessageLoop); 0 at once without one.
     int RunMessageLoop() override;
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace {
 
 TEST(Base64Test, EncodesAsTheStandardSaysWithPadding)
@@ -38,6 +42,23 @@ TEST(DigestTest, Md5MatchesKnownDigests)
     EXPECT_EQ(core::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(core::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(core::Md5Bytes("abc").size(), 16u);
+}
+
+TEST(DigestTest, AFileDigestIsTheDigestOfItsBytesAndEmptyWithoutTheFile)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("digest-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string big(200 * 1024, 'x');
+    big[123456] = '\0';
+    std::ofstream(folder / "a.dll", std::ios::binary) << "abc";
+    std::ofstream(folder / "big.bin", std::ios::binary).write(big.data(), static_cast<std::streamsize>(big.size()));
+    std::ofstream(folder / "empty.bin", std::ios::binary);
+    EXPECT_EQ(core::FileMd5Text(folder / "a.dll"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(core::FileMd5Text(folder / "big.bin"), core::Md5Hex(big)) << "read in pieces";
+    EXPECT_EQ(core::FileMd5Text(folder / "empty.bin"), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(core::FileMd5Text(folder / "missing.dll"), "");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

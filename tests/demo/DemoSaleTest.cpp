@@ -17,6 +17,8 @@
 #include "core/Gbk.h"
 #include "core/Logging.h"
 #include "core/TDateTime.h"
+#include "config/Config.h"
+#include "devices/recognition/engines/SimulatedSnackDetect.h"
 #include "fakecenter/BinaryEndpoint.h"
 #include "fakecenter/FakeCenter.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -208,6 +210,8 @@ protected:
         ASSERT_GT(port, 0);
         BringToDemo(home.Path(), port);
         ASSERT_FALSE(HasFailure());
+        if (afterBringToDemo)
+            afterBringToDemo();
 
         const shell::TModuleRegistration modules;
         auto clock = std::make_shared<core::FixedClock>(core::Now());
@@ -247,6 +251,8 @@ protected:
                 if (pictures)
                     Screenshot(*window, "tiles");
                 shell::TMainWindowModel &main = window->Model();
+                if (beforeSale)
+                    beforeSale(steps);
                 main.PressKey("1");
                 auto *frame = dynamic_cast<shell::TSaleFrameAdapter *>(main.ShowingSaleFrame());
                 if (!frame) {
@@ -304,6 +310,10 @@ protected:
     }
 
     testsupport::ScriptedPrompt prompt;
+    //! Run after the folder is brought to the demo, before the program starts.
+    std::function<void()> afterBringToDemo;
+    //! Run on the started till before tile 1 opens the sale screen.
+    std::function<void(shell::TShellStartupSteps &)> beforeSale;
 
     testsupport::TempDir home;
     testsupport::TempDir locks;
@@ -520,6 +530,105 @@ TEST_F(DemoSaleTest, TheDemoPromotionsPriceTheirItemsAndTheMembersOnlyPriceWants
     }
     EXPECT_EQ(declined, (std::set<std::string>{"money reward choice"}));
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+
+// A sale with one weighed line the payment platform's engine recognised, on a till with that
+// engine (a simulated one behind its libraries): the cash key's road settles it as before, and
+// after the commit the engine's count of the line's session reaches the centre once.
+TEST_F(DemoSaleTest, ARecognisedWeighedLineIsReportedOnceAfterTheCashSale)
+{
+    checkout::TSilentSpeechPrompt speech;
+    auto engine = std::make_shared<devices::recognition::SimulatedSnackDetect>();
+    engine->StockResult({{{"S-E2E", {{1, "151"}}}}, 0});
+    afterBringToDemo = [this] {
+        config::TConfig config(home / "Config.xml");
+        config.LoadFromFile(home / "Config.xml");
+        config.DBServer.EnableAI = true;
+        config.DBServer.AIType = "支付宝AI";
+        config.DBServer.AIClient = "AI-E2E";
+        config.Save();
+        // the vendor libraries behind simulators, as the demo's devices run without hardware
+        core::WriteFileAtomically(home / "TillSettings.ini", Read(home / "TillSettings.ini") + "SimulateDevices=1\n");
+        core::WriteFileAtomically(home / platform::recognition::kSnackDetectLibrary, "MZ");
+        core::WriteFileAtomically(home / platform::recognition::kIotSdkLibrary, "MZ");
+    };
+    beforeSale = [engine](shell::TShellStartupSteps &steps) {
+        shell::TDeviceModule *module = steps.Devices();
+        ASSERT_NE(module, nullptr);
+        module->Recognition().InstallSnackDetect(engine);
+    };
+    std::string orderNo;
+    int aiLine = 0;
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto &road = demo.Entries.Roads().CashPayment;
+        ASSERT_TRUE(static_cast<bool>(road)) << "the program wires the cash key's road";
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                orderNo = order->OrderNo;
+            return paid;
+        };
+        bool cashWindowSeen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, cashWindowSeen, Qt::Key_Return, nullptr);
+
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, kWeightBarcode);
+        model::TPosOrderDetailArray &lines = *demo.Sale.CurrentOrder().GetPosOrderDetailArray();
+        ASSERT_EQ(lines.Count(), 2);
+        // the engine's session of the weighed line, as its recognition leaves it on the line
+        lines.GetItems(1)->OrderDetailAiInfo = "S-E2E";
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        EXPECT_TRUE(cashWindowSeen);
+        ASSERT_FALSE(orderNo.empty()) << "not settled";
+        // the stored order keeps the session on its weighed line
+        std::unique_ptr<model::TPosOrder> stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(stored, nullptr);
+        for (int i = 0; i < stored->GetPosOrderDetailArray()->Count(); ++i)
+            if (const model::TPosOrderDetail *line = stored->GetPosOrderDetailArray()->GetItems(i);
+                line->OrderDetailAiInfo == "S-E2E")
+                aiLine = line->OrderDetailNum;
+        EXPECT_GT(aiLine, 0);
+
+        EXPECT_TRUE(WaitFor([&] { return !server.JournalOf("PosAiRecordRPC.batchsave").empty(); }));
+        EXPECT_TRUE(WaitFor([&] { return !server.JournalOf("PosOrderRPC.uploadPosOrder").empty(); }));
+        EXPECT_TRUE(WaitFor([&] {
+            return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), "红富士苹果");
+        }));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+
+    ASSERT_EQ(server.JournalOf("PosAiRecordRPC.batchsave").size(), 1u);
+    const nlohmann::json reported = server.Tenant("1001").DataSet("aiRecordCalls");
+    ASSERT_EQ(reported.size(), 1u) << reported.dump();
+    ASSERT_EQ(reported[0].size(), 1u) << reported.dump();
+    const nlohmann::json &record = reported[0][0];
+    EXPECT_EQ(record["orderNo"], orderNo);
+    EXPECT_EQ(record["orderDetailNum"], aiLine);
+    EXPECT_EQ(record["itemNum"], 151);
+    EXPECT_EQ(record["skuItemNum"], 151);
+    EXPECT_EQ(record["weightSessionId"], "S-E2E");
+    EXPECT_EQ(record["posAiSerialNum"], "AI-E2E");
+    EXPECT_NEAR(record["spuWeight"].get<double>(), 1.5, 0.0001);
+    std::size_t queries = 0;
+    for (const std::string &call : engine->Calls())
+        queries += call.rfind("query_stock_result", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(queries, 1u) << "the slot ran once";
+    EXPECT_EQ(engine->FreedStockResults(), 1);
+
+    // the sale itself as without recognition: one upload, the receipt with both lines
+    EXPECT_EQ(server.JournalOf("PosOrderRPC.uploadPosOrder").size(), 1u);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    const std::string receipt = core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient);
+    EXPECT_TRUE(Contains(receipt, orderNo)) << receipt;
+    EXPECT_TRUE(Contains(receipt, "原味薯片")) << receipt;
+    EXPECT_TRUE(Contains(receipt, "红富士苹果")) << receipt;
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }

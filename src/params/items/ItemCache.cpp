@@ -407,13 +407,23 @@ TPosItemPtr FindCacheItemByNum(int itemNum)
 
 TPosItemPtr FindCacheItemByCode(const std::string &code)
 {
-    return FirstOf(PeekCacheFilterPosItems(),
-                   [&](const model::TPosItem &item) { return item.ItemCode == code; });
+    return FindItemByCodeIn(PeekCacheFilterPosItems(), code);
 }
 
 TPosItemPtr FindKitParentItem(int componentNum)
 {
-    const auto list = PeekCacheFilterPosItems();
+    return FindKitParentItemIn(PeekCacheFilterPosItems(), componentNum);
+}
+
+TPosItemPtr FindItemByCodeIn(const std::shared_ptr<const model::TPosItemArray> &list,
+                             const std::string &code)
+{
+    return FirstOf(list, [&](const model::TPosItem &item) { return item.ItemCode == code; });
+}
+
+TPosItemPtr FindKitParentItemIn(const std::shared_ptr<const model::TPosItemArray> &list,
+                                int componentNum)
+{
     if (!list)
         return nullptr;
     for (int i = 0; i < list->Count(); ++i) {
@@ -422,8 +432,10 @@ TPosItemPtr FindKitParentItem(int componentNum)
         if (!kits)
             continue;
         for (int k = 0; k < kits->Count(); ++k)
-            if (const model::TPosItemKit *row = kits->GetItems(k); row && row->KitItemNum == componentNum)
-                return FindCacheItemByNum(row->ItemNum);
+            if (const model::TPosItemKit *row = kits->GetItems(k); row && row->KitItemNum == componentNum) {
+                const int parent = row->ItemNum;
+                return FirstOf(list, [parent](const model::TPosItem &p) { return p.ItemNum == parent; });
+            }
     }
     return nullptr;
 }

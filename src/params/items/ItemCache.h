@@ -60,6 +60,11 @@ TPosItemPtr FindCacheItemByNum(int itemNum);
 TPosItemPtr FindCacheItemByCode(const std::string &code);
 //! The sellable kit item of the first sellable item's kit row naming the component.
 TPosItemPtr FindKitParentItem(int componentNum);
+//! The same two look-ups over a list the caller holds (a worker's snapshot of the cached list).
+TPosItemPtr FindItemByCodeIn(const std::shared_ptr<const model::TPosItemArray> &list,
+                             const std::string &code);
+TPosItemPtr FindKitParentItemIn(const std::shared_ptr<const model::TPosItemArray> &list,
+                                int componentNum);
 //! The position of the first record of the item number, or -1.
 int IndexOfItemNum(const model::TPosItemArray &items, int itemNum);
 int IndexOfTemplateDetail(const model::TManagementTemplateDetailArray &details, int itemNum);

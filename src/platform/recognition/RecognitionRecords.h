@@ -160,6 +160,9 @@ public:
     TSnackStockResultHolder &operator=(const TSnackStockResultHolder &) = delete;
 
     const TSnackStockResult &Result() const { return m_result; }
+    //! A query the engine refused (a code other than 0) filled nothing to give back: going then
+    //! calls nothing.
+    void Abandon() { m_release = nullptr; }
 
 private:
     TSnackStockResult m_result;

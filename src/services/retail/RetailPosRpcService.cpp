@@ -153,9 +153,13 @@ public:
     {
         RaiseNotImplemented(kClassName);
     }
-    void BatchSave(const std::string &, const TJsonValue &, std::string &) override
+    void BatchSave(const std::string &, const TJsonValue &records, std::string &message) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op =
+            Current("PosAiRecordRPC.batchsave", "batchsave RPC ERROR：", TRpcFailure::Quiet);
+        RunRpcOperation(m_provider, op, ObjectParam(records), [&](const IJsonRpcResult &) {
+            message.clear();
+        });
     }
     void FindSynchLogOssUrl(const std::string &bookCode, std::string &ossUrl) override
     {

@@ -48,6 +48,9 @@ public:
     virtual std::unique_ptr<model::TItemPolicyTemplateArray>
     FindItemPolicyTemplates(const std::string &bookCode, core::TDateTime lastEditTime) = 0;
     virtual TJsonValue FindConfigurationV2(const std::string &bookCode) = 0;
+    //! The AI weighing records (the list object of the records; the book code is not sent).
+    //! Never raises: a failure is logged with its label and leaves the message as passed; on
+    //! success the message is set empty.
     virtual void
     BatchSave(const std::string &bookCode, const TJsonValue &records, std::string &message) = 0;
     //! Never raises: the address of the packaged master data, empty without one or on failure.

@@ -148,6 +148,26 @@ TEST_F(RetailClientsTest, CacheRowsOverAKeyValueStore)
     EXPECT_EQ(retail.ReadTimeout(), 10000);
 }
 
+// The AI weighing records of a sale: the list object as the only param, the message emptied on
+// success and kept, with the label in the log, on a failure.
+TEST_F(RetailClientsTest, AiRecordsGoAsOneListAndAFailureOnlyLogs)
+{
+    auto service = CoRetailPosRpcService::Create(callers);
+    const TJsonValue list = {{"javaClass", "java.util.ArrayList"}, {"list", TJsonValue::array({{{"orderNo", "A1"}}})}};
+    std::string message = "before";
+    endpoint.Script(JsonRpcEndpoint::Result(nullptr));
+    service->BatchSave("4020", list, message);
+    EXPECT_EQ(endpoint.LastRequest().RpcMethod, "PosAiRecordRPC.batchsave");
+    EXPECT_EQ(LastParams().dump(), R"([{"javaClass":"java.util.ArrayList","list":[{"orderNo":"A1"}]}])");
+    EXPECT_EQ(message, "");
+
+    message = "kept";
+    endpoint.Script(JsonRpcEndpoint::ServiceError(9, "保存失败", ""));
+    EXPECT_NO_THROW(service->BatchSave("4020", list, message));
+    EXPECT_EQ(message, "kept");
+    EXPECT_THAT(LogText(), HasSubstr("batchsave RPC ERROR：9 : 保存失败"));
+}
+
 TEST_F(RetailClientsTest, SoldAmountsAndTheNewUserCentre)
 {
     auto biz = CoBizJsonRpcService::Create(callers);

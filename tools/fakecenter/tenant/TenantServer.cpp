@@ -1550,6 +1550,12 @@ const std::map<std::string, Route> &Routes()
             return Envelope(NewestOf(c.Tenant, Text(Param(c.Request, 3)), "paymentPosOrder"));
         };
 
+        // the AI weighing records of a sale: each call's list is kept as "aiRecordCalls"
+        r["PosAiRecordRPC.batchsave"] = [](Context &c) {
+            c.Tenant.AddRecords("aiRecordCalls", json::array({AsArray(At(Param(c.Request, 0), "list"))}));
+            return Inner(nullptr);
+        };
+
         for (const auto &[method, set] : RetailLists())
             r[method] = [set](Context &c) {
                 return Inner({{"list", AsArray(c.Tenant.DataSet(set))}});
