@@ -234,9 +234,10 @@ TEST_F(CardPcsc, TheCardServiceRunsTheLifeCycleOverTheReader)
     EXPECT_THAT(Failure([&] { PcscService()->ReadCenterData(); }), testing::HasSubstr("读写器[读卡]失败！"));
 
     const std::string logged = capture.Text();
-    for (const char *secret : {"A0A1A2A3A4A5", "B0B1B2B3B4B5", "C0C1C2C3C4C5", "a0a1a2a3a4a5",
-                               "FF82", "FF 82", "ff82", "FFB0", "FF 86", "04A1B2C3", "C3B2A104",
-                               "3283263748"})
+    std::vector<std::string> secrets = cardstest::CardSecretTexts(3283263748u);
+    for (const char *command : {"C0C1C2C3C4C5", "FF82", "FF 82", "ff82", "FFB0", "FF 86", "C3B2A104", "3283263748"})
+        secrets.emplace_back(command);
+    for (const std::string &secret : secrets)
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
 }
 

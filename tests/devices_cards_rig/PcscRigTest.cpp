@@ -58,8 +58,10 @@ protected:
     void ExpectNoSecrets(const testsupport::LogCapture &capture) const
     {
         const std::string logged = capture.Text();
-        for (const char *secret : {"A0A1A2A3A4A5", "B0B1B2B3B4B5", "a0a1a2a3a4a5", "FF82", "FF 82",
-                                   "FFB0", "FFD6", "04A1B2C3", "3283263748", "3132333435363738"})
+        std::vector<std::string> secrets = cardstest::CardSecretTexts(3283263748u);
+        for (const char *command : {"FF82", "FF 82", "FFB0", "FFD6", "3283263748", "3132333435363738"})
+            secrets.emplace_back(command);
+        for (const std::string &secret : secrets)
             EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
     }
 

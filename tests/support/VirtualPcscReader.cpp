@@ -55,6 +55,13 @@ bool RigDaemonAnswers()
     return true;
 }
 
+//! True when the daemon, started as this user, can make its socket folder and socket.
+bool RigSocketFolderWritable()
+{
+    const std::filesystem::path folder = RigSocketPath().parent_path();
+    return ::access(std::filesystem::exists(folder) ? folder.c_str() : folder.parent_path().c_str(), W_OK) == 0;
+}
+
 unsigned short RigFreePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -114,6 +121,8 @@ VirtualPcscReader::VirtualPcscReader()
         m_skip = "pcscd is not installed (scripts/setup.sh installs it)";
     else if (driver.empty())
         m_skip = "the virtual reader driver of vsmartcard-vpcd is not installed (scripts/setup.sh installs it)";
+    else if (!RigSocketFolderWritable())
+        m_skip = "pcscd cannot make its socket in " + RigSocketPath().parent_path().string() + " as this user";
     else if (RigDaemonAnswers())
         m_skip = "another pcscd already holds the PC/SC socket " + RigSocketPath().string();
     else if (StartDaemon(pcscd, driver) && !WaitForReader()) {
@@ -148,7 +157,9 @@ bool VirtualPcscReader::StartDaemon(const std::string &pcscd, const std::string 
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     std::string confText = conf.string();
-    std::vector<std::string> args = {pcscd, "--foreground", "-c", confText};
+    // --auto-exit: should this process die before it stops the daemon, the daemon ends itself
+    // once no client has been there for a minute.
+    std::vector<std::string> args = {pcscd, "--foreground", "--auto-exit", "-c", confText};
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
