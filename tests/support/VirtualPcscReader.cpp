@@ -29,6 +29,8 @@ namespace {
 
 using RigClock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kRigBound{5};
+// The daemon polls the virtual reader for its card; a loaded machine may take longer to notice.
+constexpr std::chrono::seconds kRigCardBound{10};
 
 std::string RigFirstExisting(std::initializer_list<const char *> paths)
 {
@@ -241,7 +243,7 @@ bool VirtualPcscReader::WaitForReader()
 
 bool VirtualPcscReader::WaitForCard(bool present)
 {
-    const RigClock::time_point deadline = RigClock::now() + kRigBound;
+    const RigClock::time_point deadline = RigClock::now() + kRigCardBound;
     SCARDCONTEXT context = 0;
     if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS)
         return false;

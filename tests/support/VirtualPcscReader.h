@@ -37,9 +37,9 @@ public:
     //! The reader as the daemon lists it.
     const std::string &ReaderName() const { return m_reader; }
 
-    //! Lays the card in the reader and waits until the daemon sees it.
+    //! Lays the card in the reader and waits (10 s at most) until the daemon sees it.
     void Insert(std::shared_ptr<devices::cards::pcsc::SimulatedPcscCard> card);
-    //! Takes the card out and waits until the daemon sees the reader empty.
+    //! Takes the card out and waits (10 s at most) until the daemon sees the reader empty.
     void Remove();
     //! Stops the daemon and waits for it to end; nothing when it is not running.
     void Stop();
