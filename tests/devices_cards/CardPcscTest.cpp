@@ -5,7 +5,7 @@
 
 #include "devices/cards/pcsc/PcscContactIcReader.h"
 #include "devices/cards/pcsc/PcscRfBackend.h"
-#include "devices/cards/pcsc/SimulatedPcscCard.h"
+#include "devices/cards/pcsc/SimulatedPcscTransport.h"
 #include "devices/cards/readers/CardLibraries.h"
 #include "support/DeviceFakes.h"
 
