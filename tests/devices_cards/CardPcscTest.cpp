@@ -173,6 +173,9 @@ TEST_F(CardPcsc, TheSerialIsTheFirstFourUidBytesInTheSettingsOrder)
     reader.SelectCard();
     EXPECT_EQ(reader.SerialNo, 3283263748u);
     EXPECT_EQ(MwTransport().Sent()[0], PcscTestBytes({0xFF, 0xCA, 0x00, 0x00, 0x00}));
+    // Two cards answer in turn, so the reader sees two serials.
+    card.LayTransportCard(99);
+    EXPECT_EQ(Failure([&] { reader.SelectCard(); }), "不能同时操作多张卡片。");
 }
 
 TEST_F(CardPcsc, TheCardServiceRunsTheLifeCycleOverTheReader)
