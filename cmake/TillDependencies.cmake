@@ -14,6 +14,8 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+# The PC/SC client library of the member-card readers attached through pcscd.
+pkg_check_modules(PCSCLITE REQUIRED IMPORTED_TARGET libpcsclite)
 
 # Firebird client (embedded engine is loaded by fbclient at run time).
 find_library(FBCLIENT_LIBRARY NAMES fbclient REQUIRED)

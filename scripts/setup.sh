@@ -20,6 +20,9 @@ PACKAGES=(
   zbar-tools
   # pdftotext reads back the words and their places of the PDF files the tag tests print
   poppler-utils
+  # member-card readers on PC/SC: the client library, and for the tests the daemon with a
+  # virtual reader whose card the test plays over loopback
+  libpcsclite-dev pcscd vsmartcard-vpcd
 )
 
 missing=()

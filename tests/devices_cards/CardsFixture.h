@@ -2,7 +2,9 @@
 #pragma once
 
 #include "TillFixture.h"
+#include "core/AsciiText.h"
 #include "core/TDateTime.h"
+#include "devices/cards/readers/CardKeys.h"
 #include "devices/cards/readers/CardReaders.h"
 #include "devices/cards/service/MifareCardService.h"
 #include "params/session/SessionState.h"
@@ -44,6 +46,31 @@ inline std::string Failure(const std::function<void()> &body, std::string *class
         return e.Text();
     }
     return "";
+}
+
+//! What must never reach a log line about the card of `serial`: the base keys and every
+//! sector key of the card, in both cases of hexadecimal, and the card's UID bytes in full.
+inline std::vector<std::string> CardSecretTexts(std::uint32_t serial)
+{
+    const devices::cards::TCardKeys keys = devices::cards::RequireCardKeys();
+    std::vector<devices::cards::TSectorKey> all = {keys.Material.KeyA, keys.Material.KeyB};
+    for (int sector = 0; sector < 16; ++sector) {
+        all.push_back(keys.Derive(keys.Material.KeyA, serial, sector));
+        all.push_back(keys.Derive(keys.Material.KeyB, serial, sector));
+    }
+    std::vector<std::string> texts;
+    for (const devices::cards::TSectorKey &key : all) {
+        const std::string hex = devices::cards::KeyToHex(key);
+        texts.push_back(hex);
+        std::string lower = hex;
+        for (char &c : lower)
+            c = core::AsciiLower(c);
+        texts.push_back(lower);
+    }
+    const std::uint8_t uid[4] = {static_cast<std::uint8_t>(serial), static_cast<std::uint8_t>(serial >> 8),
+                                 static_cast<std::uint8_t>(serial >> 16), static_cast<std::uint8_t>(serial >> 24)};
+    texts.push_back(devices::cards::KeyToHex({uid[0], uid[1], uid[2], uid[3], 0, 0}).substr(0, 8));
+    return texts;
 }
 
 class CardsTest : public ::testing::Test

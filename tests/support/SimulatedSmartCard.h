@@ -32,6 +32,7 @@ public:
     static devices::cards::TCardKeyMaterial TestKeyMaterial();
 
     devices::cards::SimulatedRfField &Field() { return *m_field; }
+    std::shared_ptr<devices::cards::SimulatedRfField> SharedField() { return m_field; }
     devices::DeviceBackendRegistry &Backends() { return m_backends; }
     //! The reader of the services made here (dcrf32, port 100).
     devices::cards::TDcRfReader &Reader() { return m_reader; }

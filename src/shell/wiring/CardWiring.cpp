@@ -3,6 +3,7 @@
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "config/PosConfig.h"
 #include "devices/cards/readers/CardKeys.h"
+#include "devices/cards/readers/CardLibraries.h"
 #include "devices/cards/service/CardKeyMaterial.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
@@ -32,10 +33,20 @@ void LoadCardKeyMaterial()
         platform::SettingsFile::InProgramDir(ctx->ProgramDir), *ctx->Secret));
 }
 
+//! The contact IC reader the settings beside the program ask for; Absent without them.
+std::unique_ptr<devices::cards::IContactIcReader> ContactReaderOfInstallation()
+{
+    const std::shared_ptr<const config::TDeviceSettingsContext> ctx = config::DeviceSettingsContext();
+    if (!ctx)
+        return std::make_unique<devices::cards::TAbsentContactIcReader>();
+    return devices::cards::ContactIcReaderFor(platform::SettingsFile::InProgramDir(ctx->ProgramDir));
+}
+
 } // namespace
 
 TCardWiring::TCardWiring(core::IPrompt &prompt)
     : m_chooser(prompt)
+    , m_contactReader(ContactReaderOfInstallation())
 {
     m_numberDialog.Prompt = &prompt;
     m_numberDialog.MagneticReader = &m_magneticReader;

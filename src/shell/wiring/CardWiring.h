@@ -3,7 +3,8 @@
 // magnetic and IC readers, the member-card service factory over the till's contactless reader
 // (with the card key material of TillSettings.ini in the key store), and the one pass of the
 // message loop that ends a card look-up. The magnetic reader never raises an event; the IC
-// reader reads the contactless card through the factory and has no contact card reader.
+// reader reads the contactless card through the factory, and the contact card through the reader
+// the settings beside the program name (Absent unless the card readers are on PC/SC).
 #pragma once
 
 #include "cards/dialogs/CardNoInputModel.h"
@@ -14,6 +15,8 @@
 #include "devices/cards/service/CardServiceFactory.h"
 #include "platform/cards/IIcCardReader.h"
 #include "platform/cards/IMagneticCardReader.h"
+
+#include <memory>
 
 namespace shell {
 
@@ -33,8 +36,8 @@ public:
 private:
     cards::TQtCardUserChooser m_chooser;
     platform::TSimulatedMagneticCardReader m_magneticReader;
-    devices::cards::TAbsentContactIcReader m_contactReader;
-    devices::cards::TIcCardReaderAdapter m_icReader{m_contactReader};
+    std::unique_ptr<devices::cards::IContactIcReader> m_contactReader;
+    devices::cards::TIcCardReaderAdapter m_icReader{*m_contactReader};
     devices::cards::TCardServiceFactory m_cardServices;
     cards::TCardNoInputPorts m_numberDialog;
 };

@@ -1,9 +1,13 @@
 #include "devices/cards/readers/CardLibraries.h"
 
+#include "devices/cards/pcsc/PcscContactIcReader.h"
+#include "devices/cards/pcsc/PcscLiteTransport.h"
+#include "devices/cards/pcsc/PcscRfBackend.h"
 #include "devices/cards/readers/CardReaders.h"
 #include "devices/cards/readers/SimulatedRfField.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -164,6 +168,36 @@ VendorResult TMwRf32Library::rf_beep(std::int64_t handle, int time)
     return m_lib.Invoke("rf_beep", {handle, std::int64_t{time}});
 }
 
+std::int64_t CardCallInt(const std::vector<VendorArg> &args, std::size_t i, std::int64_t missing)
+{
+    if (i < args.size())
+        if (const auto *v = std::get_if<std::int64_t>(&args[i]))
+            return *v;
+    return missing;
+}
+
+VendorBuffer *CardCallBuffer(const std::vector<VendorArg> &args, std::size_t i)
+{
+    if (i < args.size())
+        if (const auto *v = std::get_if<VendorBufferArg>(&args[i]))
+            return &v->Buffer.get();
+    return nullptr;
+}
+
+std::optional<TSectorKey> CardCallKey(const std::vector<VendorArg> &args, bool hex)
+{
+    if (hex) {
+        const auto *text = args.size() > 3 ? std::get_if<std::string>(&args[3]) : nullptr;
+        return text ? SectorKeyFromHex(*text) : std::nullopt;
+    }
+    const VendorBuffer *buffer = CardCallBuffer(args, 3);
+    TSectorKey key{};
+    if (!buffer || buffer->Size() < key.size())
+        return std::nullopt;
+    std::copy_n(buffer->Bytes().begin(), key.size(), key.begin());
+    return key;
+}
+
 DeviceBackendRegistry CardReaderBackends(DeviceBackendRegistry registry,
                                          const platform::SettingsFile &settings)
 {
@@ -171,8 +205,30 @@ DeviceBackendRegistry CardReaderBackends(DeviceBackendRegistry registry,
         auto field = std::make_shared<SimulatedRfField>();
         registry.Use(kDcRf32File, field);
         registry.Use(kMwRf32File, field);
+    } else if (UsesPcscReaders(settings)) {
+        // One connection per library, as each family keeps a device of its own.
+        const pcsc::PcscRfOptions options = pcsc::PcscRfOptions::FromSettings(settings);
+        registry.Use(kDcRf32File, std::make_shared<pcsc::PcscRfBackend>(
+                                      std::make_unique<pcsc::PcscLiteTransport>(), options));
+        registry.Use(kMwRf32File, std::make_shared<pcsc::PcscRfBackend>(
+                                      std::make_unique<pcsc::PcscLiteTransport>(), options));
     }
     return registry;
+}
+
+bool UsesPcscReaders(const platform::SettingsFile &settings)
+{
+    return settings.Read(kSimulateDevicesKey).value_or("") != "1"
+           && settings.Read(pcsc::kCardReaderBackendKey).value_or("") == pcsc::kCardReaderBackendPcsc;
+}
+
+std::unique_ptr<IContactIcReader> ContactIcReaderFor(const platform::SettingsFile &settings)
+{
+    if (!UsesPcscReaders(settings))
+        return std::make_unique<TAbsentContactIcReader>();
+    return std::make_unique<pcsc::PcscContactIcReader>(
+        std::make_unique<pcsc::PcscLiteTransport>(),
+        settings.Read(pcsc::kContactReaderPcscNameKey).value_or(""));
 }
 
 namespace {

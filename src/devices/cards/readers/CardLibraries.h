@@ -6,11 +6,14 @@
 
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibrary.h"
+#include "devices/cards/ContactIcCard.h"
 #include "devices/cards/readers/CardKeys.h"
 #include "platform/SettingsFile.h"
 #include "platform/cards/CardCodecs.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,11 +70,25 @@ private:
     TVendorLibrary &m_lib;
 };
 
+//! The integer argument `i` of a reader call; `missing` when there is none or it is no integer.
+std::int64_t CardCallInt(const std::vector<VendorArg> &args, std::size_t i, std::int64_t missing = 0);
+//! The buffer lent as argument `i` of a reader call; null when there is none.
+VendorBuffer *CardCallBuffer(const std::vector<VendorArg> &args, std::size_t i);
+//! The key argument of a key-loading call: six bytes lent (dc_load_key) or 12 hexadecimal
+//! digits (rf_load_key_hex, `hex`); nothing when it is neither.
+std::optional<TSectorKey> CardCallKey(const std::vector<VendorArg> &args, bool hex);
+
 //! Puts a simulated field of cards behind both libraries when the settings ask for the device
-//! simulators ("SimulateDevices=1"); otherwise leaves them as they are (Absent unless a test put
+//! simulators ("SimulateDevices=1"); else a reader on PC/SC behind each of them with
+//! "TillCardReaderBackend=pcsc"; otherwise leaves them as they are (Absent unless a test put
 //! something in). Runs before the libraries are bound.
 DeviceBackendRegistry CardReaderBackends(DeviceBackendRegistry registry,
                                          const platform::SettingsFile &settings);
+//! True when the settings put the card readers on PC/SC (and do not ask for the simulators).
+bool UsesPcscReaders(const platform::SettingsFile &settings);
+//! The contact IC reader of the card-number inputs: on PC/SC when the card readers are, else
+//! Absent (no card).
+std::unique_ptr<IContactIcReader> ContactIcReaderFor(const platform::SettingsFile &settings);
 
 //! The libraries the readers call, for the run (the shell's registry, or a test's). Changing
 //! them forgets the devices the readers had open. Null: both absent.

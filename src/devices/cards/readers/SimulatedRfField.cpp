@@ -1,6 +1,7 @@
 #include "devices/cards/readers/SimulatedRfField.h"
 
 #include "core/Exception.h"
+#include "devices/cards/readers/CardLibraries.h"
 #include "devices/cards/readers/CardReaders.h"
 
 #include <algorithm>
@@ -10,22 +11,6 @@ namespace devices::cards {
 namespace {
 
 constexpr std::int64_t kRfFailed = 1;
-
-std::int64_t RfFieldInt(const std::vector<VendorArg> &args, std::size_t i)
-{
-    if (i < args.size())
-        if (const auto *v = std::get_if<std::int64_t>(&args[i]))
-            return *v;
-    return 0;
-}
-
-VendorBuffer *RfFieldBuffer(const std::vector<VendorArg> &args, std::size_t i)
-{
-    if (i < args.size())
-        if (const auto *v = std::get_if<VendorBufferArg>(&args[i]))
-            return &v->Buffer.get();
-    return nullptr;
-}
 
 //! The access bits C1 C2 C3 of block `n` (0..3) of a sector, as a 3-bit number.
 int RfFieldAccess(const platform::TCardBlock &trailer, int n)
@@ -141,7 +126,7 @@ void SimulatedRfField::FailNth(const std::string &operation, int nth, RfFault fa
 
 bool SimulatedRfField::OpenHandle(const std::vector<VendorArg> &args) const
 {
-    return std::find(m_open.begin(), m_open.end(), RfFieldInt(args, 0)) != m_open.end();
+    return std::find(m_open.begin(), m_open.end(), CardCallInt(args, 0)) != m_open.end();
 }
 
 VendorResult SimulatedRfField::Call(std::string_view entry, const std::vector<VendorArg> &args)
@@ -162,7 +147,7 @@ VendorResult SimulatedRfField::Call(std::string_view entry, const std::vector<Ve
         if (status > 0)
             m_open.push_back(status);
     } else if (op == "exit") {
-        std::erase(m_open, RfFieldInt(args, 0));
+        std::erase(m_open, CardCallInt(args, 0));
         m_selected.reset();
         m_authSector = -1;
     } else if (!OpenHandle(args)) {
@@ -198,36 +183,26 @@ std::int64_t SimulatedRfField::Detect(const std::vector<VendorArg> &args)
     const std::size_t index = m_nextDetect % m_cards.size();
     ++m_nextDetect;
     m_selected = index;
-    if (VendorBuffer *buffer = RfFieldBuffer(args, 2))
+    if (VendorBuffer *buffer = CardCallBuffer(args, 2))
         buffer->WriteInt32(static_cast<std::int32_t>(m_cards[index].Serial));
     return 0;
 }
 
 std::int64_t SimulatedRfField::LoadKey(std::string_view entry, const std::vector<VendorArg> &args)
 {
-    TSectorKey key{};
-    if (entry == "rf_load_key_hex") {
-        const auto *hex = args.size() > 3 ? std::get_if<std::string>(&args[3]) : nullptr;
-        const std::optional<TSectorKey> parsed = hex ? SectorKeyFromHex(*hex) : std::nullopt;
-        if (!parsed)
-            return kRfFailed;
-        key = *parsed;
-    } else {
-        const VendorBuffer *buffer = RfFieldBuffer(args, 3);
-        if (!buffer || buffer->Size() < 6)
-            return kRfFailed;
-        std::copy_n(buffer->Bytes().begin(), 6, key.begin());
-    }
-    m_loadedKeys[{static_cast<int>(RfFieldInt(args, 1)), static_cast<int>(RfFieldInt(args, 2))}] =
-        key;
+    const std::optional<TSectorKey> key = CardCallKey(args, entry == "rf_load_key_hex");
+    if (!key)
+        return kRfFailed;
+    m_loadedKeys[{static_cast<int>(CardCallInt(args, 1)), static_cast<int>(CardCallInt(args, 2))}] =
+        *key;
     return 0;
 }
 
 std::int64_t SimulatedRfField::Authenticate(const std::vector<VendorArg> &args)
 {
     m_authSector = -1;
-    const int mode = static_cast<int>(RfFieldInt(args, 1));
-    const int sector = static_cast<int>(RfFieldInt(args, 2));
+    const int mode = static_cast<int>(CardCallInt(args, 1));
+    const int sector = static_cast<int>(CardCallInt(args, 2));
     if (!m_selected || sector < 0 || sector > 15)
         return kRfFailed;
     const auto loaded = m_loadedKeys.find({mode, sector});
@@ -248,7 +223,7 @@ std::int64_t SimulatedRfField::Authenticate(const std::vector<VendorArg> &args)
 
 std::int64_t SimulatedRfField::Read(const std::vector<VendorArg> &args, RfJournalEntry &record)
 {
-    const int block = static_cast<int>(RfFieldInt(args, 1));
+    const int block = static_cast<int>(CardCallInt(args, 1));
     record.Block = block;
     if (!m_selected || block < 0 || block > 63 || block / 4 != m_authSector || block % 4 == 3)
         return kRfFailed;
@@ -256,7 +231,7 @@ std::int64_t SimulatedRfField::Read(const std::vector<VendorArg> &args, RfJourna
     const platform::TCardBlock &trailer = card.Blocks[static_cast<std::size_t>(m_authSector * 4 + 3)];
     if (block != 0 && !RfFieldMayRead(RfFieldAccess(trailer, block % 4), m_authKeyB))
         return kRfFailed;
-    VendorBuffer *buffer = RfFieldBuffer(args, 2);
+    VendorBuffer *buffer = CardCallBuffer(args, 2);
     if (!buffer)
         return kRfFailed;
     buffer->Write(0, platform::BlockBytes(card.Blocks[static_cast<std::size_t>(block)]));
@@ -266,7 +241,7 @@ std::int64_t SimulatedRfField::Read(const std::vector<VendorArg> &args, RfJourna
 std::int64_t SimulatedRfField::Write(const std::vector<VendorArg> &args,
                                      std::optional<RfFault> fault, RfJournalEntry &record)
 {
-    const int block = static_cast<int>(RfFieldInt(args, 1));
+    const int block = static_cast<int>(CardCallInt(args, 1));
     record.Block = block;
     if (!m_selected || block <= 0 || block > 63 || block / 4 != m_authSector)
         return kRfFailed;
@@ -275,7 +250,7 @@ std::int64_t SimulatedRfField::Write(const std::vector<VendorArg> &args,
     const platform::TCardBlock &trailer = card.Blocks[static_cast<std::size_t>(m_authSector * 4 + 3)];
     const bool allowed = block % 4 == 3 ? RfFieldMayWriteTrailer(trailer, m_authKeyB)
                                         : RfFieldMayWrite(RfFieldAccess(trailer, block % 4), m_authKeyB);
-    const VendorBuffer *buffer = RfFieldBuffer(args, 2);
+    const VendorBuffer *buffer = CardCallBuffer(args, 2);
     if (!allowed || !buffer || buffer->Size() < 16)
         return kRfFailed;
     record.Before = stored;
