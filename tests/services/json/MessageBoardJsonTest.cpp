@@ -64,6 +64,28 @@ TEST(MessageBoardJson, WritersAndReadersKeepTheirOwnRules)
     ASSERT_TRUE(back->PeekMessageBoardRichContent());
     EXPECT_EQ(back->PeekMessageBoardRichContent()->Bytes(), std::string("a\0b", 3));
 
+    struct Bytes
+    {
+        const char *json;
+        bool content;
+        const char *bytes;
+    };
+    for (const Bytes &b : {Bytes{R"({"messageAttachmentContextStr":"YWJj"})", true, "abc"},
+                           Bytes{"{\"messageAttachmentContextStr\":\"YW\\r\\nJj\"}", true, "abc"},
+                           Bytes{R"({"messageAttachmentContextStr":""})", true, ""},
+                           Bytes{R"({"messageAttachmentContextStr":"YW*j"})", false, ""},
+                           Bytes{R"({"messageAttachmentContextStr":"YWJ"})", false, ""},
+                           Bytes{R"({})", false, ""}}) {
+        const auto value = ParseJsonLenient(b.json);
+        auto attachment = TMessageAttachmentJson::FromJson(value.get());
+        ASSERT_TRUE(attachment) << b.json;
+        const auto *content = attachment->PeekMessageAttachmentContext();
+        EXPECT_EQ(content != nullptr, b.content) << b.json;
+        if (content) {
+            EXPECT_EQ(content->Bytes(), b.bytes) << b.json;
+        }
+    }
+
     message.GetMessageBoardDetails()->Add()->MessageBoardId = "M1";
     EXPECT_EQ(TMessageBoardJson::ToJson(message, false).at("messageBoardDetails").at("list").size(), 1u);
 
@@ -155,10 +177,11 @@ TEST(MessageBoardJson, QueriesCarryTheFolderCategoriesAndTheDayBounds)
         EXPECT_EQ(key.at("javaClass"), "com.tarvik.module.basic.dto.MessageBoardDetailKeyDTO");
         EXPECT_EQ(key.at("messageBoardId"), "M1");
         EXPECT_EQ(key.at("messageBoardDetailNum"), 3);
-        if (m.category)
+        if (m.category) {
             EXPECT_EQ(move.at("messageCategory"), m.category) << m.folder;
-        else
+        } else {
             EXPECT_FALSE(move.contains("messageCategory")) << m.folder;
+        }
         EXPECT_FALSE(move.contains("appUserNum"));
     }
     EXPECT_FALSE(TMessageBoardQuery::CategoryUpdateRequest(nullptr, "收藏夹", 0)

@@ -1,5 +1,8 @@
 #include "services/json/messageboard/MessageBoardJson.h"
 
+#include "core/Base64.h"
+#include "core/Logging.h"
+#include "model/runtime/TROBinaryMemoryStream.h"
 #include "services/json/RowMakers.h"
 
 namespace services::json {
@@ -17,6 +20,42 @@ TJsonConverterDef MessageBoardDef(std::string name, const model::TROClassInfo &r
     return def;
 }
 
+//! Base64 as the servers write it (lines broken by CR LF allowed): whole groups of four, padding
+//! only at the end.
+bool BoardIsStrictBase64(std::string_view text)
+{
+    std::size_t count = 0, padding = 0;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n')
+            continue;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                            || c == '+' || c == '/';
+        if (c == '=')
+            ++padding;
+        else if (!letter || padding > 0)
+            return false;
+        ++count;
+    }
+    return count % 4 == 0 && padding <= 2;
+}
+
+//! The attachment's bytes: none for a missing member and for text that is no Base64 (a WARN
+//! line), so that a damaged file is never handed on as if it were the attachment.
+void BoardReadAttachmentBytes(const TJsonValue &object, TROComplexType &record)
+{
+    auto &attachment = As<model::TMessageAttachment>(record);
+    const TJsonValue *value = Member(&object, "messageAttachmentContextStr");
+    if (IsNil(value) || !value->is_string())
+        return;
+    const std::string &text = value->get_ref<const std::string &>();
+    if (!BoardIsStrictBase64(text)) {
+        core::LogWarn("附件内容不是Base64：" + attachment.MessageAttachmentName);
+        return;
+    }
+    attachment.SetMessageAttachmentContext(
+        std::make_unique<model::TROBinaryMemoryStream>(core::Base64DecodeStr(text)));
+}
+
 } // namespace
 
 const TJsonConverterDef &TMessageAttachmentJson::Table()
@@ -28,11 +67,13 @@ const TJsonConverterDef &TMessageAttachmentJson::Table()
         {
             Trimmed("messageAttachmentId", "MessageAttachmentId"),
             Trimmed("messageBoardId", "MessageBoardId"),
-            Row("messageAttachmentContextStr", "MessageAttachmentContext", TJsonForm::Base64,
-                TJsonWhen::Always),
+            WriteOnly(Row("messageAttachmentContextStr", "MessageAttachmentContext", TJsonForm::Base64,
+                          TJsonWhen::Always)),
             Trimmed("messageAttachmentName", "MessageAttachmentName"),
             Trimmed("messageAttachmentSuffix", "MessageAttachmentSuffix"),
             Date("messageAttachmentDate", "MessageAttachmentDate"),
+            // read after the name, for the log line
+            Computed("messageAttachmentContextStr", {}, BoardReadAttachmentBytes),
         });
     return def;
 }
