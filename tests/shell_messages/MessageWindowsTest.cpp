@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,11 @@ TEST_F(MessageWindowsTest, HtmlBodiesRunNothingAndFetchNothing)
             EXPECT_TRUE(dialog.Body()->Html()->toPlainText().contains(QStringLiteral("你好")));
             EXPECT_FALSE(dialog.Body()->Html()->toPlainText().contains(QStringLiteral("ran")));
             EXPECT_FALSE(dialog.Body()->Html()->Refused().isEmpty());
+            // A link opens only after the cashier agrees to its address; other schemes never.
+            prompt.Expect(testsupport::PromptKind::Confirm, "确定要打开链接吗？\nhttp://example.invalid/a").Answer(false);
+            emit dialog.Body()->Html()->anchorClicked(QUrl(QStringLiteral("http://example.invalid/a")));
+            emit dialog.Body()->Html()->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+            EXPECT_TRUE(prompt.AllAnswered());
         } else {
             EXPECT_EQ(dialog.Body()->Plain()->toPlainText().toStdString(), c.content);
         }
@@ -103,6 +110,17 @@ TEST_F(MessageWindowsTest, ThePickerShowsItsTreeAndTicks)
     EXPECT_EQ(chosen->GetItems(0)->AppUserCode, "U2");
     dialog.OnlineOnly()->setChecked(true);
     EXPECT_EQ(dialog.Grid()->rowCount(), 0);
+
+    // Cancelled: false and no selection, whatever was preselected.
+    model::TAppUserArray preselected;
+    preselected.Add()->AppUserNum = 1;
+    auto selection = std::make_unique<model::TAppUserArray>();
+    QTimer::singleShot(0, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    EXPECT_FALSE(SelectUsers(lists, services::rpc::testing::kBook, 12, &preselected, selection));
+    EXPECT_EQ(selection, nullptr);
 }
 
 } // namespace

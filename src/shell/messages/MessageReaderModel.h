@@ -58,6 +58,7 @@ public:
     bool Open();
 
     TReaderMode Mode() const { return m_mode; }
+    core::IPrompt *Prompt() const { return m_env.Prompt; }
     const TMessageContent &Content() const { return m_content; }
     bool ReplyVisible() const { return m_mode == TReaderMode::Received; }
     bool AttachmentsVisible() const { return m_mode != TReaderMode::Preview; }

@@ -20,6 +20,7 @@ public:
     //! Shows the first message; false (nothing shown) for an empty list.
     bool Start();
     int Index() const { return m_index; }
+    core::IPrompt *Prompt() const { return m_env.Prompt; }
     const TMessageContent &Content() const { return m_content; }
     bool PreviousVisible() const { return m_index > 0; }
     bool NextVisible() const { return m_index + 1 < m_list.Count(); }

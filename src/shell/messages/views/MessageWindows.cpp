@@ -98,7 +98,10 @@ QLabel *MessageLabel(const std::string &text, QWidget *parent)
 
 } // namespace
 
-TMessagePaneDialog::TMessagePaneDialog(const std::string &caption, const ui::DialogContext &context, QWidget *parent)
+TMessagePaneDialog::TMessagePaneDialog(const std::string &caption,
+                                       core::IPrompt *prompt,
+                                       const ui::DialogContext &context,
+                                       QWidget *parent)
     : TouchDialog(context, parent, false)
 {
     setWindowTitle(Q(caption));
@@ -112,7 +115,7 @@ TMessagePaneDialog::TMessagePaneDialog(const std::string &caption, const ui::Dia
     line->addWidget(m_people, 1);
     line->addWidget(m_time);
     layout->addLayout(line);
-    m_body = new TMessageBodyView(nullptr, this);
+    m_body = new TMessageBodyView(prompt, this);
     layout->addWidget(m_body, 1);
     m_attachments = new QListWidget(this);
     m_attachments->setToolTip(QStringLiteral("双击可下载"));
@@ -169,7 +172,7 @@ bool TMessagePaneDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 TMessageReaderDialog::TMessageReaderDialog(TMessageReaderModel &model,
                                            const ui::DialogContext &context,
                                            QWidget *parent)
-    : TMessagePaneDialog(TMessageReaderModel::kCaption, context, parent)
+    : TMessagePaneDialog(TMessageReaderModel::kCaption, model.Prompt(), context, parent)
     , m_model(model)
 {
     ShowContent(m_model.Content());
@@ -182,7 +185,7 @@ TMessageReaderDialog::TMessageReaderDialog(TMessageReaderModel &model,
 }
 
 TUnreadPagerDialog::TUnreadPagerDialog(TUnreadPagerModel &model, const ui::DialogContext &context, QWidget *parent)
-    : TMessagePaneDialog(TUnreadPagerModel::kCaption, context, parent)
+    : TMessagePaneDialog(TUnreadPagerModel::kCaption, model.Prompt(), context, parent)
     , m_model(model)
 {
     setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -62,7 +62,9 @@ private:
 class TMessagePaneDialog : public ui::TouchDialog
 {
 public:
-    TMessagePaneDialog(const std::string &caption, const ui::DialogContext &context, QWidget *parent);
+    //! `prompt` asks before a link of the body is opened (none: links stay closed).
+    TMessagePaneDialog(const std::string &caption, core::IPrompt *prompt, const ui::DialogContext &context,
+                       QWidget *parent);
     TMessageBodyView *Body() const { return m_body; }
     QListWidget *Attachments() const { return m_attachments; }
 
