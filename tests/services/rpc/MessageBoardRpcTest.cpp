@@ -151,8 +151,17 @@ TEST_F(MessageBoardRpcTest, RetailRowsReadCopiesAndPutTheCallerBack)
     EXPECT_EQ(LastParamsOf("MessageBoardRPC.readMessageBoard").dump(), R"([{"messageBoardId":"M1"}])");
 
     // No inner result: 0. A failure leaves the caller at 10 s and names the row.
+    // No result, and a result object without its own "result".
     server.PlanFault("MessageBoardRPC.countUserUnReadMessages", TenantFault{TenantFault::Kind::ErrorCodeZero});
     EXPECT_EQ(retail->CountUserUnReadMessages(5), 0);
+    retail->UpdateMessageDetailReadTime(*moved.GetItems(0));
+    EXPECT_EQ(retail->CountUserUnReadMessages(6), 0);
+    server.Tenant(testing::kBook).AddRecords("messageBoards", nlohmann::json::parse(R"([{"messageBoardId":"M2",
+        "messageBoardDetails":{"list":[{"messageBoardId":"M2","messageBoardDetailNum":1,"appUserNum":6,
+        "messageCategory":"NORMAL"}]}}])"));
+    EXPECT_EQ(retail->CountUserUnReadMessages(6), 1);
+    server.PlanFault("MessageBoardRPC.countUserUnReadMessages", TenantFault{TenantFault::Kind::ResultCode});
+    EXPECT_EQ(retail->CountUserUnReadMessages(6), 0);
     caller.SetReadTimeout(1);
     server.PlanFault("MessageBoardRPC.readMessageBoard", TenantFault{TenantFault::Kind::ErrorWithCode, 7, "x"});
     EXPECT_THROW(retail->ReadMessageBoard("M1"), core::Exception);
