@@ -569,6 +569,14 @@ void TSaleScreenModel::BlinkMessageIcon()
     Notify();
 }
 
+void TSaleScreenModel::MessageIconClick()
+{
+    if (!m_env.ShowUnreadMessages)
+        return;
+    m_env.ShowUnreadMessages();
+    FocusInput();
+}
+
 bool TSaleScreenModel::CheckBranchCloseTime()
 {
     params::ISessionState &session = *m_env.Session;

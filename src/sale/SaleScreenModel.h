@@ -117,6 +117,8 @@ struct TSaleEnv
     std::function<std::unique_ptr<model::TPackageItem>(const std::string &barcode)> RemotePackage;
     //! The clock of the coupon redemption's five-minute rule; null: the session's.
     std::shared_ptr<const core::IClock> Clock;
+    //! A click on the message icon: the user's unread messages (null: nothing happens).
+    std::function<void()> ShowUnreadMessages;
 };
 
 //! The process-wide "银联一码付" flag: 0 not worked out yet, 1 the payment type is usable for
@@ -219,6 +221,8 @@ public:
     void ShowMessageCount(int count);
     //! One blink of the message icon.
     void BlinkMessageIcon();
+    //! A click on the message icon: the unread messages, then the focus back to the input box.
+    void MessageIconClick();
     //! True when selling may go on; the closing-time message was shown otherwise.
     bool CheckBranchCloseTime();
     //! The keyboard focus back to the input box (the view's; never fails).

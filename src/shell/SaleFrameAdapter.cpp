@@ -136,6 +136,10 @@ void TSaleFrameAdapter::EnsureModel()
             if (m_runBroadcasts)
                 m_runBroadcasts();
         };
+        m_env.ShowUnreadMessages = [this] {
+            if (m_showUnread)
+                m_showUnread();
+        };
     }
     m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
     m_actions = std::make_unique<sale::TSaleActionRunner>(*m_env.Prompt);

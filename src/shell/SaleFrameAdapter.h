@@ -92,6 +92,8 @@ public:
     void SetCheckoutEntry(std::function<checkout::ICheckoutEntry *()> entry) { m_checkoutEntry = std::move(entry); }
     //! The main window's broadcast commands, run after a settled sale.
     void SetRunBroadcastCommands(std::function<void()> run);
+    //! A click on the message icon (the unread messages and the count after them).
+    void SetShowUnreadMessages(std::function<void()> show) { m_showUnread = std::move(show); }
     //! The program's prompt, set before the frame is first used; without one the frame makes
     //! its own touch prompt.
     void SetPrompt(core::IPrompt *prompt) { m_programPrompt = prompt; }
@@ -107,6 +109,7 @@ private:
 
     TAppContext *m_context = nullptr;
     sale::TSaleEnv m_env;
+    std::function<void()> m_showUnread;
     std::unique_ptr<core::IPrompt> m_ownPrompt;
     std::unique_ptr<sale::IEntryPromotions> m_promotions;
     std::unique_ptr<sale::ISaleDialogs> m_dialogs;

@@ -220,6 +220,13 @@ TEST_F(SaleScreenModelTest, MessageIconsAndTheirBlink)
     EXPECT_FALSE(Model().View().MessageIconVisible) << "seven messages blink the fourth icon";
     Model().BlinkMessageIcon();
     EXPECT_TRUE(Model().View().MessageIconVisible);
+
+    // A click on an icon runs the unread messages' port; without one nothing happens.
+    Model().MessageIconClick();
+    int clicks = 0;
+    Model().Env().ShowUnreadMessages = [&] { ++clicks; };
+    Model().MessageIconClick();
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(SaleScreenModelTest, EnterStepResetsTheVisitAndBindsTheButtons)

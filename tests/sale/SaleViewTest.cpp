@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QPushButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -199,6 +200,21 @@ TEST_F(SaleViewTest, TheKeypadsTypeIntoTheInputBoxAtTheScreensSize)
     EXPECT_EQ(view.InputBox()->text().toStdString(), "#69");
     tap(view.NumericPad(), "清除");
     EXPECT_EQ(view.InputBox()->text().toStdString(), "");
+}
+
+TEST_F(SaleViewTest, AClickOnTheMessageIconOpensTheUnreadMessages)
+{
+    uitest::EnsureApp();
+    PutStyle(std::make_unique<model::TTouchFormStyle>());
+    TSaleActionRunner actions(prompt);
+    int opened = 0;
+    Model().Env().ShowUnreadMessages = [&] { ++opened; };
+    SaleFrameView view(Model(), actions);
+    Model().ShowMessageCount(2);
+    view.show();
+    ASSERT_TRUE(view.MessageIcon(1)->isVisible());
+    QTest::mouseClick(view.MessageIcon(1), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace

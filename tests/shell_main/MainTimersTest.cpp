@@ -8,6 +8,8 @@
 #include "config/PosConfig.h"
 #include "localdb/retail/LocalPosMachineService.h"
 #include "support/DeviceSettings.h"
+#include "shell/messages/UnreadPagerModel.h"
+#include "shell/wiring/MessageWiring.h"
 
 #include <chrono>
 
@@ -581,6 +583,80 @@ TEST_F(MainTimersTest, AConfigurationDeliverySavesEachSettingItNames)
     const auto finished = server.JournalOf("PosBroadcastRPC.finishCommand");
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_NE(finished[0].ParamsText.find(kConfigurationDelivery), std::string::npos);
+}
+
+TEST_F(MainTimersTest, TheMessageIconPagesTheUnreadMessagesAndTheCountFollows)
+{
+    nlohmann::json messages = nlohmann::json::array();
+    for (const char *id : {"M1", "M2"})
+        messages.push_back({{"messageBoardId", id},
+                            {"appUserNum", 9},
+                            {"messageBoardSubject", std::string("主题") + id},
+                            {"messageBoardContent", "内容"},
+                            {"messageBoardDetails",
+                             {{"list",
+                               {{{"messageBoardId", id},
+                                 {"messageBoardDetailNum", 1},
+                                 {"appUserNum", 6},
+                                 {"messageCategory", "NORMAL"}}}}}}});
+    server.Tenant("1001").AddRecords("messageBoards", messages);
+    // the attachments are listed by the business server
+    host->CallerOf(Caller::Sync).Update([&](services::TJsonCallerSettings &s) {
+        s.Host = "127.0.0.1";
+        s.Port = center.Port();
+        s.GzipRequest = false;
+        if (s.Path.empty())
+            s.Path = "/corvid-pos/JSON-RPC";
+    });
+    server.Tenant("1001").SetEchoServerResult({{"messageCount", 2}, {"posEnabled", true}, {"notDelete", true}});
+    frame.setUp = true;
+    TMainTimers &t = Timers();
+    t.HeartbeatTickRun();
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return frame.unread == 2; }));
+
+    // The pager as the window runs it: the first page shown, then closed.
+    std::vector<std::string> pages;
+    TUnreadMessagesPorts ports;
+    ports.Session = &context->Session();
+    ports.Callers = host;
+    ports.Prompt = &prompt;
+    ports.Clock = clock;
+    ports.ShowPager = [&](model::TReceiveMessageBoardArray &list) {
+        messages::TMessageRemote remote(*host, "1001", clock);
+        messages::TMessageWindowsEnv env;
+        env.Remote = &remote;
+        env.Prompt = &prompt;
+        env.Clock = clock;
+        messages::TUnreadPagerModel pager(env, list);
+        ASSERT_TRUE(pager.Start());
+        pages.push_back(pager.Content().Subject);
+        pager.Close();
+    };
+    ports.ShowCount = [&](int count) { frame.ShowUnreadCount(count); };
+    ShowUnreadMessagesOfUser(ports);
+    EXPECT_EQ(pages, (std::vector<std::string>{"主题M1"}));
+    const auto marked = server.JournalOf("MessageBoardRPC.updateMessageDetailReadTime");
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0].Params[0]["messageBoardId"], "M1");
+    EXPECT_EQ(frame.unread, 1);
+
+    // Offline the icon does nothing.
+    context->Session().Online = false;
+    const std::size_t asked = server.JournalOf("MessageBoardRPC.findMessageBoardDetails").size();
+    ShowUnreadMessagesOfUser(ports);
+    EXPECT_EQ(server.JournalOf("MessageBoardRPC.findMessageBoardDetails").size(), asked);
+    EXPECT_EQ(pages.size(), 1u);
+
+    // A server that cannot be reached: the network text, and the count is asked for again.
+    context->Session().Online = true;
+    host->CallerOf(Caller::Retail).Update([](services::TJsonCallerSettings &s) { s.Port = 1; });
+    prompt.Expect(PromptKind::SystemBox, "网络请求失败，请稍后再试！").WithCaption("提示");
+    ShowUnreadMessagesOfUser(ports);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const std::string log = LogText();
+    EXPECT_NE(log.find("留言消息读取失败"), std::string::npos);
+    EXPECT_NE(log.find("MessageBoardRPC.countUserUnReadMessages RPC ERROR："), std::string::npos);
+    EXPECT_EQ(pages.size(), 1u);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -25,6 +26,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sale {
 
@@ -148,6 +151,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
         m_counts[i] = new QLabel(QString::number(i + 1), this);
         m_counts[i]->setObjectName(QStringLiteral("imgCount%1").arg(i + 1));
         m_counts[i]->hide();
+        m_counts[i]->installEventFilter(this);
         head->addWidget(m_counts[i]);
     }
     head->addWidget(m_hotline);
@@ -349,6 +353,16 @@ void SaleFrameView::BindButton(QPushButton *button, int group, int index)
             m_actions.Run("actExit");
         m_model.FocusInput();
     });
+}
+
+bool SaleFrameView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && std::find(m_counts.begin(), m_counts.end(), watched) != m_counts.end()) {
+        m_model.MessageIconClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SaleFrameView::Render()

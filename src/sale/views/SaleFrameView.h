@@ -57,6 +57,11 @@ public:
     ui::TouchKeypad *NumericPad() const { return m_numericPad; }
     //! The weighing panel (pnlCalc), painted from the scale's panel on every change.
     WeighPanelView *WeighPanel() const { return m_weigh; }
+    //! The message icons imgCount1..imgCount4 (index 0..3); a click opens the unread messages.
+    QLabel *MessageIcon(int index) const { return m_counts.at(static_cast<std::size_t>(index)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BindButton(QPushButton *button, int group, int index);

@@ -16,6 +16,7 @@
 #include "services/json/logistics/CheckOrderJson.h"
 #include "services/json/member/MemberDtoJson.h"
 #include "services/json/member/OptionalDepositJson.h"
+#include "services/json/messageboard/MessageBoardJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/json/org/TerminalSettingsJson.h"
@@ -674,6 +675,11 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TOptionalDepositDTOJson::Table(),
         &TOptionalDepositApplyJson::Table(),
         &TGiftCardTypeJsonDTO::Table(),
+        // the message board
+        &TMessageAttachmentJson::Table(),
+        &TMessageBoardDetailJson::Table(),
+        &TMessageBoardJson::Table(),
+        &TReceiveMessageBoardJson::Table(),
     };
     return all;
 }

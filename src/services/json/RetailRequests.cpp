@@ -249,4 +249,114 @@ TJsonValue TReportQuest::ReportTypeRequest(const std::string &reportType, core::
     return TRequest().Value("reportTypes", std::move(types)).Date("lastEditTime", time).Done();
 }
 
+namespace {
+
+constexpr const char *kMessageCategoryClass = "MessageBoardDetail.Category";
+constexpr const char *kMessageDetailKeyClass = "com.tarvik.module.basic.dto.MessageBoardDetailKeyDTO";
+
+TJsonValue MessageCategoryList(const std::vector<std::string> &folders)
+{
+    TJsonValue items = TJsonValue::array();
+    for (const std::string &folder : folders) {
+        TJsonValue element = TJsonValue::object();
+        if (const auto code = TMessageBoardQuery::CategoryOf(folder))
+            element["value"] = *code;
+        items.push_back(std::move(element));
+    }
+    TJsonValue list = TJsonValue::object();
+    list["javaClass"] = "java.util.ArrayList";
+    list["innerClass"] = kMessageCategoryClass;
+    list["list"] = std::move(items);
+    return list;
+}
+
+std::vector<std::string> MessageFolderNames(const std::string &text)
+{
+    std::vector<std::string> names;
+    if (text.empty())
+        return names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        names.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            return names;
+        start = comma + 1;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> TMessageBoardQuery::CategoryOf(const std::string &folder)
+{
+    static const std::pair<const char *, const char *> table[] = {
+        {"留言箱", "NORMAL"},
+        {"收藏夹", "FAVORITE"},
+        {"系统留言", "SYSTEM"},
+        {"已删除的留言", "DELETE"},
+        {"彻底删除的留言", "DELETE"},
+    };
+    for (const auto &[name, code] : table)
+        if (folder == name)
+            return std::string(code);
+    return std::nullopt;
+}
+
+TJsonValue TMessageBoardQuery::DetailQueryRequest(int appUserNum,
+                                                  const std::string &queryField,
+                                                  const std::string &categories,
+                                                  core::TDateTime dateFrom,
+                                                  core::TDateTime dateTo,
+                                                  int sendUserNum)
+{
+    const core::TDateTime from = dateFrom.Value() == 0 ? dateFrom : core::DateOf(dateFrom);
+    const core::TDateTime to =
+        dateTo.Value() == 0 ? dateTo : core::DateOf(dateTo) + core::EncodeTime(23, 59, 59, 999).Value();
+    return TRequest()
+        .Value("messageCategorys", MessageCategoryList(MessageFolderNames(categories)))
+        .Text("queryField", queryField)
+        .Date("dateFrom", from)
+        .Date("dateTo", to)
+        .IntNotZero("appUserNum", appUserNum)
+        .IntNotZero("sendUserNum", sendUserNum)
+        .Done();
+}
+
+TJsonValue TMessageBoardQuery::UnreadQueryRequest(int appUserNum)
+{
+    TJsonValue request = TRequest()
+                             .Value("messageCategorys", MessageCategoryList({"留言箱", "系统留言", "收藏夹"}))
+                             .IntNotZero("appUserNum", appUserNum)
+                             .Done();
+    request["readFlag"] = false;
+    return request;
+}
+
+TJsonValue TMessageBoardQuery::CategoryUpdateRequest(const model::TMessageBoardDetailArray *details,
+                                                     const std::string &category,
+                                                     int appUserNum)
+{
+    TJsonValue keys = TJsonValue::object();
+    keys["javaClass"] = "java.util.ArrayList";
+    if (details != nullptr) {
+        TJsonValue items = TJsonValue::array();
+        for (int i = 0; i < details->Count(); ++i) {
+            const model::TMessageBoardDetail *detail = details->GetItems(i);
+            if (detail == nullptr)
+                continue;
+            TJsonValue key = TJsonValue::object();
+            key["javaClass"] = kMessageDetailKeyClass;
+            key["messageBoardId"] = detail->MessageBoardId;
+            key["messageBoardDetailNum"] = detail->MessageBoardDetailNum;
+            items.push_back(std::move(key));
+        }
+        keys["list"] = std::move(items);
+    }
+    TRequest request;
+    request.Value("messageBoardDetailKeyList", std::move(keys));
+    if (const auto code = CategoryOf(category))
+        request.Value("messageCategory", *code);
+    return request.IntNotZero("appUserNum", appUserNum).Done();
+}
+
 } // namespace services::json

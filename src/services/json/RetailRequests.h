@@ -6,8 +6,10 @@
 #pragma once
 
 #include "core/TDateTime.h"
+#include "model/settings.h"
 #include "services/jsonrpc/JsonUtils.h"
 
+#include <optional>
 #include <string>
 
 namespace services::json {
@@ -139,6 +141,32 @@ public:
     {
         return ReportTypeRequest(t, time);
     }
+};
+
+//! The message board's queries of the retail server. Folder names are the message centre's:
+//! "留言箱" NORMAL, "收藏夹" FAVORITE, "系统留言" SYSTEM, "已删除的留言" and "彻底删除的留言"
+//! DELETE; any other name has no category.
+class TMessageBoardQuery
+{
+public:
+    TMessageBoardQuery() = delete;
+
+    //! The server's category of one folder name; none for a name outside the table.
+    static std::optional<std::string> CategoryOf(const std::string &folder);
+    //! "messageCategorys": the category list of the comma-separated folder names (an empty
+    //! object for a name outside the table), "queryField" when not empty, "dateFrom" the start
+    //! of DateFrom's day and "dateTo" the end of DateTo's day (each left out when 0),
+    //! "appUserNum" and "sendUserNum" when not 0.
+    static TJsonValue DetailQueryRequest(int appUserNum, const std::string &queryField,
+                                         const std::string &categories, core::TDateTime dateFrom,
+                                         core::TDateTime dateTo, int sendUserNum);
+    //! NORMAL, SYSTEM and FAVORITE, "appUserNum" when not 0, "readFlag" false.
+    static TJsonValue UnreadQueryRequest(int appUserNum);
+    //! "messageBoardDetailKeyList": the copies' keys ("list" only with details),
+    //! "messageCategory" of the folder (left out for a name outside the table), "appUserNum"
+    //! when not 0.
+    static TJsonValue CategoryUpdateRequest(const model::TMessageBoardDetailArray *details,
+                                            const std::string &category, int appUserNum);
 };
 
 } // namespace services::json

@@ -50,5 +50,6 @@ list(APPEND SERVICES_SOURCES
   json/online/OnlinePayJson.cpp json/online/OnlinePayJson.h
   json/ai/AiServiceJson.cpp json/ai/AiServiceJson.h
   json/ai/AiRecordJson.cpp json/ai/AiRecordJson.h
+  json/messageboard/MessageBoardJson.cpp json/messageboard/MessageBoardJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

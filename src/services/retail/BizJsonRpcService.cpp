@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/logistics/CheckOrderJson.h"
+#include "services/json/messageboard/MessageBoardJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
@@ -25,6 +26,12 @@ SyncRow(const char *method, const char *label, int timeout, int putBack, TRpcFai
     op.PutBack = putBack;
     op.Failure = failure;
     return op;
+}
+
+//! A message-board row: 30 s set and put back, failures raised.
+TRpcOperation BoardRow(const char *method, const char *label)
+{
+    return SyncRow(method, label, 30000, 30000, TRpcFailure::Raise);
 }
 
 //! The list the converter reads from the call's result; an empty list (never null) when the
@@ -373,6 +380,111 @@ public:
                                                 TRpcFailure::Raise);
         return ResultList<json::TPosItemMatrixJson>(
             m_provider, op, TRpcParams().Text(bookCode).Text(itemNums));
+    }
+
+    std::unique_ptr<model::TMessageBoardArray> FindMessageBoardV2(const std::string &bookCode,
+                                                                  int userNum,
+                                                                  const std::string &condition,
+                                                                  const std::string &second,
+                                                                  core::TDateTime from,
+                                                                  core::TDateTime to) override
+    {
+        static const TRpcOperation op = BoardRow("BizJsonRPC.findMessageBoardV2", "FindOnlineOrder RPC ERROR：");
+        return ResultList<json::TMessageBoardJson>(
+            m_provider,
+            op,
+            TRpcParams().Text(bookCode).Int(userNum).Text(condition).Text(second).Date(from).Date(to));
+    }
+
+    void SaveMessageBoardV2(const model::TMessageBoard &message) override
+    {
+        static const TRpcOperation op =
+            BoardRow("BizJsonRPC.saveMessageBoardV2", "SaveMessageBoard RPC ERROR：");
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams()
+                            .Text(message.SystemBookCode)
+                            .Value(json::TMessageBoardJson::ToJson(message, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    void UpdateMessageBoardTopTag(const std::string &bookCode,
+                                  const std::string &messageId,
+                                  bool pinned) override
+    {
+        static const TRpcOperation op =
+            BoardRow("BizJsonRPC.updateMessageBoardTopTag", "UpdateMessageBoardTopTag RPC ERROR：");
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Text(messageId).Bool(pinned),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    std::unique_ptr<model::TMessageBoardArray> FindTopMessages(const std::string &bookCode,
+                                                               int number) override
+    {
+        static const TRpcOperation op = BoardRow("BizJsonRPC.findTopMessages", "FindTopMessages RPC ERROR：");
+        return ResultList<json::TMessageBoardJson>(m_provider, op, TRpcParams().Text(bookCode).Int(number));
+    }
+
+    std::unique_ptr<model::TMessageBoard> ReadMessageBoard(const std::string &bookCode,
+                                                           const std::string &messageId) override
+    {
+        static const TRpcOperation op =
+            BoardRow("BizJsonRPC.readMessageBoard", "ReadMessageBoard RPC ERROR：");
+        std::unique_ptr<model::TMessageBoard> message;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Text(messageId), [&](const IJsonRpcResult &r) {
+            message = json::TMessageBoardJson::FromJson(r.GetResult());
+        });
+        return message;
+    }
+
+    std::unique_ptr<model::TMessageAttachment> ReadMessageAttachment(const std::string &bookCode,
+                                                                     const std::string &attachmentId) override
+    {
+        static const TRpcOperation op =
+            BoardRow("BizJsonRPC.readMessageAttachment", "ReadMessageAttachment RPC ERROR：");
+        std::unique_ptr<model::TMessageAttachment> attachment;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Text(attachmentId),
+                        [&](const IJsonRpcResult &r) {
+                            attachment = json::TMessageAttachmentJson::FromJson(r.GetResult());
+                        });
+        return attachment;
+    }
+
+    void SaveMessageAttachmentV2(const std::string &bookCode,
+                                 const model::TMessageAttachment &attachment,
+                                 std::string &attachmentId) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row =
+                BoardRow("BizJsonRPC.saveMessageAttachmentV2", "saveMessageAttachmentV2 RPC ERROR：");
+            row.Caller = TJsonCallerKind::Main;
+            return row;
+        }();
+        attachmentId.clear();
+        attachmentId = RunRpc<std::string>(
+            m_provider,
+            op,
+            TRpcParams().Text(bookCode).Value(json::TMessageAttachmentJson::ToJson(attachment, true)),
+            ReadResultText);
+    }
+
+    void DeleteMessageAttachment(const std::string &bookCode, const std::string &attachmentId) override
+    {
+        static const TRpcOperation op =
+            BoardRow("BizJsonRPC.deleteMessageAttachment", "DelMessageAttachment RPC ERROR：");
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Text(attachmentId), [](const IJsonRpcResult &) {});
+    }
+
+    std::unique_ptr<model::TMessageAttachmentArray> FindMessageAttachments(const std::string &bookCode,
+                                                                           const std::string &messageId) override
+    {
+        static const TRpcOperation op =
+            BoardRow("BizJsonRPC.findMessageAttachments", "FindMessageAttachments RPC ERROR：");
+        return ResultList<json::TMessageAttachmentJson>(m_provider, op, TRpcParams().Text(bookCode).Text(messageId));
     }
 
 private:

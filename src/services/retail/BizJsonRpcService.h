@@ -112,6 +112,35 @@ public:
     //! translated text on failure.
     virtual std::unique_ptr<model::TPosItemMatrixArray>
     FindPosItemMatries(const std::string &bookCode, const std::string &itemNums) = 0;
+
+    // --- message board ------------------------------------------------------------------------
+    // Every call raises the translated text on failure; lists are empty (never null) and
+    // records null without a result.
+    //! The messages the user sent, with their copies (search text, a second text sent as it is,
+    //! and the send dates).
+    virtual std::unique_ptr<model::TMessageBoardArray>
+    FindMessageBoardV2(const std::string &bookCode, int userNum, const std::string &condition,
+                       const std::string &second, core::TDateTime from, core::TDateTime to) = 0;
+    //! Sends the message's own book code and the message.
+    virtual void SaveMessageBoardV2(const model::TMessageBoard &message) = 0;
+    virtual void UpdateMessageBoardTopTag(const std::string &bookCode, const std::string &messageId,
+                                          bool pinned) = 0;
+    virtual std::unique_ptr<model::TMessageBoardArray> FindTopMessages(const std::string &bookCode,
+                                                                       int number) = 0;
+    virtual std::unique_ptr<model::TMessageBoard> ReadMessageBoard(const std::string &bookCode,
+                                                                   const std::string &messageId) = 0;
+    //! The attachment with its bytes.
+    virtual std::unique_ptr<model::TMessageAttachment>
+    ReadMessageAttachment(const std::string &bookCode, const std::string &attachmentId) = 0;
+    //! On the main caller. `attachmentId` is emptied first, then gets the server's new id
+    //! (empty without a result).
+    virtual void SaveMessageAttachmentV2(const std::string &bookCode,
+                                         const model::TMessageAttachment &attachment,
+                                         std::string &attachmentId) = 0;
+    virtual void DeleteMessageAttachment(const std::string &bookCode, const std::string &attachmentId) = 0;
+    //! The message's attachments without their bytes.
+    virtual std::unique_ptr<model::TMessageAttachmentArray>
+    FindMessageAttachments(const std::string &bookCode, const std::string &messageId) = 0;
 };
 
 namespace CoBizJsonRpcService {

@@ -4,11 +4,13 @@
 #include "services/json/JsonLogMask.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/RetailRequests.h"
+#include "services/json/messageboard/MessageBoardJson.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/json/order/SalePartsJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
 #include "services/json/shift/ShiftTableJson.h"
 #include "services/json/sync/SynchBundleJson.h"
+#include "services/retail/RetailJsonResponse.h"
 #include "services/ro/ROErrors.h"
 #include "services/rpc/RpcRows.h"
 
@@ -212,30 +214,71 @@ public:
                  bookCode, branchNum, machineId, userCode, bizday, shiftNum, changes, true));
     }
 
-    // The message board and the price adjustment wait for their converters.
-    std::unique_ptr<model::TReceiveMessageBoardArray> FindMessageBoardDetails(
-        int, const std::string &, const std::string &, core::TDateTime, core::TDateTime, int) override
+    std::unique_ptr<model::TReceiveMessageBoardArray> FindMessageBoardDetails(int userNum,
+                                                                               const std::string &query,
+                                                                               const std::string &categories,
+                                                                               core::TDateTime from,
+                                                                               core::TDateTime to,
+                                                                               int senderNum) override
     {
-        RaiseNotImplemented(kKivRetailClassName);
+        static const TRpcOperation op = Retail("MessageBoardRPC.findMessageBoardDetails",
+                                               10,
+                                               "MessageBoardRPC.findMessageBoardDetails RPC ERROR：");
+        return ReceivedList(op,
+                            json::TMessageBoardQuery::DetailQueryRequest(
+                                userNum, query, categories, from, to, senderNum));
     }
-    std::unique_ptr<model::TMessageBoard> ReadMessageBoard(const std::string &) override
+
+    std::unique_ptr<model::TMessageBoard> ReadMessageBoard(const std::string &id) override
     {
-        RaiseNotImplemented(kKivRetailClassName);
+        static const TRpcOperation op =
+            Retail("MessageBoardRPC.readMessageBoard", 10, "MessageBoardRPC.readMessageBoard RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TMessageBoard>>(
+            m_provider, op, ObjectParam({{"messageBoardId", id}}), [](const IJsonRpcResult &r) {
+                return json::TMessageBoardJson::FromJson(r.GetResult());
+            });
     }
-    void UpdateMessageDetailsCategory(const model::TMessageBoardDetailArray &,
-                                      const std::string &) override
+
+    void UpdateMessageDetailsCategory(const model::TMessageBoardDetailArray &details,
+                                      const std::string &category) override
     {
-        RaiseNotImplemented(kKivRetailClassName);
+        static const TRpcOperation op = Retail("MessageBoardRPC.updateMessageDetailsCategory",
+                                               10,
+                                               "MessageBoardRPC.updateMessageDetailsCategory RPC ERROR：");
+        Send(op, json::TMessageBoardQuery::CategoryUpdateRequest(&details, category, 0));
     }
-    void UpdateMessageDetailReadTime(const model::TMessageBoardDetail &) override
+
+    void UpdateMessageDetailReadTime(const model::TMessageBoardDetail &detail) override
     {
-        RaiseNotImplemented(kKivRetailClassName);
+        static const TRpcOperation op = Retail("MessageBoardRPC.updateMessageDetailReadTime",
+                                               10,
+                                               "MessageBoardRPC.updateMessageDetailReadTime RPC ERROR：");
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam({{"messageBoardId", detail.MessageBoardId},
+                                     {"messageBoardDetailNum", detail.MessageBoardDetailNum}}),
+                        [](const IJsonRpcResult &) {});
     }
-    int CountUserUnReadMessages(int) override { RaiseNotImplemented(kKivRetailClassName); }
-    std::unique_ptr<model::TReceiveMessageBoardArray> FindUserUnReadMessages(int) override
+
+    int CountUserUnReadMessages(int userNum) override
     {
-        RaiseNotImplemented(kKivRetailClassName);
+        static const TRpcOperation op = Retail("MessageBoardRPC.countUserUnReadMessages",
+                                               10,
+                                               "MessageBoardRPC.countUserUnReadMessages RPC ERROR：");
+        return RunRpc<int>(m_provider, op, ObjectParam({{"appUserNum", userNum}}), [](const IJsonRpcResult &r) {
+            const auto reply = r.GetJson();
+            return TRetailJsonResponse::ResultCount(reply.get());
+        });
     }
+
+    std::unique_ptr<model::TReceiveMessageBoardArray> FindUserUnReadMessages(int userNum) override
+    {
+        static const TRpcOperation op = Retail("MessageBoardRPC.findMessageBoardDetails",
+                                               10,
+                                               "MessageBoardRPC.findUserUnReadMessages RPC ERROR：");
+        return ReceivedList(op, json::TMessageBoardQuery::UnreadQueryRequest(userNum));
+    }
+
     void SaveAndEffectivePriceAdjustment(const model::TPriceAdjustment &, std::string &) override
     {
         RaiseNotImplemented(kKivRetailClassName);
@@ -249,6 +292,17 @@ public:
     }
 
 private:
+    std::unique_ptr<model::TReceiveMessageBoardArray> ReceivedList(const TRpcOperation &op, TJsonValue request)
+    {
+        std::unique_ptr<model::TReceiveMessageBoardArray> list;
+        RunRpcOperation(m_provider, op, ObjectParam(std::move(request)), [&](const IJsonRpcResult &r) {
+            list = json::TReceiveMessageBoardJson::FromJsonList(r.GetResult());
+        });
+        if (!list)
+            list = json::TReceiveMessageBoardJson::FromJsonList(nullptr);
+        return list;
+    }
+
     void Send(const TRpcOperation &op, TJsonValue request)
     {
         RunRpcOperation(m_provider, op, ObjectParam(std::move(request)), [](const IJsonRpcResult &) {});

@@ -39,6 +39,7 @@
 #include "shell/TerminalIdentity.h"
 #include "shell/views/MainWindowView.h"
 #include "shell/wiring/MessageLoopWait.h"
+#include "shell/wiring/MessageWiring.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtScheduler.h"
 
@@ -296,6 +297,22 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         sale->SetRunBroadcastCommands([&p] {
             if (p.timers)
                 p.timers->ApplyBroadcastCommands();
+        });
+        sale->SetShowUnreadMessages([&p, &session, host, prompt = steps.Prompt, clock = steps.Clock] {
+            TUnreadMessagesPorts ports;
+            ports.Session = &session;
+            ports.Callers = host;
+            ports.Prompt = prompt;
+            ports.Clock = clock;
+            if (host)
+                ports.ShowMessageBoard = [host](const model::TReceiveMessageBoard &board) {
+                    return host->ShowMessageBoard(board);
+                };
+            ports.ShowCount = [&p](int count) {
+                if (ISaleFrame *frame = p.model ? p.model->SaleFrame() : nullptr)
+                    frame->ShowUnreadCount(count);
+            };
+            ShowUnreadMessagesOfUser(ports);
         });
     }
 

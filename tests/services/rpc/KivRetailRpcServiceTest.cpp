@@ -223,9 +223,6 @@ TEST_F(KivRetailRpcServiceTest, UploadsCountAsTakenOnlyForAnEnvelopeWithoutError
         EXPECT_THAT(e.what(), HasSubstr("远程服务器请求失败，请检查您的网络是否连接正常！"));
     }
     EXPECT_EQ(retail.ReadTimeout(), 10000);
-
-    // The message board waits for its converters: refused, never an empty answer.
-    EXPECT_THROW(service->CountUserUnReadMessages(1), core::Exception);
 }
 
 } // namespace

@@ -48,4 +48,7 @@ using Route = std::function<nlohmann::json(Context &)>;
 //! methods) and the business server's online-payment and message methods.
 void AddAllpayRoutes(std::map<std::string, Route> &routes);
 
+//! The message board: received copies, sent messages and attachments (MessageBoardRoutes.cpp).
+void AddMessageBoardRoutes(std::map<std::string, Route> &routes);
+
 } // namespace fakecenter::routes

@@ -1050,6 +1050,7 @@ const std::map<std::string, Route> &Routes()
         AddPointExchangeRoutes(r);
         AddMarketActionRoutes(r);
         routes::AddAllpayRoutes(r);
+        routes::AddMessageBoardRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {

@@ -1,0 +1,149 @@
+#include "MessageFixture.h"
+
+#include "params/session/OrgServiceFactory.h"
+#include "shell/messages/UserPickerModel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace shell::messages {
+namespace {
+
+using services::rpc::testing::kBook;
+
+class UserPickerTest : public testing::MessageFixture
+{
+protected:
+    UserPickerTest()
+    {
+        auto branches = std::make_unique<model::TBranchArray>();
+        for (const auto &[num, name, region] : std::vector<std::tuple<int, std::string, int>>{
+                 {12, "十二店", 1}, {13, "十三店", 1}, {14, "十四店", 2}, {15, "十五店", 2}, {99, "总部", 0}}) {
+            model::TBranch *b = branches->Add();
+            b->BookCode = kBook;
+            b->BranchNum = num;
+            b->BranchName = name;
+            b->BranchActived = true;
+            b->BranchRegionNum = region;
+        }
+        auto regions = std::make_unique<model::TBranchRegionArray>();
+        for (const auto &[num, name] : std::vector<std::pair<int, std::string>>{{1, "华东"}, {2, "华南"}}) {
+            model::TBranchRegion *r = regions->Add();
+            r->BranchRegionNum = num;
+            r->BranchRegionName = name;
+        }
+        // Branch 12 queries branch 14's data; branch 15 is the query parent of 12.
+        auto groups = std::make_unique<model::TBranchGroupArray>();
+        for (const auto &[owner, detail] : std::vector<std::pair<int, int>>{{12, 14}, {15, 12}}) {
+            model::TBranchGroup *g = groups->Add();
+            g->SystemBookCode = kBook;
+            g->BranchNum = owner;
+            g->DetailBranchNum = detail;
+            g->BranchGroupType = "查询分组";
+        }
+        auto users = std::make_unique<model::TAppUserArray>();
+        for (const auto &[num, code, name, branch] : std::vector<std::tuple<int, std::string, std::string, int>>{
+                 {1, "A01", "张三", 12}, {2, "A02", "李四", 12}, {3, "B01", "王五", 13}, {4, "C01", "赵六", 14},
+                 {5, "H01", "总部甲", 99}}) {
+            model::TAppUser *u = users->Add();
+            u->AppUserNum = num;
+            u->AppUserCode = code;
+            u->AppUserName = name;
+            u->BranchNum = branch;
+            auto state = std::make_unique<model::TState>();
+            state->Code = 1;
+            u->SetAppUserState(std::move(state));
+        }
+        services::ICacheContext &cache = host->CacheContext();
+        cache.AddCache(params::cachekey::Branch, std::move(branches), -1, -1);
+        cache.AddCache(params::cachekey::BranchRegion, std::move(regions), -1, -1);
+        cache.AddCache(params::cachekey::BranchGroup, std::move(groups), -1, -1);
+        cache.AddCache(params::cachekey::AppUser, std::move(users), -1, -1);
+    }
+
+    params::TCachedLists &Lists(int tillBranch)
+    {
+        lists = std::make_unique<params::TCachedLists>(host->CacheContext(), factory, prompt, kBook, tillBranch);
+        return *lists;
+    }
+
+    static std::vector<std::string> Texts(const TUserPickerModel &picker)
+    {
+        std::vector<std::string> texts;
+        for (const TPickerNode &node : picker.Tree())
+            texts.push_back(node.Text);
+        return texts;
+    }
+
+    static std::vector<std::string> Names(const TUserPickerModel &picker)
+    {
+        std::vector<std::string> names;
+        for (const TPickerRow &row : picker.Rows())
+            names.push_back((row.Ticked ? "[x]" : "[ ]") + row.BranchName + " " + row.Name);
+        return names;
+    }
+
+    params::TLocalFirstOrgFactory factory;
+    std::unique_ptr<params::TCachedLists> lists;
+};
+
+TEST_F(UserPickerTest, TheTreeFollowsTheTillsBranch)
+{
+    TUserPickerModel branchTill(Lists(12), kBook, 12, nullptr, nullptr);
+    EXPECT_EQ(Texts(branchTill), (std::vector<std::string>{"所有分店", "12|十二店", "99|总部", "14|十四店", "15|十五店"}));
+    EXPECT_EQ(branchTill.ChosenNode(), 1) << "the first branch is the initial filter";
+    EXPECT_EQ(Names(branchTill), (std::vector<std::string>{"[ ]十二店 \"张三\"<A01>", "[ ]十二店 \"李四\"<A02>"}));
+    EXPECT_TRUE(branchTill.OnlineBoxVisible());
+
+    TUserPickerModel head(Lists(99), kBook, 99, nullptr, nullptr);
+    EXPECT_EQ(Texts(head), (std::vector<std::string>{"所有分店", "华东【组】", "华南【组】", "12|十二店", "13|十三店",
+                                                     "14|十四店", "15|十五店", "99|总部"}));
+    head.ChooseNode(2);
+    EXPECT_EQ(Names(head), (std::vector<std::string>{"[ ]十四店 \"赵六\"<C01>"}));
+
+    model::TBranch only;
+    only.BranchNum = 13;
+    TUserPickerModel restricted(Lists(99), kBook, 99, &only, nullptr);
+    EXPECT_EQ(Texts(restricted), (std::vector<std::string>{"所有分店", "华东【组】", "华南【组】", "13|十三店"}));
+    EXPECT_FALSE(restricted.OnlineBoxVisible());
+}
+
+TEST_F(UserPickerTest, FiltersTicksAndTheSelection)
+{
+    model::TAppUserArray preselected;
+    preselected.Add()->AppUserNum = 4; // 赵六 of branch 14
+    TUserPickerModel picker(Lists(12), kBook, 12, nullptr, &preselected);
+    EXPECT_EQ(Names(picker), (std::vector<std::string>{"[ ]十二店 \"张三\"<A01>", "[ ]十二店 \"李四\"<A02>",
+                                                       "[x]十四店 \"赵六\"<C01>"}))
+        << "a selected user stays listed under any branch filter";
+
+    picker.SetFilter("张");
+    EXPECT_EQ(picker.ChosenNode(), 0);
+    EXPECT_EQ(Names(picker), (std::vector<std::string>{"[ ]十二店 \"张三\"<A01>", "[x]十四店 \"赵六\"<C01>"}));
+    picker.SetFilter("B01");
+    EXPECT_EQ(Names(picker), (std::vector<std::string>{"[x]十四店 \"赵六\"<C01>"}))
+        << "branch 13 is not listed on this till";
+
+    picker.SetFilter("");
+    picker.InvertTicks();
+    EXPECT_EQ(Names(picker), (std::vector<std::string>{"[x]十二店 \"张三\"<A01>", "[x]十二店 \"李四\"<A02>",
+                                                       "[ ]十四店 \"赵六\"<C01>", "[x]总部 \"总部甲\"<H01>"}));
+    picker.ChooseNode(1);
+    EXPECT_EQ(Names(picker).size(), 3u) << "the branch's users and the selection";
+    picker.Tick(0, false);
+    picker.TickNone();
+    picker.Tick(1, true);
+    auto chosen = picker.Confirm();
+    ASSERT_EQ(chosen->Count(), 1);
+    EXPECT_EQ(chosen->GetItems(0)->AppUserCode, "A02");
+    picker.TickAll();
+    EXPECT_EQ(picker.Confirm()->Count(), 3);
+
+    picker.SetOnlineOnly(true);
+    EXPECT_TRUE(picker.Rows().empty());
+    EXPECT_EQ(picker.Confirm()->Count(), 0);
+}
+
+} // namespace
+} // namespace shell::messages
