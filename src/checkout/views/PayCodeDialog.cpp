@@ -63,9 +63,14 @@ TFrmAlipayInput::TFrmAlipayInput(PayCodeModel &model, const ui::DialogContext &c
     connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
             [this] { Choose("微信支付"); });
     InstallKeyRouting();
+    // A device's code runs OK in the model: the dialog follows it.
+    m_model.SetChanged([this] { CloseAsModel(); });
 }
 
-TFrmAlipayInput::~TFrmAlipayInput() = default;
+TFrmAlipayInput::~TFrmAlipayInput()
+{
+    m_model.SetChanged({});
+}
 
 void TFrmAlipayInput::OnShown()
 {

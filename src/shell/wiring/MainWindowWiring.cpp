@@ -220,6 +220,14 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
     p.model = std::make_unique<TMainWindowModel>(std::move(env));
     p.payment = MakeTillPaymentDevices(p, steps, context);
+    steps.PayCodeDevices = [devices = std::weak_ptr<TPaymentDevices>(p.payment), &context]() {
+        const std::shared_ptr<TPaymentDevices> alive = devices.lock();
+        if (!alive)
+            return checkout::TPayCodeDevices{};
+        const std::shared_ptr<const config::TConfig> config = context.Config();
+        return TillPayCodeDevices(*alive, config ? config->ClientBizServer.PosGatewayUrl : std::string(),
+                                  context.RefundNumbers());
+    };
     WireStockCheck(*p.model, host, context, steps.Prompt);
     // Leaving the sale screen brings the tile page back.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {

@@ -181,8 +181,8 @@ checkout::TPayCodeParts TTillCheckout::PayCodeParts()
     parts.LoadAllpayParams = [] { params::GetAllpayParam(); };
     parts.Speech = &m_speech;
     parts.Voice = m_parts.Voice;
-    // The payment box and the palm device join the dialog with the device module (BoxMode,
-    // PalmReady and the box page stay unset until then).
+    if (m_parts.PayCodeDevices)
+        parts.Devices = m_parts.PayCodeDevices();
     return parts;
 }
 

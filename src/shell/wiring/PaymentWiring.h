@@ -83,6 +83,8 @@ struct TillCheckoutParts
     services::allpay::TRefundNumbers *RefundNumbers = nullptr;
     //! The process's bank-card terminal; null: one of the checkout's own over the device module.
     devices::bankterm::TBankTerminalDispatch *BankTerminal = nullptr;
+    //! The pay-code dialog's payment box and palm device; null: none.
+    std::function<checkout::TPayCodeDevices()> PayCodeDevices = {};
 };
 
 //! The business server's client over the host's callers, made when first asked.
