@@ -40,15 +40,6 @@ std::vector<std::string> PayCodeParts(const std::string &text)
     }
 }
 
-//! UTF-8 characters (a scanner sends ASCII; a stray byte counts as one).
-std::size_t PayCodeLength(const std::string &text)
-{
-    std::size_t n = 0;
-    for (const unsigned char c : text)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 bool PayCodeHasLetter(const std::string &code)
 {
     for (const unsigned char c : code)
@@ -66,6 +57,14 @@ bool PayCodeListed(const config::TTenantLists *lists, const char *list, const st
 }
 
 } // namespace
+
+std::size_t PayCodeCharacters(const std::string &text)
+{
+    std::size_t n = 0;
+    for (const unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
 
 std::string PayTypeOfCode(const std::string &code, const std::string &bookCode, const config::TTenantLists *lists)
 {
@@ -258,7 +257,7 @@ bool PayCodeModel::Ok()
     } else if (m_parts.Devices.PalmReady && m_fromDevice && m_deviceMember) {
         if (parts.size() != 1 && parts.size() != 2 && parts.size() != 5)
             return shapeRefusal("刷掌付款码长度不合法，请扫描正确的付款码！");
-    } else if (PayCodeLength(m_text) > 32) {
+    } else if (PayCodeCharacters(m_text) > 32) {
         return shapeRefusal("付款码长度不合法，请扫描正确的付款码！");
     }
 
@@ -278,11 +277,11 @@ bool PayCodeModel::Ok()
 
     const int purpose = m_request.CheckMemberPay ? 2 : 1;
     bool oneCode = false;
-    if (m_parts.PaymentTypeUsable && m_parts.PaymentTypeUsable(kOneCodePay, purpose) && PayCodeLength(code) == 12) {
+    if (m_parts.PaymentTypeUsable && m_parts.PaymentTypeUsable(kOneCodePay, purpose) && PayCodeCharacters(code) == 12) {
         if (!OneCodeMember(code, purpose))
             return false;
         oneCode = true;
-    } else if (!(PayCodeLength(code) > 16 || (box == 1 && !m_deviceCode.empty()))) {
+    } else if (!(PayCodeCharacters(code) > 16 || (box == 1 && !m_deviceCode.empty()))) {
         return Refuse("付款码输入不合法，请重新扫描！", "错误付款码：" + core::MaskPaymentCode(code));
     }
     if (PayCodeHasLetter(code) && CanShowPayCodeError())
@@ -431,7 +430,7 @@ void PayCodeModel::OnBoxEvent(const box::TBoxEvent &event)
             core::LogWarn("AlipayPayment-付款码为空");
             return;
         }
-        if (PayCodeLength(code) < 17) {
+        if (PayCodeCharacters(code) < 17) {
             core::LogWarn("付款码异常：" + core::MaskPaymentCode(code));
             return;
         }
@@ -447,7 +446,7 @@ void PayCodeModel::OnBoxEvent(const box::TBoxEvent &event)
             core::LogWarn("DoAlipayPaymentV2-付款码为空");
             return;
         }
-        if (PayCodeLength(code) <= 16) {
+        if (PayCodeCharacters(code) <= 16) {
             core::LogWarn("付款码异常：" + core::MaskPaymentCode(code));
             return;
         }
@@ -473,7 +472,7 @@ void PayCodeModel::OnBoxEvent(const box::TBoxEvent &event)
             core::LogWarn("DoAlipayCode-付款码为空");
             return;
         }
-        if (PayCodeLength(code) <= 9) {
+        if (PayCodeCharacters(code) <= 9) {
             core::LogWarn("付款码异常：" + core::MaskPaymentCode(code));
             return;
         }
@@ -507,7 +506,7 @@ void PayCodeModel::OnPalmDeviceMessage(int msgId, const services::json::TWeixinH
 void PayCodeModel::PalmMemberQuery(const services::json::TWeixinHandResponse &record)
 {
     const std::string &payCode = record.PayCode;
-    if (PayCodeLength(payCode) <= 15) {
+    if (PayCodeCharacters(payCode) <= 15) {
         core::LogWarn("scanner付款码错误" + core::MaskPaymentCode(payCode));
         return;
     }
@@ -573,7 +572,7 @@ void PayCodeModel::PalmMemberQuery(const services::json::TWeixinHandResponse &re
 void PayCodeModel::PalmPayment(const services::json::TWeixinHandResponse &record)
 {
     const std::string &payCode = record.PayCode;
-    if (PayCodeLength(payCode) <= 15) {
+    if (PayCodeCharacters(payCode) <= 15) {
         core::LogWarn("hand付款码错误" + core::MaskPaymentCode(payCode));
         return;
     }

@@ -149,6 +149,9 @@ struct TPayCodeRequest
 //! the code, the sub code and the message).
 inline constexpr const char *kBoxPayResultPrefix = "pay_result:fail:";
 
+//! The characters of a code (UTF-8; a scanner sends ASCII, a stray byte counts as one).
+std::size_t PayCodeCharacters(const std::string &text);
+
 //! The channel a payment code's prefix names ("支付宝" for any other).
 std::string PayTypeOfCode(const std::string &code, const std::string &bookCode, const config::TTenantLists *lists);
 

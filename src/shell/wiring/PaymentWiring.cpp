@@ -4,6 +4,7 @@
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/views/OnlinePayProgressWindow.h"
 #include "checkout/views/BankInputDialog.h"
+#include "checkout/views/ChulianDepositDialog.h"
 #include "checkout/views/PayCodeDialog.h"
 #include "params/members/MemberReads.h"
 #include "params/payment/AllpayParam.h"
@@ -132,8 +133,31 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                   return false;
               }
               return payment->PayPseudoOrderOnline(std::move(order), payTypeName, std::move(done));
-          }})
+          },
+          [this](model::TCardDeposit &deposit) { return ShowChulianDepositPay(deposit); }})
 {}
+
+params::TerminalOutcome TTillCheckout::ShowChulianDepositPay(model::TCardDeposit &deposit)
+{
+    const auto pos = config::GetRetailPosConfig();
+    devices::bankterm::TBankTerminalDispatch &terminal = m_parts.BankTerminal ? *m_parts.BankTerminal : *m_ownBank;
+    checkout::TChulianDepositParts parts{m_parts.Prompt, params::Session().Memos().PayCode,
+                                         [&terminal](const std::string &payTypeName, const std::string &payCode,
+                                                     const std::string &depositFid, double amount) {
+                                             checkout::TChulianCharge charge;
+                                             std::string trace;
+                                             charge.Outcome = terminal.ChulianPayDepositCode(
+                                                 payTypeName, payCode, depositFid, amount, trace, charge.Message);
+                                             return charge;
+                                         }};
+    parts.CustomerScans = pos && pos->MisAllinPay.AlipayType == checkout::kCustomerScanMode;
+    parts.EnableShortcut = pos && pos->PosOption.EnableShortcut;
+    return checkout::ShowChulianDepositPay(
+        [this](checkout::ChulianDepositPayModel &model) {
+            checkout::RunChulianDepositDialog(model, m_dialogContext, m_parts.Parent);
+        },
+        std::move(parts), deposit);
+}
 
 params::TOnlinePayServices TTillCheckout::OnlinePayServices()
 {

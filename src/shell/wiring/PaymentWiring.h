@@ -114,6 +114,7 @@ private:
     checkout::TPayCodeParts PayCodeParts();
     params::TOnlinePayServices OnlinePayServices();
     checkout::PseudoOrderPayment &PseudoPay();
+    params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit);
 
     TillCheckoutParts m_parts;
     devices::TCashDrawerDispatch m_drawer;
