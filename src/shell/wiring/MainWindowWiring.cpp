@@ -178,6 +178,9 @@ std::shared_ptr<TPaymentDevices> MakeTillPaymentDevices(TMainWindowParts &p, TSh
     return MakePaymentDevices(std::move(env));
 }
 
+//! The settings-file key of the client-resource server's address.
+constexpr const char *kClientResourceServerKey = "ClientResourceServer";
+
 void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
 {
     THostServices *host = steps.Host();
@@ -220,6 +223,12 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
     p.model = std::make_unique<TMainWindowModel>(std::move(env));
     p.payment = MakeTillPaymentDevices(p, steps, context);
+    // The head office's deposit list lies on the client-resource server (a setting beside the
+    // program, "http://host:port"); without one the list is never read.
+    if (const auto server =
+            platform::SettingsFile::InProgramDir(context.Paths().ProgramDir()).Read(kClientResourceServerKey);
+        server && !server->empty())
+        session.Memos().DepositList.Configure(*server + params::kBranchDepositListPath);
     steps.PayCodeDevices = [devices = std::weak_ptr<TPaymentDevices>(p.payment), &context]() {
         const std::shared_ptr<TPaymentDevices> alive = devices.lock();
         if (!alive)
