@@ -8,6 +8,7 @@
 #include "checkout/paycode/PayCodeModel.h"
 #include "platform/paybox/PalmDevice.h"
 #include "platform/paybox/PaymentBox.h"
+#include "services/rpc/GiftRpcService.h"
 
 #include <thread>
 
@@ -111,6 +112,7 @@ TEST_F(PayCodeDevicesTest, ABoxScanFromTheBoxThreadRunsOkOnceOnTheUserInterfaceT
             const auto pages = box.CallsOf("abcp_start_service");
             ASSERT_EQ(pages.size(), 1u);
             EXPECT_EQ(pages[0].Second, "BPaaSCashier");
+            EXPECT_THAT(pages[0].Json, HasSubstr("\"page\": \"cashier\""));
             EXPECT_THAT(pages[0].Json, HasSubstr("PRE0001"));
             model.SetText("280000000000000001");
             box.DeliverEvent(1000, NfcScan(kPayCode, "2088uid"));
@@ -138,6 +140,27 @@ TEST_F(PayCodeDevicesTest, ABoxScanFromTheBoxThreadRunsOkOnceOnTheUserInterfaceT
     EXPECT_THAT(text, HasSubstr("支付盒子事件无等待的付款码窗口，已丢弃"));
     EXPECT_THAT(text, HasSubstr("str_keybd:"));
     EXPECT_THAT(text, HasSubstr("end_keybd"));
+
+    // With the card programme and no customer on the order, the open-card-and-pay page.
+    checkout::TPayCodeParts withCard = Parts(feed, 3);
+    withCard.Devices.CardProgramme = [] {
+        auto card = std::make_unique<services::rpc::TBpCardJson>();
+        card->AppId = "A1";
+        card->ProviderId = "P1";
+        card->TemplateId = "T1";
+        return card;
+    };
+    for (const bool hasCustomer : {false, true}) {
+        checkout::TPayCodeRequest request;
+        request.Caller = checkout::PayCodeCaller::ForOrder;
+        request.OrderHasCustomer = hasCustomer;
+        checkout::PayCodeModel model(withCard, request);
+        model.OnShow();
+        model.Cancel();
+        const std::string page = box.CallsOf("abcp_start_service").back().Json;
+        EXPECT_THAT(page, HasSubstr(hasCustomer ? "\"page\": \"cashier\"" : "\"page\": \"opencardpay\""))
+            << hasCustomer;
+    }
 }
 
 TEST_F(PayCodeDevicesTest, ThePalmDevicesMessagesAsOneTable)

@@ -341,9 +341,14 @@ void PayCodeModel::Finish()
     StopPalmPay();
     if (m_parts.AllpayInitialised && !m_parts.AllpayInitialised->load()) {
         core::LogInfo("CoInitialize Allpay...");
-        if (m_parts.LoadAllpayParams)
-            m_parts.LoadAllpayParams();
-        m_parts.AllpayInitialised->store(true);
+        try {
+            if (m_parts.LoadAllpayParams)
+                m_parts.LoadAllpayParams();
+            m_parts.AllpayInitialised->store(true);
+        } catch (const std::exception &e) {
+            // the next dialog loads them again
+            core::LogWarn(std::string("CoInitialize Allpay失败：") + e.what());
+        }
     }
     core::LogInfo("input pay_code: " + core::MaskPaymentCode(m_code));
     m_parts.Memos.WaitingForPayCode = false;

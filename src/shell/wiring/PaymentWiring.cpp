@@ -6,6 +6,7 @@
 #include "checkout/views/BankInputDialog.h"
 #include "checkout/views/ChulianDepositDialog.h"
 #include "checkout/views/PayCodeDialog.h"
+#include "params/members/CardLookups.h"
 #include "params/members/MemberReads.h"
 #include "params/payment/AllpayParam.h"
 #include "params/payment/PaymentTypes.h"
@@ -202,7 +203,10 @@ checkout::TPayCodeParts TTillCheckout::PayCodeParts()
                                              userName, cardId);
     };
     parts.AllpayInitialised = &ConstValues().AggregatedPayInitialised;
-    parts.LoadAllpayParams = [] { params::GetAllpayParam(); };
+    parts.LoadAllpayParams = [] {
+        params::GetAllpayParam();
+        params::GetCardParameter();
+    };
     parts.Speech = &m_speech;
     parts.Voice = m_parts.Voice;
     if (m_parts.PayCodeDevices)
