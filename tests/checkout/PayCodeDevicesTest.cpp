@@ -161,6 +161,17 @@ TEST_F(PayCodeDevicesTest, ABoxScanFromTheBoxThreadRunsOkOnceOnTheUserInterfaceT
         EXPECT_THAT(page, HasSubstr(hasCustomer ? "\"page\": \"cashier\"" : "\"page\": \"opencardpay\""))
             << hasCustomer;
     }
+
+    // While NFC reading is suppressed the box's code fills nothing.
+    memos.NfcSuppressed = true;
+    checkout::TPayCodeRequest request;
+    request.AcceptDeviceCodes = true;
+    checkout::PayCodeModel suppressed(Parts(feed, 3), request);
+    suppressed.OnShow();
+    box.DeliverEvent(1000, NfcScan("283333333333333333", "2088uid"));
+    RunDelivered();
+    EXPECT_EQ(suppressed.Text(), "");
+    EXPECT_EQ(suppressed.State(), checkout::PayCodeModel::Closed::Open);
 }
 
 TEST_F(PayCodeDevicesTest, ThePalmDevicesMessagesAsOneTable)

@@ -109,6 +109,7 @@ TEST_F(ChulianDepositPayTest, CodesChannelsAndOutcomesAsOneTable)
         }
     }
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(prompt.ProgressCloses(), 4) << "one progress window for each call, the dialog's own";
     EXPECT_THAT(LogText(), Not(HasSubstr(code51)));
 }
 

@@ -134,7 +134,8 @@ TBankTerminalDispatch::TCallResult TBankTerminalDispatch::RunCall(IBankTerminalI
         log.SynchFlag = false;
         result.LogId = log.AllinpayLogId;
         result.Called = true;
-        if (integration.ShowsProgress() && m_parts.Prompt)
+        // the deposit's pay-code dialog shows its own progress window for the call
+        if (integration.ShowsProgress() && !call.DepositCode && m_parts.Prompt)
             progress = m_parts.Prompt->progress(kTerminalProgressTitle, 100);
     };
 
