@@ -338,6 +338,7 @@ TTillCheckout *TShellStartupSteps::Checkout()
         parts.ShortcutsEnabled = [this] { return m_host && m_host->IsShortcutEnabled(); };
         // the branch's switch, asked of the retail POS server once per run
         parts.ForceEvaluation = [] { return params::HasSession() && params::IsEvaluationForced(); };
+        parts.PayCodeDevices = [this] { return PayCodeDevices ? PayCodeDevices() : checkout::TPayCodeDevices{}; };
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();

@@ -19,6 +19,8 @@
 #include "core/prompt/IDispatcher.h"
 #include "platform/printing/ISpooler.h"
 
+#include "checkout/paycode/PayCodeModel.h"
+
 #include <functional>
 #include <memory>
 
@@ -143,6 +145,9 @@ public:
     std::filesystem::path NetRoot = "/sys/class/net";
     //! Carries the receipt failure message from the print queue to the user-interface thread.
     core::IDispatcher *Dispatcher = nullptr;
+    //! The pay-code dialog's payment box and palm device (the main window fills it once the
+    //! devices are made); null: none.
+    std::function<checkout::TPayCodeDevices()> PayCodeDevices;
 
 private:
     TAppContext &m_context;

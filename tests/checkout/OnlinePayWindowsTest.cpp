@@ -4,6 +4,7 @@
 #include "UiTestApp.h"
 #include "checkout/online/OnlinePayProgressModel.h"
 #include "checkout/views/OnlinePayProgressWindow.h"
+#include "checkout/views/ChulianDepositDialog.h"
 #include "checkout/views/PayCodeDialog.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,53 @@ TEST_F(OnlinePayWindowsTest, ThePayCodeDialogTakesTheScannedCode)
     EXPECT_EQ(model.State(), checkout::PayCodeModel::Closed::Ok);
     EXPECT_EQ(model.PayTypeName(), "微信支付");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(OnlinePayWindowsTest, ThePayCodeDialogClosesWhenADevicesCodeRanOk)
+{
+    params::TPayCodeMemos memos;
+    checkout::TPayCodeParts parts{prompt, memos};
+    parts.Devices.BoxMode = 1;
+    checkout::TPayCodeRequest request;
+    request.AcceptDeviceCodes = true;
+    checkout::PayCodeModel model(parts, request);
+    model.OnShow();
+    ui::DialogContext context;
+    checkout::TFrmAlipayInput dialog(model, context);
+    dialog.show();
+    EXPECT_TRUE(model.DeliverDeviceCode("281234567890123456", false));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(OnlinePayWindowsTest, TheChulianDialogKeepsARefusedCodeAndClosesWhenPaid)
+{
+    params::TPayCodeMemos memos;
+    std::vector<std::string> charged;
+    checkout::TChulianDepositParts parts{prompt, memos,
+                                         [&](const std::string &payTypeName, const std::string &code,
+                                             const std::string &, double) {
+                                             charged.push_back(payTypeName + "/" + code);
+                                             return checkout::TChulianCharge{params::TerminalOutcome::Paid, ""};
+                                         }};
+    model::TCardDeposit deposit;
+    deposit.DepositCash = 30;
+    checkout::ChulianDepositPayModel model(parts, deposit);
+    ui::DialogContext context;
+    checkout::TFrmChulianAllpay dialog(model, context);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "支付宝支付");
+    EXPECT_EQ(dialog.Balance()->text().toStdString(), "30.00");
+    prompt.ExpectMessage("付款码输入不合法，请重新扫描！");
+    QTest::keyClicks(dialog.Edit(), "51123456789012");
+    QTest::keyClick(dialog.Edit(), Qt::Key_Return);
+    EXPECT_EQ(model.State(), checkout::ChulianDepositPayModel::Closed::Open);
+    dialog.Edit()->clear();
+    QTest::keyClicks(dialog.Edit(), "141234567890123456");
+    QTest::keyClick(dialog.Edit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(deposit.DepositPaymentTypeName, "触联微信支付");
+    EXPECT_EQ(charged, std::vector<std::string>{"触联微信支付/141234567890123456"});
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

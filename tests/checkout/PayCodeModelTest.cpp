@@ -215,7 +215,7 @@ TEST_F(PayCodeModelTest, TheBoxPageOfModeThree)
     std::vector<checkout::TPayCodeBoxPage> pages;
     checkout::TPayCodeParts parts = Parts();
     parts.Devices.BoxMode = 3;
-    parts.Devices.CardProgrammeConfigured = [&] { return params::GetAbcpCardConfig(*gift) != nullptr; };
+    parts.Devices.CardProgramme = [&] { return params::GetAbcpCardConfig(*gift); };
     parts.Devices.NextPreOrderNo = [this] {
         return orders.GenerateBizdayKey("PRE_POS_ORDER", "ORDER_NO", "1001", 7, "20240301");
     };

@@ -3,7 +3,9 @@
 // say so and leave the till working without them.
 #include "shell/wiring/PayBoxWiring.h"
 
+#include "checkout/paycode/PayCodeModel.h"
 #include "params/session/SessionState.h"
+#include "services/allpay/RefundNumbers.h"
 #include "platform/SettingsFile.h"
 #include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
@@ -69,9 +71,61 @@ TEST(PayBoxWiringTest, TheAbsentDevicesSaySoAndSendNothing)
     EXPECT_FALSE(devices->PalmLink->Ready());
     EXPECT_FALSE(devices->PalmLink->StartPay(5));
 
+    services::allpay::TRefundNumbers refunds;
+    const checkout::TPayCodeDevices paycode = TillPayCodeDevices(*devices, "", refunds);
+    EXPECT_EQ(paycode.BoxMode, 0) << "the box is not ready";
+    EXPECT_FALSE(paycode.PalmReady);
+    EXPECT_FALSE(paycode.SendBoxPage);
+    EXPECT_FALSE(paycode.PosGatewaySet);
+
     devices->TradeReports->Start("2800001234");
     devices->TradeReports->Wait();
     EXPECT_FALSE(devices->TradeReports->IotServiceOnline());
+}
+
+TEST(PayBoxWiringTest, TheDevicesReachTheOpenPayCodeDialog)
+{
+    testsupport::LogCapture log;
+    testsupport::TempDir folder;
+    testsupport::QueueDispatcher dispatcher;
+    testsupport::ScriptedPrompt prompt;
+    params::TSaleSharedFlags flags;
+    flags.PayBoxConnected = true;
+    TPaymentDevicesEnv env;
+    env.AlipayBCType = 1;
+    env.WeixinType = 1;
+    env.ProgramDir = folder.Path();
+    env.Flags = &flags;
+    env.Dispatcher = &dispatcher;
+    env.Prompt = &prompt;
+    auto box = std::make_unique<platform::paybox::TSimulatedPaymentBox>();
+    platform::paybox::TSimulatedPaymentBox &simulated = *box;
+    env.Box = std::move(box);
+    env.Palm = std::make_unique<platform::paybox::TSimulatedPalmDevice>();
+    const std::shared_ptr<TPaymentDevices> devices = MakePaymentDevices(std::move(env));
+    devices->PalmState.PalmSdkReady = true;
+    services::allpay::TRefundNumbers refunds;
+    checkout::TPayCodeDevices paycode = TillPayCodeDevices(*devices, "https://gateway", refunds);
+    EXPECT_EQ(paycode.BoxMode, 1);
+    EXPECT_TRUE(paycode.PalmReady);
+    EXPECT_TRUE(paycode.PosGatewaySet);
+    EXPECT_EQ(paycode.Feed, devices->PayCodeFeed.get());
+
+    params::TPayCodeMemos memos;
+    checkout::TPayCodeParts parts{prompt, memos};
+    parts.Devices = std::move(paycode);
+    checkout::TPayCodeRequest request;
+    request.AcceptDeviceCodes = true;
+    request.Amount = 8;
+    checkout::PayCodeModel model(parts, request);
+    model.OnShow();
+    ASSERT_EQ(simulated.CallsOf("abcp_start_service").size(), 1u) << "the face-verify page of the amount";
+    simulated.DeliverEvent(
+        1000, R"({"code":1000,"result":{"extInfo":"{\"subCode\":\"SCAN_BAR_CODE\",\"barCode\":\"281234567890123456\"}"}})");
+    simulated.Drain();
+    dispatcher.RunPending();
+    EXPECT_EQ(model.State(), checkout::PayCodeModel::Closed::Ok);
+    EXPECT_EQ(model.Code(), "281234567890123456");
 }
 
 } // namespace

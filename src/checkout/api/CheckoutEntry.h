@@ -3,6 +3,7 @@
 #pragma once
 
 #include "checkout/online/PseudoOrderPayment.h"
+#include "params/payment/TerminalAnswer.h"
 
 #include <functional>
 #include <memory>
@@ -83,6 +84,16 @@ public:
     virtual bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
                                       const std::string &payTypeName,
                                       std::function<void(TPseudoPayResult)> done) = 0;
+
+    //! The 触联 pay-code dialog of a card deposit paid through the 触联 channels: paid (the
+    //! deposit then carries the channel in DepositPaymentTypeName), failed (nothing was
+    //! charged) or unknown (the terminal must be checked before the deposit is charged again).
+    virtual params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) = 0;
+    //! Its Boolean form: true only when paid.
+    bool ShowChulianDepositPaid(model::TCardDeposit &deposit)
+    {
+        return ShowChulianDepositPay(deposit) == params::TerminalOutcome::Paid;
+    }
 };
 
 } // namespace checkout

@@ -1,5 +1,6 @@
 #include "checkout/paycode/BankInputModel.h"
 
+#include "checkout/paycode/PayCodeModel.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
@@ -7,18 +8,6 @@
 #include "params/switches/SaleSwitches.h"
 
 namespace checkout {
-
-namespace {
-
-std::size_t BankInputLength(const std::string &text)
-{
-    std::size_t n = 0;
-    for (const unsigned char c : text)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-} // namespace
 
 BankInputModel::BankInputModel(core::IPrompt &prompt, model::TCardDeposit &deposit, bool customerScans, bool shortcuts)
     : m_prompt(prompt)
@@ -39,12 +28,12 @@ void BankInputModel::Ok()
     const std::string trimmed = paramdocs::Trimmed(m_text);
     if (trimmed.empty())
         return;
-    if (BankInputLength(m_text) >= 33) {
+    if (PayCodeCharacters(m_text) >= 33) {
         m_prompt.message("付款码长度不合法，请扫描正确的付款码！");
         return;
     }
     const std::string code = params::ToHalfWidth(trimmed);
-    if (BankInputLength(code) <= 16) {
+    if (PayCodeCharacters(code) <= 16) {
         core::LogError("错误付款码" + core::MaskPaymentCode(code));
         m_prompt.message("付款码输入不合法，请重新扫描！");
         return;

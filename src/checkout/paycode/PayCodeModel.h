@@ -28,10 +28,25 @@ class IVoicePrompt;
 namespace services::allpay {
 struct TYhfTokenCardResponseJson;
 }
+namespace services::json {
+struct TWeixinHandResponse;
+}
+namespace services::rpc {
+struct TBpCardJson;
+}
+namespace checkout::box {
+struct TBoxEvent;
+}
 
 namespace checkout {
 
+namespace box {
+class TPaymentBoxLink;
+class TPalmLink;
+} // namespace box
+
 class ISpeechPrompt;
+class TPayCodeDeviceFeed;
 
 //! The payment box page a dialog asks for when it opens.
 struct TPayCodeBoxPage
@@ -40,10 +55,16 @@ struct TPayCodeBoxPage
     int Mode = 0;
     double Amount = 0;
     std::string BoxOrderNo;
-    //! Mode 3: the open-card-and-pay page (else the NFC cashier page).
+    //! Mode 3: the open-card-and-pay page (else the NFC cashier page) with the programme's ids.
     bool OpenCardPage = false;
+    std::string CardProviderId;
+    std::string CardAppId;
+    std::string CardTemplateId;
+    std::string CardExTemplateId;
     //! Mode 3: the order number, or the day's next pre-order number.
     std::string PreOrderNo;
+    //! The order being paid (its goods and shop on the NFC pages); null: none.
+    const model::TPosOrder *Order = nullptr;
 };
 
 //! Where the dialog meets the payment box and the palm device.
@@ -53,12 +74,24 @@ struct TPayCodeDevices
     int BoxMode = 0;
     //! A palm device is configured and its SDK ready.
     bool PalmReady = false;
-    //! The card programme is configured for the box's open-card page.
-    std::function<bool()> CardProgrammeConfigured = {};
+    //! The card programme of the box's open-card page (null or none: not configured).
+    std::function<std::unique_ptr<services::rpc::TBpCardJson>()> CardProgramme = {};
     //! The day's next pre-order number ("PRE_POS_ORDER"/"ORDER_NO"), kept for the next calls.
     std::function<std::string()> NextPreOrderNo = {};
     //! Sends the page to the box (null: nothing sent).
     std::function<void(const TPayCodeBoxPage &)> SendBoxPage = {};
+
+    //! Sends a message to the palm device; false when it was not sent (the sender logs the
+    //! device's error after `failPrefix`). Null: no device.
+    std::function<bool(int msgId, const std::string &json, const std::string &failPrefix)> SendPalm = {};
+    //! The member of a WeChat OpenId (null or none: no member).
+    std::function<std::unique_ptr<model::TCustomerDTO>(const std::string &openId)> ReadMemberByOpenId = {};
+    //! The OpenId behind a pay code (empty: none).
+    std::function<std::string(const std::string &payCode)> ReadOpenIdByPayCode = {};
+    //! Config.xml PosGatewayUrl is set: palm member payments carry the authorisation.
+    bool PosGatewaySet = false;
+    //! Where the open dialog registers to receive the devices' events (null: none reach it).
+    TPayCodeDeviceFeed *Feed = nullptr;
 };
 
 struct TPayCodeParts
@@ -106,9 +139,18 @@ struct TPayCodeRequest
     bool OrderHasCustomer = false;
     //! The order's number (ForOrder).
     std::string OrderNo;
+    //! The order (ForOrder); it outlives the dialog.
+    const model::TPosOrder *Order = nullptr;
     //! Box mode 2: the order shown on the box.
     std::string BoxOrderNo;
 };
+
+//! How the box's answers to the dialog's pages are logged when they fail ("pay_result:fail:",
+//! the code, the sub code and the message).
+inline constexpr const char *kBoxPayResultPrefix = "pay_result:fail:";
+
+//! The characters of a code (UTF-8; a scanner sends ASCII, a stray byte counts as one).
+std::size_t PayCodeCharacters(const std::string &text);
 
 //! The channel a payment code's prefix names ("支付宝" for any other).
 std::string PayTypeOfCode(const std::string &code, const std::string &bookCode, const config::TTenantLists *lists);
@@ -159,11 +201,27 @@ public:
 
     bool CanShowPayCodeError() const;
 
+    // --- the devices (on the user-interface thread) ---------------------------------------
+    //! What a customer did on the payment box: a scanned, face-pay or NFC code fills the edit
+    //! and runs OK once, as the cashier's OK.
+    void OnBoxEvent(const box::TBoxEvent &event);
+    //! A palm device record: 7007 the member query (answered to the device), 7008 the palm
+    //! payment.
+    void OnPalmDeviceMessage(int msgId, const services::json::TWeixinHandResponse &record);
+    //! Heard when a device closed the dialog or changed its edit (the view follows).
+    void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+
 private:
     bool Refuse(const std::string &text, const std::string &logText, bool show = true);
     bool OneCodeMember(const std::string &code, int purpose);
     void Finish();
     void SendBoxPageOnShow();
+    void StopPalmPay();
+    void Detach();
+    bool SendPalm(int msgId, const std::string &json, const std::string &failPrefix);
+    void PalmMemberQuery(const services::json::TWeixinHandResponse &record);
+    void PalmPayment(const services::json::TWeixinHandResponse &record);
+    void BoxCode(const std::string &code);
 
     TPayCodeParts m_parts;
     TPayCodeRequest m_request;
@@ -177,7 +235,38 @@ private:
     std::string m_refusal;
     std::string m_preOrderNo;
     bool m_running = false;
+    bool m_attached = false;
     Closed m_closed = Closed::Open;
+    std::function<void()> m_changed;
+};
+
+//! The one pay-code dialog open at a time, as the payment box and palm device reach it: their
+//! events come on the user-interface thread (the links post them there) and go to the open
+//! dialog; while none is open they are dropped.
+class TPayCodeDeviceFeed
+{
+public:
+    //! Listens to the links (either may be null) while the feed lives.
+    TPayCodeDeviceFeed(box::TPaymentBoxLink *boxLink, box::TPalmLink *palmLink);
+    ~TPayCodeDeviceFeed();
+    TPayCodeDeviceFeed(const TPayCodeDeviceFeed &) = delete;
+    TPayCodeDeviceFeed &operator=(const TPayCodeDeviceFeed &) = delete;
+
+    //! The dialog's show: it becomes the open one (the palm device's receiver is set anew).
+    void Open(PayCodeModel &model);
+    //! The dialog closed or went away.
+    void Close(const PayCodeModel &model);
+    PayCodeModel *OpenDialog() const { return m_open; }
+    //! The dialog's devices over the links: the box mode and palm state, the box pages and the
+    //! palm messages (the caller adds the look-ups).
+    TPayCodeDevices Devices(int boxMode);
+
+private:
+    box::TPaymentBoxLink *m_box;
+    box::TPalmLink *m_palm;
+    PayCodeModel *m_open = nullptr;
+    //! What the palm device's receiver keeps: it reaches the feed only while the feed lives.
+    std::shared_ptr<TPayCodeDeviceFeed *> m_self;
 };
 
 //! Shows the model's dialog modally (the Qt view in the till, a script in tests).

@@ -70,4 +70,9 @@ bool CheckoutEntries::PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> ord
     return false;
 }
 
+params::TerminalOutcome CheckoutEntries::ShowChulianDepositPay(model::TCardDeposit &deposit)
+{
+    return m_roads.ChulianDeposit ? m_roads.ChulianDeposit(deposit) : params::TerminalOutcome::Failed;
+}
+
 } // namespace checkout

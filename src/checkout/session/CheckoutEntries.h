@@ -28,6 +28,7 @@ struct CheckoutEntryRoads
                        const std::string &payTypeName,
                        std::function<void(TPseudoPayResult)> done)>
         PseudoOrderPay = {};
+    std::function<params::TerminalOutcome(model::TCardDeposit &deposit)> ChulianDeposit = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -53,6 +54,7 @@ public:
     bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
                               const std::string &payTypeName,
                               std::function<void(TPseudoPayResult)> done) override;
+    params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "checkout/paycode/PayCodeModel.h"
+#include "checkout/views/PayCodeLayout.h"
 #include "ui/TouchDialog.h"
 
 class QLabel;
@@ -19,11 +20,11 @@ public:
     TFrmAlipayInput(PayCodeModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
     ~TFrmAlipayInput() override;
 
-    QLabel *Prompt() const noexcept { return m_prompt; }
-    QLabel *Balance() const noexcept { return m_balance; }
+    QLabel *Prompt() const noexcept { return m_widgets.Prompt; }
+    QLabel *Balance() const noexcept { return m_widgets.Balance; }
     QLineEdit *Edit() const noexcept { return m_edit; }
-    QPushButton *AlipayPanel() const noexcept { return m_alipay; }
-    QPushButton *WeixinPanel() const noexcept { return m_weixin; }
+    QPushButton *AlipayPanel() const noexcept { return m_widgets.Alipay; }
+    QPushButton *WeixinPanel() const noexcept { return m_widgets.Weixin; }
     void Ok();
     void Choose(const std::string &payTypeName);
 
@@ -35,14 +36,8 @@ private:
     void CloseAsModel();
 
     PayCodeModel &m_model;
-    QLabel *m_prompt;
-    QLabel *m_balance;
-    QLabel *m_channels;
+    TPayCodeLayout m_widgets;
     QLineEdit *m_edit;
-    QPushButton *m_alipay;
-    QPushButton *m_weixin;
-    QPushButton *m_ok;
-    QPushButton *m_cancel;
 };
 
 //! Runs the dialog modally over the parent.

@@ -134,7 +134,8 @@ TBankTerminalDispatch::TCallResult TBankTerminalDispatch::RunCall(IBankTerminalI
         log.SynchFlag = false;
         result.LogId = log.AllinpayLogId;
         result.Called = true;
-        if (integration.ShowsProgress() && m_parts.Prompt)
+        // the deposit's pay-code dialog shows its own progress window for the call
+        if (integration.ShowsProgress() && !call.DepositCode && m_parts.Prompt)
             progress = m_parts.Prompt->progress(kTerminalProgressTitle, 100);
     };
 
@@ -391,6 +392,37 @@ bool TBankTerminalDispatch::ChulianPayAmount(const std::string &cardType,
     } catch (const std::exception &e) {
         message = e.what();
         return false;
+    }
+}
+
+params::TerminalOutcome TBankTerminalDispatch::ChulianPayDepositCode(const std::string &payTypeName,
+                                                                     const std::string &payCode,
+                                                                     const std::string &depositFid,
+                                                                     double amount,
+                                                                     std::string &traceNumber,
+                                                                     std::string &message)
+{
+    try {
+        TTerminalCall call;
+        call.Kind = kKindPay;
+        call.AmountForm = true;
+        call.DepositCode = true;
+        call.Amount = amount;
+        call.TransCheck = depositFid;
+        call.Tender = payTypeName;
+        call.PayCode = payCode;
+        if (!m_chulian.Ready(message))
+            return params::TerminalOutcome::Failed;
+        const TCallResult result = RunCall(m_chulian, call, Till(), nullptr);
+        message = result.Message;
+        switch (result.Outcome) {
+        case CallOutcome::Success: traceNumber = result.TraceNo; return params::TerminalOutcome::Paid;
+        case CallOutcome::Declined: return params::TerminalOutcome::Failed;
+        default: return params::TerminalOutcome::Unknown;
+        }
+    } catch (const std::exception &e) {
+        message = e.what();
+        return params::TerminalOutcome::Failed;
     }
 }
 

@@ -101,6 +101,18 @@ public:
                           const std::string &transCheck,
                           double amount);
 
+    //! A card deposit paid at the 触联 terminal with the customer's code (empty in customer-scan
+    //! mode) through the channel of `payTypeName`, `depositFid` as its reference. Paid (with the
+    //! trace number), failed (the terminal refused, or nothing reached it; its text in
+    //! `message`) or unknown (the call raised or timed out after it reached the terminal: its
+    //! log row says "UNKNOWN" and the terminal must be checked). Never raises.
+    params::TerminalOutcome ChulianPayDepositCode(const std::string &payTypeName,
+                                                  const std::string &payCode,
+                                                  const std::string &depositFid,
+                                                  double amount,
+                                                  std::string &traceNumber,
+                                                  std::string &message);
+
     //! Loads the library of the configured integration when the terminal is switched on (the
     //! sale screen's entry); false, after the loader's message, when it cannot be had.
     bool LoadBankTerminalLibrary();

@@ -55,6 +55,10 @@ struct TTerminalCall
     //! Amount form: the caller's reference and card type.
     std::string TransCheck;
     std::string CardType;
+    //! Amount form of a card deposit paid with the customer's code (触联): the code (empty in
+    //! customer-scan mode) and the channel of the pay-type name are sent.
+    bool DepositCode = false;
+    std::string PayCode;
 };
 
 enum class CallOutcome {

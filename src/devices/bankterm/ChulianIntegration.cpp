@@ -60,6 +60,18 @@ std::string ChulianQrChannel(const std::string &payTypeName)
 std::array<std::string, 10> ChulianInputs(const TTerminalCall &call, const TTerminalTill &till)
 {
     using params::PadZerosLeft;
+    if (call.AmountForm && call.DepositCode) {
+        return {PadZerosLeft(std::to_string(ChulianPort(till.Machine)), 8),
+                PadZerosLeft(WithoutTenantCode(call.TransCheck, till.BookCode), 16),
+                PadZerosLeft(FenDigits(call.Amount), 8),
+                "00000000",
+                PadZerosLeft(ChulianQrChannel(call.Tender), 8),
+                "00000000",
+                call.PayCode,
+                params::PadTextRight(call.TransCheck, 32),
+                "00000000",
+                ""};
+    }
     std::string reference;
     std::string orderNo;
     if (call.AmountForm) {
@@ -139,7 +151,9 @@ TCallReply ChulianIntegration::Run(const TTerminalCall &call,
     reply.TraceNo = trace;
     if (result != 0) {
         reply.Outcome = CallOutcome::Declined;
-        reply.Message = core::Format("错误代码[%s][%s]", call.AmountForm ? text : std::string(), text);
+        // the deposit's dialog shows the terminal's own text
+        reply.Message = call.DepositCode ? text
+                                         : core::Format("错误代码[%s][%s]", call.AmountForm ? text : std::string(), text);
     } else if (call.Kind == kKindPay && std::string(core::TrimControl(trace)).empty()) {
         reply.Outcome = CallOutcome::Unknown;
         reply.Message = core::Format("银行卡交易成功但终端未返回流水号[%s]", text);

@@ -94,7 +94,12 @@ TPseudoOrderTill TillPseudoOrderContext(std::function<int()> branchInDepositList
     till.DepositDiscounted = sale && (sale->DepositAlipayDiscounted || sale->EnableShareDepositAndAlicoupon);
     till.DepositListTenant =
         session.TenantLists().Contains(config::tenantlist::DepositBranchListTenants, till.BookCode);
-    till.BranchInDepositList = std::move(branchInDepositList);
+    if (branchInDepositList)
+        till.BranchInDepositList = std::move(branchInDepositList);
+    else
+        till.BranchInDepositList = [&list = session.Memos().DepositList, branch = till.BranchNum] {
+            return list.IsBranchInDepositList(branch);
+        };
     till.NewGuid = [] { return platform::NewGuidText(); };
     return till;
 }

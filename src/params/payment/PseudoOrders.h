@@ -38,7 +38,8 @@ struct TPseudoOrderTill
 };
 
 //! The running till's: the session's tenant, branch, shift and clock, the cached parameters and
-//! the tenant lists; `branchInDepositList` as the shell reads it (null: 0).
+//! the tenant lists; `branchInDepositList` as the shell reads it (null: the session's deposit
+//! list).
 TPseudoOrderTill TillPseudoOrderContext(std::function<int()> branchInDepositList = {});
 
 inline constexpr int kCentreAccountBranch = 99;

@@ -7,6 +7,7 @@
 #include "core/TDateTime.h"
 #include "model/organisation.h"
 #include "model/sales.h"
+#include "params/payment/BranchDepositList.h"
 #include "services/context/HostContext.h"
 
 #include <atomic>
@@ -79,6 +80,8 @@ public:
     //! customer screen reloads its carousel the next time it is shown and clears it.
     std::atomic<bool> ScreenImagesChanged{false};
     TPayCodeMemos PayCode;
+    //! The head office's deposit list, read once per run (the shell gives its address).
+    TBranchDepositList DepositList;
 
     //! "hhmm" of the branch's closing time; "0000" until the login dialog sets it.
     std::string BranchCloseTimeText() const;

@@ -179,6 +179,9 @@ std::shared_ptr<TPaymentDevices> MakeTillPaymentDevices(TMainWindowParts &p, TSh
     return MakePaymentDevices(std::move(env));
 }
 
+//! The settings-file key of the client-resource server's address.
+constexpr const char *kClientResourceServerKey = "ClientResourceServer";
+
 void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
 {
     THostServices *host = steps.Host();
@@ -221,6 +224,20 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
     p.model = std::make_unique<TMainWindowModel>(std::move(env));
     p.payment = MakeTillPaymentDevices(p, steps, context);
+    // The head office's deposit list lies on the client-resource server (a setting beside the
+    // program, "http://host:port"); without one the list is never read.
+    if (const auto server =
+            platform::SettingsFile::InProgramDir(context.Paths().ProgramDir()).Read(kClientResourceServerKey);
+        server && !server->empty())
+        session.Memos().DepositList.Configure(*server + params::kBranchDepositListPath);
+    steps.PayCodeDevices = [devices = std::weak_ptr<TPaymentDevices>(p.payment), &context]() {
+        const std::shared_ptr<TPaymentDevices> alive = devices.lock();
+        if (!alive)
+            return checkout::TPayCodeDevices{};
+        const std::shared_ptr<const config::TConfig> config = context.Config();
+        return TillPayCodeDevices(*alive, config ? config->ClientBizServer.PosGatewayUrl : std::string(),
+                                  context.RefundNumbers());
+    };
     WireStockCheck(*p.model, host, context, steps.Prompt);
     // Leaving the sale screen brings the tile page back.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {

@@ -2,7 +2,15 @@
 
 #include "checkout/box/BoxReports.h"
 #include "checkout/settle/AfterCommitServices.h"
+#include "core/TDateTime.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/members/MemberReads.h"
+#include "params/payment/AllpayParam.h"
+#include "params/payment/OnlinePayQueries.h"
+#include "params/payment/PayCodeLookups.h"
+#include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
+#include "services/allpay/AllpayRpcService.h"
 #include "services/rpc/GiftRpcService.h"
 
 namespace shell {
@@ -80,10 +88,42 @@ std::shared_ptr<TPaymentDevices> MakePaymentDevices(TPaymentDevicesEnv env)
     palm.WeixinPort = env.WeixinPort;
     palm.Certificate = env.Certificate;
     devices->PalmLink = std::make_unique<checkout::box::TPalmLink>(std::move(palm));
+    devices->PayCodeFeed = std::make_unique<checkout::TPayCodeDeviceFeed>(devices->BoxLink.get(), devices->PalmLink.get());
+    devices->BoxMode = env.AlipayBCType;
 
     devices->TradeReports =
         std::make_unique<platform::paybox::TQrTradeReports>(*devices->TradeReporter, env.IotServiceProgram);
     return devices;
+}
+
+checkout::TPayCodeDevices TillPayCodeDevices(TPaymentDevices &devices, const std::string &posGatewayUrl,
+                                             services::allpay::TRefundNumbers &refundNumbers)
+{
+    if (!devices.PayCodeFeed)
+        return {};
+    checkout::TPayCodeDevices paycode = devices.PayCodeFeed->Devices(devices.BoxMode);
+    paycode.PosGatewaySet = !posGatewayUrl.empty();
+    paycode.ReadMemberByOpenId = [](const std::string &openId) { return params::ReadMemberByOpenId(openId); };
+    paycode.ReadOpenIdByPayCode = [&refundNumbers](const std::string &payCode) {
+        const params::TOnlinePayServices services = params::TillOnlinePayServices(refundNumbers);
+        const auto param = services.AllpayParam ? services.AllpayParam() : params::GetAllpayParam();
+        params::TOpenIdLookup lookup;
+        lookup.Allpay = services.Allpay;
+        lookup.TenantLists = params::HasSession() ? &params::Session().TenantLists() : nullptr;
+        std::string openId;
+        if (param)
+            params::RemoteReadOpenIdByPayCode(lookup, param->AppID, param->Secret, services.BookCode,
+                                              services.BranchNum, payCode, openId);
+        return openId;
+    };
+    paycode.CardProgramme = [] { return params::GetAbcpCardConfig(); };
+    paycode.NextPreOrderNo = [] {
+        params::ISessionState &session = params::Session();
+        return localdb::GetPOSOrderService(false)->GenerateBizdayKey(
+            "PRE_POS_ORDER", "ORDER_NO", session.BookCode(), session.BranchNum(),
+            core::FormatDateTime("yyyymmdd", session.BusinessDay()));
+    };
+    return paycode;
 }
 
 std::unique_ptr<sale::IPaymentBox> MakeSalePaymentBox(checkout::box::TPaymentBoxLink &link)

@@ -6,6 +6,7 @@
 
 #include "checkout/box/PalmLink.h"
 #include "checkout/box/PaymentBoxLink.h"
+#include "checkout/paycode/PayCodeModel.h"
 #include "platform/paybox/IotTradeReport.h"
 #include "platform/paybox/PalmDevice.h"
 #include "platform/paybox/PaymentBox.h"
@@ -18,6 +19,9 @@
 
 namespace checkout {
 class AfterCommitServices;
+}
+namespace services::allpay {
+class TRefundNumbers;
 }
 namespace platform {
 class SettingsFile;
@@ -76,11 +80,20 @@ struct TPaymentDevices
     std::unique_ptr<platform::paybox::IPalmDevice> Palm;
     platform::paybox::TPalmState PalmState;
     std::unique_ptr<checkout::box::TPalmLink> PalmLink;
+    //! The open pay-code dialog as the box and the palm reach it (goes before the links).
+    std::unique_ptr<checkout::TPayCodeDeviceFeed> PayCodeFeed;
+    int BoxMode = 0;
     std::unique_ptr<platform::paybox::IIotTradeReporter> TradeReporter;
     std::unique_ptr<platform::paybox::TQrTradeReports> TradeReports;
 };
 
 std::shared_ptr<TPaymentDevices> MakePaymentDevices(TPaymentDevicesEnv env);
+
+//! The pay-code dialog's devices over the running till's box and palm, with the look-ups of
+//! the session (member by OpenId, the OpenId of a pay code, the card programme, the day's
+//! pre-order number) and Config.xml's PosGatewayUrl.
+checkout::TPayCodeDevices TillPayCodeDevices(TPaymentDevices &devices, const std::string &posGatewayUrl,
+                                             services::allpay::TRefundNumbers &refundNumbers);
 
 //! The sale screen's payment box over the link: connected while the box is ready; an order
 //! shown as the sku page (or the pages closed).

@@ -4,7 +4,9 @@
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/views/OnlinePayProgressWindow.h"
 #include "checkout/views/BankInputDialog.h"
+#include "checkout/views/ChulianDepositDialog.h"
 #include "checkout/views/PayCodeDialog.h"
+#include "params/members/CardLookups.h"
 #include "params/members/MemberReads.h"
 #include "params/payment/AllpayParam.h"
 #include "params/payment/PaymentTypes.h"
@@ -132,8 +134,31 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                   return false;
               }
               return payment->PayPseudoOrderOnline(std::move(order), payTypeName, std::move(done));
-          }})
+          },
+          [this](model::TCardDeposit &deposit) { return ShowChulianDepositPay(deposit); }})
 {}
+
+params::TerminalOutcome TTillCheckout::ShowChulianDepositPay(model::TCardDeposit &deposit)
+{
+    const auto pos = config::GetRetailPosConfig();
+    devices::bankterm::TBankTerminalDispatch &terminal = m_parts.BankTerminal ? *m_parts.BankTerminal : *m_ownBank;
+    checkout::TChulianDepositParts parts{m_parts.Prompt, params::Session().Memos().PayCode,
+                                         [&terminal](const std::string &payTypeName, const std::string &payCode,
+                                                     const std::string &depositFid, double amount) {
+                                             checkout::TChulianCharge charge;
+                                             std::string trace;
+                                             charge.Outcome = terminal.ChulianPayDepositCode(
+                                                 payTypeName, payCode, depositFid, amount, trace, charge.Message);
+                                             return charge;
+                                         }};
+    parts.CustomerScans = pos && pos->MisAllinPay.AlipayType == checkout::kCustomerScanMode;
+    parts.EnableShortcut = pos && pos->PosOption.EnableShortcut;
+    return checkout::ShowChulianDepositPay(
+        [this](checkout::ChulianDepositPayModel &model) {
+            checkout::RunChulianDepositDialog(model, m_dialogContext, m_parts.Parent);
+        },
+        std::move(parts), deposit);
+}
 
 params::TOnlinePayServices TTillCheckout::OnlinePayServices()
 {
@@ -178,11 +203,14 @@ checkout::TPayCodeParts TTillCheckout::PayCodeParts()
                                              userName, cardId);
     };
     parts.AllpayInitialised = &ConstValues().AggregatedPayInitialised;
-    parts.LoadAllpayParams = [] { params::GetAllpayParam(); };
+    parts.LoadAllpayParams = [] {
+        params::GetAllpayParam();
+        params::GetCardParameter();
+    };
     parts.Speech = &m_speech;
     parts.Voice = m_parts.Voice;
-    // The payment box and the palm device join the dialog with the device module (BoxMode,
-    // PalmReady and the box page stay unset until then).
+    if (m_parts.PayCodeDevices)
+        parts.Devices = m_parts.PayCodeDevices();
     return parts;
 }
 

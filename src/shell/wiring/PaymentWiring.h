@@ -83,6 +83,8 @@ struct TillCheckoutParts
     services::allpay::TRefundNumbers *RefundNumbers = nullptr;
     //! The process's bank-card terminal; null: one of the checkout's own over the device module.
     devices::bankterm::TBankTerminalDispatch *BankTerminal = nullptr;
+    //! The pay-code dialog's payment box and palm device; null: none.
+    std::function<checkout::TPayCodeDevices()> PayCodeDevices = {};
 };
 
 //! The business server's client over the host's callers, made when first asked.
@@ -112,6 +114,7 @@ private:
     checkout::TPayCodeParts PayCodeParts();
     params::TOnlinePayServices OnlinePayServices();
     checkout::PseudoOrderPayment &PseudoPay();
+    params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit);
 
     TillCheckoutParts m_parts;
     devices::TCashDrawerDispatch m_drawer;
