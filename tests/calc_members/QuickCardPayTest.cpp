@@ -28,6 +28,10 @@ protected:
         PutList(params::cachekey::CardParameter, std::move(parameters));
         PutList(params::cachekey::CardTypes, std::make_unique<model::TCardTypeArray>());
         PutList(params::cachekey::VipLevelOffices, std::make_unique<model::TVipLevelOfflineArray>());
+        PutList(params::cachekey::VipPointRules, std::make_unique<model::TVipPointRuleArray>());
+        PutList(params::cachekey::CustomerLevels, std::make_unique<model::TCustomerLevelArray>());
+        PutList(params::cachekey::PolicyDiscounts, std::make_unique<model::TPolicyDiscountArray>());
+        PutList(params::cachekey::QuantityPromotions, std::make_unique<model::TPolicyPromotionQuantityArray>());
     }
     ~QuickCardPayTest() override { params::RegisterMemberCentre(nullptr); }
 
@@ -49,20 +53,25 @@ protected:
                             {"customerId", 6000000001LL},
                             {"openid", "oQUICK"},
                             {"level", 2},
+                            {"paycodes", json::array({"6200001234567890"})},
                             {"point", 40},
                             {"cardUser", card},
                             {"cardUsers", {{"list", json::array({card})}}}});
     }
 
-    TQuickCardPayPorts Ports()
+    TPayCodeMemberPorts Ports()
     {
-        TQuickCardPayPorts ports;
+        TPayCodeMemberPorts ports;
         ports.ReadOpenId = [this](const std::string &code) {
             ++openIdReads;
             return code == kQuickPayCode ? std::string("oQUICK") : std::string();
         };
         ports.ReadCardByOpenId = [this](const std::string &openId) {
             return services::rpc::CoMemberRpcService::Create(*callers)->ReadCardByOpenId("4020", openId);
+        };
+        ports.ReadBuyerId = [this](const std::string &code) {
+            ++buyerReads;
+            return code == kQuickPayCode ? std::string("oQUICK") : std::string("error");
         };
         ports.MachineId = "MAC-1";
         return ports;
@@ -89,6 +98,7 @@ protected:
 
     testsupport::LogCapture log;
     int openIdReads = 0;
+    int buyerReads = 0;
 };
 
 TEST_F(QuickCardPayTest, TheCardPaysWhatItCanOfTheBalanceAndTheMemberGoesOnTheOrder)
@@ -161,6 +171,78 @@ TEST_F(QuickCardPayTest, ACardTheTillMayNotTakeOrAnotherTenderLeavesTheOrderAsIt
         }
     }
     EXPECT_EQ(openIdReads, 5) << "nothing asked for another tender or an empty code";
+}
+
+TEST_F(QuickCardPayTest, ThePayersMemberIsIdentifiedUnlessTheLevelRefusesOnlinePayment)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(model::TPosOrder &)> arrange;
+        std::string code;
+        std::string tender;
+        std::string deviceId;
+        bool result;
+        const char *customer;
+        int cardNum;
+        int buyerReads;
+    };
+    const auto level = [this](const char *paymentTypes) {
+        auto levels = std::make_unique<model::TVipLevelOfflineArray>();
+        model::TVipLevelOffline *offline = levels->Add();
+        offline->VipLevelOfflineId = 2;
+        offline->PaymentTypes = paymentTypes;
+        PutList(params::cachekey::VipLevelOffices, std::move(levels));
+    };
+    const std::vector<Case> cases = {
+        {"a WeChat member with its card", [&](model::TPosOrder &) { Member(20); level(""); }, kQuickPayCode, "微信支付",
+         "", true, "6000000001", 88, 1},
+        {"an order with a member already",
+         [&](model::TPosOrder &o) {
+             Member(20);
+             o.CustomerId = "77";
+         },
+         kQuickPayCode, "微信支付", "", false, "77", 0, 0},
+        {"the payer id cannot be read", [&](model::TPosOrder &) { Member(20); }, "134500000000000000", "微信支付", "",
+         false, "", 0, 1},
+        {"a level without online payment", [&](model::TPosOrder &) { Member(20); level("现金,储值卡"); }, kQuickPayCode,
+         "微信支付", "", false, "", 0, 1},
+        {"a level that allows it", [&](model::TPosOrder &) { Member(20); level("现金,第三方在线支付"); }, kQuickPayCode,
+         "微信支付", "", true, "6000000001", 88, 1},
+        {"a locked card leaves the member without card",
+         [&](model::TPosOrder &) {
+             Member(20, 3, true);
+             level("");
+         },
+         kQuickPayCode, "微信支付", "", true, "6000000001", 0, 1},
+        {"the palm's OpenId", [&](model::TPosOrder &) { Member(20); level(""); }, "999", "微信支付", "oQUICK", true,
+         "6000000001", 88, 0},
+        {"UnionPay by the code itself", [&](model::TPosOrder &) { Member(20); level(""); }, "6200001234567890",
+         "银联一码付", "", true, "6000000001", 88, 0},
+        {"another tender", [&](model::TPosOrder &) { Member(20); }, kQuickPayCode, "现金", "", false, "", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        buyerReads = 0;
+        auto order = Order();
+        c.arrange(*order);
+        std::unique_ptr<model::TCardUser> card;
+        TIdentifiedBy by = TIdentifiedBy::None;
+        int rank = 5;
+        EXPECT_EQ(IdentifyMemberByPayCode(*order, c.code, c.tender, card, by, rank, c.deviceId, Ports()), c.result);
+        EXPECT_EQ(order->CustomerId, c.customer);
+        EXPECT_EQ(order->OrderCardUserNum, c.cardNum);
+        EXPECT_EQ(card ? card->CardUserNum : 0, c.cardNum);
+        EXPECT_EQ(buyerReads, c.buyerReads);
+        if (c.result) {
+            EXPECT_EQ(by, TIdentifiedBy::Member);
+        }
+        EXPECT_EQ(CardPayment(*order), nullptr) << "identification pays nothing";
+    }
+    EXPECT_NE(log.Text().find("[线上结算支付]根据[微信支付][oQUICK]身份[6000000001]不支持第三方在线支付"), std::string::npos);
+    EXPECT_NE(log.Text().find("[线上结算支付]会员卡[88]已被中心锁定！"), std::string::npos);
+    EXPECT_NE(log.Text().find("完成付款码识别会员"), std::string::npos);
+    EXPECT_EQ(log.Text().find("6200001234567890"), std::string::npos) << "no whole pay code in the log";
 }
 
 } // namespace
