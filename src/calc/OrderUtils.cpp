@@ -6,6 +6,7 @@
 #include "calc/Tolerances.h"
 #include "core/Format.h"
 #include "core/Gbk.h"
+#include "core/Logging.h"
 #include "core/MoneyRound.h"
 #include "core/RetailRules.h"
 #include "params/coupons/TicketParams.h"
@@ -15,6 +16,7 @@
 #include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -420,6 +422,73 @@ bool IsOrderTotalConsistent(const model::TPosOrder &order)
     }
     return std::fabs(payment - order.OrderTotalMoney) <= kAllowed
            && std::fabs(discount - order.OrderDiscountMoney) <= kAllowed;
+}
+
+namespace {
+
+bool IsOnlinePromotionLine(const model::TPosOrderDetail &line)
+{
+    return line.OrderDetailPolicyPromotionFlag || line.OrderDetailPolicyPromotionQuantityFlag
+           || line.OrderDetailPolicyPromotionMoneyFlag || line.OrderDetailPolicyDiscountFlag
+           || line.OrderDetailPolicyPresentFlag || !line.OrderDetailPolicyFid.empty();
+}
+
+bool IsOnlineMemberPricedLine(const model::TPosOrderDetail &line)
+{
+    return !IsOnlinePromotionLine(line) && line.OrderDetailStdPrice - line.OrderDetailPrice > kMoneyTolerance;
+}
+
+//! The payment money of the sale item lines that pass `test`, and whether every such line did.
+template <class Test>
+double OnlineLinesMoney(const model::TPosOrder &order, Test test, bool &all)
+{
+    double money = 0;
+    all = true;
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *(*lines)[i];
+        if (!IsItemLine(line) || !HasState(line, linestate::kSale) || HasState(line, linestate::kCancel))
+            continue;
+        if (test(line))
+            money += line.OrderDetailPaymentMoney;
+        else
+            all = false;
+    }
+    return money;
+}
+
+} // namespace
+
+double CalcOnlineUnDiscountMoney(const model::TPosOrder &order, const TOnlineDiscountSharing &sharing)
+{
+    if (sharing.Card && sharing.Coupon && sharing.Promotion)
+        return 0;
+    const double balance = std::max(0.0, order.OrderBalance);
+    if (!sharing.Coupon && HasCouponLine(order)) {
+        // a coupon is taken off the whole order: none of it may get the channel's discount
+        core::LogInfo(core::Format("单据[%s]券不参与折扣金额[%.2f]", order.OrderNo, balance));
+        return balance;
+    }
+    double money = 0;
+    if (!sharing.Card) {
+        bool all = false;
+        const double part = OnlineLinesMoney(order, IsOnlineMemberPricedLine, all);
+        if (part > kMoneyTolerance) {
+            core::LogInfo(core::Format(all ? "单据[%s]卡不参与折扣金额[%.2f]" : "单据[%s]部分卡不参与折扣金额[%.2f]",
+                                       order.OrderNo, part));
+            money += part;
+        }
+    }
+    if (!sharing.Promotion) {
+        bool all = false;
+        const double part = OnlineLinesMoney(order, IsOnlinePromotionLine, all);
+        if (part > kMoneyTolerance) {
+            core::LogInfo(core::Format(all ? "单据[%s]促销不参与折扣金额[%.2f]" : "单据[%s]部分促销不参与折扣金额[%.2f]",
+                                       order.OrderNo, part));
+            money += part;
+        }
+    }
+    return std::min(money, balance);
 }
 
 } // namespace calc

@@ -77,4 +77,24 @@ inline constexpr const char *kOrderTotalCheckTenants = "OrderTotalCheckTenants";
 //! and discounts agree with the order's totals within 0.5.
 bool IsOrderTotalConsistent(const model::TPosOrder &order);
 
+// --- online payments ---------------------------------------------------------------------------
+//! The sale parameters that say which of the till's own discounts a payment channel's discount
+//! may come on top of.
+struct TOnlineDiscountSharing
+{
+    //! Member-card prices (EnableShareCardDiscountAndAlicoupon).
+    bool Card = false;
+    //! Coupons (EnableShareCouponAndAlicoupon).
+    bool Coupon = false;
+    //! The till's promotions (EnableSharePosDiscountAndAlicoupon).
+    bool Promotion = false;
+};
+
+//! The part of the order's balance a payment channel must not discount: 0 when every sharing
+//! flag is set; else, for each flag unset, the money of what it concerns: the whole balance
+//! for an order with a coupon line, the sale item lines sold at a member price below their
+//! standard price, the sale item lines of a promotion. Never above `OrderBalance` (nor below 0).
+//! Each part is logged with the order number.
+double CalcOnlineUnDiscountMoney(const model::TPosOrder &order, const TOnlineDiscountSharing &sharing);
+
 } // namespace calc

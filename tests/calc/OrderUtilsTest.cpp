@@ -134,5 +134,50 @@ TEST_F(CalcTest, StoredValueCardPaymentsAndPaymentLookups)
     EXPECT_DOUBLE_EQ(ShareByWeight(4, 10, 1, 4), 2.5);
 }
 
+TEST_F(CalcTest, TheOnlineUnDiscountedPartFollowsTheUnsharedDiscountsAndNeverPassesTheBalance)
+{
+    // 10 at the standard price, 8 at a member price (standard 9), 6 of a promotion
+    model::TPosOrder order;
+    order.OrderNo = "P3001";
+    PaidLine(order, 10);
+    model::TPosOrderDetail &member = PaidLine(order, 8);
+    member.OrderDetailStdPrice = 9;
+    model::TPosOrderDetail &promoted = PaidLine(order, 6);
+    promoted.OrderDetailPolicyPromotionFlag = true;
+    PaidLine(order, 50).SetOrderDetailState(model::MakeState(linestate::kCancel, ""));
+    order.OrderBalance = 24;
+
+    struct Case
+    {
+        const char *name;
+        TOnlineDiscountSharing sharing;
+        bool coupon;
+        double balance;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"everything shares", {true, true, true}, true, 24, 0},
+        {"member prices do not share", {false, true, true}, false, 24, 8},
+        {"promotions do not share", {true, true, false}, false, 24, 6},
+        {"neither shares", {false, true, false}, false, 24, 14},
+        {"no more than the balance", {false, true, false}, false, 10, 10},
+        {"a coupon that does not share takes the whole balance", {true, false, true}, true, 24, 24},
+        {"an unshared coupon without a coupon line", {true, false, true}, false, 24, 0},
+        {"a refund balance", {false, false, false}, false, -3, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model::TPosOrder copy;
+        copy.OrderNo = order.OrderNo;
+        for (int i = 0; i < order.GetPosOrderDetailArray()->Count(); ++i)
+            copy.GetPosOrderDetailArray()->Add(std::unique_ptr<model::TPosOrderDetail>(
+                static_cast<model::TPosOrderDetail *>((*order.GetPosOrderDetailArray())[i]->Clone().release())));
+        if (c.coupon)
+            CouponLine(copy, "十元券", -10);
+        copy.OrderBalance = c.balance;
+        EXPECT_NEAR(CalcOnlineUnDiscountMoney(copy, c.sharing), c.expected, 1e-9);
+    }
+}
+
 } // namespace
 } // namespace calc::testing

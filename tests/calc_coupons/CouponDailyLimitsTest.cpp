@@ -79,5 +79,16 @@ TEST_F(CouponDailyLimitsTest, AMembersDailyLimitedCouponsArePostedOncePerCode)
     EXPECT_EQ(Calls("CustomerRPC.couponConsumeIncrement"), 4u);
 }
 
+TEST_F(CouponDailyLimitsTest, TheCountUsedTodayIsAskedOnceAndAnEmptyAnswerAgain)
+{
+    Tenant().SetDataSet("couponConsumeCounts", json{{"C7-A1", 7}});
+    server.PlanFault("CustomerRPC.couponConsumeIncrement", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "维护"});
+    EXPECT_EQ(coupons::GetCouponConsumeCount("C7", "A1"), 0) << "no answer: asked again";
+    EXPECT_EQ(coupons::GetCouponConsumeCount("C7", "A1"), 7);
+    EXPECT_EQ(coupons::GetCouponConsumeCount("C7", "A1"), 7);
+    EXPECT_EQ(Calls("CustomerRPC.couponConsumeIncrement"), 2u);
+    EXPECT_EQ(Params("CustomerRPC.couponConsumeIncrement", 1)["consumeNum"], 0);
+}
+
 } // namespace
 } // namespace calc::testing

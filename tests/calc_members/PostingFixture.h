@@ -10,6 +10,7 @@
 #include "services/rpc/GiftRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 #include "support/DeviceFakes.h"
+#include "support/RecordedWaits.h"
 
 #include <chrono>
 #include <memory>
@@ -18,26 +19,7 @@
 
 namespace calc::testing {
 
-//! The job pool's waits, recorded and never slept.
-class RecordedWaits final : public core::IJobSleeper
-{
-public:
-    bool Sleep(std::chrono::milliseconds delay) override
-    {
-        std::lock_guard guard(m_lock);
-        m_waits.push_back(delay.count());
-        return true;
-    }
-    std::vector<long> Waits() const
-    {
-        std::lock_guard guard(m_lock);
-        return m_waits;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<long> m_waits;
-};
+using testsupport::RecordedWaits;
 
 class PostingTest : public CouponTest
 {

@@ -174,6 +174,30 @@ TEST_F(AbnormalRecoveryTest, TheAppealIsRepeatedWithThePreviousLetterThenTheBare
     EXPECT_EQ(Orders(), 1);
 }
 
+TEST_F(AbnormalRecoveryTest, EveryRecordedPayNumberIsAppealedSoAPaymentTwoLettersBackIsFound)
+{
+    appeal.Pays("P1001A", 30);
+    std::string error;
+    for (const char *no : {"P1001", "P1001A", "P1001B", "P1001C"})
+        ASSERT_TRUE(snapshots.AddPayNo("P1001", no, error)) << error;
+    auto order = SentOrder("C");
+    EXPECT_TRUE(Recover(*order, false));
+    EXPECT_EQ(appeal.Asked, (std::vector<std::string>{"P1001C", "P1001B", "P1001A"}));
+    std::unique_ptr<model::TPosOrder> stored = orders.Read("P1001");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored->PeekPaymentArray())[0]->PaymentBillNo, "P1001A");
+    EXPECT_TRUE(snapshots.PayNos("P1001").empty()) << "the settled order's numbers go with its snapshot";
+
+    // none paid: every number is asked once, the first answer is shown
+    appeal.Paid.clear();
+    appeal.Asked.clear();
+    for (const char *no : {"P1001", "P1001A", "P1001B"})
+        ASSERT_TRUE(snapshots.AddPayNo("P1001", no, error)) << error;
+    auto unpaid = SentOrder("B");
+    EXPECT_FALSE(Recover(*unpaid, false));
+    EXPECT_EQ(appeal.Asked, (std::vector<std::string>{"P1001B", "P1001A", "P1001"}));
+}
+
 TEST_F(AbnormalRecoveryTest, ALetterAFallsBackToTheBareNumberAndSettlesWithoutTheCashier)
 {
     appeal.Pays("P1001", 0);

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 namespace checkouttest {
 namespace {
@@ -39,6 +40,23 @@ protected:
     {
         const auto written = std::chrono::file_clock::now() - std::chrono::hours(static_cast<int>(days * 24));
         fs::last_write_time(file, written);
+    }
+
+    //! In a read-only folder the write is refused with a reason (the superuser writes anyway,
+    //! so only for a till user).
+    static void ExpectRefusedInReadOnlyFolder(
+        const std::function<bool(const OrderSnapshotStore &, std::string &)> &write)
+    {
+        if (::geteuid() == 0)
+            return;
+        testsupport::TempDir other;
+        OrderSnapshotStore readOnly(other.Path());
+        ASSERT_TRUE(readOnly.EnsureFolder());
+        fs::permissions(readOnly.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+        std::string why;
+        EXPECT_FALSE(write(readOnly, why));
+        EXPECT_FALSE(why.empty());
+        fs::permissions(readOnly.Folder(), fs::perms::owner_all);
     }
 
     OrderSnapshotStore store{dir.Path()};
@@ -112,23 +130,42 @@ TEST_F(SnapshotTest, AWriteThatCannotHappenIsReportedAndLeavesTheOldFile)
         EXPECT_FALSE(blocked.Write("P0702", *order, error));
         EXPECT_FALSE(error.empty());
     }
-    // a read-only folder (the superuser writes anyway, so only for a till user)
-    if (::geteuid() != 0) {
-        testsupport::TempDir other;
-        OrderSnapshotStore readOnly(other.Path());
-        ASSERT_TRUE(readOnly.EnsureFolder());
-        fs::permissions(readOnly.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
-        error.clear();
-        EXPECT_FALSE(readOnly.Write("P0702", *order, error));
-        EXPECT_FALSE(error.empty());
-        fs::permissions(readOnly.Folder(), fs::perms::owner_all);
-    }
+    ExpectRefusedInReadOnlyFolder([&](const OrderSnapshotStore &readOnly, std::string &why) {
+        return readOnly.Write("P0702", *order, why);
+    });
     // the old snapshot stays whole when the new one cannot take its place
     ASSERT_TRUE(store.Write("P0702", *order, error));
     const std::string before = store.ReadText("P0702");
     fs::create_directories(dir / "PosOrders" / "P0703");
     EXPECT_FALSE(store.Write("P0703", *order, error));
     EXPECT_EQ(store.ReadText("P0702"), before);
+}
+
+TEST_F(SnapshotTest, ThePayNumbersOfAnOrderAreKeptBesideItsSnapshotAndGoWithIt)
+{
+    std::string error;
+    for (const char *no : {"P0901", "P0901A", "P0901", "P0901B"})
+        ASSERT_TRUE(store.AddPayNo("P0901", no, error)) << error;
+    EXPECT_EQ(store.PayNos("P0901"), (std::vector<std::string>{"P0901", "P0901A", "P0901B"}));
+    const fs::path file = dir / "PosOrders" / "P0901.paynos";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(store.PayNos("P0902").empty());
+
+    auto order = OnlineOrder("P0901");
+    ASSERT_TRUE(store.Write("P0901", *order, error));
+    EXPECT_EQ(store.List(), (std::vector<std::string>{"P0901"})) << "the pay numbers are no snapshot";
+    store.Delete("P0901");
+    EXPECT_FALSE(fs::exists(file));
+
+    for (const auto &[orderNo, payNo] : {std::pair{"../P0901", "P0901"}, std::pair{"P0901", "P09/01"}}) {
+        error.clear();
+        EXPECT_FALSE(store.AddPayNo(orderNo, payNo, error));
+        EXPECT_FALSE(error.empty());
+    }
+    ExpectRefusedInReadOnlyFolder([](const OrderSnapshotStore &readOnly, std::string &why) {
+        return readOnly.AddPayNo("P0901", "P0901", why);
+    });
 }
 
 TEST_F(SnapshotTest, TheCleanUpDeletesOnlyOldSnapshotsOfCompletedOrdersAndArchivesTheRest)

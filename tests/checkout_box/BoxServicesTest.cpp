@@ -12,7 +12,10 @@
 #include "model/StateOps.h"
 #include "model/organisation.h"
 #include "services/rpc/GiftRpcService.h"
+#include "support/RecordedWaits.h"
 #include "support/TestHost.h"
+
+#include <chrono>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -138,6 +141,35 @@ TEST_F(BoxServicesTest, TheSaleIsUploadedOnceAndAClosedPortIsOnlyLogged)
     center.Stop();
     EXPECT_NO_THROW(UploadIotOrder(*order, TIotOrderSource{5, "五号店", "BIZ-0001", ""}, *service));
     EXPECT_THAT(LogText(), HasSubstr("[S1]上传失败"));
+}
+
+TEST_F(BoxServicesTest, AnOnlineSaleIsUploadedUnderItsPayNumberWithTwoMoreAttemptsOneSecondApart)
+{
+    BoxCallers callers(till.centre);
+    auto waits = std::make_shared<testsupport::RecordedWaits>();
+    core::BackgroundJobsOptions options;
+    options.Sleeper = waits;
+    core::BackgroundJobs jobs(options);
+    server->PlanFault("iotOrder", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "平台维护"});
+    server->PlanFault("iotOrder", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "平台维护"});
+    auto order = SoldOrder();
+    order->TransactionNo = "T77";
+    ASSERT_TRUE(TAllpayOrderService::Start(
+        jobs, [&] { return services::rpc::CoGiftRpcService::Create(callers); }, "4021", "S1A", *order,
+        TIotOrderSource{5, "五号店", "BIZ-0001", "2021000000000002"}));
+    order.reset();
+    ASSERT_TRUE(jobs.WaitIdleFor(std::chrono::seconds(30)));
+    jobs.Stop();
+
+    EXPECT_EQ(server->JournalOf("iotOrder").size(), 3u);
+    const json uploaded = server->Tenant("4021").DataSet("iotOrders");
+    ASSERT_EQ(uploaded.size(), 1u);
+    EXPECT_EQ(uploaded[0]["order_no"], "S1A");
+    EXPECT_EQ(uploaded[0]["payment_bill_no"], "S1") << "the order number, not the transaction";
+    EXPECT_EQ(uploaded[0]["app_id"], "2021000000000002");
+    EXPECT_EQ(waits->Waits(), (std::vector<long>{1000, 1000}));
+    EXPECT_THAT(LogText(), HasSubstr("[S1A]第[2]次上传失败"));
+    EXPECT_THAT(LogText(), HasSubstr("[S1A]第[3]次上传成功"));
 }
 
 TEST_F(BoxServicesTest, TheCertificateIsFetchedKeptProtectedAndTakenFromTheTillWhenTheAddressFails)

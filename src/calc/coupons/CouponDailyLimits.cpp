@@ -1,5 +1,6 @@
 #include "calc/coupons/CouponDailyLimits.h"
 
+#include "calc/CalcSession.h"
 #include "calc/LineKinds.h"
 #include "calc/OrderUtils.h"
 #include "calc/Tolerances.h"
@@ -7,6 +8,7 @@
 #include "params/coupons/TicketParams.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace calc::coupons {
@@ -61,6 +63,22 @@ void PostCouponDailyLimits(const model::TPosOrder &order, const CouponConsumeInc
         core::LogInfo("ticket_limit:" + order.CustomerId + "-" + code + "; add_value:" + std::to_string(count));
         increment(order.CustomerId, code, count);
     }
+}
+
+int GetCouponConsumeCount(const std::string &customerId, const std::string &typeId)
+{
+    TCalcSession &session = CalcSession();
+    const std::string key = customerId + "-" + typeId;
+    const std::string kept = session.CouponLimits.Get(key);
+    if (!kept.empty())
+        return std::atoi(kept.c_str());
+    const std::string text =
+        session.CouponConsumeIncrementPort ? session.CouponConsumeIncrementPort(customerId, typeId, 0) : std::string();
+    if (text.empty())
+        return 0;
+    core::LogInfo("ticket_limt:" + text);
+    session.CouponLimits.Set(key, text);
+    return std::atoi(text.c_str());
 }
 
 } // namespace calc::coupons

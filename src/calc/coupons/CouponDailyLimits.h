@@ -21,4 +21,10 @@ int CountDailyLimitCouponLines(const model::TPosOrder &order, const std::string 
 //! line or without a port.
 void PostCouponDailyLimits(const model::TPosOrder &order, const CouponConsumeIncrement &increment);
 
+//! The coupons of the type the member used today, as the member centre counts them (asked with
+//! a count of 0 through the session's port). A count read is kept in the session's coupon
+//! limits under "<member>-<type>" until a sale of the member posts new ones; an empty answer
+//! gives 0 and is asked again next time.
+int GetCouponConsumeCount(const std::string &customerId, const std::string &typeId);
+
 } // namespace calc::coupons

@@ -9,6 +9,7 @@
 #include "model/sales.h"
 #include "platform/paybox/IotTradeReport.h"
 #include "services/rpc/GiftRpcService.h"
+#include "services/rpc/PointJobs.h"
 
 #include <cmath>
 
@@ -46,6 +47,32 @@ pj::TIotOrder BuildIotOrder(const model::TPosOrder &order, const TIotOrderSource
         iot.Details->push_back(std::move(detail));
     }
     return iot;
+}
+
+pj::TIotOrder BuildAllpayIotOrder(const model::TPosOrder &order, const TIotOrderSource &source)
+{
+    pj::TIotOrder iot = BuildIotOrder(order, source);
+    iot.PaymentBillNo = order.OrderNo;
+    return iot;
+}
+
+bool TAllpayOrderService::Start(core::BackgroundJobs &jobs,
+                                std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> gift,
+                                std::string bookCode, std::string payOrderNo, const model::TPosOrder &order,
+                                const TIotOrderSource &source)
+{
+    // built here, on the caller's thread, from the order as it is now
+    auto iot = std::make_shared<pj::TIotOrder>(BuildAllpayIotOrder(order, source));
+    return jobs.Submit("聚合支付订单上传", [gift = std::move(gift), book = std::move(bookCode),
+                                            payNo = std::move(payOrderNo), iot](core::JobContext &context) {
+        std::unique_ptr<services::rpc::IGiftRpcService> service;
+        services::rpc::RunThreeUploadAttempts(context, payNo, [&] {
+            if (!service)
+                service = gift();
+            iot->OrderNo = payNo;
+            service->IotOrder(book, *iot);
+        });
+    });
 }
 
 void UploadIotOrder(const model::TPosOrder &order, const TIotOrderSource &source,

@@ -3,6 +3,7 @@
 // the trade report; and the trade report of a code payment to the IoT service on this PC.
 #pragma once
 
+#include "core/BackgroundJobs.h"
 #include "services/json/paybox/IotOrderJson.h"
 
 #include <functional>
@@ -39,6 +40,22 @@ struct TIotOrderSource
 
 //! The order as the device service takes it; only item lines reach "details".
 services::json::paybox::TIotOrder BuildIotOrder(const model::TPosOrder &order, const TIotOrderSource &source);
+
+//! The order of an online payment as the device service takes it: as BuildIotOrder, with the
+//! payment's app id in the source and the order number as "payment_bill_no".
+services::json::paybox::TIotOrder BuildAllpayIotOrder(const model::TPosOrder &order, const TIotOrderSource &source);
+
+//! The upload of a box-mode online sale, on the till's job pool: the order is built once, and
+//! every attempt sends it under the payment's order number; three attempts 1000 ms apart.
+class TAllpayOrderService
+{
+public:
+    //! False when the pool refused the job.
+    static bool Start(core::BackgroundJobs &jobs,
+                      std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> gift,
+                      std::string bookCode, std::string payOrderNo, const model::TPosOrder &order,
+                      const TIotOrderSource &source);
+};
 
 //! Uploads the order once; a failure is logged ("[%s]上传失败%s"), never raised.
 void UploadIotOrder(const model::TPosOrder &order, const TIotOrderSource &source,

@@ -23,6 +23,18 @@ bool MovesWallet(const model::TPosOrder &order)
     return calc::HasPaymentType(order, "零钱包") || std::fabs(order.OrderCardChange) > 0.001;
 }
 
+//! A "金豆" tender whose beans were not taken yet.
+bool HasUnpaidGoldBeans(const model::TPosOrder &order)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i) {
+        const model::TPayment &payment = *(*payments)[i];
+        if (payment.PaymentPayBy == "金豆" && payment.PaymentBalance > 0.0001)
+            return true;
+    }
+    return false;
+}
+
 bool HasCustomer(const model::TPosOrder &order)
 {
     return !order.CustomerId.empty() && order.CustomerId != "0";
@@ -45,6 +57,7 @@ AfterCommitServices::AfterCommitServices()
         [](const model::TPosOrder &o) { return calc::HasStoredValueCardPayment(o); });
     add(service::SaveQzqzCardConsumes, "合作储值卡扣款", true,
         [](const model::TPosOrder &o) { return params::OrderHasPartnerStoredCardPayment(o); });
+    add(service::PayJdBeans, "金豆支付", true, HasUnpaidGoldBeans);
     add(service::SendConsumeMarketTickets, "消费送券", false, {});
     add(service::RemoteSetCustomerEnableCoinWallet, "开启零钱包", false, HasCustomer);
     add(service::PostOrderPointPayments, "积分支付", true, HasPointPayment);

@@ -32,6 +32,8 @@ inline constexpr const char *ReportSettledOrderToPaymentBox = "ReportSettledOrde
 inline constexpr const char *ReportOrderAiItems = "ReportOrderAiItems";
 inline constexpr const char *ShowCardConsumeForm = "ShowCardConsumeForm";
 inline constexpr const char *SaveQzqzCardConsumes = "SaveQzqzCardConsumes";
+//! The gold beans of an unpaid "金豆" tender, taken at the partner platform.
+inline constexpr const char *PayJdBeans = "PayJdBeans";
 inline constexpr const char *SendConsumeMarketTickets = "SendConsumeMarketTickets";
 inline constexpr const char *RemoteSetCustomerEnableCoinWallet = "RemoteSetCustomerEnableCoinWallet";
 inline constexpr const char *PostOrderPointPayments = "PostOrderPointPayments";

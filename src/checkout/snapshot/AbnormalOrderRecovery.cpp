@@ -15,7 +15,9 @@
 #include "services/json/order/PosOrderJson.h"
 #include "services/posorder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <string_view>
 #include <utility>
 
@@ -132,17 +134,32 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
     if (!appealNo.empty())
         payNo = appealNo;
 
-    OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(payNo, order.OrderOperator);
+    // Every number the payment went out under is asked, the latest first: a payment sent two
+    // letters back may be the one the customer paid.
+    std::vector<std::string> candidates{payNo};
+    if (snapshot && !snapshot->OrderPayNo.empty())
+        candidates.push_back(snapshot->OrderNo + PreviousSuffixLetter(snapshot->OrderPayNo));
+    const std::vector<std::string> recorded = m_parts.Snapshots.PayNos(orderNo);
+    for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
+        candidates.push_back(*it);
+    OnlinePayAppealAnswer answer;
+    std::string firstError;
+    std::vector<std::string> asked;
+    for (const std::string &candidate : candidates) {
+        if (candidate.empty() || std::find(asked.begin(), asked.end(), candidate) != asked.end())
+            continue;
+        asked.push_back(candidate);
+        answer = m_parts.Appeal.QueryOnlinePayAppeal(candidate, order.OrderOperator);
+        if (answer.Error.empty()) {
+            payNo = candidate;
+            break;
+        }
+        if (firstError.empty())
+            firstError = answer.Error;
+    }
     if (!answer.Error.empty()) {
-        if (snapshot && !snapshot->OrderPayNo.empty()) {
-            const std::string previous = PreviousSuffixLetter(snapshot->OrderPayNo);
-            payNo = snapshot->OrderNo + previous;
-            answer = m_parts.Appeal.QueryOnlinePayAppeal(payNo, order.OrderOperator);
-        }
-        if (!answer.Error.empty()) {
-            Show(showDialogs, core::Format("[单据结账失败]原因：%s", answer.Error));
-            return false;
-        }
+        Show(showDialogs, core::Format("[单据结账失败]原因：%s", firstError));
+        return false;
     }
 
     if (paymentFlag && snapshot

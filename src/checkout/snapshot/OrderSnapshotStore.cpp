@@ -140,6 +140,61 @@ void OrderSnapshotStore::Delete(const std::string &orderNo) const
     fs::remove(file, ec);
     if (ec)
         core::LogError("订单快照删除失败：" + orderNo + " " + ec.message());
+    fs::remove(PayNoFileOf(orderNo), ec);
+}
+
+fs::path OrderSnapshotStore::PayNoFileOf(const std::string &orderNo) const
+{
+    return IsPlainKey(orderNo) ? m_dir / (orderNo + ".paynos") : fs::path();
+}
+
+bool OrderSnapshotStore::AddPayNo(const std::string &orderNo, const std::string &payNo, std::string &error) const
+{
+    const fs::path file = PayNoFileOf(orderNo);
+    if (file.empty() || !IsPlainKey(payNo)) {
+        error = "单据号[" + orderNo + "]支付单号[" + payNo + "]不能记录";
+        return false;
+    }
+    std::vector<std::string> known = PayNos(orderNo);
+    if (std::find(known.begin(), known.end(), payNo) != known.end())
+        return true;
+    known.push_back(payNo);
+    std::string text;
+    for (const std::string &no : known)
+        text += no + "\r\n";
+    try {
+        if (!EnsureFolder()) {
+            error = "无法创建目录：" + m_dir.string();
+            return false;
+        }
+        core::WriteFileAtomically(file, text, kOwnerOnly);
+        return true;
+    } catch (const std::exception &e) {
+        error = e.what();
+        core::LogError("支付单号记录失败：" + orderNo + " " + error);
+        return false;
+    }
+}
+
+std::vector<std::string> OrderSnapshotStore::PayNos(const std::string &orderNo) const
+{
+    std::vector<std::string> numbers;
+    const fs::path file = PayNoFileOf(orderNo);
+    std::error_code ec;
+    if (file.empty() || !fs::is_regular_file(fs::symlink_status(file, ec)))
+        return numbers;
+    const std::string text = core::ReadWholeFile(file).value_or(std::string());
+    std::string line;
+    for (const char ch : text + "\n") {
+        if (ch == '\r' || ch == '\n') {
+            if (IsPlainKey(line))
+                numbers.push_back(line);
+            line.clear();
+        } else {
+            line += ch;
+        }
+    }
+    return numbers;
 }
 
 std::vector<std::string> OrderSnapshotStore::List() const
@@ -175,8 +230,11 @@ OrderSnapshotStore::PurgeCounts OrderSnapshotStore::PurgeOld(core::TDateTime now
             core::LogError("订单快照清理，单据查询失败：" + orderNo + " " + e.what());
         }
         std::error_code ec;
+        const fs::path payNos = PayNoFileOf(orderNo);
         if (isCompleted) {
             fs::remove(file, ec);
+            std::error_code pec;
+            fs::remove(payNos, pec);
             if (!ec) {
                 ++counts.Deleted;
                 core::LogInfo("删除已结账订单快照：" + orderNo);
@@ -194,6 +252,9 @@ OrderSnapshotStore::PurgeCounts OrderSnapshotStore::PurgeOld(core::TDateTime now
             core::LogError("订单快照归档失败：" + orderNo + " " + ec.message());
             continue;
         }
+        std::error_code pec;
+        if (fs::exists(fs::symlink_status(payNos, pec)))
+            fs::rename(payNos, target.string() + ".paynos", pec);
         ++counts.Archived;
         core::LogWarn("未结账订单快照已归档：" + target.string());
     }

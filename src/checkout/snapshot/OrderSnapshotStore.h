@@ -56,8 +56,16 @@ public:
     //! The order of the snapshot; null when there is none or its text is not an order.
     std::unique_ptr<model::TPosOrder> Read(const std::string &orderNo) const;
     bool Exists(const std::string &orderNo) const;
-    //! Removes the snapshot (nothing when there is none).
+    //! Removes the snapshot and its pay numbers (nothing when there is none).
     void Delete(const std::string &orderNo) const;
+
+    //! Records a number the order's payment is sent under, before it is sent: the file
+    //! "<number>.paynos" beside the snapshot, one number a line, written like the snapshot.
+    //! A number recorded before is not added again. False with the reason in `error` when it
+    //! could not be written.
+    bool AddPayNo(const std::string &orderNo, const std::string &payNo, std::string &error) const;
+    //! The numbers recorded for the order, in the order they were sent.
+    std::vector<std::string> PayNos(const std::string &orderNo) const;
     //! The numbers that have a snapshot, sorted.
     std::vector<std::string> List() const;
 
@@ -69,10 +77,13 @@ public:
         int Archived = 0;
     };
     //! The start-up clean-up: a snapshot `kPurgeDays` old or older is deleted when its order is
-    //! stored completed, else moved to "PosOrdersArchive" beside the folder and kept.
+    //! stored completed, else moved to "PosOrdersArchive" beside the folder and kept (its pay
+    //! numbers go with it).
     PurgeCounts PurgeOld(core::TDateTime now, const CompletedCheck &completed) const;
 
 private:
+    std::filesystem::path PayNoFileOf(const std::string &orderNo) const;
+
     std::filesystem::path m_dir;
 };
 

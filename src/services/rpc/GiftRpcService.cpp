@@ -48,6 +48,32 @@ std::string GiftTextOf(const TJsonValue &value, const char *key)
     return json::ReadText(value.contains(key) ? &value[key] : nullptr);
 }
 
+std::string GiftDump(const TJsonValue &value)
+{
+    return value.dump(-1, ' ', false, TJsonValue::error_handler_t::replace);
+}
+
+//! "code", "message" and "data" (a text) of a gold-bean reply; a reply without a result is a
+//! failure.
+struct TJdPayAnswer
+{
+    int Code = 0;
+    std::string Message;
+    std::string Data;
+};
+
+TJdPayAnswer ReadJdPayAnswer(const IJsonRpcResult &r, const char *what)
+{
+    const TJsonValue *result = r.GetResult();
+    if (json::IsNil(result) || !result->is_object())
+        throw core::Exception(core::Format("%s：平台未返回结果", what));
+    TJdPayAnswer answer;
+    answer.Code = json::ReadInt(result->contains("code") ? &(*result)["code"] : nullptr);
+    answer.Message = json::ReadText(result->contains("message") ? &(*result)["message"] : nullptr);
+    answer.Data = json::ReadText(result->contains("data") ? &(*result)["data"] : nullptr);
+    return answer;
+}
+
 class TGiftRpcService final : public IGiftRpcService
 {
 public:
@@ -58,6 +84,71 @@ public:
         : m_owned(std::move(owned))
         , m_provider(*m_owned)
     {}
+
+    void PayJinDou(const std::string &bookCode, const TJdCardPayResponse &payment, std::string &reference) override
+    {
+        static const TRpcOperation op = Partner("payJinDou", "payJinDou RPC ERROR：");
+        const TJsonValue object = payment.ToJson();
+        core::LogInfo("发起金豆支付：" + GiftDump(object));
+        try {
+            TJdPayAnswer answer;
+            RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(object), [&](const IJsonRpcResult &r) {
+                const auto reply = r.GetJson();
+                core::LogInfo("完成金豆支付：" + (reply ? GiftDump(*reply) : std::string()));
+                answer = ReadJdPayAnswer(r, "金豆消费失败");
+            });
+            if (answer.Code != 0)
+                throw core::Exception(core::Format("金豆消费失败%d: %s", answer.Code, answer.Message));
+            reference = answer.Data;
+        } catch (...) {
+            reference = "error";
+            throw;
+        }
+    }
+
+    void RefundJinDou(const std::string &bookCode, const TJdCardRefundResponse &refund, std::string &reference) override
+    {
+        static const TRpcOperation op = Partner("refundJinDou", "refundJinDou RPC ERROR：");
+        core::LogInfo("开始金豆退款：" + refund.ReturnNo);
+        try {
+            TJdPayAnswer answer;
+            RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(refund.ToJson()),
+                            [&](const IJsonRpcResult &r) { answer = ReadJdPayAnswer(r, "金豆退款失败"); });
+            if (answer.Code != 0) {
+                core::LogError("金豆退款失败:" + answer.Message);
+                throw core::Exception(core::Format("金豆退款失败%d: %s", answer.Code, answer.Message));
+            }
+            core::LogInfo("完成金豆退款成功");
+            reference = answer.Data;
+        } catch (...) {
+            reference = "error";
+            throw;
+        }
+    }
+
+    std::unique_ptr<TVqbPointResponse> Qualifications(const std::string &bookCode,
+                                                      const model::TVqdPointRequest &request) override
+    {
+        static const TRpcOperation op = Partner("qualifications", "qualifications RPC ERROR：");
+        const TJsonValue object = json::TVqdPointRequestJson::ToJson(request);
+        core::LogDebug(GiftDump(object));
+        std::unique_ptr<TVqbPointResponse> found;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(object), [&](const IJsonRpcResult &r) {
+            const auto reply = r.GetJson();
+            core::LogDebug("积分抵扣记录：" + (reply ? GiftDump(*reply) : std::string()));
+            const TJsonValue *result = r.GetResult();
+            // a reply without a result is only a refusal here: the deduction is then not offered
+            if (json::IsNil(result) || !result->is_object()
+                || !json::ReadBool(result->contains("success") ? &(*result)["success"] : nullptr)) {
+                core::LogDebug("积分预抵扣失败;");
+                return;
+            }
+            core::LogDebug("积分预抵扣成功;");
+            found = std::make_unique<TVqbPointResponse>(
+                TVqbPointResponse::FromJson(result->contains("data") ? (*result)["data"] : TJsonValue()));
+        });
+        return found;
+    }
 
     void PayPointV2(const std::string &bookCode, const model::TVqdPointRequest &request) override
     {
@@ -130,6 +221,44 @@ private:
 };
 
 } // namespace
+
+void TJdShopKeys::WriteTo(TJsonValue &object) const
+{
+    object["buyer_id"] = BuyerId;
+    object["shop_name"] = ShopName;
+    object["shop_code"] = ShopCode;
+    object["user_code"] = UserCode;
+    object["shift_table_biz_day"] = ShiftTableBizDay;
+    object["order_id"] = OrderId;
+}
+
+TJsonValue TJdCardPayResponse::ToJson() const
+{
+    TJsonValue object{{"pay_integral", PayIntegral}};
+    WriteTo(object);
+    return object;
+}
+
+TJsonValue TJdCardRefundResponse::ToJson() const
+{
+    TJsonValue object{{"change_integral", ChangeIntegral}};
+    WriteTo(object);
+    object["return_no"] = ReturnNo;
+    return object;
+}
+
+TVqbPointResponse TVqbPointResponse::FromJson(const TJsonValue &value)
+{
+    TVqbPointResponse response;
+    if (!value.is_object())
+        return response;
+    response.DeductionAble = json::ReadBool(value.contains("deduction_able") ? &value["deduction_able"] : nullptr);
+    response.DeductionMoney = json::ReadDouble(value.contains("deduction_money") ? &value["deduction_money"] : nullptr);
+    response.DeductionPoint = json::ReadDouble(value.contains("deduction_point") ? &value["deduction_point"] : nullptr);
+    response.OrderNo = GiftTextOf(value, "order_no");
+    response.Message = GiftTextOf(value, "message");
+    return response;
+}
 
 TBpCardJson TBpCardJson::FromJson(const TJsonValue &value)
 {

@@ -58,6 +58,23 @@ bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
     });
 }
 
+bool RunThreeUploadAttempts(core::JobContext &context, const std::string &key, const std::function<void()> &call)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        core::LogInfo(core::Format("[%s]第[%d]次上传", key, attempt));
+        try {
+            call();
+            core::LogInfo(core::Format("[%s]第[%d]次上传成功", key, attempt));
+            return true;
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("[%s]第[%d]次上传失败%s", key, attempt, e.what()));
+        }
+        if (attempt < 3 && !context.Sleep(1000ms))
+            return false;
+    }
+    return false;
+}
+
 bool TRemotePayPointService::Start(core::BackgroundJobs &jobs,
                                    const PointJobClients &clients,
                                    std::string bookCode,
@@ -66,27 +83,17 @@ bool TRemotePayPointService::Start(core::BackgroundJobs &jobs,
     std::shared_ptr<const model::TVqdPointRequest> owned(std::move(request));
     auto factory = clients.Partner;
     return jobs.Submit("积分抵扣", [factory, book = std::move(bookCode), owned](core::JobContext &context) {
-        const std::string &key = owned->PosOrderNo;
         std::unique_ptr<IGiftRpcService> partner;
-        for (int attempt = 1; attempt <= 3; ++attempt) {
-            core::LogInfo(core::Format("[%s]第[%d]次上传", key, attempt));
-            try {
-                if (!partner)
-                    partner = factory();
-                if (owned->Money <= 0.001) {
-                    std::string status;
-                    partner->RefundPointV2(book, *owned, status);
-                } else {
-                    partner->PayPointV2(book, *owned);
-                }
-                core::LogInfo(core::Format("[%s]第[%d]次上传成功", key, attempt));
-                return;
-            } catch (const std::exception &e) {
-                core::LogError(core::Format("[%s]第[%d]次上传失败%s", key, attempt, e.what()));
+        RunThreeUploadAttempts(context, owned->PosOrderNo, [&] {
+            if (!partner)
+                partner = factory();
+            if (owned->Money <= 0.001) {
+                std::string status;
+                partner->RefundPointV2(book, *owned, status);
+            } else {
+                partner->PayPointV2(book, *owned);
             }
-            if (attempt < 3 && !context.Sleep(1000ms))
-                return;
-        }
+        });
     });
 }
 

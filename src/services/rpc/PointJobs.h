@@ -29,6 +29,11 @@ struct PointJobClients
     std::function<std::unique_ptr<ICardRemoteRpcService>()> Cards;
 };
 
+//! An upload of three attempts 1000 ms apart on the job's own sleeper, each logged under `key`
+//! ("[key]第[n]次上传", "…上传成功", "…上传失败<message>"). True when one succeeded; false
+//! after the third failure or when the pool stops during a wait.
+bool RunThreeUploadAttempts(core::JobContext &context, const std::string &key, const std::function<void()> &call);
+
 //! A member point movement to the member centre: two more attempts 3000 ms apart.
 class TRemoteVipPointService
 {

@@ -3,9 +3,13 @@
 #include "calc/CalcSession.h"
 #include "calc/points/OrderPoints.h"
 #include "checkout/settle/AfterCommitServices.h"
+#include "core/ErrorTexts.h"
+#include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "localdb/orders/LocalPosOrderService.h"
 #include "model/sales.h"
 #include "params/members/CoinWallet.h"
+#include "params/members/GoldBeans.h"
 #include "params/members/MemberPoints.h"
 #include "services/cards.h"
 #include "services/rpc/CardRemoteRpcService.h"
@@ -94,6 +98,30 @@ void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::
         false);
     services.RegisterCheck(checkout::precheck::CheckOrderPointBalance,
                            [](model::TPosOrder &order, core::IPrompt &) { return params::CheckOrderPointBalance(order); });
+}
+
+void RegisterGoldBeanServices(checkout::AfterCommitServices &services,
+                              std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> gift)
+{
+    if (!gift)
+        gift = [] { return services::rpc::CoGiftRpcService::Create(); };
+    services.Register(
+        checkout::service::PayJdBeans,
+        [gift = std::move(gift)](checkout::AfterCommitCall &call) {
+            checkout::SlotResult result;
+            try {
+                auto client = gift();
+                localdb::TLocalPosOrderService orders;
+                params::PayJdBeans(*client, orders, call.Saved);
+            } catch (const std::exception &e) {
+                // the sale stands; the cashier is told the beans were not taken
+                core::LogError(std::string("金豆支付失败：") + e.what());
+                result.Outcome = checkout::SlotOutcome::Failed;
+                result.Message = core::TranslateDbErrorText(e.what());
+            }
+            return result;
+        },
+        false);
 }
 
 } // namespace shell

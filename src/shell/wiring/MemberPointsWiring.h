@@ -8,6 +8,7 @@
 #include "params/members/PointPostings.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace calc {
@@ -15,6 +16,9 @@ class TCalcSession;
 }
 namespace checkout {
 class AfterCommitServices;
+}
+namespace services::rpc {
+class IGiftRpcService;
 }
 
 namespace shell {
@@ -33,5 +37,11 @@ params::PointPostingPorts MemberPointPorts(core::BackgroundJobs &pool);
 //! till's machine identifier the wallet's movements carry.
 void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::BackgroundJobs &pool,
                                  std::function<std::string()> machineId);
+
+//! Registers the gold-bean payment after the commit (not repeatable: beans begun before a
+//! crash are named to the cashier). `gift` makes the partner platform's client; empty: the
+//! client over the host's callers.
+void RegisterGoldBeanServices(checkout::AfterCommitServices &services,
+                              std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> gift = {});
 
 } // namespace shell

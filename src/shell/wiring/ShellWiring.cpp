@@ -163,6 +163,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     RegisterOrderSnapshots(steps, context);
     RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());
     RegisterUploadServices(context.AfterCommitServices());
+    RegisterGoldBeanServices(context.AfterCommitServices());
     RegisterMemberPointServices(context.AfterCommitServices(), context.BackgroundJobs(),
                                 [&context] { return context.TerminalMachineId; });
     RegisterMarketActionServices(context.AfterCommitServices(), context.BackgroundJobs(),

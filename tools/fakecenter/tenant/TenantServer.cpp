@@ -8,6 +8,7 @@
 #include <ctime>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <httplib.h>
 #include <random>
 #include <sstream>
@@ -573,6 +574,73 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
     };
     r["payPointV2"] = partnerPoint("pay");
     r["refundPointV2"] = partnerPoint("refund");
+    // Gold-bean payments and refunds are booked in the ledger "giftclient": a "payment" keyed
+    // by the sale's "order_id" (its bill number "JD<n>" answered as "data"), a "refund" keyed
+    // by "return_no" under the sale. The data set "jinDouAnswer" ({"code", "message"}) with a
+    // code other than 0 is answered instead and books nothing.
+    const auto jinDouRefusal = [](Context &c) -> std::optional<json> {
+        const json planned = c.Tenant.DataSet("jinDouAnswer");
+        if (planned.is_object() && Integer(At(planned, "code")) != 0)
+            return Envelope({{"code", At(planned, "code")}, {"message", At(planned, "message")}});
+        return std::nullopt;
+    };
+    // Books the entry once under its kind and key and answers its bill number ("JD<n>" for a
+    // payment, "JR<n>" for a refund); a second booking of the same key is refused.
+    const auto bookBeans = [](Context &c, PeerLedgerEntry entry, const char *prefix, const char *repeated) {
+        std::string bill;
+        c.Tenant.Ledger("giftclient").Update([&](std::vector<PeerLedgerEntry> &entries) {
+            for (const auto &known : entries)
+                if (known.Kind == entry.Kind && known.Key == entry.Key)
+                    return;
+            bill = prefix + std::to_string(entries.size() + 1);
+            entries.push_back(entry);
+        });
+        if (bill.empty())
+            return Envelope({{"code", 2}, {"message", repeated}});
+        return Envelope({{"code", 0}, {"message", ""}, {"data", bill}});
+    };
+    const auto beanEntry = [](const json &request, const char *kind, const char *key, const char *amount) {
+        PeerLedgerEntry entry;
+        entry.Kind = kind;
+        entry.Key = Text(At(request, key));
+        entry.Fen = std::llround(Number(At(request, amount)) * 100);
+        entry.Request = request;
+        entry.PayType = "金豆";
+        return entry;
+    };
+    r["payJinDou"] = [jinDouRefusal, bookBeans, beanEntry](Context &c) {
+        if (auto refusal = jinDouRefusal(c))
+            return *refusal;
+        PeerLedgerEntry entry = beanEntry(Param(c.Request, 1), "payment", "order_id", "pay_integral");
+        entry.State = "paid";
+        return bookBeans(c, std::move(entry), "JD", "该订单已支付");
+    };
+    r["refundJinDou"] = [jinDouRefusal, bookBeans, beanEntry](Context &c) {
+        if (auto refusal = jinDouRefusal(c))
+            return *refusal;
+        const json request = Param(c.Request, 1);
+        PeerLedgerEntry entry = beanEntry(request, "refund", "return_no", "change_integral");
+        entry.Parent = Text(At(request, "order_id"));
+        entry.State = "refunded";
+        return bookBeans(c, std::move(entry), "JR", "该退款已处理");
+    };
+    // The deduction pre-check answers the data set "qualifications" (a whole reply object)
+    // when there is one, else that the whole money may be deducted at 100 points a yuan.
+    r["qualifications"] = [](Context &c) {
+        const json planned = c.Tenant.DataSet("qualifications");
+        if (planned.is_object())
+            return Envelope(planned);
+        const double money = Number(At(Param(c.Request, 1), "money"));
+        return Envelope({{"code", 0},
+                         {"message", ""},
+                         {"success", true},
+                         {"data",
+                          {{"deduction_able", true},
+                           {"deduction_money", money},
+                           {"deduction_point", money * 100},
+                           {"order_no", ""},
+                           {"message", ""}}}});
+    };
     // Box-mode sales uploaded to the payment platform's device service are kept as "iotOrders".
     r["iotOrder"] = [](Context &c) {
         c.Tenant.AddRecords("iotOrders", json::array({Param(c.Request, 1)}));

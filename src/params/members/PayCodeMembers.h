@@ -1,0 +1,35 @@
+// The member centre behind a customer's payment: the phone of a palm registration, the
+// tenant's WeChat member settings, and the member made (or found) for a WeChat OpenId and a
+// phone. The online settlement's member step asks them; the till's services are passed in.
+#pragma once
+
+#include "model/memberdto.h"
+#include "services/allpay/AllpayRpcService.h"
+#include "services/json/online/OnlinePayJson.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <memory>
+#include <string>
+
+namespace params {
+
+//! The phone of the palm's WeChat user through the aggregated service: `phone` stays empty
+//! (nothing asked) without an authorization id or an OpenId, and is "error" when the service
+//! could not be asked.
+void ReadPalmMemberPhone(services::allpay::IAllpayRpcService &allpay, const std::string &appId,
+                         const std::string &secret, const std::string &bookCode, std::string &phone,
+                         const std::string &authorizationId, const std::string &openId, int branchNum);
+
+//! The tenant's WeChat member settings (the first text is the WeChat app id); null when none.
+std::unique_ptr<services::json::TWeixinLicResponse> ReadWeixinMemberSettings(
+    services::allpay::IAllpayRpcService &allpay, const std::string &appId, const std::string &secret,
+    const std::string &bookCode, int branchNum);
+
+//! Makes (or finds) the member of the WeChat OpenId and phone in the member centre; null when
+//! the centre answers none. Failures reach the caller.
+std::unique_ptr<model::TCustomerDTO> RegisterCenterMember(services::rpc::IMemberRpcService &members,
+                                                          const std::string &bookCode, int branchNum,
+                                                          const std::string &appId, const std::string &phone,
+                                                          const std::string &openId);
+
+} // namespace params

@@ -1,0 +1,179 @@
+// Gold beans at the partner platform's client and after the commit, against the tenant
+// server's "giftclient" ledger: a sale with an unpaid "金豆" tender has its beans taken once
+// and the bill number stored; a refusal leaves the sale stored and tells the cashier.
+#include "CheckoutFixture.h"
+#include "OnlinePayFixture.h"
+#include "ScriptedDialogs.h"
+#include "calc/OrderTotals.h"
+#include "checkout/session/CheckoutSession.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "params/members/GoldBeans.h"
+#include "services/rpc/GiftRpcService.h"
+#include "shell/wiring/MemberPointsWiring.h"
+
+#include <gtest/gtest.h>
+
+namespace checkouttest {
+namespace {
+
+using params::testing::OnlinePayTill;
+using services::rpc::IGiftRpcService;
+
+class GoldBeanTest : public TenderTest
+{
+protected:
+    void SetUp() override
+    {
+        TenderTest::SetUp();
+        auto user = std::make_shared<model::TAppUser>();
+        user->AppUserName = "张三";
+        user->AppUserCode = "c1";
+        state.User = user;
+    }
+
+    GoldBeanTest()
+        : server(center)
+    {
+        server.Tenant("4021");
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+        till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
+    }
+
+    std::unique_ptr<IGiftRpcService> Gift() { return services::rpc::CoGiftRpcService::Create(till.callers); }
+    fakecenter::PeerLedger &Ledger() { return server.Tenant("4021").Ledger("giftclient"); }
+
+    //! A sale of 30: 5.00 in gold beans (500 beans of buyer "JD-BUYER-1", not taken yet), the
+    //! rest in cash.
+    std::unique_ptr<model::TPosOrder> BeanSale()
+    {
+        auto order = MakeOrder({{100, 30}});
+        model::TPayment &beans = Pay(*order, "金豆", 5);
+        beans.PaymentAcctNO = "JD-BUYER-1";
+        beans.PaymentPoint = 500;
+        beans.PaymentBalance = 5;
+        Pay(*order, "现金", 25);
+        calc::RecalcPosOrder(*order, true, 0);
+        return order;
+    }
+
+    const model::TPayment *StoredBeans(const std::string &orderNo)
+    {
+        stored = orders.Read(orderNo);
+        if (!stored || !stored->PeekPaymentArray())
+            return nullptr;
+        for (int i = 0; i < stored->PeekPaymentArray()->Count(); ++i)
+            if ((*stored->PeekPaymentArray())[i]->PaymentPayBy == "金豆")
+                return (*stored->PeekPaymentArray())[i];
+        return nullptr;
+    }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    OnlinePayTill till;
+    std::unique_ptr<model::TPosOrder> stored;
+};
+
+TEST_F(GoldBeanTest, TheClientPaysRefundsAndPreChecksWithThePlatformsAnswers)
+{
+    auto gift = Gift();
+    model::TPosOrder order;
+    order.OrderNo = "P2001";
+    order.ShiftTableBizDay = "20240301";
+
+    std::string bill;
+    params::PayByJinDou(*gift, order, "JD-BUYER-1", bill, 500);
+    EXPECT_EQ(bill, "JD1");
+    const auto paid = Ledger().Find("payment", "P2001");
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->Fen, 50000);
+    const nlohmann::json sent = {{"pay_integral", 500.0},
+                                 {"buyer_id", "JD-BUYER-1"},
+                                 {"shop_name", params::Session().BranchName()},
+                                 {"shop_code", std::to_string(params::Session().BranchNum())},
+                                 {"user_code", "c1"},
+                                 {"shift_table_biz_day", "20240301"},
+                                 {"order_id", "P2001"}};
+    EXPECT_EQ(paid->Request.dump(), sent.dump());
+    EXPECT_EQ(server.JournalOf("payJinDou").at(0).Params.at(0), params::Session().BookCode());
+
+    model::TPosOrder refund;
+    refund.OrderNo = "R2001";
+    std::string returned;
+    params::RefundJinDou(*gift, refund, "JD-BUYER-1", "P2001", returned, 500);
+    EXPECT_EQ(returned, "JR2");
+    const auto booked = Ledger().Find("refund", "R2001");
+    ASSERT_TRUE(booked);
+    EXPECT_EQ(booked->Parent, "P2001");
+
+    auto may = params::QueryVqdQualifications(*gift, order, "C-1", 12.5);
+    ASSERT_TRUE(may);
+    EXPECT_TRUE(may->DeductionAble);
+    EXPECT_DOUBLE_EQ(may->DeductionMoney, 12.5);
+    EXPECT_EQ(server.JournalOf("qualifications").at(0).ParamsText,
+              "[\"" + params::Session().BookCode() + R"(",{"customer_id":"C-1","shift_biz_day":"20240301","money":12.5}])");
+
+    // refusals: the platform's code and message, "error" left in the reference
+    server.Tenant("4021").SetDataSet("qualifications", {{"code", 1}, {"message", "不可抵扣"}, {"success", false}});
+    EXPECT_EQ(params::QueryVqdQualifications(*gift, order, "C-1", 12.5), nullptr);
+    server.Tenant("4021").SetDataSet("jinDouAnswer", {{"code", 3}, {"message", "x"}});
+    struct Case
+    {
+        const char *name;
+        std::function<void(std::string &)> run;
+        const char *text;
+    };
+    const std::vector<Case> cases = {
+        {"pay", [&](std::string &out) { params::PayByJinDou(*gift, order, "JD-BUYER-1", out, 1); }, "金豆消费失败3: x"},
+        {"refund", [&](std::string &out) { params::RefundJinDou(*gift, refund, "JD-BUYER-1", "P2001", out, 1); },
+         "金豆退款失败3: x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "before";
+        try {
+            c.run(out);
+            ADD_FAILURE() << "no failure raised";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+        EXPECT_EQ(out, "error");
+    }
+    EXPECT_EQ(Ledger().Entries().size(), 2u);
+    EXPECT_NE(LogText().find("发起金豆支付："), std::string::npos);
+    EXPECT_NE(LogText().find("金豆退款失败:x"), std::string::npos);
+}
+
+TEST_F(GoldBeanTest, AnUnpaidGoldBeanTenderIsTakenOnceAfterTheCommitAndARefusalLeavesTheSale)
+{
+    auto order = BeanSale();
+    EXPECT_EQ(services.MissingServiceFor(*order), "金豆支付") << "beans are never stored as paid without the slot";
+    shell::RegisterGoldBeanServices(services, [this] { return Gift(); });
+    EXPECT_EQ(services.MissingServiceFor(*order), "");
+    EXPECT_FALSE(services.Find(checkout::service::PayJdBeans)->Repeatable);
+
+    checkout::CheckoutSession session(std::move(order));
+    ASSERT_EQ(Settle(session), checkout::SettleOutcome::Settled);
+    const std::string orderNo = session.Order().OrderNo;
+    ASSERT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_EQ(Ledger().Find("payment", orderNo)->Fen, 50000);
+    const model::TPayment *beans = StoredBeans(orderNo);
+    ASSERT_NE(beans, nullptr);
+    EXPECT_EQ(beans->PaymentBillNo, "JD1");
+    EXPECT_NEAR(beans->PaymentBalance, 0, 1e-9);
+
+    // the platform refuses: the sale stands, the cashier reads why, nothing is booked
+    server.Tenant("4021").SetDataSet("jinDouAnswer", {{"code", 3}, {"message", "金豆余额不足"}});
+    prompt.ExpectMessage("金豆支付失败：金豆消费失败3: 金豆余额不足");
+    checkout::CheckoutSession refused(BeanSale());
+    EXPECT_EQ(Settle(refused), checkout::SettleOutcome::SettledWithWarning);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Orders(), 2);
+    EXPECT_EQ(Ledger().Count("payment"), 1u);
+    const model::TPayment *unpaid = StoredBeans(refused.Order().OrderNo);
+    ASSERT_NE(unpaid, nullptr);
+    EXPECT_NEAR(unpaid->PaymentBalance, 5, 1e-9) << "still to take";
+}
+
+} // namespace
+} // namespace checkouttest

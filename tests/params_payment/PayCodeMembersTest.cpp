@@ -1,0 +1,74 @@
+// The member centre behind a palm payment, against the tenant server: the palm user's phone
+// through the aggregated service, the tenant's WeChat member settings, and the member made for
+// an OpenId and a phone, which the member look-ups find afterwards.
+#include "OnlinePayFixture.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "params/members/PayCodeMembers.h"
+
+namespace params::testing {
+namespace {
+
+class PayCodeMembersTest : public ::testing::Test
+{
+protected:
+    PayCodeMembersTest()
+        : server(center)
+    {
+        server.Tenant("4021").SetDataSet("allpayParam",
+                                         {{"AppID", kAppId}, {"Secret", kSecret}, {"levelSign", false}});
+        server.Tenant("4021").SetDataSet("vxMemberPhones", {{"oPALM1", "13800001111"}});
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+        till.callers.Callers[services::TJsonCallerKind::Crm] = &till.centre;
+    }
+
+    OnlinePayLog log;
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    OnlinePayTill till;
+};
+
+TEST_F(PayCodeMembersTest, ThePalmUsersPhoneSettingsAndNewMemberComeFromTheirServices)
+{
+    auto allpay = till.Services().Allpay();
+    struct Case
+    {
+        const char *name;
+        const char *authorization;
+        const char *openId;
+        const char *phone;
+        std::size_t asked;
+    };
+    const std::vector<Case> cases = {
+        {"a registration", "AUTH-1", "oPALM1", "13800001111", 1},
+        {"an unknown user", "AUTH-1", "oOTHER", "", 2},
+        {"no authorization: nothing asked", "", "oPALM1", "", 2},
+        {"no OpenId: nothing asked", "AUTH-1", "", "", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string phone = "before";
+        ReadPalmMemberPhone(*allpay, kAppId, kSecret, "4021", phone, c.authorization, c.openId, 12);
+        EXPECT_EQ(phone, c.phone);
+        EXPECT_EQ(server.JournalOf("payRpc.readVxMemberPhone").size(), c.asked);
+    }
+    EXPECT_GE(log.Count("开始请求聚合phone"), 2);
+
+    EXPECT_EQ(ReadWeixinMemberSettings(*allpay, kAppId, kSecret, "4021", 12), nullptr);
+    server.Tenant("4021").SetDataSet("vxSettings", {{"appid", "wx01"}, {"vxOaWaId", "oa01"}});
+    const auto settings = ReadWeixinMemberSettings(*allpay, kAppId, kSecret, "4021", 12);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->Appid, "wx01");
+
+    auto members = services::rpc::CoMemberRpcService::Create(till.callers);
+    const auto made = RegisterCenterMember(*members, "4021", 12, "wx01", "13800001111", "oPALM1");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Phone, "13800001111");
+    const auto found = members->ReadByOpenidV2("4021", 12, "oPALM1", false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Phone, "13800001111");
+    EXPECT_EQ(log.Count("完成Corvid远程CRM发身份13800001111, oPALM1"), 1);
+}
+
+} // namespace
+} // namespace params::testing
