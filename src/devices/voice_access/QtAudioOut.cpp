@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <future>
 
@@ -145,6 +146,14 @@ bool QtAudioOut::PlayPcm(const std::vector<std::int16_t> &samples, int sampleRat
         });
         sink->start(buffer);
     });
+    // The user-interface thread may be busy ending the program (joining this very thread): the
+    // wait gives up a little after the speech would have ended.
+    const auto length = std::chrono::milliseconds(
+        sampleRate > 0 ? static_cast<long long>(samples.size()) * 1000 / sampleRate : 0);
+    if (sounded.wait_for(length + std::chrono::seconds(2)) != std::future_status::ready) {
+        core::LogWarn("语音播放超时");
+        return false;
+    }
     return sounded.get();
 }
 

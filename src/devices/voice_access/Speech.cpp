@@ -101,6 +101,9 @@ std::vector<std::int16_t> TSpeech::Synthesise(const std::string &utf8Text)
         throw core::Exception("未加载语音库ttspeaker.dll");
     std::vector<std::int16_t> samples;
     std::lock_guard lock(SpeechEngineLock());
+    // Another speech of the process may have loaded the engine from other data since.
+    if (SpeechEngineFolder() != m_dataFolder.string())
+        throw core::Exception("未加载语音库ttspeaker.dll");
     espeak_ng_SetVoiceByName("cmn");
     const espeak_ng_STATUS status = espeak_ng_Synthesize(utf8Text.c_str(), utf8Text.size() + 1, 0, POS_CHARACTER, 0,
                                                          espeakCHARS_UTF8, nullptr, &samples);

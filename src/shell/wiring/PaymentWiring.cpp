@@ -86,7 +86,7 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     , m_voice(m_parts.Speech ? *m_parts.Speech : m_ownVoice->Speech(),
               m_parts.Player ? *m_parts.Player : m_ownVoice->Player(), m_parts.Log)
     , m_speech(m_voice, m_parts.SpeechReady ? m_parts.SpeechReady
-                                            : std::function<bool()>([this] { return m_ownVoice->SpeechReady(); }))
+                                            : std::function<bool()>([this] { return m_ownVoice && m_ownVoice->SpeechReady(); }))
     , m_progress([](const std::string &orderNo) { return localdb::GetPOSOrderService(false)->Read(orderNo); })
     , m_progressWindow(std::make_unique<checkout::TAlipayProgressForm>(m_progress))
     , m_entry(checkout::CheckoutEntryRoads{
