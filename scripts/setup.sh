@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev
   # the customer screen's video loop plays through Qt Multimedia
   qt6-multimedia-dev
+  # the till speaks its short prompts (points earned, amount saved) in Mandarin with espeak-ng
+  libespeak-ng-dev espeak-ng-data
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   libsoci-dev libboost-dev
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev liblog4cplus-dev

@@ -276,9 +276,13 @@ void TPostLoginStart::WindowShowEngines()
         if (!loaded)
             return;
     }
-    // The voice player: the sound library is absent, so no stream is opened.
-    if (m_env.VoiceSoundType == 1)
-        core::LogError("Error initializing audio!");
+    // The prompt player and its streams; without a player there is no audio to open.
+    if (m_env.VoiceSoundType == 1) {
+        if (m_env.LoadSoundPlayer)
+            m_env.LoadSoundPlayer();
+        else
+            core::LogError("Error initializing audio!");
+    }
 }
 
 } // namespace shell

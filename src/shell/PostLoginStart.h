@@ -70,6 +70,8 @@ struct TPostLoginEnv
     //! (EnablePosFaceRec; false when unknown).
     int AlipayBCType = 0;
     int VoiceSoundType = 0;
+    //! Loads the prompt player (VoiceSoundType 1); it logs a missing audio output itself.
+    std::function<bool()> LoadSoundPlayer;
     std::function<bool()> BranchFaceLock;
     //! The palm-pay device's start after login (certificate, load, initialisation); null: none.
     std::function<void()> StartPalm;

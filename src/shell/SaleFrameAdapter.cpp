@@ -277,6 +277,13 @@ void TSaleFrameAdapter::SetScale(sale::IScale *scale)
     m_env.Scale = scale;
 }
 
+void TSaleFrameAdapter::SetSpeech(sale::ISpeech *speech)
+{
+    m_env.Speech = speech;
+    if (m_model)
+        m_model->Env().Speech = speech;
+}
+
 void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
 {
     m_devicePorts = std::move(ports);

@@ -90,6 +90,8 @@ public:
     void SetClearPractice(std::function<void()> clear) { m_clearPractice = std::move(clear); }
     //! Where the checkout finds the payment screens (null while the till has none yet).
     void SetCheckoutEntry(std::function<checkout::ICheckoutEntry *()> entry) { m_checkoutEntry = std::move(entry); }
+    //! The spoken prompts of the sale screen (the member saving); null speaks none.
+    void SetSpeech(sale::ISpeech *speech);
     //! The main window's broadcast commands, run after a settled sale.
     void SetRunBroadcastCommands(std::function<void()> run);
     //! A click on the message icon (the unread messages and the count after them).

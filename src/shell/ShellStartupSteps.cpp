@@ -11,6 +11,7 @@
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
 #include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/VoiceWiring.h"
 
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
@@ -294,6 +295,8 @@ void TShellStartupSteps::CreateDeviceModule()
         m_devices = std::make_unique<TDeviceModule>(m_context.Paths(), Prompt);
         // The order-item report of the payment platform's engine, with the engine it asks.
         ai::WireAiOrderItems(m_context, *m_devices);
+        // The face terminal of the login and lock screens: absent unless the simulators are on.
+        m_accessScript = RegisterTillAccessTerminal(m_devices->Libraries(), m_devices->Backends());
     }
     if (!m_receipts) {
         m_spooler = std::make_unique<platform::CupsSpooler>();
@@ -339,6 +342,11 @@ TTillCheckout *TShellStartupSteps::Checkout()
         // the branch's switch, asked of the retail POS server once per run
         parts.ForceEvaluation = [] { return params::HasSession() && params::IsEvaluationForced(); };
         parts.PayCodeDevices = [this] { return PayCodeDevices ? PayCodeDevices() : checkout::TPayCodeDevices{}; };
+        TVoiceDevices &voice = Voice();
+        parts.Voice = &voice.Player();
+        parts.Speech = &voice.Speech();
+        parts.Player = &voice.Player();
+        parts.SpeechReady = [&voice] { return voice.SpeechReady(); };
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();
@@ -352,8 +360,17 @@ devices::bankterm::TBankTerminalDispatch *TShellStartupSteps::BankTerminal()
     return m_bankTerminal.get();
 }
 
+TVoiceDevices &TShellStartupSteps::Voice()
+{
+    if (!m_voice)
+        m_voice = std::make_unique<TVoiceDevices>(m_context.Paths().ProgramDir(), Prompt);
+    return *m_voice;
+}
+
 void TShellStartupSteps::ShutDown()
 {
+    if (m_voice)
+        m_voice->Free();
     m_reports.reset();
     m_receipts.reset();
     if (m_devices)

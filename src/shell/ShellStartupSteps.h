@@ -30,12 +30,17 @@ class TCachedLists;
 class TPrivileges;
 } // namespace params
 
+namespace devices::voice {
+class TAccessTerminalScript;
+}
+
 namespace shell {
 
 class TCardWiring;
 class TDailySync;
 class TTerminalIdentity;
 class TTillCheckout;
+class TVoiceDevices;
 
 class TShellStartupSteps : public IStartupSteps
 {
@@ -122,6 +127,8 @@ public:
     //! The bank-card terminal of the process, made on first use once the device module is
     //! there; null before.
     devices::bankterm::TBankTerminalDispatch *BankTerminal();
+    //! The run's prompt sounds and speech, made on first use (on the user-interface thread).
+    TVoiceDevices &Voice();
     //! The end of the program: the device module's worker jobs get their bounded time (one
     //! ERROR line per job left). The destructor does it when the program did not.
     void ShutDown();
@@ -172,6 +179,9 @@ private:
     std::unique_ptr<TPriceTagPrintingWiring> m_priceTags;
     // Before the devices it drives, so that it goes first; the checkout uses it.
     std::unique_ptr<devices::bankterm::TBankTerminalDispatch> m_bankTerminal;
+    // After the checkout whose voice threads speak and play through it.
+    std::unique_ptr<TVoiceDevices> m_voice;
+    std::shared_ptr<devices::voice::TAccessTerminalScript> m_accessScript;
     // Before the devices it drives, so that it goes first.
     std::unique_ptr<TTillCheckout> m_checkout;
 };

@@ -4,6 +4,9 @@
 #include "MainFixture.h"
 
 #include "shell/PostLoginStart.h"
+#include "devices/voice_access/PromptSoundPlayer.h"
+#include "support/DeviceFakes.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <fstream>
@@ -169,7 +172,7 @@ TEST_F(PostLoginStartTest, TheBannerShowsGrowthInItsColours)
 
 // The window show's engines: the face lock runs the lock screen only when the branch asks for
 // it and the login allowed it; the payment box of modes 2 and 3 starts through its link, and a
-// box that cannot be loaded skips the voice; the absent sound library logs its failure.
+// box that cannot be loaded skips the voice; VoiceSoundType 1 loads the prompt player.
 TEST_F(PostLoginStartTest, TheWindowShowLocksTheScreenAndTriesThePaymentBoxAndTheVoice)
 {
     struct Case
@@ -182,7 +185,7 @@ TEST_F(PostLoginStartTest, TheWindowShowLocksTheScreenAndTriesThePaymentBoxAndTh
         bool BoxLoads;
         bool Locked;
         bool PayBoxStarted;
-        bool AudioLogged;
+        bool PlayerLoaded;
     };
     const std::vector<Case> cases = {
         {"nothing configured", false, false, 0, 0, false, false, false, false},
@@ -213,13 +216,22 @@ TEST_F(PostLoginStartTest, TheWindowShowLocksTheScreenAndTriesThePaymentBoxAndTh
             ++boxStarts;
             return c.BoxLoads;
         };
+        testsupport::TempDir programDir;
+        testsupport::ManualScheduler scheduler;
+        testsupport::QueueDispatcher dispatcher;
+        devices::voice::TRecordingAudioOut out;
+        devices::voice::TPromptSoundPlayer player(programDir.Path(), out, dispatcher, scheduler);
+        env.LoadSoundPlayer = [&player] { return player.LoadBassLibrary(); };
         const std::size_t before = LogText().size();
         TPostLoginStart(std::move(env)).WindowShowEngines();
         const std::string log = LogText().substr(before);
         EXPECT_EQ(locks, c.Locked ? 1 : 0) << c.Name;
         EXPECT_EQ(m.InSetup, !c.Locked) << c.Name;
         EXPECT_EQ(boxStarts, c.PayBoxStarted ? 1 : 0) << c.Name;
-        EXPECT_EQ(log.find("Error initializing audio!") != std::string::npos, c.AudioLogged) << c.Name;
+        EXPECT_EQ(player.Loaded(), c.PlayerLoaded) << c.Name;
+        EXPECT_EQ(out.Calls().empty(), !c.PlayerLoaded) << c.Name;
+        // An output is there: the load does not report a missing one.
+        EXPECT_EQ(log.find("Error initializing audio!"), std::string::npos) << c.Name;
     }
     MainFlags().FaceLockAvailable = false;
 }

@@ -108,6 +108,10 @@ const std::vector<LibraryDef> &Libraries()
         // the contactless card readers' libraries
         {"dcrf32.dll", cards::DcRf32Entries(), true},
         {"mwrf32.dll", cards::MwRf32Entries(), true},
+        // the face-recognition access terminal's HTTP library
+        {"AccessControl.dll",
+         {"faceRecognition", "userInfo_record", "dev_init", "userInfo_delete", "faceDataRecord"},
+         false},
     };
     return defs;
 }
@@ -307,6 +311,13 @@ bool VendorLibraryRegistry::LoadIotSdkLibrary()
     return RunLoader({"iot_sdk.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
                       "iot_sdk.dll", "iot_sdk.dll加载失败[%s]", "初始化iot_sdk接口失败[%s]",
                       false});
+}
+
+bool VendorLibraryRegistry::LoadAccessControlLibrary()
+{
+    return RunLoader({"AccessControl.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
+                      "AccessControl.dll", "AccessControl.dll加载失败[%s]",
+                      "初始化AccessControl接口失败[%s]", false});
 }
 
 bool VendorLibraryRegistry::LoadBizOposDll()

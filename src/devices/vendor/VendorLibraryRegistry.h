@@ -67,6 +67,9 @@ public:
     bool LoadWmAceKGLibrary();
     bool LoadSnackDetectLibrary();
     bool LoadIotSdkLibrary();
+    //! The face terminal's library from the program folder, loaded again on each call; an
+    //! entry point the file lacks stays unresolved.
+    bool LoadAccessControlLibrary();
     //! The file a bank-terminal library is loaded from, as configured (the text its messages
     //! show): the settings key's value, else the default.
     std::string BankLibraryFile(std::string_view key, std::string_view fallback) const;

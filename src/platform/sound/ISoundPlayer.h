@@ -1,6 +1,5 @@
-// The till's sound library: plays a stream already loaded into it. On this platform no sound
-// library is present: TAbsentSoundPlayer answers that nothing played. TRecordingSoundPlayer
-// counts the plays (tests).
+// The till's sound player: plays a stream already loaded into it. TRecordingSoundPlayer counts
+// the plays (tests).
 #pragma once
 
 #include <atomic>
@@ -14,12 +13,6 @@ public:
     virtual ~ISoundPlayer() = default;
     //! Plays the stream (from its start when restart is set); false when it could not.
     virtual bool ChannelPlay(std::uint32_t stream, bool restart) = 0;
-};
-
-class TAbsentSoundPlayer final : public ISoundPlayer
-{
-public:
-    bool ChannelPlay(std::uint32_t, bool) override { return false; }
 };
 
 //! Thread-safe: sounds play from their own threads.

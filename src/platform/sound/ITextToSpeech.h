@@ -1,7 +1,6 @@
-// The till's text-to-speech library: one call that speaks a UTF-8 text and returns when it is
-// spoken. On this platform no speech library is present: TAbsentTextToSpeech logs the text and
-// fails with the library's own text, so the callers' failure path runs as it would on a till
-// whose library did not load. TRecordingTextToSpeech keeps what it was asked to speak (tests).
+// The till's text-to-speech: one call that speaks a UTF-8 text and returns when it is spoken, or
+// raises the speech's error text (while it is not loaded, "未加载语音库ttspeaker.dll").
+// TRecordingTextToSpeech keeps what it was asked to speak (tests).
 #pragma once
 
 #include <mutex>
@@ -16,13 +15,6 @@ public:
     virtual ~ITextToSpeech() = default;
     //! Speaks the text; raises the library's error text when it cannot.
     virtual void Speak(const std::string &utf8Text) = 0;
-};
-
-class TAbsentTextToSpeech final : public ITextToSpeech
-{
-public:
-    //! Raises "未加载语音库ttspeaker.dll".
-    void Speak(const std::string &utf8Text) override;
 };
 
 //! Thread-safe: prompts are spoken from their own threads.

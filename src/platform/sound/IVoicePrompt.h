@@ -22,12 +22,4 @@ private:
     std::atomic<bool> m_keepRepeating{false};
 };
 
-//! The player of a till without a sound device: it logs the play ("开始播放语音：" and
-//! "完成播放语音：" with the file) and sounds nothing.
-class TLoggingVoicePrompt final : public IVoicePrompt
-{
-public:
-    void PlayVoicePrompt(const std::string &fileName) override;
-};
-
 } // namespace platform

@@ -1,15 +1,8 @@
 #include "platform/sound/ITextToSpeech.h"
 
 #include "core/Exception.h"
-#include "core/Logging.h"
 
 namespace platform {
-
-void TAbsentTextToSpeech::Speak(const std::string &utf8Text)
-{
-    core::LogInfo("语音库未加载，未播放：" + utf8Text);
-    throw core::Exception("未加载语音库ttspeaker.dll");
-}
 
 void TRecordingTextToSpeech::Speak(const std::string &utf8Text)
 {

@@ -51,5 +51,7 @@ list(APPEND SERVICES_SOURCES
   json/ai/AiServiceJson.cpp json/ai/AiServiceJson.h
   json/ai/AiRecordJson.cpp json/ai/AiRecordJson.h
   json/messageboard/MessageBoardJson.cpp json/messageboard/MessageBoardJson.h
+  json/face/FaceTerminalJson.cpp json/face/FaceTerminalJson.h
+  json/face/FaceTerminalRequests.cpp json/face/FaceTerminalRequests.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

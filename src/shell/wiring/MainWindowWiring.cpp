@@ -26,6 +26,7 @@
 #include "shell/wiring/PayBoxWiring.h"
 #include "shell/wiring/RecognitionWiring.h"
 #include "shell/wiring/StockCheckWiring.h"
+#include "shell/wiring/VoiceWiring.h"
 #include "checkout/box/WeixinPaySettings.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "params/payment/OnlinePayQueries.h"
@@ -78,7 +79,9 @@ struct TMainWindowParts
     QObject owner;
     ui::QtScheduler scheduler;
     std::shared_ptr<ui::QtDispatcher> dispatcher;
-    platform::TLoggingVoicePrompt voice;
+    //! The run's prompt player (the startup steps own it).
+    platform::IVoicePrompt *voice = nullptr;
+    std::unique_ptr<TSaleSpeech> saleSpeech;
     TPosixProcessControl process;
     //! The payment box, the palm-pay device and the trade report (after the dispatcher they post
     //! to, before the model whose screens use them).
@@ -269,7 +272,8 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     timers.Scheduler = &p.scheduler;
     timers.Dispatcher = p.dispatcher;
     timers.Clock = steps.Clock;
-    timers.Voice = &p.voice;
+    p.voice = &steps.Voice().Player();
+    timers.Voice = p.voice;
     TTerminalIdentity *terminal = steps.Terminal();
     timers.RenewToken = [terminal] {
         if (terminal)
@@ -311,6 +315,12 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                 return nullptr;
             return &till->Entry();
         });
+        p.saleSpeech = std::make_unique<TSaleSpeech>([&steps] { return steps.Voice().SpeechReady(); },
+                                                     [&steps]() -> cards::TVoiceThreads * {
+                                                         TTillCheckout *till = steps.Checkout();
+                                                         return till ? &till->VoiceThreads() : nullptr;
+                                                     });
+        sale->SetSpeech(p.saleSpeech.get());
         sale->SetRunBroadcastCommands([&p] {
             if (p.timers)
                 p.timers->ApplyBroadcastCommands();
@@ -343,6 +353,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     start.WeixinType = cfg ? cfg->DBServer.WeixinType : 0;
     start.AlipayBCType = cfg ? cfg->DBServer.AlipayBCType : 0;
     start.VoiceSoundType = pos->PosOption.VoiceSoundType;
+    start.LoadSoundPlayer = [&steps] { return steps.Voice().Player().LoadBassLibrary(); };
     start.BranchFaceLock = [&session] {
         params::TCachedLists *lists = session.CachedLists();
         const auto branch = lists ? lists->GetCurrentBranch() : nullptr;

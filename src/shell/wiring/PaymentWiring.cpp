@@ -29,6 +29,7 @@
 #include "services/posorder.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "shell/DeviceModule.h"
+#include "shell/wiring/VoiceWiring.h"
 
 #include <utility>
 
@@ -82,8 +83,12 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                 })
     , m_snapshots(m_parts.ProgramDir)
     , m_appeal(TillOnlinePayServicesMaker(*m_parts.RefundNumbers))
-    , m_voice(m_textToSpeech, m_soundPlayer, m_parts.Log)
-    , m_speech(m_voice, false)
+    , m_ownVoice(m_parts.Speech && m_parts.Player ? nullptr
+                                                  : std::make_unique<TVoiceDevices>(m_parts.ProgramDir, &m_parts.Prompt))
+    , m_voice(m_parts.Speech ? *m_parts.Speech : m_ownVoice->Speech(),
+              m_parts.Player ? *m_parts.Player : m_ownVoice->Player(), m_parts.Log)
+    , m_speech(m_voice, m_parts.SpeechReady ? m_parts.SpeechReady
+                                            : std::function<bool()>([this] { return m_ownVoice && m_ownVoice->SpeechReady(); }))
     , m_progress([](const std::string &orderNo) { return localdb::GetPOSOrderService(false)->Read(orderNo); })
     , m_progressWindow(std::make_unique<checkout::TAlipayProgressForm>(m_progress))
     , m_entry(checkout::CheckoutEntryRoads{

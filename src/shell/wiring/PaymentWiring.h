@@ -57,6 +57,7 @@ class IVoicePrompt;
 namespace shell {
 
 class TDeviceModule;
+class TVoiceDevices;
 
 struct TillCheckoutParts
 {
@@ -85,6 +86,11 @@ struct TillCheckoutParts
     devices::bankterm::TBankTerminalDispatch *BankTerminal = nullptr;
     //! The pay-code dialog's payment box and palm device; null: none.
     std::function<checkout::TPayCodeDevices()> PayCodeDevices = {};
+    //! The run's speech and prompt player for the voice threads, and whether the speech is
+    //! loaded; null: the checkout's own, over the machine's audio output.
+    platform::ITextToSpeech *Speech = nullptr;
+    platform::ISoundPlayer *Player = nullptr;
+    std::function<bool()> SpeechReady = {};
 };
 
 //! The business server's client over the host's callers, made when first asked.
@@ -102,6 +108,8 @@ public:
     checkout::ICheckoutDevices &Devices() { return m_devices; }
     devices::TCashDrawerDispatch &Drawer() { return m_drawer; }
     devices::TPosDisplay &Display() { return m_display; }
+    //! The till's one voice owner (the sale screen's spoken prompts go through it too).
+    cards::TVoiceThreads &VoiceThreads() { return m_voice; }
     //! The touch dialogs' context the checkout's windows get (voice and tenant hooks filled).
     const ui::DialogContext &DialogContext() const noexcept { return m_dialogContext; }
 
@@ -132,10 +140,9 @@ private:
     checkout::OrderSnapshotStore m_snapshots;
     TTillOnlinePayAppeal m_appeal;
     checkout::TBizPosClientReader m_clients{BizJsonRpcServiceMaker()};
-    // No speech library or sound player on this platform: the absent ones log and fail as a
-    // till whose libraries did not load, on the till's one voice owner.
-    platform::TAbsentTextToSpeech m_textToSpeech;
-    platform::TAbsentSoundPlayer m_soundPlayer;
+    // The speech and player of the parts, else the checkout's own (before the voice threads
+    // that use them).
+    std::unique_ptr<TVoiceDevices> m_ownVoice;
     cards::TVoiceThreads m_voice;
     TVoiceSpeechPrompt m_speech;
     ui::QtScheduler m_scheduler{nullptr};

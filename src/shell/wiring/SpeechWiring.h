@@ -5,23 +5,26 @@
 #include "cards/voice/VoiceThreads.h"
 #include "checkout/ports/ISpeechPrompt.h"
 
+#include <functional>
+
 namespace shell {
 
 class TVoiceSpeechPrompt final : public checkout::ISpeechPrompt
 {
 public:
-    //! `available`: the speech library was loaded (the voice owner must outlive this prompt).
-    TVoiceSpeechPrompt(cards::TVoiceThreads &voice, bool available)
+    //! `available`: whether the speech is loaded, asked each time (the voice owner must outlive
+    //! this prompt).
+    TVoiceSpeechPrompt(cards::TVoiceThreads &voice, std::function<bool()> available)
         : m_voice(voice)
-        , m_available(available)
+        , m_available(std::move(available))
     {}
 
-    bool IsSpeechAvailable() const override { return m_available; }
+    bool IsSpeechAvailable() const override { return m_available && m_available(); }
     void Speak(const std::string &text) override { m_voice.Speak(text); }
 
 private:
     cards::TVoiceThreads &m_voice;
-    bool m_available;
+    std::function<bool()> m_available;
 };
 
 } // namespace shell
