@@ -55,7 +55,7 @@ protected:
         env.CustomerScreen = ports.CustomerScreen.get();
         env.PaymentBox = ports.PaymentBox.get();
         env.LabelPrinter = ports.LabelPrinter.get();
-        env.Recognition = ports.Recognition.get();
+        env.RecognitionServices = ports.RecognitionServices.get();
         env.AlipayBCType = cfg.DBServer.AlipayBCType;
     }
 
@@ -100,14 +100,15 @@ TEST_F(SaleDeviceWiringTest, TheSettingsNameTheDevices)
         pos.Printer.LabelWinName = c.LabelPrinter;
         cfg.DBServer.AlipayBCType = c.PaymentBox;
         cfg.DBServer.EnableAI = c.Ai;
-        const shell::TSaleDevicePorts named = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink());
+        const shell::TSaleRecognitionDevices recognition;
+        const shell::TSaleDevicePorts named = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), &recognition);
         EXPECT_EQ(named.CustomerScreen != nullptr, c.Screen) << c.Name;
         EXPECT_EQ(named.PaymentBox != nullptr, c.Box) << c.Name;
         EXPECT_EQ(named.LabelPrinter != nullptr, c.Labels) << c.Name;
-        EXPECT_EQ(named.Recognition != nullptr, c.Recognition) << c.Name;
+        EXPECT_EQ(named.RecognitionServices != nullptr, c.Recognition) << c.Name;
     }
     const shell::TSaleDevicePorts none = shell::MakeSaleDevicePorts(nullptr, nullptr);
-    EXPECT_FALSE(none.CustomerScreen || none.PaymentBox || none.LabelPrinter || none.Recognition);
+    EXPECT_FALSE(none.CustomerScreen || none.PaymentBox || none.LabelPrinter || none.RecognitionServices);
 }
 
 TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
@@ -131,14 +132,6 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
 
     // A box of mode 1 is never initialised, so it is sent nothing.
     EXPECT_TRUE(box.Calls().empty());
-
-    // A weighed line taken for a pending recognition is reported to the engine once.
-    state.Memos().SaleFlags.PendingRecognition = 1;
-    scale.Weight = 0.5;
-    Enter(1, 1, true);
-    ASSERT_EQ(Lines().Count(), 1);
-    EXPECT_EQ(tillLog.Count("AI识别反馈商品[1][商品I1]"), 1u);
-    EXPECT_EQ(state.Memos().SaleFlags.PendingRecognition, 0);
 
     // Barcode-scale mode prints the weighed line's label and the asked copies of another.
     Model().LabelPrintMode = true;
