@@ -40,10 +40,12 @@ protected:
         ai.Reset();
         ai.SetAiEngineGeneration(2);
         backends.Use(platform::recognition::kWmAceKGLibrary, wmAce);
+        backends.Use(platform::recognition::kSnackDetectLibrary, snackLib);
         registry = std::make_unique<devices::VendorLibraryRegistry>(dir.Path(), backends, &prompt);
         libraries = std::make_unique<devices::recognition::TRecognitionLibraries>(dir.Path(), *registry, backends);
         libraries->InstallSnackDetect(snack);
         std::ofstream(dir / platform::recognition::kWmAceKGLibrary) << "MZ";
+        std::ofstream(dir / platform::recognition::kSnackDetectLibrary) << "MZ";
         libraries->SetVersionProbe([](const std::filesystem::path &) { return std::string("1.0.12.1"); });
         center.Get("/api/call", [this](const httplib::Request &req, httplib::Response &res) {
             std::string answer;
@@ -81,6 +83,8 @@ protected:
     }
     ~SaleRecognitionTest() override
     {
+        if (::testing::Test::HasFailure())
+            std::cerr << tillLog.Text();
         if (delayed)
             release.set_value();
         jobs.Shutdown();
@@ -155,6 +159,7 @@ protected:
     testsupport::LogCapture tillLog;
     testsupport::TempDir dir;
     std::shared_ptr<devices::SimulatedBackend> wmAce = std::make_shared<devices::SimulatedBackend>();
+    std::shared_ptr<devices::SimulatedBackend> snackLib = std::make_shared<devices::SimulatedBackend>();
     std::shared_ptr<devices::recognition::SimulatedSnackDetect> snack =
         std::make_shared<devices::recognition::SimulatedSnackDetect>();
     devices::DeviceBackendRegistry backends;

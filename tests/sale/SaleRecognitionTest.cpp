@@ -4,6 +4,7 @@
 #include "SaleRecognitionFixture.h"
 
 #include "core/prompt/IPrompt.h"
+#include "platform/recognition/ErrorTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,263 @@ TEST_F(RecognitionOnWeight, TheEnginesNumbersBecomeSellableItems)
     found.clear();
     Ai().MapPellowNumber("200", found, pending, true);
     EXPECT_TRUE(found.empty());
+}
+
+} // namespace
+} // namespace sale::testing
+
+namespace sale::testing {
+namespace {
+
+class RecognitionResults : public RecognitionOnWeight
+{
+protected:
+    //! Delivers what the engine called back from its thread.
+    void Deliver()
+    {
+        snack->JoinDeliveries();
+        ui.RunPending();
+    }
+    static platform::recognition::TSnackRecognizeResult Candidates(std::string session,
+                                                                  std::vector<std::string> spus)
+    {
+        platform::recognition::TSnackRecognizeResult result;
+        result.SessionId = std::move(session);
+        for (std::string &spu : spus) {
+            platform::recognition::TSnackEntry entry;
+            entry.SpuId = std::move(spu);
+            entry.ImageUrl = "http://127.0.0.1:1/" + entry.SpuId + ".png";
+            result.SpuEntries.push_back(std::move(entry));
+        }
+        return result;
+    }
+    std::size_t CallCount(const std::string &call) const
+    {
+        const auto calls = snack->Calls();
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+    }
+};
+
+TEST_F(RecognitionResults, TheAlipayEngineCallsBackAndOnlyNewResultsAreShown)
+{
+    Use(kAiAlipay, "弹窗模式");
+    auto &ai = params::Recognition();
+    ai.AiReady = false;
+    FreeItem(101, 3);
+    Ai().InitAlipayAi();
+    ASSERT_EQ(CallCount("init"), 1u);
+    EXPECT_TRUE(tillLog.Contains("开始初始化支付宝AI 2.0"));
+
+    // ready: the camera from generation 2, the stock check once a run
+    Ai().Settings.AICamera = 2;
+    snack->DeliverInit({1, 0, ""});
+    Deliver();
+    EXPECT_TRUE(ai.AiReady);
+    EXPECT_EQ(CallCount("set_camera_index:2"), 1u);
+    snack->DeliverInit({1, 0, ""});
+    Deliver();
+    EXPECT_EQ(CallCount("enable_stock_manage:1"), 1u);
+
+    // a result while a download runs is dropped; one with its session only becomes the pending
+    // session
+    ai.AddDownload();
+    ai.SetAiLastShownResult("100");
+    snack->DeliverRecognition(Candidates("S-1", {"100"}));
+    Deliver();
+    EXPECT_EQ(ai.AiLastShownResult(), "");
+    EXPECT_EQ(ai.AiDownloadsRunning(), 1);
+    ai.EndDownload();
+    snack->DeliverRecognition(Candidates("S-2", {}));
+    Deliver();
+    EXPECT_EQ(Ai().PendingSession, "S-2");
+    EXPECT_EQ(ai.AiDownloadsRunning(), 0);
+
+    // results in time order: an older stamp is dropped
+    scale.Weight = 0.3;
+    Ai().AlipayAiResultCallback(true, 200, "R1,100");
+    EXPECT_TRUE(popup.IsAiPopupShowing());
+    EXPECT_EQ(popup.View().Cards[0].Hint, "100");
+    Ai().AlipayAiResultCallback(true, 100, "R2,101");
+    EXPECT_TRUE(tillLog.Contains(";stop_thread: time:100"));
+    EXPECT_EQ(popup.View().Cards[0].Hint, "100");
+    // the same result again while the popup shows is not shown again
+    Ai().AlipayAiResultCallback(true, 300, "R3,100");
+    EXPECT_TRUE(tillLog.Contains("Dialog相同结果：100"));
+    EXPECT_EQ(ai.AiLastShownResult(), "");
+    Ai().AlipayAiResultCallback(true, 400, "R4,101");
+    EXPECT_EQ(popup.View().Cards[0].Hint, "101");
+    EXPECT_EQ(ai.AiLastShownResult(), "101");
+    // "empty_tray" forgets the last result, "close" hides
+    Ai().AlipayAiResultCallback(true, 500, "empty_tray");
+    EXPECT_EQ(ai.AiLastShownResult(), "");
+    EXPECT_EQ(Tip(), "AI识别,未返回有效商品");
+    Ai().AlipayAiResultCallback(true, 600, "R5,close");
+    EXPECT_FALSE(popup.IsAiPopupShowing());
+    EXPECT_EQ(Tip(), "AI识别自动隐藏");
+}
+
+TEST_F(RecognitionResults, TheVisionEnginesErrorsRecoverTheCameraAndShowTheirCode)
+{
+    Use(kAiPellow, "常规模式");
+    Ai().Settings.AIX = 10;
+    devices::recognition::ScriptWmAceDetect(*wmAce, "", "", -2009);
+    Ai().actAiPositemExecute();
+    ASSERT_EQ(CallsOf("SaveScaleSetting").size(), 1u);
+    EXPECT_EQ(std::get<std::int64_t>(CallsOf("SaveScaleSetting")[0].args.at(0)), 10);
+    EXPECT_EQ(Tip(), "AI识别已重连摄像头成功，请重试！");
+
+    devices::recognition::ScriptWmAceDetect(*wmAce, "", "", -2015);
+    Ai().actAiPositemExecute();
+    EXPECT_EQ(Ai().View().Shape.Color, TAiStatusShape::EColor::Red);
+    EXPECT_EQ(Ai().View().Shape.Hint, "-2015");
+    prompt.ExpectMessage("AI识别异常提示：系统错误，请重试一次！错误代码：-2015");
+    Ai().ShowAiStatus();
+
+    // a recognition clears the hint and turns the shape green
+    devices::recognition::ScriptWmAceDetect(*wmAce, "100", "S-1");
+    Ai().actAiPositemExecute();
+    EXPECT_EQ(Ai().View().Shape.Color, TAiStatusShape::EColor::Green);
+    prompt.ExpectMessage("AI状态正常");
+    Ai().ShowAiStatus();
+
+    // the engine's first use records its version once
+    params::Recognition().AiInitState = params::aiinit::Done;
+    Ai().actAiPositemExecute();
+    Ai().actAiPositemExecute();
+    EXPECT_EQ(versions, std::vector<std::string>{"1.0.12.1"});
+    EXPECT_EQ(params::Recognition().AiInitState, params::aiinit::VersionRecorded);
+
+    // a start that failed shows its code
+    params::Recognition().AiInitState = params::aiinit::InitFailed;
+    prompt.ExpectMessage(platform::recognition::WmAceKGErrorText(params::aiinit::InitFailed));
+    Ai().actAiPositemExecute();
+    EXPECT_EQ(Ai().View().Shape.Hint, std::to_string(params::aiinit::InitFailed));
+}
+
+TEST_F(RecognitionResults, WhereTheCandidatesAreShownAndHowATouchAddsThem)
+{
+    Use(kAiPellow, "弹窗模式");
+    FreeItem(101, 3);
+    FreeItem(102, 4);
+    const std::vector<params::TPosItemPtr> three{params::FindCachedPosItemByNum(100),
+                                                 params::FindCachedPosItemByNum(101),
+                                                 params::FindCachedPosItemByNum(102)};
+    const std::vector<params::TPosItemPtr> one{three[0]};
+    const std::vector<params::TPosItemPtr> none;
+
+    // the popup: an empty result hides it
+    Ai().ShowRecognizedItems(&three, "0");
+    EXPECT_TRUE(popup.IsAiPopupShowing());
+    Ai().ShowRecognizedItems(&none, "0");
+    EXPECT_FALSE(popup.IsAiPopupShowing());
+    // a result while the popup is busy is parked, one at a time
+    params::Recognition().AiPopupState = 2;
+    Ai().ShowRecognizedItems(&one, "0");
+    Ai().ShowRecognizedItems(&three, "0");
+    ASSERT_TRUE(params::Recognition().PendingAiItems());
+    EXPECT_EQ(params::Recognition().PendingAiItems()->Count(), 1);
+    params::Recognition().AiPopupState = 0;
+
+    // the AI grid: an empty result leaves one empty cell
+    Model().Env().AIShowType = "新常规模式";
+    Ai().ShowRecognizedItems(&none, "0");
+    EXPECT_TRUE(Ai().View().AiGrid.Cells.empty());
+    EXPECT_EQ(Ai().View().AiGridRows, 1);
+    EXPECT_EQ(Ai().View().AiGrid.Columns, 1);
+    Ai().ShowRecognizedItems(&three, "0");
+    EXPECT_EQ(Ai().View().AiGrid.Cells.size(), 3u);
+    Ai().actFindPosItemExecute(1);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(LineAt(0).ItemNum, 101);
+    EXPECT_TRUE(tillLog.Contains("完成AI点单录入商品[" + Cached(101).ItemName + "]"));
+
+    // the pictures: one item clears panels 2 and 3; touching a panel twice adds its item twice
+    Model().Env().AIShowType = "图片模式";
+    Ai().ShowRecognizedItems(&three, "0");
+    EXPECT_EQ(Ai().View().Panels[2].Hint, "102");
+    Ai().ShowRecognizedItems(&one, "0");
+    EXPECT_EQ(Ai().View().Panels[0].Hint, "100");
+    EXPECT_EQ(Ai().View().Panels[1].Hint, "");
+    EXPECT_EQ(Ai().View().Panels[2].Hint, "");
+    EXPECT_TRUE(tillLog.Contains("thread0,time_result："));
+    Ai().PanelClick(1);
+    Ai().PanelClick(1);
+    EXPECT_EQ(Model().CurrentOrder().GetPosOrderDetailArray()->Count(), 3) << "the grid's line and two";
+    EXPECT_EQ(params::Recognition().AiChosenPosition, 1);
+    Ai().ShowRecognizedItems(nullptr, "0");
+    EXPECT_EQ(Ai().View().Panels[0].Hint, "");
+}
+
+TEST_F(RecognitionResults, AWeighedLineTellsTheEngineWhatWasSoldOnce)
+{
+    Use(kAiPellow, "弹窗模式");
+    params::Recognition().SetAiEngineGeneration(3);
+    WeighedItem(101, 8);
+    FreeItem(102, 4);
+    Sale().AutoCalcAfterWeightItem = true;
+    scale.IsEnabled = scale.IsDirectShow = true;
+    scale.Weight = 0.5;
+    auto &ai = params::Recognition();
+
+    // a counted line sends nothing and keeps the result pending
+    ai.SetAiLineInfo("100,101,S-1");
+    Enter(102, 1, true);
+    EXPECT_EQ(ai.AiLineInfo(), "100,101,S-1");
+    // the weighed second candidate: a hit at position 2, once
+    Enter(101, 1, true);
+    scale.Weight = 0.6;
+    Enter(100, 1, true);
+    jobs.Shutdown();
+    EXPECT_EQ(ai.AiLineInfo(), "");
+    EXPECT_TRUE(tillLog.Contains("1:101 2:S-1 3:True 4:False"));
+    EXPECT_TRUE(tillLog.Contains("start_feedback_ai_mix_top：2"));
+    EXPECT_EQ(CallsOf("SetFeedBackMixed").size(), 1u);
+}
+
+TEST_F(RecognitionResults, TheAlipayAndCameraFeedbacksOfAWeighedLine)
+{
+    Use(kAiAlipay, "常规模式");
+    auto &ai = params::Recognition();
+    WeighedItem(101, 8);
+    FreeItem(102, 4);
+    Sale().AutoCalcAfterWeightItem = true;
+    scale.IsEnabled = scale.IsDirectShow = true;
+    scale.Weight = 0.5;
+
+    // a download running: nothing is sent; a counted line clears the button flag
+    Ai().ButtonResult = true;
+    ai.AddDownload();
+    ai.SetAiLineInfo("R1,100,101");
+    Enter(101, 1, true);
+    ai.EndDownload();
+    ai.SetAiLineInfo("R1,100,101");
+    Enter(102, 1, true);
+    EXPECT_FALSE(Ai().ButtonResult);
+    EXPECT_EQ(ai.AiLineInfo(), "R1,100,101");
+    EXPECT_TRUE(tillLog.Text().find("1:101 2:R1") == std::string::npos) << "nothing sent";
+
+    // the camera service's feedback carries the sold item's kind
+    model::TPosItem &kit = WeighedItem(103, 20);
+    kit.GetPOSItemKitList()->Add()->KitItemNum = 100;
+    PutCatalogue();
+    const struct
+    {
+        int Item;
+        const char *Kind;
+    } lines[] = {{101, "sku"}, {103, "spu"}};
+    for (const auto &s : lines) {
+        model::TPosOrderDetail line;
+        line.ItemNum = s.Item;
+        line.SetPosItem(model::CloneOf(Cached(s.Item)));
+        Ai().SendCameraServiceFeedback("R2;A100;A100;苹果;sku", line);
+    }
+    jobs.Shutdown();
+    std::string asked;
+    for (std::size_t i = 0; i < Requests(); ++i)
+        asked += targets[i] + "\n";
+    EXPECT_NE(asked.find("settleType=sku"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("settleType=spu"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("displayType=sku"), std::string::npos) << asked;
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
     prompt.Expect(PromptKind::InputNumber, "请输入打印份数：").Answer(2);
     Enter(2, 1, true);
     EXPECT_TRUE(tillLog.Contains("条码打印机[标签机]打印商品[商品I2]标签2张，重量[1.000]金额[5.00]"));
-    EXPECT_EQ(Lines().Count(), 1) << "labels add nothing to the order";
+    EXPECT_EQ(Lines().Count(), 0) << "labels add nothing to the order";
 }
 
 TEST_F(SaleDeviceWiringTest, AReadyBoxGetsTheOrderOfEachRedrawAndIsAskedItsBizTidOnce)

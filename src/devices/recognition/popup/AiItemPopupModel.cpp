@@ -220,7 +220,13 @@ std::filesystem::path TAiItemPopupModel::FindPicture(const model::TPosItem &item
 
 std::string TAiItemPopupModel::PriceLabel(const model::TPosItem &item) const
 {
-    const std::shared_ptr<const model::TTouchFormStyle> style = m_env.Style();
+    std::shared_ptr<const model::TTouchFormStyle> style;
+    try {
+        style = m_env.Style();
+    } catch (const std::exception &e) {
+        // without a touch layout the card shows the code
+        core::LogWarn(std::string("touch layout: ") + e.what());
+    }
     if (!style || !style->ShowStandardPrice) {
         if (m_env.AnyCardTenant()) {
             const std::string code = AiItemDisplayCode(item);
