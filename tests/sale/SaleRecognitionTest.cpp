@@ -449,3 +449,69 @@ TEST_F(RecognitionResults, TheAlipayAndCameraFeedbacksOfAWeighedLine)
 
 } // namespace
 } // namespace sale::testing
+
+namespace sale::testing {
+namespace {
+
+TEST_F(RecognitionResults, EnteringStartsNewItemCaptureAndPreloadsThePopup)
+{
+    Use(kAiAlipay, "AI上新模式");
+    Model().EnterFrame();
+    EXPECT_TRUE(Model().AiNewItemMode);
+    EXPECT_TRUE(tillLog.Contains("开始上新dll模式"));
+    EXPECT_TRUE(tillLog.Contains("完成上新dll模式"));
+    EXPECT_EQ(CallCount("start_product_launch:1,1"), 1u);
+    EXPECT_EQ(Model().View().GridBackground, "AiNewItem");
+    // the capture mode ends when the screen is left
+    ASSERT_TRUE(Model().ExitScreen());
+    EXPECT_EQ(CallCount("end_product_launch"), 1u);
+
+    Model().Env().AIShowType = "弹窗模式";
+    Model().EnterFrame();
+    EXPECT_FALSE(Model().AiNewItemMode);
+    EXPECT_TRUE(tillLog.Contains("开始加载formrefer"));
+    EXPECT_TRUE(tillLog.Contains("隐藏加载formrefer"));
+    EXPECT_TRUE(tillLog.Contains("完成加载formrefer"));
+    EXPECT_TRUE(popup.Created());
+    EXPECT_FALSE(popup.IsAiPopupShowing());
+}
+
+TEST_F(RecognitionResults, NewItemCaptureRefusesWhatItCannotTeach)
+{
+    Use(kAiPellow, "AI上新模式");
+    FreeItem(101, 3).ItemType = 6;
+    PutCatalogue();
+    LogIn({"AI上新"});
+    Enter(101);
+    const struct
+    {
+        const char *Why;
+        int Level;
+        int Item;
+        const char *Message;
+    } cases[] = {
+        {"a made-to-order line", 2, 101, "商品为制单组合商品，无法上新采集！"},
+        {"an engine too old", 1, 100, "AI动态库版本过低， 无法使用此功能！"},
+        {"a plain line", 2, 100, "ShowAiItemCaptureForm接口尚未实现！"},
+    };
+    for (const auto &c : cases) {
+        params::Recognition().SetAiEngineGeneration(c.Level);
+        if (c.Item == 100 && Lines().Count() == 1)
+            Enter(100);
+        prompt.ExpectMessage(c.Message);
+        Ai().actNewAiItemExecute();
+        EXPECT_TRUE(prompt.AllAnswered()) << c.Why;
+    }
+    // without the right nothing is captured
+    LogIn({});
+    prompt.Expect(PromptKind::Tip, "当前用户没有[AI上新][查询]权限！");
+    Ai().actNewAiItemExecute();
+    // not a capture mode
+    LogIn({"AI上新"});
+    Model().Env().AIShowType = "弹窗模式";
+    prompt.ExpectMessage("非上新模式，无法上新采集数据！");
+    Ai().actNewAiItemExecute();
+}
+
+} // namespace
+} // namespace sale::testing
