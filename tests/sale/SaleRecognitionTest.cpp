@@ -515,3 +515,88 @@ TEST_F(RecognitionResults, NewItemCaptureRefusesWhatItCannotTeach)
 
 } // namespace
 } // namespace sale::testing
+
+#include "UiTestApp.h"
+#include "devices/recognition/popup/TFrmShowAiItem.h"
+#include "sale/views/AiRecognitionViews.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+namespace sale::testing {
+namespace {
+
+TEST_F(RecognitionResults, AWeightShowsThePopupAndTheTappedCandidateIsFedBack)
+{
+    uitest::EnsureApp();
+    Use(kAiPellow, "弹窗模式");
+    params::Recognition().SetAiEngineGeneration(3);
+    WeighedItem(101, 8);
+    Sale().AutoCalcAfterWeightItem = true;
+    scale.IsEnabled = scale.IsDirectShow = true;
+    devices::recognition::TFrmShowAiItem window(popup);
+    Ai();
+    devices::recognition::ScriptWmAceDetect(*wmAce, "100,101", "S-7");
+
+    scale.Weight = 0.5;
+    scale.Stable = true;
+    Model().RecognizeOnWeight(0.5);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(popup.View().Cards[0].Hint, "100");
+    EXPECT_EQ(popup.View().Cards[1].Hint, "101");
+    EXPECT_EQ(popup.View().Cards[2].Hint, "");
+    EXPECT_EQ(params::Recognition().AiLineInfo(), "100,101,S-7,S-7");
+
+    auto *name = window.findChild<QLabel *>("lblAi2");
+    ASSERT_TRUE(name);
+    QTest::mouseClick(name, Qt::LeftButton);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(LineAt(0).ItemNum, 101);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailAmount, 0.5) << "weighed by the scale";
+    EXPECT_FALSE(window.isVisible());
+    jobs.Shutdown();
+    EXPECT_TRUE(tillLog.Contains("start_feedback_ai_mix_top：2"));
+    EXPECT_EQ(CallsOf("SetFeedBackMixed").size(), 1u);
+    EXPECT_EQ(params::Recognition().AiLineInfo(), "");
+}
+
+TEST_F(RecognitionResults, TheAiGridDrawsALongNameInThreeLines)
+{
+    uitest::EnsureApp();
+    Use(kAiPellow, "新常规模式");
+    model::TPosItem &item = FreeItem(101, 3);
+    item.ItemName = "进口新西兰佳沛阳光金奇异果大果";
+    PutCatalogue();
+    const std::vector<params::TPosItemPtr> shown{params::FindCachedPosItemByNum(101),
+                                                 params::FindCachedPosItemByNum(100)};
+    Ai().ShowRecognizedItems(&shown, "0");
+    const TTileGrid &grid = Ai().View().AiGrid;
+    ASSERT_EQ(grid.Cells.size(), 2u);
+    model::TTouchFormStyle style;
+    style.PosItemWidth = 80;
+    style.PosItemHeigh = 75;
+    style.PositemSize = 9;
+    const TTileText text = BuildTileText(grid.Cells[0], style, false, nullptr);
+    EXPECT_EQ(text.NameLines, WrapTileName(item.ItemName, TileFirstLineBytes(80, 9), nullptr));
+    EXPECT_EQ(text.NameLines.size(), 3u);
+    EXPECT_EQ(text.FirstLineTop, 25);
+    EXPECT_EQ(text.PriceLine, "*" + item.ItemCode);
+
+    AiGridView view(Model());
+    view.resize(320, 80);
+    const QString folder = QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR));
+    QDir().mkpath(folder);
+    const QImage picture = view.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(folder + "/ai_grid.png"));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(100, 20));
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(LineAt(0).ItemNum, 100);
+}
+
+} // namespace
+} // namespace sale::testing
