@@ -60,12 +60,16 @@ protected:
                 release.get_future().wait();
             res.set_content(answer, "application/json");
         });
+        center.Get(R"(/(\d+)\.png)", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_content("PNG-" + req.path, "image/png");
+        });
         shell::TSaleRecognitionDevices devices;
         devices.Libraries = libraries.get();
         devices.Jobs = &jobs;
         devices.Ui = &ui;
         devices.ProgramDir = dir.Path();
-        devices.CameraService.Port = center.Start();
+        centerPort = center.Start();
+        devices.CameraService.Port = centerPort;
         devices.CameraService.TotalTimeoutMs = 1500;
         devices.BranchNum = [] { return 5; };
         devices.UpdateAiTerminalInfo = [this](const std::string &version) { versions.push_back(version); };
@@ -166,6 +170,7 @@ protected:
     std::unique_ptr<devices::VendorLibraryRegistry> registry;
     std::unique_ptr<devices::recognition::TRecognitionLibraries> libraries;
     fakecenter::FakeCenter center;
+    int centerPort = 0;
     std::mutex lock;
     std::vector<std::string> targets;
     std::string reply = R"({"goodsList":[]})";

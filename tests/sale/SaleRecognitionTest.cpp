@@ -205,15 +205,14 @@ protected:
         snack->JoinDeliveries();
         ui.RunPending();
     }
-    static platform::recognition::TSnackRecognizeResult Candidates(std::string session,
-                                                                  std::vector<std::string> spus)
+    platform::recognition::TSnackRecognizeResult Candidates(std::string session, std::vector<std::string> spus) const
     {
         platform::recognition::TSnackRecognizeResult result;
         result.SessionId = std::move(session);
         for (std::string &spu : spus) {
             platform::recognition::TSnackEntry entry;
             entry.SpuId = std::move(spu);
-            entry.ImageUrl = "http://127.0.0.1:1/" + entry.SpuId + ".png";
+            entry.ImageUrl = "http://127.0.0.1:" + std::to_string(centerPort) + "/" + entry.SpuId + ".png";
             result.SpuEntries.push_back(std::move(entry));
         }
         return result;
@@ -281,6 +280,25 @@ TEST_F(RecognitionResults, TheAlipayEngineCallsBackAndOnlyNewResultsAreShown)
     Ai().AlipayAiResultCallback(true, 600, "R5,close");
     EXPECT_FALSE(popup.IsAiPopupShowing());
     EXPECT_EQ(Tip(), "AI识别自动隐藏");
+
+    // a result with candidates fetches their pictures first, then shows them
+    snack->DeliverRecognition(Candidates("S-3", {"100"}));
+    Deliver();
+    ASSERT_TRUE(ui.RunUntil([this] { return popup.IsAiPopupShowing(); }));
+    EXPECT_EQ(popup.View().Cards[0].Hint, "100");
+    jobs.Shutdown();
+    EXPECT_TRUE(std::filesystem::exists(dir / "POSAiImages" / "100.jpg"));
+    EXPECT_EQ(ai.AiDownloadsRunning(), 0);
+    EXPECT_EQ(ai.AiFeedbackCounter, 0);
+
+    // the scale's weights go to the engine while it recognises by itself
+    EXPECT_TRUE(Model().IsRecognitionWeightFeedActive());
+    Model().FeedRecognitionWeight({300.0f, 1, 1700000000000});
+    ASSERT_EQ(snack->WeightFrames().size(), 1u);
+    EXPECT_EQ(snack->WeightFrames()[0].Stable, 1);
+    state.Memos().SaleFlags.CheckoutRunning = true;
+    EXPECT_FALSE(Model().IsRecognitionWeightFeedActive());
+    state.Memos().SaleFlags.CheckoutRunning = false;
 }
 
 TEST_F(RecognitionResults, TheVisionEnginesErrorsRecoverTheCameraAndShowTheirCode)

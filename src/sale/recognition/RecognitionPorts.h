@@ -84,9 +84,9 @@ public:
     virtual void SendWmAceFeedback(const TWmAceFeedback &feedback) = 0;
     virtual void SendAlipayFeedback(const TAlipayFeedback &feedback) = 0;
     //! The candidates' pictures of an Alipay result (the caller counted the download);
-    //! `onDone` runs on the user-interface thread.
+    //! `onDone` runs on the user-interface thread with the list and its time.
     virtual void DownloadPictures(const std::string &list, const std::string &session, std::int64_t timeMs,
-                                  std::function<void(bool done)> onDone) = 0;
+                                  std::function<void(bool done, const std::string &list, std::int64_t timeMs)> onDone) = 0;
     //! Records the engine's version in the till's machine record.
     virtual void UpdateAiTerminalInfo(const std::string &version) = 0;
     //! The file version of a library in the program folder ("0.0.0.0" when missing).

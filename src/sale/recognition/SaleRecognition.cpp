@@ -209,7 +209,8 @@ void TSaleRecognition::SetShapeGreen()
 void TSaleRecognition::ShowAlertTip(const std::string &text)
 {
     m_view.AlertTip = text;
-    Notify();
+    // the tip line in red
+    m_model.ShowTip("<font color=\"#ff0000\">" + text + "</font>");
 }
 
 void TSaleRecognition::ShowAiStatus()
@@ -1076,7 +1077,7 @@ void TSaleRecognition::OnAiRecognizeResult(const platform::recognition::TSnackRe
             list += seen[i] + (i + 1 < seen.size() ? "," : "");
         }
         Log("ai_result:" + text);
-        AlipayAiResultCallback(true, NowMs(), list);
+        ShowRecognitionResult(list, "", "0");
     };
     std::weak_ptr<int> alive = m_life;
     if (Ui)
@@ -1141,10 +1142,15 @@ void TSaleRecognition::OnAiRecognizeResultV2(const platform::recognition::TSnack
         }
         // The download counts itself off when it ends.
         const std::int64_t startMs = NowMs();
-        Services->DownloadPictures(list, result.SessionId, startMs, [&state](bool) {
-            if (state.AiFeedbackCounter > 0)
-                --state.AiFeedbackCounter;
-        });
+        std::weak_ptr<int> alive = m_life;
+        Services->DownloadPictures(list, result.SessionId, startMs,
+                                   [this, alive](bool done, const std::string &fetched, std::int64_t timeMs) {
+                                       auto &shared = params::Recognition();
+                                       if (shared.AiFeedbackCounter > 0)
+                                           --shared.AiFeedbackCounter;
+                                       if (!alive.expired())
+                                           AlipayAiResultCallback(done, timeMs, fetched);
+                                   });
     };
     std::weak_ptr<int> alive = m_life;
     if (Ui)

@@ -108,11 +108,12 @@ void TSaleRecognitionServices::SendAlipayFeedback(const sale::TAlipayFeedback &f
 }
 
 void TSaleRecognitionServices::DownloadPictures(const std::string &list, const std::string &session,
-                                                std::int64_t timeMs, std::function<void(bool done)> onDone)
+                                                std::int64_t timeMs,
+                                                std::function<void(bool, const std::string &, std::int64_t)> onDone)
 {
     if (!m_devices.Jobs) {
         params::Recognition().EndDownload();
-        onDone(false);
+        onDone(false, list, timeMs);
         return;
     }
     devices::recognition::TZhifubaoAiRemote::Inputs inputs;
@@ -120,7 +121,7 @@ void TSaleRecognitionServices::DownloadPictures(const std::string &list, const s
     inputs.Folder = m_devices.ProgramDir / "POSAiImages";
     inputs.SessionId = session;
     inputs.TimeMs = timeMs;
-    inputs.OnImages = [onDone](bool done, const std::string &, std::int64_t) { onDone(done); };
+    inputs.OnImages = std::move(onDone);
     devices::recognition::TZhifubaoAiRemote::Start(*m_devices.Jobs, m_devices.Ui, std::move(inputs));
 }
 

@@ -52,7 +52,7 @@ public:
     void SendWmAceFeedback(const sale::TWmAceFeedback &feedback) override;
     void SendAlipayFeedback(const sale::TAlipayFeedback &feedback) override;
     void DownloadPictures(const std::string &list, const std::string &session, std::int64_t timeMs,
-                          std::function<void(bool done)> onDone) override;
+                          std::function<void(bool, const std::string &, std::int64_t)> onDone) override;
     void UpdateAiTerminalInfo(const std::string &version) override;
     std::string LibraryVersion(const std::string &library) override;
     bool LibraryExists(const std::string &library) override;
