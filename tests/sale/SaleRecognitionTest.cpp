@@ -618,3 +618,62 @@ TEST_F(RecognitionResults, TheAiGridDrawsALongNameInThreeLines)
 
 } // namespace
 } // namespace sale::testing
+
+namespace sale::testing {
+namespace {
+
+TEST_F(RecognitionResults, TheReconnectNeedsARecentEngineAndReportsEachStep)
+{
+    Use(kAiPellow, "常规模式");
+    const struct
+    {
+        const char *Version;
+        std::int64_t Reopen;
+        const char *Message;
+        std::size_t Reopens;
+    } cases[] = {
+        {"1.0.11.3", 0, "此功能，AIdll版本必须在1.0.11.4以上的版本支持，请下载最新dll", 0},
+        {"1.0.11.4", 0, "重连摄像头成功", 1},
+        {"1.0.12.0", -2002, "", 2},
+    };
+    for (const auto &c : cases) {
+        libraries->SetVersionProbe([&c](const std::filesystem::path &) { return std::string(c.Version); });
+        wmAce->Answer("ReopenCamera", c.Reopen);
+        prompt.ExpectMessage(*c.Message ? std::string(c.Message) : platform::recognition::WmAceKGErrorText(-2002));
+        Ai().actAiContactExecute();
+        EXPECT_TRUE(prompt.AllAnswered()) << c.Version;
+        EXPECT_EQ(CallsOf("ReopenCamera").size(), c.Reopens) << c.Version;
+    }
+    EXPECT_EQ(tillLog.Count("set_SaveScaleSetting"), 1u);
+}
+
+TEST_F(RecognitionResults, TheFirstEngineVersionsResultsAreShownAsTheyCome)
+{
+    params::Recognition().SetAiEngineGeneration(1);
+    Use(kAiAlipay, "弹窗模式");
+    FreeItem(101, 3);
+    scale.Weight = 0.3;
+    Ai().InitAlipayAi();
+    EXPECT_TRUE(tillLog.Contains("开始初始化支付宝AI 1.0"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "ai_img"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "POSAiImages"));
+
+    platform::recognition::TSnackRecognizeResult result;
+    result.SessionId = "S-1";
+    for (const char *sku : {"100", "100", "101"})
+        result.SkuEntries.push_back({sku, "", 0, 0});
+    snack->DeliverRecognition(result);
+    Deliver();
+    EXPECT_TRUE(tillLog.Contains("ai_result:S-1,"));
+    EXPECT_EQ(popup.View().Cards[0].Hint, "100");
+    EXPECT_EQ(popup.View().Cards[1].Hint, "101");
+    EXPECT_EQ(popup.View().Cards[2].Hint, "");
+
+    result.Code = 2001;
+    snack->DeliverRecognition(result);
+    Deliver();
+    EXPECT_EQ(Ai().View().AlertTip, "AI摄像头异常，正在重试。若长时间未恢复，请插拔摄像头。");
+}
+
+} // namespace
+} // namespace sale::testing
