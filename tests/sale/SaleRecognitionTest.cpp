@@ -677,3 +677,73 @@ TEST_F(RecognitionResults, TheFirstEngineVersionsResultsAreShownAsTheyCome)
 
 } // namespace
 } // namespace sale::testing
+
+namespace sale::testing {
+namespace {
+
+TEST_F(RecognitionResults, TheSynchronousModesRecogniseOnTheLoadAndRecoverTheCamera)
+{
+    Use(kAiPellow, "AI类型显示最前");
+    FreeItem(101, 3);
+    // the category modes recognise only while the AI category is selected
+    devices::recognition::ScriptWmAceDetect(*wmAce, "101", "S-1");
+    Model().RecognizeOnWeight(0.2);
+    EXPECT_TRUE(CallsOf("AutoDetect").empty());
+    TTileCell ai;
+    ai.Kind = ETileKind::Category;
+    auto category = std::make_shared<model::TPosItemCategory>();
+    category->PosItemCategoryCode = "-1";
+    ai.Category = category;
+    Model().CategoryGrid.Cells.push_back(ai);
+    Model().CategoryGrid.Selected = 0;
+    const struct
+    {
+        double Weight;
+        std::int32_t Code;
+        std::size_t Detections, Reopens, Saves;
+    } steps[] = {
+        {0.200, 0, 1, 0, 0},      // recognised: shown among the tiles
+        {0.250, 0, 1, 0, 0},      // the same load
+        {0.005, 0, 1, 0, 0},      // lifted: armed again
+        {0.300, -2003, 2, 1, 1},  // a lost camera is reopened and its crop applied
+        {0.004, 0, 2, 1, 1},
+        {0.300, -2009, 3, 1, 2},  // no crop: applied again
+    };
+    for (const auto &s : steps) {
+        devices::recognition::ScriptWmAceDetect(*wmAce, "101", "S-1", s.Code);
+        Model().RecognizeOnWeight(s.Weight);
+        EXPECT_EQ(CallsOf("AutoDetect").size(), s.Detections) << s.Weight;
+        EXPECT_EQ(CallsOf("ReopenCamera").size(), s.Reopens) << s.Weight;
+        EXPECT_EQ(CallsOf("SaveScaleSetting").size(), s.Saves) << s.Weight;
+        if (&s == &steps[0]) {
+            // the item follows the sub-categories in the item grid
+            const TTileGrid &grid = Model().ItemGrid;
+            ASSERT_FALSE(grid.Cells.empty());
+            EXPECT_EQ(grid.Cells.back().Kind, ETileKind::Item);
+            EXPECT_EQ(grid.Cells.back().Item->ItemNum, 101);
+        }
+    }
+    EXPECT_TRUE(Model().ItemGrid.Cells.empty()) << "an error shows an empty list";
+    EXPECT_TRUE(tillLog.Contains("start_reopenCamera"));
+    EXPECT_TRUE(tillLog.Contains("end_reopenCamera"));
+    EXPECT_EQ(Ai().View().Shape.Hint, "-2009");
+}
+
+TEST_F(RecognitionResults, TheAlipayButtonAsksTheEngineToRecogniseNow)
+{
+    Use(kAiAlipay, "弹窗模式");
+    params::Recognition().AiFeedbackCounter = 3;
+    params::Recognition().SetAiLineInfo("R1,100");
+    Ai().actAiPositemExecute();
+    EXPECT_EQ(CallCount("recognize"), 1u);
+    EXPECT_TRUE(Ai().ButtonResult);
+    EXPECT_EQ(params::Recognition().AiFeedbackCounter, 0);
+    EXPECT_EQ(params::Recognition().AiLineInfo(), "");
+    params::Recognition().AiReady = false;
+    Ai().actAiPositemExecute();
+    EXPECT_EQ(Tip(), "AI未初始化完成，请稍等重试！");
+    EXPECT_EQ(CallCount("recognize"), 1u);
+}
+
+} // namespace
+} // namespace sale::testing
