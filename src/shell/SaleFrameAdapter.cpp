@@ -327,6 +327,8 @@ void TSaleFrameAdapter::ApplyRecognitionPorts()
     recognition.Ui = env.Ui;
     if (m_devicePorts.AiPopup)
         m_devicePorts.AiPopup->SetHost(&recognition);
+    if (env.EnableAI && !m_aiFrame)
+        m_aiFrame = std::make_unique<devices::recognition::TFmeShowAiItem>(&recognition);
 }
 
 void TSaleFrameAdapter::StartRecognition()

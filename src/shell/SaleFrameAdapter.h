@@ -121,6 +121,8 @@ private:
     TSaleDevicePorts m_devicePorts;
     //! The result popup's window, made with the popup.
     std::unique_ptr<QWidget> m_aiPopupView;
+    //! The frame form of the candidates' choice: made once, shown by no screen.
+    std::unique_ptr<devices::recognition::TFmeShowAiItem> m_aiFrame;
     std::unique_ptr<sale::TSaleScreenModel> m_model;
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::unique_ptr<sale::IPaymentScreens> m_payments;

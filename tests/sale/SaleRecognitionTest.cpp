@@ -747,3 +747,44 @@ TEST_F(RecognitionResults, TheAlipayButtonAsksTheEngineToRecogniseNow)
 
 } // namespace
 } // namespace sale::testing
+
+namespace sale::testing {
+namespace {
+
+TEST_F(RecognitionResults, AnEmptyPlatterTakesAwayWhatTheLoadBrought)
+{
+    Use(kAiPellow, "弹窗模式");
+    const std::vector<params::TPosItemPtr> one{params::FindCachedPosItemByNum(100)};
+    auto &ai = params::Recognition();
+    const struct
+    {
+        const char *Why;
+        bool Button;
+        int Level;
+        bool Hidden;
+    } cases[] = {
+        {"a weighed result goes", false, 3, true},
+        {"the button's result stays", true, 3, false},
+        {"an engine of level 5 keeps it", false, 5, false},
+    };
+    for (const auto &c : cases) {
+        Ai().ShowRecognizedItems(&one, "0");
+        ai.SetAiLastShownResult("100");
+        Ai().ButtonResult = c.Button;
+        ai.SetAiEngineGeneration(c.Level);
+        Model().ClearRecognitionOnEmptyPlatter();
+        EXPECT_EQ(!popup.IsAiPopupShowing(), c.Hidden) << c.Why;
+        EXPECT_EQ(ai.AiLastShownResult().empty(), c.Hidden) << c.Why;
+    }
+    // the picture mode clears its panels the same way
+    Model().Env().AIShowType = "图片模式";
+    ai.SetAiEngineGeneration(3);
+    Ai().ButtonResult = false;
+    Ai().ShowRecognizedItems(&one, "0");
+    EXPECT_EQ(Ai().View().Panels[0].Hint, "100");
+    Model().ClearRecognitionOnEmptyPlatter();
+    EXPECT_EQ(Ai().View().Panels[0].Hint, "");
+}
+
+} // namespace
+} // namespace sale::testing

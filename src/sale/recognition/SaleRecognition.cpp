@@ -1197,18 +1197,26 @@ void TSaleRecognition::InitAlipayAi()
             return;
         }
         Log("完成加载AI文件");
+        // The engine calls back from its own thread for as long as it runs; a screen that has
+        // gone is not called.
         platform::recognition::TSnackCallbacks callbacks;
-        callbacks.OnInit = [this](const platform::recognition::TSnackInitStatus &status) { OnAiInitResult(status); };
+        std::weak_ptr<int> alive = m_life;
+        callbacks.OnInit = [this, alive](const platform::recognition::TSnackInitStatus &status) {
+            if (!alive.expired())
+                OnAiInitResult(status);
+        };
         if (!v2) {
             Log("开始初始化支付宝AI 1.0");
-            callbacks.OnRecognize = [this](const platform::recognition::TSnackRecognizeResult &result) {
-                OnAiRecognizeResult(result);
+            callbacks.OnRecognize = [this, alive](const platform::recognition::TSnackRecognizeResult &result) {
+                if (!alive.expired())
+                    OnAiRecognizeResult(result);
             };
         } else {
             std::filesystem::create_directories(program / "POSImages", error);
             Log("开始初始化支付宝AI 2.0");
-            callbacks.OnRecognize = [this](const platform::recognition::TSnackRecognizeResult &result) {
-                OnAiRecognizeResultV2(result);
+            callbacks.OnRecognize = [this, alive](const platform::recognition::TSnackRecognizeResult &result) {
+                if (!alive.expired())
+                    OnAiRecognizeResultV2(result);
             };
         }
         SnackDetect->Init(device, platform::recognition::TSnackAppInfo{}, paths, std::move(callbacks));
