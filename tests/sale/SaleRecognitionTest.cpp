@@ -536,12 +536,15 @@ TEST_F(RecognitionResults, NewItemCaptureRefusesWhatItCannotTeach)
 
 #include "UiTestApp.h"
 #include "devices/recognition/popup/TFrmShowAiItem.h"
+#include "sale/SaleActions.h"
 #include "sale/views/AiRecognitionViews.h"
+#include "sale/views/SaleFrameView.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QTableWidget>
 #include <QTest>
 
 namespace sale::testing {
@@ -557,6 +560,14 @@ TEST_F(RecognitionResults, AWeightShowsThePopupAndTheTappedCandidateIsFedBack)
     scale.IsEnabled = scale.IsDirectShow = true;
     devices::recognition::TFrmShowAiItem window(popup);
     Ai();
+    TSaleActionRunner actions(prompt);
+    SaleFrameView saleScreen(Model(), actions);
+    saleScreen.resize(1024, 768);
+    Model().EnterFrame();
+    Model().CanSell = true;
+    saleScreen.show();
+    EXPECT_TRUE(tillLog.Contains("隐藏加载formrefer")) << "the popup is preloaded hidden";
+    EXPECT_FALSE(window.isVisible());
     devices::recognition::ScriptWmAceDetect(*wmAce, "100,101", "S-7");
 
     scale.Weight = 0.5;
@@ -576,6 +587,7 @@ TEST_F(RecognitionResults, AWeightShowsThePopupAndTheTappedCandidateIsFedBack)
     EXPECT_EQ(LineAt(0).ItemNum, 101);
     EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailAmount, 0.5) << "weighed by the scale";
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(saleScreen.OrderGrid()->rowCount(), 2);
     jobs.Shutdown();
     EXPECT_TRUE(tillLog.Contains("start_feedback_ai_mix_top：2"));
     EXPECT_EQ(CallsOf("SetFeedBackMixed").size(), 1u);
