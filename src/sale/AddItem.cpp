@@ -26,7 +26,6 @@
 #include "params/session/RecognitionState.h"
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
-#include "sale/recognition/SaleRecognition.h"
 #include "services/posorder.h"
 
 #include <chrono>
@@ -700,8 +699,6 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             const model::TPosOrderDetail &taken = *CurrentOrder().GetPosOrderDetailArray()->GetItems(row);
             if (m_env.Recognition)
                 m_env.Recognition->ItemTaken(taken, weighedLine, request.ScannedCode);
-            else
-                m_recognition->LineAdded(taken, weighedLine, request.ScannedCode);
         }
         log.LogInfo("end-FillNew录入商品[" + item.ItemName + "]");
     } catch (const std::exception &e) {

@@ -85,6 +85,9 @@ TSaleScreenModel::TSaleScreenModel(TSaleEnv env)
     recognition.Ui = m_env.Ui;
     recognition.Clock = m_env.Clock;
     recognition.ShowAiItemCaptureForm = m_env.ShowAiItemCaptureForm;
+    // the screen's own recognition takes the lines unless another port was given
+    if (!m_env.Recognition)
+        m_env.Recognition = m_recognition.get();
 }
 
 void TSaleScreenModel::RecognizeOnWeight(double weight)

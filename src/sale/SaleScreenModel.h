@@ -78,6 +78,8 @@ struct TSaleEnv
     IPoleDisplay *Pole = nullptr;
     ICustomerScreen *CustomerScreen = nullptr;
     IPaymentBox *PaymentBox = nullptr;
+    //! Where a line added while a recognition result is pending goes; null: the screen's own
+    //! recognition.
     IRecognitionFeedback *Recognition = nullptr;
     platform::IBeeper *Beeper = nullptr;
     //! The bar-item picker ("多品一码"); null: several candidates are a cancel.

@@ -12,7 +12,6 @@
 #include "model/runtime/CloneOf.h"
 #include "params/session/RecognitionState.h"
 #include "params/session/SessionState.h"
-#include "sale/recognition/SaleRecognition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,8 +229,6 @@ void TSaleScreenModel::CheckOrderEnterItem(const model::TPosItem &item, const mo
         const bool weighed = calc::IsWeightOrderDetail(*line);
         if (m_env.Recognition)
             m_env.Recognition->ItemTaken(*line, weighed, {});
-        else
-            m_recognition->LineAdded(*line, weighed, {});
     }
     ShowTip(core::Format("商品[%s]本次录入盘点数量[%.3f]，点击[结算]可打印盘点记录。", item.ItemName, q));
     calc::RecalcPosOrderDetail(*line, true);

@@ -13,6 +13,7 @@
 #include "platform/recognition/AiItemPopup.h"
 #include "platform/recognition/RecognitionEngines.h"
 #include "platform/scale/IScale.h"
+#include "sale/SalePorts.h"
 #include "sale/Tiles.h"
 #include "sale/recognition/RecognitionPorts.h"
 
@@ -76,7 +77,7 @@ struct TRecognitionView
     std::string AlertTip;
 };
 
-class TSaleRecognition final : public platform::recognition::IAiPopupHost
+class TSaleRecognition final : public platform::recognition::IAiPopupHost, public IRecognitionFeedback
 {
 public:
     explicit TSaleRecognition(TSaleScreenModel &model);
@@ -136,6 +137,10 @@ public:
     void LeaveFrame();
     //! After a line was added while a result is pending (AddPosItem's last step).
     void LineAdded(const model::TPosOrderDetail &line, bool weighed, const std::string &scannedCode);
+    void ItemTaken(const model::TPosOrderDetail &line, bool weighed, const std::string &scannedCode) override
+    {
+        LineAdded(line, weighed, scannedCode);
+    }
 
     // --- feedback -----------------------------------------------------------------------------
     void SendWmAceKGFeedback(const std::string &pending, const model::TPosOrderDetail &line);

@@ -2,6 +2,7 @@
 
 #include "calc/TenantSwitch.h"
 #include "config/TenantLists.h"
+#include "core/Logging.h"
 #include "params/session/SessionState.h"
 #include "sale/SaleScreenModel.h"
 #include "sale/recognition/SaleRecognition.h"
@@ -126,8 +127,10 @@ void AiPicturePanels::Render()
     for (int k = 0; k < 3; ++k) {
         const TAiPicturePanel &panel = view.Panels[k];
         QPixmap picture;
-        if (!panel.Picture.empty() && !picture.load(AiText(panel.Picture)))
+        if (!panel.Picture.empty() && !picture.load(AiText(panel.Picture))) {
+            core::LogError("imgAi" + std::to_string(k + 1) + " ERROR: " + panel.Picture);
             picture = QPixmap();
+        }
         m_pictures[k]->setPixmap(picture.isNull() ? picture : picture.scaled(120, 90, Qt::KeepAspectRatio));
         m_memos[k]->setText(AiText(panel.Memo).replace("\r\n", "\n"));
         m_panels[k]->setToolTip(AiText(panel.Hint));
