@@ -164,6 +164,9 @@ TTenantLists::TTenantLists()
         // without the coupons in their threshold (none shipped: no code is known).
         {"CombinedRewardTenants", {}},
         {"CouponOffRewardTenants", {}},
+        // Recognised items of the payment platform's engine are offered as their made-to-order
+        // parent (none shipped: no code is known).
+        {"IsTenantAiMadeKitParent", {}},
     };
 }
 

@@ -23,6 +23,7 @@
 #include "params/lines/OrderLines.h"
 #include "params/retail/ParamGetters.h"
 #include "params/rights/RightsChecks.h"
+#include "params/session/RecognitionState.h"
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
 #include "services/posorder.h"
@@ -692,10 +693,12 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
         }
         // Recognition.
         step = 30;
-        params::TSaleSharedFlags &flags = session.Memos().SaleFlags;
-        if (m_env.Recognition && flags.PendingRecognition > 0 && weighedLine) {
-            m_env.Recognition->ItemTaken(*CurrentOrder().GetPosOrderDetailArray()->GetItems(row));
-            flags.PendingRecognition = 0;
+        // Every line added while a recognition result is pending; the feedback itself goes out
+        // only for a weighed line.
+        if (m_env.EnableAI && !params::Recognition().AiLineInfo().empty()) {
+            const model::TPosOrderDetail &taken = *CurrentOrder().GetPosOrderDetailArray()->GetItems(row);
+            if (m_env.Recognition)
+                m_env.Recognition->ItemTaken(taken, weighedLine, request.ScannedCode);
         }
         log.LogInfo("end-FillNew录入商品[" + item.ItemName + "]");
     } catch (const std::exception &e) {

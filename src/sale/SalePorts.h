@@ -160,6 +160,8 @@ public:
     bool Changed = true;
     int Reads = 0;
     double Continuous = 0;
+    //! The panel's stable indicator.
+    bool Stable = false;
     int Enters = 0;
     int Leaves = 0;
     int Zeros = 0;
@@ -198,6 +200,7 @@ public:
         platform::scale::TWeighPanel panel;
         panel.Weight = Weight;
         panel.UnitPrice = UnitPrice;
+        panel.Stable = Stable;
         panel.CalcVisible = IsEnabled && IsDirectShow;
         return panel;
     }
@@ -270,12 +273,13 @@ public:
     virtual void ShowOrder(const model::TPosOrder *order, int kind, const std::string &requestId) = 0;
 };
 
-//! Tells the recognition engine which item the cashier took for its pending result.
+//! Tells the recognition engine which item the cashier took for its pending result: every line
+//! added while a result is pending, with whether it was weighed and the code scanned for it.
 class IRecognitionFeedback
 {
 public:
     virtual ~IRecognitionFeedback() = default;
-    virtual void ItemTaken(const model::TPosOrderDetail &line) = 0;
+    virtual void ItemTaken(const model::TPosOrderDetail &line, bool weighed, const std::string &scannedCode) = 0;
 };
 
 // --- remote rows -----------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "sale/SaleScreenModel.h"
+#include "sale/recognition/SaleRecognition.h"
 
 #include "calc/CalcSession.h"
 #include "calc/Predicates.h"
@@ -71,9 +72,42 @@ std::shared_ptr<const config::TRetailPosConfig> PosSettings(params::ISessionStat
 TSaleScreenModel::TSaleScreenModel(TSaleEnv env)
     : ExcludedItems(std::make_unique<model::TPosItemArray>())
     , m_env(std::move(env))
+    , m_recognition(std::make_unique<TSaleRecognition>(*this))
 {
     if (m_env.Scale)
         m_env.Scale->SetHost(this);
+    TSaleRecognition &recognition = *m_recognition;
+    recognition.Settings = m_env.AiSettings;
+    recognition.Popup = m_env.AiPopup;
+    recognition.WmAce = m_env.WmAce;
+    recognition.SnackDetect = m_env.SnackDetect;
+    recognition.Services = m_env.RecognitionServices;
+    recognition.Ui = m_env.Ui;
+    recognition.Clock = m_env.Clock;
+    recognition.ShowAiItemCaptureForm = m_env.ShowAiItemCaptureForm;
+    // the screen's own recognition takes the lines unless another port was given
+    if (!m_env.Recognition)
+        m_env.Recognition = m_recognition.get();
+}
+
+void TSaleScreenModel::RecognizeOnWeight(double weight)
+{
+    m_recognition->RecognizeOnWeight(weight);
+}
+
+void TSaleScreenModel::ClearRecognitionOnEmptyPlatter()
+{
+    m_recognition->ClearRecognitionOnEmptyPlatter();
+}
+
+bool TSaleScreenModel::IsRecognitionWeightFeedActive()
+{
+    return m_recognition->IsAlipayAiActive();
+}
+
+void TSaleScreenModel::FeedRecognitionWeight(const platform::scale::TRecognitionWeight &weight)
+{
+    m_recognition->FeedRecognitionWeight(weight);
 }
 
 TSaleScreenModel::~TSaleScreenModel()
@@ -239,6 +273,12 @@ void TSaleScreenModel::EnterFrame()
             session.Log().LogWarn(std::string("limited promotions: ") + e.what());
         }
     }
+    // 14 and 15: new-item capture and the popup's preloading.
+    try {
+        m_recognition->EnterFrame();
+    } catch (const std::exception &e) {
+        session.Log().LogError(std::string("recognition: ") + e.what());
+    }
     Notify();
 }
 
@@ -338,7 +378,7 @@ bool TSaleScreenModel::ExitScreen()
         [this] { m_view.GridBackground.clear(); },
         [this] { m_view.ForceTimerRunning = false; },
         [] {},  // 6: the keyboard shortcuts go with the view
-        [] {},  // 7: no recognition engine in new-item mode here
+        [this] { m_recognition->LeaveFrame(); },
         [this] { if (m_env.Host) m_env.Host->ClearPracticeMode(); },
         [this] { if (m_env.Host) m_env.Host->ReturnToTilePage(); },
         [&session] { session.Log().LogInfo("end exit"); },

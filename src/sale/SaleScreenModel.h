@@ -21,6 +21,9 @@
 #include "sale/SaleViewRows.h"
 #include "sale/Tiles.h"
 #include "params/layout/ItemCategories.h"
+#include "platform/recognition/AiItemPopup.h"
+#include "platform/recognition/RecognitionEngines.h"
+#include "sale/recognition/RecognitionPorts.h"
 
 #include <functional>
 #include <memory>
@@ -48,9 +51,12 @@ class IOrderPromotions;
 }
 namespace core {
 class IClock;
+class IDispatcher;
 }
 
 namespace sale {
+
+class TSaleRecognition;
 
 //! The modes RefuseInMode tests, as callers pass them.
 inline constexpr int kModeStockCheck = 1;
@@ -72,6 +78,8 @@ struct TSaleEnv
     IPoleDisplay *Pole = nullptr;
     ICustomerScreen *CustomerScreen = nullptr;
     IPaymentBox *PaymentBox = nullptr;
+    //! Where a line added while a recognition result is pending goes; null: the screen's own
+    //! recognition.
     IRecognitionFeedback *Recognition = nullptr;
     platform::IBeeper *Beeper = nullptr;
     //! The bar-item picker ("多品一码"); null: several candidates are a cancel.
@@ -119,6 +127,18 @@ struct TSaleEnv
     std::shared_ptr<const core::IClock> Clock;
     //! A click on the message icon: the user's unread messages (null: nothing happens).
     std::function<void()> ShowUnreadMessages;
+
+    // --- recognition (each may be null: that engine or window is not there) ---------------
+    TRecognitionSettings AiSettings;
+    platform::recognition::IAiItemPopup *AiPopup = nullptr;
+    platform::recognition::IWmAceEngine *WmAce = nullptr;
+    platform::recognition::ISnackDetectEngine *SnackDetect = nullptr;
+    //! The camera service, the workers, the till's AI record and the engines' files.
+    IRecognitionServices *RecognitionServices = nullptr;
+    //! Where the engines' call-backs are handed to the user-interface thread.
+    core::IDispatcher *Ui = nullptr;
+    //! The capture dialog of a new item; null: not there yet.
+    std::function<void(const model::TPosItem &, const std::string &aiType)> ShowAiItemCaptureForm;
 };
 
 //! The process-wide "银联一码付" flag: 0 not worked out yet, 1 the payment type is usable for
@@ -233,10 +253,12 @@ public:
     std::string CurrentOrderNo() override;
     bool CheckoutRunning() override;
     void ShowWeightOnCustomerScreen(double weight) override;
-    void RecognizeOnWeight(double weight) override { (void)weight; }
-    void ClearRecognitionOnEmptyPlatter() override {}
-    bool IsRecognitionWeightFeedActive() override { return false; }
-    void FeedRecognitionWeight(const platform::scale::TRecognitionWeight &weight) override { (void)weight; }
+    void RecognizeOnWeight(double weight) override;
+    void ClearRecognitionOnEmptyPlatter() override;
+    bool IsRecognitionWeightFeedActive() override;
+    void FeedRecognitionWeight(const platform::scale::TRecognitionWeight &weight) override;
+    //! The camera recognition of the screen (SaleRecognition.h).
+    TSaleRecognition &Recognition() { return *m_recognition; }
 
     // --- item entry and pricing ---------------------------------------------------------------
     //! The single entry of an item into the order; never raises.
@@ -486,6 +508,7 @@ private:
 
     TSaleEnv m_env;
     TSaleViewState m_view;
+    std::unique_ptr<TSaleRecognition> m_recognition;
     std::unique_ptr<model::TPosOrder> m_current;
     std::unique_ptr<model::TPosMachine> m_machine;
     std::shared_ptr<const model::TTouchFormStyle> m_style;

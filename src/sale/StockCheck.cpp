@@ -10,6 +10,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/ERemoteException.h"
 #include "model/runtime/CloneOf.h"
+#include "params/session/RecognitionState.h"
 #include "params/session/SessionState.h"
 
 #include <algorithm>
@@ -224,10 +225,10 @@ void TSaleScreenModel::CheckOrderEnterItem(const model::TPosItem &item, const mo
     }
     std::unique_ptr<model::TPosOrderDetail> line = NewOrderDetail(item, matrix, nullptr);
     line->OrderDetailAmount = q;
-    params::TSaleSharedFlags &flags = session.Memos().SaleFlags;
-    if (m_env.Recognition && flags.PendingRecognition > 0 && calc::IsWeightOrderDetail(*line)) {
-        m_env.Recognition->ItemTaken(*line);
-        flags.PendingRecognition = 0;
+    if (m_env.EnableAI && !params::Recognition().AiLineInfo().empty()) {
+        const bool weighed = calc::IsWeightOrderDetail(*line);
+        if (m_env.Recognition)
+            m_env.Recognition->ItemTaken(*line, weighed, {});
     }
     ShowTip(core::Format("商品[%s]本次录入盘点数量[%.3f]，点击[结算]可打印盘点记录。", item.ItemName, q));
     calc::RecalcPosOrderDetail(*line, true);

@@ -112,10 +112,7 @@ std::vector<std::string> WrapTileName(const std::string &name, int firstBytes, s
 
 std::string GetTileCodeText(const model::TPosItem &item)
 {
-    const std::string first = params::GetItemFirstBarcode(item);
-    if (first.empty())
-        return {};
-    return first.rfind("69", 0) == 0 ? item.ItemCode : first;
+    return params::GetItemDisplayCode(item);
 }
 
 TTileText BuildTileText(const TTileCell &cell,

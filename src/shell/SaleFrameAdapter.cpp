@@ -7,12 +7,14 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
+#include "devices/recognition/popup/TFrmShowAiItem.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/items/ItemCache.h"
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
 #include "params/retail/RemoteClients.h"
 #include "sale/CalcEntryPromotions.h"
+#include "sale/recognition/SaleRecognition.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/PlatformCouponRpc.h"
@@ -21,6 +23,8 @@
 #include "shell/wiring/PromotionWiring.h"
 #include "ui/DialogContext.h"
 #include "ui/QtPrompt.h"
+
+#include <QApplication>
 
 namespace shell {
 namespace {
@@ -142,6 +146,7 @@ void TSaleFrameAdapter::EnsureModel()
         };
     }
     m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
+    ApplyRecognitionPorts();
     m_actions = std::make_unique<sale::TSaleActionRunner>(*m_env.Prompt);
     BindActions();
     if (m_context) {
@@ -188,6 +193,13 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actCashPayment", [this] { m_model->CashPaymentAction(); });
     m_actions->Bind("actCardPayment", [this] { m_model->CardPaymentAction(); });
     m_actions->Bind("actOtherAction", [this] { m_model->OtherAction(); });
+    m_actions->Bind("actAiPositem", [this] { m_model->Recognition().actAiPositemExecute(); });
+    m_actions->Bind("actAiContact", [this] { m_model->Recognition().actAiContactExecute(); });
+    m_actions->Bind("actNewAiItem", [this] { m_model->Recognition().actNewAiItemExecute(); });
+    m_actions->Bind("actShowAiItem", [this] { m_model->Recognition().actShowAiItemExecute(); });
+    for (int column = 0; column < 4; ++column)
+        m_actions->Bind("actFindPosItem" + std::to_string(column + 1),
+                        [this, column] { m_model->Recognition().actFindPosItemExecute(column); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
@@ -290,13 +302,52 @@ void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
     m_env.CustomerScreen = m_devicePorts.CustomerScreen.get();
     m_env.PaymentBox = m_devicePorts.PaymentBox.get();
     m_env.LabelPrinter = m_devicePorts.LabelPrinter.get();
-    m_env.Recognition = m_devicePorts.Recognition.get();
+    m_env.RecognitionServices = m_devicePorts.RecognitionServices.get();
+    m_env.AiPopup = m_devicePorts.AiPopup.get();
+    m_env.WmAce = m_devicePorts.WmAce;
+    m_env.SnackDetect = m_devicePorts.SnackDetect;
+    m_env.Ui = m_devicePorts.Ui;
+    m_env.AiSettings = m_devicePorts.AiSettings;
+    m_aiPopupView.reset();
+    if (m_devicePorts.AiPopup && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        m_aiPopupView = std::make_unique<devices::recognition::TFrmShowAiItem>(*m_devicePorts.AiPopup);
     if (m_model) {
         sale::TSaleEnv &env = m_model->Env();
         env.CustomerScreen = m_env.CustomerScreen;
         env.PaymentBox = m_env.PaymentBox;
         env.LabelPrinter = m_env.LabelPrinter;
-        env.Recognition = m_env.Recognition;
+        ApplyRecognitionPorts();
+    }
+}
+
+void TSaleFrameAdapter::ApplyRecognitionPorts()
+{
+    sale::TSaleEnv &env = m_model->Env();
+    env.RecognitionServices = m_env.RecognitionServices;
+    env.AiPopup = m_env.AiPopup;
+    env.WmAce = m_env.WmAce;
+    env.SnackDetect = m_env.SnackDetect;
+    env.Ui = m_env.Ui;
+    env.AiSettings = m_env.AiSettings;
+    sale::TSaleRecognition &recognition = m_model->Recognition();
+    recognition.Settings = env.AiSettings;
+    recognition.Services = env.RecognitionServices;
+    recognition.Popup = env.AiPopup;
+    recognition.WmAce = env.WmAce;
+    recognition.SnackDetect = env.SnackDetect;
+    recognition.Ui = env.Ui;
+    if (m_devicePorts.AiPopup)
+        m_devicePorts.AiPopup->SetHost(&recognition);
+    if (env.EnableAI && !m_aiFrame)
+        m_aiFrame = std::make_unique<devices::recognition::TFmeShowAiItem>(&recognition);
+}
+
+void TSaleFrameAdapter::StartRecognition()
+{
+    try {
+        Model().Recognition().InitAlipayAi();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("InitAlipayAi: ") + e.what());
     }
 }
 

@@ -23,6 +23,7 @@ class ICheckoutEntry;
 namespace core {
 class IPrompt;
 }
+class QWidget;
 namespace platform {
 class IBeeper;
 }
@@ -53,7 +54,8 @@ public:
     void LoadDocument(const std::string &orderFid, const std::string &modeText) override;
     void LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText) override;
     void RefreshItemCache(const model::TSynchBasic *set) override;
-    void StartRecognition() override {}
+    //! The payment platform's engine's start of the sale screen.
+    void StartRecognition() override;
     bool CheckoutRunning() const override;
     void EnterLossReportMode() override;
     void ShowUnreadCount(int count) override;
@@ -108,6 +110,7 @@ public:
 private:
     void EnsureModel();
     void BindActions();
+    void ApplyRecognitionPorts();
 
     TAppContext *m_context = nullptr;
     sale::TSaleEnv m_env;
@@ -121,6 +124,10 @@ private:
     std::unique_ptr<platform::IBeeper> m_beeper;
     std::unique_ptr<sale::IPoleDisplay> m_pole;
     TSaleDevicePorts m_devicePorts;
+    //! The result popup's window, made with the popup.
+    std::unique_ptr<QWidget> m_aiPopupView;
+    //! The frame form of the candidates' choice: made once, shown by no screen.
+    std::unique_ptr<devices::recognition::TFmeShowAiItem> m_aiFrame;
     std::unique_ptr<sale::TSaleScreenModel> m_model;
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::unique_ptr<sale::IPaymentScreens> m_payments;

@@ -55,7 +55,7 @@ protected:
         env.CustomerScreen = ports.CustomerScreen.get();
         env.PaymentBox = ports.PaymentBox.get();
         env.LabelPrinter = ports.LabelPrinter.get();
-        env.Recognition = ports.Recognition.get();
+        env.RecognitionServices = ports.RecognitionServices.get();
         env.AlipayBCType = cfg.DBServer.AlipayBCType;
     }
 
@@ -100,14 +100,15 @@ TEST_F(SaleDeviceWiringTest, TheSettingsNameTheDevices)
         pos.Printer.LabelWinName = c.LabelPrinter;
         cfg.DBServer.AlipayBCType = c.PaymentBox;
         cfg.DBServer.EnableAI = c.Ai;
-        const shell::TSaleDevicePorts named = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink());
+        const shell::TSaleRecognitionDevices recognition;
+        const shell::TSaleDevicePorts named = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), &recognition);
         EXPECT_EQ(named.CustomerScreen != nullptr, c.Screen) << c.Name;
         EXPECT_EQ(named.PaymentBox != nullptr, c.Box) << c.Name;
         EXPECT_EQ(named.LabelPrinter != nullptr, c.Labels) << c.Name;
-        EXPECT_EQ(named.Recognition != nullptr, c.Recognition) << c.Name;
+        EXPECT_EQ(named.RecognitionServices != nullptr, c.Recognition) << c.Name;
     }
     const shell::TSaleDevicePorts none = shell::MakeSaleDevicePorts(nullptr, nullptr);
-    EXPECT_FALSE(none.CustomerScreen || none.PaymentBox || none.LabelPrinter || none.Recognition);
+    EXPECT_FALSE(none.CustomerScreen || none.PaymentBox || none.LabelPrinter || none.RecognitionServices);
 }
 
 TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
@@ -132,14 +133,6 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
     // A box of mode 1 is never initialised, so it is sent nothing.
     EXPECT_TRUE(box.Calls().empty());
 
-    // A weighed line taken for a pending recognition is reported to the engine once.
-    state.Memos().SaleFlags.PendingRecognition = 1;
-    scale.Weight = 0.5;
-    Enter(1, 1, true);
-    ASSERT_EQ(Lines().Count(), 1);
-    EXPECT_EQ(tillLog.Count("AI识别反馈商品[1][商品I1]"), 1u);
-    EXPECT_EQ(state.Memos().SaleFlags.PendingRecognition, 0);
-
     // Barcode-scale mode prints the weighed line's label and the asked copies of another.
     Model().LabelPrintMode = true;
     scale.Weight = 0.75;
@@ -148,7 +141,7 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
     prompt.Expect(PromptKind::InputNumber, "请输入打印份数：").Answer(2);
     Enter(2, 1, true);
     EXPECT_TRUE(tillLog.Contains("条码打印机[标签机]打印商品[商品I2]标签2张，重量[1.000]金额[5.00]"));
-    EXPECT_EQ(Lines().Count(), 1) << "labels add nothing to the order";
+    EXPECT_EQ(Lines().Count(), 0) << "labels add nothing to the order";
 }
 
 TEST_F(SaleDeviceWiringTest, AReadyBoxGetsTheOrderOfEachRedrawAndIsAskedItsBizTidOnce)

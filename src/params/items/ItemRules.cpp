@@ -117,6 +117,14 @@ std::string GetItemFirstBarcode(const model::TPosItem &item)
     return item.ItemBarcode;
 }
 
+std::string GetItemDisplayCode(const model::TPosItem &item)
+{
+    const std::string first = GetItemFirstBarcode(item);
+    if (first.empty())
+        return {};
+    return first.rfind("69", 0) == 0 ? item.ItemCode : first;
+}
+
 bool ItemMatchesSearchText(const std::string &text, const model::TPosItem &item)
 {
     const std::string upper = UpperAscii(text);

@@ -30,6 +30,9 @@ std::string UpperAscii(std::string_view text);
 bool ItemHasBarcode(const std::string &code, const model::TPosItem &item, bool exact);
 //! The first barcode of the list, or the item's ItemBarcode when the list is empty.
 std::string GetItemFirstBarcode(const model::TPosItem &item);
+//! The code shown for an item on a tile or a candidate card: empty without barcodes; else the
+//! first barcode unless it begins with "69", then the item code.
+std::string GetItemDisplayCode(const model::TPosItem &item);
 //! The upper-cased text in the upper-cased code or name, a loose barcode match, or the text in
 //! the upper-cased pinyin.
 bool ItemMatchesSearchText(const std::string &text, const model::TPosItem &item);

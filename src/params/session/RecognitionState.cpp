@@ -3,6 +3,8 @@
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
 
+#include <utility>
+
 namespace params {
 
 namespace {
@@ -60,8 +62,60 @@ void TRecognitionState::SetAiLineInfo(std::string text)
     m_lineInfo = std::move(text);
 }
 
+std::shared_ptr<model::TPosItemArray> TRecognitionState::PendingAiItems() const
+{
+    std::lock_guard guard(m_lock);
+    return m_pendingItems;
+}
+
+bool TRecognitionState::ParkAiItems(std::shared_ptr<model::TPosItemArray> items)
+{
+    std::lock_guard guard(m_lock);
+    if (m_pendingItems || !items)
+        return false;
+    m_pendingItems = std::move(items);
+    return true;
+}
+
+std::shared_ptr<model::TPosItemArray> TRecognitionState::TakePendingAiItems()
+{
+    std::lock_guard guard(m_lock);
+    return std::exchange(m_pendingItems, nullptr);
+}
+
+std::string TRecognitionState::AiLastShownResult() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lastShown;
+}
+
+void TRecognitionState::SetAiLastShownResult(std::string text)
+{
+    std::lock_guard guard(m_lock);
+    m_lastShown = std::move(text);
+}
+
+std::string TRecognitionState::AiCurrentResult() const
+{
+    std::lock_guard guard(m_lock);
+    return m_current;
+}
+
+void TRecognitionState::SetAiCurrentResult(std::string text)
+{
+    std::lock_guard guard(m_lock);
+    m_current = std::move(text);
+}
+
 void TRecognitionState::Reset()
 {
+    AiPopupState = 0;
+    AiPopupVisible = false;
+    AiFeedbackCounter = 0;
+    AiAlipayStamp = 0;
+    TakePendingAiItems();
+    SetAiLastShownResult({});
+    SetAiCurrentResult({});
     AiLibraryLoaded = false;
     AiReady = false;
     AiInitState = aiinit::Running;

@@ -7,8 +7,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+
+namespace model {
+class TPosItemArray;
+}
 
 namespace params {
 
@@ -48,12 +54,39 @@ public:
     std::string AiLineInfo() const;
     void SetAiLineInfo(std::string text);
 
+    // --- the result popup and the results shown ----------------------------------------------
+    //! 0 idle; 1 to 5 while the popup is filled and shown (see the popup's ShowAiItems).
+    std::atomic<int> AiPopupState{0};
+    //! True while the popup shows candidates.
+    std::atomic<bool> AiPopupVisible{false};
+    //! The Alipay engine's feedback counter: 0 at a button recognition, raised while a result's
+    //! pictures are fetched; feedback goes out only while it is 0 or below.
+    std::atomic<int> AiFeedbackCounter{0};
+    //! The time stamp of the last accepted Alipay result.
+    std::atomic<std::int64_t> AiAlipayStamp{0};
+
+    //! A result that arrived while the popup was busy; at most one is kept.
+    std::shared_ptr<model::TPosItemArray> PendingAiItems() const;
+    //! Parks the list unless one is parked already; true when it was parked.
+    bool ParkAiItems(std::shared_ptr<model::TPosItemArray> items);
+    //! Takes the parked list away (null when none).
+    std::shared_ptr<model::TPosItemArray> TakePendingAiItems();
+    //! The item numbers of the last result shown, comma-separated.
+    std::string AiLastShownResult() const;
+    void SetAiLastShownResult(std::string text);
+    //! The item numbers of the last result, comma-separated (repeat suppression).
+    std::string AiCurrentResult() const;
+    void SetAiCurrentResult(std::string text);
+
     //! Back to the start values (tests, a new login).
     void Reset();
 
 private:
     mutable std::mutex m_lock;
     std::string m_lineInfo;
+    std::string m_lastShown;
+    std::string m_current;
+    std::shared_ptr<model::TPosItemArray> m_pendingItems;
 };
 
 //! The one state of the process.

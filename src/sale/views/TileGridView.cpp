@@ -5,6 +5,7 @@
 #include "params/session/SessionState.h"
 #include "sale/InputDispatch.h"
 #include "sale/SaleScreenModel.h"
+#include "sale/views/AiRecognitionViews.h"
 #include "ui/ItemPictures.h"
 
 #include <QEvent>
@@ -238,10 +239,20 @@ TilePanel::TilePanel(TSaleScreenModel &model, QWidget *parent) : QWidget(parent)
     m_aiRow = new QWidget(this);
     m_aiRow->setObjectName(QStringLiteral("pnlAiItem"));
     m_aiRow->hide();
+    auto *aiRow = new QHBoxLayout(m_aiRow);
+    aiRow->setContentsMargins(0, 0, 0, 0);
+    m_aiGrid = new AiGridView(model, m_aiRow);
+    m_aiShape = new AiStatusShape(model, m_aiRow);
+    aiRow->addWidget(m_aiGrid, 1);
+    aiRow->addWidget(m_aiShape, 0, Qt::AlignTop);
     root->addWidget(m_aiRow);
     m_aiPicture = new QWidget(this);
     m_aiPicture->setObjectName(QStringLiteral("pnlAiPicture"));
     m_aiPicture->hide();
+    auto *aiPicture = new QHBoxLayout(m_aiPicture);
+    aiPicture->setContentsMargins(0, 0, 0, 0);
+    m_aiPictures = new AiPicturePanels(model, m_aiPicture);
+    aiPicture->addWidget(m_aiPictures);
     root->addWidget(m_aiPicture);
     m_category = new TileGridView(model, true, this);
     root->addWidget(m_category, 1);
@@ -294,6 +305,9 @@ void TilePanel::Render()
     m_items->setVisible(!m_model.ItemGrid.Hidden);
     m_category->update();
     m_items->update();
+    m_aiGrid->update();
+    m_aiShape->update();
+    m_aiPictures->Render();
 }
 
 void TilePanel::ApplyTileGrids()

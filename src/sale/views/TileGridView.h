@@ -14,6 +14,9 @@ namespace sale {
 
 class TSaleScreenModel;
 struct TTileGrid;
+class AiGridView;
+class AiPicturePanels;
+class AiStatusShape;
 
 //! Forwards the box's keys (Enter, the control keys, the arrows), clicks and typed text to the
 //! model; the box keeps its own editing.
@@ -56,6 +59,8 @@ public:
     void Render();
 
     TileGridView *CategoryGrid() const { return m_category; }
+    AiGridView *AiGrid() const { return m_aiGrid; }
+    AiPicturePanels *AiPictures() const { return m_aiPictures; }
     TileGridView *ItemGrid() const { return m_items; }
     //! Item page button 1 to 5.
     QPushButton *PageButton(int button) const { return m_pages.at(static_cast<std::size_t>(button - 1)); }
@@ -67,6 +72,9 @@ private:
     TSaleScreenModel &m_model;
     QWidget *m_aiRow = nullptr;
     QWidget *m_aiPicture = nullptr;
+    AiGridView *m_aiGrid = nullptr;
+    AiStatusShape *m_aiShape = nullptr;
+    AiPicturePanels *m_aiPictures = nullptr;
     TileGridView *m_category = nullptr;
     TileGridView *m_items = nullptr;
     std::array<QPushButton *, 5> m_pages{};

@@ -79,6 +79,9 @@ struct TMainWindowParts
     QObject owner;
     ui::QtScheduler scheduler;
     std::shared_ptr<ui::QtDispatcher> dispatcher;
+    //! The record of the recognition engine's version (set once the recognition is wired).
+    std::shared_ptr<std::function<void(const std::string &)>> aiVersionRecord =
+        std::make_shared<std::function<void(const std::string &)>>();
     //! The run's prompt player (the startup steps own it).
     platform::IVoicePrompt *voice = nullptr;
     std::unique_ptr<TSaleSpeech> saleSpeech;
@@ -250,7 +253,21 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                 devices->Libraries(),
                 platform::PortMap(platform::SettingsFile::InProgramDir(context.Paths().ProgramDir())),
                 devices->Jobs(), devices->Sleeper()}));
-        sale->SetDevicePorts(MakeSaleDevicePorts(context.Config().get(), pos.get(), p.payment->BoxLink.get()));
+        TSaleRecognitionDevices recognition;
+        if (TDeviceModule *devices = steps.Devices()) {
+            recognition.Libraries = &devices->Recognition();
+            recognition.Jobs = &devices->Jobs();
+        }
+        recognition.Ui = p.dispatcher.get();
+        recognition.ProgramDir = context.Paths().ProgramDir();
+        recognition.CameraService = devices::recognition::TCameraServiceSettings::FromProgramDir(recognition.ProgramDir);
+        recognition.BranchNum = [&session] { return session.BranchNum(); };
+        recognition.UpdateAiTerminalInfo = [updater = p.aiVersionRecord](const std::string &version) {
+            if (*updater)
+                (*updater)(version);
+        };
+        sale->SetDevicePorts(
+            MakeSaleDevicePorts(context.Config().get(), pos.get(), p.payment->BoxLink.get(), &recognition));
         sale->SetOnEnter([&p] {
             p.payment->PalmLink->StartAtSaleEntry();
             p.payment->BoxLink->ShowFacade();
@@ -371,7 +388,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     p.model->Env().ShowPaymentBoxFacade = [&p] { p.payment->BoxLink->ShowFacade(); };
     RegisterPaymentBoxReport(context.AfterCommitServices(), p.payment, session.Branch, session.BranchNameText);
 
-    WireRecognition(p.model->Env(), steps, context, p.dispatcher.get(), [&p] {
+    *p.aiVersionRecord = WireRecognition(p.model->Env(), steps, context, p.dispatcher.get(), [&p] {
         if (ISaleFrame *sale = p.model->SaleFrame())
             sale->StartRecognition();
     });

@@ -14,13 +14,14 @@
 
 namespace shell {
 
-void WireRecognition(TMainWindowEnv &env, TShellStartupSteps &steps, TAppContext &context,
-                     core::IDispatcher *ui, std::function<void()> saleFrameStart)
+std::function<void(const std::string &)> WireRecognition(TMainWindowEnv &env, TShellStartupSteps &steps,
+                                                         TAppContext &context, core::IDispatcher *ui,
+                                                         std::function<void()> saleFrameStart)
 {
     TDeviceModule *devices = steps.Devices();
     const std::shared_ptr<const config::TConfig> cfg = context.Config();
     if (!devices || !cfg)
-        return;
+        return {};
     ai::TRecognitionStartEnv start;
     start.Server = cfg->DBServer;
     start.ProgramDir = context.Paths().ProgramDir();
@@ -41,6 +42,7 @@ void WireRecognition(TMainWindowEnv &env, TShellStartupSteps &steps, TAppContext
     auto recognition = std::make_shared<ai::TRecognitionStart>(std::move(start));
     env.StartRecognition = [recognition] { recognition->StartRecognition(); };
     env.StopRecognition = [recognition] { recognition->StopRecognition(); };
+    return [recognition](const std::string &version) { recognition->UpdateAiTerminalInfo(version); };
 }
 
 } // namespace shell

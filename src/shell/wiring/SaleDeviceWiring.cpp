@@ -5,8 +5,10 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/PoleDisplay.h"
+#include "devices/recognition/engines/RecognitionLibraries.h"
 #include "shell/wiring/PayBoxWiring.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string_view>
@@ -46,15 +48,6 @@ public:
 
 private:
     std::string m_name;
-};
-
-class TLoggedRecognition final : public sale::IRecognitionFeedback
-{
-public:
-    void ItemTaken(const model::TPosOrderDetail &line) override
-    {
-        core::LogInfo(core::Format("AI识别反馈商品[%d][%s]", line.ItemNum, line.OrderDetailItem));
-    }
 };
 
 class TSalePoleDisplay final : public sale::IPoleDisplay
@@ -157,7 +150,8 @@ bool HasSecondScreen(std::string_view kind)
 } // namespace
 
 TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos,
-                                     checkout::box::TPaymentBoxLink *boxLink)
+                                     checkout::box::TPaymentBoxLink *boxLink,
+                                     const TSaleRecognitionDevices *recognition)
 {
     TSaleDevicePorts ports;
     if (pos && pos->PoleDisplay.Enabled && HasSecondScreen(pos->PoleDisplay.DeviceName))
@@ -166,8 +160,32 @@ TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config
         ports.LabelPrinter = std::make_unique<TLoggedLabelPrinter>(pos->Printer.LabelWinName);
     if (config && config->DBServer.AlipayBCType >= 1 && boxLink)
         ports.PaymentBox = MakeSalePaymentBox(*boxLink);
-    if (config && config->DBServer.EnableAI)
-        ports.Recognition = std::make_unique<TLoggedRecognition>();
+    if (config && config->DBServer.EnableAI && recognition) {
+        const config::TDBServer &server = config->DBServer;
+        ports.AiSettings.AIWeight = server.AIWeight;
+        ports.AiSettings.AIRepeatWeight = server.AIRepeatWeight;
+        ports.AiSettings.AIWeightEnable = server.AIWeightEnable;
+        ports.AiSettings.AICamera = server.AICamera;
+        ports.AiSettings.AIX = server.AIX;
+        ports.AiSettings.AIY = server.AIY;
+        ports.AiSettings.AIWidth = server.AIWidth;
+        ports.AiSettings.AIHeight = server.AIHeight;
+        ports.AiSettings.AITime = std::max(1, server.AITime);
+        TSaleRecognitionDevices devices = *recognition;
+        devices.ShowType = server.AIShowType;
+        ports.RecognitionServices = std::make_unique<TSaleRecognitionServices>(devices);
+        ports.Ui = recognition->Ui;
+        if (recognition->Libraries) {
+            ports.WmAce = &recognition->Libraries->WmAce();
+            ports.SnackDetect = &recognition->Libraries->SnackDetect();
+        }
+        if (server.AIShowType == "弹窗模式") {
+            devices::recognition::TAiPopupEnv popup;
+            popup.ProgramDir = recognition->ProgramDir;
+            popup.AIType = server.AIType;
+            ports.AiPopup = std::make_unique<devices::recognition::TAiItemPopupModel>(std::move(popup));
+        }
+    }
     return ports;
 }
 

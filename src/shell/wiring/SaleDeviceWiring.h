@@ -1,13 +1,16 @@
 // The sale screen's counter devices beside the scale: the pole display over the device layer, the
-// payment box over its link, and the customer's second screen, the label printer and the
-// recognition engine's feedback. The vendor libraries of the last three do not exist on this
-// platform, so each is a small layer of its own that writes what the screen asks of it to the log;
-// the screen calls a device only when it is there, and a device is there only when the settings
-// name one.
+// payment box over its link, the customer's second screen and the label printer, and the camera
+// recognition (its engines, services and result popup). The vendor libraries of the second screen
+// and the label printer do not exist on this platform, so each is a small layer of its own that
+// writes what the screen asks of it to the log; the screen calls a device only when it is there,
+// and a device is there only when the settings name one.
 #pragma once
 
 #include "devices/drawer_display/PoleDisplay.h"
+#include "devices/recognition/popup/AiItemPopupModel.h"
 #include "sale/SalePorts.h"
+#include "sale/recognition/RecognitionPorts.h"
+#include "shell/wiring/SaleRecognitionWiring.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +32,14 @@ struct TSaleDevicePorts
     std::unique_ptr<sale::ICustomerScreen> CustomerScreen;
     std::unique_ptr<sale::IPaymentBox> PaymentBox;
     std::unique_ptr<sale::ILabelPrinter> LabelPrinter;
-    std::unique_ptr<sale::IRecognitionFeedback> Recognition;
+    // --- camera recognition (all null unless EnableAI is on and the devices are given) -------
+    std::unique_ptr<sale::IRecognitionServices> RecognitionServices;
+    //! The result popup ("弹窗模式" only); its window is made with the screen's view.
+    std::unique_ptr<devices::recognition::TAiItemPopupModel> AiPopup;
+    platform::recognition::IWmAceEngine *WmAce = nullptr;
+    platform::recognition::ISnackDetectEngine *SnackDetect = nullptr;
+    core::IDispatcher *Ui = nullptr;
+    sale::TRecognitionSettings AiSettings;
 };
 
 //! The devices the settings name (either may be null: nothing named):
@@ -38,9 +48,10 @@ struct TSaleDevicePorts
 //! - the payment box over its link when Config.xml's AlipayBCType is 1 or more (connected while
 //!   the box is ready);
 //! - the label printer when the printer section names one (LabelWinName);
-//! - the recognition feedback when Config.xml's EnableAI is on.
+//! - the camera recognition when Config.xml's EnableAI is on and `recognition` is given.
 TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos,
-                                     checkout::box::TPaymentBoxLink *boxLink = nullptr);
+                                     checkout::box::TPaymentBoxLink *boxLink = nullptr,
+                                     const TSaleRecognitionDevices *recognition = nullptr);
 
 //! The pole display of the sale screen over the device layer, with the settings of the moment
 //! (`settings`; by default PosConfig.xml's pole display section): opened on its first use, shown
