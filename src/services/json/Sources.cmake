@@ -49,5 +49,6 @@ list(APPEND SERVICES_SOURCES
   json/online/MaskedKeys.h
   json/online/OnlinePayJson.cpp json/online/OnlinePayJson.h
   json/ai/AiServiceJson.cpp json/ai/AiServiceJson.h
+  json/item/PosImageUploadJson.cpp json/item/PosImageUploadJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)
