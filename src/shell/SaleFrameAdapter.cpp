@@ -297,6 +297,7 @@ void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
     m_env.SnackDetect = m_devicePorts.SnackDetect;
     m_env.Ui = m_devicePorts.Ui;
     m_env.AiSettings = m_devicePorts.AiSettings;
+    m_env.ShowAiItemCaptureForm = m_devicePorts.ShowAiItemCaptureForm;
     m_aiPopupView.reset();
     if (m_devicePorts.AiPopup && qobject_cast<QApplication *>(QCoreApplication::instance()))
         m_aiPopupView = std::make_unique<devices::recognition::TFrmShowAiItem>(*m_devicePorts.AiPopup);
@@ -327,6 +328,8 @@ void TSaleFrameAdapter::ApplyRecognitionPorts()
     recognition.Ui = env.Ui;
     if (m_devicePorts.AiPopup)
         m_devicePorts.AiPopup->SetHost(&recognition);
+    env.ShowAiItemCaptureForm = m_env.ShowAiItemCaptureForm;
+    recognition.ShowAiItemCaptureForm = env.ShowAiItemCaptureForm;
 }
 
 void TSaleFrameAdapter::StartRecognition()

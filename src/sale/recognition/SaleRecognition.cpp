@@ -1303,8 +1303,6 @@ void TSaleRecognition::actNewAiItemExecute()
     auto capture = [this](const model::TPosItem &item) {
         if (ShowAiItemCaptureForm)
             ShowAiItemCaptureForm(item, AiType());
-        else
-            Message(std::string("ShowAiItemCaptureForm") + kNotBuiltText);
     };
     if (AiType() == kAiAlipay) {
         if (Practice()) {
