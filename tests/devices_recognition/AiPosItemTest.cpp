@@ -135,7 +135,16 @@ TEST_F(AiPosItemTest, CapturesWithTheVisionEngineEnableSubmitAtFiveAndStopAtTen)
     for (const auto &g : grades)
         EXPECT_EQ(TeachingEngineGeneration(g.Version), g.Generation) << g.Version;
 
-    // a component shows its kit; the generation is graded once, from the library's version
+    // a component shows its kit (the branch's own kit first for the card-pay-discount tenants);
+    // the generation is graded once, from the library's version
+    auto branchKits = std::make_unique<model::TBranchItemKitArray>();
+    branchKits->Add()->ItemNum = 201;
+    branchKits->GetItems(0)->KitItemNum = 101;
+    PutList("BRANCH_ITEM_KIT", std::move(branchKits));
+    env.CardPayDiscountTenant = [] { return true; };
+    Open(101, "PellowAI");
+    EXPECT_EQ(form->View().ItemLabel, "香蕉--果切拼盘");
+    env.CardPayDiscountTenant = [] { return false; };
     Open(101, "PellowAI");
     EXPECT_EQ(form->View().ItemLabel, "香蕉--水果篮");
     EXPECT_EQ(params::Recognition().AiEngineGeneration(), 2);
