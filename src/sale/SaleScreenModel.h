@@ -137,7 +137,7 @@ struct TSaleEnv
     IRecognitionServices *RecognitionServices = nullptr;
     //! Where the engines' call-backs are handed to the user-interface thread.
     core::IDispatcher *Ui = nullptr;
-    //! The capture dialog of a new item; null: not there yet.
+    //! The teaching form of a new item; null: there is no camera to teach.
     std::function<void(const model::TPosItem &, const std::string &aiType)> ShowAiItemCaptureForm;
 };
 

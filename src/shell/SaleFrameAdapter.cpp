@@ -308,6 +308,7 @@ void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
     m_env.SnackDetect = m_devicePorts.SnackDetect;
     m_env.Ui = m_devicePorts.Ui;
     m_env.AiSettings = m_devicePorts.AiSettings;
+    m_env.ShowAiItemCaptureForm = m_devicePorts.ShowAiItemCaptureForm;
     m_aiPopupView.reset();
     if (m_devicePorts.AiPopup && qobject_cast<QApplication *>(QCoreApplication::instance()))
         m_aiPopupView = std::make_unique<devices::recognition::TFrmShowAiItem>(*m_devicePorts.AiPopup);
@@ -340,6 +341,8 @@ void TSaleFrameAdapter::ApplyRecognitionPorts()
         m_devicePorts.AiPopup->SetHost(&recognition);
     if (env.EnableAI && !m_aiFrame)
         m_aiFrame = std::make_unique<devices::recognition::TFmeShowAiItem>(&recognition);
+    env.ShowAiItemCaptureForm = m_env.ShowAiItemCaptureForm;
+    recognition.ShowAiItemCaptureForm = env.ShowAiItemCaptureForm;
 }
 
 void TSaleFrameAdapter::StartRecognition()

@@ -510,7 +510,6 @@ TEST_F(RecognitionResults, NewItemCaptureRefusesWhatItCannotTeach)
     } cases[] = {
         {"a made-to-order line", 2, 101, "商品为制单组合商品，无法上新采集！"},
         {"an engine too old", 1, 100, "AI动态库版本过低， 无法使用此功能！"},
-        {"a plain line", 2, 100, "ShowAiItemCaptureForm接口尚未实现！"},
     };
     for (const auto &c : cases) {
         params::Recognition().SetAiEngineGeneration(c.Level);

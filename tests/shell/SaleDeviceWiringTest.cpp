@@ -109,6 +109,12 @@ TEST_F(SaleDeviceWiringTest, TheSettingsNameTheDevices)
     }
     const shell::TSaleDevicePorts none = shell::MakeSaleDevicePorts(nullptr, nullptr);
     EXPECT_FALSE(none.CustomerScreen || none.PaymentBox || none.LabelPrinter || none.RecognitionServices);
+    // with a prompt to ask with, the recognition brings the teaching form of a new item
+    shell::TSaleRecognitionDevices teaching;
+    EXPECT_FALSE(shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), &teaching).ShowAiItemCaptureForm);
+    testsupport::ScriptedPrompt asks;
+    teaching.Prompt = &asks;
+    EXPECT_TRUE(shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), &teaching).ShowAiItemCaptureForm);
 }
 
 TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)

@@ -1311,8 +1311,6 @@ void TSaleRecognition::actNewAiItemExecute()
     auto capture = [this](const model::TPosItem &item) {
         if (ShowAiItemCaptureForm)
             ShowAiItemCaptureForm(item, AiType());
-        else
-            Message(std::string("ShowAiItemCaptureForm") + kNotBuiltText);
     };
     if (AiType() == kAiAlipay) {
         if (Practice()) {

@@ -91,7 +91,7 @@ public:
     core::IDispatcher *Ui = nullptr;
     //! The clock of AITime and the Alipay times (null: the system clock).
     std::shared_ptr<const core::IClock> Clock;
-    //! The capture dialog of a new item (null: not built yet).
+    //! The teaching form of a new item (null: there is no camera to teach).
     std::function<void(const model::TPosItem &, const std::string &aiType)> ShowAiItemCaptureForm;
     //! The random request ids of the camera service (null: a new GUID).
     std::function<std::string()> NewRequestId;

@@ -53,5 +53,6 @@ list(APPEND SERVICES_SOURCES
   json/messageboard/MessageBoardJson.cpp json/messageboard/MessageBoardJson.h
   json/face/FaceTerminalJson.cpp json/face/FaceTerminalJson.h
   json/face/FaceTerminalRequests.cpp json/face/FaceTerminalRequests.h
+  json/item/PosImageUploadJson.cpp json/item/PosImageUploadJson.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

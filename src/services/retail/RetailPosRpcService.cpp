@@ -132,9 +132,10 @@ public:
         });
         return reports;
     }
-    void UploadImage(const std::string &, const TJsonValue &) override
+    void UploadImage(const std::string &, const json::TPosImageUpload &image) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Current("PosImageRPC.upload", "PosImageRPC.upload RPC ERROR：");
+        RunRpcOperation(m_provider, op, ObjectParam(json::TPosImageUpload::ToJson(image)), IgnoreResult);
     }
     std::unique_ptr<model::TCustomizePackageArray>
     FindCustomizePackages(const std::string &) override

@@ -19,6 +19,7 @@
 #include "model/sales.h"
 #include "model/settings.h"
 #include "model/sync.h"
+#include "services/json/item/PosImageUploadJson.h"
 #include "services/json/item/PosItemReportJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 
@@ -42,7 +43,9 @@ public:
     //! conversion error before anything is sent; a failed call raises the translated text.
     virtual std::vector<json::TPosItemReport> FindItemReports(const std::string &bookCode,
                                                               const std::string &itemNums) = 0;
-    virtual void UploadImage(const std::string &bookCode, const TJsonValue &image) = 0;
+    //! Sends an item picture (the book code is not sent); a failed call raises the translated
+    //! text.
+    virtual void UploadImage(const std::string &bookCode, const json::TPosImageUpload &image) = 0;
     virtual std::unique_ptr<model::TCustomizePackageArray>
     FindCustomizePackages(const std::string &bookCode) = 0;
     virtual std::unique_ptr<model::TItemPolicyTemplateArray>

@@ -266,6 +266,9 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             if (*updater)
                 (*updater)(version);
         };
+        recognition.Prompt = steps.Prompt;
+        recognition.Scheduler = &p.scheduler;
+        recognition.TenantCode = context.Identity().BookCode;
         sale->SetDevicePorts(
             MakeSaleDevicePorts(context.Config().get(), pos.get(), p.payment->BoxLink.get(), &recognition));
         sale->SetOnEnter([&p] {

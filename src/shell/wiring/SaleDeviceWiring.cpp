@@ -7,6 +7,7 @@
 #include "devices/drawer_display/PoleDisplay.h"
 #include "devices/recognition/engines/RecognitionLibraries.h"
 #include "shell/wiring/PayBoxWiring.h"
+#include "shell/wiring/AiTeachingWiring.h"
 
 #include <algorithm>
 #include <array>
@@ -184,6 +185,19 @@ TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config
             popup.ProgramDir = recognition->ProgramDir;
             popup.AIType = server.AIType;
             ports.AiPopup = std::make_unique<devices::recognition::TAiItemPopupModel>(std::move(popup));
+        }
+        if (recognition->Prompt) {
+            TAiTeachingDevices teaching;
+            teaching.Libraries = recognition->Libraries;
+            teaching.Form.Prompt = recognition->Prompt;
+            teaching.Form.Scheduler = recognition->Scheduler;
+            teaching.Form.ProgramDir = recognition->ProgramDir;
+            teaching.Form.TenantCode = recognition->TenantCode;
+            teaching.Form.AIX = server.AIX;
+            teaching.Form.AIY = server.AIY;
+            teaching.Form.AIWidth = server.AIWidth;
+            teaching.Form.AIHeight = server.AIHeight;
+            ports.ShowAiItemCaptureForm = MakeAiItemCaptureForm(std::move(teaching));
         }
     }
     return ports;

@@ -40,6 +40,8 @@ struct TSaleDevicePorts
     platform::recognition::ISnackDetectEngine *SnackDetect = nullptr;
     core::IDispatcher *Ui = nullptr;
     sale::TRecognitionSettings AiSettings;
+    //! The teaching form of a new item (null without a prompt to ask with).
+    std::function<void(const model::TPosItem &, const std::string &aiType)> ShowAiItemCaptureForm;
 };
 
 //! The devices the settings name (either may be null: nothing named):

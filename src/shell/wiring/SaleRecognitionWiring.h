@@ -13,7 +13,9 @@
 
 namespace core {
 class IDispatcher;
-}
+class IPrompt;
+class IScheduler;
+} // namespace core
 namespace platform {
 class IJobRunner;
 }
@@ -37,6 +39,11 @@ struct TSaleRecognitionDevices
     std::function<void(const std::string &)> UpdateAiTerminalInfo;
     //! Config.xml's display mode (the Alipay feedback's display kind).
     std::string ShowType;
+    //! The teaching form of a new item: its questions, its pauses and the tenant it teaches for
+    //! (no prompt: no teaching form).
+    core::IPrompt *Prompt = nullptr;
+    core::IScheduler *Scheduler = nullptr;
+    std::string TenantCode;
 };
 
 class TSaleRecognitionServices final : public sale::IRecognitionServices

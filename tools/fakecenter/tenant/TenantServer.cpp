@@ -1637,6 +1637,14 @@ const std::map<std::string, Route> &Routes()
             r[method] = [set](Context &c) {
                 return Envelope({{"list", AsArray(c.Tenant.DataSet(set))}});
             };
+        // an item's display picture: the latest upload per item number is kept as sent
+        r["PosImageRPC.upload"] = [](Context &c) {
+            const json &image = Param(c.Request, 0);
+            if (!image.is_object())
+                throw RouteError{500, "图片为空"};
+            c.Tenant.Store(stored::kPosImages, std::to_string(Integer(At(image, "itemNum"))), image);
+            return Inner(nullptr);
+        };
         return r;
     }();
     return routes;

@@ -115,6 +115,8 @@ inline constexpr const char *kEvaluations = "evaluations";
 inline constexpr const char *kVipCardUserLogs = "vipCardUserLogs";
 inline constexpr const char *kTicketSends = "ticketSends";
 inline constexpr const char *kTicketSendDetails = "ticketSendDetails";
+//! The item pictures of "PosImageRPC.upload", by item number.
+inline constexpr const char *kPosImages = "posImages";
 } // namespace stored
 
 //! One booking of a peer that moves money or documents: a payment, refund, reversal, ...

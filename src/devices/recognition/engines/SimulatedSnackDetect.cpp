@@ -104,6 +104,7 @@ SimulatedSnackDetect::SetSpuCompositeImg(const std::string &spuId,
 {
     std::lock_guard guard(m_lock);
     m_calls.push_back("set_spu_composite_img:" + spuId + ":" + std::to_string(entries.size()));
+    m_composites.emplace_back(spuId, entries);
     TSnackCompositeResult result;
     result.Code = m_compositeCode;
     return result;
@@ -246,6 +247,12 @@ int SimulatedSnackDetect::FreedStockResults() const
 {
     std::lock_guard guard(m_lock);
     return *m_freed;
+}
+
+std::vector<std::pair<std::string, std::vector<TEntryInfo>>> SimulatedSnackDetect::CompositeCalls() const
+{
+    std::lock_guard guard(m_lock);
+    return m_composites;
 }
 
 } // namespace devices::recognition

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace devices::recognition {
@@ -68,6 +69,8 @@ public:
     TSnackPathInfo Paths() const;
     std::vector<std::string> RemovedEntries() const;
     int FreedStockResults() const;
+    //! The entries of each SetSpuCompositeImg call, with its spu id.
+    std::vector<std::pair<std::string, std::vector<TEntryInfo>>> CompositeCalls() const;
 
 private:
     void Record(std::string call);
@@ -93,6 +96,7 @@ private:
     TSnackStockResult m_stock;
     std::shared_ptr<int> m_freed = std::make_shared<int>(0);
     std::vector<std::thread> m_deliveries;
+    std::vector<std::pair<std::string, std::vector<TEntryInfo>>> m_composites;
 };
 
 //! The engine that is not there: nothing is done, nothing answers.

@@ -1,5 +1,7 @@
 #include "devices/recognition/engines/SimulatedWmAceKG.h"
 
+#include <memory>
+
 namespace devices::recognition {
 
 namespace {
@@ -39,6 +41,21 @@ void ScriptWmAceCrop(SimulatedBackend &sim, std::string resultPath, std::int32_t
 {
     sim.Respond("CropPicture", [resultPath, code](const std::vector<VendorArg> &args) {
         SimWmAceBuffer(args, 5).WriteText(resultPath);
+        return std::int64_t{code};
+    });
+}
+
+void ScriptWmAceCaptures(SimulatedBackend &sim, std::string goods, std::string sessionPrefix,
+                         std::filesystem::path folder, std::filesystem::path fixture, std::int32_t code)
+{
+    auto taken = std::make_shared<int>(0);
+    sim.Respond("AutoDetectWithPic", [=](const std::vector<VendorArg> &args) {
+        const std::string n = std::to_string(++*taken);
+        const std::filesystem::path picture = folder / ("capture-" + n + ".jpg");
+        std::filesystem::copy_file(fixture, picture, std::filesystem::copy_options::overwrite_existing);
+        SimWmAceBuffer(args, 0).WriteText(goods);
+        SimWmAceBuffer(args, 1).WriteText(sessionPrefix + n);
+        SimWmAceBuffer(args, 2).WriteText(picture.string());
         return std::int64_t{code};
     });
 }

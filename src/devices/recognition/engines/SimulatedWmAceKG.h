@@ -21,5 +21,11 @@ void ScriptWmAceDetectWithPic(SimulatedBackend &sim, std::string goods, std::str
                               std::int32_t code = 0);
 //! CropPicture answers `resultPath` in its buffer and `code`.
 void ScriptWmAceCrop(SimulatedBackend &sim, std::string resultPath, std::int32_t code = 0);
+//! AutoDetectWithPic for teaching: the n-th call (from 1) answers the session
+//! `sessionPrefix` + n and a copy of `fixture` at `folder`/"capture-n.jpg", with the goods
+//! and `code`.
+void ScriptWmAceCaptures(SimulatedBackend &sim, std::string goods, std::string sessionPrefix,
+                         std::filesystem::path folder, std::filesystem::path fixture,
+                         std::int32_t code = 0);
 
 } // namespace devices::recognition
