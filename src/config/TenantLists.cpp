@@ -164,6 +164,9 @@ TTenantLists::TTenantLists()
         // without the coupons in their threshold (none shipped: no code is known).
         {"CombinedRewardTenants", {}},
         {"CouponOffRewardTenants", {}},
+        {PsDirectReadTenants, {}},
+        {PsDirectPollTenants, {}},
+        {PsNoPollTenants, {"65575", "2005"}},
     };
 }
 
