@@ -669,59 +669,41 @@ void TLiveWeighing::LibraryFailure(const std::string &text, const TLibraryReadin
 
 void TLiveWeighing::LibraryFailed(const TLibraryReading &r)
 {
-    switch (*m_library) {
-    case LibraryModel::Ps1x:
-        LibraryFailure("读取PS系列电子秤错误", r);
-        return;
-    case LibraryModel::Os2x:
-    case LibraryModel::Os2xV2:
-        LibraryFailure("读取OS系列电子秤错误", r);
-        return;
-    case LibraryModel::ISmart:
-    case LibraryModel::StarISmart:
-        LibraryFailure("取iSmart重量失败: " + r.ResultText, r);
-        return;
-    case LibraryModel::Wintec:
-    case LibraryModel::WintecV2:
-        LibraryFailure("取Wintec重量失败", r);
-        return;
-    case LibraryModel::DigiRm5800:
-        LibraryFailure("读取DIGI系列电子秤异常", r);
-        return;
-    case LibraryModel::Bizerba:
-        LibraryFailure("读取BIZERBA系列电子秤异常", r);
-        return;
-    case LibraryModel::HprtCs1:
-        LibraryFailure("取GetHPRTCS1Weight重量失败", r);
-        return;
-    case LibraryModel::SmartA180:
-        LibraryFailure("取SmartA180重量失败", r);
-        return;
-    case LibraryModel::Etsa15:
-        LibraryFailure("取ETSA-15重量失败", r);
-        return;
-    case LibraryModel::Rongta:
-        LibraryFailure("取RONGDA重量失败", r);
-        return;
-    case LibraryModel::Barsit:
-        LibraryFailure("取BARSIT-15A重量失败", r);
-        return;
-    case LibraryModel::Longfly:
-    case LibraryModel::LongflyNew:
-        if (r.OverWeight) {
-            m_failures.Succeeded();
-            Arrived();
-            m_weightStable = false;
-            m_outcomes.Overload("超重", "超重，请注意", true);
-            return;
-        }
-        LibraryFailure("取GetLONGFLY重量失败", r);
-        return;
-    case LibraryModel::Naikesi:
-    case LibraryModel::NaikesiAcs:
-        LibraryFailure("取NAIKESI_ACS重量失败", r);
+    const LibraryModel model = *m_library;
+    if ((model == LibraryModel::Longfly || model == LibraryModel::LongflyNew) && r.OverWeight) {
+        // The scale's overload characters: a reading of its own kind, not a failure.
+        m_failures.Succeeded();
+        Arrived();
+        m_weightStable = false;
+        m_outcomes.Overload("超重", "超重，请注意", true);
         return;
     }
+    struct TLiveFailText
+    {
+        LibraryModel Model;
+        const char *Text;
+    };
+    // clang-format off
+    static const TLiveFailText texts[] = {
+        {LibraryModel::Ps1x, "读取PS系列电子秤错误"},     {LibraryModel::Os2x, "读取OS系列电子秤错误"},
+        {LibraryModel::Os2xV2, "读取OS系列电子秤错误"},   {LibraryModel::Wintec, "取Wintec重量失败"},
+        {LibraryModel::WintecV2, "取Wintec重量失败"},     {LibraryModel::DigiRm5800, "读取DIGI系列电子秤异常"},
+        {LibraryModel::Bizerba, "读取BIZERBA系列电子秤异常"}, {LibraryModel::HprtCs1, "取GetHPRTCS1Weight重量失败"},
+        {LibraryModel::SmartA180, "取SmartA180重量失败"}, {LibraryModel::Etsa15, "取ETSA-15重量失败"},
+        {LibraryModel::Rongta, "取RONGDA重量失败"},       {LibraryModel::Barsit, "取BARSIT-15A重量失败"},
+        {LibraryModel::Longfly, "取GetLONGFLY重量失败"},  {LibraryModel::LongflyNew, "取GetLONGFLY重量失败"},
+        {LibraryModel::Naikesi, "取NAIKESI_ACS重量失败"},
+    };
+    // clang-format on
+    if (model == LibraryModel::ISmart || model == LibraryModel::StarISmart) {
+        LibraryFailure("取iSmart重量失败: " + r.ResultText, r);
+        return;
+    }
+    for (const TLiveFailText &t : texts)
+        if (t.Model == model) {
+            LibraryFailure(t.Text, r);
+            return;
+        }
 }
 
 void TLiveWeighing::LibraryReading(const TLibraryReading &lr)

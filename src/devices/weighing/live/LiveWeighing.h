@@ -144,7 +144,7 @@ public:
     TFmeCalcWeight *LowScaleFrame() const { return m_lowScaleFrame.get(); }
     //! A library model refused its opening (SMART-A180, ETSA-15): the rest of the sale screen's
     //! enter step is skipped for this visit.
-    bool EnterStepEnded() const { return m_enterEnded; }
+    bool EnterStepEnded() const override { return m_enterEnded; }
     //! PS1X read only at item entry for this tenant.
     bool PsDirectRead() const { return m_psDirectRead; }
     //! The Bizerba library is busy (a print): the poll skips its ticks meanwhile.
