@@ -167,6 +167,9 @@ TTenantLists::TTenantLists()
         // Recognised items of the payment platform's engine are offered as their made-to-order
         // parent (none shipped: no code is known).
         {"IsTenantAiMadeKitParent", {}},
+        {PsDirectReadTenants, {}},
+        {PsDirectPollTenants, {}},
+        {PsNoPollTenants, {"65575", "2005"}},
     };
 }
 

@@ -152,6 +152,13 @@ inline constexpr const char *CcbDragonCodeTenants = "CcbDragonCodeTenants";
 //! Tenants whose payment box offers the open-card page whether or not the order has a member
 //! (so do the tenants of IsTenantCardPayDiscount; none shipped).
 inline constexpr const char *BoxCardPageTenants = "BoxCardPageTenants";
+//! PS1X scales: the sale screen reads the weight only at item entry for these tenants (and
+//! those of IsTenantAnyCardType), and still polls it for the panel for the tenants of the second
+//! list (both shipped empty); the weighing dialog polls none of the third (nor of
+//! IsTenantAnyCardType).
+inline constexpr const char *PsDirectReadTenants = "PsDirectReadTenants";
+inline constexpr const char *PsDirectPollTenants = "PsDirectPollTenants";
+inline constexpr const char *PsNoPollTenants = "PsNoPollTenants";
 } // namespace tenantlist
 
 class TTenantLists

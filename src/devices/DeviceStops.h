@@ -10,10 +10,13 @@
 namespace devices {
 
 class TClientDataModule;
+class VendorLibraryRegistry;
 
-//! Stops the scale `scale` names; `stopTimers` stops the sale screen's scale timers.
+//! Stops the scale `scale` names; `stopTimers` stops the sale screen's scale timers. The scales
+//! read through their own libraries close them through `libs` (none: only their timers stop).
 void StopConfiguredScale(const config::TSCalc &scale,
                          TClientDataModule &module,
-                         const std::function<void()> &stopTimers);
+                         const std::function<void()> &stopTimers,
+                         VendorLibraryRegistry *libs = nullptr);
 
 } // namespace devices

@@ -264,6 +264,11 @@ void TSaleScreenModel::EnterFrame()
         }
     }
     m_view.WeighPanelVisible = m_env.Scale && m_env.Scale->Enabled() && m_env.Scale->DirectShow();
+    if (m_env.Scale && m_env.Scale->EnterStepEnded()) {
+        // The scale refused its connection: the rest of the enter step waits for the next visit.
+        Notify();
+        return;
+    }
     // 13.
     AiNewItemMode = false;
     if (calc::HasCalcSession()) {

@@ -1,6 +1,9 @@
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
+#include "config/PosConfig.h"
+#include "devices/connector/SerialControl.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
+#include "devices/weighing/readers/LibraryScales.h"
 #include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
@@ -209,6 +212,55 @@ TEST(DeviceBackendRegistryTest, AbsentUnlessTheSettingsAskForSimulators)
     VendorLibraryRegistry registry(dir.Path(), demo, nullptr);
     EXPECT_EQ(registry.PosAd("pos_ad_dll.dll").OpenCashDrawerEx(), 0);
     EXPECT_EQ(demo.Simulator("pos_ad_dll.dll")->Calls().size(), 1u);
+}
+
+TEST_F(VendorLibrariesTest, LoadersCheckTheFileAndLoadEveryTimeOrOnce)
+{
+    auto zq = Simulate("ZQEBSDK.dll");
+    auto lf = Simulate("LF_ACS_C2_NEW.dll");
+    auto ehe = Simulate("EHEScale.dll");
+    VendorLibraryRegistry libs(dir.Path(), backends, &prompt);
+    PutFile("ZQEBSDK.dll");
+    PutFile("LF_ACS_C2_NEW.dll");
+    EXPECT_TRUE(libs.LoadZQEBSDK());
+    EXPECT_TRUE(libs.LoadZQEBSDK());
+    EXPECT_EQ(zq->Loads(), 2);
+    EXPECT_TRUE(libs.LoadLfAcsC2New());
+    EXPECT_TRUE(libs.LoadLfAcsC2New());
+    EXPECT_EQ(lf->Loads(), 1);
+
+    // Missing: the warning, false, and the ETSA-15 opening then refuses.
+    prompt.Expect(PromptKind::SystemBox, "EHEScale.dll不存在！").WithCaption("提示");
+    EXPECT_FALSE(libs.LoadEHEScale());
+    EXPECT_EQ(prompt.Shown().back().detail, "warning");
+    TComm1Port comm1{platform::PortMap{}};
+    config::TSCalc scale;
+    scale.Port = "COM3";
+    const TLibraryOpening opening =
+        OpenLibraryScale(LibraryModel::Etsa15, libs, comm1, scale, false);
+    EXPECT_TRUE(opening.Refused);
+    EXPECT_EQ(opening.Reason, "打开失败");
+    EXPECT_FALSE(comm1.IsTaken());
+
+    // A file the library cannot be loaded from.
+    PutFile("EHEScale.dll");
+    ehe->FailLoads(true);
+    prompt.Expect(PromptKind::SystemBox, std::nullopt).WithCaption("提示");
+    EXPECT_FALSE(libs.LoadEHEScale());
+    EXPECT_EQ(prompt.Shown().back().text.rfind("EHEScale.dll加载失败[", 0), 0u);
+    EXPECT_EQ(prompt.Shown().back().detail, "error");
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(VendorLibrariesTest, PcboxFindsTheSharedSlotTakenByBizOpos)
+{
+    auto pcbox = Simulate("pcboxdllv1.dll");
+    auto biz = Simulate("biz_opos_dll.dll");
+    VendorLibraryRegistry libs(dir.Path(), backends, &prompt);
+    EXPECT_TRUE(libs.LoadBizOposDll());
+    EXPECT_TRUE(libs.LoadPcboxDll());
+    EXPECT_EQ(pcbox->Loads(), 0);
+    EXPECT_EQ(libs.SharedSlotHolder(), "biz_opos_dll.dll");
 }
 
 } // namespace

@@ -178,10 +178,10 @@ TEST_F(ComWeighingTest, OpeningLineSettingsAndAnUnmappedPort)
     EXPECT_EQ(m->Result, DialogResult::None) << "no stable reading: OK is refused";
     EXPECT_EQ(m->WeightText, "0.000");
 
-    // A model whose reader comes later opens, warns and refuses OK.
+    // A library model without the scale libraries warns and refuses OK.
     auto later = Open("iSmart");
     EXPECT_FALSE(later->Reading());
-    EXPECT_TRUE(log.Contains("电子秤[iSmart]的读数暂不可用"));
+    EXPECT_TRUE(log.Contains("电子秤[iSmart]没有可用的设备库"));
     later->Ok();
     EXPECT_EQ(later->Result, DialogResult::None);
 }

@@ -4,6 +4,7 @@
 // closing the window stops the scale.
 #include "SaleFixture.h"
 #include "devices/ScaleFrames.h"
+#include "devices/SimulatedScales.h"
 #include "devices/DeviceStops.h"
 #include "devices/connector/DeviceConnector.h"
 #include "devices/weighing/live/LiveWeighing.h"
@@ -159,6 +160,68 @@ TEST_F(SaleWeighingTest, ATScaleOnThePortControlWeighsAnEntryAndIsPausedAtTheClo
     devices::StopConfiguredScale(state.PosConfig()->SCalc, module, [this] { live->StopTimers(); });
     EXPECT_FALSE(live->TimersRunning());
     EXPECT_EQ(pty.FarRead(14), "PAUSE\r\nPAUSE\r\n");
+}
+
+//! The sale screen with an iSmart scale read through its maker's library, simulated, or absent
+//! as on every machine without it.
+class SaleLibraryScaleTest : public SaleTest
+{
+protected:
+    void Start(bool absent)
+    {
+        auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+        pos->SCalc.Enabled = true;
+        pos->SCalc.DirectShow = true;
+        pos->SCalc.CalcType = "iSmart";
+        pos->SCalc.Interval = 200;
+        state.PosSettings = pos;
+        scales = std::make_unique<devices::SimulatedScales>(absent);
+        scales->Script("pos_ad_dll.dll", "read_standard", {{240, {{0, std::string("\x01 0.655")}}}});
+        live = std::make_unique<devices::TLiveWeighing>(
+            devices::TLiveWeighingDevices{comm1, state, prompt, beeper, scheduler, ui, clock,
+                                          [this](std::chrono::milliseconds ms) {
+                                              clock.Advance(ms.count());
+                                              scheduler.Advance(ms);
+                                          },
+                                          nullptr, &*scales->libs},
+            devices::TWeighingRules::FromSession());
+        env.Scale = live.get();
+        model::TPosItem &item = FreeItem(1, 7.60);
+        item.ItemWeightFlag = true;
+        item.ItemUnit = "公斤";
+        PutCatalogue();
+        Sale().AutoCalcAfterWeightItem = true;
+        Model().EnterFrame();
+        Model().CanSell = true;
+        scheduler.Advance(200ms);
+    }
+    ~SaleLibraryScaleTest() override { model.reset(); }
+
+    devices::TComm1Port comm1{platform::PortMap{}};
+    testsupport::QueueDispatcher ui;
+    testsupport::ManualScheduler scheduler;
+    core::FixedClock clock{core::EncodeDateTime(2026, 3, 2, 10, 30, 0, 0)};
+    std::unique_ptr<devices::SimulatedScales> scales;
+    std::unique_ptr<devices::TLiveWeighing> live;
+};
+
+TEST_F(SaleLibraryScaleTest, AWeighedEntryTakesTheLibrarysStableWeight)
+{
+    Start(false);
+    EXPECT_TRUE(Model().View().WeighPanelVisible);
+    EXPECT_TRUE(live->Panel().Stable);
+    Enter(1, 1, true);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailAmount, 0.655);
+}
+
+TEST_F(SaleLibraryScaleTest, WithoutTheLibraryTheWeighedEntryIsRefused)
+{
+    Start(true);
+    prompt.ExpectMessage("商品[商品I1]未录入，请放置称重商品并保持稳定状态！");
+    Enter(1, 1, true);
+    EXPECT_EQ(Lines().Count(), 0);
+    EXPECT_EQ(scales->AllCalls(), 0u);
 }
 
 } // namespace

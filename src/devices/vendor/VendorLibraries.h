@@ -4,12 +4,29 @@
 // the till holds them; a binding to a real library turns them into the library's code page.
 #pragma once
 
+#include "core/Codec.h"
 #include "devices/vendor/VendorLibrary.h"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
 namespace devices {
+
+//! A text as the scale libraries take it: GBK bytes.
+inline std::string VendorText(std::string_view text)
+{
+    const std::vector<std::uint8_t> bytes = core::StrToBytes(text);
+    return std::string(bytes.begin(), bytes.end());
+}
+//! An 8-byte floating out-value.
+inline double VendorDouble(const VendorBuffer &buffer)
+{
+    return std::bit_cast<double>(buffer.ReadInt64());
+}
+//! The size of the buffer a library copies a returned text into (a returned text longer than
+//! this is cut); the entry point answers 0 when it returned no text.
+inline constexpr std::size_t kVendorTextReturn = 64;
 
 //! The drawer entry point of the pos_ad printer family (pos_ad_dll, pos_ad_freshstar,
 //! wintec_pos_ad_dll, wintec_pos_ad_dll_s66, digi_pos_ad_dll).
@@ -20,6 +37,25 @@ public:
         : m_lib(lib)
     {}
     VendorResult OpenCashDrawerEx() { return m_lib.Invoke("OpenCashDrawerEx"); }
+    VendorResult send_zero() { return m_lib.Invoke("send_zero"); }
+    //! The Wintec libraries take a buffer of nine zero bytes.
+    VendorResult send_tare(VendorBuffer &zeros) { return m_lib.Invoke("send_tare", {Lend(zeros)}); }
+    VendorResult send_tare() { return m_lib.Invoke("send_tare"); }
+    VendorResult send_tare(std::int64_t value) { return m_lib.Invoke("send_tare", {value}); }
+    //! 240 when done; the same 17-byte buffer then goes to clear_tare.
+    VendorResult set_tare_bykey(VendorBuffer &buffer)
+    {
+        return m_lib.Invoke("set_tare_bykey", {Lend(buffer)});
+    }
+    VendorResult clear_tare(VendorBuffer &buffer)
+    {
+        return m_lib.Invoke("clear_tare", {Lend(buffer)});
+    }
+    //! 240: byte 0 the flags (bit 0 stable, bit 1 zero, bit 2 net), the weight text from byte 1.
+    VendorResult read_standard(VendorBuffer &reading)
+    {
+        return m_lib.Invoke("read_standard", {Lend(reading)});
+    }
 
 private:
     TVendorLibrary &m_lib;
@@ -44,6 +80,19 @@ public:
         : m_lib(lib)
     {}
     VendorResult Open_Cashbox() { return m_lib.Invoke("Open_Cashbox"); }
+    VendorResult ScalePort_open() { return m_lib.Invoke("ScalePort_open"); }
+    VendorResult Scale_SetZero() { return m_lib.Invoke("Scale_SetZero"); }
+    VendorResult Scale_SetTare(VendorBuffer &tare) { return m_lib.Invoke("Scale_SetTare", {Lend(tare)}); }
+    //! 0: a reading; an 8-byte weight, then zero, net, stable and overload as 4-byte values.
+    VendorResult Scale_GetWeight(VendorBuffer &weight,
+                                 VendorBuffer &zero,
+                                 VendorBuffer &net,
+                                 VendorBuffer &stable,
+                                 VendorBuffer &overload)
+    {
+        return m_lib.Invoke("Scale_GetWeight",
+                            {Lend(weight), Lend(zero), Lend(net), Lend(stable), Lend(overload)});
+    }
 
 private:
     TVendorLibrary &m_lib;
@@ -57,6 +106,15 @@ public:
     {}
     VendorResult OpenDrawer() { return m_lib.Invoke("OpenDrawer"); }
     VendorResult KickoutDrawer() { return m_lib.Invoke("KickoutDrawer"); }
+    //! The scale, printer and drawer starts and closes; 0 is success.
+    VendorResult Call(std::string_view entry) { return m_lib.Invoke(entry); }
+    VendorResult ZeroScale() { return m_lib.Invoke("ZeroScale"); }
+    VendorResult SetTare() { return m_lib.Invoke("SetTare"); }
+    //! 0: a reading; an 8-byte weight and a 4-byte state.
+    VendorResult GetCurrentWeightAndState(VendorBuffer &weight, VendorBuffer &state)
+    {
+        return m_lib.Invoke("GetCurrentWeightAndState", {Lend(weight), Lend(state)});
+    }
 
 private:
     TVendorLibrary &m_lib;
@@ -72,6 +130,16 @@ public:
     VendorResult ScalePort_send(std::uint8_t command)
     {
         return m_lib.Invoke("ScalePort_send", {std::int64_t{command}});
+    }
+    VendorResult ScalePort_open(int port)
+    {
+        return m_lib.Invoke("ScalePort_open", {std::int64_t{port}});
+    }
+    VendorResult ScalePort_close() { return m_lib.Invoke("ScalePort_close"); }
+    //! An 8-byte weight and a status byte.
+    VendorResult GET_WeightEX(VendorBuffer &weight, VendorBuffer &status)
+    {
+        return m_lib.Invoke("GET_WeightEX", {Lend(weight), Lend(status)});
     }
 
 private:
@@ -283,6 +351,190 @@ public:
 private:
     TVendorLibrary &m_lib;
     std::filesystem::path m_path;
+};
+
+class TWeighingModuleLibrary
+{
+public:
+    explicit TWeighingModuleLibrary(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    VendorResult ScalePort_open(int port, int baud)
+    {
+        return m_lib.Invoke("ScalePort_open", {std::int64_t{port}, std::int64_t{baud}});
+    }
+    VendorResult Set_Zero() { return m_lib.Invoke("Set_Zero"); }
+    VendorResult Set_Tare() { return m_lib.Invoke("Set_Tare"); }
+    //! A 14-byte buffer of blanks: byte 0 the status, bytes 1 to 6 the weight text.
+    VendorResult Get_Weight(VendorBuffer &reading)
+    {
+        return m_lib.Invoke("Get_Weight", {Lend(reading)});
+    }
+
+private:
+    TVendorLibrary &m_lib;
+};
+
+class TPcboxLibrary
+{
+public:
+    explicit TPcboxLibrary(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    VendorResult pcbox_InitAndOpenComm(int port)
+    {
+        return m_lib.Invoke("pcbox_InitAndOpenComm", {std::int64_t{port}});
+    }
+    VendorResult pcbox_zero() { return m_lib.Invoke("pcbox_zero"); }
+    VendorResult pcbox_tare() { return m_lib.Invoke("pcbox_tare"); }
+    //! 1: a reading, 3: none; five 4-byte values: grams, unused, stable, zero, net.
+    VendorResult pcbox_GetWeight(VendorBuffer &grams,
+                                 VendorBuffer &unused,
+                                 VendorBuffer &stable,
+                                 VendorBuffer &zero,
+                                 VendorBuffer &net)
+    {
+        return m_lib.Invoke("pcbox_GetWeight",
+                            {Lend(grams), Lend(unused), Lend(stable), Lend(zero), Lend(net)});
+    }
+
+private:
+    TVendorLibrary &m_lib;
+};
+
+//! PS1DLL.dll. GetWeight returns a text: the binding copies it into the lent buffer and
+//! answers 0 when there was none.
+class TPs1Library
+{
+public:
+    explicit TPs1Library(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    VendorResult CreateComm() { return m_lib.Invoke("CreateComm"); }
+    //! Non-zero when open.
+    VendorResult openport(const std::string &port, int baud)
+    {
+        return m_lib.Invoke("openport", {VendorText(port), std::int64_t{baud}});
+    }
+    VendorResult GetWeight(VendorBuffer &text) { return m_lib.Invoke("GetWeight", {Lend(text)}); }
+    VendorResult ClearZero() { return m_lib.Invoke("ClearZero"); }
+    VendorResult Peelskin() { return m_lib.Invoke("Peelskin"); }
+    //! Non-zero when the scale took the unit price.
+    VendorResult SendPrice(double price) { return m_lib.Invoke("SendPrice", {price}); }
+
+private:
+    TVendorLibrary &m_lib;
+};
+
+//! SensorDll.dll, the OS scales; __GetWeight returns its text as PS1DLL's GetWeight does.
+class TSensorLibrary
+{
+public:
+    explicit TSensorLibrary(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    VendorResult Open(const std::string &port, int baud)
+    {
+        return m_lib.Invoke("__Open", {VendorText(port), std::int64_t{baud}});
+    }
+    VendorResult GetWeight(VendorBuffer &text) { return m_lib.Invoke("__GetWeight", {Lend(text)}); }
+    VendorResult uCleart() { return m_lib.Invoke("__uCleart"); }
+    VendorResult udeTare() { return m_lib.Invoke("__udeTare"); }
+
+private:
+    TVendorLibrary &m_lib;
+};
+
+//! ScalesSDK.dll (HPRT_C_S1).
+class TScalesSdkLibrary
+{
+public:
+    explicit TScalesSdkLibrary(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    VendorResult PRT_Open(const std::string &connection)
+    {
+        return m_lib.Invoke("PRT_Open", {VendorText(connection)});
+    }
+    VendorResult PRT_OPBoxProtocol() { return m_lib.Invoke("PRT_OPBoxProtocol"); }
+    //! 1: the 100-byte buffer holds a zero-terminated result text.
+    VendorResult PRT_GetResult(VendorBuffer &text)
+    {
+        return m_lib.Invoke("PRT_GetResult", {Lend(text)});
+    }
+    VendorResult PRT_Zero() { return m_lib.Invoke("PRT_Zero"); }
+    VendorResult PRT_Tare() { return m_lib.Invoke("PRT_Tare"); }
+
+private:
+    TVendorLibrary &m_lib;
+};
+
+//! ZQEBSDK.dll (SMART-A180).
+class TZqEbLibrary
+{
+public:
+    explicit TZqEbLibrary(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    //! Non-zero when connected.
+    VendorResult EB_Connect(const std::string &port, int baud)
+    {
+        return m_lib.Invoke("EB_Connect", {VendorText(port), std::int64_t{baud}});
+    }
+    //! Two 11-byte texts (weight, tare); 0 or above, −128 or −120 is a reading.
+    VendorResult EB_GetWeight2(VendorBuffer &weight, VendorBuffer &tare)
+    {
+        return m_lib.Invoke("EB_GetWeight2", {Lend(weight), Lend(tare)});
+    }
+    VendorResult EB_SetZero() { return m_lib.Invoke("EB_SetZero"); }
+    VendorResult EB_SetNetWeight() { return m_lib.Invoke("EB_SetNetWeight"); }
+    VendorResult EB_ClearTare() { return m_lib.Invoke("EB_ClearTare"); }
+
+private:
+    TVendorLibrary &m_lib;
+};
+
+//! LF_ACS_C2.dll and LF_ACS_C2_NEW.dll (LONGFLY, LONGFLY_NEW).
+class TLfAcsLibrary
+{
+public:
+    explicit TLfAcsLibrary(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    //! 240: an 18-byte buffer, byte 0 the flags, bytes 1 to 8 the weight text.
+    VendorResult read_standard_stdcall(VendorBuffer &reading)
+    {
+        return m_lib.Invoke("read_standard_stdcall", {Lend(reading)});
+    }
+    VendorResult send_zero_stdcall() { return m_lib.Invoke("send_zero_stdcall"); }
+    VendorResult send_tare_stdcall(VendorBuffer &buffer)
+    {
+        return m_lib.Invoke("send_tare_stdcall", {Lend(buffer)});
+    }
+
+private:
+    TVendorLibrary &m_lib;
+};
+
+//! EHEScale.dll (ETSA-15).
+class TEheScaleLibrary
+{
+public:
+    explicit TEheScaleLibrary(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    //! Negative on failure.
+    VendorResult etsa_init_normal(const std::string &port)
+    {
+        return m_lib.Invoke("etsa_init_normal", {VendorText(port)});
+    }
+    //! Bits 0 to 23 grams, 24 overload, 25 stable, 26 zero, 28 net, 29 negative.
+    VendorResult etsa_get_flag_and_weight() { return m_lib.Invoke("etsa_get_flag_and_weight"); }
+    VendorResult etsa_zero() { return m_lib.Invoke("etsa_zero"); }
+    VendorResult etsa_tare() { return m_lib.Invoke("etsa_tare"); }
+
+private:
+    TVendorLibrary &m_lib;
 };
 
 //! The default scale library: it handles the port and posts its readings as messages

@@ -20,17 +20,40 @@ struct LibraryDef
 const std::vector<LibraryDef> &Libraries()
 {
     static const std::vector<LibraryDef> defs = {
-        {"pos_ad_dll.dll", {"OpenCashDrawerEx"}, true},
-        {"wintec_pos_ad_dll.dll", {"OpenCashDrawerEx"}, true},
-        {"digi_pos_ad_dll.dll", {"OpenCashDrawerEx"}, true},
-        {"wintec_pos_ad_dll_s66.dll", {"OpenCashDrawerEx"}, false},
-        {"pos_ad_freshstar.dll", {"OpenCashDrawerEx"}, false},
+        {"pos_ad_dll.dll",
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         true},
+        {"wintec_pos_ad_dll.dll",
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         true},
+        {"digi_pos_ad_dll.dll",
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         true},
+        {"wintec_pos_ad_dll_s66.dll",
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         false},
+        {"pos_ad_freshstar.dll",
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         false},
         {"PosLSeries.dll", {"OpenCashBox"}, true},
-        {"NKSbalance.dll", {"Open_Cashbox"}, false},
-        {"biz_opos_dll.dll", {"OpenDrawer", "KickoutDrawer"}, false},
-        {"Naikesi.dll", {"ScalePort_send"}, false},
-        {"WeighingModule.dll", {}, false},
-        {"pcboxdllv1.dll", {}, false},
+        {"NKSbalance.dll",
+         {"Open_Cashbox", "ScalePort_open", "Scale_SetZero", "Scale_SetTare", "Scale_GetWeight",
+          "ScalePort_close"},
+         false},
+        {"biz_opos_dll.dll",
+         {"OpenDrawer", "KickoutDrawer", "InitScale", "InitPrinter", "InitCashDrawer",
+          "CloseScale", "ClosePrinter", "CloseCashDrawer", "ZeroScale", "SetTare",
+          "GetCurrentWeightAndState"},
+         false},
+        {"Naikesi.dll", {"ScalePort_send", "ScalePort_open", "ScalePort_close", "GET_WeightEX"}, false},
+        {"WeighingModule.dll",
+         {"ScalePort_open", "Set_Zero", "Set_Tare", "Get_Weight", "ScalePort_close",
+          "Open_Cashbox"},
+         false},
+        {"pcboxdllv1.dll",
+         {"pcbox_InitAndOpenComm", "pcbox_zero", "pcbox_tare", "pcbox_GetWeight",
+          "pcbox_CloseComm"},
+         false},
         {"POS_SDK.dll", {"POS_Port_OpenA", "POS_Control_CashDraw", "POS_Port_Close"}, false},
         {"Cashdrawer.dll", {"HSInitCashDrawer", "HSOpenCashDrawer"}, true},
         {"BK1LineDisplay.dll",
@@ -111,6 +134,30 @@ const std::vector<LibraryDef> &Libraries()
         // the face-recognition access terminal's HTTP library
         {"AccessControl.dll",
          {"faceRecognition", "userInfo_record", "dev_init", "userInfo_delete", "faceDataRecord"},
+         false},
+        // the scale libraries of the models the till polls through their makers' libraries
+        {"PS1DLL.dll",
+         {"CreateComm", "openport", "GetWeight", "ClearZero", "Peelskin", "SendPrice"},
+         true},
+        {"ScalesSDK.dll",
+         {"PRT_Open", "PRT_OPBoxProtocol", "PRT_GetResult", "PRT_Zero", "PRT_Tare"},
+         true},
+        {"SensorDll.dll", {"__Open", "__GetWeight", "__uCleart", "__udeTare"}, true},
+        {"LF_ACS_C2.dll",
+         {"read_standard_stdcall", "send_zero_stdcall", "send_tare_stdcall",
+          "clear_tare_stdcall"},
+         true},
+        {"LF_ACS_C2_NEW.dll",
+         {"read_standard_stdcall", "send_zero_stdcall", "send_tare_stdcall",
+          "clear_tare_stdcall"},
+         false},
+        {"ZQEBSDK.dll",
+         {"EB_Connect", "EB_GetWeight2", "EB_SetZero", "EB_SetNetWeight", "EB_ClearTare",
+          "EB_Disconnect"},
+         false},
+        {"EHEScale.dll",
+         {"etsa_init_normal", "etsa_get_flag_and_weight", "etsa_exit", "etsa_get_weight",
+          "etsa_get_flags", "etsa_zero", "etsa_tare"},
          false},
     };
     return defs;
@@ -363,6 +410,26 @@ bool VendorLibraryRegistry::LoadFreshStarDll()
                       LoaderKind::OnceWithFileCheck,
                       false,
                       "pos_ad_freshstar.dll不存在！"});
+}
+
+bool VendorLibraryRegistry::LoadZQEBSDK()
+{
+    return RunLoader({"ZQEBSDK.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
+                      "ZQEBSDK.dll", "ZQEBSDK.dll加载失败[%s]", "初始化ZQEBSDK接口失败[%s]"});
+}
+bool VendorLibraryRegistry::LoadLfAcsC2New()
+{
+    // Loaded once for the process: a second call finds it loaded and does nothing.
+    if (Library("LF_ACS_C2_NEW.dll").Loaded())
+        return true;
+    return RunLoader({"LF_ACS_C2_NEW.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
+                      "LF_ACS_C2_NEW.dll", "LF_ACS_C2_NEW.dll加载失败[%s]",
+                      "初始化LF_ACS_C2_NEW条码秤接口失败[%s]"});
+}
+bool VendorLibraryRegistry::LoadEHEScale()
+{
+    return RunLoader({"EHEScale.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
+                      "EHEScale.dll", "EHEScale.dll加载失败[%s]", "初始化EHEScale接口失败[%s]"});
 }
 
 // --- Wrapping operations ---------------------------------------------------------------------

@@ -54,6 +54,11 @@ public:
     bool LoadNksBalanceDll();
     bool LoadTpd108Dll();
     bool LoadFreshStarDll();
+    //! The scale libraries loaded after login for their model: ZQEBSDK.dll and EHEScale.dll
+    //! again on every call, LF_ACS_C2_NEW.dll once; a missing file shows "<file>不存在！".
+    bool LoadZQEBSDK();
+    bool LoadLfAcsC2New();
+    bool LoadEHEScale();
 
     //! The bank-terminal libraries, loaded again at every entry to the sale screen.
     bool LoadBankposLibrary();
@@ -91,6 +96,24 @@ public:
     }
     THSDisplayLibrary HSDisplay() { return THSDisplayLibrary(Library("HSDisplay.dll")); }
     TWinDisplayLibrary WinDisplay() { return TWinDisplayLibrary(Library("WinDisplay.dll")); }
+    TWeighingModuleLibrary WeighingModule()
+    {
+        return TWeighingModuleLibrary(Library("WeighingModule.dll"));
+    }
+    TPcboxLibrary Pcbox() { return TPcboxLibrary(Library("pcboxdllv1.dll")); }
+    TPs1Library Ps1() { return TPs1Library(Library("PS1DLL.dll")); }
+    TSensorLibrary Sensor() { return TSensorLibrary(Library("SensorDll.dll")); }
+    TScalesSdkLibrary ScalesSdk() { return TScalesSdkLibrary(Library("ScalesSDK.dll")); }
+    TZqEbLibrary ZqEb() { return TZqEbLibrary(Library("ZQEBSDK.dll")); }
+    //! LF_ACS_C2_NEW.dll for "LONGFLY_NEW", LF_ACS_C2.dll otherwise.
+    TLfAcsLibrary LfAcs(bool newLibrary)
+    {
+        return TLfAcsLibrary(Library(newLibrary ? "LF_ACS_C2_NEW.dll" : "LF_ACS_C2.dll"));
+    }
+    TEheScaleLibrary EheScale() { return TEheScaleLibrary(Library("EHEScale.dll")); }
+    //! The OS scale library is opened at most once per process (both screens share it).
+    bool SensorOpened() const { return m_sensorOpened; }
+    void SetSensorOpened() { m_sensorOpened = true; }
     TLowScalePletteLibrary LowScalePlette()
     {
         return TLowScalePletteLibrary(Library("lowscaleplette.dll"));
@@ -112,6 +135,7 @@ private:
     core::IPrompt *m_prompt;
     std::map<std::string, std::unique_ptr<TVendorLibrary>, std::less<>> m_libraries;
     std::string m_sharedSlot;
+    bool m_sensorOpened = false;
     TPosSdkLibrary m_posSdk;
     TTpd108Library m_tpd108;
     TOposControl m_oposDrawer;

@@ -97,6 +97,12 @@ const TPolledRow *FindPolledRow(ScaleReader reader)
     return nullptr;
 }
 
+const core::IClock &ComWallClock()
+{
+    static const core::SystemClock clock;
+    return clock;
+}
+
 constexpr const char *kComDialogConnectorFailed = "电子秤连接失败，请检查设备后重新进入收银！";
 
 } // namespace
@@ -152,18 +158,22 @@ TWeighingRules TWeighingRules::FromSession()
     rules.WriteOrderTareLog = [](const std::string &orderNo, double weightBefore) {
         params::WriteRetailPosLog("去皮", 0, "", weightBefore, "", "", orderNo, 0, 0, 1);
     };
+    rules.PsNoPoll = [] {
+        const auto &lists = params::Session().TenantLists();
+        const std::string &book = params::Session().BookCode();
+        return lists.Contains(config::tenantlist::PsNoPollTenants, book)
+            || lists.Contains(config::tenantlist::AnyCardType, book);
+    };
     return rules;
 }
 
 ScaleReader ReaderOf(const std::string &calcType)
 {
-    static const char *const later[] = {
-        "iSmart",  "Star_iSmart", "WINTEC_SCALC", "WINTEC_SCALC_V2", "RONGTA",     "BARSIT-15A",
-        "BIZERBA", "DIGI_RM5800", "SMART-A180",   "LONGFLY",         "LONGFLY_NEW", "NAIKESI",
-        "OS2X",    "OS2X_V2",     "NAIKESI_ACS",  "HPRT_C_S1",       "PS1X",       "ETSA-15"};
     for (const TPolledRow &row : kPolledRows)
         if (calcType == row.CalcType)
             return row.Reader;
+    if (LibraryModelOf(calcType))
+        return ScaleReader::Library;
     if (calcType == "DIGI_SM")
         return ScaleReader::DigiSm;
     if (calcType == "ZQ_J7")
@@ -178,9 +188,6 @@ ScaleReader ReaderOf(const std::string &calcType)
         return ScaleReader::Ds781;
     if (calcType == "ACS-A280")
         return ScaleReader::AcsA280;
-    for (const char *model : later)
-        if (calcType == model)
-            return ScaleReader::Later;
     return ScaleReader::Viva;
 }
 
@@ -191,6 +198,8 @@ TComCalcWeightModel::TComCalcWeightModel(TComCalcWeightDevices devices,
     , m_scale(std::move(scale))
     , m_rules(std::move(rules))
     , m_reader(ReaderOf(m_scale.CalcType))
+    , m_library(LibraryModelOf(m_scale.CalcType))
+    , m_failures(devices.Clock ? *devices.Clock : ComWallClock())
 {
     Open();
 }
@@ -202,8 +211,8 @@ TComCalcWeightModel::~TComCalcWeightModel()
 
 void TComCalcWeightModel::Open()
 {
-    if (m_reader == ScaleReader::Later) {
-        core::LogWarn("电子秤[" + m_scale.CalcType + "]的读数暂不可用，无法称重");
+    if (m_reader == ScaleReader::Library) {
+        OpenLibrary();
         return;
     }
     if (FindPolledRow(m_reader)) {
@@ -303,6 +312,17 @@ void TComCalcWeightModel::Show()
     TareToggle = false;
     PriceText = core::FormatFloat("0.00", Price);
     Notify();
+    // The OS scales open as the dialog is shown, once per process, and poll either way.
+    if (m_library && (*m_library == LibraryModel::Os2x || *m_library == LibraryModel::Os2xV2)
+        && m_devices.Libraries && !m_pollTimer) {
+        try {
+            OpenOsScale(*m_devices.Libraries, m_scale.Port);
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("打开OS系列电子秤失败") + e.what());
+        }
+        m_reading = true;
+        StartLibraryPoll();
+    }
 }
 
 bool TComCalcWeightModel::SendCommand(std::string_view bytes)
@@ -713,7 +733,7 @@ void TComCalcWeightModel::Receive(const std::string &bytes)
         case ScaleReader::DigiSm:
             ReceiveDigiSm(bytes);
             return;
-        case ScaleReader::Later:
+        case ScaleReader::Library:
             return;
         default:
             break;
@@ -993,6 +1013,257 @@ void TComCalcWeightModel::ReceiveAcsA280(const std::string &bytes)
     SetWeightLabel("负载");
 }
 
+// --- The models read through their own libraries ----------------------------------------------
+
+void TComCalcWeightModel::OpenLibrary()
+{
+    if (!m_devices.Libraries) {
+        core::LogWarn("电子秤[" + m_scale.CalcType + "]没有可用的设备库，无法称重");
+        return;
+    }
+    const LibraryModel model = *m_library;
+    if (model == LibraryModel::Os2x || model == LibraryModel::Os2xV2)
+        return; // at show
+    TLibraryOpening opening;
+    try {
+        opening = OpenLibraryScale(model, *m_devices.Libraries, m_devices.Comm1, m_scale, false);
+    } catch (const std::exception &e) {
+        OpenFailed(e);
+        return;
+    }
+    if (opening.Refused) {
+        m_devices.Prompt.systemBox("提示",
+                                   core::Format(kOpenFailed, m_scale.Port, opening.Reason),
+                                   core::SystemIcon::Warning);
+        core::LogError(core::Format(kOpenFailedLog, m_scale.Port, opening.Reason));
+        return;
+    }
+    m_reading = true;
+    if (model == LibraryModel::Ps1x && m_rules.PsNoPoll && m_rules.PsNoPoll())
+        return;
+    StartLibraryPoll();
+}
+
+void TComCalcWeightModel::StartLibraryPoll()
+{
+    const int interval = m_scale.Interval > 0 ? m_scale.Interval : 200;
+    const std::weak_ptr<int> alive = m_alive;
+    m_pollTimer = m_devices.Scheduler.Every(std::chrono::milliseconds(interval), [this, alive] {
+        if (alive.lock())
+            LibraryTick();
+    });
+}
+
+void TComCalcWeightModel::LibraryTick()
+{
+    // Stopped while it reads and started again on every way out, so ticks never overlap.
+    if (m_pollTimer) {
+        m_devices.Scheduler.Cancel(m_pollTimer);
+        m_pollTimer = 0;
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    TLibraryReading r;
+    try {
+        r = ReadLibraryScale(*m_library, *m_devices.Libraries);
+    } catch (const std::exception &e) {
+        r = {};
+        r.Kind = LibraryRead::Failed;
+        r.Detail = e.what();
+    }
+    if (r.Kind == LibraryRead::Failed)
+        LibraryFailed(r);
+    else
+        LibraryReading(r);
+    if (alive.lock() && m_reading && !m_pollTimer)
+        StartLibraryPoll();
+}
+
+void TComCalcWeightModel::DarkOrStandard(const TScaleReading &r)
+{
+    if (r.Weight < -0.001 || r.Overload) {
+        Stable = false;
+        Fresh();
+        StableLamp = NetLamp = ZeroLamp = Lamp::Off;
+        ShowWeight(core::FormatFloat("0.000", r.Weight));
+        NegativeReading();
+        return;
+    }
+    StandardReading(r);
+}
+
+void TComCalcWeightModel::LibraryReading(const TLibraryReading &lr)
+{
+    if (lr.Kind == LibraryRead::Skip)
+        return;
+    m_failures.Succeeded();
+    const TScaleReading &r = lr.Reading;
+    const LibraryModel model = *m_library;
+    const bool wintec = model == LibraryModel::Wintec || model == LibraryModel::WintecV2;
+    switch (model) {
+    case LibraryModel::ISmart:
+    case LibraryModel::StarISmart:
+    case LibraryModel::Wintec:
+    case LibraryModel::WintecV2:
+    case LibraryModel::DigiRm5800:
+        if (lr.Kind == LibraryRead::Underload || lr.Kind == LibraryRead::Overload) {
+            const bool under = lr.Kind == LibraryRead::Underload;
+            if (wintec)
+                core::LogWarn(under ? "取wintec重量失败，欠载状态" : "取wintec重量失败，过载状态");
+            if (model == LibraryModel::DigiRm5800)
+                NegativeReading();
+            Stable = false;
+            SetWeightLabel(under ? "负载" : "超重");
+            return;
+        }
+        if (model == LibraryModel::DigiRm5800)
+            NegativeCount = 0;
+        Fresh();
+        StableLamp = LampOf(r.Stable);
+        ZeroLamp = LampOf(r.Zero);
+        NetLamp = LampOf(r.Net);
+        Stable = ShowWeight(lr.WeightText) && r.Stable;
+        Notify();
+        return;
+    case LibraryModel::Bizerba:
+        if (lr.Kind != LibraryRead::Reading) {
+            core::LogWarn("取BIZERBA重量失败，欠载状态");
+            Stable = false;
+            NegativeReading();
+            SetWeightLabel("负载");
+            return;
+        }
+        Fresh();
+        NegativeCount = 0;
+        StableLamp = LampOf(r.Stable);
+        ZeroLamp = LampOf(r.Zero);
+        NetLamp = Lamp::Off;
+        Stable = ShowWeight(core::FloatToStr(r.Weight)) && r.Stable;
+        Notify();
+        return;
+    case LibraryModel::Os2x:
+    case LibraryModel::Os2xV2:
+        Fresh();
+        StableLamp = LampOf(r.Stable);
+        ZeroLamp = LampOf(r.Zero);
+        NetLamp = Lamp::Off;
+        Stable = ShowWeight(lr.WeightText) && r.Stable;
+        Notify();
+        return;
+    case LibraryModel::Ps1x: {
+        // Stable once two readings in a row agree (the library says nothing of it).
+        const bool agree = std::fabs(r.Weight - LastWeight) < 0.001;
+        Fresh();
+        StableLamp = LampOf(agree);
+        ZeroLamp = LampOf(r.Weight == 0);
+        Stable = ShowWeight(lr.WeightText) && agree;
+        Notify();
+        return;
+    }
+    case LibraryModel::HprtCs1:
+        Stable = false;
+        if (r.Weight < -0.001) {
+            Fresh();
+            ShowWeight(core::FormatFloat("0.000", r.Weight));
+            NegativeReading();
+            if (r.Overload)
+                SetWeightLabel("负载");
+            return;
+        }
+        NegativeCount = 0;
+        if (r.Overload) {
+            SetWeightLabel("超重");
+            return;
+        }
+        StandardReading(r);
+        return;
+    case LibraryModel::SmartA180:
+        Stable = false;
+        Fresh();
+        if (r.Weight < 0) {
+            LastWeight = -0.01;
+            NegativeReading();
+            SetWeightLabel("负载");
+            return;
+        }
+        StableLamp = LampOf(r.Stable);
+        ZeroLamp = LampOf(r.Zero);
+        NetLamp = LampOf(r.Net);
+        NegativeCount = 0;
+        if (r.Overload) {
+            SetWeightLabel("超重");
+            return;
+        }
+        Stable = ShowWeight(core::FormatFloat("0.000", r.Weight)) && r.Stable;
+        Notify();
+        return;
+    case LibraryModel::Etsa15:
+        Fresh();
+        if (r.Weight < -0.001 || r.Overload) {
+            StableLamp = NetLamp = ZeroLamp = Lamp::Off;
+            NegativeReading();
+        } else {
+            NegativeCount = 0;
+            StableLamp = LampOf(r.Stable);
+            ZeroLamp = LampOf(r.Zero);
+            NetLamp = LampOf(r.Net);
+        }
+        // A negative weight keeps the scale's stable bit; OK refuses it by its sign.
+        Stable = ShowWeight(core::FormatFloat("0.000", r.Weight)) && r.Stable;
+        Notify();
+        return;
+    case LibraryModel::Rongta:
+    case LibraryModel::Barsit:
+        DarkOrStandard(r);
+        return;
+    case LibraryModel::Longfly:
+    case LibraryModel::LongflyNew:
+    case LibraryModel::Naikesi:
+    case LibraryModel::NaikesiAcs:
+        StandardReading(r);
+        return;
+    }
+}
+
+void TComCalcWeightModel::LibraryFailed(const TLibraryReading &r)
+{
+    struct TFailText
+    {
+        LibraryModel Model;
+        core::LogLevel Level;
+        const char *Text;
+        bool LastWeightInvalid;
+    };
+    using core::LogLevel;
+    // clang-format off
+    static const TFailText texts[] = {
+        {LibraryModel::ISmart, LogLevel::Warn, "取iSmart重量失败", false},
+        {LibraryModel::StarISmart, LogLevel::Warn, "取iSmart重量失败", false},
+        {LibraryModel::Wintec, LogLevel::Warn, "取wintec重量失败", false},
+        {LibraryModel::WintecV2, LogLevel::Warn, "取wintec重量失败", false},
+        {LibraryModel::DigiRm5800, LogLevel::Warn, "读取DIGI系列电子秤异常", false},
+        {LibraryModel::Bizerba, LogLevel::Warn, "读取BIZERBA系列电子秤异常", false},
+        {LibraryModel::Os2x, LogLevel::Warn, "读取OS系列电子秤错误", false},
+        {LibraryModel::Os2xV2, LogLevel::Warn, "读取OS系列电子秤错误", false},
+        {LibraryModel::Ps1x, LogLevel::Error, "读取PS系列电子秤错误", true},
+        {LibraryModel::HprtCs1, LogLevel::Warn, "取GetHPRTCS1Weight重量失败", true},
+        {LibraryModel::SmartA180, LogLevel::Warn, "取SmartA180重量失败", true},
+        {LibraryModel::Etsa15, LogLevel::Warn, "取ETSA-15重量失败", true},
+        {LibraryModel::Rongta, LogLevel::Error, "取RONGDA重量失败", true},
+        {LibraryModel::Barsit, LogLevel::Warn, "取BARSIT-15A重量失败", false},
+        {LibraryModel::Longfly, LogLevel::Warn, "取GetLONGFLY重量失败", true},
+        {LibraryModel::LongflyNew, LogLevel::Warn, "取GetLONGFLY重量失败", true},
+        {LibraryModel::Naikesi, LogLevel::Error, "取NAIKESI重量失败", true},
+        {LibraryModel::NaikesiAcs, LogLevel::Warn, "取NAIKESI_ACS重量失败", false},
+    };
+    // clang-format on
+    for (const TFailText &t : texts)
+        if (t.Model == *m_library) {
+            m_failures.Failed(t.Level, t.Text, r.Detail, r.DetailLevel);
+            FailedReading(t.LastWeightInvalid);
+            return;
+        }
+}
+
 // --- OK, Cancel and closing -------------------------------------------------------------------
 
 void TComCalcWeightModel::Ok()
@@ -1072,8 +1343,11 @@ void TComCalcWeightModel::Zero()
         case ScaleReader::AcsG310:
             m_devices.Prompt.message("当前设备不支持，请在电子秤上操作【置零】！");
             break;
+        case ScaleReader::Library:
+            if (m_devices.Libraries)
+                LibraryZero(*m_library, *m_devices.Libraries, false);
+            break;
         case ScaleReader::Tcs:
-        case ScaleReader::Later:
             break;
         }
     } catch (const std::exception &e) {
@@ -1135,8 +1409,11 @@ void TComCalcWeightModel::Tare()
         case ScaleReader::AcsG310:
             m_devices.Prompt.message("当前设备不支持，请在电子秤上操作【去皮】！");
             return;
+        case ScaleReader::Library:
+            if (m_devices.Libraries)
+                LibraryTare(*m_library, *m_devices.Libraries, TareToggle, false);
+            break;
         case ScaleReader::Tcs:
-        case ScaleReader::Later:
             break;
         }
         const double after = LabelNumber(WeightText).value_or(0.0);

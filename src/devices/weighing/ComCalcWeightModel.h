@@ -9,7 +9,9 @@
 #include "core/prompt/IDispatcher.h"
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/IScheduler.h"
+#include "core/TDateTime.h"
 #include "devices/connector/SerialControl.h"
+#include "devices/weighing/readers/LibraryScales.h"
 #include "devices/weighing/live/SerialFrameAssembler.h"
 #include "platform/Beeper.h"
 #include "platform/Sleeper.h"
@@ -24,6 +26,7 @@ namespace devices {
 
 class TClientDataModule;
 class TScaleSocket;
+class VendorLibraryRegistry;
 struct TScaleReading;
 
 //! What the weighing dialogs ask of the till's session; the defaults read the session's sale
@@ -39,6 +42,8 @@ struct TWeighingRules
     std::function<void(double weightBefore)> WriteTareLog;
     //! The same log with the number of the order on the screen (the sale screen's tare).
     std::function<void(const std::string &orderNo, double weightBefore)> WriteOrderTareLog;
+    //! The till's tenant is one whose PS1X scale the dialog does not poll.
+    std::function<bool()> PsNoPoll;
 
     static TWeighingRules FromSession();
 };
@@ -63,11 +68,11 @@ enum class ScaleReader {
     TBMT2K,
     AcsL,
     Dibal,
-    Later
+    //! Read through the model's own library (LibraryModelOf names which).
+    Library
 };
 
-//! The reader of a model: a model the dialog opens as VIVA reads as VIVA; the models read through
-//! their own libraries answer Later.
+//! The reader of a model: a model the dialog opens as VIVA reads as VIVA.
 ScaleReader ReaderOf(const std::string &calcType);
 
 //! Opens the port control of a polled model unless it is open: the port is the whole number of
@@ -94,6 +99,10 @@ struct TComCalcWeightDevices
     //! The port control, the scale connector and the weight service of the polled models;
     //! without it those models give no reading.
     TClientDataModule *Module = nullptr;
+    //! The scale libraries of the models read through them; without it those give no reading.
+    VendorLibraryRegistry *Libraries = nullptr;
+    //! The failure log's clock; unset: the wall clock.
+    const core::IClock *Clock = nullptr;
 };
 
 //! The bound of the receive buffer: beyond it the oldest bytes are dropped.
@@ -172,6 +181,14 @@ private:
     void PollTcs(const std::string &text);
     void PollAcsL();
     void PollDibal();
+    //! The models read through their own libraries.
+    void OpenLibrary();
+    void StartLibraryPoll();
+    void LibraryTick();
+    void LibraryReading(const TLibraryReading &r);
+    void LibraryFailed(const TLibraryReading &r);
+    //! RONGTA and BARSIT-15A: a negative or overloaded weight darkens all lamps.
+    void DarkOrStandard(const TScaleReading &r);
     //! The standard handling of a decoded reading.
     void StandardReading(const TScaleReading &r);
     //! A reading that failed: logged, "0.000" shown, not stable.
@@ -211,6 +228,8 @@ private:
     core::IScheduler::TimerId m_staleTimer = 0;
     //! The failure of the last poll, logged once while it lasts.
     std::string m_pollError;
+    std::optional<LibraryModel> m_library;
+    TFailureLog m_failures;
 };
 
 } // namespace devices

@@ -68,7 +68,8 @@ std::optional<double> TQtWeighingDialogs::ReadComScaleWeight(bool cancelNeedsDel
                                Prompt(),
                                m_devices.Beeper,
                                m_devices.Sleeper,
-                               &m_devices.Connector},
+                               &m_devices.Connector,
+                               &m_devices.Libraries},
                               scale,
                               Rules());
     model.Price = price;

@@ -98,6 +98,9 @@ public:
     virtual TWeighPanel Panel() const = 0;
     //! Called after every change of Panel().
     virtual void SetPanelListener(std::function<void()> listener) = 0;
+    //! The last Enter found the scale refusing its connection in a way that ends the sale
+    //! screen's enter step (the rest of it is skipped for this visit).
+    virtual bool EnterStepEnded() const { return false; }
 };
 
 } // namespace platform::scale

@@ -4,6 +4,7 @@
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Logging.h"
+#include "devices/DeviceStarts.h"
 #include "devices/DeviceStops.h"
 #include "devices/drawer_display/PoleDisplay.h"
 #include "devices/weighing/live/LiveWeighing.h"
@@ -106,10 +107,13 @@ void StopScaleOnClose(TDeviceModule *devices, devices::TLiveWeighing *scale)
         const auto pos = config::GetRetailPosConfig();
         if (!pos || !pos->SCalc.Enabled || !devices)
             return;
-        devices::StopConfiguredScale(pos->SCalc, devices->Connector(), [scale] {
-            if (scale)
-                scale->StopTimers();
-        });
+        devices::StopConfiguredScale(
+            pos->SCalc, devices->Connector(),
+            [scale] {
+                if (scale)
+                    scale->StopTimers();
+            },
+            &devices->Libraries());
     } catch (...) {
         // the window closes whatever the scale answers
     }
@@ -385,10 +389,23 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
     start.StartPalm = [&p] { p.payment->PalmLink->StartAfterLogin(); };
     start.StartPaymentBox = [&p] { return p.payment->BoxLink->StartUp(); };
+    start.StartDevices = [devices = steps.Devices(), prompt = steps.Prompt] {
+        const auto settings = config::GetRetailPosConfig();
+        if (devices && settings)
+            devices::StartDevicesAfterLogin(settings->SCalc, devices->Libraries(), prompt);
+    };
     p.start = std::make_unique<TPostLoginStart>(std::move(start));
     p.model->Env().RefreshSummaryBanner = [&p] { p.start->RefreshSummaryBanner(); };
     p.model->Env().StartPalmPayment = [&p] { p.payment->PalmLink->StartAtSaleEntry(); };
     p.model->Env().ShowPaymentBoxFacade = [&p] { p.payment->BoxLink->ShowFacade(); };
+    p.model->Env().StartSaleDevices = [devices = steps.Devices(), &voice = steps.Voice()] {
+        const auto settings = config::GetRetailPosConfig();
+        if (devices && settings)
+            devices::StartSaleDevices(*settings, devices->Libraries());
+        // the speech is loaded with the sale tile's devices, when PosConfig asks for it
+        if (settings)
+            StartSaleSpeech(voice, settings->PosOption.VoiceSpeak);
+    };
     RegisterPaymentBoxReport(context.AfterCommitServices(), p.payment, session.Branch, session.BranchNameText);
 
     *p.aiVersionRecord = WireRecognition(p.model->Env(), steps, context, p.dispatcher.get(), [&p] {

@@ -1,5 +1,6 @@
 #include "devices/weighing/live/LiveWeighing.h"
 
+#include "config/TenantLists.h"
 #include "core/DateUtils.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -128,16 +129,13 @@ std::optional<TTScaleLine> ParseTScaleLines(std::string_view text)
     return out;
 }
 
-bool ReadsThroughOwnLibrary(const std::string &calcType)
+std::optional<LibraryModel> SaleLibraryModelOf(const std::string &calcType)
 {
-    static const char *const models[] = {
-        "PS1X",       "OS2X",       "OS2X_V2",   "Star_iSmart", "iSmart",      "WINTEC_SCALC",
-        "WINTEC_SCALC_V2", "DIGI_RM5800", "BIZERBA", "SMART-A180", "RONGTA",     "BARSIT-15A",
-        "LONGFLY",    "LONGFLY_NEW", "HPRT_C_S1", "ETSA-15",     "NAIKESI"};
-    for (const char *model : models)
-        if (calcType == model)
-            return true;
-    return false;
+    // NAIKESI_ACS is read by the default family's frame here; only the dialog reads it itself.
+    const std::optional<LibraryModel> model = LibraryModelOf(calcType);
+    if (model == LibraryModel::NaikesiAcs)
+        return std::nullopt;
+    return model;
 }
 
 LiveModel LiveModelOf(const std::string &calcType)
@@ -150,6 +148,7 @@ TLiveWeighing::TLiveWeighing(TLiveWeighingDevices devices, TWeighingRules rules)
     : m_dev(std::move(devices))
     , m_rules(std::move(rules))
     , m_outcomes(*this, m_dev.Beeper, m_dev.Scheduler)
+    , m_failures(m_dev.Clock)
 {
     ReadSettings();
 }
@@ -171,6 +170,7 @@ void TLiveWeighing::ReadSettings()
     }
     m_continuation = m_scale.ContinuationWay;
     m_model = LiveModelOf(m_scale.CalcType);
+    m_library = SaleLibraryModelOf(m_scale.CalcType);
 }
 
 void TLiveWeighing::Notify()
@@ -324,6 +324,23 @@ void TLiveWeighing::SetUnitPrice(double price)
     const double w = IsStable() ? CellWeight() : 0.0;
     m_panel.Total = RoundTotal(price * w);
     Notify();
+    if (m_scale.DownPrice && m_library == LibraryModel::Ps1x && !m_psDirectRead && m_dev.Libraries) {
+        // The poll waits while the scale takes the price.
+        const bool polling = m_poll != 0;
+        if (polling) {
+            m_dev.Scheduler.Cancel(m_poll);
+            m_poll = 0;
+        }
+        const std::weak_ptr<int> alive = m_alive;
+        m_dev.Scheduler.After(100ms, [this, alive, price, polling] {
+            if (!alive.lock())
+                return;
+            SendPs1Price(price, 1);
+            if (polling)
+                StartLibraryPoll();
+        });
+        return;
+    }
     if (!m_scale.DownPrice || m_model != LiveModel::Viva)
         return;
     const std::weak_ptr<int> alive = m_alive;
@@ -349,6 +366,18 @@ void TLiveWeighing::SendPriceFrame(double price)
 
 double TLiveWeighing::ReadWeightNow()
 {
+    if (m_library == LibraryModel::Ps1x && m_psDirectRead) {
+        // Read once, at the entry of the weighed item.
+        m_weightChanged = true;
+        TLibraryReading r;
+        if (m_dev.Libraries)
+            r = ReadLibraryScale(LibraryModel::Ps1x, *m_dev.Libraries);
+        if (r.Kind != LibraryRead::Reading) {
+            core::LogWarn("直接读取PS系列电子秤错误");
+            return 0;
+        }
+        return r.Reading.Weight;
+    }
     if (!IsStable()) {
         // The scale gets five short chances to settle; readings keep arriving meanwhile.
         std::unique_ptr<core::IProgress> window = m_dev.Prompt.progress("", 5);
@@ -411,6 +440,9 @@ void TLiveWeighing::Enter()
     m_haveReading = false;
     m_scaleIdle = true;
     m_glWarned = false;
+    m_enterEnded = false;
+    m_psDirectRead = false;
+    m_failures.Succeeded();
     m_outcomes.Reset();
     const TLiveSetupRow *row = FindLiveSetup(m_scale.CalcType);
     m_assembler.emplace(row ? row->Rule() : TFrameRule{});
@@ -426,8 +458,8 @@ void TLiveWeighing::Enter()
         return;
     }
     if (!row) {
-        if (ReadsThroughOwnLibrary(m_scale.CalcType))
-            core::LogWarn("电子秤[" + m_scale.CalcType + "]的读数暂不可用");
+        if (m_library)
+            EnterLibrary();
         else
             EnterLowScaleFrame();
         Notify();
@@ -533,6 +565,322 @@ void TLiveWeighing::StartTimers()
                 PollTick();
         });
     }
+}
+
+// --- The models read through their own libraries ----------------------------------------------
+
+void TLiveWeighing::EnterLibrary()
+{
+    const LibraryModel model = *m_library;
+    m_panel.SmartVisible = model != LibraryModel::Ps1x && model != LibraryModel::Naikesi;
+    if (!m_dev.Libraries) {
+        core::LogWarn("电子秤[" + m_scale.CalcType + "]没有可用的设备库");
+        return;
+    }
+    TLibraryOpening opening;
+    try {
+        if (model == LibraryModel::Os2x || model == LibraryModel::Os2xV2)
+            OpenOsScale(*m_dev.Libraries, m_scale.Port);
+        else
+            opening = OpenLibraryScale(model, *m_dev.Libraries, m_dev.Comm1, m_scale, true);
+    } catch (const std::exception &e) {
+        m_dev.Comm1.Close();
+        core::LogError(core::Format(kLiveOpenFailedLog, m_scale.Port, std::string(e.what())));
+        m_dev.Prompt.systemBox("提示", core::Format(kLiveOpenFailed, m_scale.Port, std::string(e.what())),
+                               core::SystemIcon::Warning);
+        return;
+    }
+    if (opening.Refused) {
+        core::LogError(core::Format(kLiveOpenFailedLog, m_scale.Port, opening.Reason));
+        m_dev.Prompt.systemBox("提示", core::Format(kLiveOpenFailed, m_scale.Port, opening.Reason),
+                               core::SystemIcon::Warning);
+        m_enterEnded = true;
+        return;
+    }
+    if (model == LibraryModel::Ps1x) {
+        const config::TTenantLists &lists = m_dev.Session.TenantLists();
+        const std::string &book = m_dev.Session.BookCode();
+        m_psDirectRead = lists.Contains(config::tenantlist::AnyCardType, book)
+                         || lists.Contains(config::tenantlist::PsDirectReadTenants, book);
+        if (m_psDirectRead) {
+            const bool poll = lists.Contains(config::tenantlist::PsDirectPollTenants, book);
+            m_panel.SmartVisible = poll;
+            m_panel.CalcVisible = poll;
+            if (!poll)
+                return;
+        }
+    }
+    StartLibraryPoll();
+}
+
+void TLiveWeighing::StartLibraryPoll()
+{
+    if (m_poll)
+        return;
+    const int interval = m_scale.Interval > 0 ? m_scale.Interval : 200;
+    const std::weak_ptr<int> alive = m_alive;
+    m_poll = m_dev.Scheduler.Every(std::chrono::milliseconds(interval), [this, alive] {
+        if (alive.lock())
+            LibraryPollTick();
+    });
+}
+
+void TLiveWeighing::LibraryPollTick()
+{
+    const bool bizerba = m_library == LibraryModel::Bizerba;
+    if (bizerba && m_bizerbaBusy)
+        return;
+    // Every poll but BIZERBA's stops its timer while it reads and starts it again on every
+    // way out, so its ticks never overlap.
+    if (!bizerba && m_poll) {
+        m_dev.Scheduler.Cancel(m_poll);
+        m_poll = 0;
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    TLibraryReading r;
+    try {
+        if (bizerba)
+            m_bizerbaBusy = true;
+        r = ReadLibraryScale(*m_library, *m_dev.Libraries);
+    } catch (const std::exception &e) {
+        r = {};
+        r.Kind = LibraryRead::Failed;
+        r.Detail = e.what();
+    }
+    if (bizerba)
+        m_bizerbaBusy = false;
+    if (r.Kind == LibraryRead::Failed)
+        LibraryFailed(r);
+    else if (r.Kind != LibraryRead::Skip)
+        LibraryReading(r);
+    if (alive.lock() && !bizerba)
+        StartLibraryPoll();
+}
+
+void TLiveWeighing::LibraryFailure(const std::string &text, const TLibraryReading &r)
+{
+    m_failures.Failed(core::LogLevel::Warn, text, r.Detail, r.DetailLevel);
+    // A library that fails gives no fresh reading: nothing it showed before stays stable.
+    m_haveReading = false;
+    m_weightStable = false;
+    ShowWeight(LiveWeightText(0));
+    m_lastWeight = -0.01;
+}
+
+void TLiveWeighing::LibraryFailed(const TLibraryReading &r)
+{
+    const LibraryModel model = *m_library;
+    if ((model == LibraryModel::Longfly || model == LibraryModel::LongflyNew) && r.OverWeight) {
+        // The scale's overload characters: a reading of its own kind, not a failure.
+        m_failures.Succeeded();
+        Arrived();
+        m_weightStable = false;
+        m_outcomes.Overload("超重", "超重，请注意", true);
+        return;
+    }
+    struct TLiveFailText
+    {
+        LibraryModel Model;
+        const char *Text;
+    };
+    // clang-format off
+    static const TLiveFailText texts[] = {
+        {LibraryModel::Ps1x, "读取PS系列电子秤错误"},     {LibraryModel::Os2x, "读取OS系列电子秤错误"},
+        {LibraryModel::Os2xV2, "读取OS系列电子秤错误"},   {LibraryModel::Wintec, "取Wintec重量失败"},
+        {LibraryModel::WintecV2, "取Wintec重量失败"},     {LibraryModel::DigiRm5800, "读取DIGI系列电子秤异常"},
+        {LibraryModel::Bizerba, "读取BIZERBA系列电子秤异常"}, {LibraryModel::HprtCs1, "取GetHPRTCS1Weight重量失败"},
+        {LibraryModel::SmartA180, "取SmartA180重量失败"}, {LibraryModel::Etsa15, "取ETSA-15重量失败"},
+        {LibraryModel::Rongta, "取RONGDA重量失败"},       {LibraryModel::Barsit, "取BARSIT-15A重量失败"},
+        {LibraryModel::Longfly, "取GetLONGFLY重量失败"},  {LibraryModel::LongflyNew, "取GetLONGFLY重量失败"},
+        {LibraryModel::Naikesi, "取NAIKESI_ACS重量失败"},
+    };
+    // clang-format on
+    if (model == LibraryModel::ISmart || model == LibraryModel::StarISmart) {
+        LibraryFailure("取iSmart重量失败: " + r.ResultText, r);
+        return;
+    }
+    for (const TLiveFailText &t : texts)
+        if (t.Model == model) {
+            LibraryFailure(t.Text, r);
+            return;
+        }
+}
+
+void TLiveWeighing::LibraryReading(const TLibraryReading &lr)
+{
+    m_failures.Succeeded();
+    Arrived();
+    const TScaleReading &r = lr.Reading;
+    const double w = r.Weight;
+    const TIndicators flags{r.Stable, r.Zero, r.Net};
+    const TIndicators dark{false, false, false};
+    const std::string text = lr.WeightText.empty() ? LiveWeightText(w) : lr.WeightText;
+    switch (*m_library) {
+    case LibraryModel::Ps1x: {
+        const bool stable = LiveNear(w, m_lastWeight);
+        m_outcomes.Normal(text, {stable, w == 0, std::nullopt});
+        FeedRecognition(w, stable);
+        return;
+    }
+    case LibraryModel::Os2x:
+    case LibraryModel::Os2xV2:
+        if (lr.Kind == LibraryRead::Overload) {
+            ShowWeight(LiveWeightText(0));
+            SetIndicators(dark);
+            m_outcomes.Warning(kOverloadTip);
+            return;
+        }
+        m_outcomes.Normal(r.Zero ? LiveWeightText(0) : text, {r.Stable, r.Zero, std::nullopt});
+        FeedRecognition(w, r.Stable);
+        return;
+    case LibraryModel::ISmart:
+    case LibraryModel::StarISmart:
+        if (lr.Kind == LibraryRead::Underload) {
+            m_weightStable = false;
+            m_outcomes.Overload("负载", kUnderloadRedTip, true);
+            return;
+        }
+        if (lr.Kind == LibraryRead::Overload) {
+            m_weightStable = false;
+            m_outcomes.Overload("超重", "", false);
+            return;
+        }
+        m_outcomes.Normal(text, flags);
+        FeedRecognition(w, r.Stable);
+        return;
+    case LibraryModel::Wintec:
+    case LibraryModel::WintecV2:
+        if (lr.Kind == LibraryRead::Overload) {
+            m_failures.Failed(core::LogLevel::Warn, "取Wintec重量失败，过载状态");
+            m_weightStable = false;
+            m_outcomes.Overload("超重", "", false);
+            m_lastWeight = -0.01;
+            return;
+        }
+        if (w < -0.001) {
+            SetIndicators({r.Stable, false, r.Net});
+            Underload(text);
+        } else {
+            m_outcomes.Normal(text, flags);
+        }
+        FeedRecognition(w, r.Stable);
+        return;
+    case LibraryModel::DigiRm5800:
+        if (lr.Kind == LibraryRead::Underload) {
+            m_weightStable = false;
+            m_outcomes.Overload("负载", kUnderloadTip, true);
+            return;
+        }
+        m_outcomes.Normal(text, flags);
+        return;
+    case LibraryModel::Bizerba:
+        if (lr.Kind != LibraryRead::Reading) {
+            const bool over = lr.Kind == LibraryRead::Overload;
+            m_failures.Failed(core::LogLevel::Warn,
+                              over ? "取BIZERBA重量失败，超重状态" : "取BIZERBA重量失败，欠载状态");
+            m_weightStable = false;
+            m_outcomes.Overload(over ? "超重" : "负载", over ? "超重，请注意" : kUnderloadTip, true);
+            m_lastWeight = -0.01;
+            return;
+        }
+        if (w < -0.001) {
+            ShowWeight(core::FloatToStr(w));
+            m_outcomes.Warning(kUnderloadTip);
+            m_lastWeight = -0.01;
+            return;
+        }
+        m_outcomes.Normal(core::FloatToStr(w), {r.Stable, r.Zero, false});
+        return;
+    case LibraryModel::HprtCs1:
+        if (w < -0.001) {
+            m_weightStable = false;
+            ShowWeight(text);
+            if (r.Overload)
+                SetWeightWord("负载");
+            m_outcomes.Warning(kUnderloadTip);
+            return;
+        }
+        if (r.Overload) {
+            m_weightStable = false;
+            m_outcomes.Overload("超重", "", false);
+            return;
+        }
+        m_outcomes.Normal(text, {r.Stable, std::fabs(w) < 0.001, false});
+        return;
+    case LibraryModel::SmartA180:
+        if (w < 0) {
+            m_weightStable = false;
+            m_outcomes.Overload("负载", kUnderloadTip, true);
+            m_lastWeight = -0.01;
+            return;
+        }
+        if (r.Overload) {
+            m_weightStable = false;
+            m_outcomes.Overload("超重", kOverloadTip, false);
+            return;
+        }
+        m_outcomes.Normal(LiveWeightText(w), flags);
+        return;
+    case LibraryModel::Etsa15:
+        if (w < -0.001 || r.Overload) {
+            // The shapes go dark, and a negative weight is never taken as stable here.
+            ShowWeight(LiveWeightText(w));
+            SetIndicators(dark);
+            m_outcomes.Warning(w < -0.001 ? kUnderloadTip : kOverloadTip);
+            return;
+        }
+        m_outcomes.Normal(LiveWeightText(w), flags);
+        return;
+    case LibraryModel::Rongta:
+    case LibraryModel::Barsit:
+        if (w < -0.001) {
+            SetIndicators(dark);
+            Underload(LiveWeightText(w));
+            return;
+        }
+        if (r.Overload) {
+            ShowWeight(LiveWeightText(w));
+            SetIndicators(dark);
+            m_outcomes.Warning(kOverloadTip);
+            return;
+        }
+        m_outcomes.Normal(LiveWeightText(w), flags);
+        return;
+    case LibraryModel::Longfly:
+    case LibraryModel::LongflyNew:
+    case LibraryModel::Naikesi:
+    case LibraryModel::NaikesiAcs:
+        if (w < -0.001) {
+            m_weightStable = false;
+            Underload(LiveWeightText(w));
+            return;
+        }
+        m_outcomes.Normal(LiveWeightText(w), flags);
+        if (*m_library == LibraryModel::Longfly || *m_library == LibraryModel::LongflyNew)
+            FeedRecognition(w, r.Stable);
+        return;
+    }
+}
+
+void TLiveWeighing::SendPs1Price(double price, int attempt)
+{
+    try {
+        if (m_dev.Libraries->Ps1().SendPrice(price).value_or(0) != 0)
+            return;
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("价格设置错误") + e.what());
+        return;
+    }
+    if (attempt >= kCommandAttempts) {
+        core::LogWarn(core::Format("PS系列电子秤单价发送失败，已尝试%d次", kCommandAttempts));
+        return;
+    }
+    // Tried again after 100 ms, at most ten times.
+    const std::weak_ptr<int> alive = m_alive;
+    m_dev.Scheduler.After(100ms, [this, alive, price, attempt] {
+        if (alive.lock())
+            SendPs1Price(price, attempt + 1);
+    });
 }
 
 void TLiveWeighing::StopTimers()
@@ -1028,6 +1376,20 @@ void TLiveWeighing::Zero()
                     ShowReadingTip("");
                 core::LogInfo(core::Format("%s归零前重量：%.3f, 归零后重量：%.3f", SelectedItemText(), before, 0.0));
             }
+        } else if (m_library && m_dev.Libraries) {
+            LibraryZero(*m_library, *m_dev.Libraries, true);
+            switch (*m_library) {
+            case LibraryModel::ISmart:
+            case LibraryModel::StarISmart:
+            case LibraryModel::Wintec:
+            case LibraryModel::WintecV2:
+            case LibraryModel::DigiRm5800:
+            case LibraryModel::Bizerba:
+                ShowReadingTip("");
+                break;
+            default:
+                break;
+            }
         } else if (m_dev.Libraries) {
             // The default scale family zeroes through its library.
             m_dev.Libraries->LowScalePlette().uCleart();
@@ -1067,6 +1429,13 @@ void TLiveWeighing::Tare()
                 core::LogInfo(core::Format("%s去皮前重量：%.3f, 去皮后重量：%.3f", SelectedItemText(), before, after));
                 m_continuous = 0;
             }
+        } else if (m_library && m_dev.Libraries) {
+            LibraryTare(*m_library, *m_dev.Libraries, m_tareSet, true);
+            const double after = CellWeight();
+            if (m_rules.WriteOrderTareLog)
+                m_rules.WriteOrderTareLog(m_host ? m_host->CurrentOrderNo() : std::string(), before);
+            core::LogInfo(core::Format("%s去皮前重量：%.3f, 去皮后重量：%.3f", SelectedItemText(), before, after));
+            m_continuous = 0;
         } else if (m_dev.Libraries) {
             m_dev.Libraries->LowScalePlette().udeTare();
         }

@@ -15,6 +15,7 @@
 #include "devices/weighing/ScaleDecoders.h"
 #include "devices/weighing/live/ReadingOutcomes.h"
 #include "devices/weighing/live/SerialFrameAssembler.h"
+#include "devices/weighing/readers/LibraryScales.h"
 #include "platform/Beeper.h"
 #include "platform/Sleeper.h"
 #include "platform/scale/IScale.h"
@@ -78,8 +79,9 @@ struct TLiveWeighingDevices
     platform::ISleeper *Sleeper = nullptr;
 };
 
-//! The models read through a scale library of their own (not the default family's frame).
-bool ReadsThroughOwnLibrary(const std::string &calcType);
+//! The models the sale screen reads through a scale library of their own (not the default
+//! family's frame); nothing for the others.
+std::optional<LibraryModel> SaleLibraryModelOf(const std::string &calcType);
 
 //! TScale's text: the last line of exactly 18 characters (searching backwards). Nothing for a
 //! blank text or when no line has that length.
@@ -140,6 +142,13 @@ public:
     bool Attached() const { return m_attached; }
     //! The default scale family's frame, once a screen entry needed it.
     TFmeCalcWeight *LowScaleFrame() const { return m_lowScaleFrame.get(); }
+    //! A library model refused its opening (SMART-A180, ETSA-15): the rest of the sale screen's
+    //! enter step is skipped for this visit.
+    bool EnterStepEnded() const override { return m_enterEnded; }
+    //! PS1X read only at item entry for this tenant.
+    bool PsDirectRead() const { return m_psDirectRead; }
+    //! The Bizerba library is busy (a print): the poll skips its ticks meanwhile.
+    void SetBizerbaBusy(bool busy) { m_bizerbaBusy = busy; }
 
 private:
     // IReadingPanel
@@ -165,6 +174,14 @@ private:
     void PollAcsG310(const std::string &text);
     void ReadAcsG315();
     void PollDibal();
+    //! The models read through their own libraries.
+    void EnterLibrary();
+    void StartLibraryPoll();
+    void LibraryPollTick();
+    void LibraryReading(const TLibraryReading &r);
+    void LibraryFailed(const TLibraryReading &r);
+    void LibraryFailure(const std::string &text, const TLibraryReading &r);
+    void SendPs1Price(double price, int attempt);
     //! A negative weight shown, then the underload tip and the alarm step.
     void Underload(const std::string &weightText);
     //! True when the command went to the model's own channel (port control or connector).
@@ -225,6 +242,11 @@ private:
     //! The read that follows an ACS_G315 request.
     core::IScheduler::TimerId m_pollRead = 0;
     std::unique_ptr<TFmeCalcWeight> m_lowScaleFrame;
+    std::optional<LibraryModel> m_library;
+    TFailureLog m_failures;
+    bool m_psDirectRead = false;
+    bool m_bizerbaBusy = false;
+    bool m_enterEnded = false;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

@@ -1,0 +1,91 @@
+#include "core/AtomicFile.h"
+#include "devices/DeviceStarts.h"
+#include "devices/DeviceStops.h"
+#include "devices/connector/DeviceConnector.h"
+#include "SimulatedScales.h"
+#include "support/DeviceFakes.h"
+#include "support/ScriptedPrompt.h"
+#include "support/DeviceSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace devices {
+namespace {
+
+config::TSCalc StartsScale(const std::string &calcType, const std::string &systemType = {})
+{
+    config::TSCalc scale;
+    scale.Enabled = true;
+    scale.CalcType = calcType;
+    scale.SystemType = systemType;
+    return scale;
+}
+
+TEST(ScaleStartsTest, BizerbaIsInitialisedAfterLoginAndItsFailuresShown)
+{
+    struct TCase
+    {
+        std::string SystemType;
+        std::int64_t InitScale;
+        std::vector<std::string> Calls;
+        std::vector<std::string> Shown;
+    };
+    const std::vector<TCase> cases = {
+        {"BIZERBA_XCA", 0, {"InitScale"}, {}},
+        {"", 3, {"InitScale", "InitPrinter", "InitCashDrawer"}, {"BIZERBA初始化失败[InitScale: 3]"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.SystemType);
+        testsupport::ScriptedPrompt prompt;
+        SimulatedScales scales(false, &prompt);
+        scales.Sim("biz_opos_dll.dll").Answer("InitScale", c.InitScale);
+        for (const std::string &text : c.Shown)
+            prompt.ExpectMessage(text);
+        StartDevicesAfterLogin(StartsScale("BIZERBA", c.SystemType), *scales.libs, &prompt);
+        EXPECT_EQ(scales.CallsOf("biz_opos_dll.dll"), c.Calls);
+        EXPECT_EQ(scales.libs->SharedSlotHolder(), "biz_opos_dll.dll");
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST(ScaleStartsTest, TheSaleTileLoadsItsLibrariesAndLogsTheDevices)
+{
+    testsupport::LogCapture log;
+    testsupport::TempDir dir;
+    testsupport::ScriptedPrompt prompt;
+    DeviceBackendRegistry backends;
+    auto fresh = std::make_shared<SimulatedBackend>();
+    backends.Use("pos_ad_freshstar.dll", fresh);
+    core::WriteFileAtomically(dir / "pos_ad_freshstar.dll", "MZ");
+    VendorLibraryRegistry libs(dir.Path(), backends, &prompt);
+    config::TRetailPosConfig pos(testsupport::TempDeviceSettings());
+    pos.SCalc = StartsScale("Star_iSmart", "DS");
+    pos.Printer.WinName = "iSmart";
+    pos.CashDrawer.Port = "COM1";
+    StartSaleDevices(pos, libs);
+    EXPECT_EQ(fresh->Loads(), 1);
+    EXPECT_TRUE(log.Contains("SystemType:DS;CalcType:Star_iSmart; Printer:iSmart; CashDraw:COM1"));
+}
+
+TEST(ScaleStartsTest, TheWindowsCloseClosesTheLibraryScales)
+{
+    SimulatedScales scales;
+    testsupport::RecordingProcessLauncher launcher;
+    testsupport::RecordingSleeper sleeper;
+    TDeviceConnectorOptions options;
+    options.ProgramDir = scales.dir.Path();
+    TClientDataModule module(options, platform::PortMap{}, launcher, sleeper);
+    int stops = 0;
+    StopConfiguredScale(StartsScale("NAIKESI"), module, [&] { ++stops; }, &*scales.libs);
+    EXPECT_EQ(scales.CallsOf("Naikesi.dll"), (std::vector<std::string>{"ScalePort_close"}));
+    scales.Sim("biz_opos_dll.dll").FailCalls("CloseScale", "已关闭");
+    StopConfiguredScale(StartsScale("BIZERBA"), module, [&] { ++stops; }, &*scales.libs);
+    EXPECT_EQ(scales.CallsOf("biz_opos_dll.dll"),
+              (std::vector<std::string>{"CloseScale", "ClosePrinter", "CloseCashDrawer"}));
+    StopConfiguredScale(StartsScale("ETSA-15"), module, [&] { ++stops; }, &*scales.libs);
+    EXPECT_EQ(stops, 3);
+    EXPECT_TRUE(scales.CallsOf("EHEScale.dll").empty());
+}
+
+} // namespace
+} // namespace devices
