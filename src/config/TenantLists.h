@@ -152,6 +152,9 @@ inline constexpr const char *CcbDragonCodeTenants = "CcbDragonCodeTenants";
 //! Tenants whose payment box offers the open-card page whether or not the order has a member
 //! (so do the tenants of IsTenantCardPayDiscount; none shipped).
 inline constexpr const char *BoxCardPageTenants = "BoxCardPageTenants";
+//! Tenants whose WINTEC_SCALC receipts end the invoice QR code with two feed lines instead of
+//! eight.
+inline constexpr const char *WintecFewerFeedTenants = "WintecFewerFeedTenants";
 } // namespace tenantlist
 
 class TTenantLists
