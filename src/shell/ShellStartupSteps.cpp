@@ -36,6 +36,8 @@
 #include "shell/TenantSwitches.h"
 #include "shell/TerminalIdentity.h"
 #include "shell/ai/AiOrderItemJob.h"
+#include "devices/PrintDeviceStarts.h"
+#include "params/session/SessionState.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -294,6 +296,9 @@ void TShellStartupSteps::CreateDeviceModule()
         m_devices = std::make_unique<TDeviceModule>(m_context.Paths(), Prompt);
         // The order-item report of the payment platform's engine, with the engine it asks.
         ai::WireAiOrderItems(m_context, *m_devices);
+        if (const auto posConfig = params::Session().PosConfig())
+            devices::RunPrintStarts(devices::PrintStartPoint::ProgramStart,
+                                    m_devices->Libraries(), *posConfig);
     }
     if (!m_receipts) {
         m_spooler = std::make_unique<platform::CupsSpooler>();
@@ -307,7 +312,8 @@ void TShellStartupSteps::CreateDeviceModule()
                                                 prompt->timedMessage(message, true);
                                             });
                                     },
-                                    &m_context.BackgroundJobs(), &m_context.RefundNumbers()},
+                                    &m_context.BackgroundJobs(), &m_context.RefundNumbers(),
+                                    &m_devices->Libraries(), &m_devices->Connector()},
             platform::SettingsFile::InProgramDir(programDir));
         const config::TTillIdentity &identity = m_context.Identity();
         m_reports = std::make_unique<TTillReports>(
