@@ -296,7 +296,7 @@ void TShellStartupSteps::CreateDeviceModule()
         m_devices = std::make_unique<TDeviceModule>(m_context.Paths(), Prompt);
         // The order-item report of the payment platform's engine, with the engine it asks.
         ai::WireAiOrderItems(m_context, *m_devices);
-        if (const auto posConfig = params::Session().PosConfig())
+        if (const auto posConfig = params::HasSession() ? params::Session().PosConfig() : nullptr)
             devices::RunPrintStarts(devices::PrintStartPoint::ProgramStart,
                                     m_devices->Libraries(), *posConfig);
     }

@@ -354,12 +354,14 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         printEnv.StartSaleDevices = [previous = printEnv.StartSaleDevices, devices] {
             if (previous)
                 previous();
-            if (const auto posConfig = params::Session().PosConfig())
+            if (const auto posConfig =
+                    params::HasSession() ? params::Session().PosConfig() : nullptr)
                 devices::RunPrintStarts(devices::PrintStartPoint::SaleTile, devices->Libraries(),
                                         *posConfig);
         };
         printEnv.CloseExitDevices = [devices] {
-            if (const auto posConfig = params::Session().PosConfig())
+            if (const auto posConfig =
+                    params::HasSession() ? params::Session().PosConfig() : nullptr)
                 devices::RunPrintStarts(devices::PrintStartPoint::ExitTile, devices->Libraries(),
                                         *posConfig);
         };
