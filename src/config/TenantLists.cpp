@@ -130,6 +130,7 @@ TTenantLists::TTenantLists()
         {PalmLifeCodeTenants, {}},
         {CcbDragonCodeTenants, {}},
         {BoxCardPageTenants, {}},
+        {WintecFewerFeedTenants, {"60272"}},
         {TenantsTraceAltHost, {}},
         {TenantsInvoiceTestHost, {}},
         {TenantsLargeScaleInvoiceQr, {}},

@@ -159,6 +159,9 @@ inline constexpr const char *BoxCardPageTenants = "BoxCardPageTenants";
 inline constexpr const char *PsDirectReadTenants = "PsDirectReadTenants";
 inline constexpr const char *PsDirectPollTenants = "PsDirectPollTenants";
 inline constexpr const char *PsNoPollTenants = "PsNoPollTenants";
+//! Tenants whose WINTEC_SCALC receipts end the invoice QR code with two feed lines instead of
+//! eight.
+inline constexpr const char *WintecFewerFeedTenants = "WintecFewerFeedTenants";
 } // namespace tenantlist
 
 class TTenantLists

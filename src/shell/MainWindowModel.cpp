@@ -677,6 +677,8 @@ void TMainWindowModel::ExitTile()
         core::LogError(std::string("清除运行标记失败：") + e.what());
     }
     core::LogInfo("关闭定时器");
+    if (m_env.CloseExitDevices)
+        m_env.CloseExitDevices();
     if (m_env.StopRecognition)
         m_env.StopRecognition();
     if (m_env.CloseWindow)

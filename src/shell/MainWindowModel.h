@@ -112,6 +112,8 @@ struct TMainWindowEnv
     std::function<void()> StartRecognition;
     //! The exit tile's release of the recognition engine.
     std::function<void()> StopRecognition;
+    //! The exit tile's close of the devices kept open for the process (the ACS-A280 port).
+    std::function<void()> CloseExitDevices;
     //! The palm-payment start of the opening for a document (logs only on Linux).
     std::function<void()> StartPalmPayment;
     std::function<void()> RefreshSummaryBanner;

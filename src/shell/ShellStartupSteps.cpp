@@ -37,6 +37,8 @@
 #include "shell/TenantSwitches.h"
 #include "shell/TerminalIdentity.h"
 #include "shell/ai/AiOrderItemJob.h"
+#include "devices/PrintDeviceStarts.h"
+#include "params/session/SessionState.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -297,6 +299,9 @@ void TShellStartupSteps::CreateDeviceModule()
         ai::WireAiOrderItems(m_context, *m_devices);
         // The face terminal of the login and lock screens: absent unless the simulators are on.
         m_accessScript = RegisterTillAccessTerminal(m_devices->Libraries(), m_devices->Backends());
+        if (const auto posConfig = params::HasSession() ? params::Session().PosConfig() : nullptr)
+            devices::RunPrintStarts(devices::PrintStartPoint::ProgramStart,
+                                    m_devices->Libraries(), *posConfig);
     }
     if (!m_receipts) {
         m_spooler = std::make_unique<platform::CupsSpooler>();
@@ -310,7 +315,8 @@ void TShellStartupSteps::CreateDeviceModule()
                                                 prompt->timedMessage(message, true);
                                             });
                                     },
-                                    &m_context.BackgroundJobs(), &m_context.RefundNumbers()},
+                                    &m_context.BackgroundJobs(), &m_context.RefundNumbers(),
+                                    &m_devices->Libraries(), &m_devices->Connector()},
             platform::SettingsFile::InProgramDir(programDir));
         const config::TTillIdentity &identity = m_context.Identity();
         m_reports = std::make_unique<TTillReports>(

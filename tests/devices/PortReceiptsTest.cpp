@@ -340,16 +340,16 @@ TEST_F(PortReceiptsTest, BrandDispatchByWholeKeysThenPortNames)
         EXPECT_TRUE(dispatch.PrintReportByBrand("DIBAL CS-1000", report, mode, true, false));
     EXPECT_TRUE(log.Contains("DIBAL CS-1000"));
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].rfind("小票打印失败[打印机[DIBAL CS-1000]", 0), 0u);
+    EXPECT_EQ(shown[0], "小票打印失败[打印库不可用]");
     EXPECT_FALSE(dispatch.PrintReportByBrand("HP LaserJet", report, "", true, false));
     EXPECT_EQ(report.exports, 0);
 
     // Labels: the five keys only, whatever the receipt brand is.
     for (const char *label : {"iSmart", "BIZERBA", "BIZERBA_2PRINT", "WINTEC_SCALC",
                               "WINTEC_SCALC_V2"})
-        EXPECT_TRUE(dispatch.PrintLabelByBrand(label, report)) << label;
+        EXPECT_TRUE(dispatch.PrintLabelByBrand(label, report, 1)) << label;
     for (const char *label : {"DIBAL CS-1000", "ZQ_J7", "Label 58", "COM3"})
-        EXPECT_FALSE(dispatch.PrintLabelByBrand(label, report)) << label;
+        EXPECT_FALSE(dispatch.PrintLabelByBrand(label, report, 1)) << label;
 
     // The LPT row logs its trace lines.
     trace = true;

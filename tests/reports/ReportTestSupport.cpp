@@ -70,7 +70,8 @@ bool RecordingDispatch::PrintReportByBrand(const std::string &printerName,
 }
 
 bool RecordingDispatch::PrintLabelByBrand(const std::string &printerName,
-                                          platform::printing::IPrintableReport &report)
+                                          platform::printing::IPrintableReport &report,
+                                          int)
 {
     return PrintReportByBrand(
         printerName, report, platform::printing::kTextPrintMode, false, false);

@@ -83,7 +83,8 @@ public:
                             bool pictures,
                             bool defaultTemplate) override;
     bool PrintLabelByBrand(const std::string &printerName,
-                           platform::printing::IPrintableReport &report) override;
+                           platform::printing::IPrintableReport &report,
+                           int copies) override;
 
     //! The printer names it takes as brand printers.
     std::vector<std::string> brands;

@@ -24,6 +24,7 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/ShellWiring.h"
+#include "shell/DeviceModule.h"
 #include "support/DeviceFakes.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedPrompt.h"
@@ -185,9 +186,19 @@ TEST_F(ReceiptStartTest, ATemplateStoredForTheTenantPrintsAndAFailureReachesTheS
     EXPECT_EQ(core::GbkToUtf8(sent).rfind(text, 0), 0u);
     EXPECT_FALSE(log.Contains("完成打印默认小票"));
 
-    // A vendor printer's row: nothing prints, and the failure shows once the screen's thread
-    // runs what the print queue posted.
+    // A vendor printer's row prints through its (simulated) library; with the library gone, the
+    // failure shows once the screen's thread runs what the print queue posted.
     SetPrinter("iSmart");
+    devices::VendorLibraryRegistry &libraries = steps->Devices()->Libraries();
+    auto ismart = steps->Devices()->Backends().Simulator("pos_ad_dll.dll");
+    ASSERT_NE(ismart, nullptr);
+    reports::PrintPosOrderReceipt(order.get(), true, false);
+    steps->ReceiptPrinting()->Queue().WaitIdle();
+    bool printedText = false;
+    for (const devices::VendorCall &call : ismart->Calls())
+        printedText = printedText || call.entry == "PrintTextByPaperWidth";
+    EXPECT_TRUE(printedText);
+    libraries.Library("pos_ad_dll.dll").Unbind();
     reports::PrintPosOrderReceipt(order.get(), true, false);
     steps->ReceiptPrinting()->Queue().WaitIdle();
     EXPECT_TRUE(prompt.Shown().empty()) << "nothing is shown from the printing thread";
@@ -195,7 +206,8 @@ TEST_F(ReceiptStartTest, ATemplateStoredForTheTenantPrintsAndAFailureReachesTheS
     dispatcher.RunPending();
     const std::vector<std::string> shown = prompt.Texts(testsupport::PromptKind::TimedMessage);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind("小票打印失败[打印机[iSmart]", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[0], "小票打印失败[pos_ad_dll.dll不存在！]");
+    EXPECT_TRUE(log.Contains("打印机[iSmart]打印失败"));
 
     // The end of the program takes the environment away with the receipt output.
     steps->ShutDown();

@@ -280,10 +280,13 @@ TEST_F(MainWindowModelTest, TheExitTileClearsTheRunningMarkAndEndsWithCodeZero)
     context->LoadConfiguration();
     context->MarkRunning();
     EXPECT_FALSE(context->WasClosedNormally());
-    TMainWindowModel &m = Model();
+    TMainWindowEnv env = Env();
+    env.CloseExitDevices = [this] { calls.push_back("close devices"); };
+    TMainWindowModel &m = Model(std::move(env));
     m.PressKey("0");
     EXPECT_TRUE(context->WasClosedNormally());
-    EXPECT_EQ(calls, (std::vector<std::string>{"idle off", "release recognition", "close window"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"idle off", "close devices", "release recognition",
+                                               "close window"}));
     EXPECT_EQ(process.exits, std::vector<int>{0});
     const std::string log = LogText();
     EXPECT_LT(log.find("关闭定时器"), log.find("窗体关闭"));

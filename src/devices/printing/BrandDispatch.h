@@ -1,13 +1,14 @@
 // Where a receipt or label goes by the printer name of the settings: the scale-integrated and
 // vendor printers by their whole, case-sensitive keys, then any name holding "COM" or "LPT" to
-// the port paths; anything else is left to the report layer's system printers. The vendor
-// printers' libraries do not exist on this system: their rows answer handled, log an ERROR
-// line naming the brand and show the receipt failure message, so nothing goes unprinted
-// unnoticed.
+// the port paths; anything else is left to the report layer's system printers. A vendor print
+// that cannot be done (its library absent, a call raising, the scale connector not connected)
+// answers handled, logs an ERROR line naming the brand and the library and shows the receipt
+// failure message, so nothing goes unprinted unnoticed and nothing prints twice.
 #pragma once
 
 #include "config/PosConfig.h"
 #include "devices/printing/PortReceipts.h"
+#include "devices/printing/vendor/VendorPrintDevices.h"
 #include "platform/printing/IBrandPrintDispatch.h"
 
 #include <functional>
@@ -39,8 +40,11 @@ const BrandRow *LabelRow(std::string_view labelPrinterName);
 class TBrandPrintDispatch final : public platform::printing::IBrandPrintDispatch
 {
 public:
-    //! `printer` answers the printer section of the running settings.
-    TBrandPrintDispatch(PortPrintDevices &devices, std::function<config::TPrinter()> printer);
+    //! `printer` answers the printer section of the running settings; without `vendor` every
+    //! vendor print fails as one whose library is absent.
+    TBrandPrintDispatch(PortPrintDevices &devices,
+                        std::function<config::TPrinter()> printer,
+                        VendorPrintDevices *vendor = nullptr);
 
     bool PrintReportByBrand(const std::string &printerName,
                             platform::printing::IPrintableReport &report,
@@ -48,13 +52,18 @@ public:
                             bool pictures,
                             bool defaultTemplate) override;
     bool PrintLabelByBrand(const std::string &printerName,
-                           platform::printing::IPrintableReport &report) override;
+                           platform::printing::IPrintableReport &report,
+                           int copies) override;
 
 private:
-    void VendorMissing(const BrandRow &row, const std::string &brand);
+    //! Runs one vendor print; a failure is logged and shown, never passed on.
+    void RunVendor(const BrandRow &row,
+                   const std::string &brand,
+                   const std::function<void(VendorPrintDevices &)> &print);
 
     PortPrintDevices &m_devices;
     std::function<config::TPrinter()> m_printer;
+    VendorPrintDevices *m_vendor;
 };
 
 } // namespace devices

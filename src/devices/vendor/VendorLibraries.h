@@ -5,10 +5,12 @@
 #pragma once
 
 #include "core/Codec.h"
+#include "core/Gbk.h"
 #include "devices/vendor/VendorLibrary.h"
 
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace devices {
@@ -28,8 +30,15 @@ inline double VendorDouble(const VendorBuffer &buffer)
 //! this is cut); the entry point answers 0 when it returned no text.
 inline constexpr std::size_t kVendorTextReturn = 64;
 
-//! The drawer entry point of the pos_ad printer family (pos_ad_dll, pos_ad_freshstar,
-//! wintec_pos_ad_dll, wintec_pos_ad_dll_s66, digi_pos_ad_dll).
+//! A file as the libraries take it: the full path in the system code page.
+inline std::string VendorPath(const std::filesystem::path &path)
+{
+    return core::Utf8ToGbk(std::filesystem::absolute(path).string(), core::GbkMode::Lenient);
+}
+
+//! The pos_ad printer family (pos_ad_dll, pos_ad_freshstar, pos_ad_youan, wintec_pos_ad_dll,
+//! wintec_pos_ad_dll_s66, digi_pos_ad_dll): the drawer and the print entry points. Texts are
+//! GBK bytes; 240 is the answer "done" where it is tested.
 class TPosAdLibrary
 {
 public:
@@ -56,9 +65,125 @@ public:
     {
         return m_lib.Invoke("read_standard", {Lend(reading)});
     }
+    VendorResult OpenPrinter() { return m_lib.Invoke("OpenPrinter"); }
+    VendorResult ClosePrinterEx() { return m_lib.Invoke("ClosePrinterEx"); }
+    VendorResult PrintText(const std::string &gbk, int value)
+    {
+        return m_lib.Invoke("PrintText", {gbk, std::int64_t{value}});
+    }
+    VendorResult PrintTextByPaperWidth(const std::string &gbk, int a, int b)
+    {
+        return m_lib.Invoke("PrintTextByPaperWidth", {gbk, std::int64_t{a}, std::int64_t{b}});
+    }
+    VendorResult BeginPrint(int code)
+    {
+        return m_lib.Invoke("BeginPrint", {std::int64_t{code}});
+    }
+    //! The Wintec libraries' form without a code.
+    VendorResult BeginPrint() { return m_lib.Invoke("BeginPrint"); }
+    VendorResult PrintBitmapFile(const std::filesystem::path &file, int value)
+    {
+        return m_lib.Invoke("PrintBitmapFile", {VendorPath(file), std::int64_t{value}});
+    }
+    VendorResult PrintBitmap(const std::filesystem::path &file)
+    {
+        return m_lib.Invoke("PrintBitmap", {VendorPath(file)});
+    }
+    VendorResult CutPaper(int value) { return m_lib.Invoke("CutPaper", {std::int64_t{value}}); }
+    //! The DIGI library's form without an argument.
+    VendorResult CutPaper() { return m_lib.Invoke("CutPaper"); }
+    TVendorLibrary &Library() { return m_lib; }
 
 private:
     TVendorLibrary &m_lib;
+};
+
+//! The ZQ_J7 printer library, with the printer handle connected at program start.
+class TZqPrinterLibrary
+{
+public:
+    explicit TZqPrinterLibrary(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    VendorResult Prn_Connect(const std::string &port) { return m_lib.Invoke("Prn_Connect", {port}); }
+    VendorResult Prn_PrinterInit(int value)
+    {
+        return m_lib.Invoke("Prn_PrinterInit", {std::int64_t{value}});
+    }
+    VendorResult Prn_PrintString(const std::string &gbk)
+    {
+        return m_lib.Invoke("Prn_PrintString", {m_handle, gbk});
+    }
+    VendorResult Prn_PrintBarcode(const std::string &value, int type, int height, int width, int hri)
+    {
+        return m_lib.Invoke("Prn_PrintBarcode",
+                            {m_handle, value, std::int64_t{type}, std::int64_t{height},
+                             std::int64_t{width}, std::int64_t{hri}});
+    }
+    VendorResult Prn_PrintBMP1B2A(const std::filesystem::path &file, int value)
+    {
+        return m_lib.Invoke("Prn_PrintBMP1B2A", {m_handle, VendorPath(file), std::int64_t{value}});
+    }
+    VendorResult Prn_LineFeed(int lines)
+    {
+        return m_lib.Invoke("Prn_LineFeed", {m_handle, std::int64_t{lines}});
+    }
+    VendorResult Prn_SetLineSpacing(int value)
+    {
+        return m_lib.Invoke("Prn_SetLineSpacing", {m_handle, std::int64_t{value}});
+    }
+    //! Prn_Connect("LPT1") keeps the handle, then Prn_PrinterInit(0); false without a handle.
+    bool ConnectAtStart();
+    std::int64_t Handle() const { return m_handle; }
+    TVendorLibrary &Library() { return m_lib; }
+
+private:
+    TVendorLibrary &m_lib;
+    std::int64_t m_handle = 0;
+};
+
+//! The TP806 label printer library, with the printer object kept for the process once created.
+class TEscSdkLibrary
+{
+public:
+    explicit TEscSdkLibrary(TVendorLibrary &lib)
+        : m_lib(lib)
+    {}
+    //! Creates the printer object; 0 = created (the object is kept then).
+    VendorResult PrinterCreator(const std::string &model)
+    {
+        VendorBuffer object(8);
+        const VendorResult result = m_lib.Invoke("PrinterCreator", {Lend(object), model});
+        if (result && *result == 0) {
+            m_printer = object.ReadInt64();
+            m_created = true;
+        }
+        return result;
+    }
+    VendorResult PortOpen(const std::string &port)
+    {
+        return m_lib.Invoke("PortOpen", {m_printer, port});
+    }
+    VendorResult PrintImage(const std::filesystem::path &file)
+    {
+        return m_lib.Invoke("PrintImage", {m_printer, VendorPath(file)});
+    }
+    VendorResult DirectIO(const std::string &bytes)
+    {
+        return m_lib.Invoke("DirectIO",
+                            {m_printer, bytes, static_cast<std::int64_t>(bytes.size()),
+                             std::int64_t{0}, std::int64_t{0}, std::int64_t{0}});
+    }
+    bool Created() const { return m_created; }
+    bool PortIsOpen() const { return m_portOpen; }
+    void SetPortOpen(bool open) { m_portOpen = open; }
+    TVendorLibrary &Library() { return m_lib; }
+
+private:
+    TVendorLibrary &m_lib;
+    std::int64_t m_printer = 0;
+    bool m_created = false;
+    bool m_portOpen = false;
 };
 
 class TPosLSeriesLibrary
@@ -115,6 +240,32 @@ public:
     {
         return m_lib.Invoke("GetCurrentWeightAndState", {Lend(weight), Lend(state)});
     }
+    //! 1 the normal sale mode, 2 the barcode-scale mode.
+    VendorResult SetPrinterMode(int mode)
+    {
+        return m_lib.Invoke("SetPrinterMode", {std::int64_t{mode}});
+    }
+    VendorResult SetPaperType(int type) { return m_lib.Invoke("SetPaperType", {std::int64_t{type}}); }
+    VendorResult SetLabelLayout(const std::filesystem::path &file)
+    {
+        return m_lib.Invoke("SetLabelLayout", {VendorPath(file)});
+    }
+    //! The single-printer calls, or with `dual` those of the second printer.
+    VendorResult PrintBitmap(const std::filesystem::path &file, bool dual = false)
+    {
+        return m_lib.Invoke(dual ? "DualPrinterPrintBitmap" : "PrintBitmap", {VendorPath(file)});
+    }
+    VendorResult PrintTextFile(const std::filesystem::path &file, int value, bool dual = false)
+    {
+        return m_lib.Invoke(dual ? "DualPrinterPrintTextFile" : "PrintTextFile",
+                            {VendorPath(file), std::int64_t{value}});
+    }
+    VendorResult PrintImageOnLabel(const std::filesystem::path &file, bool dual = false)
+    {
+        return m_lib.Invoke(dual ? "DualPrinterPrintImageOnLabel" : "PrintImageOnLabel",
+                            {VendorPath(file)});
+    }
+    TVendorLibrary &Library() { return m_lib; }
 
 private:
     TVendorLibrary &m_lib;
@@ -169,6 +320,24 @@ public:
     {
         return m_lib.Invoke("POS_Port_Close", {port});
     }
+    VendorResult POS_Output_SendLocalFileA(const std::filesystem::path &file)
+    {
+        return m_lib.Invoke("POS_Output_SendLocalFileA", {m_port, VendorPath(file)});
+    }
+    VendorResult POS_Output_PrintFontStringA(const std::string &gbk)
+    {
+        return m_lib.Invoke("POS_Output_PrintFontStringA",
+                            {m_port, std::int64_t{0}, std::int64_t{0}, std::int64_t{0},
+                             std::int64_t{0}, std::int64_t{0}, gbk});
+    }
+    VendorResult POS_Output_PrintBmpDirectA(const std::filesystem::path &file)
+    {
+        return m_lib.Invoke("POS_Output_PrintBmpDirectA", {m_port, VendorPath(file)});
+    }
+    //! Opens the port ("LPT1", 1001, 0, "") when it is not open yet; printing and the drawer
+    //! share it.
+    void EnsurePort();
+    TVendorLibrary &Library() { return m_lib; }
 
     //! Opens the port on first use ("LPT1", 1001, 0, ""), then kicks the drawer.
     void OpenAcsA280Drawer();

@@ -20,21 +20,33 @@ struct LibraryDef
 const std::vector<LibraryDef> &Libraries()
 {
     static const std::vector<LibraryDef> defs = {
+        // the pos_ad family: the scale calls, and each only the print entry points it offers
         {"pos_ad_dll.dll",
-         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard",
+          "OpenPrinter", "PrintTextByPaperWidth", "BeginPrint", "PrintBitmapFile"},
          true},
         {"wintec_pos_ad_dll.dll",
-         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard",
+          "PrintText", "BeginPrint", "PrintBitmapFile", "CutPaper"},
          true},
         {"digi_pos_ad_dll.dll",
-         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard",
+          "OpenPrinter", "ClosePrinterEx", "PrintText", "PrintBitmap", "CutPaper"},
          true},
         {"wintec_pos_ad_dll_s66.dll",
-         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard",
+          "PrintText", "BeginPrint", "PrintBitmapFile", "CutPaper"},
          false},
         {"pos_ad_freshstar.dll",
-         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard"},
+         {"OpenCashDrawerEx", "send_zero", "send_tare", "set_tare_bykey", "clear_tare", "read_standard",
+          "PrintTextByPaperWidth", "BeginPrint", "PrintBitmapFile"},
          false},
+        {"pos_ad_youan.dll", {"PrintTextByPaperWidth", "BeginPrint", "PrintBitmapFile"}, false},
+        {"ZQDeviceSDK.dll",
+         {"Prn_Connect", "Prn_PrinterInit", "Prn_PrintString", "Prn_PrintBarcode",
+          "Prn_PrintBMP1B2A", "Prn_LineFeed", "Prn_SetLineSpacing"},
+         false},
+        {"ESC_SDK.dll", {"PrinterCreator", "PortOpen", "PrintImage", "DirectIO"}, false},
         {"PosLSeries.dll", {"OpenCashBox"}, true},
         {"NKSbalance.dll",
          {"Open_Cashbox", "ScalePort_open", "Scale_SetZero", "Scale_SetTare", "Scale_GetWeight",
@@ -43,7 +55,9 @@ const std::vector<LibraryDef> &Libraries()
         {"biz_opos_dll.dll",
          {"OpenDrawer", "KickoutDrawer", "InitScale", "InitPrinter", "InitCashDrawer",
           "CloseScale", "ClosePrinter", "CloseCashDrawer", "ZeroScale", "SetTare",
-          "GetCurrentWeightAndState"},
+          "GetCurrentWeightAndState", "SetPrinterMode", "SetPaperType", "SetLabelLayout",
+          "PrintBitmap", "DualPrinterPrintBitmap", "PrintTextFile", "DualPrinterPrintTextFile",
+          "PrintImageOnLabel", "DualPrinterPrintImageOnLabel"},
          false},
         {"Naikesi.dll", {"ScalePort_send", "ScalePort_open", "ScalePort_close", "GET_WeightEX"}, false},
         {"WeighingModule.dll",
@@ -54,7 +68,10 @@ const std::vector<LibraryDef> &Libraries()
          {"pcbox_InitAndOpenComm", "pcbox_zero", "pcbox_tare", "pcbox_GetWeight",
           "pcbox_CloseComm"},
          false},
-        {"POS_SDK.dll", {"POS_Port_OpenA", "POS_Control_CashDraw", "POS_Port_Close"}, false},
+        {"POS_SDK.dll",
+         {"POS_Port_OpenA", "POS_Control_CashDraw", "POS_Port_Close", "POS_Output_SendLocalFileA",
+          "POS_Output_PrintFontStringA", "POS_Output_PrintBmpDirectA"},
+         false},
         {"Cashdrawer.dll", {"HSInitCashDrawer", "HSOpenCashDrawer"}, true},
         {"BK1LineDisplay.dll",
          {"ConnectLCDTo", "LCDDisplayTextAt", "LCDClearText", "DisConnectLCD"},
@@ -202,6 +219,8 @@ VendorLibraryRegistry::VendorLibraryRegistry(std::filesystem::path programDir,
         return *m_libraries.at("POS_SDK.dll");
     }())
     , m_tpd108(*m_libraries.at("TPD108DLL.dll"))
+    , m_zqPrinter(*m_libraries.at("ZQDeviceSDK.dll"))
+    , m_escSdk(*m_libraries.at("ESC_SDK.dll"))
     , m_oposDrawer(*m_libraries.at("OPOS.CashDrawer"), "OPOS.CashDrawer")
     , m_oposDisplay(*m_libraries.at("OPOS.LineDisplay"), "OPOS.LineDisplay")
     , m_ldcntDisplay(*m_libraries.at("LDCNTLib.LineDisplay"), "LDCNTLib.LineDisplay")
@@ -432,12 +451,43 @@ bool VendorLibraryRegistry::LoadEHEScale()
                       "EHEScale.dll", "EHEScale.dll加载失败[%s]", "初始化EHEScale接口失败[%s]"});
 }
 
+bool VendorLibraryRegistry::LoadYouAnDll()
+{
+    return RunLoader(
+        {"pos_ad_youan.dll", LoaderKind::OnceWithFileCheck, false, "pos_ad_youan.dll不存在！"});
+}
+
+bool VendorLibraryRegistry::LoadEscSdkDll()
+{
+    // Loaded already: false, as the callers expect (they do not read it at the sale tile).
+    if (Library("ESC_SDK.dll").Loaded())
+        return false;
+    return RunLoader({"ESC_SDK.dll", LoaderKind::Once, false, "ESC_SDK.dll不存在"});
+}
+
+bool VendorLibraryRegistry::LoadZqDeviceSdkDll()
+{
+    // Checked and loaded on every call; a file that does not load answers false in silence.
+    TVendorLibrary &lib = Library("ZQDeviceSDK.dll");
+    const std::filesystem::path path = m_programDir / "ZQDeviceSDK.dll";
+    if (!std::filesystem::exists(path)) {
+        Message("ZQDeviceSDK.dll不存在！", core::SystemIcon::Warning);
+        return false;
+    }
+    return lib.Bind(path);
+}
+
 // --- Wrapping operations ---------------------------------------------------------------------
 
-void TPosSdkLibrary::OpenAcsA280Drawer()
+void TPosSdkLibrary::EnsurePort()
 {
     if (m_port <= 0)
         m_port = POS_Port_OpenA("LPT1", 1001, 0, "").value_or(0);
+}
+
+void TPosSdkLibrary::OpenAcsA280Drawer()
+{
+    EnsurePort();
     POS_Control_CashDraw(m_port, 1, 200, 200);
 }
 
@@ -477,6 +527,13 @@ bool TOposControl::Create()
     if (m_lib.Loaded())
         return true;
     return m_lib.Bind(m_path);
+}
+
+bool TZqPrinterLibrary::ConnectAtStart()
+{
+    m_handle = Prn_Connect("LPT1").value_or(0);
+    Prn_PrinterInit(0);
+    return m_handle != 0;
 }
 
 } // namespace devices

@@ -59,6 +59,11 @@ public:
     bool LoadZQEBSDK();
     bool LoadLfAcsC2New();
     bool LoadEHEScale();
+    bool LoadYouAnDll();
+    //! Loads ESC_SDK.dll once; false also when it was loaded before.
+    bool LoadEscSdkDll();
+    //! Loads ZQDeviceSDK.dll again on every call, after checking the file.
+    bool LoadZqDeviceSdkDll();
 
     //! The bank-terminal libraries, loaded again at every entry to the sale screen.
     bool LoadBankposLibrary();
@@ -121,6 +126,8 @@ public:
     //! These keep state for the process (the ACS-A280 port, the TPD108 open flag, the controls).
     TPosSdkLibrary &PosSdk() { return m_posSdk; }
     TTpd108Library &Tpd108() { return m_tpd108; }
+    TZqPrinterLibrary &ZqPrinter() { return m_zqPrinter; }
+    TEscSdkLibrary &EscSdk() { return m_escSdk; }
     TOposControl &OposCashDrawer() { return m_oposDrawer; }
     TOposControl &OposLineDisplay() { return m_oposDisplay; }
     TOposControl &LdcntLineDisplay() { return m_ldcntDisplay; }
@@ -138,6 +145,8 @@ private:
     bool m_sensorOpened = false;
     TPosSdkLibrary m_posSdk;
     TTpd108Library m_tpd108;
+    TZqPrinterLibrary m_zqPrinter;
+    TEscSdkLibrary m_escSdk;
     TOposControl m_oposDrawer;
     TOposControl m_oposDisplay;
     TOposControl m_ldcntDisplay;

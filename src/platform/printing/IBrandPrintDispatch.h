@@ -28,8 +28,11 @@ public:
                                     const std::string &printMode,
                                     bool pictures,
                                     bool defaultTemplate) = 0;
-    //! As PrintReportByBrand, for the label printers.
-    virtual bool PrintLabelByBrand(const std::string &printerName, IPrintableReport &report) = 0;
+    //! As PrintReportByBrand, for the label printers; `copies` labels where the printer
+    //! prints copies.
+    virtual bool PrintLabelByBrand(const std::string &printerName,
+                                   IPrintableReport &report,
+                                   int copies) = 0;
 };
 
 } // namespace platform::printing

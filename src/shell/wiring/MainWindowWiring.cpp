@@ -28,6 +28,7 @@
 #include "shell/wiring/RecognitionWiring.h"
 #include "shell/wiring/StockCheckWiring.h"
 #include "shell/wiring/VoiceWiring.h"
+#include "devices/PrintDeviceStarts.h"
 #include "checkout/box/WeixinPaySettings.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "params/payment/OnlinePayQueries.h"
@@ -412,6 +413,24 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         if (ISaleFrame *sale = p.model->SaleFrame())
             sale->StartRecognition();
     });
+
+    if (TDeviceModule *devices = steps.Devices()) {
+        TMainWindowEnv &printEnv = p.model->Env();
+        printEnv.StartSaleDevices = [previous = printEnv.StartSaleDevices, devices] {
+            if (previous)
+                previous();
+            if (const auto posConfig =
+                    params::HasSession() ? params::Session().PosConfig() : nullptr)
+                devices::RunPrintStarts(devices::PrintStartPoint::SaleTile, devices->Libraries(),
+                                        *posConfig);
+        };
+        printEnv.CloseExitDevices = [devices] {
+            if (const auto posConfig =
+                    params::HasSession() ? params::Session().PosConfig() : nullptr)
+                devices::RunPrintStarts(devices::PrintStartPoint::ExitTile, devices->Libraries(),
+                                        *posConfig);
+        };
+    }
 
     p.view = std::make_unique<TMainWindowView>(*p.model, p.timers.get());
     p.view->StopScale = [&p, devices = steps.Devices()] { StopScaleOnClose(devices, p.scale.get()); };

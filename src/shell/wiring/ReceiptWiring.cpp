@@ -4,6 +4,7 @@
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
+#include "devices/printing/vendor/OtherVendorPrintPaths.h"
 #include "params/items/ItemLookup.h"
 #include "params/lines/OrderLines.h"
 #include "params/members/CardLookups.h"
@@ -143,9 +144,31 @@ TReceiptPrinting::TReceiptPrinting(Parts parts, const platform::SettingsFile &se
             return session.TenantLists().Contains(config::tenantlist::LptPrintTrace,
                                                   session.BookCode());
         }});
-    m_dispatch = std::make_unique<devices::TBrandPrintDispatch>(*m_devices, [] {
-        return params::Session().PosConfig()->Printer;
-    });
+    if (m_parts.Libraries) {
+        const std::string bizerbaTextFrom =
+            settings.Read(kBizerbaTextFromBookKey).value_or("4843");
+        const std::string iSmartFolder = settings.Read(kISmartSystemFolderKey).value_or("");
+        m_vendor.reset(new devices::VendorPrintDevices{
+            *m_parts.Libraries, m_parts.ProgramDir, m_queue,
+            [bizerbaTextFrom, iSmartFolder] {
+                params::ISessionState &session = params::Session();
+                devices::VendorPrintSettings vendor;
+                if (const auto config = session.PosConfig()) {
+                    vendor.WinName = config->Printer.WinName;
+                    vendor.SystemType = config->SCalc.SystemType;
+                }
+                vendor.BookCode = session.BookCode();
+                vendor.WintecFewerFeed = session.TenantLists().Contains(
+                    config::tenantlist::WintecFewerFeedTenants, vendor.BookCode);
+                vendor.BizerbaTextFromBook = bizerbaTextFrom;
+                vendor.ISmartSystemFolder = iSmartFolder;
+                return vendor;
+            },
+            m_parts.Connector ? devices::ConnectorCommandSender(*m_parts.Connector)
+                              : std::function<bool(const std::string &)>()});
+    }
+    m_dispatch = std::make_unique<devices::TBrandPrintDispatch>(
+        *m_devices, [] { return params::Session().PosConfig()->Printer; }, m_vendor.get());
     m_environment.lookups = &m_lookups;
     m_environment.addresses = reports::ReceiptAddresses::FromSettings(settings);
     m_environment.testEnvironment = settings.Read("TestEnvironment").value_or("0") == "1";

@@ -6,6 +6,7 @@
 
 #include "devices/printing/BrandDispatch.h"
 #include "devices/printing/ReceiptPrintQueue.h"
+#include "devices/printing/vendor/VendorPrintDevices.h"
 #include "reports/receipt/ReceiptLookups.h"
 #include "reports/receipt/ReceiptPrinting.h"
 
@@ -64,6 +65,12 @@ public:
 
 //! The receipt output of the process. Install hands the dispatch to the report layer's
 //! environment and sets the receipt environment; the object must outlive every print.
+//! The settings (TillSettings.ini) of the vendor receipt paths: book codes that sort at or after
+//! this one print Bizerba receipts without a print mode as text ("4843" when not set), and the
+//! folder cleared before an iSmart print (none when not set).
+inline constexpr const char *kBizerbaTextFromBookKey = "BizerbaTextFromBook";
+inline constexpr const char *kISmartSystemFolderKey = "ISmartSystemFolder";
+
 class TReceiptPrinting
 {
 public:
@@ -79,6 +86,10 @@ public:
         //! numbers their payment client is made with; without both none is posted.
         core::BackgroundJobs *Jobs = nullptr;
         services::allpay::TRefundNumbers *RefundNumbers = nullptr;
+        //! The vendor printers' libraries and the scale connector; without the libraries every
+        //! vendor print is reported as failed.
+        devices::VendorLibraryRegistry *Libraries = nullptr;
+        devices::TClientDataModule *Connector = nullptr;
     };
 
     TReceiptPrinting(Parts parts, const platform::SettingsFile &settings);
@@ -96,6 +107,7 @@ private:
     Parts m_parts;
     devices::ReceiptPrintQueue m_queue;
     std::unique_ptr<devices::PortPrintDevices> m_devices;
+    std::unique_ptr<devices::VendorPrintDevices> m_vendor;
     std::unique_ptr<devices::TBrandPrintDispatch> m_dispatch;
     TTillReceiptLookups m_lookups;
     reports::ReceiptEnvironment m_environment;

@@ -1,0 +1,33 @@
+// The receipt and label printers' device starts: which vendor library is loaded or which port
+// opened, at program start, when the cashier opens the sale screen and when the cashier leaves
+// through the exit tile, each by the device the settings name.
+#pragma once
+
+#include "config/PosConfig.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
+
+#include <string>
+#include <vector>
+
+namespace devices {
+
+enum class PrintStartPoint { ProgramStart, SaleTile, ExitTile };
+
+struct PrintStartRow
+{
+    PrintStartPoint point;
+    //! What the row does (the log names it).
+    const char *action;
+    bool (*applies)(const config::TRetailPosConfig &settings);
+    void (*run)(VendorLibraryRegistry &libraries);
+};
+
+//! The rows in the order they run.
+const std::vector<PrintStartRow> &PrintStartRows();
+
+//! Runs the rows of one point that apply to the settings.
+void RunPrintStarts(PrintStartPoint point,
+                    VendorLibraryRegistry &libraries,
+                    const config::TRetailPosConfig &settings);
+
+} // namespace devices

@@ -1,0 +1,21 @@
+// Labels on the vendor label printers: the iSmart printer, the Bizerba scale's printer (one or
+// two) and the Wintec TP806. Each label is exported once as a picture (pos.1.bmp).
+#pragma once
+
+#include "devices/printing/vendor/VendorPrintDevices.h"
+
+namespace devices {
+
+//! The copies are not read: the printer prints one label.
+void PrintISmartLabel(VendorPrintDevices &devices, platform::printing::IPrintableReport &report);
+//! The copies are not read.
+void PrintBizerbaLabel(VendorPrintDevices &devices, platform::printing::IPrintableReport &report);
+//! Creates the TP806 printer object and opens its USB port on first use (a failed open is tried
+//! again on the next label), then prints the label `copies` times, each followed by a form
+//! feed. ESC_SDK.dll is loaded here when it is not loaded yet. A failure to create or open
+//! raises VendorPrintError after its log line.
+void PrintTp806Label(VendorPrintDevices &devices,
+                     platform::printing::IPrintableReport &report,
+                     int copies);
+
+} // namespace devices
