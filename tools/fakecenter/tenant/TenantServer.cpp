@@ -931,6 +931,12 @@ void AddCardRoutes(std::map<std::string, Route> &r)
             rows.push_back(page[static_cast<std::size_t>(i)]);
         return Envelope({{"totalCount", page.size()}, {"ticketSendDetails", {{"list", rows}}}});
     };
+    // The members' enterprise-WeChat states, "wecomCustomers" ({"<member>": {"display",
+    // "errorMessage"}}); a member not listed has no answer.
+    r["BizJsonRPC.checkWecomCustomer"] = [](Context &c) {
+        const json state = At(c.Tenant.DataSet("wecomCustomers"), Text(Param(c.Request, 1)));
+        return Envelope(state.is_object() ? state : json(nullptr));
+    };
     r["useCmccCoupon"] = [](Context &c) {
         const json &request = Param(c.Request, 1);
         json coupons = AsArray(c.Tenant.DataSet("cmccCoupons"));
