@@ -4,6 +4,7 @@
 #include "CheckoutFixture.h"
 #include "ScriptedDialogs.h"
 #include "calc/OrderUtils.h"
+#include "calc/coupons/CouponRules.h"
 #include "checkout/coupons/ApplyCouponsForPayType.h"
 #include "checkout/ports/IOrderCouponChooser.h"
 
@@ -38,11 +39,12 @@ protected:
         Remind(true);
         auto types = std::make_unique<model::TTicketParamArray>();
         for (const auto &[name, payments, daily] : {std::tuple{"十元券", "", 0}, std::tuple{"卡用券", "现金,储值卡", 0},
-                                                    std::tuple{"日限券", "", 2}}) {
+                                                    std::tuple{"日限券", "", 2},
+                                                    std::tuple{"商品十元", "", 0}}) {
             model::TTicketParam *type = types->Add();
             type->TicketName = name;
             type->TicketCode = name;
-            type->TicketCategory = "购物抵用券";
+            type->TicketCategory = std::string(name) == "商品十元" ? "商品券" : "购物抵用券";
             type->TicketValue = 10;
             type->PaymentTypes = payments;
             type->TicketDailyLimit = daily;
@@ -170,6 +172,24 @@ TEST_F(CouponStepTest, PickedCouponsJoinUnlessARuleRefusesThem)
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_EQ(CouponLines(*daily), c.lines);
     }
+}
+
+TEST_F(CouponStepTest, AnItemCouponLineThatDeductsNothingMustGo)
+{
+    // the item coupon joins an order it can deduct from; once the order's only item is
+    // cancelled it deducts nothing: the item-coupon check tells the cashier to remove it, the
+    // voucher check has nothing to say
+    PickingChooser chooser;
+    held = {{"G1", "商品十元"}};
+    auto order = MemberOrder();
+    EXPECT_TRUE(checkout::ApplyCouponsForPayType(*order, "第三方在线支付", "", Ports(chooser)));
+    ASSERT_EQ(CouponLines(*order), 1);
+    EXPECT_FALSE(calc::CheckItemCouponLines(*order, prompt));
+    (*order->GetPosOrderDetailArray())[0]->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateCancel()));
+    EXPECT_FALSE(calc::CheckVoucherCouponLines(*order, prompt));
+    prompt.ExpectMessage("消费券类型[商品十元]当前单据抵扣金额为[0.00]，请移除对应的消费券！");
+    EXPECT_TRUE(calc::CheckItemCouponLines(*order, prompt));
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

@@ -70,5 +70,33 @@ TEST_F(PayCodeMembersTest, ThePalmUsersPhoneSettingsAndNewMemberComeFromTheirSer
     EXPECT_EQ(log.Count("完成Corvid远程CRM发身份13800001111, oPALM1"), 1);
 }
 
+TEST_F(PayCodeMembersTest, TheMembersEnterpriseWechatStateSaysWhetherToConfirm)
+{
+    server.Tenant("4021").SetDataSet(
+        "wecomCustomers", {{"C1", {{"display", true}, {"errorMessage", "请先加入企业微信群"}}}, {"C2", {{"display", false}}}});
+    till.callers.Callers[services::TJsonCallerKind::Main] = &till.centre;
+    auto service = services::rpc::CoVipCustomerRpcService::Create(till.callers);
+    struct Case
+    {
+        const char *customer;
+        bool answered;
+        bool display;
+        const char *text;
+    };
+    for (const Case &c : {Case{"C1", true, true, "请先加入企业微信群"}, Case{"C2", true, false, ""},
+                          Case{"C3", false, false, ""}}) {
+        SCOPED_TRACE(c.customer);
+        const auto state = QueryWecomMember(*service, "4021", c.customer);
+        ASSERT_EQ(state != nullptr, c.answered);
+        if (state) {
+            EXPECT_EQ(state->Display, c.display);
+            EXPECT_EQ(state->ErrorMessage, c.text);
+        }
+        EXPECT_EQ(log.Count(std::string("完成获取企业微信会员") + c.customer), 1);
+    }
+    server.PlanFault("BizJsonRPC.checkWecomCustomer", fakecenter::TenantFault{});
+    EXPECT_EQ(QueryWecomMember(*service, "4021", "C1"), nullptr);
+}
+
 } // namespace
 } // namespace params::testing

@@ -289,25 +289,66 @@ bool CheckTicketCombination(const model::TPosOrder &order, const model::TTicketP
     return CheckTicketCombination(order, param, SessionPrompt());
 }
 
+namespace {
+
+//! Why a valid coupon line cannot stay on the order as it stands (its type is gone, it deducts
+//! nothing, its threshold is not met); empty when it can.
+std::string CouponLineUnusable(const model::TPosOrder &order, const model::TPosOrderDetail &line,
+                               TicketParamRef &param, double &spend)
+{
+    param = FindCouponLineParam(line);
+    if (!param)
+        return core::Format("消费券类型[%s]不存在，无法结账！", line.OrderDetailItem);
+    spend = CalcTicketDoorsillMoney(order, param);
+    if (std::fabs(spend) < 0.01)
+        return core::Format("消费券类型[%s]当前单据抵扣金额为[%f]，请移除对应的消费券！", param->TicketName, spend);
+    if (IsThresholdBelowLimit(*param, spend))
+        return core::Format("消费券类型[%s]必须指定商品最低消费金额达到[%f],当前消费金额[%f]元,还差[%f]元！",
+                            param->TicketName, param->TicketLimitMoney, spend, param->TicketLimitMoney - spend);
+    return {};
+}
+
+bool CouponLinesOfCategoryMustGo(const model::TPosOrder &order, const std::string &category, core::IPrompt &prompt)
+{
+    for (const model::TPosOrderDetail *line : GetOrderCouponLines(order)) {
+        TicketParamRef param;
+        double spend = 0;
+        const std::string why = CouponLineUnusable(order, *line, param, spend);
+        if (param && param->TicketCategory != category)
+            continue;
+        if (!param) {
+            // A line without a type cannot be told apart by its category; it goes whatever it was.
+            prompt.message(why);
+            return true;
+        }
+        if (!why.empty()) {
+            prompt.message(why);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool CheckVoucherCouponLines(const model::TPosOrder &order, core::IPrompt &prompt)
+{
+    return CouponLinesOfCategoryMustGo(order, "购物抵用券", prompt);
+}
+
+bool CheckItemCouponLines(const model::TPosOrder &order, core::IPrompt &prompt)
+{
+    return CouponLinesOfCategoryMustGo(order, "商品券", prompt);
+}
+
 bool CheckOrderCoupons(model::TPosOrder &order, bool allowAutoRemove, core::IPrompt &prompt)
 {
     for (const model::TPosOrderDetail *line : GetOrderCouponLines(std::as_const(order))) {
-        const auto param = FindCouponLineParam(*line);
-        if (!param) {
-            prompt.message(core::Format("消费券类型[%s]不存在，无法结账！", line->OrderDetailItem));
-            return false;
-        }
-        const double spend = CalcTicketDoorsillMoney(order, param);
-        if (std::fabs(spend) < 0.01) {
-            prompt.message(core::Format("消费券类型[%s]当前单据抵扣金额为[%f]，请移除对应的消费券！",
-                                        param->TicketName, spend));
-            return false;
-        }
-        if (IsThresholdBelowLimit(*param, spend)) {
-            prompt.message(core::Format(
-                "消费券类型[%s]必须指定商品最低消费金额达到[%f],当前消费金额[%f]元,还差[%f]元！",
-                param->TicketName, param->TicketLimitMoney, spend,
-                param->TicketLimitMoney - spend));
+        TicketParamRef param;
+        double spend = 0;
+        const std::string why = CouponLineUnusable(order, *line, param, spend);
+        if (!why.empty()) {
+            prompt.message(why);
             return false;
         }
         if (RefuseOverCount(order, *param, spend, prompt))

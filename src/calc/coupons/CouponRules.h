@@ -53,6 +53,11 @@ bool CheckTicketCombination(const model::TPosOrder &order, const model::TTicketP
 //! cancelled ones too, and the order recalculated) when `allowAutoRemove`, unless a platform
 //! coupon is among them; a partial deduction is asked about when `allowAutoRemove` and passes
 //! without a question otherwise. Refusals are shown and answered false.
+//! True when a valid shopping-voucher ("购物抵用券") or item-coupon ("商品券") line of the order
+//! must be removed before the payment: its type is gone, it deducts nothing, or its threshold
+//! is not met. The reason is shown.
+bool CheckVoucherCouponLines(const model::TPosOrder &order, core::IPrompt &prompt);
+bool CheckItemCouponLines(const model::TPosOrder &order, core::IPrompt &prompt);
 bool CheckOrderCoupons(model::TPosOrder &order, bool allowAutoRemove, core::IPrompt &prompt);
 bool CheckOrderCoupons(model::TPosOrder &order, bool allowAutoRemove);
 

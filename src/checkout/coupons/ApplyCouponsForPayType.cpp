@@ -13,6 +13,7 @@
 #include "params/coupons/TicketParams.h"
 #include "params/lines/OrderLines.h"
 #include "params/members/CardLookups.h"
+#include "params/switches/SaleSwitches.h"
 
 #include <algorithm>
 #include <sstream>
@@ -159,6 +160,10 @@ bool ApplyCouponsForPayType(model::TPosOrder &order, const std::string &payment,
     }
     calc::RecalcPosOrder(order, true, 0);
     order.UsedTicketNoDiscount = calc::IsMemberPriceExcluded(order);
+    if (params::OrderHasCouponCategory(&order, "购物抵用券"))
+        return !calc::CheckVoucherCouponLines(order, ports.Prompt);
+    if (params::OrderHasCouponCategory(&order, "商品券"))
+        return !calc::CheckItemCouponLines(order, ports.Prompt);
     return true;
 }
 

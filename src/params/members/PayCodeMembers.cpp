@@ -40,4 +40,14 @@ std::unique_ptr<model::TCustomerDTO> RegisterCenterMember(services::rpc::IMember
     return member;
 }
 
+std::unique_ptr<model::TWecomCustomerDTO> QueryWecomMember(services::rpc::IVipCustomerRpcService &service,
+                                                           const std::string &bookCode,
+                                                           const std::string &customerId)
+{
+    core::LogInfo(core::Format("开始获取企业微信会员%s", customerId));
+    auto answer = service.CheckWecomCustomer(bookCode, customerId);
+    core::LogInfo(core::Format("完成获取企业微信会员%s", customerId));
+    return answer;
+}
+
 } // namespace params

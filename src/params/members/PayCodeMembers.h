@@ -7,6 +7,7 @@
 #include "services/allpay/AllpayRpcService.h"
 #include "services/json/online/OnlinePayJson.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/rpc/VipCustomerRpcService.h"
 
 #include <memory>
 #include <string>
@@ -31,5 +32,11 @@ std::unique_ptr<model::TCustomerDTO> RegisterCenterMember(services::rpc::IMember
                                                           const std::string &bookCode, int branchNum,
                                                           const std::string &appId, const std::string &phone,
                                                           const std::string &openId);
+
+//! The member's enterprise-WeChat state: `Display` asks the cashier to confirm `ErrorMessage`.
+//! Null when the server has no answer (a failure included).
+std::unique_ptr<model::TWecomCustomerDTO> QueryWecomMember(services::rpc::IVipCustomerRpcService &service,
+                                                           const std::string &bookCode,
+                                                           const std::string &customerId);
 
 } // namespace params

@@ -31,6 +31,19 @@ std::optional<TCentreTicket> ReadTicket(const TJsonValue *result)
     return ticket;
 }
 
+//! The coupons of a member coupon page: "ticketSendDetails" as a list object or a bare array;
+//! an empty array for nil or a page without them.
+std::unique_ptr<model::TTicketSendDetailArray> ReadCustomerCouponPage(const TJsonValue *page)
+{
+    const TJsonValue *coupons = json::IsNil(page) || !page->is_object() ? nullptr
+                                                                        : json::Member(page, "ticketSendDetails");
+    if (coupons && coupons->is_array()) {
+        const TJsonValue wrapped = json::ListObject(*coupons);
+        return json::TTicketSendDetailJson::FromJsonList(&wrapped);
+    }
+    return json::TTicketSendDetailJson::FromJsonList(coupons);
+}
+
 class TCouponIssuers final : public ICouponIssuers
 {
 public:
@@ -156,6 +169,35 @@ public:
         use["consumeNum"] = consumeNum;
         return RunRpc<std::string>(m_provider, op, TRpcParams().Value(use),
                                    [](const IJsonRpcResult &r) { return ReadResultText(r); });
+    }
+
+    std::unique_ptr<model::TTicketSendDetailArray>
+    FindCustomerCouponsWithoutApplyBranch(const std::string &bookCode,
+                                          const std::string &customerId,
+                                          int cardUserNum,
+                                          int state,
+                                          int offset,
+                                          int limit,
+                                          const std::string &sortField,
+                                          const std::string &sortType,
+                                          core::TDateTime validFrom) override
+    {
+        static const TRpcOperation op =
+            Row(TJsonCallerKind::Crm, "CustomerRPC.findCustomerCouponsWithoutApplyBranch",
+                "findCustomerCouponsWithoutApplyBranch RPC ERROR：", 10000, 10000);
+        TJsonValue query = TJsonValue::object();
+        query["systemBookCode"] = bookCode;
+        query["customerId"] = customerId;
+        query["cardUserNum"] = cardUserNum;
+        query["state"] = state;
+        query["offset"] = offset;
+        query["limit"] = limit;
+        query["sortField"] = sortField;
+        query["sortType"] = sortType;
+        query["validDateFrom"] = json::DateObject(validFrom);
+        return RunRpc<std::unique_ptr<model::TTicketSendDetailArray>>(
+            m_provider, op, TRpcParams().Value(query),
+            [](const IJsonRpcResult &r) { return ReadCustomerCouponPage(r.GetResult()); });
     }
 
 private:

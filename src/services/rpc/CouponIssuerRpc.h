@@ -62,6 +62,20 @@ public:
                                                const std::string &customerId,
                                                const std::string &typeId,
                                                int consumeNum) = 0;
+    //! The member's coupons in a state ("CustomerRPC.findCustomerCouponsWithoutApplyBranch", CRM
+    //! caller, 10 s): one page of `limit` from `offset`, sorted by the field in the direction
+    //! ("DESC"), valid from the date on. Never null: empty when the reply has no list. Raises
+    //! on failure.
+    virtual std::unique_ptr<model::TTicketSendDetailArray>
+    FindCustomerCouponsWithoutApplyBranch(const std::string &bookCode,
+                                          const std::string &customerId,
+                                          int cardUserNum,
+                                          int state,
+                                          int offset,
+                                          int limit,
+                                          const std::string &sortField,
+                                          const std::string &sortType,
+                                          core::TDateTime validFrom) = 0;
 };
 
 //! The channel of the partner platform.

@@ -1,7 +1,9 @@
 #include "services/rpc/VipCustomerRpcService.h"
 
+#include "core/Logging.h"
 #include "services/json/cards/ConsumePointJson.h"
 #include "services/json/coupon/TicketSendDetailJson.h"
+#include "services/json/member/MemberDtoJson.h"
 #include "services/rpc/RpcRows.h"
 
 namespace services::rpc {
@@ -35,6 +37,23 @@ public:
                 .Value(json::TConsumePointJson::ToJsonList(points, true))
                 .Value(json::TTicketSendDetailJson::ToJsonList(coupons, true)),
             [](const IJsonRpcResult &r) { return json::TTicketSendDetailJson::FromJsonList(r.GetResult()); });
+    }
+
+    std::unique_ptr<model::TWecomCustomerDTO> CheckWecomCustomer(const std::string &bookCode,
+                                                                 const std::string &customerId) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Row(TJsonCallerKind::Main, "BizJsonRPC.checkWecomCustomer",
+                                    "BizJsonRPC.checkWecomCustomer RPC ERROR：", 30000, 30000);
+            row.Failure = TRpcFailure::Quiet;
+            return row;
+        }();
+        return RunRpc<std::unique_ptr<model::TWecomCustomerDTO>>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(customerId), [](const IJsonRpcResult &r) {
+                if (r.GetResult())
+                    core::LogDebug(IndentedAscii(*r.GetResult()));
+                return json::TWecomCustomerDTOJson::FromJson(r.GetResult());
+            });
     }
 
 private:

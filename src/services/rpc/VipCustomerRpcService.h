@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/cards.h"
+#include "model/memberdto.h"
 #include "model/promotions.h"
 #include "services/jsonrpc/RpcOperation.h"
 
@@ -23,6 +24,11 @@ public:
                                       const std::string &customerId,
                                       const model::TConsumePointArray &points,
                                       const model::TTicketSendDetailArray &coupons) = 0;
+    //! The member's enterprise-WeChat state ("BizJsonRPC.checkWecomCustomer"): whether the
+    //! cashier must confirm, and the text. Null when the reply has none; never raises (a failure
+    //! is logged and gives null).
+    virtual std::unique_ptr<model::TWecomCustomerDTO> CheckWecomCustomer(const std::string &bookCode,
+                                                                         const std::string &customerId) = 0;
 };
 
 namespace CoVipCustomerRpcService {

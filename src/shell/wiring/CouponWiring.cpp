@@ -10,6 +10,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/sync/LocalPosSynchService.h"
 #include "model/sales.h"
+#include "params/coupons/UsableTickets.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
@@ -134,6 +135,17 @@ services::rpc::CouponJobClients CouponJobClients()
         return std::make_unique<localdb::TLocalPosSynchService>();
     };
     return clients;
+}
+
+std::function<std::unique_ptr<model::TTicketSendDetailArray>(const model::TPosOrder &order)> TillUsableTicketsReader()
+{
+    return [](const model::TPosOrder &order) {
+        auto provider = services::rpc::HostCallerProvider();
+        auto centre = services::rpc::CoCouponIssuers::Create(*provider);
+        const params::ISessionState &session = params::Session();
+        return params::RemoteFindUsableTickets(*centre, session.BookCode(), session.BranchNum(), order.OrderCardUserNum,
+                                               order.CustomerId, 0, 0, session.Now());
+    };
 }
 
 } // namespace shell

@@ -2,7 +2,12 @@
 // write-off after the sale is stored, and the check of the coupon-centre coupons before it.
 #pragma once
 
+#include "model/promotions.h"
+#include "model/sales.h"
 #include "services/rpc/CouponJobs.h"
+
+#include <functional>
+#include <memory>
 
 namespace checkout {
 class AfterCommitServices;
@@ -27,5 +32,9 @@ services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &s
 //! The coupon jobs' clients: the coupon uploads over the host's callers, the local marks on
 //! the process's database. The jobs run on the application context's job pool.
 services::rpc::CouponJobClients CouponJobClients();
+
+//! The coupon step's reader of the member's usable coupons: the order's member and card at the
+//! session's tenant and branch, asked over the host's callers (valid from now).
+std::function<std::unique_ptr<model::TTicketSendDetailArray>(const model::TPosOrder &order)> TillUsableTicketsReader();
 
 } // namespace shell

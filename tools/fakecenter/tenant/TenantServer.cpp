@@ -916,6 +916,27 @@ void AddCardRoutes(std::map<std::string, Route> &r)
         c.Tenant.SetDataSet("couponConsumeCounts", counts);
         return Envelope(std::to_string(total));
     };
+    // The members' coupons, "memberCoupons" (coupon detail records with their "customerId"): a
+    // page of a member's coupons, as many as "limit" asks from "offset".
+    r["CustomerRPC.findCustomerCouponsWithoutApplyBranch"] = [](Context &c) {
+        const json &query = Param(c.Request, 0);
+        json page = json::array();
+        for (const json &coupon : AsArray(c.Tenant.DataSet("memberCoupons")))
+            if (Text(At(coupon, "customerId")) == Text(At(query, "customerId")))
+                page.push_back(coupon);
+        const long long offset = std::max(0LL, Integer(At(query, "offset")));
+        const long long limit = std::max(0LL, Integer(At(query, "limit")));
+        json rows = json::array();
+        for (long long i = offset; i < static_cast<long long>(page.size()) && i - offset < limit; ++i)
+            rows.push_back(page[static_cast<std::size_t>(i)]);
+        return Envelope({{"totalCount", page.size()}, {"ticketSendDetails", {{"list", rows}}}});
+    };
+    // The members' enterprise-WeChat states, "wecomCustomers" ({"<member>": {"display",
+    // "errorMessage"}}); a member not listed has no answer.
+    r["BizJsonRPC.checkWecomCustomer"] = [](Context &c) {
+        const json state = At(c.Tenant.DataSet("wecomCustomers"), Text(Param(c.Request, 1)));
+        return Envelope(state.is_object() ? state : json(nullptr));
+    };
     r["useCmccCoupon"] = [](Context &c) {
         const json &request = Param(c.Request, 1);
         json coupons = AsArray(c.Tenant.DataSet("cmccCoupons"));

@@ -1,0 +1,139 @@
+#include "checkout/online/OnlineMemberStep.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "model/sales.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <vector>
+
+namespace checkout::online {
+
+namespace {
+
+std::vector<std::string> MemberStepCodeParts(const std::string &code)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(code);
+    for (std::string part; std::getline(in, part, ',');)
+        parts.push_back(part);
+    if (!code.empty() && code.back() == ',')
+        parts.emplace_back();
+    return parts;
+}
+
+//! The palm's 7008 answer; the ids come from the device and are written as JSON texts.
+std::string MemberStepPalmReply(const std::string &sessionId, const std::string &messageId, int returnCode,
+                                const std::string &message, const std::string &userId)
+{
+    nlohmann::ordered_json body;
+    body["session_id"] = sessionId;
+    body["msg_id"] = messageId;
+    body["return_code"] = returnCode;
+    if (returnCode != 0)
+        body["return_msg"] = message;
+    body["is_member"] = true;
+    body["user_id"] = userId;
+    body["is_use_wxp"] = true;
+    return body.dump();
+}
+
+} // namespace
+
+std::string PayTypeOfCode(const std::string &payCode)
+{
+    const std::string head = payCode.substr(0, 2);
+    return head >= "10" && head <= "15" && head.size() == 2 ? "微信支付" : "支付宝";
+}
+
+TOnlineMemberStep::TOnlineMemberStep(TOnlineMemberPorts ports)
+    : m_ports(std::move(ports))
+{}
+
+void TOnlineMemberStep::ReplyToPalm(const std::string &body)
+{
+    if (!m_ports.SendPalmReply)
+        return;
+    try {
+        m_ports.SendPalmReply(body);
+        core::LogInfo("会员注册发送成功");
+    } catch (const std::exception &e) {
+        core::LogError(std::string("会员注册发送异常:") + e.what());
+    }
+}
+
+int TOnlineMemberStep::RegisterPalmMember(model::TPosOrder &, const std::string &openId,
+                                          const std::string &authorizationId, const std::string &sessionId,
+                                          const std::string &messageId)
+{
+    const auto fail = [&](const std::string &reply, const std::string &message) {
+        ReplyToPalm(MemberStepPalmReply(sessionId, messageId, 999, reply, "0"));
+        m_ports.Prompt.message(message);
+        return 5;
+    };
+    const std::string phone = m_ports.ReadPalmPhone ? m_ports.ReadPalmPhone(authorizationId, openId) : std::string();
+    core::LogInfo(core::Format("[刷掌]读取微信手机号码为[%s]", phone));
+    if (phone.size() != 11)
+        return fail("会员查询号码失败", "创建会员失败, 未读取到手机号码，请重试！");
+    const std::string appId = m_ports.ReadWeixinAppId ? m_ports.ReadWeixinAppId() : std::string();
+    if (appId.empty())
+        return fail("会员配置读取失败", "创建会员失败, 未读取到Appid，请重试！");
+    std::string memberId;
+    try {
+        memberId = m_ports.RegisterMember ? m_ports.RegisterMember(appId, phone, openId) : std::string();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("Corvid注册失败：") + e.what());
+        return fail("会员开通失败", "创建会员失败，请重试");
+    }
+    if (memberId.empty())
+        return fail("会员开通失败", "创建会员失败，请重试");
+    ReplyToPalm(MemberStepPalmReply(sessionId, messageId, 0, {}, memberId));
+    return 0;
+}
+
+TOnlineMemberStepResult TOnlineMemberStep::Run(const TOnlineMemberStepInput &input)
+{
+    TOnlineMemberStepResult result;
+    result.PayCode = input.PayCode;
+    result.PayType = input.PayType;
+    bool lookup = m_ports.LookupOn;
+    std::string payerId;
+    if (input.DeviceCode && input.BoxMode == 3 && !input.DeviceMember) {
+        const std::vector<std::string> parts = MemberStepCodeParts(input.PayCode);
+        result.PayCode = parts.empty() ? std::string() : parts[0];
+        payerId = parts.size() > 1 ? parts[1] : std::string();
+        lookup = lookup || !payerId.empty();
+    } else if (input.DeviceCode && input.DeviceMember && m_ports.PalmReady) {
+        const std::vector<std::string> parts = MemberStepCodeParts(input.PayCode);
+        if (parts.size() == 2) {
+            result.PayCode = parts[0];
+            payerId = parts[1];
+            lookup = lookup || !payerId.empty();
+        } else if (parts.size() == 5) {
+            result.PayCode = parts[0];
+            payerId = parts[1];
+            result.End = RegisterPalmMember(input.Order, parts[1], parts[2], parts[3], parts[4]);
+            if (result.End != 0)
+                return result;
+            lookup = true;
+        }
+    }
+    if (!lookup || result.PayCode.empty())
+        return result;
+
+    result.PayType = PayTypeOfCode(result.PayCode);
+    std::unique_ptr<model::TCardUser> card;
+    calc::TIdentifiedBy identifiedBy = calc::TIdentifiedBy::None;
+    int rank = -1;
+    const bool found = calc::IdentifyMemberByPayCode(input.Order, result.PayCode, result.PayType, card, identifiedBy,
+                                                     rank, payerId, m_ports.Members);
+    if (!found && m_ports.AskForUnreadMember && input.FromSaleScreen && m_ports.AutoConfirm
+        && !m_ports.AutoConfirm("未查询到会员，确定继续支付吗？"))
+        result.End = 2;
+    return result;
+}
+
+} // namespace checkout::online

@@ -1,0 +1,62 @@
+// The member step of an online settlement as the till runs it: the device parts of the code are
+// split off, a palm device's new member is registered at the member centre (the device hears
+// the outcome), and the member of the payment code is put on the order; a payer the service
+// could not read may have the cashier confirm that the payment goes on without a member.
+#pragma once
+
+#include "calc/members/QuickCardPay.h"
+#include "checkout/ports/IOnlineMemberStep.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace core {
+class IPrompt;
+}
+
+namespace checkout::online {
+
+struct TOnlineMemberPorts
+{
+    core::IPrompt &Prompt;
+    //! The member look-ups behind a pay code.
+    calc::TPayCodeMemberPorts Members;
+    //! The tenant looks members up by pay code (the book switch ENABLE_PAYCODE_QUERY_CUSTOMER).
+    bool LookupOn = false;
+    //! A WeChat palm device is configured and ready.
+    bool PalmReady = false;
+    //! The branch asks before paying for a payer whose identity could not be read.
+    bool AskForUnreadMember = false;
+    //! The palm user's phone ("error" when the service failed, empty when none).
+    std::function<std::string(const std::string &authorizationId, const std::string &openId)> ReadPalmPhone{};
+    //! The WeChat app id of the tenant's member settings; empty when there are none.
+    std::function<std::string()> ReadWeixinAppId{};
+    //! The member id made (or found) for the phone and OpenId; empty when none. May raise.
+    std::function<std::string(const std::string &appId, const std::string &phone, const std::string &openId)>
+        RegisterMember{};
+    //! Sends the palm device its 7008 answer (the JSON body); raises on failure.
+    std::function<void(const std::string &body)> SendPalmReply{};
+    //! Asks with a countdown that confirms by itself; true goes on.
+    std::function<bool(const std::string &question)> AutoConfirm{};
+};
+
+class TOnlineMemberStep final : public IOnlineMemberStep
+{
+public:
+    explicit TOnlineMemberStep(TOnlineMemberPorts ports);
+    TOnlineMemberStepResult Run(const TOnlineMemberStepInput &input) override;
+
+private:
+    //! Registers the palm's new member; 0 when the settlement goes on, 5 when it ends.
+    int RegisterPalmMember(model::TPosOrder &order, const std::string &openId, const std::string &authorizationId,
+                           const std::string &sessionId, const std::string &messageId);
+    void ReplyToPalm(const std::string &body);
+
+    TOnlineMemberPorts m_ports;
+};
+
+//! "微信支付" for codes starting "10" to "15", else "支付宝".
+std::string PayTypeOfCode(const std::string &payCode);
+
+} // namespace checkout::online
