@@ -293,9 +293,9 @@ void TSaleScreenModel::Checkout(int kind)
             ShowTip(core::Format("已选择销售员[%s]", chosen->EmployeeName));
         }
     }
-    FillOrderDetailsEmployee(m_current.get());
+    // The salesperson is written in the kit lines' pass: a long order is walked once for both.
     const int linesBefore = m_current->PeekPosOrderDetailArray() ? m_current->PeekPosOrderDetailArray()->Count() : 0;
-    if (!PrepareKitAndLotLines(*m_current))
+    if (!PrepareKitAndLotLines(*m_current, true))
         return;
     if ((m_current->PeekPosOrderDetailArray() ? m_current->PeekPosOrderDetailArray()->Count() : 0) != linesBefore)
         RefreshOrderView(m_current.get());

@@ -109,7 +109,7 @@ std::unique_ptr<model::TPosOrderKitDetail> KitLine(const model::TPosOrderDetail 
 
 } // namespace
 
-bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order)
+bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order, bool fillEmployee)
 {
     services::ILogContext &log = m_env.Session->Log();
     model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
@@ -118,11 +118,15 @@ bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order)
     const int storehouse = order.StorehouseNum;
     // One read of the item cache for the whole order: a long order asks it once per line.
     const params::TCachedItemNums cached;
+    const model::TState &cancelled = model::PosOrderDetailStateCancel();
     for (int row = 0; row < lines->Count(); ++row) {
         model::TPosOrderDetail *line = lines->GetItems(row);
-        if (!line || (line->PeekOrderDetailState()
-                      && model::StateContains(*line->PeekOrderDetailState(),
-                                              model::PosOrderDetailStateCancel())))
+        if (!line)
+            continue;
+        if (fillEmployee)
+            FillLineEmployee(*line, order);
+        if (const model::TState *state = line->PeekOrderDetailState();
+            state && model::StateContains(*state, cancelled))
             continue;
         // The type is read from the line's own copy of its item where it has one: the copy was
         // just made with the order, while the cached record is far away in memory, and a long
@@ -169,6 +173,9 @@ bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order)
                         throw std::runtime_error(std::string("RemoteReadPackageItem") + kNotBuiltText);
                     package = m_env.RemotePackage(line->OrderDetailPackageBar);
                 } catch (const std::exception &e) {
+                    // The lines after this one still get their salesperson.
+                    if (fillEmployee)
+                        FillOrderDetailsEmployee(&order);
                     m_env.Prompt->message(std::string("远程读取包装打印失败！") + e.what());
                     return false;
                 }

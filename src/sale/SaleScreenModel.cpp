@@ -559,13 +559,17 @@ void TSaleScreenModel::FillOrderDetailsEmployee(model::TPosOrder *order)
     if (!order || !order->PeekPosOrderDetailArray())
         return;
     model::TPosOrderDetailArray &lines = *order->PeekPosOrderDetailArray();
-    for (int i = 0; i < lines.Count(); ++i) {
-        model::TPosOrderDetail *line = lines[i];
-        line->EmployeeNum = order->EmployeeNum;
-        // Most lines already carry the name: a long order is then only read, not rewritten.
-        if (line->EmployeeName != order->OrderSoldBy)
-            line->EmployeeName = order->OrderSoldBy;
-    }
+    for (int i = 0; i < lines.Count(); ++i)
+        if (model::TPosOrderDetail *line = lines[i])
+            FillLineEmployee(*line, *order);
+}
+
+void TSaleScreenModel::FillLineEmployee(model::TPosOrderDetail &line, const model::TPosOrder &order)
+{
+    line.EmployeeNum = order.EmployeeNum;
+    // Most lines already carry the name: a long order is then only read, not rewritten.
+    if (line.EmployeeName != order.OrderSoldBy)
+        line.EmployeeName = order.OrderSoldBy;
 }
 
 // --- tips and modes --------------------------------------------------------------------------

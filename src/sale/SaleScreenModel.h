@@ -231,6 +231,7 @@ public:
     void FillOrderDetailRow(const model::TPosOrderDetail &line, int row);
     //! The saved salesperson on every line.
     static void FillOrderDetailsEmployee(model::TPosOrder *order);
+    static void FillLineEmployee(model::TPosOrderDetail &line, const model::TPosOrder &order);
 
     // --- tips and modes -----------------------------------------------------------------------
     void ShowDefaultTip();
@@ -430,8 +431,9 @@ public:
     void CardPaymentAction();
     void OtherAction();
     //! The kit lines of kit, package and graded lines before payment; false stops the checkout
-    //! (the message was shown).
-    bool PrepareKitAndLotLines(model::TPosOrder &order);
+    //! (the message was shown). With fillEmployee the lines also get the order's salesperson
+    //! (FillOrderDetailsEmployee) in the same pass.
+    bool PrepareKitAndLotLines(model::TPosOrder &order, bool fillEmployee = false);
     //! The last sale was settled (cleared by the next checkout).
     bool Paid = false;
 

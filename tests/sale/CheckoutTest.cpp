@@ -257,5 +257,42 @@ TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(CheckoutTest, KitLinesPassWritesTheSalespersonOnEveryLineEvenWhenItStops)
+{
+    FreeItem(21, 2.00);
+    FreeItem(22, 6.00).ItemType = 8;
+    PutCatalogue();
+    model::TPosOrder &order = Model().CurrentOrder();
+    order.OrderSoldBy = "李四";
+    order.EmployeeNum = 9;
+    auto lines = std::make_unique<model::TPosOrderDetailArray>();
+    auto plainLine = [&] {
+        model::TPosOrderDetail *line = lines->Add();
+        line->ItemNum = 21;
+        line->OrderDetailAmount = 1;
+        line->EmployeeName = "张三";
+        return line;
+    };
+    plainLine();
+    plainLine()->SetOrderDetailState(StateOf(model::PosOrderDetailStateCancel()));
+    lines->Add(nullptr);
+    model::TPosOrderDetail *package = plainLine();
+    package->ItemNum = 22;
+    package->OrderDetailPackageBar = "P-1";
+    plainLine();
+    order.SetPosOrderDetailArray(std::move(lines));
+
+    // The package line stops the pass (no remote read here); the lines after it still get the
+    // salesperson, the empty slot is passed over.
+    prompt.ExpectMessage("远程读取包装打印失败！RemoteReadPackageItem接口尚未实现！");
+    EXPECT_FALSE(Model().PrepareKitAndLotLines(order, true));
+    EXPECT_TRUE(prompt.AllAnswered());
+    const model::TPosOrderDetailArray &made = *order.PeekPosOrderDetailArray();
+    for (int i : {0, 1, 3, 4}) {
+        EXPECT_EQ(made.GetItems(i)->EmployeeName, "李四") << "line " << i;
+        EXPECT_EQ(made.GetItems(i)->EmployeeNum, 9) << "line " << i;
+    }
+}
+
 } // namespace
 } // namespace sale::testing
