@@ -41,6 +41,17 @@ private:
     params::testing::OnlinePayTill &m_till;
 };
 
+//! The reversal the test turns on and off.
+class SwitchedReversal final : public checkout::IOnlinePayReversal
+{
+public:
+    bool Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error) override
+    {
+        return Target && Target->Reverse(order, payNo, error);
+    }
+    checkout::IOnlinePayReversal *Target = nullptr;
+};
+
 class OnlinePaymentFlowTest : public OnlineCheckoutTest
 {
 protected:
@@ -82,11 +93,13 @@ protected:
     checkout::PendingAppealStore appealStore{dir.Path()};
     LedgerAppeal appeal{till};
     bool allpayConfigured = true;
+    checkout::AllpayOnlinePayReversal allpayReversal{till.Services(), appeal};
+    SwitchedReversal reversal;
     checkout::RecoveryParts recoveryParts{prompt, registry, devices, receipts, services, journal,
                                           orders, snapshots, appeal};
     checkout::AbnormalOrderRecovery recovery{recoveryParts};
     checkout::OnlinePaymentFlow flow{{prompt, registry, screen, orders, snapshots, payer, appeal, CommitParts(),
-                                      [this] { return allpayConfigured; }, nullptr, &recovery, nullptr,
+                                      [this] { return allpayConfigured; }, nullptr, &recovery, &reversal,
                                       [] { return std::string("MAC-1"); }}};
 };
 
@@ -172,23 +185,70 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
         const char *Name;
         bool CashierConfirms;
         int Result;
+        //! The cashier's giving up reverses the payment (its reply lost too).
+        bool Reverses = false;
+        bool ReversalReplyLost = false;
+        //! The reply refused with this code instead of lost.
+        int RefusalCode = 0;
+        //! The waits run out instead.
+        bool WaitsRunOut = false;
     };
     const Case cases[] = {
         {"confirmed", true, checkout::kOnlinePayPaid},
         {"given up", false, checkout::kOnlinePayCancelled},
+        {"given up and reversed", false, checkout::kOnlinePayCancelled, true},
+        {"reversal's reply lost", false, checkout::kOnlinePayCancelled, true, true},
+        {"code 12003", false, checkout::kOnlinePayCancelled, false, false, 12003},
+        {"code 12004", false, checkout::kOnlinePayCancelled, false, false, 12004},
+        {"waits run out", false, checkout::kOnlinePayCancelled, false, false, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         registry.ClearPendingAppealOrderNo();
-        server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+        reversal.Target = c.Reverses ? &allpayReversal : nullptr;
+        if (c.ReversalReplyLost)
+            server.PlanFault("payRpc.reverse", {TenantFault::Kind::DropBeforeReply});
+        if (c.RefusalCode) {
+            TenantFault refused{TenantFault::Kind::ResultCode};
+            refused.Code = c.RefusalCode;
+            refused.Message = "支付处理中";
+            server.PlanFault("payRpc.payByBarcode", refused);
+        } else if (c.WaitsRunOut) {
+            TenantFault slow{TenantFault::Kind::Delay};
+            slow.DelayMs = 1500;
+            server.PlanFault("payRpc.payByBarcode", slow);
+        } else {
+            server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+        }
         prompt.Expect(PromptKind::OrderConfirm).Answer(c.CashierConfirms);
-        checkout::OnlinePayOutcomeOfFlow outcome = Run(Sale());
+        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+        flow.PayOnline(Sale(), "", kPayCode, false,
+                       [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        if (c.WaitsRunOut) {
+            // no answer within 60 + 71 seconds: the question, never a failure
+            scheduler.Advance(std::chrono::seconds(130));
+            EXPECT_FALSE(got.has_value());
+            scheduler.Advance(std::chrono::seconds(1));
+        }
+        ASSERT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+        checkout::OnlinePayOutcomeOfFlow outcome = std::move(*got);
         ASSERT_EQ(outcome.Result, c.Result) << LogText();
+        if (c.WaitsRunOut) {
+            // the payment's late success never reaches the order given up
+            ASSERT_TRUE(dispatcher.RunUntil(
+                [this] { return LogText().find("在等待结束后到达") != std::string::npos; }, std::chrono::seconds(20)));
+        }
         ASSERT_NE(outcome.Order, nullptr);
         const std::string no = flow.OrigOrderNo();
         EXPECT_THAT(prompt.Shown().back().text,
                     HasSubstr(core::Format("单号：%s 金额12.50元 支付结果获取失败", no)));
-        EXPECT_TRUE(Ledger().Find("payment", no)) << "booked before the reply was lost";
+        const auto booked = Ledger().Find("payment", no);
+        if (c.RefusalCode) {
+            EXPECT_FALSE(booked);
+            continue;
+        }
+        ASSERT_TRUE(booked) << "booked before the reply was lost";
+        EXPECT_EQ(booked->State, c.Reverses ? "reversed" : "paid");
         auto stored = Stored(no);
         ASSERT_NE(stored, nullptr);
         if (c.CashierConfirms) {
@@ -197,6 +257,12 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
             EXPECT_FALSE(snapshots.Exists(no));
             EXPECT_EQ(registry.PendingAppealOrderNo(), "");
             EXPECT_THAT(LogTypes(), ::testing::Contains("支付结果调整/收银员确认调整为支付成功"));
+        } else if (c.Reverses) {
+            // nothing stays taken: no record left for the recovery
+            EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
+            EXPECT_FALSE(snapshots.Exists(no));
+            EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+            EXPECT_EQ(orders.GetTempPayment(no)->Count(), 0);
         } else {
             // voided, with everything the recovery needs kept
             EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");

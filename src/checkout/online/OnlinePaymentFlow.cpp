@@ -15,8 +15,10 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/sales.h"
+#include "params/payment/AllpayParam.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
+#include "services/allpay/AllpayRpcService.h"
 #include "services/json/order/OrderLogText.h"
 #include "services/posorder.h"
 
@@ -62,6 +64,37 @@ std::string PayTypeOfPayCode(const std::string &payCode)
     if (payCode.size() >= 2 && payCode[0] == '1' && payCode[1] >= '0' && payCode[1] <= '5')
         return "微信支付";
     return "支付宝";
+}
+
+AllpayOnlinePayReversal::AllpayOnlinePayReversal(params::TOnlinePayServices services, IOnlinePayAppeal &appeal)
+    : m_services(std::move(services))
+    , m_appeal(appeal)
+{}
+
+bool AllpayOnlinePayReversal::Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error)
+{
+    const auto param = m_services.AllpayParam ? m_services.AllpayParam() : params::GetAllpayParam();
+    if (!param || param->AppID.empty() || param->Secret.empty()) {
+        error = "请配置聚合支付！";
+        return false;
+    }
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        try {
+            auto result = m_services.Allpay()->Reverse(param->AppID, param->Secret, order.SystemBookCode,
+                                                       order.BranchNum, payNo, order.OrderOperator);
+            if (result && result->TradeState)
+                return true;
+            error = result ? result->AlipayResult : std::string("返回结果为null");
+        } catch (const std::exception &e) {
+            error = e.what();
+        }
+        // the reply was lost or refused: the appeal says whether the payment stands reversed
+        const OnlinePayAppealAnswer answer = m_appeal.QueryOnlinePayAppeal(payNo, order.OrderOperator);
+        if (answer.Error.find("已撤销") != std::string::npos)
+            return true;
+        core::LogWarn(core::Format("单据%s第%d次撤销未确认：%s", payNo, attempt, error));
+    }
+    return false;
 }
 
 OnlinePaymentFlow::OnlinePaymentFlow(OnlinePaymentFlowParts parts)
@@ -414,14 +447,16 @@ bool OnlinePaymentFlow::ConfirmByAppeal()
 void OnlinePaymentFlow::NotConfirmed(bool unknown)
 {
     model::TPosOrder &order = *m_order;
+    bool reversed = false;
     if (unknown && m_parts.Reversal) {
-        // Given up by the cashier: the payment must not stay taken while another tender is.
+        // Given up by the cashier: a payment that went through after all must not stay taken
+        // while the money is taken another way.
         std::string error;
-        if (m_parts.Reversal->Reverse(order, m_payOrderNo, error)) {
+        reversed = m_parts.Reversal->Reverse(order, m_payOrderNo, error);
+        if (reversed)
             core::LogInfo("单据" + m_payOrderNo + "线上支付已撤销");
-        } else {
+        else
             core::LogWarn("单据" + m_payOrderNo + "线上支付撤销失败：" + error);
-        }
     }
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;
@@ -434,11 +469,19 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
         payment.PaymentPosOrder.clear();
         temps->Add(std::unique_ptr<model::TPayment>(static_cast<model::TPayment *>(payment.Clone().release())));
     }
-    std::string error;
-    if (!m_parts.Snapshots.Write(m_origOrderNo, order, error))
-        core::LogWarn("单据快照重写失败：" + error);
-    if (temps->Count() > 0)
-        m_parts.Orders.SaveTempPayment(temps.get(), m_origOrderNo);
+    if (reversed) {
+        // nothing is left taken: no record for the recovery
+        m_parts.Snapshots.Delete(m_origOrderNo);
+        m_parts.Orders.SaveTempPayment(nullptr, m_origOrderNo);
+        if (m_parts.Registry.PendingAppealOrderNo() == m_origOrderNo)
+            m_parts.Registry.ClearPendingAppealOrderNo();
+    } else {
+        std::string error;
+        if (!m_parts.Snapshots.Write(m_origOrderNo, order, error))
+            core::LogWarn("单据快照重写失败：" + error);
+        if (temps->Count() > 0)
+            m_parts.Orders.SaveTempPayment(temps.get(), m_origOrderNo);
+    }
     if (m_savedHere) {
         auto voided = OnlineFlowClone(order);
         voided->GetPaymentArray()->Clear();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "checkout/settle/SettlementCommit.h"
+#include "params/payment/OnlinePayQueries.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,22 @@ class IOnlinePayReversal
 public:
     virtual ~IOnlinePayReversal() = default;
     virtual bool Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error) = 0;
+};
+
+//! The reversal at the aggregated payment service: `Reverse` with the same pay number; when
+//! its reply is lost or refused the appeal tells whether the payment stands reversed; at most
+//! three attempts.
+class AllpayOnlinePayReversal final : public IOnlinePayReversal
+{
+public:
+    static constexpr int kAttempts = 3;
+
+    AllpayOnlinePayReversal(params::TOnlinePayServices services, IOnlinePayAppeal &appeal);
+    bool Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error) override;
+
+private:
+    params::TOnlinePayServices m_services;
+    IOnlinePayAppeal &m_appeal;
 };
 
 struct OnlinePaymentFlowParts
