@@ -30,8 +30,8 @@ namespace shell {
 namespace {
 
 //! The payment screens of the checkout over the till's checkout entry: the quick cash screen,
-//! the payment screen, the change window and the evaluation prompt; the card and online
-//! settlements and the card medium choice are not in this till yet (their name and
+//! the payment screen, the online settlement, the change window and the evaluation prompt; the
+//! card settlement and the card medium choice are not in this till yet (their name and
 //! "接口尚未实现！", a cancelled payment).
 class TEntryPaymentScreens final : public sale::TPartialPaymentScreens
 {
@@ -53,6 +53,15 @@ public:
     {
         if (checkout::ICheckoutEntry *entry = Entry("ShowChangeWindow"))
             entry->ShowChangeWindow(order);
+    }
+    int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
+                                  int &step,
+                                  const std::string &payType,
+                                  const std::string &paymentCode,
+                                  int fromSaleScreen) override
+    {
+        checkout::ICheckoutEntry *entry = Entry("PayOnlineWithTouchPayment");
+        return entry ? entry->PayOnlineWithTouchPayment(order, step, payType, paymentCode, fromSaleScreen != 0) : 2;
     }
     int AskOrderEvaluation(const std::string &text) override
     {

@@ -85,6 +85,15 @@ public:
                                       const std::string &payTypeName,
                                       std::function<void(TPseudoPayResult)> done) = 0;
 
+    //! The online settlement ("线上结算") of the order with the buyer's code (`payType` empty:
+    //! from the code): 1 paid and settled (`order` is then the settled order), 5 stay on the
+    //! payment screen, anything else cancelled. `step` tells how far it came.
+    virtual int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
+                                          int &step,
+                                          const std::string &payType,
+                                          const std::string &payCode,
+                                          bool fromSaleScreen) = 0;
+
     //! The 触联 pay-code dialog of a card deposit paid through the 触联 channels: paid (the
     //! deposit then carries the channel in DepositPaymentTypeName), failed (nothing was
     //! charged) or unknown (the terminal must be checked before the deposit is charged again).

@@ -70,6 +70,17 @@ bool CheckoutEntries::PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> ord
     return false;
 }
 
+int CheckoutEntries::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
+                                               int &step,
+                                               const std::string &payType,
+                                               const std::string &payCode,
+                                               bool fromSaleScreen)
+{
+    if (!m_roads.OnlineSettlement)
+        return 2;
+    return m_roads.OnlineSettlement(order, step, payType, payCode, fromSaleScreen);
+}
+
 params::TerminalOutcome CheckoutEntries::ShowChulianDepositPay(model::TCardDeposit &deposit)
 {
     return m_roads.ChulianDeposit ? m_roads.ChulianDeposit(deposit) : params::TerminalOutcome::Failed;

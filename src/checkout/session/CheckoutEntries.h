@@ -29,6 +29,9 @@ struct CheckoutEntryRoads
                        std::function<void(TPseudoPayResult)> done)>
         PseudoOrderPay = {};
     std::function<params::TerminalOutcome(model::TCardDeposit &deposit)> ChulianDeposit = {};
+    std::function<int(std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
+                      const std::string &payCode, bool fromSaleScreen)>
+        OnlineSettlement = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -54,6 +57,11 @@ public:
     bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
                               const std::string &payTypeName,
                               std::function<void(TPseudoPayResult)> done) override;
+    int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
+                                  int &step,
+                                  const std::string &payType,
+                                  const std::string &payCode,
+                                  bool fromSaleScreen) override;
     params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }

@@ -1,6 +1,8 @@
 #include "shell/wiring/PaymentWiring.h"
 
 #include "checkout/online/CustomerScanCode.h"
+#include "checkout/online/OnlinePaymentFlow.h"
+#include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/views/OnlinePayProgressWindow.h"
 #include "checkout/views/BankInputDialog.h"
@@ -31,6 +33,9 @@
 #include "shell/DeviceModule.h"
 #include "shell/wiring/VoiceWiring.h"
 
+#include <QEventLoop>
+
+#include <optional>
 #include <utility>
 
 namespace shell {
@@ -140,7 +145,11 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
               }
               return payment->PayPseudoOrderOnline(std::move(order), payTypeName, std::move(done));
           },
-          [this](model::TCardDeposit &deposit) { return ShowChulianDepositPay(deposit); }})
+          [this](model::TCardDeposit &deposit) { return ShowChulianDepositPay(deposit); },
+          [this](std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
+                 const std::string &payCode, bool fromSaleScreen) {
+              return PayOnline(order, step, payType, payCode, fromSaleScreen);
+          }})
 {}
 
 params::TerminalOutcome TTillCheckout::ShowChulianDepositPay(model::TCardDeposit &deposit)
@@ -235,6 +244,53 @@ bool TTillCheckout::RecoverAbnormalOrder(model::TPosOrder &order,
                                   m_journal,        *m_orders,        m_snapshots, m_appeal};
     checkout::AbnormalOrderRecovery recovery(std::move(parts));
     return recovery.RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
+}
+
+int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
+                             int &step,
+                             const std::string &payType,
+                             const std::string &payCode,
+                             bool fromSaleScreen)
+{
+    if (!order)
+        return checkout::kOnlinePayCancelled;
+    checkout::PseudoOrderPayment *payer = nullptr;
+    params::TOnlinePayServices services;
+    try {
+        payer = &PseudoPay();
+        services = OnlinePayServices();
+    } catch (const std::exception &e) {
+        m_parts.Prompt.message(core::Format("线上支付失败：%s", e.what()));
+        return checkout::kOnlinePayCancelled;
+    }
+    m_orders = localdb::GetPOSOrderService(false);
+    checkout::AbnormalOrderRecovery recovery({m_parts.Prompt, m_parts.Registry, m_devices, m_receipts,
+                                              m_parts.Services, m_journal, *m_orders, m_snapshots, m_appeal});
+    checkout::AllpayOnlinePayReversal reversal(services, m_appeal);
+    checkout::SettlementParts commit{*m_orders, m_journal, m_devices, m_receipts, m_parts.Services, m_parts.Prompt};
+    commit.Registry = &m_parts.Registry;
+    checkout::OnlinePaymentFlow flow({m_parts.Prompt, m_parts.Registry, m_devices, *m_orders, m_snapshots, *payer,
+                                      m_appeal, commit,
+                                      [] {
+                                          const auto param = params::GetAllpayParam();
+                                          return param && !param->AppID.empty() && !param->Secret.empty();
+                                      },
+                                      nullptr, &recovery, &reversal});
+    // the sale screen waits for the answer; the flow's timers and the worker's result run
+    // in this loop
+    std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+    QEventLoop loop;
+    flow.PayOnline(std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release())),
+                   payType, payCode, fromSaleScreen, [&got, &loop](checkout::OnlinePayOutcomeOfFlow outcome) {
+                       got = std::move(outcome);
+                       loop.quit();
+                   });
+    if (!got)
+        loop.exec();
+    step = got->Step;
+    if (got->Result == checkout::kOnlinePayPaid && got->Order)
+        order = std::move(got->Order);
+    return got->Result;
 }
 
 bool TTillCheckout::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)

@@ -117,6 +117,11 @@ private:
     checkout::PaymentScreenParts ScreenParts();
     bool RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order);
+    int PayOnline(std::unique_ptr<model::TPosOrder> &order,
+                  int &step,
+                  const std::string &payType,
+                  const std::string &payCode,
+                  bool fromSaleScreen);
     bool Shortcuts() const { return m_parts.ShortcutsEnabled && m_parts.ShortcutsEnabled(); }
     static std::string RuyiSerial();
     checkout::TPayCodeParts PayCodeParts();

@@ -1,0 +1,547 @@
+#include "checkout/online/OnlinePaymentFlow.h"
+
+#include "calc/OrderTotals.h"
+#include "checkout/online/OnlinePayProgressModel.h"
+#include "checkout/online/PseudoOrderPayment.h"
+#include "checkout/ports/ICheckoutDevices.h"
+#include "checkout/ports/IOnlineMemberStep.h"
+#include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/session/CheckoutRegistry.h"
+#include "checkout/snapshot/AbnormalOrderRecovery.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
+#include "core/ErrorTexts.h"
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "model/sales.h"
+#include "params/payment/AllpayParam.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/SessionState.h"
+#include "services/allpay/AllpayRpcService.h"
+#include "services/json/order/OrderLogText.h"
+#include "services/posorder.h"
+
+#include <cmath>
+#include <utility>
+
+namespace checkout {
+
+namespace {
+
+constexpr double kOnlineFlowTolerance = 0.001;
+
+std::unique_ptr<model::TPosOrder> OnlineFlowClone(const model::TPosOrder &order)
+{
+    return std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order.Clone().release()));
+}
+
+bool OnlineFlowHasPayments(model::TPosOrder &order)
+{
+    return order.GetPaymentArray()->Count() > 0;
+}
+
+void OnlineFlowRemoveOnlinePayments(model::TPosOrder &order)
+{
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    for (int i = payments->Count() - 1; i >= 0; --i)
+        if (core::IsOnlinePaymentType(payments->GetItems(i)->PaymentPayBy))
+            payments->Delete(i);
+}
+
+std::string OnlineFlowUserName()
+{
+    if (!params::HasSession())
+        return {};
+    auto user = params::Session().ActiveUser();
+    return user ? user->AppUserName : std::string();
+}
+
+} // namespace
+
+std::string PayTypeOfPayCode(const std::string &payCode)
+{
+    if (payCode.size() >= 2 && payCode[0] == '1' && payCode[1] >= '0' && payCode[1] <= '5')
+        return "微信支付";
+    return "支付宝";
+}
+
+AllpayOnlinePayReversal::AllpayOnlinePayReversal(params::TOnlinePayServices services, IOnlinePayAppeal &appeal)
+    : m_services(std::move(services))
+    , m_appeal(appeal)
+{}
+
+bool AllpayOnlinePayReversal::Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error)
+{
+    const auto param = m_services.AllpayParam ? m_services.AllpayParam() : params::GetAllpayParam();
+    if (!param || param->AppID.empty() || param->Secret.empty()) {
+        error = "请配置聚合支付！";
+        return false;
+    }
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        try {
+            auto result = m_services.Allpay()->Reverse(param->AppID, param->Secret, order.SystemBookCode,
+                                                       order.BranchNum, payNo, order.OrderOperator);
+            if (result && result->TradeState)
+                return true;
+            error = result ? result->AlipayResult : std::string("返回结果为null");
+        } catch (const std::exception &e) {
+            error = e.what();
+        }
+        // the reply was lost or refused: the appeal says whether the payment stands reversed
+        const OnlinePayAppealAnswer answer = m_appeal.QueryOnlinePayAppeal(payNo, order.OrderOperator);
+        if (answer.Error.find("已撤销") != std::string::npos)
+            return true;
+        core::LogWarn(core::Format("单据%s第%d次撤销未确认：%s", payNo, attempt, error));
+    }
+    return false;
+}
+
+OnlinePaymentFlow::OnlinePaymentFlow(OnlinePaymentFlowParts parts)
+    : m_parts(std::move(parts))
+{}
+
+OnlinePaymentFlow::~OnlinePaymentFlow()
+{
+    *m_alive = false;
+}
+
+void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
+                                  const std::string &payType,
+                                  const std::string &payCode,
+                                  bool fromSaleScreen,
+                                  TDone done)
+{
+    if (m_done || !order) {
+        // a second entry while one runs is refused silently
+        OnlinePayOutcomeOfFlow refused;
+        refused.Order = std::move(order);
+        done(std::move(refused));
+        return;
+    }
+    m_done = std::move(done);
+    m_order = std::move(order);
+    m_step = 0;
+    m_savedHere = false;
+    m_payOrderNo.clear();
+    m_origOrderNo = m_order->OrderNo;
+    try {
+        if (!Prepare(payType, payCode, fromSaleScreen))
+            return;
+    } catch (const std::exception &error) {
+        core::LogError(std::string("线上支付失败：") + error.what());
+        m_parts.Prompt.message(core::Format("线上支付失败：%s", core::TranslateDbErrorText(error.what())));
+        End(kOnlinePayCancelled);
+        return;
+    }
+    auto sent = OnlineFlowClone(*m_order);
+    core::LogInfo(core::Format("开始线上支付：AStep:%d", m_step));
+    m_step = 4;
+    m_parts.Payer.PayPseudoOrderOnline(std::move(sent), m_payType,
+                                       [this, alive = m_alive](TPseudoPayResult result) {
+                                           if (*alive)
+                                               Received(std::move(result));
+                                       });
+}
+
+bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &payCode, bool fromSaleScreen)
+{
+    model::TPosOrder &order = *m_order;
+    const double balance = order.OrderBalance;
+    if (balance < -kOnlineFlowTolerance) {
+        m_parts.Prompt.message("暂不支持线上支付退款！");
+        End(kOnlinePayCancelled);
+        return false;
+    }
+    if (std::fabs(balance) <= kOnlineFlowTolerance && OnlineFlowHasPayments(order)) {
+        m_parts.Prompt.message("账单已经选择其他结算方式，需要点击确认支付！");
+        End(kOnlinePayStay);
+        return false;
+    }
+    if (m_parts.AllpayConfigured && !m_parts.AllpayConfigured()) {
+        m_parts.Prompt.message("请配置聚合支付！");
+        End(kOnlinePayCancelled);
+        return false;
+    }
+
+    // An earlier payment of this order may have gone through: its appeal comes before any
+    // new payment, so the customer never pays twice.
+    const std::string pending = m_parts.Registry.PendingAppealOrderNo();
+    if (!pending.empty() && m_parts.Recovery) {
+        core::LogInfo("开始单边账申述:" + pending);
+        auto copy = OnlineFlowClone(order);
+        if (m_parts.Recovery->RecoverAbnormalOrder(*copy, false, pending, true)) {
+            m_parts.Prompt.message("该订单已有支付交易成功，无需继续支付, 并完成订单结算");
+            core::LogInfo("完成单边账申述历程:" + pending);
+            m_parts.Registry.ClearPendingAppealOrderNo();
+            if (m_parts.Recovery->Settled())
+                m_order = OnlineFlowClone(*m_parts.Recovery->Settled());
+            End(kOnlinePayPaid);
+            return false;
+        }
+        core::LogInfo("单边账申述失败:" + pending);
+        if (pending != order.OrderNo)
+            m_parts.Registry.ClearPendingAppealOrderNo();
+    }
+
+    m_step = 1;
+    core::LogInfo("开始线上结算录入付款:" + order.OrderNo);
+    m_parts.Devices.ShowCustomerScreenPayPrompt("请出示付款码！", balance);
+    if (payCode.empty()) {
+        m_parts.Devices.ShowCustomerScreenPayState("取消支付！");
+        End(kOnlinePayStay);
+        return false;
+    }
+    std::string code = payCode;
+    m_payType = payType.empty() ? PayTypeOfPayCode(code) : payType;
+    std::string oneCodeToken;
+    if (m_payType.find("银联一码付") != std::string::npos) {
+        const std::string prefix = "银联一码付,";
+        if (m_payType.size() > prefix.size())
+            oneCodeToken = m_payType.substr(prefix.size());
+        m_payType = "银联一码付";
+    }
+    core::LogInfo(core::Format("完成线上结算录入付款: AStep:%d", m_step));
+    m_step = 2;
+
+    bool paidByCard = false;
+    if (m_parts.MemberStep) {
+        TOnlineMemberStepInput input{order, code, m_payType};
+        input.FromSaleScreen = fromSaleScreen;
+        TOnlineMemberStepResult member = m_parts.MemberStep->Run(input);
+        if (member.End != 0) {
+            End(member.End);
+            return false;
+        }
+        paidByCard = member.PaidByCard;
+        if (!member.PayCode.empty())
+            code = member.PayCode;
+        if (!member.PayType.empty())
+            m_payType = member.PayType;
+    }
+    m_step = 3;
+
+    if (!PrepareNumber())
+        return false;
+    return PreparePayment(code, oneCodeToken, paidByCard);
+}
+
+bool OnlinePaymentFlow::PreparePayment(const std::string &code, const std::string &oneCodeToken, bool paidByCard)
+{
+    // the order saved for the payment replaced the caller's
+    model::TPosOrder &order = *m_order;
+    OnlineFlowRemoveOnlinePayments(order);
+    calc::RecalcPosOrder(order, false, 0);
+    m_amount = order.OrderBalance;
+    const std::string user = OnlineFlowUserName();
+    const core::TDateTime now = params::HasSession() ? params::Session().Now() : core::Now();
+    order.OrderTime = now;
+    order.OrderMachine = m_parts.MachineId ? m_parts.MachineId() : std::string();
+    order.OrderPayee = user;
+    order.OrderTotalInvoice = 0;
+    if (m_amount <= kOnlineFlowTolerance) {
+        if (m_amount < -kOnlineFlowTolerance) {
+            core::LogWarn(core::Format("支付单据号[%s]已付[%f]未付[%f]，支付金额异常，请退出后重新结账！",
+                                       order.OrderNo, order.OrderPaymentMoney, m_amount));
+            m_parts.Prompt.message("单据支付金额异常，请先录入会员，再进行结账！");
+            End(kOnlinePayCancelled);
+            return false;
+        }
+        // the order is paid by what it holds already (the member's card, points, coupons)
+        if (!OnlineFlowHasPayments(order) && !paidByCard) {
+            if (!m_parts.Prompt.confirm("0元账单确定现金结算吗？\r\n点击【确定】继续结算，点击【取消】取消本次结算。")) {
+                End(kOnlinePayCancelled);
+                return false;
+            }
+            model::TPayment *cash = order.GetPaymentArray()->Add();
+            cash->SystemBookCode = order.SystemBookCode;
+            cash->BranchNum = order.BranchNum;
+            cash->ShiftTableNum = order.ShiftTableNum;
+            cash->ShiftTableBizday = order.ShiftTableBizDay;
+            cash->PaymentPayBy = "现金";
+            cash->PaymentAuditor = "现金0元账单";
+            cash->PaymentTime = now;
+            cash->PaymentMachine = order.OrderMachine;
+        }
+        core::LogInfo("线上支付金额0, 对应支付方式：" + std::to_string(order.GetPaymentArray()->Count()));
+        Settle();
+        return false;
+    }
+
+    core::LogInfo(core::Format("线上支付金额：%.2f", m_amount));
+    model::TPayment *online = order.GetPaymentArray()->Add();
+    online->SystemBookCode = order.SystemBookCode;
+    online->BranchNum = order.BranchNum;
+    if (params::HasSession()) {
+        if (auto shift = params::Session().ActiveShift()) {
+            online->ShiftTableNum = shift->ShiftTableNum;
+            online->ShiftTableBizday = shift->ShiftTableBizday;
+        }
+    }
+    if (online->ShiftTableNum == 0) {
+        online->ShiftTableNum = order.ShiftTableNum;
+        online->ShiftTableBizday = order.ShiftTableBizDay;
+    }
+    online->PaymentPayBy = m_payType;
+    online->PaymentTime = now;
+    online->PaymentReceive = online->PaymentMoney = online->PaymentPaid = m_amount;
+    online->PaymentChange = online->PaymentBalance = 0;
+    online->PaymentMachine = order.OrderMachine;
+    online->PaymentBillNo = code;
+    online->PaymentAcctNO = m_payOrderNo;
+    online->PaymentUuid = oneCodeToken;
+    calc::RecalcPosOrder(order, false, 0);
+    if (std::fabs(order.OrderBalance) > kOnlineFlowTolerance) {
+        const bool shortfall = order.OrderBalance > 0;
+        core::LogWarn(core::Format(shortfall ? "单据号[%s]已付[%f]未付[%f]，支付金额不足，请退出后重新结账！"
+                                             : "单据号[%s]已付[%f]未付[%f]，支付金额异常，请退出后重新结账！",
+                                   order.OrderNo, order.OrderPaymentMoney, order.OrderBalance));
+        core::LogWarn("异常单据：" + services::json::OrderLogText(order));
+        m_parts.Prompt.message(shortfall ? "支付金额不足，请退出后重新结账！" : "支付金额异常，请退出后重新结账！");
+        End(kOnlinePayCancelled);
+        return false;
+    }
+
+    std::string error;
+    if (!WriteRecords(error)) {
+        m_parts.Prompt.message(core::Format("线上支付前保存单据快照失败：%s", error));
+        End(kOnlinePayCancelled);
+        return false;
+    }
+    m_step = 5;
+    return true;
+}
+
+bool OnlinePaymentFlow::PrepareNumber()
+{
+    model::TPosOrder &order = *m_order;
+    if (!order.OrderNo.empty()) {
+        m_origOrderNo = order.OrderNo;
+        order.OriOrderNo = order.OrderNo;
+        if (!m_parts.Registry.IsOnlinePayOrderNoUsed(order.OrderNo)) {
+            m_parts.Registry.AddUsedOnlinePayOrderNo(order.OrderNo);
+            m_payOrderNo = order.OrderNo;
+        } else {
+            // sent before in this run: the payment service would take it for the same payment
+            order.OrderPayNo = m_parts.Registry.NextOrderNoSuffix();
+            order.OrderNo += order.OrderPayNo;
+            m_payOrderNo = order.OrderNo;
+        }
+        return true;
+    }
+    core::LogInfo("开始保存单据处理");
+    std::unique_ptr<model::TPaymentArray> payments(
+        static_cast<model::TPaymentArray *>(order.GetPaymentArray()->Clone().release()));
+    std::unique_ptr<model::TPosOrder> saved = m_parts.Orders.SaveOrUpdate(&order);
+    if (!saved)
+        throw core::Exception("保存单据失败");
+    saved->EnableOpenCashBox = order.EnableOpenCashBox;
+    saved->DefaultPointMultiple = order.DefaultPointMultiple;
+    saved->CardPoint = order.CardPoint;
+    saved->SetPaymentArray(std::move(payments));
+    m_order = std::move(saved);
+    m_savedHere = true;
+    m_origOrderNo = m_payOrderNo = m_order->OrderNo;
+    m_order->OriOrderNo = m_order->OrderNo;
+    m_parts.Registry.AddUsedOnlinePayOrderNo(m_payOrderNo);
+    core::LogInfo("完成保存单据处理：" + m_payOrderNo);
+    return true;
+}
+
+bool OnlinePaymentFlow::WriteRecords(std::string &error)
+{
+    // Before any money can move: the pay number, the snapshot and the pending appeal.
+    if (!m_parts.Snapshots.AddPayNo(m_origOrderNo, m_payOrderNo, error))
+        return false;
+    // the snapshot holds the order under its own number; its pay numbers sit beside it
+    const std::string sentNo = m_order->OrderNo;
+    m_order->OrderNo = m_origOrderNo;
+    const bool written = m_parts.Snapshots.Write(m_origOrderNo, *m_order, error);
+    m_order->OrderNo = sentNo;
+    if (!written)
+        return false;
+    if (!m_parts.Registry.SetPendingAppealOrderNo(m_origOrderNo)) {
+        error = "未能记录待申述单据";
+        return false;
+    }
+    return true;
+}
+
+void OnlinePaymentFlow::Received(TPseudoPayResult result)
+{
+    m_step = 6;
+    try {
+        if (result.Answer == PseudoPayAnswer::Paid) {
+            core::LogInfo(core::Format("收到支付结果：True;AStep:%d", m_step));
+            if (result.Order)
+                m_order = std::move(result.Order);
+            Settle();
+            return;
+        }
+        core::LogInfo(m_payType + core::Format("支付失败[%s][%s]", result.Code, result.Message));
+        const bool unknown = result.Answer == PseudoPayAnswer::Unknown || result.Code == "12003"
+                             || result.Code == "12004";
+        if (unknown) {
+            if (ConfirmByAppeal()) {
+                Settle();
+                return;
+            }
+        } else {
+            m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
+        }
+        NotConfirmed(unknown);
+    } catch (const std::exception &error) {
+        core::LogError(std::string("线上支付失败：") + error.what());
+        m_parts.Prompt.message(core::Format("线上支付失败：%s", core::TranslateDbErrorText(error.what())));
+        End(kOnlinePayCancelled);
+    }
+}
+
+bool OnlinePaymentFlow::ConfirmByAppeal()
+{
+    model::TPosOrder &order = *m_order;
+    if (!m_parts.Prompt.orderConfirm(core::Format(
+            "单号：%s 金额%.2f元 支付结果获取失败，核实客人手机上已支付成功请按【确定】再次检测,无法核实请按【取消】返回重新结算！",
+            m_payOrderNo, m_amount)))
+        return false;
+    const OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, order.OrderOperator);
+    if (!answer.Error.empty()) {
+        m_parts.Prompt.message(core::Format("[调整已收款失败]原因：%s", answer.Error));
+        return false;
+    }
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    for (int i = 0; i < payments->Count(); ++i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
+            continue;
+        if (std::fabs(answer.PaidMoney) > kOnlineFlowTolerance
+            && std::fabs(answer.PaidMoney - payment.PaymentMoney) > kOnlineFlowTolerance) {
+            const std::string text =
+                core::Format("申述账单金额%.2f，实际账单金额%.2f元。", payment.PaymentMoney, answer.PaidMoney);
+            core::LogInfo(text);
+            m_parts.Prompt.message(text);
+            return false;
+        }
+    }
+    core::LogInfo(core::Format("单据号[%s]收银确认为支付成功。", order.OrderNo));
+    order.OrderMemo = FirstCharacters(order.OrderMemo.empty() ? std::string("由收银员确认为支付成功")
+                                                              : order.OrderMemo + "; 由收银员确认为支付成功",
+                                      200);
+    order.TransactionNo = answer.TransactionNo;
+    params::WriteRetailPosLog("支付结果调整", 0, "", m_amount, "收银员确认调整为支付成功", "", order.OrderNo, 0, 0, 0);
+    for (int i = 0; i < payments->Count(); ++i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
+            continue;
+        if (answer.Channel == "建行龙支付")
+            payment.PaymentPayBy = answer.Channel;
+        payment.PaymentAcctNO = "POS消费";
+        payment.PaymentBillNo = order.OrderNo;
+        if (answer.ReceivedMoney > kOnlineFlowTolerance
+            && std::fabs(answer.ReceivedMoney - answer.PaidMoney) > kOnlineFlowTolerance)
+            order.OrderOnlineDiscount += answer.PaidMoney - answer.ReceivedMoney;
+    }
+    return true;
+}
+
+void OnlinePaymentFlow::NotConfirmed(bool unknown)
+{
+    model::TPosOrder &order = *m_order;
+    bool reversed = false;
+    if (unknown && m_parts.Reversal) {
+        // Given up by the cashier: a payment that went through after all must not stay taken
+        // while the money is taken another way.
+        std::string error;
+        reversed = m_parts.Reversal->Reverse(order, m_payOrderNo, error);
+        if (reversed)
+            core::LogInfo("单据" + m_payOrderNo + "线上支付已撤销");
+        else
+            core::LogWarn("单据" + m_payOrderNo + "线上支付撤销失败：" + error);
+    }
+    core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
+    order.OrderNo = m_origOrderNo;
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    auto temps = std::make_unique<model::TPaymentArray>();
+    for (int i = 0; i < payments->Count(); ++i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
+            continue;
+        payment.PaymentPosOrder.clear();
+        temps->Add(std::unique_ptr<model::TPayment>(static_cast<model::TPayment *>(payment.Clone().release())));
+    }
+    if (reversed) {
+        // nothing is left taken: no record for the recovery
+        m_parts.Snapshots.Delete(m_origOrderNo);
+        m_parts.Orders.SaveTempPayment(nullptr, m_origOrderNo);
+        if (m_parts.Registry.PendingAppealOrderNo() == m_origOrderNo)
+            m_parts.Registry.ClearPendingAppealOrderNo();
+    } else {
+        std::string error;
+        if (!m_parts.Snapshots.Write(m_origOrderNo, order, error))
+            core::LogWarn("单据快照重写失败：" + error);
+        if (temps->Count() > 0)
+            m_parts.Orders.SaveTempPayment(temps.get(), m_origOrderNo);
+    }
+    if (m_savedHere) {
+        auto voided = OnlineFlowClone(order);
+        voided->GetPaymentArray()->Clear();
+        voided->OrderPayee = OnlineFlowUserName();
+        voided->OrderMemo = "线上付款失败，系统自动取消";
+        voided->OrderPayNo.clear();
+        m_parts.Orders.DoVoid(voided.get());
+        params::WriteRetailPosLog("整单取消", 0, "", m_amount, "线上付款失败，系统自动取消", "", m_origOrderNo, 0, 0, 0);
+    }
+    m_parts.Devices.ShowCustomerScreenPayState("支付失败！");
+    End(kOnlinePayCancelled);
+}
+
+void OnlinePaymentFlow::Settle()
+{
+    m_step = 7;
+    model::TPosOrder &order = *m_order;
+    order.OrderNo = m_origOrderNo.empty() ? order.OrderNo : m_origOrderNo;
+    SettleRequest request;
+    request.OpenDrawer = OpensDrawerBeforeCommit(order);
+    request.Received = order.OrderPaymentMoney;
+    request.CheckoutOrder = &order;
+    SettlementCommit commit(m_parts.Commit);
+    CommitResult result = commit.Run(order, request);
+    switch (result.Status) {
+    case CommitStatus::Settled:
+    case CommitStatus::SettledWithWarning:
+        m_step = 16;
+        m_parts.Registry.ClearPendingAppealOrderNo();
+        m_parts.Snapshots.Delete(m_origOrderNo);
+        if (result.Saved)
+            m_order = std::move(result.Saved);
+        End(kOnlinePayPaid);
+        return;
+    case CommitStatus::Reversed:
+        End(kOnlinePayCancelled);
+        return;
+    case CommitStatus::Refused:
+    case CommitStatus::Failed:
+    case CommitStatus::FailedRemote:
+        break;
+    }
+    // The money is taken: the snapshot, the temporary payments and the pending appeal stay, so
+    // the recovery settles the sale; the cashier must not take the money again.
+    m_step = 8;
+    m_parts.Prompt.message(core::Format("支付后结账失败：%s\r\n顾客已付款，系统将自动补结账，请勿重复收款！",
+                                        result.Warnings.empty() ? std::string() : result.Warnings.back()));
+    End(kOnlinePayPaid);
+}
+
+void OnlinePaymentFlow::End(int result)
+{
+    OnlinePayOutcomeOfFlow outcome;
+    outcome.Result = result;
+    outcome.Step = m_step;
+    outcome.Order = std::move(m_order);
+    TDone done = std::move(m_done);
+    m_done = nullptr;
+    if (done)
+        done(std::move(outcome));
+}
+
+} // namespace checkout

@@ -1,0 +1,153 @@
+// The online settlement of a sale order ("线上结算"): the open balance paid with the buyer's
+// payment code through the payment worker, then the order settled as the payment screen does.
+// It runs on the user-interface thread as a state machine: the waits for the worker are the
+// timers of PseudoOrderPayment, never a loop that sleeps, and only the result of the attempt
+// awaited reaches the order. Money never moves before the till holds its record on disk: the
+// order saved (its number fixed), the pay number in the snapshot's list, the snapshot itself
+// and the pending appeal. An order whose number has a pending appeal is appealed before it is
+// paid again, and a result nobody could confirm is appealed and, when the cashier gives it up,
+// reversed.
+#pragma once
+
+#include "checkout/settle/SettlementCommit.h"
+#include "params/payment/OnlinePayQueries.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace core {
+class IPrompt;
+}
+namespace model {
+class TPosOrder;
+}
+namespace services {
+class IPOSOrderService;
+}
+
+namespace checkout {
+
+class AbnormalOrderRecovery;
+class CheckoutRegistry;
+class ICheckoutDevices;
+class IOnlineMemberStep;
+class IOnlinePayAppeal;
+class OrderSnapshotStore;
+class PseudoOrderPayment;
+struct TPseudoPayResult;
+
+//! Results of an online settlement.
+inline constexpr int kOnlinePayPaid = 1;
+inline constexpr int kOnlinePayCancelled = 2;
+inline constexpr int kOnlinePayStay = 5;
+
+//! Gives up a payment whose outcome stayed unknown: true once the service confirmed that no
+//! money stays taken under the pay number.
+class IOnlinePayReversal
+{
+public:
+    virtual ~IOnlinePayReversal() = default;
+    virtual bool Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error) = 0;
+};
+
+//! The reversal at the aggregated payment service: `Reverse` with the same pay number; when
+//! its reply is lost or refused the appeal tells whether the payment stands reversed; at most
+//! three attempts.
+class AllpayOnlinePayReversal final : public IOnlinePayReversal
+{
+public:
+    static constexpr int kAttempts = 3;
+
+    AllpayOnlinePayReversal(params::TOnlinePayServices services, IOnlinePayAppeal &appeal);
+    bool Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error) override;
+
+private:
+    params::TOnlinePayServices m_services;
+    IOnlinePayAppeal &m_appeal;
+};
+
+struct OnlinePaymentFlowParts
+{
+    core::IPrompt &Prompt;
+    CheckoutRegistry &Registry;
+    ICheckoutDevices &Devices;
+    services::IPOSOrderService &Orders;
+    const OrderSnapshotStore &Snapshots;
+    //! The worker, the progress window and the two waits.
+    PseudoOrderPayment &Payer;
+    IOnlinePayAppeal &Appeal;
+    //! The settlement after the payment.
+    SettlementParts Commit;
+    //! The aggregated payment has its AppID and Secret.
+    std::function<bool()> AllpayConfigured;
+    //! Null: no member step, the settlement goes on with the order as it is.
+    IOnlineMemberStep *MemberStep = nullptr;
+    //! Null: the pending appeal is not looked at here.
+    AbnormalOrderRecovery *Recovery = nullptr;
+    //! Null: an unknown result the cashier gives up is kept for the appeal only.
+    IOnlinePayReversal *Reversal = nullptr;
+    std::function<std::string()> MachineId = {};
+};
+
+struct OnlinePayOutcomeOfFlow
+{
+    int Result = kOnlinePayCancelled;
+    //! The step reached (1 code entry ... 16 done).
+    int Step = 0;
+    //! The order the caller goes on with (the settled order on 1).
+    std::unique_ptr<model::TPosOrder> Order;
+};
+
+//! The pay type of a payment code: "10" to "15" at its start is WeChat, anything else Alipay.
+std::string PayTypeOfPayCode(const std::string &payCode);
+
+class OnlinePaymentFlow
+{
+public:
+    using TDone = std::function<void(OnlinePayOutcomeOfFlow)>;
+
+    explicit OnlinePaymentFlow(OnlinePaymentFlowParts parts);
+    ~OnlinePaymentFlow();
+    OnlinePaymentFlow(const OnlinePaymentFlow &) = delete;
+    OnlinePaymentFlow &operator=(const OnlinePaymentFlow &) = delete;
+
+    //! Settles `order` online with the code (`payType` empty: from the code); `done` gets the
+    //! result once, on this thread, possibly before this returns. A second call while one runs
+    //! is refused (result 2, nothing changed).
+    void PayOnline(std::unique_ptr<model::TPosOrder> order,
+                   const std::string &payType,
+                   const std::string &payCode,
+                   bool fromSaleScreen,
+                   TDone done);
+
+    bool Busy() const { return static_cast<bool>(m_done); }
+    //! The number sent for the running or last attempt, and the order's own number.
+    const std::string &PayOrderNo() const { return m_payOrderNo; }
+    const std::string &OrigOrderNo() const { return m_origOrderNo; }
+
+private:
+    bool Prepare(const std::string &payType, const std::string &payCode, bool fromSaleScreen);
+    bool PrepareNumber();
+    bool PreparePayment(const std::string &code, const std::string &oneCodeToken, bool paidByCard);
+    bool WriteRecords(std::string &error);
+    void Received(TPseudoPayResult result);
+    bool ConfirmByAppeal();
+    void NotConfirmed(bool unknown);
+    void Settle();
+    void End(int result);
+
+    OnlinePaymentFlowParts m_parts;
+    TDone m_done;
+    std::unique_ptr<model::TPosOrder> m_order;
+    std::string m_payType;
+    std::string m_payOrderNo;
+    std::string m_origOrderNo;
+    double m_amount = 0;
+    bool m_savedHere = false;
+    int m_step = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace checkout

@@ -1,0 +1,339 @@
+// The online settlement of a sale against the tenant server's payment ledger over the template
+// database: refused before anything moves, paid and stored once, an unknown result confirmed by
+// the cashier and the appeal or given up, a refused payment voiding the order saved for it, a
+// snapshot that cannot be written paying nothing, and the next settlement of an order whose
+// earlier payment went through settling it without paying again.
+#include "OnlineCheckoutFixture.h"
+#include "checkout/online/OnlinePayProgressModel.h"
+#include "checkout/online/OnlinePaymentFlow.h"
+#include "checkout/online/PseudoOrderPayment.h"
+#include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/snapshot/AbnormalOrderRecovery.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/snapshot/PendingAppealStore.h"
+#include "checkout/session/CheckoutRegistry.h"
+#include "calc/OrderTotals.h"
+#include "OperationLogs.h"
+
+#include <fstream>
+
+namespace checkouttest {
+namespace {
+
+using fakecenter::TenantFault;
+using testsupport::PromptKind;
+using ::testing::HasSubstr;
+
+//! The payment service's appeal through the till's own queries.
+class LedgerAppeal final : public checkout::IOnlinePayAppeal
+{
+public:
+    explicit LedgerAppeal(params::testing::OnlinePayTill &till)
+        : m_till(till)
+    {}
+    checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &op) override
+    {
+        const params::TOnlinePayAppealResult r = m_till.Queries().QueryOnlinePayAppeal(payNo, op, false, {});
+        return {r.Amount, r.ReceiptAmount, r.StatusText, r.TransactionNo, r.ChannelName};
+    }
+
+private:
+    params::testing::OnlinePayTill &m_till;
+};
+
+//! The reversal the test turns on and off.
+class SwitchedReversal final : public checkout::IOnlinePayReversal
+{
+public:
+    bool Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error) override
+    {
+        return Target && Target->Reverse(order, payNo, error);
+    }
+    checkout::IOnlinePayReversal *Target = nullptr;
+};
+
+class OnlinePaymentFlowTest : public OnlineCheckoutTest
+{
+protected:
+    OnlinePaymentFlowTest()
+    {
+        registry.KeepPendingAppealIn(&appealStore);
+    }
+    std::vector<std::string> LogTypes() const
+    {
+        std::vector<std::string> types;
+        for (const auto &entry : operationLogs.Logs())
+            types.push_back(entry->RetailPosLogType + "/" + entry->RetailPosLogMemo);
+        return types;
+    }
+    std::unique_ptr<model::TPosOrder> Sale(double money = 12.5)
+    {
+        auto order = MakeOrder({{100, money}});
+        calc::RecalcPosOrder(*order, false, 0);
+        return order;
+    }
+    checkout::OnlinePayOutcomeOfFlow Run(std::unique_ptr<model::TPosOrder> order, const std::string &code = kPayCode)
+    {
+        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+        flow.PayOnline(std::move(order), "", code, false,
+                       [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        EXPECT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+        return got ? std::move(*got) : checkout::OnlinePayOutcomeOfFlow{};
+    }
+    std::unique_ptr<model::TPosOrder> Stored(const std::string &orderNo) { return orders.Read(orderNo); }
+
+    ScopedOperationLogs operationLogs;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+    PayScreenDevices screen;
+    checkout::OnlinePayProgressModel progress{[this](const std::string &no) { return orders.Read(no); }};
+    checkout::OnlinePaymentWorker worker{till.Services(), dispatcher};
+    checkout::PseudoOrderPayment payer{{scheduler, worker, progress, prompt, screen, till.Services(), "RY-1"}};
+    checkout::OrderSnapshotStore snapshots{dir.Path()};
+    checkout::PendingAppealStore appealStore{dir.Path()};
+    LedgerAppeal appeal{till};
+    bool allpayConfigured = true;
+    checkout::AllpayOnlinePayReversal allpayReversal{till.Services(), appeal};
+    SwitchedReversal reversal;
+    checkout::RecoveryParts recoveryParts{prompt, registry, devices, receipts, services, journal,
+                                          orders, snapshots, appeal};
+    checkout::AbnormalOrderRecovery recovery{recoveryParts};
+    checkout::OnlinePaymentFlow flow{{prompt, registry, screen, orders, snapshots, payer, appeal, CommitParts(),
+                                      [this] { return allpayConfigured; }, nullptr, &recovery, &reversal,
+                                      [] { return std::string("MAC-1"); }}};
+};
+
+TEST_F(OnlinePaymentFlowTest, PreparationRefusesBeforeAnythingIsSent)
+{
+    struct Case
+    {
+        const char *Name;
+        double Balance;
+        bool WithPayment;
+        bool Configured;
+        const char *Message;
+        int Result;
+    };
+    const Case cases[] = {
+        {"refund", -0.02, false, true, "暂不支持线上支付退款！", checkout::kOnlinePayCancelled},
+        {"paid otherwise", 0, true, true, "账单已经选择其他结算方式，需要点击确认支付！", checkout::kOnlinePayStay},
+        {"no merchant", 12.5, false, false, "请配置聚合支付！", checkout::kOnlinePayCancelled},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto order = Sale();
+        if (c.WithPayment)
+            Pay(*order, "现金", 12.5);
+        order->OrderBalance = c.Balance;
+        allpayConfigured = c.Configured;
+        prompt.ExpectMessage(c.Message);
+        checkout::OnlinePayOutcomeOfFlow outcome = Run(std::move(order));
+        EXPECT_EQ(outcome.Result, c.Result);
+        ASSERT_NE(outcome.Order, nullptr);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Orders(), 0);
+    EXPECT_EQ(Calls("payRpc.payByBarcode"), 0u);
+
+    const std::pair<const char *, const char *> payTypes[] = {
+        {"134567890123456789", "微信支付"}, {"157654321", "微信支付"}, {"287654321098765432", "支付宝"},
+        {"167654321", "支付宝"}, {"1", "支付宝"}};
+    for (const auto &[code, type] : payTypes)
+        EXPECT_EQ(checkout::PayTypeOfPayCode(code), type) << code;
+}
+
+TEST_F(OnlinePaymentFlowTest, APaidSaleIsStoredOnceAndLeavesNoRecords)
+{
+    checkout::OnlinePayOutcomeOfFlow outcome = Run(Sale());
+    ASSERT_EQ(outcome.Result, checkout::kOnlinePayPaid) << LogText();
+    ASSERT_NE(outcome.Order, nullptr);
+    const std::string no = outcome.Order->OrderNo;
+    EXPECT_EQ(flow.PayOrderNo(), no);
+    EXPECT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_TRUE(Ledger().Find("payment", no));
+    EXPECT_EQ(Orders(), 1);
+    auto stored = Stored(no);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+    const model::TPayment &online = *stored->GetPaymentArray()->GetItems(0);
+    EXPECT_EQ(online.PaymentPayBy, "支付宝");
+    EXPECT_EQ(online.PaymentAcctNO, "POS消费");
+    EXPECT_EQ(online.PaymentBillNo, no);
+    EXPECT_FALSE(stored->TransactionNo.empty());
+    EXPECT_FALSE(snapshots.Exists(no));
+    EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+    EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNo(), "");
+    EXPECT_EQ(scheduler.Pending(), 0u);
+
+    // The same number sent again in this run goes with the next letter.
+    auto again = Sale();
+    again->OrderNo = no;
+    TenantFault refused{TenantFault::Kind::ResultCode};
+    refused.Code = 1;
+    refused.Message = "余额不足";
+    server.PlanFault("payRpc.payByBarcode", refused);
+    prompt.ExpectMessage("支付宝支付失败[余额不足]");
+    EXPECT_EQ(Run(std::move(again)).Result, checkout::kOnlinePayCancelled);
+    EXPECT_EQ(flow.PayOrderNo(), no + "A");
+    EXPECT_EQ(snapshots.PayNos(no), std::vector<std::string>{no + "A"});
+}
+
+TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
+{
+    struct Case
+    {
+        const char *Name;
+        bool CashierConfirms;
+        int Result;
+        //! The cashier's giving up reverses the payment (its reply lost too).
+        bool Reverses = false;
+        bool ReversalReplyLost = false;
+        //! The reply refused with this code instead of lost.
+        int RefusalCode = 0;
+        //! The waits run out instead.
+        bool WaitsRunOut = false;
+    };
+    const Case cases[] = {
+        {"confirmed", true, checkout::kOnlinePayPaid},
+        {"given up", false, checkout::kOnlinePayCancelled},
+        {"given up and reversed", false, checkout::kOnlinePayCancelled, true},
+        {"reversal's reply lost", false, checkout::kOnlinePayCancelled, true, true},
+        {"code 12003", false, checkout::kOnlinePayCancelled, false, false, 12003},
+        {"code 12004", false, checkout::kOnlinePayCancelled, false, false, 12004},
+        {"waits run out", false, checkout::kOnlinePayCancelled, false, false, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        registry.ClearPendingAppealOrderNo();
+        reversal.Target = c.Reverses ? &allpayReversal : nullptr;
+        if (c.ReversalReplyLost)
+            server.PlanFault("payRpc.reverse", {TenantFault::Kind::DropBeforeReply});
+        if (c.RefusalCode) {
+            TenantFault refused{TenantFault::Kind::ResultCode};
+            refused.Code = c.RefusalCode;
+            refused.Message = "支付处理中";
+            server.PlanFault("payRpc.payByBarcode", refused);
+        } else if (c.WaitsRunOut) {
+            TenantFault slow{TenantFault::Kind::Delay};
+            slow.DelayMs = 1500;
+            server.PlanFault("payRpc.payByBarcode", slow);
+        } else {
+            server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+        }
+        prompt.Expect(PromptKind::OrderConfirm).Answer(c.CashierConfirms);
+        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+        flow.PayOnline(Sale(), "", kPayCode, false,
+                       [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        if (c.WaitsRunOut) {
+            // no answer within 60 + 71 seconds: the question, never a failure
+            scheduler.Advance(std::chrono::seconds(130));
+            EXPECT_FALSE(got.has_value());
+            scheduler.Advance(std::chrono::seconds(1));
+        }
+        ASSERT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+        checkout::OnlinePayOutcomeOfFlow outcome = std::move(*got);
+        ASSERT_EQ(outcome.Result, c.Result) << LogText();
+        if (c.WaitsRunOut) {
+            // the payment's late success never reaches the order given up
+            ASSERT_TRUE(dispatcher.RunUntil(
+                [this] { return LogText().find("在等待结束后到达") != std::string::npos; }, std::chrono::seconds(20)));
+        }
+        ASSERT_NE(outcome.Order, nullptr);
+        const std::string no = flow.OrigOrderNo();
+        EXPECT_THAT(prompt.Shown().back().text,
+                    HasSubstr(core::Format("单号：%s 金额12.50元 支付结果获取失败", no)));
+        const auto booked = Ledger().Find("payment", no);
+        if (c.RefusalCode) {
+            EXPECT_FALSE(booked);
+            continue;
+        }
+        ASSERT_TRUE(booked) << "booked before the reply was lost";
+        EXPECT_EQ(booked->State, c.Reverses ? "reversed" : "paid");
+        auto stored = Stored(no);
+        ASSERT_NE(stored, nullptr);
+        if (c.CashierConfirms) {
+            EXPECT_THAT(stored->OrderMemo, HasSubstr("由收银员确认为支付成功"));
+            EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentAcctNO, "POS消费");
+            EXPECT_FALSE(snapshots.Exists(no));
+            EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+            EXPECT_THAT(LogTypes(), ::testing::Contains("支付结果调整/收银员确认调整为支付成功"));
+        } else if (c.Reverses) {
+            // nothing stays taken: no record left for the recovery
+            EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
+            EXPECT_FALSE(snapshots.Exists(no));
+            EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+            EXPECT_EQ(orders.GetTempPayment(no)->Count(), 0);
+        } else {
+            // voided, with everything the recovery needs kept
+            EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
+            EXPECT_TRUE(snapshots.Exists(no));
+            EXPECT_EQ(registry.PendingAppealOrderNo(), no);
+            auto temps = orders.GetTempPayment(no);
+            ASSERT_NE(temps, nullptr);
+            EXPECT_EQ(temps->Count(), 1);
+            EXPECT_EQ(screen.Calls.back(), "state:支付失败！");
+            EXPECT_THAT(LogText(), HasSubstr("单边账数据："));
+            EXPECT_THAT(LogTypes(), ::testing::Contains("整单取消/线上付款失败，系统自动取消"));
+        }
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, AnOrderWhosePaymentWentThroughIsSettledWithoutPayingAgain)
+{
+    // A payment nobody could confirm, given up, on an order numbered before.
+    auto order = Sale();
+    order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+    const std::string no = order->OrderNo;
+    auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled);
+    ASSERT_EQ(registry.PendingAppealOrderNo(), no);
+    ASSERT_EQ(Ledger().Count("payment"), 1u);
+
+    // The next online settlement of the order finds the payment and settles it.
+    prompt.ExpectMessage("该订单已有支付交易成功，无需继续支付, 并完成订单结算");
+    checkout::OnlinePayOutcomeOfFlow outcome = Run(std::move(copy));
+    EXPECT_EQ(outcome.Result, checkout::kOnlinePayPaid) << LogText();
+    EXPECT_EQ(Ledger().Count("payment"), 1u) << "never paid twice";
+    EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+    EXPECT_FALSE(snapshots.Exists(no));
+    auto stored = Stored(no);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+}
+
+TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoided)
+{
+    TenantFault refused{TenantFault::Kind::ResultCode};
+    refused.Code = 1;
+    refused.Message = "余额不足";
+    server.PlanFault("payRpc.payByBarcode", refused);
+    prompt.ExpectMessage("支付宝支付失败[余额不足]");
+    checkout::OnlinePayOutcomeOfFlow outcome = Run(Sale());
+    EXPECT_EQ(outcome.Result, checkout::kOnlinePayCancelled);
+    const std::string no = flow.OrigOrderNo();
+    auto stored = Stored(no);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
+    EXPECT_FALSE(checkout::IsSettledOrder(*stored));
+    EXPECT_EQ(registry.PendingAppealOrderNo(), no);
+    auto snapshot = snapshots.Read(no);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->GetPaymentArray()->GetItems(0)->PaymentPosOrder, "");
+    EXPECT_EQ(Ledger().Count("payment"), 0u);
+
+    // No snapshot can be written: nothing is sent.
+    std::filesystem::remove_all(snapshots.Folder());
+    std::ofstream(snapshots.Folder()) << "not a folder";
+    registry.ClearPendingAppealOrderNo();
+    const std::size_t sent = Calls("payRpc.payByBarcode");
+    prompt.Expect(PromptKind::Message);
+    EXPECT_EQ(Run(Sale()).Result, checkout::kOnlinePayCancelled);
+    EXPECT_THAT(prompt.Shown().back().text, HasSubstr("线上支付前保存单据快照失败："));
+    EXPECT_EQ(Calls("payRpc.payByBarcode"), sent);
+}
+
+} // namespace
+} // namespace checkouttest
