@@ -1,6 +1,7 @@
 // The Toledo files byte for byte: DUVMT.txt from the selected items, and the address and job
 // lists of the transfer library.
 #include "devices/label_scales/ToledoFamily.h"
+#include "devices/label_scales/PluFamilies.h"
 
 #include "TillFixture.h"
 #include "core/AtomicFile.h"
@@ -73,6 +74,26 @@ TEST(ToledoLabelDefaultTest, FirstScaleWithAType)
     EXPECT_EQ(ToledoLabelDefault({{"1.1.1.1", "1", ""}, {"1.1.1.2", "2", "0"},
                                   {"1.1.1.3", "3", "2"}}),
               "0");
+}
+
+} // namespace
+} // namespace devices::label_scales
+
+namespace devices::label_scales {
+namespace {
+
+TEST(PluFamiliesTest, NamesAreExactAndOthersAreToledo)
+{
+    ASSERT_EQ(PluFamilies().size(), 17u);
+    EXPECT_EQ(PluFamilies().back().Name, "托利多");
+    const std::pair<const char *, const char *> cases[] = {
+        {"顶尖", "Aclas"},       {"SM-110N", "SM110N"}, {"迪宝i585", "DIBAO TXT"},
+        {"托利多", "TransScale"}, {"sm-110", "TransScale"}, {"", "TransScale"},
+        {"未知秤", "TransScale"}};
+    for (const auto &[name, tag] : cases)
+        EXPECT_EQ(FindPluFamily(name).Tag, tag) << name;
+    EXPECT_EQ(FindPluFamily("大华TM-A").Grades, GradeRule::B);
+    EXPECT_EQ(FindPluFamily("迪宝i585").Writer, PluFileWriter::Utf16Bom);
 }
 
 } // namespace
