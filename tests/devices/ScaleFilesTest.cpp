@@ -142,8 +142,10 @@ TEST_F(ScaleFilesTest, TextFilesCarryTheirEncodingAndLineEnds)
     EXPECT_EQ(Read("u8.txt"), "\xEF\xBB\xBF\xE9\xA6\x99");
     SaveTextUtf16Bom(m_dir / "u16.txt", "A香");
     EXPECT_EQ(Read("u16.txt"), std::string("\xFF\xFE\x41\x00\x99\x99", 6));
+    SaveTextUtf16Bom(m_dir / "u16.txt", "");
+    EXPECT_EQ(Read("u16.txt"), std::string("\xFF\xFE\x41\x00\x99\x99", 6)) << "kept";
     SaveTextUtf16Bom(m_dir / "empty.txt", "");
-    EXPECT_EQ(Read("empty.txt"), "");
+    EXPECT_EQ(Read("empty.txt"), "<missing>");
 }
 
 TEST(IpStrToIntTest, FourDecimalPartsOrZero)

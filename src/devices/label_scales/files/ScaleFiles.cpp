@@ -226,16 +226,17 @@ void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8)
 
 void SaveTextUtf16Bom(const std::filesystem::path &file, std::string_view utf8)
 {
+    // The maker's tool keeps reading the file it has when there is nothing new.
+    if (utf8.empty())
+        return;
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     std::string bytes;
-    if (!utf8.empty()) {
-        const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        bytes.reserve(2 + static_cast<std::size_t>(text.size()) * 2);
-        bytes += "\xFF\xFE";
-        for (const QChar unit : text) {
-            const char16_t code = unit.unicode();
-            bytes += static_cast<char>(code & 0xFF);
-            bytes += static_cast<char>(code >> 8);
-        }
+    bytes.reserve(2 + static_cast<std::size_t>(text.size()) * 2);
+    bytes += "\xFF\xFE";
+    for (const QChar unit : text) {
+        const char16_t code = unit.unicode();
+        bytes += static_cast<char>(code & 0xFF);
+        bytes += static_cast<char>(code >> 8);
     }
     core::WriteFileAtomically(file, bytes);
 }

@@ -126,7 +126,8 @@ private:
 void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::string> &lines);
 //! The text as UTF-8 after the bytes EF BB BF.
 void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8);
-//! The text as UTF-16 little-endian after FF FE; an empty text gives an empty file.
+//! The text as UTF-16 little-endian after FF FE; an empty text writes nothing and an
+//! existing file stays.
 void SaveTextUtf16Bom(const std::filesystem::path &file, std::string_view utf8);
 
 //! Four dot-separated decimal parts 0 to 255, the first in the most significant byte;
