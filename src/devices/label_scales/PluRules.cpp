@@ -1,0 +1,137 @@
+#include "devices/label_scales/PluRules.h"
+
+#include "calc/promotions/SpecialPrices.h"
+#include "core/Codec.h"
+#include "core/MoneyRound.h"
+#include "core/RetailRules.h"
+#include "model/itemdata.h"
+#include "model/items.h"
+#include "model/organisation.h"
+#include "model/settings.h"
+#include "params/items/BranchItemAttributes.h"
+#include "params/items/ItemPrices.h"
+#include "params/items/ItemRules.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace devices::label_scales {
+
+namespace {
+
+//! A special price counts when it is above 0.001 and below the regular one.
+double PluRulesLowerSpecial(double regular, double special)
+{
+    return special > 0.001 && special < regular ? special : regular;
+}
+
+bool PluRulesHasPrefix(std::string_view barcode, std::string_view prefix)
+{
+    // The whole prefix is compared with the first two characters, so a prefix of another
+    // length never matches.
+    return barcode.size() >= 2 && barcode.substr(0, 2) == prefix;
+}
+
+PluRecord PluRulesItemValues(const model::TPosItem &item)
+{
+    PluRecord r;
+    r.Name = item.ItemName;
+    r.Weighed = item.ItemWeightFlag;
+    r.ShelfLifeDays = item.ItemValidPeriod;
+    r.Label = std::string(core::TrimControl(item.BarcodeScaleLabelNum));
+    r.PriceChangeable = item.ItemPosChangePriceFlag;
+    r.Place = std::string(core::TrimControl(item.ItemPlace));
+    r.Note = std::string(core::TrimControl(item.ItemNoteInfo));
+    r.CostPrice = item.ItemCostPrice;
+    r.Level2Price = item.ItemLevel2Price;
+    r.Unit = item.ItemUnit;
+    r.CategoryCode = item.ItemCategoryCode;
+    r.ItemNum = item.ItemNum;
+    return r;
+}
+
+} // namespace
+
+std::string PluNumberOf(std::string_view code)
+{
+    std::size_t digits = 0;
+    while (digits < code.size() && std::isdigit(static_cast<unsigned char>(code[digits])))
+        ++digits;
+    const std::string_view lead = code.substr(0, digits);
+    const std::size_t firstNonZero = lead.find_first_not_of('0');
+    if (firstNonZero == std::string_view::npos)
+        return std::string(code);
+    return std::string(lead.substr(firstNonZero));
+}
+
+bool UsesScaleSpecialPrices(const model::TPosSaleParam &saleParam)
+{
+    return saleParam.PolicyDownloadToScale && saleParam.ChooseBarType == 2;
+}
+
+std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
+                                       const model::TPosItemArray &items,
+                                       const model::TPosSaleParam &saleParam,
+                                       const model::TPolicyPromotionArray *promotions,
+                                       GradeRule rule)
+{
+    const std::string &prefix = saleParam.PrefixOfWeightItem;
+    std::vector<PluRecord> records;
+    for (int i = 0; i < items.Count(); ++i) {
+        const model::TPosItem *item = items.GetItems(i);
+        if (!item || item->ItemEliminativeFlag)
+            continue;
+        const model::TItemBarArray *bars = item->PeekItemBarList();
+        if (!bars || bars->Count() == 0 ||
+            !PluRulesHasPrefix(bars->GetItems(0)->ItemBarCode, prefix))
+            continue;
+        if (params::IsItemSaleCeasedAtBranch(*item, branch))
+            continue;
+
+        const double special = calc::GetPluSpecialPrice(promotions, *item, 0);
+        if (!core::IsGradedItemType(item->ItemType)) {
+            PluRecord r = PluRulesItemValues(*item);
+            r.Barcode = params::GetItemFirstBarcode(*item);
+            r.Code = r.Barcode.size() > 2 ? r.Barcode.substr(2) : std::string();
+            r.PluNumber = PluNumberOf(r.Code);
+            const double regular = params::GetItemLevelPriceAtBranch(
+                branch.BookCode, branch.BranchNum, *item, 0, false, 1);
+            r.Price = PluRulesLowerSpecial(regular, special);
+            records.push_back(std::move(r));
+            continue;
+        }
+        const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList();
+        for (int g = 0; grades && g < grades->Count(); ++g) {
+            const model::TPosItemGrade *grade = grades->GetItems(g);
+            if (rule == GradeRule::B && !grade->ItemGradeBarcode.starts_with(prefix))
+                continue;
+            PluRecord r = PluRulesItemValues(*item);
+            r.Name = grade->ItemGradeName;
+            r.GradeNum = grade->ItemGradeNum;
+            r.Barcode = grade->ItemGradeBarcode;
+            if (rule == GradeRule::A) {
+                r.Code = r.Barcode.size() > 2 ? r.Barcode.substr(2) : std::string();
+                r.PluNumber = PluNumberOf(grade->ItemGradeCode);
+            } else {
+                r.Code = r.Barcode.substr(prefix.size());
+                r.PluNumber = PluNumberOf(r.Code);
+            }
+            r.Price = PluRulesLowerSpecial(
+                params::GetItemLevelPrice(*item, 1, grade->ItemGradeNum), special);
+            records.push_back(std::move(r));
+        }
+    }
+    return records;
+}
+
+std::int64_t FenTruncated(double price)
+{
+    return static_cast<std::int64_t>(std::floor(price * 100 + 0.0001));
+}
+
+std::int64_t FenRounded(double price)
+{
+    return price < 0 ? -core::RoundToInt(-price * 100) : core::RoundToInt(price * 100);
+}
+
+} // namespace devices::label_scales

@@ -1,0 +1,267 @@
+#include "devices/label_scales/files/ScaleFiles.h"
+
+#include "config/GbkXml.h"
+#include "core/AtomicFile.h"
+#include "core/Codec.h"
+#include "core/Exception.h"
+#include "core/Gbk.h"
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <sstream>
+
+namespace devices::label_scales {
+
+namespace {
+
+constexpr std::string_view kScaleListError = "配置文件(MTPluConfig.xml)出错，请重新配置!";
+constexpr std::string_view kLastDownTimePattern = "yyyymmdd\"T\"hh:nn:ss";
+
+std::string ScaleFilesTrimmed(std::string_view text)
+{
+    return std::string(core::TrimControl(text));
+}
+
+std::string ScaleFilesIndented(const pugi::xml_document &doc)
+{
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return out.str();
+}
+
+//! The declaration and the "DocumentElement" both Naikesi MDS files start with.
+pugi::xml_node ScaleFilesStartMdsDocument(pugi::xml_document &doc, const char *encoding)
+{
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    if (encoding)
+        decl.append_attribute("encoding") = encoding;
+    decl.append_attribute("standalone") = "yes";
+    return doc.append_child("DocumentElement");
+}
+
+void ScaleFilesAddText(pugi::xml_node parent, const char *name, std::string_view text)
+{
+    parent.append_child(name).text().set(ScaleFilesTrimmed(text).c_str());
+}
+
+} // namespace
+
+// --- Scale list -----------------------------------------------------------------------------
+
+std::filesystem::path TMTPluConfig::FileFor(const config::AppPaths &paths, int group)
+{
+    return paths.File(group == 1 ? "MTPluConfig1.xml" : "MTPluConfig.xml");
+}
+
+TMTPluConfig::TMTPluConfig(const config::AppPaths &paths, int group)
+    : m_fileName(FileFor(paths, group))
+{
+    if (std::filesystem::exists(m_fileName))
+        LoadFromFile(m_fileName);
+    else
+        Save();
+}
+
+void TMTPluConfig::Save() const
+{
+    SaveToFile(m_fileName);
+}
+
+void TMTPluConfig::LoadFromFile(const std::filesystem::path &file)
+{
+    const std::optional<std::string> bytes = core::ReadWholeFile(file);
+    if (!bytes)
+        throw core::EInOutError(std::string(kScaleListError) + "无法打开文件" +
+                                file.filename().string());
+    LoadFromStream(*bytes);
+}
+
+void TMTPluConfig::LoadFromStream(std::string_view bytes)
+{
+    pugi::xml_document doc;
+    try {
+        config::ParseGbkXml(bytes, doc);
+    } catch (const std::exception &e) {
+        throw core::Exception(std::string(kScaleListError) + e.what());
+    }
+    ReadScales(doc);
+}
+
+void TMTPluConfig::ReadScales(const pugi::xml_document &doc)
+{
+    Scales.clear();
+    for (const pugi::xml_node node : doc.document_element().children("MTPlu")) {
+        TMTPlu scale;
+        scale.PluIp = ScaleFilesTrimmed(node.attribute("PluIp").value());
+        scale.PluName = ScaleFilesTrimmed(node.attribute("PluName").value());
+        if (const pugi::xml_attribute type = node.attribute("PluType"))
+            scale.PluType = ScaleFilesTrimmed(type.value());
+        if (const pugi::xml_attribute time = node.attribute("LastDownTime")) {
+            const std::string_view text = time.value();
+            // Anything but the exact 17-character form is the zero date, as is a form that
+            // names no real date.
+            if (text.size() == 17) {
+                if (const auto value = core::TryStrToDateTimeFmt(kLastDownTimePattern, text))
+                    scale.LastDownTime = *value;
+            }
+        }
+        Scales.push_back(std::move(scale));
+    }
+}
+
+void TMTPluConfig::SaveToFile(const std::filesystem::path &file) const
+{
+    core::WriteFileAtomically(file, SaveToStream());
+}
+
+std::string TMTPluConfig::SaveToStream() const
+{
+    pugi::xml_document doc;
+    WriteScales(doc);
+    return config::GbkXmlBytes(doc);
+}
+
+void TMTPluConfig::WriteScales(pugi::xml_document &doc) const
+{
+    config::StartGbkXml(doc);
+    pugi::xml_node root = doc.append_child("MTPluConfig");
+    for (const TMTPlu &scale : Scales) {
+        pugi::xml_node node = root.append_child("MTPlu");
+        node.append_attribute("PluIp") = ScaleFilesTrimmed(scale.PluIp).c_str();
+        node.append_attribute("PluName") = ScaleFilesTrimmed(scale.PluName).c_str();
+        node.append_attribute("PluType") = ScaleFilesTrimmed(scale.PluType).c_str();
+        node.append_attribute("LastDownTime") =
+            core::FormatDateTime(kLastDownTimePattern, scale.LastDownTime).c_str();
+    }
+}
+
+// --- Naikesi MDS files ----------------------------------------------------------------------
+
+TPluNks::TPluNks(const config::AppPaths &paths, std::string_view fileName)
+    : m_paths(paths)
+{
+    pugi::xml_document doc;
+    ScaleFilesStartMdsDocument(doc, nullptr);
+    core::WriteFileAtomically(m_paths.File(fileName), ScaleFilesIndented(doc));
+}
+
+std::string TPluNks::Bytes() const
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = ScaleFilesStartMdsDocument(doc, nullptr);
+    for (const TPluIp &ip : Scales) {
+        pugi::xml_node machine = root.append_child("NetMachine");
+        ScaleFilesAddText(machine, "IpAddress", ip.IpAddress);
+        ScaleFilesAddText(machine, "IpPort", ip.IpPort);
+        ScaleFilesAddText(machine, "PLU", "Plu.xml");
+    }
+    return ScaleFilesIndented(doc);
+}
+
+void TPluNks::Save() const
+{
+    core::WriteFileAtomically(m_paths.File("Ip.xml"), Bytes());
+}
+
+TMDSPluList::TMDSPluList(const config::AppPaths &paths, std::string_view fileName)
+    : m_paths(paths)
+{
+    pugi::xml_document doc;
+    ScaleFilesStartMdsDocument(doc, "GB2312");
+    core::WriteFileAtomically(m_paths.File(fileName), ScaleFilesIndented(doc));
+}
+
+std::string TMDSPluList::Bytes() const
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = ScaleFilesStartMdsDocument(doc, "GB2312");
+    for (const TMDSPlu &plu : Scales) {
+        pugi::xml_node node = root.append_child("PLU");
+        ScaleFilesAddText(node, "PLUID", plu.PLUID);
+        ScaleFilesAddText(node, "Name", plu.Name);
+        ScaleFilesAddText(node, "Remark", plu.Remark);
+        ScaleFilesAddText(node, "UnitID", plu.UnitID);
+        ScaleFilesAddText(node, "Tare", plu.Tare);
+        ScaleFilesAddText(node, "Price", plu.Price);
+        ScaleFilesAddText(node, "Cost", plu.Cost);
+        ScaleFilesAddText(node, "PC_UD", plu.PC_UD);
+        ScaleFilesAddText(node, "Packtype", plu.Packtype);
+        ScaleFilesAddText(node, "PackValue", plu.PackValue);
+        ScaleFilesAddText(node, "PackDeviation", plu.PackDeviation);
+        ScaleFilesAddText(node, "Text1", plu.Text1);
+        ScaleFilesAddText(node, "PointConvert", plu.PointConvert);
+        ScaleFilesAddText(node, "VIPprice", plu.VIPprice);
+    }
+    // GB2312 is declared for the maker's tool; GBK holds every GB2312 character unchanged.
+    return core::Utf8ToGbk(ScaleFilesIndented(doc), core::GbkMode::Lenient);
+}
+
+void TMDSPluList::Save() const
+{
+    core::WriteFileAtomically(m_paths.File("Plu.xml"), Bytes());
+}
+
+// --- Text files -----------------------------------------------------------------------------
+
+void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    core::WriteFileAtomically(file, core::Utf8ToGbk(text, core::GbkMode::Lenient));
+}
+
+void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8)
+{
+    std::string bytes = "\xEF\xBB\xBF";
+    bytes += utf8;
+    core::WriteFileAtomically(file, bytes);
+}
+
+void SaveTextUtf16Bom(const std::filesystem::path &file, std::string_view utf8)
+{
+    // The maker's tool keeps reading the file it has when there is nothing new.
+    if (utf8.empty())
+        return;
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    std::string bytes;
+    bytes.reserve(2 + static_cast<std::size_t>(text.size()) * 2);
+    bytes += "\xFF\xFE";
+    for (const QChar unit : text) {
+        const char16_t code = unit.unicode();
+        bytes += static_cast<char>(code & 0xFF);
+        bytes += static_cast<char>(code >> 8);
+    }
+    core::WriteFileAtomically(file, bytes);
+}
+
+std::uint32_t IpStrToInt(std::string_view text)
+{
+    std::uint32_t result = 0;
+    int parts = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = text.find('.', start);
+        const std::string_view part =
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (part.empty() || part.size() > 3 || ++parts > 4)
+            return 0;
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (error != std::errc{} || end != part.data() + part.size() || value > 255)
+            return 0;
+        result = (result << 8) | value;
+        if (dot == std::string_view::npos)
+            break;
+        start = dot + 1;
+    }
+    return parts == 4 ? result : 0;
+}
+
+} // namespace devices::label_scales
