@@ -185,7 +185,7 @@ protected:
         OnlineMemberStepTest::TearDown();
     }
 
-    void Member(double balance)
+    void Member(double balance, bool withCard = true)
     {
         const nlohmann::json card = {{"cardUserNum", 88},
                                      {"cardUserPrintedNum", "P88"},
@@ -197,14 +197,13 @@ protected:
                                      {"cardBalance", {{"cardUserNum", 88}, {"cardBalanceMoney", balance}}}};
         fakecenter::TenantState &tenant = server.Tenant(params::Session().BookCode());
         tenant.SetDataSet("members", nlohmann::json::array());
-        tenant.AddMember({{"phone", "13800001111"},
-                          {"name", "王五"},
-                          {"customerId", 6000000001LL},
-                          {"openid", "oQUICK"},
-                          {"level", 2},
-                          {"point", 40},
-                          {"cardUser", card},
-                          {"cardUsers", {{"list", nlohmann::json::array({card})}}}});
+        nlohmann::json member = {{"phone", "13800001111"}, {"name", "王五"},   {"customerId", 6000000001LL},
+                                 {"openid", "oQUICK"},     {"level", 2},       {"point", 40}};
+        if (withCard) {
+            member["cardUser"] = card;
+            member["cardUsers"] = {{"list", nlohmann::json::array({card})}};
+        }
+        tenant.AddMember(member);
     }
 
     checkout::online::TOnlineMemberPorts CardPorts()
@@ -250,6 +249,7 @@ TEST_F(OnlineMemberCardTest, TheMembersCardPaysWhatItsUsableBalanceCoversAfterTh
         const char *name;
         bool quick;
         double cardBalance;
+        bool withCard;
         bool couponsPass;
         int end;
         double paid;
@@ -257,16 +257,18 @@ TEST_F(OnlineMemberCardTest, TheMembersCardPaysWhatItsUsableBalanceCoversAfterTh
         std::vector<std::string> couponSteps;
     };
     const std::vector<Case> cases = {
-        {"quick pay of 12.50 on 30.00", true, 12.5, true, 0, 12.5, false, {}},
-        {"quick pay of the whole order", true, 50, true, 0, 30, true, {}},
-        {"the found member's card", false, 12.5, true, 0, 12.5, false, {"储值卡"}},
-        {"a card that covers the order", false, 50, true, 0, 30, true, {"储值卡"}},
-        {"a usable balance below 0.001", false, 0.0005, true, 0, 0, false, {"第三方在线支付"}},
-        {"the coupon step refuses", false, 12.5, false, 2, 0, false, {"储值卡"}},
+        {"quick pay of 12.50 on 30.00", true, 12.5, true, true, 0, 12.5, false, {}},
+        {"quick pay of the whole order", true, 50, true, true, 0, 30, true, {}},
+        {"the found member's card", false, 12.5, true, true, 0, 12.5, false, {"储值卡"}},
+        {"a card that covers the order", false, 50, true, true, 0, 30, true, {"储值卡"}},
+        {"a usable balance below 0.001", false, 0.0005, true, true, 0, 0, false, {"第三方在线支付"}},
+        {"the coupon step refuses", false, 12.5, true, false, 2, 0, false, {"储值卡"}},
+        {"a member without card", false, 0, false, true, 0, 0, false, {"第三方在线支付"}},
+        {"a member without card refused", false, 0, false, false, 2, 0, false, {"第三方在线支付"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Member(c.cardBalance);
+        Member(c.cardBalance, c.withCard);
         couponsPass = c.couponsPass;
         couponSteps.clear();
         checkout::online::TOnlineMemberPorts ports = CardPorts();
@@ -283,7 +285,7 @@ TEST_F(OnlineMemberCardTest, TheMembersCardPaysWhatItsUsableBalanceCoversAfterTh
         EXPECT_EQ(result.PaidByCard, c.paidByCard);
         EXPECT_EQ(couponSteps, c.couponSteps);
         EXPECT_EQ(order->CustomerId, "6000000001");
-        EXPECT_EQ(order->OrderCardUserNum, 88);
+        EXPECT_EQ(order->OrderCardUserNum, c.withCard ? 88 : 0);
         const auto payments = CardPayments(*order);
         ASSERT_EQ(payments.size(), c.paid > 0 ? 1u : 0u);
         if (!payments.empty()) {

@@ -171,6 +171,12 @@ TOnlineMemberStepResult TOnlineMemberStep::Run(const TOnlineMemberStepInput &inp
         result.PaidByCard = result.PaidByCard || input.Order.OrderBalance <= 0.0001;
         return result;
     }
+    if (found && m_ports.CardTenant) {
+        core::LogInfo("线上结算触发消费券选择1");
+        if (!RunCouponStep(input.Order, "第三方在线支付"))
+            result.End = 2;
+        return result;
+    }
     if (!found && m_ports.AskForUnreadMember && input.FromSaleScreen && m_ports.AutoConfirm
         && !m_ports.AutoConfirm("未查询到会员，确定继续支付吗？"))
         result.End = 2;
