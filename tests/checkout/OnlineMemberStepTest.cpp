@@ -1,8 +1,15 @@
 // The member step of an online settlement: a palm device's new member registered with the
 // device told the outcome, the payment box's payer id split off the code, and the cashier's
-// question for a payer the till found no member for.
+// question for a payer the till found no member for; against the member centre on loopback,
+// the member's electronic card paying what its usable balance covers.
 #include "CheckoutFixture.h"
+#include "LoopbackCaller.h"
+#include "calc/OrderTotals.h"
 #include "checkout/online/OnlineMemberStep.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "params/members/RpcMemberCentre.h"
+#include "services/rpc/MemberRpcService.h"
+#include "support/DeviceFakes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -139,6 +146,160 @@ TEST_F(OnlineMemberStepTest, APayerWithoutMemberIsConfirmedOnlyFromTheSaleScreen
     const auto split = step.Run({*order, "284567890123456789,2088000111", "支付宝", true, false, 3, false});
     EXPECT_EQ(split.PayCode, "284567890123456789");
     EXPECT_EQ(split.End, 0);
+}
+
+constexpr const char *kMemberStepCode = "134567890123456789";
+
+//! The member centre of the till's tenant on loopback: member 6000000001 of OpenId "oQUICK"
+//! with electronic card 88.
+class OnlineMemberCardTest : public OnlineMemberStepTest
+{
+protected:
+    OnlineMemberCardTest()
+        : server(center)
+    {}
+
+    void SetUp() override
+    {
+        OnlineMemberStepTest::SetUp();
+        log = std::make_unique<testsupport::LogCapture>();
+        server.Tenant(params::Session().BookCode());
+        center.Start(0);
+        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
+        params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
+        PutList(params::cachekey::CardTypes, std::make_unique<model::TCardTypeArray>());
+        PutList(params::cachekey::VipPointRules, std::make_unique<model::TVipPointRuleArray>());
+        PutList(params::cachekey::CustomerLevels, std::make_unique<model::TCustomerLevelArray>());
+        PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
+        PutList(params::cachekey::PolicyDiscounts, std::make_unique<model::TPolicyDiscountArray>());
+        PutList(params::cachekey::QuantityPromotions, std::make_unique<model::TPolicyPromotionQuantityArray>());
+        auto levels = std::make_unique<model::TVipLevelOfflineArray>();
+        levels->Add()->VipLevelOfflineId = 2;
+        PutList(params::cachekey::VipLevelOffices, std::move(levels));
+    }
+
+    void TearDown() override
+    {
+        params::RegisterMemberCentre(nullptr);
+        log.reset();
+        OnlineMemberStepTest::TearDown();
+    }
+
+    void Member(double balance, bool withCard = true)
+    {
+        const nlohmann::json card = {{"cardUserNum", 88},
+                                     {"cardUserPrintedNum", "P88"},
+                                     {"cardUserPhysicalNum", "PH88"},
+                                     {"cardUserCustName", "王五"},
+                                     {"cardUserStorage", "电子卡"},
+                                     {"cardUserOpenId", "oQUICK"},
+                                     {"state", {{"stateCode", 3}, {"stateName", "已启用"}}},
+                                     {"cardBalance", {{"cardUserNum", 88}, {"cardBalanceMoney", balance}}}};
+        fakecenter::TenantState &tenant = server.Tenant(params::Session().BookCode());
+        tenant.SetDataSet("members", nlohmann::json::array());
+        nlohmann::json member = {{"phone", "13800001111"}, {"name", "王五"},   {"customerId", 6000000001LL},
+                                 {"openid", "oQUICK"},     {"level", 2},       {"point", 40}};
+        if (withCard) {
+            member["cardUser"] = card;
+            member["cardUsers"] = {{"list", nlohmann::json::array({card})}};
+        }
+        tenant.AddMember(member);
+    }
+
+    checkout::online::TOnlineMemberPorts CardPorts()
+    {
+        checkout::online::TOnlineMemberPorts ports = Ports();
+        ports.Members.ReadBuyerId = [](const std::string &code) {
+            return code == kMemberStepCode ? std::string("oQUICK") : std::string("error");
+        };
+        ports.Members.ReadOpenId = ports.Members.ReadBuyerId;
+        ports.Members.ReadCardByOpenId = [this](const std::string &openId) {
+            return services::rpc::CoMemberRpcService::Create(*callers)->ReadCardByOpenId(params::Session().BookCode(),
+                                                                                        openId);
+        };
+        ports.Members.MachineId = "MAC-1";
+        ports.CouponStep = [this](model::TPosOrder &, const std::string &payment) {
+            couponSteps.push_back(payment);
+            return couponsPass;
+        };
+        return ports;
+    }
+
+    static std::vector<const model::TPayment *> CardPayments(model::TPosOrder &order)
+    {
+        std::vector<const model::TPayment *> found;
+        for (int i = 0; i < order.GetPaymentArray()->Count(); ++i)
+            if ((*order.GetPaymentArray())[i]->PaymentPayBy == "储值卡")
+                found.push_back((*order.GetPaymentArray())[i]);
+        return found;
+    }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    std::unique_ptr<params::testing::LoopbackCaller> callers;
+    std::unique_ptr<testsupport::LogCapture> log;
+    std::vector<std::string> couponSteps;
+    bool couponsPass = true;
+};
+
+TEST_F(OnlineMemberCardTest, TheMembersCardPaysWhatItsUsableBalanceCoversAfterTheCouponStep)
+{
+    struct Case
+    {
+        const char *name;
+        bool quick;
+        double cardBalance;
+        bool withCard;
+        bool couponsPass;
+        int end;
+        double paid;
+        bool paidByCard;
+        std::vector<std::string> couponSteps;
+    };
+    const std::vector<Case> cases = {
+        {"quick pay of 12.50 on 30.00", true, 12.5, true, true, 0, 12.5, false, {}},
+        {"quick pay of the whole order", true, 50, true, true, 0, 30, true, {}},
+        {"the found member's card", false, 12.5, true, true, 0, 12.5, false, {"储值卡"}},
+        {"a card that covers the order", false, 50, true, true, 0, 30, true, {"储值卡"}},
+        {"a usable balance below 0.001", false, 0.0005, true, true, 0, 0, false, {"第三方在线支付"}},
+        {"the coupon step refuses", false, 12.5, true, false, 2, 0, false, {"储值卡"}},
+        {"a member without card", false, 0, false, true, 0, 0, false, {"第三方在线支付"}},
+        {"a member without card refused", false, 0, false, false, 2, 0, false, {"第三方在线支付"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Member(c.cardBalance, c.withCard);
+        couponsPass = c.couponsPass;
+        couponSteps.clear();
+        checkout::online::TOnlineMemberPorts ports = CardPorts();
+        ports.QuickCardPayOn = c.quick;
+        ports.LookupOn = !c.quick;
+        ports.CardTenant = true;
+        checkout::online::TOnlineMemberStep step(std::move(ports));
+        // three items at their regular price of 10, which the member's prices keep
+        auto order = MakeOrder({{100, 10}, {200, 10}, {300, 10}});
+        calc::RecalcPosOrder(*order, true, 0);
+        ASSERT_NEAR(order->OrderBalance, 30, 1e-9);
+        const auto result = step.Run({*order, kMemberStepCode, "微信支付", false, false, 0, true});
+        EXPECT_EQ(result.End, c.end);
+        EXPECT_EQ(result.PaidByCard, c.paidByCard);
+        EXPECT_EQ(couponSteps, c.couponSteps);
+        EXPECT_EQ(order->CustomerId, "6000000001");
+        EXPECT_EQ(order->OrderCardUserNum, c.withCard ? 88 : 0);
+        const auto payments = CardPayments(*order);
+        ASSERT_EQ(payments.size(), c.paid > 0 ? 1u : 0u);
+        if (!payments.empty()) {
+            EXPECT_NEAR(payments[0]->PaymentMoney, c.paid, 1e-9);
+            EXPECT_NEAR(payments[0]->PaymentBalance, c.paid, 1e-9) << "the card debit still to do";
+            EXPECT_EQ(payments[0]->PaymentAcctNO, "电子卡");
+            EXPECT_EQ(payments[0]->PaymentCustNum, 88);
+            EXPECT_EQ(payments[0]->PaymentBillNo, "P88");
+        }
+        EXPECT_NEAR(order->OrderBalance, 30 - c.paid, 1e-9);
+    }
+    EXPECT_NE(log->Text().find("[线上结算会员卡支付]会员卡[88]支付金额[12.50]！"), std::string::npos);
+    EXPECT_NE(log->Text().find("[线上结算会员卡[88]可用余额不足！"), std::string::npos);
+    EXPECT_EQ(log->Text().find(kMemberStepCode), std::string::npos) << "no whole pay code in the log";
 }
 
 } // namespace

@@ -107,6 +107,8 @@ void RepriceForIdentifiedMember(model::TPosOrder &order, const model::TCardUser 
     RecalcPosOrder(order, true, 0);
 }
 
+} // namespace
+
 void AddQuickCardPayment(model::TPosOrder &order, const model::TCardUser &card, double money,
                          const std::string &machineId)
 {
@@ -135,8 +137,6 @@ void AddQuickCardPayment(model::TPosOrder &order, const model::TCardUser &card, 
     payment->PaymentAcctNO = "电子卡";
     payment->CardReadFrom = 0;
 }
-
-} // namespace
 
 bool IdentifyMemberByPayCode(model::TPosOrder &order, const std::string &payCode, const std::string &tender,
                              std::unique_ptr<model::TCardUser> &card, TIdentifiedBy &identifiedBy, int &rank,

@@ -51,6 +51,10 @@ bool IdentifyMemberByPayCode(model::TPosOrder &order, const std::string &payCode
                              std::unique_ptr<model::TCardUser> &card, TIdentifiedBy &identifiedBy, int &rank,
                              const std::string &devicePayerId, const TPayCodeMemberPorts &ports);
 
+//! Adds an open "储值卡" payment of `money` from the electronic card (the card is debited after
+//! the order is stored): shift fields, the card's numbers and "电子卡" as the recorded medium.
+void AddQuickCardPayment(model::TPosOrder &order, const model::TCardUser &card, double money,
+                         const std::string &machineId);
 //! Puts the card on the order: holder, type, numbers, contacts, balances and the change flags.
 void AttachCardToOrder(model::TPosOrder &order, const model::TCardUser &card);
 //! Puts the member on the order: name, phone, OpenId, id, level, points and, when the wallet

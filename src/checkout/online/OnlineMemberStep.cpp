@@ -1,12 +1,15 @@
 #include "checkout/online/OnlineMemberStep.h"
 
+#include "calc/OrderTotals.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/sales.h"
+#include "params/members/CardLookups.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -94,11 +97,41 @@ int TOnlineMemberStep::RegisterPalmMember(model::TPosOrder &, const std::string 
     return 0;
 }
 
+bool TOnlineMemberStep::RunCouponStep(model::TPosOrder &order, const std::string &payment)
+{
+    return !m_ports.CouponStep || m_ports.CouponStep(order, payment);
+}
+
+bool TOnlineMemberStep::PayFromMemberCard(model::TPosOrder &order, const model::TCardUser &card)
+{
+    const model::TCardBalance *balance = card.PeekCardBalance();
+    const double available =
+        (balance ? balance->CardBalanceMoney : 0) - params::GetCardConsumeLimit(card.CardUserCardType);
+    if (available < 0.001) {
+        core::LogInfo(core::Format("[线上结算会员卡[%d]可用余额不足！", card.CardUserNum));
+        return RunCouponStep(order, "第三方在线支付");
+    }
+    core::LogInfo("线上结算触发消费券选在");
+    if (!RunCouponStep(order, "储值卡"))
+        return false;
+    if (order.OrderBalance <= 0.0001)
+        return true;
+    const double money = std::min(available, order.OrderBalance);
+    calc::AddQuickCardPayment(order, card, money, m_ports.Members.MachineId);
+    core::LogInfo(core::Format("[线上结算会员卡支付]会员卡[%d]支付金额[%.2f]！", card.CardUserNum, money));
+    calc::RecalcPosOrder(order, true, 0);
+    return true;
+}
+
 TOnlineMemberStepResult TOnlineMemberStep::Run(const TOnlineMemberStepInput &input)
 {
     TOnlineMemberStepResult result;
     result.PayCode = input.PayCode;
     result.PayType = input.PayType;
+    // the card pays first; whatever it leaves is the amount paid online
+    if (m_ports.QuickCardPayOn && !input.PayCode.empty()
+        && calc::QuickCardPayByWechatOpenId(input.Order, input.PayCode, input.PayType, m_ports.Members))
+        result.PaidByCard = input.Order.OrderBalance <= 0.0001;
     bool lookup = m_ports.LookupOn;
     std::string payerId;
     if (input.DeviceCode && input.BoxMode == 3 && !input.DeviceMember) {
@@ -130,6 +163,20 @@ TOnlineMemberStepResult TOnlineMemberStep::Run(const TOnlineMemberStepInput &inp
     int rank = -1;
     const bool found = calc::IdentifyMemberByPayCode(input.Order, result.PayCode, result.PayType, card, identifiedBy,
                                                      rank, payerId, m_ports.Members);
+    if (found && m_ports.CardTenant && card) {
+        if (!PayFromMemberCard(input.Order, *card)) {
+            result.End = 2;
+            return result;
+        }
+        result.PaidByCard = result.PaidByCard || input.Order.OrderBalance <= 0.0001;
+        return result;
+    }
+    if (found && m_ports.CardTenant) {
+        core::LogInfo("线上结算触发消费券选择1");
+        if (!RunCouponStep(input.Order, "第三方在线支付"))
+            result.End = 2;
+        return result;
+    }
     if (!found && m_ports.AskForUnreadMember && input.FromSaleScreen && m_ports.AutoConfirm
         && !m_ports.AutoConfirm("未查询到会员，确定继续支付吗？"))
         result.End = 2;

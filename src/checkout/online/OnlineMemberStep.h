@@ -22,6 +22,13 @@ struct TOnlineMemberPorts
     core::IPrompt &Prompt;
     //! The member look-ups behind a pay code.
     calc::TPayCodeMemberPorts Members;
+    //! The tenant pays WeChat codes from the member's electronic card first (a tenant list).
+    bool QuickCardPayOn = false;
+    //! The tenant settles online orders with the member's stored-value card (a tenant list).
+    bool CardTenant = false;
+    //! The coupon step with its coupon check for the payment name ("储值卡", "第三方在线支付");
+    //! false ends the settlement. Empty: nothing is offered and the payment goes on.
+    std::function<bool(model::TPosOrder &order, const std::string &payment)> CouponStep{};
     //! The tenant looks members up by pay code (the book switch ENABLE_PAYCODE_QUERY_CUSTOMER).
     bool LookupOn = false;
     //! A WeChat palm device is configured and ready.
@@ -52,6 +59,9 @@ private:
     int RegisterPalmMember(model::TPosOrder &order, const std::string &openId, const std::string &authorizationId,
                            const std::string &sessionId, const std::string &messageId);
     void ReplyToPalm(const std::string &body);
+    //! The found member's card pays what its usable balance covers; false: the coupon step refused.
+    bool PayFromMemberCard(model::TPosOrder &order, const model::TCardUser &card);
+    bool RunCouponStep(model::TPosOrder &order, const std::string &payment);
 
     TOnlineMemberPorts m_ports;
 };
