@@ -176,17 +176,17 @@ bool WriteBmp24(const RgbPicture &picture, const std::filesystem::path &path)
     PutLe32(out, 7874);
     PutLe32(out, 0);
     PutLe32(out, 0);
-    // Rows bottom first, pixels blue-green-red, each row padded to four bytes.
-    for (int y = picture.height - 1; y >= 0; --y) {
-        const std::size_t row = static_cast<std::size_t>(y) * picture.width * 3;
-        for (int x = 0; x < picture.width; ++x) {
-            const std::size_t at = row + static_cast<std::size_t>(x) * 3;
-            out.push_back(picture.rgb[at + 2]);
-            out.push_back(picture.rgb[at + 1]);
-            out.push_back(picture.rgb[at]);
+    // Rows bottom first, pixels blue-green-red, each row padded to four bytes (the padding
+    // stays zero). Written in place: a barcode picture is some 150 KB.
+    out.resize(54 + static_cast<std::size_t>(imageSize), 0);
+    std::uint8_t *to = out.data() + 54;
+    for (int y = picture.height - 1; y >= 0; --y, to += stride) {
+        const std::uint8_t *from = picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3;
+        for (int x = 0; x < picture.width; ++x, from += 3) {
+            to[x * 3] = from[2];
+            to[x * 3 + 1] = from[1];
+            to[x * 3 + 2] = from[0];
         }
-        for (std::uint32_t pad = static_cast<std::uint32_t>(picture.width) * 3; pad < stride; ++pad)
-            out.push_back(0);
     }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
