@@ -15,6 +15,7 @@
 #include "localdb/retail/LocalReportService.h"
 #include "core/Exception.h"
 #include "core/TDateTime.h"
+#include "devices/printing/vendor/VendorPrintDevices.h"
 #include "model/StateOps.h"
 #include "reports/receipt/ReceiptPrinting.h"
 #include "reports/templates/ReportPrinting.h"
@@ -212,6 +213,41 @@ TEST_F(ReceiptStartTest, ATemplateStoredForTheTenantPrintsAndAFailureReachesTheS
     // The end of the program takes the environment away with the receipt output.
     steps->ShutDown();
     EXPECT_THROW(reports::Environment(), core::Exception);
+}
+
+TEST_F(ReceiptStartTest, AWintecScaleTillPrintsTheReceiptsTextBlockThenCutsThePaper)
+{
+    auto device = std::make_shared<config::TRetailPosConfig>(*config::GetRetailPosConfig());
+    device->Printer.WinName = "WINTEC_SCALC";
+    device->SCalc.SystemType = "WINTEC_S66";
+    device->SaveAndReload();
+    auto wintec = steps->Devices()->Backends().Simulator("wintec_pos_ad_dll.dll");
+    ASSERT_NE(wintec, nullptr);
+
+    testsupport::LogCapture log;
+    const auto order = SettledOrder();
+    reports::PrintPosOrderReceipt(order.get(), true, false);
+    steps->ReceiptPrinting()->Queue().WaitIdle();
+
+    std::string text = core::ReadWholeFile(dir / "pos.txt").value_or("");
+    ASSERT_FALSE(text.empty()) << "the report layer exported the receipt";
+    EXPECT_NE(core::GbkToUtf8(text).find("苹果"), std::string::npos);
+    EXPECT_NE(core::GbkToUtf8(text).find("欢迎光临"), std::string::npos);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    // The built-in receipt on a "WINTEC_S66" till: the text and three feed lines in one block,
+    // no picture files in the program folder, then the cut.
+    std::string block = text;
+    for (int i = 0; i < 3; ++i)
+        block += std::string("\r\n") + devices::kVendorFeedLine;
+    const std::vector<devices::VendorCall> expected = {
+        {"PrintText", {block, std::int64_t{0}}},
+        {"BeginPrint", {}},
+        {"CutPaper", {std::int64_t{0}}},
+    };
+    EXPECT_EQ(wintec->Calls(), expected);
+    EXPECT_TRUE(prompt.Shown().empty());
+    EXPECT_FALSE(log.Contains("WintecPrint ERROR"));
 }
 
 TEST_F(ReceiptStartTest, AfterTheLoginASaleLeftInTheJournalIsStoredAndItsReceiptPrintedAgain)

@@ -159,7 +159,7 @@ bool WriteBmp24(const RgbPicture &picture, const std::filesystem::path &path)
     const std::uint32_t stride = (static_cast<std::uint32_t>(picture.width) * 3 + 3) & ~3U;
     const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(picture.height);
     std::vector<std::uint8_t> out;
-    out.reserve(54 + imageSize);
+    out.reserve(54);
     out.push_back('B');
     out.push_back('M');
     PutLe32(out, 54 + imageSize);
@@ -176,23 +176,23 @@ bool WriteBmp24(const RgbPicture &picture, const std::filesystem::path &path)
     PutLe32(out, 7874);
     PutLe32(out, 0);
     PutLe32(out, 0);
-    // Rows bottom first, pixels blue-green-red, each row padded to four bytes.
-    for (int y = picture.height - 1; y >= 0; --y) {
-        const std::size_t row = static_cast<std::size_t>(y) * picture.width * 3;
-        for (int x = 0; x < picture.width; ++x) {
-            const std::size_t at = row + static_cast<std::size_t>(x) * 3;
-            out.push_back(picture.rgb[at + 2]);
-            out.push_back(picture.rgb[at + 1]);
-            out.push_back(picture.rgb[at]);
-        }
-        for (std::uint32_t pad = static_cast<std::uint32_t>(picture.width) * 3; pad < stride; ++pad)
-            out.push_back(0);
-    }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
     file.write(reinterpret_cast<const char *>(out.data()),
                static_cast<std::streamsize>(out.size()));
+    // Rows bottom first, pixels blue-green-red, each row padded to four bytes (the padding
+    // stays zero). One row at a time: a whole barcode picture is some 150 KB.
+    std::vector<std::uint8_t> row(stride, 0);
+    for (int y = picture.height - 1; y >= 0 && file; --y) {
+        const std::uint8_t *from = picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3;
+        for (int x = 0; x < picture.width; ++x, from += 3) {
+            row[static_cast<std::size_t>(x) * 3] = from[2];
+            row[static_cast<std::size_t>(x) * 3 + 1] = from[1];
+            row[static_cast<std::size_t>(x) * 3 + 2] = from[0];
+        }
+        file.write(reinterpret_cast<const char *>(row.data()), static_cast<std::streamsize>(stride));
+    }
     file.close();
     if (!file) {
         RemoveQuietly(path);
