@@ -447,6 +447,9 @@ TEST_F(CouponRulesTest, CouponLineQueries)
     model::TPosOrder plain;
     PaidLine(plain, 30, 1);
     EXPECT_FALSE(OrderHasCouponLine(plain));
+    // an empty line slot is passed over, not read
+    plain.GetPosOrderDetailArray()->Add(nullptr);
+    EXPECT_FALSE(OrderHasCouponLine(plain));
     EXPECT_TRUE(IsOnlineMallSource("美团外卖"));
     EXPECT_TRUE(IsOnlineMallSource("Tessel拼团"));
     EXPECT_FALSE(IsOnlineMallSource("门店"));

@@ -503,7 +503,7 @@ bool OrderHasCouponLine(const model::TPosOrder &order)
 {
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     for (int i = 0; lines && i < lines->Count(); ++i)
-        if (IsCouponLine(*(*lines)[i]))
+        if (const model::TPosOrderDetail *line = (*lines)[i]; line && IsCouponLine(*line))
             return true;
     return false;
 }
