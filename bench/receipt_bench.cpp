@@ -107,7 +107,7 @@ public:
         receipt = devices::PrepareComReceipt(report.ExportTextLines(folder / "pos.txt"));
         return true;
     }
-    bool PrintLabelByBrand(const std::string &, platform::printing::IPrintableReport &) override
+    bool PrintLabelByBrand(const std::string &, platform::printing::IPrintableReport &, int) override
     {
         return false;
     }

@@ -409,11 +409,11 @@ TEST_F(ReceiptPrintTest, EndToEndASettledOrderOnACom3PrinterAndAVendorRow)
     EXPECT_EQ(pty.FarRead(expected.size(), 3000ms), expected);
     EXPECT_NE(core::GbkToUtf8(text).find("苹果"), std::string::npos);
 
-    // A vendor printer's row answers handled and says that nothing printed.
+    // A vendor printer's row without its libraries answers handled and says that nothing printed.
     receiptPrinter.WinName = "iSmart";
     reports::PrintPosOrderReceipt(order.get(), true, false);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind("小票打印失败[打印机[iSmart]", 0), 0u);
+    EXPECT_EQ(shown[0], "小票打印失败[打印库不可用]");
     EXPECT_TRUE(systemPrints.empty());
     env.dispatch = &dispatch;
 }
