@@ -76,15 +76,7 @@ TSaleScreenModel::TSaleScreenModel(TSaleEnv env)
 {
     if (m_env.Scale)
         m_env.Scale->SetHost(this);
-    TSaleRecognition &recognition = *m_recognition;
-    recognition.Settings = m_env.AiSettings;
-    recognition.Popup = m_env.AiPopup;
-    recognition.WmAce = m_env.WmAce;
-    recognition.SnackDetect = m_env.SnackDetect;
-    recognition.Services = m_env.RecognitionServices;
-    recognition.Ui = m_env.Ui;
-    recognition.Clock = m_env.Clock;
-    recognition.ShowAiItemCaptureForm = m_env.ShowAiItemCaptureForm;
+    m_recognition->TakePorts(m_env);
     // the screen's own recognition takes the lines unless another port was given
     if (!m_env.Recognition)
         m_env.Recognition = m_recognition.get();

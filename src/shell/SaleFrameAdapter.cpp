@@ -339,19 +339,13 @@ void TSaleFrameAdapter::ApplyRecognitionPorts()
     env.SnackDetect = m_env.SnackDetect;
     env.Ui = m_env.Ui;
     env.AiSettings = m_env.AiSettings;
+    env.ShowAiItemCaptureForm = m_env.ShowAiItemCaptureForm;
     sale::TSaleRecognition &recognition = m_model->Recognition();
-    recognition.Settings = env.AiSettings;
-    recognition.Services = env.RecognitionServices;
-    recognition.Popup = env.AiPopup;
-    recognition.WmAce = env.WmAce;
-    recognition.SnackDetect = env.SnackDetect;
-    recognition.Ui = env.Ui;
+    recognition.TakePorts(env);
     if (m_devicePorts.AiPopup)
         m_devicePorts.AiPopup->SetHost(&recognition);
     if (env.EnableAI && !m_aiFrame)
         m_aiFrame = std::make_unique<devices::recognition::TFmeShowAiItem>(&recognition);
-    env.ShowAiItemCaptureForm = m_env.ShowAiItemCaptureForm;
-    recognition.ShowAiItemCaptureForm = env.ShowAiItemCaptureForm;
 }
 
 void TSaleFrameAdapter::StartRecognition()

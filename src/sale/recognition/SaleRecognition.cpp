@@ -118,6 +118,18 @@ bool IsMadeToOrderType(int type)
 
 TSaleRecognition::TSaleRecognition(TSaleScreenModel &model) : m_model(model) {}
 
+void TSaleRecognition::TakePorts(const TSaleEnv &env)
+{
+    Settings = env.AiSettings;
+    Popup = env.AiPopup;
+    WmAce = env.WmAce;
+    SnackDetect = env.SnackDetect;
+    Services = env.RecognitionServices;
+    Ui = env.Ui;
+    Clock = env.Clock;
+    ShowAiItemCaptureForm = env.ShowAiItemCaptureForm;
+}
+
 // --- small helpers ---------------------------------------------------------------------------------
 
 bool TSaleRecognition::Enabled() const

@@ -31,6 +31,7 @@ class IDispatcher;
 namespace sale {
 
 class TSaleScreenModel;
+struct TSaleEnv;
 
 inline constexpr const char *kAiPellow = "PellowAI";
 inline constexpr const char *kAiAlipay = "支付宝AI";
@@ -81,6 +82,10 @@ class TSaleRecognition final : public platform::recognition::IAiPopupHost, publi
 {
 public:
     explicit TSaleRecognition(TSaleScreenModel &model);
+
+    //! Takes the settings and ports below from the screen's environment (at construction, and
+    //! again when the shell hands the screen new device ports).
+    void TakePorts(const TSaleEnv &env);
 
     // --- settings and ports (set by the shell) ------------------------------------------------
     TRecognitionSettings Settings;
