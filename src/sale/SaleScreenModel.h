@@ -128,6 +128,15 @@ struct TSaleEnv
     //! A click on the message icon: the user's unread messages (null: nothing happens).
     std::function<void()> ShowUnreadMessages;
 
+    // --- label scales, price tags and card management -------------------------------------
+    //! Sends the PLU files of the label-scale family to the scales of the group (0 or 1) of
+    //! the current branch; answers the text to show, empty when there is nothing to say.
+    std::function<std::string(const std::string &family, int group)> DownloadScalePlu;
+    //! The price-tag print list.
+    std::function<void()> ShowPriceTagForm;
+    //! The member-card query screen.
+    std::function<void()> ShowPosCardQueryForm;
+
     // --- recognition (each may be null: that engine or window is not there) ---------------
     TRecognitionSettings AiSettings;
     platform::recognition::IAiItemPopup *AiPopup = nullptr;
