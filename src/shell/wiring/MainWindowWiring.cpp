@@ -406,6 +406,10 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         // the speech is loaded with the sale tile's devices, when PosConfig asks for it
         if (settings)
             StartSaleSpeech(voice, settings->PosOption.VoiceSpeak);
+        // the vendor printers' start calls of the sale tile, on the session's settings
+        if (const auto posConfig = params::HasSession() ? params::Session().PosConfig() : nullptr;
+            devices && posConfig)
+            devices::RunPrintStarts(devices::PrintStartPoint::SaleTile, devices->Libraries(), *posConfig);
     };
     RegisterPaymentBoxReport(context.AfterCommitServices(), p.payment, session.Branch, session.BranchNameText);
 
@@ -416,14 +420,6 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
 
     if (TDeviceModule *devices = steps.Devices()) {
         TMainWindowEnv &printEnv = p.model->Env();
-        printEnv.StartSaleDevices = [previous = printEnv.StartSaleDevices, devices] {
-            if (previous)
-                previous();
-            if (const auto posConfig =
-                    params::HasSession() ? params::Session().PosConfig() : nullptr)
-                devices::RunPrintStarts(devices::PrintStartPoint::SaleTile, devices->Libraries(),
-                                        *posConfig);
-        };
         printEnv.CloseExitDevices = [devices] {
             if (const auto posConfig =
                     params::HasSession() ? params::Session().PosConfig() : nullptr)
