@@ -249,5 +249,125 @@ TEST_F(CardProgrammeCallTest, SeveralCardsOfAMemberAreChosenUnlessTheOperationTa
     EXPECT_EQ(chooser.Shown, 3);
 }
 
+
+//! A card of no member, kept in the data set the tenant server reads cards from.
+json LooseCard(int num, const std::string &printed, const std::string &storage, const std::string &physical,
+               int state = 3)
+{
+    json card = Card(num, printed, state);
+    card["cardUserStorage"] = storage;
+    card["cardUserPhysicalNum"] = physical;
+    return card;
+}
+
+TEST_F(CardProgrammeCallTest, CardsByPrintedNumberTellSeveralApartAndNeverCountRecycledOnes)
+{
+    server.Tenant("4020").SetDataSet("cardUsers", json::array({LooseCard(1, "P7", "电子卡", "PH1"),
+                                                                LooseCard(2, "P7", "IC卡", "PH2"),
+                                                                LooseCard(3, "P8", "电子卡", "PH3", 8),
+                                                                LooseCard(4, "P8", "电子卡", "P8"),
+                                                                LooseCard(5, "P9", "IC卡", "PH5")}));
+    auto message = [](const std::function<void()> &call) {
+        try {
+            call();
+        } catch (const std::exception &e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const std::string several = "相同表面卡号存在多张会员卡，请先核实！";
+
+    EXPECT_EQ(message([] { FindCardUserByPrintedNum("P7", "1"); }), several);
+    EXPECT_EQ(FindCardUserByPrintedNum("P7", "")->CardUserNum, 1) << "the first of several";
+    EXPECT_EQ(FindCardUserByPrintedNum("P8", "1")->CardUserNum, 4) << "the recycled card does not count";
+    EXPECT_EQ(FindCardUserByPrintedNum("P0", "1"), nullptr);
+    EXPECT_EQ(FindCardUserByPrintedNumPhysical("P7", "PH2")->CardUserNum, 2);
+    EXPECT_EQ(FindCardUserByPrintedNumPhysical("P8", "PH3"), nullptr) << "recycled";
+
+    EXPECT_EQ(ReadCardUserByPrintedNum("P7", "PH1", "")->CardUserNum, 1);
+    EXPECT_EQ(ReadCardUserByPrintedNum("P8", "", "")->CardUserNum, 4);
+    EXPECT_EQ(ReadCardUserByPrintedNum("P8", "OTHER", "")->CardUserNum, 4)
+        << "a card whose physical number is its printed number counts";
+    EXPECT_EQ(message([] { ReadCardUserByPrintedNum("P7", "", "1"); }), several);
+    EXPECT_EQ(ReadCardUserByPrintedNum("P9", "", "挂单重新读取卡")->CardUserNum, 5);
+    EXPECT_EQ(message([] { ReadCardUserByPrintedNum("P9", "", "卡查询"); }), "卡[P9]非电子卡，查询无效！");
+    EXPECT_EQ(message([] { ReadCardUserByPrintedNum("P9", "PH9", ""); }),
+              "卡[P9]物理卡号校验失败，可能已换新卡，建议回收此卡！");
+    EXPECT_EQ(ReadCardUserByPrintedNum("P0", "", "1"), nullptr);
+    EXPECT_EQ(log.Count("INFO", "开始CRM-RPC远程按卡号查询会员P7"), log.Count("INFO", "完成CRM-RPC远程按卡号查询会员P7"));
+    EXPECT_EQ(log.Count("INFO", "物理卡号[PH9]"), 0) << "log lines keep the last four characters only";
+}
+
+TEST_F(CardProgrammeCallTest, TheCachedCardUserIsReadOnceUntilItIsDropped)
+{
+    server.Tenant("4020").SetDataSet("cardUsers", json::array({LooseCard(21, "P21", "电子卡", "")}));
+    DropMemcacheCardUser();
+    ASSERT_NE(RemoteReadMemcacheCardUser(21), nullptr);
+    ASSERT_NE(RemoteReadMemcacheCardUser(21), nullptr);
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.readCardInMemcache").size(), 1u);
+    DropMemcacheCardUser();
+    ASSERT_NE(RemoteReadMemcacheCardUser(21), nullptr);
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.readCardInMemcache").size(), 2u);
+
+    server.PlanFault("CardJsonRPC.readCardInMemcache",
+                     {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "缓存不可用"});
+    EXPECT_EQ(RemoteReadMemcacheCardUser(22), nullptr) << "never raises";
+    EXPECT_EQ(log.Count("ERROR", "GetMemcacheCardUser错误"), 1);
+    EXPECT_EQ(log.Count("INFO", "完成读取缓存会员卡"), 3);
+    EXPECT_EQ(RemoteReadMemcacheCardUser(21)->CardUserNum, 21) << "the kept copy survives a failed read";
+
+    const auto card = RemoteReadCardUser(21, "消费");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CardUserPrintedNum, "P21");
+    EXPECT_EQ(RemoteReadCardUser(99, ""), nullptr);
+    EXPECT_EQ(log.Count("INFO", "完成RPC远程读取会员卡21 消费"), 1);
+}
+
+TEST_F(CardProgrammeCallTest, TheServersCheckOfACardPassesExactlyWhenItAnswersNothing)
+{
+    server.Tenant("4020").SetDataSet("cardCheckRefusals", {{"P32", "该卡已在其他门店冻结"}, {"P33", "  "}});
+    model::TCardUser card;
+    card.SystemBookCode = "4020";
+    card.CardUserPrintedNum = "P31";
+    EXPECT_TRUE(RemoteCheckCardUser(card)->CheckResult);
+    card.CardUserPrintedNum = "P32";
+    const auto refused = RemoteCheckCardUser(card);
+    EXPECT_FALSE(refused->CheckResult);
+    EXPECT_EQ(refused->CheckMsg, "该卡已在其他门店冻结");
+    EXPECT_FALSE(refused->Warnning);
+    card.CardUserPrintedNum = "P33";
+    EXPECT_TRUE(RemoteCheckCardUser(card)->CheckResult) << "a blank answer passes";
+    EXPECT_EQ(log.Count("INFO", "完成RPC远程校验会员P32"), 1);
+}
+
+TEST(CardUserTextsTest, AQuoteOrABarInACardUsersTextsIsFoundInTheirOrder)
+{
+    model::TCardUser card;
+    std::string found;
+    EXPECT_TRUE(CheckCardUserTextChars(card, found));
+    card.CardUserMemo = "a\"b";
+    card.CardUserFirm = "x|y";
+    EXPECT_FALSE(CheckCardUserTextChars(card, found));
+    EXPECT_EQ(found, "|") << "the bar is looked for before the double quote";
+    card.CardUserEmail = "o'k";
+    EXPECT_FALSE(CheckCardUserTextChars(card, found));
+    EXPECT_EQ(found, "'");
+}
+
+TEST(CardRecordOrderTest, RecordsSortByTheirDate)
+{
+    model::TCardConsume early;
+    model::TCardConsume late;
+    early.ConsumeDate = core::TDateTime(45000.25);
+    late.ConsumeDate = core::TDateTime(45000.5);
+    EXPECT_EQ(CompareCardConsumeByDate(early, late), -1);
+    EXPECT_EQ(CompareCardConsumeByDate(late, early), 1);
+    EXPECT_EQ(CompareCardConsumeByDate(late, late), 0);
+    model::TCardUserLog a;
+    model::TCardUserLog b;
+    b.CardUserLogTime = core::TDateTime(1.0);
+    EXPECT_EQ(CompareCardUserLogByTime(a, b), -1);
+}
+
 } // namespace
 } // namespace params::testing

@@ -1,13 +1,17 @@
 #include "params/members/CardLookups.h"
 
 #include "config/TenantLists.h"
+#include "core/Codec.h"
+#include "core/Exception.h"
 #include "core/Format.h"
+#include "core/SecretMask.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemRules.h"
+#include "params/members/CardRemote.h"
 #include "params/members/CrmMemberParam.h"
 #include "params/members/ErrorBox.h"
 #include "params/members/MemberCentre.h"
@@ -526,6 +530,136 @@ std::vector<std::size_t> CharStarts(const std::string &text)
 }
 
 } // namespace
+
+// --- cards by printed number ----------------------------------------------------------------
+
+namespace {
+
+constexpr const char *kSamePrintedNumText = "相同表面卡号存在多张会员卡，请先核实！";
+
+std::unique_ptr<model::TCardUser> CopyOfCardUser(const model::TCardUser &card)
+{
+    return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(card.Clone().release()));
+}
+
+//! The tenant's cards of the printed number that pass `keep`, in the server's order.
+template <typename Keep>
+std::vector<const model::TCardUser *> CardsOfPrintedNum(const model::TCardUserArray &cards, Keep keep)
+{
+    std::vector<const model::TCardUser *> kept;
+    for (int i = 0; i < cards.Count(); ++i)
+        if (const model::TCardUser *card = cards.GetItems(i); card && !IsCardUserRecycled(*card) && keep(*card))
+            kept.push_back(card);
+    return kept;
+}
+
+int CompareTimes(core::TDateTime a, core::TDateTime b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+bool IsCardUserRecycled(const model::TCardUser &card)
+{
+    const model::TState *state = card.PeekCardUserState();
+    return state && (state->Code & 8) != 0;
+}
+
+std::unique_ptr<model::TCardUser> FindCardUserByPrintedNum(const std::string &printedNum, const std::string &strict)
+{
+    const auto cards = RemoteFindCardUsersByPrintedNum(Session().BookCode(), printedNum);
+    const auto kept = CardsOfPrintedNum(*cards, [](const model::TCardUser &) { return true; });
+    if (kept.empty())
+        return nullptr;
+    if (kept.size() > 1 && !strict.empty())
+        throw core::Exception(kSamePrintedNumText);
+    return CopyOfCardUser(*kept.front());
+}
+
+std::unique_ptr<model::TCardUser> FindCardUserByPrintedNumPhysical(const std::string &printedNum,
+                                                                   const std::string &physicalNum)
+{
+    const auto cards = RemoteFindCardUsersByPrintedNum(Session().BookCode(), printedNum);
+    const auto kept = CardsOfPrintedNum(
+        *cards, [&](const model::TCardUser &card) { return card.CardUserPhysicalNum == physicalNum; });
+    return kept.empty() ? nullptr : CopyOfCardUser(*kept.front());
+}
+
+std::unique_ptr<model::TCardUser> ReadCardUserByPrintedNum(const std::string &printedNum,
+                                                           const std::string &physicalNum,
+                                                           const std::string &mode)
+{
+    const auto cards = RemoteFindCardUsersByPrintedNum(Session().BookCode(), printedNum);
+    const std::string physical(core::TrimControl(physicalNum));
+    const auto kept = CardsOfPrintedNum(*cards, [&](const model::TCardUser &card) {
+        return physical.empty() || card.CardUserPhysicalNum == physicalNum
+               || card.CardUserPhysicalNum == card.CardUserPrintedNum;
+    });
+    if (kept.empty()) {
+        if (!physical.empty()) {
+            Session().Log().LogInfo(core::Format("卡[%s]物理卡号[%s]校验失败，可能已换新卡，建议回收此卡！",
+                                                 core::MaskPaymentCode(printedNum), core::MaskPaymentCode(physicalNum)));
+            throw core::Exception(core::Format("卡[%s]物理卡号校验失败，可能已换新卡，建议回收此卡！", printedNum));
+        }
+        return nullptr;
+    }
+    if (kept.size() > 1 && !mode.empty())
+        throw core::Exception(kSamePrintedNumText);
+    const model::TCardUser &card = *kept.front();
+    if (mode != "挂单重新读取卡" && card.CardUserStorage != "电子卡") {
+        Session().Log().LogInfo(core::Format("卡[%s]非电子卡，查询无效！", core::MaskPaymentCode(printedNum)));
+        throw core::Exception(core::Format("卡[%s]非电子卡，查询无效！", printedNum));
+    }
+    return CopyOfCardUser(card);
+}
+
+bool CheckCardUserTextChars(const model::TCardUser &card, std::string &found)
+{
+    const std::string *texts[] = {&card.CardUserTips,  &card.CardUserCustName,   &card.CardUserAddress,
+                                  &card.CardUserCustSex, &card.CardUserMemo,     &card.CardUserPhone,
+                                  &card.CardUserPrintedNum, &card.CardUserEmail, &card.CardUserFirm};
+    for (const char c : {'\'', '|', '"'})
+        for (const std::string *text : texts)
+            if (text->find(c) != std::string::npos) {
+                found = std::string(1, c);
+                return false;
+            }
+    return true;
+}
+
+int CompareCardDepositByDate(const model::TCardDeposit &a, const model::TCardDeposit &b)
+{
+    return CompareTimes(a.DepositDate, b.DepositDate);
+}
+int CompareCardConsumeByDate(const model::TCardConsume &a, const model::TCardConsume &b)
+{
+    return CompareTimes(a.ConsumeDate, b.ConsumeDate);
+}
+int CompareConsumePointByDate(const model::TConsumePoint &a, const model::TConsumePoint &b)
+{
+    return CompareTimes(a.ConsumePointDate, b.ConsumePointDate);
+}
+int CompareReplaceCardByTime(const model::TReplaceCard &a, const model::TReplaceCard &b)
+{
+    return CompareTimes(a.ReplaceCardOperateTime, b.ReplaceCardOperateTime);
+}
+int CompareRelatCardByTime(const model::TRelatCard &a, const model::TRelatCard &b)
+{
+    return CompareTimes(a.RelatCardOperateTime, b.RelatCardOperateTime);
+}
+int CompareCardLossByTime(const model::TCardLoss &a, const model::TCardLoss &b)
+{
+    return CompareTimes(a.CardLossOperateTime, b.CardLossOperateTime);
+}
+int CompareCardUserRegisterByDate(const model::TCardUserRegister &a, const model::TCardUserRegister &b)
+{
+    return CompareTimes(a.CardUserRegisterDate, b.CardUserRegisterDate);
+}
+int CompareCardUserLogByTime(const model::TCardUserLog &a, const model::TCardUserLog &b)
+{
+    return CompareTimes(a.CardUserLogTime, b.CardUserLogTime);
+}
 
 std::string MaskMiddleThree(const std::string &text)
 {

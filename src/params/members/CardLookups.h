@@ -101,6 +101,42 @@ std::string GetConsumeSourceName(int code);
 //! "[原卡号=<old printed>|新卡号=<new printed>]".
 std::string FormatReplaceCardText(const model::TReplaceCard &replacement);
 
+// --- cards by printed number ----------------------------------------------------------------
+// Each reads the tenant's cards of the printed number from the card service; recycled cards
+// never count. The service's error passes through.
+
+//! A card user is recycled when its state has the recycled bit (8).
+bool IsCardUserRecycled(const model::TCardUser &card);
+//! A copy of the one card; of several, the first, unless `strict` is not empty: then
+//! "相同表面卡号存在多张会员卡，请先核实！" is raised. Null for none.
+std::unique_ptr<model::TCardUser> FindCardUserByPrintedNum(const std::string &printedNum, const std::string &strict);
+//! A copy of the first card whose physical number is the one given; null for none.
+std::unique_ptr<model::TCardUser> FindCardUserByPrintedNumPhysical(const std::string &printedNum,
+                                                                   const std::string &physicalNum);
+//! The card of a printed number as the card screens read it. With a physical number, a card
+//! counts when its physical number is that one or its own printed number, and finding none
+//! raises "卡[%s]物理卡号校验失败，可能已换新卡，建议回收此卡！" (the card may have been
+//! replaced). Several raise "相同表面卡号存在多张会员卡，请先核实！" when `mode` is not empty,
+//! else the first is taken. Unless `mode` is "挂单重新读取卡", a card that is not an electronic
+//! card raises "卡[%s]非电子卡，查询无效！": a physical card is read on the reader, not by number.
+std::unique_ptr<model::TCardUser> ReadCardUserByPrintedNum(const std::string &printedNum,
+                                                           const std::string &physicalNum,
+                                                           const std::string &mode);
+//! False when one of ' | " (in that order) occurs in the card user's texts; `found` is then the
+//! character. The card issue and customer screens refuse such input.
+bool CheckCardUserTextChars(const model::TCardUser &card, std::string &found);
+
+// --- card records in date order (ascending: -1, 0, 1) ----------------------------------------
+
+int CompareCardDepositByDate(const model::TCardDeposit &a, const model::TCardDeposit &b);
+int CompareCardConsumeByDate(const model::TCardConsume &a, const model::TCardConsume &b);
+int CompareConsumePointByDate(const model::TConsumePoint &a, const model::TConsumePoint &b);
+int CompareReplaceCardByTime(const model::TReplaceCard &a, const model::TReplaceCard &b);
+int CompareRelatCardByTime(const model::TRelatCard &a, const model::TRelatCard &b);
+int CompareCardLossByTime(const model::TCardLoss &a, const model::TCardLoss &b);
+int CompareCardUserRegisterByDate(const model::TCardUserRegister &a, const model::TCardUserRegister &b);
+int CompareCardUserLogByTime(const model::TCardUserLog &a, const model::TCardUserLog &b);
+
 // --- printed card numbers and names ----------------------------------------------------------
 
 //! Exactly three middle characters hidden: of L characters, the first (L - 3) / 2, "***", then

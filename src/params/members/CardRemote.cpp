@@ -4,6 +4,7 @@
 #include "params/session/SessionState.h"
 #include "services/rpc/CardRemoteRpcService.h"
 
+#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -83,6 +84,57 @@ std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPhone(const std::str
     const TLookupEnd end(core::Format("完成RPC远程按手机号码查询会员%s", phone));
     auto cards = CardService()->FindCardsByPhoneV2(session.BookCode(), phone);
     return cards ? std::move(cards) : std::make_unique<model::TCardUserArray>();
+}
+
+std::unique_ptr<model::TCardUser> RemoteReadCardUser(int cardUserNum, const std::string &note)
+{
+    ISessionState &session = Session();
+    session.Log().LogInfo(core::Format("开始RPC远程读取会员卡%d %s", cardUserNum, note));
+    const TLookupEnd end(core::Format("完成RPC远程读取会员卡%d %s", cardUserNum, note));
+    return CardService()->ReadCardV2(session.BookCode(), cardUserNum);
+}
+
+std::unique_ptr<model::TCardUserCheckResult> RemoteCheckCardUser(const model::TCardUser &card)
+{
+    Session().Log().LogInfo(core::Format("开始RPC远程校验会员%s", card.CardUserPrintedNum));
+    const TLookupEnd end(core::Format("完成RPC远程校验会员%s", card.CardUserPrintedNum));
+    auto check = CardService()->CheckCardUserV2(card);
+    if (!check) {
+        check = std::make_unique<model::TCardUserCheckResult>();
+        check->CheckResult = true;
+    }
+    return check;
+}
+
+std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPrintedNum(const std::string &bookCode,
+                                                                       const std::string &printedNum)
+{
+    Session().Log().LogInfo(core::Format("开始CRM-RPC远程按卡号查询会员%s", printedNum));
+    const TLookupEnd end(core::Format("完成CRM-RPC远程按卡号查询会员%s", printedNum));
+    auto cards = CardService()->FindCardByPrintedNumV2(bookCode, printedNum);
+    return cards ? std::move(cards) : std::make_unique<model::TCardUserArray>();
+}
+
+std::unique_ptr<model::TCardUser> RemoteReadMemcacheCardUser(int cardUserNum)
+{
+    if (auto kept = CachedMemcacheCardUser(cardUserNum))
+        return kept;
+    ISessionState &session = Session();
+    std::unique_ptr<model::TCardUser> card;
+    {
+        session.Log().LogInfo("开始读取缓存会员卡");
+        const TLookupEnd end("完成读取缓存会员卡");
+        try {
+            card = CardService()->ReadCardInMemcache(session.BookCode(), cardUserNum);
+            DropMemcacheCardUser();
+            if (card)
+                KeepMemcacheCardUser(*card);
+        } catch (const std::exception &e) {
+            session.Log().LogError(std::string("GetMemcacheCardUser错误") + e.what());
+            card.reset();
+        }
+    }
+    return card;
 }
 
 void KeepMemcacheCardUser(const model::TCardUser &card)

@@ -31,6 +31,19 @@ void RegisterCardRemoteMessagePump(std::function<void()> pump);
 //! passes through. Ends with the message pump.
 std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPhone(const std::string &phone);
 
+//! One card user read from the card service ("CardJsonRPC.readCardV2"); null when the server
+//! has none. The note only goes into the start and finish lines. The service's error passes
+//! through; ends with the message pump.
+std::unique_ptr<model::TCardUser> RemoteReadCardUser(int cardUserNum, const std::string &note);
+//! The server's check of a card user before it is used; never null. The error passes through.
+std::unique_ptr<model::TCardUserCheckResult> RemoteCheckCardUser(const model::TCardUser &card);
+//! The cards of a printed number in the tenant's book, never null; the error passes through.
+std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPrintedNum(const std::string &bookCode,
+                                                                       const std::string &printedNum);
+//! The member centre's cached copy of a card user: the kept copy when it has that number (no
+//! call), else read and kept in its place. Never raises: an error is logged and answers null.
+std::unique_ptr<model::TCardUser> RemoteReadMemcacheCardUser(int cardUserNum);
+
 //! Keeps a copy as the cached card user.
 void KeepMemcacheCardUser(const model::TCardUser &card);
 //! A copy of the cached card user when it has that number; null otherwise.

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "model/state.h"
+#include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
 #include "params/members/MemberReads.h"
 
@@ -11,8 +12,6 @@
 namespace params {
 
 namespace {
-
-constexpr int kChoiceRecycledBit = 8;
 
 std::atomic<ICardUserChooser *> g_chooser{nullptr};
 
@@ -26,8 +25,7 @@ void RemoveRecycled(model::TCardUserArray &cards)
 {
     for (int i = cards.Count() - 1; i >= 0; --i) {
         const model::TCardUser *card = cards.GetItems(i);
-        const model::TState *state = card ? card->PeekCardUserState() : nullptr;
-        if (!card || (state && (state->Code & kChoiceRecycledBit) != 0))
+        if (!card || IsCardUserRecycled(*card))
             cards.Delete(i);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/SecretMask.h"
 #include "model/state.h"
+#include "params/members/CardLookups.h"
 #include "params/promotions/PromotionLists.h"
 #include "params/session/SessionState.h"
 
@@ -12,12 +13,6 @@
 namespace params {
 
 namespace {
-
-bool IsRecycled(const model::TCardUser &cardUser)
-{
-    const model::TState *state = cardUser.PeekCardUserState();
-    return state && (state->Code & 8) != 0;
-}
 
 //! One read: the line before, the request, the line after (also when the request fails).
 template <class Result>
@@ -151,12 +146,12 @@ TMember ReadMemberByOpenIdGenerally(const std::string &openId)
 const model::TCardUser *SelectUsableCardUser(const TCustomerDTO &member)
 {
     const model::TCardUser *current = member.PeekCardUser();
-    if (current && !IsRecycled(*current))
+    if (current && !IsCardUserRecycled(*current))
         return current;
     if (const model::TCardUserArray *cards = member.PeekCardUsers()) {
         for (int i = 0; i < cards->Count(); ++i) {
             const model::TCardUser *card = cards->GetItems(i);
-            if (card && !IsRecycled(*card))
+            if (card && !IsCardUserRecycled(*card))
                 return card;
         }
     }

@@ -1,5 +1,7 @@
 #include "services/rpc/CardRemoteRpcService.h"
 
+#include "core/Codec.h"
+
 #include "services/json/card/CardUserJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/rpc/RpcRows.h"
@@ -66,6 +68,73 @@ public:
                 cards = std::move(read);
         });
         return cards;
+    }
+
+    std::unique_ptr<model::TCardUser> ReadCardV2(const std::string &bookCode, int cardUserNum) override
+    {
+        static const TRpcOperation op =
+            Row(TJsonCallerKind::Main, "CardJsonRPC.readCardV2", "readCardV2 RPC ERROR：", 10000, std::nullopt);
+        std::unique_ptr<model::TCardUser> card;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum),
+                        [&](const IJsonRpcResult &r) { card = json::TCardUserJson::FromJson(r.GetResult()); });
+        return card;
+    }
+
+    std::unique_ptr<model::TCardUserCheckResult> CheckCardUserV2(const model::TCardUser &card) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Main,
+                                            "CardJsonRPC.checkCardUserV2",
+                                            "checkCardUserV2 RPC ERROR：",
+                                            10000,
+                                            std::nullopt);
+        auto check = std::make_unique<model::TCardUserCheckResult>();
+        check->CheckResult = true;
+        RunRpcOperation(m_provider, op,
+                        TRpcParams().Text(card.SystemBookCode).Value(json::TCardUserJson::ToJson(card, true)),
+                        [&](const IJsonRpcResult &r) {
+                            // the server answers why the card may not be used, or nothing
+                            const TJsonValue *reason = r.GetResult();
+                            check->CheckMsg = reason && reason->is_string() ? reason->get<std::string>()
+                                              : reason && !reason->is_null() ? reason->dump()
+                                                                             : std::string();
+                            check->CheckResult = core::TrimControl(check->CheckMsg).empty();
+                        });
+        return check;
+    }
+
+    std::unique_ptr<model::TCardUserArray> FindCardByPrintedNumV2(const std::string &bookCode,
+                                                                  const std::string &printedNum) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Main,
+                                            "CardJsonRPC.findCardByPrintedNumV2",
+                                            "findCardByPrintedNumsV2 RPC ERROR：",
+                                            10000,
+                                            std::nullopt);
+        auto cards = std::make_unique<model::TCardUserArray>();
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Text(printedNum), [&](const IJsonRpcResult &r) {
+            const TJsonValue *result = r.GetResult();
+            if (!result)
+                return;
+            // Several cards may share a printed number: a list answer keeps them all, so the
+            // look-ups can tell the cashier instead of taking one of them unseen.
+            if (result->is_object() && result->contains("list")) {
+                if (auto read = json::TCardUserJson::FromJsonList(result))
+                    cards = std::move(read);
+            } else if (auto one = json::TCardUserJson::FromJson(result)) {
+                cards->Add(std::move(one));
+            }
+        });
+        return cards;
+    }
+
+    std::unique_ptr<model::TCardUser> ReadCardInMemcache(const std::string &bookCode, int cardUserNum) override
+    {
+        static const TRpcOperation op =
+            Row(TJsonCallerKind::Main, "CardJsonRPC.readCardInMemcache", "RPC ERROR：", 3000, 10000);
+        std::unique_ptr<model::TCardUser> card;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum),
+                        [&](const IJsonRpcResult &r) { card = json::TCardUserJson::FromJson(r.GetResult()); });
+        return card;
     }
 
 private:

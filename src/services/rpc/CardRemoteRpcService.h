@@ -28,6 +28,18 @@ public:
     //! The cards of a phone ("CardJsonRPC.findCardsByPhoneV2"); never null.
     virtual std::unique_ptr<model::TCardUserArray> FindCardsByPhoneV2(const std::string &bookCode,
                                                                       const std::string &phone) = 0;
+    //! One card user ("CardJsonRPC.readCardV2"); null when the reply has none.
+    virtual std::unique_ptr<model::TCardUser> ReadCardV2(const std::string &bookCode, int cardUserNum) = 0;
+    //! The server's check of a card user ("CardJsonRPC.checkCardUserV2", sent for the card's own
+    //! tenant); never null. The check passes exactly when the server's text is blank.
+    virtual std::unique_ptr<model::TCardUserCheckResult> CheckCardUserV2(const model::TCardUser &card) = 0;
+    //! The cards of a printed number ("CardJsonRPC.findCardByPrintedNumV2"); never null. A
+    //! server answers one card or a list of them.
+    virtual std::unique_ptr<model::TCardUserArray> FindCardByPrintedNumV2(const std::string &bookCode,
+                                                                          const std::string &printedNum) = 0;
+    //! The member centre's cached copy of a card user ("CardJsonRPC.readCardInMemcache"); null
+    //! when it has none.
+    virtual std::unique_ptr<model::TCardUser> ReadCardInMemcache(const std::string &bookCode, int cardUserNum) = 0;
 };
 
 namespace CoCardRemoteRpcService {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <httplib.h>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -995,12 +996,59 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
     };
 }
 
+//! Every card the tenant has: the members' cards and the data set "cardUsers" of cards that
+//! belong to no member, each card user number once.
+std::vector<json> TenantCards(TenantState &tenant)
+{
+    std::vector<json> cards;
+    std::set<long long> seen;
+    auto add = [&](const json &card) {
+        if (card.is_object() && seen.insert(Integer(At(card, "cardUserNum"))).second)
+            cards.push_back(card);
+    };
+    for (const json &member : AsArray(tenant.DataSet("members")))
+        for (const json &card : CardsOf(member))
+            add(card);
+    for (const json &card : AsArray(tenant.DataSet("cardUsers")))
+        add(card);
+    return cards;
+}
+
 // The card programme's look-ups and the member centre's optional deposits: the cards of a
 // phone among the members' cards, the gift card types of the data set "giftCardTypes", the
 // offer of the data set "optionalDeposit" (no result without one) and the applied offers,
-// kept as "optionalDepositApplies".
+// kept as "optionalDepositApplies". A card is read by number among the tenant's cards (the
+// member centre's cache answers the same); the cards of a printed number come as one card, or
+// as a list when several share it; the check of a card answers the text of the data set
+// "cardCheckRefusals" for its printed number, nothing when it may be used.
 void AddCardProgrammeRoutes(std::map<std::string, Route> &r)
 {
+    const auto readCard = [](Context &c) {
+        const long long number = Integer(Param(c.Request, 1));
+        for (const json &card : TenantCards(c.Tenant))
+            if (Integer(At(card, "cardUserNum")) == number)
+                return Envelope(card);
+        return Envelope(nullptr);
+    };
+    r["CardJsonRPC.readCardV2"] = readCard;
+    r["CardJsonRPC.readCardInMemcache"] = readCard;
+    r["CardJsonRPC.findCardByPrintedNumV2"] = [](Context &c) {
+        const std::string printed = Text(Param(c.Request, 1));
+        json found = json::array();
+        for (const json &card : TenantCards(c.Tenant))
+            if (!printed.empty() && Text(At(card, "cardUserPrintedNum")) == printed)
+                found.push_back(card);
+        if (found.empty())
+            return Envelope(nullptr);
+        return Envelope(found.size() == 1 ? found.front() : ListObject(found));
+    };
+    r["CardJsonRPC.checkCardUserV2"] = [](Context &c) {
+        c.Tenant.AddRecords("cardChecks", json::array({Param(c.Request, 1)}));
+        const std::string printed = Text(At(Param(c.Request, 1), "cardUserPrintedNum"));
+        const json &refusals = c.Tenant.DataSet("cardCheckRefusals");
+        const json &reason = At(refusals, printed);
+        return Envelope(reason.is_string() ? reason : json(nullptr));
+    };
     r["CardJsonRPC.findCardsByPhoneV2"] = [](Context &c) {
         const std::string phone = Text(Param(c.Request, 1));
         json cards = json::array();
