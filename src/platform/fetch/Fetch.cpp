@@ -244,11 +244,7 @@ TFetchOptions TextOptions()
 
 TFetchOptions FileOptions()
 {
-    TFetchOptions options;
-    options.LowSpeedBytes = 1024;
-    options.LowSpeedSeconds = 60;
-    options.MaxBytes = kFileLimit;
-    return options;
+    return TFetchOptions();
 }
 
 TFetchOptions PictureOptions()

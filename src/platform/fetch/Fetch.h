@@ -46,6 +46,7 @@ struct TFetchResult
 
 class TFetchClient;
 
+//! The defaults are a file's (FileOptions): a fetch never waits without end.
 struct TFetchOptions
 {
     //! Time to set up the connection (and TLS); zero: libcurl's default.
@@ -53,8 +54,8 @@ struct TFetchOptions
     //! Longest wait for the next bytes once connected; zero: none (the low-speed stop may act).
     std::chrono::milliseconds ReadTimeout{0};
     //! A transfer slower than LowSpeedBytes a second for LowSpeedSeconds is broken off (0: off).
-    long LowSpeedBytes = 0;
-    long LowSpeedSeconds = 0;
+    long LowSpeedBytes = 1024;
+    long LowSpeedSeconds = 60;
     //! Most bytes of the body; a longer one fails as TooLarge.
     long long MaxBytes = kFileLimit;
     //! A file of trusted certificates instead of the system's (the tests' own authority).
