@@ -10,6 +10,7 @@
 #include "shell/ProgramRun.h"
 #include "shell/QuitOnSignal.h"
 #include "shell/views/SplashView.h"
+#include "ui/QtPictureRecoder.h"
 #include "ui/QtPrompt.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
         // SIGTERM and SIGINT end the message loops; the run then ends as after the exit key.
         const shell::TQuitOnSignal quitOnSignal;
         const shell::TModuleRegistration modules;
+        // fetched PNG pictures are decoded and written again with Qt
+        const ui::TQtPictureRecoderRegistration pictureRecoder;
         shell::TAppContext context(config::AppPaths::ForRunningProgram());
         shell::SetAppContext(&context);
         ui::QtPrompt prompt(ui::DialogContext{});

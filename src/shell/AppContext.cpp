@@ -2,15 +2,19 @@
 
 #include "calc/promotions/RemotePorts.h"
 #include "config/LocalSecret.h"
+#include "core/Format.h"
 #include "core/LogProperties.h"
 #include "model/organisation.h"
 #include "model/sales.h"
 #include "params/members/MemberPoints.h"
 #include "platform/SettingsFile.h"
+#include "platform/fetch/UrlDownloads.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "services/retail/RemoteRoutines.h"
 #include "shell/ConstValue.h"
+
+#include <chrono>
 
 namespace shell {
 
@@ -256,6 +260,22 @@ void TAppContext::LogToLogger2(std::string_view text)
 bool TAppContext::WriteLogProperties(std::string_view levelText) const
 {
     return core::WriteLogProperties(m_paths.ProgramDir(), m_paths.Executable(), levelText);
+}
+
+bool TAppContext::UrlToFile(const std::string &url, const std::string &baseName) const
+{
+    // the name is the caller's own; only the extension comes from the address
+    if (baseName.empty() || baseName.find_first_of("/\\") != std::string::npos || baseName.find("..") != std::string::npos) {
+        LogError(core::Format("UrlToFile商品图片[%s]读取错误[%s]", url, "文件名不安全：" + baseName));
+        return false;
+    }
+    const std::string extension = platform::fetch::PictureExtensionOfUrl(url);
+    platform::fetch::TFetchOptions options = platform::fetch::PictureOptions();
+    options.ConnectTimeout = std::chrono::milliseconds(30000);
+    options.ReadTimeout = std::chrono::milliseconds(10000);
+    return platform::fetch::UrlToFileWith(url, "." + extension, m_paths.ProgramDir() / (baseName + "." + extension),
+                                          options, false)
+        .Ok();
 }
 
 } // namespace shell

@@ -145,6 +145,14 @@ public:
     //! user ("ActiveAppUser") and shift ("ActiveShiftTable").
     void ResetCache();
 
+    // --- Pictures ------------------------------------------------------------------------------
+    //! Downloads the picture behind `url` (the tenant's QR code) to "<baseName>.<extension>" in
+    //! the program folder: the extension from the address's path (png, jpg, jpeg or bmp, else
+    //! png), a PNG re-encoded; 30 s to connect, 10 s for each read. Logs "开始下载：" and
+    //! "完成下载：", a failure "UrlToFile商品图片[%s]读取错误[%s]"; nothing is raised and a
+    //! failure leaves the old file. True when the file was written.
+    bool UrlToFile(const std::string &url, const std::string &baseName) const;
+
     // --- Running mark --------------------------------------------------------------------------
     void MarkRunning();
     void ClearRunning();

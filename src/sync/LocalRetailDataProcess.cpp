@@ -28,7 +28,7 @@
 #include "services/rpc/SynchRpcService.h"
 #include "sync/DownloadErrors.h"
 #include "sync/SynchDigests.h"
-#include "sync/UrlText.h"
+#include "platform/fetch/Fetch.h"
 
 #include <exception>
 #include <stdexcept>
@@ -610,7 +610,7 @@ void TLocalRetailDataProcess::DownloadSalesReports(TRun &run)
         } else if (!report.ReportOssUrl.empty()) {
             core::LogInfo(where + ";");
             const std::string text = m_services.UrlText ? m_services.UrlText(report.ReportOssUrl)
-                                                        : UrlToText(report.ReportOssUrl);
+                                                        : platform::fetch::FetchTextOrLog(report.ReportOssUrl);
             if (!text.empty()) {
                 core::LogInfo(where + "正常获取格式;");
                 report.ReportContent = text;

@@ -12,8 +12,8 @@
 #include "model/sync.h"
 #include "services/json/sync/SynchBasicJson.h"
 #include "services/retail/RetailPosRpcService.h"
-#include "sync/PackageArchive.h"
-#include "sync/UrlText.h"
+#include "platform/fetch/Archive.h"
+#include "platform/fetch/Fetch.h"
 
 #include <algorithm>
 #include <exception>
@@ -111,11 +111,11 @@ bool TLocalRetailDataProcess::DownloadAndUnpackOss(const std::string &url)
             core::LogError("无法创建目录：" + folder.parent_path().string() + " " + error.message());
             return false;
         }
-        if (!Remote([&] { return UrlToFile(url, packed); }))
+        if (!Remote([&] { return platform::fetch::FetchFileOrLog(url, packed); }))
             return false;
     }
     std::string failure;
-    if (UnpackPackage(packed, folder, failure))
+    if (platform::fetch::UnpackArchive(packed, folder, platform::fetch::TArchiveEntries::JsonOnly, failure))
         return true;
     core::LogError("解压oss文件失败：" + failure);
     // a broken file would refuse every later try of the day: the next one downloads it again

@@ -5,7 +5,7 @@
 #include "core/Logging.h"
 #include "model/AppUserRules.h"
 #include "model/organisation.h"
-#include "sync/UrlText.h"
+#include "platform/fetch/Fetch.h"
 
 #include <cctype>
 #include <exception>
@@ -17,9 +17,6 @@ namespace synch {
 namespace {
 
 namespace fs = std::filesystem;
-
-//! Pictures are small; anything larger is not a picture.
-constexpr long long kPhotoLimit = 16LL * 1024 * 1024;
 
 //! The part of the address after its last dot, lower-cased, when it is a picture's
 //! extension; else empty (the text comes from the server and names a file here).
@@ -61,7 +58,7 @@ void DownloadUserPhotos(const model::TAppUserArray &users, const std::filesystem
             if (extension.empty())
                 continue;
             const fs::path file = folder / (std::to_string(user.AppUserNum) + "." + extension);
-            if (!UrlToFile(user.OssUrl, file, kPhotoLimit))
+            if (!platform::fetch::FetchFileOrLog(user.OssUrl, file, platform::fetch::PictureOptions()))
                 core::LogError(core::Format("%s转图片失败", user.OssUrl));
         }
     } catch (const std::exception &error) {

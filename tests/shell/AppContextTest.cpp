@@ -7,10 +7,12 @@
 #include "model/sales.h"
 #include "shell/ConstValue.h"
 #include "shell/TenantSwitches.h"
+#include "fakecenter/FakeCenter.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <fstream>
@@ -244,6 +246,36 @@ TEST(TenantSwitches, PeriodRuleFollowsTheTenant)
     EXPECT_FALSE(switches.IsInPeriodWindow(p, day, now));
     bookCode = "4020";
     EXPECT_TRUE(switches.IsInPeriodWindow(p, day, now));
+}
+
+TEST_F(AppContextTest, UrlToFileWritesThePictureByItsOwnNameInTheProgramFolderOnly)
+{
+    // a PNG by its signature: no picture reader is registered in this process
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
+    fakecenter::FakeCenter center;
+    center.Get("/q.png", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_content(png, "image/png");
+    });
+    center.Start(0);
+    const std::filesystem::path programDir = dir / "opt" / "till";
+    std::filesystem::create_directories(programDir);
+    TAppContext context(config::AppPaths(programDir, programDir / "FrontTill"));
+    testsupport::LogCapture log;
+    const std::filesystem::path before = std::filesystem::current_path();
+
+    EXPECT_TRUE(context.UrlToFile(center.BaseUrl() + "/q.png?x=/../../y", "QrcodeUrl"));
+    EXPECT_FALSE(context.UrlToFile(center.BaseUrl() + "/missing.jpg", "QrcodeUrl"));
+
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+        if (!entry.is_directory())
+            files.push_back(std::filesystem::relative(entry.path(), dir.Path()).generic_string());
+    EXPECT_EQ(files, std::vector<std::string>{"opt/till/QrcodeUrl.png"});
+    std::ifstream in(programDir / "QrcodeUrl.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), png);
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_TRUE(log.Contains("完成下载：" + center.BaseUrl() + "/q.png?x=/../../y")) << log.Text();
+    EXPECT_TRUE(log.Contains("UrlToFile商品图片[" + center.BaseUrl() + "/missing.jpg]读取错误[")) << log.Text();
 }
 
 } // namespace

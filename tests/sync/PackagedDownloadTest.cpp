@@ -3,13 +3,13 @@
 // not packed at all or that name files outside their folder, each refused with a clear log
 // line and nothing of them saved or left behind; and the users' pictures of the tenants that
 // show them.
-#include "PackageFiles.h"
 #include "SyncFixture.h"
 #include "fakecenter/FakeCenter.h"
 #include "model/organisation.h"
 #include "model/state.h"
 #include "model/SynchSets.h"
 #include "model/sync.h"
+#include "support/PackageFiles.h"
 
 #include <httplib.h>
 
@@ -25,7 +25,7 @@
 namespace {
 
 using synchtest::kBook;
-using synchtest::ZipOf;
+using testsupport::ZipOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -81,7 +81,7 @@ std::string Resources()
 }
 
 //! The package of two item parts, the branch prices, the book resources and a file of no set.
-std::vector<synchtest::TPackageEntry> GoodEntries()
+std::vector<testsupport::TPackageEntry> GoodEntries()
 {
     return {{"商品项目_1.json", Items({1, 2})},
             {"商品项目_2.json", Items({3})},

@@ -4,8 +4,8 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "platform/SettingsFile.h"
+#include "platform/fetch/Fetch.h"
 #include "services/json/ai/AiRecordJson.h"
-#include "sync/UrlText.h"
 
 #include <algorithm>
 #include <fstream>
@@ -18,6 +18,14 @@ namespace shell::ai {
 namespace fs = std::filesystem;
 
 namespace {
+
+//! A bundle's list is a text fetched as a file.
+platform::fetch::TFetchOptions AiBundlesListOptions()
+{
+    platform::fetch::TFetchOptions options = platform::fetch::FileOptions();
+    options.MaxBytes = platform::fetch::kTextLimit;
+    return options;
+}
 
 constexpr const char *kWmAceLibrary = "WmAceKG-x86.dll";
 constexpr const char *kSnackDetectLibrary = "SnackDetectSolution.dll";
@@ -49,7 +57,7 @@ bool FetchVerified(const std::string &url, const fs::path &target, const std::st
     fs::path work = target;
     work += ".download";
     std::error_code error;
-    if (!synch::UrlToFile(url, work)) {
+    if (!platform::fetch::FetchFileOrLog(url, work)) {
         reason = "下载失败：" + url;
         return false;
     }
@@ -131,7 +139,7 @@ int TAiBundles::Refresh(const Road &road)
     const std::string localText = installed ? BundleFileText(local) : std::string();
     std::error_code error;
     fs::remove(remote, error);
-    const std::string remoteText = synch::UrlToFile(road.ListUrl, remote, synch::kUrlTextLimit) ? BundleFileText(remote) : std::string();
+    const std::string remoteText = platform::fetch::FetchFileOrLog(road.ListUrl, remote, AiBundlesListOptions()) ? BundleFileText(remote) : std::string();
     if (remoteText.empty()) {
         core::LogInfo("AI组件清单为空或无法下载：" + road.ListUrl);
         close();
@@ -223,7 +231,7 @@ void TAiBundles::DownloadWmAiGreyBundle()
 
 bool TAiBundles::BranchListed(const std::string &tenant, int branch)
 {
-    const std::string text = synch::UrlToText(m_env.Hosts.ResourceUrl("/Bramble/" + tenant + "/branch_ai_ali.txt"));
+    const std::string text = platform::fetch::FetchTextOrLog(m_env.Hosts.ResourceUrl("/Bramble/" + tenant + "/branch_ai_ali.txt"));
     if (text == "-99") {
         core::LogInfo("need_update_all_dll");
         return true;
@@ -271,7 +279,7 @@ bool TAiBundles::IsWmAceNew()
 bool TAiBundles::IsWmChannelEnabled(const std::string &channel)
 {
     try {
-        const std::string text = synch::UrlToText(m_env.Hosts.ResourceUrl("/Bramble/" + channel + "/property_wm"));
+        const std::string text = platform::fetch::FetchTextOrLog(m_env.Hosts.ResourceUrl("/Bramble/" + channel + "/property_wm"));
         core::LogInfo("ai:" + text);
         return !text.empty();
     } catch (...) {
@@ -282,7 +290,7 @@ bool TAiBundles::IsWmChannelEnabled(const std::string &channel)
 bool TAiBundles::IsIotSdkOutdated()
 {
     try {
-        const std::string text = synch::UrlToText(m_env.Hosts.ResourceUrl("/Bramble/zaduru/property_zaduru"));
+        const std::string text = platform::fetch::FetchTextOrLog(m_env.Hosts.ResourceUrl("/Bramble/zaduru/property_zaduru"));
         if (text.empty())
             return false;
         const fs::path library = m_env.ProgramDir / kIotLinkLibrary;
@@ -325,7 +333,7 @@ void TAiBundles::UpgradeWmAceData()
     fs::remove(m_env.ProgramDir / "property_wm_remote.json", error);
     if (DownloadWmAiBundle({}) <= 0)
         return;
-    if (!synch::UrlToFile(m_env.Hosts.ResourceUrl("/ai_wm/dev.ini"), m_env.ProgramDir / "dev.ini"))
+    if (!platform::fetch::FetchFileOrLog(m_env.Hosts.ResourceUrl("/ai_wm/dev.ini"), m_env.ProgramDir / "dev.ini"))
         core::LogError("AI配置文件下载失败：dev.ini");
     if (m_env.SaveAiNewVersion)
         m_env.SaveAiNewVersion(2);

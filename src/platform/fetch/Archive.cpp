@@ -1,4 +1,4 @@
-#include "sync/PackageArchive.h"
+#include "platform/fetch/Archive.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -10,13 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace synch {
+namespace platform::fetch {
 
 namespace {
-
-//! Guards against a package that would fill the disk: far above any real day's package.
-constexpr long long kMostUnpackedBytes = 4LL * 1024 * 1024 * 1024;
-constexpr int kMostEntries = 10000;
 
 struct TPackageError : std::runtime_error
 {
@@ -69,7 +65,7 @@ std::filesystem::path InsideName(archive_entry *entry)
     return path.lexically_normal();
 }
 
-//! Only the package's JSON files are taken.
+//! The master-data package's JSON files.
 bool IsJsonName(const std::filesystem::path &name)
 {
     std::string extension = name.extension().string();
@@ -78,7 +74,7 @@ bool IsJsonName(const std::filesystem::path &name)
     return extension == ".json";
 }
 
-void CopyData(archive *a, const std::filesystem::path &target, long long &unpacked)
+void CopyData(archive *a, const std::filesystem::path &target, long long &unpacked, long long mostBytes)
 {
     std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(target.c_str(), "wb"), std::fclose);
     if (!out)
@@ -91,7 +87,7 @@ void CopyData(archive *a, const std::filesystem::path &target, long long &unpack
         if (read < 0)
             throw TPackageError("压缩包已损坏：" + ArchiveText(a));
         unpacked += read;
-        if (unpacked > kMostUnpackedBytes)
+        if (unpacked > mostBytes)
             throw TPackageError("压缩包解压后过大");
         if (std::fwrite(buffer, 1, static_cast<std::size_t>(read), out.get()) != static_cast<std::size_t>(read))
             throw TPackageError("无法写入解压文件：" + target.string());
@@ -100,7 +96,8 @@ void CopyData(archive *a, const std::filesystem::path &target, long long &unpack
         throw TPackageError("无法写入解压文件：" + target.string());
 }
 
-void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path &work)
+void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path &work, TArchiveEntries filter,
+                const TArchiveLimits &limits)
 {
     const TUtf8Names names;
     std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
@@ -122,7 +119,7 @@ void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path
             break;
         if (status != ARCHIVE_OK)
             throw TPackageError("压缩包已损坏：" + ArchiveText(a.get()));
-        if (entries > kMostEntries)
+        if (entries > limits.MostEntries)
             throw TPackageError("压缩包内文件过多");
         const std::filesystem::path name = InsideName(entry);
         const std::filesystem::path target = work / name;
@@ -133,14 +130,14 @@ void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path
         case AE_IFREG:
             if (archive_entry_hardlink(entry))
                 throw TPackageError("压缩包内含链接：" + name.string());
-            if (!IsJsonName(name)) {
+            if (filter == TArchiveEntries::JsonOnly && !IsJsonName(name)) {
                 // read through all the same: its checks tell a damaged package
                 if (archive_read_data_skip(a.get()) != ARCHIVE_OK)
                     throw TPackageError("压缩包已损坏：" + ArchiveText(a.get()));
                 break;
             }
             std::filesystem::create_directories(target.parent_path());
-            CopyData(a.get(), target, unpacked);
+            CopyData(a.get(), target, unpacked, limits.MostBytes);
             break;
         default:
             throw TPackageError("压缩包内含链接或设备文件：" + name.string());
@@ -152,15 +149,15 @@ void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path
 
 } // namespace
 
-bool UnpackPackage(const std::filesystem::path &packed, const std::filesystem::path &folder,
-                   std::string &error)
+bool UnpackArchive(const std::filesystem::path &packed, const std::filesystem::path &folder,
+                   TArchiveEntries filter, std::string &error, const TArchiveLimits &limits)
 {
     std::filesystem::path work = folder;
     work += ".part";
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
     try {
-        UnpackInto(packed, work);
+        UnpackInto(packed, work, filter, limits);
         std::filesystem::remove_all(folder);
         std::filesystem::rename(work, folder);
         return true;
@@ -171,4 +168,4 @@ bool UnpackPackage(const std::filesystem::path &packed, const std::filesystem::p
     return false;
 }
 
-} // namespace synch
+} // namespace platform::fetch

@@ -1,5 +1,5 @@
-// Packed files as the central services' cloud storage holds them, built in the test with
-// libarchive: zip entries with UTF-8 names.
+// Packed files as the servers hold them, built in the test with libarchive: zip entries with
+// UTF-8 names, and symbolic links for the packages that must be refused.
 #pragma once
 
 #include <archive.h>
@@ -11,11 +11,17 @@
 #include <utility>
 #include <vector>
 
-namespace synchtest {
+namespace testsupport {
 
 using TPackageEntry = std::pair<std::string, std::string>; //!< name, bytes
 
-inline std::string ZipOf(const std::vector<TPackageEntry> &entries)
+struct TPackageLink
+{
+    std::string Name;
+    std::string Target;
+};
+
+inline std::string ZipOf(const std::vector<TPackageEntry> &entries, const std::vector<TPackageLink> &links = {})
 {
     std::string out;
     std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), archive_write_free);
@@ -38,8 +44,17 @@ inline std::string ZipOf(const std::vector<TPackageEntry> &entries)
             throw std::runtime_error(archive_error_string(a.get()));
         archive_write_data(a.get(), bytes.data(), bytes.size());
     }
+    for (const TPackageLink &link : links) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), archive_entry_free);
+        archive_entry_set_pathname_utf8(e.get(), link.Name.c_str());
+        archive_entry_set_filetype(e.get(), AE_IFLNK);
+        archive_entry_set_perm(e.get(), 0777);
+        archive_entry_set_symlink_utf8(e.get(), link.Target.c_str());
+        if (archive_write_header(a.get(), e.get()) < ARCHIVE_WARN)
+            throw std::runtime_error(archive_error_string(a.get()));
+    }
     archive_write_close(a.get());
     return out;
 }
 
-} // namespace synchtest
+} // namespace testsupport
