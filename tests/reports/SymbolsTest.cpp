@@ -126,7 +126,8 @@ TEST(ZintSymbolTest, BarcodeMarkerFileHoldsExactlyTheseBytes)
 {
     // Outside tools read BARCode.bmp by name: its bytes are pinned, whatever the writer does
     // to be quick. Rows: a receipt value, one wider than the picture (cut at 350), GBK text,
-    // a value zint cannot encode (a white picture), and one written over an older file.
+    // a value zint cannot encode (a white picture), and one after it; the first is written
+    // over a longer older file.
     testsupport::TempDir dir;
     const std::filesystem::path path = dir / "BARCode.bmp";
     std::ofstream(path) << std::string(300000, 'x');

@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::symbols {
 
@@ -86,6 +91,40 @@ std::uint8_t *SymbolsPutLe32(std::uint8_t *out, std::uint32_t value)
     return out;
 }
 
+//! Writes the bytes over the file where it stands (made when missing) and cuts it to their
+//! length. The work pictures are written again and again under the same names: a file
+//! removed and made anew for each picture cost more than drawing it, where one written over
+//! keeps its blocks. False when the bytes could not all be written.
+bool SymbolsWriteOver(const std::vector<std::uint8_t> &bytes, const std::filesystem::path &path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A file that cannot be written over (read-only, say) is removed and made anew.
+        RemoveQuietly(path);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+    }
+    bool written = true;
+    std::size_t done = 0;
+    while (written && done < bytes.size()) {
+        const ssize_t count = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                       static_cast<off_t>(done));
+        if (count > 0)
+            done += static_cast<std::size_t>(count);
+        else if (count == 0 || errno != EINTR)
+            written = false;
+    }
+    struct stat status = {};
+    if (written && (::fstat(fd, &status) != 0
+                    || (status.st_size != static_cast<off_t>(bytes.size())
+                        && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)))
+        written = false;
+    if (::close(fd) != 0)
+        written = false;
+    return written;
+}
+
 //! The 24-bit uncompressed BMP of a width x height picture: the source pixels in its top-left
 //! corner (cut at its edges), white elsewhere; rows bottom first, pixels blue-green-red, each
 //! row padded with zeros to four bytes. Written in one piece; false (and no file) when the
@@ -145,16 +184,7 @@ bool SymbolsWriteBmpFile(const SymbolsPixels &source,
         std::memset(out + pixels, 0, stride - pixels);
     }
 
-    bool written = false;
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        if (file) {
-            file.write(reinterpret_cast<const char *>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-            file.close();
-            written = static_cast<bool>(file);
-        }
-    }
+    const bool written = SymbolsWriteOver(bytes, path);
     if (bytes.capacity() > kSymbolsKeptBmpBytes) {
         bytes.clear();
         bytes.shrink_to_fit();
