@@ -15,7 +15,6 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::symbols {
@@ -115,11 +114,12 @@ bool SymbolsWriteOver(const std::vector<std::uint8_t> &bytes, const std::filesys
         else if (count == 0 || errno != EINTR)
             written = false;
     }
-    struct stat status = {};
-    if (written && (::fstat(fd, &status) != 0
-                    || (status.st_size != static_cast<off_t>(bytes.size())
-                        && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)))
-        written = false;
+    // The end of the file tells whether an older, longer picture is left behind the new one.
+    const auto size = static_cast<off_t>(bytes.size());
+    if (written) {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        written = end >= 0 && (end == size || ::ftruncate(fd, size) == 0);
+    }
     if (::close(fd) != 0)
         written = false;
     return written;
@@ -365,6 +365,9 @@ public:
         unsigned char *const alphamap = symbol.alphamap;
         zint_vector *const vector = symbol.vector;
         symbol = *m_created;
+        // The copy's own pointers: the colours' second names point into the symbol itself.
+        symbol.fgcolor = symbol.fgcolour;
+        symbol.bgcolor = symbol.bgcolour;
         symbol.bitmap = bitmap;
         symbol.alphamap = alphamap;
         symbol.vector = vector;
