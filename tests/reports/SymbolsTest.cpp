@@ -83,6 +83,84 @@ TEST(ZintSymbolTest, BarcodeMarkerPicturesAreCode128At350By150)
     }
 }
 
+//! The bytes a BARCode.bmp must hold, built straight from zint's own drawing of the value's
+//! GBK bytes: the fixed 54-byte header of a 350 x 150 24-bit picture, then the rows bottom
+//! first in blue-green-red, the symbol in the top-left corner (cut at the picture's edges),
+//! white elsewhere and two zero bytes of padding a row.
+std::vector<unsigned char> ExpectedBarcodeFile(const std::string &utf8Value)
+{
+    std::vector<unsigned char> bytes = {
+        'B',  'M',  0x9E, 0x68, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00,
+        0x28, 0x00, 0x00, 0x00, 0x5E, 0x01, 0x00, 0x00, 0x96, 0x00, 0x00, 0x00, 0x01, 0x00,
+        0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x68, 0x68, 0x02, 0x00, 0xC2, 0x1E, 0x00, 0x00,
+        0xC2, 0x1E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    zint_symbol *symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_CODE128;
+    const std::string gbk = core::Utf8ToGbk(utf8Value, core::GbkMode::Lenient);
+    (void)ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char *>(gbk.data()),
+                                     static_cast<int>(gbk.size()), 0);
+    const int drawnWidth = symbol->bitmap != nullptr ? symbol->bitmap_width : 0;
+    const int drawnHeight = symbol->bitmap != nullptr ? symbol->bitmap_height : 0;
+    for (int y = 149; y >= 0; --y) {
+        for (int x = 0; x < 350; ++x) {
+            if (x < drawnWidth && y < drawnHeight) {
+                const unsigned char *pixel = symbol->bitmap + (y * drawnWidth + x) * 3;
+                bytes.insert(bytes.end(), {pixel[2], pixel[1], pixel[0]});
+            } else {
+                bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
+            }
+        }
+        bytes.insert(bytes.end(), {0x00, 0x00});
+    }
+    ZBarcode_Delete(symbol);
+    return bytes;
+}
+
+std::vector<unsigned char> FileBytes(const std::filesystem::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(ZintSymbolTest, BarcodeMarkerFileHoldsExactlyTheseBytes)
+{
+    // Outside tools read BARCode.bmp by name: its bytes are pinned, whatever the writer does
+    // to be quick. Rows: a receipt value, one wider than the picture (cut at 350), GBK text,
+    // a value zint cannot encode (a white picture), and one after it; the first is written
+    // over a longer older file.
+    testsupport::TempDir dir;
+    const std::filesystem::path path = dir / "BARCode.bmp";
+    std::ofstream(path) << std::string(300000, 'x');
+    for (const std::string value :
+         {"6901234510030", "123456789012345678901234567890ABCDEFG", "条码12", "", "2000123"}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(MakeBarcodeBitmapFile(value, path));
+        const std::vector<unsigned char> expected = ExpectedBarcodeFile(value);
+        ASSERT_EQ(expected.size(), 157854u);
+        EXPECT_TRUE(FileBytes(path) == expected);
+    }
+}
+
+TEST(ZintSymbolTest, BmpFilesAreRowsBottomFirstInBlueGreenRedPaddedToFourBytes)
+{
+    // A 2 x 2 picture: top row red, green; bottom row blue, white.
+    testsupport::TempDir dir;
+    RgbPicture picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.rgb = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(WriteBmp24(picture, dir / "p.bmp"));
+    const std::vector<unsigned char> expected = {
+        'B',  'M',  0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00,
+        0x28, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00,
+        0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0xC2, 0x1E, 0x00, 0x00,
+        0xC2, 0x1E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, // blue, white
+        0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00}; // red, green
+    EXPECT_TRUE(FileBytes(dir / "p.bmp") == expected);
+    EXPECT_EQ(ReadBmp24(dir / "p.bmp")->rgb, picture.rgb);
+}
+
 TEST(ZintSymbolTest, QrEncodesTheGbkBytesOfTheText)
 {
     // The same text in GBK bytes and in UTF-8 bytes gives different symbols: the drawn one

@@ -8,9 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::symbols {
 
@@ -22,18 +27,6 @@ zint_symbol *CreateSymbol()
 {
     const SymbolCreator creator = g_creator.load();
     return creator != nullptr ? creator() : ZBarcode_Create();
-}
-
-void PutLe16(std::vector<std::uint8_t> &out, std::uint16_t value)
-{
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void PutLe32(std::vector<std::uint8_t> &out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
 }
 
 std::uint32_t GetLe32(const std::vector<std::uint8_t> &in, std::size_t at)
@@ -52,6 +45,153 @@ void RemoveQuietly(const std::filesystem::path &path)
 {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
+}
+
+//! Pixels to be written: 3 bytes (red, green, blue) a pixel, rows top first, no padding.
+struct SymbolsPixels
+{
+    int width = 0;
+    int height = 0;
+    const std::uint8_t *rgb = nullptr;
+};
+
+constexpr std::uint32_t kSymbolsBmpHeaderSize = 54;
+//! A file's buffer is kept on its thread up to this size, so that the pictures of each
+//! receipt do not take (and fault in) fresh memory; a larger one is given back after use.
+constexpr std::size_t kSymbolsKeptBmpBytes = std::size_t{1} << 20;
+
+std::vector<std::uint8_t> &SymbolsBmpScratch()
+{
+    thread_local std::vector<std::uint8_t> bytes;
+    return bytes;
+}
+
+//! zint's drawing of the symbol as it stands (none before Encode or when zint drew nothing).
+SymbolsPixels SymbolsDrawnPixels(const ZintSymbol &symbol)
+{
+    const zint_symbol *raw = symbol.Raw();
+    if (raw == nullptr || raw->bitmap == nullptr || raw->bitmap_width <= 0
+        || raw->bitmap_height <= 0)
+        return {};
+    return {raw->bitmap_width, raw->bitmap_height, raw->bitmap};
+}
+
+std::uint8_t *SymbolsPutLe16(std::uint8_t *out, std::uint16_t value)
+{
+    *out++ = static_cast<std::uint8_t>(value & 0xFF);
+    *out++ = static_cast<std::uint8_t>(value >> 8);
+    return out;
+}
+
+std::uint8_t *SymbolsPutLe32(std::uint8_t *out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        *out++ = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+//! Writes the bytes over the file where it stands (made when missing) and cuts it to their
+//! length. The work pictures are written again and again under the same names: a file
+//! removed and made anew for each picture cost more than drawing it, where one written over
+//! keeps its blocks. False when the bytes could not all be written.
+bool SymbolsWriteOver(const std::vector<std::uint8_t> &bytes, const std::filesystem::path &path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A file that cannot be written over (read-only, say) is removed and made anew.
+        RemoveQuietly(path);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+    }
+    bool written = true;
+    std::size_t done = 0;
+    while (written && done < bytes.size()) {
+        const ssize_t count = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                       static_cast<off_t>(done));
+        if (count > 0)
+            done += static_cast<std::size_t>(count);
+        else if (count == 0 || errno != EINTR)
+            written = false;
+    }
+    // The end of the file tells whether an older, longer picture is left behind the new one.
+    const auto size = static_cast<off_t>(bytes.size());
+    if (written) {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        written = end >= 0 && (end == size || ::ftruncate(fd, size) == 0);
+    }
+    if (::close(fd) != 0)
+        written = false;
+    return written;
+}
+
+//! The 24-bit uncompressed BMP of a width x height picture: the source pixels in its top-left
+//! corner (cut at its edges), white elsewhere; rows bottom first, pixels blue-green-red, each
+//! row padded with zeros to four bytes. Written in one piece; false (and no file) when the
+//! file cannot be written.
+bool SymbolsWriteBmpFile(const SymbolsPixels &source,
+                         int width,
+                         int height,
+                         const std::filesystem::path &path)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3U;
+    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(height);
+    std::vector<std::uint8_t> &bytes = SymbolsBmpScratch();
+    bytes.resize(kSymbolsBmpHeaderSize + imageSize);
+
+    std::uint8_t *out = bytes.data();
+    *out++ = 'B';
+    *out++ = 'M';
+    out = SymbolsPutLe32(out, kSymbolsBmpHeaderSize + imageSize);
+    out = SymbolsPutLe32(out, 0);
+    out = SymbolsPutLe32(out, kSymbolsBmpHeaderSize);
+    out = SymbolsPutLe32(out, 40);
+    out = SymbolsPutLe32(out, static_cast<std::uint32_t>(width));
+    out = SymbolsPutLe32(out, static_cast<std::uint32_t>(height));
+    out = SymbolsPutLe16(out, 1);
+    out = SymbolsPutLe16(out, 24);
+    out = SymbolsPutLe32(out, 0);
+    out = SymbolsPutLe32(out, imageSize);
+    out = SymbolsPutLe32(out, 7874); // 200 dots per inch
+    out = SymbolsPutLe32(out, 7874);
+    out = SymbolsPutLe32(out, 0);
+    out = SymbolsPutLe32(out, 0);
+
+    const int rows = source.rgb != nullptr ? std::min(source.height, height) : 0;
+    const int columns = source.rgb != nullptr ? std::clamp(source.width, 0, width) : 0;
+    const std::size_t drawn = static_cast<std::size_t>(columns) * 3;
+    const std::size_t pixels = static_cast<std::size_t>(width) * 3;
+    const std::size_t sourceStride = static_cast<std::size_t>(std::max(source.width, 0)) * 3;
+    for (int y = height - 1; y >= 0; --y, out += stride) {
+        std::size_t at = 0;
+        if (y < rows) {
+            const std::uint8_t *from = source.rgb + static_cast<std::size_t>(y) * sourceStride;
+            // The bars of a barcode are many equal rows: an equal row is the row written
+            // just before, copied whole.
+            if (y + 1 < rows && std::memcmp(from, from + sourceStride, drawn) == 0) {
+                std::memcpy(out, out - stride, stride);
+                continue;
+            }
+            for (; at < drawn; at += 3) {
+                out[at] = from[at + 2];
+                out[at + 1] = from[at + 1];
+                out[at + 2] = from[at];
+            }
+        }
+        std::memset(out + at, 0xFF, pixels - at);
+        std::memset(out + pixels, 0, stride - pixels);
+    }
+
+    const bool written = SymbolsWriteOver(bytes, path);
+    if (bytes.capacity() > kSymbolsKeptBmpBytes) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+    }
+    if (!written)
+        RemoveQuietly(path);
+    return written;
 }
 
 } // namespace
@@ -104,13 +244,13 @@ void ZintSymbol::Encode(std::string_view bytes)
 RgbPicture ZintSymbol::Picture() const
 {
     RgbPicture picture;
-    if (m_symbol == nullptr || m_symbol->bitmap == nullptr || m_symbol->bitmap_width <= 0
-        || m_symbol->bitmap_height <= 0)
+    const SymbolsPixels drawn = SymbolsDrawnPixels(*this);
+    if (drawn.rgb == nullptr)
         return picture;
-    picture.width = m_symbol->bitmap_width;
-    picture.height = m_symbol->bitmap_height;
+    picture.width = drawn.width;
+    picture.height = drawn.height;
     const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height * 3;
-    picture.rgb.assign(m_symbol->bitmap, m_symbol->bitmap + size);
+    picture.rgb.assign(drawn.rgb, drawn.rgb + size);
     return picture;
 }
 
@@ -156,49 +296,8 @@ RgbPicture Stretch(const RgbPicture &source, int width, int height)
 
 bool WriteBmp24(const RgbPicture &picture, const std::filesystem::path &path)
 {
-    const std::uint32_t stride = (static_cast<std::uint32_t>(picture.width) * 3 + 3) & ~3U;
-    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(picture.height);
-    std::vector<std::uint8_t> out;
-    out.reserve(54);
-    out.push_back('B');
-    out.push_back('M');
-    PutLe32(out, 54 + imageSize);
-    PutLe32(out, 0);
-    PutLe32(out, 54);
-    PutLe32(out, 40);
-    PutLe32(out, static_cast<std::uint32_t>(picture.width));
-    PutLe32(out, static_cast<std::uint32_t>(picture.height));
-    PutLe16(out, 1);
-    PutLe16(out, 24);
-    PutLe32(out, 0);
-    PutLe32(out, imageSize);
-    PutLe32(out, 7874); // 200 dots per inch
-    PutLe32(out, 7874);
-    PutLe32(out, 0);
-    PutLe32(out, 0);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(reinterpret_cast<const char *>(out.data()),
-               static_cast<std::streamsize>(out.size()));
-    // Rows bottom first, pixels blue-green-red, each row padded to four bytes (the padding
-    // stays zero). One row at a time: a whole barcode picture is some 150 KB.
-    std::vector<std::uint8_t> row(stride, 0);
-    for (int y = picture.height - 1; y >= 0 && file; --y) {
-        const std::uint8_t *from = picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3;
-        for (int x = 0; x < picture.width; ++x, from += 3) {
-            row[static_cast<std::size_t>(x) * 3] = from[2];
-            row[static_cast<std::size_t>(x) * 3 + 1] = from[1];
-            row[static_cast<std::size_t>(x) * 3 + 2] = from[0];
-        }
-        file.write(reinterpret_cast<const char *>(row.data()), static_cast<std::streamsize>(stride));
-    }
-    file.close();
-    if (!file) {
-        RemoveQuietly(path);
-        return false;
-    }
-    return true;
+    return SymbolsWriteBmpFile(
+        {picture.width, picture.height, picture.rgb.data()}, picture.width, picture.height, path);
 }
 
 std::optional<RgbPicture> ReadBmp24(const std::filesystem::path &path)
@@ -237,13 +336,84 @@ std::optional<RgbPicture> ReadBmp24(const std::filesystem::path &path)
     return picture;
 }
 
+namespace {
+
+//! The Code 128 symbol of the BARCODE pictures, kept on its thread from one picture to the
+//! next. A symbol made and deleted for each picture let zint hand its drawing's memory back
+//! to the system and take it again every time (three times a receipt), which cost more than
+//! the drawing itself. Each picture starts from the settings the symbol was created with, as
+//! a new symbol would; only the memory of the last drawing is kept, for zint to replace.
+class SymbolsKeptBarcode
+{
+public:
+    //! zint's drawing of the bytes (none when zint could not encode them); nothing when zint
+    //! could not create its symbol ("ZintSymbol初始化失败" is then logged).
+    std::optional<SymbolsPixels> Draw(std::string_view bytes)
+    {
+        if (!m_symbol) {
+            zint_symbol *created = CreateSymbol();
+            if (created == nullptr) {
+                core::LogError("ZintSymbol初始化失败");
+                return std::nullopt;
+            }
+            created->symbology = static_cast<int>(Symbology::Code128);
+            m_symbol.reset(created);
+            m_created = std::make_unique<zint_symbol>(*created);
+        }
+        zint_symbol &symbol = *m_symbol;
+        unsigned char *const bitmap = symbol.bitmap;
+        unsigned char *const alphamap = symbol.alphamap;
+        zint_vector *const vector = symbol.vector;
+        symbol = *m_created;
+        // The copy's own pointers: the colours' second names point into the symbol itself.
+        symbol.fgcolor = symbol.fgcolour;
+        symbol.bgcolor = symbol.bgcolour;
+        symbol.bitmap = bitmap;
+        symbol.alphamap = alphamap;
+        symbol.vector = vector;
+        const int result =
+            ZBarcode_Encode_and_Buffer(&symbol, reinterpret_cast<const unsigned char *>(bytes.data()),
+                                       static_cast<int>(bytes.size()), 0);
+        // After a failed encoding zint leaves the last picture in place: it is not this one.
+        if (result >= ZINT_ERROR || symbol.bitmap == nullptr || symbol.bitmap_width <= 0
+            || symbol.bitmap_height <= 0)
+            return SymbolsPixels{};
+        return SymbolsPixels{symbol.bitmap_width, symbol.bitmap_height, symbol.bitmap};
+    }
+
+private:
+    struct Deleter
+    {
+        void operator()(zint_symbol *symbol) const { ZBarcode_Delete(symbol); }
+    };
+    std::unique_ptr<zint_symbol, Deleter> m_symbol;
+    std::unique_ptr<zint_symbol> m_created;
+};
+
+} // namespace
+
 bool MakeBarcodeBitmapFile(std::string_view utf8Value, const std::filesystem::path &path)
 {
-    RemoveQuietly(path);
-    const std::optional<RgbPicture> symbol = DrawSymbol(Symbology::Code128, utf8Value);
-    if (!symbol)
+    const std::string bytes = core::Utf8ToGbk(utf8Value, core::GbkMode::Lenient);
+    std::optional<SymbolsPixels> drawn;
+    std::optional<ZintSymbol> replaced;
+    if (g_creator.load() != nullptr) {
+        // A symbol creation replaced for a test decides every picture: nothing is kept.
+        replaced.emplace(Symbology::Code128);
+        if (replaced->Valid()) {
+            replaced->Encode(bytes);
+            drawn = SymbolsDrawnPixels(*replaced);
+        }
+    } else {
+        thread_local SymbolsKeptBarcode kept;
+        drawn = kept.Draw(bytes);
+    }
+    if (!drawn) {
+        RemoveQuietly(path);
         return false;
-    return WriteBmp24(PlaceTopLeft(*symbol, kBarcodePictureWidth, kBarcodePictureHeight), path);
+    }
+    // Straight from zint's drawing into the file's bytes, in the top-left corner.
+    return SymbolsWriteBmpFile(*drawn, kBarcodePictureWidth, kBarcodePictureHeight, path);
 }
 
 bool MakeQrBitmapFileIn(const std::filesystem::path &folder,

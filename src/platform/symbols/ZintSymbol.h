@@ -67,7 +67,8 @@ RgbPicture PlaceTopLeft(const RgbPicture &source, int width, int height);
 //! The picture stretched to the given size (nearest pixel, so the modules stay sharp).
 RgbPicture Stretch(const RgbPicture &source, int width, int height);
 
-//! Writes a 24-bit uncompressed BMP; false when the file cannot be written.
+//! Writes a 24-bit uncompressed BMP (over an existing file); false, and no file, when the
+//! file cannot be written.
 bool WriteBmp24(const RgbPicture &picture, const std::filesystem::path &path);
 //! Reads a BMP written by WriteBmp24 (or any 24-bit uncompressed BMP); nothing otherwise.
 std::optional<RgbPicture> ReadBmp24(const std::filesystem::path &path);
@@ -78,8 +79,8 @@ inline constexpr int kBarcodePictureHeight = 150;
 
 //! The Code 128 picture of one BARCODE marker value: 350 x 150 pixels, the symbol at its own
 //! size in the top-left corner, saved as a 24-bit BMP (BARCode.bmp of the print paths). An
-//! existing file is replaced. False when zint could not create its symbol or the file cannot
-//! be written; no file is left then.
+//! existing file is written over with the new picture. False when zint could not create its
+//! symbol or the file cannot be written; no file is left then.
 bool MakeBarcodeBitmapFile(std::string_view utf8Value, const std::filesystem::path &path);
 
 //! The QR picture files of the receipts: deletes <program folder>/<fileName>, encodes the text

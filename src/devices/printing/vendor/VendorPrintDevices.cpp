@@ -80,8 +80,8 @@ bool TakeBarcodeBlock(std::vector<std::string> &lines, BarcodeSplit &split)
 std::filesystem::path MakeVendorBarcode(const std::filesystem::path &programDir,
                                         const std::string &gbkValue)
 {
+    // The picture replaces the last receipt's file, or leaves none when it cannot be made.
     const std::filesystem::path path = programDir / "BARCode.bmp";
-    RemoveWorkFile(path);
     if (!platform::symbols::MakeBarcodeBitmapFile(core::GbkToUtf8(gbkValue, core::GbkMode::Lenient),
                                                   path))
         return {};
