@@ -7,7 +7,11 @@
 #include "core/Digest.h"
 #include "core/Exception.h"
 #include "platform/SettingsFile.h"
+#include "config/PosConfig.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
 #include "shell/PostLoginStart.h"
+#include "shell/ShellStartupSteps.h"
 #include "shell/ai/AiBundles.h"
 
 #include <gmock/gmock.h>
@@ -336,6 +340,38 @@ TEST(DownloadsManifestTest, EntriesAreBareNamesWithTheirDigests)
     EXPECT_FALSE(VerifyDetachedSignature(key.PublicKeyText(), "texT", key.Sign("text"), reason));
     EXPECT_FALSE(VerifyDetachedSignature("short", "text", key.Sign("text"), reason));
     EXPECT_EQ(reason, "公钥格式无效");
+}
+
+} // namespace
+} // namespace shell::downloads::testing
+
+namespace shell::downloads::testing {
+namespace {
+
+// The start-up steps of the running till reach the downloader: the tenant's channel once the
+// configuration names the tenant, the updater backup and the usage statistics' answer.
+TEST_F(DownloadsTest, TheStartupStepsUseTheDownloaderOfTheProgramFolder)
+{
+    core::WriteFileAtomically(dir / "TillSettings.ini", "TillBookCode=66600\nTillBranchNum=7\nTillResourceHost="
+                                                            + server.Host() + "\nTillCentreHttps=0\n");
+    server.Serve("/Bramble/66600/channel_66600.json", ChannelFile(R"({"name":"BRAMBLE-66","branches":"7"})"));
+    Write("updater_bak.exe", "BAK");
+    Write("Nimbus/updater.exe", "OLD");
+    TConstValues values;
+    {
+        TAppContext context(config::AppPaths(dir.Path(), dir / "FrontTill"));
+        TShellStartupSteps steps(context, values);
+        steps.InitializeContext();
+        EXPECT_EQ(TenantUpdateChannel(), "BRAMBLE-66");
+        EXPECT_EQ(Text("local_channel_66600.json"), ChannelFile(R"({"name":"BRAMBLE-66","branches":"7"})"));
+        steps.RestoreUpdaterBackup();
+        EXPECT_EQ(Text("Nimbus/updater.exe"), "BAK");
+        std::string error;
+        EXPECT_FALSE(steps.LoadUsageStatsLibrary(error));
+        EXPECT_EQ(error, kUsageStatsUnavailable);
+    }
+    config::SetDeviceSettingsContext(nullptr);
+    EXPECT_EQ(TenantUpdateChannel(), "") << "the lookup ends with the steps";
 }
 
 } // namespace
