@@ -239,6 +239,10 @@ std::string TResourceDownloader::LookupTenantChannel(const std::string &tenant, 
                 return ChannelOfBranch(remote, branch);
             }
         }
+        if (!DownloaderExists(local)) {
+            core::LogInfo("没有更新渠道文件：" + local.string());
+            return {};
+        }
         return ChannelOfBranch(local, branch);
     } catch (const std::exception &e) {
         DownloaderRemove(DownloaderWorkFile(local, ".copy"));
