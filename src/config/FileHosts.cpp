@@ -30,6 +30,12 @@ TFileHosts ReadFileHosts(const platform::SettingsFile &settings)
     TFileHosts hosts;
     hosts.Resource = std::string(core::TrimControl(settings.Read(kTillResourceHost).value_or("")));
     hosts.Update = std::string(core::TrimControl(settings.Read(kTillUpdateHost).value_or("")));
+    const auto value = [&settings](const char *key) {
+        return std::string(core::TrimControl(settings.Read(key).value_or("")));
+    };
+    hosts.UsageStatsServer = value(kTillUsageStatsServer);
+    hosts.UsageStatsKey = value(kTillUsageStatsKey);
+    hosts.DownloadsPublicKey = value(kTillDownloadsPublicKey);
     const auto https = settings.Read(kTillCentreHttps);
     hosts.Https = !(https && *https == "0");
     return hosts;

@@ -162,6 +162,11 @@ inline constexpr const char *PsNoPollTenants = "PsNoPollTenants";
 //! Tenants whose WINTEC_SCALC receipts end the invoice QR code with two feed lines instead of
 //! eight.
 inline constexpr const char *WintecFewerFeedTenants = "WintecFewerFeedTenants";
+// The tenants whose tills read the update channel from a channel file, one list per file code
+// (the file of the code the list's name ends with).
+inline constexpr const char *ChannelFile60506Tenants = "ChannelFile60506Tenants";
+inline constexpr const char *ChannelFile66600Tenants = "ChannelFile66600Tenants";
+inline constexpr const char *ChannelFile4173Tenants = "ChannelFile4173Tenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -278,6 +278,12 @@ void TPostLoginStart::WindowShowEngines()
     }
     // The prompt player and its streams; without a player there is no audio to open.
     if (m_env.VoiceSoundType == 1) {
+        try {
+            if (m_env.FetchMissingSoundFiles)
+                m_env.FetchMissingSoundFiles();
+        } catch (const std::exception &e) {
+            core::LogError(std::string("下载声音文件失败：") + e.what());
+        }
         if (m_env.LoadSoundPlayer)
             m_env.LoadSoundPlayer();
         else

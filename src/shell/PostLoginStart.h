@@ -72,6 +72,9 @@ struct TPostLoginEnv
     int VoiceSoundType = 0;
     //! Loads the prompt player (VoiceSoundType 1); it logs a missing audio output itself.
     std::function<bool()> LoadSoundPlayer;
+    //! Fetches the voice step's sound files that are missing beside the program (before the
+    //! player loads); null: none is fetched.
+    std::function<void()> FetchMissingSoundFiles;
     std::function<bool()> BranchFaceLock;
     //! The palm-pay device's start after login (certificate, load, initialisation); null: none.
     std::function<void()> StartPalm;

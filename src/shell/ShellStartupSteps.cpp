@@ -86,6 +86,10 @@ void TShellStartupSteps::InitializeContext()
     // The tenants' stored report documents are read unless the till is told not to.
     reports::fr3::RegisterStoredTemplateReader(settings);
     m_values.ImagesDir = m_context.Paths().ImagesDir();
+    // The tenant's update channel, from its channel file once the tenant is known (a new
+    // configuration makes a new downloader).
+    m_downloader.reset();
+    SetTenantChannelLookup([this] { return Downloader().LookupTenantChannel(TenantCode(), BranchNumber()); });
     m_values.TestEnvironment =
         m_context.Config()->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
     params::SetSession(&m_context.Session());
@@ -254,6 +258,7 @@ std::string TPosixProcessControl::ProgramFileName() const
 TShellStartupSteps::~TShellStartupSteps()
 {
     ShutDown();
+    SetTenantChannelLookup({});
     m_cards.reset();
     if (m_rights)
         params::RegisterAuthorizer(nullptr);
@@ -509,6 +514,39 @@ ai::TAiBundles TShellStartupSteps::AiBundles()
         m_context.ReplaceConfig(std::move(changed));
     };
     return ai::TAiBundles(std::move(env));
+}
+
+downloads::TResourceDownloader &TShellStartupSteps::Downloader()
+{
+    if (!m_downloader)
+        m_downloader = std::make_unique<downloads::TResourceDownloader>(
+            downloads::DownloaderEnvFor(m_context.Paths().ProgramDir(), m_context.TenantSwitches().Lists()));
+    return *m_downloader;
+}
+
+void TShellStartupSteps::RestoreUpdaterBackup()
+{
+    Downloader().RestoreUpdaterBackup();
+}
+
+bool TShellStartupSteps::NeedClientUpdate(const std::string &channel, const std::string &server)
+{
+    return Downloader().NeedClientUpdate(channel, server);
+}
+
+void TShellStartupSteps::DownloadUpdaterPackage()
+{
+    Downloader().DownloadUpdaterPackage();
+}
+
+bool TShellStartupSteps::LoadUsageStatsLibrary(std::string &error)
+{
+    return Downloader().LoadUsageStatsLibrary(error);
+}
+
+void TShellStartupSteps::StartUsageStats(const UsageStatsArgs &args)
+{
+    Downloader().StartUsageStats(args);
 }
 
 void TShellStartupSteps::UpgradeWmAceData()

@@ -12,6 +12,7 @@
 #include "shell/HostServices.h"
 #include "shell/ScreenClass.h"
 #include "shell/ai/AiBundles.h"
+#include "shell/downloads/ResourceDownloader.h"
 #include "shell/Startup.h"
 #include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/PriceTagWiring.h"
@@ -95,6 +96,15 @@ public:
     bool IsWmGreyBranch() override;
     void DownloadWmAiGreyBundle() override;
     bool IsIotSdkOutdated() override;
+    // The sibling updater's files and the usage statistics, through the downloader.
+    void RestoreUpdaterBackup() override;
+    bool NeedClientUpdate(const std::string &channel, const std::string &server) override;
+    void DownloadUpdaterPackage() override;
+    bool LoadUsageStatsLibrary(std::string &error) override;
+    void StartUsageStats(const UsageStatsArgs &args) override;
+    //! The downloader of the program folder (hosts of TillSettings.ini, the tenant lists), made
+    //! on first use.
+    downloads::TResourceDownloader &Downloader();
     //! The bundles of this till: its program folder and hosts, the engines' versions of the
     //! device module ("0.0.0.0" without one), the clock, the prompt and Config.xml.
     ai::TAiBundles AiBundles();
@@ -170,6 +180,7 @@ private:
     std::unique_ptr<THostServices> m_host;
     std::unique_ptr<TTerminalIdentity> m_terminal;
     std::unique_ptr<TDailySync> m_sync;
+    std::unique_ptr<downloads::TResourceDownloader> m_downloader;
     TScreenClass m_screenClass;
     std::unique_ptr<platform::ISpooler> m_spooler;
     platform::RealSleeper m_sleeper;

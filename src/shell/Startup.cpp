@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "shell/ConstValue.h"
+#include "shell/downloads/ResourceDownloader.h"
 
 #include <cctype>
 #include <exception>
@@ -247,8 +248,9 @@ void TStartup::SiblingUpdater()
             if (m_steps.NeedClientUpdate(channel, m_steps.UpdateServer())) {
                 m_process.DeleteFile("property_windows.json");
                 core::LogInfo("检测到新版本程序，开始下载更新程序...");
-                m_process.StartProgram("Nimbus/updater.exe", m_process.ProgramFileName(), false);
-                End();
+                // Start-up ends only when the updater really runs; otherwise the till goes on.
+                if (m_process.StartProgram("Nimbus/updater.exe", m_process.ProgramFileName(), false))
+                    End();
             }
             core::LogInfo("【FrontTILL】...." + m_startArgument + channel);
             m_updaterHandled = true;
@@ -290,10 +292,9 @@ void TStartup::UpdateCheck()
     try {
         core::LogInfo("检测到新版本程序，开始下载更新程序...");
         m_steps.SwapUpdatedClient();
-        if (m_process.FileExists("AutoUpdateClient.exe")) {
-            m_process.StartProgram("AutoUpdateClient.exe", m_process.ProgramFileName(), false);
+        if (m_process.FileExists("AutoUpdateClient.exe")
+            && m_process.StartProgram("AutoUpdateClient.exe", m_process.ProgramFileName(), false))
             End();
-        }
     } catch (const Ended &) {
         throw;
     } catch (...) {
@@ -396,9 +397,8 @@ void TStartup::UsageStats()
         UsageStatsArgs args;
         args.WindowsVersion = m_steps.WindowsVersionName();
         args.Resolution = m_steps.ScreenResolution();
-        args.DeviceId =
-            core::StrToMd5(m_steps.TenantCode() + core::Format("%.5d", m_steps.BranchNumber())
-                           + core::Format("%.4d", m_steps.PosMachineNumber()));
+        args.DeviceId = downloads::UsageStatsDeviceKey(m_steps.TenantCode(), m_steps.BranchNumber(),
+                                                       m_steps.PosMachineNumber());
         args.ProgramVersion = m_steps.ProgramVersion();
         args.ClientKind = "Bramble";
         args.ScaleType = m_steps.ScaleType();

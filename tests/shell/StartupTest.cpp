@@ -2,10 +2,15 @@
 
 #include "core/Exception.h"
 #include "shell/ConstValue.h"
+#include "shell/ShellStartupSteps.h"
+#include "support/DeviceFakes.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -383,6 +388,28 @@ TEST_F(StartupTest, SiblingUpdaterOnlyForBrambleChannels)
     EXPECT_EQ(Run().Outcome, StartupOutcome::Ended);
     EXPECT_TRUE(journal.Has("delete:property_windows.json"));
     EXPECT_TRUE(journal.Has("start:Nimbus/updater.exe /opt/till/FrontTill"));
+}
+
+// The updaters are Windows programs: this till's process control never starts them, so an
+// offered update leaves one WARN line and start-up goes on to the login.
+TEST_F(StartupTest, AnUpdaterThatCannotStartLetsStartUpGoOnToTheLogin)
+{
+    testsupport::TempDir dir;
+    for (const char *file : {"Nimbus/uconfig.ini", "Nimbus/updater.exe", "Nimbus/api-ms-win-core-console-l1-1-0.dll"}) {
+        std::filesystem::create_directories((dir / file).parent_path());
+        std::ofstream(dir / file) << "x";
+    }
+    TPosixProcessControl control(config::AppPaths(dir.Path()));
+    steps.channel = "BRAMBLE-1";
+    steps.needClientUpdate = true;
+    testsupport::LogCapture logs;
+    TStartup startup(steps, splash, boxes, control, values);
+    const StartupResult result = startup.Run({});
+    EXPECT_EQ(result.Outcome, StartupOutcome::Ran);
+    EXPECT_TRUE(journal.Has("step:ShowLoginDialog"));
+    EXPECT_FALSE(control.Terminated());
+    EXPECT_EQ(logs.Count("[ WARN]"), 1u) << logs.Text();
+    EXPECT_TRUE(logs.Contains("无法启动 Nimbus/updater.exe"));
 }
 
 TEST_F(StartupTest, DatabaseFailureTriesTheServiceAndEnds)

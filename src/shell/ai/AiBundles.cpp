@@ -353,12 +353,3 @@ TAiBundleEnv AiBundleEnvFor(const std::filesystem::path &programDir)
 }
 
 } // namespace shell::ai
-
-namespace shell {
-
-std::string TenantUpdateChannel()
-{
-    return {};
-}
-
-} // namespace shell

@@ -90,7 +90,8 @@ TAiBundleEnv AiBundleEnvFor(const std::filesystem::path &programDir);
 
 namespace shell {
 
-//! The tenant's update channel; "" until the tenant's channel file is read.
+//! The tenant's update channel from the tenant's channel file (SetTenantChannelLookup of the
+//! downloader); "" until a lookup is set or while it finds none.
 std::string TenantUpdateChannel();
 
 } // namespace shell

@@ -34,6 +34,10 @@
 #include "params/payment/OnlinePayQueries.h"
 #include "services/allpay/AllpayRpcService.h"
 #include "shell/Versions.h"
+#include "shell/FeatureEntry.h"
+#include "shell/downloads/RemoteAssistance.h"
+#include "shell/downloads/ResourceDownloader.h"
+#include "platform/ProcessLauncher.h"
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
 #include "shell/RetailRpcWrappers.h"
@@ -63,11 +67,14 @@ struct TMainWindowParts
         : scheduler(&owner)
         , dispatcher(std::make_shared<ui::QtDispatcher>(&owner))
         , process(context.Paths())
+        , launcher(context.Paths().ProgramDir())
     {
     }
 
     ~TMainWindowParts()
     {
+        if (assistance)
+            RegisterFeatureEntry(feature::kRemoteAssistance, {});
         // The sale frame outlives the window: it keeps no pointer to the scale or the payment
         // box that go here.
         if (model)
@@ -88,6 +95,8 @@ struct TMainWindowParts
     platform::IVoicePrompt *voice = nullptr;
     std::unique_ptr<TSaleSpeech> saleSpeech;
     TPosixProcessControl process;
+    platform::PosixProcessLauncher launcher;
+    std::unique_ptr<downloads::TRemoteAssistance> assistance;
     //! The payment box, the palm-pay device and the trade report (after the dispatcher they post
     //! to, before the model whose screens use them).
     std::shared_ptr<TPaymentDevices> payment;
@@ -379,6 +388,9 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     start.AlipayBCType = cfg ? cfg->DBServer.AlipayBCType : 0;
     start.VoiceSoundType = pos->PosOption.VoiceSoundType;
     start.LoadSoundPlayer = [&steps] { return steps.Voice().Player().LoadBassLibrary(); };
+    start.FetchMissingSoundFiles = [&steps] {
+        steps.Downloader().FetchMissingResourceFiles(downloads::VoiceStepFiles());
+    };
     start.BranchFaceLock = [&session] {
         params::TCachedLists *lists = session.CachedLists();
         const auto branch = lists ? lists->GetCurrentBranch() : nullptr;
@@ -396,6 +408,24 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             devices::StartDevicesAfterLogin(settings->SCalc, devices->Libraries(), prompt);
     };
     p.start = std::make_unique<TPostLoginStart>(std::move(start));
+    // The remote-assistance tile: the program the settings name, from the program folder only.
+    if (steps.Prompt) {
+        downloads::TRemoteAssistanceEnv assist;
+        assist.ProgramDir = context.Paths().ProgramDir();
+        assist.Program = platform::SettingsFile::InProgramDir(assist.ProgramDir)
+                             .Read(downloads::kTillRemoteAssistanceProgram)
+                             .value_or("");
+        assist.Downloader = &steps.Downloader();
+        assist.Launcher = &p.launcher;
+        assist.Prompt = steps.Prompt;
+        assist.Scheduler = &p.scheduler;
+        assist.Clock = steps.Clock;
+        p.assistance = std::make_unique<downloads::TRemoteAssistance>(std::move(assist));
+        RegisterFeatureEntry(feature::kRemoteAssistance, [&p](const FeatureCall &) {
+            p.assistance->StartRemoteAssistance();
+            return 1;
+        });
+    }
     p.model->Env().RefreshSummaryBanner = [&p] { p.start->RefreshSummaryBanner(); };
     p.model->Env().StartPalmPayment = [&p] { p.payment->PalmLink->StartAtSaleEntry(); };
     p.model->Env().ShowPaymentBoxFacade = [&p] { p.payment->BoxLink->ShowFacade(); };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "devices/drawer_display/PoleDisplay.h"
+#include "platform/recognition/RecognitionEngines.h"
 #include "devices/recognition/popup/AiItemPopupModel.h"
 #include "sale/SalePorts.h"
 #include "sale/recognition/RecognitionPorts.h"
