@@ -2,6 +2,7 @@
 // library and package must match, the packages' unpacking, the updater's backup and version
 // check, the usage statistics that never start here, and the voice step's sound files.
 #include "DownloadsFixture.h"
+#include "support/PackageFiles.h"
 
 #include "core/Codec.h"
 #include "core/Digest.h"
@@ -203,12 +204,17 @@ TEST_F(DownloadsTest, APackageIsUnpackedOnlyWhenVerifiedAndDeletedWhenItFailsToU
     Downloader().DownloadIotSdk();
     EXPECT_THAT(unpacked, ElementsAre("iotsdk.zip>" + (dir / kIotSdkFolder).string()));
 
-    // without an unpacking road the verified package is kept for later
+    // the till's own unpacking: every file of the package lands in the program folder, beside
+    // what the folder already holds
     unpack = nullptr;
-    unpacked.clear();
-    Publish(kRepairToolsPath.Path, "RepairData.zip", "REPAIR");
+    Write("keep.txt", "KEEP");
+    Publish(kRepairToolsPath.Path, "RepairData.zip",
+            testsupport::ZipOf({{"tools/gfix.cfg", "CFG"}, {"readme.txt", "README"}}));
     Downloader().DownloadRepairTools();
-    EXPECT_EQ(Text("RepairData.zip"), "REPAIR");
+    EXPECT_EQ(Text("tools/gfix.cfg"), "CFG");
+    EXPECT_EQ(Text("readme.txt"), "README");
+    EXPECT_EQ(Text("keep.txt"), "KEEP");
+    EXPECT_FALSE(Exists(".package-unpack")) << "no work folder left";
     EXPECT_EQ(AskedFor("https://" + resourceHost + "/Bramble/updater/7z.dll"), 0u) << "no 7-Zip library";
 }
 

@@ -7,10 +7,11 @@
 #include "core/Logging.h"
 #include "devices/voice_access/PromptSoundPlayer.h"
 #include "platform/SettingsFile.h"
+#include "platform/fetch/Archive.h"
+#include "platform/fetch/Fetch.h"
 #include "services/json/ai/AiRecordJson.h"
 #include "shell/ai/AiBundles.h"
 #include "shell/downloads/DownloadsManifest.h"
-#include "sync/UrlText.h"
 
 #include <algorithm>
 #include <array>
@@ -116,20 +117,49 @@ TDownloadTransport DefaultDownloadTransport()
 {
     TDownloadTransport transport;
     transport.FetchFile = [](const std::string &url, const fs::path &target, std::string &error) {
-        if (synch::UrlToFile(url, target))
+        const platform::fetch::TFetchResult fetched = platform::fetch::FetchToFile(url, target);
+        if (fetched.Ok())
             return true;
-        error = "下载失败：" + url;
+        error = fetched.Message;
         return false;
     };
     transport.FetchText = [](const std::string &url, std::string &error) -> std::optional<std::string> {
-        std::string text = synch::UrlToText(url);
-        if (text.empty()) {
-            error = "下载失败：" + url;
-            return std::nullopt;
-        }
-        return text;
+        platform::fetch::TFetchResult fetched = platform::fetch::FetchText(url);
+        if (fetched.Ok())
+            return std::move(fetched.Body);
+        error = fetched.Message;
+        return std::nullopt;
     };
-    // Program packages are not unpacked until the archive step takes any regular file.
+    transport.UnpackAll = [](const fs::path &archive, const fs::path &folder, std::string &error) {
+        // The archive step replaces the folder it unpacks into, and the target may be the
+        // program folder itself: the package is unpacked whole into a work folder first, then
+        // its files move in beside what the folder already holds.
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const fs::path work = folder / ".package-unpack";
+        fs::remove_all(work, ec);
+        if (!platform::fetch::UnpackArchive(archive, work, platform::fetch::TArchiveEntries::AnyRegularFile, error)) {
+            fs::remove_all(work, ec);
+            return false;
+        }
+        std::vector<fs::path> files;
+        for (auto it = fs::recursive_directory_iterator(work, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_regular_file(ec))
+                files.push_back(it->path());
+        for (const fs::path &file : files) {
+            const fs::path target = folder / fs::relative(file, work, ec);
+            fs::create_directories(target.parent_path(), ec);
+            fs::rename(file, target, ec);
+            if (ec) {
+                error = "解压文件失败：" + target.string() + "：" + ec.message();
+                fs::remove_all(work, ec);
+                return false;
+            }
+        }
+        fs::remove_all(work, ec);
+        return true;
+    };
     return transport;
 }
 
