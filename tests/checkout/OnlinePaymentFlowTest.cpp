@@ -8,6 +8,7 @@
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/online/PseudoOrderPayment.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/settle/TakenPaymentRetry.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealStore.h"
@@ -333,6 +334,95 @@ TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoi
     EXPECT_EQ(Run(Sale()).Result, checkout::kOnlinePayCancelled);
     EXPECT_THAT(prompt.Shown().back().text, HasSubstr("线上支付前保存单据快照失败："));
     EXPECT_EQ(Calls("payRpc.payByBarcode"), sent);
+}
+
+//! The local order service whose commits fail while FailCommits is above 0 (a lock conflict
+//! of the real database's engine, as another till's transaction raises it).
+class OnlineFlowFailingCommits final : public localdb::TLocalPosOrderService
+{
+public:
+    using TLocalPosOrderService::TLocalPosOrderService;
+    std::unique_ptr<model::TPosOrder> DoPayment(const model::TPosOrder *order) override
+    {
+        if (FailCommits > 0) {
+            --FailCommits;
+            throw std::runtime_error("lock conflict on no wait transaction");
+        }
+        return TLocalPosOrderService::DoPayment(order);
+    }
+    int FailCommits = 0;
+};
+
+TEST_F(OnlinePaymentFlowTest, ACommitFailingAfterThePaymentIsStoredByTheRetryOnce)
+{
+    // where the retry runs: the next idle moment, or the start of the next sale's settle
+    for (const bool atIdle : {true, false}) {
+        SCOPED_TRACE(atIdle ? "idle moment" : "next sale");
+        OnlineFlowFailingCommits failing{nullptr};
+        failing.FailCommits = 1;
+        auto parts = [&] {
+            checkout::SettlementParts p{failing, journal, screen, receipts, services, prompt};
+            p.Registry = &registry;
+            return p;
+        };
+        checkout::TakenPaymentRetry retry({scheduler, parts, [this](const std::string &no) {
+                                               snapshots.Delete(no);
+                                               if (registry.PendingAppealOrderNo() == no)
+                                                   registry.ClearPendingAppealOrderNo();
+                                           }});
+        checkout::OnlinePaymentFlowParts flowParts{prompt, registry, screen, failing, snapshots, payer, appeal,
+                                                   parts(), [] { return true; }};
+        flowParts.KeptForRetry = [&retry](const std::string &) { retry.Arm(); };
+        checkout::OnlinePaymentFlow failingFlow(std::move(flowParts));
+        const std::size_t paymentsBefore = Ledger().Count("payment");
+        const std::size_t printedBefore = receipts.Printed.size();
+        prompt.Expect(PromptKind::Message);
+        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+        failingFlow.PayOnline(Sale(), "", kPayCode, false,
+                              [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        ASSERT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(got->Result, checkout::kOnlinePayPaid);
+        const std::string no = failingFlow.OrigOrderNo();
+        ASSERT_EQ(prompt.Shown().back().text,
+                  "支付后结账失败：单据正被其他操作占用，请稍后重试\r\n顾客已付款，系统将自动补结账，请勿重复收款！")
+            << "once, in the till's words";
+        // nothing lost: the journal keeps the sale, the snapshot and the pending appeal stay
+        ASSERT_EQ(journal.Files().size(), 1u);
+        const checkout::SettleJournalEntry kept = checkout::SettleJournal::Read(journal.Files()[0]);
+        EXPECT_EQ(kept.Stage, checkout::JournalStage::Intent);
+        EXPECT_TRUE(kept.MoneyTaken);
+        EXPECT_TRUE(snapshots.Exists(no));
+        EXPECT_EQ(registry.PendingAppealOrderNo(), no);
+        EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
+        EXPECT_TRUE(retry.Armed());
+
+        if (atIdle)
+            scheduler.Advance(std::chrono::milliseconds(1));
+        else
+            EXPECT_EQ(retry.RunNow(), 1);
+        EXPECT_FALSE(retry.Armed());
+        auto stored = Stored(no);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+        EXPECT_EQ(stored->ShiftTableNum, shiftNum);
+        EXPECT_EQ(Scalar(core::Format("SELECT COUNT(*) FROM pos_order WHERE order_no = '%s' AND shift_table_num = %d "
+                                      "AND BIN_AND(order_state_code, 4) = 4",
+                                      no, shiftNum)),
+                  1)
+            << "in the shift's totals";
+        EXPECT_EQ(receipts.Printed.size(), printedBefore + 1);
+        EXPECT_EQ(Ledger().Count("payment"), paymentsBefore + 1) << "paid once";
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_FALSE(snapshots.Exists(no));
+        EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+        // a second retry and a restart find nothing left
+        EXPECT_EQ(retry.RunNow(), 0);
+        checkout::RecoveryReport restart = checkout::SettleRecovery(journal, orders).RunPhaseA();
+        EXPECT_TRUE(restart.Committed.empty());
+        EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNo(), "");
+        EXPECT_TRUE(snapshots.List().empty());
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

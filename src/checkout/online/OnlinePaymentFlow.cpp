@@ -124,6 +124,7 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     m_step = 0;
     m_savedHere = false;
     m_payOrderNo.clear();
+    m_payCode.clear();
     m_origOrderNo = m_order->OrderNo;
     try {
         if (!Prepare(payType, payCode, fromSaleScreen))
@@ -193,6 +194,7 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
         return false;
     }
     std::string code = payCode;
+    m_payCode = code;
     m_payType = payType.empty() ? PayTypeOfPayCode(code) : payType;
     std::string oneCodeToken;
     if (m_payType.find("银联一码付") != std::string::npos) {
@@ -219,6 +221,7 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
         if (!member.PayType.empty())
             m_payType = member.PayType;
     }
+    m_payCode = code;
     m_step = 3;
 
     if (!PrepareNumber())
@@ -264,6 +267,8 @@ bool OnlinePaymentFlow::PreparePayment(const std::string &code, const std::strin
             cash->PaymentMachine = order.OrderMachine;
         }
         core::LogInfo("线上支付金额0, 对应支付方式：" + std::to_string(order.GetPaymentArray()->Count()));
+        if (!SettleableHere(order))
+            return false;
         Settle();
         return false;
     }
@@ -302,6 +307,9 @@ bool OnlinePaymentFlow::PreparePayment(const std::string &code, const std::strin
         return false;
     }
 
+    // a service the sale needs and this till cannot run refuses it before money moves
+    if (!SettleableHere(order))
+        return false;
     std::string error;
     if (!WriteRecords(error)) {
         m_parts.Prompt.message(core::Format("线上支付前保存单据快照失败：%s", error));
@@ -310,6 +318,16 @@ bool OnlinePaymentFlow::PreparePayment(const std::string &code, const std::strin
     }
     m_step = 5;
     return true;
+}
+
+bool OnlinePaymentFlow::SettleableHere(const model::TPosOrder &order)
+{
+    const std::string missing = m_parts.Commit.Services.MissingServiceFor(order);
+    if (missing.empty())
+        return true;
+    m_parts.Prompt.message(core::Format("单据包含[%s]，当前版本暂不支持结算！", missing));
+    End(kOnlinePayCancelled);
+    return false;
 }
 
 bool OnlinePaymentFlow::PrepareNumber()
@@ -498,38 +516,14 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
 void OnlinePaymentFlow::Settle()
 {
     m_step = 7;
-    model::TPosOrder &order = *m_order;
-    order.OrderNo = m_origOrderNo.empty() ? order.OrderNo : m_origOrderNo;
-    SettleRequest request;
-    request.OpenDrawer = OpensDrawerBeforeCommit(order);
-    request.Received = order.OrderPaymentMoney;
-    request.CheckoutOrder = &order;
-    SettlementCommit commit(m_parts.Commit);
-    CommitResult result = commit.Run(order, request);
-    switch (result.Status) {
-    case CommitStatus::Settled:
-    case CommitStatus::SettledWithWarning:
-        m_step = 16;
-        m_parts.Registry.ClearPendingAppealOrderNo();
-        m_parts.Snapshots.Delete(m_origOrderNo);
-        if (result.Saved)
-            m_order = std::move(result.Saved);
-        End(kOnlinePayPaid);
-        return;
-    case CommitStatus::Reversed:
-        End(kOnlinePayCancelled);
-        return;
-    case CommitStatus::Refused:
-    case CommitStatus::Failed:
-    case CommitStatus::FailedRemote:
-        break;
-    }
-    // The money is taken: the snapshot, the temporary payments and the pending appeal stay, so
-    // the recovery settles the sale; the cashier must not take the money again.
-    m_step = 8;
-    m_parts.Prompt.message(core::Format("支付后结账失败：%s\r\n顾客已付款，系统将自动补结账，请勿重复收款！",
-                                        result.Warnings.empty() ? std::string() : result.Warnings.back()));
-    End(kOnlinePayPaid);
+    OnlineSettlementParts parts{m_parts.Commit, m_parts.Registry, m_parts.Snapshots, m_parts.SettleOptions,
+                                m_parts.Speech, m_parts.Voice,    m_parts.CloseBoxPages, m_parts.KeptForRetry};
+    OnlineSettleInput input{*m_order, m_origOrderNo, m_order->TransactionNo, m_payType, m_payCode, m_amount};
+    OnlineSettleOutcome settled = OnlineSettlement(std::move(parts)).Run(input);
+    m_step = settled.Step;
+    if (settled.Settled)
+        m_order = std::move(settled.Settled);
+    End(settled.Result);
 }
 
 void OnlinePaymentFlow::End(int result)

@@ -9,6 +9,7 @@
 // reversed.
 #pragma once
 
+#include "checkout/online/OnlineSettlement.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "params/payment/OnlinePayQueries.h"
 
@@ -19,6 +20,9 @@
 
 namespace core {
 class IPrompt;
+}
+namespace platform {
+class IVoicePrompt;
 }
 namespace model {
 class TPosOrder;
@@ -34,6 +38,7 @@ class CheckoutRegistry;
 class ICheckoutDevices;
 class IOnlineMemberStep;
 class IOnlinePayAppeal;
+class ISpeechPrompt;
 class OrderSnapshotStore;
 class PseudoOrderPayment;
 struct TPseudoPayResult;
@@ -89,6 +94,12 @@ struct OnlinePaymentFlowParts
     //! Null: an unknown result the cashier gives up is kept for the appeal only.
     IOnlinePayReversal *Reversal = nullptr;
     std::function<std::string()> MachineId = {};
+    //! The settlement after the payment: its options, sounds, box and the retry's arming.
+    OnlineSettlementOptions SettleOptions = {};
+    ISpeechPrompt *Speech = nullptr;
+    platform::IVoicePrompt *Voice = nullptr;
+    std::function<void()> CloseBoxPages = {};
+    std::function<void(const std::string &orderNo)> KeptForRetry = {};
 };
 
 struct OnlinePayOutcomeOfFlow
@@ -132,6 +143,7 @@ private:
     bool PrepareNumber();
     bool PreparePayment(const std::string &code, const std::string &oneCodeToken, bool paidByCard);
     bool WriteRecords(std::string &error);
+    bool SettleableHere(const model::TPosOrder &order);
     void Received(TPseudoPayResult result);
     bool ConfirmByAppeal();
     void NotConfirmed(bool unknown);
@@ -142,6 +154,7 @@ private:
     TDone m_done;
     std::unique_ptr<model::TPosOrder> m_order;
     std::string m_payType;
+    std::string m_payCode;
     std::string m_payOrderNo;
     std::string m_origOrderNo;
     double m_amount = 0;
