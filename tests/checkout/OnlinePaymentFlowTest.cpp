@@ -8,7 +8,9 @@
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/online/PseudoOrderPayment.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/settle/TakenPaymentRetry.h"
+#include "services/rpc/GiftRpcService.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealStore.h"
@@ -423,6 +425,66 @@ TEST_F(OnlinePaymentFlowTest, ACommitFailingAfterThePaymentIsStoredByTheRetryOnc
         EXPECT_TRUE(snapshots.List().empty());
     }
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! The meal-card programme's refunds as the cashier's partner answers them.
+class OnlineFlowMealCardRefunds final : public checkout::IPartnerRefunds
+{
+public:
+    bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &) override
+    {
+        Refunded.push_back(payment.PaymentMoney);
+        return true;
+    }
+    bool RefundQelPayment(const std::string &, model::TPayment &, std::string &) override { return false; }
+    std::vector<double> Refunded;
+};
+
+TEST_F(OnlinePaymentFlowTest, AFailedPaymentRefundsTheMealCardAndTheBeansTaken)
+{
+    OnlineFlowMealCardRefunds mealCards;
+    checkout::OnlinePaymentFlowParts flowParts{prompt, registry, screen, orders, snapshots, payer, appeal,
+                                               CommitParts(), [] { return true; }};
+    flowParts.Refunds = &mealCards;
+    flowParts.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
+    checkout::OnlinePaymentFlow refundingFlow(std::move(flowParts));
+
+    // 30.00: 5.00 on the meal card, 5.00 in beans already taken, 20.00 online
+    auto order = Sale(30);
+    Pay(*order, "餐卡", 5);
+    model::TPayment &beans = Pay(*order, "金豆", 5);
+    beans.PaymentAcctNO = "JD-BUYER-1";
+    beans.PaymentPoint = 500;
+    beans.PaymentBalance = 0;
+    beans.PaymentBillNo = "JD-BILL-1";
+    calc::RecalcPosOrder(*order, false, 0);
+    TenantFault refused{TenantFault::Kind::ResultCode};
+    refused.Code = 1;
+    refused.Message = "余额不足";
+    server.PlanFault("payRpc.payByBarcode", refused);
+    prompt.ExpectMessage("支付宝支付失败[余额不足]");
+    prompt.Expect(PromptKind::Confirm, "当前单据存在餐卡支付，是否要退款处理？").Answer(true);
+    std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+    refundingFlow.PayOnline(std::move(order), "", kPayCode, false,
+                            [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+    ASSERT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(got->Result, checkout::kOnlinePayCancelled);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(mealCards.Refunded, std::vector<double>{5});
+    const std::string no = refundingFlow.OrigOrderNo();
+    fakecenter::PeerLedger &gifts = server.Tenant("4021").Ledger("giftclient");
+    EXPECT_EQ(gifts.Count("refund"), 1u) << "the beans go back once";
+    // the snapshot the recovery reads holds both tenders as not taken
+    auto snapshot = snapshots.Read(no);
+    ASSERT_NE(snapshot, nullptr);
+    for (int i = 0; i < snapshot->GetPaymentArray()->Count(); ++i) {
+        const model::TPayment &payment = *snapshot->GetPaymentArray()->GetItems(i);
+        if (payment.PaymentPayBy == "餐卡" || payment.PaymentPayBy == "金豆") {
+            EXPECT_DOUBLE_EQ(payment.PaymentBalance, payment.PaymentMoney) << payment.PaymentPayBy;
+        }
+    }
+    EXPECT_THAT(LogText(), HasSubstr("聚合支付失败，完成退款金豆支付"));
+    EXPECT_THAT(LogText(), HasSubstr("聚合支付失败，完成退款餐卡支付"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IOnlineMemberStep.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
@@ -15,10 +16,12 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/sales.h"
+#include "params/members/GoldBeans.h"
 #include "params/payment/AllpayParam.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "services/allpay/AllpayRpcService.h"
+#include "services/rpc/GiftRpcService.h"
 #include "services/json/order/OrderLogText.h"
 #include "services/posorder.h"
 
@@ -476,6 +479,7 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
         else
             core::LogWarn("单据" + m_payOrderNo + "线上支付撤销失败：" + error);
     }
+    RefundTakenTenders(order);
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;
     model::TPaymentArray *payments = order.GetPaymentArray();
@@ -511,6 +515,50 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
     }
     m_parts.Devices.ShowCustomerScreenPayState("支付失败！");
     End(kOnlinePayCancelled);
+}
+
+void OnlinePaymentFlow::RefundTakenTenders(model::TPosOrder &order)
+{
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    bool mealCardAsked = false;
+    bool mealCardRefund = false;
+    for (int i = 0; i < payments->Count(); ++i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        // Beans are taken after the commit; a tender whose beans were taken (nothing left to
+        // take) goes back, one never taken is not refunded into the buyer's account.
+        if (payment.PaymentPayBy == "金豆" && m_parts.Gift && payment.PaymentBalance <= 0.0001
+            && !payment.PaymentBillNo.empty()) {
+            core::LogInfo("聚合支付失败，开始退款金豆支付");
+            try {
+                std::string result;
+                params::RefundJinDou(*m_parts.Gift(), order, payment.PaymentAcctNO, m_origOrderNo, result,
+                                     payment.PaymentPoint);
+                payment.PaymentBalance = payment.PaymentMoney;
+                core::LogInfo("聚合支付失败，完成退款金豆支付");
+            } catch (const std::exception &e) {
+                core::LogError(std::string("金豆退款失败：") + e.what());
+            }
+        } else if (payment.PaymentPayBy == "餐卡" && m_parts.Refunds) {
+            if (!mealCardAsked) {
+                mealCardAsked = true;
+                mealCardRefund = m_parts.Prompt.confirm("当前单据存在餐卡支付，是否要退款处理？");
+            }
+            if (!mealCardRefund)
+                continue;
+            try {
+                std::string message;
+                core::LogInfo("聚合支付失败，开始退款餐卡支付");
+                if (m_parts.Refunds->RefundQxnMealCardPayment(payment, message)) {
+                    payment.PaymentBalance = payment.PaymentMoney;
+                    core::LogInfo("聚合支付失败，完成退款餐卡支付");
+                } else {
+                    m_parts.Prompt.message("餐卡支付退款失败：" + message);
+                }
+            } catch (const std::exception &e) {
+                core::LogError(std::string("餐卡退款失败：") + e.what());
+            }
+        }
+    }
 }
 
 void OnlinePaymentFlow::Settle()

@@ -29,7 +29,10 @@ class TPosOrder;
 }
 namespace services {
 class IPOSOrderService;
+namespace rpc {
+class IGiftRpcService;
 }
+} // namespace services
 
 namespace checkout {
 
@@ -38,6 +41,7 @@ class CheckoutRegistry;
 class ICheckoutDevices;
 class IOnlineMemberStep;
 class IOnlinePayAppeal;
+class IPartnerRefunds;
 class ISpeechPrompt;
 class OrderSnapshotStore;
 class PseudoOrderPayment;
@@ -100,6 +104,10 @@ struct OnlinePaymentFlowParts
     platform::IVoicePrompt *Voice = nullptr;
     std::function<void()> CloseBoxPages = {};
     std::function<void(const std::string &orderNo)> KeptForRetry = {};
+    //! The refunds of what a payment that is not confirmed leaves taken: the meal card (asked
+    //! first) and the gold beans at the gift client; null: none.
+    IPartnerRefunds *Refunds = nullptr;
+    std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> Gift = {};
 };
 
 struct OnlinePayOutcomeOfFlow
@@ -147,6 +155,7 @@ private:
     void Received(TPseudoPayResult result);
     bool ConfirmByAppeal();
     void NotConfirmed(bool unknown);
+    void RefundTakenTenders(model::TPosOrder &order);
     void Settle();
     void End(int result);
 

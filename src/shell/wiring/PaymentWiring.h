@@ -15,6 +15,7 @@
 #include "checkout/ports/IPosClientReader.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/settle/SettleJournal.h"
+#include "checkout/settle/TakenPaymentRetry.h"
 #include "checkout/views/TenderInputDialogs.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
@@ -115,6 +116,11 @@ public:
 
 private:
     checkout::PaymentScreenParts ScreenParts();
+    //! The settlement parts of the moment (the retry of sales whose commit failed after the
+    //! payment).
+    checkout::SettlementParts CommitParts();
+    //! Before every checkout: a sale kept for the retry is stored first.
+    void RetryTakenPayments();
     bool RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order);
     int PayOnline(std::unique_ptr<model::TPosOrder> &order,
@@ -160,6 +166,9 @@ private:
     // Made at the first payment, when the session and its services are there.
     std::unique_ptr<checkout::OnlinePaymentWorker> m_onlineWorker;
     std::unique_ptr<checkout::PseudoOrderPayment> m_pseudoPay;
+    // Sales whose commit failed after the customer paid online: stored at the next idle
+    // moment and before the next checkout.
+    checkout::TakenPaymentRetry m_retry;
     checkout::CheckoutEntries m_entry;
 };
 
