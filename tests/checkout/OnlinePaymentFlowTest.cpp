@@ -487,5 +487,41 @@ TEST_F(OnlinePaymentFlowTest, AFailedPaymentRefundsTheMealCardAndTheBeansTaken)
     EXPECT_THAT(LogText(), HasSubstr("聚合支付失败，完成退款餐卡支付"));
 }
 
+TEST_F(OnlinePaymentFlowTest, ALateSuccessGoesIntoTheSnapshotAndTheRecoverySettlesIt)
+{
+    auto order = Sale();
+    order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+    const std::string no = order->OrderNo;
+    auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
+    TenantFault slow{TenantFault::Kind::Delay};
+    slow.DelayMs = 1500;
+    server.PlanFault("payRpc.payByBarcode", slow);
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+    flow.PayOnline(std::move(order), "", kPayCode, false,
+                   [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+    scheduler.Advance(std::chrono::seconds(131));
+    ASSERT_TRUE(got.has_value());
+    ASSERT_EQ(got->Result, checkout::kOnlinePayCancelled);
+    ASSERT_TRUE(dispatcher.RunUntil([this] { return LogText().find("已记入单据快照") != std::string::npos; },
+                                    std::chrono::seconds(20)));
+    // absent from the order in use, present in the order's records
+    ASSERT_NE(got->Order, nullptr);
+    EXPECT_EQ(got->Order->TransactionNo, "");
+    auto snapshot = snapshots.Read(no);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_NE(snapshot->TransactionNo, "");
+    EXPECT_EQ(snapshot->OrderNo, no);
+    EXPECT_EQ(orders.GetTempPayment(no)->Count(), 1);
+    EXPECT_EQ(registry.PendingAppealOrderNo(), no);
+
+    ASSERT_TRUE(recovery.RecoverAbnormalOrder(*copy, false, no, true)) << LogText();
+    auto stored = Stored(no);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+    EXPECT_EQ(Ledger().Count("payment"), 1u) << "paid once";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 } // namespace
 } // namespace checkouttest

@@ -2,6 +2,7 @@
 
 #include "calc/OrderTotals.h"
 #include "checkout/online/OnlinePayProgressModel.h"
+#include "checkout/online/OnlinePaymentWorker.h"
 #include "checkout/online/PseudoOrderPayment.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IOnlineMemberStep.h"
@@ -58,6 +59,55 @@ std::string OnlineFlowUserName()
         return {};
     auto user = params::Session().ActiveUser();
     return user ? user->AppUserName : std::string();
+}
+
+//! Where a success that came after the waits is written: the order's own records, which the
+//! flow (ended by then) shares with the till.
+struct OnlineFlowLateRecord
+{
+    const OrderSnapshotStore *Snapshots;
+    services::IPOSOrderService *Orders;
+    std::shared_ptr<services::IPOSOrderService> Keep;
+    CheckoutRegistry *Registry;
+    std::string OrigOrderNo;
+};
+
+//! A payment that went through after the waits ended never reaches the order in use: it is
+//! written into the order's snapshot and temporary payments, so that the recovery settles it.
+//! Nothing is written when the snapshot is gone (the sale was settled or the payment reversed).
+void OnlineFlowRecordLateSuccess(const OnlineFlowLateRecord &record, TOnlinePayResult result)
+{
+    if (!result.Success() || !result.Order)
+        return;
+    try {
+        if (!record.Snapshots->Exists(record.OrigOrderNo)) {
+            core::LogWarn(core::Format("单据%s的迟到支付成功未记录：单据快照已不存在", record.OrigOrderNo));
+            return;
+        }
+        model::TPosOrder &order = *result.Order;
+        order.OrderNo = record.OrigOrderNo;
+        if (!result.TransactionNo.empty())
+            order.TransactionNo = result.TransactionNo;
+        model::TPaymentArray *payments = order.GetPaymentArray();
+        auto temps = std::make_unique<model::TPaymentArray>();
+        for (int i = 0; i < payments->Count(); ++i) {
+            model::TPayment &payment = *payments->GetItems(i);
+            if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
+                continue;
+            payment.PaymentPosOrder.clear();
+            temps->Add(std::unique_ptr<model::TPayment>(static_cast<model::TPayment *>(payment.Clone().release())));
+        }
+        std::string error;
+        if (!record.Snapshots->Write(record.OrigOrderNo, order, error))
+            core::LogError("迟到支付成功写入单据快照失败：" + error);
+        if (temps->Count() > 0)
+            record.Orders->SaveTempPayment(temps.get(), record.OrigOrderNo);
+        if (record.Registry->PendingAppealOrderNo().empty())
+            record.Registry->SetPendingAppealOrderNo(record.OrigOrderNo);
+        core::LogInfo(core::Format("单据%s的在线支付在等待结束后成功，已记入单据快照", record.OrigOrderNo));
+    } catch (const std::exception &e) {
+        core::LogError(std::string("迟到支付成功记录失败：") + e.what());
+    }
 }
 
 } // namespace
@@ -141,11 +191,15 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     auto sent = OnlineFlowClone(*m_order);
     core::LogInfo(core::Format("开始线上支付：AStep:%d", m_step));
     m_step = 4;
-    m_parts.Payer.PayPseudoOrderOnline(std::move(sent), m_payType,
-                                       [this, alive = m_alive](TPseudoPayResult result) {
-                                           if (*alive)
-                                               Received(std::move(result));
-                                       });
+    OnlineFlowLateRecord late{&m_parts.Snapshots, &m_parts.Orders, m_parts.OrdersOwner, &m_parts.Registry,
+                              m_origOrderNo};
+    m_parts.Payer.PayPseudoOrderOnline(
+        std::move(sent), m_payType,
+        [this, alive = m_alive](TPseudoPayResult result) {
+            if (*alive)
+                Received(std::move(result));
+        },
+        [late = std::move(late)](TOnlinePayResult result) { OnlineFlowRecordLateSuccess(late, std::move(result)); });
 }
 
 bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &payCode, bool fromSaleScreen)

@@ -108,6 +108,9 @@ struct OnlinePaymentFlowParts
     //! first) and the gold beans at the gift client; null: none.
     IPartnerRefunds *Refunds = nullptr;
     std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> Gift = {};
+    //! Keeps `Orders` alive for a payment's result that arrives after the flow ended (null:
+    //! `Orders` outlives the payer).
+    std::shared_ptr<services::IPOSOrderService> OrdersOwner = {};
 };
 
 struct OnlinePayOutcomeOfFlow

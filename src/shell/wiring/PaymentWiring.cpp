@@ -314,6 +314,7 @@ int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
     flowParts.Voice = m_parts.Voice;
     flowParts.KeptForRetry = [this](const std::string &) { m_retry.Arm(); };
     flowParts.Refunds = &m_refunds;
+    flowParts.OrdersOwner = m_orders;
     flowParts.Gift = [] { return services::rpc::CoGiftRpcService::Create(); };
     checkout::OnlinePaymentFlow flow(std::move(flowParts));
     // the sale screen waits for the answer; the flow's timers and the worker's result run
