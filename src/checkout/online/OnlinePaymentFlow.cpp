@@ -191,6 +191,8 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     auto sent = OnlineFlowClone(*m_order);
     core::LogInfo(core::Format("开始线上支付：AStep:%d", m_step));
     m_step = 4;
+    if (m_parts.Reached)
+        m_parts.Reached("online-sending", m_origOrderNo);
     OnlineFlowLateRecord late{&m_parts.Snapshots, &m_parts.Orders, m_parts.OrdersOwner, &m_parts.Registry,
                               m_origOrderNo};
     m_parts.Payer.PayPseudoOrderOnline(
@@ -367,6 +369,8 @@ bool OnlinePaymentFlow::PreparePayment(const std::string &code, const std::strin
     // a service the sale needs and this till cannot run refuses it before money moves
     if (!SettleableHere(order))
         return false;
+    if (m_parts.Reached)
+        m_parts.Reached("online-records", m_origOrderNo);
     std::string error;
     if (!WriteRecords(error)) {
         m_parts.Prompt.message(core::Format("线上支付前保存单据快照失败：%s", error));

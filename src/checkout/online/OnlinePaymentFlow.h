@@ -111,6 +111,9 @@ struct OnlinePaymentFlowParts
     //! Keeps `Orders` alive for a payment's result that arrives after the flow ended (null:
     //! `Orders` outlives the payer).
     std::shared_ptr<services::IPOSOrderService> OrdersOwner = {};
+    //! Told "online-records" before the records are written and "online-sending" before the
+    //! payment is sent, with the order's number (the crash test stops the till there).
+    std::function<void(const std::string &point, const std::string &orderNo)> Reached = {};
 };
 
 struct OnlinePayOutcomeOfFlow

@@ -3,6 +3,7 @@
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/views/OnlinePayProgressWindow.h"
 #include "checkout/views/BankInputDialog.h"
@@ -171,6 +172,14 @@ checkout::SettlementParts TTillCheckout::CommitParts()
     checkout::SettlementParts parts{*m_orders, m_journal, m_devices, m_receipts, m_parts.Services, m_parts.Prompt};
     parts.Registry = &m_parts.Registry;
     return parts;
+}
+
+bool TTillCheckout::RecoverPendingAppeal()
+{
+    return checkout::RecoverPendingAppealAtLogin(
+        m_parts.Registry, m_snapshots, [this](model::TPosOrder &order, const std::string &appealNo) {
+            return RecoverAbnormalOrder(order, false, appealNo, true);
+        });
 }
 
 void TTillCheckout::RetryTakenPayments()

@@ -113,6 +113,9 @@ public:
     cards::TVoiceThreads &VoiceThreads() { return m_voice; }
     //! The touch dialogs' context the checkout's windows get (voice and tenant hooks filled).
     const ui::DialogContext &DialogContext() const noexcept { return m_dialogContext; }
+    //! After the login: the sale of the pending appeal settled from its snapshot when its
+    //! payment went through (no dialogs); true when it was.
+    bool RecoverPendingAppeal();
 
 private:
     checkout::PaymentScreenParts ScreenParts();
