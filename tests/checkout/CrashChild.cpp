@@ -20,6 +20,7 @@
 // before its records are written, "online-sending": before the payment is sent) or of the
 // commit after the payment.
 #include "OkPrompt.h"
+#include "OnlineLedgerAppeal.h"
 #include "OnlinePayFixture.h"
 #include "ScriptedTerminal.h"
 #include "SettlingTill.h"
@@ -144,23 +145,6 @@ public:
     bool KillInside = false;
 };
 
-//! The payment service's appeal through the till's own queries.
-class ChildOnlineAppeal final : public checkout::IOnlinePayAppeal
-{
-public:
-    explicit ChildOnlineAppeal(params::testing::OnlinePayTill &till)
-        : m_till(till)
-    {}
-    checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &op) override
-    {
-        const params::TOnlinePayAppealResult r = m_till.Queries().QueryOnlinePayAppeal(payNo, op, false, {});
-        return {r.Amount, r.ReceiptAmount, r.StatusText, r.TransactionNo, r.ChannelName};
-    }
-
-private:
-    params::testing::OnlinePayTill &m_till;
-};
-
 //! One sale of 10 paid online at the payment service on `port`; the kill at `killAt`.
 int SettleOnline(const std::filesystem::path &folder,
                  int shiftNum,
@@ -186,7 +170,7 @@ int SettleOnline(const std::filesystem::path &folder,
     checkout::PendingAppealStore appeals(folder);
     checkout::CheckoutRegistry registry;
     registry.KeepPendingAppealIn(&appeals);
-    ChildOnlineAppeal appeal(till);
+    checkouttest::LedgerAppeal appeal(till);
     observer.KillAt = killAt;
     parts.Registry = &registry;
     checkout::OnlinePaymentFlowParts flowParts{prompt,   registry, devices, orders, snapshots,

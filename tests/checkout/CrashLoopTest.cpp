@@ -5,6 +5,7 @@
 // nothing of a sale that was not stored; a second recovery changes nothing.
 #include "CheckoutFixture.h"
 #include "OkPrompt.h"
+#include "OnlineLedgerAppeal.h"
 #include "OnlinePayFixture.h"
 #include "OperationLogs.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
@@ -459,23 +460,6 @@ TEST_F(CrashLoopTest, ASaleKilledInsideItsTerminalCallLeavesAnUnknownRowThatGoes
 namespace checkouttest {
 namespace {
 
-//! The payment service's appeal through the till's own queries (the restarted till's).
-class CrashOnlineAppeal final : public checkout::IOnlinePayAppeal
-{
-public:
-    explicit CrashOnlineAppeal(params::testing::OnlinePayTill &till)
-        : m_till(till)
-    {}
-    checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &op) override
-    {
-        const params::TOnlinePayAppealResult r = m_till.Queries().QueryOnlinePayAppeal(payNo, op, false, {});
-        return {r.Amount, r.ReceiptAmount, r.StatusText, r.TransactionNo, r.ChannelName};
-    }
-
-private:
-    params::testing::OnlinePayTill &m_till;
-};
-
 TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRestart)
 {
     // the operation logs of the restarted till's recovery
@@ -517,7 +501,7 @@ TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRest
         checkout::CheckoutRegistry restarted;
         restarted.KeepPendingAppealIn(&appeals);
         OkPrompt ok;
-        CrashOnlineAppeal appeal(till);
+        LedgerAppeal appeal(till);
         checkout::AbnormalOrderRecovery recovery(
             {ok, restarted, devices, receipts, services, journal, orders, snapshots, appeal});
         const bool settled = checkout::RecoverPendingAppealAtLogin(

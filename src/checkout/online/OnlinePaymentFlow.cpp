@@ -61,6 +61,22 @@ std::string OnlineFlowUserName()
     return user ? user->AppUserName : std::string();
 }
 
+//! The order's online payments as temporary payments for the recovery: each detached from the
+//! order (its PaymentPosOrder cleared, on the order too) and copied.
+std::unique_ptr<model::TPaymentArray> OnlineFlowTempPayments(model::TPosOrder &order)
+{
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    auto temps = std::make_unique<model::TPaymentArray>();
+    for (int i = 0; i < payments->Count(); ++i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
+            continue;
+        payment.PaymentPosOrder.clear();
+        temps->Add(std::unique_ptr<model::TPayment>(static_cast<model::TPayment *>(payment.Clone().release())));
+    }
+    return temps;
+}
+
 //! Where a success that came after the waits is written: the order's own records, which the
 //! flow (ended by then) shares with the till.
 struct OnlineFlowLateRecord
@@ -88,15 +104,7 @@ void OnlineFlowRecordLateSuccess(const OnlineFlowLateRecord &record, TOnlinePayR
         order.OrderNo = record.OrigOrderNo;
         if (!result.TransactionNo.empty())
             order.TransactionNo = result.TransactionNo;
-        model::TPaymentArray *payments = order.GetPaymentArray();
-        auto temps = std::make_unique<model::TPaymentArray>();
-        for (int i = 0; i < payments->Count(); ++i) {
-            model::TPayment &payment = *payments->GetItems(i);
-            if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
-                continue;
-            payment.PaymentPosOrder.clear();
-            temps->Add(std::unique_ptr<model::TPayment>(static_cast<model::TPayment *>(payment.Clone().release())));
-        }
+        std::unique_ptr<model::TPaymentArray> temps = OnlineFlowTempPayments(order);
         std::string error;
         if (!record.Snapshots->Write(record.OrigOrderNo, order, error))
             core::LogError("迟到支付成功写入单据快照失败：" + error);
@@ -540,15 +548,7 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
     RefundTakenTenders(order);
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;
-    model::TPaymentArray *payments = order.GetPaymentArray();
-    auto temps = std::make_unique<model::TPaymentArray>();
-    for (int i = 0; i < payments->Count(); ++i) {
-        model::TPayment &payment = *payments->GetItems(i);
-        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
-            continue;
-        payment.PaymentPosOrder.clear();
-        temps->Add(std::unique_ptr<model::TPayment>(static_cast<model::TPayment *>(payment.Clone().release())));
-    }
+    std::unique_ptr<model::TPaymentArray> temps = OnlineFlowTempPayments(order);
     if (reversed) {
         // nothing is left taken: no record for the recovery
         m_parts.Snapshots.Delete(m_origOrderNo);
