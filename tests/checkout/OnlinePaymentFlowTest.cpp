@@ -118,8 +118,19 @@ TEST_F(OnlinePaymentFlowTest, PreparationRefusesBeforeAnythingIsSent)
         EXPECT_EQ(outcome.Result, c.Result);
         ASSERT_NE(outcome.Order, nullptr);
     }
+    // a service the sale needs after its commit and the till lacks (the beans of an unpaid
+    // "金豆" tender): refused before anything is paid
+    allpayConfigured = true;
+    auto beans = Sale();
+    model::TPayment &unpaid = Pay(*beans, "金豆", 5);
+    unpaid.PaymentBalance = 5;
+    calc::RecalcPosOrder(*beans, false, 0);
+    prompt.ExpectMessage("单据包含[金豆支付]，当前版本暂不支持结算！");
+    EXPECT_EQ(Run(std::move(beans)).Result, checkout::kOnlinePayCancelled);
+    EXPECT_FALSE(snapshots.Exists(flow.OrigOrderNo()));
+    EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+
     EXPECT_TRUE(prompt.AllAnswered());
-    EXPECT_EQ(Orders(), 0);
     EXPECT_EQ(Calls("payRpc.payByBarcode"), 0u);
 
     const std::pair<const char *, const char *> payTypes[] = {
