@@ -11,6 +11,8 @@ namespace shell {
 
 //! The hook name under which the order snapshots clean PosOrders/.
 inline constexpr const char *kOrderSnapshotsHook = "order snapshots";
+//! The hook name under which the pending online payment's sale is settled after a restart.
+inline constexpr const char *kPendingAppealHook = "pending appeal";
 
 //! Adds a hook (or replaces the one of that name in its place).
 void RegisterPostLoginHook(const std::string &name, std::function<void()> hook);

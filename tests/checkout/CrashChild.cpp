@@ -8,13 +8,20 @@
 //   crash_child <folder> <pty> <shift> quick <first tag> <count> <kill point|none> [detail]
 //   crash_child <folder> <pty> <shift> recover
 //   crash_child <folder> <pty> <shift> terminal <tag> <kill event|none>
+//   crash_child <folder> <pty> <shift> online <tag> <kill point|none> <payment port>
 //
 // "quick" pays each sale in cash on the quick cash screen instead of the settle step.
 // "external=" gives every sale that external number, as two sales of one second may share.
 // "terminal" settles one sale of 10 paid by card on the settle step with the scripted terminal,
 // killed at one of its events ("pending 1": inside the first call, "charged 1": after it) or
 // at a point of the commit that follows.
+// "online" settles one sale of 10 online with a customer's pay code at the payment service on
+// the port given (tenant 4021), killed at a point of the online settlement ("online-records":
+// before its records are written, "online-sending": before the payment is sent) or of the
+// commit after the payment.
 #include "OkPrompt.h"
+#include "OnlineLedgerAppeal.h"
+#include "OnlinePayFixture.h"
 #include "ScriptedTerminal.h"
 #include "SettlingTill.h"
 #include "TillFixture.h"
@@ -23,7 +30,15 @@
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IReceiptPrinting.h"
 #include "checkout/ports/ISpeechPrompt.h"
+#include "checkout/online/OnlinePayProgressModel.h"
+#include "checkout/online/OnlinePaymentFlow.h"
+#include "checkout/online/OnlinePaymentWorker.h"
+#include "checkout/online/PseudoOrderPayment.h"
+#include "checkout/ports/IOnlinePayAppeal.h"
 #include "checkout/quickcash/QuickCashModel.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/snapshot/PendingAppealStore.h"
+#include "support/DeviceFakes.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "checkout/session/CheckoutSession.h"
 #include "checkout/settle/PaymentSettle.h"
@@ -130,6 +145,57 @@ public:
     bool KillInside = false;
 };
 
+//! One sale of 10 paid online at the payment service on `port`; the kill at `killAt`.
+int SettleOnline(const std::filesystem::path &folder,
+                 int shiftNum,
+                 const std::string &tag,
+                 const std::string &killAt,
+                 int port,
+                 checkout::SettlementParts parts,
+                 Observer &observer,
+                 localdb::TLocalPosOrderService &orders,
+                 checkout::ICheckoutDevices &devices,
+                 core::IPrompt &prompt,
+                 const core::TDateTime &now)
+{
+    params::testing::OnlinePayTill till;
+    till.PointAt(port);
+    till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
+    testsupport::QueueDispatcher dispatcher;
+    testsupport::ManualScheduler scheduler;
+    checkout::OnlinePayProgressModel progress{[&orders](const std::string &no) { return orders.Read(no); }};
+    checkout::OnlinePaymentWorker worker{till.Services(), dispatcher};
+    checkout::PseudoOrderPayment payer{{scheduler, worker, progress, prompt, devices, till.Services(), "RY-1"}};
+    checkout::OrderSnapshotStore snapshots(folder);
+    checkout::PendingAppealStore appeals(folder);
+    checkout::CheckoutRegistry registry;
+    registry.KeepPendingAppealIn(&appeals);
+    checkouttest::LedgerAppeal appeal(till);
+    observer.KillAt = killAt;
+    parts.Registry = &registry;
+    checkout::OnlinePaymentFlowParts flowParts{prompt,   registry, devices, orders, snapshots,
+                                               payer,    appeal,   parts,   [] { return true; }};
+    flowParts.Reached = [&observer](const std::string &point, const std::string &orderNo) {
+        Tell(point + " " + orderNo + " ");
+        if (observer.KillAt == point)
+            Die();
+    };
+    checkout::OnlinePaymentFlow flow(std::move(flowParts));
+    auto order = checkouttest::MakeSaleOrder(shiftNum, now, {{100, 10}});
+    order->OrderMemo = "TAG-" + tag;
+    const std::string memo = order->OrderMemo;
+    calc::RecalcPosOrder(*order, false, 0);
+    Tell("sale " + memo);
+    std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+    flow.PayOnline(std::move(order), "", services::allpay::testing::kPayCode, false,
+                   [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+    if (!dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(30)))
+        return 3;
+    if (got->Result == checkout::kOnlinePayPaid)
+        Tell("settled " + memo);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -219,6 +285,12 @@ int main(int argc, char **argv)
         recovery.RunPhaseB(parts);
         Tell("phase-b");
         return 0;
+    }
+    if (mode == "online") {
+        if (argc < 8)
+            return 2;
+        return SettleOnline(folder, shiftNum, argv[5], argv[6], std::stoi(argv[7]), parts, observer, orders, devices,
+                            prompt, clock->Now());
     }
     if (mode == "terminal") {
         if (argc < 7)

@@ -5,6 +5,15 @@
 // nothing of a sale that was not stored; a second recovery changes nothing.
 #include "CheckoutFixture.h"
 #include "OkPrompt.h"
+#include "OnlineLedgerAppeal.h"
+#include "OnlinePayFixture.h"
+#include "OperationLogs.h"
+#include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/snapshot/AbnormalOrderRecovery.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
+#include "checkout/snapshot/PendingAppealStore.h"
+#include "fakecenter/tenant/TenantServer.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "support/ScriptedPrompt.h"
 #include "support/PtyPair.h"
@@ -443,6 +452,75 @@ TEST_F(CrashLoopTest, ASaleKilledInsideItsTerminalCallLeavesAnUnknownRowThatGoes
     EXPECT_EQ(upload->GetItems(0)->RejCode, "UNKNOWN");
     EXPECT_EQ(upload->GetItems(0)->RejCodeExplain, "交易结果未知，请核对终端签购单");
     EXPECT_DOUBLE_EQ(upload->GetItems(0)->TransAmount, 10);
+}
+
+} // namespace
+} // namespace checkouttest
+
+namespace checkouttest {
+namespace {
+
+TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRestart)
+{
+    // the operation logs of the restarted till's recovery
+    ScopedOperationLogs operationLogs;
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server(center);
+    server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", services::allpay::testing::kAppId},
+                                                     {"Secret", services::allpay::testing::kSecret},
+                                                     {"levelSign", false}});
+    services::testing::StartServing(center);
+    params::testing::OnlinePayTill till;
+    till.PointAt(center.Port());
+    till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
+    fakecenter::PeerLedger &ledger = server.Tenant("4021").Ledger("allpay");
+
+    struct Case
+    {
+        const char *Tag;
+        const char *KillAt;
+        //! The customer paid before the kill.
+        bool Paid;
+    };
+    const Case cases[] = {
+        {"ONLINE-1", "numbers", true},         // paid, killed as its commit began
+        {"ONLINE-2", "online-records", false}, // killed before its snapshot: nothing sent
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.KillAt);
+        const std::size_t paidBefore = ledger.Count("payment");
+        const std::string report = RunChild({"online", c.Tag, c.KillAt, std::to_string(center.Port())});
+        ASSERT_NE(report.find("sale TAG-" + std::string(c.Tag)), std::string::npos) << report;
+        ASSERT_EQ(report.find("settled"), std::string::npos) << "killed: " << report;
+        EXPECT_EQ(ledger.Count("payment"), paidBefore + (c.Paid ? 1u : 0u)) << report;
+
+        // the restarted till: the journal's recovery, then the pending appeal at the login
+        Recover();
+        checkout::OrderSnapshotStore snapshots(dir.Path());
+        checkout::PendingAppealStore appeals(dir.Path());
+        checkout::CheckoutRegistry restarted;
+        restarted.KeepPendingAppealIn(&appeals);
+        OkPrompt ok;
+        LedgerAppeal appeal(till);
+        checkout::AbnormalOrderRecovery recovery(
+            {ok, restarted, devices, receipts, services, journal, orders, snapshots, appeal});
+        const bool settled = checkout::RecoverPendingAppealAtLogin(
+            restarted, snapshots, [&recovery](model::TPosOrder &order, const std::string &appealNo) {
+                return recovery.RecoverAbnormalOrder(order, false, appealNo, true);
+            });
+        EXPECT_EQ(settled, c.Paid);
+        // the recovery adds its note to the memo
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_memo LIKE 'TAG-" + std::string(c.Tag)
+                         + "%' AND BIN_AND(order_state_code, 4) = 4"),
+                  c.Paid ? 1 : 0);
+        EXPECT_EQ(ledger.Count("payment"), paidBefore + (c.Paid ? 1u : 0u)) << "never paid twice";
+        EXPECT_EQ(appeals.OrderNo(), "");
+        EXPECT_TRUE(snapshots.List().empty());
+        // a second login finds nothing left
+        EXPECT_FALSE(checkout::RecoverPendingAppealAtLogin(
+            restarted, snapshots, [](model::TPosOrder &, const std::string &) { return true; }));
+        EXPECT_TRUE(journal.Files().empty());
+    }
 }
 
 } // namespace

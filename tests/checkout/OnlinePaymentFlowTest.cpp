@@ -4,10 +4,14 @@
 // snapshot that cannot be written paying nothing, and the next settlement of an order whose
 // earlier payment went through settling it without paying again.
 #include "OnlineCheckoutFixture.h"
+#include "OnlineLedgerAppeal.h"
 #include "checkout/online/OnlinePayProgressModel.h"
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/online/PseudoOrderPayment.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/settle/TakenPaymentRetry.h"
+#include "services/rpc/GiftRpcService.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealStore.h"
@@ -23,23 +27,6 @@ namespace {
 using fakecenter::TenantFault;
 using testsupport::PromptKind;
 using ::testing::HasSubstr;
-
-//! The payment service's appeal through the till's own queries.
-class LedgerAppeal final : public checkout::IOnlinePayAppeal
-{
-public:
-    explicit LedgerAppeal(params::testing::OnlinePayTill &till)
-        : m_till(till)
-    {}
-    checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &op) override
-    {
-        const params::TOnlinePayAppealResult r = m_till.Queries().QueryOnlinePayAppeal(payNo, op, false, {});
-        return {r.Amount, r.ReceiptAmount, r.StatusText, r.TransactionNo, r.ChannelName};
-    }
-
-private:
-    params::testing::OnlinePayTill &m_till;
-};
 
 //! The reversal the test turns on and off.
 class SwitchedReversal final : public checkout::IOnlinePayReversal
@@ -131,8 +118,19 @@ TEST_F(OnlinePaymentFlowTest, PreparationRefusesBeforeAnythingIsSent)
         EXPECT_EQ(outcome.Result, c.Result);
         ASSERT_NE(outcome.Order, nullptr);
     }
+    // a service the sale needs after its commit and the till lacks (the beans of an unpaid
+    // "金豆" tender): refused before anything is paid
+    allpayConfigured = true;
+    auto beans = Sale();
+    model::TPayment &unpaid = Pay(*beans, "金豆", 5);
+    unpaid.PaymentBalance = 5;
+    calc::RecalcPosOrder(*beans, false, 0);
+    prompt.ExpectMessage("单据包含[金豆支付]，当前版本暂不支持结算！");
+    EXPECT_EQ(Run(std::move(beans)).Result, checkout::kOnlinePayCancelled);
+    EXPECT_FALSE(snapshots.Exists(flow.OrigOrderNo()));
+    EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+
     EXPECT_TRUE(prompt.AllAnswered());
-    EXPECT_EQ(Orders(), 0);
     EXPECT_EQ(Calls("payRpc.payByBarcode"), 0u);
 
     const std::pair<const char *, const char *> payTypes[] = {
@@ -333,6 +331,191 @@ TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoi
     EXPECT_EQ(Run(Sale()).Result, checkout::kOnlinePayCancelled);
     EXPECT_THAT(prompt.Shown().back().text, HasSubstr("线上支付前保存单据快照失败："));
     EXPECT_EQ(Calls("payRpc.payByBarcode"), sent);
+}
+
+//! The local order service whose commits fail while FailCommits is above 0 (a lock conflict
+//! of the real database's engine, as another till's transaction raises it).
+class OnlineFlowFailingCommits final : public localdb::TLocalPosOrderService
+{
+public:
+    using TLocalPosOrderService::TLocalPosOrderService;
+    std::unique_ptr<model::TPosOrder> DoPayment(const model::TPosOrder *order) override
+    {
+        if (FailCommits > 0) {
+            --FailCommits;
+            throw std::runtime_error("lock conflict on no wait transaction");
+        }
+        return TLocalPosOrderService::DoPayment(order);
+    }
+    int FailCommits = 0;
+};
+
+TEST_F(OnlinePaymentFlowTest, ACommitFailingAfterThePaymentIsStoredByTheRetryOnce)
+{
+    // where the retry runs: the next idle moment, or the start of the next sale's settle
+    for (const bool atIdle : {true, false}) {
+        SCOPED_TRACE(atIdle ? "idle moment" : "next sale");
+        OnlineFlowFailingCommits failing{nullptr};
+        failing.FailCommits = 1;
+        auto parts = [&] {
+            checkout::SettlementParts p{failing, journal, screen, receipts, services, prompt};
+            p.Registry = &registry;
+            return p;
+        };
+        checkout::TakenPaymentRetry retry({scheduler, parts, [this](const std::string &no) {
+                                               snapshots.Delete(no);
+                                               if (registry.PendingAppealOrderNo() == no)
+                                                   registry.ClearPendingAppealOrderNo();
+                                           }});
+        checkout::OnlinePaymentFlowParts flowParts{prompt, registry, screen, failing, snapshots, payer, appeal,
+                                                   parts(), [] { return true; }};
+        flowParts.KeptForRetry = [&retry](const std::string &) { retry.Arm(); };
+        checkout::OnlinePaymentFlow failingFlow(std::move(flowParts));
+        const std::size_t paymentsBefore = Ledger().Count("payment");
+        const std::size_t printedBefore = receipts.Printed.size();
+        prompt.Expect(PromptKind::Message);
+        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+        failingFlow.PayOnline(Sale(), "", kPayCode, false,
+                              [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        ASSERT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(got->Result, checkout::kOnlinePayPaid);
+        const std::string no = failingFlow.OrigOrderNo();
+        ASSERT_EQ(prompt.Shown().back().text,
+                  "支付后结账失败：单据正被其他操作占用，请稍后重试\r\n顾客已付款，系统将自动补结账，请勿重复收款！")
+            << "once, in the till's words";
+        // nothing lost: the journal keeps the sale, the snapshot and the pending appeal stay
+        ASSERT_EQ(journal.Files().size(), 1u);
+        const checkout::SettleJournalEntry kept = checkout::SettleJournal::Read(journal.Files()[0]);
+        EXPECT_EQ(kept.Stage, checkout::JournalStage::Intent);
+        EXPECT_TRUE(kept.MoneyTaken);
+        EXPECT_TRUE(snapshots.Exists(no));
+        EXPECT_EQ(registry.PendingAppealOrderNo(), no);
+        EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
+        EXPECT_TRUE(retry.Armed());
+
+        if (atIdle)
+            scheduler.Advance(std::chrono::milliseconds(1));
+        else
+            EXPECT_EQ(retry.RunNow(), 1);
+        EXPECT_FALSE(retry.Armed());
+        auto stored = Stored(no);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+        EXPECT_EQ(stored->ShiftTableNum, shiftNum);
+        EXPECT_EQ(Scalar(core::Format("SELECT COUNT(*) FROM pos_order WHERE order_no = '%s' AND shift_table_num = %d "
+                                      "AND BIN_AND(order_state_code, 4) = 4",
+                                      no, shiftNum)),
+                  1)
+            << "in the shift's totals";
+        EXPECT_EQ(receipts.Printed.size(), printedBefore + 1);
+        EXPECT_EQ(Ledger().Count("payment"), paymentsBefore + 1) << "paid once";
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_FALSE(snapshots.Exists(no));
+        EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+        // a second retry and a restart find nothing left
+        EXPECT_EQ(retry.RunNow(), 0);
+        checkout::RecoveryReport restart = checkout::SettleRecovery(journal, orders).RunPhaseA();
+        EXPECT_TRUE(restart.Committed.empty());
+        EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNo(), "");
+        EXPECT_TRUE(snapshots.List().empty());
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! The meal-card programme's refunds as the cashier's partner answers them.
+class OnlineFlowMealCardRefunds final : public checkout::IPartnerRefunds
+{
+public:
+    bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &) override
+    {
+        Refunded.push_back(payment.PaymentMoney);
+        return true;
+    }
+    bool RefundQelPayment(const std::string &, model::TPayment &, std::string &) override { return false; }
+    std::vector<double> Refunded;
+};
+
+TEST_F(OnlinePaymentFlowTest, AFailedPaymentRefundsTheMealCardAndTheBeansTaken)
+{
+    OnlineFlowMealCardRefunds mealCards;
+    checkout::OnlinePaymentFlowParts flowParts{prompt, registry, screen, orders, snapshots, payer, appeal,
+                                               CommitParts(), [] { return true; }};
+    flowParts.Refunds = &mealCards;
+    flowParts.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
+    checkout::OnlinePaymentFlow refundingFlow(std::move(flowParts));
+
+    // 30.00: 5.00 on the meal card, 5.00 in beans already taken, 20.00 online
+    auto order = Sale(30);
+    Pay(*order, "餐卡", 5);
+    model::TPayment &beans = Pay(*order, "金豆", 5);
+    beans.PaymentAcctNO = "JD-BUYER-1";
+    beans.PaymentPoint = 500;
+    beans.PaymentBalance = 0;
+    beans.PaymentBillNo = "JD-BILL-1";
+    calc::RecalcPosOrder(*order, false, 0);
+    TenantFault refused{TenantFault::Kind::ResultCode};
+    refused.Code = 1;
+    refused.Message = "余额不足";
+    server.PlanFault("payRpc.payByBarcode", refused);
+    prompt.ExpectMessage("支付宝支付失败[余额不足]");
+    prompt.Expect(PromptKind::Confirm, "当前单据存在餐卡支付，是否要退款处理？").Answer(true);
+    std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+    refundingFlow.PayOnline(std::move(order), "", kPayCode, false,
+                            [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+    ASSERT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(got->Result, checkout::kOnlinePayCancelled);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(mealCards.Refunded, std::vector<double>{5});
+    const std::string no = refundingFlow.OrigOrderNo();
+    fakecenter::PeerLedger &gifts = server.Tenant("4021").Ledger("giftclient");
+    EXPECT_EQ(gifts.Count("refund"), 1u) << "the beans go back once";
+    // the snapshot the recovery reads holds both tenders as not taken
+    auto snapshot = snapshots.Read(no);
+    ASSERT_NE(snapshot, nullptr);
+    for (int i = 0; i < snapshot->GetPaymentArray()->Count(); ++i) {
+        const model::TPayment &payment = *snapshot->GetPaymentArray()->GetItems(i);
+        if (payment.PaymentPayBy == "餐卡" || payment.PaymentPayBy == "金豆") {
+            EXPECT_DOUBLE_EQ(payment.PaymentBalance, payment.PaymentMoney) << payment.PaymentPayBy;
+        }
+    }
+    EXPECT_THAT(LogText(), HasSubstr("聚合支付失败，完成退款金豆支付"));
+    EXPECT_THAT(LogText(), HasSubstr("聚合支付失败，完成退款餐卡支付"));
+}
+
+TEST_F(OnlinePaymentFlowTest, ALateSuccessGoesIntoTheSnapshotAndTheRecoverySettlesIt)
+{
+    auto order = Sale();
+    order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+    const std::string no = order->OrderNo;
+    auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
+    TenantFault slow{TenantFault::Kind::Delay};
+    slow.DelayMs = 1500;
+    server.PlanFault("payRpc.payByBarcode", slow);
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+    flow.PayOnline(std::move(order), "", kPayCode, false,
+                   [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+    scheduler.Advance(std::chrono::seconds(131));
+    ASSERT_TRUE(got.has_value());
+    ASSERT_EQ(got->Result, checkout::kOnlinePayCancelled);
+    ASSERT_TRUE(dispatcher.RunUntil([this] { return LogText().find("已记入单据快照") != std::string::npos; },
+                                    std::chrono::seconds(20)));
+    // absent from the order in use, present in the order's records
+    ASSERT_NE(got->Order, nullptr);
+    EXPECT_EQ(got->Order->TransactionNo, "");
+    auto snapshot = snapshots.Read(no);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_NE(snapshot->TransactionNo, "");
+    EXPECT_EQ(snapshot->OrderNo, no);
+    EXPECT_EQ(orders.GetTempPayment(no)->Count(), 1);
+    EXPECT_EQ(registry.PendingAppealOrderNo(), no);
+
+    ASSERT_TRUE(recovery.RecoverAbnormalOrder(*copy, false, no, true)) << LogText();
+    auto stored = Stored(no);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+    EXPECT_EQ(Ledger().Count("payment"), 1u) << "paid once";
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "calc/OrderTotals.h"
 #include "checkout/online/OnlinePayProgressModel.h"
+#include "checkout/online/OnlinePaymentWorker.h"
 #include "checkout/online/PseudoOrderPayment.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IOnlineMemberStep.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
@@ -15,10 +17,12 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/sales.h"
+#include "params/members/GoldBeans.h"
 #include "params/payment/AllpayParam.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "services/allpay/AllpayRpcService.h"
+#include "services/rpc/GiftRpcService.h"
 #include "services/json/order/OrderLogText.h"
 #include "services/posorder.h"
 
@@ -55,6 +59,63 @@ std::string OnlineFlowUserName()
         return {};
     auto user = params::Session().ActiveUser();
     return user ? user->AppUserName : std::string();
+}
+
+//! The order's online payments as temporary payments for the recovery: each detached from the
+//! order (its PaymentPosOrder cleared, on the order too) and copied.
+std::unique_ptr<model::TPaymentArray> OnlineFlowTempPayments(model::TPosOrder &order)
+{
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    auto temps = std::make_unique<model::TPaymentArray>();
+    for (int i = 0; i < payments->Count(); ++i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
+            continue;
+        payment.PaymentPosOrder.clear();
+        temps->Add(std::unique_ptr<model::TPayment>(static_cast<model::TPayment *>(payment.Clone().release())));
+    }
+    return temps;
+}
+
+//! Where a success that came after the waits is written: the order's own records, which the
+//! flow (ended by then) shares with the till.
+struct OnlineFlowLateRecord
+{
+    const OrderSnapshotStore *Snapshots;
+    services::IPOSOrderService *Orders;
+    std::shared_ptr<services::IPOSOrderService> Keep;
+    CheckoutRegistry *Registry;
+    std::string OrigOrderNo;
+};
+
+//! A payment that went through after the waits ended never reaches the order in use: it is
+//! written into the order's snapshot and temporary payments, so that the recovery settles it.
+//! Nothing is written when the snapshot is gone (the sale was settled or the payment reversed).
+void OnlineFlowRecordLateSuccess(const OnlineFlowLateRecord &record, TOnlinePayResult result)
+{
+    if (!result.Success() || !result.Order)
+        return;
+    try {
+        if (!record.Snapshots->Exists(record.OrigOrderNo)) {
+            core::LogWarn(core::Format("单据%s的迟到支付成功未记录：单据快照已不存在", record.OrigOrderNo));
+            return;
+        }
+        model::TPosOrder &order = *result.Order;
+        order.OrderNo = record.OrigOrderNo;
+        if (!result.TransactionNo.empty())
+            order.TransactionNo = result.TransactionNo;
+        std::unique_ptr<model::TPaymentArray> temps = OnlineFlowTempPayments(order);
+        std::string error;
+        if (!record.Snapshots->Write(record.OrigOrderNo, order, error))
+            core::LogError("迟到支付成功写入单据快照失败：" + error);
+        if (temps->Count() > 0)
+            record.Orders->SaveTempPayment(temps.get(), record.OrigOrderNo);
+        if (record.Registry->PendingAppealOrderNo().empty())
+            record.Registry->SetPendingAppealOrderNo(record.OrigOrderNo);
+        core::LogInfo(core::Format("单据%s的在线支付在等待结束后成功，已记入单据快照", record.OrigOrderNo));
+    } catch (const std::exception &e) {
+        core::LogError(std::string("迟到支付成功记录失败：") + e.what());
+    }
 }
 
 } // namespace
@@ -124,6 +185,7 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     m_step = 0;
     m_savedHere = false;
     m_payOrderNo.clear();
+    m_payCode.clear();
     m_origOrderNo = m_order->OrderNo;
     try {
         if (!Prepare(payType, payCode, fromSaleScreen))
@@ -137,11 +199,17 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     auto sent = OnlineFlowClone(*m_order);
     core::LogInfo(core::Format("开始线上支付：AStep:%d", m_step));
     m_step = 4;
-    m_parts.Payer.PayPseudoOrderOnline(std::move(sent), m_payType,
-                                       [this, alive = m_alive](TPseudoPayResult result) {
-                                           if (*alive)
-                                               Received(std::move(result));
-                                       });
+    if (m_parts.Reached)
+        m_parts.Reached("online-sending", m_origOrderNo);
+    OnlineFlowLateRecord late{&m_parts.Snapshots, &m_parts.Orders, m_parts.OrdersOwner, &m_parts.Registry,
+                              m_origOrderNo};
+    m_parts.Payer.PayPseudoOrderOnline(
+        std::move(sent), m_payType,
+        [this, alive = m_alive](TPseudoPayResult result) {
+            if (*alive)
+                Received(std::move(result));
+        },
+        [late = std::move(late)](TOnlinePayResult result) { OnlineFlowRecordLateSuccess(late, std::move(result)); });
 }
 
 bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &payCode, bool fromSaleScreen)
@@ -193,6 +261,7 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
         return false;
     }
     std::string code = payCode;
+    m_payCode = code;
     m_payType = payType.empty() ? PayTypeOfPayCode(code) : payType;
     std::string oneCodeToken;
     if (m_payType.find("银联一码付") != std::string::npos) {
@@ -219,6 +288,7 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
         if (!member.PayType.empty())
             m_payType = member.PayType;
     }
+    m_payCode = code;
     m_step = 3;
 
     if (!PrepareNumber())
@@ -264,6 +334,8 @@ bool OnlinePaymentFlow::PreparePayment(const std::string &code, const std::strin
             cash->PaymentMachine = order.OrderMachine;
         }
         core::LogInfo("线上支付金额0, 对应支付方式：" + std::to_string(order.GetPaymentArray()->Count()));
+        if (!SettleableHere(order))
+            return false;
         Settle();
         return false;
     }
@@ -302,6 +374,11 @@ bool OnlinePaymentFlow::PreparePayment(const std::string &code, const std::strin
         return false;
     }
 
+    // a service the sale needs and this till cannot run refuses it before money moves
+    if (!SettleableHere(order))
+        return false;
+    if (m_parts.Reached)
+        m_parts.Reached("online-records", m_origOrderNo);
     std::string error;
     if (!WriteRecords(error)) {
         m_parts.Prompt.message(core::Format("线上支付前保存单据快照失败：%s", error));
@@ -310,6 +387,16 @@ bool OnlinePaymentFlow::PreparePayment(const std::string &code, const std::strin
     }
     m_step = 5;
     return true;
+}
+
+bool OnlinePaymentFlow::SettleableHere(const model::TPosOrder &order)
+{
+    const std::string missing = m_parts.Commit.Services.MissingServiceFor(order);
+    if (missing.empty())
+        return true;
+    m_parts.Prompt.message(core::Format("单据包含[%s]，当前版本暂不支持结算！", missing));
+    End(kOnlinePayCancelled);
+    return false;
 }
 
 bool OnlinePaymentFlow::PrepareNumber()
@@ -458,17 +545,10 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
         else
             core::LogWarn("单据" + m_payOrderNo + "线上支付撤销失败：" + error);
     }
+    RefundTakenTenders(order);
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;
-    model::TPaymentArray *payments = order.GetPaymentArray();
-    auto temps = std::make_unique<model::TPaymentArray>();
-    for (int i = 0; i < payments->Count(); ++i) {
-        model::TPayment &payment = *payments->GetItems(i);
-        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
-            continue;
-        payment.PaymentPosOrder.clear();
-        temps->Add(std::unique_ptr<model::TPayment>(static_cast<model::TPayment *>(payment.Clone().release())));
-    }
+    std::unique_ptr<model::TPaymentArray> temps = OnlineFlowTempPayments(order);
     if (reversed) {
         // nothing is left taken: no record for the recovery
         m_parts.Snapshots.Delete(m_origOrderNo);
@@ -495,41 +575,61 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
     End(kOnlinePayCancelled);
 }
 
+void OnlinePaymentFlow::RefundTakenTenders(model::TPosOrder &order)
+{
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    bool mealCardAsked = false;
+    bool mealCardRefund = false;
+    for (int i = 0; i < payments->Count(); ++i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        // Beans are taken after the commit; a tender whose beans were taken (nothing left to
+        // take) goes back, one never taken is not refunded into the buyer's account.
+        if (payment.PaymentPayBy == "金豆" && m_parts.Gift && payment.PaymentBalance <= 0.0001
+            && !payment.PaymentBillNo.empty()) {
+            core::LogInfo("聚合支付失败，开始退款金豆支付");
+            try {
+                std::string result;
+                params::RefundJinDou(*m_parts.Gift(), order, payment.PaymentAcctNO, m_origOrderNo, result,
+                                     payment.PaymentPoint);
+                payment.PaymentBalance = payment.PaymentMoney;
+                core::LogInfo("聚合支付失败，完成退款金豆支付");
+            } catch (const std::exception &e) {
+                core::LogError(std::string("金豆退款失败：") + e.what());
+            }
+        } else if (payment.PaymentPayBy == "餐卡" && m_parts.Refunds) {
+            if (!mealCardAsked) {
+                mealCardAsked = true;
+                mealCardRefund = m_parts.Prompt.confirm("当前单据存在餐卡支付，是否要退款处理？");
+            }
+            if (!mealCardRefund)
+                continue;
+            try {
+                std::string message;
+                core::LogInfo("聚合支付失败，开始退款餐卡支付");
+                if (m_parts.Refunds->RefundQxnMealCardPayment(payment, message)) {
+                    payment.PaymentBalance = payment.PaymentMoney;
+                    core::LogInfo("聚合支付失败，完成退款餐卡支付");
+                } else {
+                    m_parts.Prompt.message("餐卡支付退款失败：" + message);
+                }
+            } catch (const std::exception &e) {
+                core::LogError(std::string("餐卡退款失败：") + e.what());
+            }
+        }
+    }
+}
+
 void OnlinePaymentFlow::Settle()
 {
     m_step = 7;
-    model::TPosOrder &order = *m_order;
-    order.OrderNo = m_origOrderNo.empty() ? order.OrderNo : m_origOrderNo;
-    SettleRequest request;
-    request.OpenDrawer = OpensDrawerBeforeCommit(order);
-    request.Received = order.OrderPaymentMoney;
-    request.CheckoutOrder = &order;
-    SettlementCommit commit(m_parts.Commit);
-    CommitResult result = commit.Run(order, request);
-    switch (result.Status) {
-    case CommitStatus::Settled:
-    case CommitStatus::SettledWithWarning:
-        m_step = 16;
-        m_parts.Registry.ClearPendingAppealOrderNo();
-        m_parts.Snapshots.Delete(m_origOrderNo);
-        if (result.Saved)
-            m_order = std::move(result.Saved);
-        End(kOnlinePayPaid);
-        return;
-    case CommitStatus::Reversed:
-        End(kOnlinePayCancelled);
-        return;
-    case CommitStatus::Refused:
-    case CommitStatus::Failed:
-    case CommitStatus::FailedRemote:
-        break;
-    }
-    // The money is taken: the snapshot, the temporary payments and the pending appeal stay, so
-    // the recovery settles the sale; the cashier must not take the money again.
-    m_step = 8;
-    m_parts.Prompt.message(core::Format("支付后结账失败：%s\r\n顾客已付款，系统将自动补结账，请勿重复收款！",
-                                        result.Warnings.empty() ? std::string() : result.Warnings.back()));
-    End(kOnlinePayPaid);
+    OnlineSettlementParts parts{m_parts.Commit, m_parts.Registry, m_parts.Snapshots, m_parts.SettleOptions,
+                                m_parts.Speech, m_parts.Voice,    m_parts.CloseBoxPages, m_parts.KeptForRetry};
+    OnlineSettleInput input{*m_order, m_origOrderNo, m_order->TransactionNo, m_payType, m_payCode, m_amount};
+    OnlineSettleOutcome settled = OnlineSettlement(std::move(parts)).Run(input);
+    m_step = settled.Step;
+    if (settled.Settled)
+        m_order = std::move(settled.Settled);
+    End(settled.Result);
 }
 
 void OnlinePaymentFlow::End(int result)

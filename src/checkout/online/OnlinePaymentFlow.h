@@ -9,6 +9,7 @@
 // reversed.
 #pragma once
 
+#include "checkout/online/OnlineSettlement.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "params/payment/OnlinePayQueries.h"
 
@@ -20,12 +21,18 @@
 namespace core {
 class IPrompt;
 }
+namespace platform {
+class IVoicePrompt;
+}
 namespace model {
 class TPosOrder;
 }
 namespace services {
 class IPOSOrderService;
+namespace rpc {
+class IGiftRpcService;
 }
+} // namespace services
 
 namespace checkout {
 
@@ -34,6 +41,8 @@ class CheckoutRegistry;
 class ICheckoutDevices;
 class IOnlineMemberStep;
 class IOnlinePayAppeal;
+class IPartnerRefunds;
+class ISpeechPrompt;
 class OrderSnapshotStore;
 class PseudoOrderPayment;
 struct TPseudoPayResult;
@@ -89,6 +98,22 @@ struct OnlinePaymentFlowParts
     //! Null: an unknown result the cashier gives up is kept for the appeal only.
     IOnlinePayReversal *Reversal = nullptr;
     std::function<std::string()> MachineId = {};
+    //! The settlement after the payment: its options, sounds, box and the retry's arming.
+    OnlineSettlementOptions SettleOptions = {};
+    ISpeechPrompt *Speech = nullptr;
+    platform::IVoicePrompt *Voice = nullptr;
+    std::function<void()> CloseBoxPages = {};
+    std::function<void(const std::string &orderNo)> KeptForRetry = {};
+    //! The refunds of what a payment that is not confirmed leaves taken: the meal card (asked
+    //! first) and the gold beans at the gift client; null: none.
+    IPartnerRefunds *Refunds = nullptr;
+    std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> Gift = {};
+    //! Keeps `Orders` alive for a payment's result that arrives after the flow ended (null:
+    //! `Orders` outlives the payer).
+    std::shared_ptr<services::IPOSOrderService> OrdersOwner = {};
+    //! Told "online-records" before the records are written and "online-sending" before the
+    //! payment is sent, with the order's number (the crash test stops the till there).
+    std::function<void(const std::string &point, const std::string &orderNo)> Reached = {};
 };
 
 struct OnlinePayOutcomeOfFlow
@@ -132,9 +157,11 @@ private:
     bool PrepareNumber();
     bool PreparePayment(const std::string &code, const std::string &oneCodeToken, bool paidByCard);
     bool WriteRecords(std::string &error);
+    bool SettleableHere(const model::TPosOrder &order);
     void Received(TPseudoPayResult result);
     bool ConfirmByAppeal();
     void NotConfirmed(bool unknown);
+    void RefundTakenTenders(model::TPosOrder &order);
     void Settle();
     void End(int result);
 
@@ -142,6 +169,7 @@ private:
     TDone m_done;
     std::unique_ptr<model::TPosOrder> m_order;
     std::string m_payType;
+    std::string m_payCode;
     std::string m_payOrderNo;
     std::string m_origOrderNo;
     double m_amount = 0;

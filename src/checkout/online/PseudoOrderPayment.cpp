@@ -20,7 +20,8 @@ PseudoOrderPayment::~PseudoOrderPayment()
 
 bool PseudoOrderPayment::PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
                                               const std::string &payTypeName,
-                                              TDone done)
+                                              TDone done,
+                                              TLate late)
 {
     if (m_done || !order) {
         TPseudoPayResult refused;
@@ -38,6 +39,8 @@ bool PseudoOrderPayment::PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> 
     m_orderNo = order->OrderNo;
     m_seconds = 0;
     m_awaited = ++m_attempt;
+    m_late = std::move(late);
+    m_lateAttempt = m_awaited;
     m_parts.Progress.Show(*order, payTypeName, core::Format("等待用户支付(剩余%d秒)", kPseudoPayFirstWaitSeconds),
                           100);
     TOnlinePayRequest request;
@@ -91,6 +94,10 @@ void PseudoOrderPayment::Received(TOnlinePayResult result)
         core::LogWarn(core::Format("单据%s的在线支付结果[%s][%s]在等待结束后到达，未使用",
                                    result.Order ? result.Order->OrderNo : std::string(),
                                    result.Success() ? "True" : "False", result.Message));
+        if (m_late && result.Attempt == m_lateAttempt) {
+            TLate late = m_late;
+            late(std::move(result));
+        }
         return;
     }
     TPseudoPayResult answer;

@@ -57,6 +57,8 @@ class PseudoOrderPayment
 {
 public:
     using TDone = std::function<void(TPseudoPayResult)>;
+    //! Told the worker's result of this payment when it comes after the waits ended.
+    using TLate = std::function<void(TOnlinePayResult)>;
 
     explicit PseudoOrderPayment(TPseudoPayParts parts);
     ~PseudoOrderPayment();
@@ -66,7 +68,12 @@ public:
     //! Pays the pseudo order (its one payment carries the code) with the pay type; `done` gets
     //! the answer once, on this thread. False (with `done` already called: failed) when the
     //! customer's QR code could not be made or a payment still runs.
-    bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order, const std::string &payTypeName, TDone done);
+    //! `late` (may be empty) gets a result of this payment that arrives after `done` was
+    //! called, until the next payment starts.
+    bool PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> order,
+                              const std::string &payTypeName,
+                              TDone done,
+                              TLate late = {});
 
     bool Running() const { return static_cast<bool>(m_done); }
 
@@ -80,6 +87,8 @@ private:
     std::string m_orderNo;
     std::uint64_t m_attempt = 0;
     std::uint64_t m_awaited = 0;
+    TLate m_late;
+    std::uint64_t m_lateAttempt = 0;
     int m_seconds = 0;
     core::IScheduler::TimerId m_timer = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

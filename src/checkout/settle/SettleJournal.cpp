@@ -133,6 +133,8 @@ std::string SettleJournal::Encode(const SettleJournalEntry &entry)
     header["printed"] = entry.Printed;
     header["error"] = entry.Error;
     header["storeChangeToWallet"] = entry.StoreChangeToWallet;
+    if (entry.MoneyTaken)
+        header["moneyTaken"] = true;
     if (entry.Stage == JournalStage::Terminal || !entry.ChargedLines.empty()) {
         services::TJsonValue charged = services::TJsonValue::array();
         for (const JournalChargedLine &line : entry.ChargedLines)
@@ -173,6 +175,7 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
         entry.Printed = header.at("printed").get<bool>();
         entry.Error = header.at("error").get<std::string>();
         entry.StoreChangeToWallet = header.value("storeChangeToWallet", false);
+        entry.MoneyTaken = header.value("moneyTaken", false);
         entry.TerminalPayType = header.value("terminalPayType", std::string());
         entry.PreSaved = header.value("preSaved", false);
         if (header.contains("charged")) {

@@ -56,6 +56,9 @@ struct SettleJournalEntry
     std::string Error;
     //! The cashier chose to switch the member's change wallet on.
     bool StoreChangeToWallet = false;
+    //! Set when the commit failed after the customer's money was taken (an online payment):
+    //! the entry stays "intent" and is retried within the run, never left to the cashier.
+    bool MoneyTaken = false;
     //! Terminal: the integration that charges the lines, the lines charged so far, and whether
     //! the order was stored unsettled for the terminal (to be voided when the sale is given up).
     std::string TerminalPayType;

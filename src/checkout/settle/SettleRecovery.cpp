@@ -115,6 +115,79 @@ std::unique_ptr<model::TPosOrder> SettleRecovery::FindStoredCompleted(const Sett
     return nullptr;
 }
 
+bool SettleRecovery::CommitJournaled(SettleJournalEntry &entry, RecoveryReport &report, bool markFailed)
+{
+    try {
+        if (FindStoredCompleted(entry))
+            return true;
+        model::TPosOrder &order = *entry.Order;
+        if (ShiftClosedSince(m_pool, order)) {
+            order.OrderFlag = true;
+            order.OrderSynchFlag = false;
+        }
+        m_orders.DoPayment(&order);
+        core::LogInfo(core::Format("单据[%s]结账已恢复保存", entry.OrderNo));
+        report.Committed.push_back(entry.OrderNo);
+        return true;
+    } catch (const std::exception &e) {
+        // stored completed after all? then it stays an intent to be finished
+        try {
+            if (FindStoredCompleted(entry))
+                return true;
+        } catch (...) {
+        }
+        core::LogError(core::Format("单据[%s]结账恢复失败：%s", entry.OrderNo, e.what()));
+        entry.Error = SettleFailureReason(e);
+        if (markFailed)
+            entry.Stage = JournalStage::Failed;
+        try {
+            m_journal.Write(entry);
+        } catch (const std::exception &writeError) {
+            core::LogError(std::string("结账日志写入失败：") + writeError.what());
+        }
+        report.Failed.push_back(entry.OrderNo);
+        return false;
+    }
+}
+
+RecoveryReport SettleRecovery::RetryTakenPayments(SettlementParts parts,
+                                                  const std::function<void(const std::string &orderNo)> &stored)
+{
+    RecoveryReport report;
+    SettlementCommit commit(parts);
+    for (const fs::path &file : m_journal.Files()) {
+        SettleJournalEntry entry;
+        try {
+            entry = SettleJournal::Read(file);
+        } catch (const std::exception &) {
+            continue; // left to the start-up's recovery, which puts it aside
+        }
+        // only a commit that failed after the money was taken; a settle under way is not touched
+        if (entry.Stage != JournalStage::Intent || !entry.MoneyTaken)
+            continue;
+        if (!CommitJournaled(entry, report, false))
+            continue; // kept for the next idle moment, the next sale or the next start
+        std::unique_ptr<model::TPosOrder> saved;
+        try {
+            saved = FindStoredCompleted(entry);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("单据[%s]读取失败：%s", entry.OrderNo, e.what()));
+        }
+        if (!saved)
+            continue;
+        const std::string storedNo = saved->OrderNo;
+        entry.MoneyTaken = false;
+        SettleRequest request;
+        request.StoreChangeToWallet = entry.StoreChangeToWallet;
+        commit.FinishStored(entry, std::move(saved), request);
+        core::LogInfo(core::Format("单据[%s]支付后补结账完成", storedNo));
+        report.Finished.push_back(storedNo);
+        if (stored)
+            stored(entry.OrderNo);
+    }
+    return report;
+}
+
 RecoveryReport SettleRecovery::RunPhaseA()
 {
     RecoveryReport report;
@@ -143,34 +216,7 @@ RecoveryReport SettleRecovery::RunPhaseA()
         }
         if (entry.Stage != JournalStage::Intent)
             continue;
-        try {
-            if (FindStoredCompleted(entry))
-                continue;
-            model::TPosOrder &order = *entry.Order;
-            if (ShiftClosedSince(m_pool, order)) {
-                order.OrderFlag = true;
-                order.OrderSynchFlag = false;
-            }
-            m_orders.DoPayment(&order);
-            core::LogInfo(core::Format("单据[%s]结账已恢复保存", entry.OrderNo));
-            report.Committed.push_back(entry.OrderNo);
-        } catch (const std::exception &e) {
-            // stored completed after all? then it stays an intent for phase B
-            try {
-                if (FindStoredCompleted(entry))
-                    continue;
-            } catch (...) {
-            }
-            core::LogError(core::Format("单据[%s]结账恢复失败：%s", entry.OrderNo, e.what()));
-            entry.Stage = JournalStage::Failed;
-            entry.Error = SettleFailureReason(e);
-            try {
-                m_journal.Write(entry);
-            } catch (const std::exception &writeError) {
-                core::LogError(std::string("结账日志写入失败：") + writeError.what());
-            }
-            report.Failed.push_back(entry.OrderNo);
-        }
+        CommitJournaled(entry, report, true);
     }
     return report;
 }

@@ -23,6 +23,7 @@
 #include "checkout/settle/SettlementCommit.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,11 +69,20 @@ public:
     //! After the login: the services, the receipts and the messages.
     RecoveryReport RunPhaseB(SettlementParts parts);
 
+    //! Within the run, with the cashier there: every "intent" whose commit failed after the
+    //! customer's money was taken is committed now and finished (services, receipt); one that
+    //! fails again stays as it is for the next try. `stored` is told each order stored.
+    RecoveryReport RetryTakenPayments(SettlementParts parts,
+                                      const std::function<void(const std::string &orderNo)> &stored = {});
+
     //! The stored order of a journal entry when it is stored completed (by its number, then by
     //! its external number); null otherwise.
     std::unique_ptr<model::TPosOrder> FindStoredCompleted(const SettleJournalEntry &entry);
 
 private:
+    //! Commits the journaled order unless it is stored completed; a failure is written into
+    //! the entry (turned "failed" when `markFailed`).
+    bool CommitJournaled(SettleJournalEntry &entry, RecoveryReport &report, bool markFailed);
     void FinishTerminal(const std::filesystem::path &file,
                         SettleJournalEntry &entry,
                         SettlementParts &parts,

@@ -283,6 +283,24 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
         const auto *remote = dynamic_cast<const model::ERemoteException *>(&e);
         if (!remote)
             saved = StoredCompleted(order.OrderNo);
+        if (!saved && request.MoneyTaken) {
+            // The money is taken: the sale is stored by the retry, never given up.
+            entry.MoneyTaken = true;
+            entry.Error = SettleFailureReason(e);
+            core::LogError(std::string("支付后结账失败：") + e.what());
+            core::LogError("付款方式：" + DescribeOrderPayments(order));
+            try {
+                WriteJournal(entry);
+            } catch (const std::exception &journalError) {
+                core::LogError(std::string("结账日志写入失败：") + journalError.what());
+            }
+            const auto *remoteError = dynamic_cast<const model::ERemoteException *>(&e);
+            result.Warnings.push_back(remoteError && !remoteError->AddonMessage().empty() ? remoteError->AddonMessage()
+                                                                                          : entry.Error);
+            result.Status = remoteError ? CommitStatus::FailedRemote : CommitStatus::Failed;
+            result.KeptForRetry = true;
+            return result;
+        }
         if (!saved) {
             entry.Stage = JournalStage::Failed;
             entry.Error = SettleFailureReason(e);

@@ -15,8 +15,10 @@
 // "intent" is only ever written for a sale that was not settled when this settle began, and only
 // such a commit may finish a stored sale. A commit that raised is checked first: an order stored
 // completed under its number counts as committed, unless the order service refused the commit
-// (its refusal is an answer: nothing of this commit was stored). A commit that failed leaves the journal "failed" (never to be committed by the
-// recovery) until the cashier cancels. A failure after the commit never makes the stored
+// (its refusal is an answer: nothing of this commit was stored). A commit that failed leaves the
+// journal "failed" (never to be committed by the recovery) until the cashier cancels, unless the
+// customer's money was taken before it: then the journal stays "intent" and the retry stores
+// the sale (SettleRecovery::RetryTakenPayments). A failure after the commit never makes the stored
 // sale unsettled: the settlement ends "settled with warning".
 #pragma once
 
@@ -108,6 +110,9 @@ struct SettleRequest
     //! The receipt is printed (when the coupon write-off allows it), as a reprint when set.
     bool Print = true;
     bool Reprint = false;
+    //! The customer paid before the commit (an online payment): a commit that fails keeps
+    //! the journal "intent" for the retry and shows nothing (the caller tells the cashier).
+    bool MoneyTaken = false;
 };
 
 enum class CommitStatus {
@@ -133,6 +138,9 @@ struct CommitResult
     //! What the cashier was shown of the failures.
     std::vector<std::string> Warnings;
     bool Printed = false;
+    //! A failed commit of a sale whose money was taken: its journal stays "intent", so the
+    //! retry stores it (Warnings holds the reason).
+    bool KeptForRetry = false;
 };
 
 class SettlementCommit

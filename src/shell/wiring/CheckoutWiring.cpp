@@ -16,6 +16,7 @@
 #include "shell/PostLoginHooks.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/BankTerminalWiring.h"
+#include "shell/wiring/PaymentWiring.h"
 
 #include <optional>
 #include <utility>
@@ -175,6 +176,13 @@ void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)
         if (counts.Deleted || counts.Archived)
             core::LogInfo("订单快照清理：删除" + std::to_string(counts.Deleted) + "个，归档"
                           + std::to_string(counts.Archived) + "个");
+    });
+    // after the snapshots' own hook, which loads the pending appeal
+    RegisterPostLoginHook(kPendingAppealHook, [&steps] {
+        if (TTillCheckout *checkout = steps.Checkout())
+            checkout->RecoverPendingAppeal();
+        else
+            core::LogError("待申述单据未处理：收银尚未就绪");
     });
 }
 

@@ -3,6 +3,7 @@
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/views/OnlinePayProgressWindow.h"
 #include "checkout/views/BankInputDialog.h"
@@ -23,6 +24,7 @@
 #include "config/Config.h"
 #include "config/TenantLists.h"
 #include "core/Exception.h"
+#include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
@@ -30,6 +32,7 @@
 #include "platform/sound/IVoicePrompt.h"
 #include "services/posorder.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "services/rpc/GiftRpcService.h"
 #include "shell/DeviceModule.h"
 #include "shell/wiring/VoiceWiring.h"
 
@@ -96,11 +99,21 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                                             : std::function<bool()>([this] { return m_ownVoice && m_ownVoice->SpeechReady(); }))
     , m_progress([](const std::string &orderNo) { return localdb::GetPOSOrderService(false)->Read(orderNo); })
     , m_progressWindow(std::make_unique<checkout::TAlipayProgressForm>(m_progress))
+    , m_retry({m_scheduler, [this] { return CommitParts(); },
+               [this](const std::string &orderNo) {
+                   m_snapshots.Delete(orderNo);
+                   if (m_parts.Registry.PendingAppealOrderNo() == orderNo)
+                       m_parts.Registry.ClearPendingAppealOrderNo();
+               }})
     , m_entry(checkout::CheckoutEntryRoads{
           [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
+              RetryTakenPayments();
               return m_payment.ShowTouchPayment(order, startTender);
           },
-          [this](std::unique_ptr<model::TPosOrder> &order) { return ShowCashPayment(order); },
+          [this](std::unique_ptr<model::TPosOrder> &order) {
+              RetryTakenPayments();
+              return ShowCashPayment(order);
+          },
           [this](const model::TPosOrder &order) {
               checkout::RunChangeWindow(order, m_scheduler, Shortcuts(), m_dialogContext, m_parts.Parent);
           },
@@ -148,9 +161,35 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
           [this](model::TCardDeposit &deposit) { return ShowChulianDepositPay(deposit); },
           [this](std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
                  const std::string &payCode, bool fromSaleScreen) {
+              RetryTakenPayments();
               return PayOnline(order, step, payType, payCode, fromSaleScreen);
           }})
 {}
+
+checkout::SettlementParts TTillCheckout::CommitParts()
+{
+    m_orders = localdb::GetPOSOrderService(false);
+    checkout::SettlementParts parts{*m_orders, m_journal, m_devices, m_receipts, m_parts.Services, m_parts.Prompt};
+    parts.Registry = &m_parts.Registry;
+    return parts;
+}
+
+bool TTillCheckout::RecoverPendingAppeal()
+{
+    return checkout::RecoverPendingAppealAtLogin(
+        m_parts.Registry, m_snapshots, [this](model::TPosOrder &order, const std::string &appealNo) {
+            return RecoverAbnormalOrder(order, false, appealNo, true);
+        });
+}
+
+void TTillCheckout::RetryTakenPayments()
+{
+    try {
+        m_retry.RunNow();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("支付后补结账失败：") + e.what());
+    }
+}
 
 params::TerminalOutcome TTillCheckout::ShowChulianDepositPay(model::TCardDeposit &deposit)
 {
@@ -267,15 +306,26 @@ int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
     checkout::AbnormalOrderRecovery recovery({m_parts.Prompt, m_parts.Registry, m_devices, m_receipts,
                                               m_parts.Services, m_journal, *m_orders, m_snapshots, m_appeal});
     checkout::AllpayOnlinePayReversal reversal(services, m_appeal);
-    checkout::SettlementParts commit{*m_orders, m_journal, m_devices, m_receipts, m_parts.Services, m_parts.Prompt};
-    commit.Registry = &m_parts.Registry;
-    checkout::OnlinePaymentFlow flow({m_parts.Prompt, m_parts.Registry, m_devices, *m_orders, m_snapshots, *payer,
-                                      m_appeal, commit,
-                                      [] {
-                                          const auto param = params::GetAllpayParam();
-                                          return param && !param->AppID.empty() && !param->Secret.empty();
-                                      },
-                                      nullptr, &recovery, &reversal});
+    checkout::OnlinePaymentFlowParts flowParts{m_parts.Prompt, m_parts.Registry, m_devices, *m_orders, m_snapshots,
+                                               *payer, m_appeal, CommitParts(),
+                                               [] {
+                                                   const auto param = params::GetAllpayParam();
+                                                   return param && !param->AppID.empty() && !param->Secret.empty();
+                                               },
+                                               nullptr, &recovery, &reversal};
+    if (const auto pos = config::GetRetailPosConfig()) {
+        flowParts.SettleOptions.OnlineEnable = pos->PosOption.OnlineEnable;
+        flowParts.SettleOptions.VoiceSpeak = pos->PosOption.VoiceSpeak;
+    }
+    const auto sale = params::GetPosSaleParam();
+    flowParts.SettleOptions.ShowPrintTips = sale && sale->ShowPrintTips;
+    flowParts.Speech = &m_speech;
+    flowParts.Voice = m_parts.Voice;
+    flowParts.KeptForRetry = [this](const std::string &) { m_retry.Arm(); };
+    flowParts.Refunds = &m_refunds;
+    flowParts.OrdersOwner = m_orders;
+    flowParts.Gift = [] { return services::rpc::CoGiftRpcService::Create(); };
+    checkout::OnlinePaymentFlow flow(std::move(flowParts));
     // the sale screen waits for the answer; the flow's timers and the worker's result run
     // in this loop
     std::optional<checkout::OnlinePayOutcomeOfFlow> got;

@@ -15,6 +15,7 @@
 #include "checkout/ports/IPosClientReader.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/settle/SettleJournal.h"
+#include "checkout/settle/TakenPaymentRetry.h"
 #include "checkout/views/TenderInputDialogs.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
@@ -112,9 +113,17 @@ public:
     cards::TVoiceThreads &VoiceThreads() { return m_voice; }
     //! The touch dialogs' context the checkout's windows get (voice and tenant hooks filled).
     const ui::DialogContext &DialogContext() const noexcept { return m_dialogContext; }
+    //! After the login: the sale of the pending appeal settled from its snapshot when its
+    //! payment went through (no dialogs); true when it was.
+    bool RecoverPendingAppeal();
 
 private:
     checkout::PaymentScreenParts ScreenParts();
+    //! The settlement parts of the moment (the retry of sales whose commit failed after the
+    //! payment).
+    checkout::SettlementParts CommitParts();
+    //! Before every checkout: a sale kept for the retry is stored first.
+    void RetryTakenPayments();
     bool RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order);
     int PayOnline(std::unique_ptr<model::TPosOrder> &order,
@@ -160,6 +169,9 @@ private:
     // Made at the first payment, when the session and its services are there.
     std::unique_ptr<checkout::OnlinePaymentWorker> m_onlineWorker;
     std::unique_ptr<checkout::PseudoOrderPayment> m_pseudoPay;
+    // Sales whose commit failed after the customer paid online: stored at the next idle
+    // moment and before the next checkout.
+    checkout::TakenPaymentRetry m_retry;
     checkout::CheckoutEntries m_entry;
 };
 
