@@ -4,8 +4,7 @@
 // with the settled sale, a refused payment leaving the screen open for cash, and the payment
 // screen's and the quick cash screen's settle appealing the order's pay numbers before they
 // take the cash.
-#include "OnlineCheckoutFixture.h"
-#include "OperationLogs.h"
+#include "OnlineFlowFixture.h"
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
 #include "checkout/online/OnlinePayProgressModel.h"
@@ -33,14 +32,12 @@ using fakecenter::TenantFault;
 using testsupport::PromptKind;
 using ::testing::HasSubstr;
 
-class OnlineSettleKeysTest : public OnlineCheckoutTest
+class OnlineSettleKeysTest : public OnlineFlowTest
 {
 protected:
-    OnlineSettleKeysTest() { registry.KeepPendingAppealIn(&appealStore); }
-
     void SetUp() override
     {
-        OnlineCheckoutTest::SetUp();
+        OnlineFlowTest::SetUp();
         // cash and the online tenders are the till's payment types for sales
         auto types = std::make_unique<model::TPosPaymentTypeParamArray>();
         for (const char *name : {"现金", "支付宝", "微信支付", "银联卡"}) {
@@ -72,28 +69,6 @@ protected:
         order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
         return order;
     }
-    static std::unique_ptr<model::TPosOrder> Copy(const model::TPosOrder &order)
-    {
-        return std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order.Clone().release()));
-    }
-
-    //! The online settlement as the till runs it for a waiting screen: the flow's timers and
-    //! the worker's answer run until it answers.
-    int PayOnline(std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
-                  const std::string &code)
-    {
-        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
-        flow.PayOnline(Copy(*order), payType, code, false,
-                       [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
-        EXPECT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
-        if (!got)
-            return checkout::kOnlinePayCancelled;
-        step = got->Step;
-        if (got->Result == checkout::kOnlinePayPaid && got->Order)
-            order = std::move(got->Order);
-        return got->Result;
-    }
-
     checkout::PaymentScreenParts ScreenParts()
     {
         checkout::PaymentScreenParts parts{Parts(), dialogs, refunds};
@@ -153,22 +128,6 @@ protected:
         return order;
     }
 
-    ScopedOperationLogs operationLogs;
-    testsupport::ManualScheduler scheduler;
-    testsupport::QueueDispatcher dispatcher;
-    PayScreenDevices screenDevices;
-    checkout::OnlinePayProgressModel progress{[this](const std::string &no) { return orders.Read(no); }};
-    checkout::OnlinePaymentWorker worker{till.Services(), dispatcher};
-    checkout::PseudoOrderPayment payer{{scheduler, worker, progress, prompt, screenDevices, till.Services(), "RY-1"}};
-    checkout::OrderSnapshotStore snapshots{dir.Path()};
-    checkout::PendingAppealStore appealStore{dir.Path()};
-    LedgerAppeal appeal{till};
-    checkout::RecoveryParts recoveryParts{prompt, registry, devices, receipts, services, journal,
-                                          orders, snapshots, appeal};
-    checkout::AbnormalOrderRecovery recovery{recoveryParts};
-    checkout::OnlinePaymentFlow flow{{prompt, registry, screenDevices, orders, snapshots, payer, appeal, CommitParts(),
-                                      [] { return true; }, nullptr, &recovery, nullptr,
-                                      [] { return std::string("MAC-1"); }}};
     checkout::RecoveryPendingAppeal pendingAppeal{[this] { return recoveryParts; }};
     ScriptedDialogs dialogs;
     checkout::TAbsentPartnerRefunds refunds;

@@ -1,0 +1,125 @@
+// The payment screen's online key end to end offscreen: the cashier presses F4 on the payment
+// window, scans the buyer's code into the pay-code dialog, and the online settlement pays it at
+// the tenant server's ledger; the sale is stored, its receipt printed, and the window closes
+// with OK handing the settled sale back.
+#include "OnlineFlowFixture.h"
+#include "ScriptedDialogs.h"
+#include "UiTestApp.h"
+#include "checkout/paycode/PayCodeModel.h"
+#include "checkout/payment/TouchPaymentEntry.h"
+#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/views/PayCodeDialog.h"
+#include "checkout/views/TFrmTouchPayment.h"
+#include "calc/OrderTotals.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace checkouttest {
+namespace {
+
+class OnlinePayScreenTest : public OnlineFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        OnlineFlowTest::SetUp();
+        uitest::EnsureApp();
+        auto types = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : {"现金", "支付宝", "微信支付"}) {
+            model::TPosPaymentTypeParam *type = types->Add();
+            type->PaymentTypeName = name;
+            type->POSPaymentType = true;
+            type->POSOrderPaymentType = true;
+        }
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(types));
+    }
+
+    checkout::PaymentScreenParts ScreenParts()
+    {
+        checkout::PaymentScreenParts parts{Parts(), dialogs, refunds};
+        parts.Online.InputPayCode = [this](const model::TPosOrder &order, std::string &code, std::string &payType) {
+            bool deviceMember = false;
+            bool fromDevice = false;
+            return checkout::InputOnlinePayCodeForOrder(
+                [this](checkout::PayCodeModel &model) { checkout::RunPayCodeDialog(model, context, nullptr); },
+                checkout::TPayCodeParts{prompt, memos}, order, code, payType, false, deviceMember, fromDevice,
+                order.OrderBalance);
+        };
+        parts.Online.PayOnline = [this](std::unique_ptr<model::TPosOrder> &order, int &step,
+                                        const std::string &payType, const std::string &code) {
+            return PayOnline(order, step, payType, code);
+        };
+        return parts;
+    }
+
+    ScriptedDialogs dialogs;
+    checkout::TAbsentPartnerRefunds refunds;
+    params::TPayCodeMemos memos;
+    ui::DialogContext context;
+};
+
+TEST_F(OnlinePayScreenTest, F4WithAScannedCodePaysAtTheLedgerAndClosesTheScreenWithTheSale)
+{
+    // The cashier at the modal windows, on the message loop's timer: F4 on the payment window
+    // once, the buyer's code scanned into the pay-code dialog once.
+    bool pressed = false;
+    bool scanned = false;
+    std::string payCodeTitle;
+    QTimer cashier;
+    cashier.setInterval(5);
+    QObject::connect(&cashier, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *screen = dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
+            if (!pressed) {
+                pressed = true;
+                // posted, so the key runs in the window's own loop and this timer stays free
+                QCoreApplication::postEvent(screen, new QKeyEvent(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier));
+            }
+        } else if (auto *dialog = dynamic_cast<checkout::TFrmAlipayInput *>(modal)) {
+            if (!scanned) {
+                scanned = true;
+                payCodeTitle = dialog->windowTitle().toStdString();
+                QTest::keyClicks(dialog->Edit(), kPayCode);
+                QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+            }
+        }
+    });
+    cashier.start();
+
+    checkout::TouchPaymentEntry entry([this] { return ScreenParts(); },
+                                      [this](checkout::PaymentScreenModel &screen) {
+                                          checkout::RunTouchPayment(screen, context, nullptr);
+                                      });
+    auto order = MakeOrder({{100, 12.5}});
+    calc::RecalcPosOrder(*order, false, 0);
+    const bool paid = entry.ShowTouchPayment(order, "");
+    cashier.stop();
+
+    ASSERT_TRUE(pressed) << "the payment window never came up";
+    EXPECT_TRUE(scanned) << "the pay-code dialog never came up";
+    EXPECT_EQ(payCodeTitle, "支付宝支付");
+    ASSERT_TRUE(paid) << LogText();
+    ASSERT_NE(order, nullptr);
+    const std::string no = order->OrderNo;
+    EXPECT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_TRUE(Ledger().Find("payment", no));
+    auto stored = orders.Read(no);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+    ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+    EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentPayBy, "支付宝");
+    EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentAcctNO, "POS消费");
+    EXPECT_EQ(receipts.Printed, std::vector<std::string>{no});
+    EXPECT_FALSE(snapshots.Exists(no));
+    EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+} // namespace
+} // namespace checkouttest
