@@ -158,6 +158,9 @@ TEST_F(OnlineSettleKeysTest, TheOnlineKeyRefusesWhereAnOnlinePaymentMayNotGo)
              Pay(order, "银联卡", 5);
          },
          [this] { state.PosSettings = nullptr; }},
+        {"a coupon paid only in cash", PromptKind::Message, "消费券[周末券]不支持与支付方式[第三方在线支付]同时使用！",
+         [this](model::TPosOrder &order) { CouponLine(order, "周末券", 5).OrderDetailCouponPaymentTypes = "现金"; },
+         [] {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
