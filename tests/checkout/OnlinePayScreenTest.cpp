@@ -3,22 +3,17 @@
 // the tenant server's ledger; the sale is stored, its receipt printed, and the window closes
 // with OK handing the settled sale back.
 #include "OnlineFlowFixture.h"
+#include "OnlineKeyCashier.h"
 #include "ScriptedDialogs.h"
 #include "UiTestApp.h"
 #include "checkout/paycode/PayCodeModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
 #include "checkout/ports/IPartnerRefunds.h"
-#include "checkout/views/PayCodeDialog.h"
 #include "checkout/views/TFrmTouchPayment.h"
 #include "calc/OrderTotals.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QTest>
-#include <QTimer>
 
 namespace checkouttest {
 namespace {
@@ -66,31 +61,7 @@ protected:
 
 TEST_F(OnlinePayScreenTest, F4WithAScannedCodePaysAtTheLedgerAndClosesTheScreenWithTheSale)
 {
-    // The cashier at the modal windows, on the message loop's timer: F4 on the payment window
-    // once, the buyer's code scanned into the pay-code dialog once.
-    bool pressed = false;
-    bool scanned = false;
-    std::string payCodeTitle;
-    QTimer cashier;
-    cashier.setInterval(5);
-    QObject::connect(&cashier, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *screen = dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
-            if (!pressed) {
-                pressed = true;
-                // posted, so the key runs in the window's own loop and this timer stays free
-                QCoreApplication::postEvent(screen, new QKeyEvent(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier));
-            }
-        } else if (auto *dialog = dynamic_cast<checkout::TFrmAlipayInput *>(modal)) {
-            if (!scanned) {
-                scanned = true;
-                payCodeTitle = dialog->windowTitle().toStdString();
-                QTest::keyClicks(dialog->Edit(), kPayCode);
-                QTest::keyClick(dialog->Edit(), Qt::Key_Return);
-            }
-        }
-    });
-    cashier.start();
+    OnlineKeyCashier cashier(kPayCode);
 
     checkout::TouchPaymentEntry entry([this] { return ScreenParts(); },
                                       [this](checkout::PaymentScreenModel &screen) {
@@ -99,11 +70,11 @@ TEST_F(OnlinePayScreenTest, F4WithAScannedCodePaysAtTheLedgerAndClosesTheScreenW
     auto order = MakeOrder({{100, 12.5}});
     calc::RecalcPosOrder(*order, false, 0);
     const bool paid = entry.ShowTouchPayment(order, "");
-    cashier.stop();
+    cashier.Stop();
 
-    ASSERT_TRUE(pressed) << "the payment window never came up";
-    EXPECT_TRUE(scanned) << "the pay-code dialog never came up";
-    EXPECT_EQ(payCodeTitle, "支付宝支付");
+    ASSERT_TRUE(cashier.Pressed) << "the payment window never came up";
+    EXPECT_TRUE(cashier.Scanned) << "the pay-code dialog never came up";
+    EXPECT_EQ(cashier.PayCodeTitle, "支付宝支付");
     ASSERT_TRUE(paid) << LogText();
     ASSERT_NE(order, nullptr);
     const std::string no = order->OrderNo;

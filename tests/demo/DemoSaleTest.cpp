@@ -11,9 +11,8 @@
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/session/CheckoutEntries.h"
-#include "checkout/views/PayCodeDialog.h"
+#include "checkout/OnlineKeyCashier.h"
 #include "checkout/views/TFrmCashPayment.h"
-#include "checkout/views/TFrmTouchPayment.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "core/Gbk.h"
@@ -59,7 +58,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -489,29 +487,7 @@ TEST_F(DemoSaleTest, TheOnlineKeyAndAScannedCodePayTheSaleAtThePaymentService)
 
     std::vector<std::string> paidOrders;
     RunDemoTill(false, [&](TDemoTill &demo) {
-        // The cashier at the modal windows: F4 on the payment window once, the code into the
-        // pay-code dialog once; anything else is left alone.
-        bool pressed = false;
-        bool scanned = false;
-        QTimer cashier;
-        cashier.setInterval(5);
-        QObject::connect(&cashier, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *screen = dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
-                if (!pressed) {
-                    pressed = true;
-                    QCoreApplication::postEvent(screen, new QKeyEvent(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier));
-                }
-            } else if (auto *dialog = dynamic_cast<checkout::TFrmAlipayInput *>(modal)) {
-                if (!scanned) {
-                    scanned = true;
-                    dialog->Edit()->setText(QString::fromLatin1(kCode));
-                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                    QApplication::sendEvent(dialog->Edit(), &enter);
-                }
-            }
-        });
-        cashier.start();
+        checkouttest::OnlineKeyCashier cashier(kCode);
 
         auto sellAndPay = [&](const std::function<void()> &pay) {
             const std::size_t before = tenant.Ledger("allpay").Count("payment");
@@ -522,14 +498,14 @@ TEST_F(DemoSaleTest, TheOnlineKeyAndAScannedCodePayTheSaleAtThePaymentService)
         };
         // the payment window's online key
         sellAndPay([&] { EXPECT_TRUE(demo.Frame.Actions().Run("actPayment")); });
-        EXPECT_TRUE(pressed) << "the payment window never came up";
-        EXPECT_TRUE(scanned) << "the pay-code dialog never came up";
+        EXPECT_TRUE(cashier.Pressed) << "the payment window never came up";
+        EXPECT_TRUE(cashier.Scanned) << "the pay-code dialog never came up";
         // the code scanned into the sale screen's input box
         sellAndPay([&] {
             demo.Sale.MutableView().InputText = kCode;
             demo.Sale.Checkout(5);
         });
-        cashier.stop();
+        cashier.Stop();
 
         for (const fakecenter::PeerLedgerEntry &entry : tenant.Ledger("allpay").EntriesOf("payment"))
             paidOrders.push_back(entry.Key);

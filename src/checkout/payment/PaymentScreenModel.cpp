@@ -487,12 +487,20 @@ void PaymentScreenModel::OnlinePayKey()
     } guard{m_session};
     std::string code;
     std::string payType;
-    if (!m_parts.Online.InputPayCode(order, code, payType))
-        return;
     // the online settlement works on a copy: the screen's order stays as it was unless paid
-    std::unique_ptr<model::TPosOrder> copy(static_cast<model::TPosOrder *>(order.Clone().release()));
+    std::unique_ptr<model::TPosOrder> copy;
     int step = 0;
-    const int result = m_parts.Online.PayOnline(copy, step, payType, code);
+    int result = kOnlinePayCancelled;
+    try {
+        if (!m_parts.Online.InputPayCode(order, code, payType))
+            return;
+        copy.reset(static_cast<model::TPosOrder *>(order.Clone().release()));
+        result = m_parts.Online.PayOnline(copy, step, payType, code);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("线上支付失败：") + e.what());
+        prompt.message(core::Format("线上支付失败：%s", core::TranslateDbErrorText(e.what())));
+        return;
+    }
     core::LogInfo(core::Format("线上结算结果：%d, AStep:%d", result, step));
     if (result == kOnlinePayPaid && copy) {
         m_session.ReplaceOrder(std::move(copy));
