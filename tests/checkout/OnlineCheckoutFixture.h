@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CheckoutFixture.h"
+#include "OnlineLedgerAppeal.h"
 #include "OnlinePayFixture.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "support/DeviceFakes.h"

@@ -11,6 +11,7 @@
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/session/CheckoutEntries.h"
+#include "checkout/OnlineKeyCashier.h"
 #include "checkout/views/TFrmCashPayment.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
@@ -451,6 +452,85 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
     EXPECT_TRUE(Contains(receipt, "红富士苹果")) << receipt;
     EXPECT_TRUE(Contains(receipt, core::Format("%.2f", orderMoney))) << receipt;
     EXPECT_TRUE(Contains(receipt, "现金")) << receipt;
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The demo merchant takes online payments: the payment window's F4 with the buyer's code
+// scanned into the pay-code dialog, and a code scanned into the sale screen's input box, both
+// reach the till's one online settlement, pay at the demo centre's payment service, and store
+// and print the sale.
+TEST_F(DemoSaleTest, TheOnlineKeyAndAScannedCodePayTheSaleAtThePaymentService)
+{
+    constexpr const char *kAppId = "demo-app";
+    constexpr const char *kSecret = "0123456789abcdef0123456789abcdef";
+    constexpr const char *kCode = "287654321098765432";
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    tenant.SetDataSet("allpayParam", {{"AppID", kAppId}, {"Secret", kSecret}, {"levelSign", false}});
+    nlohmann::json resources = tenant.DataSet("bookResources");
+    for (nlohmann::json &resource : resources)
+        if (resource["bookResourceName"] == "零售支付方式参数") {
+            std::string types = resource["bookResourceParam"].get<std::string>();
+            types.replace(types.find("</零售支付方式参数>"), std::string::npos,
+                          "  <PosPaymentType>\n    <PaymentTypeCode>09</PaymentTypeCode>\n"
+                          "    <PaymentTypeName>支付宝</PaymentTypeName>\n    <PaymentTypeSequence>9</PaymentTypeSequence>\n"
+                          "    <POSPaymentType>-1</POSPaymentType>\n    <POSOrderPaymentType>-1</POSOrderPaymentType>\n"
+                          "    <POSPaymentPosScene><Scene>POS</Scene></POSPaymentPosScene>\n  </PosPaymentType>\n"
+                          "</零售支付方式参数>");
+            resource["bookResourceParam"] = types;
+        }
+    resources.push_back({{"systemBookCode", "1001"},
+                         {"bookResourceName", "支付聚合"},
+                         {"bookResourceParam", std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>")
+                                                   + kAppId + "</AppID><Secret>" + kSecret + "</Secret></支付聚合>"}});
+    tenant.SetDataSet("bookResources", resources);
+
+    std::vector<std::string> paidOrders;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        checkouttest::OnlineKeyCashier cashier(kCode);
+
+        auto sellAndPay = [&](const std::function<void()> &pay) {
+            const std::size_t before = tenant.Ledger("allpay").Count("payment");
+            Type(demo.Sale, kBarcode);
+            pay();
+            EXPECT_TRUE(WaitFor([&] { return tenant.Ledger("allpay").Count("payment") == before + 1; }));
+            EXPECT_TRUE(demo.Sale.View().Rows.empty()) << "the sale screen starts a new order";
+        };
+        // the payment window's online key
+        sellAndPay([&] { EXPECT_TRUE(demo.Frame.Actions().Run("actPayment")); });
+        EXPECT_TRUE(cashier.Pressed) << "the payment window never came up";
+        EXPECT_TRUE(cashier.Scanned) << "the pay-code dialog never came up";
+        // the code scanned into the sale screen's input box
+        sellAndPay([&] {
+            demo.Sale.MutableView().InputText = kCode;
+            demo.Sale.Checkout(5);
+        });
+        cashier.Stop();
+
+        for (const fakecenter::PeerLedgerEntry &entry : tenant.Ledger("allpay").EntriesOf("payment"))
+            paidOrders.push_back(entry.Key);
+        for (const std::string &no : paidOrders) {
+            std::unique_ptr<model::TPosOrder> stored = localdb::GetPOSOrderService(false)->Read(no);
+            if (!stored) {
+                ADD_FAILURE() << "order " << no << " not stored";
+                continue;
+            }
+            EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
+            ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+            EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentPayBy, "支付宝");
+            EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentAcctNO, "POS消费");
+        }
+        // each receipt job writes the file of LPT1 anew: the last sale's receipt is there, and
+        // the log names both receipts printed
+        ASSERT_EQ(paidOrders.size(), 2u);
+        EXPECT_TRUE(WaitFor([&] {
+            return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), paidOrders[1]);
+        }));
+        const std::string log = Read(home / "Logs" / "FrontTill.log");
+        for (const std::string &no : paidOrders)
+            EXPECT_TRUE(Contains(log, "完成打印默认小票" + no)) << no;
+    });
+    EXPECT_EQ(paidOrders.size(), 2u);
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }

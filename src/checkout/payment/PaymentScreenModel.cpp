@@ -2,12 +2,14 @@
 
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
+#include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/settle/RefreshOrderForPayment.h"
 #include "checkout/tender/OtherPayInputModel.h"
 #include "checkout/tender/SignInputModel.h"
 #include "checkout/tender/TenderGate.h"
+#include "config/PosConfig.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -57,7 +59,7 @@ constexpr KeyRow kKeys[] = {
     {PaymentKey::OtherPaymentType, "其它\r\n(F11)", true},
     {PaymentKey::QueryIcCard, "储值卡查询(F2)", false},
     {PaymentKey::MgrDiscount, "经理折扣\r\n(F3)", false},
-    {PaymentKey::OnlinePay, "线上结算(F4)", false},
+    {PaymentKey::OnlinePay, "线上结算(F4)", true},
     {PaymentKey::OtherPayment1, "", false},
     {PaymentKey::OtherPayment2, "", false},
     {PaymentKey::Point, "积分消费\r\n(F7)", false},
@@ -118,6 +120,8 @@ PaymentScreenModel::PaymentScreenModel(PaymentScreenParts parts, std::unique_ptr
     }
     if (!m_parts.Clients || !m_parts.Scheduler)
         m_state.Key(PaymentKey::Sign).Built = false;
+    m_state.Key(PaymentKey::OnlinePay).Built =
+        static_cast<bool>(m_parts.Online.InputPayCode) && static_cast<bool>(m_parts.Online.PayOnline);
 }
 
 PaymentScreenModel::~PaymentScreenModel() = default;
@@ -259,6 +263,9 @@ void PaymentScreenModel::Press(PaymentKey key)
         break;
     case PaymentKey::Sign:
         SignKey();
+        break;
+    case PaymentKey::OnlinePay:
+        OnlinePayKey();
         break;
     default:
         break;
@@ -447,6 +454,61 @@ void PaymentScreenModel::SignKey()
         return;
     AppendPayment(std::move(payment));
     Refresh();
+}
+
+void PaymentScreenModel::OnlinePayKey()
+{
+    if (m_session.FBusy)
+        return;
+    core::IPrompt &prompt = m_parts.Settle.Prompt;
+    model::TPosOrder &order = m_session.Order();
+    if (auto refusal = CheckTenderGate(order, kOnline, TenderChecks{true, false, false, false}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    const auto pos = params::HasSession() ? params::Session().PosConfig() : nullptr;
+    if (pos && pos->MisAllinPay.Enabled && calc::FindPayment(order, kBankCard)) {
+        prompt.message("【银联卡】和【线上结算】不能同时使用！");
+        return;
+    }
+    if (auto refusal = CheckTenderGate(order, kOnline, TenderChecks{false, true, false, false}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    if (!order.SupportPaymentTypes.empty() && order.SupportPaymentTypes.find(kOnline) == std::string::npos) {
+        prompt.message("该身份权益不支持此支付方式！");
+        return;
+    }
+    m_session.FBusy = true;
+    struct OnlineBusyGuard
+    {
+        CheckoutSession &Session;
+        ~OnlineBusyGuard() { Session.FBusy = false; }
+    } guard{m_session};
+    std::string code;
+    std::string payType;
+    // the online settlement works on a copy: the screen's order stays as it was unless paid
+    std::unique_ptr<model::TPosOrder> copy;
+    int step = 0;
+    int result = kOnlinePayCancelled;
+    try {
+        if (!m_parts.Online.InputPayCode(order, code, payType))
+            return;
+        copy.reset(static_cast<model::TPosOrder *>(order.Clone().release()));
+        result = m_parts.Online.PayOnline(copy, step, payType, code);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("线上支付失败：") + e.what());
+        prompt.message(core::Format("线上支付失败：%s", core::TranslateDbErrorText(e.what())));
+        return;
+    }
+    core::LogInfo(core::Format("线上结算结果：%d, AStep:%d", result, step));
+    if (result == kOnlinePayPaid && copy) {
+        m_session.ReplaceOrder(std::move(copy));
+        m_result = PaymentScreenResult::Ok;
+        return;
+    }
+    // not paid (or to stay): the cashier takes another tender on the order as it was
+    ShowTotals();
 }
 
 std::unique_ptr<model::TPosOrder> PaymentScreenModel::TakeOrder()

@@ -12,6 +12,7 @@
 #include "core/prompt/IScheduler.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,19 @@ struct PaymentScreenOptions
     std::string PayBranchs;
 };
 
+//! The online key's two steps; without both the key is not part of the screen.
+struct PaymentScreenOnline
+{
+    //! The buyer's code for the order through the pay-code dialog (`payType` from the code or
+    //! the dialog); false when the cashier cancelled it.
+    std::function<bool(const model::TPosOrder &order, std::string &code, std::string &payType)> InputPayCode;
+    //! The online settlement of `order` with the code: 1 paid and settled (`order` is then the
+    //! settled order), 5 stay, anything else not paid.
+    std::function<int(std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
+                      const std::string &code)>
+        PayOnline;
+};
+
 struct PaymentScreenParts
 {
     PaymentSettleParts Settle;
@@ -112,6 +126,7 @@ struct PaymentScreenParts
     //! key is not part of the screen.
     IPosClientReader *Clients = nullptr;
     core::IScheduler *Scheduler = nullptr;
+    PaymentScreenOnline Online = {};
 };
 
 enum class PaymentScreenResult { Open, Ok, Cancel };
@@ -152,6 +167,7 @@ private:
     void BankCardKey();
     void OtherPaymentKey();
     void SignKey();
+    void OnlinePayKey();
     void AppendPayment(std::unique_ptr<model::TPayment> payment);
     bool CashRound() const;
 

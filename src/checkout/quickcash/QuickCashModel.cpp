@@ -6,6 +6,7 @@
 #include "calc/coupons/CouponRules.h"
 #include "calc/members/CoinWallet.h"
 #include "checkout/ports/ICheckoutDevices.h"
+#include "checkout/ports/IPendingAppealCheck.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/settle/PaymentSettle.h"
 #include "checkout/tender/AmountInputModels.h"
@@ -252,6 +253,19 @@ bool QuickCashModel::RunSettle(double amount)
         prompt.message(services::kOrderAlreadySettled);
         return false;
     }
+    // an earlier online payment of this order may have gone through: never paid twice
+    std::unique_ptr<model::TPosOrder> paidOnline;
+    switch (RunPendingAppealStep(m_parts.PendingAppeal, order, prompt, paidOnline)) {
+    case PendingAppealStep::Settled:
+        m_settled = std::move(paidOnline);
+        m_settleState = 1;
+        FinishSettled();
+        return true;
+    case PendingAppealStep::Stop:
+        return false;
+    case PendingAppealStep::GoOn:
+        break;
+    }
     if (amount > kMaxTenderAmount) {
         prompt.message(core::Format("请检查现金支付金额%.2f是否有误。", amount));
         return false;
@@ -423,13 +437,17 @@ bool QuickCashModel::RunSettle(double amount)
         core::LogError(std::string("现金结算错误：") + e.what());
     }
     core::LogInfo("完成整理小票信息");
+    FinishSettled();
+    return true;
+}
 
+void QuickCashModel::FinishSettled()
+{
     m_result = QuickCashResult::Ok;
     m_paying = false;
     m_busy = false;
     m_state.CancelEnabled = true;
     m_state.Tips = kTipsDone;
-    return true;
 }
 
 void QuickCashModel::WriteDiagnostic(const std::string &json)

@@ -31,6 +31,7 @@ namespace checkout {
 
 class CheckoutRegistry;
 class ICheckoutDevices;
+class IPendingAppealCheck;
 class IReceiptPrinting;
 class ISpeechPrompt;
 
@@ -49,6 +50,9 @@ struct QuickCashParts
     //! The chain of temporary authorisations of the zero-out keys; null allows none.
     params::IAuthorizer *Authorizer = nullptr;
     ISettleObserver *Observer = nullptr;
+    //! The appeal of an order whose earlier online payment may have gone through, asked before
+    //! the cash is taken; null: none.
+    IPendingAppealCheck *PendingAppeal = nullptr;
     //! The PosConfig.xml option VoiceSpeak.
     bool VoiceSpeak = false;
     bool ShortcutsEnabled = false;
@@ -137,6 +141,8 @@ private:
     //! Ends a settle that did not settle: flags cleared, cancel enabled, the idle tip.
     void StopSettle();
     bool RunSettle(double amount);
+    //! The screen settled: OK, the flags cleared, the done tip.
+    void FinishSettled();
     void WriteDiagnostic(const std::string &json);
     void Leave(bool cancelKey);
 

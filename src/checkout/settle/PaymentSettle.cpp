@@ -6,6 +6,7 @@
 #include "calc/members/CoinWallet.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/ICheckoutDevices.h"
+#include "checkout/ports/IPendingAppealCheck.h"
 #include "checkout/session/CheckoutOperations.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "checkout/session/CheckoutSession.h"
@@ -87,6 +88,17 @@ SettleOutcome PaymentSettle::Run(CheckoutSession &session)
     session.FBusy = true;
     BusyGuard guard{session};
     try {
+        // an earlier online payment of this order may have gone through: never paid twice
+        std::unique_ptr<model::TPosOrder> settled;
+        switch (RunPendingAppealStep(m_parts.PendingAppeal, session.Order(), m_parts.Prompt, settled)) {
+        case PendingAppealStep::Settled:
+            session.ReplaceOrder(std::move(settled));
+            return SettleOutcome::Settled;
+        case PendingAppealStep::Stop:
+            return SettleOutcome::Stay;
+        case PendingAppealStep::GoOn:
+            break;
+        }
         if (!RunChecks(session))
             return SettleOutcome::Stay;
         switch (RunBankTerminal(session)) {

@@ -28,6 +28,7 @@ class CheckoutRegistry;
 class CheckoutSession;
 class IBankTerminalDispatch;
 class ICheckoutDevices;
+class IPendingAppealCheck;
 class IReceiptPrinting;
 class TerminalJournal;
 
@@ -53,6 +54,9 @@ struct PaymentSettleParts
     const SettleJournal &Journal;
     services::IPOSOrderService &Orders;
     ISettleObserver *Observer = nullptr;
+    //! The appeal of an order whose earlier online payment may have gone through, asked before
+    //! any tender is taken; null: none.
+    IPendingAppealCheck *PendingAppeal = nullptr;
     //! See SettlementParts.
     std::function<void(model::TPosOrder &order)> ReserveNumbers = {};
     std::function<std::string()> MachineId = {};

@@ -81,6 +81,7 @@ bool AbnormalOrderRecovery::RecoverAbnormalOrder(model::TPosOrder &order, bool s
                                                  bool paymentFlag)
 {
     m_settled.reset();
+    m_appealDenied = false;
     bool filledIn = false;
     if (paymentFlag && order.OrderNo.empty() && !appealNo.empty()) {
         order.OrderNo = HasLetter(appealNo) ? appealNo.substr(0, appealNo.size() - 1) : appealNo;
@@ -145,6 +146,7 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
     OnlinePayAppealAnswer answer;
     std::string firstError;
     std::vector<std::string> asked;
+    bool denied = true;
     for (const std::string &candidate : candidates) {
         if (candidate.empty() || std::find(asked.begin(), asked.end(), candidate) != asked.end())
             continue;
@@ -156,8 +158,11 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
         }
         if (firstError.empty())
             firstError = answer.Error;
+        if (answer.Error != "单据未支付" && answer.Error != "单据已撤销")
+            denied = false;
     }
     if (!answer.Error.empty()) {
+        m_appealDenied = !asked.empty() && denied;
         Show(showDialogs, core::Format("[单据结账失败]原因：%s", firstError));
         return false;
     }

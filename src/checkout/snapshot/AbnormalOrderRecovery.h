@@ -58,6 +58,9 @@ public:
 
     //! The settled order of the last success.
     const model::TPosOrder *Settled() const { return m_settled.get(); }
+    //! The last call asked the payment service and every pay number answered that nothing was
+    //! taken ("单据未支付" or "单据已撤销").
+    bool AppealDenied() const { return m_appealDenied; }
 
 private:
     bool Recover(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
@@ -65,6 +68,7 @@ private:
 
     RecoveryParts m_parts;
     std::unique_ptr<model::TPosOrder> m_settled;
+    bool m_appealDenied = false;
 };
 
 //! The letter before `letter` in the suffix table ("A" to "Z" without "O"); empty for "A" and

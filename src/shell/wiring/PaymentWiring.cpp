@@ -166,12 +166,19 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
           }})
 {}
 
-checkout::SettlementParts TTillCheckout::CommitParts()
+checkout::SettlementParts TTillCheckout::CommitPartsOver(services::IPOSOrderService &orders)
 {
-    m_orders = localdb::GetPOSOrderService(false);
-    checkout::SettlementParts parts{*m_orders, m_journal, m_devices, m_receipts, m_parts.Services, m_parts.Prompt};
+    checkout::SettlementParts parts{orders, m_journal, m_devices, m_receipts, m_parts.Services, m_parts.Prompt};
     parts.Registry = &m_parts.Registry;
     return parts;
+}
+
+checkout::SettlementParts TTillCheckout::CommitParts()
+{
+    // The retry runs at an idle moment, possibly while a payment screen is open: it keeps its
+    // own order service, so the screen's is never replaced under it.
+    m_retryOrders = localdb::GetPOSOrderService(false);
+    return CommitPartsOver(*m_retryOrders);
 }
 
 bool TTillCheckout::RecoverPendingAppeal()
@@ -278,11 +285,25 @@ bool TTillCheckout::RecoverAbnormalOrder(model::TPosOrder &order,
                                          const std::string &appealNo,
                                          bool paymentFlag)
 {
-    m_orders = localdb::GetPOSOrderService(false);
-    checkout::RecoveryParts parts{m_parts.Prompt,   m_parts.Registry, m_devices, m_receipts, m_parts.Services,
-                                  m_journal,        *m_orders,        m_snapshots, m_appeal};
-    checkout::AbnormalOrderRecovery recovery(std::move(parts));
+    // its own order service: a screen that runs it keeps the one it settles with
+    const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+    checkout::AbnormalOrderRecovery recovery(RecoveryPartsOver(*orders));
     return recovery.RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
+}
+
+checkout::RecoveryParts TTillCheckout::RecoveryPartsOver(services::IPOSOrderService &orders)
+{
+    return {m_parts.Prompt, m_parts.Registry, m_devices,   m_receipts, m_parts.Services,
+            m_journal,      orders,           m_snapshots, m_appeal};
+}
+
+bool TTillCheckout::InputPayCodeForOrder(const model::TPosOrder &order, std::string &code, std::string &payType)
+{
+    bool deviceMember = false;
+    bool fromDevice = false;
+    return checkout::InputOnlinePayCodeForOrder(
+        [this](checkout::PayCodeModel &model) { checkout::RunPayCodeDialog(model, m_dialogContext, m_parts.Parent); },
+        PayCodeParts(), order, code, payType, !order.CustomerId.empty(), deviceMember, fromDevice, order.OrderBalance);
 }
 
 int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
@@ -302,12 +323,13 @@ int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
         m_parts.Prompt.message(core::Format("线上支付失败：%s", e.what()));
         return checkout::kOnlinePayCancelled;
     }
-    m_orders = localdb::GetPOSOrderService(false);
-    checkout::AbnormalOrderRecovery recovery({m_parts.Prompt, m_parts.Registry, m_devices, m_receipts,
-                                              m_parts.Services, m_journal, *m_orders, m_snapshots, m_appeal});
+    // its own order service: the payment screen whose online key runs it keeps the one it
+    // settles with
+    const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+    checkout::AbnormalOrderRecovery recovery(RecoveryPartsOver(*orders));
     checkout::AllpayOnlinePayReversal reversal(services, m_appeal);
-    checkout::OnlinePaymentFlowParts flowParts{m_parts.Prompt, m_parts.Registry, m_devices, *m_orders, m_snapshots,
-                                               *payer, m_appeal, CommitParts(),
+    checkout::OnlinePaymentFlowParts flowParts{m_parts.Prompt, m_parts.Registry, m_devices, *orders, m_snapshots,
+                                               *payer, m_appeal, CommitPartsOver(*orders),
                                                [] {
                                                    const auto param = params::GetAllpayParam();
                                                    return param && !param->AppID.empty() && !param->Secret.empty();
@@ -323,7 +345,7 @@ int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
     flowParts.Voice = m_parts.Voice;
     flowParts.KeptForRetry = [this](const std::string &) { m_retry.Arm(); };
     flowParts.Refunds = &m_refunds;
-    flowParts.OrdersOwner = m_orders;
+    flowParts.OrdersOwner = orders;
     flowParts.Gift = [] { return services::rpc::CoGiftRpcService::Create(); };
     checkout::OnlinePaymentFlow flow(std::move(flowParts));
     // the sale screen waits for the answer; the flow's timers and the worker's result run
@@ -353,6 +375,7 @@ bool TTillCheckout::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
     const auto pos = config::GetRetailPosConfig();
     parts.VoiceSpeak = pos && pos->PosOption.VoiceSpeak;
     parts.ShortcutsEnabled = Shortcuts();
+    parts.PendingAppeal = &m_pendingAppeal;
     // the screen works on the caller's order itself (the checkout routine keeps the copy a
     // cancelled payment restores), and hands it back as it left it when it did not settle it
     checkout::QuickCashModel screen(std::move(parts), std::move(order));
@@ -385,8 +408,15 @@ checkout::PaymentScreenParts TTillCheckout::ScreenParts()
     checkout::PaymentSettleParts settle{m_parts.Prompt, m_parts.Registry, m_devices, m_receipts,
                                         m_bank,         m_parts.Services, m_journal, *m_orders};
     checkout::PaymentScreenParts screen{std::move(settle), m_dialogs, m_refunds, std::move(options)};
+    screen.Settle.PendingAppeal = &m_pendingAppeal;
     screen.Clients = &m_clients;
     screen.Scheduler = &m_scheduler;
+    screen.Online.InputPayCode = [this](const model::TPosOrder &order, std::string &code, std::string &payType) {
+        return InputPayCodeForOrder(order, code, payType);
+    };
+    // the same online settlement the sale screen's scanned code reaches
+    screen.Online.PayOnline = [this](std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
+                                     const std::string &code) { return PayOnline(order, step, payType, code, false); };
     return screen;
 }
 

@@ -10,6 +10,7 @@
 #include "checkout/session/CheckoutEntries.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/snapshot/PendingAppealCheck.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/ports/IPosClientReader.h"
@@ -19,6 +20,7 @@
 #include "checkout/views/TenderInputDialogs.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
+#include "localdb/factory/ServiceFactories.h"
 #include "platform/sound/ISoundPlayer.h"
 #include "platform/sound/ITextToSpeech.h"
 #include "shell/wiring/BankTerminalWiring.h"
@@ -122,9 +124,14 @@ private:
     //! The settlement parts of the moment (the retry of sales whose commit failed after the
     //! payment).
     checkout::SettlementParts CommitParts();
+    checkout::SettlementParts CommitPartsOver(services::IPOSOrderService &orders);
     //! Before every checkout: a sale kept for the retry is stored first.
     void RetryTakenPayments();
+    //! The recovery's parts over `orders`.
+    checkout::RecoveryParts RecoveryPartsOver(services::IPOSOrderService &orders);
     bool RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
+    //! The buyer's code of an online settlement of `order` through the pay-code dialog.
+    bool InputPayCodeForOrder(const model::TPosOrder &order, std::string &code, std::string &payType);
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order);
     int PayOnline(std::unique_ptr<model::TPosOrder> &order,
                   int &step,
@@ -150,9 +157,18 @@ private:
     ui::DialogContext m_dialogContext;
     checkout::QtTenderDialogs m_dialogs;
     std::shared_ptr<services::IPOSOrderService> m_orders;
+    //! The order service of the retry of sales whose commit failed after the payment.
+    std::shared_ptr<services::IPOSOrderService> m_retryOrders;
     checkout::TouchPaymentEntry m_payment;
     checkout::OrderSnapshotStore m_snapshots;
     TTillOnlinePayAppeal m_appeal;
+    // every settle of an order whose online payment may have gone through appeals it first,
+    // over the order service of the screen that settles
+    checkout::RecoveryPendingAppeal m_pendingAppeal{[this] {
+        if (!m_orders)
+            m_orders = localdb::GetPOSOrderService(false);
+        return RecoveryPartsOver(*m_orders);
+    }};
     checkout::TBizPosClientReader m_clients{BizJsonRpcServiceMaker()};
     // The speech and player of the parts, else the checkout's own (before the voice threads
     // that use them).
