@@ -8,3 +8,7 @@ if(TARGET till_reports AND TARGET till_devices)
   target_link_libraries(bench_vendor_print PRIVATE till_reports till_devices
     benchmark::benchmark_main till_warnings)
 endif()
+
+# 20,000 weighed items selected and written as DUVMT.txt against writing the prepared lines.
+add_executable(bench_plu_generation ${CMAKE_CURRENT_SOURCE_DIR}/plu_generation_bench.cpp)
+target_link_libraries(bench_plu_generation PRIVATE till_devices benchmark::benchmark_main till_warnings)

@@ -261,8 +261,14 @@ void TDailySync::RunSteps(ISyncEngines &engines,
         }
         core::LogInfo("完成清理广播信息");
     }
-    // No label scale and no recognition engine is installed on this till: their downloads
-    // have nothing to fetch.
+    if (AutoDownloadScalePlu) {
+        try {
+            AutoDownloadScalePlu();
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("下传条码秤错误[%s]！", ErrorMessage(e)));
+        }
+    }
+    // No recognition engine is installed on this till: its download has nothing to fetch.
     core::LogInfo("Main开启PellowAiV3下载云端ai数据");
     core::LogInfo("Main完成PellowAiV3下载云端ai数据");
 }

@@ -68,6 +68,9 @@ public:
 
     //! The clean-up of price-adjustment broadcasts (the common service's delete).
     std::function<void(const std::string &command)> DeleteBroadcastCommand;
+    //! The automatic label-scale download after the master data; null: no label scales. An
+    //! exception is logged and the run goes on.
+    std::function<void()> AutoDownloadScalePlu;
     //! The shift-table service; the factory's local-first one by default.
     std::function<std::shared_ptr<services::IShiftTableService>()> ShiftTables;
 

@@ -20,6 +20,7 @@
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "shell/AppContext.h"
+#include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/PromotionWiring.h"
 #include "ui/DialogContext.h"
 #include "ui/QtPrompt.h"
@@ -116,6 +117,10 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.OrderPromotions = &ProgramOrderPromotions();
         m_env.OrderService = [] { return localdb::GetPOSOrderService(false); };
         m_env.ProgramFolder = m_context->Paths().ProgramDir().string();
+        // "下传条码秤": the family and group the cashier chose, at the current branch.
+        m_env.DownloadScalePlu = [](const std::string &family, int group) {
+            return DownloadScalePluAtSale(family, group);
+        };
         if (const auto cfg = m_context->Config()) {
             m_env.AlipayBCType = cfg->DBServer.AlipayBCType;
             m_env.EnableAI = cfg->DBServer.EnableAI;

@@ -447,6 +447,10 @@ void TShellStartupSteps::CreateMainWindow()
     m_sync->DeleteBroadcastCommand = [host](const std::string &command) {
         CoCommonRpcService::Create(*host)->DeleteBroadcastCommand(command);
     };
+    m_sync->AutoDownloadScalePlu = [this] {
+        if (AutoDownloadScalePlu)
+            AutoDownloadScalePlu();
+    };
     TTerminalIdentity *identityOfTill = m_terminal.get();
     TDailySync *daily = m_sync.get();
     m_host->SetServerHooks([identityOfTill] { return identityOfTill->CheckServer(); },

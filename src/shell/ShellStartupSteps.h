@@ -162,6 +162,9 @@ public:
     std::filesystem::path NetRoot = "/sys/class/net";
     //! Carries the receipt failure message from the print queue to the user-interface thread.
     core::IDispatcher *Dispatcher = nullptr;
+    //! The automatic label-scale download, run by the daily synchronisation after the master
+    //! data (the label-scale wiring fills it); null: none.
+    std::function<void()> AutoDownloadScalePlu;
     //! The pay-code dialog's payment box and palm device (the main window fills it once the
     //! devices are made); null: none.
     std::function<checkout::TPayCodeDevices()> PayCodeDevices;

@@ -296,3 +296,35 @@ TEST_F(DailySyncTest, PriceBroadcastsClearedForListedTenants)
 
 } // namespace
 } // namespace shell
+
+namespace shell {
+namespace {
+
+TEST_F(DailySyncTest, TheLabelScalesGetTheirDownloadOnceAfterTheMasterData)
+{
+    engines->last = core::StrToDateTime("2024-02-29 08:00:00");
+    TDailySync sync = Make();
+    std::vector<std::string> order;
+    int runs = 0;
+    sync.AutoDownloadScalePlu = [&] {
+        ++runs;
+        order.push_back("scales after " + engines->calls.back());
+    };
+    EXPECT_TRUE(sync.SyncData(false, false));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(order, std::vector<std::string>{"scales after DownloadSecondScreenPictures"});
+
+    // A failing download is logged at ERROR and the run answers as before.
+    sync.AutoDownloadScalePlu = [&] {
+        ++runs;
+        throw core::Exception("配置文件(MTPluConfig.xml)出错，请重新配置!");
+    };
+    EXPECT_TRUE(sync.SyncData(false, false));
+    EXPECT_EQ(runs, 2);
+    EXPECT_NE(LogText().find("下传条码秤错误[配置文件(MTPluConfig.xml)出错，请重新配置!]！"),
+              std::string::npos);
+    EXPECT_TRUE(prompt.Texts(PromptKind::Message).empty());
+}
+
+} // namespace
+} // namespace shell

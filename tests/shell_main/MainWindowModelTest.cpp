@@ -143,6 +143,29 @@ TEST_F(MainWindowModelTest, TheSaleScreenOpensWithItsProgressAndShowsTheFrame)
     EXPECT_FALSE(context->Session().Practice);
 }
 
+// In PLU mode the sale tile runs the label-scale download instead of the sale screen; success
+// shows only when the download answers that every scale was sent (it shows its own text else).
+TEST_F(MainWindowModelTest, ThePluModeTileShowsSuccessOnlyWhenEveryScaleWasSent)
+{
+    for (const int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        int runs = 0;
+        RegisterFeatureEntry(feature::kPluDownload, [answer, &runs](const FeatureCall &) {
+            ++runs;
+            return answer;
+        });
+        TMainWindowEnv env = Env();
+        env.Options.PluMode = true;
+        if (answer == 1)
+            prompt.ExpectMessage("条码下发成功！");
+        Model(std::move(env)).SaleTile();
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_TRUE(frame.calls.empty());
+    }
+    ClearFeatureEntries();
+}
+
 TEST_F(MainWindowModelTest, TheSaleScreenRefusesAnOldShiftOrAMissingMachineAndStaysEntering)
 {
     TMainWindowModel &m = Model();

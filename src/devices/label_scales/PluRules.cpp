@@ -77,6 +77,16 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
 {
     const std::string &prefix = saleParam.PrefixOfWeightItem;
     std::vector<PluRecord> records;
+    // One record per item, or one per grade: counted first, so the records are never moved.
+    std::size_t capacity = 0;
+    for (int i = 0; i < items.Count(); ++i) {
+        const model::TPosItem *item = items.GetItems(i);
+        const model::TPosItemGradeArray *grades = item ? item->PeekPosItemGradeList() : nullptr;
+        capacity += grades && core::IsGradedItemType(item->ItemType)
+                        ? static_cast<std::size_t>(grades->Count())
+                        : 1;
+    }
+    records.reserve(capacity);
     for (int i = 0; i < items.Count(); ++i) {
         const model::TPosItem *item = items.GetItems(i);
         if (!item || item->ItemEliminativeFlag)

@@ -1,6 +1,6 @@
 #include "devices/label_scales/ToledoFamily.h"
 
-#include "core/Format.h"
+#include "core/DecimalText.h"
 
 namespace devices::label_scales {
 
@@ -38,25 +38,28 @@ std::vector<std::string> ToledoDuvmtLines(const std::vector<PluRecord> &records,
     std::vector<std::string> lines;
     lines.reserve(records.size() * 2 + 2);
     lines.push_back("[MT_STAND_FIRE,PLU,WRITE,0,0,0,0,MTResult.txt]");
+    // The lines are put together piece by piece: the download runs on the user-interface
+    // thread for tens of thousands of records. The price is written as Format's "%.2f".
     for (const PluRecord &r : records) {
-        lines.push_back(core::Format(r.Weighed ? "%s,%s,1,%.2f,0,0,%s,%d,0,0,0,%d,0,%s,"
-                                               : "%s,%s,1,%.2f,0,0,%s,%d,0,0,1,%d,0,%s,",
-                                     r.PluNumber,
-                                     r.Code,
-                                     r.Price,
-                                     r.Label.empty() ? labelDefault : r.Label,
-                                     r.ShelfLifeDays,
-                                     r.PriceChangeable ? 1 : 0,
-                                     r.Name));
+        std::string line;
+        line.reserve(r.PluNumber.size() + r.Code.size() + r.Name.size() + 48);
+        line.append(r.PluNumber).append(",").append(r.Code).append(",1,");
+        line.append(core::FixedText(r.Price, 2, false)).append(",0,0,");
+        line.append(r.Label.empty() ? labelDefault : r.Label).append(",");
+        line.append(std::to_string(r.ShelfLifeDays));
+        line.append(r.Weighed ? ",0,0,0," : ",0,0,1,");
+        line.append(r.PriceChangeable ? "1" : "0").append(",0,").append(r.Name).append(",");
+        lines.push_back(std::move(line));
     }
     lines.push_back("[MT_STAND_FIRE,Extra Text,WRITE,0,0,0,0]");
     for (const PluRecord &r : records) {
         if (r.Place.empty() && r.Note.empty())
             continue;
-        lines.push_back(core::Format("%s,<p font=1>%s<p font=1>%s<p font=1><p font=1>",
-                                     r.PluNumber,
-                                     r.Place,
-                                     ToledoNoteLine(r.Note)));
+        std::string line;
+        line.reserve(r.PluNumber.size() + r.Place.size() + r.Note.size() + 48);
+        line.append(r.PluNumber).append(",<p font=1>").append(r.Place).append("<p font=1>");
+        line.append(ToledoNoteLine(r.Note)).append("<p font=1><p font=1>");
+        lines.push_back(std::move(line));
     }
     return lines;
 }

@@ -176,6 +176,23 @@ const std::vector<LibraryDef> &Libraries()
          {"etsa_init_normal", "etsa_get_flag_and_weight", "etsa_exit", "etsa_get_weight",
           "etsa_get_flags", "etsa_zero", "etsa_tare"},
          false},
+        // the label-scale makers' libraries: bound at start, loaded per download, or once
+        {"TransferEth.dll", {"Transfer_Ethernet_EX"}, true},
+        {"AclasSDK.dll", {"AclasSDK_Initialize", "AclasSDK_GetDeviceInfo", "AclasSDK_ExecTaskA"}, true},
+        {"SMScaleAPI.dll", {"ConnectScale", "SendLPlu", "CloseConnect"}, true},
+        {"ACS_FBd200.dll", {"DownAllPLU"}, true},
+        {"PBusDrv.dll", {"PBusTransferFile"}, false},
+        {"rtscaledrv.dll", {"rtscaleConnectEx", "rtscaleTransferPLUCluster", "rtscaleDisConnectEx"}, false},
+        {"JHScale.dll", {"JHScale_TxList"}, false},
+        {"SyncSDK.dll",
+         {"SDK_Initialize", "SDK_Finalize", "SDK_GetDeviceInfo", "SDK_ExecTaskA", "SDK_ExecTask",
+          "SDK_ExecTaskW", "SDK_GetLastTaskError", "SDK_StopTask", "SDK_WaitForTask"},
+         false},
+        {"SXCOMDLL.dll", {"IsScaleOnline", "PLUTransferFunc"}, false},
+        {"DhScalePluNet.dll", {"dhSendPluDefault"}, false},
+        {"MTScaleAPI.dll", {"ExecuteTaskInFile"}, false},
+        {"scsdll.dll", {"scSendPluAstra"}, false},
+        {"Dibalscop.dll", {"DataSend", "ItemsSend"}, false},
     };
     return defs;
 }
@@ -475,6 +492,76 @@ bool VendorLibraryRegistry::LoadZqDeviceSdkDll()
         return false;
     }
     return lib.Bind(path);
+}
+
+// --- The label-scale libraries ---------------------------------------------------------------
+
+bool VendorLibraryRegistry::RunLabelScaleLoader(const char *file,
+                                                const char *loadFailure,
+                                                const char *resolveFailure,
+                                                std::initializer_list<const char *> called)
+{
+    // Every entry point is looked up; the library loads without those nothing calls, but one
+    // that is called and missing fails the load.
+    if (!RunLoader({file, LoaderKind::EveryCallWithFileCheck, false, nullptr, file, loadFailure,
+                    resolveFailure, false}))
+        return false;
+    TVendorLibrary &lib = Library(file);
+    for (const char *entry : called)
+        if (!lib.Resolved(entry)) {
+            lib.Unbind();
+            Message(core::Format(resolveFailure, std::string("找不到入口") + entry),
+                    core::SystemIcon::Error);
+            return false;
+        }
+    return true;
+}
+
+bool VendorLibraryRegistry::LoadPBusDrv()
+{
+    return RunLabelScaleLoader("PBusDrv.dll", "PBusDrv.dll加载失败[%s]", "初始化失败[%s]",
+                               {"PBusTransferFile"});
+}
+bool VendorLibraryRegistry::LoadRtScaleDrv()
+{
+    return RunLabelScaleLoader("rtscaledrv.dll", "rtscaledrv.dll加载失败[%s]",
+                               "初始化RLS1000条码秤接口失败[%s]",
+                               {"rtscaleConnectEx", "rtscaleTransferPLUCluster",
+                                "rtscaleDisConnectEx"});
+}
+bool VendorLibraryRegistry::LoadJHScaleDll()
+{
+    return RunLabelScaleLoader("JHScale.dll", "JHScale.dll加载失败[%s]", "初始化JHScale接口失败[%s]",
+                               {"JHScale_TxList"});
+}
+bool VendorLibraryRegistry::LoadSyncSdk()
+{
+    return RunLabelScaleLoader("SyncSDK.dll", "SyncSDK.dll加载失败[%s]", "初始化SyncSDK接口失败[%s]",
+                               {"SDK_Initialize", "SDK_GetDeviceInfo", "SDK_ExecTaskA"});
+}
+bool VendorLibraryRegistry::LoadSxComDll()
+{
+    // Once per run: a loaded library is kept and answers at once.
+    if (Library("SXCOMDLL.dll").Loaded())
+        return true;
+    return RunLabelScaleLoader("SXCOMDLL.dll", "SXCOMDLL.dll加载失败[%s]",
+                               "初始化SCII800条码秤接口失败[%s]", {"PLUTransferFunc"});
+}
+bool VendorLibraryRegistry::LoadDhScalePluNetDll()
+{
+    return RunLoader({"DhScalePluNet.dll", LoaderKind::Once, false, "DhScalePluNet.dll不存在"});
+}
+bool VendorLibraryRegistry::LoadMtScaleApiDll()
+{
+    return RunLoader({"MTScaleAPI.dll", LoaderKind::Once, false, "MTScaleAPI.dll不存在"});
+}
+bool VendorLibraryRegistry::LoadScsDll()
+{
+    return RunLoader({"scsdll.dll", LoaderKind::Once, false, "scsdll.dll不存在"});
+}
+bool VendorLibraryRegistry::LoadDibalscopDll()
+{
+    return RunLoader({"Dibalscop.dll", LoaderKind::Once, false, "Dibalscop.dll不存在"});
 }
 
 // --- Wrapping operations ---------------------------------------------------------------------

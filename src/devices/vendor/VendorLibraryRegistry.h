@@ -7,9 +7,11 @@
 
 #include "core/prompt/IPrompt.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
+#include "devices/vendor/LabelScaleLibraries.h"
 #include "devices/vendor/VendorLibraries.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +82,19 @@ public:
     //! The face terminal's library from the program folder, loaded again on each call; an
     //! entry point the file lacks stays unresolved.
     bool LoadAccessControlLibrary();
+    //! The label-scale libraries loaded for a download. PBusDrv.dll, rtscaledrv.dll,
+    //! JHScale.dll and SyncSDK.dll load again on every call after checking the file
+    //! ("<file>不存在！", "<file>加载失败[%s]", then the library's own initialisation text);
+    //! SXCOMDLL.dll the same way once per run; the last four once ("<file>不存在").
+    bool LoadPBusDrv();
+    bool LoadRtScaleDrv();
+    bool LoadJHScaleDll();
+    bool LoadSyncSdk();
+    bool LoadSxComDll();
+    bool LoadDhScalePluNetDll();
+    bool LoadMtScaleApiDll();
+    bool LoadScsDll();
+    bool LoadDibalscopDll();
     //! The file a bank-terminal library is loaded from, as configured (the text its messages
     //! show): the settings key's value, else the default.
     std::string BankLibraryFile(std::string_view key, std::string_view fallback) const;
@@ -123,6 +138,22 @@ public:
     {
         return TLowScalePletteLibrary(Library("lowscaleplette.dll"));
     }
+    TTransferEthLibrary TransferEth() { return TTransferEthLibrary(Library("TransferEth.dll")); }
+    TAclasSdkLibrary AclasSdk() { return TAclasSdkLibrary(Library("AclasSDK.dll")); }
+    TSmScaleLibrary SmScale() { return TSmScaleLibrary(Library("SMScaleAPI.dll")); }
+    TAcsFbLibrary AcsFb() { return TAcsFbLibrary(Library("ACS_FBd200.dll")); }
+    TPBusDrvLibrary PBusDrv() { return TPBusDrvLibrary(Library("PBusDrv.dll")); }
+    TRtScaleLibrary RtScale() { return TRtScaleLibrary(Library("rtscaledrv.dll")); }
+    TJhScaleLibrary JhScale() { return TJhScaleLibrary(Library("JHScale.dll")); }
+    TSyncSdkLibrary SyncSdk() { return TSyncSdkLibrary(Library("SyncSDK.dll")); }
+    TSxComLibrary SxCom() { return TSxComLibrary(Library("SXCOMDLL.dll")); }
+    TDhScalePluNetLibrary DhScalePluNet()
+    {
+        return TDhScalePluNetLibrary(Library("DhScalePluNet.dll"));
+    }
+    TMtScaleApiLibrary MtScaleApi() { return TMtScaleApiLibrary(Library("MTScaleAPI.dll")); }
+    TScsLibrary Scs() { return TScsLibrary(Library("scsdll.dll")); }
+    TDibalscopLibrary Dibalscop() { return TDibalscopLibrary(Library("Dibalscop.dll")); }
     //! These keep state for the process (the ACS-A280 port, the TPD108 open flag, the controls).
     TPosSdkLibrary &PosSdk() { return m_posSdk; }
     TTpd108Library &Tpd108() { return m_tpd108; }
@@ -136,6 +167,10 @@ private:
     struct Row;
     bool RunLoader(const Row &row);
     bool RunEveryCallWithFileCheck(const Row &row);
+    bool RunLabelScaleLoader(const char *file,
+                             const char *loadFailure,
+                             const char *resolveFailure,
+                             std::initializer_list<const char *> called);
     void Message(const std::string &text, core::SystemIcon icon) const;
 
     std::filesystem::path m_programDir;

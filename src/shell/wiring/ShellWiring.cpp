@@ -22,6 +22,7 @@
 #include "shell/views/LoginView.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/CouponWiring.h"
+#include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
@@ -180,6 +181,9 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         dialog.jinName = values.WeightUnit;
         return steps.Prompt && reports::ShowCloseCash(dialog, *steps.Prompt) ? 1 : 0;
     });
+    // The label-scale download of the PLU-mode sale tile, the synchronisation and the sale
+    // screen.
+    WireLabelScales(steps, context);
     // The close runner of the reconciliation screen and the login's automatic close.
     WireShiftClose(steps, context, values);
 }

@@ -1,0 +1,132 @@
+// The label-scale download runs on the user-interface thread after every master-data download:
+// 20,000 weighed items (a quarter graded, three grades each) selected, priced and written as
+// DUVMT.txt, against the floor of that work, writing the same lines from a list prepared
+// beforehand. Goal: within 2x of the floor and below 200 ms.
+#include "BenchSaleSources.h"
+#include "QuietLog.h"
+#include "config/AppPaths.h"
+#include "config/TenantLists.h"
+#include "core/TDateTime.h"
+#include "core/TkCache.h"
+#include "devices/label_scales/ToledoFamily.h"
+#include "model/items.h"
+#include "model/itemdata.h"
+#include "model/organisation.h"
+#include "model/settings.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/items/ItemCache.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/SessionState.h"
+#include "services/context/NamedCacheContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPluBenchItems = 20000;
+
+struct TPluBenchTill
+{
+    TPluBenchTill()
+    {
+        state.Book = "4020";
+        state.Branch = 5;
+        state.Clock = [] { return core::EncodeDateTime(2026, 3, 2, 10, 30, 0, 0); };
+        branch.BookCode = "4020";
+        branch.BranchNum = 5;
+        auto items = std::make_unique<model::TPosItemArray>();
+        for (int i = 0; i < kPluBenchItems; ++i) {
+            model::TPosItem *item = items->Add();
+            item->ItemNum = 100000 + i;
+            item->SystemBookCode = "4020";
+            item->ItemCode = "C" + std::to_string(item->ItemNum);
+            item->ItemName = "称重商品" + std::to_string(i);
+            item->ItemType = i % 4 == 0 ? 10 : 1;
+            item->ItemRegularPrice = 5.8 + i % 97;
+            item->ItemWeightFlag = i % 5 != 0;
+            item->ItemValidPeriod = 3;
+            item->ItemPlace = i % 2 == 0 ? "海南" : "";
+            item->ItemNoteInfo = i % 3 == 0 ? "产地直供\r\n冷藏保存" : "";
+            auto bars = std::make_unique<model::TItemBarArray>();
+            bars->Add()->ItemBarCode = "21" + std::to_string(100000 + i).substr(1);
+            item->SetItemBarList(std::move(bars));
+            if (item->ItemType == 10) {
+                auto grades = std::make_unique<model::TPosItemGradeArray>();
+                for (int g = 1; g <= 3; ++g) {
+                    model::TPosItemGrade *grade = grades->Add();
+                    grade->ItemNum = item->ItemNum;
+                    grade->ItemGradeNum = g;
+                    grade->ItemGradeCode = std::to_string(i) + std::to_string(g);
+                    grade->ItemGradeBarcode = "21" + std::to_string(i * 10 + g);
+                    grade->ItemGradeName = item->ItemName + "-" + std::to_string(g);
+                }
+                item->SetPosItemGradeList(std::move(grades));
+            }
+        }
+        auto sale = std::make_unique<model::TPosSaleParamArray>();
+        sale->Add()->PrefixOfWeightItem = "21";
+        context.AddCache(params::cachekey::PosSaleParam, std::move(sale), -1, -1);
+        context.AddCache(
+            params::cachekey::StoreMatrix, std::make_unique<model::TStoreMatrixArray>(), -1, -1);
+        context.AddCache(params::cachekey::BranchItemGrades,
+                         std::make_unique<model::TBranchItemGradeArray>(), -1, -1);
+        context.AddCache2("FILTER", "POS_ITEM", std::move(items), -1, -1);
+        std::filesystem::create_directories(dir);
+    }
+    ~TPluBenchTill() { std::filesystem::remove_all(dir); }
+
+    core::TTkCacheT<model::TROArray> cache;
+    services::TNamedCacheContext context{cache};
+    benchsupport::TQuietLog log;
+    benchsupport::TNoParamSources sources;
+    config::TTenantLists tenants;
+    params::TSessionState state{context, log, sources, tenants};
+    model::TBranch branch;
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("plu_bench_" + std::to_string(::getpid()));
+    config::AppPaths paths{dir};
+    std::vector<devices::label_scales::TMTPlu> scales{{"192.168.1.11", "1", ""}};
+};
+
+TPluBenchTill &PluBenchTill()
+{
+    static TPluBenchTill till;
+    return till;
+}
+
+void BM_SelectAndWriteDuvmt(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const auto items = params::GetCacheFilterPosItems();
+        const std::vector<devices::label_scales::PluRecord> built =
+            devices::label_scales::BuildPluRecords(till.branch, *items, *params::GetPosSaleParam(),
+                                                   nullptr, devices::label_scales::GradeRule::A);
+        devices::label_scales::WriteToledoPluFile(till.paths, built, till.scales);
+        records = built.size();
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SelectAndWriteDuvmt)->Unit(benchmark::kMillisecond);
+
+void BM_WritePreparedDuvmtLines(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    const auto items = params::GetCacheFilterPosItems();
+    const std::vector<std::string> lines = devices::label_scales::ToledoDuvmtLines(
+        devices::label_scales::BuildPluRecords(till.branch, *items, *params::GetPosSaleParam(),
+                                               nullptr, devices::label_scales::GradeRule::A),
+        "1");
+    for (auto _ : state)
+        devices::label_scales::SaveTextLinesGbk(till.paths.File("DUVMT.txt"), lines);
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_WritePreparedDuvmtLines)->Unit(benchmark::kMillisecond);
+
+} // namespace

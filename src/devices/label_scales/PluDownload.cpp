@@ -1,0 +1,389 @@
+#include "devices/label_scales/PluDownload.h"
+
+#include "config/Config.h"
+#include "config/PosConfig.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/TDateTime.h"
+#include "core/prompt/IPrompt.h"
+#include "devices/label_scales/ToledoFamily.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "model/items.h"
+#include "model/organisation.h"
+#include "model/promotions.h"
+#include "model/settings.h"
+#include "params/items/ItemCache.h"
+#include "params/retail/ParamGetters.h"
+#include "params/rights/RightsChecks.h"
+
+#include <algorithm>
+
+namespace devices::label_scales {
+
+namespace {
+
+//! The download flag held for one download, cleared on every way out.
+class PluDownloadFlagGuard
+{
+public:
+    explicit PluDownloadFlagGuard(std::atomic<bool> *flag)
+        : m_flag(flag)
+    {
+        if (m_flag)
+            *m_flag = true;
+    }
+    ~PluDownloadFlagGuard()
+    {
+        if (m_flag)
+            *m_flag = false;
+    }
+    PluDownloadFlagGuard(const PluDownloadFlagGuard &) = delete;
+    PluDownloadFlagGuard &operator=(const PluDownloadFlagGuard &) = delete;
+
+private:
+    std::atomic<bool> *m_flag;
+};
+
+//! The hourglass or the progress window while the files are made, taken down on every way out.
+class PluGenerationDisplayGuard
+{
+public:
+    PluGenerationDisplayGuard(TPluDownloadEnv &env, const IPluFamily &family)
+        : m_env(env)
+    {
+        if (family.Info().Display == PluGenerationDisplay::Hourglass) {
+            if (m_env.BusyCursor) {
+                m_env.BusyCursor(true);
+                m_cursor = true;
+            }
+        } else if (m_env.Prompt) {
+            const std::string title = family.GenerationTitle();
+            m_progress = m_env.Prompt->progress(title, 100);
+            if (m_progress)
+                m_progress->set(10, title);
+        }
+    }
+    ~PluGenerationDisplayGuard() { Close(); }
+    void Close()
+    {
+        if (m_cursor) {
+            m_env.BusyCursor(false);
+            m_cursor = false;
+        }
+        if (m_progress) {
+            m_progress->close();
+            m_progress.reset();
+        }
+    }
+    PluGenerationDisplayGuard(const PluGenerationDisplayGuard &) = delete;
+    PluGenerationDisplayGuard &operator=(const PluGenerationDisplayGuard &) = delete;
+
+private:
+    TPluDownloadEnv &m_env;
+    bool m_cursor = false;
+    std::unique_ptr<core::IProgress> m_progress;
+};
+
+void PluProcessMessages(TPluDownloadEnv &env)
+{
+    if (env.Wait)
+        env.Wait(std::chrono::milliseconds(0));
+}
+
+core::TDateTime PluNow(const TPluDownloadEnv &env)
+{
+    return env.Clock ? env.Clock->Now() : core::Now();
+}
+
+std::shared_ptr<const model::TPosItemArray> PluItems(TPluDownloadEnv &env)
+{
+    if (env.Items)
+        return env.Items();
+    return params::GetCacheFilterPosItems();
+}
+
+std::unique_ptr<model::TPolicyPromotionArray> PluPromotions(TPluDownloadEnv &env,
+                                                            const model::TBranch &branch,
+                                                            const model::TPosSaleParam &sale)
+{
+    if (!UsesScaleSpecialPrices(sale))
+        return std::make_unique<model::TPolicyPromotionArray>();
+    if (env.Promotions)
+        return env.Promotions(branch);
+    return localdb::GetPolicyPromotionService()->FindValidPolicy(branch.BookCode, branch.BranchNum);
+}
+
+void PluWriteLog(TPluDownloadEnv &env, const std::string &memo)
+{
+    if (env.WriteLog)
+        env.WriteLog(memo);
+    else
+        params::WriteRetailPosLog(kPluLogType, 0, "", 0, memo, "", "", 0, 0, 0);
+}
+
+//! The earlier record goes on when it is of the same family and files, for the same scales,
+//! and some scale was not sent; otherwise the download starts afresh.
+std::vector<PluScaleOutcome> PluStartingOutcomes(const std::optional<PluDownloadRecord> &previous,
+                                                 PluDownloadKind kind,
+                                                 const std::string &family,
+                                                 const std::map<std::string, std::string> &files,
+                                                 const std::vector<TMTPlu> &scales)
+{
+    std::vector<PluScaleOutcome> fresh;
+    for (const TMTPlu &scale : scales)
+        fresh.push_back({scale.PluName, scale.PluIp, PluScaleState::NotReached, {}, 0});
+    if (kind != PluDownloadKind::Manual || !previous || !previous->Resumes(family, files)
+        || previous->Scales.size() != scales.size())
+        return fresh;
+    bool unfinished = false;
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        const PluScaleOutcome &old = previous->Scales[i];
+        if (old.Name != scales[i].PluName || old.Address != scales[i].PluIp)
+            return fresh;
+        unfinished = unfinished || old.State != PluScaleState::Sent;
+    }
+    if (!unfinished)
+        return fresh;
+    std::vector<PluScaleOutcome> resumed = previous->Scales;
+    for (PluScaleOutcome &o : resumed)
+        if (o.State != PluScaleState::Sent) {
+            o.State = PluScaleState::NotReached;
+            o.Reason.clear();
+        }
+    return resumed;
+}
+
+//! The failure lines and the summary; empty when every scale was sent.
+std::string PluOutcomeText(const std::vector<PluScaleOutcome> &before,
+                           const std::vector<PluScaleOutcome> &after,
+                           const std::string &failure)
+{
+    std::string text;
+    if (!failure.empty())
+        AppendPluMessage(text, failure);
+    int sentNow = 0;
+    int notSent = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const PluScaleOutcome &o = after[i];
+        if (o.State == PluScaleState::Sent) {
+            if (before[i].State != PluScaleState::Sent)
+                ++sentNow;
+            continue;
+        }
+        ++notSent;
+        if (o.State == PluScaleState::Failed)
+            AppendPluMessage(text,
+                             core::Format("条码秤[%s][%s]下发失败：%s", o.Name, o.Address, o.Reason));
+    }
+    if (notSent == 0)
+        return text;
+    AppendPluMessage(text,
+                     core::Format("本次下发成功%d台，失败%d台，再次下传条码秤将继续未完成的条码秤",
+                                  sentNow,
+                                  notSent));
+    return text;
+}
+
+//! The Toledo scales, and every name without a family of its own: DUVMT.txt sent with
+//! TransferEth.dll once for the whole group.
+class ToledoPluFamily final : public IPluFamily
+{
+public:
+    ToledoPluFamily(const PluFamilyInfo &info, TPluDownloadEnv &env)
+        : m_info(info)
+        , m_env(env)
+    {}
+
+    const PluFamilyInfo &Info() const override { return m_info; }
+
+    std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
+    {
+        WriteToledoPluFile(job.Env.Paths, records, job.Scales);
+        return {"DUVMT.txt"};
+    }
+
+    TPluTransfer Transfer(TPluJob &, std::vector<PluScaleOutcome> &outcomes) override
+    {
+        if (!m_env.Libraries)
+            return {{}, "TransferEth.dll未加载，无法传输到条码秤"};
+        TTransferEthLibrary lib = m_env.Libraries->TransferEth();
+        if (!lib.Library().Resolved("Transfer_Ethernet_EX"))
+            return {{}, "TransferEth.dll未加载，无法传输到条码秤"};
+        try {
+            // The library reads the job list and the files it names in the program folder;
+            // it does not tell how each scale fared.
+            lib.Transfer_Ethernet_EX("TransScale.ini", 0);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("TransScale传输到条码秤失败：%s", e.what()));
+            for (PluScaleOutcome &o : outcomes)
+                if (o.State != PluScaleState::Sent) {
+                    o.State = PluScaleState::Failed;
+                    o.Reason = e.what();
+                }
+            return {};
+        }
+        core::LogInfo("TransScale完成传输到条码秤");
+        for (PluScaleOutcome &o : outcomes)
+            o.State = PluScaleState::Sent;
+        return {{"托利多 OK "}, {}};
+    }
+
+    void WriteToolFiles(const config::AppPaths &paths, const std::vector<TMTPlu> &scales) override
+    {
+        WriteToledoToolFiles(paths, scales);
+    }
+
+private:
+    const PluFamilyInfo &m_info;
+    TPluDownloadEnv &m_env;
+};
+
+std::string PluRunFamily(TPluDownloadEnv &env,
+                         const model::TBranch &branch,
+                         const std::string &familyName,
+                         int group,
+                         PluDownloadKind kind,
+                         bool *allSent)
+{
+    // Frame step 1: the scale list of the group.
+    const TMTPluConfig list(env.Paths, group);
+    if (list.Scales.empty()) {
+        if (env.Prompt)
+            env.Prompt->systemBox("提示", kPluNoScalesText, core::SystemIcon::Information);
+        return {};
+    }
+    const PluFamilyInfo &info = FindPluFamily(familyName);
+    std::unique_ptr<IPluFamily> family = env.MakeFamily ? env.MakeFamily(info) : nullptr;
+    if (!family)
+        family = MakePluFamily(info, env);
+    TPluJob job{branch, group, list.Scales, env};
+    const std::string tag(info.Tag);
+
+    // Steps 3 to 6: the records and the family's files.
+    std::vector<std::string> fileNames;
+    {
+        core::LogInfo(tag + "开始生成传秤文件");
+        PluGenerationDisplayGuard display(env, *family);
+        const std::shared_ptr<const model::TPosSaleParam> sale = params::GetPosSaleParam();
+        const std::unique_ptr<model::TPolicyPromotionArray> promotions =
+            PluPromotions(env, branch, *sale);
+        const std::shared_ptr<const model::TPosItemArray> items = PluItems(env);
+        const std::vector<PluRecord> records =
+            items ? BuildPluRecords(branch, *items, *sale, promotions.get(), info.Grades)
+                  : std::vector<PluRecord>();
+        fileNames = family->Generate(job, records);
+        display.Close();
+        core::LogInfo(tag + "完成生成传秤文件");
+    }
+    PluProcessMessages(env);
+
+    // Step 7: the transfer, from the earlier record where it goes on.
+    PluDownloadRecord record;
+    record.Family = familyName;
+    record.Time = PluNow(env);
+    record.Files = PluDownloadRecord::HashFiles(env.Paths, fileNames);
+    record.Scales = PluStartingOutcomes(PluDownloadRecord::Load(env.Paths, group), kind,
+                                        familyName, record.Files, list.Scales);
+    const std::vector<PluScaleOutcome> before = record.Scales;
+    // Written before the transfer too, so a run that ends in the middle leaves its start.
+    record.Save(env.Paths, group);
+    TPluTransfer transfer;
+    try {
+        transfer = family->Transfer(job, record.Scales);
+    } catch (...) {
+        record.Save(env.Paths, group);
+        throw;
+    }
+    record.Save(env.Paths, group);
+
+    // Step 8: an operation log for what was sent.
+    for (const std::string &memo : transfer.LogMemos)
+        PluWriteLog(env, memo);
+    const std::string text = PluOutcomeText(before, record.Scales, transfer.Failure);
+    if (allSent)
+        *allSent = std::all_of(record.Scales.begin(), record.Scales.end(),
+                               [](const PluScaleOutcome &o) { return o.State == PluScaleState::Sent; });
+    if (!text.empty())
+        core::LogWarn(text);
+    return text;
+}
+
+} // namespace
+
+void AppendPluMessage(std::string &message, const std::string &line)
+{
+    if (!message.empty())
+        message += "\r\n";
+    message += line;
+}
+
+std::unique_ptr<IPluFamily> MakePluFamily(const PluFamilyInfo &info, TPluDownloadEnv &env)
+{
+    // The other families plug in here by name; until then they run as the Toledo family, as
+    // every name without a family of its own does.
+    return std::make_unique<ToledoPluFamily>(info, env);
+}
+
+std::string TransScale(TPluDownloadEnv &env,
+                       const model::TBranch &branch,
+                       const std::string &family,
+                       int group,
+                       PluDownloadKind kind)
+{
+    if (env.Downloading && *env.Downloading)
+        return kPluBusyText;
+    PluDownloadFlagGuard flag(env.Downloading);
+    return PluRunFamily(env, branch, family, group, kind, nullptr);
+}
+
+TPluAutoResult AutoDownloadScalePlu(TPluDownloadEnv &env,
+                                    const model::TBranch &branch,
+                                    const config::TPluConfig &pos,
+                                    const config::THandyTerminal &handy)
+{
+    TPluAutoResult result;
+    if (env.Downloading && *env.Downloading) {
+        core::LogWarn(kPluBusyText);
+        result.AllSent = false;
+        result.Text = kPluBusyText;
+        return result;
+    }
+    PluDownloadFlagGuard flag(env.Downloading);
+    // A family PosConfig.xml leaves empty is taken from Config.xml, with its switch.
+    const bool fromHandy1 = pos.PluProvider.empty();
+    const std::string family1 = fromHandy1 ? handy.PluProvider : pos.PluProvider;
+    const bool switch1 = fromHandy1 ? handy.AutoDownload : pos.AutoDownload;
+    const bool fromHandy2 = pos.PluProvider2.empty();
+    const std::string family2 = fromHandy2 ? handy.PluProvider2 : pos.PluProvider2;
+    const bool switch2 = fromHandy2 ? handy.AutoDownload2 : pos.AutoDownload2;
+
+    const auto runGroup = [&](const std::string &family, int group) {
+        bool allSent = true;
+        const std::string text =
+            PluRunFamily(env, branch, family, group, PluDownloadKind::Automatic, &allSent);
+        PluProcessMessages(env);
+        result.AllSent = result.AllSent && allSent;
+        if (!text.empty())
+            AppendPluMessage(result.Text, text);
+    };
+    if (!family1.empty() && switch1) {
+        // An empty list of the first group ends the whole download.
+        if (TMTPluConfig(env.Paths, 0).Scales.empty())
+            return result;
+        runGroup(family1, 0);
+    }
+    if (!family2.empty() && switch2 && !TMTPluConfig(env.Paths, 1).Scales.empty())
+        runGroup(family2, 1);
+    return result;
+}
+
+void WritePluToolFiles(const config::AppPaths &paths,
+                       const std::string &family,
+                       const std::vector<TMTPlu> &scales)
+{
+    if (family == kToledoFamilyName)
+        WriteToledoToolFiles(paths, scales);
+}
+
+} // namespace devices::label_scales
