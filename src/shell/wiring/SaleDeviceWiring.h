@@ -49,11 +49,13 @@ struct TSaleDevicePorts
 //!   "HuiH_iSmart", "DIGI_RM5800", "自定义") when the pole display is enabled;
 //! - the payment box over its link when Config.xml's AlipayBCType is 1 or more (connected while
 //!   the box is ready);
-//! - the label printer when the printer section names one (LabelWinName);
+//! - the label printer when the printer section names one (LabelWinName); its printer-mode
+//!   switch runs `switchPrinterMode` (null: the switch fails, the library being out of reach);
 //! - the camera recognition when Config.xml's EnableAI is on and `recognition` is given.
 TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos,
                                      checkout::box::TPaymentBoxLink *boxLink = nullptr,
-                                     const TSaleRecognitionDevices *recognition = nullptr);
+                                     const TSaleRecognitionDevices *recognition = nullptr,
+                                     std::function<void(bool labels)> switchPrinterMode = {});
 
 //! The pole display of the sale screen over the device layer, with the settings of the moment
 //! (`settings`; by default PosConfig.xml's pole display section): opened on its first use, shown
