@@ -237,8 +237,8 @@ TEST_F(SaleDeviceWiringTest, ABizerbaLabelPrinterFollowsBarcodeScaleModeThroughI
     ASSERT_TRUE(libraries.LoadBizOposDll());
     pos.Printer.LabelWinName = "BIZERBA";
     state.PosSettings = std::make_shared<config::TRetailPosConfig>(pos);
-    ports = shell::MakeSaleDevicePorts(&cfg, &pos, nullptr, nullptr, [&](bool labels) {
-        devices::SwitchBizerbaPrinterMode(libraries, folder.Path(), labels);
+    ports = shell::MakeSaleDevicePorts(&cfg, &pos, nullptr, nullptr, [&](bool forLabels) {
+        devices::SwitchBizerbaPrinterMode(libraries, folder.Path(), forLabels);
     });
     env.LabelPrinter = ports.LabelPrinter.get();
     LogIn({"条码秤模式"});
