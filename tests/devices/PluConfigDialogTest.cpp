@@ -190,6 +190,22 @@ TEST_F(PluConfigDialogTest, OkRefusesRowsUnfitForTheScaleToolsAndSavesNothing)
     }
 }
 
+TEST_F(PluConfigDialogTest, AListSpoiltWhileTheDialogIsOpenIsToldAndTheDialogStays)
+{
+    TPluConfigModel model(m_paths, "托利多", 0, m_prompt);
+    TFrmPluConfig view(model, m_context);
+    Type(view, 0, 1, "1");
+    Type(view, 0, 2, "192.168.1.10");
+    core::WriteFileAtomically(m_dir.Path() / "MTPluConfig.xml", "<MTPluConfig><MTPlu>");
+    m_prompt.Expect(PromptKind::Message);
+    Click(view, "btnOk");
+    EXPECT_EQ(model.ModalResult(), TPluConfigModel::Result::None);
+    EXPECT_NE(view.result(), QDialog::Accepted);
+    ASSERT_EQ(m_prompt.Texts(PromptKind::Message).size(), 1u);
+    EXPECT_EQ(m_prompt.Texts(PromptKind::Message)[0].rfind("配置文件(MTPluConfig.xml)出错，请重新配置!", 0), 0u);
+    EXPECT_FALSE(Exists("ScaleAddress.ini"));
+}
+
 TEST_F(PluConfigDialogTest, DeletingTheOnlyRowKeepsOneEmptyRowAndCancelWritesNothing)
 {
     TMTPluConfig list(m_paths, 0);

@@ -57,8 +57,9 @@ void WritePluConfigToolFiles(const config::AppPaths &paths,
         list.Save();
         return;
     }
-    // Every name the till does not know is sent the Toledo way, so it gets the Toledo files.
-    if (FindPluFamily(family).Name == kToledoFamilyName)
+    // Every name the till does not know is sent the Toledo way, so it gets the Toledo files;
+    // a group without a family sends nothing.
+    if (!family.empty() && FindPluFamily(family).Name == kToledoFamilyName)
         WriteToledoToolFiles(paths, scales);
 }
 
@@ -133,10 +134,17 @@ bool TPluConfigModel::Ok()
         }
         scales.push_back(std::move(scale));
     }
-    TMTPluConfig list(m_paths, m_group);
-    list.Scales = scales;
-    list.Save();
-    m_writer(m_paths, m_family, list.Scales);
+    // A file that cannot be read or written is told here: the dialog stays open, so the
+    // operator can try again, and nothing reaches the caller through the widgets.
+    try {
+        TMTPluConfig list(m_paths, m_group);
+        list.Scales = scales;
+        list.Save();
+        m_writer(m_paths, m_family, list.Scales);
+    } catch (const std::exception &e) {
+        m_prompt.message(e.what());
+        return false;
+    }
     m_result = Result::Ok;
     return true;
 }

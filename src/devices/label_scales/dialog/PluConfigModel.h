@@ -53,7 +53,8 @@ using PluToolFilesWriter =
     std::function<void(const config::AppPaths &, std::string_view family, const std::vector<TMTPlu> &)>;
 
 //! The tool files the dialog's OK writes: ScaleAddress.ini and TransScale.ini for the Toledo
-//! family (and every name the till does not know), Ip.xml (port "4001") for "耐克斯MDS".
+//! family (and every other name the till does not know), Ip.xml (port "4001") for "耐克斯MDS";
+//! nothing for an empty name.
 void WritePluConfigToolFiles(const config::AppPaths &paths,
                              std::string_view family,
                              const std::vector<TMTPlu> &scales);
@@ -89,7 +90,8 @@ public:
     //! "删除": the row emptied, and removed when it is not the only one.
     void Delete(int row);
     //! "确定": true when the list was saved and the dialog closes; false (the refusal shown,
-    //! nothing saved) when a row's address or texts are not fit for the scale tools.
+    //! nothing saved) when a row's address or texts are not fit for the scale tools, and false
+    //! with the error's text when the list or a tool file cannot be read or written.
     bool Ok();
     //! "取消": closes and writes nothing.
     void Cancel() { m_result = Result::Cancel; }

@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace devices::label_scales {
 
 namespace {
@@ -102,7 +104,8 @@ TFrmPluConfig::TFrmPluConfig(TPluConfigModel &model, const ui::DialogContext &co
         Refresh();
     });
     connect(del, &QPushButton::clicked, this, [this] {
-        m_model.Delete(m_grid->currentRow());
+        // The grid always has a current row, the first until another is chosen.
+        m_model.Delete(std::max(m_grid->currentRow(), 0));
         Refresh();
     });
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
