@@ -1,6 +1,7 @@
-// The scale list dialog on real widgets, offscreen: the third column by family (with a picture
-// of each kind), rows typed into the grid reaching the saved list, the refused addresses and
+// The scale list dialog on real widgets, offscreen: the third column by family (and a picture
+// of each kind from the catalogue), rows typed into the grid reaching the saved list, the refused addresses and
 // texts that save nothing, the tool files OK writes, and the delete rule of the last row.
+#include "devices/label_scales/dialog/PluConfigCatalog.h"
 #include "devices/label_scales/dialog/PluConfigModel.h"
 #include "devices/label_scales/dialog/TFrmPluConfig.h"
 
@@ -60,8 +61,6 @@ struct PluColumnCase
     const char *header;
     PluTypeEditor editor;
     std::vector<std::string> choices;
-    //! The picture saved of the dialog; empty: none.
-    const char *picture;
 };
 
 void PrintTo(const PluColumnCase &c, std::ostream *os)
@@ -95,22 +94,47 @@ TEST_P(PluConfigColumnTest, ThirdColumnFollowsTheFamily)
     EXPECT_EQ(grid.item(1, 0)->text(), QStringLiteral("2"));
     EXPECT_EQ(grid.item(0, 2)->text(), QStringLiteral("192.168.1.10"));
     EXPECT_EQ(grid.item(0, 3)->text(), QStringLiteral("2"));
-    if (*c.picture != '\0')
-        uitest::ExpectPicture(view, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), c.picture);
 }
 
 const PluColumnCase kPluColumnCases[] = {
-    {"Toledo", "托利多", "标签", PluTypeEditor::PickList, {"0", "1", "2", "3"}, "PluConfig-picklist"},
-    {"Taihang", "太航", "型号", PluTypeEditor::PickList, {"FBx秤", "FBa秤", "FBd秤"}, ""},
-    {"Sm110", "SM-110", "型号", PluTypeEditor::PickList, {"13位条码", "18位条码"}, ""},
-    {"Sm120", "SM-120", "型号", PluTypeEditor::FreeText, {}, "PluConfig-freetext"},
-    {"Dibal", "迪宝i585", "型号", PluTypeEditor::FreeText, {}, ""},
-    {"ClFe", "壹佳一C-L-115FE", "型号", PluTypeEditor::FreeText, {}, ""},
-    {"Rongta", "容大RLS1000A", "型号", PluTypeEditor::Hidden, {}, "PluConfig-hidden"},
+    {"Toledo", "托利多", "标签", PluTypeEditor::PickList, {"0", "1", "2", "3"}},
+    {"Taihang", "太航", "型号", PluTypeEditor::PickList, {"FBx秤", "FBa秤", "FBd秤"}},
+    {"Sm110", "SM-110", "型号", PluTypeEditor::PickList, {"13位条码", "18位条码"}},
+    {"Sm120", "SM-120", "型号", PluTypeEditor::FreeText, {}},
+    {"Dibal", "迪宝i585", "型号", PluTypeEditor::FreeText, {}},
+    {"ClFe", "壹佳一C-L-115FE", "型号", PluTypeEditor::FreeText, {}},
+    {"Rongta", "容大RLS1000A", "型号", PluTypeEditor::Hidden, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, PluConfigColumnTest, ::testing::ValuesIn(kPluColumnCases),
                          [](const auto &row) { return std::string(row.param.name); });
+
+class PluConfigPictureTest : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override { uitest::EnsureApp(); }
+};
+
+TEST_P(PluConfigPictureTest, RendersVisibleChineseText)
+{
+    const ui::CatalogEntry *entry = nullptr;
+    for (const ui::CatalogEntry &e : PluConfigCatalog())
+        if (e.name == GetParam())
+            entry = &e;
+    ASSERT_NE(entry, nullptr);
+    auto widget = entry->make(ui::DialogContext{});
+    uitest::ExpectPicture(*widget, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PluConfigPictureTest,
+                         ::testing::Values("plu-config-picklist", "plu-config-freetext", "plu-config-hidden"),
+                         [](const auto &row) {
+                             std::string name = row.param;
+                             for (char &ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST_F(PluConfigDialogTest, OkSavesTheTypedRowsWithoutBlankNamesAndWritesTheToledoFiles)
 {
