@@ -1,9 +1,10 @@
 // The sale screen's counter devices beside the scale: the pole display over the device layer, the
 // payment box over its link, the customer's second screen and the label printer, and the camera
 // recognition (its engines, services and result popup). The vendor libraries of the second screen
-// and the label printer do not exist on this platform, so each is a small layer of its own that
-// writes what the screen asks of it to the log; the screen calls a device only when it is there,
-// and a device is there only when the settings name one.
+// and the label printer's labels do not exist on this platform, so each is a small layer of its
+// own that writes what the screen asks of it to the log; the label printer's mode switch goes to
+// the printer's library through the device layer. The screen calls a device only when it is
+// there, and a device is there only when the settings name one.
 #pragma once
 
 #include "devices/drawer_display/PoleDisplay.h"
