@@ -150,15 +150,8 @@ void TSaleScreenModel::CashPaymentAction()
 
 void TSaleScreenModel::CardPaymentAction()
 {
-    params::ISessionState &session = *m_env.Session;
-    if (session.PracticeMode()) {
-        m_env.Prompt->tip("当前为【练习模式】，无法操作此功能，请退出练习模式后再使用！");
+    if (!CheckNotPracticeMode() || !CheckOnlineState())
         return;
-    }
-    if (session.IsLocalDataMode() && !session.IsOnline()) {
-        m_env.Prompt->tip("系统当前状态为[脱机]无法操作此功能，请稍候再试！");
-        return;
-    }
     Checkout(2);
 }
 

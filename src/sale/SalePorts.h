@@ -223,6 +223,10 @@ public:
     virtual ~ILabelPrinter() = default;
     //! Prints copies of the weighed line's label.
     virtual void PrintItemLabel(const model::TPosOrderDetail &line, int copies) = 0;
+    //! A printer that prints receipts and labels on one paper path (the Bizerba scale's
+    //! printer) is set for labels (barcode-scale mode) or for receipts. Raises what the
+    //! printer's library raises; the screen's mode stands either way.
+    virtual void SwitchPrinterMode(bool labels) = 0;
 };
 
 //! The customer pole display.

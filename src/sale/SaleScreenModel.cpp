@@ -202,18 +202,13 @@ void TSaleScreenModel::EnterFrame()
     m_view.ForceTimerRunning = true;
     session.Memos().SaleFlags.CheckoutRunning = false;
     LabelPrintMode = false;
+    m_view.LineGridEnabled = true;
     // 2. Weighing state and the till header.
     if (m_env.Scale)
         m_env.Scale->SetWeightChanged(true);
     // The till keeps its data locally: client orders held on the server are out of reach.
     m_view.DisabledActions.insert("actClientOrder");
-    const std::string branchName = session.BranchName();
-    m_view.FooterText = session.BranchNum() != 99 ? branchName : std::string();
-    m_view.HeaderText = session.TenantLists().Contains("HeaderBranchOnlyTenants", session.BookCode())
-                            ? branchName
-                            : session.BookCode() + "-" + branchName;
-    if (m_env.ScreenWidth < 1000)
-        m_view.HeaderText = std::string(11, ' ') + m_view.HeaderText;
+    ShowTillHeader();
     // 3. The input box.
     m_view.InputText.clear();
     FocusInput();
@@ -648,6 +643,34 @@ bool TSaleScreenModel::CheckBranchCloseTime()
     m_env.Prompt->message("已到营业时间，请交班后继续收银！");
     session.Log().LogInfo(core::Format("%s已到营业时间，请交班后继续收银！当前时间为：%s, 营业截止时间：%s;", kind,
                                        core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now), close));
+    return false;
+}
+
+void TSaleScreenModel::ShowTillHeader()
+{
+    params::ISessionState &session = *m_env.Session;
+    const std::string branchName = session.BranchName();
+    m_view.FooterText = session.BranchNum() != 99 ? branchName : std::string();
+    m_view.HeaderText = session.TenantLists().Contains("HeaderBranchOnlyTenants", session.BookCode())
+                            ? branchName
+                            : session.BookCode() + "-" + branchName;
+    if (m_env.ScreenWidth < 1000)
+        m_view.HeaderText = std::string(11, ' ') + m_view.HeaderText;
+}
+
+bool TSaleScreenModel::CheckNotPracticeMode()
+{
+    if (!m_env.Session->PracticeMode())
+        return true;
+    m_env.Prompt->tip("当前为【练习模式】，无法操作此功能，请退出练习模式后再使用！");
+    return false;
+}
+
+bool TSaleScreenModel::CheckOnlineState()
+{
+    if (!m_env.Session->IsLocalDataMode() || m_env.Session->IsOnline())
+        return true;
+    m_env.Prompt->tip("系统当前状态为[脱机]无法操作此功能，请稍候再试！");
     return false;
 }
 

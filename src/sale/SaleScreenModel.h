@@ -37,6 +37,9 @@ class IPrompt;
 namespace params {
 class ISessionState;
 }
+namespace config {
+class TConfig;
+}
 namespace platform {
 class IBeeper;
 }
@@ -136,6 +139,9 @@ struct TSaleEnv
     std::function<void()> ShowPriceTagForm;
     //! The member-card query screen.
     std::function<void()> ShowPosCardQueryForm;
+    //! Config.xml as the till runs it: its HandyTerminal element names the label-scale families
+    //! PosConfig.xml leaves empty. Null: none named there.
+    std::function<std::shared_ptr<const config::TConfig>()> RunningConfig;
 
     // --- recognition (each may be null: that engine or window is not there) ---------------
     TRecognitionSettings AiSettings;
@@ -186,6 +192,8 @@ struct TSaleViewState
     std::string InputText;
     bool InputSelected = false;
     bool WeighPanelVisible = false;
+    //! Off in barcode-scale mode: the lines cannot be touched while labels are printed.
+    bool LineGridEnabled = true;
     //! The line grid's background picture name; empty: none.
     std::string GridBackground;
     //! The tile grids' sizes and the recognition row.
@@ -257,6 +265,23 @@ public:
     bool CheckBranchCloseTime();
     //! The keyboard focus back to the input box (the view's; never fails).
     void FocusInput() override;
+    //! The head panel: tenant and branch (the branch alone for some tenants).
+    void ShowTillHeader();
+    //! False, with the practice-mode tip, in practice mode.
+    bool CheckNotPracticeMode();
+    //! False, with the offline tip, when the till works on local data and is offline.
+    bool CheckOnlineState();
+
+    // --- label scales, price tags and card management (ScaleActions.cpp) ---------------------
+    //! "条码秤模式": barcode-scale mode on (with the right) or off; a Bizerba label printer
+    //! follows the mode.
+    void ActLabelPrint();
+    //! "下传条码秤": the item list to the label scales of the family chosen.
+    void ActDownPlu();
+    //! "价签打印": the price-tag print list, with the right.
+    void ActPriceTag();
+    //! "会员卡管理": the member-card query screen (online, not in practice mode, with the right).
+    void ActCardMgt();
 
     // --- what the scale asks of the screen ---------------------------------------------------
     std::string SelectedLineItemText() override;

@@ -104,8 +104,10 @@ const std::vector<TControlRow> &Rows()
         {"tabScale", "电子秤", "", "chkDownPrice", K::CheckBox, "下发单价", {}},
         {"tabScale", "电子秤", "", "chkContinuationWay", K::CheckBox, "连续称重", {}},
         {"tabScale", "条码秤", "", "cbbPlu", K::PickList, "型号1：", {}},
+        {"tabScale", "条码秤", "", "btnConfigPlu", K::Button, "配置条码秤", {}},
         {"tabScale", "条码秤", "", "chkAutoDownload", K::CheckBox, "自动传秤", {}},
         {"tabScale", "条码秤", "", "cbbPlu2", K::PickList, "型号2：", {}},
+        {"tabScale", "条码秤", "", "btn3", K::Button, "配置条码秤", {}},
         {"tabScale", "条码秤", "", "chkAutoDownload2", K::CheckBox, "自动传秤", {}},
         // 其他设备
         {"tabOtherDevice", "指纹设备", "grpFinger", "chkEnableFinger", K::CheckBox, "启用指纹设备", {}},

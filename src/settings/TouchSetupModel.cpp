@@ -71,6 +71,8 @@ TTouchSetupModel::TTouchSetupModel(TTouchSetupEnvironment environment)
 {
     BuildControls();
     m_controls.SetVisible("btnDesignPriceTag", static_cast<bool>(m_env.ShowPriceTagDesigner));
+    m_controls.SetVisible("btnConfigPlu", static_cast<bool>(m_env.ShowPluConfig));
+    m_controls.SetVisible("btn3", static_cast<bool>(m_env.ShowPluConfig));
 }
 
 TTouchSetupModel::~TTouchSetupModel() = default;
@@ -580,13 +582,21 @@ void TTouchSetupModel::UserClick(const std::string &name)
 {
     if (!m_controls.Enabled(name))
         return;
-    if (name == "btnDesignPriceTag" && m_env.ShowPriceTagDesigner) {
-        try {
-            m_env.ShowPriceTagDesigner();
-        } catch (const std::exception &e) {
-            if (m_env.Prompt != nullptr)
-                m_env.Prompt->message(e.what());
-        }
+    std::function<void()> run;
+    if (name == "btnDesignPriceTag" && m_env.ShowPriceTagDesigner)
+        run = m_env.ShowPriceTagDesigner;
+    else if ((name == "btnConfigPlu" || name == "btn3") && m_env.ShowPluConfig) {
+        // Each button edits the scale list of its own family box, as the box shows it now.
+        const int group = name == "btn3" ? 1 : 0;
+        run = [this, group] { m_env.ShowPluConfig(m_controls.Value(group == 1 ? "cbbPlu2" : "cbbPlu"), group); };
+    }
+    if (!run)
+        return;
+    try {
+        run();
+    } catch (const std::exception &e) {
+        if (m_env.Prompt != nullptr)
+            m_env.Prompt->message(e.what());
     }
 }
 

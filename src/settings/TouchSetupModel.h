@@ -63,6 +63,9 @@ struct TTouchSetupEnvironment
     //! The price-tag format design ("格式设计"); its errors reach the screen as their text.
     //! Without it the button is hidden.
     std::function<void()> ShowPriceTagDesigner;
+    //! The scale list dialog ("配置条码秤") for a label-scale family and scale group (0 or 1);
+    //! its errors reach the screen as their text. Without it both buttons are hidden.
+    std::function<void(const std::string &family, int group)> ShowPluConfig;
 };
 
 // The fixed entries of the device lists, in their order on the screen.

@@ -128,6 +128,7 @@ void TSaleFrameAdapter::EnsureModel()
             m_env.AIShowType = cfg->DBServer.AIShowType;
             m_env.TrafficItemServer = cfg->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
         }
+        m_env.RunningConfig = [this] { return m_context->Config(); };
         m_env.Host = this;
         m_clearPractice = [this] { m_context->Session().Practice = false; };
         m_picker = std::make_unique<sale::TTouchBarItemPicker>();
@@ -211,6 +212,10 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actAiContact", [this] { m_model->Recognition().actAiContactExecute(); });
     m_actions->Bind("actNewAiItem", [this] { m_model->Recognition().actNewAiItemExecute(); });
     m_actions->Bind("actShowAiItem", [this] { m_model->Recognition().actShowAiItemExecute(); });
+    m_actions->Bind("actLabelPrint", [this] { m_model->ActLabelPrint(); });
+    m_actions->Bind("actDownPlu", [this] { m_model->ActDownPlu(); });
+    m_actions->Bind("actPriceTag", [this] { m_model->ActPriceTag(); });
+    m_actions->Bind("actCardMgt", [this] { m_model->ActCardMgt(); });
     for (int column = 0; column < 4; ++column)
         m_actions->Bind("actFindPosItem" + std::to_string(column + 1),
                         [this, column] { m_model->Recognition().actFindPosItemExecute(column); });
@@ -301,6 +306,13 @@ void TSaleFrameAdapter::SetScale(sale::IScale *scale)
             scale->SetHost(m_model.get());
     }
     m_env.Scale = scale;
+}
+
+void TSaleFrameAdapter::SetShowPosCardQueryForm(std::function<void()> show)
+{
+    m_env.ShowPosCardQueryForm = show;
+    if (m_model)
+        m_model->Env().ShowPosCardQueryForm = std::move(show);
 }
 
 void TSaleFrameAdapter::SetSpeech(sale::ISpeech *speech)

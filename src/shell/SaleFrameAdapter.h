@@ -92,6 +92,9 @@ public:
     void SetClearPractice(std::function<void()> clear) { m_clearPractice = std::move(clear); }
     //! Where the checkout finds the payment screens (null while the till has none yet).
     void SetCheckoutEntry(std::function<checkout::ICheckoutEntry *()> entry) { m_checkoutEntry = std::move(entry); }
+    //! The member-card query screen of "会员卡管理"; it joins the model at once when the model
+    //! is already made.
+    void SetShowPosCardQueryForm(std::function<void()> show);
     //! The spoken prompts of the sale screen (the member saving); null speaks none.
     void SetSpeech(sale::ISpeech *speech);
     //! The main window's broadcast commands, run after a settled sale.

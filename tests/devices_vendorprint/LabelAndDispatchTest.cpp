@@ -135,3 +135,40 @@ TEST_F(VendorDispatchTest, AnAbsentLibraryOrConnectorIsShownAndCountsAsHandled)
 
 } // namespace
 } // namespace devices::vendortest
+
+namespace devices::vendortest {
+namespace {
+
+TEST_F(VendorPrintTest, BizerbaPrinterFollowsTheBarcodeScaleModeAndItsLayoutFile)
+{
+    // Not loaded: a failure naming the library, no call made.
+    EXPECT_THROW(SwitchBizerbaPrinterMode(libraries, dir.Path(), true), VendorPrintError);
+    ASSERT_TRUE(libraries.LoadBizOposDll());
+    auto biz = Sim("biz_opos_dll.dll");
+    const std::set<std::string, std::less<>> modeCalls{"SetPrinterMode", "SetPaperType", "SetLabelLayout"};
+
+    biz->Answer("SetPaperType", 3);
+    SwitchBizerbaPrinterMode(libraries, dir.Path(), true);
+    EXPECT_EQ(Calls("biz_opos_dll.dll", modeCalls),
+              (std::vector<VendorCall>{Call("SetPrinterMode", {2}), Call("SetPaperType", {2})}))
+        << "without report/ImgLabelLayout.xml no layout is set";
+    EXPECT_TRUE(log.Contains("BizSetPrinterMode(2): 0"));
+    EXPECT_TRUE(log.Contains("BizSetPaperType(2): 3"));
+
+    Put("report/ImgLabelLayout.xml", "<Layout/>");
+    SwitchBizerbaPrinterMode(libraries, dir.Path(), true);
+    SwitchBizerbaPrinterMode(libraries, dir.Path(), false);
+    EXPECT_EQ(Calls("biz_opos_dll.dll", modeCalls),
+              (std::vector<VendorCall>{Call("SetPrinterMode", {2}), Call("SetPaperType", {2}),
+                                       Call("SetPrinterMode", {2}), Call("SetPaperType", {2}),
+                                       Call("SetLabelLayout", {Path("report/ImgLabelLayout.xml")}),
+                                       Call("SetPrinterMode", {1}), Call("SetPaperType", {1})}));
+    EXPECT_TRUE(log.Contains("BizSetLabelLayout : 0"));
+    EXPECT_TRUE(log.Contains("BizSetPrinterMode(1): 0"));
+
+    biz->FailCalls("SetPaperType", "设备未连接");
+    EXPECT_THROW(SwitchBizerbaPrinterMode(libraries, dir.Path(), false), core::Exception);
+}
+
+} // namespace
+} // namespace devices::vendortest

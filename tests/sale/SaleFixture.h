@@ -191,7 +191,17 @@ class RecordingLabels final : public ILabelPrinter
 {
 public:
     int Labels = 0;
+    //! The printer modes asked for, true for labels.
+    std::vector<bool> Switches;
+    //! A switch raises this text (empty: none raises).
+    std::string SwitchFailure;
     void PrintItemLabel(const model::TPosOrderDetail &, int copies) override { Labels += copies; }
+    void SwitchPrinterMode(bool labels) override
+    {
+        Switches.push_back(labels);
+        if (!SwitchFailure.empty())
+            throw core::Exception(SwitchFailure);
+    }
 };
 
 class RecordingScreen final : public ICustomerScreen

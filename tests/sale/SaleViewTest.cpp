@@ -69,6 +69,23 @@ TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
     EXPECT_TRUE(view.grab().save(QString::fromStdString(picture.string())));
 }
 
+TEST_F(SaleViewTest, BarcodeScaleModeTakesTheLineGridAwayUntilItEnds)
+{
+    uitest::EnsureApp();
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    Model().EnterFrame();
+    view.show();
+    ASSERT_TRUE(view.OrderGrid()->isEnabled());
+    LogIn({"条码秤模式"});
+    prompt.ExpectMessage("系统已切换为条码秤模式！");
+    Model().ActLabelPrint();
+    EXPECT_FALSE(view.OrderGrid()->isEnabled());
+    prompt.ExpectMessage("系统已切换为正常销售模式！");
+    Model().ActLabelPrint();
+    EXPECT_TRUE(view.OrderGrid()->isEnabled());
+}
+
 TEST_F(SaleViewTest, TheLayoutsColumnsAndTileSizesTheEan13BoxAndAnActionSwitchedOff)
 {
     uitest::EnsureApp();

@@ -549,3 +549,42 @@ TEST_F(SetupTest, ThePriceTagDesignButtonShowsWithADesignerAndShowsItsErrorText)
 
 } // namespace
 } // namespace settings::testing
+
+namespace settings::testing {
+namespace {
+
+TEST_F(SetupTest, TheScaleConfigButtonsOpenTheDialogForTheirOwnFamilyBoxAndGroup)
+{
+    {
+        auto plain = Open();
+        EXPECT_FALSE(plain->Controls().Visible("btnConfigPlu"));
+        EXPECT_FALSE(plain->Controls().Visible("btn3"));
+    }
+    if (!running)
+        LoadRunning();
+    TTouchSetupEnvironment env = Environment();
+    std::vector<std::pair<std::string, int>> opened;
+    env.ShowPluConfig = [&opened](const std::string &family, int group) {
+        opened.emplace_back(family, group);
+        if (family == "大华TM-A")
+            throw std::runtime_error("配置文件(MTPluConfig.xml)出错，请重新配置!bad");
+    };
+    TTouchSetupModel model(std::move(env));
+    model.Create();
+    ASSERT_TRUE(model.Controls().Visible("btnConfigPlu"));
+    ASSERT_TRUE(model.Controls().Visible("btn3"));
+    EXPECT_EQ(model.Controls().At("btn3").Caption, "配置条码秤");
+    model.Controls().Select("cbbPlu", "托利多");
+    model.Controls().Select("cbbPlu2", "耐克斯MDS");
+    model.UserClick("btn3");
+    model.UserClick("btnConfigPlu");
+    model.Controls().Select("cbbPlu2", "大华TM-A");
+    prompt.ExpectMessage("配置文件(MTPluConfig.xml)出错，请重新配置!bad");
+    model.UserClick("btn3");
+    const std::vector<std::pair<std::string, int>> expected{
+        {"耐克斯MDS", 1}, {"托利多", 0}, {"大华TM-A", 1}};
+    EXPECT_EQ(opened, expected);
+}
+
+} // namespace
+} // namespace settings::testing

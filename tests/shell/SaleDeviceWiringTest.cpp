@@ -224,3 +224,48 @@ TEST_F(SaleDeviceWiringTest, ThePoleDisplayShowsEachEntryOnTheSerialLineAndIsClo
 
 } // namespace
 } // namespace sale::testing
+
+#include "devices/printing/vendor/LabelPaths.h"
+
+namespace sale::testing {
+namespace {
+
+TEST_F(SaleDeviceWiringTest, ABizerbaLabelPrinterFollowsBarcodeScaleModeThroughItsLibrary)
+{
+    devices::DeviceBackendRegistry backends{true};
+    devices::VendorLibraryRegistry libraries{folder.Path(), backends, nullptr};
+    ASSERT_TRUE(libraries.LoadBizOposDll());
+    pos.Printer.LabelWinName = "BIZERBA";
+    state.PosSettings = std::make_shared<config::TRetailPosConfig>(pos);
+    ports = shell::MakeSaleDevicePorts(&cfg, &pos, nullptr, nullptr, [&](bool forLabels) {
+        devices::SwitchBizerbaPrinterMode(libraries, folder.Path(), forLabels);
+    });
+    env.LabelPrinter = ports.LabelPrinter.get();
+    LogIn({"条码秤模式"});
+
+    prompt.ExpectMessage("系统已切换为条码秤模式！");
+    Model().ActLabelPrint();
+    auto biz = backends.Simulator("biz_opos_dll.dll");
+    EXPECT_EQ(biz->Calls(), (std::vector<devices::VendorCall>{{"SetPrinterMode", {std::int64_t{2}}},
+                                                              {"SetPaperType", {std::int64_t{2}}}}));
+    EXPECT_TRUE(tillLog.Contains("BizSetPrinterMode(2): 0"));
+    EXPECT_TRUE(tillLog.Contains("BizSetPaperType(2): 0"));
+
+    biz->FailCalls("SetPrinterMode", "设备未连接");
+    prompt.ExpectMessage("系统已切换为正常销售模式！");
+    prompt.Expect(PromptKind::SystemBox, "条码打印机切换失败：设备未连接").WithCaption("提示");
+    Model().ActLabelPrint();
+    EXPECT_FALSE(Model().LabelPrintMode);
+
+    // A till without the device layer cannot reach the library: that is a failure too.
+    ports = shell::MakeSaleDevicePorts(&cfg, &pos);
+    Model().Env().LabelPrinter = ports.LabelPrinter.get();
+    prompt.Expect(PromptKind::SystemBox, "条码打印机切换失败：biz_opos_dll.dll不存在！");
+    prompt.ExpectMessage("系统已切换为条码秤模式！");
+    Model().ActLabelPrint();
+    EXPECT_TRUE(Model().LabelPrintMode);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+} // namespace
+} // namespace sale::testing

@@ -1,10 +1,11 @@
-// Renders the shared touch dialogs and the weighing dialogs offscreen with the CJK font to PNG files, so that they can
-// be looked at without a till:
+// Renders the shared touch dialogs, the weighing dialogs and the scale list dialog offscreen
+// with the CJK font to PNG files, so that they can be looked at without a till:
 //   till_screenshot --out DIR [NAME...]   every dialog (or the named ones) to DIR/NAME.png
 //   till_screenshot --list                the names
 // Exits with 1 when a name is unknown, a file cannot be written or a dialog's texts do not
 // come out as visible glyphs.
 #include "core/TDateTime.h"
+#include "devices/label_scales/dialog/PluConfigCatalog.h"
 #include "devices/weighing/WeighingCatalog.h"
 #include "ui/DialogCatalog.h"
 #include "ui/ScreenRender.h"
@@ -22,7 +23,8 @@ namespace {
 std::vector<const ui::CatalogEntry *> AllEntries()
 {
     std::vector<const ui::CatalogEntry *> entries;
-    for (const auto *catalog : {&ui::DialogCatalog(), &devices::WeighingCatalog()})
+    for (const auto *catalog :
+         {&ui::DialogCatalog(), &devices::WeighingCatalog(), &devices::label_scales::PluConfigCatalog()})
         for (const ui::CatalogEntry &entry : *catalog)
             entries.push_back(&entry);
     return entries;

@@ -417,6 +417,7 @@ void SaleFrameView::Render()
         else
             ApplyDesignColumns(*m_grid);
     }
+    m_grid->setEnabled(view.LineGridEnabled);
     m_grid->setUpdatesEnabled(true);
 
     const TScreenButtons &buttons = view.Buttons;

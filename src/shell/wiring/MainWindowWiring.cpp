@@ -7,6 +7,7 @@
 #include "devices/DeviceStarts.h"
 #include "devices/DeviceStops.h"
 #include "devices/drawer_display/PoleDisplay.h"
+#include "devices/printing/vendor/LabelPaths.h"
 #include "devices/weighing/live/LiveWeighing.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
@@ -14,6 +15,7 @@
 #include "model/organisation.h"
 #include "params/session/CachedLists.h"
 #include "platform/SettingsFile.h"
+#include "shell/FeatureEntry.h"
 #include "platform/ports/PortMap.h"
 #include "platform/sound/IVoicePrompt.h"
 #include "services/retail/RetailPosRpcService.h"
@@ -262,6 +264,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     // Leaving the sale screen brings the tile page back.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
+        sale->SetShowPosCardQueryForm([] { RunFeatureEntry(feature::kCardQuery); });
         if (TDeviceModule *devices = steps.Devices())
             sale->SetPoleDisplay(MakeSalePoleDisplay(devices::TPoleDisplayDevices{
                 devices->Libraries(),
@@ -283,8 +286,13 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         recognition.Prompt = steps.Prompt;
         recognition.Scheduler = &p.scheduler;
         recognition.TenantCode = context.Identity().BookCode;
-        sale->SetDevicePorts(
-            MakeSaleDevicePorts(context.Config().get(), pos.get(), p.payment->BoxLink.get(), &recognition));
+        std::function<void(bool)> switchPrinterMode;
+        if (TDeviceModule *devices = steps.Devices())
+            switchPrinterMode = [devices, dir = context.Paths().ProgramDir()](bool labels) {
+                devices::SwitchBizerbaPrinterMode(devices->Libraries(), dir, labels);
+            };
+        sale->SetDevicePorts(MakeSaleDevicePorts(context.Config().get(), pos.get(), p.payment->BoxLink.get(),
+                                                 &recognition, std::move(switchPrinterMode)));
         sale->SetOnEnter([&p] {
             p.payment->PalmLink->StartAtSaleEntry();
             p.payment->BoxLink->ShowFacade();

@@ -2,6 +2,7 @@
 
 #include "config/Config.h"
 #include "config/PosConfig.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/PoleDisplay.h"
@@ -39,16 +40,28 @@ private:
 class TLoggedLabelPrinter final : public sale::ILabelPrinter
 {
 public:
-    explicit TLoggedLabelPrinter(std::string name) : m_name(std::move(name)) {}
+    TLoggedLabelPrinter(std::string name, std::function<void(bool)> switchMode)
+        : m_name(std::move(name))
+        , m_switchMode(std::move(switchMode))
+    {}
     void PrintItemLabel(const model::TPosOrderDetail &line, int copies) override
     {
         core::LogInfo(core::Format("条码打印机[%s]打印商品[%s]标签%d张，重量[%.3f]金额[%.2f]", m_name,
                                    line.OrderDetailItem, copies, line.OrderDetailAmount,
                                    line.OrderDetailPaymentMoney));
     }
+    void SwitchPrinterMode(bool labels) override
+    {
+        // Without the device layer the printer's library cannot be reached: a failure, never
+        // a switch that silently did not happen.
+        if (!m_switchMode)
+            throw core::Exception("biz_opos_dll.dll不存在！");
+        m_switchMode(labels);
+    }
 
 private:
     std::string m_name;
+    std::function<void(bool)> m_switchMode;
 };
 
 class TSalePoleDisplay final : public sale::IPoleDisplay
@@ -152,13 +165,14 @@ bool HasSecondScreen(std::string_view kind)
 
 TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos,
                                      checkout::box::TPaymentBoxLink *boxLink,
-                                     const TSaleRecognitionDevices *recognition)
+                                     const TSaleRecognitionDevices *recognition,
+                                     std::function<void(bool labels)> switchPrinterMode)
 {
     TSaleDevicePorts ports;
     if (pos && pos->PoleDisplay.Enabled && HasSecondScreen(pos->PoleDisplay.DeviceName))
         ports.CustomerScreen = std::make_unique<TLoggedCustomerScreen>(pos->PoleDisplay.DeviceName);
     if (pos && !pos->Printer.LabelWinName.empty())
-        ports.LabelPrinter = std::make_unique<TLoggedLabelPrinter>(pos->Printer.LabelWinName);
+        ports.LabelPrinter = std::make_unique<TLoggedLabelPrinter>(pos->Printer.LabelWinName, switchPrinterMode);
     if (config && config->DBServer.AlipayBCType >= 1 && boxLink)
         ports.PaymentBox = MakeSalePaymentBox(*boxLink);
     if (config && config->DBServer.EnableAI && recognition) {

@@ -2,6 +2,7 @@
 
 #include "config/PosConfig.h"
 #include "core/Version.h"
+#include "devices/label_scales/dialog/TFrmPluConfig.h"
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
 #include "settings/views/TouchSetupDialog.h"
@@ -26,14 +27,18 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
         };
         if (TPriceTagPrintingWiring *tags = steps.PriceTags())
             environment.ShowPriceTagDesigner = [tags] { tags->DesignFormats(); };
+        ui::DialogContext dialog;
+        dialog.screenWidth = values.ScreenWidth;
+        dialog.jinName = values.WeightUnit;
+        if (core::IPrompt *prompt = steps.Prompt)
+            environment.ShowPluConfig = [&context, prompt, dialog](const std::string &family, int group) {
+                devices::label_scales::ShowPluConfig(context.Paths(), family, group, *prompt, dialog);
+            };
         settings::TTouchSetupSaveEnvironment save;
         save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
             context.ReplaceConfig(std::move(running));
         };
         save.Applied = [&values] { values.WeightUnit = params::TillRuntime().WeightUnitText(); };
-        ui::DialogContext dialog;
-        dialog.screenWidth = values.ScreenWidth;
-        dialog.jinName = values.WeightUnit;
         settings::ShowTouchSetupForm(environment, save, dialog);
     };
 }

@@ -45,6 +45,22 @@ void PrintBizerbaLabel(VendorPrintDevices &devices, platform::printing::IPrintab
     core::LogInfo(core::Format("End " + name + " : %d", result));
 }
 
+void SwitchBizerbaPrinterMode(VendorLibraryRegistry &libraries,
+                              const std::filesystem::path &programDir,
+                              bool labels)
+{
+    TBizOposLibrary biz = libraries.BizOpos();
+    RequireLoaded(biz.Library());
+    const int mode = labels ? 2 : 1;
+    core::LogInfo(core::Format("BizSetPrinterMode(%d): %d", mode, biz.SetPrinterMode(mode).value_or(-1)));
+    core::LogInfo(core::Format("BizSetPaperType(%d): %d", mode, biz.SetPaperType(mode).value_or(-1)));
+    if (!labels)
+        return;
+    const std::filesystem::path layout = programDir / "report" / "ImgLabelLayout.xml";
+    if (std::filesystem::exists(layout))
+        core::LogInfo(core::Format("BizSetLabelLayout : %d", biz.SetLabelLayout(layout).value_or(-1)));
+}
+
 void PrintTp806Label(VendorPrintDevices &devices,
                      platform::printing::IPrintableReport &report,
                      int copies)

@@ -1,0 +1,134 @@
+// The sale screen's actions for the till's devices and back office: barcode-scale mode, the
+// download to the label scales, the price-tag print list and the member-card query.
+#include "sale/SaleScreenModel.h"
+
+#include "config/Config.h"
+#include "config/PluProviders.h"
+#include "config/PosConfig.h"
+#include "core/Format.h"
+#include "core/prompt/IPrompt.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/SessionState.h"
+
+namespace sale {
+
+namespace {
+
+//! The focus goes back to the input box on every way out of an action.
+class ScaleActionsFocusGuard
+{
+public:
+    explicit ScaleActionsFocusGuard(TSaleScreenModel &model) : m_model(model) {}
+    ~ScaleActionsFocusGuard() { m_model.FocusInput(); }
+    ScaleActionsFocusGuard(const ScaleActionsFocusGuard &) = delete;
+    ScaleActionsFocusGuard &operator=(const ScaleActionsFocusGuard &) = delete;
+
+private:
+    TSaleScreenModel &m_model;
+};
+
+} // namespace
+
+void TSaleScreenModel::ActLabelPrint()
+{
+    params::ISessionState &session = *m_env.Session;
+    core::IPrompt &prompt = *m_env.Prompt;
+    const auto pos = session.PosConfig();
+    const bool bizerba = pos && pos->Printer.LabelWinName == "BIZERBA" && m_env.LabelPrinter;
+    // The printer follows the mode; when it cannot, the cashier is told and the mode stays as
+    // switched, so that selling or printing labels goes on.
+    const auto switchPrinter = [&](bool labels) {
+        try {
+            m_env.LabelPrinter->SwitchPrinterMode(labels);
+        } catch (const std::exception &e) {
+            const std::string text = core::Format("条码打印机切换失败：%s", std::string(e.what()));
+            session.Log().LogError(text);
+            prompt.systemBox("提示", text, core::SystemIcon::Error);
+        }
+    };
+    if (LabelPrintMode) {
+        LabelPrintMode = false;
+        m_view.LineGridEnabled = true;
+        ShowTillHeader();
+        ShowTip("已切换为正常销售模式");
+        prompt.message("系统已切换为正常销售模式！");
+        if (bizerba)
+            switchPrinter(false);
+        return;
+    }
+    std::string authoriser;
+    if (!params::CheckPrivilege("条码秤模式", authoriser, "查询"))
+        return;
+    LabelPrintMode = true;
+    m_view.LineGridEnabled = false;
+    Notify();
+    if (bizerba)
+        switchPrinter(true);
+    ShowTip("已切换为条码秤模式");
+    prompt.message("系统已切换为条码秤模式！");
+}
+
+void TSaleScreenModel::ActDownPlu()
+{
+    ScaleActionsFocusGuard focus(*this);
+    params::ISessionState &session = *m_env.Session;
+    const auto pos = session.PosConfig();
+    const std::shared_ptr<const config::TConfig> running = m_env.RunningConfig ? m_env.RunningConfig() : nullptr;
+    const config::TPluConfig *plu = pos ? &pos->PluConfig : nullptr;
+    const config::THandyTerminal *handy = running ? &running->HandyTerminal : nullptr;
+    const std::string first = config::PluProviderOfGroup(plu, handy, 0).Family;
+    const std::string second = config::PluProviderOfGroup(plu, handy, 1).Family;
+
+    std::string family;
+    int group = 0;
+    if (!first.empty() && !second.empty()) {
+        const std::optional<std::string> chosen = m_env.Prompt->chooseText({first, second});
+        if (!chosen)
+            return;
+        family = *chosen;
+        group = *chosen == first ? 0 : 1;
+    } else if (!first.empty()) {
+        family = first;
+    } else if (!second.empty()) {
+        family = second;
+        group = 1;
+    } else {
+        return;
+    }
+    if (!m_env.DownloadScalePlu) {
+        m_env.Prompt->message(std::string("DownloadScalePlu") + kNotBuiltText);
+        return;
+    }
+    const std::string text = m_env.DownloadScalePlu(family, group);
+    if (!text.empty())
+        m_env.Prompt->systemBox("提示", text, core::SystemIcon::Information);
+}
+
+void TSaleScreenModel::ActPriceTag()
+{
+    ScaleActionsFocusGuard focus(*this);
+    std::string authoriser;
+    if (!params::CheckPrivilege("前台价签打印", authoriser, "查询"))
+        return;
+    if (!m_env.ShowPriceTagForm) {
+        m_env.Prompt->message(std::string("ShowPriceTagForm") + kNotBuiltText);
+        return;
+    }
+    m_env.ShowPriceTagForm();
+}
+
+void TSaleScreenModel::ActCardMgt()
+{
+    ScaleActionsFocusGuard focus(*this);
+    if (!CheckNotPracticeMode() || !CheckOnlineState())
+        return;
+    if (!m_env.Session->CheckPrivilegeWithTip("会员卡管理", "查询"))
+        return;
+    if (!m_env.ShowPosCardQueryForm) {
+        m_env.Prompt->message(std::string("ShowPosCardQueryForm") + kNotBuiltText);
+        return;
+    }
+    m_env.ShowPosCardQueryForm();
+}
+
+} // namespace sale
