@@ -1,6 +1,7 @@
 #include "devices/label_scales/PluDownload.h"
 
 #include "config/Config.h"
+#include "config/PluProviders.h"
 #include "config/PosConfig.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -351,12 +352,12 @@ TPluAutoResult AutoDownloadScalePlu(TPluDownloadEnv &env,
     }
     PluDownloadFlagGuard flag(env.Downloading);
     // A family PosConfig.xml leaves empty is taken from Config.xml, with its switch.
-    const bool fromHandy1 = pos.PluProvider.empty();
-    const std::string family1 = fromHandy1 ? handy.PluProvider : pos.PluProvider;
-    const bool switch1 = fromHandy1 ? handy.AutoDownload : pos.AutoDownload;
-    const bool fromHandy2 = pos.PluProvider2.empty();
-    const std::string family2 = fromHandy2 ? handy.PluProvider2 : pos.PluProvider2;
-    const bool switch2 = fromHandy2 ? handy.AutoDownload2 : pos.AutoDownload2;
+    const config::TPluProvider first = config::PluProviderOfGroup(&pos, &handy, 0);
+    const config::TPluProvider second = config::PluProviderOfGroup(&pos, &handy, 1);
+    const std::string &family1 = first.Family;
+    const bool switch1 = first.AutoDownload;
+    const std::string &family2 = second.Family;
+    const bool switch2 = second.AutoDownload;
 
     const auto runGroup = [&](const std::string &family, int group) {
         bool allSent = true;
@@ -378,11 +379,16 @@ TPluAutoResult AutoDownloadScalePlu(TPluDownloadEnv &env,
     return result;
 }
 
-void WritePluToolFiles(const config::AppPaths &paths,
-                       const std::string &family,
-                       const std::vector<TMTPlu> &scales)
+void WritePluToolFiles(const config::AppPaths &paths, std::string_view family, const std::vector<TMTPlu> &scales)
 {
-    if (family == kToledoFamilyName)
+    if (family == "耐克斯MDS") {
+        TPluNks list(paths, "Ip.xml");
+        for (const TMTPlu &scale : scales)
+            list.Scales.push_back({scale.PluIp, "4001"});
+        list.Save();
+        return;
+    }
+    if (!family.empty() && FindPluFamily(family).Name == kToledoFamilyName)
         WriteToledoToolFiles(paths, scales);
 }
 

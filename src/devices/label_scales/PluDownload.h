@@ -137,11 +137,11 @@ TPluAutoResult AutoDownloadScalePlu(TPluDownloadEnv &env,
                                     const config::TPluConfig &pos,
                                     const config::THandyTerminal &handy);
 
-//! The family's tool files from the saved scale list (the scale dialog's OK): "托利多"
-//! ScaleAddress.ini and TransScale.ini; the families without tool files write nothing.
-void WritePluToolFiles(const config::AppPaths &paths,
-                       const std::string &family,
-                       const std::vector<TMTPlu> &scales);
+//! The family's tool files from the saved scale list (the scale dialog's OK): ScaleAddress.ini
+//! and TransScale.ini for the Toledo family and every name the till does not know (they are
+//! sent the Toledo way), Ip.xml (port "4001") for "耐克斯MDS"; nothing for the other families
+//! and for an empty name.
+void WritePluToolFiles(const config::AppPaths &paths, std::string_view family, const std::vector<TMTPlu> &scales);
 
 //! Appends a line to a download text, after CR LF when the text is not empty.
 void AppendPluMessage(std::string &message, const std::string &line);

@@ -3,6 +3,7 @@
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/prompt/IPrompt.h"
+#include "devices/label_scales/PluDownload.h"
 #include "devices/label_scales/PluFamilies.h"
 #include "devices/label_scales/ToledoFamily.h"
 
@@ -46,23 +47,6 @@ PluTypeColumn PluTypeColumnFor(std::string_view family)
     return column;
 }
 
-void WritePluConfigToolFiles(const config::AppPaths &paths,
-                             std::string_view family,
-                             const std::vector<TMTPlu> &scales)
-{
-    if (family == "耐克斯MDS") {
-        TPluNks list(paths, "Ip.xml");
-        for (const TMTPlu &scale : scales)
-            list.Scales.push_back({scale.PluIp, "4001"});
-        list.Save();
-        return;
-    }
-    // Every name the till does not know is sent the Toledo way, so it gets the Toledo files;
-    // a group without a family sends nothing.
-    if (!family.empty() && FindPluFamily(family).Name == kToledoFamilyName)
-        WriteToledoToolFiles(paths, scales);
-}
-
 TPluConfigModel::TPluConfigModel(config::AppPaths paths,
                                  std::string family,
                                  int group,
@@ -72,7 +56,7 @@ TPluConfigModel::TPluConfigModel(config::AppPaths paths,
     , m_family(std::move(family))
     , m_group(group)
     , m_prompt(prompt)
-    , m_writer(writer ? std::move(writer) : PluToolFilesWriter(&WritePluConfigToolFiles))
+    , m_writer(writer ? std::move(writer) : PluToolFilesWriter(&WritePluToolFiles))
 {}
 
 void TPluConfigModel::FormShow()

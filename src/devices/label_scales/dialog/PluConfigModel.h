@@ -52,19 +52,12 @@ enum class PluConfigColumn { Name = 1, Ip = 2, Type = 3 };
 using PluToolFilesWriter =
     std::function<void(const config::AppPaths &, std::string_view family, const std::vector<TMTPlu> &)>;
 
-//! The tool files the dialog's OK writes: ScaleAddress.ini and TransScale.ini for the Toledo
-//! family (and every other name the till does not know), Ip.xml (port "4001") for "耐克斯MDS";
-//! nothing for an empty name.
-void WritePluConfigToolFiles(const config::AppPaths &paths,
-                             std::string_view family,
-                             const std::vector<TMTPlu> &scales);
-
 class TPluConfigModel
 {
 public:
     enum class Result { None, Ok, Cancel };
 
-    //! `writer` null: WritePluConfigToolFiles. The prompt shows OK's refusals.
+    //! `writer` null: WritePluToolFiles. The prompt shows OK's refusals.
     TPluConfigModel(config::AppPaths paths,
                     std::string family,
                     int group,
