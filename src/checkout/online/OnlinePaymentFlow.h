@@ -37,6 +37,9 @@ class IOnlinePayAppeal;
 class OrderSnapshotStore;
 class PseudoOrderPayment;
 struct TPseudoPayResult;
+namespace online {
+class TOnlinePayDeviceStep;
+}
 
 //! Results of an online settlement.
 inline constexpr int kOnlinePayPaid = 1;
@@ -89,6 +92,8 @@ struct OnlinePaymentFlowParts
     //! Null: an unknown result the cashier gives up is kept for the appeal only.
     IOnlinePayReversal *Reversal = nullptr;
     std::function<std::string()> MachineId = {};
+    //! Null: no payment box, no scan dialog (a missing code answers 5), no TaoXianDa.
+    online::TOnlinePayDeviceStep *DeviceStep = nullptr;
 };
 
 struct OnlinePayOutcomeOfFlow
@@ -146,6 +151,7 @@ private:
     std::string m_origOrderNo;
     double m_amount = 0;
     bool m_savedHere = false;
+    bool m_fromDevice = false;
     int m_step = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
