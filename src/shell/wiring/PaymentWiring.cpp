@@ -25,12 +25,14 @@
 #include "core/Exception.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/session/SessionState.h"
+#include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
 #include "platform/sound/IVoicePrompt.h"
 #include "services/posorder.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "shell/DeviceModule.h"
+#include "shell/wiring/OnlineSettlementWiring.h"
 #include "shell/wiring/VoiceWiring.h"
 
 #include <QEventLoop>
@@ -269,13 +271,37 @@ int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
     checkout::AllpayOnlinePayReversal reversal(services, m_appeal);
     checkout::SettlementParts commit{*m_orders, m_journal, m_devices, m_receipts, m_parts.Services, m_parts.Prompt};
     commit.Registry = &m_parts.Registry;
+    // the member and device steps live for this settlement (their questions open over the
+    // checkout's window)
+    const TOnlineSettlementEnv stepsEnv{m_parts.Prompt,
+                                        m_devices,
+                                        services,
+                                        m_dialogContext,
+                                        m_parts.Parent,
+                                        m_parts.PaymentDevices ? m_parts.PaymentDevices() : nullptr,
+                                        platform::MachineId(),
+                                        [this] { return PayCodeParts(); },
+                                        [this](checkout::PayCodeModel &model) {
+                                            checkout::RunPayCodeDialog(model, m_dialogContext, m_parts.Parent);
+                                        },
+                                        m_parts.Voice,
+                                        m_parts.Jobs};
+    std::unique_ptr<TOnlineSettlementSteps> steps;
+    try {
+        steps = MakeOnlineSettlementSteps(stepsEnv);
+    } catch (const std::exception &e) {
+        // without its member step the settlement still pays the order as it is
+        core::LogError(std::string("线上结算会员步骤不可用：") + e.what());
+    }
     checkout::OnlinePaymentFlow flow({m_parts.Prompt, m_parts.Registry, m_devices, *m_orders, m_snapshots, *payer,
                                       m_appeal, commit,
                                       [] {
                                           const auto param = params::GetAllpayParam();
                                           return param && !param->AppID.empty() && !param->Secret.empty();
                                       },
-                                      nullptr, &recovery, &reversal});
+                                      steps ? steps->Member.get() : nullptr, &recovery, &reversal,
+                                      [] { return platform::MachineId(); },
+                                      steps ? steps->DeviceStep.get() : nullptr});
     // the sale screen waits for the answer; the flow's timers and the worker's result run
     // in this loop
     std::optional<checkout::OnlinePayOutcomeOfFlow> got;
