@@ -7,6 +7,7 @@
 
 #include "CheckoutFixture.h"
 #include "OnlinePayFixture.h"
+#include "checkout/ports/IOnlinePayAppeal.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "support/DeviceFakes.h"
 
@@ -38,6 +39,23 @@ public:
     }
     void ShowCustomerScreenPayState(const std::string &text) override { Calls.push_back("state:" + text); }
     std::vector<std::string> Calls;
+};
+
+//! The payment service's appeal through the till's own queries.
+class LedgerAppeal final : public checkout::IOnlinePayAppeal
+{
+public:
+    explicit LedgerAppeal(params::testing::OnlinePayTill &till)
+        : m_till(till)
+    {}
+    checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &op) override
+    {
+        const params::TOnlinePayAppealResult r = m_till.Queries().QueryOnlinePayAppeal(payNo, op, false, {});
+        return {r.Amount, r.ReceiptAmount, r.StatusText, r.TransactionNo, r.ChannelName};
+    }
+
+private:
+    params::testing::OnlinePayTill &m_till;
 };
 
 class OnlineCheckoutTest : public CheckoutTest

@@ -5,19 +5,15 @@
 // a box that has not reported ready, and the TaoXianDa order created before an Alipay payment.
 #include "OnlineCheckoutFixture.h"
 #include "OperationLogs.h"
+#include "PaymentDeviceSims.h"
 #include "calc/OrderTotals.h"
-#include "checkout/box/PalmLink.h"
-#include "checkout/box/PaymentBoxLink.h"
 #include "checkout/online/OnlineMemberStep.h"
 #include "checkout/online/OnlinePayDeviceStep.h"
 #include "checkout/online/OnlinePayProgressModel.h"
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/online/PseudoOrderPayment.h"
 #include "checkout/paycode/PayCodeModel.h"
-#include "checkout/ports/IOnlinePayAppeal.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
-#include "platform/paybox/PalmDevice.h"
-#include "platform/paybox/PaymentBox.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,22 +22,6 @@ namespace {
 
 namespace pb = platform::paybox;
 using ::testing::HasSubstr;
-
-class DeviceStepAppeal final : public checkout::IOnlinePayAppeal
-{
-public:
-    explicit DeviceStepAppeal(params::testing::OnlinePayTill &till)
-        : m_till(till)
-    {}
-    checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &op) override
-    {
-        const params::TOnlinePayAppealResult r = m_till.Queries().QueryOnlinePayAppeal(payNo, op, false, {});
-        return {r.Amount, r.ReceiptAmount, r.StatusText, r.TransactionNo, r.ChannelName};
-    }
-
-private:
-    params::testing::OnlinePayTill &m_till;
-};
 
 std::string DeviceStepNfcScan(const std::string &code, const std::string &uid)
 {
@@ -60,36 +40,22 @@ std::vector<std::string> DeviceStepPages(const pb::TSimulatedPaymentBox &box)
     return pages;
 }
 
-class OnlinePayDeviceStepTest : public OnlineCheckoutTest
+class OnlinePayDeviceStepTest : public OnlineCheckoutTest, public PaymentDeviceSims
 {
 protected:
     OnlinePayDeviceStepTest()
     {
-        flags.PayBoxConnected = true;
-        palmState.PalmSdkReady = true;
         palmState.PalmSdkNewVersion = true;
         palm.SetVersion("2.0.18");
     }
 
     std::unique_ptr<checkout::box::TPaymentBoxLink> BoxLink(int mode)
     {
-        checkout::box::TPaymentBoxEnv env;
-        env.Box = &box;
-        env.State = &boxState;
-        env.Flags = &flags;
-        env.Dispatcher = &dispatcher;
-        env.Mode = mode;
-        env.Context.Settings.AppIdC = "2021000000000003";
-        return std::make_unique<checkout::box::TPaymentBoxLink>(std::move(env));
+        return std::make_unique<checkout::box::TPaymentBoxLink>(BoxEnv(mode));
     }
     std::unique_ptr<checkout::box::TPalmLink> PalmLink()
     {
-        checkout::box::TPalmEnv env;
-        env.Device = &palm;
-        env.State = &palmState;
-        env.Dispatcher = &dispatcher;
-        env.WeixinType = 1;
-        return std::make_unique<checkout::box::TPalmLink>(std::move(env));
+        return std::make_unique<checkout::box::TPalmLink>(PalmEnv());
     }
 
     //! The scan dialog over the devices' feed; `customer` plays what happens while it is open.
@@ -149,31 +115,16 @@ protected:
         calc::RecalcPosOrder(*order, false, 0);
         return order;
     }
-    //! What the devices' threads handed over, run on this (the user-interface) thread.
-    void RunDelivered()
-    {
-        palm.Drain();
-        box.Drain();
-        dispatcher.RunPending();
-    }
-
     ScopedOperationLogs operationLogs;
     testsupport::ManualScheduler scheduler;
-    // The dispatcher outlives the devices, whose threads may still post while they stop.
-    testsupport::QueueDispatcher dispatcher;
     PayScreenDevices screen;
     params::TPayCodeMemos memos;
-    params::TSaleSharedFlags flags;
-    pb::TPaymentBoxState boxState;
-    pb::TPalmState palmState;
-    pb::TSimulatedPaymentBox box;
-    pb::TSimulatedPalmDevice palm;
     std::unique_ptr<checkout::box::TPaymentBoxLink> boxLink;
     checkout::OnlinePayProgressModel progress{[this](const std::string &no) { return orders.Read(no); }};
     checkout::OnlinePaymentWorker worker{till.Services(), dispatcher};
     checkout::PseudoOrderPayment payer{{scheduler, worker, progress, prompt, screen, till.Services(), "RY-1"}};
     checkout::OrderSnapshotStore snapshots{dir.Path()};
-    DeviceStepAppeal appeal{till};
+    LedgerAppeal appeal{till};
     std::vector<std::string> boxOrderNos;
     bool taoXianDa = false;
 };

@@ -24,23 +24,6 @@ using fakecenter::TenantFault;
 using testsupport::PromptKind;
 using ::testing::HasSubstr;
 
-//! The payment service's appeal through the till's own queries.
-class LedgerAppeal final : public checkout::IOnlinePayAppeal
-{
-public:
-    explicit LedgerAppeal(params::testing::OnlinePayTill &till)
-        : m_till(till)
-    {}
-    checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &op) override
-    {
-        const params::TOnlinePayAppealResult r = m_till.Queries().QueryOnlinePayAppeal(payNo, op, false, {});
-        return {r.Amount, r.ReceiptAmount, r.StatusText, r.TransactionNo, r.ChannelName};
-    }
-
-private:
-    params::testing::OnlinePayTill &m_till;
-};
-
 //! The reversal the test turns on and off.
 class SwitchedReversal final : public checkout::IOnlinePayReversal
 {
