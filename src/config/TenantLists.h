@@ -85,6 +85,12 @@ inline constexpr const char *SingleChangeWalletTenants = "SingleChangeWalletTena
 inline constexpr const char *ConfirmThreeTwoAnswerTenants = "ConfirmThreeTwoAnswerTenants";
 //! Tenants whose checkout questions play the vendor's voice files ("Vdr…"; ships empty).
 inline constexpr const char *VendorVoiceTenants = "VendorVoiceTenants";
+//! Online settlement: tenants whose WeChat codes pay from the member's electronic card first,
+//! tenants that settle online orders with the member's stored-value card, and tenants whose
+//! members of level rank 11 hear "JoinTamsilo.MP3" (all shipped empty: no tenant is known).
+inline constexpr const char *OnlineQuickCardPayTenants = "OnlineQuickCardPayTenants";
+inline constexpr const char *OnlineMemberCardTenants = "OnlineMemberCardTenants";
+inline constexpr const char *PaidLevelVoiceTenants = "PaidLevelVoiceTenants";
 //! Tenants whose orders are stored without the member's name.
 inline constexpr const char *CardUserNotStoredTenants = "CardUserNotStoredTenants";
 // The sales receipt's variants: the trace page on the alternative address, the invoice links on

@@ -353,6 +353,8 @@ TTillCheckout *TShellStartupSteps::Checkout()
         // the branch's switch, asked of the retail POS server once per run
         parts.ForceEvaluation = [] { return params::HasSession() && params::IsEvaluationForced(); };
         parts.PayCodeDevices = [this] { return PayCodeDevices ? PayCodeDevices() : checkout::TPayCodeDevices{}; };
+        parts.PaymentDevices = [this] { return PaymentDevices ? PaymentDevices() : nullptr; };
+        parts.Jobs = &m_context.BackgroundJobs();
         TVoiceDevices &voice = Voice();
         parts.Voice = &voice.Player();
         parts.Speech = &voice.Speech();

@@ -42,6 +42,7 @@ class TDailySync;
 class TTerminalIdentity;
 class TTillCheckout;
 class TVoiceDevices;
+struct TPaymentDevices;
 
 class TShellStartupSteps : public IStartupSteps
 {
@@ -168,6 +169,8 @@ public:
     //! The pay-code dialog's payment box and palm device (the main window fills it once the
     //! devices are made); null: none.
     std::function<checkout::TPayCodeDevices()> PayCodeDevices;
+    //! The till's payment box and palm device for the online settlement (null: none).
+    std::function<std::shared_ptr<TPaymentDevices>()> PaymentDevices;
 
 private:
     TAppContext &m_context;

@@ -185,14 +185,26 @@ protected:
         OnlineMemberStepTest::TearDown();
     }
 
-    void Member(double balance, bool withCard = true)
+    void Member(double balance, bool withCard = true, bool locked = false, const std::string &levelTypes = "",
+                int rank = 0)
     {
+        auto levels = std::make_unique<model::TVipLevelOfflineArray>();
+        model::TVipLevelOffline *offline = levels->Add();
+        offline->VipLevelOfflineId = 2;
+        offline->PaymentTypes = levelTypes;
+        PutList(params::cachekey::VipLevelOffices, std::move(levels));
+        auto customerLevels = std::make_unique<model::TCustomerLevelArray>();
+        model::TCustomerLevel *customerLevel = customerLevels->Add();
+        customerLevel->CustomerLevelId = 2;
+        customerLevel->CustomerLevelRank = rank;
+        PutList(params::cachekey::CustomerLevels, std::move(customerLevels));
         const nlohmann::json card = {{"cardUserNum", 88},
                                      {"cardUserPrintedNum", "P88"},
                                      {"cardUserPhysicalNum", "PH88"},
                                      {"cardUserCustName", "王五"},
                                      {"cardUserStorage", "电子卡"},
                                      {"cardUserOpenId", "oQUICK"},
+                                     {"cardUserLocked", locked},
                                      {"state", {{"stateCode", 3}, {"stateName", "已启用"}}},
                                      {"cardBalance", {{"cardUserNum", 88}, {"cardBalanceMoney", balance}}}};
         fakecenter::TenantState &tenant = server.Tenant(params::Session().BookCode());
@@ -225,11 +237,12 @@ protected:
         return ports;
     }
 
-    static std::vector<const model::TPayment *> CardPayments(model::TPosOrder &order)
+    static std::vector<const model::TPayment *> CardPayments(model::TPosOrder &order,
+                                                             const std::string &type = "储值卡")
     {
         std::vector<const model::TPayment *> found;
         for (int i = 0; i < order.GetPaymentArray()->Count(); ++i)
-            if ((*order.GetPaymentArray())[i]->PaymentPayBy == "储值卡")
+            if ((*order.GetPaymentArray())[i]->PaymentPayBy == type)
                 found.push_back((*order.GetPaymentArray())[i]);
         return found;
     }
@@ -300,6 +313,140 @@ TEST_F(OnlineMemberCardTest, TheMembersCardPaysWhatItsUsableBalanceCoversAfterTh
     EXPECT_NE(log->Text().find("[线上结算会员卡支付]会员卡[88]支付金额[12.50]！"), std::string::npos);
     EXPECT_NE(log->Text().find("[线上结算会员卡[88]可用余额不足！"), std::string::npos);
     EXPECT_EQ(log->Text().find(kMemberStepCode), std::string::npos) << "no whole pay code in the log";
+}
+
+TEST_F(OnlineMemberCardTest, PointsPaidLevelsAndTheOtherTenantsBranches)
+{
+    struct Case
+    {
+        const char *name;
+        bool cardTenant = true;
+        bool lookup = true;
+        double cardBalance = 50;
+        bool locked = false;
+        std::string levelTypes{};
+        int rank = 0;
+        // the points' pre-check: <0 raises, 0 none, else the money it deducts (ten points a yuan)
+        double points = 0;
+        bool paidLevels = false;
+        bool wecomDisplay = false;
+        bool confirm = true;
+        bool memberBefore = false;
+        bool couponCovers = false;
+        int end = 0;
+        bool paidByCard = false;
+        const char *customer = "6000000001";
+        int cardNum = 88;
+        double pointsPaid = 0;
+        double cardPaid = 0;
+        std::vector<std::string> couponSteps{};
+        std::vector<std::string> voices{};
+        std::vector<std::string> confirms{};
+    };
+    const std::vector<Case> cases = {
+        {.name = "the points pay before the card", .points = 5, .paidByCard = true, .pointsPaid = 5, .cardPaid = 25,
+         .couponSteps = {"储值卡"}},
+        {.name = "a failed deduction goes on without it", .points = -1, .paidByCard = true, .cardPaid = 30,
+         .couponSteps = {"储值卡"}},
+        {.name = "a locked card leaves the member without card", .locked = true, .cardNum = 0,
+         .couponSteps = {"第三方在线支付"}},
+        {.name = "a level without online payment is not attached", .levelTypes = "现金,储值卡", .customer = "",
+         .cardNum = 0},
+        {.name = "rank 11 hears its voice", .rank = 11, .paidLevels = true, .wecomDisplay = true, .paidByCard = true,
+         .cardPaid = 30, .couponSteps = {"储值卡"}, .voices = {"JoinTamsilo.MP3"}},
+        {.name = "the enterprise WeChat question refused", .rank = 3, .paidLevels = true, .wecomDisplay = true,
+         .confirm = false, .end = 2, .confirms = {"您还不是企微好友"}},
+        {.name = "the enterprise WeChat question accepted", .rank = 3, .paidLevels = true, .wecomDisplay = true,
+         .paidByCard = true, .cardPaid = 30, .couponSteps = {"储值卡"}, .confirms = {"您还不是企微好友"}},
+        {.name = "another tenant's order without member is offered the coupons", .cardTenant = false,
+         .lookup = false, .customer = "", .cardNum = 0, .couponSteps = {"第三方在线支付"}},
+        {.name = "coupons that cover the order count as paid", .cardTenant = false, .lookup = false,
+         .couponCovers = true, .paidByCard = true, .customer = "", .cardNum = 0,
+         .couponSteps = {"第三方在线支付"}},
+        {.name = "another tenant's order with a member goes on as it is", .cardTenant = false, .lookup = false,
+         .memberBefore = true, .customer = "42", .cardNum = 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Member(c.cardBalance, true, c.locked, c.levelTypes, c.rank);
+        couponSteps.clear();
+        std::vector<std::string> voices, confirms;
+        checkout::online::TOnlineMemberPorts ports = CardPorts();
+        ports.LookupOn = c.lookup;
+        ports.CardTenant = c.cardTenant;
+        ports.AutoPointsDeduction = true;
+        ports.PointDeduction = [&c](const model::TPosOrder &, const std::string &customerId, double amount)
+            -> std::unique_ptr<services::rpc::TVqbPointResponse> {
+            EXPECT_EQ(customerId, "6000000001");
+            EXPECT_NEAR(amount, 30, 1e-9);
+            if (c.points < 0)
+                throw std::runtime_error("积分平台不可用");
+            if (c.points == 0)
+                return nullptr;
+            auto answer = std::make_unique<services::rpc::TVqbPointResponse>();
+            answer->DeductionAble = true;
+            answer->DeductionMoney = c.points;
+            answer->DeductionPoint = c.points * 10;
+            return answer;
+        };
+        ports.PaidMemberLevels = c.paidLevels;
+        ports.PaidLevelVoice = true;
+        ports.PlayVoice = [&voices](const std::string &file) { voices.push_back(file); };
+        ports.QueryWecom = [&c](const std::string &customerId) {
+            EXPECT_EQ(customerId, "6000000001");
+            auto wecom = std::make_unique<model::TWecomCustomerDTO>();
+            wecom->Display = c.wecomDisplay;
+            wecom->ErrorMessage = "您还不是企微好友";
+            return wecom;
+        };
+        ports.ConfirmWithVoice = [&](const std::string &text) {
+            confirms.push_back(text);
+            return c.confirm;
+        };
+        ports.CouponStep = [this, &c](model::TPosOrder &order, const std::string &payment) {
+            couponSteps.push_back(payment);
+            if (c.couponCovers) {
+                Pay(order, "消费券", order.OrderBalance);
+                calc::RecalcPosOrder(order, true, 0);
+            }
+            return true;
+        };
+        checkout::online::TOnlineMemberStep step(std::move(ports));
+        auto order = MakeOrder({{100, 10}, {200, 10}, {300, 10}});
+        if (c.memberBefore)
+            order->CustomerId = "42";
+        calc::RecalcPosOrder(*order, true, 0);
+        const auto result = step.Run({*order, kMemberStepCode, "微信支付", false, false, 0, true});
+        EXPECT_EQ(result.End, c.end);
+        EXPECT_EQ(result.PaidByCard, c.paidByCard);
+        EXPECT_EQ(order->CustomerId, c.customer);
+        EXPECT_EQ(order->OrderCardUserNum, c.cardNum);
+        EXPECT_EQ(couponSteps, c.couponSteps);
+        EXPECT_EQ(voices, c.voices);
+        EXPECT_EQ(confirms, c.confirms);
+        const auto points = CardPayments(*order, "积分抵扣");
+        ASSERT_EQ(points.size(), c.pointsPaid > 0 ? 1u : 0u);
+        if (!points.empty()) {
+            EXPECT_NEAR(points[0]->PaymentMoney, c.pointsPaid, 1e-9);
+            EXPECT_NEAR(points[0]->PaymentPoint, c.pointsPaid * 10, 1e-9);
+            EXPECT_EQ(points[0]->PaymentBillNo, "6000000001");
+            EXPECT_EQ(points[0]->CustomerId, "6000000001");
+            EXPECT_NEAR(points[0]->PaymentBalance, 0, 1e-9);
+        }
+        const auto card = CardPayments(*order);
+        ASSERT_EQ(card.size(), c.cardPaid > 0 ? 1u : 0u);
+        if (!card.empty()) {
+            EXPECT_NEAR(card[0]->PaymentMoney, c.cardPaid, 1e-9);
+        }
+    }
+    const std::string text = log->Text();
+    EXPECT_NE(text.find("[线上结算会员卡支付]会员卡[88]积分抵扣金额[5.00]！"), std::string::npos);
+    EXPECT_NE(text.find("积分抵扣失败：积分平台不可用"), std::string::npos);
+    EXPECT_NE(text.find("线上结算触发消费券选择1"), std::string::npos);
+    EXPECT_NE(text.find("线上结算触发消费券选择2"), std::string::npos);
+    EXPECT_NE(text.find("posOrder-card:"), std::string::npos);
+    EXPECT_NE(text.find("posOrder2:"), std::string::npos);
+    EXPECT_EQ(text.find(kMemberStepCode), std::string::npos) << "no whole pay code in the log";
 }
 
 } // namespace

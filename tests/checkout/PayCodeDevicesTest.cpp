@@ -3,11 +3,8 @@
 // open dialog takes the code there, runs its OK once, answers the palm's member queries and sends
 // the palm's start and stop notices as the SDK version allows.
 #include "OnlineCheckoutFixture.h"
-#include "checkout/box/PalmLink.h"
-#include "checkout/box/PaymentBoxLink.h"
+#include "PaymentDeviceSims.h"
 #include "checkout/paycode/PayCodeModel.h"
-#include "platform/paybox/PalmDevice.h"
-#include "platform/paybox/PaymentBox.h"
 #include "services/rpc/GiftRpcService.h"
 
 #include <thread>
@@ -18,14 +15,9 @@ namespace {
 using ::testing::HasSubstr;
 namespace pb = platform::paybox;
 
-class PayCodeDevicesTest : public OnlineCheckoutTest
+class PayCodeDevicesTest : public OnlineCheckoutTest, public PaymentDeviceSims
 {
 protected:
-    PayCodeDevicesTest()
-    {
-        flags.PayBoxConnected = true;
-        palmState.PalmSdkReady = true;
-    }
 
     checkout::TPayCodeParts Parts(checkout::TPayCodeDeviceFeed &feed, int boxMode)
     {
@@ -45,33 +37,7 @@ protected:
         };
         return parts;
     }
-    checkout::box::TPaymentBoxLink BoxLink(int mode)
-    {
-        checkout::box::TPaymentBoxEnv env;
-        env.Box = &box;
-        env.State = &boxState;
-        env.Flags = &flags;
-        env.Dispatcher = &dispatcher;
-        env.Mode = mode;
-        env.Context.Settings.AppIdC = "2021000000000003";
-        return checkout::box::TPaymentBoxLink(std::move(env));
-    }
-    checkout::box::TPalmEnv PalmEnv()
-    {
-        checkout::box::TPalmEnv env;
-        env.Device = &palm;
-        env.State = &palmState;
-        env.Dispatcher = &dispatcher;
-        env.WeixinType = 1;
-        return env;
-    }
-    //! What the device's thread handed over, run on this (the user-interface) thread.
-    void RunDelivered()
-    {
-        palm.Drain();
-        box.Drain();
-        dispatcher.RunPending();
-    }
+    checkout::box::TPaymentBoxLink BoxLink(int mode) { return checkout::box::TPaymentBoxLink(BoxEnv(mode)); }
     std::vector<pb::TSimulatedPalmDevice::Sent> PalmSends(int msgId) const
     {
         std::vector<pb::TSimulatedPalmDevice::Sent> sent;
@@ -81,14 +47,7 @@ protected:
         return sent;
     }
 
-    // The dispatcher outlives the devices, whose threads may still post while they stop.
-    testsupport::QueueDispatcher dispatcher;
     params::TPayCodeMemos memos;
-    params::TSaleSharedFlags flags;
-    pb::TPaymentBoxState boxState;
-    pb::TPalmState palmState;
-    pb::TSimulatedPaymentBox box;
-    pb::TSimulatedPalmDevice palm;
     std::vector<std::string> readOpenIds;
 };
 

@@ -1,11 +1,14 @@
 #include "checkout/online/OnlineMemberStep.h"
 
 #include "calc/OrderTotals.h"
+#include "calc/Predicates.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/sales.h"
 #include "params/members/CardLookups.h"
+#include "params/session/SessionState.h"
+#include "services/json/order/OrderLogText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +45,13 @@ std::string MemberStepPalmReply(const std::string &sessionId, const std::string 
     body["user_id"] = userId;
     body["is_use_wxp"] = true;
     return body.dump();
+}
+
+//! An order the step left with nothing to pay, logged under the step's mark.
+void MemberStepLogPaid(const model::TPosOrder &order, const char *mark)
+{
+    if (order.OrderBalance <= 0.0001)
+        core::LogInfo(mark + services::json::OrderLogText(order));
 }
 
 } // namespace
@@ -102,14 +112,71 @@ bool TOnlineMemberStep::RunCouponStep(model::TPosOrder &order, const std::string
     return !m_ports.CouponStep || m_ports.CouponStep(order, payment);
 }
 
+void TOnlineMemberStep::DeductPoints(model::TPosOrder &order, const model::TCardUser &card)
+{
+    if (!m_ports.AutoPointsDeduction || !m_ports.PointDeduction || order.CustomerId.empty()
+        || calc::HasPaymentType(order, "积分抵扣") || order.OrderBalance <= 0.001)
+        return;
+    std::unique_ptr<services::rpc::TVqbPointResponse> answer;
+    try {
+        answer = m_ports.PointDeduction(order, order.CustomerId, order.OrderBalance);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("积分抵扣失败：") + e.what());
+        return;
+    }
+    if (!answer || !answer->DeductionAble || answer->DeductionMoney <= 0.001) {
+        core::LogInfo(std::string("积分抵扣失败：") + (answer ? answer->Message : std::string("不可抵扣")));
+        return;
+    }
+    // never more than the order still owes
+    const double money = std::min(answer->DeductionMoney, order.OrderBalance);
+    const params::ISessionState &session = params::Session();
+    model::TPayment *payment = order.GetPaymentArray()->Add();
+    payment->SystemBookCode = session.BookCode();
+    payment->BranchNum = session.BranchNum();
+    if (const auto shift = session.ActiveShift()) {
+        payment->ShiftTableBizday = shift->ShiftTableBizday;
+        payment->ShiftTableNum = shift->ShiftTableNum;
+    }
+    payment->PaymentPayBy = "积分抵扣";
+    payment->PaymentTime = session.Now();
+    payment->PaymentMoney = payment->PaymentReceive = payment->PaymentPaid = money;
+    payment->PaymentChange = payment->PaymentBalance = 0;
+    payment->PaymentMachine = m_ports.Members.MachineId;
+    payment->PaymentBillNo = payment->PaymentAcctNO = payment->CustomerId = order.CustomerId;
+    payment->PaymentPoint = answer->DeductionPoint;
+    core::LogInfo(core::Format("[线上结算会员卡支付]会员卡[%d]积分抵扣金额[%.2f]！", card.CardUserNum, money));
+    calc::RecalcPosOrder(order, true, 0);
+}
+
+bool TOnlineMemberStep::TellPaidMember(const model::TPosOrder &order, int rank)
+{
+    if (!m_ports.PaidMemberLevels || rank < 0 || order.CustomerId.empty())
+        return true;
+    if (rank == 11) {
+        if (m_ports.PaidLevelVoice && m_ports.PlayVoice)
+            m_ports.PlayVoice("JoinTamsilo.MP3");
+        return true;
+    }
+    const std::unique_ptr<model::TWecomCustomerDTO> state =
+        m_ports.QueryWecom ? m_ports.QueryWecom(order.CustomerId) : nullptr;
+    if (!state || !state->Display || !m_ports.ConfirmWithVoice)
+        return true;
+    return m_ports.ConfirmWithVoice(state->ErrorMessage);
+}
+
 bool TOnlineMemberStep::PayFromMemberCard(model::TPosOrder &order, const model::TCardUser &card)
 {
+    DeductPoints(order, card);
     const model::TCardBalance *balance = card.PeekCardBalance();
     const double available =
         (balance ? balance->CardBalanceMoney : 0) - params::GetCardConsumeLimit(card.CardUserCardType);
     if (available < 0.001) {
         core::LogInfo(core::Format("[线上结算会员卡[%d]可用余额不足！", card.CardUserNum));
-        return RunCouponStep(order, "第三方在线支付");
+        if (!RunCouponStep(order, "第三方在线支付"))
+            return false;
+        MemberStepLogPaid(order, "posOrder-coupon:");
+        return true;
     }
     core::LogInfo("线上结算触发消费券选在");
     if (!RunCouponStep(order, "储值卡"))
@@ -120,6 +187,7 @@ bool TOnlineMemberStep::PayFromMemberCard(model::TPosOrder &order, const model::
     calc::AddQuickCardPayment(order, card, money, m_ports.Members.MachineId);
     core::LogInfo(core::Format("[线上结算会员卡支付]会员卡[%d]支付金额[%.2f]！", card.CardUserNum, money));
     calc::RecalcPosOrder(order, true, 0);
+    MemberStepLogPaid(order, "posOrder-card:");
     return true;
 }
 
@@ -130,8 +198,10 @@ TOnlineMemberStepResult TOnlineMemberStep::Run(const TOnlineMemberStepInput &inp
     result.PayType = input.PayType;
     // the card pays first; whatever it leaves is the amount paid online
     if (m_ports.QuickCardPayOn && !input.PayCode.empty()
-        && calc::QuickCardPayByWechatOpenId(input.Order, input.PayCode, input.PayType, m_ports.Members))
+        && calc::QuickCardPayByWechatOpenId(input.Order, input.PayCode, input.PayType, m_ports.Members)) {
         result.PaidByCard = input.Order.OrderBalance <= 0.0001;
+        MemberStepLogPaid(input.Order, "posOrder1:");
+    }
     bool lookup = m_ports.LookupOn;
     std::string payerId;
     if (input.DeviceCode && input.BoxMode == 3 && !input.DeviceMember) {
@@ -154,32 +224,53 @@ TOnlineMemberStepResult TOnlineMemberStep::Run(const TOnlineMemberStepInput &inp
             lookup = true;
         }
     }
-    if (!lookup || result.PayCode.empty())
-        return result;
-
-    result.PayType = PayTypeOfCode(result.PayCode);
-    std::unique_ptr<model::TCardUser> card;
-    calc::TIdentifiedBy identifiedBy = calc::TIdentifiedBy::None;
-    int rank = -1;
-    const bool found = calc::IdentifyMemberByPayCode(input.Order, result.PayCode, result.PayType, card, identifiedBy,
-                                                     rank, payerId, m_ports.Members);
-    if (found && m_ports.CardTenant && card) {
-        if (!PayFromMemberCard(input.Order, *card)) {
+    if (lookup && !result.PayCode.empty()) {
+        result.PayType = PayTypeOfCode(result.PayCode);
+        std::unique_ptr<model::TCardUser> card;
+        calc::TIdentifiedBy identifiedBy = calc::TIdentifiedBy::None;
+        int rank = -1;
+        const bool found = calc::IdentifyMemberByPayCode(input.Order, result.PayCode, result.PayType, card,
+                                                         identifiedBy, rank, payerId, m_ports.Members);
+        if (found) {
+            if (!TellPaidMember(input.Order, rank)) {
+                result.End = 2;
+                return result;
+            }
+            if (m_ports.CardTenant) {
+                bool goOn = true;
+                if (card) {
+                    goOn = PayFromMemberCard(input.Order, *card);
+                } else {
+                    core::LogInfo("线上结算触发消费券选择1");
+                    goOn = RunCouponStep(input.Order, "第三方在线支付");
+                    if (goOn)
+                        MemberStepLogPaid(input.Order, "posOrder-coupon:");
+                }
+                if (!goOn)
+                    result.End = 2;
+                else
+                    result.PaidByCard = result.PaidByCard || input.Order.OrderBalance <= 0.0001;
+                return result;
+            }
+        } else if (m_ports.AskForUnreadMember && input.FromSaleScreen && m_ports.AutoConfirm
+                   && !m_ports.AutoConfirm("未查询到会员，确定继续支付吗？")) {
             result.End = 2;
             return result;
         }
-        result.PaidByCard = result.PaidByCard || input.Order.OrderBalance <= 0.0001;
-        return result;
     }
-    if (found && m_ports.CardTenant) {
-        core::LogInfo("线上结算触发消费券选择1");
-        if (!RunCouponStep(input.Order, "第三方在线支付"))
-            result.End = 2;
+    // Outside the member-card tenants an order with a member goes on as it is; one without is
+    // offered the coupons, which may pay it whole.
+    if (m_ports.CardTenant || !input.Order.CustomerId.empty())
         return result;
-    }
-    if (!found && m_ports.AskForUnreadMember && input.FromSaleScreen && m_ports.AutoConfirm
-        && !m_ports.AutoConfirm("未查询到会员，确定继续支付吗？"))
+    core::LogInfo("线上结算触发消费券选择2");
+    if (!RunCouponStep(input.Order, "第三方在线支付")) {
         result.End = 2;
+        return result;
+    }
+    if (input.Order.OrderBalance <= 0.0001) {
+        MemberStepLogPaid(input.Order, "posOrder2:");
+        result.PaidByCard = true;
+    }
     return result;
 }
 

@@ -1,11 +1,15 @@
 // The member step of an online settlement as the till runs it: the device parts of the code are
 // split off, a palm device's new member is registered at the member centre (the device hears
-// the outcome), and the member of the payment code is put on the order; a payer the service
-// could not read may have the cashier confirm that the payment goes on without a member.
+// the outcome), and the member of the payment code is put on the order; a member of a paid
+// level hears about the enterprise WeChat, the member's points and stored-value card may pay
+// part of the order, and the coupon step offers the member's coupons. A payer the service could
+// not read may have the cashier confirm that the payment goes on without a member.
 #pragma once
 
 #include "calc/members/QuickCardPay.h"
 #include "checkout/ports/IOnlineMemberStep.h"
+#include "model/memberdto.h"
+#include "services/rpc/GiftRpcService.h"
 
 #include <functional>
 #include <memory>
@@ -46,6 +50,25 @@ struct TOnlineMemberPorts
     std::function<void(const std::string &body)> SendPalmReply{};
     //! Asks with a countdown that confirms by itself; true goes on.
     std::function<bool(const std::string &question)> AutoConfirm{};
+
+    //! The tenant sells paid member levels: a found member hears of the enterprise WeChat.
+    bool PaidMemberLevels = false;
+    //! Members of level rank 11 hear "JoinTamsilo.MP3" (a tenant list).
+    bool PaidLevelVoice = false;
+    std::function<void(const std::string &file)> PlayVoice{};
+    //! The member's enterprise-WeChat state; null when the server has none.
+    std::function<std::unique_ptr<model::TWecomCustomerDTO>(const std::string &customerId)> QueryWecom{};
+    //! Shows the text with its voice; false ends the settlement.
+    std::function<bool(const std::string &text)> ConfirmWithVoice{};
+
+    //! The member's points pay first, before the card (a tenant list and the "积分抵扣" type's
+    //! automatic deduction).
+    bool AutoPointsDeduction = false;
+    //! What the member's points may deduct of the amount (the platform's pre-check; the points
+    //! are taken when the settled order's point payments are posted). Null: nothing. May raise.
+    std::function<std::unique_ptr<services::rpc::TVqbPointResponse>(
+        const model::TPosOrder &order, const std::string &customerId, double amount)>
+        PointDeduction{};
 };
 
 class TOnlineMemberStep final : public IOnlineMemberStep
@@ -61,6 +84,9 @@ private:
     void ReplyToPalm(const std::string &body);
     //! The found member's card pays what its usable balance covers; false: the coupon step refused.
     bool PayFromMemberCard(model::TPosOrder &order, const model::TCardUser &card);
+    void DeductPoints(model::TPosOrder &order, const model::TCardUser &card);
+    //! A member of a paid level; false: the cashier refused to go on.
+    bool TellPaidMember(const model::TPosOrder &order, int rank);
     bool RunCouponStep(model::TPosOrder &order, const std::string &payment);
 
     TOnlineMemberPorts m_ports;

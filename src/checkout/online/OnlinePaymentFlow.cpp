@@ -1,6 +1,7 @@
 #include "checkout/online/OnlinePaymentFlow.h"
 
 #include "calc/OrderTotals.h"
+#include "checkout/online/OnlinePayDeviceStep.h"
 #include "checkout/online/OnlinePayProgressModel.h"
 #include "checkout/online/OnlinePaymentWorker.h"
 #include "checkout/online/PseudoOrderPayment.h"
@@ -255,14 +256,33 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
     m_step = 1;
     core::LogInfo("开始线上结算录入付款:" + order.OrderNo);
     m_parts.Devices.ShowCustomerScreenPayPrompt("请出示付款码！", balance);
-    if (payCode.empty()) {
+    online::TOnlinePayCodeEntry entry{payCode, payType.empty() ? PayTypeOfPayCode(payCode) : payType};
+    bool numbered = false;
+    if (m_parts.DeviceStep) {
+        // the payment box of mode 2 pays the order under its number: it is fixed first
+        if (m_parts.DeviceStep->NumbersBeforeEntry(balance) && !PrepareNumber())
+            return false;
+        numbered = m_savedHere || !m_payOrderNo.empty();
+        const auto voidSaved = [this] {
+            if (m_savedHere)
+                online::VoidOrderSavedForPayment(m_parts.Orders, *m_order, OnlineFlowUserName(), "线上付款自动取消",
+                                                 "线上付款，用户自动取消", m_order->OrderBalance);
+        };
+        if (m_parts.DeviceStep->EnterCode(*m_order, payType, payCode, balance, voidSaved, entry) != 0) {
+            End(kOnlinePayStay);
+            return false;
+        }
+    } else if (payCode.empty()) {
         m_parts.Devices.ShowCustomerScreenPayState("取消支付！");
         End(kOnlinePayStay);
         return false;
     }
-    std::string code = payCode;
+    // the order numbered for the box replaced the caller's
+    model::TPosOrder &entered = *m_order;
+    m_fromDevice = entry.FromDevice;
+    std::string code = entry.Code;
+    m_payType = entry.PayType;
     m_payCode = code;
-    m_payType = payType.empty() ? PayTypeOfPayCode(code) : payType;
     std::string oneCodeToken;
     if (m_payType.find("银联一码付") != std::string::npos) {
         const std::string prefix = "银联一码付,";
@@ -275,8 +295,11 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
 
     bool paidByCard = false;
     if (m_parts.MemberStep) {
-        TOnlineMemberStepInput input{order, code, m_payType};
+        TOnlineMemberStepInput input{entered, code, m_payType};
         input.FromSaleScreen = fromSaleScreen;
+        input.DeviceCode = entry.FromDevice;
+        input.DeviceMember = entry.DeviceMember;
+        input.BoxMode = m_parts.DeviceStep && entry.FromDevice ? m_parts.DeviceStep->BoxMode() : 0;
         TOnlineMemberStepResult member = m_parts.MemberStep->Run(input);
         if (member.End != 0) {
             End(member.End);
@@ -291,7 +314,7 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
     m_payCode = code;
     m_step = 3;
 
-    if (!PrepareNumber())
+    if (!numbered && !PrepareNumber())
         return false;
     return PreparePayment(code, oneCodeToken, paidByCard);
 }
@@ -379,6 +402,8 @@ bool OnlinePaymentFlow::PreparePayment(const std::string &code, const std::strin
         return false;
     if (m_parts.Reached)
         m_parts.Reached("online-records", m_origOrderNo);
+    if (m_parts.DeviceStep)
+        m_parts.DeviceStep->BeforePay(order, m_payType, code, m_amount, m_fromDevice);
     std::string error;
     if (!WriteRecords(error)) {
         m_parts.Prompt.message(core::Format("线上支付前保存单据快照失败：%s", error));
@@ -457,6 +482,9 @@ bool OnlinePaymentFlow::WriteRecords(std::string &error)
 void OnlinePaymentFlow::Received(TPseudoPayResult result)
 {
     m_step = 6;
+    if (m_parts.DeviceStep)
+        m_parts.DeviceStep->Result(result.Order ? *result.Order : *m_order, m_payType, m_origOrderNo, result,
+                                   m_fromDevice);
     try {
         if (result.Answer == PseudoPayAnswer::Paid) {
             core::LogInfo(core::Format("收到支付结果：True;AStep:%d", m_step));

@@ -46,6 +46,9 @@ class ISpeechPrompt;
 class OrderSnapshotStore;
 class PseudoOrderPayment;
 struct TPseudoPayResult;
+namespace online {
+class TOnlinePayDeviceStep;
+}
 
 //! Results of an online settlement.
 inline constexpr int kOnlinePayPaid = 1;
@@ -114,6 +117,8 @@ struct OnlinePaymentFlowParts
     //! Told "online-records" before the records are written and "online-sending" before the
     //! payment is sent, with the order's number (the crash test stops the till there).
     std::function<void(const std::string &point, const std::string &orderNo)> Reached = {};
+    //! Null: no payment box, no scan dialog (a missing code answers 5), no TaoXianDa.
+    online::TOnlinePayDeviceStep *DeviceStep = nullptr;
 };
 
 struct OnlinePayOutcomeOfFlow
@@ -174,6 +179,7 @@ private:
     std::string m_origOrderNo;
     double m_amount = 0;
     bool m_savedHere = false;
+    bool m_fromDevice = false;
     int m_step = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -260,6 +260,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         return TillPayCodeDevices(*alive, config ? config->ClientBizServer.PosGatewayUrl : std::string(),
                                   context.RefundNumbers());
     };
+    steps.PaymentDevices = [devices = std::weak_ptr<TPaymentDevices>(p.payment)] { return devices.lock(); };
     WireStockCheck(*p.model, host, context, steps.Prompt);
     // Leaving the sale screen brings the tile page back.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {

@@ -27,6 +27,7 @@
 #include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/session/SessionState.h"
+#include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
 #include "platform/sound/IVoicePrompt.h"
@@ -34,6 +35,7 @@
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/GiftRpcService.h"
 #include "shell/DeviceModule.h"
+#include "shell/wiring/OnlineSettlementWiring.h"
 #include "shell/wiring/VoiceWiring.h"
 
 #include <QEventLoop>
@@ -328,13 +330,36 @@ int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
     const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
     checkout::AbnormalOrderRecovery recovery(RecoveryPartsOver(*orders));
     checkout::AllpayOnlinePayReversal reversal(services, m_appeal);
+    // the member and device steps live for this settlement (their questions open over the
+    // checkout's window)
+    const TOnlineSettlementEnv stepsEnv{m_parts.Prompt,
+                                        m_devices,
+                                        services,
+                                        m_dialogContext,
+                                        m_parts.Parent,
+                                        m_parts.PaymentDevices ? m_parts.PaymentDevices() : nullptr,
+                                        platform::MachineId(),
+                                        [this] { return PayCodeParts(); },
+                                        [this](checkout::PayCodeModel &model) {
+                                            checkout::RunPayCodeDialog(model, m_dialogContext, m_parts.Parent);
+                                        },
+                                        m_parts.Voice,
+                                        m_parts.Jobs};
+    std::unique_ptr<TOnlineSettlementSteps> steps;
+    try {
+        steps = MakeOnlineSettlementSteps(stepsEnv);
+    } catch (const std::exception &e) {
+        // without its member step the settlement still pays the order as it is
+        core::LogError(std::string("线上结算会员步骤不可用：") + e.what());
+    }
     checkout::OnlinePaymentFlowParts flowParts{m_parts.Prompt, m_parts.Registry, m_devices, *orders, m_snapshots,
                                                *payer, m_appeal, CommitPartsOver(*orders),
                                                [] {
                                                    const auto param = params::GetAllpayParam();
                                                    return param && !param->AppID.empty() && !param->Secret.empty();
                                                },
-                                               nullptr, &recovery, &reversal};
+                                               steps ? steps->Member.get() : nullptr, &recovery, &reversal,
+                                               [] { return platform::MachineId(); }};
     if (const auto pos = config::GetRetailPosConfig()) {
         flowParts.SettleOptions.OnlineEnable = pos->PosOption.OnlineEnable;
         flowParts.SettleOptions.VoiceSpeak = pos->PosOption.VoiceSpeak;
@@ -347,6 +372,7 @@ int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
     flowParts.Refunds = &m_refunds;
     flowParts.OrdersOwner = orders;
     flowParts.Gift = [] { return services::rpc::CoGiftRpcService::Create(); };
+    flowParts.DeviceStep = steps ? steps->DeviceStep.get() : nullptr;
     checkout::OnlinePaymentFlow flow(std::move(flowParts));
     // the sale screen waits for the answer; the flow's timers and the worker's result run
     // in this loop

@@ -47,8 +47,9 @@ namespace config {
 class TConfig;
 }
 namespace core {
+class BackgroundJobs;
 class IPrompt;
-}
+} // namespace core
 namespace services {
 class ILogContext;
 }
@@ -61,6 +62,7 @@ namespace shell {
 
 class TDeviceModule;
 class TVoiceDevices;
+struct TPaymentDevices;
 
 struct TillCheckoutParts
 {
@@ -89,6 +91,10 @@ struct TillCheckoutParts
     devices::bankterm::TBankTerminalDispatch *BankTerminal = nullptr;
     //! The pay-code dialog's payment box and palm device; null: none.
     std::function<checkout::TPayCodeDevices()> PayCodeDevices = {};
+    //! The till's payment box and palm device for the online settlement; null: none.
+    std::function<std::shared_ptr<TPaymentDevices>()> PaymentDevices = {};
+    //! Where the online settlement's background reports run; null: not sent.
+    core::BackgroundJobs *Jobs = nullptr;
     //! The run's speech and prompt player for the voice threads, and whether the speech is
     //! loaded; null: the checkout's own, over the machine's audio output.
     platform::ITextToSpeech *Speech = nullptr;
