@@ -163,6 +163,22 @@ TEST_F(QzqzCardTest, APaymentWhoseAnswerIsLostIsFoundInThePayLogAndTakenOnce)
     EXPECT_NE(logText.find("发起Zinnow卡支付："), std::string::npos);
     EXPECT_NE(logText.find("************2222"), std::string::npos);
     EXPECT_EQ(logText.find(kChainCard), std::string::npos) << "the card number never whole in the log";
+
+    // a chain that keeps refusing: the sale stands, the cashier is told, the tender stays unpaid
+    fakecenter::TenantFault refused;
+    refused.Message = "系统繁忙";
+    for (int i = 0; i < 3; ++i)
+        server.PlanFault("commonPay", refused);
+    prompt.ExpectMessage("消费卡扣款错误：消费卡扣款失败：Zinnow卡 支付结果未知");
+    auto second = MakeOrder({{100, 30}});
+    ChainTender(*second, 30);
+    calc::RecalcPosOrder(*second, true, 0);
+    checkout::CheckoutSession unpaid(std::move(second));
+    EXPECT_EQ(Settle(unpaid), checkout::SettleOutcome::SettledWithWarning);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Orders(), 2);
+    EXPECT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_DOUBLE_EQ(CardBalance(), 70);
 }
 
 TEST_F(QzqzCardTest, TheTendersArePaidRefundedOrSkippedAsTheirMoneySays)
