@@ -164,6 +164,20 @@ TEST_F(QzqzCardTest, APaymentWhoseAnswerIsLostIsFoundInThePayLogAndTakenOnce)
     EXPECT_NE(logText.find("************2222"), std::string::npos);
     EXPECT_EQ(logText.find(kChainCard), std::string::npos) << "the card number never whole in the log";
 
+    // the recovery repeats the slot for a sale whose tender was not stored back: the chain is
+    // asked first and charges nothing more
+    auto again = orders.Read(orderNo);
+    ASSERT_TRUE(again);
+    for (int i = 0; i < again->GetPaymentArray()->Count(); ++i)
+        again->GetPaymentArray()->GetItems(i)->PaymentTransactionNo.clear();
+    checkout::AfterCommitCall recovery{*again, nullptr, prompt};
+    recovery.Recovery = true;
+    EXPECT_EQ(services.Find(checkout::service::SaveQzqzCardConsumes)->Run(recovery).Outcome,
+              checkout::SlotOutcome::Done);
+    EXPECT_EQ(Calls("commonPay"), 1u);
+    EXPECT_EQ(Calls("readPayLog"), 2u);
+    EXPECT_DOUBLE_EQ(CardBalance(), 70);
+
     // a chain that keeps refusing: the sale stands, the cashier is told, the tender stays unpaid
     fakecenter::TenantFault refused;
     refused.Message = "系统繁忙";
