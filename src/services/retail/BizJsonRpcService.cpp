@@ -3,12 +3,15 @@
 #include "services/context/ContextCallerProvider.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
+#include "services/json/JsonLogMask.h"
 #include "services/json/item/ItemJson.h"
+#include "services/json/order/SalePartsJson.h"
 #include "services/json/logistics/CheckOrderJson.h"
 #include "services/json/messageboard/MessageBoardJson.h"
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
+#include "services/rpc/RpcRows.h"
 
 namespace services {
 
@@ -106,6 +109,23 @@ public:
             },
             bookCode);
         return resource;
+    }
+
+    void UpdatePaymentV2(model::TPayment &payment, const std::string &tillBookCode) override
+    {
+        static const TRpcOperation op =
+            SyncRow("BizJsonRPC.updatePaymentV2", "updatePaymentV2 RPC ERROR：", 30000, 30000, TRpcFailure::Raise);
+        if (payment.SystemBookCode.empty())
+            payment.SystemBookCode = tillBookCode;
+        const TJsonValue sent = json::TPaymentJson::ToJson(payment, true);
+        try {
+            RunRpcOperation(m_provider, op, TRpcParams().Text(payment.SystemBookCode).Value(sent),
+                            [](const IJsonRpcResult &) {});
+        } catch (...) {
+            core::LogError("Error SystemBookCode:" + payment.SystemBookCode + " json:"
+                           + rpc::IndentedAscii(json::MaskedForLog(sent)));
+            throw;
+        }
     }
 
     void UpdatePosMachineV2(const model::TPosMachine &machine) override

@@ -37,6 +37,10 @@ public:
     ReadBookResource(const std::string &bookCode, const std::string &resourceName) = 0;
     //! Sends the machine record (with its install path) to the server. Raises on failure.
     virtual void UpdatePosMachineV2(const model::TPosMachine &machine) = 0;
+    //! Sends the changed payment of a stored sale for the payment's tenant; a payment without
+    //! one takes `tillBookCode`, which stays in it. Raises on failure after a log line with the
+    //! payment (its numbers masked).
+    virtual void UpdatePaymentV2(model::TPayment &payment, const std::string &tillBookCode) = 0;
     //! The branch's last carried-over stock day as the server writes it ("yyyymmdd", "null" or
     //! empty). Raises on failure.
     virtual std::string GetLastStockCarryDay(const std::string &bookCode, int branchNum) = 0;

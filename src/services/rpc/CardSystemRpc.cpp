@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/SecretMask.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/cards/CardRecordsJson.h"
 #include "services/rpc/RpcRows.h"
@@ -34,13 +35,24 @@ TRpcOperation Card(const char *method, const char *label)
     return Row(TJsonCallerKind::Main, method, label, 58000, 10000);
 }
 
+//! The reply's result for the log: the card's number and id keep their last four characters.
+std::string GiftReplyForLog(const TJsonValue &result)
+{
+    TJsonValue shown = result;
+    if (shown.contains("data") && shown["data"].is_object())
+        for (const char *key : {"number", "id"})
+            if (shown["data"].contains(key) && shown["data"][key].is_string())
+                shown["data"][key] = core::MaskPaymentCode(shown["data"][key].get<std::string>());
+    return shown.dump(-1, ' ', false, TJsonValue::error_handler_t::replace);
+}
+
 //! The gift-card server's status and message; the reply's result must be an object.
 std::pair<std::string, std::string> GiftStatus(const IJsonRpcResult &r)
 {
     const TJsonValue *result = r.GetResult();
     if (json::IsNil(result) || !result->is_object())
         throw core::Exception("礼品卡服务器应答无结果");
-    core::LogDebug(result->dump());
+    core::LogDebug(GiftReplyForLog(*result));
     return {json::ReadText(json::Member(result, "status")), json::ReadText(json::Member(result, "message"))};
 }
 
@@ -76,6 +88,26 @@ public:
                 const TJsonValue *items = json::ListItems(result);
                 return items && items->is_array() ? static_cast<int>(items->size()) : 0;
             });
+    }
+
+    std::unique_ptr<TGiftCardJson> GetCardInfo(const std::string &bookCode, int branchNum,
+                                               const std::string &payCode) override
+    {
+        static const TRpcOperation op = GiftServer("getCardInfo", "getCardInfo RPC ERROR：");
+        const std::string stamp = Stamp();
+        const std::string sign =
+            core::StrToMd5(core::Format("%s&%d&%s&%s&", bookCode, branchNum, payCode, stamp) + m_signKey);
+        std::unique_ptr<TGiftCardJson> card;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(payCode).Text(stamp).Text(sign),
+                        [&](const IJsonRpcResult &r) {
+                            GiftStatus(r);
+                            auto reply = TGiftResponseJson::FromJson(r.GetResult());
+                            if (reply->Status != "success")
+                                throw core::Exception(
+                                    core::Format("礼品卡付款码读取失败%s: %s", reply->Status, reply->Message));
+                            card = std::move(reply->Data);
+                        });
+        return card;
     }
 
     void Withdrawal(const model::TCardConsume &c) override
@@ -205,6 +237,32 @@ TJsonValue TGiftCardConsumeSave::ToJson() const
     o["relationPaymentNo"] = json::TrimText(RelationPaymentNo);
     o["totalConsumeMoney"] = TotalConsumeMoney;
     return o;
+}
+
+std::unique_ptr<TGiftCardJson> TGiftCardJson::FromJson(const TJsonValue *value)
+{
+    if (json::IsNil(value) || !value->is_object())
+        return nullptr;
+    auto card = std::make_unique<TGiftCardJson>();
+    card->Id = json::ReadText(json::Member(value, "id"));
+    card->BookCode = json::ReadText(json::Member(value, "book_code"));
+    card->Number = json::ReadText(json::Member(value, "number"));
+    card->Balance = json::ReadDouble(json::Member(value, "balance"));
+    card->LogoUrl = json::ReadText(json::Member(value, "logo_url"));
+    card->BrandName = json::ReadText(json::Member(value, "brand_name"));
+    card->Title = json::ReadText(json::Member(value, "title"));
+    return card;
+}
+
+std::unique_ptr<TGiftResponseJson> TGiftResponseJson::FromJson(const TJsonValue *value)
+{
+    if (json::IsNil(value) || !value->is_object())
+        return nullptr;
+    auto reply = std::make_unique<TGiftResponseJson>();
+    reply->Status = json::ReadText(json::Member(value, "status"));
+    reply->Message = json::ReadText(json::Member(value, "message"));
+    reply->Data = TGiftCardJson::FromJson(json::Member(value, "data"));
+    return reply;
 }
 
 std::unique_ptr<ICardSystems> CoCardSystems::Create(IJsonCallerProvider &provider,

@@ -44,6 +44,33 @@ struct TVrnCardCall
     std::string OrderNo;
 };
 
+//! A card of the gift-card server ("id", "book_code", "number" the printed number, "balance"
+//! sent as a text, "logo_url", "brand_name", "title" the card type's name).
+struct TGiftCardJson
+{
+    std::string Id;
+    std::string BookCode;
+    std::string Number;
+    double Balance = 0;
+    std::string LogoUrl;
+    std::string BrandName;
+    std::string Title;
+
+    //! Null for a value that is not an object.
+    static std::unique_ptr<TGiftCardJson> FromJson(const TJsonValue *value);
+};
+
+//! The gift-card server's reply: "status", "message" and the card in "data" (null when absent).
+struct TGiftResponseJson
+{
+    std::string Status;
+    std::string Message;
+    std::unique_ptr<TGiftCardJson> Data;
+
+    //! Null for a value that is not an object.
+    static std::unique_ptr<TGiftResponseJson> FromJson(const TJsonValue *value);
+};
+
 class ICardSystems
 {
 public:
@@ -59,6 +86,11 @@ public:
                                                     const std::string &orderNo) = 0;
 
     // ---- the gift-card server (its own channel, signed) ----
+    //! The card behind a payment code; null when the server knows none. Raises
+    //! "礼品卡付款码读取失败<status>: <message>" when the server refuses.
+    virtual std::unique_ptr<TGiftCardJson> GetCardInfo(const std::string &bookCode,
+                                                       int branchNum,
+                                                       const std::string &payCode) = 0;
     //! Takes the money; a debit the server already holds ("repeat") counts as done.
     virtual void Withdrawal(const model::TCardConsume &consume) = 0;
     virtual void Cancel(const model::TCardConsume &consume) = 0;

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/SecretMask.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/member/MemberPostingJson.h"
 #include "services/rpc/RpcRows.h"
@@ -72,6 +73,43 @@ TJdPayAnswer ReadJdPayAnswer(const IJsonRpcResult &r, const char *what)
     answer.Message = json::ReadText(result->contains("message") ? &(*result)["message"] : nullptr);
     answer.Data = json::ReadText(result->contains("data") ? &(*result)["data"] : nullptr);
     return answer;
+}
+
+//! A row of the chain card's channel: its own path and a plain body (the shared caller keeps
+//! its settings).
+TRpcOperation QzqzRow(const char *method, const char *label, int timeout)
+{
+    TRpcOperation op = Row(TJsonCallerKind::Channel, method, label, timeout, 10000);
+    op.Channel = kQzqzCardChannel;
+    op.Adjust = [](TJsonCallerSettings &settings) {
+        settings.Path = kQzqzCardPath;
+        settings.GzipRequest = false;
+    };
+    return op;
+}
+
+//! The chain card's request or reply for a log line: the card number ("id") keeps its last
+//! four characters, at any depth.
+TJsonValue QzqzMasked(TJsonValue value)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it.key() == "id" && it.value().is_string())
+                it.value() = core::MaskPaymentCode(it.value().get<std::string>());
+            else
+                it.value() = QzqzMasked(it.value());
+        }
+    } else if (value.is_array()) {
+        for (auto &item : value)
+            item = QzqzMasked(item);
+    }
+    return value;
+}
+
+std::string QzqzReplyText(const IJsonRpcResult &r)
+{
+    const auto reply = r.GetJson();
+    return reply ? GiftDump(QzqzMasked(*reply)) : std::string();
 }
 
 class TGiftRpcService final : public IGiftRpcService
@@ -215,6 +253,48 @@ public:
         return found;
     }
 
+    std::unique_ptr<TQzqzConsume> QzqzCommonPay(const std::string &, const TQzqzConsume &payment) override
+    {
+        static const TRpcOperation op = QzqzRow("commonPay", "commonPay RPC ERROR：", 40000);
+        const TJsonValue object = payment.ToJson();
+        core::LogInfo("发起Zinnow卡支付：" + GiftDump(QzqzMasked(object)));
+        std::unique_ptr<TQzqzConsume> answer;
+        RunRpcOperation(m_provider, op, TRpcParams().Value(object), [&](const IJsonRpcResult &r) {
+            core::LogInfo("完成Zinnow卡支付：" + QzqzReplyText(r));
+            answer = TQzqzConsume::FromJson(r.GetResult());
+        });
+        return answer;
+    }
+
+    std::unique_ptr<TQzqzConsume> QzqzCommonRefund(const std::string &, const TQzqzConsume &refund) override
+    {
+        static const TRpcOperation op = QzqzRow("commonRefund", "commonRefund RPC ERROR：", 40000);
+        const TJsonValue object = refund.ToJson();
+        core::LogDebug("发起Zinnow卡退款：" + GiftDump(QzqzMasked(object)));
+        std::unique_ptr<TQzqzConsume> answer;
+        RunRpcOperation(m_provider, op, TRpcParams().Value(object), [&](const IJsonRpcResult &r) {
+            core::LogDebug("完成Zinnow卡退款：" + QzqzReplyText(r));
+            answer = TQzqzConsume::FromJson(r.GetResult());
+        });
+        return answer;
+    }
+
+    std::unique_ptr<TQzqzConsume> QzqzReadPayLog(const std::string &bookCode, const std::string &orderNo,
+                                                bool refund) override
+    {
+        static const TRpcOperation op = QzqzRow("readPayLog", "readPayLog RPC ERROR：", 10000);
+        const TJsonValue object{{"order_no", json::TrimText(orderNo)},
+                                {"system_book_code", json::TrimText(bookCode)},
+                                {"refund", refund}};
+        core::LogDebug("发起Zinnow卡支付查询：" + GiftDump(object));
+        std::unique_ptr<TQzqzConsume> answer;
+        RunRpcOperation(m_provider, op, TRpcParams().Value(object), [&](const IJsonRpcResult &r) {
+            core::LogDebug("完成Zinnow卡支付查询：" + QzqzReplyText(r));
+            answer = TQzqzConsume::FromJson(r.GetResult());
+        });
+        return answer;
+    }
+
 private:
     std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;
@@ -278,6 +358,39 @@ TJsonValue TBpCardJson::ToJson() const
                       {"provider_id", ProviderId},
                       {"template_id", TemplateId},
                       {"extemplate_id", ExtemplateId}};
+}
+
+TJsonValue TQzqzConsume::ToJson() const
+{
+    return TJsonValue{{"branch_num", BranchNum},
+                      {"id", Id},
+                      {"pay_time", PayTime},
+                      {"pos_order_no", PosOrderNo},
+                      {"sale_man", SaleMan},
+                      {"system_book_code", SystemBookCode},
+                      {"shift_biz_day", ShiftBizDay},
+                      {"use_money", UseMoney},
+                      {"payment_log_id", PaymentLogId}};
+}
+
+std::unique_ptr<TQzqzConsume> TQzqzConsume::FromJson(const TJsonValue *value)
+{
+    if (json::IsNil(value) || !value->is_object() || json::ReadInt(json::Member(value, "code")) != 0)
+        return nullptr;
+    const TJsonValue *data = json::Member(value, "data");
+    if (json::IsNil(data) || !data->is_object())
+        return nullptr;
+    auto consume = std::make_unique<TQzqzConsume>();
+    consume->BranchNum = json::ReadInt(json::Member(data, "branch_num"));
+    consume->PayState = json::ReadInt(json::Member(data, "pay_state"));
+    consume->UseMoney = json::ReadDouble(json::Member(data, "use_money"));
+    consume->Balance = json::ReadDouble(json::Member(data, "balance"));
+    consume->PaymentLogId = json::ReadText(json::Member(data, "payment_log_id"));
+    consume->ShiftBizDay = json::ReadText(json::Member(data, "shift_biz_day"));
+    consume->SaleMan = json::ReadText(json::Member(data, "sale_man"));
+    consume->PosOrderNo = json::ReadText(json::Member(data, "pos_order_no"));
+    consume->Refund = json::ReadBool(json::Member(data, "refund"));
+    return consume;
 }
 
 namespace CoGiftRpcService {

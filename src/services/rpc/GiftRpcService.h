@@ -1,7 +1,9 @@
 // The till's client of the partner platform (channel 102): the point deduction of a partner
 // card programme against an order and its refund, and the upload of a box-mode sale to the
-// payment platform's device service. The background jobs and the box report call them; a
-// failure is logged with the method's label and the platform's code and message and raised.
+// payment platform's device service; and of the partner chain's stored card (channel 16): its
+// payments, refunds and pay log. The background jobs, the box report and the card saves call
+// them; a failure is logged with the method's label and the platform's code and message and
+// raised. No log line shows more of a card number than its last four characters.
 #pragma once
 
 #include "model/memberdto.h"
@@ -71,6 +73,36 @@ struct TVqbPointResponse
     static TVqbPointResponse FromJson(const TJsonValue &value);
 };
 
+//! A payment or refund of the partner chain's stored card, as sent ("branch_num", "id",
+//! "pay_time", "pos_order_no", "sale_man", "system_book_code", "shift_biz_day", "use_money",
+//! "payment_log_id") and as the chain answers it ("pay_state" 1: done, "use_money",
+//! "balance", "payment_log_id", "refund", ...).
+struct TQzqzConsume
+{
+    int BranchNum = 0;
+    //! The card the money is taken from.
+    std::string Id;
+    std::string PayTime;
+    std::string PosOrderNo;
+    std::string SaleMan;
+    std::string SystemBookCode;
+    std::string ShiftBizDay;
+    double UseMoney = 0;
+    std::string PaymentLogId;
+    // read back only
+    int PayState = 0;
+    double Balance = 0;
+    bool Refund = false;
+
+    TJsonValue ToJson() const;
+    //! Null when the value is not an object, its "code" is not 0 or it has no "data".
+    static std::unique_ptr<TQzqzConsume> FromJson(const TJsonValue *value);
+};
+
+//! The channel of the partner chain's stored card and its path.
+inline constexpr int kQzqzCardChannel = 16;
+inline constexpr const char *kQzqzCardPath = "/glacierQzqzCard/JSON-RPC";
+
 class IGiftRpcService
 {
 public:
@@ -97,6 +129,17 @@ public:
     //! The tenant's card-programme settings; null when the platform answers a code other than
     //! 0. A reply without a result raises.
     virtual std::unique_ptr<TBpCardJson> FindCardParam(const std::string &bookCode) = 0;
+
+    // ---- the partner chain's stored card; `bookCode` is not sent by the first two ----
+    //! Takes the money (40 s); null when the chain's answer has no payment.
+    virtual std::unique_ptr<TQzqzConsume> QzqzCommonPay(const std::string &bookCode, const TQzqzConsume &payment) = 0;
+    //! Gives it back (40 s); null as for QzqzCommonPay.
+    virtual std::unique_ptr<TQzqzConsume> QzqzCommonRefund(const std::string &bookCode, const TQzqzConsume &refund) = 0;
+    //! What the chain booked for the order (10 s): its payment, or its refund with `refund` on;
+    //! null when it booked none.
+    virtual std::unique_ptr<TQzqzConsume> QzqzReadPayLog(const std::string &bookCode,
+                                                        const std::string &orderNo,
+                                                        bool refund) = 0;
 };
 
 namespace CoGiftRpcService {

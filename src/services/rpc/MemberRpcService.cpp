@@ -388,6 +388,29 @@ public:
 
     // ---- card programme and optional deposits ----
 
+    std::unique_ptr<TGiftCardDTO> ReadGiftCard(const std::string &, const std::string &code) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.readGiftCard", 10000, 10000, "CustomerRPC.readGiftCard RPC ERROR：");
+        std::unique_ptr<TGiftCardDTO> card;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(code),
+                        [&](const IJsonRpcResult &r) { card = TGiftCardDTO::FromResult(r.GetResult()); });
+        return card;
+    }
+
+    std::unique_ptr<TGiftCardDTO> ReadGiftCardByPrintedNum(const std::string &, const std::string &scanned) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.readGiftCardByPrintedNum", 10000, 10000,
+                                            "CustomerRPC.readGiftCardByPrintedNum RPC ERROR：");
+        const std::vector<std::string> items = SplitScannedItems(scanned);
+        if (items.size() != 3)
+            return nullptr;
+        std::unique_ptr<TGiftCardDTO> card;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(items[1]).Text(items[2]),
+                        [&](const IJsonRpcResult &r) { card = TGiftCardDTO::FromResult(r.GetResult()); });
+        return card;
+    }
+
     std::unique_ptr<model::TGiftCardTypeArray> FindGiftCardTypes(const std::string &) override
     {
         static const TRpcOperation op =
@@ -487,6 +510,69 @@ TJsonValue TCouponDateJson::ToJson(core::TDateTime updatedFrom)
     if (updatedFrom.Value() != 0)
         object["updateAtFrom"] = json::DateObject(updatedFrom);
     return object;
+}
+
+std::unique_ptr<TGiftCardDTO> TGiftCardDTO::FromResult(const TJsonValue *result)
+{
+    if (json::IsNil(result) || !result->is_object())
+        return nullptr;
+    auto card = std::make_unique<TGiftCardDTO>();
+    card->CardId = json::ReadInt64(json::Member(result, "cardId"));
+    card->CustomerId = json::ReadText(json::Member(result, "customerId"));
+    card->CardTypeName = json::ReadText(json::Member(result, "cardTypeName"));
+    card->CardTypeId = json::ReadText(json::Member(result, "cardTypeId"));
+    card->CardPrintedNum = json::ReadText(json::Member(result, "cardPrintedNum"));
+    card->Openid = json::ReadText(json::Member(result, "openid"));
+    card->StateCode = json::ReadInt(json::Member(result, "stateCode"));
+    card->Balance = json::ReadDouble(json::Member(result, "balance"));
+    card->Value = json::ReadDouble(json::Member(result, "value"));
+    card->PresentValue = json::ReadDouble(json::Member(result, "presentValue"));
+    card->PresentBalance = json::ReadDouble(json::Member(result, "presentBalance"));
+    card->DiscountNoPoint = json::ReadBool(json::Member(result, "discountNoPoint"));
+    card->DiscountWithoutCoupon = json::ReadBool(json::Member(result, "discountWithoutCoupon"));
+    card->CardLocked = json::ReadBool(json::Member(result, "cardLocked"));
+    return card;
+}
+
+std::vector<std::string> SplitScannedItems(const std::string &text)
+{
+    const auto blank = [](char ch) { return ch != '\0' && static_cast<unsigned char>(ch) <= ' '; };
+    std::vector<std::string> items;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && blank(text[i]))
+        ++i;
+    while (i < n) {
+        std::string item;
+        if (text[i] == '"') {
+            for (++i; i < n; ++i) {
+                if (text[i] == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        item += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i];
+            }
+        } else {
+            while (i < n && text[i] != ',' && !blank(text[i]))
+                item += text[i++];
+        }
+        items.push_back(std::move(item));
+        while (i < n && blank(text[i]))
+            ++i;
+        if (i < n && text[i] == ',') {
+            ++i;
+            if (i == n)
+                items.emplace_back();
+            while (i < n && blank(text[i]))
+                ++i;
+        }
+    }
+    return items;
 }
 
 namespace CoMemberRpcService {

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace services::rpc {
 
@@ -27,6 +28,34 @@ class TCouponDateJson
 public:
     static TJsonValue ToJson(core::TDateTime updatedFrom);
 };
+
+//! A gift card the member centre keeps ("cardId", "customerId", "cardTypeName", "cardTypeId",
+//! "cardPrintedNum", "openid", "stateCode" (1: valid), "balance", "value", "presentValue",
+//! "presentBalance", "discountNoPoint", "discountWithoutCoupon", "cardLocked").
+struct TGiftCardDTO
+{
+    std::int64_t CardId = 0;
+    std::string CustomerId;
+    std::string CardTypeName;
+    std::string CardTypeId;
+    std::string CardPrintedNum;
+    std::string Openid;
+    int StateCode = 0;
+    double Balance = 0;
+    double Value = 0;
+    double PresentValue = 0;
+    double PresentBalance = 0;
+    bool DiscountNoPoint = false;
+    bool DiscountWithoutCoupon = false;
+    bool CardLocked = false;
+
+    //! The card of a reply's result; null when the result is missing or not an object.
+    static std::unique_ptr<TGiftCardDTO> FromResult(const TJsonValue *result);
+};
+
+//! The items of a scanned text split as a delimited list: at commas, also at blanks and
+//! control characters, an item in double quotes keeping them ("" inside is one quote).
+std::vector<std::string> SplitScannedItems(const std::string &text);
 
 class IMemberRpcService
 {
@@ -138,6 +167,12 @@ public:
 
     // ---- card programme and optional deposits ----
 
+    //! The gift card of that payment code; null when there is none. Raises on failure.
+    virtual std::unique_ptr<TGiftCardDTO> ReadGiftCard(const std::string &bookCode, const std::string &code) = 0;
+    //! The gift card of a scanned code of three comma-separated parts (the second and the
+    //! third are sent); null without a call for any other code. Raises on failure.
+    virtual std::unique_ptr<TGiftCardDTO> ReadGiftCardByPrintedNum(const std::string &bookCode,
+                                                                   const std::string &scanned) = 0;
     //! The gift card types ("GiftCardTypeRPC.find"); never null. Raises on failure.
     virtual std::unique_ptr<model::TGiftCardTypeArray> FindGiftCardTypes(const std::string &bookCode) = 0;
     //! The offers for a member and an amount: a new list holding none or one. A failure is

@@ -25,6 +25,7 @@
 #include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
+#include "shell/wiring/QzqzCardWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/SettingsWiring.h"
 #include "shell/wiring/ShiftCloseWiring.h"
@@ -165,6 +166,11 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());
     RegisterUploadServices(context.AfterCommitServices());
     RegisterGoldBeanServices(context.AfterCommitServices());
+    {
+        QzqzCardWiringParts qzqz;
+        qzqz.MachineId = [&context] { return context.TerminalMachineId; };
+        RegisterQzqzCardServices(context.AfterCommitServices(), std::move(qzqz));
+    }
     RegisterMemberPointServices(context.AfterCommitServices(), context.BackgroundJobs(),
                                 [&context] { return context.TerminalMachineId; });
     RegisterMarketActionServices(context.AfterCommitServices(), context.BackgroundJobs(),

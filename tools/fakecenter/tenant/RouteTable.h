@@ -40,6 +40,8 @@ const nlohmann::json &At(const nlohmann::json &value, const std::string &key);
 const nlohmann::json &Param(const JsonRpcEndpoint::Request &request, std::size_t index);
 std::string Text(const nlohmann::json &value);
 long long Integer(const nlohmann::json &value);
+//! A number, or a decimal text as its number; 0 for anything else.
+double Number(const nlohmann::json &value);
 
 //! The whole reply body of one call.
 using Route = std::function<nlohmann::json(Context &)>;
@@ -50,5 +52,9 @@ void AddAllpayRoutes(std::map<std::string, Route> &routes);
 
 //! The message board: received copies, sent messages and attachments (MessageBoardRoutes.cpp).
 void AddMessageBoardRoutes(std::map<std::string, Route> &routes);
+
+//! The member-card tenders' peers: the chain card's ledger "qzqz", the gift-card reads of the
+//! gift-card server and of the member centre (CardTenderRoutes.cpp).
+void AddCardTenderRoutes(std::map<std::string, Route> &routes);
 
 } // namespace fakecenter::routes

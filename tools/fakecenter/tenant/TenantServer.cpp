@@ -72,16 +72,6 @@ long long Integer(const json &value)
     return 0;
 }
 
-} // namespace routes
-
-namespace {
-
-using routes::At;
-using routes::Integer;
-using routes::Nil;
-using routes::Param;
-using routes::Text;
-
 double Number(const json &value)
 {
     if (value.is_number())
@@ -95,6 +85,17 @@ double Number(const json &value)
     }
     return 0;
 }
+
+} // namespace routes
+
+namespace {
+
+using routes::At;
+using routes::Integer;
+using routes::Number;
+using routes::Nil;
+using routes::Param;
+using routes::Text;
 
 std::string Upper(std::string text)
 {
@@ -1188,6 +1189,7 @@ const std::map<std::string, Route> &Routes()
         AddMarketActionRoutes(r);
         routes::AddAllpayRoutes(r);
         routes::AddMessageBoardRoutes(r);
+        routes::AddCardTenderRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
@@ -2140,6 +2142,7 @@ std::vector<std::string> TenantServer::DefaultPaths()
             "/corvid-pos/JSON-RPC",
             "/meadow-pos-gateway/corvid-pos/JSON-RPC",
             "/cobalt-server/rpc/card",
+            "/glacierQzqzCard/JSON-RPC",
             "/allpay/json",
             "/minipay/json/JSON-RPC"};
 }

@@ -268,7 +268,8 @@ class TenantServer
 {
 public:
     //! The paths of the till's callers: the retail POS server, the synchronisation server,
-    //! their gateway forms and the aggregated payment service (its pay and mini-pay paths).
+    //! their gateway forms, the aggregated payment service (its pay and mini-pay paths), the
+    //! gift-card server and the partner chain's stored card.
     static std::vector<std::string> DefaultPaths();
 
     //! Registers the endpoint and the control routes on the server (before it starts).
