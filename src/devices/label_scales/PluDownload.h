@@ -61,6 +61,9 @@ struct TPluTransfer
     std::vector<std::string> LogMemos;
     //! The transfer could not run (library absent, loader false): the loader's text.
     std::string Failure;
+    //! The family's own line for each scale it served, in list order; when there are any they
+    //! stand in the text in place of the frame's failure lines, also when every scale was sent.
+    std::vector<std::string> ScaleLines;
 };
 
 //! One scale family: makes its files from the records and sends them.
