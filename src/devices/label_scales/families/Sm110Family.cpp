@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/Format.h"
+#include "core/Gbk.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
@@ -79,6 +80,7 @@ std::vector<std::string> Sm110Lines(const std::vector<PluRecord> &records, const
 Sm110Fields ParseSm110Line(std::string_view line)
 {
     std::vector<std::string_view> parts;
+    parts.reserve(18);
     std::size_t from = 0;
     for (;;) {
         const std::size_t comma = line.find(',', from);
@@ -87,13 +89,13 @@ Sm110Fields ParseSm110Line(std::string_view line)
             break;
         from = comma + 1;
     }
-    const std::string error = "数据行错误：" + std::string(line);
+    const auto error = [line] { return "数据行错误：" + std::string(line); };
     if (parts.size() < 18)
-        throw core::Exception(error);
+        throw core::Exception(error());
     const auto number = [&](std::size_t index) {
         const std::optional<std::int32_t> value = Sm110Number(parts[index]);
         if (!value)
-            throw core::Exception(error);
+            throw core::Exception(error());
         return *value;
     };
     Sm110Fields f;
@@ -120,12 +122,13 @@ Sm110Fields ParseSm110Line(std::string_view line)
     if (const std::optional<std::int32_t> shelf = Sm110Number(parts.back()))
         f.ShelfLifeDays = *shelf;
     else
-        core::LogError(error);
+        core::LogError(error());
     return f;
 }
 
 VendorBuffer Sm110Record(const Sm110Fields &f, std::string_view pluType)
 {
+    // The record starts all zero, so every text written is followed by its NUL.
     VendorBuffer record(kSmPluRecordSize);
     Sm110PutInt(record, 0, f.PluNumber);
     Sm110PutInt(record, 4, f.Counted);
@@ -136,7 +139,7 @@ VendorBuffer Sm110Record(const Sm110Fields &f, std::string_view pluType)
     Sm110PutInt(record, 28, f.WeightPrefix);
     std::string code = f.Code.substr(0, std::min<std::size_t>(f.Code.size(), 10));
     code.resize(10, '0');
-    record.Write(32, VendorText(code) + '\0');
+    record.Write(32, core::Utf8ToGbk(code, core::GbkMode::Lenient).substr(0, 10));
     const std::int32_t selector = pluType == "18位条码" ? 9 : pluType == "13位条码" ? 0 : f.Field11;
     Sm110PutInt(record, 44, selector);
     Sm110PutInt(record, 48, f.Field12);
@@ -144,12 +147,11 @@ VendorBuffer Sm110Record(const Sm110Fields &f, std::string_view pluType)
     Sm110PutInt(record, 56, f.ShelfLifeDays);
     Sm110PutInt(record, 64, f.Field6);
     Sm110PutInt(record, 88, f.Field13);
-    record.Write(92, std::string(Sm110CutGbk(VendorText(f.BarcodeFormat), 51)) + '\0');
+    record.Write(92, Sm110CutGbk(core::Utf8ToGbk(f.BarcodeFormat, core::GbkMode::Lenient), 51));
     Sm110PutInt(record, 144, f.Field15);
     Sm110PutInt(record, 188, f.Field16);
-    const std::string name = VendorText(f.Name);
-    record.Write(kSm110NameOffset,
-                 std::string(Sm110CutGbk(name, kSmPluRecordSize - kSm110NameOffset - 1)) + '\0');
+    const std::string name = core::Utf8ToGbk(f.Name, core::GbkMode::Lenient);
+    record.Write(kSm110NameOffset, Sm110CutGbk(name, kSmPluRecordSize - kSm110NameOffset - 1));
     return record;
 }
 
