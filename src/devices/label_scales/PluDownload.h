@@ -115,8 +115,9 @@ struct TPluDownloadEnv
 std::unique_ptr<IPluFamily> MakePluFamily(const PluFamilyInfo &info, TPluDownloadEnv &env);
 
 //! Downloads one family to the scales of one group; answers the text to show (empty when every
-//! scale was sent or no scale is configured): a line per failed scale and the summary, or
-//! kPluBusyText while another download runs. Exceptions of the family pass to the caller.
+//! scale was sent or no scale is configured): a line per failed scale (or the family's own line
+//! per scale, for the families that report each one) and the summary, or kPluBusyText while
+//! another download runs. Exceptions of the family pass to the caller.
 std::string TransScale(TPluDownloadEnv &env,
                        const model::TBranch &branch,
                        const std::string &family,
