@@ -294,7 +294,7 @@ TEST_F(AclasSm110Test, TheTaskOfEachScaleEndsByItsCallbackOrAfterTwoMinutes)
     EXPECT_LT(waited, 2 * kAclasTaskTimeout.count() + 1000);
 }
 
-TEST_F(AclasSm110Test, Ls6SendsDuvaclasTxpToEachScaleOnceThLibraryLoads)
+TEST_F(AclasSm110Test, Ls6SendsDuvaclasTxpToEachScaleOnceTheLibraryLoads)
 {
     Configure({{"192.168.0.20", "1", ""}, {"192.168.0.21", "2", ""}});
     // PBusDrv.dll is not in the program folder: the file is written, nothing is sent.
