@@ -1,7 +1,8 @@
 // The label-scale download runs on the user-interface thread after every master-data download:
 // 20,000 weighed items (a quarter graded, three grades each) selected, priced and written as
 // DUVMT.txt, against the floor of that work, writing the same lines from a list prepared
-// beforehand. Goal: within 2x of the floor and below 200 ms.
+// beforehand. Goal: within 2x of the floor and below 200 ms. The Aclas DUVACLAS.TXT and the
+// SM-110 DUV_SM110.txt with its records, for the same items: each within 2x of DUVMT.txt.
 #include "BenchSaleSources.h"
 #include "QuietLog.h"
 #include "config/AppPaths.h"
@@ -9,6 +10,8 @@
 #include "core/TDateTime.h"
 #include "core/TkCache.h"
 #include "devices/label_scales/ToledoFamily.h"
+#include "devices/label_scales/families/AclasFamily.h"
+#include "devices/label_scales/families/Sm110Family.h"
 #include "model/items.h"
 #include "model/itemdata.h"
 #include "model/organisation.h"
@@ -113,6 +116,55 @@ void BM_SelectAndWriteDuvmt(benchmark::State &state)
     state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(BM_SelectAndWriteDuvmt)->Unit(benchmark::kMillisecond);
+
+// The Aclas file for the same items: 59 fields a line. Goal: within 2x of the DUVMT.txt case.
+void BM_SelectAndWriteDuvaclas(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const auto items = params::GetCacheFilterPosItems();
+        const std::shared_ptr<const model::TPosSaleParam> sale = params::GetPosSaleParam();
+        const std::vector<devices::label_scales::PluRecord> built =
+            devices::label_scales::BuildPluRecords(till.branch, *items, *sale, nullptr,
+                                                   devices::label_scales::GradeRule::A);
+        devices::label_scales::SaveTextLinesGbk(
+            till.paths.File("DUVACLAS.TXT"),
+            devices::label_scales::AclasDuvaclasLines(built, sale->PrefixOfWeightItem,
+                                                      sale->ChooseBarType, till.state.Clock()));
+        records = built.size();
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SelectAndWriteDuvaclas)->Unit(benchmark::kMillisecond);
+
+// The SM-110 file and the 5284-byte record of every line, as the transfer makes them. Goal:
+// within 2x of the DUVMT.txt case.
+void BM_SelectAndWriteSm110(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    std::size_t records = 0;
+    std::int64_t checksum = 0;
+    for (auto _ : state) {
+        const auto items = params::GetCacheFilterPosItems();
+        const std::shared_ptr<const model::TPosSaleParam> sale = params::GetPosSaleParam();
+        const std::vector<std::string> lines = devices::label_scales::Sm110Lines(
+            devices::label_scales::BuildPluRecords(till.branch, *items, *sale, nullptr,
+                                                   devices::label_scales::GradeRule::B),
+            sale->PrefixOfWeightItem);
+        devices::label_scales::SaveTextLinesGbk(till.paths.File("DUV_SM110.txt"), lines);
+        for (const std::string &line : lines) {
+            const devices::VendorBuffer record = devices::label_scales::Sm110Record(line, "18位条码");
+            checksum += record.Bytes()[0];
+        }
+        records = lines.size();
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SelectAndWriteSm110)->Unit(benchmark::kMillisecond);
 
 void BM_WritePreparedDuvmtLines(benchmark::State &state)
 {

@@ -8,6 +8,9 @@
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "devices/label_scales/ToledoFamily.h"
+#include "devices/label_scales/families/AclasFamily.h"
+#include "devices/label_scales/families/AclasLs6Family.h"
+#include "devices/label_scales/families/Sm110Family.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "model/items.h"
@@ -158,11 +161,14 @@ std::vector<PluScaleOutcome> PluStartingOutcomes(const std::optional<PluDownload
 //! The failure lines and the summary; empty when every scale was sent.
 std::string PluOutcomeText(const std::vector<PluScaleOutcome> &before,
                            const std::vector<PluScaleOutcome> &after,
-                           const std::string &failure)
+                           const TPluTransfer &transfer)
 {
     std::string text;
-    if (!failure.empty())
-        AppendPluMessage(text, failure);
+    if (!transfer.Failure.empty())
+        AppendPluMessage(text, transfer.Failure);
+    for (const std::string &line : transfer.ScaleLines)
+        AppendPluMessage(text, line);
+    const bool ownLines = !transfer.ScaleLines.empty();
     int sentNow = 0;
     int notSent = 0;
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -173,7 +179,7 @@ std::string PluOutcomeText(const std::vector<PluScaleOutcome> &before,
             continue;
         }
         ++notSent;
-        if (o.State == PluScaleState::Failed)
+        if (o.State == PluScaleState::Failed && !ownLines)
             AppendPluMessage(text,
                              core::Format("条码秤[%s][%s]下发失败：%s", o.Name, o.Address, o.Reason));
     }
@@ -207,10 +213,10 @@ public:
     TPluTransfer Transfer(TPluJob &, std::vector<PluScaleOutcome> &outcomes) override
     {
         if (!m_env.Libraries)
-            return {{}, "TransferEth.dll未加载，无法传输到条码秤"};
+            return {{}, "TransferEth.dll未加载，无法传输到条码秤", {}};
         TTransferEthLibrary lib = m_env.Libraries->TransferEth();
         if (!lib.Library().Resolved("Transfer_Ethernet_EX"))
-            return {{}, "TransferEth.dll未加载，无法传输到条码秤"};
+            return {{}, "TransferEth.dll未加载，无法传输到条码秤", {}};
         try {
             // The library reads the job list and the files it names in the program folder;
             // it does not tell how each scale fared.
@@ -227,7 +233,7 @@ public:
         core::LogInfo("TransScale完成传输到条码秤");
         for (PluScaleOutcome &o : outcomes)
             o.State = PluScaleState::Sent;
-        return {{"托利多 OK "}, {}};
+        return {{"托利多 OK "}, {}, {}};
     }
 
     void WriteToolFiles(const config::AppPaths &paths, const std::vector<TMTPlu> &scales) override
@@ -301,7 +307,7 @@ std::string PluRunFamily(TPluDownloadEnv &env,
     // Step 8: an operation log for what was sent.
     for (const std::string &memo : transfer.LogMemos)
         PluWriteLog(env, memo);
-    const std::string text = PluOutcomeText(before, record.Scales, transfer.Failure);
+    const std::string text = PluOutcomeText(before, record.Scales, transfer);
     if (allSent)
         *allSent = std::all_of(record.Scales.begin(), record.Scales.end(),
                                [](const PluScaleOutcome &o) { return o.State == PluScaleState::Sent; });
@@ -321,8 +327,14 @@ void AppendPluMessage(std::string &message, const std::string &line)
 
 std::unique_ptr<IPluFamily> MakePluFamily(const PluFamilyInfo &info, TPluDownloadEnv &env)
 {
-    // The other families plug in here by name; until then they run as the Toledo family, as
-    // every name without a family of its own does.
+    // The families with a routine of their own, by name; every other name runs as the Toledo
+    // family.
+    if (info.Name == "顶尖")
+        return std::make_unique<AclasFamily>(info, env);
+    if (info.Name == "顶尖LS6系列")
+        return std::make_unique<AclasLs6Family>(info, env);
+    if (info.Name == "SM-110")
+        return std::make_unique<Sm110Family>(info, env);
     return std::make_unique<ToledoPluFamily>(info, env);
 }
 

@@ -61,6 +61,9 @@ struct TPluTransfer
     std::vector<std::string> LogMemos;
     //! The transfer could not run (library absent, loader false): the loader's text.
     std::string Failure;
+    //! The family's own line for each scale it served, in list order; when there are any they
+    //! stand in the text in place of the frame's failure lines, also when every scale was sent.
+    std::vector<std::string> ScaleLines;
 };
 
 //! One scale family: makes its files from the records and sends them.
@@ -112,8 +115,9 @@ struct TPluDownloadEnv
 std::unique_ptr<IPluFamily> MakePluFamily(const PluFamilyInfo &info, TPluDownloadEnv &env);
 
 //! Downloads one family to the scales of one group; answers the text to show (empty when every
-//! scale was sent or no scale is configured): a line per failed scale and the summary, or
-//! kPluBusyText while another download runs. Exceptions of the family pass to the caller.
+//! scale was sent or no scale is configured): a line per failed scale (or the family's own line
+//! per scale, for the families that report each one) and the summary, or kPluBusyText while
+//! another download runs. Exceptions of the family pass to the caller.
 std::string TransScale(TPluDownloadEnv &env,
                        const model::TBranch &branch,
                        const std::string &family,

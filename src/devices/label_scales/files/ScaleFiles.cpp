@@ -207,14 +207,62 @@ void TMDSPluList::Save() const
 
 // --- Text files -----------------------------------------------------------------------------
 
+namespace {
+
+//! The text as GBK. PLU files are mostly digits and separators: only the runs of non-ASCII
+//! bytes (whole UTF-8 characters, as no byte of a longer character is ASCII) go through the
+//! converter, in one call joined by LF, which no GBK byte is.
+std::string ScaleFilesToGbk(const std::string &text)
+{
+    if (core::IsAscii(text))
+        return text;
+    std::string wide;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+            ++end;
+        if (!runs.empty())
+            wide += '\n';
+        wide.append(text, i, end - i);
+        runs.emplace_back(i, end);
+        i = end;
+    }
+    const std::string converted = core::Utf8ToGbk(wide, core::GbkMode::Lenient);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    std::size_t from = 0;
+    for (const auto &[begin, end] : runs) {
+        out.append(text, copied, begin - copied);
+        const std::size_t lf = converted.find('\n', from);
+        const std::size_t stop = lf == std::string::npos ? converted.size() : lf;
+        out.append(converted, from, stop - from);
+        from = stop + 1;
+        copied = end;
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
+} // namespace
+
 void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::string> &lines)
 {
+    std::size_t size = 0;
+    for (const std::string &line : lines)
+        size += line.size() + 2;
     std::string text;
+    text.reserve(size);
     for (const std::string &line : lines) {
         text += line;
         text += "\r\n";
     }
-    core::WriteFileAtomically(file, core::Utf8ToGbk(text, core::GbkMode::Lenient));
+    core::WriteFileAtomically(file, ScaleFilesToGbk(text));
 }
 
 void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8)
