@@ -8,6 +8,11 @@
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "devices/label_scales/ToledoFamily.h"
+#include "devices/label_scales/families/AcsFbFamily.h"
+#include "devices/label_scales/families/Rls1000aFamily.h"
+#include "devices/label_scales/families/Sm110nFamily.h"
+#include "devices/label_scales/families/Sm120Family.h"
+#include "devices/label_scales/families/TmaFamily.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "model/items.h"
@@ -323,6 +328,16 @@ std::unique_ptr<IPluFamily> MakePluFamily(const PluFamilyInfo &info, TPluDownloa
 {
     // The other families plug in here by name; until then they run as the Toledo family, as
     // every name without a family of its own does.
+    if (info.Name == "SM-120")
+        return MakeSm120Family(info);
+    if (info.Name == "SM-110N")
+        return MakeSm110nFamily(info);
+    if (info.Name == "太航")
+        return MakeAcsFbFamily(info);
+    if (info.Name == "大华TM-A")
+        return MakeTmaFamily(info);
+    if (info.Name == "容大RLS1000A")
+        return MakeRls1000aFamily(info);
     return std::make_unique<ToledoPluFamily>(info, env);
 }
 
@@ -386,6 +401,10 @@ void WritePluToolFiles(const config::AppPaths &paths, std::string_view family, c
         for (const TMTPlu &scale : scales)
             list.Scales.push_back({scale.PluIp, "4001"});
         list.Save();
+        return;
+    }
+    if (family == "大华TM-A") {
+        WriteTmaToolFiles(paths, scales);
         return;
     }
     if (!family.empty() && FindPluFamily(family).Name == kToledoFamilyName)
