@@ -236,6 +236,14 @@ TEST_F(LabelScaleFamiliesTest, TaihangWritesBothFilesAndSendsEachScaleItsModelsF
     EXPECT_EQ(logs, (std::vector<std::string>{"12号[192.168.0.30]太航 OK ", "A1[192.168.0.31]太航 OK ",
                                               "3[192.168.0.32]太航 OK ", "4[192.168.0.33]太航 OK "}));
     EXPECT_EQ(States(), (std::vector<PluScaleState>(4, kSent)));
+
+    // Without the library the files stay written and no scale counts as sent.
+    backends.Use("ACS_FBd200.dll", std::make_shared<AbsentBackend>());
+    Rebind();
+    logs.clear();
+    EXPECT_TRUE(Download("太航").starts_with("ACS_FBd200.dll未加载，无法传输到条码秤\r\n"));
+    EXPECT_TRUE(logs.empty());
+    EXPECT_EQ(States(), (std::vector<PluScaleState>(4, kNotReached)));
 }
 
 // --- 大华TM-A --------------------------------------------------------------------------------
@@ -338,13 +346,15 @@ TEST(Rls1000aRecordTest, LinesBecomeRecordsOrAreRefused)
 
 TEST_F(LabelScaleFamiliesTest, RongtaSendsClustersOfFourToEachScale)
 {
-    const auto itemsOf = [&](int count) {
+    const auto itemsOf = [&](int count, int withComma = 0) {
         model::TPosItemArray items;
         for (int n = 1; n <= count; ++n) {
             model::TPosItem *item =
                 params::testing::AddItem(items, n, "R", 1, {"210010" + std::to_string(n)});
             item->ItemRegularPrice = 2.345;
             item->ItemWeightFlag = n % 2 == 1;
+            if (n == withComma)
+                item->ItemName = "苹果,大";
         }
         PutItems(items);
     };
@@ -362,15 +372,18 @@ TEST_F(LabelScaleFamiliesTest, RongtaSendsClustersOfFourToEachScale)
         return slots;
     };
     core::WriteFileAtomically(dir / "rtscaledrv.dll", "MZ");
-    const std::pair<int, std::vector<int>> cases[] = {{5, {4, 1}}, {8, {4, 4}}, {4, {4}}};
-    for (const auto &[count, sends] : cases) {
+    testsupport::LogCapture captured;
+    const std::tuple<int, int, std::vector<int>> cases[] = {
+        {5, 0, {4, 1}}, {8, 0, {4, 4}}, {4, 0, {4}}, {5, 3, {4}}};
+    for (const auto &[count, withComma, sends] : cases) {
         SCOPED_TRACE(count);
-        itemsOf(count);
+        itemsOf(count, withComma);
         auto rt = Simulate("rtscaledrv.dll");
         Configure({{"192.168.0.50", "1", ""}});
         EXPECT_EQ(Download("容大RLS1000A"), "");
         EXPECT_EQ(slotsPerSend(*rt), sends);
     }
+    EXPECT_EQ(captured.Count("[苹果,大,103,00103,235,4,21,0]下发内容不合法"), 1u) << captured.Text();
     EXPECT_TRUE(Read("RLS1000A.TXT").starts_with("商品R,101,00101,235,4,21,0\r\n商品R,102,00102,235,12,21,0\r\n"));
 
     // Two scales: the first does not connect (one 2000 ms pause), the second gets every line,
