@@ -1,8 +1,9 @@
 // The label-scale download runs on the user-interface thread after every master-data download:
 // 20,000 weighed items (a quarter graded, three grades each) selected, priced and written as
 // DUVMT.txt, against the floor of that work, writing the same lines from a list prepared
-// beforehand. Goal: within 2x of the floor and below 200 ms. The Aclas DUVACLAS.TXT and the
-// SM-110 DUV_SM110.txt with its records, for the same items: each within 2x of DUVMT.txt.
+// beforehand. Goal: within 2x of the floor and below 200 ms. The other families' files are
+// measured on the same items (DUVACLAS.TXT, DUV_SM110.txt with its records, RLS1000A.TXT); goal:
+// each within 2x of the DUVMT.txt case.
 #include "BenchSaleSources.h"
 #include "QuietLog.h"
 #include "config/AppPaths.h"
@@ -12,6 +13,7 @@
 #include "devices/label_scales/ToledoFamily.h"
 #include "devices/label_scales/families/AclasFamily.h"
 #include "devices/label_scales/families/Sm110Family.h"
+#include "devices/label_scales/families/Rls1000aFamily.h"
 #include "model/items.h"
 #include "model/itemdata.h"
 #include "model/organisation.h"
@@ -180,5 +182,25 @@ void BM_WritePreparedDuvmtLines(benchmark::State &state)
     state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK(BM_WritePreparedDuvmtLines)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAndWriteRls1000a(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const auto items = params::GetCacheFilterPosItems();
+        const auto sale = params::GetPosSaleParam();
+        const std::vector<devices::label_scales::PluRecord> built =
+            devices::label_scales::BuildPluRecords(till.branch, *items, *sale, nullptr,
+                                                   devices::label_scales::GradeRule::A);
+        devices::label_scales::SaveTextLinesGbk(
+            till.paths.File("RLS1000A.TXT"),
+            devices::label_scales::Rls1000aLines(built, sale->PrefixOfWeightItem));
+        records = built.size();
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SelectAndWriteRls1000a)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,11 @@
 #include "devices/label_scales/families/AclasFamily.h"
 #include "devices/label_scales/families/AclasLs6Family.h"
 #include "devices/label_scales/families/Sm110Family.h"
+#include "devices/label_scales/families/AcsFbFamily.h"
+#include "devices/label_scales/families/Rls1000aFamily.h"
+#include "devices/label_scales/families/Sm110nFamily.h"
+#include "devices/label_scales/families/Sm120Family.h"
+#include "devices/label_scales/families/TmaFamily.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "model/items.h"
@@ -335,6 +340,16 @@ std::unique_ptr<IPluFamily> MakePluFamily(const PluFamilyInfo &info, TPluDownloa
         return std::make_unique<AclasLs6Family>(info, env);
     if (info.Name == "SM-110")
         return std::make_unique<Sm110Family>(info, env);
+    if (info.Name == "SM-120")
+        return MakeSm120Family(info);
+    if (info.Name == "SM-110N")
+        return MakeSm110nFamily(info);
+    if (info.Name == "太航")
+        return MakeAcsFbFamily(info);
+    if (info.Name == "大华TM-A")
+        return MakeTmaFamily(info);
+    if (info.Name == "容大RLS1000A")
+        return MakeRls1000aFamily(info);
     return std::make_unique<ToledoPluFamily>(info, env);
 }
 
@@ -398,6 +413,10 @@ void WritePluToolFiles(const config::AppPaths &paths, std::string_view family, c
         for (const TMTPlu &scale : scales)
             list.Scales.push_back({scale.PluIp, "4001"});
         list.Save();
+        return;
+    }
+    if (family == "大华TM-A") {
+        WriteTmaToolFiles(paths, scales);
         return;
     }
     if (!family.empty() && FindPluFamily(family).Name == kToledoFamilyName)

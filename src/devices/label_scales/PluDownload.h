@@ -32,6 +32,10 @@ namespace devices {
 class VendorLibraryRegistry;
 }
 
+namespace platform {
+class IProcessLauncher;
+}
+
 namespace devices::label_scales {
 
 inline constexpr const char *kPluNoScalesText = "当前未配置条码秤！";
@@ -95,6 +99,8 @@ struct TPluDownloadEnv
     core::IPrompt *Prompt = nullptr;
     //! The vendor libraries (TransferEth.dll...); null: none is there.
     VendorLibraryRegistry *Libraries = nullptr;
+    //! Starts the makers' tools in the program folder (digicon); null: none can be started.
+    platform::IProcessLauncher *Launcher = nullptr;
     //! The process-wide download flag; TransScale holds it while it runs.
     std::atomic<bool> *Downloading = nullptr;
     //! The time of the download record; null: the system clock.
@@ -143,7 +149,8 @@ TPluAutoResult AutoDownloadScalePlu(TPluDownloadEnv &env,
 
 //! The family's tool files from the saved scale list (the scale dialog's OK): ScaleAddress.ini
 //! and TransScale.ini for the Toledo family and every name the till does not know (they are
-//! sent the Toledo way), Ip.xml (port "4001") for "耐克斯MDS"; nothing for the other families
+//! sent the Toledo way), Ip.xml (port "4001") for "耐克斯MDS", dhip.ini, dhplupathname.ini and
+//! dhpluversion.ini for "大华TM-A"; nothing for the other families
 //! and for an empty name.
 void WritePluToolFiles(const config::AppPaths &paths, std::string_view family, const std::vector<TMTPlu> &scales);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace devices {
 
@@ -21,6 +22,8 @@ inline constexpr std::size_t kSyncSdkDeviceInfoSize = 292;
 inline constexpr std::size_t kSmPluRecordSize = 5284;
 //! One Rongta cluster of four PLU records for rtscaleTransferPLUCluster.
 inline constexpr std::size_t kRtScaleClusterSize = 272;
+//! One Rongta PLU record inside the cluster.
+inline constexpr std::size_t kRtScaleRecordSize = 68;
 
 //! TransferEth.dll: the Toledo transfer, reading the job list it is given and the files it
 //! names; bound at program start.
@@ -175,10 +178,15 @@ public:
                             {std::string(".\\lfzk.dat"), std::string(".\\system.cfg"),
                              VendorText(address)});
     }
-    //! Negative: a failure code.
-    VendorResult rtscaleTransferPLUCluster(VendorBuffer &cluster)
+    //! Negative: a failure code. The records' two text fields are addresses in the maker's
+    //! layout, which this process cannot place in their 32-bit fields: they stay zero in the
+    //! cluster, and the texts follow it, name and item code of each slot in slot order.
+    VendorResult rtscaleTransferPLUCluster(VendorBuffer &cluster, const std::vector<std::string> &texts)
     {
-        return m_lib.Invoke("rtscaleTransferPLUCluster", {Lend(cluster)});
+        std::vector<VendorArg> args{Lend(cluster)};
+        for (const std::string &text : texts)
+            args.emplace_back(VendorText(text));
+        return m_lib.Invoke("rtscaleTransferPLUCluster", args);
     }
     VendorResult rtscaleDisConnectEx(const std::string &address)
     {

@@ -40,6 +40,7 @@ devices::label_scales::TPluDownloadEnv MakePluDownloadEnv(TShellStartupSteps &st
     devices::label_scales::TPluDownloadEnv env(context.Paths());
     env.Prompt = steps.Prompt;
     env.Libraries = steps.Devices() ? &steps.Devices()->Libraries() : nullptr;
+    env.Launcher = steps.Devices() ? &steps.Devices()->Launcher() : nullptr;
     env.Downloading = &MainFlags().LabelScaleDownloadInProgress;
     env.Clock = steps.Clock;
     // Pending messages run between the steps; a pause keeps the message loop running.
