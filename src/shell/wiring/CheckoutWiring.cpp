@@ -178,7 +178,10 @@ void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)
                           + std::to_string(counts.Archived) + "个");
     });
     // after the snapshots' own hook, which loads the pending appeal
-    RegisterPostLoginHook(kPendingAppealHook, [&steps] {
+    RegisterPostLoginHook(kPendingAppealHook, [&steps, &context] {
+        // the checkout and its windows are made only when an appeal is pending
+        if (context.CheckoutRegistry().PendingAppealOrderNo().empty())
+            return;
         if (TTillCheckout *checkout = steps.Checkout())
             checkout->RecoverPendingAppeal();
         else

@@ -34,7 +34,7 @@ public:
     {
         TPluDownloadEnv &env = job.Env;
         if (!env.Libraries || !env.Libraries->Library("ACS_FBd200.dll").Resolved("DownAllPLU"))
-            return {{}, kAcsFbAbsentText};
+            return {{}, kAcsFbAbsentText, {}};
         TAcsFbLibrary lib = env.Libraries->AcsFb();
         TPluTransfer done;
         for (std::size_t i = 0; i < outcomes.size(); ++i) {

@@ -53,7 +53,7 @@ public:
     {
         TPluDownloadEnv &env = job.Env;
         if (!env.Libraries || !env.Libraries->LoadRtScaleDrv())
-            return {{}, kRlsAbsentText};
+            return {{}, kRlsAbsentText, {}};
         TRtScaleLibrary lib = env.Libraries->RtScale();
         const int barType = params::GetPosSaleParam()->ChooseBarType;
         PluFamilyProgress progress(env, "正在下载到条码秤");

@@ -127,7 +127,7 @@ TPluTransfer RunDigicon(TPluJob &job,
     const std::filesystem::path tool = env.Paths.File(kDigiconProgram);
     if (!std::filesystem::exists(tool)) {
         core::LogError(kDigiconMissingText);
-        return {{}, kDigiconMissingText};
+        return {{}, kDigiconMissingText, {}};
     }
     const platform::ProcessRequest request{
         tool,
@@ -135,12 +135,12 @@ TPluTransfer RunDigicon(TPluJob &job,
         env.Paths.ProgramDir()};
     if (!env.Launcher || !env.Launcher->Start(request)) {
         core::LogError("digicon程序启动失败");
-        return {{}, "digicon程序启动失败"};
+        return {{}, "digicon程序启动失败", {}};
     }
     for (std::size_t i : given)
         outcomes[i].State = PluScaleState::Sent;
     core::LogInfo(tag + "完成下发条码秤");
-    return {{texts.Memo}, {}};
+    return {{texts.Memo}, {}, {}};
 }
 
 } // namespace

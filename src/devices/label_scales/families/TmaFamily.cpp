@@ -47,7 +47,7 @@ public:
     {
         TPluDownloadEnv &env = job.Env;
         if (!env.Libraries || !env.Libraries->LoadDhScalePluNetDll())
-            return {{}, kTmaAbsentText};
+            return {{}, kTmaAbsentText, {}};
         PluFamilyProgress progress(env, "开始下载条码秤");
         WriteTmaIpFile(env.Paths, job.Scales);
         core::LogInfo("TMA开始下发条码秤");
@@ -56,7 +56,7 @@ public:
         progress.Set(100, "正在下载条码秤");
         progress.Close();
         if (!result)
-            return {{}, kTmaAbsentText};
+            return {{}, kTmaAbsentText, {}};
 
         // The one answer covers every scale; the texts name the last scale of the list.
         const TMTPlu &last = job.Scales.back();
