@@ -10,9 +10,10 @@
 #include "devices/label_scales/ToledoFamily.h"
 #include "devices/label_scales/families/AclasFamily.h"
 #include "devices/label_scales/families/AclasLs6Family.h"
-#include "devices/label_scales/families/Sm110Family.h"
 #include "devices/label_scales/families/AcsFbFamily.h"
+#include "devices/label_scales/families/PluFamilySupport.h"
 #include "devices/label_scales/families/Rls1000aFamily.h"
+#include "devices/label_scales/families/Sm110Family.h"
 #include "devices/label_scales/families/Sm110nFamily.h"
 #include "devices/label_scales/families/Sm120Family.h"
 #include "devices/label_scales/families/TmaFamily.h"
@@ -100,11 +101,6 @@ void PluProcessMessages(TPluDownloadEnv &env)
         env.Wait(std::chrono::milliseconds(0));
 }
 
-core::TDateTime PluNow(const TPluDownloadEnv &env)
-{
-    return env.Clock ? env.Clock->Now() : core::Now();
-}
-
 std::shared_ptr<const model::TPosItemArray> PluItems(TPluDownloadEnv &env)
 {
     if (env.Items)
@@ -112,9 +108,8 @@ std::shared_ptr<const model::TPosItemArray> PluItems(TPluDownloadEnv &env)
     return params::GetCacheFilterPosItems();
 }
 
-std::unique_ptr<model::TPolicyPromotionArray> PluPromotions(TPluDownloadEnv &env,
-                                                            const model::TBranch &branch,
-                                                            const model::TPosSaleParam &sale)
+std::unique_ptr<model::TPolicyPromotionArray>
+PluPromotions(TPluDownloadEnv &env, const model::TBranch &branch, const model::TPosSaleParam &sale)
 {
     if (!UsesScaleSpecialPrices(sale))
         return std::make_unique<model::TPolicyPromotionArray>();
@@ -185,8 +180,8 @@ std::string PluOutcomeText(const std::vector<PluScaleOutcome> &before,
         }
         ++notSent;
         if (o.State == PluScaleState::Failed && !ownLines)
-            AppendPluMessage(text,
-                             core::Format("条码秤[%s][%s]下发失败：%s", o.Name, o.Address, o.Reason));
+            AppendPluMessage(
+                text, core::Format("条码秤[%s][%s]下发失败：%s", o.Name, o.Address, o.Reason));
     }
     if (notSent == 0)
         return text;
@@ -293,10 +288,10 @@ std::string PluRunFamily(TPluDownloadEnv &env,
     // Step 7: the transfer, from the earlier record where it goes on.
     PluDownloadRecord record;
     record.Family = familyName;
-    record.Time = PluNow(env);
+    record.Time = PluFamilyNow(env);
     record.Files = PluDownloadRecord::HashFiles(env.Paths, fileNames);
-    record.Scales = PluStartingOutcomes(PluDownloadRecord::Load(env.Paths, group), kind,
-                                        familyName, record.Files, list.Scales);
+    record.Scales = PluStartingOutcomes(
+        PluDownloadRecord::Load(env.Paths, group), kind, familyName, record.Files, list.Scales);
     const std::vector<PluScaleOutcome> before = record.Scales;
     // Written before the transfer too, so a run that ends in the middle leaves its start.
     record.Save(env.Paths, group);
@@ -314,8 +309,10 @@ std::string PluRunFamily(TPluDownloadEnv &env,
         PluWriteLog(env, memo);
     const std::string text = PluOutcomeText(before, record.Scales, transfer);
     if (allSent)
-        *allSent = std::all_of(record.Scales.begin(), record.Scales.end(),
-                               [](const PluScaleOutcome &o) { return o.State == PluScaleState::Sent; });
+        *allSent =
+            std::all_of(record.Scales.begin(), record.Scales.end(), [](const PluScaleOutcome &o) {
+                return o.State == PluScaleState::Sent;
+            });
     if (!text.empty())
         core::LogWarn(text);
     return text;
@@ -406,7 +403,9 @@ TPluAutoResult AutoDownloadScalePlu(TPluDownloadEnv &env,
     return result;
 }
 
-void WritePluToolFiles(const config::AppPaths &paths, std::string_view family, const std::vector<TMTPlu> &scales)
+void WritePluToolFiles(const config::AppPaths &paths,
+                       std::string_view family,
+                       const std::vector<TMTPlu> &scales)
 {
     if (family == "耐克斯MDS") {
         TPluNks list(paths, "Ip.xml");

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
+#include "devices/label_scales/families/PluFamilySupport.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "model/settings.h"
 #include "params/retail/ParamGetters.h"
@@ -15,11 +16,6 @@
 namespace devices::label_scales {
 
 namespace {
-
-core::TDateTime AclasNow(const TPluDownloadEnv &env)
-{
-    return env.Clock ? env.Clock->Now() : core::Now();
-}
 
 void AclasPause(TPluDownloadEnv &env, std::chrono::milliseconds delay)
 {
@@ -52,20 +48,20 @@ std::string AclasBarcodeType(int chooseBarType)
 //! the task did not end in time.
 std::optional<AclasTaskState::Snapshot> AclasWaitForTask(TPluDownloadEnv &env,
                                                          AclasTaskState &state,
-                                                         core::IProgress *progress,
+                                                         PluFamilyProgress &progress,
                                                          const std::string &title)
 {
-    const core::TDateTime start = AclasNow(env);
+    const core::TDateTime start = PluFamilyNow(env);
     for (;;) {
         const AclasTaskState::Snapshot seen = state.Take();
-        if (seen.Moved && progress && seen.Maximum > 0) {
+        if (seen.Moved && seen.Maximum > 0) {
             const std::int64_t percent =
                 static_cast<std::int64_t>(seen.Position) * 100 / seen.Maximum;
-            progress->set(static_cast<int>(std::clamp<std::int64_t>(percent, 0, 100)), title);
+            progress.Set(static_cast<int>(std::clamp<std::int64_t>(percent, 0, 100)), title);
         }
         if (!seen.Busy)
             return seen;
-        if (core::MillisecondsBetween(AclasNow(env), start) >= kAclasTaskTimeout.count())
+        if (core::MillisecondsBetween(PluFamilyNow(env), start) >= kAclasTaskTimeout.count())
             return std::nullopt;
         AclasPause(env, kAclasTaskPoll);
     }
@@ -75,17 +71,65 @@ std::optional<AclasTaskState::Snapshot> AclasWaitForTask(TPluDownloadEnv &env,
 
 const std::vector<std::string> &AclasColumnNames()
 {
-    static const std::vector<std::string> names{
-        "ID", "ItemCode", "DepartmentID", "GroupID", "Name1", "Name2", "Name3", "Price",
-        "UnitID", "BarcodeType1", "BarcodeType2", "Label1ID", "Label2ID", "ProducedDate",
-        "FreshnessDate", "ValidDate", "PackageType", "PackageWeight", "PackagePrice",
-        "PackageRange", "PackageDays", "PackageHours", "Text1ID", "Text2ID", "Text3ID", "Text4ID",
-        "Text5ID", "Text6ID", "Text7ID", "Text8ID", "DiscountID", "DiscountRate", "HalfDiscount",
-        "QuarterDiscount", "TareID", "TareValue", "IceID", "ICEValue", "OriginID",
-        "TraceabilityID", "LimitPrice", "Tax1", "Tax2", "Tax3", "Tax4", "Flag1", "Flag2", "Flag3",
-        "ProducedDateRule", "FreshnessDateFrom", "ValidDateFrom", "PackageDateFrom", "SpeedCode",
-        "Position1", "SalesCategory", "DiscountBeginTime", "DiscountEndTime", "DiscountPrice",
-        "DiscountFlag"};
+    static const std::vector<std::string> names{"ID",
+                                                "ItemCode",
+                                                "DepartmentID",
+                                                "GroupID",
+                                                "Name1",
+                                                "Name2",
+                                                "Name3",
+                                                "Price",
+                                                "UnitID",
+                                                "BarcodeType1",
+                                                "BarcodeType2",
+                                                "Label1ID",
+                                                "Label2ID",
+                                                "ProducedDate",
+                                                "FreshnessDate",
+                                                "ValidDate",
+                                                "PackageType",
+                                                "PackageWeight",
+                                                "PackagePrice",
+                                                "PackageRange",
+                                                "PackageDays",
+                                                "PackageHours",
+                                                "Text1ID",
+                                                "Text2ID",
+                                                "Text3ID",
+                                                "Text4ID",
+                                                "Text5ID",
+                                                "Text6ID",
+                                                "Text7ID",
+                                                "Text8ID",
+                                                "DiscountID",
+                                                "DiscountRate",
+                                                "HalfDiscount",
+                                                "QuarterDiscount",
+                                                "TareID",
+                                                "TareValue",
+                                                "IceID",
+                                                "ICEValue",
+                                                "OriginID",
+                                                "TraceabilityID",
+                                                "LimitPrice",
+                                                "Tax1",
+                                                "Tax2",
+                                                "Tax3",
+                                                "Tax4",
+                                                "Flag1",
+                                                "Flag2",
+                                                "Flag3",
+                                                "ProducedDateRule",
+                                                "FreshnessDateFrom",
+                                                "ValidDateFrom",
+                                                "PackageDateFrom",
+                                                "SpeedCode",
+                                                "Position1",
+                                                "SalesCategory",
+                                                "DiscountBeginTime",
+                                                "DiscountEndTime",
+                                                "DiscountPrice",
+                                                "DiscountFlag"};
     return names;
 }
 
@@ -165,25 +209,25 @@ AclasFamily::AclasFamily(const PluFamilyInfo &info, TPluDownloadEnv &env)
 std::vector<std::string> AclasFamily::Generate(TPluJob &job, const std::vector<PluRecord> &records)
 {
     const std::shared_ptr<const model::TPosSaleParam> sale = params::GetPosSaleParam();
-    SaveTextLinesGbk(job.Env.Paths.File("DUVACLAS.TXT"),
-                     AclasDuvaclasLines(records, sale->PrefixOfWeightItem, sale->ChooseBarType,
-                                        AclasNow(m_env)));
+    SaveTextLinesGbk(
+        job.Env.Paths.File("DUVACLAS.TXT"),
+        AclasDuvaclasLines(
+            records, sale->PrefixOfWeightItem, sale->ChooseBarType, PluFamilyNow(m_env)));
     return {"DUVACLAS.TXT"};
 }
 
 TPluTransfer AclasFamily::Transfer(TPluJob &job, std::vector<PluScaleOutcome> &outcomes)
 {
     TPluTransfer done;
-    if (!m_env.Libraries || !m_env.Libraries->Library("AclasSDK.dll").Resolved("AclasSDK_ExecTaskA")) {
+    if (!m_env.Libraries
+        || !m_env.Libraries->Library("AclasSDK.dll").Resolved("AclasSDK_ExecTaskA")) {
         done.Failure = "AclasSDK.dll未加载，无法传输到条码秤";
         return done;
     }
     TAclasSdkLibrary lib = m_env.Libraries->AclasSdk();
     const std::filesystem::path file = job.Env.Paths.File("DUVACLAS.TXT");
-    std::unique_ptr<core::IProgress> progress =
-        m_env.Prompt ? m_env.Prompt->progress("正在下载到条码秤", 100) : nullptr;
-    if (progress)
-        progress->set(0, "正在下载到条码秤");
+    PluFamilyProgress progress(m_env, "正在下载到条码秤");
+    progress.Set(0, "正在下载到条码秤");
     const std::size_t count = job.Scales.size();
     for (std::size_t i = 0; i < count; ++i) {
         PluScaleOutcome &outcome = outcomes[i];
@@ -191,10 +235,10 @@ TPluTransfer AclasFamily::Transfer(TPluJob &job, std::vector<PluScaleOutcome> &o
             continue;
         const TMTPlu &scale = job.Scales[i];
         const std::string scaleText = core::Format("条码秤[%s][%s]", scale.PluName, scale.PluIp);
-        const std::string title = core::Format("正在下载到条码秤[%s][%s]", scale.PluName, scale.PluIp);
+        const std::string title =
+            core::Format("正在下载到条码秤[%s][%s]", scale.PluName, scale.PluIp);
         core::LogInfo("Aclas开始下发条码秤" + scale.PluIp);
-        if (progress)
-            progress->set(static_cast<int>(i * 100 / count), title);
+        progress.Set(static_cast<int>(i * 100 / count), title);
         AclasPause(m_env, std::chrono::milliseconds(0));
 
         lib.AclasSDK_Initialize();
@@ -214,10 +258,10 @@ TPluTransfer AclasFamily::Transfer(TPluJob &job, std::vector<PluScaleOutcome> &o
         lib.SetTaskCallback([state](int status, int position, int maximum) {
             state->Report(status, position, maximum);
         });
-        lib.AclasSDK_ExecTaskA(AclasDeviceWord(info, 1), AclasDeviceWord(info, 2),
-                               AclasDeviceWord(info, 0), file);
+        lib.AclasSDK_ExecTaskA(
+            AclasDeviceWord(info, 1), AclasDeviceWord(info, 2), AclasDeviceWord(info, 0), file);
         const std::optional<AclasTaskState::Snapshot> end =
-            AclasWaitForTask(m_env, *state, progress.get(), title);
+            AclasWaitForTask(m_env, *state, progress, title);
         if (!end) {
             core::LogError(scaleText + "下载超时");
             done.ScaleLines.push_back(scaleText + "下载超时");
@@ -240,8 +284,7 @@ TPluTransfer AclasFamily::Transfer(TPluJob &job, std::vector<PluScaleOutcome> &o
         }
         core::LogInfo("Aclas完成下发条码秤" + scale.PluIp);
     }
-    if (progress)
-        progress->close();
+    progress.Close();
     return done;
 }
 

@@ -5,6 +5,7 @@
 #include "core/Gbk.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
+#include "devices/label_scales/families/PluFamilySupport.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "model/settings.h"
 #include "params/retail/ParamGetters.h"
@@ -60,7 +61,8 @@ void Sm110Pause(TPluDownloadEnv &env)
 
 } // namespace
 
-std::vector<std::string> Sm110Lines(const std::vector<PluRecord> &records, const std::string &weightPrefix)
+std::vector<std::string> Sm110Lines(const std::vector<PluRecord> &records,
+                                    const std::string &weightPrefix)
 {
     std::vector<std::string> lines;
     lines.reserve(records.size());
@@ -196,10 +198,8 @@ TPluTransfer Sm110Family::Transfer(TPluJob &job, std::vector<PluScaleOutcome> &o
         fields.push_back(ParseSm110Line(line));
 
     TSmScaleLibrary lib = m_env.Libraries->SmScale();
-    std::unique_ptr<core::IProgress> progress =
-        m_env.Prompt ? m_env.Prompt->progress("开始下载条码秤", 100) : nullptr;
-    if (progress)
-        progress->set(0, "开始下载条码秤");
+    PluFamilyProgress progress(m_env, "开始下载条码秤");
+    progress.Set(0, "开始下载条码秤");
     const std::size_t scales = job.Scales.size();
     const int total = static_cast<int>(fields.size());
     for (std::size_t i = 0; i < scales; ++i) {
@@ -209,8 +209,8 @@ TPluTransfer Sm110Family::Transfer(TPluJob &job, std::vector<PluScaleOutcome> &o
         const TMTPlu &scale = job.Scales[i];
         core::LogInfo("SM110开始下发条码秤" + scale.PluIp);
         Sm110Pause(m_env);
-        if (progress)
-            progress->set(static_cast<int>(i * 100 / scales), core::Format("正在下载条码秤[%s]", scale.PluIp));
+        progress.Set(static_cast<int>(i * 100 / scales),
+                     core::Format("正在下载条码秤[%s]", scale.PluIp));
 
         const std::optional<int> port = Sm110Port(scale.PluIp);
         const VendorResult handle = port ? lib.ConnectScale(scale.PluIp, *port) : std::nullopt;
@@ -223,12 +223,13 @@ TPluTransfer Sm110Family::Transfer(TPluJob &job, std::vector<PluScaleOutcome> &o
         std::optional<std::int64_t> refused;
         try {
             for (int line = std::max(outcome.RecordsAccepted, 0); line < total; ++line) {
-                VendorBuffer record = Sm110Record(fields[static_cast<std::size_t>(line)], scale.PluType);
+                VendorBuffer record =
+                    Sm110Record(fields[static_cast<std::size_t>(line)], scale.PluType);
                 const VendorResult answer = lib.SendLPlu(*handle, record);
                 if (answer == 6) {
-                    if (progress)
-                        progress->set(line * 100 / total, core::Format("正在下载条码秤[%s][%d/%d]",
-                                                                       scale.PluIp, line + 1, total));
+                    progress.Set(
+                        line * 100 / total,
+                        core::Format("正在下载条码秤[%s][%d/%d]", scale.PluIp, line + 1, total));
                     Sm110Pause(m_env);
                 } else if (answer != 225) {
                     refused = answer.value_or(-1);
@@ -253,8 +254,7 @@ TPluTransfer Sm110Family::Transfer(TPluJob &job, std::vector<PluScaleOutcome> &o
         outcome.Reason.clear();
         done.LogMemos.push_back(core::Format("%s[%s]寺冈 SM-110 OK ", scale.PluName, scale.PluIp));
     }
-    if (progress)
-        progress->close();
+    progress.Close();
     return done;
 }
 
