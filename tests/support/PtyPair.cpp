@@ -45,9 +45,19 @@ PtyPair::~PtyPair()
     if (m_farFd >= 0)
         ::close(m_farFd);
     if (m_pid > 0) {
+        // socat ends on SIGTERM; one that has not ended within two seconds is killed, so that
+        // a stuck helper process never holds a test up.
         ::kill(m_pid, SIGTERM);
         int status = 0;
-        ::waitpid(m_pid, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 }
 

@@ -261,13 +261,16 @@ bool SerialPort::SetDtr(bool on)
 void SerialPort::StartReceiving(core::IDispatcher &dispatcher, ReceiveHandler handler)
 {
     RequireOpen();
-    m_dispatcher = &dispatcher;
-    m_handler = std::make_shared<ReceiveHandler>(std::move(handler));
-    if (m_reader.joinable())
-        StopReceiving();
+    // The old reader goes before anything it reads is replaced: a reader that has not run yet
+    // must never see the next handler half written.
+    StopReceiving();
     if (::pipe2(m_stopPipe, O_CLOEXEC) != 0)
         throw core::EInOutError("无法启动串口接收: " + Reason());
-    m_reader = std::thread([this] { ReaderLoop(); });
+    m_dispatcher = &dispatcher;
+    m_handler = std::make_shared<ReceiveHandler>(std::move(handler));
+    m_reader = std::thread([fd = m_fd, stopFd = m_stopPipe[0], dispatcher = m_dispatcher, handler = m_handler] {
+        ReaderLoop(fd, stopFd, *dispatcher, handler);
+    });
 }
 
 void SerialPort::StopReceiving()
@@ -275,22 +278,24 @@ void SerialPort::StopReceiving()
     if (!m_reader.joinable())
         return;
     const char stop = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(m_stopPipe[1], &stop, 1);
+    while (::write(m_stopPipe[1], &stop, 1) < 0 && errno == EINTR) {
+    }
     m_reader.join();
     ::close(m_stopPipe[0]);
     ::close(m_stopPipe[1]);
     m_stopPipe[0] = m_stopPipe[1] = -1;
 }
 
-void SerialPort::ReaderLoop()
+void SerialPort::ReaderLoop(int fd,
+                            int stopFd,
+                            core::IDispatcher &dispatcher,
+                            const std::shared_ptr<ReceiveHandler> &handler)
 {
-    // The handler is shared with every posted call, so a call that runs after the port closed
-    // still finds it alive.
-    const auto handler = m_handler;
-    core::IDispatcher *dispatcher = m_dispatcher;
+    // Everything the loop needs is its own copy, taken when it started. The handler is shared
+    // with every posted call, so a call that runs after the port closed still finds it alive.
     char buffer[4096];
     for (;;) {
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -303,14 +308,15 @@ void SerialPort::ReaderLoop()
             return;
         if (fds[0].revents & POLLHUP) {
             // The far end of a pseudo-terminal went away; wait for the stop instead of spinning.
-            pollfd stop{m_stopPipe[0], POLLIN, 0};
-            ::poll(&stop, 1, -1);
+            pollfd stop{stopFd, POLLIN, 0};
+            while (::poll(&stop, 1, -1) < 0 && errno == EINTR) {
+            }
             return;
         }
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             std::string bytes(buffer, static_cast<std::size_t>(n));
-            dispatcher->Post([handler, bytes = std::move(bytes)] { (*handler)(bytes); });
+            dispatcher.Post([handler, bytes = std::move(bytes)] { (*handler)(bytes); });
         }
     }
 }

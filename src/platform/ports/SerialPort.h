@@ -88,7 +88,10 @@ public:
 
 private:
     void RequireOpen() const;
-    void ReaderLoop();
+    static void ReaderLoop(int fd,
+                           int stopFd,
+                           core::IDispatcher &dispatcher,
+                           const std::shared_ptr<ReceiveHandler> &handler);
 
     int m_fd = -1;
     std::filesystem::path m_device;
