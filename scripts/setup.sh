@@ -8,8 +8,9 @@ PACKAGES=(
   g++ cmake ninja-build ccache mold pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
-  # the customer screen's video loop plays through Qt Multimedia
-  qt6-multimedia-dev
+  # the customer screen's video loop plays through Qt Multimedia; its GStreamer back end needs
+  # the base and good plugins (Qt's media player crashes while it is made without playbin)
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # the till speaks its short prompts (points earned, amount saved) in Mandarin with espeak-ng
   libespeak-ng-dev espeak-ng-data
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
