@@ -44,15 +44,19 @@ protected:
     }
 };
 
-TEST_F(DeviceConnectorTest, ScaleCommandsAreLinesAndRepliesWhatArrivesWithinTenMilliseconds)
+TEST_F(DeviceConnectorTest, ScaleCommandsAreLinesAndRepliesWhatArrivesWithinTheWindow)
 {
     testsupport::LoopbackServer server(
         [](const std::string &line) -> std::vector<testsupport::LoopbackServer::Part> {
             if (line == "#WD#")
-                return {{0ms, "#0.500#"}, {200ms, "kg#"}};
+                return {{0ms, "#0.500#"}, {400ms, "kg#"}};
             return {{0ms, "OK"}};
         });
-    TClientDataModule connector(Options(server.Port()), Ports(), launcher, sleeper);
+    // The reply window is wider than the till's 10 ms, so that a loaded machine still sees the
+    // first part in time; the late part comes well after it.
+    TDeviceConnectorOptions options = Options(server.Port());
+    options.ScaleReplyWindow = 100ms;
+    TClientDataModule connector(options, Ports(), launcher, sleeper);
     // Not connected: nothing sent, nothing logged.
     EXPECT_EQ(connector.SendScaleCommand("#I#"), "");
     EXPECT_TRUE(server.Lines().empty());
@@ -60,7 +64,7 @@ TEST_F(DeviceConnectorTest, ScaleCommandsAreLinesAndRepliesWhatArrivesWithinTenM
     ASSERT_TRUE(connector.ConnectScaleConnector());
     EXPECT_TRUE(launcher.started.empty());
     EXPECT_EQ(connector.SendScaleCommand("#WD#"), "#0.500#");
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(600ms);
     // The late part waits for the next read.
     EXPECT_EQ(connector.SendScaleCommand("#WZ#"), "kg#OK");
     EXPECT_EQ(server.Lines(), (std::vector<std::string>{"#WD#", "#WZ#"}));

@@ -102,7 +102,7 @@ std::string TClientDataModule::SendScaleCommand(const std::string &command)
         return {};
     try {
         m_socket.Send(command + "\r\n");
-        return m_socket.ReceiveWithin(10ms);
+        return m_socket.ReceiveWithin(m_options.ScaleReplyWindow);
     } catch (const std::exception &e) {
         core::LogError(std::string("SOCK SendMessage ERROR ") + e.what());
         return {};

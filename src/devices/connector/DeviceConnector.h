@@ -12,6 +12,7 @@
 #include "platform/Sleeper.h"
 #include "platform/ports/PortMap.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,8 @@ struct TDeviceConnectorOptions
     std::string Host = "127.0.0.1";
     int ConnectorPort = 9090;
     int WeightServicePort = 1688;
+    //! How long a scale command's reply is gathered: what arrives later waits for the next read.
+    std::chrono::milliseconds ScaleReplyWindow{10};
 
     //! The defaults with the program folder and the settings file's connector program.
     static TDeviceConnectorOptions FromSettings(const std::filesystem::path &programDir,
