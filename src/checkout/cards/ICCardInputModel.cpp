@@ -184,8 +184,8 @@ bool TICCardInputDlg::WriteCardOnOrder()
     if (m_member && m_order.CustomerId.empty()
         && !(m_member->Phone.empty() && m_member->Level == 0)) {
         core::LogInfo(
-            core::Format("dlg_iccard会员%lld 储值卡%d 微信OpenId为[%s], 积分值为[%d] 倍数[%.2f]",
-                         static_cast<long long>(m_member->CustomerId),
+            core::Format("dlg_iccard会员%s 储值卡%d 微信OpenId为[%s], 积分值为[%d] 倍数[%.2f]",
+                         std::to_string(m_member->CustomerId),
                          m_cardUserNum,
                          CardNumberForLog(m_member->Openid),
                          m_member->Point,
