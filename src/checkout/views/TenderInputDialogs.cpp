@@ -89,11 +89,25 @@ void TAmountInputDialog::ShowTexts(const std::string &due, const std::string &ed
     m_edit->selectAll();
 }
 
-void TAmountInputDialog::AddField(const char *caption, QWidget *field)
+QLabel *TAmountInputDialog::AddField(const char *caption, QWidget *field)
 {
     const int row = m_fields->rowCount();
-    m_fields->addWidget(new QLabel(ui::Q(caption), this), row, 0);
+    auto *label = new QLabel(ui::Q(caption), this);
+    m_fields->addWidget(label, row, 0);
     m_fields->addWidget(field, row, 1);
+    return label;
+}
+
+void TAmountInputDialog::SetTitle(const std::string &text, bool red)
+{
+    m_title->setText(ui::Q(text));
+    m_title->setStyleSheet(red ? "color: red;" : "");
+}
+
+void TAmountInputDialog::SetEditText(const std::string &text)
+{
+    m_edit->setText(ui::Q(text));
+    m_edit->selectAll();
 }
 
 void TAmountInputDialog::OnShown()
