@@ -22,17 +22,6 @@ using testsupport::PromptKind;
 class CardTenderDialogsTest : public CardTenderTest
 {
 protected:
-    //! An order of one line of item 100 (10.00 each) worth `money`, totalled.
-    std::unique_ptr<model::TPosOrder> Bill(double money)
-    {
-        auto sale = MakeOrder({{100, money}});
-        model::TPosOrderDetail &line = *sale->GetPosOrderDetailArray()->GetItems(0);
-        line.OrderDetailAmount = money / 10;
-        line.OrderDetailPrice = 10;
-        line.OrderDetailStdPrice = 10;
-        calc::RecalcPosOrder(*sale, true, 0);
-        return sale;
-    }
     void PutCardParameterWith(const std::function<void(model::TCardParameter &)> &set)
     {
         auto list = std::make_unique<model::TCardParameterArray>();
@@ -183,12 +172,7 @@ TEST_F(CardTenderDialogsTest, ASwitchedCardRunsTheDialogAgainAndAGiftCardCodeOpe
     EXPECT_EQ(requests, (std::vector<std::string>{"IC卡||0", "电子卡|E77|77"}));
     EXPECT_EQ(payment.PaymentCustNum, 77);
 
-    Tenant().SetDataSet("giftServerCards",
-                        {{{"code", "GC1234567890"},
-                          {"id", "77"},
-                          {"number", "880011223344"},
-                          {"balance", "25.00"},
-                          {"title", "百货礼品卡"}}});
+    PutGiftServerCard();
     CardIdentified gift;
     gift.Result = CardIdentified::Outcome::GiftCardCode;
     gift.GiftCardCode = "GC1234567890";
@@ -271,17 +255,7 @@ TEST_F(CardTenderDialogsTest,
 
 TEST_F(CardTenderDialogsTest, TheMembersWalletPaysFromTheMemberAndCancelTakesTheMemberOff)
 {
-    ports.InputVipCustomer = [](std::unique_ptr<model::TCardUser> &,
-                                std::unique_ptr<model::TCustomerDTO> &member,
-                                const std::string &) {
-        member = std::make_unique<model::TCustomerDTO>();
-        member->CustomerId = 6000000021LL;
-        member->Name = "李四";
-        member->Phone = "13800001111";
-        member->CoinWalletBalance = 4.2;
-        member->Level = 2;
-        return true;
-    };
+    MemberInput(0, 2, 4.2);
     auto sale = Bill(20);
     cardDialogs.Texts = {"4.20"};
     ASSERT_TRUE(checkout::ShowCustomerChangeInput(*parts, cardDialogs, *sale, payment, "", 0));
@@ -318,12 +292,7 @@ TEST_F(CardTenderDialogsTest, GiftCardCodesGoToTheirGeneration)
 
 TEST_F(CardTenderDialogsTest, TheGiftCardDialogTakesAtMostTheCardOnceAndFillsItsFields)
 {
-    Tenant().SetDataSet("giftServerCards",
-                        {{{"code", "GC1234567890"},
-                          {"id", "77"},
-                          {"number", "880011223344"},
-                          {"balance", "25.00"},
-                          {"title", "百货礼品卡"}}});
+    PutGiftServerCard();
     auto sale = Bill(40);
     checkout::GiftCardInputModel dialog(*parts, *sale, payment);
     ASSERT_TRUE(dialog.Read("GC1234567890", 1));
@@ -362,17 +331,7 @@ TEST_F(CardTenderDialogsTest, TheGiftCardDialogTakesAtMostTheCardOnceAndFillsIts
 
 TEST_F(CardTenderDialogsTest, SecondGenerationCardsAreCheckedInTheOrderOfTheirEntry)
 {
-    Tenant().SetDataSet("giftCards",
-                        {{{"code", "331234567890123"},
-                          {"cardId", 501},
-                          {"customerId", "C-9"},
-                          {"cardTypeId", "T1"},
-                          {"cardTypeName", "会员礼品卡"},
-                          {"cardPrintedNum", "990012345678"},
-                          {"stateCode", 1},
-                          {"balance", 60},
-                          {"discountWithoutCoupon", true},
-                          {"cardLocked", true}}});
+    PutMemberGiftCard(60, {{"discountWithoutCoupon", true}, {"cardLocked", true}});
     auto sale = Bill(40);
     sale->OrderCouponPaymentMoney = 5;
     checkout::GiftCardInputModel dialog(*parts, *sale, payment);
@@ -389,15 +348,7 @@ TEST_F(CardTenderDialogsTest, SecondGenerationCardsAreCheckedInTheOrderOfTheirEn
 
 TEST_F(CardTenderDialogsTest, TheDirectSettlementStoresACoveredOrderAndDebitsTheCardOnce)
 {
-    Tenant().SetDataSet("giftCards",
-                        {{{"code", "331234567890123"},
-                          {"cardId", 501},
-                          {"customerId", "C-9"},
-                          {"cardTypeId", "T1"},
-                          {"cardTypeName", "会员礼品卡"},
-                          {"cardPrintedNum", "990012345678"},
-                          {"stateCode", 1},
-                          {"balance", 25}}});
+    PutMemberGiftCard(25);
     services.Register(
         checkout::service::DeductGiftCardPayments,
         [this](checkout::AfterCommitCall &call) {
@@ -448,16 +399,7 @@ TEST_F(CardTenderDialogsTest, TheDirectSettlementStoresACoveredOrderAndDebitsThe
 TEST_F(CardTenderDialogsTest, PointsSuggestWholeUnitsWithinTheBalanceTheBillAndTheRate)
 {
     PutPointRule(50, 0.5);
-    ports.InputVipCustomer = [](std::unique_ptr<model::TCardUser> &,
-                                std::unique_ptr<model::TCustomerDTO> &member,
-                                const std::string &) {
-        member = std::make_unique<model::TCustomerDTO>();
-        member->CustomerId = 6000000021LL;
-        member->Name = "李四";
-        member->Level = 2;
-        member->Point = 2370;
-        return true;
-    };
+    MemberInput(2370, 2);
     auto sale = Bill(30);
     {
         checkout::PointInputModel dialog(*parts, *sale, payment);
@@ -504,14 +446,7 @@ TEST_F(CardTenderDialogsTest, PointsSuggestWholeUnitsWithinTheBalanceTheBillAndT
 TEST_F(CardTenderDialogsTest, PointsWorthMoreThanTheBalanceGiveChangeAndNoRuleRefusesThePoints)
 {
     PutPointRule(50, 0.5);
-    ports.InputVipCustomer = [](std::unique_ptr<model::TCardUser> &,
-                                std::unique_ptr<model::TCustomerDTO> &member,
-                                const std::string &) {
-        member = std::make_unique<model::TCustomerDTO>();
-        member->Level = 2;
-        member->Point = 2370;
-        return true;
-    };
+    MemberInput(2370, 2);
     auto sale = Bill(5);
     checkout::PointInputModel dialog(*parts, *sale, payment);
     ASSERT_EQ(dialog.Prepare("", "", ""), checkout::PointInputModel::Prepared::Ready);

@@ -6,6 +6,7 @@
 #include "LoopbackCaller.h"
 #include "OperationLogs.h"
 #include "ScriptedDialogs.h"
+#include "calc/OrderTotals.h"
 #include "checkout/cards/CardTenderCommon.h"
 #include "checkout/cards/GiftCardInputModel.h"
 #include "checkout/cards/ICCardInputModel.h"
@@ -180,6 +181,61 @@ protected:
     }
 
     fakecenter::TenantState &Tenant() { return server.Tenant(params::Session().BookCode()); }
+
+    //! An order of one line of item 100 (10.00 each) worth `money`, totalled.
+    std::unique_ptr<model::TPosOrder> Bill(double money)
+    {
+        auto sale = MakeOrder({{100, money}});
+        model::TPosOrderDetail &line = *sale->GetPosOrderDetailArray()->GetItems(0);
+        line.OrderDetailAmount = money / 10;
+        line.OrderDetailPrice = 10;
+        line.OrderDetailStdPrice = 10;
+        calc::RecalcPosOrder(*sale, true, 0);
+        return sale;
+    }
+
+    //! The gift-card server's card "880011223344" (balance 25.00) of the code "GC1234567890".
+    void PutGiftServerCard()
+    {
+        Tenant().SetDataSet("giftServerCards",
+                            {{{"code", "GC1234567890"},
+                              {"id", "77"},
+                              {"number", "880011223344"},
+                              {"balance", "25.00"},
+                              {"title", "百货礼品卡"}}});
+    }
+    //! The member centre's gift card "990012345678" of the code "331234567890123", with more
+    //! fields of its record.
+    void PutMemberGiftCard(double balance, const nlohmann::json &more = nlohmann::json::object())
+    {
+        nlohmann::json card = {{"code", "331234567890123"},
+                               {"cardId", 501},
+                               {"customerId", "C-9"},
+                               {"cardTypeId", "T1"},
+                               {"cardTypeName", "会员礼品卡"},
+                               {"cardPrintedNum", "990012345678"},
+                               {"stateCode", 1},
+                               {"balance", balance}};
+        card.update(more);
+        Tenant().SetDataSet("giftCards", nlohmann::json::array({card}));
+    }
+
+    //! The member input dialog answers a member of that level, points and wallet.
+    void MemberInput(int point, std::int64_t level, double wallet = 0)
+    {
+        ports.InputVipCustomer = [=](std::unique_ptr<model::TCardUser> &,
+                                     std::unique_ptr<model::TCustomerDTO> &member,
+                                     const std::string &) {
+            member = std::make_unique<model::TCustomerDTO>();
+            member->CustomerId = 6000000021LL;
+            member->Name = "李四";
+            member->Phone = "13800001111";
+            member->Level = level;
+            member->Point = point;
+            member->CoinWalletBalance = wallet;
+            return true;
+        };
+    }
 
     //! An identified magnetic card of type 1.
     static checkout::CardIdentified Card(int number,

@@ -30,16 +30,6 @@ protected:
         context.clock = clock.get();
         context.screenWidth = 1280;
     }
-    std::unique_ptr<model::TPosOrder> Bill(double money)
-    {
-        auto sale = MakeOrder({{100, money}});
-        model::TPosOrderDetail &line = *sale->GetPosOrderDetailArray()->GetItems(0);
-        line.OrderDetailAmount = money / 10;
-        line.OrderDetailPrice = 10;
-        line.OrderDetailStdPrice = 10;
-        calc::RecalcPosOrder(*sale, true, 0);
-        return sale;
-    }
     static QString Text(const QWidget &window, const char *name)
     {
         const auto *label = window.findChild<QLabel *>(name);
@@ -120,8 +110,10 @@ TEST_F(CardTenderViewsTest, TheWalletsLabelTheirOwnerAndTheGiftCardWaitsHalfASec
     checkout::CardChangeInputModel wallet(*parts, *sale, payment, "");
     ASSERT_EQ(wallet.Prepare("", ""), checkout::WalletInputBase::Prepared::Ready);
     wallet.Show();
-    checkout::TWalletInputWindow dialog(wallet, checkout::CardChangeInputModel::kNameLabel,
-                                        checkout::CardChangeInputModel::kNumberLabel, context);
+    checkout::TWalletInputWindow dialog(wallet,
+                                        checkout::CardChangeInputModel::kNameLabel,
+                                        checkout::CardChangeInputModel::kNumberLabel,
+                                        context);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("零钱包"));
     EXPECT_EQ(dialog.Title()->text(), QString::fromUtf8("请输入零钱包本次使用金额"));
@@ -137,11 +129,7 @@ TEST_F(CardTenderViewsTest, TheWalletsLabelTheirOwnerAndTheGiftCardWaitsHalfASec
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(payment.PaymentPayBy, "零钱包");
 
-    Tenant().SetDataSet("giftServerCards", {{{"code", "GC1234567890"},
-                                             {"id", "77"},
-                                             {"number", "880011223344"},
-                                             {"balance", "25.00"},
-                                             {"title", "百货礼品卡"}}});
+    PutGiftServerCard();
     auto bill = Bill(40);
     model::TPayment tender;
     checkout::GiftCardInputModel gift(*parts, *bill, tender);
@@ -164,13 +152,7 @@ TEST_F(CardTenderViewsTest, TheWalletsLabelTheirOwnerAndTheGiftCardWaitsHalfASec
 TEST_F(CardTenderViewsTest, ThePointsDialogSwitchesModeByItsPanelsAndClosesOnF2)
 {
     Tenant().SetDataSet("crmConfig", {{"pointRule", {{"pointValue", 50}, {"moneyValue", 0.5}}}});
-    ports.InputVipCustomer = [](std::unique_ptr<model::TCardUser> &, std::unique_ptr<model::TCustomerDTO> &member,
-                                const std::string &) {
-        member = std::make_unique<model::TCustomerDTO>();
-        member->Level = 2;
-        member->Point = 2370;
-        return true;
-    };
+    MemberInput(2370, 2);
     auto sale = Bill(30);
     checkout::PointInputModel model(*parts, *sale, payment);
     ASSERT_EQ(model.Prepare("", "", ""), checkout::PointInputModel::Prepared::Ready);

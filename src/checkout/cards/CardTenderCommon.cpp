@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/FormatFloat.h"
 #include "core/SecretMask.h"
+#include "core/prompt/IPrompt.h"
 #include "model/sales.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
@@ -74,6 +75,17 @@ std::string ReaderFailureText(const std::exception &error)
     const auto *own = dynamic_cast<const core::Exception *>(&error);
     return std::string("请将卡片放到读写器上！\r\n") + (own ? own->ClassName() : "Exception")
            + error.what();
+}
+
+bool ReadShowingError(core::IPrompt &prompt, const std::function<void()> &read)
+{
+    try {
+        read();
+        return true;
+    } catch (const std::exception &e) {
+        prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
+        return false;
+    }
 }
 
 std::string FenText(double value)

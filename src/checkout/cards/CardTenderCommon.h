@@ -166,6 +166,10 @@ std::string WorkMediumOf(const CardTenderParts &parts, const std::string &medium
 //! class name and text.
 std::string ReaderFailureText(const std::exception &error);
 
+//! Runs a read of the card or member service; a failure shows its text in the error box
+//! "错误" and answers false.
+bool ReadShowingError(core::IPrompt &prompt, const std::function<void()> &read);
+
 //! Money as the card dialogs show it ("0.00").
 std::string FenText(double value);
 

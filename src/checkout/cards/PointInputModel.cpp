@@ -86,12 +86,9 @@ bool PointInputModel::CardUsable(const model::TCardUser &card,
 PointInputModel::Prepared PointInputModel::ReadMember(int cardUserNum, bool reader)
 {
     core::IPrompt &prompt = m_parts.Prompt;
-    try {
-        m_member = params::ReadMemberByCardUserNum(cardUserNum, "积分兑换");
-    } catch (const std::exception &e) {
-        prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
+    if (!ReadShowingError(
+            prompt, [&] { m_member = params::ReadMemberByCardUserNum(cardUserNum, "积分兑换"); }))
         return Prepared::Refused;
-    }
     if (!m_member) {
         prompt.message(reader ? core::Format("会员卡号[%s]没有身份，无法使用！", m_printedNum)
                               : std::string("当前会员卡未绑定身份， 不能使用！"));
@@ -119,12 +116,10 @@ PointInputModel::Prepared PointInputModel::Prepare(const std::string &medium,
         return Prepared::Refused;
     }
     if (work == "磁条卡" && !printedNum.empty()) {
-        try {
-            m_cardUser = params::ReadCardUserByPrintedNum(printedNum, physicalNum, "");
-        } catch (const std::exception &e) {
-            prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
+        if (!ReadShowingError(prompt, [&] {
+                m_cardUser = params::ReadCardUserByPrintedNum(printedNum, physicalNum, "");
+            }))
             return Prepared::Refused;
-        }
         if (!m_cardUser) {
             prompt.message("当前消费卡用户不存在，请确认是否为合法消费卡用户！");
             return Prepared::Refused;
@@ -192,12 +187,10 @@ PointInputModel::Prepared PointInputModel::Prepare(const std::string &medium,
                                     data.CenterData.PrintedNum));
         return Prepared::Refused;
     }
-    try {
-        m_cardUser = params::RemoteReadCardUser(data.CenterData.CardUserNum, "积分兑换");
-    } catch (const std::exception &e) {
-        prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
+    if (!ReadShowingError(prompt, [&] {
+            m_cardUser = params::RemoteReadCardUser(data.CenterData.CardUserNum, "积分兑换");
+        }))
         return Prepared::Refused;
-    }
     if (Expired(data.CenterData.CardType, data.IssueData.Deadline)) {
         prompt.message("当前消费卡用户已过有效期，不能继续使用！");
         return Prepared::Refused;

@@ -145,12 +145,10 @@ CardChangeInputModel::Prepared CardChangeInputModel::Prepare(const std::string &
     if (m_order.OrderCardUserNum != 0) {
         // the order's own card: its wallet, without checks
         std::unique_ptr<model::TCardUser> card;
-        try {
-            card = params::RemoteReadCardUser(m_order.OrderCardUserNum, "零钱包");
-        } catch (const std::exception &e) {
-            prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
+        if (!ReadShowingError(prompt, [&] {
+                card = params::RemoteReadCardUser(m_order.OrderCardUserNum, "零钱包");
+            }))
             return Prepared::Refused;
-        }
         if (!card) {
             prompt.message("当前消费卡用户不存在，请确认是否为合法消费卡用户！");
             return Prepared::Refused;
@@ -239,22 +237,13 @@ CustomerChangeInputModel::Prepared CustomerChangeInputModel::Prepare(int cardUse
 {
     core::IPrompt &prompt = m_parts.Prompt;
     const auto readByCard = [&](int number, std::unique_ptr<model::TCustomerDTO> &member) {
-        try {
-            member = params::ReadMemberByCardUserNum(number, "零钱包");
-            return true;
-        } catch (const std::exception &e) {
-            prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
-            return false;
-        }
+        return ReadShowingError(
+            prompt, [&] { member = params::ReadMemberByCardUserNum(number, "零钱包"); });
     };
     std::unique_ptr<model::TCustomerDTO> member;
     if (!m_order.CustomerId.empty()) {
-        try {
-            member = params::ReadMemberById(m_order.CustomerId);
-        } catch (const std::exception &e) {
-            prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
+        if (!ReadShowingError(prompt, [&] { member = params::ReadMemberById(m_order.CustomerId); }))
             return Prepared::Refused;
-        }
         if (!member) {
             prompt.message("当前会员不存在，请确认是否为合法会员！");
             return Prepared::Refused;

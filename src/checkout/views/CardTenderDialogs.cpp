@@ -30,10 +30,18 @@ void ShowPanel(QPushButton *panel, bool selected)
 
 // --- the stored-value card ----------------------------------------------------------------------
 
-TICCardInputWindow::TICCardInputWindow(TICCardInputDlg &model, const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog({"ICCardInputDlg", TICCardInputDlg::kCaption, TICCardInputDlg::kTitle, "应付金额",
-                          TICCardInputDlg::kOkCaption, Qt::Key_F8, TICCardInputDlg::kKeyDelayMs},
-                         context, parent)
+TICCardInputWindow::TICCardInputWindow(TICCardInputDlg &model,
+                                       const ui::DialogContext &context,
+                                       QWidget *parent)
+    : TAmountInputDialog({"ICCardInputDlg",
+                          TICCardInputDlg::kCaption,
+                          TICCardInputDlg::kTitle,
+                          "应付金额",
+                          TICCardInputDlg::kOkCaption,
+                          Qt::Key_F8,
+                          TICCardInputDlg::kKeyDelayMs},
+                         context,
+                         parent)
     , m_model(model)
     , m_balance(Field("fsCardBalance", model.CardBalanceText(), this))
     , m_principal(Field("flMoney", model.PrincipalText(), this))
@@ -50,8 +58,10 @@ TICCardInputWindow::TICCardInputWindow(TICCardInputDlg &model, const ui::DialogC
     AddField("最低余额", Field("fsLimit", model.LimitText(), this));
     QLabel *principalLabel = AddField("本金", m_principal);
     QLabel *presentLabel = AddField("赠金", m_present);
-    for (QWidget *w : {static_cast<QWidget *>(principalLabel), static_cast<QWidget *>(m_principal),
-                       static_cast<QWidget *>(presentLabel), static_cast<QWidget *>(m_present)})
+    for (QWidget *w : {static_cast<QWidget *>(principalLabel),
+                       static_cast<QWidget *>(m_principal),
+                       static_cast<QWidget *>(presentLabel),
+                       static_cast<QWidget *>(m_present)})
         w->setVisible(model.PresentVisible());
     m_revoke->setObjectName("chkRevoke");
     m_revoke->setFocusPolicy(Qt::NoFocus);
@@ -81,11 +91,19 @@ void TICCardInputWindow::AfterRefusal()
 
 // --- the change wallets -------------------------------------------------------------------------
 
-TWalletInputWindow::TWalletInputWindow(WalletInputBase &model, const char *nameLabel, const char *numberLabel,
-                                       const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog({"ChangeInputDlg", WalletInputBase::kCaption, WalletInputBase::kTitle, "应付金额",
-                          WalletInputBase::kOkCaption, Qt::Key_F8},
-                         context, parent)
+TWalletInputWindow::TWalletInputWindow(WalletInputBase &model,
+                                       const char *nameLabel,
+                                       const char *numberLabel,
+                                       const ui::DialogContext &context,
+                                       QWidget *parent)
+    : TAmountInputDialog({"ChangeInputDlg",
+                          WalletInputBase::kCaption,
+                          WalletInputBase::kTitle,
+                          "应付金额",
+                          WalletInputBase::kOkCaption,
+                          Qt::Key_F8},
+                         context,
+                         parent)
     , m_model(model)
     , m_wallet(Field("fsCardBalance", model.WalletText(), this))
 {
@@ -106,10 +124,18 @@ void TWalletInputWindow::AfterRefusal()
 
 // --- the gift card ------------------------------------------------------------------------------
 
-TFrmGiftCard::TFrmGiftCard(GiftCardInputModel &model, const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog({"FrmGiftCard", GiftCardInputModel::kCaption, GiftCardInputModel::kLabel, "余额",
-                          GiftCardInputModel::kOkCaption, Qt::Key_F8, GiftCardInputModel::kKeyDelayMs},
-                         context, parent)
+TFrmGiftCard::TFrmGiftCard(GiftCardInputModel &model,
+                           const ui::DialogContext &context,
+                           QWidget *parent)
+    : TAmountInputDialog({"FrmGiftCard",
+                          GiftCardInputModel::kCaption,
+                          GiftCardInputModel::kLabel,
+                          "余额",
+                          GiftCardInputModel::kOkCaption,
+                          Qt::Key_F8,
+                          GiftCardInputModel::kKeyDelayMs},
+                         context,
+                         parent)
     , m_model(model)
 {
     Edit()->setClearButtonEnabled(true);
@@ -121,10 +147,18 @@ TFrmGiftCard::TFrmGiftCard(GiftCardInputModel &model, const ui::DialogContext &c
 
 // --- points -------------------------------------------------------------------------------------
 
-TFrmPointInput::TFrmPointInput(PointInputModel &model, const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog({"FrmPointInput", PointInputModel::kCaption, PointInputModel::kPointsTitle, "应付金额",
-                          PointInputModel::kOkCaption, Qt::Key_F2, PointInputModel::kKeyDelayMs},
-                         context, parent)
+TFrmPointInput::TFrmPointInput(PointInputModel &model,
+                               const ui::DialogContext &context,
+                               QWidget *parent)
+    : TAmountInputDialog({"FrmPointInput",
+                          PointInputModel::kCaption,
+                          PointInputModel::kPointsTitle,
+                          "应付金额",
+                          PointInputModel::kOkCaption,
+                          Qt::Key_F2,
+                          PointInputModel::kKeyDelayMs},
+                         context,
+                         parent)
     , m_model(model)
     , m_pointPanel(new QPushButton(ui::Q("积分值"), this))
     , m_moneyPanel(new QPushButton(ui::Q("抵用金额"), this))
@@ -194,15 +228,21 @@ bool QtCardTenderDialogs::ShowICCardInput(TICCardInputDlg &model)
 
 bool QtCardTenderDialogs::ShowCardChangeInput(CardChangeInputModel &model)
 {
-    TWalletInputWindow dialog(model, CardChangeInputModel::kNameLabel, CardChangeInputModel::kNumberLabel, m_context,
+    TWalletInputWindow dialog(model,
+                              CardChangeInputModel::kNameLabel,
+                              CardChangeInputModel::kNumberLabel,
+                              m_context,
                               m_parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtCardTenderDialogs::ShowCustomerChangeInput(CustomerChangeInputModel &model)
 {
-    TWalletInputWindow dialog(model, CustomerChangeInputModel::kNameLabel, CustomerChangeInputModel::kNumberLabel,
-                              m_context, m_parent);
+    TWalletInputWindow dialog(model,
+                              CustomerChangeInputModel::kNameLabel,
+                              CustomerChangeInputModel::kNumberLabel,
+                              m_context,
+                              m_parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -19,7 +19,9 @@ namespace checkout {
 class TICCardInputWindow final : public TAmountInputDialog
 {
 public:
-    TICCardInputWindow(TICCardInputDlg &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TICCardInputWindow(TICCardInputDlg &model,
+                       const ui::DialogContext &context,
+                       QWidget *parent = nullptr);
     QCheckBox *Revoke() const noexcept { return m_revoke; }
     QLabel *CardBalance() const noexcept { return m_balance; }
     QLabel *Principal() const noexcept { return m_principal; }
@@ -41,8 +43,11 @@ private:
 class TWalletInputWindow final : public TAmountInputDialog
 {
 public:
-    TWalletInputWindow(WalletInputBase &model, const char *nameLabel, const char *numberLabel,
-                       const ui::DialogContext &context, QWidget *parent = nullptr);
+    TWalletInputWindow(WalletInputBase &model,
+                       const char *nameLabel,
+                       const char *numberLabel,
+                       const ui::DialogContext &context,
+                       QWidget *parent = nullptr);
     QLabel *Wallet() const noexcept { return m_wallet; }
 
 protected:
@@ -58,7 +63,9 @@ private:
 class TFrmGiftCard final : public TAmountInputDialog
 {
 public:
-    TFrmGiftCard(GiftCardInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TFrmGiftCard(GiftCardInputModel &model,
+                 const ui::DialogContext &context,
+                 QWidget *parent = nullptr);
 
 protected:
     AmountOk RunOk(const std::string &text) override { return m_model.Ok(text); }
@@ -71,7 +78,9 @@ private:
 class TFrmPointInput final : public TAmountInputDialog
 {
 public:
-    TFrmPointInput(PointInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TFrmPointInput(PointInputModel &model,
+                   const ui::DialogContext &context,
+                   QWidget *parent = nullptr);
     QPushButton *PointPanel() const noexcept { return m_pointPanel; }
     QPushButton *MoneyPanel() const noexcept { return m_moneyPanel; }
     QLabel *OtherSide() const noexcept { return m_otherSide; }

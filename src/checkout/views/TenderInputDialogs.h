@@ -85,7 +85,9 @@ private:
 class TCashInputDlg final : public TAmountInputDialog
 {
 public:
-    TCashInputDlg(CashInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TCashInputDlg(CashInputModel &model,
+                  const ui::DialogContext &context,
+                  QWidget *parent = nullptr);
 
 protected:
     AmountOk RunOk(const std::string &text) override { return m_model.Ok(text); }
@@ -98,7 +100,9 @@ private:
 class TBankCardInputDlg final : public TAmountInputDialog
 {
 public:
-    TBankCardInputDlg(BankCardInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TBankCardInputDlg(BankCardInputModel &model,
+                      const ui::DialogContext &context,
+                      QWidget *parent = nullptr);
 
 protected:
     AmountOk RunOk(const std::string &text) override { return m_model.Ok(text); }
@@ -111,7 +115,9 @@ private:
 class TOtherPayInputDlg final : public TAmountInputDialog
 {
 public:
-    TOtherPayInputDlg(OtherPayInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TOtherPayInputDlg(OtherPayInputModel &model,
+                      const ui::DialogContext &context,
+                      QWidget *parent = nullptr);
     QComboBox *Choice() const noexcept { return m_choice; }
     QPushButton *ChooseButton() const noexcept { return m_choose; }
     //! The choice shows the red of a missing type.
@@ -137,7 +143,9 @@ private:
 class TTouchSignInputDlg final : public TAmountInputDialog
 {
 public:
-    TTouchSignInputDlg(SignInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TTouchSignInputDlg(SignInputModel &model,
+                       const ui::DialogContext &context,
+                       QWidget *parent = nullptr);
     QPushButton *PaymentDate() const noexcept { return m_date; }
     QLabel *Credit() const noexcept { return m_credit; }
     QLabel *ClientName() const noexcept { return m_client; }
