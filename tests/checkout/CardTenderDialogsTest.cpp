@@ -139,6 +139,18 @@ TEST_F(CardTenderDialogsTest, MoreThanTheBalanceFillsTheBalanceAndCancelTakesThe
 
     // cancel: the order as it was before the dialog, card, member and lines
     PutMember(100, 2);
+    {
+        auto probe = Bill(80);
+        identified.push_back(Card(21, "P21", 100));
+        model::TPayment unused;
+        TICCardInputDlg entered(*parts, *probe, unused);
+        ASSERT_EQ(entered.Prepare("", "", 0), TICCardInputDlg::Prepared::Ready);
+        EXPECT_EQ(probe->CustomerId, "6000000021") << "the card's member goes on the order";
+        EXPECT_EQ(probe->CardPoint, 100);
+        entered.Cancel();
+        EXPECT_TRUE(probe->CustomerId.empty());
+        EXPECT_EQ(probe->CardPoint, 0);
+    }
     auto cardless = Bill(80);
     const std::string linesBefore =
         cardless->PeekPosOrderDetailArray()->GetItems(0)->OrderDetailItem;
@@ -510,8 +522,28 @@ TEST_F(CardTenderDialogsTest, TheCardKeysShowOnceTheirRowsAreFilledAndCheckTheir
     EXPECT_DOUBLE_EQ(payments->GetItems(0)->PaymentMoney, 45);
     EXPECT_FALSE(screen.Session().FBusy);
 
-    // F9: one wallet payment per order
-    Pay(screen.Session().Order(), "零钱包", 1);
+    // F7: the member's points pay their part
+    PutPointRule(50, 0.5);
+    MemberInput(2370, 2);
+    cardDialogs.Texts = {"600"};
+    screen.Press(checkout::PaymentKey::Point);
+    ASSERT_EQ(payments->Count(), 2);
+    EXPECT_EQ(payments->GetItems(1)->PaymentPayBy, "积分消费");
+    EXPECT_DOUBLE_EQ(payments->GetItems(1)->PaymentMoney, 6);
+
+    // F9: the wallet of the card the order has now, read again from the card service
+    Tenant().SetDataSet(
+        "cardUsers",
+        json::array({{{"cardUserNum", 21},
+                      {"cardUserPrintedNum", "P21"},
+                      {"cardBalance", {{"cardUserNum", 21}, {"cardChangeMoney", 3}}}}}));
+    cardDialogs.Texts = {"3"};
+    screen.Press(checkout::PaymentKey::CardChange);
+    ASSERT_EQ(payments->Count(), 3);
+    EXPECT_EQ(payments->GetItems(2)->PaymentPayBy, "零钱包");
+    EXPECT_DOUBLE_EQ(payments->GetItems(2)->PaymentMoney, 3);
+    EXPECT_NE(LogText().find("录入会员21, 零钱包金额3.00元"), std::string::npos);
+    // one wallet payment per order
     prompt.Expect(PromptKind::Tip, "收款方式[零钱包]只能输入一次。");
     screen.Press(checkout::PaymentKey::CardChange);
 
@@ -523,7 +555,7 @@ TEST_F(CardTenderDialogsTest, TheCardKeysShowOnceTheirRowsAreFilledAndCheckTheir
     GrantCashier({});
     prompt.ExpectConfirm("当前用户没有[消费卡消费][查询]权限！").Answer(false);
     screen.Press(checkout::PaymentKey::ICCard);
-    EXPECT_EQ(screen.Session().Order().PeekPaymentArray()->Count(), 2);
+    EXPECT_EQ(payments->Count(), 3);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -129,6 +129,28 @@ TEST_F(CardTenderViewsTest, TheWalletsLabelTheirOwnerAndTheGiftCardWaitsHalfASec
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(payment.PaymentPayBy, "零钱包");
 
+    // the member's wallet names the member and the phone
+    MemberInput(0, 2, 3.5);
+    auto memberSale = Bill(20);
+    model::TPayment memberPayment;
+    checkout::CustomerChangeInputModel memberWallet(*parts, *memberSale, memberPayment, "");
+    ASSERT_EQ(memberWallet.Prepare(0), checkout::WalletInputBase::Prepared::Ready);
+    memberWallet.Show();
+    checkout::TWalletInputWindow memberDialog(memberWallet,
+                                              checkout::CustomerChangeInputModel::kNameLabel,
+                                              checkout::CustomerChangeInputModel::kNumberLabel,
+                                              context);
+    memberDialog.show();
+    EXPECT_EQ(Text(memberDialog, "fsCardType"), QString::fromUtf8("李四"));
+    EXPECT_EQ(Text(memberDialog, "fsPrintedNum"), "13800001111");
+    EXPECT_EQ(memberDialog.Wallet()->text(), "3.50");
+    bool named = false;
+    for (const QLabel *label : memberDialog.findChildren<QLabel *>())
+        named = named || label->text() == QString::fromUtf8("会员名称");
+    EXPECT_TRUE(named);
+    QTest::keyClick(&memberDialog, Qt::Key_Escape);
+    EXPECT_EQ(memberDialog.result(), QDialog::Rejected);
+
     PutGiftServerCard();
     auto bill = Bill(40);
     model::TPayment tender;
