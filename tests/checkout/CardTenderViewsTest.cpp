@@ -110,10 +110,7 @@ TEST_F(CardTenderViewsTest, TheWalletsLabelTheirOwnerAndTheGiftCardWaitsHalfASec
     checkout::CardChangeInputModel wallet(*parts, *sale, payment, "");
     ASSERT_EQ(wallet.Prepare("", ""), checkout::WalletInputBase::Prepared::Ready);
     wallet.Show();
-    checkout::TWalletInputWindow dialog(wallet,
-                                        checkout::CardChangeInputModel::kNameLabel,
-                                        checkout::CardChangeInputModel::kNumberLabel,
-                                        context);
+    checkout::TWalletInputWindow dialog(wallet, context);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("零钱包"));
     EXPECT_EQ(dialog.Title()->text(), QString::fromUtf8("请输入零钱包本次使用金额"));
@@ -136,10 +133,7 @@ TEST_F(CardTenderViewsTest, TheWalletsLabelTheirOwnerAndTheGiftCardWaitsHalfASec
     checkout::CustomerChangeInputModel memberWallet(*parts, *memberSale, memberPayment, "");
     ASSERT_EQ(memberWallet.Prepare(0), checkout::WalletInputBase::Prepared::Ready);
     memberWallet.Show();
-    checkout::TWalletInputWindow memberDialog(memberWallet,
-                                              checkout::CustomerChangeInputModel::kNameLabel,
-                                              checkout::CustomerChangeInputModel::kNumberLabel,
-                                              context);
+    checkout::TWalletInputWindow memberDialog(memberWallet, context);
     memberDialog.show();
     EXPECT_EQ(Text(memberDialog, "fsCardType"), QString::fromUtf8("李四"));
     EXPECT_EQ(Text(memberDialog, "fsPrintedNum"), "13800001111");

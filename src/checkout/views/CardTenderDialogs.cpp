@@ -26,6 +26,13 @@ void ShowPanel(QPushButton *panel, bool selected)
     panel->setStyleSheet(selected ? "background-color: yellow;" : "");
 }
 
+template <class Window, class Model>
+bool RunModal(Model &model, const ui::DialogContext &context, QWidget *parent)
+{
+    Window dialog(model, context, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 } // namespace
 
 // --- the stored-value card ----------------------------------------------------------------------
@@ -115,6 +122,26 @@ TWalletInputWindow::TWalletInputWindow(WalletInputBase &model,
     ShowTexts(model.DueText(), model.EditText());
     InstallKeyRouting();
 }
+
+TWalletInputWindow::TWalletInputWindow(CardChangeInputModel &model,
+                                       const ui::DialogContext &context,
+                                       QWidget *parent)
+    : TWalletInputWindow(model,
+                         CardChangeInputModel::kNameLabel,
+                         CardChangeInputModel::kNumberLabel,
+                         context,
+                         parent)
+{}
+
+TWalletInputWindow::TWalletInputWindow(CustomerChangeInputModel &model,
+                                       const ui::DialogContext &context,
+                                       QWidget *parent)
+    : TWalletInputWindow(model,
+                         CustomerChangeInputModel::kNameLabel,
+                         CustomerChangeInputModel::kNumberLabel,
+                         context,
+                         parent)
+{}
 
 void TWalletInputWindow::AfterRefusal()
 {
@@ -222,40 +249,27 @@ QtCardTenderDialogs::QtCardTenderDialogs(ui::DialogContext context, QWidget *par
 
 bool QtCardTenderDialogs::ShowICCardInput(TICCardInputDlg &model)
 {
-    TICCardInputWindow dialog(model, m_context, m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TICCardInputWindow>(model, m_context, m_parent);
 }
 
 bool QtCardTenderDialogs::ShowCardChangeInput(CardChangeInputModel &model)
 {
-    TWalletInputWindow dialog(model,
-                              CardChangeInputModel::kNameLabel,
-                              CardChangeInputModel::kNumberLabel,
-                              m_context,
-                              m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TWalletInputWindow>(model, m_context, m_parent);
 }
 
 bool QtCardTenderDialogs::ShowCustomerChangeInput(CustomerChangeInputModel &model)
 {
-    TWalletInputWindow dialog(model,
-                              CustomerChangeInputModel::kNameLabel,
-                              CustomerChangeInputModel::kNumberLabel,
-                              m_context,
-                              m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TWalletInputWindow>(model, m_context, m_parent);
 }
 
 bool QtCardTenderDialogs::ShowGiftCardInput(GiftCardInputModel &model)
 {
-    TFrmGiftCard dialog(model, m_context, m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TFrmGiftCard>(model, m_context, m_parent);
 }
 
 bool QtCardTenderDialogs::ShowPointInput(PointInputModel &model)
 {
-    TFrmPointInput dialog(model, m_context, m_parent);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal<TFrmPointInput>(model, m_context, m_parent);
 }
 
 } // namespace checkout

@@ -48,6 +48,13 @@ public:
                        const char *numberLabel,
                        const ui::DialogContext &context,
                        QWidget *parent = nullptr);
+    //! With the labels of the card's or of the member's wallet.
+    TWalletInputWindow(CardChangeInputModel &model,
+                       const ui::DialogContext &context,
+                       QWidget *parent = nullptr);
+    TWalletInputWindow(CustomerChangeInputModel &model,
+                       const ui::DialogContext &context,
+                       QWidget *parent = nullptr);
     QLabel *Wallet() const noexcept { return m_wallet; }
 
 protected:
