@@ -203,6 +203,13 @@ bool TICCardInputDlg::WriteCardOnOrder()
             m_order.EnableCardChange = m_member->CustomerEnableCoinWallet;
         }
         m_order.FirstConsumeTime = m_member->NeverConsumed;
+        try {
+            if (auto level = params::FindCustomerLevel(std::to_string(m_member->Level)))
+                m_order.CustomerLevelName = level->CustomerLevelName;
+        } catch (const std::exception &e) {
+            // the level's name only labels the order; the member still pays
+            core::LogError(std::string("读取会员等级失败：") + e.what());
+        }
     }
     if (calc::IsCardTypeUsedTicketNoDiscount(m_cardType) && m_order.OrderCouponTotalMoney > 0.01
         && !calc::IsEnableCardPayDiscount(m_cardType))
