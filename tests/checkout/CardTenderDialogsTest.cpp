@@ -48,6 +48,32 @@ protected:
                             {{"pointRule", {{"pointValue", points}, {"moneyValue", money}}}});
     }
 
+    //! The gift-card debit after the commit: the till's own routine over the loopback services.
+    void RegisterGiftCardDebit()
+    {
+        services.Register(
+            checkout::service::DeductGiftCardPayments,
+            [this](checkout::AfterCommitCall &call) {
+                calc::coupons::CardDebitContext context{*giftServer,
+                                                        orders,
+                                                        call.Prompt,
+                                                        *clock,
+                                                        params::Session().BookCode(),
+                                                        "分店",
+                                                        "",
+                                                        0,
+                                                        "",
+                                                        "",
+                                                        call.Recovery};
+                checkout::SlotResult result;
+                if (!calc::coupons::DeductGiftCardPayments(call.Saved, false, context))
+                    result.Outcome = checkout::SlotOutcome::Failed;
+                return result;
+            },
+            true,
+            calc::coupons::HasCardSystemPayment);
+    }
+
     model::TPayment payment;
 };
 
@@ -361,27 +387,7 @@ TEST_F(CardTenderDialogsTest, SecondGenerationCardsAreCheckedInTheOrderOfTheirEn
 TEST_F(CardTenderDialogsTest, TheDirectSettlementStoresACoveredOrderAndDebitsTheCardOnce)
 {
     PutMemberGiftCard(25);
-    services.Register(
-        checkout::service::DeductGiftCardPayments,
-        [this](checkout::AfterCommitCall &call) {
-            calc::coupons::CardDebitContext context{*giftServer,
-                                                    orders,
-                                                    call.Prompt,
-                                                    *clock,
-                                                    params::Session().BookCode(),
-                                                    "分店",
-                                                    "",
-                                                    0,
-                                                    "",
-                                                    "",
-                                                    call.Recovery};
-            checkout::SlotResult result;
-            if (!calc::coupons::DeductGiftCardPayments(call.Saved, false, context))
-                result.Outcome = checkout::SlotOutcome::Failed;
-            return result;
-        },
-        true,
-        calc::coupons::HasCardSystemPayment);
+    RegisterGiftCardDebit();
     checkout::SettlementCommit commit(CommitParts());
 
     auto short40 = Bill(40);
@@ -404,6 +410,21 @@ TEST_F(CardTenderDialogsTest, TheDirectSettlementStoresACoveredOrderAndDebitsThe
     ASSERT_EQ(covered->PeekPaymentArray()->Count(), 1);
     EXPECT_EQ(covered->PeekPaymentArray()->GetItems(0)->PaymentCustNum, 501);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardTenderDialogsTest, ADebitWhoseReplyIsLostIsFoundAtTheMemberCentreAndNotTakenAgain)
+{
+    PutMemberGiftCard(25);
+    RegisterGiftCardDebit();
+    checkout::SettlementCommit commit(CommitParts());
+    server.PlanFault("CustomerRPC.saveGiftCardConsume",
+                     {fakecenter::TenantFault::Kind::DropConnection});
+    auto covered = Bill(25);
+    ASSERT_TRUE(checkout::PayOrderByGiftCardCodeV2({*parts, commit}, *covered, "331234567890123"));
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_EQ(server.JournalOf("CustomerRPC.saveGiftCardConsume").size(), 1u) << "debited once";
+    EXPECT_EQ(server.JournalOf("CustomerRPC.findGiftCardConsumes").size(), 1u);
+    EXPECT_TRUE(prompt.AllAnswered()) << "no retry was offered";
 }
 
 // --- points ----------------------------------------------------------------------------------
