@@ -376,9 +376,9 @@ TEST_F(CardTenderDialogsTest, SecondGenerationCardsAreCheckedInTheOrderOfTheirEn
     prompt.ExpectMessage("当前礼品卡不可与优惠券一同使用，请取消优惠券后重试！");
     EXPECT_FALSE(dialog.Read("331234567890123", 2)) << "the dialog checks coupons before the lock";
 
-    checkout::SettlementCommit commit(CommitParts());
     prompt.ExpectMessage("礼品卡已被锁定，不允许使用！");
-    EXPECT_FALSE(checkout::PayOrderByGiftCardCodeV2({*parts, commit}, *sale, "331234567890123"))
+    EXPECT_FALSE(
+        checkout::PayOrderByGiftCardCodeV2({*parts, CommitParts()}, *sale, "331234567890123"))
         << "the direct settlement checks the lock before the coupons";
     EXPECT_EQ(Orders(), 0);
     EXPECT_TRUE(prompt.AllAnswered());
@@ -388,20 +388,25 @@ TEST_F(CardTenderDialogsTest, TheDirectSettlementStoresACoveredOrderAndDebitsThe
 {
     PutMemberGiftCard(25);
     RegisterGiftCardDebit();
-    checkout::SettlementCommit commit(CommitParts());
 
     auto short40 = Bill(40);
     prompt.ExpectMessage("礼品卡内余额[25.00]不足以支付账单[40.00]");
-    EXPECT_FALSE(checkout::PayOrderByGiftCardCodeV2({*parts, commit}, *short40, "331234567890123"));
+    EXPECT_FALSE(
+        checkout::PayOrderByGiftCardCodeV2({*parts, CommitParts()}, *short40, "331234567890123"));
     EXPECT_EQ(Orders(), 0);
     EXPECT_EQ(short40->PeekPaymentArray() ? short40->PeekPaymentArray()->Count() : 0, 0);
 
+    // the services after the commit move the progress window along
+    for (const char *name :
+         {checkout::service::SendConsumeMarketTickets, checkout::service::PrintOrderItemLabels})
+        services.Register(
+            name, [](checkout::AfterCommitCall &) { return checkout::SlotResult{}; }, true);
     Sale().ShowPrintTips = true;
     auto covered = Bill(25);
     prompt.ExpectConfirm("确实要打印单据么？").Answer(true);
     std::unique_ptr<model::TPosOrder> stored;
-    ASSERT_TRUE(
-        checkout::PayOrderByGiftCardCodeV2({*parts, commit}, *covered, "331234567890123", &stored));
+    ASSERT_TRUE(checkout::PayOrderByGiftCardCodeV2(
+        {*parts, CommitParts()}, *covered, "331234567890123", &stored));
     EXPECT_EQ(Orders(), 1);
     EXPECT_EQ(Payments(), 1);
     EXPECT_EQ(server.JournalOf("CustomerRPC.saveGiftCardConsume").size(), 1u);
@@ -409,6 +414,13 @@ TEST_F(CardTenderDialogsTest, TheDirectSettlementStoresACoveredOrderAndDebitsThe
     ASSERT_TRUE(stored);
     ASSERT_EQ(covered->PeekPaymentArray()->Count(), 1);
     EXPECT_EQ(covered->PeekPaymentArray()->GetItems(0)->PaymentCustNum, 501);
+    std::vector<std::string> progress;
+    for (const testsupport::PromptRecord &shown : prompt.Shown())
+        if (shown.kind == PromptKind::Progress || shown.kind == PromptKind::ProgressStep)
+            progress.push_back(shown.text.empty() ? shown.caption : shown.text);
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{
+                  "开始礼品卡2.0扣款", "正在应用营销活动", "正在读取卡积分", "正在打印结账小票"}));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
@@ -416,11 +428,11 @@ TEST_F(CardTenderDialogsTest, ADebitWhoseReplyIsLostIsFoundAtTheMemberCentreAndN
 {
     PutMemberGiftCard(25);
     RegisterGiftCardDebit();
-    checkout::SettlementCommit commit(CommitParts());
     server.PlanFault("CustomerRPC.saveGiftCardConsume",
                      {fakecenter::TenantFault::Kind::DropConnection});
     auto covered = Bill(25);
-    ASSERT_TRUE(checkout::PayOrderByGiftCardCodeV2({*parts, commit}, *covered, "331234567890123"));
+    ASSERT_TRUE(
+        checkout::PayOrderByGiftCardCodeV2({*parts, CommitParts()}, *covered, "331234567890123"));
     EXPECT_EQ(Orders(), 1);
     EXPECT_EQ(server.JournalOf("CustomerRPC.saveGiftCardConsume").size(), 1u) << "debited once";
     EXPECT_EQ(server.JournalOf("CustomerRPC.findGiftCardConsumes").size(), 1u);

@@ -169,6 +169,44 @@ bool InputGiftCard(const CardTenderParts &parts,
     return dialogs.ShowGiftCardInput(dialog);
 }
 
+//! Moves the progress window along the services after the commit, and tells the settlement's
+//! own observer every point.
+class GiftCardProgress final : public ISettleObserver
+{
+public:
+    GiftCardProgress(ISettleObserver *inner, core::IProgress *progress)
+        : m_inner(inner)
+        , m_progress(progress)
+    {}
+    void Reached(SettlePoint point, const std::string &orderNo, const std::string &detail) override
+    {
+        if (point == SettlePoint::Committed)
+            Step(80, "正在应用营销活动");
+        else if (point == SettlePoint::ServiceDone && detail == service::SendConsumeMarketTickets)
+            Step(85, "正在读取卡积分");
+        else if (point == SettlePoint::ServiceDone
+                 && (detail == service::StartPosOrderUpload
+                     || detail == service::PrintOrderItemLabels))
+            Step(90, "正在打印结账小票");
+        if (m_inner)
+            m_inner->Reached(point, orderNo, detail);
+    }
+
+private:
+    //! Each position once, never backwards.
+    void Step(int position, const char *text)
+    {
+        if (!m_progress || position <= m_position)
+            return;
+        m_position = position;
+        m_progress->set(position, text);
+    }
+
+    ISettleObserver *m_inner;
+    core::IProgress *m_progress;
+    int m_position = 0;
+};
+
 bool PayOrderByGiftCard(const GiftCardSettleParts &parts,
                         model::TPosOrder &order,
                         const std::string &code,
@@ -229,7 +267,11 @@ bool PayOrderByGiftCard(const GiftCardSettleParts &parts,
     request.CheckoutOrder = copy.get();
     auto sale = params::GetPosSaleParam();
     request.AskBeforePrinting = sale && sale->ShowPrintTips;
-    CommitResult result = parts.Commit.Run(*copy, request);
+    GiftCardProgress observer(parts.Commit.Observer, progress.get());
+    SettlementParts commitParts = parts.Commit;
+    commitParts.Observer = &observer;
+    SettlementCommit commit(commitParts);
+    CommitResult result = commit.Run(*copy, request);
     if (progress)
         progress->close();
     if (result.Status != CommitStatus::Settled && result.Status != CommitStatus::SettledWithWarning)

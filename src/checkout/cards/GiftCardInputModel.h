@@ -84,16 +84,19 @@ bool InputGiftCardPaymentOfCode(const CardTenderParts &parts,
                                 model::TPayment &payment,
                                 const std::string &code);
 
-//! What the direct settlement needs beyond the card parts.
+//! What the direct settlement needs beyond the card parts: the settlement core's parts (its
+//! observer is told every point, as with any settlement).
 struct GiftCardSettleParts
 {
     const CardTenderParts &Card;
-    SettlementCommit &Commit;
+    SettlementParts Commit;
 };
 
 //! The direct settlement: true when the order was stored, paid by the card (the order's tenders
 //! are then those of the stored order, `settled` receives the stored order when given). Nothing
-//! is stored when the card is refused or does not cover the order.
+//! is stored when the card is refused or does not cover the order. The progress window follows
+//! the services after the commit: 80 "正在应用营销活动", 85 "正在读取卡积分", 90
+//! "正在打印结账小票".
 bool PayOrderByGiftCardCode(const GiftCardSettleParts &parts,
                             model::TPosOrder &order,
                             const std::string &code,
