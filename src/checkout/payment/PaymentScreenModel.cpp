@@ -2,6 +2,9 @@
 
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
+#include "checkout/cards/ICCardInputModel.h"
+#include "checkout/cards/PointInputModel.h"
+#include "checkout/cards/WalletInputModels.h"
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IPartnerRefunds.h"
@@ -10,6 +13,7 @@
 #include "checkout/tender/SignInputModel.h"
 #include "checkout/tender/TenderGate.h"
 #include "config/PosConfig.h"
+#include "config/TenantLists.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -21,6 +25,8 @@
 #include "params/payment/PaymentRules.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/Guards.h"
 #include "params/session/SessionState.h"
 
 #include <cmath>
@@ -107,7 +113,8 @@ void Hide(PaymentKeyState &key)
 
 } // namespace
 
-PaymentScreenModel::PaymentScreenModel(PaymentScreenParts parts, std::unique_ptr<model::TPosOrder> order,
+PaymentScreenModel::PaymentScreenModel(PaymentScreenParts parts,
+                                       std::unique_ptr<model::TPosOrder> order,
                                        std::string startTender)
     : m_parts(std::move(parts))
     , m_session(std::move(order), std::move(startTender))
@@ -120,8 +127,21 @@ PaymentScreenModel::PaymentScreenModel(PaymentScreenParts parts, std::unique_ptr
     }
     if (!m_parts.Clients || !m_parts.Scheduler)
         m_state.Key(PaymentKey::Sign).Built = false;
-    m_state.Key(PaymentKey::OnlinePay).Built =
-        static_cast<bool>(m_parts.Online.InputPayCode) && static_cast<bool>(m_parts.Online.PayOnline);
+    m_state.Key(PaymentKey::OnlinePay).Built = static_cast<bool>(m_parts.Online.InputPayCode)
+                                               && static_cast<bool>(m_parts.Online.PayOnline);
+    // the member-card keys stay hidden until the card rows they need are filled
+    const CardTenderParts *cards = m_parts.Cards.Parts;
+    if (cards && m_parts.Cards.Dialogs) {
+        const TCardTenderPorts &ports = cards->Ports;
+        const bool medium = static_cast<bool>(ports.ChooseCardStorage);
+        const bool member =
+            static_cast<bool>(ports.InputVipCustomer) || static_cast<bool>(cards->ReadCardData);
+        m_state.Key(PaymentKey::ICCard).Built = medium && static_cast<bool>(cards->Identify);
+        m_state.Key(PaymentKey::Point).Built = medium && member;
+        m_state.Key(PaymentKey::CardChange).Built = static_cast<bool>(cards->Identify) || member;
+        m_state.Key(PaymentKey::QueryIcCard).Built =
+            medium && static_cast<bool>(ports.ShowCustomerQueryForm);
+    }
 }
 
 PaymentScreenModel::~PaymentScreenModel() = default;
@@ -139,8 +159,10 @@ void PaymentScreenModel::Show()
     m_state.SplitDecimals = false;
     const std::string &hide = m_parts.Options.PayHide;
     const std::string &branches = m_parts.Options.PayBranchs;
-    const std::string branch = params::HasSession() ? std::to_string(params::Session().BranchNum()) : std::string();
-    if (hide.find("HIDE") != std::string::npos && (branches.empty() || branches.find(branch) != std::string::npos))
+    const std::string branch =
+        params::HasSession() ? std::to_string(params::Session().BranchNum()) : std::string();
+    if (hide.find("HIDE") != std::string::npos
+        && (branches.empty() || branches.find(branch) != std::string::npos))
         m_state.SplitDecimals = true;
 
     Refresh();
@@ -173,8 +195,12 @@ void PaymentScreenModel::ApplyKeyRules()
     const bool walletEnabled = params::IsCardChangeEnabled();
     if (auto types = params::GetPosPaymentTypeParams()) {
         const std::pair<const char *, PaymentKey> usable[] = {
-            {kCash, PaymentKey::Cash},     {kBankCard, PaymentKey::BankCard}, {kSign, PaymentKey::Sign},
-            {kICCard, PaymentKey::ICCard}, {kPoints, PaymentKey::Point},      {kWallet, PaymentKey::CardChange},
+            {kCash, PaymentKey::Cash},
+            {kBankCard, PaymentKey::BankCard},
+            {kSign, PaymentKey::Sign},
+            {kICCard, PaymentKey::ICCard},
+            {kPoints, PaymentKey::Point},
+            {kWallet, PaymentKey::CardChange},
         };
         for (const auto &[name, key] : usable)
             if (!params::IsPaymentTypeUsable(*types, name, 1))
@@ -185,8 +211,11 @@ void PaymentScreenModel::ApplyKeyRules()
 
     if (!order.SupportPaymentTypes.empty()) {
         const std::pair<const char *, PaymentKey> supported[] = {
-            {kICCard, PaymentKey::ICCard}, {kCash, PaymentKey::Cash},         {kBankCard, PaymentKey::BankCard},
-            {kSign, PaymentKey::Sign},     {kOnline, PaymentKey::OnlinePay},
+            {kICCard, PaymentKey::ICCard},
+            {kCash, PaymentKey::Cash},
+            {kBankCard, PaymentKey::BankCard},
+            {kSign, PaymentKey::Sign},
+            {kOnline, PaymentKey::OnlinePay},
         };
         for (const auto &[name, key] : supported)
             if (order.SupportPaymentTypes.find(name) == std::string::npos)
@@ -230,9 +259,13 @@ void PaymentScreenModel::ShowTotals()
     if (const model::TPaymentArray *payments = order.PeekPaymentArray())
         for (int i = 0; i < payments->Count(); ++i) {
             const model::TPayment &p = *payments->GetItems(i);
-            m_state.Rows.push_back({std::to_string(i + 1), p.PaymentPayBy, core::Format("%.2f", p.PaymentReceive),
-                                    core::Format("%.2f", p.PaymentMoney), core::Format("%.2f", p.PaymentRound),
-                                    p.PaymentBillNo, p.PaymentMemo});
+            m_state.Rows.push_back({std::to_string(i + 1),
+                                    p.PaymentPayBy,
+                                    core::Format("%.2f", p.PaymentReceive),
+                                    core::Format("%.2f", p.PaymentMoney),
+                                    core::Format("%.2f", p.PaymentRound),
+                                    p.PaymentBillNo,
+                                    p.PaymentMemo});
         }
     m_state.Key(PaymentKey::Pay).Enabled = m_session.SettleEnabled;
     m_state.Key(PaymentKey::Close).Enabled = m_session.CancelEnabled;
@@ -266,6 +299,18 @@ void PaymentScreenModel::Press(PaymentKey key)
         break;
     case PaymentKey::OnlinePay:
         OnlinePayKey();
+        break;
+    case PaymentKey::ICCard:
+        ICCardKey();
+        break;
+    case PaymentKey::Point:
+        PointKey();
+        break;
+    case PaymentKey::CardChange:
+        CardChangeKey();
+        break;
+    case PaymentKey::QueryIcCard:
+        QueryIcCardKey();
         break;
     default:
         break;
@@ -303,7 +348,8 @@ void PaymentScreenModel::Cancel()
     if (m_refundAttempts < 3 && calc::FindPayment(order, kMealCard)) {
         if (!OfferRefund(kMealCard, false))
             return;
-    } else if (m_refundAttempts < 3 && calc::FindPayment(order, order.OrderSource + "-" + kPartnerPay)) {
+    } else if (m_refundAttempts < 3
+               && calc::FindPayment(order, order.OrderSource + "-" + kPartnerPay)) {
         if (!OfferRefund(kPartnerPay, true))
             return;
     }
@@ -328,10 +374,12 @@ bool PaymentScreenModel::OfferRefund(const std::string &tender, bool partner)
     core::LogInfo(core::Format("支付窗体退出，开始退款%s", partner ? "第三方支付" : "餐卡支付"));
     try {
         std::string message;
-        const bool refunded = partner ? m_parts.Refunds.RefundQelPayment(payment->PaymentBillNo, *payment, message)
-                                      : m_parts.Refunds.RefundQxnMealCardPayment(*payment, message);
+        const bool refunded =
+            partner ? m_parts.Refunds.RefundQelPayment(payment->PaymentBillNo, *payment, message)
+                    : m_parts.Refunds.RefundQxnMealCardPayment(*payment, message);
         if (refunded) {
-            core::LogInfo(core::Format("支付窗体退出，完成退款%s", partner ? "第三方支付" : "餐卡支付"));
+            core::LogInfo(
+                core::Format("支付窗体退出，完成退款%s", partner ? "第三方支付" : "餐卡支付"));
             m_session.CancelEnabled = true;
             return true;
         }
@@ -344,10 +392,12 @@ bool PaymentScreenModel::OfferRefund(const std::string &tender, bool partner)
         const std::string text = core::TranslateDbErrorText(e.what());
         if (partner) {
             core::LogError(std::string("第三方支付 退款失败：") + e.what());
-            prompt.systemBox("错误", core::Format("%s退款失败：%s", kPartnerPay, text), core::SystemIcon::Error);
+            prompt.systemBox(
+                "错误", core::Format("%s退款失败：%s", kPartnerPay, text), core::SystemIcon::Error);
         } else {
             core::LogError(std::string("餐卡退款失败：") + e.what());
-            prompt.systemBox("错误", core::Format("餐卡退款失败：%s", text), core::SystemIcon::Error);
+            prompt.systemBox(
+                "错误", core::Format("餐卡退款失败：%s", text), core::SystemIcon::Error);
         }
     }
     m_session.CancelEnabled = true;
@@ -364,7 +414,8 @@ void PaymentScreenModel::CashKey()
 {
     core::IPrompt &prompt = m_parts.Settle.Prompt;
     model::TPosOrder &order = m_session.Order();
-    if (auto refusal = CheckTenderGate(order, kCash, TenderChecks{false, true, true, false}, prompt)) {
+    if (auto refusal =
+            CheckTenderGate(order, kCash, TenderChecks{false, true, true, false}, prompt)) {
         ShowTenderRefusal(*refusal, prompt);
         return;
     }
@@ -372,7 +423,8 @@ void PaymentScreenModel::CashKey()
     double due = order.OrderBalance;
     if (cashRound) {
         const double remainder = params::PaymentRoundingRemainder(
-            false, order.OrderPaymentMoney - calc::SumPaymentMoney(order) - order.OrderMgrDiscountMoney);
+            false,
+            order.OrderPaymentMoney - calc::SumPaymentMoney(order) - order.OrderMgrDiscountMoney);
         if (std::fabs(order.OrderBalance - remainder) < 0.001) {
             m_session.FCashRounded = true;
             due = params::RoundPaymentMoney(false, order.OrderBalance);
@@ -380,7 +432,8 @@ void PaymentScreenModel::CashKey()
     }
     const model::TPaymentArray *payments = order.PeekPaymentArray();
     if (std::fabs(due) < 0.0001 && !(payments && payments->Count() > 0)) {
-        if (!prompt.confirm("0元账单确定现金结算吗？\r\n点击【确定】继续结算，点击【取消】取消本次结算。"))
+        if (!prompt.confirm(
+                "0元账单确定现金结算吗？\r\n点击【确定】继续结算，点击【取消】取消本次结算。"))
             return;
         // the settle step gives an order with nothing due and no tender its cash payment of 0
         SettleNow();
@@ -404,7 +457,8 @@ void PaymentScreenModel::BankCardKey()
 {
     core::IPrompt &prompt = m_parts.Settle.Prompt;
     model::TPosOrder &order = m_session.Order();
-    if (auto refusal = CheckTenderGate(order, kBankCard, TenderChecks{false, true, false, true}, prompt)) {
+    if (auto refusal =
+            CheckTenderGate(order, kBankCard, TenderChecks{false, true, false, true}, prompt)) {
         ShowTenderRefusal(*refusal, prompt);
         return;
     }
@@ -420,7 +474,8 @@ void PaymentScreenModel::OtherPaymentKey()
 {
     core::IPrompt &prompt = m_parts.Settle.Prompt;
     model::TPosOrder &order = m_session.Order();
-    if (auto refusal = CheckTenderGate(order, {}, TenderChecks{false, false, false, true}, prompt)) {
+    if (auto refusal =
+            CheckTenderGate(order, {}, TenderChecks{false, false, false, true}, prompt)) {
         ShowTenderRefusal(*refusal, prompt);
         return;
     }
@@ -439,7 +494,8 @@ void PaymentScreenModel::SignKey()
 {
     core::IPrompt &prompt = m_parts.Settle.Prompt;
     model::TPosOrder &order = m_session.Order();
-    if (auto refusal = CheckTenderGate(order, kSign, TenderChecks{true, true, true, true}, prompt)) {
+    if (auto refusal =
+            CheckTenderGate(order, kSign, TenderChecks{true, true, true, true}, prompt)) {
         ShowTenderRefusal(*refusal, prompt);
         return;
     }
@@ -449,7 +505,8 @@ void PaymentScreenModel::SignKey()
     payment->PaymentPayBy = kSign;
     payment->AccountBankNum = 0;
     payment->ClientFid = order.ClientFid;
-    SignInputModel dialog(order, *payment, prompt, *m_parts.Clients, *m_parts.Scheduler, m_parts.Settle.MachineId);
+    SignInputModel dialog(
+        order, *payment, prompt, *m_parts.Clients, *m_parts.Scheduler, m_parts.Settle.MachineId);
     if (!m_parts.Dialogs.ShowSignInput(dialog))
         return;
     AppendPayment(std::move(payment));
@@ -462,7 +519,8 @@ void PaymentScreenModel::OnlinePayKey()
         return;
     core::IPrompt &prompt = m_parts.Settle.Prompt;
     model::TPosOrder &order = m_session.Order();
-    if (auto refusal = CheckTenderGate(order, kOnline, TenderChecks{true, false, false, false}, prompt)) {
+    if (auto refusal =
+            CheckTenderGate(order, kOnline, TenderChecks{true, false, false, false}, prompt)) {
         ShowTenderRefusal(*refusal, prompt);
         return;
     }
@@ -471,11 +529,13 @@ void PaymentScreenModel::OnlinePayKey()
         prompt.message("【银联卡】和【线上结算】不能同时使用！");
         return;
     }
-    if (auto refusal = CheckTenderGate(order, kOnline, TenderChecks{false, true, false, false}, prompt)) {
+    if (auto refusal =
+            CheckTenderGate(order, kOnline, TenderChecks{false, true, false, false}, prompt)) {
         ShowTenderRefusal(*refusal, prompt);
         return;
     }
-    if (!order.SupportPaymentTypes.empty() && order.SupportPaymentTypes.find(kOnline) == std::string::npos) {
+    if (!order.SupportPaymentTypes.empty()
+        && order.SupportPaymentTypes.find(kOnline) == std::string::npos) {
         prompt.message("该身份权益不支持此支付方式！");
         return;
     }
@@ -509,6 +569,174 @@ void PaymentScreenModel::OnlinePayKey()
     }
     // not paid (or to stay): the cashier takes another tender on the order as it was
     ShowTotals();
+}
+
+namespace {
+
+//! Keeps the screen busy while a card dialog runs.
+struct CardDialogBusy
+{
+    explicit CardDialogBusy(CheckoutSession &session)
+        : Session(session)
+    {
+        Session.FBusy = true;
+    }
+    ~CardDialogBusy() { Session.FBusy = false; }
+    CardDialogBusy(const CardDialogBusy &) = delete;
+    CardDialogBusy &operator=(const CardDialogBusy &) = delete;
+    CheckoutSession &Session;
+};
+
+} // namespace
+
+void PaymentScreenModel::AppendCardPayment(std::unique_ptr<model::TPayment> payment)
+{
+    const model::TPosOrder &order = m_session.Order();
+    // an order fully paid by coupons gets no card payment of nothing
+    if (std::fabs(order.OrderTotalMoney - order.OrderCouponPaymentMoney) < 0.001
+        && payment->PaymentMoney < 0.001)
+        return;
+    AppendPayment(std::move(payment));
+}
+
+void PaymentScreenModel::ShowOrderPoint()
+{
+    const model::TPosOrder &order = m_session.Order();
+    m_session.PointValue = order.OrderPoint;
+    m_state.Point = Money(order.OrderPoint);
+}
+
+void PaymentScreenModel::ICCardKey()
+{
+    core::IPrompt &prompt = m_parts.Settle.Prompt;
+    model::TPosOrder &order = m_session.Order();
+    if (auto refusal =
+            CheckTenderGate(order, kICCard, TenderChecks{true, true, false, false}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    auto sale = params::GetPosSaleParam();
+    if (params::HasSession()
+        && params::Session().TenantLists().Contains(config::tenantlist::ThirdPartyPayment,
+                                                    params::Session().BookCode())
+        && sale && sale->EnableCardOrPosClient && !order.ClientFid.empty()) {
+        prompt.message("当前单据已有客户关联，不允许使用卡结算功能！");
+        return;
+    }
+    std::string authoriser;
+    if (!params::CheckPrivilege("消费卡消费", authoriser, "查询"))
+        return;
+    const CardTenderParts &cards = *m_parts.Cards.Parts;
+    const std::optional<std::string> medium = cards.Ports.ChooseCardStorage();
+    if (!medium || m_session.FBusy)
+        return;
+    if (auto refusal =
+            CheckTenderGate(order, kICCard, TenderChecks{false, false, false, true}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    if (sale && sale->EnableCardPayDiscount && payments && payments->Count() > 0) {
+        for (const char *last : {kCash, "线上结算"})
+            if (calc::HasPaymentType(order, last)) {
+                prompt.message(core::Format("[%s]支付方式必须最后录入！", last));
+                return;
+            }
+    }
+    CardDialogBusy busy(m_session);
+    std::unique_ptr<model::TPayment> payment = PreparePayment();
+    payment->PaymentPayBy = kICCard;
+    payment->AccountBankNum = 0;
+    if (!ShowICCardInputDlg(cards,
+                            *m_parts.Cards.Dialogs,
+                            order,
+                            *payment,
+                            *medium,
+                            {},
+                            0,
+                            m_parts.Cards.RemoteCheck))
+        return;
+    AppendCardPayment(std::move(payment));
+    Refresh();
+    ShowOrderPoint();
+}
+
+void PaymentScreenModel::PointKey()
+{
+    if (m_session.FBusy)
+        return;
+    core::IPrompt &prompt = m_parts.Settle.Prompt;
+    model::TPosOrder &order = m_session.Order();
+    if (auto refusal =
+            CheckTenderGate(order, kPoints, TenderChecks{false, true, false, false}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    CardDialogBusy busy(m_session);
+    if (auto refusal =
+            CheckTenderGate(order, kPoints, TenderChecks{false, false, true, true}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    const CardTenderParts &cards = *m_parts.Cards.Parts;
+    const std::optional<std::string> medium = cards.Ports.ChooseCardStorage();
+    if (!medium)
+        return;
+    std::unique_ptr<model::TPayment> payment = PreparePayment();
+    payment->PaymentPayBy = kPoints;
+    if (!ShowPointInput(cards, *m_parts.Cards.Dialogs, order, *payment, *medium, {}, {}))
+        return;
+    AppendPayment(std::move(payment));
+    Refresh();
+    ShowOrderPoint();
+}
+
+void PaymentScreenModel::CardChangeKey()
+{
+    core::IPrompt &prompt = m_parts.Settle.Prompt;
+    model::TPosOrder &order = m_session.Order();
+    if (auto refusal =
+            CheckTenderGate(order, kWallet, TenderChecks{true, false, false, false}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    // one wallet payment per order, entered now or earlier
+    if (calc::HasPaymentType(order, kWallet)) {
+        prompt.tip(core::Format("收款方式[%s]只能输入一次。", kWallet));
+        return;
+    }
+    if (auto refusal =
+            CheckTenderGate(order, kWallet, TenderChecks{false, true, false, true}, prompt)) {
+        ShowTenderRefusal(*refusal, prompt);
+        return;
+    }
+    const CardTenderParts &cards = *m_parts.Cards.Parts;
+    std::unique_ptr<model::TPayment> payment = PreparePayment();
+    payment->PaymentPayBy = kWallet;
+    payment->AccountBankNum = 0;
+    if (params::IsCardChangeMigrateToCustomer()) {
+        if (!ShowCustomerChangeInput(cards, *m_parts.Cards.Dialogs, order, *payment, {}, 0))
+            return;
+        core::LogInfo(core::Format(
+            "录入会员%s, 零钱包金额%.2f元", payment->CustomerId, payment->PaymentMoney));
+    } else {
+        if (!ShowCardChangeInput(cards, *m_parts.Cards.Dialogs, order, *payment, {}, {}, {}))
+            return;
+        core::LogInfo(core::Format(
+            "录入会员%d, 零钱包金额%.2f元", payment->PaymentCustNum, payment->PaymentMoney));
+    }
+    AppendCardPayment(std::move(payment));
+    Refresh();
+}
+
+void PaymentScreenModel::QueryIcCardKey()
+{
+    core::IPrompt &prompt = m_parts.Settle.Prompt;
+    if (!params::CheckNotPracticeMode(prompt))
+        return;
+    const TCardTenderPorts &ports = m_parts.Cards.Parts->Ports;
+    if (const std::optional<std::string> medium = ports.ChooseCardStorage())
+        ports.ShowCustomerQueryForm(*medium);
 }
 
 std::unique_ptr<model::TPosOrder> PaymentScreenModel::TakeOrder()

@@ -8,7 +8,6 @@
 #include "checkout/session/CheckoutSession.h"
 #include "checkout/settle/PaymentSettle.h"
 #include "checkout/tender/AmountInputModels.h"
-
 #include "core/prompt/IScheduler.h"
 
 #include <array>
@@ -17,10 +16,16 @@
 #include <string>
 #include <vector>
 
+namespace model {
+class TCardUser;
+}
+
 namespace checkout {
 
 class IPartnerRefunds;
 class IPosClientReader;
+struct CardTenderParts;
+class ICardTenderDialogs;
 class OtherPayInputModel;
 class SignInputModel;
 
@@ -108,12 +113,25 @@ struct PaymentScreenOnline
 {
     //! The buyer's code for the order through the pay-code dialog (`payType` from the code or
     //! the dialog); false when the cashier cancelled it.
-    std::function<bool(const model::TPosOrder &order, std::string &code, std::string &payType)> InputPayCode;
+    std::function<bool(const model::TPosOrder &order, std::string &code, std::string &payType)>
+        InputPayCode;
     //! The online settlement of `order` with the code: 1 paid and settled (`order` is then the
     //! settled order), 5 stay, anything else not paid.
-    std::function<int(std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
+    std::function<int(std::unique_ptr<model::TPosOrder> &order,
+                      int &step,
+                      const std::string &payType,
                       const std::string &code)>
         PayOnline;
+};
+
+//! The member-card keys (stored-value card End, points F7, change wallet F9, card query F2);
+//! each shows only once the card rows it needs are filled.
+struct PaymentScreenCards
+{
+    const CardTenderParts *Parts = nullptr;
+    ICardTenderDialogs *Dialogs = nullptr;
+    //! The server's check of a chip card in local-data mode; empty: not checked.
+    std::function<bool(model::TCardUser &card)> RemoteCheck = {};
 };
 
 struct PaymentScreenParts
@@ -127,6 +145,7 @@ struct PaymentScreenParts
     IPosClientReader *Clients = nullptr;
     core::IScheduler *Scheduler = nullptr;
     PaymentScreenOnline Online = {};
+    PaymentScreenCards Cards = {};
 };
 
 enum class PaymentScreenResult { Open, Ok, Cancel };
@@ -136,7 +155,9 @@ class PaymentScreenModel
 public:
     static constexpr const char *kCaption = "收款结账";
 
-    PaymentScreenModel(PaymentScreenParts parts, std::unique_ptr<model::TPosOrder> order, std::string startTender = {});
+    PaymentScreenModel(PaymentScreenParts parts,
+                       std::unique_ptr<model::TPosOrder> order,
+                       std::string startTender = {});
     ~PaymentScreenModel();
 
     //! The show step: the displays, the keys, the amount due on the pole display.
@@ -168,6 +189,14 @@ private:
     void OtherPaymentKey();
     void SignKey();
     void OnlinePayKey();
+    // --- the member-card keys
+    void ICCardKey();
+    void PointKey();
+    void CardChangeKey();
+    void QueryIcCardKey();
+    //! The card's payment goes on the order unless coupons paid it all and it pays nothing.
+    void AppendCardPayment(std::unique_ptr<model::TPayment> payment);
+    void ShowOrderPoint();
     void AppendPayment(std::unique_ptr<model::TPayment> payment);
     bool CashRound() const;
 

@@ -26,10 +26,25 @@ bool AmountChar(char32_t c)
 
 std::vector<QString> TAmountInputDialog::KeypadCaptions()
 {
-    return {"7", "8", "9", "4", "5", "6", "1", "2", "3", "0", ".", "Backspace", ui::Q("确定"), ui::Q("取消")};
+    return {"7",
+            "8",
+            "9",
+            "4",
+            "5",
+            "6",
+            "1",
+            "2",
+            "3",
+            "0",
+            ".",
+            "Backspace",
+            ui::Q("确定"),
+            ui::Q("取消")};
 }
 
-TAmountInputDialog::TAmountInputDialog(const Look &look, const ui::DialogContext &context, QWidget *parent)
+TAmountInputDialog::TAmountInputDialog(const Look &look,
+                                       const ui::DialogContext &context,
+                                       QWidget *parent)
     : TouchDialog(context, parent, false)
     , m_okKey(look.okKey)
     , m_keypadGuard(context.Clock(), look.padDelayMs)
@@ -54,10 +69,11 @@ TAmountInputDialog::TAmountInputDialog(const Look &look, const ui::DialogContext
     m_due->setFont(big);
     ui::InstallCharFilter(m_edit, &AmountChar);
 
-    std::vector<ui::KeypadKey> keys = ui::DigitKeys({{ui::KeypadKey::Kind::Char, ".", QChar('.')},
-                                                     {ui::KeypadKey::Kind::Back, "Backspace", QChar()},
-                                                     {ui::KeypadKey::Kind::Ok, ui::Q("确定"), QChar()},
-                                                     {ui::KeypadKey::Kind::Cancel, ui::Q("取消"), QChar()}});
+    std::vector<ui::KeypadKey> keys =
+        ui::DigitKeys({{ui::KeypadKey::Kind::Char, ".", QChar('.')},
+                       {ui::KeypadKey::Kind::Back, "Backspace", QChar()},
+                       {ui::KeypadKey::Kind::Ok, ui::Q("确定"), QChar()},
+                       {ui::KeypadKey::Kind::Cancel, ui::Q("取消"), QChar()}});
     m_keypad = new ui::TouchKeypad(m_edit, keys, 3, m_keypadGuard, this);
     m_keypad->onCommand = [this](ui::KeypadKey::Kind kind) {
         if (kind == ui::KeypadKey::Kind::Ok)
@@ -89,11 +105,25 @@ void TAmountInputDialog::ShowTexts(const std::string &due, const std::string &ed
     m_edit->selectAll();
 }
 
-void TAmountInputDialog::AddField(const char *caption, QWidget *field)
+QLabel *TAmountInputDialog::AddField(const char *caption, QWidget *field)
 {
     const int row = m_fields->rowCount();
-    m_fields->addWidget(new QLabel(ui::Q(caption), this), row, 0);
+    auto *label = new QLabel(ui::Q(caption), this);
+    m_fields->addWidget(label, row, 0);
     m_fields->addWidget(field, row, 1);
+    return label;
+}
+
+void TAmountInputDialog::SetTitle(const std::string &text, bool red)
+{
+    m_title->setText(ui::Q(text));
+    m_title->setStyleSheet(red ? "color: red;" : "");
+}
+
+void TAmountInputDialog::SetEditText(const std::string &text)
+{
+    m_edit->setText(ui::Q(text));
+    m_edit->selectAll();
 }
 
 void TAmountInputDialog::OnShown()
@@ -142,30 +172,51 @@ void TAmountInputDialog::keyPressEvent(QKeyEvent *event)
     TouchDialog::keyPressEvent(event);
 }
 
-TCashInputDlg::TCashInputDlg(CashInputModel &model, const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog({"CashInputDlg", CashInputModel::kCaption, CashInputModel::kTitle, "应付现金",
-                          CashInputModel::kOkCaption, Qt::Key_F8},
-                         context, parent)
+TCashInputDlg::TCashInputDlg(CashInputModel &model,
+                             const ui::DialogContext &context,
+                             QWidget *parent)
+    : TAmountInputDialog({"CashInputDlg",
+                          CashInputModel::kCaption,
+                          CashInputModel::kTitle,
+                          "应付现金",
+                          CashInputModel::kOkCaption,
+                          Qt::Key_F8},
+                         context,
+                         parent)
     , m_model(model)
 {
     m_model.Show();
     ShowTexts(m_model.DueText(), m_model.EditText());
 }
 
-TBankCardInputDlg::TBankCardInputDlg(BankCardInputModel &model, const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog({"BankCardInputDlg", BankCardInputModel::kCaption, BankCardInputModel::kTitle, "应付现金",
-                          BankCardInputModel::kOkCaption, Qt::Key_F2},
-                         context, parent)
+TBankCardInputDlg::TBankCardInputDlg(BankCardInputModel &model,
+                                     const ui::DialogContext &context,
+                                     QWidget *parent)
+    : TAmountInputDialog({"BankCardInputDlg",
+                          BankCardInputModel::kCaption,
+                          BankCardInputModel::kTitle,
+                          "应付现金",
+                          BankCardInputModel::kOkCaption,
+                          Qt::Key_F2},
+                         context,
+                         parent)
     , m_model(model)
 {
     m_model.Show();
     ShowTexts(m_model.DueText(), m_model.EditText());
 }
 
-TOtherPayInputDlg::TOtherPayInputDlg(OtherPayInputModel &model, const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog({"OtherPayInputDlg", OtherPayInputModel::kCaption, OtherPayInputModel::kTitle,
-                          OtherPayInputModel::kDueLabel, OtherPayInputModel::kOkCaption, Qt::Key_F2},
-                         context, parent)
+TOtherPayInputDlg::TOtherPayInputDlg(OtherPayInputModel &model,
+                                     const ui::DialogContext &context,
+                                     QWidget *parent)
+    : TAmountInputDialog({"OtherPayInputDlg",
+                          OtherPayInputModel::kCaption,
+                          OtherPayInputModel::kTitle,
+                          OtherPayInputModel::kDueLabel,
+                          OtherPayInputModel::kOkCaption,
+                          Qt::Key_F2},
+                         context,
+                         parent)
     , m_model(model)
     , m_choice(new QComboBox(this))
     , m_choose(new QPushButton(ButtonCaption(OtherPayInputModel::kChooseCaption), this))
@@ -205,8 +256,10 @@ void TOtherPayInputDlg::ShowChoice()
 {
     m_choice->setCurrentIndex(m_model.Selected());
     QPalette palette = m_choice->palette();
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
-        palette.setColor(role, m_model.ChoiceRed() ? QColor(Qt::red) : QApplication::palette().color(role));
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+        palette.setColor(
+            role, m_model.ChoiceRed() ? QColor(Qt::red) : QApplication::palette().color(role));
     m_choice->setPalette(palette);
 }
 
@@ -227,11 +280,18 @@ void TOtherPayInputDlg::keyPressEvent(QKeyEvent *event)
     TAmountInputDialog::keyPressEvent(event);
 }
 
-TTouchSignInputDlg::TTouchSignInputDlg(SignInputModel &model, const ui::DialogContext &context, QWidget *parent)
-    : TAmountInputDialog({"TouchSignInputDlg", SignInputModel::kCaption, SignInputModel::kTitle,
-                          SignInputModel::kDueLabel, SignInputModel::kOkCaption, Qt::Key_F2,
+TTouchSignInputDlg::TTouchSignInputDlg(SignInputModel &model,
+                                       const ui::DialogContext &context,
+                                       QWidget *parent)
+    : TAmountInputDialog({"TouchSignInputDlg",
+                          SignInputModel::kCaption,
+                          SignInputModel::kTitle,
+                          SignInputModel::kDueLabel,
+                          SignInputModel::kOkCaption,
+                          Qt::Key_F2,
                           SignInputModel::kPadDelay.count()},
-                         context, parent)
+                         context,
+                         parent)
     , m_model(model)
     , m_date(new QPushButton(this))
     , m_credit(new QLabel(this))

@@ -32,6 +32,7 @@ public:
     QLineEdit *Edit() const noexcept { return m_edit; }
     QLabel *Due() const noexcept { return m_due; }
     QPushButton *OkButton() const noexcept { return m_ok; }
+    QLabel *Title() const noexcept { return m_title; }
     ui::TouchKeypad *Keypad() const noexcept { return m_keypad; }
     //! The 14 keys of the pad, in order.
     static std::vector<QString> KeypadCaptions();
@@ -50,8 +51,12 @@ protected:
     TAmountInputDialog(const Look &look, const ui::DialogContext &context, QWidget *parent);
     //! Fills the texts once the model has run its show step.
     void ShowTexts(const std::string &due, const std::string &edit);
-    //! One more captioned field below the due amount.
-    void AddField(const char *caption, QWidget *field);
+    //! One more captioned field below the due amount; its caption label.
+    QLabel *AddField(const char *caption, QWidget *field);
+    //! The title, in red for a refusal.
+    void SetTitle(const std::string &text, bool red);
+    //! The edit's text as the model put it, selected.
+    void SetEditText(const std::string &text);
     //! The model's OK on the edit's text.
     virtual AmountOk RunOk(const std::string &text) = 0;
     //! After an OK the model refused: the dialog shows what the model changed.
@@ -80,7 +85,9 @@ private:
 class TCashInputDlg final : public TAmountInputDialog
 {
 public:
-    TCashInputDlg(CashInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TCashInputDlg(CashInputModel &model,
+                  const ui::DialogContext &context,
+                  QWidget *parent = nullptr);
 
 protected:
     AmountOk RunOk(const std::string &text) override { return m_model.Ok(text); }
@@ -93,7 +100,9 @@ private:
 class TBankCardInputDlg final : public TAmountInputDialog
 {
 public:
-    TBankCardInputDlg(BankCardInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TBankCardInputDlg(BankCardInputModel &model,
+                      const ui::DialogContext &context,
+                      QWidget *parent = nullptr);
 
 protected:
     AmountOk RunOk(const std::string &text) override { return m_model.Ok(text); }
@@ -106,7 +115,9 @@ private:
 class TOtherPayInputDlg final : public TAmountInputDialog
 {
 public:
-    TOtherPayInputDlg(OtherPayInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TOtherPayInputDlg(OtherPayInputModel &model,
+                      const ui::DialogContext &context,
+                      QWidget *parent = nullptr);
     QComboBox *Choice() const noexcept { return m_choice; }
     QPushButton *ChooseButton() const noexcept { return m_choose; }
     //! The choice shows the red of a missing type.
@@ -132,7 +143,9 @@ private:
 class TTouchSignInputDlg final : public TAmountInputDialog
 {
 public:
-    TTouchSignInputDlg(SignInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    TTouchSignInputDlg(SignInputModel &model,
+                       const ui::DialogContext &context,
+                       QWidget *parent = nullptr);
     QPushButton *PaymentDate() const noexcept { return m_date; }
     QLabel *Credit() const noexcept { return m_credit; }
     QLabel *ClientName() const noexcept { return m_client; }
