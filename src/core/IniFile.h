@@ -23,8 +23,9 @@ public:
 
     //! The value (blanks and control characters around it dropped), or nothing.
     std::optional<std::string> Find(const std::string &section, const std::string &key) const;
-    std::string
-    ReadString(const std::string &section, const std::string &key, const std::string &fallback) const;
+    std::string ReadString(const std::string &section,
+                           const std::string &key,
+                           const std::string &fallback) const;
     //! A decimal integer; the fallback when the key is missing or holds no whole number.
     int ReadInteger(const std::string &section, const std::string &key, int fallback) const;
     //! "0" reads false, any other number true; the fallback when missing or not a number.

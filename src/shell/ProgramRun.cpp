@@ -6,10 +6,10 @@
 #include "shell/Startup.h"
 #include "shell/views/SplashView.h"
 #include "shell/wiring/FrameWiring.h"
+#include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/ShellWiring.h"
 #include "shell/wiring/SyncWiring.h"
 #include "shell/wiring/UploadWiring.h"
-#include "shell/wiring/MessageLoopWait.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtScheduler.h"
 

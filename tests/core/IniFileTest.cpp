@@ -2,31 +2,14 @@
 // appended to their section, every other line kept, Booleans and numbers, a missing file.
 #include "core/IniFile.h"
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace {
-
-//! A folder of the test's own, removed at the end.
-struct IniFolder
-{
-    IniFolder()
-    {
-        std::string name = (std::filesystem::temp_directory_path() / "inifile-XXXXXX").string();
-        if (::mkdtemp(name.data()) != nullptr)
-            path = name;
-    }
-    ~IniFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path operator/(const std::string &name) const { return path / name; }
-    std::filesystem::path path;
-};
 
 std::string ReadIniBack(const std::filesystem::path &file)
 {
@@ -38,9 +21,10 @@ std::string ReadIniBack(const std::filesystem::path &file)
 
 TEST(IniFile, KeysAreWrittenInPlaceOrAppendedToTheirSection)
 {
-    IniFolder dir;
+    const coretest::ScratchFolder dir("inifile");
     const auto file = dir / "FBRepair.ini";
-    std::ofstream(file, std::ios::binary) << "; kept\n[Configuration]\nAutoBak = 1\n\n[Other]\nAutoBak=0\n";
+    std::ofstream(file, std::ios::binary)
+        << "; kept\n[Configuration]\nAutoBak = 1\n\n[Other]\nAutoBak=0\n";
     core::TIniFile ini(file);
     EXPECT_TRUE(ini.ReadBool("configuration", "AUTOBAK", false));
     EXPECT_FALSE(ini.ReadBool("Other", "AutoBak", true));
@@ -50,15 +34,17 @@ TEST(IniFile, KeysAreWrittenInPlaceOrAppendedToTheirSection)
     ini.WriteInteger("Configuration", "RepairDays", 7);
     ini.WriteString("New", "Key", "v");
     ini.Save();
-    EXPECT_EQ(ReadIniBack(file), "; kept\r\n[Configuration]\r\nAutoBak=0\r\nRepairDays=7\r\n\r\n"
-                              "[Other]\r\nAutoBak=0\r\n[New]\r\nKey=v\r\n");
+    EXPECT_EQ(ReadIniBack(file),
+              "; kept\r\n[Configuration]\r\nAutoBak=0\r\nRepairDays=7\r\n\r\n"
+              "[Other]\r\nAutoBak=0\r\n[New]\r\nKey=v\r\n");
 }
 
 TEST(IniFile, ValuesReadByTheirKind)
 {
-    IniFolder dir;
+    const coretest::ScratchFolder dir("inifile");
     const auto file = dir / "a.ini";
-    std::ofstream(file, std::ios::binary) << "[S]\r\nN=12\r\nBad=12x\r\nNeg=-3\r\nB=2\r\nT= text \r\n";
+    std::ofstream(file, std::ios::binary)
+        << "[S]\r\nN=12\r\nBad=12x\r\nNeg=-3\r\nB=2\r\nT= text \r\n";
     const core::TIniFile ini(file);
     struct Case
     {
@@ -66,8 +52,11 @@ TEST(IniFile, ValuesReadByTheirKind)
         int number;
         bool flag;
     };
-    for (const Case &c : {Case{"N", 12, true}, Case{"Bad", 99, false}, Case{"Neg", -3, true},
-                          Case{"B", 2, true}, Case{"Missing", 99, false}}) {
+    for (const Case &c : {Case{"N", 12, true},
+                          Case{"Bad", 99, false},
+                          Case{"Neg", -3, true},
+                          Case{"B", 2, true},
+                          Case{"Missing", 99, false}}) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(ini.ReadInteger("S", c.key, 99), c.number);
         EXPECT_EQ(ini.ReadBool("S", c.key, false), c.flag);

@@ -13,9 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 
 platform::TCaptureResult Capture(std::filesystem::path program,
-                             std::vector<std::string> args,
-                             std::vector<std::string> environment = {},
-                             std::chrono::milliseconds timeout = 10s)
+                                 std::vector<std::string> args,
+                                 std::vector<std::string> environment = {},
+                                 std::chrono::milliseconds timeout = 10s)
 {
     platform::TCaptureRequest request;
     request.Program = std::move(program);
@@ -48,8 +48,8 @@ TEST(RunAndCapture, WholeOutputOfBothStreamsAndTheExitCode)
     }
 
     // more than a pipe holds, early lines included
-    const platform::TCaptureResult big =
-        Capture("/bin/sh", {"-c", "echo first; head -c 300000 /dev/zero | tr '\\0' x; echo; echo last"});
+    const platform::TCaptureResult big = Capture(
+        "/bin/sh", {"-c", "echo first; head -c 300000 /dev/zero | tr '\\0' x; echo; echo last"});
     EXPECT_EQ(big.Output.substr(0, 7), "first\r\n");
     EXPECT_EQ(big.Output.size(), 7u + 300000u + 2u + 4u);
     EXPECT_EQ(big.Output.substr(big.Output.size() - 4), "last");
@@ -57,7 +57,8 @@ TEST(RunAndCapture, WholeOutputOfBothStreamsAndTheExitCode)
 
 TEST(RunAndCapture, TheChildSeesOnlyItsOwnEnvironment)
 {
-    EXPECT_EQ(Capture("/usr/bin/env", {}, {"ISC_USER=sysdba", "A=1"}).Output, "ISC_USER=sysdba\r\nA=1");
+    EXPECT_EQ(Capture("/usr/bin/env", {}, {"ISC_USER=sysdba", "A=1"}).Output,
+              "ISC_USER=sysdba\r\nA=1");
 
     ::setenv("TILL_RUN_TEST_SECRET", "s", 1);
     const std::vector<std::string> environment =

@@ -2,22 +2,21 @@
 // scripted tools over real files; one round trip and one damaged copy run the machine's gbak
 // and gfix on the real embedded database. In every failure the live file stays byte for byte,
 // FBRepair.ini keeps its repair state, the failure is logged and the check returns.
-#include "LocalDbFixture.h"
+#include "shell/dbrepair/DatabaseRepair.h"
 
+#include "LocalDbFixture.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/IniFile.h"
 #include "core/Logging.h"
 #include "platform/JobRunner.h"
-#include "shell/dbrepair/DatabaseRepair.h"
 #include "shell/dbrepair/RepairScript.h"
 #include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
-#include <soci/soci.h>
-
 #include <gtest/gtest.h>
+#include <soci/soci.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -132,7 +131,35 @@ private:
     std::vector<std::string> m_calls;
 };
 
-class DatabaseRepairTest : public ::testing::Test
+//! What one check is run with in these tests.
+struct TCheckRig
+{
+    core::FixedClock clock{kNow};
+    testsupport::ScriptedPrompt prompt;
+    testsupport::ManualScheduler scheduler;
+    platform::SyncJobRunner jobs;
+
+    shell::dbrepair::TRepairParts Parts(const fs::path &folder,
+                                        shell::dbrepair::IFirebirdTools &tools)
+    {
+        shell::dbrepair::TRepairParts parts;
+        parts.ProgramDir = folder;
+        parts.DbName = "1001";
+        parts.Tools = &tools;
+        parts.Clock = &clock;
+        parts.Prompt = &prompt;
+        parts.Scheduler = &scheduler;
+        parts.Jobs = &jobs;
+        parts.Hotline = kHotline;
+        return parts;
+    }
+    std::string Check(const fs::path &folder, shell::dbrepair::IFirebirdTools &tools)
+    {
+        return DatabaseRepair(Parts(folder, tools)).Run();
+    }
+};
+
+class DatabaseRepairTest : public ::testing::Test, protected TCheckRig
 {
 protected:
     void SetUp() override
@@ -145,8 +172,8 @@ protected:
     fs::path Live() const { return dir / "SHOPDATA_1001.FDB"; }
     fs::path Back(const std::string &name) const { return dir / "databack" / name; }
 
-    void WriteSettings(bool autoBak, bool autoRepair, bool needRepair, const std::string &last,
-                       int days = 7)
+    void WriteSettings(
+        bool autoBak, bool autoRepair, bool needRepair, const std::string &last, int days = 7)
     {
         TFBRepair s;
         s.FileName = dir / "FBRepair.ini";
@@ -160,16 +187,7 @@ protected:
 
     std::string Check(shell::dbrepair::IFirebirdTools &with)
     {
-        shell::dbrepair::TRepairParts parts;
-        parts.ProgramDir = dir.Path();
-        parts.DbName = "1001";
-        parts.Tools = &with;
-        parts.Clock = &clock;
-        parts.Prompt = &prompt;
-        parts.Scheduler = &scheduler;
-        parts.Jobs = &jobs;
-        parts.Hotline = kHotline;
-        return DatabaseRepair(std::move(parts)).Run();
+        return TCheckRig::Check(dir.Path(), with);
     }
     std::string Check() { return Check(tools); }
 
@@ -187,10 +205,6 @@ protected:
 
     static constexpr const char *kLiveBytes = "the live database";
     testsupport::TempDir dir;
-    core::FixedClock clock{kNow};
-    testsupport::ScriptedPrompt prompt;
-    testsupport::ManualScheduler scheduler;
-    platform::SyncJobRunner jobs;
     ScriptedTools tools;
 };
 
@@ -268,10 +282,14 @@ TEST_F(DatabaseRepairTest, ThePeriodicRestoreIsDueAfterRepairDaysWholeDays)
         const char *calls;
     };
     for (const Case &c : {
-             Case{true, "20240224T23:59:00", "备份成功",
+             Case{true,
+                  "20240224T23:59:00",
+                  "备份成功",
                   "Validate SHOPDATA_1001.FDB; Backup SHOPDATA_1001.FDB 20240301.work.FBK"},
              Case{false, "20240224T00:00:00", "", "Validate SHOPDATA_1001.FDB"},
-             Case{false, "20240223T23:59:00", "修复成功",
+             Case{false,
+                  "20240223T23:59:00",
+                  "修复成功",
                   "Validate SHOPDATA_1001.FDB; Backup SHOPDATA_1001.FDB 20240301.work.FBK; "
                   "Restore 20240301.FBK SHOPDATA_1001.new.FDB; Validate SHOPDATA_1001.new.FDB; "
                   "Online SHOPDATA_1001.FDB"},
@@ -283,8 +301,7 @@ TEST_F(DatabaseRepairTest, ThePeriodicRestoreIsDueAfterRepairDaysWholeDays)
         const std::size_t windows = ProgressWindows().size();
         EXPECT_EQ(Check(scripted), c.result);
         EXPECT_EQ(scripted.Calls(), c.calls);
-        EXPECT_EQ(ProgressWindows().size() - windows,
-                  std::string(c.result).empty() ? 0u : 1u);
+        EXPECT_EQ(ProgressWindows().size() - windows, std::string(c.result).empty() ? 0u : 1u);
     }
 }
 
@@ -303,8 +320,7 @@ TEST_F(DatabaseRepairTest, TheRestoreDayKeepsTheOldFileAndDropsTheWeekOldBackup)
     EXPECT_FALSE(fs::exists(dir / "20240301.txt"));
     EXPECT_FALSE(fs::exists(dir / "FBRepairing.txt"));
     // the progress window: its text, range 100, animated by the timer, closed at the end
-    EXPECT_EQ(ProgressWindows(),
-              std::vector<std::string>{"系统正在进行数据库例行体检"});
+    EXPECT_EQ(ProgressWindows(), std::vector<std::string>{"系统正在进行数据库例行体检"});
     EXPECT_EQ(prompt.ProgressCloses(), 1);
     EXPECT_EQ(scheduler.Pending(), 0u) << "the animation stops with its window";
     EXPECT_NE(Log().find("开始定期还原..."), std::string::npos);
@@ -315,13 +331,7 @@ TEST_F(DatabaseRepairTest, TheProgressAnimationStepsWhileTheToolsRun)
     WriteSettings(true, false, false, "20240301T07:00:00");
     // the steps run on a worker; the waiting thread's loop fires the timer meanwhile
     platform::ThreadJobRunner worker;
-    shell::dbrepair::TRepairParts parts;
-    parts.ProgramDir = dir.Path();
-    parts.DbName = "1001";
-    parts.Tools = &tools;
-    parts.Clock = &clock;
-    parts.Prompt = &prompt;
-    parts.Scheduler = &scheduler;
+    shell::dbrepair::TRepairParts parts = Parts(dir.Path(), tools);
     parts.Jobs = &worker;
     int loops = 0;
     parts.WaitUntil = [&](const std::function<bool()> &done) {
@@ -383,17 +393,31 @@ TEST_F(DatabaseRepairTest, AFailedStepLeavesTheDatabaseAndTheRepairStateAsTheyWe
     };
     const std::string contact = std::string("请尽快联系") + kHotline + "进行修复！";
     for (const Case &c : {
-             Case{"truncated restore", [](ScriptedTools &t) { t.RestoreTruncates = true; },
-                  "修复失败", "数据库还原失败：还原的数据库为空，原数据库未改动。", "数据库还原失败"},
+             Case{"truncated restore",
+                  [](ScriptedTools &t) { t.RestoreTruncates = true; },
+                  "修复失败",
+                  "数据库还原失败：还原的数据库为空，原数据库未改动。",
+                  "数据库还原失败"},
              Case{"restore fails validation",
-                  [](ScriptedTools &t) { t.RestoredValidation = Ran(0, "Number of record level errors\t: 3"); },
-                  "修复失败", "数据库还原失败：还原的数据库检测未通过，原数据库未改动。",
+                  [](ScriptedTools &t) {
+                      t.RestoredValidation = Ran(0, "Number of record level errors\t: 3");
+                  },
+                  "修复失败",
+                  "数据库还原失败：还原的数据库检测未通过，原数据库未改动。",
                   "还原的数据库检测未通过"},
-             Case{"restore exits 1", [](ScriptedTools &t) { t.RestoreExit = 1; }, "修复失败",
-                  "数据库还原失败：数据库工具返回错误(1)，原数据库未改动。", "数据库还原失败(退出码1)"},
-             Case{"backup exits 1", [](ScriptedTools &t) { t.BackupExit = 1; }, "备份文件不存在",
-                  "每日数据库备份失败：数据库工具返回错误(1)，原数据库未改动。", "每日备份失败...(退出码1)"},
-             Case{"backup hangs", [](ScriptedTools &t) { t.BackupHangs = true; }, "备份文件不存在",
+             Case{"restore exits 1",
+                  [](ScriptedTools &t) { t.RestoreExit = 1; },
+                  "修复失败",
+                  "数据库还原失败：数据库工具返回错误(1)，原数据库未改动。",
+                  "数据库还原失败(退出码1)"},
+             Case{"backup exits 1",
+                  [](ScriptedTools &t) { t.BackupExit = 1; },
+                  "备份文件不存在",
+                  "每日数据库备份失败：数据库工具返回错误(1)，原数据库未改动。",
+                  "每日备份失败...(退出码1)"},
+             Case{"backup hangs",
+                  [](ScriptedTools &t) { t.BackupHangs = true; },
+                  "备份文件不存在",
                   "每日数据库备份失败：数据库工具运行超时，原数据库未改动。",
                   "每日备份失败...(数据库工具运行超时)"},
          }) {
@@ -410,8 +434,10 @@ TEST_F(DatabaseRepairTest, AFailedStepLeavesTheDatabaseAndTheRepairStateAsTheyWe
         EXPECT_EQ(ReadFile(Live()), kLiveBytes);
         EXPECT_EQ(Ini(), ini);
         EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
-        for (const char *left : {"SHOPDATA_1001.new.FDB", "SHOPDATA_1001.mend.FDB",
-                                 "20240301.work.FBK", "SHOPDATA_1001_20240301083000.FDB"})
+        for (const char *left : {"SHOPDATA_1001.new.FDB",
+                                 "SHOPDATA_1001.mend.FDB",
+                                 "20240301.work.FBK",
+                                 "SHOPDATA_1001_20240301083000.FDB"})
             EXPECT_FALSE(fs::exists(Back(left))) << left;
         EXPECT_FALSE(fs::exists(dir / "FBRepairing.txt"));
     }
@@ -423,7 +449,10 @@ class ThrowingTools final : public shell::dbrepair::IFirebirdTools
 public:
     bool ToolsFound() const override { return true; }
     TToolRun Validate(const fs::path &) override { return Ran(0); }
-    TToolRun Backup(const fs::path &, const fs::path &) override { throw core::EInOutError("磁盘已满"); }
+    TToolRun Backup(const fs::path &, const fs::path &) override
+    {
+        throw core::EInOutError("磁盘已满");
+    }
     TToolRun Restore(const fs::path &, const fs::path &) override { return Ran(1); }
     TToolRun Mend(const fs::path &) override { return Ran(0); }
     TToolRun Online(const fs::path &) override { return Ran(0); }
@@ -492,7 +521,7 @@ TEST(RepairScript, TheScriptsLinesAreKeptAsText)
 
 // --- the machine's tools on the real embedded database ---------------------------------------
 
-class RealToolsTest : public ::testing::Test
+class RealToolsTest : public ::testing::Test, protected TCheckRig
 {
 protected:
     void SetUp() override
@@ -514,31 +543,18 @@ protected:
 
     std::string Check(shell::dbrepair::IFirebirdTools &tools)
     {
-        shell::dbrepair::TRepairParts parts;
-        parts.ProgramDir = dir.Path();
-        parts.DbName = "1001";
-        parts.Tools = &tools;
-        parts.Clock = &clock;
-        parts.Prompt = &prompt;
-        parts.Scheduler = &scheduler;
-        parts.Jobs = &jobs;
-        parts.Hotline = kHotline;
-        return DatabaseRepair(std::move(parts)).Run();
+        return TCheckRig::Check(dir.Path(), tools);
     }
 
     testsupport::TempDir dir;
     localdb::TShopDBSettings settings;
-    core::FixedClock clock{kNow};
-    testsupport::ScriptedPrompt prompt;
-    testsupport::ManualScheduler scheduler;
-    platform::SyncJobRunner jobs;
 };
 
 TEST_F(RealToolsTest, ARestoreDayRoundTripsThroughGbakAndTheRestoredDatabaseOpens)
 {
     settings.FactoryPassword = "factory-secret";
-    shell::dbrepair::GbakGfixTools tools(dir.Path(), shell::dbrepair::GetDatabasePassword(settings),
-                                         {});
+    shell::dbrepair::GbakGfixTools tools(
+        dir.Path(), shell::dbrepair::GetDatabasePassword(settings), {});
     ASSERT_TRUE(tools.ToolsFound());
     TFBRepair s = TFBRepair::Create(dir.Path());
     s.AutoBak = true;
@@ -600,12 +616,15 @@ TEST_F(RealToolsTest, GfixFindsADamagedDataPage)
 
     // AutoRepair off: the box, nothing else; the file stays where it is, still damaged
     const auto inode = [](const fs::path &file) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         ::stat(file.c_str(), &info);
         return info.st_ino;
     };
     const auto before = inode(Live());
-    prompt.Expect(PromptKind::SystemBox, std::string("您的数据库存在损坏，请尽快联系") + kHotline + "进行修复！");
+    prompt.Expect(PromptKind::SystemBox,
+                  std::string("您的数据库存在损坏，请尽快联系") + kHotline + "进行修复！");
     EXPECT_EQ(Check(tools), "");
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(inode(Live()), before);
@@ -620,8 +639,9 @@ TEST(GbakGfixTools, ThePasswordReachesTheToolsOnlyThroughTheirEnvironment)
     fs::create_directories(dir / "xiufu");
     for (const char *tool : {"gbak", "gfix"}) {
         const fs::path file = dir / "xiufu" / tool;
-        WriteFile(file, "#!/bin/sh\necho \"ARGS:$*\"\necho \"USER:$ISC_USER\"\n"
-                        "[ \"$ISC_PASSWORD\" = \"s3cret-pw\" ] && echo PASSWORD-OK\nexit 0\n");
+        WriteFile(file,
+                  "#!/bin/sh\necho \"ARGS:$*\"\necho \"USER:$ISC_USER\"\n"
+                  "[ \"$ISC_PASSWORD\" = \"s3cret-pw\" ] && echo PASSWORD-OK\nexit 0\n");
         fs::permissions(file, fs::perms::owner_all);
     }
     // the tools of the program folder count when the PATH has none
@@ -634,7 +654,8 @@ TEST(GbakGfixTools, ThePasswordReachesTheToolsOnlyThroughTheirEnvironment)
     ::unsetenv("ISC_PASSWORD");
     EXPECT_TRUE(tools.ToolsFound());
     EXPECT_TRUE(run.Succeeded());
-    EXPECT_NE(run.Output.find("ARGS:-backup -v -ignore -garbage -limbo " + (dir / "SHOPDATA_1001.FDB").string()),
+    EXPECT_NE(run.Output.find("ARGS:-backup -v -ignore -garbage -limbo "
+                              + (dir / "SHOPDATA_1001.FDB").string()),
               std::string::npos)
         << run.Output;
     EXPECT_EQ(run.Output.find("s3cret-pw"), std::string::npos);

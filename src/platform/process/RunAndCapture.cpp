@@ -151,11 +151,12 @@ TCaptureResult RunAndCapture(const TCaptureRequest &request)
     std::vector<char *> envp = Pointers(environment);
 
     pid_t pid = 0;
-    const int rc = request.Program.is_absolute()
-                       ? ::posix_spawn(&pid, request.Program.c_str(), &actions, &attributes,
-                                       argv.data(), envp.data())
-                       : ::posix_spawnp(&pid, request.Program.c_str(), &actions, &attributes,
-                                        argv.data(), envp.data());
+    const int rc =
+        request.Program.is_absolute()
+            ? ::posix_spawn(
+                &pid, request.Program.c_str(), &actions, &attributes, argv.data(), envp.data())
+            : ::posix_spawnp(
+                &pid, request.Program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     writeEnd.Close();

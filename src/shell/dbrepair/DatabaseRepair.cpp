@@ -16,8 +16,8 @@ namespace shell::dbrepair {
 
 namespace {
 
-constexpr const char *kDamageWords[] = {"checksum error", "page errors", "level errors",
-                                        "validation errors"};
+constexpr const char *kDamageWords[] = {
+    "checksum error", "page errors", "level errors", "validation errors"};
 constexpr const char *kRestoreTitle = "系统正在进行数据库例行体检";
 constexpr const char *kBackupTitle = "系统正在进行每日数据库备份";
 constexpr int kProgressRange = 100;
@@ -146,7 +146,8 @@ std::string DatabaseRepair::Check()
             settings.NeedRepair = true;
         else if (m_parts.Prompt)
             m_parts.Prompt->systemBox("错误",
-                                      "您的数据库存在损坏，请尽快联系" + m_parts.Hotline + "进行修复！",
+                                      "您的数据库存在损坏，请尽快联系" + m_parts.Hotline
+                                          + "进行修复！",
                                       core::SystemIcon::Information);
     }
     if (!settings.AutoBak && !settings.AutoRepair && !settings.NeedRepair)
@@ -194,10 +195,8 @@ struct DatabaseRepair::TStep
     std::exception_ptr Error;
 };
 
-std::string DatabaseRepair::RunSteps(TMode mode,
-                                     bool repair,
-                                     core::TDateTime now,
-                                     const std::string &title)
+std::string
+DatabaseRepair::RunSteps(TMode mode, bool repair, core::TDateTime now, const std::string &title)
 {
     std::unique_ptr<core::IProgress> progress =
         m_parts.Prompt ? m_parts.Prompt->progress(title, kProgressRange) : nullptr;
@@ -300,8 +299,8 @@ std::string DatabaseRepair::Execute(TMode mode, bool repair, core::TDateTime now
             return kNoBackupFile;
         }
         removeMended.used = true;
-        std::filesystem::permissions(mended, std::filesystem::perms::owner_read
-                                                 | std::filesystem::perms::owner_write, ec);
+        std::filesystem::permissions(
+            mended, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
         const TToolRun mend = m_parts.Tools->Mend(mended);
         if (mend.Succeeded())
             core::LogInfo("数据库修补完成: " + mend.Output);
@@ -366,8 +365,8 @@ bool DatabaseRepair::RestoreAndSwap(const std::filesystem::path &backup, core::T
 {
     const std::filesystem::path live = File("SHOPDATA_" + m_parts.DbName + ".FDB");
     const std::filesystem::path restored = Backups("SHOPDATA_" + m_parts.DbName + ".new.FDB");
-    const std::filesystem::path kept = Backups("SHOPDATA_" + m_parts.DbName + "_"
-                                               + core::FormatDateTime("yyyymmddhhnnss", now) + ".FDB");
+    const std::filesystem::path kept = Backups(
+        "SHOPDATA_" + m_parts.DbName + "_" + core::FormatDateTime("yyyymmddhhnnss", now) + ".FDB");
     Remove(restored);
     const TToolRun restore = m_parts.Tools->Restore(backup, restored);
     if (!restore.Succeeded() || !NotEmptyFile(restored)) {
@@ -384,8 +383,8 @@ bool DatabaseRepair::RestoreAndSwap(const std::filesystem::path &backup, core::T
         return false;
     }
     std::error_code ec;
-    std::filesystem::permissions(restored, std::filesystem::perms::owner_read
-                                               | std::filesystem::perms::owner_write, ec);
+    std::filesystem::permissions(
+        restored, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
     if (ec) {
         core::LogError("数据库还原失败: 无法设置文件权限: " + ec.message());
         m_reason = "无法设置数据库文件权限";

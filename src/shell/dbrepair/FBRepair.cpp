@@ -58,8 +58,8 @@ std::string GetDatabasePassword(const localdb::TShopDBSettings &settings)
         platform::SettingsFile::InProgramDir(settings.ProgramDir);
     std::string enciphered = platform::ReadBookInfo(tillSettings);
     if (enciphered.empty())
-        enciphered =
-            localdb::ReadIniValue(settings.ProgramDir / "Database.ini", "Configuration", "DataProject");
+        enciphered = localdb::ReadIniValue(
+            settings.ProgramDir / "Database.ini", "Configuration", "DataProject");
     std::string password;
     if (!enciphered.empty()) {
         try {

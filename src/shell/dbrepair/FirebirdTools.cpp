@@ -15,9 +15,8 @@ bool IsExecutableFile(const std::filesystem::path &file)
     return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
 }
 
-std::chrono::milliseconds Minutes(const platform::SettingsFile &settings,
-                                  const char *key,
-                                  std::chrono::milliseconds fallback)
+std::chrono::milliseconds
+Minutes(const platform::SettingsFile &settings, const char *key, std::chrono::milliseconds fallback)
 {
     const std::optional<std::string> text = settings.Read(key);
     if (!text)
@@ -103,9 +102,10 @@ TToolRun GbakGfixTools::Validate(const std::filesystem::path &database)
 TToolRun GbakGfixTools::Backup(const std::filesystem::path &database,
                                const std::filesystem::path &backup)
 {
-    return Run(m_gbak,
-               {"-backup", "-v", "-ignore", "-garbage", "-limbo", database.string(), backup.string()},
-               m_timeouts.Backup);
+    return Run(
+        m_gbak,
+        {"-backup", "-v", "-ignore", "-garbage", "-limbo", database.string(), backup.string()},
+        m_timeouts.Backup);
 }
 
 TToolRun GbakGfixTools::Restore(const std::filesystem::path &backup,
