@@ -631,6 +631,25 @@ TEST_F(RealToolsTest, GfixFindsADamagedDataPage)
     EXPECT_TRUE(fs::is_empty(dir / "databack"));
     EXPECT_TRUE(shell::dbrepair::HasDamageWords(tools.Validate(Live()).Output));
     EXPECT_NE(localdbtest::ReadLog(dir.Path()).find("FB ERROR: "), std::string::npos);
+
+    // AutoRepair on: a mended copy is backed up and restored; the restored database validates
+    // clean and goes live, the damaged one is kept
+    TFBRepair repair = TFBRepair::Create(dir.Path());
+    repair.AutoRepair = true;
+    repair.Save();
+    EXPECT_EQ(Check(tools), "修复成功") << localdbtest::ReadLog(dir.Path());
+    EXPECT_NE(inode(Live()), before);
+    const fs::path kept = dir / "databack" / "SHOPDATA_1001_20240301083000.FDB";
+    EXPECT_EQ(inode(kept), before);
+    EXPECT_FALSE(fs::exists(dir / "databack" / "SHOPDATA_1001.mend.FDB"));
+    const TToolRun after = tools.Validate(Live());
+    EXPECT_TRUE(after.Succeeded());
+    EXPECT_FALSE(shell::dbrepair::HasDamageWords(after.Output)) << after.Output;
+    EXPECT_FALSE(TFBRepair::Create(dir.Path()).NeedRepair);
+    localdb::TShopDBPool pool(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+    int steps = 0;
+    pool.GetConnection() << "SELECT COUNT(*) FROM batch_sql_log", soci::into(steps);
+    EXPECT_GT(steps, 0) << "the undamaged tables come through whole";
 }
 
 TEST(GbakGfixTools, ThePasswordReachesTheToolsOnlyThroughTheirEnvironment)

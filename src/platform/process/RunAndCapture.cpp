@@ -169,17 +169,20 @@ TCaptureResult RunAndCapture(const TCaptureRequest &request)
     std::string raw;
     bool pipeOpen = true;
     bool ended = false;
+    bool reaped = false; // ended and its status read
     int status = 0;
     char buffer[4096];
     while (true) {
         if (!ended) {
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            ended = done == pid || (done < 0 && errno != EINTR);
+            reaped = done == pid;
+            // No such child any more (reaped elsewhere): ended, with no status to trust.
+            ended = reaped || (done < 0 && errno != EINTR);
         }
         if (ended && !pipeOpen)
             break;
         const int wait = Remaining(deadline);
-        if (wait == 0 && !(ended && !pipeOpen)) {
+        if (wait == 0) {
             result.TimedOut = true;
             break;
         }
@@ -210,12 +213,15 @@ TCaptureResult RunAndCapture(const TCaptureRequest &request)
                 pipeOpen = false;
         }
     }
-    if (result.TimedOut || !ended) {
+    if (!ended) {
+        // Its own process id, still ours to end: it has not been reaped yet.
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+    }
+    if (result.TimedOut || !ended) {
         result.ExitCode = -1;
-    } else if (WIFEXITED(status)) {
+    } else if (reaped && WIFEXITED(status)) {
         result.ExitCode = WEXITSTATUS(status);
     }
     result.Output = WithCrLf(raw);
