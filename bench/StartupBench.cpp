@@ -8,7 +8,8 @@
 // - warm start: the database present, every step recorded; measured without the database
 //   check (the program finds no gfix: the PATH it is given holds none) and with it;
 // - the database check of a normal day (validation only) on the warm start's database,
-//   beside a bare "gfix -v -full" of the same file;
+//   beside a bare "gfix -v -full" of the same file (on a busy machine compare them with
+//   --benchmark_repetitions=4 --benchmark_enable_random_interleaving=true);
 // - the copy of the template alone.
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/FbDatabase.h"

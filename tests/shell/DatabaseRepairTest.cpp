@@ -681,6 +681,12 @@ TEST(GbakGfixTools, ThePasswordReachesTheToolsOnlyThroughTheirEnvironment)
     EXPECT_NE(run.Output.find("USER:sysdba"), std::string::npos);
     EXPECT_NE(run.Output.find("PASSWORD-OK"), std::string::npos);
 
+    // the time-outs of TillSettings.ini, the defaults where a value is unusable
+    WriteFile(dir / "TillSettings.ini", "DbValidateTimeoutMinutes=2\nDbBackupTimeoutMinutes=abc\n");
+    const shell::dbrepair::TToolTimeouts timeouts = shell::dbrepair::ReadToolTimeouts(dir.Path());
+    EXPECT_EQ(timeouts.Validate, std::chrono::minutes(2));
+    EXPECT_EQ(timeouts.Backup, std::chrono::minutes(30));
+
     // neither place has them
     ::setenv("PATH", "/nonexistent", 1);
     shell::dbrepair::GbakGfixTools none(dir / "elsewhere", "pw", {});
