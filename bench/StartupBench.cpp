@@ -5,14 +5,19 @@
 // - first start of a fresh till: no database file, the template beside the program;
 // - the same without the template (the program hard-linked into a folder of its own, so
 //   that no template lies beside it): the database made from the script and upgraded;
-// - warm start: the database present, every step recorded;
+// - warm start: the database present, every step recorded; measured without the database
+//   check (the program finds no gfix: the PATH it is given holds none) and with it;
+// - the database check of a normal day (validation only) on the warm start's database,
+//   beside a bare "gfix -v -full" of the same file (on a busy machine compare them with
+//   --benchmark_repetitions=4 --benchmark_enable_random_interleaving=true);
 // - the copy of the template alone.
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/FbDatabase.h"
 #include "platform/MachineIdentity.h"
+#include "platform/process/RunAndCapture.h"
+#include "shell/dbrepair/DatabaseRepair.h"
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -113,16 +119,20 @@ public:
         return home;
     }
 
-    //! Runs the program in `home` to its end; its output goes nowhere.
-    void Run(const fs::path &program, const fs::path &home) const
+    //! Runs the program in `home` to its end; its output goes nowhere. Without `withCheck`
+    //! the program's PATH holds no database tools, so its database check validates nothing.
+    void Run(const fs::path &program, const fs::path &home, bool withCheck = true) const
     {
         std::vector<std::string> env;
         for (char **e = environ; *e; ++e) {
             const std::string entry = *e;
             if (entry.rfind("FRONTTILL_HOME=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0
-                && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                && entry.rfind("QT_QPA_PLATFORM=", 0) != 0
+                && (withCheck || entry.rfind("PATH=", 0) != 0))
                 env.push_back(entry);
         }
+        if (!withCheck)
+            env.push_back("PATH=" + (m_root / "notools").string());
         env.push_back("FRONTTILL_HOME=" + home.string());
         env.push_back("XDG_RUNTIME_DIR=" + (m_root / "locks").string());
         env.push_back("QT_QPA_PLATFORM=offscreen");
@@ -149,10 +159,10 @@ public:
 
     //! Runs one start in `home` and answers its wall time; fails when it did not reach the
     //! login.
-    double TimedRun(const fs::path &program, const fs::path &home) const
+    double TimedRun(const fs::path &program, const fs::path &home, bool withCheck = true) const
     {
         const auto start = std::chrono::steady_clock::now();
-        Run(program, home);
+        Run(program, home, withCheck);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (ReadFile(home / "Logs" / "FrontTill.log").find("用户退出系统") == std::string::npos)
             throw std::runtime_error("the start did not reach the login in " + home.string());
@@ -207,8 +217,21 @@ void BM_FirstStartWithoutTemplate(benchmark::State &state)
 }
 BENCHMARK(BM_FirstStartWithoutTemplate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-//! A later start: the database present, every step recorded.
+//! A later start: the database present, every step recorded; without the database check.
 void BM_WarmStart(benchmark::State &state)
+{
+    try {
+        const fs::path home = Bench().NewHome();
+        Bench().Run(FRONTTILL_BIN, home, false);
+        Measured(state, [&] { return Bench().TimedRun(FRONTTILL_BIN, home, false); });
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_WarmStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+//! The same with the database check of a normal day (the validation).
+void BM_WarmStartWithCheck(benchmark::State &state)
 {
     try {
         const fs::path home = Bench().NewHome();
@@ -218,7 +241,75 @@ void BM_WarmStart(benchmark::State &state)
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_WarmStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_WarmStartWithCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+//! The program folder of a till that started once: its database and FBRepair.ini (defaults:
+//! a normal day validates only).
+const fs::path &CheckedHome()
+{
+    static const fs::path home = [] {
+        const fs::path made = Bench().NewHome();
+        Bench().Run(FRONTTILL_BIN, made);
+        if (!fs::exists(made / "SHOPDATA_1001.FDB"))
+            throw std::runtime_error("the start made no database in " + made.string());
+        return made;
+    }();
+    return home;
+}
+
+//! The database check of a normal day, as the start runs it.
+void BM_DatabaseCheck(benchmark::State &state)
+{
+    try {
+        const fs::path &home = CheckedHome();
+        shell::dbrepair::GbakGfixTools tools(home, "masterkey");
+        if (!tools.ToolsFound())
+            throw std::runtime_error("gfix and gbak are not installed");
+        const core::SystemClock clock;
+        Measured(state, [&] {
+            shell::dbrepair::TRepairParts parts;
+            parts.ProgramDir = home;
+            parts.DbName = "1001";
+            parts.Tools = &tools;
+            parts.Clock = &clock;
+            const auto start = std::chrono::steady_clock::now();
+            const std::string result = shell::dbrepair::DatabaseRepair(std::move(parts)).Run();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            if (!result.empty() || fs::exists(home / "FBRepairing.txt"))
+                throw std::runtime_error("the check did more than validate: " + result);
+            return took.count();
+        });
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_DatabaseCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+//! A bare "gfix -v -full" of the same file.
+void BM_BareGfixValidation(benchmark::State &state)
+{
+    try {
+        const fs::path &home = CheckedHome();
+        const std::optional<fs::path> gfix = shell::dbrepair::FindTool("gfix", home);
+        if (!gfix)
+            throw std::runtime_error("gfix is not installed");
+        platform::TCaptureRequest request;
+        request.Program = *gfix;
+        request.Args = {"-v", "-full", (home / "SHOPDATA_1001.FDB").string()};
+        request.Environment = platform::EnvironmentWith({}, {"ISC_USER=sysdba"});
+        Measured(state, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const platform::TCaptureResult run = platform::RunAndCapture(request);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            if (!run.Succeeded())
+                throw std::runtime_error("gfix failed: " + run.Output);
+            return took.count();
+        });
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_BareGfixValidation)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 //! The copy of the template alone, into a new file of the data folder.
 void BM_CopyTemplate(benchmark::State &state)

@@ -2,7 +2,7 @@
 # server on loopback, with and without the template database, and a warm start.
 add_executable(bench_startup ${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp)
 target_include_directories(bench_startup PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-target_link_libraries(bench_startup PRIVATE till_localdb till_platform till_core
+target_link_libraries(bench_startup PRIVATE till_shell till_localdb till_platform till_core
   benchmark::benchmark_main till_warnings)
 add_dependencies(bench_startup FrontTill fakecenter)
 # Full paths on the compile line of this one object alone: it misses the compile cache in

@@ -6,10 +6,12 @@
 #include "shell/Startup.h"
 #include "shell/views/SplashView.h"
 #include "shell/wiring/FrameWiring.h"
+#include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/ShellWiring.h"
 #include "shell/wiring/SyncWiring.h"
 #include "shell/wiring/UploadWiring.h"
 #include "ui/QtDispatcher.h"
+#include "ui/QtScheduler.h"
 
 #include <QGuiApplication>
 #include <QObject>
@@ -27,6 +29,10 @@ int RunProgram(TAppContext &context, const std::vector<std::string> &args, TProg
     TShellStartupSteps steps(context, ConstValues());
     steps.Prompt = &run.Prompt;
     steps.Dispatcher = &dispatcher;
+    // The database check's progress animation and its wait for the tools.
+    ui::QtScheduler uiTimers(&uiThread);
+    steps.Scheduler = &uiTimers;
+    steps.WaitUntil = WaitUntilWithMessageLoop;
     if (run.Clock)
         steps.Clock = run.Clock;
     RegisterShellWiring(steps, context, ConstValues());

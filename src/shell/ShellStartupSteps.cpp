@@ -36,6 +36,7 @@
 #include "shell/QuitOnSignal.h"
 #include "shell/TenantSwitches.h"
 #include "shell/TerminalIdentity.h"
+#include "shell/dbrepair/DatabaseRepair.h"
 #include "shell/ai/AiOrderItemJob.h"
 #include "devices/PrintDeviceStarts.h"
 #include "params/session/SessionState.h"
@@ -271,6 +272,39 @@ TShellStartupSteps::~TShellStartupSteps()
     m_host.reset();
     if (m_pool && localdb::ShopDBPool() == m_pool.get()) {
         localdb::SetShopDBPool(nullptr);
+    }
+}
+
+void TShellStartupSteps::CheckAndRepairDatabase()
+{
+    try {
+        const config::TTillIdentity &identity = m_context.Identity();
+        // A till without its tenant has no database of its own yet; the pool's step says so.
+        if (identity.BookCode.empty())
+            return;
+        const localdb::TShopDBSettings settings =
+            LocalDatabaseSettings(m_context.Paths(), identity);
+        dbrepair::GbakGfixTools tools(settings.ProgramDir,
+                                      dbrepair::GetDatabasePassword(settings),
+                                      dbrepair::ReadToolTimeouts(settings.ProgramDir));
+        const core::SystemClock systemClock;
+        dbrepair::TRepairParts parts;
+        parts.ProgramDir = settings.ProgramDir;
+        parts.DbName = localdb::TShopDBPool::DBNameFor(settings);
+        parts.Tools = &tools;
+        parts.Clock = Clock ? Clock.get() : &systemClock;
+        parts.Prompt = Prompt;
+        parts.Scheduler = Scheduler;
+        parts.Hotline = m_values.ServiceHotline;
+        if (WaitUntil) {
+            if (!m_repairJobs)
+                m_repairJobs = std::make_unique<platform::ThreadJobRunner>();
+            parts.Jobs = m_repairJobs.get();
+            parts.WaitUntil = WaitUntil;
+        }
+        dbrepair::DatabaseRepair(std::move(parts)).Run();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("每日备份失败...") + e.what());
     }
 }
 

@@ -18,6 +18,8 @@
 #include "shell/wiring/PriceTagWiring.h"
 #include "shell/wiring/ReceiptWiring.h"
 #include "core/prompt/IDispatcher.h"
+#include "core/prompt/IScheduler.h"
+#include "platform/JobRunner.h"
 #include "platform/printing/ISpooler.h"
 
 #include "checkout/paycode/PayCodeModel.h"
@@ -69,6 +71,10 @@ public:
     bool UsageStatsExcluded() const override;
     bool ShowLoginDialog() override;
     void MarkRunning() override;
+    //! Validates the till's database file and backs it up, restores or repairs it as
+    //! FBRepair.ini says (the progress window on Prompt, animated by Scheduler, the tools on a
+    //! worker while WaitUntil keeps the message loop running). Never raises.
+    void CheckAndRepairDatabase() override;
     //! The pool of the till's own database; the file is created on a first start.
     void CreateDatabasePool() override;
     //! The device module, built once.
@@ -163,6 +169,12 @@ public:
     std::filesystem::path NetRoot = "/sys/class/net";
     //! Carries the receipt failure message from the print queue to the user-interface thread.
     core::IDispatcher *Dispatcher = nullptr;
+    //! The user-interface thread's timers (the database check's progress animation); none:
+    //! no animation.
+    core::IScheduler *Scheduler = nullptr;
+    //! Returns once `done` answers true, the message loop running meanwhile; none: the
+    //! database check's tools run on the user-interface thread itself.
+    std::function<void(const std::function<bool()> &done)> WaitUntil;
     //! The automatic label-scale download, run by the daily synchronisation after the master
     //! data (the label-scale wiring fills it); null: none.
     std::function<void()> AutoDownloadScalePlu;
@@ -201,6 +213,8 @@ private:
     std::shared_ptr<devices::voice::TAccessTerminalScript> m_accessScript;
     // Before the devices it drives, so that it goes first.
     std::unique_ptr<TTillCheckout> m_checkout;
+    // The database check's tool steps, while the user-interface thread waits.
+    std::unique_ptr<platform::ThreadJobRunner> m_repairJobs;
 };
 
 //! Ends the process for real; starts no Windows programs (they do not exist on this till).

@@ -1,6 +1,8 @@
 // Files written whole: a record replaced through a temporary file, and a work file rewritten
 // in place.
 #include "core/AtomicFile.h"
+
+#include "ScratchFolder.h"
 #include "core/Exception.h"
 
 #include <gtest/gtest.h>
@@ -10,26 +12,11 @@
 
 namespace {
 
-//! A folder of the test's own, removed at the end.
-struct Folder
-{
-    Folder()
-    {
-        std::string name = (std::filesystem::temp_directory_path() / "atomicfile-XXXXXX").string();
-        if (::mkdtemp(name.data()) != nullptr)
-            path = name;
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
+using Folder = coretest::ScratchFolder;
 
 TEST(AtomicFileTest, BothWritesLeaveExactlyTheNewBytesAndRaiseWhereNothingCanBeWritten)
 {
-    Folder folder;
+    Folder folder("atomicfile");
     ASSERT_FALSE(folder.path.empty());
     const std::filesystem::path &dir = folder.path;
     using Write = void (*)(const std::filesystem::path &, std::string_view);
@@ -68,7 +55,7 @@ namespace {
 
 TEST(AtomicFileTest, AFileSetIsReplacedWholeOrNotAtAll)
 {
-    Folder folder;
+    Folder folder("atomicfile");
     ASSERT_FALSE(folder.path.empty());
     const std::filesystem::path a = folder.path / "Config.xml";
     const std::filesystem::path b = folder.path / "PosConfig.xml";

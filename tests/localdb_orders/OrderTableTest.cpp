@@ -1,15 +1,15 @@
 // The order table on a real database: numbering with the clash retry, the column rules, the
 // whole-order read with its client, deleting, and the single-statement queries.
 #include "SaleOrderFixture.h"
+#include "localdb/LocalService.h"
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosClientFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
 
-#include "localdb/LocalService.h"
-
 #include <gtest/gtest.h>
 
-
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace orderstest {
@@ -303,6 +303,67 @@ TEST_F(OrderTableTest, QueriesSelectByStateShiftClientAndReferenceBill)
     ASSERT_EQ(byExternal->Count(), 1);
     EXPECT_EQ(byExternal->GetItems(0)->OrderNo, "O5");
     EXPECT_EQ(dao->FindByExternalNo("1001", 8, "ab12cd")->Count(), 0);
+}
+
+TEST_F(OrderTableTest, DeleteSynchronizedPrunesOnlyOrdersThatReachedTheServer)
+{
+    for (const auto &[bizday, uploaded] :
+         {std::pair{"20240105", true}, std::pair{"20240106", false}, std::pair{"20240201", true}})
+        Exec(std::string("INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, "
+                         "shift_table_bizday, shift_table_biz_date, shift_table_start, "
+                         "shift_table_user_num, shift_table_user_code, shift_table_user_name, "
+                         "shift_table_closed, shift_table_synchronized, shift_table_need_carry, "
+                         "shift_table_carried, shift_table_terminal_id) VALUES ('1001', 7, 1, '")
+             + bizday + "', '2024-01-05', '2024-01-05 08:00:00', 1, 'U1', '收银员', -1, "
+             + (uploaded ? "-1" : "0") + ", 0, 0, 'T-1')");
+    struct Row
+    {
+        const char *no;
+        const char *bizday;
+        const char *operated;
+    };
+    for (const Row &r : {Row{"A", "20240105", "2024-01-05 10:00:00"},    // goes, with its parts
+                         Row{"B", "20240106", "2024-01-06 10:00:00"},    // shift not uploaded
+                         Row{"C", "20240201", "2024-01-08 10:00:00"},    // the kept business day
+                         Row{"D", "20240105", "2024-02-02 10:00:00"},    // after the deadline
+                         Row{"E", "20240105", "2024-01-05 11:00:00"}}) { // one payment unsent
+        Store(r.no, 5, "制单|完成", 1, r.bizday);
+        Exec(std::string("UPDATE pos_order SET order_synch_flag = -1, order_operate_time = '")
+             + r.operated + "' WHERE order_no = '" + r.no + "'");
+    }
+    StoreLine("A", 1, 100, 2);
+    StoreLine("A", 2, 100, 3);
+    Exec(
+        "INSERT INTO pos_order_kit_detail (order_no, order_detail_num, order_kit_detail_num, "
+        "item_num, order_kit_detail_item_name, order_kit_detail_std_price, order_kit_detail_price, "
+        "order_kit_detail_amount, order_kit_detail_money, order_kit_detail_append_money, "
+        "order_kit_detail_discount, order_kit_detail_tax, order_kit_detail_payment_money) VALUES "
+        "('A', 1, 1, 0, '配件', 1, 1, 1, 1, 0, 0, 0, 1)");
+    for (const auto &[paymentNo, orderNo, sent] : {std::tuple{"A-1", "A", true},
+                                                   std::tuple{"A-2", "A", true},
+                                                   std::tuple{"E-1", "E", true},
+                                                   std::tuple{"E-2", "E", false}})
+        Exec(std::string("INSERT INTO payment (payment_no, system_book_code, branch_num, "
+                         "shift_table_num, shift_table_bizday, order_no, payment_time, "
+                         "payment_pay_by, payment_round, payment_receive, payment_money, "
+                         "payment_change, payment_paid, payment_balance, payment_machine, "
+                         "payment_synch_flag) VALUES ('")
+             + paymentNo + "', '1001', 7, 1, '20240105', '" + orderNo
+             + "', '2024-01-05 10:00:00', '现金', 0, 5, 5, 0, 5, 0, 'T-1', " + (sent ? "-1" : "0")
+             + ")");
+
+    Dao()->DeleteSynchronized("1001", 7, At("2024-01-31 10:00:00"), "20240201");
+
+    EXPECT_EQ(Text("SELECT CAST(LIST(TRIM(order_no), ',') AS VARCHAR(100)) FROM (SELECT order_no "
+                   "FROM pos_order ORDER BY order_no)"),
+              "B,C,D,E");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order_detail"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order_kit_detail"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = 'A'"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = 'E'"), 2);
+    // another branch is never touched
+    Dao()->DeleteSynchronized("1001", 8, At("2024-12-31 10:00:00"), "20240201");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order"), 4);
 }
 
 TEST_F(OrderTableTest, ATransactionWithALockWaitGivesUpOnAHeldRowAndTakesItOnceCommitted)

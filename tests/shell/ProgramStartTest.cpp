@@ -166,6 +166,17 @@ TEST_F(ProgramStartTest, ARegisteredTillMakesItsDatabaseOnceAndOpensItAfterwards
     const std::string log = core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("");
     EXPECT_EQ(log.find(key.substr(std::string("DbPasswordStoreKey=").size())), std::string::npos)
         << "the key never reaches the log";
+    // the database check: nothing to check on the first start, the validation on the second,
+    // both before the database opens
+    const std::size_t firstCheck = firstLog.find("开始检测数据库...");
+    ASSERT_NE(firstCheck, std::string::npos) << firstLog;
+    EXPECT_LT(firstLog.find("数据库不存在", firstCheck), firstLog.find("完成检测数据库...", firstCheck));
+    const std::size_t secondCheck = log.find("开始检测数据库...", firstLog.size());
+    ASSERT_NE(secondCheck, std::string::npos) << log;
+    EXPECT_LT(log.find("FB NO ERROR: ", secondCheck), log.find("完成检测数据库...", secondCheck))
+        << log;
+    EXPECT_NE(core::ReadWholeFile(home / "FBRepair.ini").value_or("").find("AutoBak=0"),
+              std::string::npos);
 }
 
 TEST_F(ProgramStartTest, AnUnregisteredTillSaysWhatIsMissingAndMakesNoDatabase)

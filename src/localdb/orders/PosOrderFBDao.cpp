@@ -367,6 +367,40 @@ core::TDateTime TPosOrderFBDao::FindFirstSettledOperateTime(const std::string &b
                              BranchParams(book, branchNum));
 }
 
+void TPosOrderFBDao::DeleteSynchronized(const std::string &book,
+                                        int branchNum,
+                                        core::TDateTime deadline,
+                                        const std::string &keptBizday)
+{
+    // The cascade removes every payment of the order, also one booked to a later shift that
+    // is not uploaded yet: an order goes only when it, its payments and its reversal records
+    // all reached the server.
+    const std::string prunable =
+        "POS_ORDER.SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND POS_ORDER.BRANCH_NUM = :BRANCH_NUM "
+        "AND POS_ORDER.ORDER_OPERATE_TIME < :DEADLINE AND POS_ORDER.SHIFT_TABLE_BIZDAY <> "
+        ":SHIFT_TABLE_BIZDAY AND exists(select 1 from SHIFT_TABLE where "
+        "SHIFT_TABLE.SYSTEM_BOOK_CODE = POS_ORDER.SYSTEM_BOOK_CODE AND SHIFT_TABLE.BRANCH_NUM = "
+        "POS_ORDER.BRANCH_NUM AND SHIFT_TABLE.SHIFT_TABLE_BIZDAY = POS_ORDER.SHIFT_TABLE_BIZDAY "
+        "AND SHIFT_TABLE.shift_table_num = POS_ORDER.shift_table_num AND "
+        "SHIFT_TABLE.SHIFT_TABLE_SYNCHRONIZED = :SHIFT_TABLE_SYNCHRONIZED) AND "
+        "POS_ORDER.ORDER_SYNCH_FLAG <> 0 AND NOT EXISTS(SELECT 1 FROM PAYMENT WHERE "
+        "PAYMENT.ORDER_NO = POS_ORDER.ORDER_NO AND PAYMENT.PAYMENT_SYNCH_FLAG = 0) AND NOT "
+        "EXISTS(SELECT 1 FROM INVOICE_CHANGE IC WHERE IC.ORDER_NO = POS_ORDER.ORDER_NO AND "
+        "IC.INVOICE_CHANGE_SYNCH_FLAG = 0)";
+    std::vector<TSqlParam> params = BranchParams(book, branchNum);
+    params.push_back(TSqlParam{"DEADLINE", deadline, TParamKind::DateTime});
+    params.push_back(TextParam("SHIFT_TABLE_BIZDAY", keptBizday, false));
+    params.push_back(orders::FlagParam("SHIFT_TABLE_SYNCHRONIZED", true));
+    // The upgraded schema no longer cascades from an order to its reversal records (a later
+    // step dropped that foreign key): they go first, by the same conditions.
+    retail::ExecuteSql(Connection(),
+                       "DELETE FROM INVOICE_CHANGE WHERE EXISTS(SELECT 1 FROM POS_ORDER WHERE "
+                       "POS_ORDER.ORDER_NO = INVOICE_CHANGE.ORDER_NO AND "
+                           + prunable + ")",
+                       params);
+    retail::ExecuteSql(Connection(), "DELETE FROM POS_ORDER WHERE " + prunable, params);
+}
+
 bool TPosOrderFBDao::CountAbove0(const std::string &where, const std::vector<TSqlParam> &params)
 {
     return Table().CountWhere(Connection(), where, params) > 0;

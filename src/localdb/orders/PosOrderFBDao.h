@@ -51,6 +51,15 @@ public:
                                                                 const std::string &clientFid) = 0;
     //! The earliest operate time of the branch's settled orders (5 or 7); zero when none.
     virtual core::TDateTime FindFirstSettledOperateTime(const std::string &book, int branchNum) = 0;
+    //! Deletes the branch's orders operated before the deadline, of another business day than
+    //! keptBizday, whose shift row is uploaded; only an order that itself reached the server
+    //! (order_synch_flag set) and none of whose payments and reversal records is still unsent.
+    //! Lines, kit lines, payments and client orders go by the schema's cascades, the reversal
+    //! records by a statement of their own.
+    virtual void DeleteSynchronized(const std::string &book,
+                                    int branchNum,
+                                    core::TDateTime deadline,
+                                    const std::string &keptBizday) = 0;
     //! The shift holds a settled order (state 5).
     virtual bool ExistsSettledByShiftTable(const std::string &book,
                                            int branchNum,
@@ -156,6 +165,10 @@ public:
     std::unique_ptr<model::TPosOrderArray> FindByClient(const std::string &book,
                                                         const std::string &clientFid) override;
     core::TDateTime FindFirstSettledOperateTime(const std::string &book, int branchNum) override;
+    void DeleteSynchronized(const std::string &book,
+                            int branchNum,
+                            core::TDateTime deadline,
+                            const std::string &keptBizday) override;
     bool ExistsSettledByShiftTable(const std::string &book,
                                    int branchNum,
                                    const std::string &bizday,

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "localdb/LocalService.h"
+#include "localdb/retail/RetailCommon.h"
 
 #include <exception>
 
@@ -38,7 +39,8 @@ void TLocalPosDeleteDataService::DeletePosOrder(const std::string &SystemBookCod
     soci::session &connection = pool.GetConnection();
     const std::string &type = pool.GetDBType();
     auto shifts = m_daos->ShiftTables(connection, type);
-    auto sales = m_daos->Sales(connection, type);
+    auto orders = m_daos->Orders(connection, type);
+    auto payments = m_daos->OrderPayments(connection, type);
     auto summaries = m_daos->Summaries(connection, type);
 
     core::TDateTime cut;
@@ -46,7 +48,7 @@ void TLocalPosDeleteDataService::DeletePosOrder(const std::string &SystemBookCod
     try {
         std::unique_ptr<model::TShiftTable> latest = shifts->FindLatest(SystemBookCode, BranchNum);
         const std::string keptBizday = latest ? latest->ShiftTableBizday : kNoKeptBizday;
-        cut = sales->FindFirstSettledOperateTime(SystemBookCode, BranchNum);
+        cut = orders->FindFirstSettledOperateTime(SystemBookCode, BranchNum);
         for (int pass = 0; cut.Value() != 0 && cut < Deadline && pass < kMaxPasses; ++pass) {
             cut = cut + kPassDays;
             if (cut > Deadline)
@@ -54,10 +56,13 @@ void TLocalPosDeleteDataService::DeletePosOrder(const std::string &SystemBookCod
             const std::string day = DayText(cut);
             core::LogInfo(core::Format(
                 "分店[%s][%d]开始删除POS单据, 截至日期[%s]", SystemBookCode, BranchNum, day));
-            sales->DeleteSynchronized(SystemBookCode, BranchNum, cut, keptBizday);
+            orders->DeleteSynchronized(SystemBookCode, BranchNum, cut, keptBizday);
             core::LogInfo(core::Format(
                 "分店[%s][%d]开始删除PAYMENT单据, 截至日期[%s]", SystemBookCode, BranchNum, day));
-            sales->DeleteSynchronizedTemp(SystemBookCode, BranchNum, cut, keptBizday);
+            // The cut's own business day counts as the current one: its temporary payments may
+            // still belong to a sale in progress.
+            payments->DeleteSynchronizedTemp(
+                SystemBookCode, BranchNum, cut, retail::BizdayText(cut), keptBizday);
             core::LogInfo(core::Format("分店[%s][%d]完成删除TEMP_PAYMENT单据, 截至日期[%s]",
                                        SystemBookCode,
                                        BranchNum,

@@ -3,9 +3,10 @@
 // inside a real transaction on the real database.
 #pragma once
 
+#include "localdb/orders/PaymentFBDao.h"
+#include "localdb/orders/PosOrderFBDao.h"
 #include "localdb/retail/AccountBankFBDao.h"
 #include "localdb/retail/ShiftTableFBDao.h"
-#include "localdb/shift/SalesPruneFBDao.h"
 #include "localdb/shift/ShiftTablePaymentFBDao.h"
 #include "localdb/shift/ShiftTableSummaryFBDao.h"
 
@@ -39,10 +40,17 @@ public:
     {
         return CoAccountBankFBDao::Create(connection, dbType);
     }
-    virtual std::shared_ptr<ISalesPruneDao> Sales(soci::session &connection,
-                                                  const std::string &dbType)
+    //! The order table, whose uploaded orders the close prunes.
+    virtual std::shared_ptr<IPosOrderFBDao> Orders(soci::session &connection,
+                                                   const std::string &dbType)
     {
-        return CoSalesPruneFBDao::Create(connection, dbType);
+        return CoPosOrderFBDao::Create(connection, dbType);
+    }
+    //! The payment tables, whose uploaded temporary payments the close prunes.
+    virtual std::shared_ptr<IPaymentFBDao> OrderPayments(soci::session &connection,
+                                                         const std::string &dbType)
+    {
+        return CoPaymentFBDao::Create(connection, dbType);
     }
 };
 

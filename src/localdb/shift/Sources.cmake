@@ -3,7 +3,6 @@
 list(APPEND LOCALDB_PART_SOURCES
   shift/ShiftTableSummaryFBDao.cpp shift/ShiftTableSummaryFBDao.h
   shift/ShiftTablePaymentFBDao.cpp shift/ShiftTablePaymentFBDao.h
-  shift/SalesPruneFBDao.cpp shift/SalesPruneFBDao.h
   shift/ShiftDaoProvider.h
   shift/LocalRetailShiftTableService.cpp shift/LocalRetailShiftTableService.h
   shift/LocalPosDeleteDataService.cpp shift/LocalPosDeleteDataService.h

@@ -1,11 +1,13 @@
-// A pause between the attempts of a remote call made on the user-interface thread: the
-// message loop keeps running, so the window repaints and its timers fire meanwhile.
+// Waits on the user-interface thread: a pause between the attempts of a remote call, or the
+// wait for a worker's job; the message loop keeps running, so the window repaints and its
+// timers fire meanwhile.
 #pragma once
 
 #include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 namespace shell {
 
@@ -13,6 +15,22 @@ inline void WaitWithMessageLoop(std::chrono::milliseconds delay)
 {
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(delay.count()), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+//! Returns once `done` answers true (looked at every 20 ms), the message loop running
+//! meanwhile, so that the window repaints and its timers fire while a worker does the job.
+inline void WaitUntilWithMessageLoop(const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(20);
     loop.exec();
 }
 

@@ -1,0 +1,97 @@
+// The check of the till's database before it opens: the file is validated on every start;
+// as FBRepair.ini says, it is then backed up once a day, restored from a fresh backup every
+// few days, or repaired when damage was found. Every tool step is checked, and the live file
+// is replaced only by a restored copy that validated clean: until then it stays as it was,
+// and after the swap it is kept in "databack/" under a time-stamped name. A failing step ends
+// the check with the database as it was, logs why and tells the cashier; start-up goes on.
+#pragma once
+
+#include "core/TDateTime.h"
+#include "shell/dbrepair/FBRepair.h"
+#include "shell/dbrepair/FirebirdTools.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace core {
+class IPrompt;
+class IScheduler;
+} // namespace core
+
+namespace platform {
+class IJobRunner;
+}
+
+namespace shell::dbrepair {
+
+// The result texts of a check that reached the backup or restore.
+inline constexpr const char *kNoDatabase = "数据库不存在";
+inline constexpr const char *kBackupExists = "备份已存在";
+inline constexpr const char *kBackupDone = "备份成功";
+inline constexpr const char *kNoBackupFile = "备份文件不存在";
+inline constexpr const char *kRepairDone = "修复成功";
+inline constexpr const char *kRepairFailed = "修复失败";
+
+inline constexpr const char *kRunningMarker = "FBRepairing.txt";
+
+//! Whether a validation output names damage (exact letter case).
+bool HasDamageWords(const std::string &output);
+
+struct TRepairParts
+{
+    std::filesystem::path ProgramDir;
+    //! The database's name part: the file is "SHOPDATA_" + DbName + ".FDB" in ProgramDir.
+    std::string DbName;
+    IFirebirdTools *Tools = nullptr;
+    const core::IClock *Clock = nullptr;
+    //! The damage box, the progress window and the failure boxes; none without it.
+    core::IPrompt *Prompt = nullptr;
+    //! The progress animation's timer on the user-interface thread; no animation without it.
+    core::IScheduler *Scheduler = nullptr;
+    //! Where the tool steps run; on the caller's thread without one.
+    platform::IJobRunner *Jobs = nullptr;
+    //! Returns once `done` answers true, running the user-interface thread's message loop
+    //! meanwhile; without it the caller's thread blocks until the steps end.
+    std::function<void(const std::function<bool()> &done)> WaitUntil;
+    //! The service hotline named in the damage box.
+    std::string Hotline;
+};
+
+class DatabaseRepair
+{
+public:
+    explicit DatabaseRepair(TRepairParts parts);
+
+    //! The whole check. Answers the result text of the backup or restore (one of the k...
+    //! texts above), or empty when none ran. Never raises: its own errors are logged
+    //! "每日备份失败..." with the message.
+    std::string Run();
+
+private:
+    enum class TMode { Backup, Restore };
+    struct TStep;
+
+    std::string Check();
+    //! The tool steps of a backup or restore; runs on the job runner.
+    std::string Execute(TMode mode, bool repair, core::TDateTime now);
+    std::string RunSteps(TMode mode, bool repair, core::TDateTime now, const std::string &title);
+    //! Makes today's backup of `source` through a work file; false (logged) when it failed.
+    bool MakeBackup(const std::filesystem::path &source, const std::filesystem::path &backup);
+    //! The backup restores into a work file (removed again).
+    bool Restorable(const std::filesystem::path &backup);
+    //! Restores, validates and swaps in the restored file; false (logged) when any step failed,
+    //! the live file then as it was.
+    bool RestoreAndSwap(const std::filesystem::path &backup, core::TDateTime now);
+
+    std::filesystem::path File(const std::string &name) const;
+    std::filesystem::path Backups(const std::string &name) const;
+
+    TRepairParts m_parts;
+    //! Why the last backup or restore step failed, in the cashier's words.
+    std::string m_reason;
+    //! What the cashier is told of a failed backup or restore, once the progress window closed.
+    std::string m_failure;
+};
+
+} // namespace shell::dbrepair
