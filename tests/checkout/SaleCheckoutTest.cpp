@@ -31,6 +31,11 @@ public:
     }
     void ShowChangeWindow(const model::TPosOrder &order) override { m_entry.ShowChangeWindow(order); }
     int AskOrderEvaluation(const std::string &text) override { return m_entry.AskOrderEvaluation(text); }
+    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override
+    {
+        return m_entry.PayByCardWithTouchPayment(order, medium);
+    }
+    std::optional<std::string> ChooseCardStorage() override { return m_entry.ChooseCardStorage(); }
 
 private:
     checkout::ICheckoutEntry &m_entry;

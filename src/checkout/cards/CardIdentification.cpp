@@ -257,10 +257,8 @@ bool Identification::ServerPath(const std::string &printedNum, int cardUserNum)
             core::LogInfo("电子卡录入：" + std::to_string(cardUserNum) + " 卡号：" + Masked(printedNum));
         }
     } else {
-        if (!m_parts.Ports.InputCardUser) {
-            core::LogWarn("会员卡录入尚未接入，卡结账取消");
-            return Stop();
-        }
+        if (!m_parts.Ports.InputCardUser)
+            return Stop("当前版本暂不支持会员卡录入！");
         if (!m_parts.Ports.InputCardUser(card, "会员卡消费") || !card) {
             if (m_policy.PaymentBoxOnCancel && m_parts.ReturnPaymentBox)
                 m_parts.ReturnPaymentBox(m_order);

@@ -112,7 +112,11 @@ public:
                 m_progress->set(85, "正在读取卡积分");
             }
         }
-        if (m_progress && point == SettlePoint::ServiceDone && detail == service::StartPosOrderUpload) {
+        // the receipt comes after the upload; without an upload service, with the receipt
+        if (m_progress && !m_printing
+            && ((point == SettlePoint::ServiceDone && detail == service::StartPosOrderUpload)
+                || point == SettlePoint::Printed)) {
+            m_printing = true;
             core::LogInfo("完成卡结账");
             m_progress->set(90, "正在打印结账小票");
         }
@@ -123,6 +127,7 @@ public:
 private:
     core::IProgress *m_progress;
     ISettleObserver *m_next;
+    bool m_printing = false;
 };
 
 } // namespace
@@ -592,7 +597,7 @@ bool CardSettlementFlow::Run::RemoteCheck()
     const auto parameter = params::GetCardParameter();
     const double minimum = parameter ? parameter->ConsumeChechRemoteMinMoney : 0;
     const bool localData = params::HasSession() && params::Session().IsLocalDataMode();
-    if (m_card.WorkMedium != kMediumChip || !localData || !(m_w - minimum > -0.01))
+    if (m_card.WorkMedium != kMediumChip || !localData || !(m_w - minimum > -0.01 + 1e-9))
         return true;
     if (!params::Session().IsOnline()) {
         Stop("当前网络不通畅，无法进行远程校验会员卡，请在网络连通后再试！");
