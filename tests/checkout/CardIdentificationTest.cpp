@@ -2,7 +2,6 @@
 // the chip card on the simulated reader with its states and totals, and where the three
 // callers' policies differ.
 #include "CardTenderFixture.h"
-
 #include "core/Exception.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,8 @@ using checkout::IdentifyOutcome;
 using testsupport::PromptKind;
 
 class CardIdentificationTest : public CardTenderTest
-{};
+{
+};
 
 TEST_F(CardIdentificationTest, ARestartAsAnElectronicCardReadsTheServerByNumberAndNeverTheReader)
 {
@@ -31,7 +31,8 @@ TEST_F(CardIdentificationTest, ARestartAsAnElectronicCardReadsTheServerByNumberA
     EXPECT_EQ(readerUses, 0);
     EXPECT_EQ(inputs, 0) << "no card input for a number handed in";
     EXPECT_NE(LogText().find("电子卡录入：5 卡号：*****0005"), std::string::npos);
-    EXPECT_EQ(LogText().find("620000005"), std::string::npos) << "the printed number keeps its last four";
+    EXPECT_EQ(LogText().find("620000005"), std::string::npos)
+        << "the printed number keeps its last four";
 }
 
 TEST_F(CardIdentificationTest, AChipCardTypedInIsRefusedUnlessTheInputDialogReadItFromTheReader)
@@ -44,9 +45,11 @@ TEST_F(CardIdentificationTest, AChipCardTypedInIsRefusedUnlessTheInputDialogRead
         IdentifyOutcome outcome;
         const char *message;
     };
-    for (const Case &c : {Case{checkout::CardInputKind::CardNumber, IdentifyOutcome::Stopped,
-                               "当前会员卡为IC卡， 请重新读取卡消费处理！"},
-                          Case{checkout::CardInputKind::Reader, IdentifyOutcome::HandedOver, nullptr}}) {
+    for (const Case &c :
+         {Case{checkout::CardInputKind::CardNumber,
+               IdentifyOutcome::Stopped,
+               "当前会员卡为IC卡， 请重新读取卡消费处理！"},
+          Case{checkout::CardInputKind::Reader, IdentifyOutcome::HandedOver, nullptr}}) {
         TypeCard(5);
         inputKind = c.kind;
         restarts.clear();
@@ -65,7 +68,8 @@ TEST_F(CardIdentificationTest, AChipCardTypedInIsRefusedUnlessTheInputDialogRead
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(CardIdentificationTest, ChipCardTotalsThatDifferByMoreThanOneCentAskForTheRepairAndEndTheAttempt)
+TEST_F(CardIdentificationTest,
+       ChipCardTotalsThatDifferByMoreThanOneCentAskForTheRepairAndEndTheAttempt)
 {
     int repairs = 0;
     ports.RepairIcCardTotals = [&repairs](const platform::TCardData &) { ++repairs; };
@@ -76,16 +80,19 @@ TEST_F(CardIdentificationTest, ChipCardTotalsThatDifferByMoreThanOneCentAskForTh
         bool asks;
         bool repair;
     };
-    for (const Case &c : {Case{50.01, false, false}, Case{50.011, true, true}, Case{50.02, true, false}}) {
+    for (const Case &c :
+         {Case{50.01, false, false}, Case{50.011, true, true}, Case{50.02, true, false}}) {
         platform::TCardData data = ChipCard(5, platform::cardstate::Issued, 50);
         data.PurseData.TotalDeposit = c.totalDeposit;
         ServerCard(5, 50).CardUserPhysicalNum = std::to_string(data.SerialNo);
         smart.LayCard(data);
         if (c.asks)
-            prompt.ExpectConfirm("会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？").Answer(c.repair);
+            prompt.ExpectConfirm("会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？")
+                .Answer(c.repair);
         const int before = repairs;
         const auto card = Identify(CardIdentifyCaller::Settlement, *order, "IC卡");
-        EXPECT_EQ(card.Outcome, c.asks ? IdentifyOutcome::Stopped : IdentifyOutcome::Identified) << c.totalDeposit;
+        EXPECT_EQ(card.Outcome, c.asks ? IdentifyOutcome::Stopped : IdentifyOutcome::Identified)
+            << c.totalDeposit;
         EXPECT_EQ(repairs - before, c.repair ? 1 : 0) << c.totalDeposit;
         if (!c.asks) {
             EXPECT_EQ(card.WorkMedium, "IC卡");
@@ -110,30 +117,37 @@ TEST_F(CardIdentificationTest, RefusalsAndTheirTexts)
     };
     const std::vector<Case> cases{
         {"a recycled chip card",
-         [this](model::TPosOrder &) { smart.LayCard(ChipCard(5, platform::cardstate::Recycled, 10)); }, "IC卡",
+         [this](model::TPosOrder &) {
+             smart.LayCard(ChipCard(5, platform::cardstate::Recycled, 10));
+         },
+         "IC卡",
          "消费卡处于[回收]状态，不能继续操作"},
         {"no medium configured", [](model::TPosOrder &) {}, "NONE", nullptr},
         {"another card entered on the order",
          [this](model::TPosOrder &order) {
-             SetCardParameter([](model::TCardParameter &p) { p.EntryCardIsTheSettlementCard = true; });
+             SetCardParameter(
+                 [](model::TCardParameter &p) { p.EntryCardIsTheSettlementCard = true; });
              order.OrderCardUserNum = 9;
              order.OrderPrintedNum = "620000009";
              TypeCard(5);
          },
-         "", "当前账单录入卡[620000009],消费卡[620000005], 录入卡跟消费卡必须一致，才能消费使用！"},
+         "",
+         "当前账单录入卡[620000009],消费卡[620000005], 录入卡跟消费卡必须一致，才能消费使用！"},
         {"a card of a disabled type",
          [this](model::TPosOrder &) {
              server.at(5)->CardUserCardType = 2;
              TypeCard(5);
          },
-         "", "当前会员卡类型未启用！"},
+         "",
+         "当前会员卡类型未启用！"},
         {"a locked card",
          [this](model::TPosOrder &) {
              server.at(5)->CardUserCardType = 1;
              server.at(5)->CardUserLocked = true;
              TypeCard(5);
          },
-         "", "消费卡[620000005]存在异常意外:[此卡已被中心锁定]"},
+         "",
+         "消费卡[620000005]存在异常意外:[此卡已被中心锁定]"},
     };
     for (const Case &c : cases) {
         auto order = Order({{100, 10}});
@@ -152,9 +166,11 @@ TEST_F(CardIdentificationTest, AReaderFailureIsTheSettlementsTextOrTheDialogsTip
 {
     auto order = Order({{100, 10}});
     prompt.ExpectMessage("读卡失败，请检查卡片是否放置正确！");
-    EXPECT_EQ(Identify(CardIdentifyCaller::Settlement, *order, "IC卡").Outcome, IdentifyOutcome::Stopped);
+    EXPECT_EQ(Identify(CardIdentifyCaller::Settlement, *order, "IC卡").Outcome,
+              IdentifyOutcome::Stopped);
     prompt.Expect(PromptKind::Tip);
-    EXPECT_EQ(Identify(CardIdentifyCaller::PaymentDialog, *order, "IC卡").Outcome, IdentifyOutcome::Stopped);
+    EXPECT_EQ(Identify(CardIdentifyCaller::PaymentDialog, *order, "IC卡").Outcome,
+              IdentifyOutcome::Stopped);
     ASSERT_EQ(prompt.Shown().size(), 2u);
     const std::string tip = prompt.Shown()[1].text;
     EXPECT_EQ(tip.rfind("请将卡片放到读写器上！\r\n", 0), 0u) << tip;
@@ -188,7 +204,8 @@ TEST_F(CardIdentificationTest, ThePoliciesDifferAsData)
     server.at(5)->CardUserLocked = false;
     TypeCard(5);
     prompt.ExpectMessage("卡号[620000005]支付只能输入一次！");
-    EXPECT_EQ(Identify(CardIdentifyCaller::PaymentDialog, *order, "").Outcome, IdentifyOutcome::Stopped);
+    EXPECT_EQ(Identify(CardIdentifyCaller::PaymentDialog, *order, "").Outcome,
+              IdentifyOutcome::Stopped);
 }
 
 } // namespace

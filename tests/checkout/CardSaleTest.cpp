@@ -3,7 +3,6 @@
 // card, the card settlement through the checkout entry as the shell wires it, and the order
 // stored, the card debited once and the receipt printed.
 #include "CardTenderFixture.h"
-
 #include "calc/promotions/OrderPromotions.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
@@ -24,16 +23,29 @@ using testsupport::PromptKind;
 class EntryScreens final : public sale::TPartialPaymentScreens
 {
 public:
-    EntryScreens(core::IPrompt &prompt, checkout::ICheckoutEntry &entry) : TPartialPaymentScreens(prompt), m_entry(entry)
+    EntryScreens(core::IPrompt &prompt, checkout::ICheckoutEntry &entry)
+        : TPartialPaymentScreens(prompt)
+        , m_entry(entry)
     {}
-    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override { return m_entry.ShowCashPayment(order); }
-    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &tender) override
+    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override
+    {
+        return m_entry.ShowCashPayment(order);
+    }
+    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order,
+                          const std::string &tender) override
     {
         return m_entry.ShowTouchPayment(order, tender);
     }
-    void ShowChangeWindow(const model::TPosOrder &order) override { m_entry.ShowChangeWindow(order); }
-    int AskOrderEvaluation(const std::string &text) override { return m_entry.AskOrderEvaluation(text); }
-    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override
+    void ShowChangeWindow(const model::TPosOrder &order) override
+    {
+        m_entry.ShowChangeWindow(order);
+    }
+    int AskOrderEvaluation(const std::string &text) override
+    {
+        return m_entry.AskOrderEvaluation(text);
+    }
+    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
+                                   const std::string &medium) override
     {
         return m_entry.PayByCardWithTouchPayment(order, medium);
     }
@@ -55,7 +67,8 @@ protected:
             ++choices;
             return std::optional<std::string>("磁条卡");
         };
-        entry.Roads().CardSettlement = [this](std::unique_ptr<model::TPosOrder> &order, const std::string &medium) {
+        entry.Roads().CardSettlement = [this](std::unique_ptr<model::TPosOrder> &order,
+                                              const std::string &medium) {
             return checkout::PayByCardWithTouchPayment(FlowParts(), payment, order, medium);
         };
         entry.Roads().CardStorage = [this] { return checkout::ChooseCardStorage(ports, prompt); };
@@ -67,7 +80,8 @@ protected:
         env.Payments = &screens;
         env.OrderPromotions = &orderPromotions;
         env.OrderService = [this] {
-            return std::shared_ptr<services::IPOSOrderService>(&orders, [](services::IPOSOrderService *) {});
+            return std::shared_ptr<services::IPOSOrderService>(&orders,
+                                                               [](services::IPOSOrderService *) {});
         };
         model = std::make_unique<sale::TSaleScreenModel>(env);
         model::TPosMachine machine;
@@ -101,13 +115,14 @@ protected:
     checkout::PaymentScreenOptions options;
     int screensShown = 0;
     int choices = 0;
-    checkout::TouchPaymentEntry payment{[this] {
-                                            return checkout::PaymentScreenParts{Parts(), dialogs, refunds, options};
-                                        },
-                                        [this](checkout::PaymentScreenModel &screen) {
-                                            ++screensShown;
-                                            screen.Press(checkout::PaymentKey::Close);
-                                        }};
+    checkout::TouchPaymentEntry payment{
+        [this] {
+            return checkout::PaymentScreenParts{Parts(), dialogs, refunds, options};
+        },
+        [this](checkout::PaymentScreenModel &screen) {
+            ++screensShown;
+            screen.Press(checkout::PaymentKey::Close);
+        }};
     checkout::CheckoutEntries entry{checkout::CheckoutEntryRoads{}};
     EntryScreens screens{prompt, entry};
     sale::TCalcEntryPromotions entryPromotions;
@@ -129,10 +144,13 @@ TEST_F(CardSaleTest, TheCardKeySettlesAMagneticCardSaleStoredDebitedOnceAndPrint
 
     EXPECT_EQ(choices, 1) << "the cashier chose the medium";
     EXPECT_EQ(model->PeekCurrentOrder(), nullptr) << "the settled order is gone from the screen";
-    EXPECT_NE(model->View().TipHtml.find("单据已卡结算"), std::string::npos) << model->View().TipHtml;
+    EXPECT_NE(model->View().TipHtml.find("单据已卡结算"), std::string::npos)
+        << model->View().TipHtml;
     EXPECT_EQ(Orders(), 1);
     EXPECT_EQ(Payments(), 1);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE payment_pay_by = '储值卡' AND payment_acct_no = '磁条卡'"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE payment_pay_by = '储值卡' AND "
+                     "payment_acct_no = '磁条卡'"),
+              1);
     EXPECT_EQ(debits, std::vector<std::string>{"5:20.00:磁条卡"});
     EXPECT_EQ(receipts.Printed.size(), 1u);
     EXPECT_EQ(screensShown, 0) << "the card paid the whole bill";

@@ -3,7 +3,6 @@
 // dialogue and its partial payment, the remote check of chip cards, the password, and what a
 // failed, reversed or raising debit leaves.
 #include "CardTenderFixture.h"
-
 #include "core/Exception.h"
 #include "model/StateOps.h"
 
@@ -21,7 +20,8 @@ protected:
     {
         std::string value;
         soci::indicator ind = soci::i_ok;
-        Session() << "SELECT CAST(" + column + " AS VARCHAR(60)) FROM payment", soci::into(value, ind);
+        Session() << "SELECT CAST(" + column + " AS VARCHAR(60)) FROM payment",
+            soci::into(value, ind);
         localdb::FinishAutoStatement(Session(), true);
         return ind == soci::i_null ? std::string() : value;
     }
@@ -51,7 +51,8 @@ TEST_F(CardSettlementTest, AMagneticCardPaysTheBillTheSaleIsStoredThenDebitedOnc
     EXPECT_EQ(Column("payment_auditor"), "卡结账");
     EXPECT_EQ(Column("payment_acct_no"), "磁条卡");
     EXPECT_EQ(Scalar("SELECT CAST(payment_money * 100 AS INTEGER) FROM payment"), 3000);
-    EXPECT_EQ(debits, std::vector<std::string>{"5:30.00:磁条卡"}) << "debited with the card read, once";
+    EXPECT_EQ(debits, std::vector<std::string>{"5:30.00:磁条卡"})
+        << "debited with the card read, once";
     EXPECT_EQ(forms, 0);
     EXPECT_EQ(receipts.Printed.size(), 1u);
     EXPECT_EQ(order->OrderPrintedNum, "620000005") << "the card went onto the order";
@@ -83,27 +84,40 @@ TEST_F(CardSettlementTest, SettlementOutcomesOnTheDatabase)
         std::size_t debits;
     };
     int chainCard = 0;
-    services.Register(checkout::service::SaveQzqzCardConsumes, [&chainCard](checkout::AfterCommitCall &) {
-        ++chainCard;
-        return checkout::SlotResult{};
-    }, true);
+    services.Register(
+        checkout::service::SaveQzqzCardConsumes,
+        [&chainCard](checkout::AfterCommitCall &) {
+            ++chainCard;
+            return checkout::SlotResult{};
+        },
+        true);
     const std::vector<Case> cases{
         {"a zero bill is settled in cash",
          [this] {
              ServerCard(5, 100);
              TypeCard(5);
-             prompt.ExpectConfirm("0元账单确定现金结算吗？\r\n点击【确定】继续结算，点击【取消】取消本次结算。")
+             prompt
+                 .ExpectConfirm(
+                     "0元账单确定现金结算吗？\r\n点击【确定】继续结算，点击【取消】取消本次结算。")
                  .Answer(true);
              return Order({{100, 0}});
          },
-         1, 1, "现金", "现金0元账单", 0},
+         1,
+         1,
+         "现金",
+         "现金0元账单",
+         0},
         {"the chain's card is saved at the chain, not debited here",
          [this] {
              ServerCard(-2, 100);
              TypeCard(-2);
              return Order({{100, 10}});
          },
-         1, 1, "Zinnow储值卡", "卡结账", 0},
+         1,
+         1,
+         "Zinnow储值卡",
+         "卡结账",
+         0},
         {"a never-used card cannot take a return",
          [this] {
              auto &card = ServerCard(6, 0);
@@ -112,14 +126,22 @@ TEST_F(CardSettlementTest, SettlementOutcomesOnTheDatabase)
              prompt.ExpectMessage("当前会员卡无余额，不能反消费！");
              return Order({{100, -10}});
          },
-         0, 0, nullptr, nullptr, 0},
+         0,
+         0,
+         nullptr,
+         nullptr,
+         0},
         {"a card that was used is debited with the return",
          [this] {
              ServerCard(7, 0);
              TypeCard(7);
              return Order({{100, -10}});
          },
-         1, 1, "储值卡", "卡结账", 1},
+         1,
+         1,
+         "储值卡",
+         "卡结账",
+         1},
     };
     for (const Case &c : cases) {
         const long long before = Orders();
@@ -128,7 +150,8 @@ TEST_F(CardSettlementTest, SettlementOutcomesOnTheDatabase)
         EXPECT_EQ(PayByCard(*order), c.result) << c.what;
         EXPECT_EQ(Orders() - before, c.stored) << c.what;
         if (c.payBy) {
-            const auto &payment = *order->PeekPaymentArray()->GetItems(order->PeekPaymentArray()->Count() - 1);
+            const auto &payment =
+                *order->PeekPaymentArray()->GetItems(order->PeekPaymentArray()->Count() - 1);
             EXPECT_EQ(payment.PaymentPayBy, c.payBy) << c.what;
             EXPECT_EQ(payment.PaymentAuditor, c.auditor) << c.what;
         }
@@ -161,7 +184,8 @@ TEST_F(CardSettlementTest, AShortBalanceOpensTheBalanceDialogueByTheCashiersRigh
     TypeCard(5);
     order = Order({{100, 10}, {200, 10}, {300, 10}});
     order->SupportPaymentTypes = "储值卡";
-    prompt.Expect(PromptKind::ConfirmThree, "卡内可用余额[20.00]不足以支付账单[30.00]。").Answer(2.0);
+    prompt.Expect(PromptKind::ConfirmThree, "卡内可用余额[20.00]不足以支付账单[30.00]。")
+        .Answer(2.0);
     EXPECT_EQ(PayByCard(*order), 0);
     EXPECT_EQ(prompt.Shown().back().detail, "mode=储值卡");
 
@@ -220,16 +244,48 @@ TEST_F(CardSettlementTest, TheRemoteCheckOfChipCardsInLocalDataMode)
     };
     const std::vector<Case> cases{
         {"W exactly 0.01 below the minimum: not checked", 30.01, false, nullptr, {}, false, 1, 0},
-        {"0.009 below: checked and fine", 30.009, false, [&] { return checked(true, false, ""); }, {}, false, 1, 1},
-        {"offline", 0, true, nullptr,
-         {{PromptKind::Message, "当前网络不通畅，无法进行远程校验会员卡，请在网络连通后再试！"}}, false, 0, 0},
-        {"a warning the cashier declines", 0, false, [&] { return checked(false, true, "卡余额异常"); },
-         {{PromptKind::Confirm, "卡余额异常，确定要继续？"}}, false, 0, 1},
-        {"a refusal", 0, false, [&] { return checked(false, false, "卡已冻结"); },
-         {{PromptKind::Message, "会员卡远程校验不通过：卡已冻结"}}, false, 0, 1},
-        {"a dropped connection switches the till offline", 0, false,
-         []() -> std::unique_ptr<model::TCardUserCheckResult> { throw core::EROException("与服务器的连接被重置"); },
-         {{PromptKind::Message, "远程校验会员卡失败！\r\n[与服务器的连接被重置]"}}, false, 0, 1},
+        {"0.009 below: checked and fine",
+         30.009,
+         false,
+         [&] { return checked(true, false, ""); },
+         {},
+         false,
+         1,
+         1},
+        {"offline",
+         0,
+         true,
+         nullptr,
+         {{PromptKind::Message, "当前网络不通畅，无法进行远程校验会员卡，请在网络连通后再试！"}},
+         false,
+         0,
+         0},
+        {"a warning the cashier declines",
+         0,
+         false,
+         [&] { return checked(false, true, "卡余额异常"); },
+         {{PromptKind::Confirm, "卡余额异常，确定要继续？"}},
+         false,
+         0,
+         1},
+        {"a refusal",
+         0,
+         false,
+         [&] { return checked(false, false, "卡已冻结"); },
+         {{PromptKind::Message, "会员卡远程校验不通过：卡已冻结"}},
+         false,
+         0,
+         1},
+        {"a dropped connection switches the till offline",
+         0,
+         false,
+         []() -> std::unique_ptr<model::TCardUserCheckResult> {
+             throw core::EROException("与服务器的连接被重置");
+         },
+         {{PromptKind::Message, "远程校验会员卡失败！\r\n[与服务器的连接被重置]"}},
+         false,
+         0,
+         1},
     };
     int num = 10;
     for (const Case &c : cases) {
@@ -237,15 +293,27 @@ TEST_F(CardSettlementTest, TheRemoteCheckOfChipCardsInLocalDataMode)
         platform::TCardData data = ChipCard(num, platform::cardstate::Issued, 100);
         ServerCard(num, 100).CardUserPhysicalNum = std::to_string(data.SerialNo);
         smart.LayCard(data);
-        SetCardParameter([&c](model::TCardParameter &p) { p.ConsumeChechRemoteMinMoney = c.minimum; });
+        SetCardParameter(
+            [&c](model::TCardParameter &p) { p.ConsumeChechRemoteMinMoney = c.minimum; });
         state.Online = !c.offline;
         answer = c.answer;
         for (const auto &[kind, text] : c.prompts)
             prompt.Expect(kind, text).Answer(c.confirm);
         const int before = checks;
+        const long long stored = Orders();
         auto order = Order({{100, 10}, {200, 10}, {300, 10}});
         checkout::CardSettlementFlow flow(flowParts(), *order);
         EXPECT_EQ(flow.PayByCard("IC卡"), c.result) << c.what;
+        if (c.result == 0) {
+            // a refusal of the check leaves the order with its card and nothing paid or stored
+            EXPECT_EQ(order->OrderCardUserNum, num) << c.what;
+            EXPECT_EQ(order->PeekPaymentArray() ? order->PeekPaymentArray()->Count() : 0, 0)
+                << c.what;
+            EXPECT_EQ(Orders(), stored) << c.what;
+        } else {
+            EXPECT_EQ(debits.back(), core::Format("%d:30.00:IC卡:chip", num))
+                << "the chip card's data goes to the debit";
+        }
         EXPECT_EQ(checks - before, c.checks) << c.what;
         EXPECT_TRUE(prompt.AllAnswered()) << c.what;
         smart.Field().RemoveCards();
@@ -293,8 +361,10 @@ TEST_F(CardSettlementTest, ABirthdayOn29FebruaryCountsOnlyInLeapYearsAndTheMemoK
         order->OrderMemo = std::string(195, 'm');
         order->OrderPayDiscount = 1.5;
         EXPECT_EQ(PayByCard(*order), 1);
-        EXPECT_EQ(order->DefaultPointMultiple == 3, c.birthday) << core::FormatDateTime("yyyy-mm-dd", c.today);
-        EXPECT_EQ(order->OrderMemo, std::string(195, 'm') + ";[支付折") << "200 characters, not bytes";
+        EXPECT_EQ(order->DefaultPointMultiple == 3, c.birthday)
+            << core::FormatDateTime("yyyy-mm-dd", c.today);
+        EXPECT_EQ(order->OrderMemo, std::string(195, 'm') + ";[支付折")
+            << "200 characters, not bytes";
     }
 }
 
@@ -323,7 +393,8 @@ TEST_F(CardSettlementTest, AFailedDebitNeverMakesTheStoredSaleUnsettledUnlessItW
         EXPECT_TRUE(prompt.AllAnswered()) << static_cast<int>(c.mode);
         auto stored = orders.Read(order->OrderNo);
         ASSERT_NE(stored, nullptr);
-        EXPECT_EQ(model::StateContains(*stored->GetOrderState(), model::PosOrderStateReversed()), c.reversed);
+        EXPECT_EQ(model::StateContains(*stored->GetOrderState(), model::PosOrderStateReversed()),
+                  c.reversed);
     }
     EXPECT_EQ(debits.size(), 3u) << "one debit each";
 }

@@ -6,7 +6,6 @@
 
 #include "OperationLogs.h"
 #include "ScriptedDialogs.h"
-
 #include "calc/OrderTotals.h"
 #include "checkout/cards/CardConsumeSlot.h"
 #include "checkout/cards/CardIdentification.h"
@@ -37,13 +36,19 @@ protected:
         for (const char *key : {params::cachekey::PosMachineItems})
             PutList(key, std::make_unique<model::TPosItemArray>());
         PutList(params::cachekey::ItemSpecs, std::make_unique<model::TItemSpecArray>());
-        PutList(params::cachekey::QuantityPromotions, std::make_unique<model::TPolicyPromotionQuantityArray>());
-        PutList(params::cachekey::TimeslotPromotions, std::make_unique<model::TPolicyTimeslotArray>());
-        PutList(params::cachekey::MoneyPromotions, std::make_unique<model::TPolicyPromotionMoneyArray>());
-        PutList(params::cachekey::PackagePromotions, std::make_unique<model::TPolicyPackageArray>());
-        PutList(params::cachekey::PresentPromotions, std::make_unique<model::TPolicyPresentArray>());
+        PutList(params::cachekey::QuantityPromotions,
+                std::make_unique<model::TPolicyPromotionQuantityArray>());
+        PutList(params::cachekey::TimeslotPromotions,
+                std::make_unique<model::TPolicyTimeslotArray>());
+        PutList(params::cachekey::MoneyPromotions,
+                std::make_unique<model::TPolicyPromotionMoneyArray>());
+        PutList(params::cachekey::PackagePromotions,
+                std::make_unique<model::TPolicyPackageArray>());
+        PutList(params::cachekey::PresentPromotions,
+                std::make_unique<model::TPolicyPresentArray>());
         PutList(params::cachekey::PolicyDiscounts, std::make_unique<model::TPolicyDiscountArray>());
-        PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
+        PutList(params::cachekey::PromotionSpecialPrices,
+                std::make_unique<model::TPolicyPromotionArray>());
         PutCrmMemberParam(false, "");
         PutCardType(0);
         Sale().RoundType = "四舍五入";
@@ -58,14 +63,20 @@ protected:
         };
         ports.LastCardInputKind = [this] { return inputKind; };
         ports.ResetLastCardInputKind = [this] { inputKind = checkout::CardInputKind::None; };
-        ports.ShowCardConsumeForm = [this](model::TPosOrder &, const checkout::TCardConsumeFlags &) {
+        ports.ShowCardConsumeForm = [this](model::TPosOrder &,
+                                           const checkout::TCardConsumeFlags &) {
             ++forms;
             return true;
         };
-        ports.DebitReadCardPayment = [this](model::TPosOrder &order, model::TPayment &payment,
-                                            const platform::TCardData *data, const model::TCardUser &card,
+        ports.DebitReadCardPayment = [this](model::TPosOrder &order,
+                                            model::TPayment &payment,
+                                            const platform::TCardData *data,
+                                            const model::TCardUser &card,
                                             const std::string &medium) {
-            debits.push_back(core::Format("%d:%.2f:%s%s", card.CardUserNum, payment.PaymentMoney, medium,
+            debits.push_back(core::Format("%d:%.2f:%s%s",
+                                          card.CardUserNum,
+                                          payment.PaymentMoney,
+                                          medium,
                                           data ? ":chip" : ""));
             switch (debitMode) {
             case DebitMode::Succeed:
@@ -95,8 +106,9 @@ protected:
             passwords.push_back(password);
             return passwordAnswer;
         };
-        checkout::RegisterCardConsumeSlot(services, {[this] { return &ports; },
-                                                     [this](const std::string &no) { return orders.Read(no); }});
+        checkout::RegisterCardConsumeSlot(
+            services,
+            {[this] { return &ports; }, [this](const std::string &no) { return orders.Read(no); }});
 
         reads.ConfiguredMedium = [this] { return configuredMedium; };
         reads.ReadCardUser = [this](int num) -> std::unique_ptr<model::TCardUser> {
@@ -113,9 +125,9 @@ protected:
             return smart.CreateCardService();
         };
         reads.EnableIcOnline = [] { return false; };
-        reads.CloudCheck = [](std::unique_ptr<model::TCardUser>, const platform::TCardData &, core::IPrompt &) {
-            return true;
-        };
+        reads.CloudCheck = [](std::unique_ptr<model::TCardUser>,
+                              const platform::TCardData &,
+                              core::IPrompt &) { return true; };
     }
 
     //! Card type 1, enabled and without a deadline, with the minimum it must keep.
@@ -233,7 +245,8 @@ protected:
             restarts.push_back(m + "|" + p + "|" + std::to_string(n));
             return 7;
         };
-        return checkout::IdentifyCard(checkout::CardIdentifyPolicyOf(caller), parts, order, medium, printed, num);
+        return checkout::IdentifyCard(
+            checkout::CardIdentifyPolicyOf(caller), parts, order, medium, printed, num);
     }
 
     checkout::TCardTenderPorts ports;

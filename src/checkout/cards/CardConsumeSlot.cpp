@@ -57,8 +57,11 @@ SlotResult RunCardConsume(AfterCommitCall &call, const CardConsumeSlotParts &par
             model::TPayment *payment = CardPaymentOf(call.Saved);
             if (!payment)
                 return {};
-            debited = ports->DebitReadCardPayment(call.Saved, *payment, call.CardDebit->CardData.get(),
-                                                  *call.CardDebit->CardUser, call.CardDebit->Medium);
+            debited = ports->DebitReadCardPayment(call.Saved,
+                                                  *payment,
+                                                  call.CardDebit->CardData.get(),
+                                                  *call.CardDebit->CardUser,
+                                                  call.CardDebit->Medium);
         } else {
             debited = ports->ShowCardConsumeForm(call.Saved, CardConsumeFlagsFor(call));
         }
@@ -80,7 +83,8 @@ SlotResult RunCardConsume(AfterCommitCall &call, const CardConsumeSlotParts &par
     }
     if (stored && Reversed(*stored)) {
         core::LogInfo(core::Format("单据[%s]消费卡扣款失败，已反结账", call.Saved.OrderNo));
-        SlotResult result{SlotOutcome::Reversed, raised ? "卡结算消费卡扣款失败，请重新结账！" : ""};
+        SlotResult result{SlotOutcome::Reversed,
+                          raised ? "卡结算消费卡扣款失败，请重新结账！" : ""};
         return result;
     }
     core::LogError(core::Format("单据[%s]消费卡扣款失败，待补扣", call.Saved.OrderNo));
@@ -95,7 +99,9 @@ void RegisterCardConsumeSlot(AfterCommitServices &services, CardConsumeSlotParts
 {
     auto shared = std::make_shared<CardConsumeSlotParts>(std::move(parts));
     services.RegisterWhenReady(
-        service::ShowCardConsumeForm, [shared](AfterCommitCall &call) { return RunCardConsume(call, *shared); }, true,
+        service::ShowCardConsumeForm,
+        [shared](AfterCommitCall &call) { return RunCardConsume(call, *shared); },
+        true,
         [shared] {
             const TCardTenderPorts *ports = shared->Ports ? shared->Ports() : nullptr;
             return ports && ports->ShowCardConsumeForm;

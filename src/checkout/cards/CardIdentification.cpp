@@ -32,16 +32,34 @@ std::vector<CardIdentifyPolicy> MakePolicies()
     settlement.Caller = CardIdentifyCaller::Settlement;
     settlement.NoUserText = "当前消费卡用户不存在，请确认是否为合法消费卡用户!";
     settlement.State2FormerMedium = kMediumChip;
-    settlement.ServerChecks = {C::UserState, C::Storage, C::TypeEnabled, C::NoUser, C::Branch,
-                               C::StateInitEnabled, C::Locked, C::SameCard, C::EntryCard};
-    settlement.ReaderChecks = {C::PrintedNum, C::TypeEnabled, C::SameBook,   C::LoadCardUser, C::CardDeadline,
-                               C::ResetInputKind, C::Memcache, C::CloudCheck, C::NoUser,     C::Branch,
-                               C::StateInitEnabled, C::Locked, C::SameCard,  C::Totals,       C::EntryCard};
+    settlement.ServerChecks = {C::UserState,
+                               C::Storage,
+                               C::TypeEnabled,
+                               C::NoUser,
+                               C::Branch,
+                               C::StateInitEnabled,
+                               C::Locked,
+                               C::SameCard,
+                               C::EntryCard};
+    settlement.ReaderChecks = {C::PrintedNum,
+                               C::TypeEnabled,
+                               C::SameBook,
+                               C::LoadCardUser,
+                               C::CardDeadline,
+                               C::ResetInputKind,
+                               C::Memcache,
+                               C::CloudCheck,
+                               C::NoUser,
+                               C::Branch,
+                               C::StateInitEnabled,
+                               C::Locked,
+                               C::SameCard,
+                               C::Totals,
+                               C::EntryCard};
 
     CardIdentifyPolicy dialog;
     dialog.Caller = CardIdentifyCaller::PaymentDialog;
     dialog.OnlineCheck = false;
-    dialog.SystemModalReadError = false;
     dialog.CheckNumberAndLog = false;
     dialog.PaymentBoxOnCancel = false;
     dialog.NoUserText = "当前消费卡用户不存在，请确认是否为合法消费卡用户！";
@@ -50,11 +68,32 @@ std::vector<CardIdentifyPolicy> MakePolicies()
     dialog.ReaderLogs = false;
     dialog.OnlineSwitchAsksPrintedNum = false;
     dialog.SwitchLogs = false;
-    dialog.ServerChecks = {C::UserState, C::Storage, C::TypeEnabled, C::OncePerOrder, C::NoUser, C::UserDeadline,
-                           C::StateInitEnabled, C::Locked, C::Branch, C::StateExactly3, C::EntryCard};
-    dialog.ReaderChecks = {C::PrintedNum, C::SameBook, C::TypeEnabled, C::OncePerOrder, C::LoadCardUser,
-                           C::CardDeadline, C::NoUser, C::StateInitEnabled, C::Locked, C::SameCard,
-                           C::Branch, C::Memcache, C::CloudCheck, C::ChipState2, C::EntryCard};
+    dialog.ServerChecks = {C::UserState,
+                           C::Storage,
+                           C::TypeEnabled,
+                           C::OncePerOrder,
+                           C::NoUser,
+                           C::UserDeadline,
+                           C::StateInitEnabled,
+                           C::Locked,
+                           C::Branch,
+                           C::StateExactly3,
+                           C::EntryCard};
+    dialog.ReaderChecks = {C::PrintedNum,
+                           C::SameBook,
+                           C::TypeEnabled,
+                           C::OncePerOrder,
+                           C::LoadCardUser,
+                           C::CardDeadline,
+                           C::NoUser,
+                           C::StateInitEnabled,
+                           C::Locked,
+                           C::SameCard,
+                           C::Branch,
+                           C::Memcache,
+                           C::CloudCheck,
+                           C::ChipState2,
+                           C::EntryCard};
 
     CardIdentifyPolicy wallet = dialog;
     wallet.Caller = CardIdentifyCaller::ChangeWallet;
@@ -63,16 +102,30 @@ std::vector<CardIdentifyPolicy> MakePolicies()
     wallet.GiftCardCodes = false;
     wallet.State8CardNumbers = true;
     wallet.State2Switches = false;
-    wallet.ServerChecks = {C::UserState, C::NoUser, C::UserDeadline, C::StateInitEnabled,
-                           C::Locked,    C::Branch, C::StateExactly3};
-    wallet.ReaderChecks = {C::SameBook, C::CardDeadline, C::LoadCardUser, C::NoUser, C::StateInitEnabled,
-                           C::Locked,   C::SameCard,     C::Branch,       C::RemoteCloudCheck, C::ChipState2};
+    wallet.ServerChecks = {C::UserState,
+                           C::NoUser,
+                           C::UserDeadline,
+                           C::StateInitEnabled,
+                           C::Locked,
+                           C::Branch,
+                           C::StateExactly3};
+    wallet.ReaderChecks = {C::SameBook,
+                           C::CardDeadline,
+                           C::LoadCardUser,
+                           C::NoUser,
+                           C::StateInitEnabled,
+                           C::Locked,
+                           C::SameCard,
+                           C::Branch,
+                           C::RemoteCloudCheck,
+                           C::ChipState2};
     return {settlement, dialog, wallet};
 }
 
 std::unique_ptr<model::TCardUser> CopyCard(const model::TCardUser &card)
 {
-    return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(card.Clone().release()));
+    return std::unique_ptr<model::TCardUser>(
+        static_cast<model::TCardUser *>(card.Clone().release()));
 }
 
 int StateCode(const model::TCardUser &card)
@@ -113,14 +166,20 @@ std::string ReaderErrorText(const CardIdentifyPolicy &policy, const std::excepti
     if (!policy.ReaderErrorAsTip)
         return "读卡失败，请检查卡片是否放置正确！";
     const auto *own = dynamic_cast<const core::Exception *>(&error);
-    return std::string("请将卡片放到读写器上！\r\n") + (own ? own->ClassName() : "Exception") + error.what();
+    return std::string("请将卡片放到读写器上！\r\n") + (own ? own->ClassName() : "Exception")
+           + error.what();
 }
 
 class Identification
 {
 public:
-    Identification(const CardIdentifyPolicy &policy, const CardIdentifyParts &parts, model::TPosOrder &order)
-        : m_policy(policy), m_parts(parts), m_reads(parts.Reads.Filled()), m_order(order)
+    Identification(const CardIdentifyPolicy &policy,
+                   const CardIdentifyParts &parts,
+                   model::TPosOrder &order)
+        : m_policy(policy)
+        , m_parts(parts)
+        , m_reads(parts.Reads.Filled())
+        , m_order(order)
     {}
 
     CardIdentified Run(const std::string &medium, const std::string &printedNum, int cardUserNum);
@@ -140,7 +199,8 @@ private:
         m_result.HandedOverResult = result;
         return false;
     }
-    bool Restart(const std::string &printedNum, int cardUserNum, const char *before, const char *after)
+    bool
+    Restart(const std::string &printedNum, int cardUserNum, const char *before, const char *after)
     {
         if (!m_parts.Restart)
             return Stop();
@@ -153,7 +213,8 @@ private:
     }
     CardInputKind LastInputKind() const
     {
-        return m_parts.Ports.LastCardInputKind ? m_parts.Ports.LastCardInputKind() : CardInputKind::None;
+        return m_parts.Ports.LastCardInputKind ? m_parts.Ports.LastCardInputKind()
+                                               : CardInputKind::None;
     }
     void ResetInputKind() const
     {
@@ -179,7 +240,8 @@ private:
     std::unique_ptr<model::TCardUser> m_memcache;
 };
 
-CardIdentified Identification::Run(const std::string &medium, const std::string &printedNum, int cardUserNum)
+CardIdentified
+Identification::Run(const std::string &medium, const std::string &printedNum, int cardUserNum)
 {
     // the wallet dialog of an order that has its card already opens on that card
     if (m_policy.OrderCardFirst && m_order.OrderCardUserNum != 0) {
@@ -195,8 +257,8 @@ CardIdentified Identification::Run(const std::string &medium, const std::string 
             Stop(m_policy.NoUserText);
             return std::move(m_result);
         }
-        m_result.WorkMedium = m_result.RecordedMedium = card->CardUserStorage.empty() ? kMediumMagnetic
-                                                                                       : card->CardUserStorage;
+        m_result.WorkMedium = m_result.RecordedMedium =
+            card->CardUserStorage.empty() ? kMediumMagnetic : card->CardUserStorage;
         m_result.CardUser = std::move(card);
         KeepServerCard();
         m_result.Outcome = IdentifyOutcome::Identified;
@@ -242,8 +304,9 @@ bool Identification::ServerPath(const std::string &printedNum, int cardUserNum)
     std::unique_ptr<model::TCardUser> card;
     if (cardUserNum != 0 || (m_policy.ReadByPrintedNum && !printedNum.empty())) {
         try {
-            card = m_policy.ReadByPrintedNum && !printedNum.empty() ? m_reads.ReadByPrintedNum(printedNum, printedNum)
-                                                                    : m_reads.ReadCardUser(cardUserNum);
+            card = m_policy.ReadByPrintedNum && !printedNum.empty()
+                       ? m_reads.ReadByPrintedNum(printedNum, printedNum)
+                       : m_reads.ReadCardUser(cardUserNum);
         } catch (const std::exception &e) {
             m_parts.Prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
             return Stop();
@@ -254,7 +317,8 @@ bool Identification::ServerPath(const std::string &printedNum, int cardUserNum)
             std::string message;
             if (!params::CheckCardPrintedNum(card.get(), printedNum, message, m_parts.Prompt))
                 return Stop(message);
-            core::LogInfo("电子卡录入：" + std::to_string(cardUserNum) + " 卡号：" + Masked(printedNum));
+            core::LogInfo("电子卡录入：" + std::to_string(cardUserNum) + " 卡号："
+                          + Masked(printedNum));
         }
     } else {
         if (!m_parts.Ports.InputCardUser)
@@ -265,12 +329,14 @@ bool Identification::ServerPath(const std::string &printedNum, int cardUserNum)
             return Stop();
         }
         m_result.InputKind = LastInputKind();
-        if (m_parts.Ports.IsPayCodeWithoutCardUser && m_parts.Ports.IsPayCodeWithoutCardUser(*card)) {
+        if (m_parts.Ports.IsPayCodeWithoutCardUser
+            && m_parts.Ports.IsPayCodeWithoutCardUser(*card)) {
             const std::string code = card->CardUserPrintedNum;
             card.reset();
             if (!m_policy.GiftCardCodes || !m_parts.GiftCardCode)
                 return Stop();
-            const std::optional<int> settled = m_parts.GiftCardCode(m_order, code, IsGiftCardCodeV2(code));
+            const std::optional<int> settled =
+                m_parts.GiftCardCode(m_order, code, IsGiftCardCodeV2(code));
             if (settled)
                 return HandOver(*settled);
             return Stop();
@@ -328,7 +394,8 @@ bool Identification::Switches(const platform::TCardData &card, platform::ISmartC
     };
     if (state == platform::cardstate::ECard) {
         if (m_policy.State8CardNumbers)
-            return Restart(card.CenterData.PrintedNum, card.CenterData.CardUserNum, nullptr, nullptr);
+            return Restart(
+                card.CenterData.PrintedNum, card.CenterData.CardUserNum, nullptr, nullptr);
         std::string printed;
         int cardUserNum = card.CenterData.CardUserNum;
         if (ports.IsOriginalSystemCard && ports.IsOriginalSystemCard(book)) {
@@ -342,28 +409,37 @@ bool Identification::Switches(const platform::TCardData &card, platform::ISmartC
         return Restart(printed, cardUserNum, "开始电子卡消费：", "完成电子卡消费：");
     }
     if (state != platform::cardstate::Issued)
-        return Stop(core::Format("消费卡处于[%s]状态，不能继续操作", platform::CardStateName(state)));
+        return Stop(
+            core::Format("消费卡处于[%s]状态，不能继续操作", platform::CardStateName(state)));
     if (!m_policy.State2Switches)
         return true;
     if (ports.IsOriginalSystemCard && ports.IsOriginalSystemCard(book)) {
         std::string printed;
         int cardUserNum = card.CenterData.CardUserNum;
         if (!ports.SwitchOriginalMemberCard
-            || !ports.SwitchOriginalMemberCard(card, printed, cardUserNum, m_policy.State2FormerMedium))
+            || !ports.SwitchOriginalMemberCard(
+                card, printed, cardUserNum, m_policy.State2FormerMedium))
             return Stop();
         return Restart(printed, cardUserNum, "开始切换电子卡消费1：", "完成切换电子卡消费1：");
     }
     std::string completed;
     if (ports.CompleteElectronicCardSwitch && ports.CompleteElectronicCardSwitch(card, completed))
-        return Restart(completed, card.CenterData.CardUserNum, "开始切换电子卡消费1：", "完成切换电子卡消费1：");
-    if (m_reads.EnableIcOnline() && ports.SwitchIcCardToElectronicCard && ports.SwitchIcCardToElectronicCard(false)) {
+        return Restart(completed,
+                       card.CenterData.CardUserNum,
+                       "开始切换电子卡消费1：",
+                       "完成切换电子卡消费1：");
+    if (m_reads.EnableIcOnline() && ports.SwitchIcCardToElectronicCard
+        && ports.SwitchIcCardToElectronicCard(false)) {
         const platform::TCardData again = service.ReadCardData(m_policy.ReaderBeeps);
         m_result.CardData = again;
         if (again.IssueData.State == platform::cardstate::ECard) {
             std::string printed = again.CenterData.PrintedNum;
             if (m_policy.OnlineSwitchAsksPrintedNum && !printedNumOf(again.CenterData, printed))
                 return Stop();
-            return Restart(printed, again.CenterData.CardUserNum, "开始切换电子卡消费：", "完成切换电子卡消费：");
+            return Restart(printed,
+                           again.CenterData.CardUserNum,
+                           "开始切换电子卡消费：",
+                           "完成切换电子卡消费：");
         }
     }
     return true;
@@ -408,20 +484,24 @@ bool Identification::Check(IdentifyCheck check)
         if (!chip)
             return true;
         std::string printed = chip->CenterData.PrintedNum;
-        if (m_parts.Ports.GetCardPrintedNum && !m_parts.Ports.GetCardPrintedNum(chip->CenterData, printed))
+        if (m_parts.Ports.GetCardPrintedNum
+            && !m_parts.Ports.GetCardPrintedNum(chip->CenterData, printed))
             return Stop();
         m_result.PrintedNum = printed;
         return true;
     }
     case C::SameBook:
-        if (chip && !core::IsSameSystemBook(std::to_string(chip->CenterData.BookCode), m_reads.BookCode()))
-            return Stop(core::Format("会员卡号[%s]为非本帐套发售的卡号，不允许使用！", m_result.PrintedNum));
+        if (chip
+            && !core::IsSameSystemBook(std::to_string(chip->CenterData.BookCode),
+                                       m_reads.BookCode()))
+            return Stop(core::Format("会员卡号[%s]为非本帐套发售的卡号，不允许使用！",
+                                     m_result.PrintedNum));
         return true;
     case C::LoadCardUser:
         if (!chip)
             return true;
-        m_result.CardUser =
-            m_reads.LoadCardUser(chip->CenterData.CardUserNum, m_result.PrintedNum, m_result.PhysicalNum);
+        m_result.CardUser = m_reads.LoadCardUser(
+            chip->CenterData.CardUserNum, m_result.PrintedNum, m_result.PhysicalNum);
         if (model::TCardUser *loaded = m_result.CardUser.get()) {
             loaded->CardUserDeadline = chip->IssueData.Deadline;
             loaded->CardUserCardType = chip->CenterData.CardType;
@@ -447,7 +527,8 @@ bool Identification::Check(IdentifyCheck check)
         return true;
     case C::Memcache:
         if (chip) {
-            std::unique_ptr<model::TCardUser> copy = m_reads.ReadMemcache(chip->CenterData.CardUserNum);
+            std::unique_ptr<model::TCardUser> copy =
+                m_reads.ReadMemcache(chip->CenterData.CardUserNum);
             if (copy && card)
                 card->CardUserOpenId = copy->CardUserOpenId;
             m_memcache = std::move(copy);
@@ -476,7 +557,8 @@ bool Identification::Check(IdentifyCheck check)
     }
     case C::ChipState2:
         if (chip && chip->IssueData.State != platform::cardstate::Issued)
-            return Stop(core::Format("当前消费卡处于[%s]状态，不能消费。", platform::CardStateName(chip->IssueData.State)));
+            return Stop(core::Format("当前消费卡处于[%s]状态，不能消费。",
+                                     platform::CardStateName(chip->IssueData.State)));
         return true;
     case C::NoUser:
         if (!card)
@@ -496,17 +578,21 @@ bool Identification::Check(IdentifyCheck check)
         return true;
     case C::Locked:
         if (card->CardUserLocked)
-            return Stop(core::Format("消费卡[%s]存在异常意外:[此卡已被中心锁定]", card->CardUserPrintedNum));
+            return Stop(core::Format("消费卡[%s]存在异常意外:[此卡已被中心锁定]",
+                                     card->CardUserPrintedNum));
         return true;
     case C::SameCard:
-        if (m_result.PrintedNum != card->CardUserPrintedNum || m_result.PhysicalNum != card->CardUserPhysicalNum)
+        if (m_result.PrintedNum != card->CardUserPrintedNum
+            || m_result.PhysicalNum != card->CardUserPhysicalNum)
             return Stop("该用户已换新卡，旧卡不允许使用！");
         return true;
     case C::Totals:
         if (chip
-            && std::fabs(chip->PurseData.TotalDeposit - chip->PurseData.TotalConsume - chip->PurseData.Balance)
+            && std::fabs(chip->PurseData.TotalDeposit - chip->PurseData.TotalConsume
+                         - chip->PurseData.Balance)
                    > 0.01 + 1e-9) {
-            if (m_parts.Prompt.confirm("会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？")
+            if (m_parts.Prompt.confirm(
+                    "会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？")
                 && m_parts.Ports.RepairIcCardTotals)
                 m_parts.Ports.RepairIcCardTotals(*chip);
             return Stop();
@@ -515,8 +601,10 @@ bool Identification::Check(IdentifyCheck check)
     case C::EntryCard:
         if (parameter && parameter->EntryCardIsTheSettlementCard && m_order.OrderCardUserNum != 0
             && m_order.OrderCardUserNum != card->CardUserNum)
-            return Stop(core::Format("当前账单录入卡[%s],消费卡[%s], 录入卡跟消费卡必须一致，才能消费使用！",
-                                     m_order.OrderPrintedNum, m_result.PrintedNum));
+            return Stop(core::Format(
+                "当前账单录入卡[%s],消费卡[%s], 录入卡跟消费卡必须一致，才能消费使用！",
+                m_order.OrderPrintedNum,
+                m_result.PrintedNum));
         return true;
     }
     return true;
@@ -536,28 +624,36 @@ CardIdentifyReads CardIdentifyReads::Filled() const
     if (!reads.ConfiguredMedium)
         reads.ConfiguredMedium = [] {
             const auto pos = params::HasSession() ? params::Session().PosConfig() : nullptr;
-            return std::string(pos && pos->Reader.CardType == "0000" ? kMediumMagnetic : kMediumChip);
+            return std::string(pos && pos->Reader.CardType == "0000" ? kMediumMagnetic
+                                                                     : kMediumChip);
         };
     if (!reads.CheckOnlineState)
         reads.CheckOnlineState = [](core::IPrompt &prompt) {
-            if (params::HasSession() && params::Session().IsLocalDataMode() && !params::Session().IsOnline()) {
+            if (params::HasSession() && params::Session().IsLocalDataMode()
+                && !params::Session().IsOnline()) {
                 prompt.message("系统当前状态为[脱机]无法操作此功能，请稍候再试！");
                 return false;
             }
             return true;
         };
     if (!reads.ReadCardUser)
-        reads.ReadCardUser = [](int cardUserNum) { return params::RemoteReadCardUser(cardUserNum, ""); };
+        reads.ReadCardUser = [](int cardUserNum) {
+            return params::RemoteReadCardUser(cardUserNum, "");
+        };
     if (!reads.ReadByPrintedNum)
         reads.ReadByPrintedNum = [](const std::string &printedNum, const std::string &physicalNum) {
             return params::ReadCardUserByPrintedNum(printedNum, physicalNum, "");
         };
     if (!reads.LoadCardUser)
-        reads.LoadCardUser = [](int cardUserNum, const std::string &printedNum, const std::string &physicalNum) {
-            return localdb::CreateCardUserService(false)->LoadCardUser(cardUserNum, printedNum, physicalNum);
-        };
+        reads.LoadCardUser =
+            [](int cardUserNum, const std::string &printedNum, const std::string &physicalNum) {
+                return localdb::CreateCardUserService(false)->LoadCardUser(
+                    cardUserNum, printedNum, physicalNum);
+            };
     if (!reads.ReadMemcache)
-        reads.ReadMemcache = [](int cardUserNum) { return params::RemoteReadMemcacheCardUser(cardUserNum); };
+        reads.ReadMemcache = [](int cardUserNum) {
+            return params::RemoteReadMemcacheCardUser(cardUserNum);
+        };
     if (!reads.CardService)
         reads.CardService = [] { return platform::CardServiceFactory().CreateCardService(); };
     if (!reads.EnableIcOnline)
@@ -566,19 +662,16 @@ CardIdentifyReads CardIdentifyReads::Filled() const
                    && params::Session().CachedLists()->GetEnableIcOnline();
         };
     if (!reads.CloudCheck)
-        reads.CloudCheck = [](std::unique_ptr<model::TCardUser> card, const platform::TCardData &onCard,
+        reads.CloudCheck = [](std::unique_ptr<model::TCardUser> card,
+                              const platform::TCardData &onCard,
                               core::IPrompt &prompt) {
-            platform::TIcCardData data;
-            data.CardUserNum = onCard.CenterData.CardUserNum;
-            data.PrintedNum = onCard.CenterData.PrintedNum;
-            data.DepositCount = onCard.TotalData.DepositCount;
-            data.ConsumeCount = onCard.TotalData.ConsumeCount;
-            data.TotalDeposit = onCard.PurseData.TotalDeposit;
-            data.Balance = onCard.PurseData.Balance;
-            return params::CloudCheckCardUser(std::move(card), data, prompt);
+            return params::CloudCheckCardUser(
+                std::move(card), platform::IcCardDataOf(onCard), prompt);
         };
     if (!reads.BookCode)
-        reads.BookCode = [] { return params::HasSession() ? params::Session().BookCode() : std::string(); };
+        reads.BookCode = [] {
+            return params::HasSession() ? params::Session().BookCode() : std::string();
+        };
     if (!reads.Now)
         reads.Now = [] { return params::HasSession() ? params::Session().Now() : core::Now(); };
     return reads;
@@ -596,7 +689,8 @@ CardIdentified IdentifyCard(const CardIdentifyPolicy &policy,
 
 bool IsGiftCardCodeV2(const std::string &code)
 {
-    return (code.size() == 15 && code.rfind("33", 0) == 0) || (code.size() >= 15 && code.rfind("GiftCard", 0) == 0);
+    return (code.size() == 15 && code.rfind("33", 0) == 0)
+           || (code.size() >= 15 && code.rfind("GiftCard", 0) == 0);
 }
 
 bool OrderHasCardPayment(const model::TPosOrder &order, const std::string &printedNum)

@@ -80,8 +80,6 @@ struct CardIdentifyPolicy
     bool OrderCardFirst = false;
     //! The local-data till must be online before the server is asked.
     bool OnlineCheck = true;
-    //! A failing read by number shows the server's text in a system-modal box.
-    bool SystemModalReadError = true;
     //! A number handed in is looked up by printed number (no number check, no log line).
     bool ReadByPrintedNum = false;
     //! The typed number is checked against the card user, and the inputs are logged.
@@ -153,12 +151,12 @@ struct CardIdentifyReads
     //! The card user from the server by number.
     std::function<std::unique_ptr<model::TCardUser>(int cardUserNum)> ReadCardUser;
     //! The card user by printed and physical number.
-    std::function<std::unique_ptr<model::TCardUser>(const std::string &printedNum, const std::string &physicalNum)>
+    std::function<std::unique_ptr<model::TCardUser>(const std::string &printedNum,
+                                                    const std::string &physicalNum)>
         ReadByPrintedNum;
     //! The chip card's card user (local or remote by the usual rule).
-    std::function<std::unique_ptr<model::TCardUser>(int cardUserNum,
-                                                    const std::string &printedNum,
-                                                    const std::string &physicalNum)>
+    std::function<std::unique_ptr<model::TCardUser>(
+        int cardUserNum, const std::string &printedNum, const std::string &physicalNum)>
         LoadCardUser;
     //! The memcache copy of a card user; null when none.
     std::function<std::unique_ptr<model::TCardUser>(int cardUserNum)> ReadMemcache;
@@ -167,7 +165,9 @@ struct CardIdentifyReads
     //! Chip cards may be switched online ("BRANCH_PARAM_ENABLE_ICCARD_ONLINE").
     std::function<bool()> EnableIcOnline;
     //! The cloud check of a chip card's server record against the card.
-    std::function<bool(std::unique_ptr<model::TCardUser> card, const platform::TCardData &onCard, core::IPrompt &prompt)>
+    std::function<bool(std::unique_ptr<model::TCardUser> card,
+                       const platform::TCardData &onCard,
+                       core::IPrompt &prompt)>
         CloudCheck;
     //! The till's tenant code and the time (deadlines).
     std::function<std::string()> BookCode;
@@ -182,10 +182,13 @@ struct CardIdentifyParts
     core::IPrompt &Prompt;
     CardIdentifyReads Reads = {};
     //! The caller run again with the switched card: "电子卡", its printed and card user numbers.
-    std::function<int(const std::string &medium, const std::string &printedNum, int cardUserNum)> Restart = {};
+    std::function<int(const std::string &medium, const std::string &printedNum, int cardUserNum)>
+        Restart = {};
     //! The gift-card tender of a payment code that named no card user (`version2` for the
     //! "33…" and "GiftCard…" codes); nullopt when it did not settle.
-    std::function<std::optional<int>(model::TPosOrder &order, const std::string &code, bool version2)> GiftCardCode = {};
+    std::function<std::optional<int>(
+        model::TPosOrder &order, const std::string &code, bool version2)>
+        GiftCardCode = {};
     //! The payment box shows the order again after a cancelled card input; empty: no box.
     std::function<void(const model::TPosOrder &order)> ReturnPaymentBox = {};
 };

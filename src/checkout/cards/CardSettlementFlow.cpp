@@ -1,8 +1,8 @@
 #include "checkout/cards/CardSettlementFlow.h"
 
+#include "calc/MemberPredicates.h"
 #include "calc/OrderTotals.h"
 #include "calc/OrderUtils.h"
-#include "calc/MemberPredicates.h"
 #include "calc/Predicates.h"
 #include "calc/coupons/CouponRules.h"
 #include "calc/members/CardPayDiscount.h"
@@ -15,6 +15,7 @@
 #include "checkout/payment/TouchPaymentEntry.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/ISpeechPrompt.h"
+#include "checkout/tender/TenderGate.h"
 #include "config/TenantLists.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -69,12 +70,14 @@ double PresentBalance(const model::TCardUser &card)
 
 std::unique_ptr<model::TPosOrder> CopyOrder(const model::TPosOrder &order)
 {
-    return std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order.Clone().release()));
+    return std::unique_ptr<model::TPosOrder>(
+        static_cast<model::TPosOrder *>(order.Clone().release()));
 }
 
 std::unique_ptr<model::TCardUser> CopyCard(const model::TCardUser &card)
 {
-    return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(card.Clone().release()));
+    return std::unique_ptr<model::TCardUser>(
+        static_cast<model::TCardUser *>(card.Clone().release()));
 }
 
 //! The month and day of the birth date are today's (29 February only in leap years).
@@ -99,7 +102,10 @@ void ApplyCardPayAmount(model::TPosOrder &order, const model::TCardUser &card, d
 class ProgressObserver final : public ISettleObserver
 {
 public:
-    ProgressObserver(core::IProgress *progress, ISettleObserver *next) : m_progress(progress), m_next(next) {}
+    ProgressObserver(core::IProgress *progress, ISettleObserver *next)
+        : m_progress(progress)
+        , m_next(next)
+    {}
     void Reached(SettlePoint point, const std::string &orderNo, const std::string &detail) override
     {
         if (m_progress && point == SettlePoint::ServiceBegun) {
@@ -136,7 +142,12 @@ private:
 class CardSettlementFlow::Run
 {
 public:
-    Run(CardSettlementFlow &flow) : m_flow(flow), m_parts(flow.m_parts), m_order(flow.m_order), m_prompt(m_parts.Commit.Prompt) {}
+    Run(CardSettlementFlow &flow)
+        : m_flow(flow)
+        , m_parts(flow.m_parts)
+        , m_order(flow.m_order)
+        , m_prompt(m_parts.Commit.Prompt)
+    {}
 
     int PayByCard(const std::string &medium, const std::string &printedNum, int cardUserNum);
 
@@ -180,16 +191,21 @@ private:
 };
 
 CardSettlementFlow::CardSettlementFlow(CardSettlementParts parts, model::TPosOrder &order)
-    : m_parts(std::move(parts)), m_order(order)
+    : m_parts(std::move(parts))
+    , m_order(order)
 {}
 
-int CardSettlementFlow::PayByCard(const std::string &medium, const std::string &printedNum, int cardUserNum)
+int CardSettlementFlow::PayByCard(const std::string &medium,
+                                  const std::string &printedNum,
+                                  int cardUserNum)
 {
     Run run(*this);
     return run.PayByCard(medium, printedNum, cardUserNum);
 }
 
-bool CardSettlementFlow::Run::Identify(const std::string &medium, const std::string &printedNum, int cardUserNum)
+bool CardSettlementFlow::Run::Identify(const std::string &medium,
+                                       const std::string &printedNum,
+                                       int cardUserNum)
 {
     CardIdentifyParts parts{m_parts.Ports, m_prompt, m_parts.Reads};
     parts.Restart = [this](const std::string &again, const std::string &printed, int num) {
@@ -197,14 +213,20 @@ bool CardSettlementFlow::Run::Identify(const std::string &medium, const std::str
     };
     parts.GiftCardCode = m_parts.GiftCardCode;
     parts.ReturnPaymentBox = m_parts.ReturnPaymentBox;
-    m_card = IdentifyCard(CardIdentifyPolicyOf(CardIdentifyCaller::Settlement), parts, m_order, medium, printedNum,
+    m_card = IdentifyCard(CardIdentifyPolicyOf(CardIdentifyCaller::Settlement),
+                          parts,
+                          m_order,
+                          medium,
+                          printedNum,
                           cardUserNum);
     if (m_card.Outcome == IdentifyOutcome::HandedOver)
         m_result = m_card.HandedOverResult;
     return m_card.IsIdentified();
 }
 
-int CardSettlementFlow::Run::PayByCard(const std::string &medium, const std::string &printedNum, int cardUserNum)
+int CardSettlementFlow::Run::PayByCard(const std::string &medium,
+                                       const std::string &printedNum,
+                                       int cardUserNum)
 {
     // 1. the order's coupons must allow the card
     if (!calc::CheckCouponPaymentType(m_order, kCardTender, m_prompt))
@@ -221,7 +243,8 @@ int CardSettlementFlow::Run::PayByCard(const std::string &medium, const std::str
     // 6. the items the card may pay
     std::string names;
     if (!params::CheckCardTypeItemScope(m_order, m_card.CardUser->CardUserCardType, names))
-        return Stop(core::Format("以下商品[%s]不支持使用此储值卡，请选择其他支付方式支付！", names));
+        return Stop(
+            core::Format("以下商品[%s]不支持使用此储值卡，请选择其他支付方式支付！", names));
     CardPromotions();
     CardPayDiscount();
     if (!Amount())
@@ -265,13 +288,15 @@ void CardSettlementFlow::Run::CardOntoOrder()
     calc::AttachCardToOrder(m_order, card);
     m_order.BirthDate = card.CardUserBirth;
     const auto parameter = params::GetCardParameter();
-    if (calc::IsCardTypeUsedTicketNoDiscount(card.CardUserCardType) && m_order.OrderCouponTotalMoney > 0.01
+    if (calc::IsCardTypeUsedTicketNoDiscount(card.CardUserCardType)
+        && m_order.OrderCouponTotalMoney > 0.01
         && !calc::IsEnableCardPayDiscount(card.CardUserCardType) && parameter
         && parameter->CardConsumeDiscountType == "储值卡类型") {
         m_prompt.message("已使用消费券，本次将无法享受会员优惠。");
         m_order.UsedTicketNoDiscount = true;
     }
-    core::LogInfo(core::Format("卡结算录入会员卡[%s][%d]", m_order.OrderCardTypeDesc, m_order.OrderCardUserNum));
+    core::LogInfo(core::Format(
+        "卡结算录入会员卡[%s][%d]", m_order.OrderCardTypeDesc, m_order.OrderCardUserNum));
     m_memberNew = true;
 }
 
@@ -279,7 +304,8 @@ bool CardSettlementFlow::Run::Member()
 {
     const model::TCardUser &card = *m_card.CardUser;
     if (ICheckoutDevices *devices = &m_parts.Commit.Devices)
-        devices->CustomerScreenShowCard(m_card.PrintedNum, card.CardUserPhone, card.CardUserNum, m_b);
+        devices->CustomerScreenShowCard(
+            m_card.PrintedNum, card.CardUserPhone, card.CardUserNum, m_b);
     try {
         if (m_parts.ReadMember)
             m_member = m_parts.ReadMember(card);
@@ -293,7 +319,8 @@ bool CardSettlementFlow::Run::Member()
     if (!m_member)
         return true;
     const auto level = params::FindVipLevelOffline(std::to_string(m_member->Level));
-    if (level && !level->PaymentTypes.empty() && level->PaymentTypes.find(kCardTender) == std::string::npos) {
+    if (level && !level->PaymentTypes.empty()
+        && level->PaymentTypes.find(kCardTender) == std::string::npos) {
         Stop("该身份权益不支持此支付方式！");
         return false;
     }
@@ -302,13 +329,19 @@ bool CardSettlementFlow::Run::Member()
         return false;
     }
     if ((m_order.CustomerId.empty() || m_order.CustomerId == "0") && m_member->Level != 0) {
-        core::LogInfo(core::Format("card会员%d 储值卡%d 微信OpenId为[%s], 积分值为[%d] 倍数[%.2f]", m_member->CustomerId,
-                                   card.CardUserNum, card.CardUserOpenId, m_member->Point, m_member->PointMultiple));
-        m_parts.Commit.Devices.CustomerScreenShowCard(m_card.PrintedNum, m_member->Phone, card.CardUserNum, m_b);
+        core::LogInfo(core::Format("card会员%d 储值卡%d 微信OpenId为[%s], 积分值为[%d] 倍数[%.2f]",
+                                   m_member->CustomerId,
+                                   card.CardUserNum,
+                                   card.CardUserOpenId,
+                                   m_member->Point,
+                                   m_member->PointMultiple));
+        m_parts.Commit.Devices.CustomerScreenShowCard(
+            m_card.PrintedNum, m_member->Phone, card.CardUserNum, m_b);
         calc::AttachMemberToOrder(m_order, *m_member, &m_prompt);
         m_order.FirstConsumeTime = m_member->NeverConsumed;
         m_order.BirthDate = m_member->Birth;
-        if (calc::IsUsedTicketNoDiscount(card.CardUserCardType, m_member->Level) && m_order.OrderCouponTotalMoney > 0.01)
+        if (calc::IsUsedTicketNoDiscount(card.CardUserCardType, m_member->Level)
+            && m_order.OrderCouponTotalMoney > 0.01)
             m_order.UsedTicketNoDiscount = true;
         if (level) {
             m_order.SupportPaymentTypes = level->PaymentTypes;
@@ -330,7 +363,8 @@ void CardSettlementFlow::Run::CardPromotions()
             model::TPosOrderDetail &line = *lines->GetItems(i);
             if (line.OrderDetailManualChanged || !params::CanApplyPolicyToDetail(line))
                 continue;
-            if (calc::ApplyTimeslotPolicy(m_order, line) || calc::ApplyRangeQuantityPrice(m_order, m_order.OrderCardType, line))
+            if (calc::ApplyTimeslotPolicy(m_order, line)
+                || calc::ApplyRangeQuantityPrice(m_order, m_order.OrderCardType, line))
                 changed = true;
         }
     if (changed)
@@ -403,7 +437,8 @@ bool CardSettlementFlow::Run::Amount()
             return false;
         }
         if (params::HasSession()
-            && params::Session().TenantLists().Contains(config::tenantlist::CardInitDeposit, m_order.SystemBookCode)) {
+            && params::Session().TenantLists().Contains(config::tenantlist::CardInitDeposit,
+                                                        m_order.SystemBookCode)) {
             if (!calc::IsOrderTotalConsistent(m_order))
                 core::LogError("check_porder:" + OrderJson(m_order));
             calc::RecalcPosOrder(m_order, true, 0);
@@ -465,7 +500,8 @@ bool CardSettlementFlow::Run::FinalShortage()
     if (Available() < -0.001)
         m_prompt.message("当前卡内余额小于最低控制金额！");
     else if (PresentMoneyRule())
-        m_prompt.message(core::Format("该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付账单[%.2f]", m_b - m_x - m_v, m_s, m_w));
+        m_prompt.message(core::Format(
+            "该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付账单[%.2f]", m_b - m_x - m_v, m_s, m_w));
     else
         m_prompt.message(core::Format("卡内可用余额[%.2f]不足以支付账单[%.2f]", Available(), m_w));
     return false;
@@ -474,29 +510,36 @@ bool CardSettlementFlow::Run::FinalShortage()
 std::optional<int> CardSettlementFlow::Run::BalanceDialogue(bool secondPass)
 {
     const bool present = PresentMoneyRule();
-    const bool right = !params::HasSession() || params::Session().HasPrivilege("消费卡存款", "查询");
+    const bool right =
+        !params::HasSession() || params::Session().HasPrivilege("消费卡存款", "查询");
     const model::TCardUser &card = *m_card.CardUser;
     if (!right) {
         if (Available() < -0.001)
             m_prompt.message("当前卡内余额小于最低控制金额！");
         else if (present)
-            m_prompt.message(core::Format(secondPass ? "该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付账单[%.2f]"
-                                                     : "该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付本次消费金额[%.2f]！",
-                                          m_b - m_x - m_v, m_s, m_w));
+            m_prompt.message(core::Format(
+                secondPass ? "该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付账单[%.2f]"
+                           : "该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付本次消费金额[%.2f]！",
+                m_b - m_x - m_v,
+                m_s,
+                m_w));
         else
-            m_prompt.message(core::Format(secondPass ? "卡内可用余额[%.2f]不足以支付账单[%.2f]"
-                                                     : "当前卡内可用余额[%.2f]不足以支付本次消费金额[%.2f]！",
-                                          Available(), m_w));
+            m_prompt.message(
+                core::Format(secondPass ? "卡内可用余额[%.2f]不足以支付账单[%.2f]"
+                                        : "当前卡内可用余额[%.2f]不足以支付本次消费金额[%.2f]！",
+                             Available(),
+                             m_w));
         return m_result;
     }
     auto deposit = [&]() {
         if (!m_parts.Ports.ShowCardDepositForm)
             return 2;
-        return m_parts.Ports.ShowCardDepositForm(m_card.PrintedNum, m_card.PhysicalNum, card.CardUserNum,
-                                                 m_card.WorkMedium);
+        return m_parts.Ports.ShowCardDepositForm(
+            m_card.PrintedNum, m_card.PhysicalNum, card.CardUserNum, m_card.WorkMedium);
     };
     if (Available() < -0.001) {
-        if (!m_prompt.confirm("当前卡内余额小于最低控制金额！\r\n卡存款请点击“确定” ，退出请“取消“。"))
+        if (!m_prompt.confirm(
+                "当前卡内余额小于最低控制金额！\r\n卡存款请点击“确定” ，退出请“取消“。"))
             return m_result;
         if (deposit() > 1)
             return m_result;
@@ -518,13 +561,19 @@ std::optional<int> CardSettlementFlow::Run::BalanceDialogue(bool secondPass)
     while (ending == 0) {
         std::string text;
         if (present)
-            text = core::Format(secondPass ? "该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付账单[%.2f]\r\n卡存款请点击“确定” ，退出请“取消“。"
-                                           : "该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付账单本金[%.2f]。",
-                                m_b - m_x - m_v, m_s, m_w);
+            text = core::Format(
+                secondPass ? "该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付账单[%.2f]"
+                             "\r\n卡存款请点击“确定” ，退出请“取消“。"
+                           : "该卡可支付金额本金[%.2f]赠金[%.2f]不足以支付账单本金[%.2f]。",
+                m_b - m_x - m_v,
+                m_s,
+                m_w);
         else
-            text = core::Format(secondPass ? "卡内可用余额[%.2f]不足以支付账单[%.2f]\r\n卡存款请点击“确定” ，退出请“取消“。"
+            text = core::Format(secondPass ? "卡内可用余额[%.2f]不足以支付账单[%.2f]"
+                                             "\r\n卡存款请点击“确定” ，退出请“取消“。"
                                            : "卡内可用余额[%.2f]不足以支付账单[%.2f]。",
-                                Available(), m_w);
+                                Available(),
+                                m_w);
         const int answer = m_prompt.confirmThree(text, m_order.SupportPaymentTypes);
         if (answer == 1) {
             if (card.CardUserStorage == kMediumChip)
@@ -556,7 +605,8 @@ std::optional<int> CardSettlementFlow::Run::BalanceDialogue(bool secondPass)
     case 1: {
         int failure = 0;
         if (!RereadCard(failure)) {
-            m_prompt.message(failure == 5 ? "卡跟消费卡不一致，请重新放置原卡！" : "读卡失败，请重试！");
+            m_prompt.message(failure == 5 ? "卡跟消费卡不一致，请重新放置原卡！"
+                                          : "读卡失败，请重试！");
             return m_result;
         }
         if (!FinalShortage())
@@ -621,7 +671,8 @@ bool CardSettlementFlow::Run::RemoteCheck()
     asked.CardUserTotalInvoice = m_w;
     std::unique_ptr<model::TCardUserCheckResult> check;
     try {
-        check = m_parts.RemoteCheck ? m_parts.RemoteCheck(asked) : params::RemoteCheckCardUser(asked);
+        check =
+            m_parts.RemoteCheck ? m_parts.RemoteCheck(asked) : params::RemoteCheckCardUser(asked);
     } catch (const std::exception &e) {
         const auto *own = dynamic_cast<const core::Exception *>(&e);
         const std::string text = e.what();
@@ -655,8 +706,8 @@ bool CardSettlementFlow::Run::Password()
 {
     const auto parameter = params::GetCardParameter();
     const std::string &password = m_card.Password;
-    if (password.empty() || password == "0" || m_card.InputKind == CardInputKind::PayCode || !parameter
-        || !parameter->ConsumeNeedPassword)
+    if (password.empty() || password == "0" || m_card.InputKind == CardInputKind::PayCode
+        || !parameter || !parameter->ConsumeNeedPassword)
         return true;
     if (!m_parts.Ports.VerifyCardPassword) {
         Stop("当前版本暂不支持会员卡密码验证！");
@@ -671,14 +722,16 @@ bool CardSettlementFlow::Run::Password()
 
 bool CardSettlementFlow::Run::Coupons(std::optional<int> &answer)
 {
-    if (const PreCommitCheck *remote = m_parts.Commit.Services.FindCheck(precheck::CheckOrderCouponsRemote))
+    if (const PreCommitCheck *remote =
+            m_parts.Commit.Services.FindCheck(precheck::CheckOrderCouponsRemote))
         if (!(*remote)(m_order, m_prompt))
             return false;
     if (!calc::IsOrderCardPayDiscount(m_order))
         return true;
     const model::TCardUser &card = *m_card.CardUser;
     ApplyCardPayAmount(m_order, card, params::IsWeighItemRound() ? m_w + 0.5 : m_w);
-    const int coupons = m_parts.CheckCardPayCoupons ? m_parts.CheckCardPayCoupons(m_order, m_prompt) : 1;
+    const int coupons =
+        m_parts.CheckCardPayCoupons ? m_parts.CheckCardPayCoupons(m_order, m_prompt) : 1;
     if (coupons == 0)
         return false;
     if (coupons == 2) {
@@ -709,31 +762,19 @@ bool CardSettlementFlow::Run::Coupons(std::optional<int> &answer)
     return true;
 }
 
-std::unique_ptr<model::TPayment> CardSettlementFlow::Run::NewPayment(double amount, bool partial) const
+std::unique_ptr<model::TPayment> CardSettlementFlow::Run::NewPayment(double amount,
+                                                                     bool partial) const
 {
     const model::TCardUser &card = *m_card.CardUser;
-    auto payment = std::make_unique<model::TPayment>();
-    if (params::HasSession()) {
-        params::ISessionState &session = params::Session();
-        payment->SystemBookCode = session.BookCode();
-        payment->BranchNum = session.BranchNum();
-        if (auto shift = session.ActiveShift()) {
-            if (!shift->BookCode.empty())
-                payment->SystemBookCode = shift->BookCode;
-            payment->BranchNum = shift->BranchNum;
-            payment->ShiftTableBizday = shift->ShiftTableBizday;
-            payment->ShiftTableNum = shift->ShiftTableNum;
-        }
-        payment->PaymentTime = session.Now();
-    } else {
-        payment->PaymentTime = core::Now();
-    }
+    std::unique_ptr<model::TPayment> payment = PreparePayment();
+    payment->PaymentTime = params::HasSession() ? params::Session().Now() : core::Now();
     payment->PaymentPayBy = !partial && card.CardUserNum == -2 ? kChainCardTender : kCardTender;
     payment->AccountBankNum = 0;
     payment->PaymentReceive = payment->PaymentMoney = payment->PaymentBalance = amount;
     payment->PaymentChange = 0;
     payment->PaymentPaid = 0;
-    payment->PaymentMachine = m_parts.Commit.MachineId ? m_parts.Commit.MachineId() : platform::MachineId();
+    payment->PaymentMachine =
+        m_parts.Commit.MachineId ? m_parts.Commit.MachineId() : platform::MachineId();
     payment->PaymentCustNum = card.CardUserNum;
     payment->PaymentBillNo = card.CardUserPrintedNum;
     payment->PaymentMemo = card.CardUserPhysicalNum;
@@ -762,7 +803,8 @@ int CardSettlementFlow::Run::Settle()
         std::fabs(m_order.OrderTotalMoney - m_order.OrderCouponPaymentMoney) < 0.001 && m_w < 0.001;
     std::unique_ptr<core::IProgress> progress;
     if (zeroBill) {
-        if (!m_prompt.confirm("0元账单确定现金结算吗？\r\n点击【确定】继续结算，点击【取消】取消本次结算。"))
+        if (!m_prompt.confirm(
+                "0元账单确定现金结算吗？\r\n点击【确定】继续结算，点击【取消】取消本次结算。"))
             return m_result;
         core::LogError("card_porder：" + OrderJson(m_order));
         core::LogInfo("开始现金结算");
@@ -820,12 +862,14 @@ int CardSettlementFlow::Run::Settle()
     if (m_order.OrderBalance < -0.009 - 1e-9 || m_order.OrderBalance > 0.009 + 1e-9)
         return Stop(core::Format("支付金额不正确，还需%.2f元。", m_order.OrderBalance));
     if (params::HasSession()
-        && params::Session().TenantLists().Contains(config::tenantlist::SettleTraceTenants, m_order.SystemBookCode)
+        && params::Session().TenantLists().Contains(config::tenantlist::SettleTraceTenants,
+                                                    m_order.SystemBookCode)
         && !calc::IsOrderTotalConsistent(m_order))
         core::LogError("check_porder：" + OrderJson(m_order));
     // a debit this till cannot make refuses before anything is stored
     std::string missing = m_parts.Commit.Services.MissingServiceFor(m_order);
-    if (missing.empty() && calc::HasStoredValueCardPayment(m_order) && !m_parts.Ports.DebitReadCardPayment)
+    if (missing.empty() && calc::HasStoredValueCardPayment(m_order)
+        && !m_parts.Ports.DebitReadCardPayment)
         missing = "储值卡扣款";
     if (!missing.empty())
         return Stop(core::Format("单据包含[%s]，当前版本暂不支持结算！", missing));
@@ -864,7 +908,8 @@ int CardSettlementFlow::Run::Settle()
     if (const model::TPaymentArray *payments = saved.PeekPaymentArray())
         m_order.SetPaymentArray(std::unique_ptr<model::TPaymentArray>(
             static_cast<model::TPaymentArray *>(payments->Clone().release())));
-    if (m_parts.VoiceSpeak && m_parts.Speech && m_parts.Speech->IsSpeechAvailable() && m_w > 0.001) {
+    if (m_parts.VoiceSpeak && m_parts.Speech && m_parts.Speech->IsSpeechAvailable()
+        && m_w > 0.001) {
         if (std::fabs(saved.OrderPoint) < 0.001)
             m_parts.Speech->Speak(core::Format("储值卡消费%.2f元", m_w));
         else

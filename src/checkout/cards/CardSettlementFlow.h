@@ -49,9 +49,11 @@ struct CardSettlementParts
     //! The identification's reads; empty members take the till's own.
     CardIdentifyReads Reads = {};
     //! The card's member; empty: by phone for the chain card, else by card user number.
-    std::function<std::unique_ptr<model::TCustomerDTO>(const model::TCardUser &card)> ReadMember = {};
+    std::function<std::unique_ptr<model::TCustomerDTO>(const model::TCardUser &card)> ReadMember =
+        {};
     //! The remote check of a chip card; empty: the card service's.
-    std::function<std::unique_ptr<model::TCardUserCheckResult>(const model::TCardUser &card)> RemoteCheck = {};
+    std::function<std::unique_ptr<model::TCardUserCheckResult>(const model::TCardUser &card)>
+        RemoteCheck = {};
     //! The till goes offline after a dropped connection; empty: the session's flag.
     std::function<void(bool online)> SetOnline = {};
     //! The member's coupons offered for "储值卡"; empty: none offered.
@@ -62,7 +64,9 @@ struct CardSettlementParts
     //! The order-level promotions the card may change; null: the calculation's own.
     calc::IOrderPromotions *Promotions = nullptr;
     //! The gift-card tender of a payment code that named no card user; empty: refused.
-    std::function<std::optional<int>(model::TPosOrder &order, const std::string &code, bool version2)> GiftCardCode = {};
+    std::function<std::optional<int>(
+        model::TPosOrder &order, const std::string &code, bool version2)>
+        GiftCardCode = {};
     //! The payment box shows the order again after a cancelled card input; empty: no box.
     std::function<void(const model::TPosOrder &order)> ReturnPaymentBox = {};
     //! The voice after the sale ("储值卡消费…"); null: none.
@@ -77,7 +81,8 @@ public:
 
     //! One run; `medium` empty takes the configured medium. The restarts of the identification
     //! pass "电子卡" with the numbers.
-    int PayByCard(const std::string &medium, const std::string &printedNum = {}, int cardUserNum = 0);
+    int
+    PayByCard(const std::string &medium, const std::string &printedNum = {}, int cardUserNum = 0);
 
     //! The order as the commit stored it (after an answer of 1).
     const model::TPosOrder *Saved() const noexcept { return m_saved.get(); }

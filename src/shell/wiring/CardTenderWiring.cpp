@@ -5,7 +5,8 @@
 
 namespace shell {
 
-void RegisterCardTenderServices(checkout::AfterCommitServices &services, const checkout::TCardTenderPorts &ports)
+void RegisterCardTenderServices(checkout::AfterCommitServices &services,
+                                const checkout::TCardTenderPorts &ports)
 {
     checkout::CardConsumeSlotParts parts;
     parts.Ports = [&ports] { return &ports; };

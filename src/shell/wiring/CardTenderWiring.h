@@ -15,6 +15,7 @@ class AfterCommitServices;
 namespace shell {
 
 //! Registers the card-debit service ("ShowCardConsumeForm") over `ports` (read at every run).
-void RegisterCardTenderServices(checkout::AfterCommitServices &services, const checkout::TCardTenderPorts &ports);
+void RegisterCardTenderServices(checkout::AfterCommitServices &services,
+                                const checkout::TCardTenderPorts &ports);
 
 } // namespace shell
