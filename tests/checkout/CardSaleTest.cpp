@@ -3,6 +3,7 @@
 // card, the card settlement through the checkout entry as the shell wires it, and the order
 // stored, the card debited once and the receipt printed.
 #include "CardTenderFixture.h"
+#include "EntryScreens.h"
 #include "calc/promotions/OrderPromotions.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
@@ -18,42 +19,6 @@ namespace checkouttest {
 namespace {
 
 using testsupport::PromptKind;
-
-//! The sale screen's payment screens over the checkout entry, as the shell maps them.
-class EntryScreens final : public sale::TPartialPaymentScreens
-{
-public:
-    EntryScreens(core::IPrompt &prompt, checkout::ICheckoutEntry &entry)
-        : TPartialPaymentScreens(prompt)
-        , m_entry(entry)
-    {}
-    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override
-    {
-        return m_entry.ShowCashPayment(order);
-    }
-    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order,
-                          const std::string &tender) override
-    {
-        return m_entry.ShowTouchPayment(order, tender);
-    }
-    void ShowChangeWindow(const model::TPosOrder &order) override
-    {
-        m_entry.ShowChangeWindow(order);
-    }
-    int AskOrderEvaluation(const std::string &text) override
-    {
-        return m_entry.AskOrderEvaluation(text);
-    }
-    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
-                                   const std::string &medium) override
-    {
-        return m_entry.PayByCardWithTouchPayment(order, medium);
-    }
-    std::optional<std::string> ChooseCardStorage() override { return m_entry.ChooseCardStorage(); }
-
-private:
-    checkout::ICheckoutEntry &m_entry;
-};
 
 class CardSaleTest : public CardTenderTest
 {

@@ -130,14 +130,12 @@ std::unique_ptr<model::TCardUser> CopyCard(const model::TCardUser &card)
 
 int StateCode(const model::TCardUser &card)
 {
-    const model::TState *state = card.PeekCardUserState();
-    return state ? state->Code : 0;
+    return params::CardUserStateCode(card);
 }
 
 std::string StateName(const model::TCardUser &card)
 {
-    const model::TState *state = card.PeekCardUserState();
-    return state ? state->Name : std::string();
+    return params::CardUserStateName(card);
 }
 
 double BalanceOf(const model::TCardUser &card)
