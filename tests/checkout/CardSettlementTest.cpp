@@ -3,6 +3,7 @@
 // dialogue and its partial payment, the remote check of chip cards, the password, and what a
 // failed, reversed or raising debit leaves.
 #include "CardTenderFixture.h"
+#include "checkout/session/CheckoutEntries.h"
 #include "core/Exception.h"
 #include "model/StateOps.h"
 
@@ -416,6 +417,19 @@ TEST_F(CardSettlementTest, EmptyPortsRefuseBeforeAnythingIsStored)
     EXPECT_EQ(checkout::CardSettlementFlow(std::move(parts), *order).PayByCard(""), 0);
     prompt.ExpectMessage("当前版本暂不支持选择会员卡介质！");
     EXPECT_FALSE(checkout::ChooseCardStorage(none, prompt).has_value());
+
+    // the card-debit service counts as missing while its form is empty
+    Pay(*order, "储值卡", 10).PaymentBalance = 10;
+    checkout::AfterCommitServices fresh;
+    checkout::RegisterCardConsumeSlot(fresh, {[&none] { return &none; }});
+    EXPECT_EQ(fresh.MissingServiceFor(*order), "储值卡扣款");
+    none.ShowCardConsumeForm = [](model::TPosOrder &, const checkout::TCardConsumeFlags &) { return true; };
+    EXPECT_EQ(fresh.MissingServiceFor(*order), "");
+
+    // the checkout entry without the card roads cancels without a word
+    checkout::CheckoutEntries entry{checkout::CheckoutEntryRoads{}};
+    EXPECT_FALSE(entry.PayByCardWithTouchPayment(order, "电子卡"));
+    EXPECT_FALSE(entry.ChooseCardStorage().has_value());
 }
 
 } // namespace
