@@ -47,12 +47,6 @@ const model::TEmployee *TNotBuiltSaleDialogs::SelectWaiter(const std::vector<mod
     return nullptr;
 }
 
-bool TPartialPaymentScreens::PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &, const std::string &)
-{
-    m_prompt.message(std::string("PayByCardWithTouchPayment") + kNotBuiltText);
-    return false;
-}
-
 int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &,
                                                       int &,
                                                       const std::string &,
@@ -61,12 +55,6 @@ int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPo
 {
     m_prompt.message(std::string("PayOnlineWithTouchPayment") + kNotBuiltText);
     return 0;
-}
-
-std::optional<std::string> TPartialPaymentScreens::ChooseCardStorage()
-{
-    m_prompt.message(std::string("ChooseCardStorage") + kNotBuiltText);
-    return std::nullopt;
 }
 
 bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)

@@ -402,20 +402,17 @@ public:
     virtual void ShowMoreActions() = 0;
 };
 
-//! The settlements whose channels are not in this till yet: the card and online settlements and
-//! the card medium choice show their name followed by kNotBuiltText and cancel; the other rows
-//! are the shell's.
+//! The settlements whose channels are not in this till yet: the online settlement shows its name
+//! followed by kNotBuiltText and cancels; the other rows are the shell's.
 class TPartialPaymentScreens : public IPaymentScreens
 {
 public:
     explicit TPartialPaymentScreens(core::IPrompt &prompt) : m_prompt(prompt) {}
-    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override;
     int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
                                   int &step,
                                   const std::string &preOrderNo,
                                   const std::string &paymentCode,
                                   int fromSaleScreen) override;
-    std::optional<std::string> ChooseCardStorage() override;
 
 protected:
     core::IPrompt &m_prompt;

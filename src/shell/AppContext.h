@@ -7,6 +7,7 @@
 #include "calc/CalcSession.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "services/allpay/RefundNumbers.h"
+#include "checkout/ports/ICardTenderPorts.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "checkout/snapshot/PendingAppealStore.h"
 #include "config/AppPaths.h"
@@ -96,6 +97,9 @@ public:
     void KeepPendingAppealsIn(const std::filesystem::path &programDir);
     //! The services after a sale's commit; the owning subsystems register theirs in the wiring.
     checkout::AfterCommitServices &AfterCommitServices() { return m_afterCommitServices; }
+    //! What the checkout's card tenders ask of the member-card screens; the card screens fill
+    //! its rows as they are built (an empty row keeps its key hidden).
+    checkout::TCardTenderPorts &CardTenderPorts() { return m_cardTenderPorts; }
     //! The pool every background job of the till runs on; stopped before the rest goes.
     core::BackgroundJobs &BackgroundJobs() { return m_backgroundJobs; }
 
@@ -188,6 +192,7 @@ private:
     services::allpay::TRefundNumbers m_refundNumbers;
     std::unique_ptr<checkout::PendingAppealStore> m_pendingAppeals;
     checkout::AfterCommitServices m_afterCommitServices;
+    checkout::TCardTenderPorts m_cardTenderPorts;
     mutable std::mutex m_configLock;
     std::shared_ptr<const config::TConfig> m_config;
     std::unique_ptr<config::TDefaultValueConfig> m_defaultValues;

@@ -31,9 +31,8 @@ namespace shell {
 namespace {
 
 //! The payment screens of the checkout over the till's checkout entry: the quick cash screen,
-//! the payment screen, the online settlement, the change window and the evaluation prompt; the
-//! card settlement and the card medium choice are not in this till yet (their name and
-//! "接口尚未实现！", a cancelled payment).
+//! the payment screen, the online settlement, the card settlement with its medium choice, the
+//! change window and the evaluation prompt.
 class TEntryPaymentScreens final : public sale::TPartialPaymentScreens
 {
 public:
@@ -68,6 +67,16 @@ public:
     {
         checkout::ICheckoutEntry *entry = Entry("AskOrderEvaluation");
         return entry ? entry->AskOrderEvaluation(text) : checkout::EvaluationCancelled;
+    }
+    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override
+    {
+        checkout::ICheckoutEntry *entry = Entry("PayByCardWithTouchPayment");
+        return entry && entry->PayByCardWithTouchPayment(order, medium);
+    }
+    std::optional<std::string> ChooseCardStorage() override
+    {
+        checkout::ICheckoutEntry *entry = Entry("ChooseCardStorage");
+        return entry ? entry->ChooseCardStorage() : std::nullopt;
     }
 
 private:

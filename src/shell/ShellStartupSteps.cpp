@@ -394,6 +394,7 @@ TTillCheckout *TShellStartupSteps::Checkout()
         parts.Speech = &voice.Speech();
         parts.Player = &voice.Player();
         parts.SpeechReady = [&voice] { return voice.SpeechReady(); };
+        parts.CardPorts = &m_context.CardTenderPorts();
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();

@@ -9,6 +9,7 @@
 //   crash_child <folder> <pty> <shift> recover
 //   crash_child <folder> <pty> <shift> terminal <tag> <kill event|none>
 //   crash_child <folder> <pty> <shift> online <tag> <kill point|none> <payment port>
+//   crash_child <folder> <pty> <shift> card <tag> <kill point|none>
 //
 // "quick" pays each sale in cash on the quick cash screen instead of the settle step.
 // "external=" gives every sale that external number, as two sales of one second may share.
@@ -19,6 +20,9 @@
 // the port given (tenant 4021), killed at a point of the online settlement ("online-records":
 // before its records are written, "online-sending": before the payment is sent) or of the
 // commit after the payment.
+// "card" settles one sale of 10 by the card settlement from the stored-value card 5 the server
+// knows, killed at a point of its commit; every card debit (at the settlement or in the
+// recovery) tells "debit <tag>".
 #include "OkPrompt.h"
 #include "OnlineLedgerAppeal.h"
 #include "OnlinePayFixture.h"
@@ -27,6 +31,8 @@
 #include "TillFixture.h"
 #include "calc/CalcSession.h"
 #include "calc/OrderTotals.h"
+#include "checkout/cards/CardConsumeSlot.h"
+#include "checkout/cards/CardSettlementFlow.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IReceiptPrinting.h"
 #include "checkout/ports/ISpeechPrompt.h"
@@ -53,6 +59,8 @@
 #include "localdb/retail/RetailCommon.h"
 #include "localdb/retail/ShiftTableFBDao.h"
 #include "model/StateOps.h"
+#include "model/cards.h"
+#include "model/memberdto.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "support/TestHost.h"
 
@@ -277,6 +285,21 @@ int main(int argc, char **argv)
     Observer observer;
     checkout::SettlementParts parts{orders, journal, devices, receipts, services, prompt, &observer};
     parts.MachineId = [] { return std::string("MAC-1"); };
+    // the card debits of the card sales, at the settlement with the card read and in the
+    // recovery through the card-debit form
+    checkout::TCardTenderPorts cardPorts;
+    cardPorts.ShowCardConsumeForm = [](model::TPosOrder &order, const checkout::TCardConsumeFlags &) {
+        Tell("debit " + order.OrderMemo);
+        return true;
+    };
+    cardPorts.DebitReadCardPayment = [](model::TPosOrder &order, model::TPayment &payment, const platform::TCardData *,
+                                        const model::TCardUser &, const std::string &) {
+        Tell("debit " + order.OrderMemo);
+        payment.PaymentBalance = 0;
+        return true;
+    };
+    checkout::RegisterCardConsumeSlot(services, {[&cardPorts] { return &cardPorts; },
+                                                 [&orders](const std::string &no) { return orders.Read(no); }});
 
     if (mode == "recover") {
         checkout::SettleRecovery recovery(journal, orders, &pool);
@@ -291,6 +314,52 @@ int main(int argc, char **argv)
             return 2;
         return SettleOnline(folder, shiftNum, argv[5], argv[6], std::stoi(argv[7]), parts, observer, orders, devices,
                             prompt, clock->Now());
+    }
+    if (mode == "card") {
+        if (argc < 7)
+            return 2;
+        observer.KillAt = argv[6];
+        auto types = std::make_unique<model::TCardTypeArray>();
+        model::TCardType *type = types->Add();
+        type->CardTypeCode = 1;
+        type->CardTypeEnabled = true;
+        type->DefaultPermanent = true;
+        host.AddCache(params::cachekey::CardTypes, std::move(types), -1, -1);
+        auto parameters = std::make_unique<model::TCardParameterArray>();
+        parameters->Add();
+        host.AddCache(params::cachekey::CardParameter, std::move(parameters), -1, -1);
+        host.AddCache(params::cachekey::QuantityPromotions, std::make_unique<model::TPolicyPromotionQuantityArray>(), -1, -1);
+        host.AddCache(params::cachekey::TimeslotPromotions, std::make_unique<model::TPolicyTimeslotArray>(), -1, -1);
+        host.AddCache(params::cachekey::MoneyPromotions, std::make_unique<model::TPolicyPromotionMoneyArray>(), -1, -1);
+        host.AddCache(params::cachekey::PackagePromotions, std::make_unique<model::TPolicyPackageArray>(), -1, -1);
+        host.AddCache(params::cachekey::PresentPromotions, std::make_unique<model::TPolicyPresentArray>(), -1, -1);
+        host.AddCache(params::cachekey::PolicyDiscounts, std::make_unique<model::TPolicyDiscountArray>(), -1, -1);
+        host.AddCache(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>(), -1, -1);
+        checkout::CardIdentifyReads reads;
+        reads.ReadCardUser = [](int num) {
+            auto card = std::make_unique<model::TCardUser>();
+            card->SystemBookCode = "1001";
+            card->CardUserNum = num;
+            card->CardUserPrintedNum = "62000000" + std::to_string(num);
+            card->CardUserCardType = 1;
+            card->CardUserStorage = "磁条卡";
+            card->CardUserDepositCount = card->CardUserConsumeCount = 1;
+            card->SetCardUserState(model::MakeState(3, "初始化|启用"));
+            card->GetCardBalance()->CardBalanceMoney = 100;
+            return card;
+        };
+        auto order = checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}});
+        order->OrderMemo = std::string("TAG-") + argv[5];
+        devices.Tag = order->OrderMemo;
+        const std::string memo = order->OrderMemo;
+        calc::RecalcPosOrder(*order, true, 0);
+        Tell("sale " + memo);
+        checkout::CardSettlementParts cardParts{parts, cardPorts, reads};
+        cardParts.ReadMember = [](const model::TCardUser &) { return std::unique_ptr<model::TCustomerDTO>(); };
+        checkout::CardSettlementFlow flow(std::move(cardParts), *order);
+        if (flow.PayByCard("电子卡", "620000005", 5) == 1)
+            Tell("settled " + memo);
+        return 0;
     }
     if (mode == "terminal") {
         if (argc < 7)

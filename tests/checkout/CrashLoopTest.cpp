@@ -430,6 +430,35 @@ TEST_F(CrashLoopTest, ASaleKilledAfterItsCardWasChargedIsSettledOrVoidedOnceByTh
     }
 }
 
+TEST_F(CrashLoopTest, ACardSaleKilledAfterItsCommitBeforeItsDebitIsDebitedOnceByTheRecovery)
+{
+    ASSERT_TRUE(pty.Ok());
+    const std::string memo = "TAG-300";
+    const std::string report = RunChild({"card", "300", "committed"});
+    EXPECT_NE(report.find("dopayment"), std::string::npos) << report;
+    EXPECT_EQ(report.find("debit"), std::string::npos) << "killed before the debit: " << report;
+    EXPECT_EQ(report.find("settled"), std::string::npos) << report;
+    EXPECT_EQ(CompletedWithMemo(memo), 1) << "the sale is stored";
+    ASSERT_EQ(journal.Files().size(), 1u);
+
+    const std::string recovered = RunChild({"recover"});
+    EXPECT_NE(recovered.find("phase-b"), std::string::npos) << recovered;
+    std::size_t debitLines = 0;
+    for (std::size_t at = recovered.find("debit " + memo); at != std::string::npos;
+         at = recovered.find("debit " + memo, at + 1))
+        ++debitLines;
+    EXPECT_EQ(debitLines, 1u) << "the recovery debits the card once: " << recovered;
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(CompletedWithMemo(memo), 1) << "stored once";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment p JOIN pos_order o ON o.order_no = p.order_no WHERE o.order_memo = '"
+                     + memo + "' AND p.payment_pay_by = '储值卡'"),
+              1);
+
+    // a second recovery debits nothing more
+    const std::string again = RunChild({"recover"});
+    EXPECT_EQ(again.find("debit"), std::string::npos) << again;
+}
+
 TEST_F(CrashLoopTest, ASaleKilledInsideItsTerminalCallLeavesAnUnknownRowThatGoesUp)
 {
     ASSERT_TRUE(pty.Ok());

@@ -2,6 +2,7 @@
 // on the sale screen's model (one twice, merged), the cash key's checkout, the payment screen
 // over the checkout entry with the cashier's cash, the settle step with the real local order
 // service, and the fresh order and the settled tip on the sale screen afterwards.
+#include "EntryScreens.h"
 #include "ScriptedDialogs.h"
 
 #include "calc/promotions/OrderPromotions.h"
@@ -17,24 +18,6 @@
 
 namespace checkouttest {
 namespace {
-
-//! The sale screen's payment screens over the checkout entry, as the shell maps them.
-class EntryScreens final : public sale::TPartialPaymentScreens
-{
-public:
-    EntryScreens(core::IPrompt &prompt, checkout::ICheckoutEntry &entry) : TPartialPaymentScreens(prompt), m_entry(entry)
-    {}
-    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override { return m_entry.ShowCashPayment(order); }
-    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &tender) override
-    {
-        return m_entry.ShowTouchPayment(order, tender);
-    }
-    void ShowChangeWindow(const model::TPosOrder &order) override { m_entry.ShowChangeWindow(order); }
-    int AskOrderEvaluation(const std::string &text) override { return m_entry.AskOrderEvaluation(text); }
-
-private:
-    checkout::ICheckoutEntry &m_entry;
-};
 
 class SaleCheckoutTest : public TenderTest
 {

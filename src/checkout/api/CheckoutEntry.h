@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace model {
@@ -93,6 +94,15 @@ public:
                                           const std::string &payType,
                                           const std::string &payCode,
                                           bool fromSaleScreen) = 0;
+
+    // --- stored-value card settlement -----------------------------------------------------
+    //! The card settlement ("卡结账") of the order on the medium ("电子卡", or the cashier's
+    //! choice): the card pays the bill, or part of it and the payment screen takes the rest.
+    //! True when the order was settled; `order` is then the settled order (with its stored
+    //! payments). On every other outcome `order` is the order as the settlement left it.
+    virtual bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) = 0;
+    //! The card medium of a card settlement; nullopt is a cancel.
+    virtual std::optional<std::string> ChooseCardStorage() = 0;
 
     //! The 触联 pay-code dialog of a card deposit paid through the 触联 channels: paid (the
     //! deposit then carries the channel in DepositPaymentTypeName), failed (nothing was

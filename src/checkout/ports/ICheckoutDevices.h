@@ -27,6 +27,13 @@ public:
     virtual void ShowPaidChange(double change, double received) = 0;
     //! The order on the customer second screen (nothing until that screen is built).
     virtual void CustomerScreenShowOrder(const model::TPosOrder &) {}
+    //! The member card paying on the second screen: its printed number, the holder's phone,
+    //! the card user number and the balance (nothing until that screen is built).
+    virtual void CustomerScreenShowCard(const std::string & /*printedNum*/,
+                                        const std::string & /*phone*/,
+                                        int /*cardUserNum*/,
+                                        double /*balance*/)
+    {}
     //! The second screen back to its idle pictures.
     virtual void ReshowCustomerScreen() {}
     //! The evaluation picture on the second screen, and its pay panel hidden again.

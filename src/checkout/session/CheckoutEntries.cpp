@@ -86,4 +86,14 @@ params::TerminalOutcome CheckoutEntries::ShowChulianDepositPay(model::TCardDepos
     return m_roads.ChulianDeposit ? m_roads.ChulianDeposit(deposit) : params::TerminalOutcome::Failed;
 }
 
+bool CheckoutEntries::PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium)
+{
+    return order && m_roads.CardSettlement && m_roads.CardSettlement(order, medium);
+}
+
+std::optional<std::string> CheckoutEntries::ChooseCardStorage()
+{
+    return m_roads.CardStorage ? m_roads.CardStorage() : std::nullopt;
+}
+
 } // namespace checkout

@@ -32,6 +32,9 @@ struct CheckoutEntryRoads
     std::function<int(std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
                       const std::string &payCode, bool fromSaleScreen)>
         OnlineSettlement = {};
+    // the stored-value card settlement and its medium choice
+    std::function<bool(std::unique_ptr<model::TPosOrder> &order, const std::string &medium)> CardSettlement = {};
+    std::function<std::optional<std::string>()> CardStorage = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -63,6 +66,8 @@ public:
                                   const std::string &payCode,
                                   bool fromSaleScreen) override;
     params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) override;
+    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override;
+    std::optional<std::string> ChooseCardStorage() override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

@@ -45,7 +45,7 @@ bool HasCustomer(const model::TPosOrder &order)
 AfterCommitServices::AfterCommitServices()
 {
     auto add = [this](const char *name, const char *label, bool moves, SlotNeeds needs) {
-        m_slots.push_back(AfterCommitSlot{name, label, moves, false, std::move(needs), {}});
+        m_slots.push_back(AfterCommitSlot{name, label, moves, false, std::move(needs), {}, {}});
     };
     add(service::DeductGiftCardPayments, "礼品卡扣款", true,
         [](const model::TPosOrder &o) { return calc::HasPaymentType(o, "礼品卡"); });
@@ -91,6 +91,12 @@ void AfterCommitServices::Register(const std::string &name, SlotRun run, bool re
         slot.Needs = std::move(needs);
 }
 
+void AfterCommitServices::RegisterWhenReady(const std::string &name, SlotRun run, bool repeatable, SlotReady ready)
+{
+    Register(name, std::move(run), repeatable);
+    Slot(name).Ready = std::move(ready);
+}
+
 void AfterCommitServices::RegisterCheck(const std::string &name, PreCommitCheck check)
 {
     for (Check &known : m_checks)
@@ -112,7 +118,7 @@ const AfterCommitSlot *AfterCommitServices::Find(const std::string &name) const
 bool AfterCommitServices::IsRegistered(const std::string &name) const
 {
     const AfterCommitSlot *slot = Find(name);
-    return slot && slot->Run;
+    return slot && slot->CanRun();
 }
 
 const PreCommitCheck *AfterCommitServices::FindCheck(const std::string &name) const
@@ -135,7 +141,7 @@ std::string AfterCommitServices::MissingServiceFor(const model::TPosOrder &order
         if (!known.Run && known.Needs(order))
             return known.Label;
     for (const AfterCommitSlot &slot : m_slots)
-        if (slot.MovesMoneyOrPoints && !slot.Run && slot.IsNeededBy(order))
+        if (slot.MovesMoneyOrPoints && !slot.CanRun() && slot.IsNeededBy(order))
             return slot.Label;
     return {};
 }

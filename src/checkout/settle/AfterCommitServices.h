@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -19,7 +20,11 @@ namespace core {
 class IPrompt;
 }
 namespace model {
+class TCardUser;
 class TPosOrder;
+} // namespace model
+namespace platform {
+struct TCardData;
 }
 
 namespace checkout {
@@ -50,6 +55,16 @@ inline constexpr const char *CheckOrderCouponsRemote = "CheckOrderCouponsRemote"
 inline constexpr const char *CheckOrderPointBalance = "CheckOrderPointBalance";
 } // namespace precheck
 
+//! The card a card settlement read before the commit, for the debit of its stored-value
+//! payment: the card user, the chip card's data (null for magnetic and electronic cards) and the
+//! medium the card was worked on.
+struct SettleCardDebit
+{
+    std::shared_ptr<const model::TCardUser> CardUser;
+    std::shared_ptr<const platform::TCardData> CardData;
+    std::string Medium;
+};
+
 //! What a service is given.
 struct AfterCommitCall
 {
@@ -64,6 +79,8 @@ struct AfterCommitCall
     bool Recovery = false;
     //! The coupon write-off's answer: whether the receipt may be printed.
     bool PrintAllowed = true;
+    //! The card the card settlement read (null elsewhere and in the recovery).
+    const SettleCardDebit *CardDebit = nullptr;
 };
 
 enum class SlotOutcome {
@@ -76,11 +93,17 @@ struct SlotResult
 {
     SlotOutcome Outcome = SlotOutcome::Done;
     std::string Message;
+    //! The message is the cashier's text as it stands (not wrapped in the slot's failure text).
+    bool MessageAsIs = false;
+    //! The service told the cashier itself: the message is only kept among the warnings.
+    bool MessageShown = false;
 };
 
 using SlotRun = std::function<SlotResult(AfterCommitCall &call)>;
 using SlotNeeds = std::function<bool(const model::TPosOrder &order)>;
 using PreCommitCheck = std::function<bool(model::TPosOrder &order, core::IPrompt &prompt)>;
+//! Whether a registered service can run now (its ports may be filled after the wiring).
+using SlotReady = std::function<bool()>;
 
 struct AfterCommitSlot
 {
@@ -92,8 +115,12 @@ struct AfterCommitSlot
     SlotNeeds Needs;
     //! Empty until the owning subsystem registers it.
     SlotRun Run;
+    //! Empty: ready whenever registered.
+    SlotReady Ready;
 
     bool IsNeededBy(const model::TPosOrder &order) const { return !Needs || Needs(order); }
+    //! Registered, and its ports are there: a slot not ready counts as not registered.
+    bool CanRun() const { return Run && (!Ready || Ready()); }
 };
 
 class AfterCommitServices
@@ -105,6 +132,8 @@ public:
     //! Registers the service's call; `needs` (when given) replaces the slot's own rule.
     //! Raises core::Exception for a name no slot has.
     void Register(const std::string &name, SlotRun run, bool repeatable, SlotNeeds needs = {});
+    //! As Register; the slot runs only while `ready` answers true.
+    void RegisterWhenReady(const std::string &name, SlotRun run, bool repeatable, SlotReady ready);
     void RegisterCheck(const std::string &name, PreCommitCheck check);
 
     const std::vector<AfterCommitSlot> &Slots() const { return m_slots; }

@@ -371,6 +371,7 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
     };
 
     AfterCommitCall call{order, request.CheckoutOrder, m_parts.Prompt, entry.StoreChangeToWallet, request.CheckoutOrder == nullptr, true};
+    call.CardDebit = request.CardDebit.get();
 
     for (const AfterCommitSlot &slot : m_parts.Services.Slots()) {
         if (slot.Name == service::RemoteSetCustomerEnableCoinWallet && !entry.StoreChangeToWallet)
@@ -379,7 +380,7 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
             core::LogInfo("开始应用结账活动");
         if (entry.IsDone(slot.Name) || !slot.IsNeededBy(order)) {
             // nothing to do
-        } else if (!slot.Run) {
+        } else if (!slot.CanRun()) {
             if (slot.MovesMoneyOrPoints)
                 warn(core::Format("单据[%s]的[%s]未完成，请核对！", orderNo, slot.Label));
             else if (m_parts.Services.FirstSkipOf(slot.Name))
@@ -418,7 +419,11 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
             }
             if (outcome.Outcome == SlotOutcome::Failed) {
                 core::LogError(core::Format("单据[%s]%s失败：%s", orderNo, slot.Label, outcome.Message));
-                if (slot.Name == service::ShowCardConsumeForm || slot.Name == service::SaveQzqzCardConsumes)
+                if (outcome.MessageShown)
+                    result.Warnings.push_back(outcome.Message);
+                else if (outcome.MessageAsIs)
+                    warn(outcome.Message);
+                else if (slot.Name == service::ShowCardConsumeForm || slot.Name == service::SaveQzqzCardConsumes)
                     warn(core::Format("消费卡扣款错误：%s", "消费卡扣款失败：" + outcome.Message));
                 else
                     warn(core::Format("%s失败：%s", slot.Label, outcome.Message));

@@ -113,6 +113,8 @@ struct SettleRequest
     //! The customer paid before the commit (an online payment): a commit that fails keeps
     //! the journal "intent" for the retry and shows nothing (the caller tells the cashier).
     bool MoneyTaken = false;
+    //! The card settlement's card, with which the card-debit service debits its payment.
+    std::shared_ptr<const SettleCardDebit> CardDebit;
 };
 
 enum class CommitStatus {

@@ -15,16 +15,7 @@ std::string TIcCardReaderAdapter::ReadCardNumber()
 
 platform::TIcCardData TIcCardReaderAdapter::ReadCentreData()
 {
-    const platform::TCardData card =
-        platform::CardServiceFactory().CreateCardService()->ReadCardData(false);
-    platform::TIcCardData data;
-    data.CardUserNum = card.CenterData.CardUserNum;
-    data.PrintedNum = card.CenterData.PrintedNum;
-    data.DepositCount = card.TotalData.DepositCount;
-    data.ConsumeCount = card.TotalData.ConsumeCount;
-    data.TotalDeposit = card.PurseData.TotalDeposit;
-    data.Balance = card.PurseData.Balance;
-    return data;
+    return platform::IcCardDataOf(platform::CardServiceFactory().CreateCardService()->ReadCardData(false));
 }
 
 std::uint32_t TIcCardReaderAdapter::ReadSerial()

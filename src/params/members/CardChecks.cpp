@@ -113,6 +113,16 @@ bool Near(double a, double b)
 
 } // namespace
 
+int CardUserStateCode(const model::TCardUser &card)
+{
+    return StateCode(card);
+}
+
+std::string CardUserStateName(const model::TCardUser &card)
+{
+    return StateName(card);
+}
+
 bool CheckCardUserState(const model::TCardUser *card, const std::string &operation, std::string &message)
 {
     if (!card) {

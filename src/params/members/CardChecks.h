@@ -15,6 +15,10 @@
 
 namespace params {
 
+//! The card user's state code and name (0 and empty without a state).
+int CardUserStateCode(const model::TCardUser &card);
+std::string CardUserStateName(const model::TCardUser &card);
+
 //! "发卡" needs the state code 1, "回收" a state without the recycled bit 8, every other
 //! operation (also none) the state code 3. `message` holds the refusal.
 bool CheckCardUserState(const model::TCardUser *card, const std::string &operation, std::string &message);

@@ -7,6 +7,7 @@
 
 #include "core/Exception.h"
 #include "core/TDateTime.h"
+#include "platform/cards/IIcCardReader.h"
 
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,19 @@ struct TCardData
     TPurseData PurseData;
     friend bool operator==(const TCardData &, const TCardData &) = default;
 };
+
+//! What the card checks compare of a card: its numbers, counters and money.
+inline TIcCardData IcCardDataOf(const TCardData &card)
+{
+    TIcCardData data;
+    data.CardUserNum = card.CenterData.CardUserNum;
+    data.PrintedNum = card.CenterData.PrintedNum;
+    data.DepositCount = card.TotalData.DepositCount;
+    data.ConsumeCount = card.TotalData.ConsumeCount;
+    data.TotalDeposit = card.PurseData.TotalDeposit;
+    data.Balance = card.PurseData.Balance;
+    return data;
+}
 
 //! The member card on the reader. Every operation opens the reader and closes it again; reader
 //! failures arrive as the reader's error classes, life-cycle and money failures wrapped with the

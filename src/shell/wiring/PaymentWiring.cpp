@@ -1,5 +1,6 @@
 #include "shell/wiring/PaymentWiring.h"
 
+#include "checkout/cards/CardSettlementFlow.h"
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
@@ -166,7 +167,34 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
               RetryTakenPayments();
               return PayOnline(order, step, payType, payCode, fromSaleScreen);
           }})
-{}
+{
+    // the stored-value card settlement of the sale screen and its medium choice
+    m_entry.Roads().CardSettlement = [this](std::unique_ptr<model::TPosOrder> &order, const std::string &medium) {
+        RetryTakenPayments();
+        return PayByCard(order, medium);
+    };
+    m_entry.Roads().CardStorage = [this] { return checkout::ChooseCardStorage(CardPorts(), m_parts.Prompt); };
+}
+
+const checkout::TCardTenderPorts &TTillCheckout::CardPorts() const
+{
+    static const checkout::TCardTenderPorts none;
+    return m_parts.CardPorts ? *m_parts.CardPorts : none;
+}
+
+bool TTillCheckout::PayByCard(std::unique_ptr<model::TPosOrder> &order, const std::string &medium)
+{
+    if (!order)
+        return false;
+    // its own order service: the payment screen it may open for the rest keeps the one it
+    // settles with
+    const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+    checkout::CardSettlementParts parts{CommitPartsOver(*orders), CardPorts()};
+    const auto pos = config::GetRetailPosConfig();
+    parts.VoiceSpeak = pos && pos->PosOption.VoiceSpeak;
+    parts.Speech = &m_speech;
+    return checkout::PayByCardWithTouchPayment(std::move(parts), m_payment, order, medium);
+}
 
 checkout::SettlementParts TTillCheckout::CommitPartsOver(services::IPOSOrderService &orders)
 {

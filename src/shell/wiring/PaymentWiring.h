@@ -12,6 +12,7 @@
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealCheck.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/ports/ICardTenderPorts.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/ports/IPosClientReader.h"
 #include "checkout/ports/ISpeechPrompt.h"
@@ -100,6 +101,8 @@ struct TillCheckoutParts
     platform::ITextToSpeech *Speech = nullptr;
     platform::ISoundPlayer *Player = nullptr;
     std::function<bool()> SpeechReady = {};
+    //! The member-card screens' ports of the card settlement; null: none filled.
+    const checkout::TCardTenderPorts *CardPorts = nullptr;
 };
 
 //! The business server's client over the host's callers, made when first asked.
@@ -150,6 +153,9 @@ private:
     params::TOnlinePayServices OnlinePayServices();
     checkout::PseudoOrderPayment &PseudoPay();
     params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit);
+    //! The sale screen's card settlement on the medium.
+    bool PayByCard(std::unique_ptr<model::TPosOrder> &order, const std::string &medium);
+    const checkout::TCardTenderPorts &CardPorts() const;
 
     TillCheckoutParts m_parts;
     devices::TCashDrawerDispatch m_drawer;

@@ -26,6 +26,7 @@
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
 #include "shell/wiring/QzqzCardWiring.h"
+#include "shell/wiring/CardTenderWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/SettingsWiring.h"
 #include "shell/wiring/ShiftCloseWiring.h"
@@ -171,6 +172,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         qzqz.MachineId = [&context] { return context.TerminalMachineId; };
         RegisterQzqzCardServices(context.AfterCommitServices(), std::move(qzqz));
     }
+    RegisterCardTenderServices(context.AfterCommitServices(), context.CardTenderPorts());
     RegisterMemberPointServices(context.AfterCommitServices(), context.BackgroundJobs(),
                                 [&context] { return context.TerminalMachineId; });
     RegisterMarketActionServices(context.AfterCommitServices(), context.BackgroundJobs(),
