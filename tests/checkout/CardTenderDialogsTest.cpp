@@ -14,7 +14,7 @@ namespace checkouttest {
 namespace {
 
 using checkout::AmountOk;
-using checkout::CardIdentified;
+using checkout::IdentifiedCard;
 using checkout::TICCardInputDlg;
 using nlohmann::json;
 using testsupport::PromptKind;
@@ -197,8 +197,8 @@ TEST_F(CardTenderDialogsTest, MoreThanTheBalanceFillsTheBalanceAndCancelTakesThe
 
 TEST_F(CardTenderDialogsTest, ASwitchedCardRunsTheDialogAgainAndAGiftCardCodeOpensTheGiftCardDialog)
 {
-    CardIdentified restart;
-    restart.Result = CardIdentified::Outcome::Restart;
+    IdentifiedCard restart;
+    restart.Result = IdentifiedCard::Outcome::Restart;
     restart.RestartMedium = "电子卡";
     restart.RestartPrintedNum = "E77";
     restart.RestartCardUserNum = 77;
@@ -211,8 +211,8 @@ TEST_F(CardTenderDialogsTest, ASwitchedCardRunsTheDialogAgainAndAGiftCardCodeOpe
     EXPECT_EQ(payment.PaymentCustNum, 77);
 
     PutGiftServerCard();
-    CardIdentified gift;
-    gift.Result = CardIdentified::Outcome::GiftCardCode;
+    IdentifiedCard gift;
+    gift.Result = IdentifiedCard::Outcome::GiftCardCode;
     gift.GiftCardCode = "GC1234567890";
     identified.push_back(std::move(gift));
     auto other = Bill(40);

@@ -142,8 +142,8 @@ protected:
             requests.push_back(request.Medium + "|" + request.PrintedNum + "|"
                                + std::to_string(request.CardUserNum));
             if (identified.empty())
-                return checkout::CardIdentified{};
-            checkout::CardIdentified answer = std::move(identified.front());
+                return checkout::IdentifiedCard{};
+            checkout::IdentifiedCard answer = std::move(identified.front());
             identified.pop_front();
             return answer;
         };
@@ -238,14 +238,14 @@ protected:
     }
 
     //! An identified magnetic card of type 1.
-    static checkout::CardIdentified Card(int number,
+    static checkout::IdentifiedCard Card(int number,
                                          const std::string &printed,
                                          double balance,
                                          double change = 0,
                                          const std::string &password = {})
     {
-        checkout::CardIdentified card;
-        card.Result = checkout::CardIdentified::Outcome::Identified;
+        checkout::IdentifiedCard card;
+        card.Result = checkout::IdentifiedCard::Outcome::Identified;
         card.WorkMedium = "磁条卡";
         card.AcctMedium = "磁条卡";
         card.CardUser = std::make_unique<model::TCardUser>();
@@ -269,7 +269,7 @@ protected:
     std::unique_ptr<services::rpc::IMemberRpcService> members;
     checkout::TCardTenderPorts ports;
     std::unique_ptr<checkout::CardTenderParts> parts;
-    std::deque<checkout::CardIdentified> identified;
+    std::deque<checkout::IdentifiedCard> identified;
     std::vector<std::string> requests;
     checkout::CardInputKind inputKind = checkout::CardInputKind::CardNumber;
     std::vector<std::string> passwordsAsked;

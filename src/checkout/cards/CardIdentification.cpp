@@ -8,6 +8,7 @@
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "model/runtime/CloneOf.h"
 #include "model/cards.h"
 #include "model/sales.h"
 #include "paramdocs/states/DocStates.h"
@@ -121,12 +122,6 @@ std::vector<CardIdentifyPolicy> MakePolicies()
                            C::RemoteCloudCheck,
                            C::ChipState2};
     return {settlement, dialog, wallet};
-}
-
-std::unique_ptr<model::TCardUser> CopyCard(const model::TCardUser &card)
-{
-    return std::unique_ptr<model::TCardUser>(
-        static_cast<model::TCardUser *>(card.Clone().release()));
 }
 
 int StateCode(const model::TCardUser &card)
@@ -547,7 +542,7 @@ bool Identification::Check(IdentifyCheck check)
             m_parts.Prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
             return Stop();
         }
-        if (!server || !m_reads.CloudCheck(CopyCard(*server), *chip, m_parts.Prompt))
+        if (!server || !m_reads.CloudCheck(model::CloneOf(*server), *chip, m_parts.Prompt))
             return Stop();
         // the change wallet's balance is the server's
         if (const model::TCardBalance *balance = server->PeekCardBalance())

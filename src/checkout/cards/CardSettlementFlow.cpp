@@ -22,6 +22,7 @@
 #include "core/MoneyRound.h"
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
+#include "model/runtime/CloneOf.h"
 #include "model/ERemoteException.h"
 #include "model/cards.h"
 #include "model/sales.h"
@@ -66,18 +67,6 @@ double PresentBalance(const model::TCardUser &card)
 {
     const model::TCardBalance *balance = card.PeekCardBalance();
     return balance ? balance->CardBalancePresentMoney : 0;
-}
-
-std::unique_ptr<model::TPosOrder> CopyOrder(const model::TPosOrder &order)
-{
-    return std::unique_ptr<model::TPosOrder>(
-        static_cast<model::TPosOrder *>(order.Clone().release()));
-}
-
-std::unique_ptr<model::TCardUser> CopyCard(const model::TCardUser &card)
-{
-    return std::unique_ptr<model::TCardUser>(
-        static_cast<model::TCardUser *>(card.Clone().release()));
 }
 
 //! The month and day of the birth date are today's (29 February only in leap years).
@@ -422,7 +411,7 @@ bool CardSettlementFlow::Run::Amount()
         const double r = m_order.OrderRound;
         m_w = b > 0.0001 ? core::RoundMoney(roundType, roundTo, b + r - m_payDiscount)
                          : -core::RoundMoney(roundType, roundTo, std::fabs(b + r - m_payDiscount));
-        std::unique_ptr<model::TPosOrder> copy = CopyOrder(m_order);
+        std::unique_ptr<model::TPosOrder> copy = model::CloneOf(m_order);
         ApplyCardPayAmount(*copy, card, params::IsWeighItemRound() ? m_w + 0.5 : m_w);
         m_w = copy->OrderBalance;
         if (PresentMoneyRule()) {
@@ -883,7 +872,7 @@ int CardSettlementFlow::Run::Settle()
     request.AskBeforePrinting = sale && sale->ShowPrintTips;
     if (!zeroBill && m_card.CardUser->CardUserNum != -2) {
         auto debit = std::make_shared<SettleCardDebit>();
-        debit->CardUser = CopyCard(*m_card.CardUser);
+        debit->CardUser = model::CloneOf(*m_card.CardUser);
         if (m_card.WorkMedium == kMediumChip && m_card.CardData)
             debit->CardData = std::make_shared<platform::TCardData>(*m_card.CardData);
         debit->Medium = m_card.WorkMedium;

@@ -98,4 +98,49 @@ std::string CardNumberForLog(const std::string &number)
     return core::MaskPaymentCode(number);
 }
 
+CardIdentify CardIdentifyOver(const TCardTenderPorts &ports, core::IPrompt &prompt, CardIdentifyReads reads)
+{
+    return [&ports, &prompt, reads = std::move(reads)](const CardIdentifyRequest &request) {
+        IdentifiedCard out;
+        if (!request.Order)
+            return out;
+        CardIdentifyParts parts{ports, prompt, reads};
+        parts.Restart = [&out](const std::string &medium, const std::string &printedNum, int cardUserNum) {
+            out.Result = IdentifiedCard::Outcome::Restart;
+            out.RestartMedium = medium;
+            out.RestartPrintedNum = printedNum;
+            out.RestartCardUserNum = cardUserNum;
+            return 0;
+        };
+        parts.GiftCardCode = [&out](model::TPosOrder &, const std::string &code, bool) -> std::optional<int> {
+            out.Result = IdentifiedCard::Outcome::GiftCardCode;
+            out.GiftCardCode = code;
+            return 0;
+        };
+        // The routine reads the order only; just its gift-card hand-over could write it, and
+        // here that hand-over only records the code.
+        CardIdentified card = IdentifyCard(CardIdentifyPolicyOf(request.Caller), parts,
+                                           const_cast<model::TPosOrder &>(*request.Order), request.Medium,
+                                           request.PrintedNum, request.CardUserNum);
+        if (card.Outcome == IdentifyOutcome::HandedOver)
+            return out;
+        if (!card.IsIdentified()) {
+            out.Result = IdentifiedCard::Outcome::Stopped;
+            return out;
+        }
+        out.Result = IdentifiedCard::Outcome::Identified;
+        out.WorkMedium = std::move(card.WorkMedium);
+        out.AcctMedium = std::move(card.RecordedMedium);
+        out.CardUser = std::move(card.CardUser);
+        out.Balance = card.Balance;
+        out.NeverUsed = card.NeverUsed;
+        out.PhysicalNum = std::move(card.PhysicalNum);
+        out.PrintedNum = std::move(card.PrintedNum);
+        out.Password = std::move(card.Password);
+        out.CardData = std::move(card.CardData);
+        out.InputKind = static_cast<int>(card.InputKind);
+        return out;
+    };
+}
+
 } // namespace checkout

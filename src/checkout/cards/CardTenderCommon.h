@@ -3,6 +3,7 @@
 // dialog needs, and the small rules of their amounts and of taking a card off an order again.
 #pragma once
 
+#include "checkout/cards/CardIdentification.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "checkout/tender/AmountInputModels.h"
 #include "core/TDateTime.h"
@@ -30,16 +31,6 @@ class IMemberRpcService;
 
 namespace checkout {
 
-//! Who runs the card identification: each caller has its own checks and messages.
-enum class CardIdentifyCaller {
-    //! The settlement by card of the payment screen.
-    Settlement,
-    //! The stored-value card payment dialog.
-    PaymentDialog,
-    //! The card change-wallet dialog.
-    ChangeWallet,
-};
-
 //! What the caller hands to the identification.
 struct CardIdentifyRequest
 {
@@ -54,7 +45,7 @@ struct CardIdentifyRequest
 };
 
 //! How the identification ended and, once identified, the card.
-struct CardIdentified
+struct IdentifiedCard
 {
     enum class Outcome {
         //! The card may pay; the fields below describe it.
@@ -96,7 +87,12 @@ struct CardIdentified
 };
 
 //! The card identification of the stored-value tenders.
-using CardIdentify = std::function<CardIdentified(const CardIdentifyRequest &request)>;
+using CardIdentify = std::function<IdentifiedCard(const CardIdentifyRequest &request)>;
+
+//! The dialogs' identification over the one routine of every caller: a switched card or a
+//! gift-card code comes back as the dialog's own restart or gift-card hand-over, so the dialog
+//! runs again or opens the gift-card tender itself. The ports and prompt must outlive it.
+CardIdentify CardIdentifyOver(const TCardTenderPorts &ports, core::IPrompt &prompt, CardIdentifyReads reads = {});
 
 //! What every card tender dialog needs.
 struct CardTenderParts

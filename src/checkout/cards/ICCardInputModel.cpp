@@ -103,12 +103,12 @@ TICCardInputDlg::Prepare(const std::string &medium, const std::string &printedNu
     request.CardUserNum = cardUserNum;
     m_card = m_parts.Identify(request);
     switch (m_card.Result) {
-    case CardIdentified::Outcome::Identified:
+    case IdentifiedCard::Outcome::Identified:
         break;
-    case CardIdentified::Outcome::Stopped:
+    case IdentifiedCard::Outcome::Stopped:
         return Prepared::Refused;
-    case CardIdentified::Outcome::Restart:
-    case CardIdentified::Outcome::GiftCardCode:
+    case IdentifiedCard::Outcome::Restart:
+    case IdentifiedCard::Outcome::GiftCardCode:
         return Prepared::HandedOver;
     }
     if (!m_card.CardUser)
@@ -604,8 +604,8 @@ bool ShowICCardInputDlg(const CardTenderParts &parts,
     case TICCardInputDlg::Prepared::Refused:
         return false;
     case TICCardInputDlg::Prepared::HandedOver: {
-        const CardIdentified &card = dialog.Identified();
-        if (card.Result == CardIdentified::Outcome::GiftCardCode)
+        const IdentifiedCard &card = dialog.Identified();
+        if (card.Result == IdentifiedCard::Outcome::GiftCardCode)
             return InputGiftCardPaymentOfCode(parts, dialogs, order, payment, card.GiftCardCode);
         return ShowICCardInputDlg(parts,
                                   dialogs,

@@ -53,7 +53,7 @@ public:
     //! and the controls' texts.
     Prepared Prepare(const std::string &medium, const std::string &printedNum, int cardUserNum);
     //! The identification's answer (for a hand-over: where to go on).
-    const CardIdentified &Identified() const noexcept { return m_card; }
+    const IdentifiedCard &Identified() const noexcept { return m_card; }
 
     //! FormShow: the proposed amount, the minimum balance, the revoke box.
     void Show();
@@ -99,7 +99,7 @@ private:
     std::unique_ptr<model::TPosOrder> m_orderCopy;
     model::TPayment &m_payment;
     RemoteCardCheck m_remoteCheck;
-    CardIdentified m_card;
+    IdentifiedCard m_card;
     std::unique_ptr<model::TCustomerDTO> m_member;
     int m_cardUserNum = 0;
     int m_cardType = 0;

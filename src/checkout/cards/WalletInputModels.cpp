@@ -166,9 +166,9 @@ CardChangeInputModel::Prepared CardChangeInputModel::Prepare(const std::string &
     request.PrintedNum = printedNum;
     request.PhysicalNum = physicalNum;
     m_card = m_parts.Identify(request);
-    if (m_card.Result == CardIdentified::Outcome::Restart)
+    if (m_card.Result == IdentifiedCard::Outcome::Restart)
         return Prepared::HandedOver;
-    if (m_card.Result != CardIdentified::Outcome::Identified || !m_card.CardUser)
+    if (m_card.Result != IdentifiedCard::Outcome::Identified || !m_card.CardUser)
         return Prepared::Refused;
     if (!m_card.AcctMedium.empty())
         m_acctMedium = m_card.AcctMedium;
@@ -350,7 +350,7 @@ bool ShowCardChangeInput(const CardTenderParts &parts,
     case WalletInputBase::Prepared::Refused:
         return false;
     case WalletInputBase::Prepared::HandedOver: {
-        const CardIdentified &card = dialog.Identified();
+        const IdentifiedCard &card = dialog.Identified();
         return ShowCardChangeInput(parts,
                                    dialogs,
                                    order,

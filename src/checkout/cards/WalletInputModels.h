@@ -80,7 +80,7 @@ public:
                          const std::string &medium);
 
     Prepared Prepare(const std::string &printedNum, const std::string &physicalNum);
-    const CardIdentified &Identified() const noexcept { return m_card; }
+    const IdentifiedCard &Identified() const noexcept { return m_card; }
     void Cancel() override;
 
 private:
@@ -91,7 +91,7 @@ private:
     void
     WriteOnOrder(const model::TCardUser &card, const std::string &holder, const std::string &phone);
 
-    CardIdentified m_card;
+    IdentifiedCard m_card;
     int m_cardUserNum = 0;
     int m_cardType = 0;
     std::string m_printedNum;

@@ -27,13 +27,6 @@ namespace shell {
 
 namespace {
 
-//! The gift-card server's sign key: a setting of the till beside the program, never logged.
-std::string GiftCardSignKey()
-{
-    const auto settings = platform::SettingsFile::InProgramDir(config::AppPaths::ForRunningProgram().ProgramDir());
-    return settings.Read(config::kTillGiftCardSignKey).value_or(std::string());
-}
-
 //! Starts the forwarding of an electronic coupon's redemption: its number, the branch number
 //! and code, and its coupon type.
 std::function<void(const model::TPosOrderDetail &)> ElectronicCouponForwarder(core::BackgroundJobs *pool)
@@ -51,6 +44,12 @@ std::function<void(const model::TPosOrderDetail &)> ElectronicCouponForwarder(co
 }
 
 } // namespace
+
+std::string GiftCardSignKey()
+{
+    const auto settings = platform::SettingsFile::InProgramDir(config::AppPaths::ForRunningProgram().ProgramDir());
+    return settings.Read(config::kTillGiftCardSignKey).value_or(std::string());
+}
 
 services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &settings)
 {

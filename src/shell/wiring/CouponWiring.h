@@ -29,6 +29,9 @@ void RegisterCouponServices(checkout::AfterCommitServices &services, core::Backg
 //! The electronic coupons' queue keys as the settings file holds them (empty when missing).
 services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &settings);
 
+//! The gift-card server's sign key: a setting of the till beside the program, never logged.
+std::string GiftCardSignKey();
+
 //! The coupon jobs' clients: the coupon uploads over the host's callers, the local marks on
 //! the process's database. The jobs run on the application context's job pool.
 services::rpc::CouponJobClients CouponJobClients();

@@ -1,6 +1,7 @@
 #include "shell/wiring/PaymentWiring.h"
 
 #include "checkout/cards/CardSettlementFlow.h"
+#include "checkout/cards/GiftCardInputModel.h"
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
@@ -34,7 +35,13 @@
 #include "platform/sound/IVoicePrompt.h"
 #include "services/posorder.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/GiftRpcService.h"
+#include "services/rpc/MemberRpcService.h"
+#include "services/rpc/RpcRows.h"
+#include "shell/wiring/CouponWiring.h"
+#include "platform/cards/ISmartCardService.h"
+#include "core/TDateTime.h"
 #include "shell/DeviceModule.h"
 #include "shell/wiring/OnlineSettlementWiring.h"
 #include "shell/wiring/VoiceWiring.h"
@@ -88,6 +95,7 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
         return context;
     }())
     , m_dialogs(m_dialogContext, m_parts.Parent)
+    , m_cardDialogs(m_dialogContext, m_parts.Parent)
     , m_payment([this] { return ScreenParts(); },
                 [this](checkout::PaymentScreenModel &screen) {
                     checkout::RunTouchPayment(screen, m_dialogContext, m_parts.Parent);
@@ -190,10 +198,42 @@ bool TTillCheckout::PayByCard(std::unique_ptr<model::TPosOrder> &order, const st
     // settles with
     const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
     checkout::CardSettlementParts parts{CommitPartsOver(*orders), CardPorts()};
+    parts.GiftCardCode = [this](model::TPosOrder &sale, const std::string &code, bool version2) {
+        return PayByGiftCardCode(sale, code, version2);
+    };
     const auto pos = config::GetRetailPosConfig();
     parts.VoiceSpeak = pos && pos->PosOption.VoiceSpeak;
     parts.Speech = &m_speech;
     return checkout::PayByCardWithTouchPayment(std::move(parts), m_payment, order, medium);
+}
+
+const checkout::CardTenderParts &TTillCheckout::CardParts()
+{
+    if (!m_cardParts) {
+        static const core::SystemClock clock;
+        m_cardCallers = services::rpc::HostCallerProvider();
+        m_giftServer = services::rpc::CoCardSystems::Create(*m_cardCallers, GiftCardSignKey(), clock);
+        m_members = services::rpc::CoMemberRpcService::Create(*m_cardCallers);
+        m_cardParts = std::make_unique<checkout::CardTenderParts>(checkout::CardTenderParts{m_parts.Prompt, CardPorts()});
+        m_cardParts->Identify = checkout::CardIdentifyOver(CardPorts(), m_parts.Prompt);
+        m_cardParts->ReadCardData = [](bool beep) {
+            return platform::CardServiceFactory().CreateCardService()->ReadCardData(beep);
+        };
+        m_cardParts->GiftServer = m_giftServer.get();
+        m_cardParts->Members = m_members.get();
+    }
+    return *m_cardParts;
+}
+
+std::optional<int> TTillCheckout::PayByGiftCardCode(model::TPosOrder &order, const std::string &code, bool version2)
+{
+    const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+    const checkout::GiftCardSettleParts parts{CardParts(), CommitPartsOver(*orders)};
+    const bool stored = version2 ? checkout::PayOrderByGiftCardCodeV2(parts, order, code)
+                                 : checkout::PayOrderByGiftCardCode(parts, order, code);
+    if (!stored)
+        return std::nullopt;
+    return 1;
 }
 
 checkout::SettlementParts TTillCheckout::CommitPartsOver(services::IPOSOrderService &orders)
@@ -463,6 +503,9 @@ checkout::PaymentScreenParts TTillCheckout::ScreenParts()
                                         m_bank,         m_parts.Services, m_journal, *m_orders};
     checkout::PaymentScreenParts screen{std::move(settle), m_dialogs, m_refunds, std::move(options)};
     screen.Settle.PendingAppeal = &m_pendingAppeal;
+    // the member-card tenders: their keys show once the member-card screens fill the ports
+    screen.Cards.Parts = &CardParts();
+    screen.Cards.Dialogs = &m_cardDialogs;
     screen.Clients = &m_clients;
     screen.Scheduler = &m_scheduler;
     screen.Online.InputPayCode = [this](const model::TPosOrder &order, std::string &code, std::string &payType) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "checkout/api/CheckoutEntry.h"
+#include "checkout/cards/CardTenderCommon.h"
 #include "checkout/payment/TouchPaymentEntry.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
 #include "checkout/session/CheckoutEntries.h"
@@ -18,6 +19,7 @@
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/settle/SettleJournal.h"
 #include "checkout/settle/TakenPaymentRetry.h"
+#include "checkout/views/CardTenderDialogs.h"
 #include "checkout/views/TenderInputDialogs.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
@@ -53,6 +55,11 @@ class IPrompt;
 } // namespace core
 namespace services {
 class ILogContext;
+class IJsonCallerProvider;
+namespace rpc {
+class ICardSystems;
+class IMemberRpcService;
+} // namespace rpc
 }
 namespace platform {
 class ISpooler;
@@ -156,6 +163,11 @@ private:
     //! The sale screen's card settlement on the medium.
     bool PayByCard(std::unique_ptr<model::TPosOrder> &order, const std::string &medium);
     const checkout::TCardTenderPorts &CardPorts() const;
+    //! The card tender dialogs' parts, made at the first payment (the session's services are
+    //! there by then).
+    const checkout::CardTenderParts &CardParts();
+    //! The gift-card tender of a payment code that named no card user, settling `order` itself.
+    std::optional<int> PayByGiftCardCode(model::TPosOrder &order, const std::string &code, bool version2);
 
     TillCheckoutParts m_parts;
     devices::TCashDrawerDispatch m_drawer;
@@ -168,6 +180,11 @@ private:
     checkout::SettleJournal m_journal;
     ui::DialogContext m_dialogContext;
     checkout::QtTenderDialogs m_dialogs;
+    checkout::QtCardTenderDialogs m_cardDialogs;
+    std::unique_ptr<services::IJsonCallerProvider> m_cardCallers;
+    std::unique_ptr<services::rpc::ICardSystems> m_giftServer;
+    std::unique_ptr<services::rpc::IMemberRpcService> m_members;
+    std::unique_ptr<checkout::CardTenderParts> m_cardParts;
     std::shared_ptr<services::IPOSOrderService> m_orders;
     //! The order service of the retry of sales whose commit failed after the payment.
     std::shared_ptr<services::IPOSOrderService> m_retryOrders;
