@@ -2,20 +2,14 @@
 // embedded database: the family from PosConfig.xml, PLU.TXT in the program folder, the
 // simulated SyncSDK.dll finding two of three scales, the one box the cashier reads, and a
 // "下传条码秤" row for each scale that was sent.
-#include "SaleFixture.h"
+#include "SaleLabelScaleFixture.h"
 
 #include "LocalDbFixture.h"
-#include "config/PosConfig.h"
-#include "core/AtomicFile.h"
-#include "core/Gbk.h"
 #include "core/Logging.h"
-#include "devices/label_scales/PluDownload.h"
-#include "devices/vendor/VendorLibraryRegistry.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/payments/LocalPaymentService.h"
-#include "support/TempDir.h"
 
 #include <soci/soci.h>
 
@@ -24,10 +18,11 @@
 namespace sale::testing {
 namespace {
 
-class SaleLabelScaleDatabaseTest : public SaleTest
+class SaleLabelScaleDatabaseTest : public SaleLabelScaleTest
 {
 protected:
     SaleLabelScaleDatabaseTest()
+        : SaleLabelScaleTest("壹佳一C-L-115FE", "SyncSDK.dll")
     {
         core::InitLogging(dir.Path());
         std::filesystem::copy_file(localdbtest::TemplateDatabase(), dir / "SHOPDATA_1001.FDB");
@@ -35,31 +30,15 @@ protected:
             localdbtest::SettingsIn(dir.Path()),
             std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
         localdb::SetShopDBPool(pool.get());
+        // The operation log is the till's own: WriteRetailPosLog into the local database.
         localdb::RegisterLocalClass<services::IPaymentService, localdb::TLocalPaymentService>();
-
-        auto pos = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
-        pos->PluConfig.PluProvider = "壹佳一C-L-115FE";
-        state.PosSettings = pos;
-        Sale().PrefixOfWeightItem = "21";
         model::TPosItemArray list;
         model::TPosItem *banana = params::testing::AddItem(list, 1, "B", 1, {"2100045"});
         banana->ItemName = "香蕉";
         banana->ItemRegularPrice = 8;
         banana->ItemWeightFlag = true;
         PutItems(list);
-
         core::WriteFileAtomically(dir / "SyncSDK.dll", "MZ");
-        backends.Use("SyncSDK.dll", sync);
-        libraries = std::make_unique<devices::VendorLibraryRegistry>(dir.Path(), backends, &prompt);
-        download.Prompt = &prompt;
-        download.Libraries = libraries.get();
-        download.Downloading = &downloading;
-        download.Clock = clock;
-        download.Wait = [this](std::chrono::milliseconds d) { clock->Advance(d.count()); };
-        // The operation log is the till's own: WriteRetailPosLog into the local database.
-        Model().Env().DownloadScalePlu = [this](const std::string &family, int group) {
-            return devices::label_scales::TransScale(download, CachedBranch(5), family, group);
-        };
     }
     ~SaleLabelScaleDatabaseTest() override
     {
@@ -70,22 +49,13 @@ protected:
     }
 
     testsupport::TScopedHost scopedHost{host};
-    testsupport::TempDir dir;
     std::unique_ptr<localdb::TShopDBPool> pool;
-    devices::DeviceBackendRegistry backends;
-    std::shared_ptr<devices::SimulatedBackend> sync = std::make_shared<devices::SimulatedBackend>();
-    std::unique_ptr<devices::VendorLibraryRegistry> libraries;
-    std::atomic<bool> downloading{false};
-    std::shared_ptr<core::FixedClock> clock =
-        std::make_shared<core::FixedClock>(core::EncodeDateTime(2026, 3, 2, 10, 30, 0, 0));
-    devices::label_scales::TPluDownloadEnv download{config::AppPaths(dir.Path())};
+    std::shared_ptr<devices::SimulatedBackend> &sync = library;
 };
 
 TEST_F(SaleLabelScaleDatabaseTest, ThreeClFeScalesTheSecondNotFoundInOneBoxAndTwoLogRows)
 {
-    devices::label_scales::TMTPluConfig list(download.Paths, 0);
-    list.Scales = {{"192.168.0.20", "1", ""}, {"192.168.0.21", "2", ""}, {"192.168.0.22", "3", ""}};
-    list.Save();
+    Scales({{"192.168.0.20", "1", ""}, {"192.168.0.21", "2", ""}, {"192.168.0.22", "3", ""}});
     sync->Respond("SDK_GetDeviceInfo", [](const std::vector<devices::VendorArg> &args) {
         devices::VendorBuffer &info = std::get<devices::VendorBufferArg>(args[0]).Buffer.get();
         if (std::get<std::int64_t>(args[1]) != devices::label_scales::IpStrToInt("192.168.0.21"))
@@ -102,7 +72,7 @@ TEST_F(SaleLabelScaleDatabaseTest, ThreeClFeScalesTheSecondNotFoundInOneBoxAndTw
     Model().ActDownPlu();
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(prompt.Shown().back().detail, "information");
-    const std::string file = core::GbkToUtf8(core::ReadWholeFile(dir / "PLU.TXT").value_or(""));
+    const std::string file = ReadGbk("PLU.TXT");
     EXPECT_EQ(file.rfind("LFCode\tItemCode\tDepartment\t", 0), 0u);
     EXPECT_NE(file.find("\r\n45\t00045\t1\t香蕉\t\t\t1\t0\t1\t0\t8.00\t0\t0\t2026/03/02 10:30:00\t"),
               std::string::npos);

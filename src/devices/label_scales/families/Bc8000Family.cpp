@@ -70,9 +70,7 @@ public:
     std::string GenerationTitle() const override { return "正在生成传输文件BC8000L.TXT"; }
     std::string Prepare(TPluJob &job) override
     {
-        if (!job.Env.Libraries || !job.Env.Libraries->LoadScsDll())
-            return kScsAbsentText;
-        return {};
+        return PluLoadLibrary(job.Env, &VendorLibraryRegistry::LoadScsDll, kScsAbsentText);
     }
     std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
     {

@@ -34,9 +34,7 @@ public:
     std::string GenerationTitle() const override { return "正在生成传输文件OnePluOn TXT"; }
     std::string Prepare(TPluJob &job) override
     {
-        if (!job.Env.Libraries || !job.Env.Libraries->LoadSyncSdk())
-            return kSyncSdkAbsentText;
-        return {};
+        return PluLoadLibrary(job.Env, &VendorLibraryRegistry::LoadSyncSdk, kSyncSdkAbsentText);
     }
     std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
     {

@@ -33,9 +33,7 @@ public:
     std::string GenerationTitle() const override { return "正在生成传输文件dibalscopItems TXT"; }
     std::string Prepare(TPluJob &job) override
     {
-        if (!job.Env.Libraries || !job.Env.Libraries->LoadDibalscopDll())
-            return kDibalscopAbsentText;
-        return {};
+        return PluLoadLibrary(job.Env, &VendorLibraryRegistry::LoadDibalscopDll, kDibalscopAbsentText);
     }
     std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
     {

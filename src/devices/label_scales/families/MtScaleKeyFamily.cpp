@@ -6,7 +6,6 @@
 #include "core/DecimalText.h"
 #include "core/Format.h"
 #include "core/Logging.h"
-#include "core/prompt/IPrompt.h"
 #include "devices/label_scales/families/PluFamilySupport.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "model/items.h"
@@ -15,7 +14,6 @@
 #include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemPrices.h"
-#include "params/promotions/PolicyPredicates.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 
@@ -31,27 +29,6 @@ constexpr const char *kMtXmlHead = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r
 void MtLine(std::string &out, std::string_view line)
 {
     out.append(line).append("\r\n");
-}
-
-bool MtInCategories(std::string_view categories, const std::string &code)
-{
-    std::size_t start = 0;
-    while (start <= categories.size()) {
-        std::size_t comma = categories.find(',', start);
-        if (comma == std::string_view::npos)
-            comma = categories.size();
-        if (categories.substr(start, comma - start) == code)
-            return true;
-        start = comma + 1;
-    }
-    return false;
-}
-
-int MtIsoWeekday(core::TDateTime day)
-{
-    // DayOfWeek counts Sunday as 1.
-    const int delphi = core::DayOfWeek(day);
-    return delphi == 1 ? 7 : delphi - 1;
 }
 
 //! The text of SpecialPrice.xml; empty when no promotion has a target. `count` gets the
@@ -175,9 +152,7 @@ public:
     bool SpecialPricesInRecords() const override { return false; }
     std::string Prepare(TPluJob &job) override
     {
-        if (!job.Env.Libraries || !job.Env.Libraries->LoadMtScaleApiDll())
-            return kMtScaleApiAbsentText;
-        return {};
+        return PluLoadLibrary(job.Env, &VendorLibraryRegistry::LoadMtScaleApiDll, kMtScaleApiAbsentText);
     }
     std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
     {
@@ -243,14 +218,7 @@ public:
             return {{}, kMtScaleApiAbsentText, {}};
         }
         if (*result != 1) {
-            if (env.Prompt)
-                env.Prompt->systemBox("提示", "条码秤下发失败！", core::SystemIcon::Warning);
-            progress.Close();
-            for (PluScaleOutcome &o : outcomes)
-                if (o.State != PluScaleState::Sent) {
-                    o.State = PluScaleState::Failed;
-                    o.Reason = core::Format("ExecuteTaskInFile - %d", *result);
-                }
+            PluRefusedForAll(env, progress, outcomes, core::Format("ExecuteTaskInFile - %d", *result));
             return {};
         }
         progress.Close();
@@ -349,22 +317,23 @@ bool MtPromotionRunsToday(const model::TPolicyPromotion &p, core::TDateTime now)
         return false;
     if (p.PolicyPromotionCardOnly)
         return false;
+    // Valid today and active on today's weekday; the scale keeps the time window itself.
+    const params::ISessionState &session = params::Session();
+    const calc::TPolicyNow today = calc::TPolicyNow::At(
+        now, session.TenantLists().Contains(config::tenantlist::PeriodWindowAlt, session.BookCode()));
     core::PeriodWindow period;
     period.repeatType = p.PolicyPromotionRepeatType;
     period.dateFrom = p.PolicyPromotionDateFrom;
     period.dateTo = p.PolicyPromotionDateTo;
     period.repeatEnd = p.PolicyPromotionRepeatEnd;
     period.repeatStart = p.PolicyPromotionRepeatStart;
-    const params::ISessionState &session = params::Session();
-    const bool alternative =
-        session.TenantLists().Contains(config::tenantlist::PeriodWindowAlt, session.BookCode());
-    if (!core::IsInPeriodWindow(period, core::DateOf(now), now, alternative))
+    if (!core::IsInPeriodWindow(period, today.Today, today.Now, today.AlternativePeriodRule))
         return false;
-    return params::IsPolicyWeekdayActive(
+    return calc::IsPolicyWeekdayActive(
         {p.PolicyPromotionMonActived, p.PolicyPromotionTuesActived, p.PolicyPromotionWedActived,
          p.PolicyPromotionThursActived, p.PolicyPromotionFridayActived,
          p.PolicyPromotionSatActived, p.PolicyPromotionSunActived},
-        MtIsoWeekday(now));
+        today);
 }
 
 std::vector<TMtSpecialTarget> MtPromotionTargets(const model::TPolicyPromotion &p,
@@ -381,7 +350,7 @@ std::vector<TMtSpecialTarget> MtPromotionTargets(const model::TPolicyPromotion &
             const params::TPosItemPtr item = params::FindPosItemByNum(e.ItemNum);
             if (!item || !params::IsItemDiscountAllowed(*item, e.ItemGradeNum))
                 continue;
-            if (!all && !MtInCategories(p.PolicyPromotionItemCategory, item->ItemCategoryCode))
+            if (!all && !calc::CommaListContains(p.PolicyPromotionItemCategory, item->ItemCategoryCode))
                 continue;
             targets.push_back(
                 {e.Plu, params::GetItemLevelPrice(*item, 1, e.ItemGradeNum) * discount});

@@ -3,6 +3,7 @@
 #include "core/prompt/IPrompt.h"
 #include "core/Logging.h"
 #include "devices/label_scales/PluDownload.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
 #include "platform/ProcessLauncher.h"
 
 #include <algorithm>
@@ -109,6 +110,28 @@ TPluTransfer HandOverToPluTool(TPluJob &job,
     for (PluScaleOutcome &o : outcomes)
         o.State = PluScaleState::Sent;
     return {{memo}, {}, {}};
+}
+
+std::string PluLoadLibrary(TPluDownloadEnv &env, bool (VendorLibraryRegistry::*load)(), const char *absentText)
+{
+    if (!env.Libraries || !(env.Libraries->*load)())
+        return absentText;
+    return {};
+}
+
+void PluRefusedForAll(TPluDownloadEnv &env,
+                      PluFamilyProgress &progress,
+                      std::vector<PluScaleOutcome> &outcomes,
+                      const std::string &reason)
+{
+    if (env.Prompt)
+        env.Prompt->systemBox("提示", "条码秤下发失败！", core::SystemIcon::Warning);
+    progress.Close();
+    for (PluScaleOutcome &o : outcomes)
+        if (o.State != PluScaleState::Sent) {
+            o.State = PluScaleState::Failed;
+            o.Reason = reason;
+        }
 }
 
 int PluFirstScaleLabel(const std::vector<TMTPlu> &scales, int maximum)

@@ -15,6 +15,10 @@ namespace core {
 class IProgress;
 }
 
+namespace devices {
+class VendorLibraryRegistry;
+}
+
 namespace devices::label_scales {
 
 struct TPluDownloadEnv;
@@ -66,6 +70,17 @@ TPluTransfer HandOverToPluTool(TPluJob &job,
                                const char *program,
                                const char *missingText,
                                const char *memo);
+
+//! Loads the family's library before anything is made: empty when it is there, else
+//! `absentText`, which ends the download (the loader has shown its own text).
+std::string PluLoadLibrary(TPluDownloadEnv &env, bool (VendorLibraryRegistry::*load)(), const char *absentText);
+
+//! The one answer of a transfer for every scale was a refusal: the box "条码秤下发失败！"
+//! (a warning), the window down, and every scale not sent yet failed with `reason`.
+void PluRefusedForAll(TPluDownloadEnv &env,
+                      PluFamilyProgress &progress,
+                      std::vector<PluScaleOutcome> &outcomes,
+                      const std::string &reason);
 
 //! 1, or the leading digits of the first scale's `PluType` read as a number when it has one
 //! (0 without digits), 1 again above `maximum`.

@@ -3,7 +3,6 @@
 #include "core/DecimalText.h"
 #include "core/Format.h"
 #include "core/Logging.h"
-#include "core/prompt/IPrompt.h"
 #include "devices/label_scales/families/PluFamilySupport.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 
@@ -24,9 +23,7 @@ public:
     std::string GenerationTitle() const override { return "正在生成传输文件JHScaleT.txt"; }
     std::string Prepare(TPluJob &job) override
     {
-        if (!job.Env.Libraries || !job.Env.Libraries->LoadJHScaleDll())
-            return kJhScaleAbsentText;
-        return {};
+        return PluLoadLibrary(job.Env, &VendorLibraryRegistry::LoadJHScaleDll, kJhScaleAbsentText);
     }
     std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
     {
@@ -46,14 +43,7 @@ public:
             return {{}, kJhScaleAbsentText, {}};
         if (*result != 0) {
             core::LogError(core::Format("JHScale_TxList - %d", *result));
-            if (env.Prompt)
-                env.Prompt->systemBox("提示", "条码秤下发失败！", core::SystemIcon::Warning);
-            progress.Close();
-            for (PluScaleOutcome &o : outcomes)
-                if (o.State != PluScaleState::Sent) {
-                    o.State = PluScaleState::Failed;
-                    o.Reason = core::Format("错误代码[%d]", *result);
-                }
+            PluRefusedForAll(env, progress, outcomes, core::Format("错误代码[%d]", *result));
             return {};
         }
         progress.Close();
