@@ -217,6 +217,14 @@ TEST_F(MtScaleKeyFamilyTest, SpecialPricesByPromotionPositionTargetAndDiscount)
              Detail(*p, 2, 0, 1); // the categories win over the lines
          },
          {"1 SpecialPrice0: 1234567=3.30 51=44.40 52=33.00"}},
+        {"a time window over for today still goes: the scale keeps the window",
+         [&] {
+             model::TPolicyPromotion *p = Promotion();
+             p->PolicyPromotionTimeFrom = core::EncodeTime(6, 0, 0, 0);
+             p->PolicyPromotionTimeTo = core::EncodeTime(9, 0, 0, 0);
+             Detail(*p, 2, 0, 1.2);
+         },
+         {"1 SpecialPrice0: 46=1.20"}},
         {"card only, wholesale, not today and not on Mondays give nothing",
          [&] {
              Detail(*Promotion(), 1, 0, 5);

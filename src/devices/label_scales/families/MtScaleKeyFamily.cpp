@@ -2,7 +2,6 @@
 
 #include "calc/promotions/Applicability.h"
 #include "config/TenantLists.h"
-#include "core/DateUtils.h"
 #include "core/DecimalText.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -317,23 +316,15 @@ bool MtPromotionRunsToday(const model::TPolicyPromotion &p, core::TDateTime now)
         return false;
     if (p.PolicyPromotionCardOnly)
         return false;
-    // Valid today and active on today's weekday; the scale keeps the time window itself.
+    // Valid today and active on today's weekday, whatever the hour: the scale keeps the time
+    // window itself.
     const params::ISessionState &session = params::Session();
     const calc::TPolicyNow today = calc::TPolicyNow::At(
         now, session.TenantLists().Contains(config::tenantlist::PeriodWindowAlt, session.BookCode()));
-    core::PeriodWindow period;
-    period.repeatType = p.PolicyPromotionRepeatType;
-    period.dateFrom = p.PolicyPromotionDateFrom;
-    period.dateTo = p.PolicyPromotionDateTo;
-    period.repeatEnd = p.PolicyPromotionRepeatEnd;
-    period.repeatStart = p.PolicyPromotionRepeatStart;
-    if (!core::IsInPeriodWindow(period, today.Today, today.Now, today.AlternativePeriodRule))
-        return false;
-    return calc::IsPolicyWeekdayActive(
-        {p.PolicyPromotionMonActived, p.PolicyPromotionTuesActived, p.PolicyPromotionWedActived,
-         p.PolicyPromotionThursActived, p.PolicyPromotionFridayActived,
-         p.PolicyPromotionSatActived, p.PolicyPromotionSunActived},
-        today);
+    calc::TPolicyTerms terms = calc::TermsOf(p);
+    terms.TimeFrom = core::TDateTime();
+    terms.TimeTo = core::EncodeTime(23, 59, 59, 999);
+    return calc::IsPolicyRunningAnyDay(terms, today);
 }
 
 std::vector<TMtSpecialTarget> MtPromotionTargets(const model::TPolicyPromotion &p,
