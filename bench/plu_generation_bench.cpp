@@ -13,15 +13,15 @@
 #include "core/TkCache.h"
 #include "devices/label_scales/ToledoFamily.h"
 #include "devices/label_scales/families/AclasFamily.h"
-#include "devices/label_scales/families/Sm110Family.h"
-#include "devices/label_scales/families/Rls1000aFamily.h"
 #include "devices/label_scales/families/Bc8000Family.h"
 #include "devices/label_scales/families/I585Family.h"
 #include "devices/label_scales/families/MdsFamily.h"
 #include "devices/label_scales/families/MtScaleKeyFamily.h"
+#include "devices/label_scales/families/Rls1000aFamily.h"
 #include "devices/label_scales/families/Scii800Family.h"
-#include "model/items.h"
+#include "devices/label_scales/families/Sm110Family.h"
 #include "model/itemdata.h"
+#include "model/items.h"
 #include "model/organisation.h"
 #include "model/settings.h"
 #include "params/cache/ParamCacheKeys.h"
@@ -31,7 +31,6 @@
 #include "services/context/NamedCacheContext.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <unistd.h>
 
@@ -216,8 +215,11 @@ BENCHMARK(BM_SelectAndWriteRls1000a)->Unit(benchmark::kMillisecond);
 std::vector<devices::label_scales::PluRecord> PluBenchRecordsA(TPluBenchTill &till)
 {
     const auto items = params::GetCacheFilterPosItems();
-    return devices::label_scales::BuildPluRecords(till.branch, *items, *params::GetPosSaleParam(),
-                                                  nullptr, devices::label_scales::GradeRule::A);
+    return devices::label_scales::BuildPluRecords(till.branch,
+                                                  *items,
+                                                  *params::GetPosSaleParam(),
+                                                  nullptr,
+                                                  devices::label_scales::GradeRule::A);
 }
 
 void BM_SelectAndWritePluIn1(benchmark::State &state)
@@ -260,8 +262,8 @@ void BM_SelectAndWriteIshidaScaledata(benchmark::State &state)
         const auto built = PluBenchRecordsA(till);
         devices::label_scales::SaveTextUtf8Bom(
             till.paths.File("IshidaScaledata.TXT"),
-            devices::label_scales::IshidaJoined(built, params::GetPosSaleParam()->PrefixOfWeightItem,
-                                                false)
+            devices::label_scales::IshidaJoined(
+                built, params::GetPosSaleParam()->PrefixOfWeightItem, false)
                 + "\r\n");
         records = built.size();
     }

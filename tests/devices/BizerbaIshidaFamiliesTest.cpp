@@ -1,11 +1,10 @@
 // The Bizerba SC II 800, Naikesi MDS and Ishida BC8000 / BC8000L families: their files byte for
 // byte, the transfer library's report, the makers' programs started without a shell, and the
 // download record when the library or the program is missing.
+#include "PluFamilyFixture.h"
 #include "devices/label_scales/families/Bc8000Family.h"
 #include "devices/label_scales/families/MdsFamily.h"
 #include "devices/label_scales/families/Scii800Family.h"
-
-#include "PluFamilyFixture.h"
 
 #include <pugixml.hpp>
 
@@ -53,9 +52,11 @@ TEST_F(BizerbaIshidaFamiliesTest, Scii800WritesPluIn1AndShowsTheLibrarysReport)
     EXPECT_EQ(sx->Calls(), (std::vector<VendorCall>{{"PLUTransferFunc", {}}}));
     EXPECT_EQ(logs, (std::vector<std::string>{"碧彩SCII800 OK"}));
     EXPECT_EQ(States(), (std::vector<PluScaleState>{kSent, kSent}));
-    const auto second = std::find_if(prompt.Shown().begin(), prompt.Shown().end(), [](const auto &p) {
-        return p.kind == PromptKind::ProgressStep && p.text == "正在下载到条码秤[2][192.168.0.21]";
-    });
+    const auto second =
+        std::find_if(prompt.Shown().begin(), prompt.Shown().end(), [](const auto &p) {
+            return p.kind == PromptKind::ProgressStep
+                   && p.text == "正在下载到条码秤[2][192.168.0.21]";
+        });
     ASSERT_NE(second, prompt.Shown().end());
     EXPECT_EQ(second->detail, "50");
     EXPECT_EQ(prompt.ProgressCloses(), 2) << "the generation's window and the transfer's";
@@ -87,16 +88,18 @@ TEST_F(BizerbaIshidaFamiliesTest, Scii800WritesPluIn1AndShowsTheLibrarysReport)
 TEST_F(BizerbaIshidaFamiliesTest, ScaleDialogsOkWritesTheToolLists)
 {
     WritePluToolFiles(paths, "碧彩SCII800", kTwoScales);
-    EXPECT_EQ(Read("bizerbaconfig.ini"),
-              "[CONFIG]\r\nDELFLAG=0\r\nPATH=0\r\nDLAYTIME=10\r\nSCALENUM=2\r\nIsTrans=0\r\nTEST=0\r\n"
-              "[1]\r\nNAME=1\r\nTYPE=SC\r\nMODE=1000000000000\r\nDATA=1|0|0|0|0|0|0|0|0|0|0|0|0\r\n"
-              "IP=192.168.0.20\r\n"
-              "[2]\r\nNAME=2\r\nTYPE=SC\r\nMODE=1000000000000\r\nDATA=1|0|0|0|0|0|0|0|0|0|0|0|0\r\n"
-              "IP=192.168.0.21\r\n");
+    EXPECT_EQ(
+        Read("bizerbaconfig.ini"),
+        "[CONFIG]\r\nDELFLAG=0\r\nPATH=0\r\nDLAYTIME=10\r\nSCALENUM=2\r\nIsTrans=0\r\nTEST=0\r\n"
+        "[1]\r\nNAME=1\r\nTYPE=SC\r\nMODE=1000000000000\r\nDATA=1|0|0|0|0|0|0|0|0|0|0|0|0\r\n"
+        "IP=192.168.0.20\r\n"
+        "[2]\r\nNAME=2\r\nTYPE=SC\r\nMODE=1000000000000\r\nDATA=1|0|0|0|0|0|0|0|0|0|0|0|0\r\n"
+        "IP=192.168.0.21\r\n");
     WritePluToolFiles(paths, "耐克斯MDS", {{"10.0.0.1 & <x>", "1", ""}});
     pugi::xml_document ip;
     ASSERT_TRUE(ip.load_file((dir / "Ip.xml").c_str()));
-    EXPECT_STREQ(ip.document_element().child("NetMachine").child_value("IpAddress"), "10.0.0.1 & <x>");
+    EXPECT_STREQ(ip.document_element().child("NetMachine").child_value("IpAddress"),
+                 "10.0.0.1 & <x>");
     EXPECT_NE(Bytes("Ip.xml").find("10.0.0.1 &amp; &lt;x&gt;"), std::string::npos);
 }
 
@@ -119,20 +122,36 @@ TEST_F(BizerbaIshidaFamiliesTest, MdsWritesPluXmlAndHandsItToSdlSync2)
             plus.back().emplace_back(child.name(), child.child_value());
     }
     using Children = std::vector<std::pair<std::string, std::string>>;
-    const auto entry = [](const char *id, const char *name, const char *remark, const char *unit,
-                          const char *price, const char *cost, const char *days, const char *text,
+    const auto entry = [](const char *id,
+                          const char *name,
+                          const char *remark,
+                          const char *unit,
+                          const char *price,
+                          const char *cost,
+                          const char *days,
+                          const char *text,
                           const char *vip) {
-        return Children{{"PLUID", id},       {"Name", name},         {"Remark", remark},
-                        {"UnitID", unit},    {"Tare", "0"},          {"Price", price},
-                        {"Cost", cost},      {"PC_UD", days},        {"Packtype", "0"},
-                        {"PackValue", "0"},  {"PackDeviation", "0"}, {"Text1", text},
-                        {"PointConvert", "0"}, {"VIPprice", vip}};
+        return Children{{"PLUID", id},
+                        {"Name", name},
+                        {"Remark", remark},
+                        {"UnitID", unit},
+                        {"Tare", "0"},
+                        {"Price", price},
+                        {"Cost", cost},
+                        {"PC_UD", days},
+                        {"Packtype", "0"},
+                        {"PackValue", "0"},
+                        {"PackDeviation", "0"},
+                        {"Text1", text},
+                        {"PointConvert", "0"},
+                        {"VIPprice", vip}};
     };
-    EXPECT_EQ(plus, (std::vector<Children>{
-                        entry("123456", "A&B", "6901234567892", "3", "6.60", "4.50", "2", "冷藏", "6.20"),
-                        entry("46", "馒头<大>", "2100046", "2", "1.50", "0.00", "0", "", "0.00"),
-                        entry("51", "牛腱", "2100051", "3", "88.80", "0.00", "5", "", "0.00"),
-                        entry("52", "牛腩", "2100052", "3", "66.00", "0.00", "5", "", "0.00")}));
+    EXPECT_EQ(plus,
+              (std::vector<Children>{
+                  entry("123456", "A&B", "6901234567892", "3", "6.60", "4.50", "2", "冷藏", "6.20"),
+                  entry("46", "馒头<大>", "2100046", "2", "1.50", "0.00", "0", "", "0.00"),
+                  entry("51", "牛腱", "2100051", "3", "88.80", "0.00", "5", "", "0.00"),
+                  entry("52", "牛腩", "2100052", "3", "66.00", "0.00", "5", "", "0.00")}));
     ASSERT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(launcher.started[0].Program, dir / kMdsProgram);
     EXPECT_TRUE(launcher.started[0].Args.empty());
@@ -145,7 +164,8 @@ TEST_F(BizerbaIshidaFamiliesTest, MdsWritesPluXmlAndHandsItToSdlSync2)
     Configure(kTwoScales);
     logs.clear();
     prompt.Expect(PromptKind::SystemBox, kMdsMissingText).WithCaption("提示");
-    EXPECT_EQ(Download("耐克斯MDS"), "本次下发成功0台，失败2台，再次下传条码秤将继续未完成的条码秤");
+    EXPECT_EQ(Download("耐克斯MDS"),
+              "本次下发成功0台，失败2台，再次下传条码秤将继续未完成的条码秤");
     EXPECT_EQ(prompt.Shown().back().kind, PromptKind::SystemBox);
     EXPECT_EQ(launcher.started.size(), 1u);
     EXPECT_TRUE(logs.empty());
@@ -172,7 +192,8 @@ TEST_F(BizerbaIshidaFamiliesTest, Bc8000WritesItsThreeFilesAndStartsIshidaScaleE
                     "46,1,150,0,0,1,1,35,00046,0,21,4,1,1,0,2,馒头<大>,,,,,;"
                     "51,0,8880,0,0,1,5,35,00051,0,21,4,1,1,0,2,牛腱,,,,,;"
                     "52,0,6600,0,0,1,5,35,00052,0,21,4,1,1,0,2,牛腩,,,,,\r\n");
-    EXPECT_EQ(Bytes("IshidaScalenet.TXT"), std::string(testing::kUtf8Bom) + "192.168.0.20;192.168.0.21\r\n");
+    EXPECT_EQ(Bytes("IshidaScalenet.TXT"),
+              std::string(testing::kUtf8Bom) + "192.168.0.20;192.168.0.21\r\n");
     EXPECT_EQ(Bytes("IshidaScaleset.TXT"), std::string(testing::kUtf8Bom) + "0\r\n");
     ASSERT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(launcher.started[0].Program, dir / kBc8000Program);
@@ -204,8 +225,9 @@ TEST_F(BizerbaIshidaFamiliesTest, Bc8000lSendsTheJoinedRecordsToEachScale)
                           {core::Utf8ToGbk(joined), std::string(ip), 7061.0, std::int64_t{-1}}};
     };
     EXPECT_EQ(scs->Calls(), (std::vector<VendorCall>{call("192.168.0.20"), call("192.168.0.21")}));
-    EXPECT_EQ(logs, (std::vector<std::string>{"1[192.168.0.20]石田BC8000L PLU OK ",
-                                              "2[192.168.0.21]石田BC8000L PLU OK "}));
+    EXPECT_EQ(logs,
+              (std::vector<std::string>{"1[192.168.0.20]石田BC8000L PLU OK ",
+                                        "2[192.168.0.21]石田BC8000L PLU OK "}));
     EXPECT_EQ(States(), (std::vector<PluScaleState>{kSent, kSent}));
 
     // The library is loaded before anything is made: without it nothing is written or sent.

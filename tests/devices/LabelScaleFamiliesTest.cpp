@@ -1,14 +1,13 @@
 // The Teraoka tool families (SM-120, SM-110N), the Taihang, Dahua TM-A and Rongta RLS1000A
 // families: their files byte for byte and their transfers over the simulated libraries and a
 // recording launcher, through the download entry the sale screen calls.
+#include "PluFamilyFixture.h"
 #include "devices/label_scales/PluDownload.h"
 #include "devices/label_scales/families/AcsFbFamily.h"
 #include "devices/label_scales/families/Rls1000aFamily.h"
 #include "devices/label_scales/families/Sm110nFamily.h"
 #include "devices/label_scales/families/Sm120Family.h"
 #include "devices/label_scales/families/TmaFamily.h"
-
-#include "PluFamilyFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -16,18 +16,25 @@ using testsupport::PromptKind;
 constexpr const char *kMtXmlHeadLine = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 
 //! The lines of one item of Data1.xml, as the scale's task expects them.
-std::string ItemBlock(const char *plu, const char *code, const char *name, const char *unit,
-                      const char *price, const char *label)
+std::string ItemBlock(const char *plu,
+                      const char *code,
+                      const char *name,
+                      const char *unit,
+                      const char *price,
+                      const char *label)
 {
     return std::string("<Item>\r\n<PLU>") + plu + "</PLU>\r\n<AlternativeItemIDs>\r\n"
            + "<AlternativeItemID>" + code + "</AlternativeItemID>\r\n</AlternativeItemIDs>\r\n"
-           + "<Descriptions>\r\n<Description ID=\"0\" Language=\"zho\" Type=\"ItemName\" Index=\"0\">"
-           + name + "</Description>\r\n<Description ID=\"1\" Language=\"zho\" Type=\"ExtraText\" />\r\n"
+           + "<Descriptions>\r\n<Description ID=\"0\" Language=\"zho\" Type=\"ItemName\" "
+             "Index=\"0\">"
+           + name
+           + "</Description>\r\n<Description ID=\"1\" Language=\"zho\" Type=\"ExtraText\" />\r\n"
            + "</Descriptions>\r\n<ItemPrices>\r\n<ItemPrice Index=\"0\" UnitOfMeasureCode=\"" + unit
            + "\" UnitDes=\"\" PriceOverrideFlag=\"false\" DiscountFlag=\"false\" Quantity=\"0\" "
              "Currency=\"CNY\">"
            + price + "</ItemPrice>\r\n</ItemPrices>\r\n<LabelFormats>\r\n"
-           + "<LabelFormatID Index=\"0\">" + label + "</LabelFormatID>\r\n</LabelFormats>\r\n</Item>\r\n";
+           + "<LabelFormatID Index=\"0\">" + label
+           + "</LabelFormatID>\r\n</LabelFormats>\r\n</Item>\r\n";
 }
 
 class MtScaleKeyFamilyTest : public testing::PluFamilyTest
@@ -39,7 +46,9 @@ protected:
         testing::AddWorkedItems(items);
         PutItems(items);
         Configure({{"192.168.0.20", "1", ""}, {"192.168.0.21", "2", ""}});
-        env.Promotions = [this](const model::TBranch &) { return params::testing::Copy(promotions); };
+        env.Promotions = [this](const model::TBranch &) {
+            return params::testing::Copy(promotions);
+        };
         mt = Simulate("MTScaleAPI.dll");
         mt->Answer("ExecuteTaskInFile", 1);
     }
@@ -53,9 +62,10 @@ protected:
         p->PolicyPromotionDateTo = core::EncodeDate(2026, 3, 31);
         p->PolicyPromotionTimeFrom = core::EncodeTime(8, 0, 0, 0);
         p->PolicyPromotionTimeTo = core::EncodeTime(21, 30, 0, 0);
-        p->PolicyPromotionMonActived = p->PolicyPromotionTuesActived = p->PolicyPromotionWedActived =
-            p->PolicyPromotionThursActived = p->PolicyPromotionFridayActived =
-                p->PolicyPromotionSatActived = p->PolicyPromotionSunActived = true;
+        p->PolicyPromotionMonActived = p->PolicyPromotionTuesActived =
+            p->PolicyPromotionWedActived = p->PolicyPromotionThursActived =
+                p->PolicyPromotionFridayActived = p->PolicyPromotionSatActived =
+                    p->PolicyPromotionSunActived = true;
         p->PolicyPromotionDiscount = discount;
         p->PolicyPromotionCategory = "零售特价";
         return p;
@@ -76,7 +86,8 @@ protected:
     {
         std::vector<std::string> out;
         const std::string text = Xml("SpecialPrice.xml");
-        for (std::size_t at = text.find("<ID>"); at != std::string::npos; at = text.find("<ID>", at + 1)) {
+        for (std::size_t at = text.find("<ID>"); at != std::string::npos;
+             at = text.find("<ID>", at + 1)) {
             const std::size_t end = text.find("</SpecialPrice>", at);
             const std::string block = text.substr(at, end - at);
             const auto value = [&](const std::string &tag, std::size_t from) {
@@ -113,14 +124,16 @@ TEST_F(MtScaleKeyFamilyTest, WritesItemsScalesTaskAndCommandsAndRunsTheTaskOnce)
     const auto scale = [](int n, const char *ip) {
         const std::string no = std::to_string(n);
         return "<Scale>\r\n<DeviceID>" + no + "</DeviceID>\r\n<ScaleNo>" + no
-               + "</ScaleNo>\r\n<ScaleType>I15</ScaleType>\r\n<ConnectType>Network</ConnectType>\r\n"
+               + "</ScaleNo>\r\n<ScaleType>I15</ScaleType>\r\n<ConnectType>Network</"
+                 "ConnectType>\r\n"
                  "<ConnectParams>\r\n<NetworkParams Type=\"Network\" Address=\""
-               + ip + "\" Port=\"3001\" />\r\n</ConnectParams>\r\n<DecimalDigits>2</DecimalDigits>\r\n"
-                      "<DataFile>Command1.xml</DataFile>\r\n</Scale>\r\n";
+               + ip
+               + "\" Port=\"3001\" />\r\n</ConnectParams>\r\n<DecimalDigits>2</DecimalDigits>\r\n"
+                 "<DataFile>Command1.xml</DataFile>\r\n</Scale>\r\n";
     };
-    EXPECT_EQ(Xml("DeviceList.xml"), std::string(testing::kUtf8Bom) + kMtXmlHeadLine + "<Devices>\r\n"
-                                         + scale(1, "192.168.0.20") + scale(2, "192.168.0.21")
-                                         + "</Devices>\r\n");
+    EXPECT_EQ(Xml("DeviceList.xml"),
+              std::string(testing::kUtf8Bom) + kMtXmlHeadLine + "<Devices>\r\n"
+                  + scale(1, "192.168.0.20") + scale(2, "192.168.0.21") + "</Devices>\r\n");
     const std::filesystem::path folder = std::filesystem::absolute(dir / kMtScaleFolder);
     EXPECT_EQ(Xml("Task.xml"),
               std::string(testing::kUtf8Bom)
@@ -130,22 +143,24 @@ TEST_F(MtScaleKeyFamilyTest, WritesItemsScalesTaskAndCommandsAndRunsTheTaskOnce)
                     "<OutputFile>"
                   + (folder / "TaskResult.xml").string() + "</OutputFile>\r\n</MTTask>\r\n");
     // No target: the task deletes the special prices and the older file is never read.
-    EXPECT_EQ(Xml("Command1.xml"),
-              std::string(testing::kUtf8Bom) + kMtXmlHeadLine
-                  + "<Commands>\r\n<Command>\r\n<CommandText>Item</CommandText>\r\n"
-                    "<CommandID>20260302103000</CommandID>\r\n<Control>Update</Control>\r\n"
-                    "<ClearData>false</ClearData>\r\n<DataFile>Data1.xml</DataFile>\r\n</Command>\r\n"
-                    "<Command>\r\n<CommandText>SpecialPrice</CommandText>\r\n"
-                    "<CommandID>2026030210300001</CommandID>\r\n<Control>DeleteAll</Control>\r\n"
-                    "<ClearData>true</ClearData>\r\n<DataFile></DataFile>\r\n</Command>\r\n"
-                    "</Commands>\r\n");
+    EXPECT_EQ(
+        Xml("Command1.xml"),
+        std::string(testing::kUtf8Bom) + kMtXmlHeadLine
+            + "<Commands>\r\n<Command>\r\n<CommandText>Item</CommandText>\r\n"
+              "<CommandID>20260302103000</CommandID>\r\n<Control>Update</Control>\r\n"
+              "<ClearData>false</ClearData>\r\n<DataFile>Data1.xml</DataFile>\r\n</Command>\r\n"
+              "<Command>\r\n<CommandText>SpecialPrice</CommandText>\r\n"
+              "<CommandID>2026030210300001</CommandID>\r\n<Control>DeleteAll</Control>\r\n"
+              "<ClearData>true</ClearData>\r\n<DataFile></DataFile>\r\n</Command>\r\n"
+              "</Commands>\r\n");
     EXPECT_EQ(Xml("SpecialPrice.xml"), "earlier");
 
-    EXPECT_EQ(mt->Calls(), (std::vector<VendorCall>{{"ExecuteTaskInFile",
-                                                     {std::string("20260302103000"),
-                                                      VendorPath(folder / "Task.xml"),
-                                                      VendorPath(folder / "TaskResult.xml"),
-                                                      std::int64_t{1}}}}));
+    EXPECT_EQ(mt->Calls(),
+              (std::vector<VendorCall>{{"ExecuteTaskInFile",
+                                        {std::string("20260302103000"),
+                                         VendorPath(folder / "Task.xml"),
+                                         VendorPath(folder / "TaskResult.xml"),
+                                         std::int64_t{1}}}}));
     EXPECT_EQ(pauses, (std::vector<std::int64_t>{1000}));
     EXPECT_EQ(captured.Count("ExecuteTaskInFile - 1"), 1u);
     EXPECT_EQ(captured.Count("MTScaleKey完成传输到条码秤"), 1u);
@@ -186,7 +201,8 @@ TEST_F(MtScaleKeyFamilyTest, SpecialPricesByPromotionPositionTargetAndDiscount)
              Detail(*b, 99, 0, 1); // not written: no target
              Detail(*b, 1, 0, 5);
          },
-         {"1 SpecialPrice0: 1234567=5.50 46=1.20 51=80.00", "2 SpecialPrice1: 52=60.00 1234567=5.00"}},
+         {"1 SpecialPrice0: 1234567=5.50 46=1.20 51=80.00",
+          "2 SpecialPrice1: 52=60.00 1234567=5.00"}},
         {"only the second promotion has targets",
          [&] {
              Detail(*Promotion(), 99, 0, 1);

@@ -4,11 +4,10 @@
 // calls.
 #pragma once
 
-#include "devices/label_scales/PluDownload.h"
-
 #include "TillFixture.h"
 #include "core/AtomicFile.h"
 #include "core/Gbk.h"
+#include "devices/label_scales/PluDownload.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"

@@ -9,11 +9,10 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <fstream>
 #include <sstream>
-
-#include <pugixml.hpp>
 
 namespace devices::label_scales {
 namespace {
@@ -142,8 +141,8 @@ TEST_F(ScaleFilesTest, NaikesiPluListWritesWhatTheIndentedXmlWriterWrites)
 {
     // Texts an item may carry: markup characters, line breaks, tabs, other control characters,
     // blanks around, nothing at all.
-    const std::vector<std::string> texts{"A&B<C>\"D\"'E'", "产地直供\r\n冷藏保存", "a\tb\x01c\x1f",
-                                         "  香蕉  ", "", "]]>"};
+    const std::vector<std::string> texts{
+        "A&B<C>\"D\"'E'", "产地直供\r\n冷藏保存", "a\tb\x01c\x1f", "  香蕉  ", "", "]]>"};
     TMDSPluList plus(m_paths, "Plu.xml");
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
@@ -151,15 +150,38 @@ TEST_F(ScaleFilesTest, NaikesiPluListWritesWhatTheIndentedXmlWriterWrites)
     decl.append_attribute("encoding") = "GB2312";
     decl.append_attribute("standalone") = "yes";
     pugi::xml_node root = doc.append_child("DocumentElement");
-    const char *names[] = {"PLUID", "Name", "Remark", "UnitID", "Tare", "Price", "Cost",
-                           "PC_UD", "Packtype", "PackValue", "PackDeviation", "Text1",
-                           "PointConvert", "VIPprice"};
+    const char *names[] = {"PLUID",
+                           "Name",
+                           "Remark",
+                           "UnitID",
+                           "Tare",
+                           "Price",
+                           "Cost",
+                           "PC_UD",
+                           "Packtype",
+                           "PackValue",
+                           "PackDeviation",
+                           "Text1",
+                           "PointConvert",
+                           "VIPprice"};
     for (std::size_t t = 0; t < texts.size(); ++t) {
         std::vector<std::string> v(14);
         for (std::size_t f = 0; f < v.size(); ++f)
             v[f] = texts[(t + f) % texts.size()];
-        plus.Scales.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
-                               v[11], v[12], v[13]});
+        plus.Scales.push_back({v[0],
+                               v[1],
+                               v[2],
+                               v[3],
+                               v[4],
+                               v[5],
+                               v[6],
+                               v[7],
+                               v[8],
+                               v[9],
+                               v[10],
+                               v[11],
+                               v[12],
+                               v[13]});
         pugi::xml_node plu = root.append_child("PLU");
         for (std::size_t f = 0; f < v.size(); ++f)
             plu.append_child(names[f]).text().set(std::string(core::TrimControl(v[f])).c_str());

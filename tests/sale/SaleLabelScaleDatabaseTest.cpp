@@ -2,18 +2,16 @@
 // embedded database: the family from PosConfig.xml, PLU.TXT in the program folder, the
 // simulated SyncSDK.dll finding two of three scales, the one box the cashier reads, and a
 // "下传条码秤" row for each scale that was sent.
-#include "SaleLabelScaleFixture.h"
-
 #include "LocalDbFixture.h"
+#include "SaleLabelScaleFixture.h"
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
-#include "localdb/factory/ServiceFactories.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/factory/ServiceFactories.h"
 #include "localdb/payments/LocalPaymentService.h"
 
-#include <soci/soci.h>
-
 #include <gtest/gtest.h>
+#include <soci/soci.h>
 
 namespace sale::testing {
 namespace {
@@ -63,19 +61,21 @@ TEST_F(SaleLabelScaleDatabaseTest, ThreeClFeScalesTheSecondNotFoundInOneBoxAndTw
         return std::int64_t{0};
     });
 
-    prompt.Expect(PromptKind::SystemBox,
-                  "条码秤[1][192.168.0.20]下发成功\r\n"
-                  "条码秤[2][192.168.0.21]未找到设备\r\n"
-                  "条码秤[3][192.168.0.22]下发成功\r\n"
-                  "本次下发成功2台，失败1台，再次下传条码秤将继续未完成的条码秤")
+    prompt
+        .Expect(PromptKind::SystemBox,
+                "条码秤[1][192.168.0.20]下发成功\r\n"
+                "条码秤[2][192.168.0.21]未找到设备\r\n"
+                "条码秤[3][192.168.0.22]下发成功\r\n"
+                "本次下发成功2台，失败1台，再次下传条码秤将继续未完成的条码秤")
         .WithCaption("提示");
     Model().ActDownPlu();
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(prompt.Shown().back().detail, "information");
     const std::string file = ReadGbk("PLU.TXT");
     EXPECT_EQ(file.rfind("LFCode\tItemCode\tDepartment\t", 0), 0u);
-    EXPECT_NE(file.find("\r\n45\t00045\t1\t香蕉\t\t\t1\t0\t1\t0\t8.00\t0\t0\t2026/03/02 10:30:00\t"),
-              std::string::npos);
+    EXPECT_NE(
+        file.find("\r\n45\t00045\t1\t香蕉\t\t\t1\t0\t1\t0\t8.00\t0\t0\t2026/03/02 10:30:00\t"),
+        std::string::npos);
     EXPECT_FALSE(downloading);
 
     soci::session &db = pool->GetConnection();
@@ -87,8 +87,9 @@ TEST_F(SaleLabelScaleDatabaseTest, ThreeClFeScalesTheSecondNotFoundInOneBoxAndTw
     localdb::FinishAutoStatement(db, true);
     EXPECT_EQ(types, (std::vector<std::string>{"下传条码秤", "下传条码秤"}));
     // The memo's closing blank is not kept by the column.
-    EXPECT_EQ(memos, (std::vector<std::string>{"1[192.168.0.20]壹佳一 PLU OK",
-                                               "3[192.168.0.22]壹佳一 PLU OK"}));
+    EXPECT_EQ(
+        memos,
+        (std::vector<std::string>{"1[192.168.0.20]壹佳一 PLU OK", "3[192.168.0.22]壹佳一 PLU OK"}));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "SaleFixture.h"
-
 #include "config/PosConfig.h"
 #include "core/AtomicFile.h"
 #include "core/Gbk.h"
@@ -50,7 +49,8 @@ protected:
 
     testsupport::TempDir dir;
     devices::DeviceBackendRegistry backends;
-    std::shared_ptr<devices::SimulatedBackend> library = std::make_shared<devices::SimulatedBackend>();
+    std::shared_ptr<devices::SimulatedBackend> library =
+        std::make_shared<devices::SimulatedBackend>();
     std::unique_ptr<devices::VendorLibraryRegistry> libraries;
     std::atomic<bool> downloading{false};
     std::shared_ptr<core::FixedClock> clock =

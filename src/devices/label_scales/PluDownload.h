@@ -124,7 +124,8 @@ struct TPluDownloadEnv
 };
 
 //! The running promotions of the branch (the download's hook, else the promotion service).
-std::unique_ptr<model::TPolicyPromotionArray> PluBranchPromotions(TPluDownloadEnv &env, const model::TBranch &branch);
+std::unique_ptr<model::TPolicyPromotionArray> PluBranchPromotions(TPluDownloadEnv &env,
+                                                                  const model::TBranch &branch);
 
 //! The till's routine for a family (the Toledo one for every family not built yet).
 std::unique_ptr<IPluFamily> MakePluFamily(const PluFamilyInfo &info, TPluDownloadEnv &env);

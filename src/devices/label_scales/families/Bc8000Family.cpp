@@ -51,8 +51,8 @@ public:
     }
     TPluTransfer Transfer(TPluJob &job, std::vector<PluScaleOutcome> &outcomes) override
     {
-        return HandOverToPluTool(job, outcomes, kBc8000Program, kBc8000MissingText,
-                                 "石田BC8000 PLU OK");
+        return HandOverToPluTool(
+            job, outcomes, kBc8000Program, kBc8000MissingText, "石田BC8000 PLU OK");
     }
     void WriteToolFiles(const config::AppPaths &, const std::vector<TMTPlu> &) override {}
 
@@ -140,9 +140,8 @@ std::string Bc8000lRecordText(const PluRecord &r)
     return text;
 }
 
-std::string IshidaJoined(const std::vector<PluRecord> &records,
-                         const std::string &weightPrefix,
-                         bool bc8000l)
+std::string
+IshidaJoined(const std::vector<PluRecord> &records, const std::string &weightPrefix, bool bc8000l)
 {
     std::string joined;
     joined.reserve(records.size() * 80);

@@ -21,9 +21,8 @@ std::string Bc8000RecordText(const PluRecord &record, const std::string &weightP
 std::string Bc8000lRecordText(const PluRecord &record);
 //! The record texts joined as IshidaScaledata.TXT holds them: by ";" for "石田BC8000", by LF
 //! for "石田BC8000L".
-std::string IshidaJoined(const std::vector<PluRecord> &records,
-                         const std::string &weightPrefix,
-                         bool bc8000l);
+std::string
+IshidaJoined(const std::vector<PluRecord> &records, const std::string &weightPrefix, bool bc8000l);
 
 std::unique_ptr<IPluFamily> MakeBc8000Family(const PluFamilyInfo &info);
 std::unique_ptr<IPluFamily> MakeBc8000lFamily(const PluFamilyInfo &info);

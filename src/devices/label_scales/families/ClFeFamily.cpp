@@ -40,8 +40,9 @@ public:
     {
         TPluDownloadEnv &env = job.Env;
         SaveTextLinesGbk(env.Paths.File(kClFePluFile),
-                         ClFeLines(records, PluFirstScaleLabel(job.Scales, 149),
-                                   [&env] { return PluFamilyNow(env); }));
+                         ClFeLines(records, PluFirstScaleLabel(job.Scales, 149), [&env] {
+                             return PluFamilyNow(env);
+                         }));
         return {kClFePluFile};
     }
     TPluTransfer Transfer(TPluJob &job, std::vector<PluScaleOutcome> &outcomes) override
@@ -62,7 +63,8 @@ public:
             if (o.State == PluScaleState::Sent)
                 continue;
             const TMTPlu &scale = job.Scales[k];
-            const std::string scaleText = core::Format("条码秤[%s][%s]", scale.PluName, scale.PluIp);
+            const std::string scaleText =
+                core::Format("条码秤[%s][%s]", scale.PluName, scale.PluIp);
             const std::uint32_t address = IpStrToInt(scale.PluIp);
             if (address == 0) {
                 done.ScaleLines.push_back(scaleText + "IP地址不正确");
@@ -89,7 +91,8 @@ public:
             done.ScaleLines.push_back(scaleText + "下发成功");
             o.State = PluScaleState::Sent;
             o.Reason.clear();
-            done.LogMemos.push_back(core::Format("%s[%s]壹佳一 PLU OK ", scale.PluName, scale.PluIp));
+            done.LogMemos.push_back(
+                core::Format("%s[%s]壹佳一 PLU OK ", scale.PluName, scale.PluIp));
         }
         return done;
     }
@@ -103,14 +106,33 @@ private:
 
 const std::vector<std::string> &ClFeColumnNames()
 {
-    static const std::vector<std::string> names{
-        "LFCode",          "ItemCode",        "Department",       "Name1",
-        "Name2",           "Name3",           "Label1",           "Label2",
-        "BarcodeType1",    "BarcodeType2",    "UnitPrice",        "WeightUnit",
-        "TareWeight",      "ProducedDateTime", "PackageDate",     "PackageTime",
-        "ValidDays",       "FreshDays",       "ValidDateCountF",  "ProducedDateF",
-        "PackageDateF",    "ValidDateF",      "FreshDateF",       "DiscountFlag",
-        "DiscountUnitPrice", "DiscountStartDateTime", "DiscountEndDateTime"};
+    static const std::vector<std::string> names{"LFCode",
+                                                "ItemCode",
+                                                "Department",
+                                                "Name1",
+                                                "Name2",
+                                                "Name3",
+                                                "Label1",
+                                                "Label2",
+                                                "BarcodeType1",
+                                                "BarcodeType2",
+                                                "UnitPrice",
+                                                "WeightUnit",
+                                                "TareWeight",
+                                                "ProducedDateTime",
+                                                "PackageDate",
+                                                "PackageTime",
+                                                "ValidDays",
+                                                "FreshDays",
+                                                "ValidDateCountF",
+                                                "ProducedDateF",
+                                                "PackageDateF",
+                                                "ValidDateF",
+                                                "FreshDateF",
+                                                "DiscountFlag",
+                                                "DiscountUnitPrice",
+                                                "DiscountStartDateTime",
+                                                "DiscountEndDateTime"};
     return names;
 }
 

@@ -33,7 +33,8 @@ public:
     std::string GenerationTitle() const override { return "正在生成传输文件dibalscopItems TXT"; }
     std::string Prepare(TPluJob &job) override
     {
-        return PluLoadLibrary(job.Env, &VendorLibraryRegistry::LoadDibalscopDll, kDibalscopAbsentText);
+        return PluLoadLibrary(
+            job.Env, &VendorLibraryRegistry::LoadDibalscopDll, kDibalscopAbsentText);
     }
     std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
     {
@@ -77,7 +78,8 @@ public:
             const TMTPlu &scale = job.Scales[k];
             done.ScaleLines.push_back(
                 core::Format("条码秤[%s][%s]下发成功", scale.PluName, scale.PluIp));
-            done.LogMemos.push_back(core::Format("%s[%s]DiBao PLU OK ", scale.PluName, scale.PluIp));
+            done.LogMemos.push_back(
+                core::Format("%s[%s]DiBao PLU OK ", scale.PluName, scale.PluIp));
             o.State = PluScaleState::Sent;
             o.Reason.clear();
         }
@@ -139,8 +141,8 @@ std::string I585Text(const std::vector<PluRecord> &records, int label)
 
 std::vector<std::string> I585ScaleLines(const std::vector<TMTPlu> &scales)
 {
-    std::vector<std::string> lines{"[config]", "scales=" + std::to_string(scales.size()),
-                                   "showWindow =1", "closeTime =2"};
+    std::vector<std::string> lines{
+        "[config]", "scales=" + std::to_string(scales.size()), "showWindow =1", "closeTime =2"};
     for (std::size_t i = 0; i < scales.size(); ++i) {
         const std::size_t n = i + 1;
         lines.push_back(" ");

@@ -53,14 +53,18 @@ std::string MtSpecialPriceText(const model::TPolicyPromotionArray &promotions,
         MtLine(out, "<SpecialPrice>");
         MtLine(out, core::Format("<ID>%d</ID>", c + 1));
         MtLine(out, core::Format("<Name>SpecialPrice%d</Name>", c));
-        MtLine(out, "<StartDate>" + core::FormatDateTime("yyyy-mm-dd", p->PolicyPromotionDateFrom)
-                        + "</StartDate>");
-        MtLine(out, "<EndDate>" + core::FormatDateTime("yyyy-mm-dd", p->PolicyPromotionDateTo)
-                        + "</EndDate>");
-        MtLine(out, "<StartTime>" + core::FormatDateTime("hh:nn:ss", p->PolicyPromotionTimeFrom)
-                        + "</StartTime>");
-        MtLine(out, "<EndTime>" + core::FormatDateTime("hh:nn:ss", p->PolicyPromotionTimeTo)
-                        + "</EndTime>");
+        MtLine(out,
+               "<StartDate>" + core::FormatDateTime("yyyy-mm-dd", p->PolicyPromotionDateFrom)
+                   + "</StartDate>");
+        MtLine(out,
+               "<EndDate>" + core::FormatDateTime("yyyy-mm-dd", p->PolicyPromotionDateTo)
+                   + "</EndDate>");
+        MtLine(out,
+               "<StartTime>" + core::FormatDateTime("hh:nn:ss", p->PolicyPromotionTimeFrom)
+                   + "</StartTime>");
+        MtLine(out,
+               "<EndTime>" + core::FormatDateTime("hh:nn:ss", p->PolicyPromotionTimeTo)
+                   + "</EndTime>");
         for (const TMtSpecialTarget &t : targets) {
             MtLine(out, "<Target>");
             MtLine(out, "<PLU>" + MtXmlText(t.Plu) + "</PLU>");
@@ -88,8 +92,9 @@ std::string MtDeviceListText(const std::vector<TMTPlu> &scales)
         MtLine(out, "<ScaleType>I15</ScaleType>");
         MtLine(out, "<ConnectType>Network</ConnectType>");
         MtLine(out, "<ConnectParams>");
-        MtLine(out, "<NetworkParams Type=\"Network\" Address=\"" + MtXmlText(scales[i].PluIp, true)
-                        + "\" Port=\"3001\" />");
+        MtLine(out,
+               "<NetworkParams Type=\"Network\" Address=\"" + MtXmlText(scales[i].PluIp, true)
+                   + "\" Port=\"3001\" />");
         MtLine(out, "</ConnectParams>");
         MtLine(out, "<DecimalDigits>2</DecimalDigits>");
         MtLine(out, "<DataFile>Command1.xml</DataFile>");
@@ -151,7 +156,8 @@ public:
     bool SpecialPricesInRecords() const override { return false; }
     std::string Prepare(TPluJob &job) override
     {
-        return PluLoadLibrary(job.Env, &VendorLibraryRegistry::LoadMtScaleApiDll, kMtScaleApiAbsentText);
+        return PluLoadLibrary(
+            job.Env, &VendorLibraryRegistry::LoadMtScaleApiDll, kMtScaleApiAbsentText);
     }
     std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
     {
@@ -191,8 +197,9 @@ public:
         SaveTextUtf8Bom(file("Task.xml"),
                         MtTaskText(m_taskId, (absolute / "TaskResult.xml").string()));
         SaveTextUtf8Bom(file("Command1.xml"), MtCommandText(m_taskId, !special.empty()));
-        names.insert(names.end(), {"MTScaleXML/DeviceList.xml", "MTScaleXML/Task.xml",
-                                   "MTScaleXML/Command1.xml"});
+        names.insert(
+            names.end(),
+            {"MTScaleXML/DeviceList.xml", "MTScaleXML/Task.xml", "MTScaleXML/Command1.xml"});
         return names;
     }
     TPluTransfer Transfer(TPluJob &job, std::vector<PluScaleOutcome> &outcomes) override
@@ -202,7 +209,8 @@ public:
         TPluDownloadEnv &env = job.Env;
         if (!env.Libraries)
             return {{}, kMtScaleApiAbsentText, {}};
-        const std::filesystem::path folder = std::filesystem::absolute(env.Paths.File(kMtScaleFolder));
+        const std::filesystem::path folder =
+            std::filesystem::absolute(env.Paths.File(kMtScaleFolder));
         PluFamilyProgress progress(env, "开始下发条码秤");
         progress.Set(10, "开始下发条码秤");
         PluFamilyWait(env);
@@ -217,7 +225,8 @@ public:
             return {{}, kMtScaleApiAbsentText, {}};
         }
         if (*result != 1) {
-            PluRefusedForAll(env, progress, outcomes, core::Format("ExecuteTaskInFile - %d", *result));
+            PluRefusedForAll(
+                env, progress, outcomes, core::Format("ExecuteTaskInFile - %d", *result));
             return {};
         }
         progress.Close();
@@ -257,16 +266,23 @@ std::string MtXmlText(std::string_view text, bool attribute)
     out.reserve(text.size() + 16);
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
         case '"':
             if (attribute) {
                 out += "&quot;";
                 break;
             }
             [[fallthrough]];
-        default: out += c;
+        default:
+            out += c;
         }
     }
     return out;
@@ -320,7 +336,8 @@ bool MtPromotionRunsToday(const model::TPolicyPromotion &p, core::TDateTime now)
     // window itself.
     const params::ISessionState &session = params::Session();
     const calc::TPolicyNow today = calc::TPolicyNow::At(
-        now, session.TenantLists().Contains(config::tenantlist::PeriodWindowAlt, session.BookCode()));
+        now,
+        session.TenantLists().Contains(config::tenantlist::PeriodWindowAlt, session.BookCode()));
     calc::TPolicyTerms terms = calc::TermsOf(p);
     terms.TimeFrom = core::TDateTime();
     terms.TimeTo = core::EncodeTime(23, 59, 59, 999);
@@ -335,13 +352,14 @@ std::vector<TMtSpecialTarget> MtPromotionTargets(const model::TPolicyPromotion &
     if (p.PolicyPromotionAll || !p.PolicyPromotionItemCategory.empty()) {
         const bool all = p.PolicyPromotionAll;
         for (const TPosItemPlu &e : written.Entries()) {
-            if (calc::IsItemInPolicyItems(p.PeekExceptItemNums(), p.PosItemPolicyTemplateNos,
-                                          e.ItemNum, e.ItemGradeNum))
+            if (calc::IsItemInPolicyItems(
+                    p.PeekExceptItemNums(), p.PosItemPolicyTemplateNos, e.ItemNum, e.ItemGradeNum))
                 continue;
             const params::TPosItemPtr item = params::FindPosItemByNum(e.ItemNum);
             if (!item || !params::IsItemDiscountAllowed(*item, e.ItemGradeNum))
                 continue;
-            if (!all && !calc::CommaListContains(p.PolicyPromotionItemCategory, item->ItemCategoryCode))
+            if (!all
+                && !calc::CommaListContains(p.PolicyPromotionItemCategory, item->ItemCategoryCode))
                 continue;
             targets.push_back(
                 {e.Plu, params::GetItemLevelPrice(*item, 1, e.ItemGradeNum) * discount});
@@ -361,8 +379,9 @@ std::vector<TMtSpecialTarget> MtPromotionTargets(const model::TPolicyPromotion &
             continue;
         }
         const params::TPosItemPtr item = params::FindPosItemByNum(d->ItemNum);
-        targets.push_back({e->Plu, item ? params::GetItemLevelPrice(*item, 1, d->ItemGradeNum) * discount
-                                        : d->PolicyPromotionDetailSpecialPrice});
+        targets.push_back({e->Plu,
+                           item ? params::GetItemLevelPrice(*item, 1, d->ItemGradeNum) * discount
+                                : d->PolicyPromotionDetailSpecialPrice});
     }
     return targets;
 }

@@ -1,7 +1,7 @@
 #include "devices/label_scales/families/PluFamilySupport.h"
 
-#include "core/prompt/IPrompt.h"
 #include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
 #include "devices/label_scales/PluDownload.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "platform/ProcessLauncher.h"
@@ -112,7 +112,8 @@ TPluTransfer HandOverToPluTool(TPluJob &job,
     return {{memo}, {}, {}};
 }
 
-std::string PluLoadLibrary(TPluDownloadEnv &env, bool (VendorLibraryRegistry::*load)(), const char *absentText)
+std::string
+PluLoadLibrary(TPluDownloadEnv &env, bool (VendorLibraryRegistry::*load)(), const char *absentText)
 {
     if (!env.Libraries || !(env.Libraries->*load)())
         return absentText;

@@ -60,7 +60,8 @@ int PluShelfLifeOrOne(int days);
 enum class PluToolStart { Started, Missing, Failed };
 //! Starts a maker's program of the program folder by its absolute path with the program
 //! folder as working folder, never through a shell; the till does not wait for it.
-PluToolStart StartPluTool(TPluDownloadEnv &env, const char *program, std::vector<std::string> args = {});
+PluToolStart
+StartPluTool(TPluDownloadEnv &env, const char *program, std::vector<std::string> args = {});
 
 //! Hands the download over to a maker's program that sends it on its own ("耐克斯MDS",
 //! "石田BC8000"): started, every scale counts as sent and `memo` is logged; missing, the box
@@ -73,7 +74,8 @@ TPluTransfer HandOverToPluTool(TPluJob &job,
 
 //! Loads the family's library before anything is made: empty when it is there, else
 //! `absentText`, which ends the download (the loader has shown its own text).
-std::string PluLoadLibrary(TPluDownloadEnv &env, bool (VendorLibraryRegistry::*load)(), const char *absentText);
+std::string
+PluLoadLibrary(TPluDownloadEnv &env, bool (VendorLibraryRegistry::*load)(), const char *absentText);
 
 //! The one answer of a transfer for every scale was a refusal: the box "条码秤下发失败！"
 //! (a warning), the window down, and every scale not sent yet failed with `reason`.

@@ -54,7 +54,8 @@ public:
                 const std::size_t n = job.Scales.size();
                 for (std::size_t k = 0; k < n; ++k)
                     progress.Set(static_cast<int>(k * 100 / n),
-                                 core::Format("正在下载到条码秤[%s][%s]", job.Scales[k].PluName,
+                                 core::Format("正在下载到条码秤[%s][%s]",
+                                              job.Scales[k].PluName,
                                               job.Scales[k].PluIp));
                 // The library reads bizerbaconfig.ini and PLUIn1.TXT of the program folder and
                 // sends to every scale listed there.
@@ -101,8 +102,12 @@ std::string Scii800Text(const std::vector<PluRecord> &records)
 
 std::vector<std::string> Scii800ConfigLines(const std::vector<TMTPlu> &scales)
 {
-    std::vector<std::string> lines{"[CONFIG]", "DELFLAG=0", "PATH=0", "DLAYTIME=10",
-                                   "SCALENUM=" + std::to_string(scales.size()), "IsTrans=0",
+    std::vector<std::string> lines{"[CONFIG]",
+                                   "DELFLAG=0",
+                                   "PATH=0",
+                                   "DLAYTIME=10",
+                                   "SCALENUM=" + std::to_string(scales.size()),
+                                   "IsTrans=0",
                                    "TEST=0"};
     for (std::size_t n = 0; n < scales.size(); ++n) {
         lines.push_back("[" + std::to_string(n + 1) + "]");

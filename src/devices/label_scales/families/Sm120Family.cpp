@@ -123,7 +123,8 @@ TPluTransfer RunDigicon(TPluJob &job,
     SaveTextLinesGbk(batch, {core::Format("digicon -P -s %s -m plu_template.json -i %s", addresses,
                                           std::string(texts.PluFile))});
 
-    switch (StartPluTool(env, kDigiconProgram,
+    switch (StartPluTool(env,
+                         kDigiconProgram,
                          {"-P", "-s", addresses, "-m", "plu_template.json", "-i", texts.PluFile})) {
     case PluToolStart::Missing:
         core::LogError(kDigiconMissingText);

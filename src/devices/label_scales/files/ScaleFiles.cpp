@@ -59,9 +59,15 @@ void ScaleFilesAppendElement(std::string &out, const char *name, std::string_vie
     out.append("    <").append(name).append(">");
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r') {
                 out += "&#";
