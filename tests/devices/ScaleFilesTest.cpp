@@ -196,8 +196,8 @@ TEST_F(ScaleFilesTest, TextFilesCarryTheirEncodingAndLineEnds)
     SaveTextLinesGbk(m_dir / "lines.txt", {"香蕉,1", "", "end"});
     EXPECT_EQ(Read("lines.txt"), "\xCF\xE3\xBD\xB6,1\r\n\r\nend\r\n");
     // Every run of wide characters is converted in place, one GBK cannot hold as "?".
-    SaveTextLinesGbk(m_dir / "lines.txt", {"1\t香\t2", "蕉", "a😀b香"});
-    EXPECT_EQ(Read("lines.txt"), "1\t\xCF\xE3\t2\r\n\xBD\xB6\r\na?b\xCF\xE3\r\n");
+    SaveTextLinesGbk(m_dir / "lines.txt", {"1\t香\t2", "蕉", "a😀b香", "é,x"});
+    EXPECT_EQ(Read("lines.txt"), "1\t\xCF\xE3\t2\r\n\xBD\xB6\r\na?b\xCF\xE3\r\n\xA8\xA6,x\r\n");
     SaveTextUtf8Bom(m_dir / "u8.txt", "香");
     EXPECT_EQ(Read("u8.txt"), "\xEF\xBB\xBF\xE9\xA6\x99");
     SaveTextUtf16Bom(m_dir / "u16.txt", "A香");

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <cstring>
 #include <sstream>
 
 namespace devices::label_scales {
@@ -20,7 +21,7 @@ namespace {
 constexpr std::string_view kScaleListError = "配置文件(MTPluConfig.xml)出错，请重新配置!";
 constexpr std::string_view kLastDownTimePattern = "yyyymmdd\"T\"hh:nn:ss";
 
-std::string ScaleFilesToGbk(const std::string &text);
+std::string ScaleFilesToGbk(std::string text);
 
 std::string ScaleFilesTrimmed(std::string_view text)
 {
@@ -240,7 +241,7 @@ std::string TMDSPluList::Bytes() const
         text += "</DocumentElement>\n";
     }
     // GB2312 is declared for the maker's tool; GBK holds every GB2312 character unchanged.
-    return ScaleFilesToGbk(text);
+    return ScaleFilesToGbk(std::move(text));
 }
 
 void TMDSPluList::Save() const
@@ -254,8 +255,9 @@ namespace {
 
 //! The text as GBK. PLU files are mostly digits and separators: only the runs of non-ASCII
 //! bytes (whole UTF-8 characters, as no byte of a longer character is ASCII) go through the
-//! converter, in one call joined by LF, which no GBK byte is.
-std::string ScaleFilesToGbk(const std::string &text)
+//! converter, in one call joined by LF, which no GBK byte is. A GBK character is never longer
+//! than its UTF-8 form (the lenient "?" neither), so the text is converted where it lies.
+std::string ScaleFilesToGbk(std::string text)
 {
     if (core::IsAscii(text))
         return text;
@@ -276,20 +278,38 @@ std::string ScaleFilesToGbk(const std::string &text)
         i = end;
     }
     const std::string converted = core::Utf8ToGbk(wide, core::GbkMode::Lenient);
-    std::string out;
-    out.reserve(text.size());
-    std::size_t copied = 0;
-    std::size_t from = 0;
-    for (const auto &[begin, end] : runs) {
-        out.append(text, copied, begin - copied);
+    // The converted runs, in order; each fits where its UTF-8 run stood.
+    std::vector<std::string_view> pieces;
+    pieces.reserve(runs.size());
+    bool fits = true;
+    for (std::size_t r = 0, from = 0; r < runs.size(); ++r) {
         const std::size_t lf = converted.find('\n', from);
         const std::size_t stop = lf == std::string::npos ? converted.size() : lf;
-        out.append(converted, from, stop - from);
+        pieces.push_back(std::string_view(converted).substr(from, stop - from));
+        fits = fits && pieces.back().size() <= runs[r].second - runs[r].first;
         from = stop + 1;
-        copied = end;
     }
-    out.append(text, copied, std::string::npos);
-    return out;
+    std::string copy;
+    if (!fits)
+        copy = text; // read from a copy: the converted text may outgrow its place
+    const char *source = fits ? text.data() : copy.data();
+    std::size_t written = 0;
+    std::size_t copied = 0;
+    const auto put = [&](const char *bytes, std::size_t count) {
+        if (!fits && written + count > text.size())
+            text.resize(written + count);
+        std::memmove(text.data() + written, bytes, count);
+        written += count;
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        put(source + copied, runs[r].first - copied);
+        put(pieces[r].data(), pieces[r].size());
+        copied = runs[r].second;
+    }
+    const std::size_t total = fits ? text.size() : copy.size();
+    put(source + copied, total - copied);
+    text.resize(written);
+    return text;
 }
 
 } // namespace
@@ -305,7 +325,7 @@ void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::
         text += line;
         text += "\r\n";
     }
-    core::WriteFileAtomically(file, ScaleFilesToGbk(text));
+    core::WriteFileAtomically(file, ScaleFilesToGbk(std::move(text)));
 }
 
 void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8)
