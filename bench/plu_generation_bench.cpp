@@ -2,8 +2,9 @@
 // 20,000 weighed items (a quarter graded, three grades each) selected, priced and written as
 // DUVMT.txt, against the floor of that work, writing the same lines from a list prepared
 // beforehand. Goal: within 2x of the floor and below 200 ms. The other families' files are
-// measured on the same items (DUVACLAS.TXT, DUV_SM110.txt with its records, RLS1000A.TXT); goal:
-// each within 2x of the DUVMT.txt case.
+// measured on the same items (DUVACLAS.TXT, DUV_SM110.txt with its records, RLS1000A.TXT, and in
+// a block of their own PLUIn1.TXT, Plu.xml, IshidaScaledata.TXT, MTScaleXML/Data1.xml and
+// dibalscopItems.txt); goal: each within 2x of the DUVMT.txt case.
 #include "BenchSaleSources.h"
 #include "QuietLog.h"
 #include "config/AppPaths.h"
@@ -12,10 +13,15 @@
 #include "core/TkCache.h"
 #include "devices/label_scales/ToledoFamily.h"
 #include "devices/label_scales/families/AclasFamily.h"
-#include "devices/label_scales/families/Sm110Family.h"
+#include "devices/label_scales/families/Bc8000Family.h"
+#include "devices/label_scales/families/I585Family.h"
+#include "devices/label_scales/families/MdsFamily.h"
+#include "devices/label_scales/families/MtScaleKeyFamily.h"
 #include "devices/label_scales/families/Rls1000aFamily.h"
-#include "model/items.h"
+#include "devices/label_scales/families/Scii800Family.h"
+#include "devices/label_scales/families/Sm110Family.h"
 #include "model/itemdata.h"
+#include "model/items.h"
 #include "model/organisation.h"
 #include "model/settings.h"
 #include "params/cache/ParamCacheKeys.h"
@@ -25,7 +31,6 @@
 #include "services/context/NamedCacheContext.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <unistd.h>
 
@@ -202,5 +207,101 @@ void BM_SelectAndWriteRls1000a(benchmark::State &state)
     state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(BM_SelectAndWriteRls1000a)->Unit(benchmark::kMillisecond);
+
+// --- The second families' files, for the same items. Goal: each within 2x of the DUVMT.txt
+// case in the same run.
+
+//! The records as the download builds them for rule A.
+std::vector<devices::label_scales::PluRecord> PluBenchRecordsA(TPluBenchTill &till)
+{
+    const auto items = params::GetCacheFilterPosItems();
+    return devices::label_scales::BuildPluRecords(till.branch,
+                                                  *items,
+                                                  *params::GetPosSaleParam(),
+                                                  nullptr,
+                                                  devices::label_scales::GradeRule::A);
+}
+
+void BM_SelectAndWritePluIn1(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const auto built = PluBenchRecordsA(till);
+        devices::label_scales::SaveTextUtf8Bom(till.paths.File("PLUIn1.TXT"),
+                                               devices::label_scales::Scii800Text(built));
+        records = built.size();
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SelectAndWritePluIn1)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAndWriteMdsPluXml(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const auto built = PluBenchRecordsA(till);
+        devices::label_scales::TMDSPluList list(till.paths, "Plu.xml");
+        list.Scales = devices::label_scales::MdsPluEntries(built);
+        list.Save();
+        records = built.size();
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SelectAndWriteMdsPluXml)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAndWriteIshidaScaledata(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const auto built = PluBenchRecordsA(till);
+        devices::label_scales::SaveTextUtf8Bom(
+            till.paths.File("IshidaScaledata.TXT"),
+            devices::label_scales::IshidaJoined(
+                built, params::GetPosSaleParam()->PrefixOfWeightItem, false)
+                + "\r\n");
+        records = built.size();
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SelectAndWriteIshidaScaledata)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAndWriteMtScaleData1(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    std::filesystem::create_directories(till.paths.File("MTScaleXML"));
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const auto built = PluBenchRecordsA(till);
+        devices::label_scales::TPosItemPluList written;
+        devices::label_scales::SaveTextUtf8Bom(
+            till.paths.File("MTScaleXML/Data1.xml"),
+            devices::label_scales::MtScaleDataText(built, written));
+        records = written.Entries().size();
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SelectAndWriteMtScaleData1)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAndWriteDibalscopItems(benchmark::State &state)
+{
+    TPluBenchTill &till = PluBenchTill();
+    params::TScopedSession scoped(till.state);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const auto sent = devices::label_scales::I585Records(PluBenchRecordsA(till));
+        devices::label_scales::SaveTextUtf16Bom(till.paths.File("dibalscopItems.txt"),
+                                                devices::label_scales::I585Text(sent, 1));
+        records = sent.size();
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SelectAndWriteDibalscopItems)->Unit(benchmark::kMillisecond);
 
 } // namespace

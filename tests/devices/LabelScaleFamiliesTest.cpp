@@ -1,19 +1,13 @@
 // The Teraoka tool families (SM-120, SM-110N), the Taihang, Dahua TM-A and Rongta RLS1000A
 // families: their files byte for byte and their transfers over the simulated libraries and a
 // recording launcher, through the download entry the sale screen calls.
+#include "PluFamilyFixture.h"
 #include "devices/label_scales/PluDownload.h"
 #include "devices/label_scales/families/AcsFbFamily.h"
 #include "devices/label_scales/families/Rls1000aFamily.h"
 #include "devices/label_scales/families/Sm110nFamily.h"
 #include "devices/label_scales/families/Sm120Family.h"
 #include "devices/label_scales/families/TmaFamily.h"
-
-#include "TillFixture.h"
-#include "core/AtomicFile.h"
-#include "core/Gbk.h"
-#include "devices/vendor/VendorLibraryRegistry.h"
-#include "support/DeviceFakes.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +16,11 @@ namespace {
 
 using testsupport::PromptKind;
 
-class LabelScaleFamiliesTest : public params::testing::TillTest
+class LabelScaleFamiliesTest : public testing::PluFamilyTest
 {
 protected:
     LabelScaleFamiliesTest()
     {
-        Sale().PrefixOfWeightItem = "21";
         model::TPosItemArray items;
         model::TPosItem *banana = params::testing::AddItem(items, 1, "B", 1, {"2100045"});
         banana->ItemName = "香蕉";
@@ -50,70 +43,12 @@ protected:
         grade->ItemGradeName = "牛腱";
         grade->ItemGradeRegularPrice = 88.8;
         PutItems(items);
-        env.Prompt = &prompt;
-        env.Launcher = &launcher;
-        env.Clock = clock;
-        env.Wait = [this](std::chrono::milliseconds d) {
-            clock->Advance(d.count());
-            if (d.count() > 0)
-                pauses.push_back(d.count());
-        };
-        env.WriteLog = [this](const std::string &memo) { logs.push_back(memo); };
-        Rebind();
     }
-
-    void Configure(const std::vector<TMTPlu> &scales)
-    {
-        TMTPluConfig list(paths, 0);
-        list.Scales = scales;
-        list.Save();
-        std::filesystem::remove(PluDownloadRecord::FileFor(paths, 0));
-    }
-    std::shared_ptr<SimulatedBackend> Simulate(const char *file)
-    {
-        auto sim = std::make_shared<SimulatedBackend>();
-        backends.Use(file, sim);
-        Rebind();
-        return sim;
-    }
-    void Rebind()
-    {
-        libraries = std::make_unique<VendorLibraryRegistry>(dir.Path(), backends, &prompt);
-        env.Libraries = libraries.get();
-    }
-    std::string Download(const std::string &family)
-    {
-        return TransScale(env, CachedBranch(5), family, 0);
-    }
-    std::string Read(const char *name) const
-    {
-        return core::GbkToUtf8(core::ReadWholeFile(dir / name).value_or("<missing>"));
-    }
-    std::vector<PluScaleState> States() const
-    {
-        std::vector<PluScaleState> out;
-        const std::optional<PluDownloadRecord> record = PluDownloadRecord::Load(paths, 0);
-        for (const PluScaleOutcome &o : record ? record->Scales : std::vector<PluScaleOutcome>())
-            out.push_back(o.State);
-        return out;
-    }
-    std::vector<std::string> ProgressTexts() const { return prompt.Texts(PromptKind::ProgressStep); }
-
-    testsupport::TempDir dir;
-    config::AppPaths paths{dir.Path()};
-    DeviceBackendRegistry backends;
-    std::unique_ptr<VendorLibraryRegistry> libraries;
-    testsupport::RecordingProcessLauncher launcher;
-    std::shared_ptr<core::FixedClock> clock =
-        std::make_shared<core::FixedClock>(core::EncodeDateTime(2026, 3, 2, 10, 30, 0, 0));
-    std::vector<std::int64_t> pauses;
-    std::vector<std::string> logs;
-    TPluDownloadEnv env{paths};
 };
 
-constexpr auto kSent = PluScaleState::Sent;
-constexpr auto kFailed = PluScaleState::Failed;
-constexpr auto kNotReached = PluScaleState::NotReached;
+using testing::kFailed;
+using testing::kNotReached;
+using testing::kSent;
 
 // --- SM-120 and SM-110N --------------------------------------------------------------------
 

@@ -2,14 +2,17 @@
 #include "devices/label_scales/files/ScaleFiles.h"
 
 #include "core/AtomicFile.h"
+#include "core/Codec.h"
 #include "core/Exception.h"
 #include "core/Gbk.h"
 #include "core/TDateTime.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <fstream>
+#include <sstream>
 
 namespace devices::label_scales {
 namespace {
@@ -134,13 +137,67 @@ TEST_F(ScaleFilesTest, NaikesiFilesHaveTheToolsLayout)
                   "  </PLU>\n</DocumentElement>\n"));
 }
 
+TEST_F(ScaleFilesTest, NaikesiPluListWritesWhatTheIndentedXmlWriterWrites)
+{
+    // Texts an item may carry: markup characters, line breaks, tabs, other control characters,
+    // blanks around, nothing at all.
+    const std::vector<std::string> texts{
+        "A&B<C>\"D\"'E'", "产地直供\r\n冷藏保存", "a\tb\x01c\x1f", "  香蕉  ", "", "]]>"};
+    TMDSPluList plus(m_paths, "Plu.xml");
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "GB2312";
+    decl.append_attribute("standalone") = "yes";
+    pugi::xml_node root = doc.append_child("DocumentElement");
+    const char *names[] = {"PLUID",
+                           "Name",
+                           "Remark",
+                           "UnitID",
+                           "Tare",
+                           "Price",
+                           "Cost",
+                           "PC_UD",
+                           "Packtype",
+                           "PackValue",
+                           "PackDeviation",
+                           "Text1",
+                           "PointConvert",
+                           "VIPprice"};
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        std::vector<std::string> v(14);
+        for (std::size_t f = 0; f < v.size(); ++f)
+            v[f] = texts[(t + f) % texts.size()];
+        plus.Scales.push_back({v[0],
+                               v[1],
+                               v[2],
+                               v[3],
+                               v[4],
+                               v[5],
+                               v[6],
+                               v[7],
+                               v[8],
+                               v[9],
+                               v[10],
+                               v[11],
+                               v[12],
+                               v[13]});
+        pugi::xml_node plu = root.append_child("PLU");
+        for (std::size_t f = 0; f < v.size(); ++f)
+            plu.append_child(names[f]).text().set(std::string(core::TrimControl(v[f])).c_str());
+    }
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    EXPECT_EQ(plus.Bytes(), core::Utf8ToGbk(out.str()));
+}
+
 TEST_F(ScaleFilesTest, TextFilesCarryTheirEncodingAndLineEnds)
 {
     SaveTextLinesGbk(m_dir / "lines.txt", {"香蕉,1", "", "end"});
     EXPECT_EQ(Read("lines.txt"), "\xCF\xE3\xBD\xB6,1\r\n\r\nend\r\n");
     // Every run of wide characters is converted in place, one GBK cannot hold as "?".
-    SaveTextLinesGbk(m_dir / "lines.txt", {"1\t香\t2", "蕉", "a😀b香"});
-    EXPECT_EQ(Read("lines.txt"), "1\t\xCF\xE3\t2\r\n\xBD\xB6\r\na?b\xCF\xE3\r\n");
+    SaveTextLinesGbk(m_dir / "lines.txt", {"1\t香\t2", "蕉", "a😀b香", "é,x"});
+    EXPECT_EQ(Read("lines.txt"), "1\t\xCF\xE3\t2\r\n\xBD\xB6\r\na?b\xCF\xE3\r\n\xA8\xA6,x\r\n");
     SaveTextUtf8Bom(m_dir / "u8.txt", "香");
     EXPECT_EQ(Read("u8.txt"), "\xEF\xBB\xBF\xE9\xA6\x99");
     SaveTextUtf16Bom(m_dir / "u16.txt", "A香");

@@ -11,11 +11,18 @@
 #include "devices/label_scales/families/AclasFamily.h"
 #include "devices/label_scales/families/AclasLs6Family.h"
 #include "devices/label_scales/families/AcsFbFamily.h"
+#include "devices/label_scales/families/Bc8000Family.h"
+#include "devices/label_scales/families/ClFeFamily.h"
+#include "devices/label_scales/families/I585Family.h"
+#include "devices/label_scales/families/MdsFamily.h"
+#include "devices/label_scales/families/MtScaleKeyFamily.h"
 #include "devices/label_scales/families/PluFamilySupport.h"
 #include "devices/label_scales/families/Rls1000aFamily.h"
+#include "devices/label_scales/families/Scii800Family.h"
 #include "devices/label_scales/families/Sm110Family.h"
 #include "devices/label_scales/families/Sm110nFamily.h"
 #include "devices/label_scales/families/Sm120Family.h"
+#include "devices/label_scales/families/Tm30aFamily.h"
 #include "devices/label_scales/families/TmaFamily.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
@@ -108,14 +115,14 @@ std::shared_ptr<const model::TPosItemArray> PluItems(TPluDownloadEnv &env)
     return params::GetCacheFilterPosItems();
 }
 
-std::unique_ptr<model::TPolicyPromotionArray>
-PluPromotions(TPluDownloadEnv &env, const model::TBranch &branch, const model::TPosSaleParam &sale)
+std::unique_ptr<model::TPolicyPromotionArray> PluPromotions(TPluDownloadEnv &env,
+                                                            const model::TBranch &branch,
+                                                            const model::TPosSaleParam &sale,
+                                                            const IPluFamily &family)
 {
-    if (!UsesScaleSpecialPrices(sale))
+    if (!family.SpecialPricesInRecords() || !UsesScaleSpecialPrices(sale))
         return std::make_unique<model::TPolicyPromotionArray>();
-    if (env.Promotions)
-        return env.Promotions(branch);
-    return localdb::GetPolicyPromotionService()->FindValidPolicy(branch.BookCode, branch.BranchNum);
+    return PluBranchPromotions(env, branch);
 }
 
 void PluWriteLog(TPluDownloadEnv &env, const std::string &memo)
@@ -267,6 +274,18 @@ std::string PluRunFamily(TPluDownloadEnv &env,
     TPluJob job{branch, group, list.Scales, env};
     const std::string tag(info.Tag);
 
+    // A family that loads its library first ends here without it: nothing is made or sent,
+    // and the record of an earlier download stays as it was.
+    if (const std::string refused = family->Prepare(job); !refused.empty()) {
+        const std::vector<PluScaleOutcome> untouched =
+            PluStartingOutcomes(std::nullopt, kind, familyName, {}, list.Scales);
+        if (allSent)
+            *allSent = false;
+        const std::string text = PluOutcomeText(untouched, untouched, {{}, refused, {}});
+        core::LogWarn(text);
+        return text;
+    }
+
     // Steps 3 to 6: the records and the family's files.
     std::vector<std::string> fileNames;
     {
@@ -274,7 +293,7 @@ std::string PluRunFamily(TPluDownloadEnv &env,
         PluGenerationDisplayGuard display(env, *family);
         const std::shared_ptr<const model::TPosSaleParam> sale = params::GetPosSaleParam();
         const std::unique_ptr<model::TPolicyPromotionArray> promotions =
-            PluPromotions(env, branch, *sale);
+            PluPromotions(env, branch, *sale, *family);
         const std::shared_ptr<const model::TPosItemArray> items = PluItems(env);
         const std::vector<PluRecord> records =
             items ? BuildPluRecords(branch, *items, *sale, promotions.get(), info.Grades)
@@ -320,6 +339,14 @@ std::string PluRunFamily(TPluDownloadEnv &env,
 
 } // namespace
 
+std::unique_ptr<model::TPolicyPromotionArray> PluBranchPromotions(TPluDownloadEnv &env,
+                                                                  const model::TBranch &branch)
+{
+    if (env.Promotions)
+        return env.Promotions(branch);
+    return localdb::GetPolicyPromotionService()->FindValidPolicy(branch.BookCode, branch.BranchNum);
+}
+
 void AppendPluMessage(std::string &message, const std::string &line)
 {
     if (!message.empty())
@@ -347,6 +374,22 @@ std::unique_ptr<IPluFamily> MakePluFamily(const PluFamilyInfo &info, TPluDownloa
         return MakeTmaFamily(info);
     if (info.Name == "容大RLS1000A")
         return MakeRls1000aFamily(info);
+    if (info.Name == "碧彩SCII800")
+        return MakeScii800Family(info);
+    if (info.Name == "耐克斯MDS")
+        return MakeMdsFamily(info);
+    if (info.Name == "石田BC8000")
+        return MakeBc8000Family(info);
+    if (info.Name == "石田BC8000L")
+        return MakeBc8000lFamily(info);
+    if (info.Name == "MTScaleKey")
+        return MakeMtScaleKeyFamily(info);
+    if (info.Name == "友声TM-30A")
+        return MakeTm30aFamily(info);
+    if (info.Name == "壹佳一C-L-115FE")
+        return MakeClFeFamily(info);
+    if (info.Name == "迪宝i585")
+        return MakeI585Family(info);
     return std::make_unique<ToledoPluFamily>(info, env);
 }
 
@@ -408,14 +451,23 @@ void WritePluToolFiles(const config::AppPaths &paths,
                        const std::vector<TMTPlu> &scales)
 {
     if (family == "耐克斯MDS") {
-        TPluNks list(paths, "Ip.xml");
-        for (const TMTPlu &scale : scales)
-            list.Scales.push_back({scale.PluIp, "4001"});
-        list.Save();
+        WriteMdsToolFiles(paths, scales);
         return;
     }
     if (family == "大华TM-A") {
         WriteTmaToolFiles(paths, scales);
+        return;
+    }
+    if (family == "碧彩SCII800") {
+        WriteScii800ToolFiles(paths, scales);
+        return;
+    }
+    if (family == "友声TM-30A") {
+        WriteTm30aToolFiles(paths, scales);
+        return;
+    }
+    if (family == "迪宝i585") {
+        WriteI585ToolFiles(paths, scales);
         return;
     }
     if (!family.empty() && FindPluFamily(family).Name == kToledoFamilyName)

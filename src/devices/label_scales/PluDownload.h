@@ -78,6 +78,12 @@ public:
     virtual const PluFamilyInfo &Info() const = 0;
     //! The title of the progress window while the files are made (progress families).
     virtual std::string GenerationTitle() const { return {}; }
+    //! Runs before anything is made (the families that load their library first): a text ends
+    //! the download with it, nothing written and nothing sent.
+    virtual std::string Prepare(TPluJob &) { return {}; }
+    //! The records carry the download's special prices (the lower one); false: the regular
+    //! prices, for a family that sends the special prices apart.
+    virtual bool SpecialPricesInRecords() const { return true; }
     //! Writes the family's files in the program folder; answers their names.
     virtual std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) = 0;
     //! Sends to the scales whose outcome is not Sent (outcome i is scale i of the job). A
@@ -117,6 +123,10 @@ struct TPluDownloadEnv
     std::function<std::unique_ptr<IPluFamily>(const PluFamilyInfo &)> MakeFamily;
 };
 
+//! The running promotions of the branch (the download's hook, else the promotion service).
+std::unique_ptr<model::TPolicyPromotionArray> PluBranchPromotions(TPluDownloadEnv &env,
+                                                                  const model::TBranch &branch);
+
 //! The till's routine for a family (the Toledo one for every family not built yet).
 std::unique_ptr<IPluFamily> MakePluFamily(const PluFamilyInfo &info, TPluDownloadEnv &env);
 
@@ -150,8 +160,9 @@ TPluAutoResult AutoDownloadScalePlu(TPluDownloadEnv &env,
 //! The family's tool files from the saved scale list (the scale dialog's OK): ScaleAddress.ini
 //! and TransScale.ini for the Toledo family and every name the till does not know (they are
 //! sent the Toledo way), Ip.xml (port "4001") for "耐克斯MDS", dhip.ini, dhplupathname.ini and
-//! dhpluversion.ini for "大华TM-A"; nothing for the other families
-//! and for an empty name.
+//! dhpluversion.ini for "大华TM-A", bizerbaconfig.ini for "碧彩SCII800", JHScale.ini for
+//! "友声TM-30A", dibalscopScales.ini for "迪宝i585"; nothing for the other families and for an
+//! empty name.
 void WritePluToolFiles(const config::AppPaths &paths, std::string_view family, const std::vector<TMTPlu> &scales);
 
 //! Appends a line to a download text, after CR LF when the text is not empty.

@@ -307,7 +307,9 @@ public:
     explicit TDibalscopLibrary(TVendorLibrary &lib)
         : m_lib(lib)
     {}
-    VendorResult DataSend() { return m_lib.Invoke("DataSend"); }
+    //! The answer text goes into `answer` (a result of 0: no text); "OK" means that the items
+    //! were sent to the scales of dibalscopScales.ini.
+    VendorResult DataSend(VendorBuffer &answer) { return m_lib.Invoke("DataSend", {Lend(answer)}); }
 
 private:
     TVendorLibrary &m_lib;

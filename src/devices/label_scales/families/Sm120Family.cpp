@@ -6,7 +6,6 @@
 #include "devices/label_scales/families/PluFamilySupport.h"
 #include "model/settings.h"
 #include "params/retail/ParamGetters.h"
-#include "platform/ProcessLauncher.h"
 
 #include <cctype>
 #include <filesystem>
@@ -124,18 +123,16 @@ TPluTransfer RunDigicon(TPluJob &job,
     SaveTextLinesGbk(batch, {core::Format("digicon -P -s %s -m plu_template.json -i %s", addresses,
                                           std::string(texts.PluFile))});
 
-    const std::filesystem::path tool = env.Paths.File(kDigiconProgram);
-    if (!std::filesystem::exists(tool)) {
+    switch (StartPluTool(env,
+                         kDigiconProgram,
+                         {"-P", "-s", addresses, "-m", "plu_template.json", "-i", texts.PluFile})) {
+    case PluToolStart::Missing:
         core::LogError(kDigiconMissingText);
         return {{}, kDigiconMissingText, {}};
-    }
-    const platform::ProcessRequest request{
-        tool,
-        {"-P", "-s", addresses, "-m", "plu_template.json", "-i", texts.PluFile},
-        env.Paths.ProgramDir()};
-    if (!env.Launcher || !env.Launcher->Start(request)) {
-        core::LogError("digicon程序启动失败");
+    case PluToolStart::Failed:
         return {{}, "digicon程序启动失败", {}};
+    case PluToolStart::Started:
+        break;
     }
     for (std::size_t i : given)
         outcomes[i].State = PluScaleState::Sent;

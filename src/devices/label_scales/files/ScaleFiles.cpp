@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <cstring>
 #include <sstream>
 
 namespace devices::label_scales {
@@ -19,6 +20,8 @@ namespace {
 
 constexpr std::string_view kScaleListError = "配置文件(MTPluConfig.xml)出错，请重新配置!";
 constexpr std::string_view kLastDownTimePattern = "yyyymmdd\"T\"hh:nn:ss";
+
+std::string ScaleFilesToGbk(std::string text);
 
 std::string ScaleFilesTrimmed(std::string_view text)
 {
@@ -46,6 +49,38 @@ pugi::xml_node ScaleFilesStartMdsDocument(pugi::xml_document &doc, const char *e
 void ScaleFilesAddText(pugi::xml_node parent, const char *name, std::string_view text)
 {
     parent.append_child(name).text().set(ScaleFilesTrimmed(text).c_str());
+}
+
+//! One record value on a line of its own, as the indented XML writer puts it: the text
+//! trimmed, "&", "<" and ">" escaped, and a control character other than tab, CR and LF as a
+//! two-digit character reference.
+void ScaleFilesAppendElement(std::string &out, const char *name, std::string_view value)
+{
+    const std::string_view text = core::TrimControl(value);
+    out.append("    <").append(name).append(">");
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r') {
+                out += "&#";
+                out += static_cast<char>('0' + c / 10);
+                out += static_cast<char>('0' + c % 10);
+                out += ';';
+            } else {
+                out += c;
+            }
+        }
+    }
+    out.append("</").append(name).append(">\n");
 }
 
 } // namespace
@@ -177,27 +212,36 @@ TMDSPluList::TMDSPluList(const config::AppPaths &paths, std::string_view fileNam
 
 std::string TMDSPluList::Bytes() const
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = ScaleFilesStartMdsDocument(doc, "GB2312");
-    for (const TMDSPlu &plu : Scales) {
-        pugi::xml_node node = root.append_child("PLU");
-        ScaleFilesAddText(node, "PLUID", plu.PLUID);
-        ScaleFilesAddText(node, "Name", plu.Name);
-        ScaleFilesAddText(node, "Remark", plu.Remark);
-        ScaleFilesAddText(node, "UnitID", plu.UnitID);
-        ScaleFilesAddText(node, "Tare", plu.Tare);
-        ScaleFilesAddText(node, "Price", plu.Price);
-        ScaleFilesAddText(node, "Cost", plu.Cost);
-        ScaleFilesAddText(node, "PC_UD", plu.PC_UD);
-        ScaleFilesAddText(node, "Packtype", plu.Packtype);
-        ScaleFilesAddText(node, "PackValue", plu.PackValue);
-        ScaleFilesAddText(node, "PackDeviation", plu.PackDeviation);
-        ScaleFilesAddText(node, "Text1", plu.Text1);
-        ScaleFilesAddText(node, "PointConvert", plu.PointConvert);
-        ScaleFilesAddText(node, "VIPprice", plu.VIPprice);
+    // Written directly in the layout the tool reads (the one of the indented XML writer): a
+    // list of many thousand records would cost a node per value otherwise.
+    std::string text = "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?>\n";
+    if (Scales.empty()) {
+        text += "<DocumentElement />\n";
+    } else {
+        text.reserve(text.size() + Scales.size() * 480);
+        text += "<DocumentElement>\n";
+        for (const TMDSPlu &plu : Scales) {
+            text += "  <PLU>\n";
+            ScaleFilesAppendElement(text, "PLUID", plu.PLUID);
+            ScaleFilesAppendElement(text, "Name", plu.Name);
+            ScaleFilesAppendElement(text, "Remark", plu.Remark);
+            ScaleFilesAppendElement(text, "UnitID", plu.UnitID);
+            ScaleFilesAppendElement(text, "Tare", plu.Tare);
+            ScaleFilesAppendElement(text, "Price", plu.Price);
+            ScaleFilesAppendElement(text, "Cost", plu.Cost);
+            ScaleFilesAppendElement(text, "PC_UD", plu.PC_UD);
+            ScaleFilesAppendElement(text, "Packtype", plu.Packtype);
+            ScaleFilesAppendElement(text, "PackValue", plu.PackValue);
+            ScaleFilesAppendElement(text, "PackDeviation", plu.PackDeviation);
+            ScaleFilesAppendElement(text, "Text1", plu.Text1);
+            ScaleFilesAppendElement(text, "PointConvert", plu.PointConvert);
+            ScaleFilesAppendElement(text, "VIPprice", plu.VIPprice);
+            text += "  </PLU>\n";
+        }
+        text += "</DocumentElement>\n";
     }
     // GB2312 is declared for the maker's tool; GBK holds every GB2312 character unchanged.
-    return core::Utf8ToGbk(ScaleFilesIndented(doc), core::GbkMode::Lenient);
+    return ScaleFilesToGbk(std::move(text));
 }
 
 void TMDSPluList::Save() const
@@ -211,8 +255,9 @@ namespace {
 
 //! The text as GBK. PLU files are mostly digits and separators: only the runs of non-ASCII
 //! bytes (whole UTF-8 characters, as no byte of a longer character is ASCII) go through the
-//! converter, in one call joined by LF, which no GBK byte is.
-std::string ScaleFilesToGbk(const std::string &text)
+//! converter, in one call joined by LF, which no GBK byte is. A GBK character is never longer
+//! than its UTF-8 form (the lenient "?" neither), so the text is converted where it lies.
+std::string ScaleFilesToGbk(std::string text)
 {
     if (core::IsAscii(text))
         return text;
@@ -233,20 +278,38 @@ std::string ScaleFilesToGbk(const std::string &text)
         i = end;
     }
     const std::string converted = core::Utf8ToGbk(wide, core::GbkMode::Lenient);
-    std::string out;
-    out.reserve(text.size());
-    std::size_t copied = 0;
-    std::size_t from = 0;
-    for (const auto &[begin, end] : runs) {
-        out.append(text, copied, begin - copied);
+    // The converted runs, in order; each fits where its UTF-8 run stood.
+    std::vector<std::string_view> pieces;
+    pieces.reserve(runs.size());
+    bool fits = true;
+    for (std::size_t r = 0, from = 0; r < runs.size(); ++r) {
         const std::size_t lf = converted.find('\n', from);
         const std::size_t stop = lf == std::string::npos ? converted.size() : lf;
-        out.append(converted, from, stop - from);
+        pieces.push_back(std::string_view(converted).substr(from, stop - from));
+        fits = fits && pieces.back().size() <= runs[r].second - runs[r].first;
         from = stop + 1;
-        copied = end;
     }
-    out.append(text, copied, std::string::npos);
-    return out;
+    std::string copy;
+    if (!fits)
+        copy = text; // read from a copy: the converted text may outgrow its place
+    const char *source = fits ? text.data() : copy.data();
+    std::size_t written = 0;
+    std::size_t copied = 0;
+    const auto put = [&](const char *bytes, std::size_t count) {
+        if (!fits && written + count > text.size())
+            text.resize(written + count);
+        std::memmove(text.data() + written, bytes, count);
+        written += count;
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        put(source + copied, runs[r].first - copied);
+        put(pieces[r].data(), pieces[r].size());
+        copied = runs[r].second;
+    }
+    const std::size_t total = fits ? text.size() : copy.size();
+    put(source + copied, total - copied);
+    text.resize(written);
+    return text;
 }
 
 } // namespace
@@ -262,7 +325,7 @@ void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::
         text += line;
         text += "\r\n";
     }
-    core::WriteFileAtomically(file, ScaleFilesToGbk(text));
+    core::WriteFileAtomically(file, ScaleFilesToGbk(std::move(text)));
 }
 
 void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8)
