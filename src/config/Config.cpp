@@ -380,6 +380,33 @@ TConfigDefaults ReadConfigDefaults(const std::filesystem::path &settingsFile)
             d.RetiredGiftIP[Trim(pair.substr(0, eq))] = Trim(pair.substr(eq + 1));
         start = end + 1;
     }
+    d.MSNIP = get("DefaultMSNIP");
+    d.TenantProxyHost = get("TenantProxyHost");
+    d.TenantProxyTestHost = get("TenantProxyTestHost");
+    d.Test.MSNIP = get("TestMSNIP");
+    d.Test.AllPayIP = get("TestAllPayIP");
+    d.Test.OMSIP = get("TestOMSIP");
+    d.Test.GiftIP = get("TestGiftIP");
+    d.Test.JavaOMSIP = get("TestJavaOMSIP");
+    d.Test.TundraOMSIP = get("TestTundraOMSIP");
+    d.Test.MeadowIP = get("TestMeadowIP");
+    d.Test.MiniAllPayIP = get("TestMiniAllPayIP");
+    d.Test.KivRetailIp = get("TestKivRetailIp");
+    d.Test.PosGatewayUrl = get("TestPosGatewayUrl");
+    d.UpdatePlaceholderUrl = get("UpdatePlaceholderUrl");
+    d.NimbusDownloadUrl = get("NimbusDownloadUrl");
+    const std::string aliases = get("ServerAliases");
+    start = 0;
+    while (start < aliases.size()) {
+        std::size_t end = aliases.find(';', start);
+        if (end == std::string::npos)
+            end = aliases.size();
+        const std::string_view pair = std::string_view(aliases).substr(start, end - start);
+        const std::size_t bar = pair.find('|');
+        if (bar != std::string_view::npos && bar > 0 && bar + 1 < pair.size())
+            d.ServerAliases.emplace_back(Trim(pair.substr(0, bar)), Trim(pair.substr(bar + 1)));
+        start = end + 1;
+    }
     return d;
 }
 
