@@ -2,6 +2,7 @@
 
 #include "core/Codec.h"
 #include "core/Exception.h"
+#include "core/IniFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -29,56 +30,6 @@ std::string ReadWholeFile(const std::filesystem::path &file)
 std::string TrimText(const std::string &text)
 {
     return std::string(core::TrimControl(text));
-}
-
-bool SameNameNoCase(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-//! The section name of a "[name]" line, or nothing.
-bool SectionOf(const std::string &line, std::string &name)
-{
-    const std::string t = TrimText(line);
-    if (t.size() < 2 || t.front() != '[' || t.back() != ']')
-        return false;
-    name = TrimText(t.substr(1, t.size() - 2));
-    return true;
-}
-
-bool KeyOf(const std::string &line, std::string &name, std::string &value)
-{
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos)
-        return false;
-    name = TrimText(line.substr(0, eq));
-    value = TrimText(line.substr(eq + 1));
-    return true;
 }
 
 } // namespace
@@ -132,19 +83,7 @@ void TBookInfoFile::WriteBookInfo(const std::string &value)
 std::string
 ReadIniValue(const std::filesystem::path &file, const std::string &section, const std::string &key)
 {
-    std::string current;
-    bool inSection = false;
-    for (const std::string &line : Lines(ReadWholeFile(file))) {
-        if (SectionOf(line, current)) {
-            inSection = SameNameNoCase(current, section);
-            continue;
-        }
-        std::string name;
-        std::string value;
-        if (inSection && KeyOf(line, name, value) && SameNameNoCase(name, key))
-            return value;
-    }
-    return {};
+    return core::TIniFile(file).ReadString(section, key);
 }
 
 void WriteIniValue(const std::filesystem::path &file,
@@ -152,44 +91,13 @@ void WriteIniValue(const std::filesystem::path &file,
                    const std::string &key,
                    const std::string &value)
 {
-    std::vector<std::string> lines = Lines(ReadWholeFile(file));
-    const std::string entry = key + "=" + value;
-    std::string current;
-    bool inSection = false;
-    bool replaced = false;
-    std::size_t sectionEnd = std::string::npos; // where a missing key goes
-    for (std::size_t i = 0; i < lines.size() && !replaced; ++i) {
-        if (SectionOf(lines[i], current)) {
-            if (inSection)
-                break;
-            inSection = SameNameNoCase(current, section);
-            if (inSection)
-                sectionEnd = i + 1;
-            continue;
-        }
-        std::string name;
-        std::string old;
-        if (!inSection)
-            continue;
-        if (KeyOf(lines[i], name, old) && SameNameNoCase(name, key)) {
-            lines[i] = entry;
-            replaced = true;
-        } else if (!TrimText(lines[i]).empty()) {
-            sectionEnd = i + 1;
-        }
+    core::TIniFile ini(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ini.WriteString(section, key, value);
+    try {
+        ini.UpdateFile();
+    } catch (const core::EInOutError &e) {
+        throw core::EWriteError(e.Text());
     }
-    if (!replaced) {
-        if (sectionEnd != std::string::npos) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd), entry);
-        } else {
-            lines.push_back("[" + section + "]");
-            lines.push_back(entry);
-        }
-    }
-    std::string content;
-    for (const std::string &line : lines)
-        content += line + "\r\n";
-    WritePrivateFile(file, content);
 }
 
 } // namespace localdb
