@@ -7,6 +7,8 @@
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/serverset/ServerSet.h"
+#include "core/IniFile.h"
+#include "shell/ShellStartupSteps.h"
 
 #include <atomic>
 #include <fstream>
@@ -260,6 +262,49 @@ TEST_F(ServerSetStart, AnUnchangedSetLeavesConfigXmlAsItIs)
     Run();
     EXPECT_EQ(Bytes("Config.xml"), bytes);
     EXPECT_EQ(fs::last_write_time(dir / "Config.xml"), written - std::chrono::hours(1));
+}
+
+} // namespace
+} // namespace shell::serversettest
+
+namespace shell::serversettest {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(ServerSetFixture, TheStartUpTakesTheSetAndGoesOnWithoutAnUpdater)
+{
+    core::WriteFileAtomically(dir / "TillSettings.ini",
+                              "TillBookCode=1001\nTillBranchNum=3\nTillSigningKey=" + std::string(kKey)
+                                  + "\nTenantProxyHost=127.0.0.1:" + std::to_string(tls.Port())
+                                  + "\nUpdatePlaceholderUrl=http://placeholder.invalid/Bin\n"
+                                    "ServiceHotline=400-000-0000\n");
+    TAppContext context(config::AppPaths(dir.Path(), dir / "FrontTill"));
+    TConstValues values;
+    {
+        TShellStartupSteps steps(context, values);
+        steps.AdjustTenantProxy = [this](services::proxy::TTenantProxySettings &s) {
+            s.CaFile = tls.CaFile();
+            s.Clock = ProxySettings().Clock;
+        };
+        steps.InitializeContext();
+        EXPECT_EQ(values.ServiceHotline, "4001234567");
+        EXPECT_EQ(context.Config()->ClientBizServer.SynchIP, "sync.example.test");
+        EXPECT_EQ(steps.UpdateChannel(), "STABLE");
+        EXPECT_EQ(steps.UpdateServer(), "u");
+        const core::TIniFile ini(dir / "AutoUpdateClient.ini");
+        EXPECT_EQ(ini.ReadString("Channel", "TargetURL"), "http://u:8090/Bin");
+
+        // no update platform here: no update, one INFO line, the start goes on
+        EXPECT_FALSE(steps.CheckForUpdate());
+        EXPECT_EQ(log.Count("本机没有自动更新服务"), 1u);
+        steps.SwapUpdatedClient();
+        EXPECT_FALSE(fs::exists(dir / "AutoUpdateClient.exe"));
+    }
+    config::TConfig saved(dir / "Config.xml");
+    saved.LoadFromFile(dir / "Config.xml");
+    EXPECT_EQ(saved.ClientBizServer.PayPort, 18080);
+    EXPECT_EQ(saved.ClientBizServer.PosGatewayUrl, "gw.example:9443/pos");
 }
 
 } // namespace
