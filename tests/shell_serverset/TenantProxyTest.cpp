@@ -144,3 +144,24 @@ TEST_F(ServerSetFixture, TheSaleInformationAndTheAddressLookUpsReportTheirErrors
 
 } // namespace
 } // namespace shell::serversettest
+
+#include "shell/wiring/UserCenterWiring.h"
+
+namespace shell::serversettest {
+namespace {
+
+TEST_F(ServerSetFixture, TheUserCentreLookUpAnswersTheProxysAddressOrNothing)
+{
+    const auto lookup = MakeUserCenterLookup(ProxySettings());
+    EXPECT_EQ(lookup(), "https://uc.example.test/client?t=1");
+    EXPECT_EQ(tenants.JournalOf("BookProxyJsonRPC.getUserCenterClientUrl").at(0).ParamsText,
+              R"(["1001"])");
+
+    tenants.PlanFault("BookProxyJsonRPC.getUserCenterClientUrl",
+                      {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "x"});
+    EXPECT_EQ(lookup(), "") << "the panel then opens its home address";
+    EXPECT_TRUE(log.Contains("[ WARN] 独享生成失败[[500: x]]")) << log.Text();
+}
+
+} // namespace
+} // namespace shell::serversettest
