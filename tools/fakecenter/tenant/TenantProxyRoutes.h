@@ -2,7 +2,8 @@
 // picture) and the two web-address look-ups, each answered from what a test scripted for the
 // tenant. Every call must be signed with the tenant's key (upper-case MD5 of tenant code,
 // x-timestamp, x-nonce and the key); a call signed otherwise answers the error -32001
-// "签名错误".
+// "签名错误". A data folder gives the script as "tenantProxy.json": an object with "signingKey",
+// "systemBookProxy", "saleInfo", "payImageUrl" and "userCenterClientUrl".
 #pragma once
 
 #include "fakecenter/tenant/TenantServer.h"
