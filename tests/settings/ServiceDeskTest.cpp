@@ -3,7 +3,6 @@
 // on the settings screen.
 #include "SetupFixture.h"
 #include "UiTestApp.h"
-
 #include "core/AtomicFile.h"
 #include "settings/selfcheck/ServiceDeskDialog.h"
 #include "settings/views/TouchSetupDialog.h"
@@ -42,11 +41,15 @@ class ServiceDeskTest : public ::testing::Test
 protected:
     ServiceDeskTest()
     {
-        WriteOwn("http://biz.example.test:30000/Bin", 18080, "sync.example.test", "card.example.test");
+        WriteOwn(
+            "http://biz.example.test:30000/Bin", 18080, "sync.example.test", "card.example.test");
         core::WriteFileAtomically(dir / "AutoUpdateClient.ini",
                                   "[Channel]\r\nTargetURL=http://U.example.test:8090/Bin\r\n");
     }
-    void WriteOwn(const std::string &target, int payPort, const std::string &synch, const std::string &card)
+    void WriteOwn(const std::string &target,
+                  int payPort,
+                  const std::string &synch,
+                  const std::string &card)
     {
         config::TConfig config(dir / "Config.xml");
         config.ClientBizServer.TargetUrl = target;
@@ -58,7 +61,9 @@ protected:
     TServiceDeskEnvironment Environment(std::function<services::json::TSystemBookProxy()> set = Set)
     {
         TServiceDeskEnvironment env;
-        env.ReadServerSet = [set] { return std::make_unique<services::json::TSystemBookProxy>(set()); };
+        env.ReadServerSet = [set] {
+            return std::make_unique<services::json::TSystemBookProxy>(set());
+        };
         env.ProgramDir = dir.Path();
         env.ServerAliases = aliases;
         return env;
@@ -71,9 +76,18 @@ TEST_F(ServiceDeskTest, EveryCheckListsItsResultWithTheExpectedAndTheFoundValue)
 {
     TServiceDeskModel model(Environment());
     EXPECT_EQ(model.Check(),
-              (std::vector<std::string>{"归属服务器名称：华东一区", "", "【通过】校验服务器地址", "",
-                                        "【通过】校验服务器支付端口", "", "【通过】校验同步服务器", "",
-                                        "【通过】校验会员卡服务器", "", "【通过】自动更新路径", ""}))
+              (std::vector<std::string>{"归属服务器名称：华东一区",
+                                        "",
+                                        "【通过】校验服务器地址",
+                                        "",
+                                        "【通过】校验服务器支付端口",
+                                        "",
+                                        "【通过】校验同步服务器",
+                                        "",
+                                        "【通过】校验会员卡服务器",
+                                        "",
+                                        "【通过】自动更新路径",
+                                        ""}))
         << "an update path that differs in case only passes";
 
     WriteOwn("http://10.0.0.5:30000/Bin", 80, "SYNC.example.test", "");
@@ -173,7 +187,8 @@ TEST_F(ServiceDeskTest, TheDialogChecksOnF2AndTheSettingsScreenOpensItOnlyWhenIt
 }
 
 class ServiceDeskEntryTest : public SetupTest
-{};
+{
+};
 
 TEST_F(ServiceDeskEntryTest, TheSettingsScreenShowsTheButtonOnlyWithTheSelfCheck)
 {

@@ -59,22 +59,25 @@ protected:
         center.Start(0);
         httplib::Client(std::string("127.0.0.1"), center.Port()).Get("/ping");
         // the https front: every request goes on to the tenant server as it came
-        tls.Post(fakecenter::kTenantProxyPath, [this](const httplib::Request &req, httplib::Response &res) {
-            httplib::Client inner("127.0.0.1", center.Port());
-            inner.set_read_timeout(1, 0);
-            httplib::Headers headers;
-            for (const auto &[name, value] : req.headers)
-                if (name != "Host" && name != "Content-Length" && name != "REMOTE_ADDR"
-                    && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
-                    headers.emplace(name, value);
-            const auto reply = inner.Post(req.path, headers, req.body, req.get_header_value("Content-Type"));
-            if (!reply) {
-                res.status = 502;
-                return;
-            }
-            res.status = reply->status;
-            res.set_content(reply->body, reply->get_header_value("Content-Type"));
-        });
+        tls.Post(
+            fakecenter::kTenantProxyPath,
+            [this](const httplib::Request &req, httplib::Response &res) {
+                httplib::Client inner("127.0.0.1", center.Port());
+                inner.set_read_timeout(1, 0);
+                httplib::Headers headers;
+                for (const auto &[name, value] : req.headers)
+                    if (name != "Host" && name != "Content-Length" && name != "REMOTE_ADDR"
+                        && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
+                        headers.emplace(name, value);
+                const auto reply =
+                    inner.Post(req.path, headers, req.body, req.get_header_value("Content-Type"));
+                if (!reply) {
+                    res.status = 502;
+                    return;
+                }
+                res.status = reply->status;
+                res.set_content(reply->body, reply->get_header_value("Content-Type"));
+            });
         tls.Start();
         Script();
     }

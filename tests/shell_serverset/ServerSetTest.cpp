@@ -1,13 +1,13 @@
 // The server set at start-up: the copy into Config.xml, the sound-set rule, the hotline and the
 // QR-code picture, against the tenant proxy on loopback and a program folder of its own.
-#include "ServerSetFixture.h"
+#include "shell/serverset/ServerSet.h"
 
+#include "ServerSetFixture.h"
 #include "config/TillIdentity.h"
+#include "core/IniFile.h"
 #include "platform/SettingsFile.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
-#include "shell/serverset/ServerSet.h"
-#include "core/IniFile.h"
 #include "shell/ShellStartupSteps.h"
 
 #include <atomic>
@@ -30,7 +30,8 @@ protected:
         settings.Write(config::kTillBookCode, kTenant);
         settings.Write(config::kTillSigningKey, kKey);
         std::ofstream(dir / "logKit_touch.properties") << "x";
-        core::WriteFileAtomically(dir / "AutoUpdateClient.ini", "[Configuration]\r\nProject=OLD\r\n");
+        core::WriteFileAtomically(dir / "AutoUpdateClient.ini",
+                                  "[Configuration]\r\nProject=OLD\r\n");
         defaults.MSNIP = "msn.prod";
         defaults.AllPayIP = "allpay.prod";
         defaults.OMSIP = "oms.prod";
@@ -38,12 +39,21 @@ protected:
         defaults.TundraOMSIP = "tundra.prod";
         defaults.MeadowIP = "meadow.prod";
         defaults.JavaOMSIP = "java.prod";
-        defaults.Test = {"msn.test", "allpay.test", "oms.test", "gift.test", "java.test",
-                         "tundra.test", "meadow.test", "mini.test", "kiv.test", "gw.test"};
+        defaults.Test = {"msn.test",
+                         "allpay.test",
+                         "oms.test",
+                         "gift.test",
+                         "java.test",
+                         "tundra.test",
+                         "meadow.test",
+                         "mini.test",
+                         "kiv.test",
+                         "gw.test"};
         context.LoadConfiguration(defaults);
         center.Get("/qr.jpg", [this](const httplib::Request &, httplib::Response &res) {
             ++pictureFetches;
-            res.set_content(std::string("\xff\xd8\xff\xe0", 4) + std::string(64, 'j'), "image/jpeg");
+            res.set_content(std::string("\xff\xd8\xff\xe0", 4) + std::string(64, 'j'),
+                            "image/jpeg");
         });
     }
 
@@ -66,7 +76,10 @@ protected:
         changed->Save();
         context.ReplaceConfig(changed);
     }
-    std::string Bytes(const char *name) const { return core::ReadWholeFile(dir / name).value_or("-"); }
+    std::string Bytes(const char *name) const
+    {
+        return core::ReadWholeFile(dir / name).value_or("-");
+    }
     const config::TClientBizServer &Servers() const { return context.Config()->ClientBizServer; }
 
     config::TConfigDefaults defaults;
@@ -85,15 +98,25 @@ TEST_F(ServerSetStart, TheSetIsCopiedIntoConfigXmlByItsRules)
         const char *targetUrl;
         std::function<void(const config::TClientBizServer &, const std::string &properties)> expect;
     } cases[] = {
-        {"no POS port", [](nlohmann::json &s) { s.erase("bookProxyPosPort"); s["bookProxyPort"] = 9; },
-         nullptr, [](const config::TClientBizServer &c, const std::string &) { EXPECT_EQ(c.PayPort, 18001); }},
-        {"empty synchronisation server", [](nlohmann::json &s) { s["bookProxySynchRemoteServer"] = ""; },
+        {"no POS port",
+         [](nlohmann::json &s) {
+             s.erase("bookProxyPosPort");
+             s["bookProxyPort"] = 9;
+         },
+         nullptr,
+         [](const config::TClientBizServer &c, const std::string &) {
+             EXPECT_EQ(c.PayPort, 18001);
+         }},
+        {"empty synchronisation server",
+         [](nlohmann::json &s) { s["bookProxySynchRemoteServer"] = ""; },
          nullptr,
          [](const config::TClientBizServer &c, const std::string &) {
              EXPECT_EQ(c.SynchIP, "biz.example.test");
              EXPECT_EQ(c.AllInPayIP, "biz.example.test");
          }},
-        {"production hosts and gateways", {}, nullptr,
+        {"production hosts and gateways",
+         {},
+         nullptr,
          [](const config::TClientBizServer &c, const std::string &properties) {
              EXPECT_EQ(c.PayPort, 18080);
              EXPECT_EQ(c.SynchIP, "sync.example.test");
@@ -108,17 +131,23 @@ TEST_F(ServerSetStart, TheSetIsCopiedIntoConfigXmlByItsRules)
              EXPECT_EQ(c.PayBranchs, "3");
              EXPECT_EQ(properties, "x") << "no level asked, no rewrite";
          }},
-        {"Debug", [](nlohmann::json &s) { s["bookProxyDebug"] = "Debug"; }, nullptr,
+        {"Debug",
+         [](nlohmann::json &s) { s["bookProxyDebug"] = "Debug"; },
+         nullptr,
          [](const config::TClientBizServer &c, const std::string &properties) {
              EXPECT_EQ(c.PosDebug, "Debug");
              EXPECT_NE(properties.find("rootLogger=debug"), std::string::npos);
          }},
-        {"debug", [](nlohmann::json &s) { s["bookProxyDebug"] = "debug"; }, nullptr,
+        {"debug",
+         [](nlohmann::json &s) { s["bookProxyDebug"] = "debug"; },
+         nullptr,
          [](const config::TClientBizServer &c, const std::string &properties) {
              EXPECT_EQ(c.PosDebug, "debug");
              EXPECT_NE(properties.find("rootLogger=info"), std::string::npos);
          }},
-        {"test environment", {}, "http://localhost:8099/Bin",
+        {"test environment",
+         {},
+         "http://localhost:8099/Bin",
          [](const config::TClientBizServer &c, const std::string &) {
              EXPECT_EQ(c.MSNIP, "msn.test");
              EXPECT_EQ(c.AllPayIP, "allpay.test");
@@ -163,18 +192,24 @@ TEST_F(ServerSetStart, AFailedOrUnsoundSetChangesNothing)
         {"proxy error", fakecenter::TenantFault{Kind::Http502}, {}, nullptr},
         {"time-out", fakecenter::TenantFault{Kind::Delay, 0, "", 3000}, {}, nullptr},
         {"JSON-RPC error", fakecenter::TenantFault{Kind::ErrorWithCode, 500, "x"}, {}, nullptr},
-        {"a host with a path", std::nullopt,
+        {"a host with a path",
+         std::nullopt,
          [](nlohmann::json &s) { s["bookProxySynchRemoteServer"] = "evil/..\\x"; },
          "GetSystemBookProxy 错误：bookProxySynchRemoteServer"},
-        {"a gateway climbing up", std::nullopt,
+        {"a gateway climbing up",
+         std::nullopt,
          [](nlohmann::json &s) { s["bookProxyPosGatewayUrl"] = "https://gw/../x"; },
          "GetSystemBookProxy 错误：bookProxyPosGatewayUrl"},
-        {"a port out of range", std::nullopt, [](nlohmann::json &s) { s["bookProxyPosPort"] = 70000; },
+        {"a port out of range",
+         std::nullopt,
+         [](nlohmann::json &s) { s["bookProxyPosPort"] = 70000; },
          "GetSystemBookProxy 错误：bookProxyPosPort"},
-        {"update ports too far apart", std::nullopt,
+        {"update ports too far apart",
+         std::nullopt,
          [](nlohmann::json &s) { s["bookProxyUpdatePortEnd"] = 8191; },
          "GetSystemBookProxy 错误：bookProxyUpdatePortEnd"},
-        {"a channel with a line break", std::nullopt,
+        {"a channel with a line break",
+         std::nullopt,
          [](nlohmann::json &s) { s["bookProxyUpdateChannel"] = "A\r\n[Channel]"; },
          "GetSystemBookProxy 错误：bookProxyUpdateChannel"},
     };
@@ -204,7 +239,8 @@ TEST_F(ServerSetStart, TheHotlineComesFromTheProxyOrTheSetting)
     Run();
     EXPECT_EQ(values.ServiceHotline, "4001234567");
 
-    tenants.PlanFault("BookProxyJsonRPC.getSaleInfo", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "x"});
+    tenants.PlanFault("BookProxyJsonRPC.getSaleInfo",
+                      {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "x"});
     Run();
     EXPECT_EQ(values.ServiceHotline, "400-000-0000");
     EXPECT_TRUE(log.Contains("获取4000电话异常[[500: x]]"));
@@ -275,7 +311,8 @@ namespace fs = std::filesystem;
 TEST_F(ServerSetFixture, TheStartUpTakesTheSetAndGoesOnWithoutAnUpdater)
 {
     core::WriteFileAtomically(dir / "TillSettings.ini",
-                              "TillBookCode=1001\nTillBranchNum=3\nTillSigningKey=" + std::string(kKey)
+                              "TillBookCode=1001\nTillBranchNum=3\nTillSigningKey="
+                                  + std::string(kKey)
                                   + "\nTenantProxyHost=127.0.0.1:" + std::to_string(tls.Port())
                                   + "\nUpdatePlaceholderUrl=http://placeholder.invalid/Bin\n"
                                     "ServiceHotline=400-000-0000\n");

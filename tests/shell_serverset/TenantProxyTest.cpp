@@ -1,7 +1,6 @@
 // The tenant proxy's calls: signed, over verified https only, each failure in the system's
 // words.
 #include "ServerSetFixture.h"
-
 #include "core/Exception.h"
 
 namespace shell::serversettest {

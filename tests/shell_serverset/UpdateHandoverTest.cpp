@@ -1,11 +1,12 @@
 // The update hand-over: AutoUpdateClient.ini from the server set, the channel lists, the
 // sibling updater's address, the update check over a service that may be absent and the
 // installation of a downloaded update client.
+#include "shell/update/UpdateHandover.h"
+
 #include "core/AtomicFile.h"
 #include "core/IniFile.h"
 #include "shell/ConstValue.h"
 #include "shell/downloads/ResourceDownloader.h"
-#include "shell/update/UpdateHandover.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
 
@@ -19,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace shell::update;
 
-services::json::TSystemBookProxy Set(int start = 8090, int end = 8093, const std::string &channel = "STABLE")
+services::json::TSystemBookProxy
+Set(int start = 8090, int end = 8093, const std::string &channel = "STABLE")
 {
     services::json::TSystemBookProxy set;
     set.bookProxyUpdateServer = "u";
@@ -61,9 +63,11 @@ TEST_F(UpdateHandover, TheUpdateClientsFileFollowsTheSetAndIsLeftAloneWhenTheCha
     EXPECT_EQ(ini.ReadString("Servers", "3"), "u:8093");
     EXPECT_EQ(ini.ReadString("Configuration", "Project"), "STABLE");
     EXPECT_EQ(ini.ReadString("AutoUpdateClient", "DownloadBufferSize"), "10240000");
-    EXPECT_EQ(ini.ReadSection("Directories"), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(ini.ReadSection("Directories"),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(ini.ReadString("Directories", "1"), "$APPLICATION\\FrontTill.exe|$APPLICATION");
-    EXPECT_EQ(ini.ReadString("Directories", "6"), "$APPLICATION\\AutoUpdateClient.exe|$APPLICATION");
+    EXPECT_EQ(ini.ReadString("Directories", "6"),
+              "$APPLICATION\\AutoUpdateClient.exe|$APPLICATION");
     EXPECT_EQ(values.UpdateChannel, "STABLE");
     EXPECT_EQ(values.UpdateServer, "u");
     EXPECT_TRUE(log.Contains("update_channel:STABLE"));
@@ -101,7 +105,8 @@ TEST_F(UpdateHandover, ListedTenantsTakeTheChannelOfTheirFileAndTheLaterListWins
     EXPECT_TRUE(log.Contains("60506_chanenl:FILE_CHANNEL"));
     EXPECT_TRUE(log.Contains("66600_channel:FILE_CHANNEL"));
     EXPECT_TRUE(log.Contains("4173_channel:FILE_CHANNEL"));
-    EXPECT_EQ(core::TIniFile(dir / kUpdateClientIni).ReadString("Configuration", "Project"), "FILE_CHANNEL");
+    EXPECT_EQ(core::TIniFile(dir / kUpdateClientIni).ReadString("Configuration", "Project"),
+              "FILE_CHANNEL");
 
     // the downloader reads the file of the later list
     downloads::TDownloaderEnv downloader;
@@ -145,7 +150,8 @@ TEST_F(UpdateHandover, TheSiblingUpdaterGetsItsAddressForABrambleChannel)
     EXPECT_FALSE(fs::exists(dir / "Nimbus"));
 
     fs::create_directories(dir / "Nimbus");
-    core::WriteFileAtomically(dir / "Nimbus" / "uconfig.ini", "[Updater]\r\nmain=x.exe\r\nupdateurl=old\r\n");
+    core::WriteFileAtomically(dir / "Nimbus" / "uconfig.ini",
+                              "[Updater]\r\nmain=x.exe\r\nupdateurl=old\r\n");
     PrepareUpdateClient(env, set);
     const core::TIniFile nimbus(dir / "Nimbus" / "uconfig.ini");
     EXPECT_EQ(nimbus.ReadString("Updater", "main"), "FrontTill.exe");
@@ -224,7 +230,8 @@ TEST_F(UpdateHandover, ADownloadedUpdateClientIsInstalledOnlyWhenTheManifestList
     data.SwapUpdatedClient(unlisted);
     EXPECT_EQ(core::ReadWholeFile(dir / kUpdateClientExe), "old client");
     EXPECT_FALSE(fs::exists(dir / kNewUpdateClientExe));
-    EXPECT_TRUE(log.Contains(std::string(downloads::kUntrustedText) + "：清单中没有 AutoUpdateClient.exe"));
+    EXPECT_TRUE(
+        log.Contains(std::string(downloads::kUntrustedText) + "：清单中没有 AutoUpdateClient.exe"));
 
     // nothing downloaded: nothing checked
     checked.clear();

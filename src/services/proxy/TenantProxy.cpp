@@ -153,7 +153,8 @@ std::unique_ptr<json::TAgentProxy> TTenantProxy::GetAgentProxy(const std::string
                                                                bool test) const
 {
     try {
-        const TJsonCallerSettings settings = CallerSettings(tenant, test, m_settings.LookupTimeoutMs);
+        const TJsonCallerSettings settings =
+            CallerSettings(tenant, test, m_settings.LookupTimeoutMs);
         const auto result = Call("BookProxyJsonRPC.getSaleInfo", tenant, settings);
         if (result->HasError())
             throw core::Exception(ErrorText(*result));
@@ -186,7 +187,9 @@ void TTenantProxy::LookUp(const char *method,
     }
 }
 
-void TTenantProxy::GetPayImageUrl(const std::string &text, bool alternative, std::string &address) const
+void TTenantProxy::GetPayImageUrl(const std::string &text,
+                                  bool alternative,
+                                  std::string &address) const
 {
     LookUp("BookProxyJsonRPC.getPayImageUrl", "图片生成失败[%s]", text, alternative, address);
 }
@@ -195,7 +198,8 @@ void TTenantProxy::GetUserCenterClientUrl(const std::string &text,
                                           bool alternative,
                                           std::string &address) const
 {
-    LookUp("BookProxyJsonRPC.getUserCenterClientUrl", "独享生成失败[%s]", text, alternative, address);
+    LookUp(
+        "BookProxyJsonRPC.getUserCenterClientUrl", "独享生成失败[%s]", text, alternative, address);
 }
 
 } // namespace services::proxy

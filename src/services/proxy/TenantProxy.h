@@ -60,12 +60,14 @@ public:
     //! The caller's settings for one call to the proxy (or the test/alternative proxy), signed
     //! for `tenant`. core::Exception kProxyNeedsHttps for a plain-http host where only https is
     //! allowed, and for a proxy that is not configured.
-    TJsonCallerSettings CallerSettings(const std::string &tenant, bool alternative, int timeoutMs) const;
+    TJsonCallerSettings
+    CallerSettings(const std::string &tenant, bool alternative, int timeoutMs) const;
 
     //! "BookProxyJsonRPC.getSystemBookProxy" [tenant]; nothing for an error reply or any failure
     //! (a plain-http proxy logs kProxyNeedsHttps at ERROR and sends nothing). Empty synchronisation
     //! and card servers are filled with "bookProxyRemoteServer".
-    std::unique_ptr<json::TSystemBookProxy> GetSystemBookProxy(const std::string &tenant, bool test) const;
+    std::unique_ptr<json::TSystemBookProxy> GetSystemBookProxy(const std::string &tenant,
+                                                               bool test) const;
     //! "BookProxyJsonRPC.getSaleInfo" [tenant]; an error reply raises "[%d: %s]", every failure
     //! comes as core::Exception "获取4000电话异常[%s]".
     std::unique_ptr<json::TAgentProxy> GetAgentProxy(const std::string &tenant, bool test) const;
@@ -74,7 +76,8 @@ public:
     //! it has none). Failures raise "图片生成失败[%s]" / "独享生成失败[%s]" (an error reply
     //! inside as "[%d: %s]").
     void GetPayImageUrl(const std::string &text, bool alternative, std::string &address) const;
-    void GetUserCenterClientUrl(const std::string &text, bool alternative, std::string &address) const;
+    void
+    GetUserCenterClientUrl(const std::string &text, bool alternative, std::string &address) const;
 
 private:
     //! One call; the result (null when the reply was no JSON object: raised).

@@ -210,7 +210,8 @@ void LoadServerSet(const TServerSetEnv &env)
             return;
         }
         auto changed = std::make_shared<config::TConfig>(*running);
-        changed->ClientBizServer = CopyServerSet(running->ClientBizServer, *set, env.Defaults, test);
+        changed->ClientBizServer =
+            CopyServerSet(running->ClientBizServer, *set, env.Defaults, test);
         if (!set->bookProxyDebug.empty())
             context.WriteLogProperties(set->bookProxyDebug == "Debug" ? "Debug" : "Info");
 

@@ -61,14 +61,16 @@ void WriteServers(core::TIniFile &ini, const services::json::TSystemBookProxy &s
 {
     ini.EraseSection("Servers");
     for (int n = 1; n <= set.bookProxyUpdatePortEnd - set.bookProxyUpdatePortStart; ++n)
-        ini.WriteString("Servers",
-                        std::to_string(n),
-                        core::Format("%s:%d", set.bookProxyUpdateServer, set.bookProxyUpdatePortStart + n));
+        ini.WriteString(
+            "Servers",
+            std::to_string(n),
+            core::Format("%s:%d", set.bookProxyUpdateServer, set.bookProxyUpdatePortStart + n));
 }
 
 std::string FirstTargetUrl(const services::json::TSystemBookProxy &set)
 {
-    return core::Format("http://%s:%d/Bin", set.bookProxyUpdateServer, set.bookProxyUpdatePortStart);
+    return core::Format(
+        "http://%s:%d/Bin", set.bookProxyUpdateServer, set.bookProxyUpdatePortStart);
 }
 
 } // namespace
@@ -158,7 +160,8 @@ std::string BuildNimbusUpdateUrl(const std::string &channel,
     if (colon != std::string::npos) {
         host = server.substr(0, colon);
         const std::size_t end = server.find(':', colon + 1);
-        const std::string digits = server.substr(colon + 1, end == std::string::npos ? end : end - colon - 1);
+        const std::string digits =
+            server.substr(colon + 1, end == std::string::npos ? end : end - colon - 1);
         bool number = !digits.empty() && digits.size() <= 9;
         for (const char c : digits)
             number = number && c >= '0' && c <= '9';
@@ -167,7 +170,9 @@ std::string BuildNimbusUpdateUrl(const std::string &channel,
     return core::Format("http://%s:%d/Bramble/%s/", host, port, channel);
 }
 
-void WriteUpdateClientConfig(const TUpdateEnv &env, const services::json::TSystemBookProxy &set, bool test)
+void WriteUpdateClientConfig(const TUpdateEnv &env,
+                             const services::json::TSystemBookProxy &set,
+                             bool test)
 {
     if (env.SaveTarget)
         env.SaveTarget(core::Format(test ? "http://%s:8099/Bin" : "http://%s:30000/Bin",

@@ -105,10 +105,8 @@ public:
 class TAbsentUpdateService final : public IUpdateService
 {
 public:
-    std::unique_ptr<TUpdateInfo> UpdatesSince(const std::string &,
-                                              const std::string &,
-                                              const std::string &,
-                                              int) override
+    std::unique_ptr<TUpdateInfo>
+    UpdatesSince(const std::string &, const std::string &, const std::string &, int) override
     {
         return nullptr;
     }
@@ -134,8 +132,8 @@ public:
 
 //! Checks a downloaded file against the downloads manifest: true when it lists the file's
 //! digest under `name`, else false with the reason.
-using TDigestCheck =
-    std::function<bool(const std::filesystem::path &file, const std::string &name, std::string &reason)>;
+using TDigestCheck = std::function<bool(
+    const std::filesystem::path &file, const std::string &name, std::string &reason)>;
 
 class TAutoUpdateClientData
 {

@@ -15,7 +15,8 @@ using nlohmann::json;
 json Answer(routes::Context &c, const char *member)
 {
     const json script = c.Tenant.DataSet(kScriptSet);
-    const std::string key = script.is_object() ? routes::Text(routes::At(script, "signingKey")) : "";
+    const std::string key =
+        script.is_object() ? routes::Text(routes::At(script, "signingKey")) : "";
     const std::string tenant = c.Request.Header("x-book-code");
     const std::string expected = core::StrToMd5(tenant + c.Request.Header("x-timestamp")
                                                 + c.Request.Header("x-nonce") + key);
