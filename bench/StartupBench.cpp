@@ -10,6 +10,9 @@
 // - the database check of a normal day (validation only) on the warm start's database,
 //   beside a bare "gfix -v -full" of the same file (on a busy machine compare them with
 //   --benchmark_repetitions=4 --benchmark_enable_random_interleaving=true);
+// - warm starts with and without the tenant's server set (the proxy on loopback, or none
+//   configured), in the same run; a start whose set is unchanged rewrites neither Config.xml
+//   nor AutoUpdateClient.ini;
 // - the copy of the template alone.
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/FbDatabase.h"
@@ -77,6 +80,15 @@ public:
                   R"("posMachineTerminalId":")"
                       + platform::MachineId() + R"("}])");
         const int port = fakecenter::FreePort();
+        m_port = port;
+        // the tenant proxy's answers: the set names the servers the start already uses
+        WriteFile(m_root / "data" / "tenantProxy.json",
+                  R"({"signingKey":"bench-key","saleInfo":{"phone":"4001234567"},)"
+                  R"("systemBookProxy":{"bookProxyId":"1","bookProxyName":"bench",)"
+                  R"("bookProxyPosPort":)" + std::to_string(port) + R"(,)"
+                  R"("bookProxyMeadowGatewayUrl":"127.0.0.1:)" + std::to_string(port) + R"(",)"
+                  R"("bookProxyUpdateServer":"127.0.0.1","bookProxyUpdatePortStart":8090,)"
+                  R"("bookProxyUpdatePortEnd":8091,"bookProxyUpdateChannel":"BENCH"}})");
         m_server = std::make_unique<fakecenter::TTenantServerProcess>(FAKECENTER_BIN, "1001",
                                                                       m_root / "data", port);
         if (!fakecenter::Accepts(port))
@@ -108,14 +120,17 @@ public:
         fs::remove_all(m_root, ec);
     }
 
-    //! A new program folder of a registered till that has not started yet.
-    fs::path NewHome()
+    //! A new program folder of a registered till that has not started yet; with the server
+    //! set, its tenant proxy is the tenant server.
+    fs::path NewHome(bool serverSet = false)
     {
         const fs::path home = m_root / ("home" + std::to_string(m_homes++));
         fs::create_directories(home);
         WriteFile(home / "Config.xml", m_config);
-        WriteFile(home / "TillSettings.ini",
-                  "TillBookCode=1001\nTillBranchNum=3\nTillCentreHttps=0\n");
+        std::string settings = "TillBookCode=1001\nTillBranchNum=3\nTillCentreHttps=0\n";
+        if (serverSet)
+            settings += "TillSigningKey=bench-key\nTenantProxyHost=127.0.0.1:" + std::to_string(m_port) + "\n";
+        WriteFile(home / "TillSettings.ini", settings);
         return home;
     }
 
@@ -178,6 +193,7 @@ private:
     std::string m_config;
     std::unique_ptr<fakecenter::TTenantServerProcess> m_server;
     int m_homes = 0;
+    int m_port = 0;
 };
 
 TBench &Bench()
@@ -310,6 +326,41 @@ void BM_BareGfixValidation(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareGfixValidation)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+//! Warm starts with the server set asked of the tenant proxy on loopback, and the same starts
+//! with no proxy configured: the first should stay within 1.1 times the second. After the
+//! first start the set is unchanged, so neither Config.xml nor AutoUpdateClient.ini is written.
+void WarmStartServerSet(benchmark::State &state, bool serverSet)
+{
+    try {
+        const fs::path home = Bench().NewHome(serverSet);
+        Bench().Run(FRONTTILL_BIN, home);
+        const auto config = fs::last_write_time(home / "Config.xml");
+        const bool updates = fs::exists(home / "AutoUpdateClient.ini");
+        const auto updateTime = updates ? fs::last_write_time(home / "AutoUpdateClient.ini") : config;
+        if (serverSet && !updates)
+            throw std::runtime_error("the server set prepared no AutoUpdateClient.ini");
+        Measured(state, [&] {
+            const double took = Bench().TimedRun(FRONTTILL_BIN, home);
+            if (fs::last_write_time(home / "Config.xml") != config
+                || (updates && fs::last_write_time(home / "AutoUpdateClient.ini") != updateTime))
+                throw std::runtime_error("an unchanged server set rewrote a file");
+            return took;
+        });
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+void BM_WarmStartWithServerSet(benchmark::State &state)
+{
+    WarmStartServerSet(state, true);
+}
+void BM_WarmStartWithoutServerSet(benchmark::State &state)
+{
+    WarmStartServerSet(state, false);
+}
+BENCHMARK(BM_WarmStartWithServerSet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_WarmStartWithoutServerSet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 //! The copy of the template alone, into a new file of the data folder.
 void BM_CopyTemplate(benchmark::State &state)

@@ -354,6 +354,28 @@ void WriteHandyTerminal(Writer w, const THandyTerminal &h)
 
 } // namespace
 
+namespace {
+
+//! The "a<sep>b" pairs of a ";"-separated list, trimmed; entries without a name are skipped.
+std::vector<std::pair<std::string, std::string>> Pairs(const std::string &list, char separator)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string_view pair = std::string_view(list).substr(start, end - start);
+        const std::size_t at = pair.find(separator);
+        if (at != std::string_view::npos && at > 0)
+            pairs.emplace_back(Trim(pair.substr(0, at)), Trim(pair.substr(at + 1)));
+        start = end + 1;
+    }
+    return pairs;
+}
+
+} // namespace
+
 TConfigDefaults ReadConfigDefaults(const std::filesystem::path &settingsFile)
 {
     const auto keys = platform::SettingsFile(settingsFile).ReadAll();
@@ -368,18 +390,26 @@ TConfigDefaults ReadConfigDefaults(const std::filesystem::path &settingsFile)
     d.TundraOMSIP = get("DefaultTundraOMSIP");
     d.MeadowIP = get("DefaultMeadowIP");
     d.JavaOMSIP = get("DefaultJavaOMSIP");
-    const std::string retired = get("RetiredGiftIP");
-    std::size_t start = 0;
-    while (start < retired.size()) {
-        std::size_t end = retired.find(';', start);
-        if (end == std::string::npos)
-            end = retired.size();
-        const std::string_view pair = std::string_view(retired).substr(start, end - start);
-        const std::size_t eq = pair.find('=');
-        if (eq != std::string_view::npos && eq > 0)
-            d.RetiredGiftIP[Trim(pair.substr(0, eq))] = Trim(pair.substr(eq + 1));
-        start = end + 1;
-    }
+    for (const auto &[from, to] : Pairs(get("RetiredGiftIP"), '='))
+        d.RetiredGiftIP[from] = to;
+    d.MSNIP = get("DefaultMSNIP");
+    d.TenantProxyHost = get("TenantProxyHost");
+    d.TenantProxyTestHost = get("TenantProxyTestHost");
+    d.Test.MSNIP = get("TestMSNIP");
+    d.Test.AllPayIP = get("TestAllPayIP");
+    d.Test.OMSIP = get("TestOMSIP");
+    d.Test.GiftIP = get("TestGiftIP");
+    d.Test.JavaOMSIP = get("TestJavaOMSIP");
+    d.Test.TundraOMSIP = get("TestTundraOMSIP");
+    d.Test.MeadowIP = get("TestMeadowIP");
+    d.Test.MiniAllPayIP = get("TestMiniAllPayIP");
+    d.Test.KivRetailIp = get("TestKivRetailIp");
+    d.Test.PosGatewayUrl = get("TestPosGatewayUrl");
+    d.UpdatePlaceholderUrl = get("UpdatePlaceholderUrl");
+    d.NimbusDownloadUrl = get("NimbusDownloadUrl");
+    for (auto &[a, b] : Pairs(get("ServerAliases"), '|'))
+        if (!b.empty())
+            d.ServerAliases.emplace_back(std::move(a), std::move(b));
     return d;
 }
 

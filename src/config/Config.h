@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pugi {
 class xml_node;
@@ -32,11 +34,44 @@ struct TConfigDefaults
     std::string JavaOMSIP;
     //! A GiftIP read as a key here becomes its value.
     std::map<std::string, std::string> RetiredGiftIP;
+
+    // --- The tenant's server set and the update hand-over ---------------------------------------
+    //! The production host of the member-service gateway (the server set writes it).
+    std::string MSNIP;
+    //! The tenant proxy that publishes the server set, and the one of the test environment
+    //! (also the alternative host of the proxy's look-ups); host with an optional ":port", or a
+    //! "http://" / "https://" address.
+    std::string TenantProxyHost;
+    std::string TenantProxyTestHost;
+    //! The hosts the server set writes in the test environment.
+    struct TTestHosts
+    {
+        std::string MSNIP;
+        std::string AllPayIP;
+        std::string OMSIP;
+        std::string GiftIP;
+        std::string JavaOMSIP;
+        std::string TundraOMSIP;
+        std::string MeadowIP;
+        std::string MiniAllPayIP;
+        std::string KivRetailIp;
+        std::string PosGatewayUrl;
+    } Test;
+    //! The update client's not-configured address: while "TargetURL" holds it, no check is made.
+    std::string UpdatePlaceholderUrl;
+    //! The sibling updater's default download address (ends with "/Bramble/").
+    std::string NimbusDownloadUrl;
+    //! Pairs of business-server addresses that name the same server ("a|b;c|d").
+    std::vector<std::pair<std::string, std::string>> ServerAliases;
 };
 
 //! The deployment's defaults from the settings file beside the program: keys "DefaultAllPayIP",
 //! "DefaultOMSIP", "DefaultGiftIP", "DefaultTundraOMSIP", "DefaultMeadowIP", "DefaultJavaOMSIP"
-//! and "RetiredGiftIP" ("old=new;old=new"). Missing keys leave the value empty.
+//! and "RetiredGiftIP" ("old=new;old=new"); "DefaultMSNIP", "TenantProxyHost",
+//! "TenantProxyTestHost", the test hosts "TestMSNIP", "TestAllPayIP", "TestOMSIP", "TestGiftIP",
+//! "TestJavaOMSIP", "TestTundraOMSIP", "TestMeadowIP", "TestMiniAllPayIP", "TestKivRetailIp",
+//! "TestPosGatewayUrl", "UpdatePlaceholderUrl", "NimbusDownloadUrl" and "ServerAliases"
+//! ("a|b;c|d"). Missing keys leave the value empty.
 TConfigDefaults ReadConfigDefaults(const std::filesystem::path &settingsFile);
 
 struct TClientBizServer

@@ -136,7 +136,7 @@ TTenantLists::TTenantLists()
         {WintecFewerFeedTenants, {"60272"}},
         {ChannelFile60506Tenants, {"60506", "2095"}},
         {ChannelFile66600Tenants, {"66600", "2072"}},
-        {ChannelFile4173Tenants, {"4173"}},
+        {ChannelFile4173Tenants, {"4173", "2072"}},
         {TenantsTraceAltHost, {}},
         {TenantsInvoiceTestHost, {}},
         {TenantsLargeScaleInvoiceQr, {}},

@@ -83,7 +83,7 @@ void TBookInfoFile::WriteBookInfo(const std::string &value)
 std::string
 ReadIniValue(const std::filesystem::path &file, const std::string &section, const std::string &key)
 {
-    return core::TIniFile(file).ReadString(section, key, "");
+    return core::TIniFile(file).ReadString(section, key);
 }
 
 void WriteIniValue(const std::filesystem::path &file,
@@ -91,9 +91,13 @@ void WriteIniValue(const std::filesystem::path &file,
                    const std::string &key,
                    const std::string &value)
 {
-    core::TIniFile ini(file);
+    core::TIniFile ini(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ini.WriteString(section, key, value);
-    WritePrivateFile(file, ini.Text());
+    try {
+        ini.UpdateFile();
+    } catch (const core::EInOutError &e) {
+        throw core::EWriteError(e.Text());
+    }
 }
 
 } // namespace localdb

@@ -216,6 +216,8 @@ void AddSetupControls(TSetupControls &controls)
     // The bottom panel: OK and Cancel, and the till-model row of the quick set-up (hidden).
     controls.Add("btnSave", K::Button, "确定(F2)");
     controls.Add("btnCancel", K::Button, "取消(F12)");
+    // the self-check, shown only where the screen can open it
+    controls.Add("btnServiceDesk", K::Button, "系统设置检测").Visible = false;
     controls.Add("pnlType", K::Panel, "POS机型号").Visible = false;
     controls.Add("cbbSystemType", K::PickList, "POS机型号");
     // Buttons of the recognition and repair tools: the model decides when they would show;

@@ -73,6 +73,7 @@ TTouchSetupModel::TTouchSetupModel(TTouchSetupEnvironment environment)
     m_controls.SetVisible("btnDesignPriceTag", static_cast<bool>(m_env.ShowPriceTagDesigner));
     m_controls.SetVisible("btnConfigPlu", static_cast<bool>(m_env.ShowPluConfig));
     m_controls.SetVisible("btn3", static_cast<bool>(m_env.ShowPluConfig));
+    m_controls.SetVisible("btnServiceDesk", static_cast<bool>(m_env.ShowServiceDesk));
 }
 
 TTouchSetupModel::~TTouchSetupModel() = default;
@@ -585,6 +586,8 @@ void TTouchSetupModel::UserClick(const std::string &name)
     std::function<void()> run;
     if (name == "btnDesignPriceTag" && m_env.ShowPriceTagDesigner)
         run = m_env.ShowPriceTagDesigner;
+    else if (name == "btnServiceDesk" && m_env.ShowServiceDesk)
+        run = m_env.ShowServiceDesk;
     else if ((name == "btnConfigPlu" || name == "btn3") && m_env.ShowPluConfig) {
         // Each button edits the scale list of its own family box, as the box shows it now.
         const int group = name == "btn3" ? 1 : 0;

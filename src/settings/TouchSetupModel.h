@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/recognition/LibraryGrade.h"
+#include "services/json/proxy/SystemBookProxy.h"
 #include "settings/SetupControls.h"
 
 #include <filesystem>
@@ -66,6 +67,10 @@ struct TTouchSetupEnvironment
     //! The scale list dialog ("配置条码秤") for a label-scale family and scale group (0 or 1);
     //! its errors reach the screen as their text. Without it both buttons are hidden.
     std::function<void(const std::string &family, int group)> ShowPluConfig;
+    //! The tenant's server set the self-check compares with (null: none).
+    std::function<std::unique_ptr<services::json::TSystemBookProxy>()> ReadServerSet;
+    //! The self-check dialog ("系统设置检测"); without it the button is hidden.
+    std::function<void()> ShowServiceDesk;
 };
 
 // The fixed entries of the device lists, in their order on the screen.

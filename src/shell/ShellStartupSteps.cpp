@@ -74,7 +74,8 @@ void TShellStartupSteps::ConfigureLogging()
 void TShellStartupSteps::InitializeContext()
 {
     const auto settings = platform::SettingsFile::InProgramDir(m_context.Paths().ProgramDir());
-    m_context.LoadConfiguration(config::ReadConfigDefaults(settings.Path()));
+    m_configDefaults = config::ReadConfigDefaults(settings.Path());
+    m_context.LoadConfiguration(m_configDefaults);
     // The installation gets its identifier once, at its first start.
     if (m_context.Identity().InstallId.empty()) {
         config::TTillIdentity identity = m_context.Identity();
@@ -91,6 +92,8 @@ void TShellStartupSteps::InitializeContext()
     // configuration makes a new downloader).
     m_downloader.reset();
     SetTenantChannelLookup([this] { return Downloader().LookupTenantChannel(TenantCode(), BranchNumber()); });
+    // the tenant's server set rewrites Config.xml's servers and the update clients' files
+    RunServerSet(m_configDefaults);
     m_values.TestEnvironment =
         m_context.Config()->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
     params::SetSession(&m_context.Session());

@@ -17,6 +17,8 @@
 #include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/PriceTagWiring.h"
 #include "shell/wiring/ReceiptWiring.h"
+#include "services/proxy/TenantProxy.h"
+#include "shell/update/UpdateHandover.h"
 #include "core/prompt/IDispatcher.h"
 #include "core/prompt/IScheduler.h"
 #include "platform/JobRunner.h"
@@ -109,6 +111,17 @@ public:
     void DownloadUpdaterPackage() override;
     bool LoadUsageStatsLibrary(std::string &error) override;
     void StartUsageStats(const UsageStatsArgs &args) override;
+    // The tenant's server set and the update hand-over (StartupServerSet.cpp).
+    //! The update channel and server the server set gave.
+    std::string UpdateChannel() const override;
+    std::string UpdateServer() const override;
+    //! The update client's data over UpdateService (absent: no update, one INFO line).
+    bool CheckForUpdate() override;
+    //! A downloaded update client is installed only when the downloads manifest lists it.
+    void SwapUpdatedClient() override;
+    //! The tenant proxy of this till (hosts of TillSettings.ini, the signing key of its
+    //! identity, https unless TillCentreHttps is "0"), adjusted by AdjustTenantProxy.
+    services::proxy::TTenantProxySettings TenantProxySettings() const;
     //! The downloader of the program folder (hosts of TillSettings.ini, the tenant lists), made
     //! on first use.
     downloads::TResourceDownloader &Downloader();
@@ -183,6 +196,14 @@ public:
     std::function<checkout::TPayCodeDevices()> PayCodeDevices;
     //! The till's payment box and palm device for the online settlement (null: none).
     std::function<std::shared_ptr<TPaymentDevices>()> PaymentDevices;
+    // The tenant's server set and the update hand-over.
+    //! The server-set switch of InitializeContext (on for every start of the till).
+    bool ServerSet = true;
+    //! What the tenant proxy is called with beyond TillSettings.ini (tests trust their
+    //! certificate and fix the clock and the nonce).
+    std::function<void(services::proxy::TTenantProxySettings &)> AdjustTenantProxy;
+    //! The update client's service; null: absent (no update platform on this system).
+    std::shared_ptr<update::IUpdateService> UpdateService;
 
 private:
     TAppContext &m_context;
@@ -215,6 +236,10 @@ private:
     std::unique_ptr<TTillCheckout> m_checkout;
     // The database check's tool steps, while the user-interface thread waits.
     std::unique_ptr<platform::ThreadJobRunner> m_repairJobs;
+    // The tenant's server set and the update hand-over.
+    void RunServerSet(const config::TConfigDefaults &defaults);
+    config::TConfigDefaults m_configDefaults;
+    std::unique_ptr<update::TAutoUpdateClientData> m_updateClient;
 };
 
 //! Ends the process for real; starts no Windows programs (they do not exist on this till).

@@ -267,6 +267,25 @@ TEST_F(ConfigTest, DeploymentDefaultsComeFromTheSettingsFile)
     EXPECT_TRUE(ReadConfigDefaults(dir / "absent.ini").RetiredGiftIP.empty());
 }
 
+TEST_F(ConfigTest, ServerSetDefaultsAndAliasPairsComeFromTheSettingsFile)
+{
+    core::WriteFileAtomically(dir / "TillSettings.ini",
+                              "TenantProxyHost=proxy.example.test\n"
+                              "TestMiniAllPayIP=mini.test\n"
+                              "NimbusDownloadUrl=http://dl.example.test/Bramble/\n"
+                              "ServerAliases=http://a:30000/Bin|http://1.2.3.4:30000/Bin; bad ;x|;"
+                              " http://b:30000/Bin | http://5.6.7.8:30000/Bin \n");
+    const TConfigDefaults d = ReadConfigDefaults(dir / "TillSettings.ini");
+    EXPECT_EQ(d.TenantProxyHost, "proxy.example.test");
+    EXPECT_EQ(d.TenantProxyTestHost, "");
+    EXPECT_EQ(d.Test.MiniAllPayIP, "mini.test");
+    EXPECT_EQ(d.NimbusDownloadUrl, "http://dl.example.test/Bramble/");
+    const std::vector<std::pair<std::string, std::string>> aliases = {
+        {"http://a:30000/Bin", "http://1.2.3.4:30000/Bin"},
+        {"http://b:30000/Bin", "http://5.6.7.8:30000/Bin"}};
+    EXPECT_EQ(d.ServerAliases, aliases) << "malformed pairs are skipped";
+}
+
 TEST_F(ConfigTest, DialPasswordIsStoredProtectedAndOldPlainTextStillReads)
 {
     auto secret = std::make_shared<const LocalSecret>(dir / "LocalKey.dat");

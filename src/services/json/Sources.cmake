@@ -55,4 +55,8 @@ list(APPEND SERVICES_SOURCES
   json/face/FaceTerminalRequests.cpp json/face/FaceTerminalRequests.h
   json/item/PosImageUploadJson.cpp json/item/PosImageUploadJson.h
 )
+# the tenant proxy's server set and sale information
+list(APPEND SERVICES_SOURCES
+  json/proxy/SystemBookProxy.cpp json/proxy/SystemBookProxy.h
+)
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)

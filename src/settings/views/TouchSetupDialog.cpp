@@ -84,6 +84,15 @@ TTouchSetupDialog::TTouchSetupDialog(TTouchSetupModel &model,
     auto *bottom = new QWidget(this);
     bottom->setObjectName("pnlBottom");
     auto *buttons = new QHBoxLayout(bottom);
+    {
+        // the self-check, at the left of the bar
+        auto *check = new QPushButton(ui::Q(m_model.Controls().At("btnServiceDesk").Caption), bottom);
+        check->setObjectName("btnServiceDesk");
+        check->setMinimumHeight(34);
+        buttons->addWidget(check);
+        m_widgets["btnServiceDesk"] = check;
+        connect(check, &QPushButton::clicked, this, [this] { m_model.UserClick("btnServiceDesk"); });
+    }
     buttons->addStretch(1);
     for (const char *name : {"btnSave", "btnCancel"}) {
         auto *button = new QPushButton(ui::Q(m_model.Controls().At(name).Caption), bottom);

@@ -49,7 +49,7 @@ void TFBRepair::Save() const
     ini.WriteBool(kRepairSection, "NeedRepair", NeedRepair);
     ini.WriteInteger(kRepairSection, "RepairDays", RepairDays);
     ini.WriteString(kRepairSection, "LastRepairDate", core::DateTimeToIsoStr(LastRepairDate));
-    ini.Save();
+    ini.UpdateFile();
 }
 
 std::string GetDatabasePassword(const localdb::TShopDBSettings &settings)

@@ -245,10 +245,12 @@ bool TResourceDownloader::FetchData(const std::string &url, const fs::path &targ
 
 std::string TResourceDownloader::ChannelFileCode(const std::string &tenant) const
 {
+    // a tenant in two lists reads the file of the later one
+    std::string found;
     for (const auto &[list, code] : kChannelFileLists)
         if (m_env.Lists.Contains(list, tenant))
-            return code;
-    return {};
+            found = code;
+    return found;
 }
 
 std::string TResourceDownloader::LookupTenantChannel(const std::string &tenant, int branch)

@@ -112,7 +112,8 @@ class TResourceDownloader
 public:
     explicit TResourceDownloader(TDownloaderEnv env);
 
-    //! The tenant's channel file code ("" for a tenant outside the lists).
+    //! The tenant's channel file code ("" for a tenant outside the lists; a tenant in two lists
+    //! takes the later one).
     std::string ChannelFileCode(const std::string &tenant) const;
     //! The branch's update channel from the tenant's channel file, kept locally and refreshed
     //! from the server by digest; the local copy answers when the server cannot. "" for a

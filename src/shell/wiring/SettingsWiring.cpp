@@ -6,6 +6,9 @@
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
 #include "settings/views/TouchSetupDialog.h"
+#include "platform/SettingsFile.h"
+#include "services/proxy/TenantProxy.h"
+#include "settings/selfcheck/ServiceDeskDialog.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/ShellStartupSteps.h"
@@ -34,6 +37,21 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
             environment.ShowPluConfig = [&context, prompt, dialog](const std::string &family, int group) {
                 devices::label_scales::ShowPluConfig(context.Paths(), family, group, *prompt, dialog);
             };
+        // the self-check compares the till's files with the tenant's server set
+        {
+            const auto proxy =
+                std::make_shared<const services::proxy::TTenantProxy>(steps.TenantProxySettings());
+            const std::string book = context.Identity().BookCode;
+            const bool test = values.TestEnvironment;
+            environment.ReadServerSet = [proxy, book, test] { return proxy->GetSystemBookProxy(book, test); };
+            settings::selfcheck::TServiceDeskEnvironment desk;
+            desk.ReadServerSet = environment.ReadServerSet;
+            desk.ProgramDir = context.Paths().ProgramDir();
+            desk.ServerAliases =
+                config::ReadConfigDefaults(platform::SettingsFile::InProgramDir(desk.ProgramDir).Path())
+                    .ServerAliases;
+            environment.ShowServiceDesk = [desk, dialog] { settings::selfcheck::ShowServiceDesk(desk, dialog); };
+        }
         settings::TTouchSetupSaveEnvironment save;
         save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
             context.ReplaceConfig(std::move(running));

@@ -57,4 +57,8 @@ void AddMessageBoardRoutes(std::map<std::string, Route> &routes);
 //! gift-card server and of the member centre (CardTenderRoutes.cpp).
 void AddCardTenderRoutes(std::map<std::string, Route> &routes);
 
+//! The tenant proxy's server set, sale information and address look-ups
+//! (TenantProxyRoutes.cpp).
+void AddTenantProxyRoutes(std::map<std::string, Route> &routes);
+
 } // namespace fakecenter::routes

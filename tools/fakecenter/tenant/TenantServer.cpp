@@ -1190,6 +1190,8 @@ const std::map<std::string, Route> &Routes()
         routes::AddAllpayRoutes(r);
         routes::AddMessageBoardRoutes(r);
         routes::AddCardTenderRoutes(r);
+        // the tenant proxy
+        routes::AddTenantProxyRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
@@ -2144,7 +2146,9 @@ std::vector<std::string> TenantServer::DefaultPaths()
             "/cobalt-server/rpc/card",
             "/glacierQzqzCard/JSON-RPC",
             "/allpay/json",
-            "/minipay/json/JSON-RPC"};
+            "/minipay/json/JSON-RPC",
+            // the tenant proxy
+            "/harbor-desk/JSON-RPC"};
 }
 
 TenantServer::TenantServer(FakeCenter &center, const std::vector<std::string> &paths)

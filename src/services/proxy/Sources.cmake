@@ -1,0 +1,3 @@
+list(APPEND SERVICES_SOURCES
+  proxy/TenantProxy.cpp proxy/TenantProxy.h
+)
