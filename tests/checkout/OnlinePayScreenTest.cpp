@@ -6,14 +6,13 @@
 #include "OnlineKeyCashier.h"
 #include "ScriptedDialogs.h"
 #include "UiTestApp.h"
+#include "calc/OrderTotals.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/paycode/PayCodeModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
-#include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/views/TFrmTouchPayment.h"
-#include "calc/OrderTotals.h"
 
 #include <gtest/gtest.h>
-
 
 namespace checkouttest {
 namespace {
@@ -54,7 +53,7 @@ protected:
     }
 
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     params::TPayCodeMemos memos;
     ui::DialogContext context;
 };

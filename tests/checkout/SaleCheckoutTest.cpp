@@ -3,11 +3,10 @@
 // over the checkout entry with the cashier's cash, the settle step with the real local order
 // service, and the fresh order and the settled tip on the sale screen afterwards.
 #include "ScriptedDialogs.h"
-
 #include "calc/promotions/OrderPromotions.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
-#include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/session/CheckoutEntries.h"
 #include "params/items/ItemCache.h"
 #include "sale/CalcEntryPromotions.h"
@@ -99,7 +98,7 @@ protected:
     }
 
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     checkout::PaymentScreenOptions options;
     checkout::TouchPaymentEntry payment{[this] {
                                             return checkout::PaymentScreenParts{Parts(), dialogs, refunds, options};

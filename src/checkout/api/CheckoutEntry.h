@@ -12,6 +12,7 @@
 namespace model {
 class TCardDeposit;
 class TPosOrder;
+class TPayment;
 } // namespace model
 
 namespace checkout {
@@ -103,6 +104,14 @@ public:
     {
         return ShowChulianDepositPay(deposit) == params::TerminalOutcome::Paid;
     }
+
+    //! The partner card programmes' refunds of the sale screen's returns and reversals: true
+    //! when refunded, else false with the programme's text (empty when it never answered).
+    //! Never raise.
+    virtual bool RefundRwMemberPayment(model::TPayment &payment, std::string &message) = 0;
+    virtual bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) = 0;
+    virtual bool
+    RefundQelPayment(const std::string &billNo, model::TPayment &payment, std::string &message) = 0;
 };
 
 } // namespace checkout

@@ -3,6 +3,7 @@
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
 #include "checkout/online/OnlinePaymentFlow.h"
+#include "checkout/partners/ConfiguredPaymentKeys.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/settle/RefreshOrderForPayment.h"
@@ -196,9 +197,12 @@ void PaymentScreenModel::ApplyKeyRules()
     }
     if (!params::IsOnlinePaymentEnabledFor("POS") || !params::IsOnlinePaymentTypeAvailable())
         Hide(m_state.Key(PaymentKey::OnlinePay));
-    // the configured keys F5 and F6 show only once their tenders are part of the till
+    // the configured keys F5 and F6 show what the tenant configured for them
     Hide(m_state.Key(PaymentKey::OtherPayment1));
     Hide(m_state.Key(PaymentKey::OtherPayment2));
+    if (m_parts.ConfiguredKeys)
+        m_parts.ConfiguredKeys->SetUp(
+            order, m_state.Key(PaymentKey::OtherPayment1), m_state.Key(PaymentKey::OtherPayment2));
 }
 
 void PaymentScreenModel::Refresh()
@@ -266,6 +270,10 @@ void PaymentScreenModel::Press(PaymentKey key)
         break;
     case PaymentKey::OnlinePay:
         OnlinePayKey();
+        break;
+    case PaymentKey::OtherPayment1:
+    case PaymentKey::OtherPayment2:
+        ConfiguredKey(key == PaymentKey::OtherPayment1);
         break;
     default:
         break;
@@ -338,7 +346,7 @@ bool PaymentScreenModel::OfferRefund(const std::string &tender, bool partner)
         // a refused refund counts as an attempt and leaves cancel usable, so the cashier is
         // never locked in the screen
         ++m_refundAttempts;
-        prompt.message(message);
+        prompt.message(message.empty() ? core::Format("%s退款失败", tender) : message);
     } catch (const std::exception &e) {
         ++m_refundAttempts;
         const std::string text = core::TranslateDbErrorText(e.what());
@@ -430,6 +438,22 @@ void PaymentScreenModel::OtherPaymentKey()
         return;
     // the coupons of the order may refuse the type only now that it is chosen
     if (!OtherPaymentAllowedByCoupons(order, *payment, prompt))
+        return;
+    AppendPayment(std::move(payment));
+    Refresh();
+}
+
+void PaymentScreenModel::ConfiguredKey(bool f5)
+{
+    if (m_session.FBusy || !m_parts.ConfiguredKeys)
+        return;
+    std::unique_ptr<model::TPayment> payment;
+    try {
+        payment = m_parts.ConfiguredKeys->Press(f5, m_session);
+    } catch (const std::exception &e) {
+        m_parts.Settle.Prompt.message(e.what());
+    }
+    if (!payment)
         return;
     AppendPayment(std::move(payment));
     Refresh();

@@ -26,6 +26,8 @@ class SignInputModel;
 
 //! The dialogs of the tenders; each runs the model's show step, shows the dialog modally and
 //! answers whether it closed with OK (the model filled the payment).
+class ConfiguredPaymentKeys;
+
 class ITenderDialogs
 {
 public:
@@ -127,6 +129,8 @@ struct PaymentScreenParts
     IPosClientReader *Clients = nullptr;
     core::IScheduler *Scheduler = nullptr;
     PaymentScreenOnline Online = {};
+    //! The configured keys F5 and F6; null: both hidden.
+    ConfiguredPaymentKeys *ConfiguredKeys = nullptr;
 };
 
 enum class PaymentScreenResult { Open, Ok, Cancel };
@@ -168,6 +172,8 @@ private:
     void OtherPaymentKey();
     void SignKey();
     void OnlinePayKey();
+    //! F5 (`f5`) or F6.
+    void ConfiguredKey(bool f5);
     void AppendPayment(std::unique_ptr<model::TPayment> payment);
     bool CashRound() const;
 

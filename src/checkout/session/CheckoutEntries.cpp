@@ -1,5 +1,6 @@
 #include "checkout/session/CheckoutEntries.h"
 
+#include "checkout/ports/IPartnerRefunds.h"
 #include "model/sales.h"
 
 #include <utility>
@@ -84,6 +85,26 @@ int CheckoutEntries::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder>
 params::TerminalOutcome CheckoutEntries::ShowChulianDepositPay(model::TCardDeposit &deposit)
 {
     return m_roads.ChulianDeposit ? m_roads.ChulianDeposit(deposit) : params::TerminalOutcome::Failed;
+}
+
+bool CheckoutEntries::RefundRwMemberPayment(model::TPayment &payment, std::string &message)
+{
+    return m_roads.PartnerRefunds
+           && m_roads.PartnerRefunds->RefundRwMemberPayment(payment, message);
+}
+
+bool CheckoutEntries::RefundQxnMealCardPayment(model::TPayment &payment, std::string &message)
+{
+    return m_roads.PartnerRefunds
+           && m_roads.PartnerRefunds->RefundQxnMealCardPayment(payment, message);
+}
+
+bool CheckoutEntries::RefundQelPayment(const std::string &billNo,
+                                       model::TPayment &payment,
+                                       std::string &message)
+{
+    return m_roads.PartnerRefunds
+           && m_roads.PartnerRefunds->RefundQelPayment(billNo, payment, message);
 }
 
 } // namespace checkout

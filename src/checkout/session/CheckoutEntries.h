@@ -11,6 +11,8 @@
 
 namespace checkout {
 
+class IPartnerRefunds;
+
 struct CheckoutEntryRoads
 {
     std::function<bool(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender)> TouchPayment = {};
@@ -32,6 +34,8 @@ struct CheckoutEntryRoads
     std::function<int(std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
                       const std::string &payCode, bool fromSaleScreen)>
         OnlineSettlement = {};
+    //! The partner card programmes' refunds; null refuses them.
+    IPartnerRefunds *PartnerRefunds = nullptr;
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -63,6 +67,11 @@ public:
                                   const std::string &payCode,
                                   bool fromSaleScreen) override;
     params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) override;
+    bool RefundRwMemberPayment(model::TPayment &payment, std::string &message) override;
+    bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) override;
+    bool RefundQelPayment(const std::string &billNo,
+                          model::TPayment &payment,
+                          std::string &message) override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

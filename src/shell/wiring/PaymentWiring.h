@@ -5,18 +5,22 @@
 #pragma once
 
 #include "checkout/api/CheckoutEntry.h"
+#include "checkout/online/OnlinePayProgressModel.h"
+#include "checkout/online/OnlinePaymentWorker.h"
+#include "checkout/online/PseudoOrderPayment.h"
+#include "checkout/partners/PartnerRefunds.h"
+#include "checkout/paycode/PayCodeModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
+#include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/ports/IPosClientReader.h"
+#include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/session/CheckoutEntries.h"
+#include "checkout/settle/SettleJournal.h"
+#include "checkout/settle/TakenPaymentRetry.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealCheck.h"
-#include "checkout/ports/IBankTerminalDispatch.h"
-#include "checkout/ports/IPartnerRefunds.h"
-#include "checkout/ports/IPosClientReader.h"
-#include "checkout/ports/ISpeechPrompt.h"
-#include "checkout/settle/SettleJournal.h"
-#include "checkout/settle/TakenPaymentRetry.h"
 #include "checkout/views/TenderInputDialogs.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
@@ -30,10 +34,6 @@
 #include "ui/DialogContext.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtScheduler.h"
-#include "checkout/online/OnlinePayProgressModel.h"
-#include "checkout/online/OnlinePaymentWorker.h"
-#include "checkout/online/PseudoOrderPayment.h"
-#include "checkout/paycode/PayCodeModel.h"
 
 #include <QObject>
 
@@ -100,6 +100,12 @@ struct TillCheckoutParts
     platform::ITextToSpeech *Speech = nullptr;
     platform::ISoundPlayer *Player = nullptr;
     std::function<bool()> SpeechReady = {};
+    //! The partner programmes' refunds: their client, and the waits between attempts with the
+    //! loop that runs meanwhile; empty: over the host's callers, the user-interface timers and
+    //! message loop.
+    std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> PartnerGift = {};
+    core::IScheduler *PartnerScheduler = nullptr;
+    std::function<void(const std::function<bool()> &due)> PartnerRunUntil = {};
 };
 
 //! The business server's client over the host's callers, made when first asked.
@@ -127,6 +133,7 @@ public:
 
 private:
     checkout::PaymentScreenParts ScreenParts();
+    checkout::PartnerRefundPorts PartnerRefundPortsOf();
     //! The settlement parts of the moment (the retry of sales whose commit failed after the
     //! payment).
     checkout::SettlementParts CommitParts();
@@ -158,7 +165,7 @@ private:
     TCheckoutReceipts m_receipts;
     std::unique_ptr<devices::bankterm::TBankTerminalDispatch> m_ownBank;
     TCheckoutBankTerminal m_bank;
-    checkout::TAbsentPartnerRefunds m_refunds;
+    checkout::PartnerRefunds m_refunds;
     checkout::SettleJournal m_journal;
     ui::DialogContext m_dialogContext;
     checkout::QtTenderDialogs m_dialogs;
