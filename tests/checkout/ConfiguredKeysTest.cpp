@@ -6,9 +6,11 @@
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
 #include "checkout/partners/ConfiguredPaymentKeys.h"
+#include "checkout/partners/PartnerChargeJournal.h"
 #include "checkout/partners/PartnerRefunds.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/session/CheckoutSession.h"
+#include "checkout/settle/SettleRecovery.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "services/rpc/GiftRpcService.h"
 #include "support/DeviceFakes.h"
@@ -51,6 +53,7 @@ protected:
             while (!due())
                 scheduler.Advance(500ms);
         };
+        ports.Charges = &charges;
         refunds = std::make_unique<checkout::PartnerRefunds>(std::move(ports));
     }
     void TearDown() override
@@ -91,6 +94,7 @@ protected:
         parts.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
         parts.MachineId = [] { return std::string("MAC-1"); };
         parts.Clock = clock.get();
+        parts.Charges = &charges;
         parts.ShowPartnerInput = [this](checkout::PartnerPayInputModel &dialog) {
             dialog.Show();
             opened.push_back(dialog.Texts().Caption);
@@ -110,6 +114,7 @@ protected:
     std::unique_ptr<checkout::PartnerRefunds> refunds;
     std::vector<std::string> opened;
     const char *payCode = nullptr;
+    checkout::PartnerChargeJournal charges{journal};
 };
 
 TEST_F(ConfiguredKeysTest, TheKeysShowTheConfiguredTypesAsTheTenantsVariantsSay)
@@ -226,6 +231,59 @@ TEST_F(ConfiguredKeysTest, AMealCardPaidThroughF6IsStoredFirstAndTheCancelGivesI
     EXPECT_EQ(screen.Result(), PaymentScreenResult::Cancel);
     EXPECT_EQ(Ledger().Count("refund"), 1u);
     EXPECT_DOUBLE_EQ(Tenant().DataSet("partnerCards").at(0).at("balance").get<double>(), 50);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(ConfiguredKeysTest, AMealCardChargeLeftByAStopIsNamedAndComesBackWithItsOrderNeverChargedTwice)
+{
+    PutTypes({"餐卡"});
+    auto keys = Keys(false, true);
+    payCode = kMealCode;
+    std::string orderNo;
+    {
+        checkout::PaymentScreenParts parts{Parts(), dialogs, *refunds};
+        parts.ConfiguredKeys = keys.get();
+        checkout::PaymentScreenModel screen(std::move(parts), MakeOrder({{100, 30}}));
+        screen.Show();
+        screen.Press(PaymentKey::OtherPayment2);
+        orderNo = screen.Session().Order().OrderNo;
+        ASSERT_EQ(Ledger().Count("payment"), 1u);
+        // the charge is journaled before the dialog closed
+        const auto kept = checkout::SettleJournal::Read(journal.FileOf(orderNo));
+        EXPECT_EQ(kept.Stage, checkout::JournalStage::Partner);
+        ASSERT_EQ(kept.PartnerCharges.size(), 1u);
+        EXPECT_EQ(kept.PartnerCharges[0].Tender, "餐卡");
+        EXPECT_DOUBLE_EQ(kept.PartnerCharges[0].Amount, 30);
+        EXPECT_FALSE(kept.PartnerCharges[0].PaymentLogId.empty());
+    } // the till stops here: neither settled nor cancelled
+
+    // after the restart the recovery names the order and keeps its charge
+    prompt.Expect(testsupport::PromptKind::Message);
+    checkout::SettleRecovery recovery(journal, orders, pool.get());
+    const checkout::RecoveryReport report = recovery.RunPhaseB(CommitParts());
+    EXPECT_EQ(report.PartnerHeld, std::vector<std::string>{orderNo});
+    EXPECT_NE(prompt.Shown().back().text.find(orderNo), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(journal.FileOf(orderNo)));
+
+    // the order comes back: its meal card is back on it and is not charged again
+    std::unique_ptr<model::TPosOrder> back = orders.Read(orderNo);
+    ASSERT_TRUE(back);
+    checkout::PaymentScreenParts parts{Parts(), dialogs, *refunds};
+    parts.ConfiguredKeys = keys.get();
+    checkout::PaymentScreenModel again(std::move(parts), std::move(back));
+    again.Show();
+    ASSERT_EQ(PaymentCount(again.Session().Order()), 1);
+    EXPECT_EQ(PaymentAt(again.Session().Order(), 0).PaymentPayBy, "餐卡");
+    prompt.Expect(testsupport::PromptKind::Tip, "收款方式[餐卡]只能输入一次。");
+    again.Press(PaymentKey::OtherPayment2);
+    EXPECT_EQ(Ledger().Count("payment"), 1u);
+
+    // the cancel gives it back once, and the journal lets go of it
+    prompt.ExpectConfirm("当前单据存在餐卡，是否要退款处理？").Answer(true);
+    again.Press(PaymentKey::Close);
+    EXPECT_EQ(again.Result(), PaymentScreenResult::Cancel);
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(journal.FileOf(orderNo)));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

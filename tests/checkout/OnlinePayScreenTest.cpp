@@ -6,13 +6,14 @@
 #include "OnlineKeyCashier.h"
 #include "ScriptedDialogs.h"
 #include "UiTestApp.h"
-#include "calc/OrderTotals.h"
-#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/paycode/PayCodeModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/views/TFrmTouchPayment.h"
+#include "calc/OrderTotals.h"
 
 #include <gtest/gtest.h>
+
 
 namespace checkouttest {
 namespace {

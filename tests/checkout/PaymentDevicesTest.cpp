@@ -3,8 +3,8 @@
 // their serial ports, and the quick cash receipt on the receipt printer's port.
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
-#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/payment/PaymentScreenModel.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "core/AtomicFile.h"

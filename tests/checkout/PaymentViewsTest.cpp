@@ -3,12 +3,12 @@
 #include "CheckoutFixture.h"
 #include "ScriptedDialogs.h"
 #include "UiTestApp.h"
-#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/payment/PaymentScreenModel.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/views/TFrmTouchPayment.h"
 #include "checkout/views/TenderInputDialogs.h"
-#include "support/TestPaths.h"
 #include "ui/TouchKeyboard.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

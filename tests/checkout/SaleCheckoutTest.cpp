@@ -3,10 +3,11 @@
 // over the checkout entry with the cashier's cash, the settle step with the real local order
 // service, and the fresh order and the settled tip on the sale screen afterwards.
 #include "ScriptedDialogs.h"
+
 #include "calc/promotions/OrderPromotions.h"
-#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/session/CheckoutEntries.h"
 #include "params/items/ItemCache.h"
 #include "sale/CalcEntryPromotions.h"

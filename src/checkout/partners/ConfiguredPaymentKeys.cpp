@@ -1,6 +1,7 @@
 #include "checkout/partners/ConfiguredPaymentKeys.h"
 
 #include "calc/Predicates.h"
+#include "checkout/partners/PartnerChargeJournal.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "checkout/session/CheckoutSession.h"
@@ -127,6 +128,13 @@ void ConfiguredPaymentKeys::SetUp(const model::TPosOrder &order,
     }
 }
 
+std::vector<std::unique_ptr<model::TPayment>> ConfiguredPaymentKeys::KeptCharges(const model::TPosOrder &order) const
+{
+    if (!m_parts.Charges)
+        return {};
+    return m_parts.Charges->Restore(order);
+}
+
 std::unique_ptr<model::TPayment> ConfiguredPaymentKeys::Press(bool f5, CheckoutSession &session)
 {
     const std::string hint = Hint(f5);
@@ -248,9 +256,15 @@ std::unique_ptr<model::TPayment> ConfiguredPaymentKeys::PayByPartner(CheckoutSes
                           user ? user->AppUserName : std::string()};
     ports.MachineId = m_parts.MachineId;
     ports.Port8099Mode = m_parts.Port8099Mode;
-    ports.KeepCharge = m_parts.KeepCharge;
-    ports.KeepUnknown = m_parts.KeepUnknown;
-    ports.IsUnknown = m_parts.IsUnknown;
+    if (PartnerChargeJournal *charges = m_parts.Charges) {
+        ports.KeepCharge = [charges, &session, reference](const model::TPayment &tender) {
+            charges->Keep(session.Order(), tender, reference, false);
+        };
+        ports.KeepUnknown = [charges, &session, reference](const model::TPayment &tender) {
+            charges->Keep(session.Order(), tender, reference, true);
+        };
+        ports.IsUnknown = [charges](const std::string &ref) { return charges->IsUnknown(ref); };
+    }
     PartnerPayInputModel dialog(kind, order, *payment, std::move(ports), std::move(companies));
     if (!m_parts.ShowPartnerInput || !m_parts.ShowPartnerInput(dialog))
         return nullptr;

@@ -32,6 +32,7 @@ class CheckoutRegistry;
 class CheckoutSession;
 class IPartnerRefunds;
 class ITenderDialogs;
+class PartnerChargeJournal;
 struct PaymentKeyState;
 
 struct ConfiguredKeyParts
@@ -53,10 +54,8 @@ struct ConfiguredKeyParts
     //! The time of a charge; null: the session's.
     const core::IClock *Clock = nullptr;
     bool Port8099Mode = false;
-    //! What the partner dialogs keep of a charge (PartnerPayPorts).
-    std::function<void(const model::TPayment &tender)> KeepCharge = {};
-    std::function<void(const model::TPayment &tender)> KeepUnknown = {};
-    std::function<bool(const std::string &reference)> IsUnknown = {};
+    //! Where the partner dialogs keep their charges before they close; null: not kept.
+    PartnerChargeJournal *Charges = nullptr;
 };
 
 //! The settlement companies of the partner payment, read once per run and kept; null until
@@ -78,6 +77,9 @@ public:
     //! The set-up at show: the captions and hints of F5 and F6 (hidden when they show none).
     void SetUp(const model::TPosOrder &order, PaymentKeyState &f5, PaymentKeyState &f6);
     const std::string &Hint(bool f5) const noexcept { return f5 ? m_f5Hint : m_f6Hint; }
+    //! The partner tenders journaled for the order that it does not hold: charged at an
+    //! earlier checkout of it, to be put back instead of charged again.
+    std::vector<std::unique_ptr<model::TPayment>> KeptCharges(const model::TPosOrder &order) const;
     //! A press of F5 (`f5`) or F6: the payment to append, or null when nothing is to be added.
     std::unique_ptr<model::TPayment> Press(bool f5, CheckoutSession &session);
 

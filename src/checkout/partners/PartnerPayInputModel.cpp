@@ -321,8 +321,14 @@ void PartnerPayInputModel::Fill(double amount, core::TDateTime payTime, const TQ
         m_tender.PaymentAuditor = m_company.CompanyId;
         m_tender.PaymentMemo = paid.OutLogId;
     }
-    if (m_ports.KeepCharge)
-        m_ports.KeepCharge(m_tender);
+    if (m_ports.KeepCharge) {
+        // the charge is done whatever the journal says: the tender goes on the order
+        try {
+            m_ports.KeepCharge(m_tender);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("单据号[%s]第三方支付记录保存失败：%s", m_reference, e.what()));
+        }
+    }
 }
 
 AmountOk PartnerPayInputModel::Ok(const std::string &amountText)
@@ -368,8 +374,13 @@ AmountOk PartnerPayInputModel::Ok(const std::string &amountText)
         unknown.PaymentTime = payTime;
         unknown.PaymentBillNo = m_payCode;
         unknown.PaymentPayBy = m_texts.TenderName;
-        if (m_ports.KeepUnknown)
-            m_ports.KeepUnknown(unknown);
+        if (m_ports.KeepUnknown) {
+            try {
+                m_ports.KeepUnknown(unknown);
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("单据号[%s]第三方支付记录保存失败：%s", m_reference, e.what()));
+            }
+        }
         m_ports.Prompt.message(failure);
         return AmountOk::FocusBack;
     }

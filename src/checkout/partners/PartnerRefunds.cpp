@@ -1,5 +1,6 @@
 #include "checkout/partners/PartnerRefunds.h"
 
+#include "checkout/partners/PartnerChargeJournal.h"
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -155,6 +156,19 @@ bool PartnerRefunds::RefundQelPayment(const std::string &billNo,
     return Refund(PartnerProgramme::YorrelGiftCompany, billNo, payment, message);
 }
 
+bool PartnerRefunds::Refunded(const model::TPayment &payment, std::string &message)
+{
+    message.clear();
+    if (m_ports.Charges) {
+        try {
+            m_ports.Charges->Forget(payment);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("第三方支付记录删除失败：") + e.what());
+        }
+    }
+    return true;
+}
+
 void PartnerRefunds::Wait()
 {
     if (!m_ports.Scheduler || !m_ports.RunUntil)
@@ -177,8 +191,7 @@ bool PartnerRefunds::Refund(PartnerProgramme programme,
     try {
         gift = m_ports.Gift();
         SendPartnerRefund(*gift, texts, request, message);
-        message.clear();
-        return true;
+        return Refunded(payment, message);
     } catch (const std::exception &e) {
         core::LogError(texts.FailureLog + PartnerClassOf(e) + ":" + e.what());
     }
@@ -191,14 +204,11 @@ bool PartnerRefunds::Refund(PartnerProgramme programme,
         Wait();
         try {
             // the programme may have booked the refund whose answer was lost: never send it twice
-            if (PartnerDone((gift.get()->*texts.PayLog)(bookCode, request.PosOrderNo, true))) {
-                message.clear();
-                return true;
-            }
+            if (PartnerDone((gift.get()->*texts.PayLog)(bookCode, request.PosOrderNo, true)))
+                return Refunded(payment, message);
             core::LogInfo(core::Format(texts.RetryLog, attempt));
             SendPartnerRefund(*gift, texts, request, message);
-            message.clear();
-            return true;
+            return Refunded(payment, message);
         } catch (const std::exception &e) {
             core::LogError(core::Format(texts.AttemptFailureLog, attempt) + e.what());
         }

@@ -21,6 +21,8 @@ class TPayment;
 
 namespace checkout {
 
+class PartnerChargeJournal;
+
 //! The wait between two attempts of a partner refund.
 inline constexpr std::chrono::milliseconds kPartnerRefundRetryDelay{1000};
 
@@ -33,6 +35,8 @@ struct PartnerRefundPorts
     core::IScheduler *Scheduler = nullptr;
     //! Keeps the till's messages going until `due()` is true.
     std::function<void(const std::function<bool()> &due)> RunUntil;
+    //! The journal of partner charges not settled yet: a refunded charge is dropped from it.
+    PartnerChargeJournal *Charges = nullptr;
 };
 
 class PartnerRefunds final : public IPartnerRefunds
@@ -58,6 +62,8 @@ private:
                 model::TPayment &payment,
                 std::string &message);
     void Wait();
+    //! The refund went through: the charge is no longer the order's.
+    bool Refunded(const model::TPayment &payment, std::string &message);
 
     PartnerRefundPorts m_ports;
 };

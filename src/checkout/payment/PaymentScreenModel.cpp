@@ -144,6 +144,14 @@ void PaymentScreenModel::Show()
     if (hide.find("HIDE") != std::string::npos && (branches.empty() || branches.find(branch) != std::string::npos))
         m_state.SplitDecimals = true;
 
+    // partner charges taken at an earlier checkout of this order come back instead of being
+    // charged again
+    if (m_parts.ConfiguredKeys)
+        for (auto &kept : m_parts.ConfiguredKeys->KeptCharges(m_session.Order())) {
+            core::LogInfo(core::Format("单据[%s]带回已扣款的%s[%.2f]", m_session.Order().OrderNo, kept->PaymentPayBy,
+                                       kept->PaymentMoney));
+            AppendPayment(std::move(kept));
+        }
     Refresh();
     ApplyKeyRules();
 

@@ -269,6 +269,16 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
             FinishTerminal(file, entry, parts, report);
             continue;
         }
+        if (entry.Stage == JournalStage::Partner) {
+            // the money is with the partner and the order is not settled: the file stays, the
+            // order's next checkout puts the tenders back and its cancel refunds them
+            for (const JournalPartnerCharge &charge : entry.PartnerCharges)
+                prompt.message(core::Format("单据[%s]的%s[%.2f]已扣款但未结账%s，再次结账时自动带回，取消结账时退款。",
+                                            entry.OrderNo, charge.Tender, charge.Amount,
+                                            charge.Unknown ? "（支付结果未知，请核实）" : ""));
+            report.PartnerHeld.push_back(entry.OrderNo);
+            continue;
+        }
         std::unique_ptr<model::TPosOrder> stored;
         try {
             stored = FindStoredCompleted(entry);

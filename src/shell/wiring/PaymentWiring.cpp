@@ -2,38 +2,39 @@
 
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/online/OnlinePaymentFlow.h"
-#include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
-#include "checkout/views/AfterPayWindows.h"
+#include "checkout/quickcash/QuickCashModel.h"
+#include "checkout/views/PartnerPayDialog.h"
+#include "checkout/views/OnlinePayProgressWindow.h"
 #include "checkout/views/BankInputDialog.h"
 #include "checkout/views/ChulianDepositDialog.h"
-#include "checkout/views/OnlinePayProgressWindow.h"
 #include "checkout/views/PayCodeDialog.h"
-#include "checkout/views/TFrmCashPayment.h"
-#include "checkout/views/TFrmTouchPayment.h"
-#include "config/Config.h"
-#include "config/PosConfig.h"
-#include "config/TenantLists.h"
-#include "core/Exception.h"
-#include "core/Logging.h"
-#include "localdb/factory/ServiceFactories.h"
-#include "model/sales.h"
 #include "params/members/CardLookups.h"
 #include "params/members/MemberReads.h"
 #include "params/payment/AllpayParam.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
+#include "services/allpay/AllpayRpcService.h"
+#include "shell/ConstValue.h"
+#include "checkout/views/AfterPayWindows.h"
+#include "checkout/views/TFrmCashPayment.h"
+#include "checkout/views/TFrmTouchPayment.h"
+#include "config/PosConfig.h"
+#include "model/sales.h"
+#include "config/Config.h"
+#include "config/TenantLists.h"
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "localdb/factory/ServiceFactories.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
 #include "platform/sound/IVoicePrompt.h"
-#include "services/allpay/AllpayRpcService.h"
 #include "services/posorder.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/GiftRpcService.h"
-#include "shell/ConstValue.h"
 #include "shell/DeviceModule.h"
 #include "shell/wiring/OnlineSettlementWiring.h"
 #include "shell/wiring/VoiceWiring.h"
@@ -70,7 +71,8 @@ checkout::PartnerRefundPorts TTillCheckout::PartnerRefundPortsOf()
 {
     checkout::PartnerRefundPorts ports;
     ports.Gift = m_parts.PartnerGift;
-    // the checkout's own timers (a member made after this one: only its address is taken here)
+    // the checkout's own timers and charge journal (members made after this one: only their
+    // addresses are taken here)
     ports.Scheduler = m_parts.PartnerScheduler ? m_parts.PartnerScheduler : &m_scheduler;
     ports.RunUntil = m_parts.PartnerRunUntil;
     if (!ports.RunUntil)
@@ -78,31 +80,41 @@ checkout::PartnerRefundPorts TTillCheckout::PartnerRefundPortsOf()
             while (!due())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         };
+    ports.Charges = &m_partnerCharges;
     return ports;
+}
+
+checkout::ConfiguredPaymentKeys &TTillCheckout::ConfiguredKeys()
+{
+    if (!m_orders)
+        m_orders = localdb::GetPOSOrderService(false);
+    // made again for every screen: the order service may have changed
+    checkout::ConfiguredKeyParts parts{m_parts.Prompt, m_parts.Registry, *m_orders, m_dialogs, m_refunds};
+    parts.ThirdPartyTenant = m_parts.ThirdPartyTenant && m_parts.ThirdPartyTenant();
+    parts.MealCardTenant = m_parts.MealCardTenant && m_parts.MealCardTenant();
+    parts.Gift = m_parts.PartnerGift;
+    parts.Port8099Mode = m_parts.Port8099Mode;
+    parts.Charges = &m_partnerCharges;
+    parts.ShowPartnerInput = [this](checkout::PartnerPayInputModel &dialog) {
+        return checkout::RunPartnerPayDialog(dialog, m_dialogContext, m_parts.Parent);
+    };
+    m_configuredKeys = std::make_unique<checkout::ConfiguredPaymentKeys>(std::move(parts));
+    return *m_configuredKeys;
 }
 
 TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     : m_parts(std::move(parts))
-    , m_drawer(devices::TCashDrawerDevices{
-          m_parts.Devices.Connector(),
-          m_parts.Devices.Libraries(),
-          m_parts.Spooler,
-          m_parts.Devices.Launcher(),
-          m_parts.Devices.Jobs(),
-          platform::PortMap(platform::SettingsFile::InProgramDir(m_parts.ProgramDir)),
-          m_parts.ProgramDir})
+    , m_drawer(devices::TCashDrawerDevices{m_parts.Devices.Connector(), m_parts.Devices.Libraries(), m_parts.Spooler,
+                                           m_parts.Devices.Launcher(), m_parts.Devices.Jobs(),
+                                           platform::PortMap(platform::SettingsFile::InProgramDir(m_parts.ProgramDir)),
+                                           m_parts.ProgramDir})
     , m_display(devices::TPoleDisplayDevices{
-          m_parts.Devices.Libraries(),
-          platform::PortMap(platform::SettingsFile::InProgramDir(m_parts.ProgramDir)),
-          m_parts.Devices.Jobs(),
-          m_parts.Devices.Sleeper()})
+          m_parts.Devices.Libraries(), platform::PortMap(platform::SettingsFile::InProgramDir(m_parts.ProgramDir)),
+          m_parts.Devices.Jobs(), m_parts.Devices.Sleeper()})
     , m_devices(m_drawer, m_display)
     , m_ownBank(m_parts.BankTerminal ? nullptr
-                                     : MakeTillBankTerminal(m_parts.Devices,
-                                                            m_parts.ProgramDir,
-                                                            &m_parts.Prompt,
-                                                            nullptr,
-                                                            *m_parts.RefundNumbers))
+                                     : MakeTillBankTerminal(m_parts.Devices, m_parts.ProgramDir, &m_parts.Prompt,
+                                                            nullptr, *m_parts.RefundNumbers))
     , m_bank(m_parts.BankTerminal ? *m_parts.BankTerminal : *m_ownBank)
     , m_refunds(PartnerRefundPortsOf())
     , m_journal(m_parts.ProgramDir)
@@ -119,21 +131,15 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                 })
     , m_snapshots(m_parts.ProgramDir)
     , m_appeal(TillOnlinePayServicesMaker(*m_parts.RefundNumbers))
-    , m_ownVoice(m_parts.Speech && m_parts.Player
-                     ? nullptr
-                     : std::make_unique<TVoiceDevices>(m_parts.ProgramDir, &m_parts.Prompt))
+    , m_ownVoice(m_parts.Speech && m_parts.Player ? nullptr
+                                                  : std::make_unique<TVoiceDevices>(m_parts.ProgramDir, &m_parts.Prompt))
     , m_voice(m_parts.Speech ? *m_parts.Speech : m_ownVoice->Speech(),
-              m_parts.Player ? *m_parts.Player : m_ownVoice->Player(),
-              m_parts.Log)
-    , m_speech(m_voice, m_parts.SpeechReady ? m_parts.SpeechReady : std::function<bool()>([this] {
-                   return m_ownVoice && m_ownVoice->SpeechReady();
-               }))
-    , m_progress([](const std::string &orderNo) {
-        return localdb::GetPOSOrderService(false)->Read(orderNo);
-    })
+              m_parts.Player ? *m_parts.Player : m_ownVoice->Player(), m_parts.Log)
+    , m_speech(m_voice, m_parts.SpeechReady ? m_parts.SpeechReady
+                                            : std::function<bool()>([this] { return m_ownVoice && m_ownVoice->SpeechReady(); }))
+    , m_progress([](const std::string &orderNo) { return localdb::GetPOSOrderService(false)->Read(orderNo); })
     , m_progressWindow(std::make_unique<checkout::TAlipayProgressForm>(m_progress))
-    , m_retry({m_scheduler,
-               [this] { return CommitParts(); },
+    , m_retry({m_scheduler, [this] { return CommitParts(); },
                [this](const std::string &orderNo) {
                    m_snapshots.Delete(orderNo);
                    if (m_parts.Registry.PendingAppealOrderNo() == orderNo)
@@ -155,16 +161,10 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
               const bool force = m_parts.ForceEvaluation && m_parts.ForceEvaluation();
               return checkout::RunEvaluationPrompt(text, m_devices, force, m_dialogContext, m_parts.Parent);
           },
-          [this](model::TPosOrder &order,
-                 bool showDialogs,
-                 const std::string &appealNo,
-                 bool paymentFlag) {
+          [this](model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag) {
               return RecoverAbnormalOrder(order, showDialogs, appealNo, paymentFlag);
           },
-          [this](std::string &code,
-                 std::string &payTypeName,
-                 bool checkMemberPay,
-                 bool acceptDeviceCodes,
+          [this](std::string &code, std::string &payTypeName, bool checkMemberPay, bool acceptDeviceCodes,
                  double amount) {
               return checkout::InputOnlinePayCode(
                   [this](checkout::PayCodeModel &model) {
@@ -185,8 +185,7 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
               return checkout::CreateCustomerScanCode(OnlinePayServices(), m_parts.Prompt, m_devices, order,
                                                       payTypeName);
           },
-          [this](std::unique_ptr<model::TPosOrder> order,
-                 const std::string &payTypeName,
+          [this](std::unique_ptr<model::TPosOrder> order, const std::string &payTypeName,
                  std::function<void(checkout::TPseudoPayResult)> done) {
               checkout::PseudoOrderPayment *payment = nullptr;
               try {
@@ -200,11 +199,8 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
               return payment->PayPseudoOrderOnline(std::move(order), payTypeName, std::move(done));
           },
           [this](model::TCardDeposit &deposit) { return ShowChulianDepositPay(deposit); },
-          [this](std::unique_ptr<model::TPosOrder> &order,
-                 int &step,
-                 const std::string &payType,
-                 const std::string &payCode,
-                 bool fromSaleScreen) {
+          [this](std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
+                 const std::string &payCode, bool fromSaleScreen) {
               RetryTakenPayments();
               return PayOnline(order, step, payType, payCode, fromSaleScreen);
           },
@@ -480,6 +476,7 @@ checkout::PaymentScreenParts TTillCheckout::ScreenParts()
     screen.Settle.PendingAppeal = &m_pendingAppeal;
     screen.Clients = &m_clients;
     screen.Scheduler = &m_scheduler;
+    screen.ConfiguredKeys = &ConfiguredKeys();
     screen.Online.InputPayCode = [this](const model::TPosOrder &order, std::string &code, std::string &payType) {
         return InputPayCodeForOrder(order, code, payType);
     };

@@ -5,22 +5,20 @@
 #pragma once
 
 #include "checkout/api/CheckoutEntry.h"
-#include "checkout/online/OnlinePayProgressModel.h"
-#include "checkout/online/OnlinePaymentWorker.h"
-#include "checkout/online/PseudoOrderPayment.h"
-#include "checkout/partners/PartnerRefunds.h"
-#include "checkout/paycode/PayCodeModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
-#include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
-#include "checkout/ports/IPosClientReader.h"
-#include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/session/CheckoutEntries.h"
-#include "checkout/settle/SettleJournal.h"
-#include "checkout/settle/TakenPaymentRetry.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealCheck.h"
+#include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/partners/ConfiguredPaymentKeys.h"
+#include "checkout/partners/PartnerChargeJournal.h"
+#include "checkout/partners/PartnerRefunds.h"
+#include "checkout/ports/IPosClientReader.h"
+#include "checkout/ports/ISpeechPrompt.h"
+#include "checkout/settle/SettleJournal.h"
+#include "checkout/settle/TakenPaymentRetry.h"
 #include "checkout/views/TenderInputDialogs.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
@@ -34,6 +32,10 @@
 #include "ui/DialogContext.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtScheduler.h"
+#include "checkout/online/OnlinePayProgressModel.h"
+#include "checkout/online/OnlinePaymentWorker.h"
+#include "checkout/online/PseudoOrderPayment.h"
+#include "checkout/paycode/PayCodeModel.h"
 
 #include <QObject>
 
@@ -100,12 +102,17 @@ struct TillCheckoutParts
     platform::ITextToSpeech *Speech = nullptr;
     platform::ISoundPlayer *Player = nullptr;
     std::function<bool()> SpeechReady = {};
-    //! The partner programmes' refunds: their client, and the waits between attempts with the
+    //! The partner programmes: their client, and the waits between refund attempts with the
     //! loop that runs meanwhile; empty: over the host's callers, the user-interface timers and
     //! message loop.
     std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> PartnerGift = {};
     core::IScheduler *PartnerScheduler = nullptr;
     std::function<void(const std::function<bool()> &due)> PartnerRunUntil = {};
+    //! The tenant lists that make the partner payment and the meal card keys of their own, and
+    //! whether the server address holds ":8099".
+    std::function<bool()> ThirdPartyTenant = {};
+    std::function<bool()> MealCardTenant = {};
+    bool Port8099Mode = false;
 };
 
 //! The business server's client over the host's callers, made when first asked.
@@ -134,6 +141,8 @@ public:
 private:
     checkout::PaymentScreenParts ScreenParts();
     checkout::PartnerRefundPorts PartnerRefundPortsOf();
+    //! The configured keys F5 and F6 over the order service of the moment.
+    checkout::ConfiguredPaymentKeys &ConfiguredKeys();
     //! The settlement parts of the moment (the retry of sales whose commit failed after the
     //! payment).
     checkout::SettlementParts CommitParts();
@@ -167,6 +176,8 @@ private:
     TCheckoutBankTerminal m_bank;
     checkout::PartnerRefunds m_refunds;
     checkout::SettleJournal m_journal;
+    // the partner charges of orders not settled yet, in the journal above
+    checkout::PartnerChargeJournal m_partnerCharges{m_journal};
     ui::DialogContext m_dialogContext;
     checkout::QtTenderDialogs m_dialogs;
     std::shared_ptr<services::IPOSOrderService> m_orders;
@@ -202,6 +213,7 @@ private:
     // moment and before the next checkout.
     checkout::TakenPaymentRetry m_retry;
     checkout::CheckoutEntries m_entry;
+    std::unique_ptr<checkout::ConfiguredPaymentKeys> m_configuredKeys;
 };
 
 //! The touch dialogs' hooks of the checkout's questions: the tenant lists and the voice player.
