@@ -360,6 +360,9 @@ TTillCheckout *TShellStartupSteps::Checkout()
         parts.Speech = &voice.Speech();
         parts.Player = &voice.Player();
         parts.SpeechReady = [&voice] { return voice.SpeechReady(); };
+        // the partner payment and the meal card keys of their tenant lists
+        parts.ThirdPartyTenant = [this] { return m_context.TenantSwitches().IsTenantThirdPartyPayment(); };
+        parts.MealCardTenant = [this] { return m_context.TenantSwitches().IsTenantMealCard(); };
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();

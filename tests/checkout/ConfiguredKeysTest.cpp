@@ -1,8 +1,7 @@
 // The payment screen's configured keys F5 and F6: which configured tender each shows, the
 // partner payment reference, the refusals before a partner dialog opens, and a meal card paid
 // through F6 against the tenant server's ledger "partner" that the screen's cancel gives back.
-#include "CheckoutFixture.h"
-#include "OnlinePayFixture.h"
+#include "PartnerFixture.h"
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
 #include "checkout/partners/ConfiguredPaymentKeys.h"
@@ -28,38 +27,23 @@ using namespace std::chrono_literals;
 
 constexpr const char *kMealCode = "288800001111222233";
 
-class ConfiguredKeysTest : public TenderTest
+class ConfiguredKeysTest : public PartnerTest
 {
 protected:
-    ConfiguredKeysTest()
-        : server(center)
-    {
-        server.Tenant("4021");
-        services::testing::StartServing(center);
-        till.PointAt(center.Port());
-        till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
-    }
-
     void SetUp() override
     {
-        TenderTest::SetUp();
+        PartnerTest::SetUp();
         checkout::ForgetSettlementCompanies();
         Tenant().SetDataSet("partnerCards",
                             {{{"programme", "qxn"}, {"code", kMealCode}, {"balance", 50}}});
-        checkout::PartnerRefundPorts ports;
-        ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
-        ports.Scheduler = &scheduler;
-        ports.RunUntil = [this](const std::function<bool()> &due) {
-            while (!due())
-                scheduler.Advance(500ms);
-        };
+        checkout::PartnerRefundPorts ports = RefundPorts();
         ports.Charges = &charges;
         refunds = std::make_unique<checkout::PartnerRefunds>(std::move(ports));
     }
     void TearDown() override
     {
         checkout::ForgetSettlementCompanies();
-        TenderTest::TearDown();
+        PartnerTest::TearDown();
     }
 
     static const model::TPayment &PaymentAt(const model::TPosOrder &order, int i)
@@ -70,9 +54,6 @@ protected:
     {
         return order.PeekPaymentArray() ? order.PeekPaymentArray()->Count() : 0;
     }
-
-    fakecenter::TenantState &Tenant() { return server.Tenant("4021"); }
-    fakecenter::PeerLedger &Ledger() { return Tenant().Ledger("partner"); }
 
     void PutTypes(const std::vector<std::string> &names)
     {
@@ -91,7 +72,7 @@ protected:
         checkout::ConfiguredKeyParts parts{prompt, registry, orders, dialogs, *refunds};
         parts.ThirdPartyTenant = thirdParty;
         parts.MealCardTenant = mealCard;
-        parts.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
+        parts.Gift = [this] { return Gift(); };
         parts.MachineId = [] { return std::string("MAC-1"); };
         parts.Clock = clock.get();
         parts.Charges = &charges;
@@ -106,10 +87,6 @@ protected:
         return std::make_unique<ConfiguredPaymentKeys>(std::move(parts));
     }
 
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    OnlinePayTill till;
-    testsupport::ManualScheduler scheduler;
     ScriptedDialogs dialogs;
     std::unique_ptr<checkout::PartnerRefunds> refunds;
     std::vector<std::string> opened;
@@ -234,7 +211,8 @@ TEST_F(ConfiguredKeysTest, AMealCardPaidThroughF6IsStoredFirstAndTheCancelGivesI
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(ConfiguredKeysTest, AMealCardChargeLeftByAStopIsNamedAndComesBackWithItsOrderNeverChargedTwice)
+TEST_F(ConfiguredKeysTest,
+       AMealCardChargeLeftByAStopIsNamedAndComesBackWithItsOrderNeverChargedTwice)
 {
     PutTypes({"餐卡"});
     auto keys = Keys(false, true);

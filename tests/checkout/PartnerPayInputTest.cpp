@@ -3,8 +3,7 @@
 // on the cashier's word alone: a lost reply or a contested "not paid" is settled by the
 // programme's pay log, a pay log that cannot answer gives the reference back, and an unknown
 // Douyin payment blocks its reference.
-#include "CheckoutFixture.h"
-#include "OnlinePayFixture.h"
+#include "PartnerFixture.h"
 #include "calc/OrderTotals.h"
 #include "checkout/partners/PartnerPayInputModel.h"
 #include "checkout/partners/PartnerRefunds.h"
@@ -29,44 +28,24 @@ constexpr const char *kMealCode = "288800001111222233";
 constexpr const char *kGiftCode = "677700005555666677";
 constexpr const char *kDouyinCode = "DY0000111122223333";
 
-class PartnerPayInputTest : public TenderTest
+class PartnerPayInputTest : public PartnerTest
 {
 protected:
-    PartnerPayInputTest()
-        : server(center)
-    {
-        server.Tenant("4021");
-        services::testing::StartServing(center);
-        till.PointAt(center.Port());
-        till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
-    }
-
     void SetUp() override
     {
-        TenderTest::SetUp();
+        PartnerTest::SetUp();
         Tenant().SetDataSet(
             "partnerCards",
             {{{"programme", "qxn"}, {"code", kMealCode}, {"balance", 50}},
              {{"programme", "qel"}, {"code", kGiftCode}, {"company_id", "5"}, {"balance", 50}},
              {{"programme", "qel"}, {"code", kGiftCode}, {"company_id", "8"}, {"balance", 100}},
              {{"programme", "dy"}, {"code", kDouyinCode}, {"balance", 50}}});
-        gift = services::rpc::CoGiftRpcService::Create(till.callers);
-        checkout::PartnerRefundPorts ports;
-        ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
-        ports.Scheduler = &scheduler;
-        ports.RunUntil = [this](const std::function<bool()> &due) {
-            while (!due())
-                scheduler.Advance(500ms);
-        };
-        refunds = std::make_unique<checkout::PartnerRefunds>(std::move(ports));
+        gift = Gift();
+        refunds = std::make_unique<checkout::PartnerRefunds>(RefundPorts());
         order = MakeOrder({{100, 30}});
         calc::RecalcPosOrder(*order, true, 0);
         tender.PaymentAcctNO = "S-100";
     }
-
-    fakecenter::TenantState &Tenant() { return server.Tenant("4021"); }
-    fakecenter::PeerLedger &Ledger() { return Tenant().Ledger("partner"); }
-    std::size_t Calls(const std::string &method) { return server.JournalOf(method).size(); }
 
     std::unique_ptr<PartnerPayInputModel> Dialog(PartnerPayKind kind)
     {
@@ -87,10 +66,6 @@ protected:
         return dialog;
     }
 
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    OnlinePayTill till;
-    testsupport::ManualScheduler scheduler;
     std::unique_ptr<services::rpc::IGiftRpcService> gift;
     std::unique_ptr<checkout::PartnerRefunds> refunds;
     std::unique_ptr<model::TPosOrder> order;

@@ -6,8 +6,7 @@
 // the log whole.
 #include "checkout/partners/PartnerRefunds.h"
 
-#include "CheckoutFixture.h"
-#include "OnlinePayFixture.h"
+#include "PartnerFixture.h"
 #include "ScriptedDialogs.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -30,21 +29,12 @@ constexpr const char *kMealCode = "288800001111222233";
 constexpr const char *kMemberCard = "9100222233334444";
 constexpr const char *kGiftCode = "677700005555666677";
 
-class PartnerRefundsTest : public TenderTest
+class PartnerRefundsTest : public PartnerTest
 {
 protected:
-    PartnerRefundsTest()
-        : server(center)
-    {
-        server.Tenant("4021");
-        services::testing::StartServing(center);
-        till.PointAt(center.Port());
-        till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
-    }
-
     void SetUp() override
     {
-        TenderTest::SetUp();
+        PartnerTest::SetUp();
         Tenant().SetDataSet(
             "partnerCards",
             {{{"programme", "qxn"}, {"code", kMealCode}, {"balance", 100}},
@@ -52,31 +42,11 @@ protected:
              {{"programme", "qel"}, {"code", kGiftCode}, {"company_id", "5"}, {"balance", 100}}});
     }
 
-    fakecenter::TenantState &Tenant() { return server.Tenant("4021"); }
-    fakecenter::PeerLedger &Ledger() { return Tenant().Ledger("partner"); }
-    std::unique_ptr<IGiftRpcService> Gift()
-    {
-        return services::rpc::CoGiftRpcService::Create(till.callers);
-    }
-    std::size_t Calls(const std::string &method) { return server.JournalOf(method).size(); }
     double Balance(std::size_t card)
     {
         return Tenant().DataSet("partnerCards").at(card).at("balance").get<double>();
     }
-
-    checkout::PartnerRefunds Refunds()
-    {
-        checkout::PartnerRefundPorts ports;
-        ports.Gift = [this] { return Gift(); };
-        ports.Scheduler = &scheduler;
-        ports.RunUntil = [this](const std::function<bool()> &due) {
-            while (!due()) {
-                scheduler.Advance(250ms);
-                waited += 250ms;
-            }
-        };
-        return checkout::PartnerRefunds(std::move(ports));
-    }
+    checkout::PartnerRefunds Refunds() { return checkout::PartnerRefunds(RefundPorts()); }
 
     //! A tender the programme was paid for at the till: `reference` its order reference.
     model::TPayment &Charged(model::TPosOrder &order,
@@ -120,12 +90,6 @@ protected:
             tender.PaymentTransactionNo = paid->PaymentLogId;
         return tender;
     }
-
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    OnlinePayTill till;
-    testsupport::ManualScheduler scheduler;
-    std::chrono::milliseconds waited{0};
 };
 
 TEST_F(PartnerRefundsTest, EachProgrammeGivesItsPaymentBackOnceWithTheRequestOfItsTable)
@@ -167,12 +131,18 @@ TEST_F(PartnerRefundsTest, EachProgrammeGivesItsPaymentBackOnceWithTheRequestOfI
         auto refunds = Refunds();
         std::string message = "old";
         const std::size_t before = Calls(c.Refund);
-        const bool refunded = c.Programme == PartnerProgramme::CaltorMember
-                                  ? refunds.RefundRwMemberPayment(tender, message)
-                              : c.Programme == PartnerProgramme::TenwickMealCard
-                                  ? refunds.RefundQxnMealCardPayment(tender, message)
-                                  : refunds.RefundQelPayment(reference, tender, message);
-        EXPECT_TRUE(refunded);
+        const auto refund = [&] {
+            switch (c.Programme) {
+            case PartnerProgramme::CaltorMember:
+                return refunds.RefundRwMemberPayment(tender, message);
+            case PartnerProgramme::TenwickMealCard:
+                return refunds.RefundQxnMealCardPayment(tender, message);
+            case PartnerProgramme::YorrelGiftCompany:
+                break;
+            }
+            return refunds.RefundQelPayment(reference, tender, message);
+        };
+        EXPECT_TRUE(refund());
         EXPECT_EQ(message, "");
         EXPECT_EQ(Calls(c.Refund), before + 1);
         EXPECT_DOUBLE_EQ(Balance(c.Card), 100);
@@ -210,12 +180,7 @@ TEST_F(PartnerRefundsTest, EachProgrammeGivesItsPaymentBackOnceWithTheRequestOfI
 
         // the same refund again: the programme refuses it, and its pay log shows it done, so
         // it counts as refunded and nothing is given back twice
-        const bool again = c.Programme == PartnerProgramme::CaltorMember
-                               ? refunds.RefundRwMemberPayment(tender, message)
-                           : c.Programme == PartnerProgramme::TenwickMealCard
-                               ? refunds.RefundQxnMealCardPayment(tender, message)
-                               : refunds.RefundQelPayment(reference, tender, message);
-        EXPECT_TRUE(again);
+        EXPECT_TRUE(refund());
         EXPECT_EQ(message, "");
         EXPECT_DOUBLE_EQ(Balance(c.Card), 100);
     }

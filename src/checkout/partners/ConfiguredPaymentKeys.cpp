@@ -238,7 +238,8 @@ std::unique_ptr<model::TPayment> ConfiguredPaymentKeys::PayByPartner(CheckoutSes
         }
         companies = *known;
     }
-    const std::string reference = PaymentReference(session, kind == PartnerPayKind::GiftCompany);
+    // the tenders the cashier entered stay on the stored order whatever the programme
+    const std::string reference = PaymentReference(session, true);
     model::TPosOrder &order = session.Order();
     std::unique_ptr<model::TPayment> payment = PreparePayment();
     payment->PaymentPayBy = texts.TenderName;

@@ -112,10 +112,12 @@ TQelConsumeRequst PartnerRefunds::RefundRequest(PartnerProgramme programme,
     TQelConsumeRequst request;
     request.SystemBookCode = payment.SystemBookCode;
     request.BranchNum = payment.BranchNum;
-    const auto shift = params::Session().ActiveShift();
-    request.ShiftBizDay = shift ? shift->ShiftTableBizday : std::string();
-    const auto user = params::Session().ActiveUser();
-    request.SaleMan = user ? user->AppUserName : std::string();
+    if (params::HasSession()) {
+        const auto shift = params::Session().ActiveShift();
+        request.ShiftBizDay = shift ? shift->ShiftTableBizday : std::string();
+        const auto user = params::Session().ActiveUser();
+        request.SaleMan = user ? user->AppUserName : std::string();
+    }
     request.UseMoney = std::fabs(payment.PaymentMoney);
     request.PayTime = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", payment.PaymentTime);
     request.PaymentLogId = payment.PaymentTransactionNo;
@@ -197,9 +199,9 @@ bool PartnerRefunds::Refund(PartnerProgramme programme,
     }
     if (!gift)
         return false;
-    const std::string bookCode = params::Session().BookCode().empty()
-                                     ? request.SystemBookCode
-                                     : params::Session().BookCode();
+    const std::string bookCode = params::HasSession() && !params::Session().BookCode().empty()
+                                     ? params::Session().BookCode()
+                                     : request.SystemBookCode;
     for (int attempt = 2; attempt <= kPartnerAttempts; ++attempt) {
         Wait();
         try {

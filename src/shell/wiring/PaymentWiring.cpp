@@ -93,7 +93,9 @@ checkout::ConfiguredPaymentKeys &TTillCheckout::ConfiguredKeys()
     parts.ThirdPartyTenant = m_parts.ThirdPartyTenant && m_parts.ThirdPartyTenant();
     parts.MealCardTenant = m_parts.MealCardTenant && m_parts.MealCardTenant();
     parts.Gift = m_parts.PartnerGift;
-    parts.Port8099Mode = m_parts.Port8099Mode;
+    if (m_parts.Config)
+        if (auto config = m_parts.Config())
+            parts.Port8099Mode = config->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
     parts.Charges = &m_partnerCharges;
     parts.ShowPartnerInput = [this](checkout::PartnerPayInputModel &dialog) {
         return checkout::RunPartnerPayDialog(dialog, m_dialogContext, m_parts.Parent);

@@ -108,11 +108,10 @@ struct TillCheckoutParts
     std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> PartnerGift = {};
     core::IScheduler *PartnerScheduler = nullptr;
     std::function<void(const std::function<bool()> &due)> PartnerRunUntil = {};
-    //! The tenant lists that make the partner payment and the meal card keys of their own, and
-    //! whether the server address holds ":8099".
+    //! The tenant lists that make the partner payment and the meal card keys of their own;
+    //! null: not in them.
     std::function<bool()> ThirdPartyTenant = {};
     std::function<bool()> MealCardTenant = {};
-    bool Port8099Mode = false;
 };
 
 //! The business server's client over the host's callers, made when first asked.
