@@ -105,6 +105,8 @@ public:
         return ShowChulianDepositPay(deposit) == params::TerminalOutcome::Paid;
     }
 
+    //! Whether the refund order goes back along the original route of `original`.
+    virtual bool CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund) = 0;
     //! The partner card programmes' refunds of the sale screen's returns and reversals: true
     //! when refunded, else false with the programme's text (empty when it never answered).
     //! Never raise.

@@ -1,6 +1,7 @@
 #include "checkout/session/CheckoutEntries.h"
 
 #include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/refund/RefundRoute.h"
 #include "model/sales.h"
 
 #include <utility>
@@ -85,6 +86,11 @@ int CheckoutEntries::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder>
 params::TerminalOutcome CheckoutEntries::ShowChulianDepositPay(model::TCardDeposit &deposit)
 {
     return m_roads.ChulianDeposit ? m_roads.ChulianDeposit(deposit) : params::TerminalOutcome::Failed;
+}
+
+bool CheckoutEntries::CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund)
+{
+    return checkout::CanRefundToOriginal(original, refund);
 }
 
 bool CheckoutEntries::RefundRwMemberPayment(model::TPayment &payment, std::string &message)

@@ -67,6 +67,7 @@ public:
                                   const std::string &payCode,
                                   bool fromSaleScreen) override;
     params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) override;
+    bool CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund) override;
     bool RefundRwMemberPayment(model::TPayment &payment, std::string &message) override;
     bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) override;
     bool RefundQelPayment(const std::string &billNo,
