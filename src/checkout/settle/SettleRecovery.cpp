@@ -1,6 +1,7 @@
 #include "checkout/settle/SettleRecovery.h"
 
 #include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/refund/RefundJournal.h"
 #include "checkout/settle/TerminalCharges.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -296,6 +297,14 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
         commit.FinishStored(entry, std::move(stored), request);
         prompt.message(core::Format("单据[%s]已调整为已收款。", storedNo));
         report.Finished.push_back(storedNo);
+    }
+    // refunds whose refund order was stored before the till stopped: their steps after the save
+    // are the refund's own; the cashier is told which original orders to check
+    const RefundJournal refunds(m_journal.Folder().parent_path());
+    for (const RefundJournalEntry &refund : refunds.SavedEntries()) {
+        prompt.message(core::Format("原单[%s]的退款单[%s]已保存，退款后续处理未完成，请核对。", refund.OriginalOrderNo,
+                                    refund.RefundOrderNo));
+        report.SavedRefunds.push_back(refund.OriginalOrderNo);
     }
     return report;
 }

@@ -51,6 +51,9 @@ struct RecoveryReport
     //! Orders that still hold partner charges taken before they were settled (kept for the
     //! order's next checkout, or its refund).
     std::vector<std::string> PartnerHeld;
+    //! Original orders whose refund order was stored but whose refund was cut short after the
+    //! save (the refund journal's "saved" entries).
+    std::vector<std::string> SavedRefunds;
     std::vector<std::filesystem::path> Bad;
     int TemporaryFilesDeleted = 0;
 };
