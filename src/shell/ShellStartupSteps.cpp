@@ -398,6 +398,9 @@ TTillCheckout *TShellStartupSteps::Checkout()
         parts.Player = &voice.Player();
         parts.SpeechReady = [&voice] { return voice.SpeechReady(); };
         parts.CardPorts = &m_context.CardTenderPorts();
+        // the partner payment and the meal card keys of their tenant lists
+        parts.ThirdPartyTenant = [this] { return m_context.TenantSwitches().IsTenantThirdPartyPayment(); };
+        parts.MealCardTenant = [this] { return m_context.TenantSwitches().IsTenantMealCard(); };
         m_checkout = std::make_unique<TTillCheckout>(std::move(parts));
     }
     return m_checkout.get();

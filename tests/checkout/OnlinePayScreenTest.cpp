@@ -8,7 +8,7 @@
 #include "UiTestApp.h"
 #include "checkout/paycode/PayCodeModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
-#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/views/TFrmTouchPayment.h"
 #include "calc/OrderTotals.h"
 
@@ -54,7 +54,7 @@ protected:
     }
 
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     params::TPayCodeMemos memos;
     ui::DialogContext context;
 };

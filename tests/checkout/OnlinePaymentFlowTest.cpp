@@ -431,6 +431,7 @@ public:
         Refunded.push_back(payment.PaymentMoney);
         return true;
     }
+    bool RefundRwMemberPayment(model::TPayment &, std::string &) override { return false; }
     bool RefundQelPayment(const std::string &, model::TPayment &, std::string &) override { return false; }
     std::vector<double> Refunded;
 };

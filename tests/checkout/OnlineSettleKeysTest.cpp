@@ -11,7 +11,7 @@
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/online/PseudoOrderPayment.h"
 #include "checkout/payment/PaymentScreenModel.h"
-#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
@@ -130,7 +130,7 @@ protected:
 
     checkout::RecoveryPendingAppeal pendingAppeal{[this] { return recoveryParts; }};
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     checkout::TSilentSpeechPrompt speech;
     std::string scannedCode = kPayCode;
     std::vector<std::string> codesAsked;

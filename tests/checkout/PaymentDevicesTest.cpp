@@ -4,7 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
 #include "checkout/payment/PaymentScreenModel.h"
-#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "core/AtomicFile.h"
@@ -102,7 +102,7 @@ protected:
     std::shared_ptr<config::TRetailPosConfig> posConfig =
         std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     checkout::TSilentSpeechPrompt speech;
     std::unique_ptr<devices::TCashDrawerDispatch> drawer;
     std::unique_ptr<devices::TPosDisplay> display;

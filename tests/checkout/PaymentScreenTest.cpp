@@ -26,6 +26,10 @@ using testsupport::PromptKind;
 class ScriptedRefunds final : public checkout::IPartnerRefunds
 {
 public:
+    bool RefundRwMemberPayment(model::TPayment &payment, std::string &message) override
+    {
+        return Answer("member:" + payment.PaymentPayBy, message);
+    }
     bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) override
     {
         return Answer("meal:" + payment.PaymentPayBy, message);
@@ -413,7 +417,7 @@ TEST_F(PaymentScreenTest, CancelKeepsADouyinCardAndOffersTheMealCardRefundThreeT
     EXPECT_EQ(refunds.Calls, (std::vector<std::string>(3, "meal:餐卡")));
     EXPECT_TRUE(prompt.AllAnswered());
 
-    // a refund that goes through closes at once; the absent refunds fail with their text
+    // a refund that goes through closes at once; a partner refund that raises shows its text
     auto refunded = Screen(MakeOrder({{100, 20}}));
     Pay(refunded->Session().Order(), "餐卡", 20);
     refunds.Answers = {1};
@@ -422,15 +426,17 @@ TEST_F(PaymentScreenTest, CancelKeepsADouyinCardAndOffersTheMealCardRefundThreeT
     EXPECT_EQ(refunded->Result(), PaymentScreenResult::Cancel);
     EXPECT_NE(LogText().find("支付窗体退出，完成退款餐卡支付"), std::string::npos);
 
-    checkout::TAbsentPartnerRefunds absent;
-    PaymentScreenModel partner(ScreenParts(&absent), MakeOrder({{100, 20}}));
+    ScriptedRefunds raising;
+    raising.Answers = {-1};
+    PaymentScreenModel partner(ScreenParts(&raising), MakeOrder({{100, 20}}));
     partner.Show();
     partner.Session().Order().OrderSource = "企业";
-    Pay(partner.Session().Order(), "企业-第三方支付", 20);
+    Pay(partner.Session().Order(), "企业-第三方支付", 20).PaymentBillNo = "R-1";
     prompt.ExpectConfirm("当前单据存在第三方支付，是否要退款处理？").Answer(true);
-    prompt.Expect(PromptKind::SystemBox, "第三方支付退款失败：当前版本暂不支持[第三方支付]退款");
+    prompt.Expect(PromptKind::SystemBox, "第三方支付退款失败：网络错误");
     partner.Press(PaymentKey::Close);
     EXPECT_EQ(partner.Result(), PaymentScreenResult::Open);
+    EXPECT_EQ(raising.Calls, std::vector<std::string>{"partner:R-1:企业-第三方支付"});
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -4,7 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "UiTestApp.h"
 #include "checkout/payment/PaymentScreenModel.h"
-#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/views/TFrmTouchPayment.h"
 #include "checkout/views/TenderInputDialogs.h"
 #include "ui/TouchKeyboard.h"
@@ -41,7 +41,7 @@ protected:
 
     ui::DialogContext context;
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     checkout::PaymentScreenOptions options;
 };
 

@@ -8,7 +8,7 @@
 #include "calc/promotions/OrderPromotions.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/payment/TouchPaymentEntry.h"
-#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/session/CheckoutEntries.h"
 #include "params/items/ItemCache.h"
 #include "sale/CalcEntryPromotions.h"
@@ -82,7 +82,7 @@ protected:
     }
 
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     checkout::PaymentScreenOptions options;
     checkout::TouchPaymentEntry payment{[this] {
                                             return checkout::PaymentScreenParts{Parts(), dialogs, refunds, options};

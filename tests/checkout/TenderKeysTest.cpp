@@ -5,7 +5,7 @@
 #include "OperationLogs.h"
 #include "ScriptedDialogs.h"
 #include "checkout/payment/PaymentScreenModel.h"
-#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/ports/IPosClientReader.h"
 #include "checkout/tender/OtherPayInputModel.h"
 #include "checkout/tender/SignInputModel.h"
@@ -238,7 +238,7 @@ TEST_F(TenderKeysTest, TheOtherAndOnAccountKeysCheckTheirGatesAndAppendWhatTheDi
         PutPaymentType(*types, name);
     PutList(params::cachekey::PosPaymentTypeParams, std::move(types));
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     auto screenOf = [&](std::unique_ptr<model::TPosOrder> sale, bool withClients = true) {
         checkout::PaymentScreenParts parts{Parts(), dialogs, refunds};
         if (withClients) {

@@ -13,6 +13,7 @@
 namespace model {
 class TCardDeposit;
 class TPosOrder;
+class TPayment;
 } // namespace model
 
 namespace checkout {
@@ -113,6 +114,16 @@ public:
     {
         return ShowChulianDepositPay(deposit) == params::TerminalOutcome::Paid;
     }
+
+    //! Whether the refund order goes back along the original route of `original`.
+    virtual bool CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund) = 0;
+    //! The partner card programmes' refunds of the sale screen's returns and reversals: true
+    //! when refunded, else false with the programme's text (empty when it never answered).
+    //! Never raise.
+    virtual bool RefundRwMemberPayment(model::TPayment &payment, std::string &message) = 0;
+    virtual bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) = 0;
+    virtual bool
+    RefundQelPayment(const std::string &billNo, model::TPayment &payment, std::string &message) = 0;
 };
 
 } // namespace checkout

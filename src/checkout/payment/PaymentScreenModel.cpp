@@ -6,6 +6,7 @@
 #include "checkout/cards/PointInputModel.h"
 #include "checkout/cards/WalletInputModels.h"
 #include "checkout/online/OnlinePaymentFlow.h"
+#include "checkout/partners/ConfiguredPaymentKeys.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/settle/RefreshOrderForPayment.h"
@@ -165,6 +166,14 @@ void PaymentScreenModel::Show()
         && (branches.empty() || branches.find(branch) != std::string::npos))
         m_state.SplitDecimals = true;
 
+    // partner charges taken at an earlier checkout of this order come back instead of being
+    // charged again
+    if (m_parts.ConfiguredKeys)
+        for (auto &kept : m_parts.ConfiguredKeys->KeptCharges(m_session.Order())) {
+            core::LogInfo(core::Format("单据[%s]带回已扣款的%s[%.2f]", m_session.Order().OrderNo, kept->PaymentPayBy,
+                                       kept->PaymentMoney));
+            AppendPayment(std::move(kept));
+        }
     Refresh();
     ApplyKeyRules();
 
@@ -225,9 +234,12 @@ void PaymentScreenModel::ApplyKeyRules()
     }
     if (!params::IsOnlinePaymentEnabledFor("POS") || !params::IsOnlinePaymentTypeAvailable())
         Hide(m_state.Key(PaymentKey::OnlinePay));
-    // the configured keys F5 and F6 show only once their tenders are part of the till
+    // the configured keys F5 and F6 show what the tenant configured for them
     Hide(m_state.Key(PaymentKey::OtherPayment1));
     Hide(m_state.Key(PaymentKey::OtherPayment2));
+    if (m_parts.ConfiguredKeys)
+        m_parts.ConfiguredKeys->SetUp(
+            order, m_state.Key(PaymentKey::OtherPayment1), m_state.Key(PaymentKey::OtherPayment2));
 }
 
 void PaymentScreenModel::Refresh()
@@ -312,6 +324,10 @@ void PaymentScreenModel::Press(PaymentKey key)
     case PaymentKey::QueryIcCard:
         QueryIcCardKey();
         break;
+    case PaymentKey::OtherPayment1:
+    case PaymentKey::OtherPayment2:
+        ConfiguredKey(key == PaymentKey::OtherPayment1);
+        break;
     default:
         break;
     }
@@ -386,7 +402,7 @@ bool PaymentScreenModel::OfferRefund(const std::string &tender, bool partner)
         // a refused refund counts as an attempt and leaves cancel usable, so the cashier is
         // never locked in the screen
         ++m_refundAttempts;
-        prompt.message(message);
+        prompt.message(message.empty() ? core::Format("%s退款失败", tender) : message);
     } catch (const std::exception &e) {
         ++m_refundAttempts;
         const std::string text = core::TranslateDbErrorText(e.what());
@@ -485,6 +501,22 @@ void PaymentScreenModel::OtherPaymentKey()
         return;
     // the coupons of the order may refuse the type only now that it is chosen
     if (!OtherPaymentAllowedByCoupons(order, *payment, prompt))
+        return;
+    AppendPayment(std::move(payment));
+    Refresh();
+}
+
+void PaymentScreenModel::ConfiguredKey(bool f5)
+{
+    if (m_session.FBusy || !m_parts.ConfiguredKeys)
+        return;
+    std::unique_ptr<model::TPayment> payment;
+    try {
+        payment = m_parts.ConfiguredKeys->Press(f5, m_session);
+    } catch (const std::exception &e) {
+        m_parts.Settle.Prompt.message(e.what());
+    }
+    if (!payment)
         return;
     AppendPayment(std::move(payment));
     Refresh();

@@ -31,6 +31,8 @@ class SignInputModel;
 
 //! The dialogs of the tenders; each runs the model's show step, shows the dialog modally and
 //! answers whether it closed with OK (the model filled the payment).
+class ConfiguredPaymentKeys;
+
 class ITenderDialogs
 {
 public:
@@ -146,6 +148,8 @@ struct PaymentScreenParts
     core::IScheduler *Scheduler = nullptr;
     PaymentScreenOnline Online = {};
     PaymentScreenCards Cards = {};
+    //! The configured keys F5 and F6; null: both hidden.
+    ConfiguredPaymentKeys *ConfiguredKeys = nullptr;
 };
 
 enum class PaymentScreenResult { Open, Ok, Cancel };
@@ -197,6 +201,8 @@ private:
     //! The card's payment goes on the order unless coupons paid it all and it pays nothing.
     void AppendCardPayment(std::unique_ptr<model::TPayment> payment);
     void ShowOrderPoint();
+    //! F5 (`f5`) or F6.
+    void ConfiguredKey(bool f5);
     void AppendPayment(std::unique_ptr<model::TPayment> payment);
     bool CashRound() const;
 

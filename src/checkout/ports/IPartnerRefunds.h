@@ -1,7 +1,7 @@
-// The refunds the payment screen offers when the cashier leaves with a partner payment that
-// has taken money already: the meal card and the partner payment. Until the partner programmes
-// are joined, TAbsentPartnerRefunds fails every refund, so such a screen can be left after
-// three attempts.
+// The refunds of the partner card programmes a checkout calls: the payment screen when the
+// cashier leaves it with a meal-card or gift-company payment that has taken money already, the
+// online payment when it fails after the meal card was charged, and the refund of a paid order
+// (the Caltor member card as well). checkout::PartnerRefunds (partners/) is the till's.
 #pragma once
 
 #include <string>
@@ -16,19 +16,12 @@ class IPartnerRefunds
 {
 public:
     virtual ~IPartnerRefunds() = default;
-    //! True when refunded; false with `message` when the programme refused. Raises on failure.
+    //! True when refunded; false with `message` (the programme's refusal, empty when it never
+    //! answered).
+    virtual bool RefundRwMemberPayment(model::TPayment &payment, std::string &message) = 0;
     virtual bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) = 0;
+    //! `billNo` is the order reference the gift company was paid under.
     virtual bool RefundQelPayment(const std::string &billNo, model::TPayment &payment, std::string &message) = 0;
-};
-
-class TAbsentPartnerRefunds final : public IPartnerRefunds
-{
-public:
-    //! The failure every refund raises: "当前版本暂不支持[%s]退款".
-    static std::string FailureText(const std::string &tender);
-
-    bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) override;
-    bool RefundQelPayment(const std::string &billNo, model::TPayment &payment, std::string &message) override;
 };
 
 } // namespace checkout

@@ -1,5 +1,7 @@
 #include "checkout/session/CheckoutEntries.h"
 
+#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/refund/RefundRoute.h"
 #include "model/sales.h"
 
 #include <utility>
@@ -94,6 +96,31 @@ bool CheckoutEntries::PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder
 std::optional<std::string> CheckoutEntries::ChooseCardStorage()
 {
     return m_roads.CardStorage ? m_roads.CardStorage() : std::nullopt;
+}
+
+bool CheckoutEntries::CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund)
+{
+    return checkout::CanRefundToOriginal(original, refund);
+}
+
+bool CheckoutEntries::RefundRwMemberPayment(model::TPayment &payment, std::string &message)
+{
+    return m_roads.PartnerRefunds
+           && m_roads.PartnerRefunds->RefundRwMemberPayment(payment, message);
+}
+
+bool CheckoutEntries::RefundQxnMealCardPayment(model::TPayment &payment, std::string &message)
+{
+    return m_roads.PartnerRefunds
+           && m_roads.PartnerRefunds->RefundQxnMealCardPayment(payment, message);
+}
+
+bool CheckoutEntries::RefundQelPayment(const std::string &billNo,
+                                       model::TPayment &payment,
+                                       std::string &message)
+{
+    return m_roads.PartnerRefunds
+           && m_roads.PartnerRefunds->RefundQelPayment(billNo, payment, message);
 }
 
 } // namespace checkout

@@ -11,6 +11,8 @@
 
 namespace checkout {
 
+class IPartnerRefunds;
+
 struct CheckoutEntryRoads
 {
     std::function<bool(std::unique_ptr<model::TPosOrder> &order, const std::string &startTender)> TouchPayment = {};
@@ -35,6 +37,8 @@ struct CheckoutEntryRoads
     // the stored-value card settlement and its medium choice
     std::function<bool(std::unique_ptr<model::TPosOrder> &order, const std::string &medium)> CardSettlement = {};
     std::function<std::optional<std::string>()> CardStorage = {};
+    //! The partner card programmes' refunds; null refuses them.
+    IPartnerRefunds *PartnerRefunds = nullptr;
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -68,6 +72,12 @@ public:
     params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) override;
     bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override;
     std::optional<std::string> ChooseCardStorage() override;
+    bool CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund) override;
+    bool RefundRwMemberPayment(model::TPayment &payment, std::string &message) override;
+    bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) override;
+    bool RefundQelPayment(const std::string &billNo,
+                          model::TPayment &payment,
+                          std::string &message) override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

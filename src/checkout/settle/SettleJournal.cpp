@@ -83,6 +83,8 @@ std::string JournalStageName(JournalStage stage)
         return "terminal";
     case JournalStage::Failed:
         return "failed";
+    case JournalStage::Partner:
+        return "partner";
     case JournalStage::Intent:
         break;
     }
@@ -143,6 +145,16 @@ std::string SettleJournal::Encode(const SettleJournalEntry &entry)
         header["charged"] = std::move(charged);
         header["preSaved"] = entry.PreSaved;
     }
+    if (!entry.PartnerCharges.empty()) {
+        services::TJsonValue partner = services::TJsonValue::array();
+        for (const JournalPartnerCharge &charge : entry.PartnerCharges)
+            partner.push_back({{"tender", charge.Tender},
+                               {"reference", charge.Reference},
+                               {"amount", charge.Amount},
+                               {"paymentLogId", charge.PaymentLogId},
+                               {"unknown", charge.Unknown}});
+        header["partner"] = std::move(partner);
+    }
     return header.dump() + "\n" + core::EncodeBase64Str(OrderBytes(*entry.Order)) + "\n";
 }
 
@@ -163,6 +175,8 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
             entry.Stage = JournalStage::Terminal;
         else if (stage == "failed")
             entry.Stage = JournalStage::Failed;
+        else if (stage == "partner")
+            entry.Stage = JournalStage::Partner;
         else
             throw EJournalUnreadable("结账日志阶段未知：" + stage);
         entry.OrderNo = header.at("orderNo").get<std::string>();
@@ -185,6 +199,17 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
             for (const auto &item : charged)
                 entry.ChargedLines.push_back({item.at("tender").get<std::string>(), item.at("amount").get<double>(),
                                               item.at("traceNo").get<std::string>()});
+        }
+        if (header.contains("partner")) {
+            const services::TJsonValue &partner = header.at("partner");
+            if (!partner.is_array())
+                throw EJournalUnreadable("结账日志格式错误");
+            for (const auto &item : partner)
+                entry.PartnerCharges.push_back({item.at("tender").get<std::string>(),
+                                                item.at("reference").get<std::string>(),
+                                                item.at("amount").get<double>(),
+                                                item.at("paymentLogId").get<std::string>(),
+                                                item.value("unknown", false)});
         }
         std::string body = text.substr(split + 1);
         body.pop_back();

@@ -25,6 +25,9 @@ enum class JournalStage {
     Terminal,
     Intent, //!< the sale is being settled: it may or may not be stored
     Failed, //!< the commit failed and the cashier saw it: never to be committed
+    //! A partner programme charged the order inside its dialog before the order was settled:
+    //! the charges are in PartnerCharges and their tenders on the order.
+    Partner,
 };
 
 std::string JournalStageName(JournalStage stage);
@@ -35,6 +38,17 @@ struct JournalChargedLine
     std::string Tender;
     double Amount = 0;
     std::string TraceNo;
+};
+
+//! A partner programme's charge taken in its dialog.
+struct JournalPartnerCharge
+{
+    std::string Tender;
+    std::string Reference;
+    double Amount = 0;
+    std::string PaymentLogId;
+    //! Its answer never came (a programme without a pay log): it may or may not be charged.
+    bool Unknown = false;
 };
 
 struct SettleJournalEntry
@@ -64,6 +78,8 @@ struct SettleJournalEntry
     std::string TerminalPayType;
     std::vector<JournalChargedLine> ChargedLines;
     bool PreSaved = false;
+    //! Partner: the charges taken in the partner dialogs.
+    std::vector<JournalPartnerCharge> PartnerCharges;
     //! The order as it is committed.
     std::unique_ptr<model::TPosOrder> Order;
 

@@ -1,6 +1,7 @@
 #include "checkout/settle/SettleRecovery.h"
 
 #include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/refund/RefundJournal.h"
 #include "checkout/settle/TerminalCharges.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -269,6 +270,16 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
             FinishTerminal(file, entry, parts, report);
             continue;
         }
+        if (entry.Stage == JournalStage::Partner) {
+            // the money is with the partner and the order is not settled: the file stays, the
+            // order's next checkout puts the tenders back and its cancel refunds them
+            for (const JournalPartnerCharge &charge : entry.PartnerCharges)
+                prompt.message(core::Format("单据[%s]的%s[%.2f]已扣款但未结账%s，再次结账时自动带回，取消结账时退款。",
+                                            entry.OrderNo, charge.Tender, charge.Amount,
+                                            charge.Unknown ? "（支付结果未知，请核实）" : ""));
+            report.PartnerHeld.push_back(entry.OrderNo);
+            continue;
+        }
         std::unique_ptr<model::TPosOrder> stored;
         try {
             stored = FindStoredCompleted(entry);
@@ -286,6 +297,14 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
         commit.FinishStored(entry, std::move(stored), request);
         prompt.message(core::Format("单据[%s]已调整为已收款。", storedNo));
         report.Finished.push_back(storedNo);
+    }
+    // refunds whose refund order was stored before the till stopped: their steps after the save
+    // are the refund's own; the cashier is told which original orders to check
+    const RefundJournal refunds(m_journal.Folder().parent_path());
+    for (const RefundJournalEntry &refund : refunds.SavedEntries()) {
+        prompt.message(core::Format("原单[%s]的退款单[%s]已保存，退款后续处理未完成，请核对。", refund.OriginalOrderNo,
+                                    refund.RefundOrderNo));
+        report.SavedRefunds.push_back(refund.OriginalOrderNo);
     }
     return report;
 }

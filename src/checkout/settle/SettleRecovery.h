@@ -48,6 +48,12 @@ struct RecoveryReport
     std::vector<std::string> Failed;    //!< orders whose commit failed
     std::vector<std::string> Voided;    //!< orders whose charged card lines phase B voided
     int UnknownTerminalCalls = 0;       //!< "PENDING" log rows phase A turned "UNKNOWN"
+    //! Orders that still hold partner charges taken before they were settled (kept for the
+    //! order's next checkout, or its refund).
+    std::vector<std::string> PartnerHeld;
+    //! Original orders whose refund order was stored but whose refund was cut short after the
+    //! save (the refund journal's "saved" entries).
+    std::vector<std::string> SavedRefunds;
     std::vector<std::filesystem::path> Bad;
     int TemporaryFilesDeleted = 0;
 };

@@ -45,6 +45,17 @@ OtherPayInputModel::OtherPayInputModel(model::TPosOrder &order, model::TPayment 
     , m_machineId(std::move(machineId))
 {}
 
+bool IsConfiguredTenderFor(const model::TPosOrder &order, const model::TPosPaymentTypeParam &type)
+{
+    const std::string &name = type.PaymentTypeName;
+    if (params::IsBuiltinPaymentTypeName(name) || !type.POSPaymentType
+        || !params::PaymentTypeSupportsPos(type) || !type.POSOrderPaymentType)
+        return false;
+    if (!order.SupportPaymentTypes.empty() && !ListedIn(order.SupportPaymentTypes, name))
+        return false;
+    return params::PaymentTypeAppliesToBranch(type);
+}
+
 std::vector<std::string> OtherPayInputModel::PaymentTypeChoices(const model::TPosOrder &order)
 {
     std::vector<std::string> names;
@@ -54,12 +65,7 @@ std::vector<std::string> OtherPayInputModel::PaymentTypeChoices(const model::TPo
     for (int i = 0; i < types->Count(); ++i) {
         const model::TPosPaymentTypeParam &type = *(*types)[i];
         const std::string &name = type.PaymentTypeName;
-        if (params::IsBuiltinPaymentTypeName(name) || !type.POSPaymentType || !params::PaymentTypeSupportsPos(type)
-            || !type.POSOrderPaymentType)
-            continue;
-        if (!order.SupportPaymentTypes.empty() && !ListedIn(order.SupportPaymentTypes, name))
-            continue;
-        if (!params::PaymentTypeAppliesToBranch(type) || name == "第三方支付" || name == "餐卡")
+        if (!IsConfiguredTenderFor(order, type) || name == "第三方支付" || name == "餐卡")
             continue;
         names.push_back(name);
     }

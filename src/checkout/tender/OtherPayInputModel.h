@@ -5,6 +5,7 @@
 #pragma once
 
 #include "checkout/tender/AmountInputModels.h"
+#include "model/settings.h"
 
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ private:
     std::string m_dueText;
     std::string m_editText;
 };
+
+//! A configured tender of the till's own (no built-in name) that the order may take here: for
+//! the till and sale orders, among the order's supported tenders, at this branch.
+bool IsConfiguredTenderFor(const model::TPosOrder &order, const model::TPosPaymentTypeParam &type);
 
 //! The other-payment key after OK: the chosen type's coupon check; false when the payment is to
 //! be dropped.

@@ -112,6 +112,70 @@ std::string QzqzReplyText(const IJsonRpcResult &r)
     return reply ? GiftDump(QzqzMasked(*reply)) : std::string();
 }
 
+//! A row of the partner programmes' path, and the lines it logs before and after the call.
+struct TPartnerRow
+{
+    const char *Method;
+    const char *Label;
+    int Timeout;
+    const char *Before; // null: no line before the call
+    bool BeforeInfo;
+    const char *After;
+    bool AfterInfo;
+};
+
+TRpcOperation PartnerCardOp(const TPartnerRow &row)
+{
+    TRpcOperation op = Row(TJsonCallerKind::Channel, row.Method, row.Label, row.Timeout, 10000);
+    op.Channel = kPartnerCardChannel;
+    op.Adjust = [](TJsonCallerSettings &settings) {
+        settings.Path = kPartnerCardPath;
+        settings.GzipRequest = false;
+    };
+    return op;
+}
+
+void PartnerLog(bool info, const std::string &line)
+{
+    if (info)
+        core::LogInfo(line);
+    else
+        core::LogDebug(line);
+}
+
+//! The whole reply of one call; `object` null sends no params.
+std::shared_ptr<const TJsonValue>
+RunPartnerRow(IJsonCallerProvider &provider, const TPartnerRow &row, const TJsonValue &object)
+{
+    const TRpcOperation op = PartnerCardOp(row);
+    if (row.Before)
+        PartnerLog(row.BeforeInfo, row.Before + GiftDump(PartnerMasked(object)));
+    TRpcParams params;
+    if (!object.is_null())
+        params.Value(object);
+    std::shared_ptr<const TJsonValue> reply;
+    RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
+        reply = r.GetJson();
+        PartnerLog(row.AfterInfo,
+                   row.After + (reply ? GiftDump(PartnerMasked(*reply)) : std::string()));
+    });
+    return reply;
+}
+
+std::unique_ptr<TQelConsume>
+PartnerConsume(IJsonCallerProvider &provider, const TPartnerRow &row, const TJsonValue &object)
+{
+    const auto reply = RunPartnerRow(provider, row, object);
+    return TQelConsume::FromJson(reply.get());
+}
+
+std::unique_ptr<TQelMember>
+PartnerMember(IJsonCallerProvider &provider, const TPartnerRow &row, const TJsonValue &object)
+{
+    const auto reply = RunPartnerRow(provider, row, object);
+    return TQelMember::FromJson(reply.get());
+}
+
 class TGiftRpcService final : public IGiftRpcService
 {
 public:
@@ -293,6 +357,215 @@ public:
             answer = TQzqzConsume::FromJson(r.GetResult());
         });
         return answer;
+    }
+
+    // ---- the partner card programmes ----
+    std::vector<TQelCompany> GetCompany() override
+    {
+        static const TPartnerRow row{
+            "getCompany", "getCompany RPC ERROR：", 10000, nullptr, false, "getCompany：", false};
+        const auto reply = RunPartnerRow(m_provider, row, TJsonValue());
+        return TQelCompany::FromJsonList(reply.get());
+    }
+
+    std::unique_ptr<TQelMember> QelReadMember(const std::string &bookCode,
+                                              int branchNum,
+                                              const std::string &companyId,
+                                              const std::string &payCode) override
+    {
+        static const TPartnerRow row{"readMember",
+                                     "readMember RPC ERROR：",
+                                     10000,
+                                     "QELMember：",
+                                     false,
+                                     "readMember：",
+                                     false};
+        const TJsonValue object{{"system_book_code", json::TrimText(bookCode)},
+                                {"id", json::TrimText(companyId)},
+                                {"branch_num", branchNum},
+                                {"credentials", json::TrimText(payCode)}};
+        auto member = PartnerMember(m_provider, row, object);
+        if (member) {
+            member->PayCode = json::TrimText(payCode);
+            member->CompanyId = json::TrimText(companyId);
+        }
+        return member;
+    }
+
+    std::unique_ptr<TQelConsume> QelCommonPay(const std::string &,
+                                              const TQelConsumeRequst &payment) override
+    {
+        static const TPartnerRow row{
+            "commonPay", "commonPay RPC ERROR：", 58000, "QEL支付：", false, "commonPay：", true};
+        return PartnerConsume(m_provider, row, payment.ToJson());
+    }
+
+    std::unique_ptr<TQelConsume> QelCommonRefund(const std::string &,
+                                                 const TQelConsumeRequst &refund) override
+    {
+        static const TPartnerRow row{"commonRefund",
+                                     "commonRefund RPC ERROR：",
+                                     58000,
+                                     "QEL退款：",
+                                     true,
+                                     "commonRefund：",
+                                     true};
+        return PartnerConsume(m_provider, row, refund.ToJson());
+    }
+
+    std::unique_ptr<TQelConsume>
+    QelReadPayLog(const std::string &bookCode, const std::string &orderNo, bool refund) override
+    {
+        static const TPartnerRow row{
+            "readPayLog", "readPayLog RPC ERROR：", 10000, nullptr, false, "readPayLog：", true};
+        return PartnerConsume(
+            m_provider, row, TQelConsumeRequst::ToPayLogJson(bookCode, orderNo, refund));
+    }
+
+    std::unique_ptr<TQelMember>
+    QxnReadMember(const std::string &bookCode, int branchNum, const std::string &payCode) override
+    {
+        static const TPartnerRow row{"readQxnMember",
+                                     "readMember RPC ERROR：",
+                                     10000,
+                                     "PimMember：",
+                                     false,
+                                     "readMember：",
+                                     false};
+        return PartnerMember(m_provider, row, MemberObject(bookCode, branchNum, payCode));
+    }
+
+    std::unique_ptr<TQelConsume> QxnCommonPay(const std::string &,
+                                              const TQelConsumeRequst &payment) override
+    {
+        static const TPartnerRow row{"commonQxnPay",
+                                     "commonPay RPC ERROR：",
+                                     58000,
+                                     "QXN支付：",
+                                     false,
+                                     "commonPay：",
+                                     true};
+        return PartnerConsume(m_provider, row, payment.ToJson());
+    }
+
+    std::unique_ptr<TQelConsume> QxnCommonRefund(const std::string &,
+                                                 const TQelConsumeRequst &refund) override
+    {
+        static const TPartnerRow row{"commonQxnRefund",
+                                     "commonRefund RPC ERROR：",
+                                     58000,
+                                     "QXN退款：",
+                                     true,
+                                     "commonRefund：",
+                                     true};
+        return PartnerConsume(m_provider, row, refund.ToJson());
+    }
+
+    std::unique_ptr<TQelConsume>
+    QxnReadPayLog(const std::string &bookCode, const std::string &orderNo, bool refund) override
+    {
+        static const TPartnerRow row{
+            "readQxnPayLog", "readPayLog RPC ERROR：", 10000, nullptr, false, "readPayLog：", true};
+        return PartnerConsume(
+            m_provider, row, TQelConsumeRequst::ToPayLogJson(bookCode, orderNo, refund));
+    }
+
+    std::unique_ptr<TQelMember> QxnReadMemberByCardType(const std::string &bookCode,
+                                                        int branchNum,
+                                                        const std::string &id,
+                                                        const std::string &cardType,
+                                                        const std::string &payCode) override
+    {
+        static const TPartnerRow row{"readQxnMemberByCardType",
+                                     "readMember RPC ERROR：",
+                                     10000,
+                                     "QXNMember：",
+                                     false,
+                                     "readMember：",
+                                     false};
+        TJsonValue object{{"system_book_code", json::TrimText(bookCode)},
+                          {"branch_num", branchNum},
+                          {"card_type", cardType}};
+        if (!payCode.empty())
+            object["credentials"] = json::TrimText(payCode);
+        else
+            object["id"] = json::TrimText(id);
+        return PartnerMember(m_provider, row, object);
+    }
+
+    std::unique_ptr<TQelConsume> RwCommonPay(const std::string &,
+                                             const TQelConsumeRequst &payment) override
+    {
+        static const TPartnerRow row{"commonRwPay",
+                                     "commonRwPay RPC ERROR：",
+                                     58000,
+                                     "Rw支付：",
+                                     false,
+                                     "commonRwPay：",
+                                     true};
+        return PartnerConsume(m_provider, row, payment.ToJson());
+    }
+
+    std::unique_ptr<TQelConsume> RwCommonRefund(const std::string &,
+                                                const TQelConsumeRequst &refund) override
+    {
+        static const TPartnerRow row{"commonRwRefund",
+                                     "commonRwRefund RPC ERROR：",
+                                     58000,
+                                     "Rw退款：",
+                                     true,
+                                     "commonRwRefund：",
+                                     true};
+        return PartnerConsume(m_provider, row, refund.ToJson());
+    }
+
+    std::unique_ptr<TQelConsume>
+    RwReadPayLog(const std::string &bookCode, const std::string &orderNo, bool refund) override
+    {
+        static const TPartnerRow row{"readRwPayLog",
+                                     "readRwPayLog RPC ERROR：",
+                                     10000,
+                                     nullptr,
+                                     false,
+                                     "readRwPayLog：",
+                                     true};
+        return PartnerConsume(
+            m_provider, row, TQelConsumeRequst::ToPayLogJson(bookCode, orderNo, refund));
+    }
+
+    std::unique_ptr<TQelMember>
+    DyReadMember(const std::string &bookCode, int branchNum, const std::string &payCode) override
+    {
+        static const TPartnerRow row{"readDyMember",
+                                     "readMember RPC ERROR：",
+                                     10000,
+                                     "DyMember：",
+                                     false,
+                                     "readDyMember：",
+                                     false};
+        return PartnerMember(m_provider, row, MemberObject(bookCode, branchNum, payCode));
+    }
+
+    std::unique_ptr<TQelConsume> DyCommonPay(const std::string &,
+                                             const TQelConsumeRequst &payment) override
+    {
+        static const TPartnerRow row{"commonDyPay",
+                                     "commonDyPay RPC ERROR：",
+                                     58000,
+                                     "DY支付：",
+                                     false,
+                                     "commonDyPay：",
+                                     true};
+        return PartnerConsume(m_provider, row, payment.ToJson());
+    }
+
+private:
+    static TJsonValue
+    MemberObject(const std::string &bookCode, int branchNum, const std::string &payCode)
+    {
+        return TJsonValue{{"system_book_code", json::TrimText(bookCode)},
+                          {"branch_num", branchNum},
+                          {"credentials", json::TrimText(payCode)}};
     }
 
 private:

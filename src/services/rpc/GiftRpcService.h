@@ -9,9 +9,11 @@
 #include "model/memberdto.h"
 #include "services/json/paybox/IotOrderJson.h"
 #include "services/jsonrpc/RpcOperation.h"
+#include "services/rpc/PartnerCardJson.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace services::rpc {
 
@@ -140,6 +142,47 @@ public:
     virtual std::unique_ptr<TQzqzConsume> QzqzReadPayLog(const std::string &bookCode,
                                                         const std::string &orderNo,
                                                         bool refund) = 0;
+
+    // ---- the partner card programmes of channel 103 (PartnerCardJson.h); a programme's
+    // refusal comes back as a record (`PayState` -1 or `Refused`), a transport failure raises ----
+    //! The gift companies of the Yorrel programme (empty when it says no).
+    virtual std::vector<TQelCompany> GetCompany() = 0;
+    //! The member behind a pay code at a gift company; it keeps the pay code and the company.
+    virtual std::unique_ptr<TQelMember> QelReadMember(const std::string &bookCode,
+                                                      int branchNum,
+                                                      const std::string &companyId,
+                                                      const std::string &payCode) = 0;
+    virtual std::unique_ptr<TQelConsume> QelCommonPay(const std::string &bookCode,
+                                                      const TQelConsumeRequst &payment) = 0;
+    virtual std::unique_ptr<TQelConsume> QelCommonRefund(const std::string &bookCode,
+                                                         const TQelConsumeRequst &refund) = 0;
+    //! What the programme booked for the reference: its payment, or its refund with `refund`.
+    virtual std::unique_ptr<TQelConsume>
+    QelReadPayLog(const std::string &bookCode, const std::string &orderNo, bool refund) = 0;
+    virtual std::unique_ptr<TQelMember>
+    QxnReadMember(const std::string &bookCode, int branchNum, const std::string &payCode) = 0;
+    virtual std::unique_ptr<TQelConsume> QxnCommonPay(const std::string &bookCode,
+                                                      const TQelConsumeRequst &payment) = 0;
+    virtual std::unique_ptr<TQelConsume> QxnCommonRefund(const std::string &bookCode,
+                                                         const TQelConsumeRequst &refund) = 0;
+    virtual std::unique_ptr<TQelConsume>
+    QxnReadPayLog(const std::string &bookCode, const std::string &orderNo, bool refund) = 0;
+    //! With an empty pay code the card is named by `id`, else by the pay code.
+    virtual std::unique_ptr<TQelMember> QxnReadMemberByCardType(const std::string &bookCode,
+                                                                int branchNum,
+                                                                const std::string &id,
+                                                                const std::string &cardType,
+                                                                const std::string &payCode) = 0;
+    virtual std::unique_ptr<TQelConsume> RwCommonPay(const std::string &bookCode,
+                                                     const TQelConsumeRequst &payment) = 0;
+    virtual std::unique_ptr<TQelConsume> RwCommonRefund(const std::string &bookCode,
+                                                        const TQelConsumeRequst &refund) = 0;
+    virtual std::unique_ptr<TQelConsume>
+    RwReadPayLog(const std::string &bookCode, const std::string &orderNo, bool refund) = 0;
+    virtual std::unique_ptr<TQelMember>
+    DyReadMember(const std::string &bookCode, int branchNum, const std::string &payCode) = 0;
+    virtual std::unique_ptr<TQelConsume> DyCommonPay(const std::string &bookCode,
+                                                     const TQelConsumeRequst &payment) = 0;
 };
 
 namespace CoGiftRpcService {

@@ -15,3 +15,7 @@ list(APPEND SERVICES_SOURCES
   rpc/VipCustomerRpcService.cpp rpc/VipCustomerRpcService.h
   rpc/RemoteRpcService.cpp rpc/RemoteRpcService.h
 )
+# the partner card programmes' requests and answers (channel 103)
+list(APPEND SERVICES_SOURCES
+  rpc/PartnerCardJson.cpp rpc/PartnerCardJson.h
+)

@@ -7,6 +7,7 @@
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
 #include "checkout/quickcash/QuickCashModel.h"
+#include "checkout/views/PartnerPayDialog.h"
 #include "checkout/views/OnlinePayProgressWindow.h"
 #include "checkout/views/BankInputDialog.h"
 #include "checkout/views/ChulianDepositDialog.h"
@@ -46,6 +47,7 @@
 #include "shell/wiring/OnlineSettlementWiring.h"
 #include "shell/wiring/VoiceWiring.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <optional>
@@ -73,6 +75,43 @@ void FillCheckoutDialogHooks(ui::DialogContext &context, platform::IVoicePrompt 
         context.playVoice = [voice](const std::string &file) { voice->PlayVoicePrompt(file); };
 }
 
+checkout::PartnerRefundPorts TTillCheckout::PartnerRefundPortsOf()
+{
+    checkout::PartnerRefundPorts ports;
+    ports.Gift = m_parts.PartnerGift;
+    // the checkout's own timers and charge journal (members made after this one: only their
+    // addresses are taken here)
+    ports.Scheduler = m_parts.PartnerScheduler ? m_parts.PartnerScheduler : &m_scheduler;
+    ports.RunUntil = m_parts.PartnerRunUntil;
+    if (!ports.RunUntil)
+        ports.RunUntil = [](const std::function<bool()> &due) {
+            while (!due())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        };
+    ports.Charges = &m_partnerCharges;
+    return ports;
+}
+
+checkout::ConfiguredPaymentKeys &TTillCheckout::ConfiguredKeys()
+{
+    if (!m_orders)
+        m_orders = localdb::GetPOSOrderService(false);
+    // made again for every screen: the order service may have changed
+    checkout::ConfiguredKeyParts parts{m_parts.Prompt, m_parts.Registry, *m_orders, m_dialogs, m_refunds};
+    parts.ThirdPartyTenant = m_parts.ThirdPartyTenant && m_parts.ThirdPartyTenant();
+    parts.MealCardTenant = m_parts.MealCardTenant && m_parts.MealCardTenant();
+    parts.Gift = m_parts.PartnerGift;
+    if (m_parts.Config)
+        if (auto config = m_parts.Config())
+            parts.Port8099Mode = config->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
+    parts.Charges = &m_partnerCharges;
+    parts.ShowPartnerInput = [this](checkout::PartnerPayInputModel &dialog) {
+        return checkout::RunPartnerPayDialog(dialog, m_dialogContext, m_parts.Parent);
+    };
+    m_configuredKeys = std::make_unique<checkout::ConfiguredPaymentKeys>(std::move(parts));
+    return *m_configuredKeys;
+}
+
 TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     : m_parts(std::move(parts))
     , m_drawer(devices::TCashDrawerDevices{m_parts.Devices.Connector(), m_parts.Devices.Libraries(), m_parts.Spooler,
@@ -87,6 +126,7 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                                      : MakeTillBankTerminal(m_parts.Devices, m_parts.ProgramDir, &m_parts.Prompt,
                                                             nullptr, *m_parts.RefundNumbers))
     , m_bank(m_parts.BankTerminal ? *m_parts.BankTerminal : *m_ownBank)
+    , m_refunds(PartnerRefundPortsOf())
     , m_journal(m_parts.ProgramDir)
     , m_dialogContext([this] {
         ui::DialogContext context;
@@ -174,7 +214,8 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                  const std::string &payCode, bool fromSaleScreen) {
               RetryTakenPayments();
               return PayOnline(order, step, payType, payCode, fromSaleScreen);
-          }})
+          },
+          &m_refunds})
 {
     // the stored-value card settlement of the sale screen and its medium choice
     m_entry.Roads().CardSettlement = [this](std::unique_ptr<model::TPosOrder> &order, const std::string &medium) {
@@ -508,6 +549,7 @@ checkout::PaymentScreenParts TTillCheckout::ScreenParts()
     screen.Cards.Dialogs = &m_cardDialogs;
     screen.Clients = &m_clients;
     screen.Scheduler = &m_scheduler;
+    screen.ConfiguredKeys = &ConfiguredKeys();
     screen.Online.InputPayCode = [this](const model::TPosOrder &order, std::string &code, std::string &payType) {
         return InputPayCodeForOrder(order, code, payType);
     };

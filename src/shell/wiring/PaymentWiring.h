@@ -15,6 +15,9 @@
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/partners/ConfiguredPaymentKeys.h"
+#include "checkout/partners/PartnerChargeJournal.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/ports/IPosClientReader.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/settle/SettleJournal.h"
@@ -110,6 +113,16 @@ struct TillCheckoutParts
     std::function<bool()> SpeechReady = {};
     //! The member-card screens' ports of the card settlement; null: none filled.
     const checkout::TCardTenderPorts *CardPorts = nullptr;
+    //! The partner programmes: their client, and the waits between refund attempts with the
+    //! loop that runs meanwhile; empty: over the host's callers, the user-interface timers and
+    //! message loop.
+    std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> PartnerGift = {};
+    core::IScheduler *PartnerScheduler = nullptr;
+    std::function<void(const std::function<bool()> &due)> PartnerRunUntil = {};
+    //! The tenant lists that make the partner payment and the meal card keys of their own;
+    //! null: not in them.
+    std::function<bool()> ThirdPartyTenant = {};
+    std::function<bool()> MealCardTenant = {};
 };
 
 //! The business server's client over the host's callers, made when first asked.
@@ -137,6 +150,9 @@ public:
 
 private:
     checkout::PaymentScreenParts ScreenParts();
+    checkout::PartnerRefundPorts PartnerRefundPortsOf();
+    //! The configured keys F5 and F6 over the order service of the moment.
+    checkout::ConfiguredPaymentKeys &ConfiguredKeys();
     //! The settlement parts of the moment (the retry of sales whose commit failed after the
     //! payment).
     checkout::SettlementParts CommitParts();
@@ -176,8 +192,10 @@ private:
     TCheckoutReceipts m_receipts;
     std::unique_ptr<devices::bankterm::TBankTerminalDispatch> m_ownBank;
     TCheckoutBankTerminal m_bank;
-    checkout::TAbsentPartnerRefunds m_refunds;
+    checkout::PartnerRefunds m_refunds;
     checkout::SettleJournal m_journal;
+    // the partner charges of orders not settled yet, in the journal above
+    checkout::PartnerChargeJournal m_partnerCharges{m_journal};
     ui::DialogContext m_dialogContext;
     checkout::QtTenderDialogs m_dialogs;
     checkout::QtCardTenderDialogs m_cardDialogs;
@@ -218,6 +236,7 @@ private:
     // moment and before the next checkout.
     checkout::TakenPaymentRetry m_retry;
     checkout::CheckoutEntries m_entry;
+    std::unique_ptr<checkout::ConfiguredPaymentKeys> m_configuredKeys;
 };
 
 //! The touch dialogs' hooks of the checkout's questions: the tenant lists and the voice player.

@@ -12,11 +12,24 @@
 //  - the member centre's gift cards read by code or by printed number from "giftCards"
 //    ({"code", "cardId", "cardPrintedNum", "verifyCode", "balance", ...}; "code" and
 //    "verifyCode" are never answered).
+//  - the partner card programmes on their own path ("/glacierV3Pos/JSON-RPC"): the gift
+//    companies of the Yorrel programme ("commonPay", "commonRefund", "readPayLog", "readMember",
+//    and "getCompany" from the data set "partnerCompanies" ({"company_id", "company_name"})),
+//    the Tenwick meal card ("commonQxnPay", "commonQxnRefund", "readQxnPayLog", "readQxnMember",
+//    "readQxnMemberByCardType"), the Caltor member card ("commonRwPay", "commonRwRefund",
+//    "readRwPayLog") and the Douyin benefit card ("commonDyPay", "readDyMember"). Cards come from
+//    "partnerCards" ({"programme": "qel"|"qxn"|"rw"|"dy", "code" (the pay code or card number),
+//    "company_id" (a gift company's card), "balance"}); payments and refunds are booked in the
+//    ledger "partner" (a "payment" keyed by the request's "pos_order_no", a "refund" keyed by the
+//    same reference with the paid "payment_log_id" as its parent; PayType the programme; each
+//    entry's Request holds the request as "sent" and the programme's "answer"), and the pay-log
+//    reads answer from that ledger. A reference is paid once and refunded once.
 #include "core/Codec.h"
 #include "fakecenter/tenant/RouteTable.h"
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace fakecenter::routes {
@@ -206,6 +219,196 @@ void AddGiftCardReadRoutes(std::map<std::string, Route> &r)
     };
 }
 
+// ---- the partner card programmes ----
+
+constexpr const char *kPartnerLedger = "partner";
+
+bool OnQzqzPath(const Context &c)
+{
+    return c.Request.Path.find("glacierQzqzCard") != std::string::npos;
+}
+
+json PartnerRefusal(const std::string &message)
+{
+    return Reply({{"success", false}, {"msg", message}});
+}
+
+json PartnerAnswer(const json &data)
+{
+    return Reply({{"success", true}, {"msg", ""}, {"data", data}});
+}
+
+//! The programme's card a request names: by pay code, else by card number ("id"); a gift
+//! company's card also by its company. Its index in "partnerCards", or -1.
+int PartnerCardIndex(const json &cards, const std::string &programme, const json &sent)
+{
+    const std::string credentials = Text(At(sent, "credentials"));
+    const std::string id = Text(At(sent, "id"));
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const json &card = cards[i];
+        if (Text(At(card, "programme")) != programme)
+            continue;
+        const std::string code = Text(At(card, "code"));
+        if (!credentials.empty() ? code != credentials : code != id)
+            continue;
+        const std::string company = Text(At(card, "company_id"));
+        if (programme == "qel" && !company.empty() && company != id)
+            continue;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::optional<PeerLedgerEntry> PartnerBooking(const PeerLedger &ledger,
+                                              const std::string &kind,
+                                              const std::string &programme,
+                                              const std::string &reference)
+{
+    for (const PeerLedgerEntry &entry : ledger.EntriesOf(kind))
+        if (entry.PayType == programme && entry.Key == reference)
+            return entry;
+    return std::nullopt;
+}
+
+json PartnerPay(Context &c, const std::string &programme)
+{
+    const json &sent = Param(c.Request, 0);
+    const std::string reference = Text(At(sent, "pos_order_no"));
+    const double money = Number(At(sent, "use_money"));
+    PeerLedger &ledger = c.Tenant.Ledger(kPartnerLedger);
+    if (PartnerBooking(ledger, "payment", programme, reference))
+        return PartnerRefusal("该订单已支付");
+    json cards = Records(c.Tenant, "partnerCards");
+    const int index = PartnerCardIndex(cards, programme, sent);
+    if (index < 0)
+        return PartnerRefusal("卡不存在");
+    const double before = Number(At(cards[index], "balance"));
+    if (before + 0.001 < money)
+        return PartnerRefusal("卡余额不足");
+    cards[index]["balance"] = std::round((before - money) * 100) / 100;
+    c.Tenant.SetDataSet("partnerCards", cards);
+    json answer = {{"pos_order_no", reference},
+                   {"use_money", money},
+                   {"pay_state", 1},
+                   {"payment_log_id", "PL" + std::to_string(ledger.Entries().size() + 1)},
+                   {"balance", cards[index]["balance"]},
+                   {"out_log_id", "OUT" + std::to_string(ledger.Entries().size() + 1)}};
+    PeerLedgerEntry entry;
+    entry.Kind = "payment";
+    entry.Key = reference;
+    entry.Fen = std::llround(money * 100);
+    entry.State = "paid";
+    entry.Request = {{"sent", sent}, {"answer", answer}, {"card", index}};
+    entry.PayType = programme;
+    ledger.Add(entry);
+    return PartnerAnswer(answer);
+}
+
+json PartnerRefund(Context &c, const std::string &programme)
+{
+    const json &sent = Param(c.Request, 0);
+    const std::string reference = Text(At(sent, "pos_order_no"));
+    const std::string paymentLog = Text(At(sent, "payment_log_id"));
+    const double money = Number(At(sent, "use_money"));
+    PeerLedger &ledger = c.Tenant.Ledger(kPartnerLedger);
+    std::optional<PeerLedgerEntry> paid;
+    for (const PeerLedgerEntry &entry : ledger.EntriesOf("payment"))
+        if (entry.PayType == programme
+            && (paymentLog.empty()
+                    ? entry.Key == reference
+                    : Text(At(At(entry.Request, "answer"), "payment_log_id")) == paymentLog))
+            paid = entry;
+    if (!paid)
+        return PartnerRefusal("原支付记录不存在");
+    if (PartnerBooking(ledger, "refund", programme, paid->Key))
+        return PartnerRefusal("该支付已退款");
+    if (std::llround(money * 100) > paid->Fen)
+        return PartnerRefusal("退款金额超过支付金额");
+    json cards = Records(c.Tenant, "partnerCards");
+    const long long index = Integer(At(paid->Request, "card"));
+    if (index >= 0 && static_cast<std::size_t>(index) < cards.size()) {
+        cards[index]["balance"] =
+            std::round((Number(At(cards[index], "balance")) + money) * 100) / 100;
+        c.Tenant.SetDataSet("partnerCards", cards);
+    }
+    json answer = {{"pos_order_no", paid->Key},
+                   {"use_money", money},
+                   {"pay_state", 1},
+                   {"payment_log_id", "RL" + std::to_string(ledger.Entries().size() + 1)},
+                   {"balance", 0},
+                   {"out_log_id", ""}};
+    PeerLedgerEntry entry;
+    entry.Kind = "refund";
+    entry.Key = paid->Key;
+    entry.Parent = Text(At(At(paid->Request, "answer"), "payment_log_id"));
+    entry.Fen = std::llround(money * 100);
+    entry.State = "refunded";
+    entry.Request = {{"sent", sent}, {"answer", answer}};
+    entry.PayType = programme;
+    ledger.Add(entry);
+    return PartnerAnswer(answer);
+}
+
+//! The programme's booking of the reference: its refund with "refund" true, else its payment.
+json PartnerPayLog(Context &c, const std::string &programme)
+{
+    const json &sent = Param(c.Request, 0);
+    const bool refund = At(sent, "refund").is_boolean() && sent["refund"].get<bool>();
+    const auto booked = PartnerBooking(c.Tenant.Ledger(kPartnerLedger),
+                                       refund ? "refund" : "payment",
+                                       programme,
+                                       Text(At(sent, "order_no")));
+    if (!booked)
+        return PartnerRefusal("无支付记录");
+    return PartnerAnswer(At(booked->Request, "answer"));
+}
+
+json PartnerMember(Context &c, const std::string &programme)
+{
+    const json &sent = Param(c.Request, 0);
+    const json cards = Records(c.Tenant, "partnerCards");
+    const int index = PartnerCardIndex(cards, programme, sent);
+    if (index < 0)
+        return PartnerRefusal("卡不存在");
+    return PartnerAnswer(
+        {{"balance", At(cards[index], "balance")}, {"card_id", At(cards[index], "code")}});
+}
+
+void AddPartnerRoutes(std::map<std::string, Route> &r)
+{
+    // the Yorrel gift companies share their method names with the chain card: the path decides
+    const auto shared = [&r](const char *method, json (*partner)(Context &, const std::string &)) {
+        Route chain = r[method];
+        r[method] = [chain, partner](Context &c) {
+            if (OnQzqzPath(c) && chain)
+                return chain(c);
+            return partner(c, "qel");
+        };
+    };
+    shared("commonPay", PartnerPay);
+    shared("commonRefund", PartnerRefund);
+    shared("readPayLog", PartnerPayLog);
+    shared("readMember", PartnerMember);
+    const auto own = [&r](const char *method,
+                          json (*partner)(Context &, const std::string &),
+                          const char *programme) {
+        r[method] = [partner, programme](Context &c) { return partner(c, programme); };
+    };
+    own("commonQxnPay", PartnerPay, "qxn");
+    own("commonQxnRefund", PartnerRefund, "qxn");
+    own("readQxnPayLog", PartnerPayLog, "qxn");
+    own("readQxnMember", PartnerMember, "qxn");
+    own("readQxnMemberByCardType", PartnerMember, "qxn");
+    own("commonRwPay", PartnerPay, "rw");
+    own("commonRwRefund", PartnerRefund, "rw");
+    own("readRwPayLog", PartnerPayLog, "rw");
+    own("commonDyPay", PartnerPay, "dy");
+    own("readDyMember", PartnerMember, "dy");
+    r["getCompany"] = [](Context &c) {
+        return PartnerAnswer(Records(c.Tenant, "partnerCompanies"));
+    };
+}
+
 } // namespace card_tender
 
 void AddCardTenderRoutes(std::map<std::string, Route> &routes)
@@ -217,6 +420,8 @@ void AddCardTenderRoutes(std::map<std::string, Route> &routes)
     };
     card_tender::AddQzqzRoutes(routes);
     card_tender::AddGiftCardReadRoutes(routes);
+    // after the chain card's routes: the shared method names wrap them
+    card_tender::AddPartnerRoutes(routes);
 }
 
 } // namespace fakecenter::routes

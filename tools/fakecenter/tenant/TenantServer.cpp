@@ -2145,6 +2145,7 @@ std::vector<std::string> TenantServer::DefaultPaths()
             "/meadow-pos-gateway/corvid-pos/JSON-RPC",
             "/cobalt-server/rpc/card",
             "/glacierQzqzCard/JSON-RPC",
+            "/glacierV3Pos/JSON-RPC",
             "/allpay/json",
             "/minipay/json/JSON-RPC",
             // the tenant proxy

@@ -1,0 +1,166 @@
+#include "checkout/partners/PartnerChargeJournal.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/TDateTime.h"
+#include "model/runtime/CloneOf.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace checkout {
+
+namespace {
+
+bool TenderOfCharge(const model::TPayment &p, const JournalPartnerCharge &charge)
+{
+    if (p.PaymentPayBy != charge.Tender)
+        return false;
+    if (!charge.PaymentLogId.empty())
+        return p.PaymentTransactionNo == charge.PaymentLogId;
+    return p.PaymentAcctNO == charge.Reference || p.PaymentBillNo == charge.Reference;
+}
+
+bool OrderHolds(const model::TPosOrder &order, const JournalPartnerCharge &charge)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    if (!payments)
+        return false;
+    for (int i = 0; i < payments->Count(); ++i)
+        if (TenderOfCharge(*(*payments)[i], charge))
+            return true;
+    return false;
+}
+
+std::optional<SettleJournalEntry> PartnerEntryOf(const std::filesystem::path &file)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return std::nullopt;
+    try {
+        SettleJournalEntry entry = SettleJournal::Read(file);
+        if (entry.Stage == JournalStage::Partner)
+            return entry;
+    } catch (const std::exception &e) {
+        core::LogError(
+            core::Format("结账日志[%s]无法读取：%s", file.filename().string(), e.what()));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+PartnerChargeJournal::PartnerChargeJournal(const SettleJournal &journal)
+    : m_journal(journal)
+{}
+
+void PartnerChargeJournal::Keep(const model::TPosOrder &order,
+                                const model::TPayment &tender,
+                                const std::string &reference,
+                                bool unknown)
+{
+    const auto file = m_journal.FileOf(order.OrderNo);
+    std::error_code error;
+    std::optional<SettleJournalEntry> earlier = PartnerEntryOf(file);
+    if (!earlier && std::filesystem::exists(file, error)) {
+        // the order is being settled already: its own journal holds the sale
+        core::LogError(core::Format(
+            "单据[%s]的结账日志已存在，第三方支付[%s]未另记", order.OrderNo, reference));
+        return;
+    }
+    SettleJournalEntry entry;
+    entry.Stage = JournalStage::Partner;
+    entry.OrderNo = order.OrderNo;
+    entry.ExternalNo = order.OrderExternalNo;
+    entry.ShiftNum = order.ShiftTableNum;
+    entry.BizDay = order.ShiftTableBizDay;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", core::Now());
+    entry.Order = model::CloneOf(order);
+    model::TPaymentArray &payments = *entry.Order->GetPaymentArray();
+    if (earlier) {
+        entry.PartnerCharges = earlier->PartnerCharges;
+        for (const JournalPartnerCharge &charge : earlier->PartnerCharges) {
+            if (OrderHolds(*entry.Order, charge) || !earlier->Order->PeekPaymentArray())
+                continue;
+            const model::TPaymentArray &had = *earlier->Order->PeekPaymentArray();
+            for (int i = 0; i < had.Count(); ++i)
+                if (TenderOfCharge(*had[i], charge)) {
+                    payments.Add()->Assign(had[i]);
+                    break;
+                }
+        }
+    }
+    payments.Add()->Assign(&tender);
+    entry.PartnerCharges.push_back({tender.PaymentPayBy,
+                                    reference,
+                                    tender.PaymentMoney,
+                                    tender.PaymentTransactionNo,
+                                    unknown});
+    m_journal.Write(entry);
+}
+
+std::vector<std::unique_ptr<model::TPayment>>
+PartnerChargeJournal::Restore(const model::TPosOrder &order) const
+{
+    std::vector<std::unique_ptr<model::TPayment>> tenders;
+    if (order.OrderNo.empty())
+        return tenders;
+    const std::optional<SettleJournalEntry> entry = PartnerEntryOf(m_journal.FileOf(order.OrderNo));
+    if (!entry || !entry->Order->PeekPaymentArray())
+        return tenders;
+    const model::TPaymentArray &kept = *entry->Order->PeekPaymentArray();
+    for (const JournalPartnerCharge &charge : entry->PartnerCharges) {
+        if (charge.Unknown || OrderHolds(order, charge))
+            continue;
+        for (int i = 0; i < kept.Count(); ++i)
+            if (TenderOfCharge(*kept[i], charge)) {
+                tenders.push_back(model::CloneOf(*kept[i]));
+                break;
+            }
+    }
+    return tenders;
+}
+
+bool PartnerChargeJournal::IsUnknown(const std::string &reference) const
+{
+    for (const auto &file : m_journal.Files()) {
+        const std::optional<SettleJournalEntry> entry = PartnerEntryOf(file);
+        if (!entry)
+            continue;
+        const bool sameOrder = !entry->OrderNo.empty() && reference.rfind(entry->OrderNo, 0) == 0;
+        for (const JournalPartnerCharge &charge : entry->PartnerCharges)
+            if (charge.Unknown && (charge.Reference == reference || sameOrder))
+                return true;
+    }
+    return false;
+}
+
+void PartnerChargeJournal::Forget(const model::TPayment &tender)
+{
+    for (const auto &file : m_journal.Files()) {
+        std::optional<SettleJournalEntry> entry = PartnerEntryOf(file);
+        if (!entry)
+            continue;
+        auto &charges = entry->PartnerCharges;
+        const auto gone =
+            std::remove_if(charges.begin(), charges.end(), [&](const JournalPartnerCharge &charge) {
+                return !charge.Unknown && TenderOfCharge(tender, charge);
+            });
+        if (gone == charges.end())
+            continue;
+        charges.erase(gone, charges.end());
+        if (charges.empty()) {
+            m_journal.RemoveFile(file);
+            continue;
+        }
+        model::TPaymentArray &payments = *entry->Order->GetPaymentArray();
+        for (int i = payments.Count() - 1; i >= 0; --i)
+            if (payments[i]->PaymentPayBy == tender.PaymentPayBy
+                && payments[i]->PaymentTransactionNo == tender.PaymentTransactionNo)
+                payments.Delete(i);
+        m_journal.Write(*entry);
+    }
+}
+
+} // namespace checkout

@@ -1,0 +1,93 @@
+#include "checkout/refund/ChulianRefundInputModel.h"
+
+#include "checkout/ports/IBankTerminalDispatch.h"
+#include "core/Codec.h"
+#include "core/TDateTime.h"
+#include "core/prompt/IPrompt.h"
+#include "model/sales.h"
+#include "params/retail/TextPadding.h"
+
+#include <cctype>
+
+namespace checkout {
+
+namespace {
+
+std::string Trimmed(const std::string &text)
+{
+    return std::string(core::TrimControl(text));
+}
+
+} // namespace
+
+ChulianRefundInputModel::ChulianRefundInputModel(model::TPosOrder &order,
+                                                 std::string &errorText,
+                                                 IBankTerminalDispatch &bank,
+                                                 std::string payType,
+                                                 core::IPrompt &prompt)
+    : m_order(order)
+    , m_errorText(errorText)
+    , m_bank(bank)
+    , m_payType(std::move(payType))
+    , m_prompt(prompt)
+{}
+
+void ChulianRefundInputModel::Show()
+{
+    m_needReturnNo = true;
+    m_state = Closed::Open;
+    if (const model::TPaymentArray *payments = m_order.PeekPaymentArray())
+        for (int i = 0; i < payments->Count(); ++i)
+            if ((*payments)[i]->PaymentPayBy == kPrepaidCard)
+                m_needReturnNo = false;
+}
+
+bool ChulianRefundInputModel::ReturnNoAccepts(char key)
+{
+    const auto c = static_cast<unsigned char>(key);
+    return key == '\b' || std::isdigit(c) || std::isalpha(c);
+}
+
+std::string ChulianRefundInputModel::BillNoOf(bool withReturnNo,
+                                              const std::string &billNo,
+                                              const std::string &orderNo,
+                                              const std::string &linkNo,
+                                              const std::string &returnNo) const
+{
+    std::string text = withReturnNo ? params::PadTextRight(Trimmed(returnNo), 32) : std::string();
+    text += params::PadZerosLeft(Trimmed(billNo), 12);
+    text += params::PadZerosLeft(Trimmed(orderNo), 6);
+    text += params::PadZerosLeft(Trimmed(linkNo), 6);
+    text += core::FormatDateTime("yyyymmdd", m_order.OrderDate);
+    return text;
+}
+
+ChulianRefundInputModel::Closed ChulianRefundInputModel::Ok(const std::string &billNo,
+                                                            const std::string &orderNo,
+                                                            const std::string &linkNo,
+                                                            const std::string &returnNo)
+{
+    const std::pair<const std::string *, const char *> required[] = {
+        {&billNo, "请录入参考单据号！"}, {&orderNo, "请录入批次号！"}, {&linkNo, "请录入凭证号！"}};
+    for (const auto &[text, missing] : required)
+        if (Trimmed(*text).empty()) {
+            m_prompt.message(missing);
+            return Closed::Open;
+        }
+    if (m_needReturnNo && Trimmed(returnNo).empty()) {
+        m_prompt.message("请录入退货单号！");
+        return Closed::Open;
+    }
+    if (model::TPaymentArray *payments = m_order.PeekPaymentArray())
+        for (int i = 0; i < payments->Count(); ++i) {
+            model::TPayment &tender = *(*payments)[i];
+            tender.PaymentBillNo =
+                BillNoOf(tender.PaymentPayBy != kPrepaidCard, billNo, orderNo, linkNo, returnNo);
+        }
+    m_state = m_bank.PayOrderByBankTerminal(m_order, kRefundKind, m_errorText, m_payType)
+                  ? Closed::Ok
+                  : Closed::Cancel;
+    return m_state;
+}
+
+} // namespace checkout

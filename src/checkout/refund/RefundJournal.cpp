@@ -1,0 +1,137 @@
+#include "checkout/refund/RefundJournal.h"
+
+#include "core/AtomicFile.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace checkout {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kExtension = ".refund";
+
+} // namespace
+
+RefundChannelStep *
+RefundJournalEntry::Find(const std::string &channel, const std::string &tender, double amount)
+{
+    for (RefundChannelStep &step : Channels)
+        if (step.Channel == channel && step.Tender == tender
+            && std::fabs(step.Amount - amount) < 0.001)
+            return &step;
+    return nullptr;
+}
+
+RefundJournal::RefundJournal(const fs::path &programDir)
+    : m_folder(programDir / "RefundJournal")
+{}
+
+fs::path RefundJournal::FileOf(const std::string &originalOrderNo) const
+{
+    return m_folder / (originalOrderNo + kExtension);
+}
+
+std::string RefundJournal::Encode(const RefundJournalEntry &entry)
+{
+    nlohmann::json channels = nlohmann::json::array();
+    for (const RefundChannelStep &step : entry.Channels)
+        channels.push_back({{"channel", step.Channel},
+                            {"tender", step.Tender},
+                            {"payNo", step.PayNo},
+                            {"refundNo", step.RefundNo},
+                            {"amount", step.Amount},
+                            {"state", step.State}});
+    const nlohmann::json text = {{"version", RefundJournalEntry::kVersion},
+                                 {"originalOrderNo", entry.OriginalOrderNo},
+                                 {"refundOrderNo", entry.RefundOrderNo},
+                                 {"saved", entry.Saved},
+                                 {"channels", std::move(channels)}};
+    return text.dump() + "\n";
+}
+
+RefundJournalEntry RefundJournal::Decode(const std::string &text)
+{
+    RefundJournalEntry entry;
+    try {
+        const nlohmann::json value = nlohmann::json::parse(text);
+        if (!value.is_object() || value.value("version", 0) != RefundJournalEntry::kVersion)
+            throw ERefundJournalUnreadable("退款日志版本不支持");
+        entry.OriginalOrderNo = value.at("originalOrderNo").get<std::string>();
+        entry.RefundOrderNo = value.at("refundOrderNo").get<std::string>();
+        entry.Saved = value.at("saved").get<bool>();
+        for (const auto &item : value.at("channels")) {
+            RefundChannelStep step;
+            step.Channel = item.at("channel").get<std::string>();
+            step.Tender = item.at("tender").get<std::string>();
+            step.PayNo = item.at("payNo").get<std::string>();
+            step.RefundNo = item.at("refundNo").get<std::string>();
+            step.Amount = item.at("amount").get<double>();
+            step.State = item.at("state").get<std::string>();
+            if (step.State != "sent" && step.State != "done")
+                throw ERefundJournalUnreadable("退款日志状态未知：" + step.State);
+            entry.Channels.push_back(std::move(step));
+        }
+    } catch (const ERefundJournalUnreadable &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw ERefundJournalUnreadable(std::string("退款日志不可读：") + e.what());
+    }
+    if (entry.OriginalOrderNo.empty())
+        throw ERefundJournalUnreadable("退款日志没有原单号");
+    return entry;
+}
+
+void RefundJournal::Write(const RefundJournalEntry &entry) const
+{
+    std::error_code error;
+    if (fs::create_directories(m_folder, error))
+        fs::permissions(m_folder, fs::perms::owner_all, error);
+    core::WriteFileAtomically(FileOf(entry.OriginalOrderNo),
+                              Encode(entry),
+                              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+std::optional<RefundJournalEntry> RefundJournal::Read(const std::string &originalOrderNo) const
+{
+    const std::optional<std::string> text = core::ReadWholeFile(FileOf(originalOrderNo));
+    if (!text)
+        return std::nullopt;
+    return Decode(*text);
+}
+
+void RefundJournal::Remove(const std::string &originalOrderNo) const
+{
+    std::error_code error;
+    fs::remove(FileOf(originalOrderNo), error);
+}
+
+std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
+{
+    std::vector<RefundJournalEntry> saved;
+    std::error_code error;
+    for (fs::directory_iterator it(m_folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_regular_file() || it->path().extension() != kExtension)
+            continue;
+        const std::optional<std::string> text = core::ReadWholeFile(it->path());
+        if (!text)
+            continue;
+        try {
+            RefundJournalEntry entry = Decode(*text);
+            if (entry.Saved)
+                saved.push_back(std::move(entry));
+        } catch (const std::exception &e) {
+            core::LogError(
+                core::Format("退款日志[%s]无法读取：%s", it->path().filename().string(), e.what()));
+        }
+    }
+    return saved;
+}
+
+} // namespace checkout

@@ -1,0 +1,71 @@
+// The refund journal: one file per original order being refunded, in the folder
+// "RefundJournal" of the program folder (0700, files 0600), replaced whole at every step. Before
+// each channel refund it holds the channel, tender, pay number, refund number, amount and
+// "sent"; after the channel's success "done"; after the refund order is stored the entry is
+// "saved"; it is deleted once the steps after the save are done. A repeat of the same refund
+// (the dialog opened again for the same original order, also after a restart) reuses the
+// journaled refund numbers, so a part refund is never sent twice under two numbers.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace checkout {
+
+struct RefundChannelStep
+{
+    std::string Channel;
+    std::string Tender;
+    std::string PayNo;
+    std::string RefundNo;
+    double Amount = 0;
+    //! "sent" before the refund is sent, "done" once the channel confirmed it.
+    std::string State = "sent";
+};
+
+struct RefundJournalEntry
+{
+    static constexpr int kVersion = 1;
+
+    std::string OriginalOrderNo;
+    std::string RefundOrderNo;
+    bool Saved = false;
+    std::vector<RefundChannelStep> Channels;
+
+    //! The step of this channel's tender and amount; null when none was journaled.
+    RefundChannelStep *Find(const std::string &channel, const std::string &tender, double amount);
+};
+
+//! A journal file that cannot be read.
+class ERefundJournalUnreadable : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class RefundJournal
+{
+public:
+    explicit RefundJournal(const std::filesystem::path &programDir);
+
+    const std::filesystem::path &Folder() const noexcept { return m_folder; }
+    std::filesystem::path FileOf(const std::string &originalOrderNo) const;
+    //! Raises core::EInOutError when it cannot be written (the old file untouched).
+    void Write(const RefundJournalEntry &entry) const;
+    //! Nothing when the original order has no file; ERefundJournalUnreadable for a broken one.
+    std::optional<RefundJournalEntry> Read(const std::string &originalOrderNo) const;
+    void Remove(const std::string &originalOrderNo) const;
+    //! The entries whose refund order was stored but whose steps after the save were cut short.
+    std::vector<RefundJournalEntry> SavedEntries() const;
+
+    static std::string Encode(const RefundJournalEntry &entry);
+    static RefundJournalEntry Decode(const std::string &text);
+
+private:
+    std::filesystem::path m_folder;
+};
+
+} // namespace checkout
