@@ -2,6 +2,7 @@
 // model, the card key with the cashier's medium choice, the card input handing over a magnetic
 // card, the card settlement through the checkout entry as the shell wires it, and the order
 // stored, the card debited once and the receipt printed.
+#include "checkout/partners/PartnerRefunds.h"
 #include "CardSettlementFixture.h"
 #include "EntryScreens.h"
 #include "calc/promotions/OrderPromotions.h"
@@ -76,7 +77,7 @@ protected:
     }
 
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     checkout::PaymentScreenOptions options;
     int screensShown = 0;
     int choices = 0;

@@ -3,6 +3,7 @@
 // revoke and cancel; the change wallets; gift cards of both generations with their direct
 // settlement through the settlement core; the points suggestion and its checks; and the four
 // card keys of the payment screen with their gates.
+#include "checkout/partners/PartnerRefunds.h"
 #include "CardTenderFixture.h"
 #include "calc/OrderTotals.h"
 #include "calc/coupons/CardDebits.h"
@@ -519,7 +520,7 @@ TEST_F(CardTenderDialogsTest, TheCardKeysShowOnceTheirRowsAreFilledAndCheckTheir
 {
     PutCardParameter(false, "", true);
     ScriptedDialogs dialogs;
-    checkout::TAbsentPartnerRefunds refunds;
+    checkout::PartnerRefunds refunds{{}};
     const checkout::PaymentKey cardKeys[] = {checkout::PaymentKey::ICCard,
                                              checkout::PaymentKey::Point,
                                              checkout::PaymentKey::CardChange,
