@@ -74,6 +74,52 @@ void PluRulesKeepTexts(PluRecord &r, PluTextBlocks &texts)
     r.Texts = texts.Keeper();
 }
 
+//! How many items ahead PluRulesPrefetch asks for.
+constexpr int kPluRulesAhead = 8;
+
+//! The items lie all over memory, each a few kilobytes, and a record reads fields of it from
+//! a dozen places: those of an item a few places ahead are asked for while the current one is
+//! worked on, so that the reads do not wait on memory one after the other.
+void PluRulesPrefetch(const model::TPosItemArray &items, int index)
+{
+#if defined(__GNUC__)
+    const model::TPosItem *item = index < items.Count() ? items.GetItems(index) : nullptr;
+    if (!item)
+        return;
+    const void *const fields[] = {&item->ItemNum,
+                                  &item->ItemName,
+                                  &item->ItemType,
+                                  &item->ItemNoteInfo,
+                                  &item->ItemPlace,
+                                  &item->ItemEliminativeFlag,
+                                  &item->ItemWeightFlag,
+                                  &item->ItemValidPeriod,
+                                  &item->ItemPosChangePriceFlag,
+                                  &item->ItemCostPrice,
+                                  &item->ItemLevel2Price,
+                                  &item->ItemRegularPrice,
+                                  &item->ItemSaleCeaseFlag,
+                                  &item->BarcodeScaleLabelNum};
+    for (const void *field : fields)
+        __builtin_prefetch(field);
+#else
+    (void)items;
+    (void)index;
+#endif
+}
+
+//! As PluRulesPrefetch, for the count of the records: the item's type only.
+void PluRulesPrefetchType(const model::TPosItemArray &items, int index)
+{
+#if defined(__GNUC__)
+    if (const model::TPosItem *item = index < items.Count() ? items.GetItems(index) : nullptr)
+        __builtin_prefetch(&item->ItemType);
+#else
+    (void)items;
+    (void)index;
+#endif
+}
+
 PluRecord PluRulesItemValues(const model::TPosItem &item)
 {
     PluRecord r;
@@ -116,6 +162,7 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
     // Only a graded item's grade list is looked at, as every look goes to another item.
     std::size_t capacity = 0;
     for (int i = 0; i < items.Count(); ++i) {
+        PluRulesPrefetchType(items, i + kPluRulesAhead);
         const model::TPosItem *item = items.GetItems(i);
         const model::TPosItemGradeArray *grades =
             item && core::IsGradedItemType(item->ItemType) ? item->PeekPosItemGradeList() : nullptr;
@@ -125,6 +172,7 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
     params::TBranchSaleStops stops(branch);
     PluTextBlocks texts;
     for (int i = 0; i < items.Count(); ++i) {
+        PluRulesPrefetch(items, i + kPluRulesAhead);
         const model::TPosItem *item = items.GetItems(i);
         if (!item || item->ItemEliminativeFlag)
             continue;
