@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace core {
 
@@ -150,12 +152,58 @@ std::string GroupThousands(const std::string &digits)
     return grouped;
 }
 
+namespace {
+
+//! FixedText of a value below 1e7 with at most four decimals, in whole units of the last
+//! decimal: the value scaled and rounded half away from zero. The general way rounds the
+//! value to 15 significant digits first; below 1e7 that moves the scaled value by less than
+//! 1e-4 and the scaling by less than 1e-4 more, so the two agree unless the scaled value lies
+//! within 1e-3 of a half, which is left to the general way (false). Prices go through here
+//! for every line of a PLU file.
+bool FixedTextScaled(double value, int decimals, bool thousands, std::string &out)
+{
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    if (decimals > 4 || !(std::fabs(value) < 1e7))
+        return false;
+    const double scaled = std::fabs(value) * kScale[decimals];
+    const double fraction = scaled - std::floor(scaled);
+    if (std::fabs(fraction - 0.5) <= 1e-3)
+        return false;
+    const auto units = static_cast<std::uint64_t>(std::floor(scaled + 0.5));
+    char digits[24];
+    char *end = std::to_chars(digits, digits + sizeof digits, units).ptr;
+    auto length = static_cast<std::size_t>(end - digits);
+    // At least one integer digit before the decimals.
+    std::string padded;
+    std::string_view all(digits, length);
+    if (length <= static_cast<std::size_t>(decimals)) {
+        padded.assign(static_cast<std::size_t>(decimals) + 1 - length, '0');
+        padded.append(all);
+        all = padded;
+    }
+    const std::string_view integer = all.substr(0, all.size() - static_cast<std::size_t>(decimals));
+    out.clear();
+    if (value < 0 && units != 0)
+        out.push_back('-');
+    if (thousands)
+        out += GroupThousands(std::string(integer));
+    else
+        out.append(integer);
+    if (decimals > 0)
+        out.append(".").append(all.substr(integer.size()));
+    return true;
+}
+
+} // namespace
+
 std::string FixedText(double value, int decimals, bool thousands)
 {
+    decimals = std::max(decimals, 0);
+    if (std::string out; FixedTextScaled(value, decimals, thousands, out))
+        return out;
     DecimalText text = DecimalText::FromDouble(value);
     if (!text.IsFinite())
         return text.NonFiniteText();
-    decimals = std::max(decimals, 0);
     text.RoundToDecimals(decimals);
     std::string integer = text.IntegerDigits();
     if (integer.empty())

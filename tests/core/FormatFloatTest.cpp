@@ -1,5 +1,6 @@
 #include "core/FormatFloat.h"
 
+#include "core/DecimalText.h"
 #include "core/Exception.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,54 @@ TEST(StrToInt64Test, ReadsSixtyFourBitRange)
         FAIL() << "no exception";
     } catch (const core::EConvertError &error) {
         EXPECT_EQ(error.Text(), "'x1' is not a valid integer value");
+    }
+}
+
+TEST(FixedTextTest, RoundsTheFifteenDigitValueHalfAwayFromZero)
+{
+    const struct
+    {
+        double value;
+        int decimals;
+        bool thousands;
+        const char *text;
+    } cases[] = {
+        // Binary values just below a half round up, as their 15-digit text ends in 5.
+        {1.005, 2, false, "1.01"},
+        {2.675, 2, false, "2.68"},
+        {-0.005, 2, false, "-0.01"},
+        {-0.004, 2, false, "0.00"},
+        {9.995, 2, false, "10.00"},
+        {0.125, 2, false, "0.13"},
+        {5.8, 2, false, "5.80"},
+        {0.29, 2, false, "0.29"},
+        {0, 2, false, "0.00"},
+        {-0.0, 0, false, "0"},
+        {0.5, 0, false, "1"},
+        {1234567.891, 2, true, "1,234,567.89"},
+        {1234567.5, 0, true, "1,234,568"},
+        {0.00049, 3, false, "0.000"},
+        {12.34565, 4, false, "12.3457"},
+        {12345678.125, 2, false, "12345678.13"},
+        {1e20, 1, true, "100,000,000,000,000,000,000.0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(core::FixedText(c.value, c.decimals, c.thousands), c.text) << c.value;
+}
+
+TEST(FixedTextTest, EveryThousandthRoundsToItsCents)
+{
+    // k / 1000 has fewer than 15 significant digits, so its cents are (k + 5) / 10 exactly.
+    for (std::int64_t k = 0; k <= 2000000; k += k < 100000 ? 1 : 997) {
+        const std::int64_t cents = (k + 5) / 10;
+        std::string fraction = std::to_string(cents % 100);
+        if (fraction.size() < 2)
+            fraction.insert(0, "0");
+        const std::string text = std::to_string(cents / 100) + "." + fraction;
+        ASSERT_EQ(core::FixedText(static_cast<double>(k) / 1000, 2, false), text) << k;
+        if (cents != 0) {
+            ASSERT_EQ(core::FixedText(-static_cast<double>(k) / 1000, 2, false), "-" + text) << k;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace devices::label_scales {
 
@@ -32,16 +33,103 @@ bool PluRulesHasPrefix(std::string_view barcode, std::string_view prefix)
     return barcode.size() >= 2 && barcode.substr(0, 2) == prefix;
 }
 
+//! The part of the code PluNumberOf gives.
+std::string_view PluRulesNumberPart(std::string_view code)
+{
+    std::size_t digits = 0;
+    while (digits < code.size() && std::isdigit(static_cast<unsigned char>(code[digits])))
+        ++digits;
+    const std::string_view lead = code.substr(0, digits);
+    const std::size_t firstNonZero = lead.find_first_not_of('0');
+    if (firstNonZero == std::string_view::npos)
+        return code;
+    return lead.substr(firstNonZero);
+}
+
+//! The barcode after its first two characters (the weight prefix the item was chosen by).
+std::string_view PluRulesAfterPrefix(std::string_view barcode)
+{
+    return barcode.size() > 2 ? barcode.substr(2) : std::string_view();
+}
+
+//! The record's texts, viewing the item list so far, replaced by copies in one block of
+//! `texts`, which the record keeps.
+void PluRulesKeepTexts(PluRecord &r, PluTextBlocks &texts)
+{
+    PluText *const fields[] = {&r.PluNumber,
+                               &r.Code,
+                               &r.Barcode,
+                               &r.Name,
+                               &r.Label,
+                               &r.Place,
+                               &r.Note,
+                               &r.Unit,
+                               &r.CategoryCode};
+    std::size_t bytes = 0;
+    for (const PluText *field : fields)
+        bytes += field->size();
+    texts.Reserve(bytes);
+    for (PluText *field : fields)
+        *field = texts.Copy(*field);
+    r.Texts = texts.Keeper();
+}
+
+//! How many items ahead PluRulesPrefetch asks for.
+constexpr int kPluRulesAhead = 8;
+
+//! The items lie all over memory, each a few kilobytes, and a record reads fields of it from
+//! a dozen places: those of an item a few places ahead are asked for while the current one is
+//! worked on, so that the reads do not wait on memory one after the other.
+void PluRulesPrefetch(const model::TPosItemArray &items, int index)
+{
+#if defined(__GNUC__)
+    const model::TPosItem *item = index < items.Count() ? items.GetItems(index) : nullptr;
+    if (!item)
+        return;
+    const void *const fields[] = {&item->ItemNum,
+                                  &item->ItemName,
+                                  &item->ItemType,
+                                  &item->ItemNoteInfo,
+                                  &item->ItemPlace,
+                                  &item->ItemEliminativeFlag,
+                                  &item->ItemWeightFlag,
+                                  &item->ItemValidPeriod,
+                                  &item->ItemPosChangePriceFlag,
+                                  &item->ItemCostPrice,
+                                  &item->ItemLevel2Price,
+                                  &item->ItemRegularPrice,
+                                  &item->ItemSaleCeaseFlag,
+                                  &item->BarcodeScaleLabelNum};
+    for (const void *field : fields)
+        __builtin_prefetch(field);
+#else
+    (void)items;
+    (void)index;
+#endif
+}
+
+//! As PluRulesPrefetch, for the count of the records: the item's type only.
+void PluRulesPrefetchType(const model::TPosItemArray &items, int index)
+{
+#if defined(__GNUC__)
+    if (const model::TPosItem *item = index < items.Count() ? items.GetItems(index) : nullptr)
+        __builtin_prefetch(&item->ItemType);
+#else
+    (void)items;
+    (void)index;
+#endif
+}
+
 PluRecord PluRulesItemValues(const model::TPosItem &item)
 {
     PluRecord r;
     r.Name = item.ItemName;
     r.Weighed = item.ItemWeightFlag;
     r.ShelfLifeDays = item.ItemValidPeriod;
-    r.Label = std::string(core::TrimControl(item.BarcodeScaleLabelNum));
+    r.Label = core::TrimControl(item.BarcodeScaleLabelNum);
     r.PriceChangeable = item.ItemPosChangePriceFlag;
-    r.Place = std::string(core::TrimControl(item.ItemPlace));
-    r.Note = std::string(core::TrimControl(item.ItemNoteInfo));
+    r.Place = core::TrimControl(item.ItemPlace);
+    r.Note = core::TrimControl(item.ItemNoteInfo);
     r.CostPrice = item.ItemCostPrice;
     r.Level2Price = item.ItemLevel2Price;
     r.Unit = item.ItemUnit;
@@ -54,14 +142,7 @@ PluRecord PluRulesItemValues(const model::TPosItem &item)
 
 std::string PluNumberOf(std::string_view code)
 {
-    std::size_t digits = 0;
-    while (digits < code.size() && std::isdigit(static_cast<unsigned char>(code[digits])))
-        ++digits;
-    const std::string_view lead = code.substr(0, digits);
-    const std::size_t firstNonZero = lead.find_first_not_of('0');
-    if (firstNonZero == std::string_view::npos)
-        return std::string(code);
-    return std::string(lead.substr(firstNonZero));
+    return std::string(PluRulesNumberPart(code));
 }
 
 bool UsesScaleSpecialPrices(const model::TPosSaleParam &saleParam)
@@ -78,35 +159,40 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
     const std::string &prefix = saleParam.PrefixOfWeightItem;
     std::vector<PluRecord> records;
     // One record per item, or one per grade: counted first, so the records are never moved.
+    // Only a graded item's grade list is looked at, as every look goes to another item.
     std::size_t capacity = 0;
     for (int i = 0; i < items.Count(); ++i) {
+        PluRulesPrefetchType(items, i + kPluRulesAhead);
         const model::TPosItem *item = items.GetItems(i);
-        const model::TPosItemGradeArray *grades = item ? item->PeekPosItemGradeList() : nullptr;
-        capacity += grades && core::IsGradedItemType(item->ItemType)
-                        ? static_cast<std::size_t>(grades->Count())
-                        : 1;
+        const model::TPosItemGradeArray *grades =
+            item && core::IsGradedItemType(item->ItemType) ? item->PeekPosItemGradeList() : nullptr;
+        capacity += grades ? static_cast<std::size_t>(grades->Count()) : 1;
     }
     records.reserve(capacity);
+    params::TBranchSaleStops stops(branch);
+    PluTextBlocks texts;
     for (int i = 0; i < items.Count(); ++i) {
+        PluRulesPrefetch(items, i + kPluRulesAhead);
         const model::TPosItem *item = items.GetItems(i);
         if (!item || item->ItemEliminativeFlag)
             continue;
         const model::TItemBarArray *bars = item->PeekItemBarList();
-        if (!bars || bars->Count() == 0 ||
-            !PluRulesHasPrefix(bars->GetItems(0)->ItemBarCode, prefix))
+        const model::TItemBar *firstBar = bars && bars->Count() > 0 ? bars->GetItems(0) : nullptr;
+        if (!firstBar || !PluRulesHasPrefix(firstBar->ItemBarCode, prefix))
             continue;
-        if (params::IsItemSaleCeasedAtBranch(*item, branch))
+        if (stops.Ceased(*item))
             continue;
 
         const double special = calc::GetPluSpecialPrice(promotions, *item, 0);
         if (!core::IsGradedItemType(item->ItemType)) {
             PluRecord r = PluRulesItemValues(*item);
-            r.Barcode = params::GetItemFirstBarcode(*item);
-            r.Code = r.Barcode.size() > 2 ? r.Barcode.substr(2) : std::string();
-            r.PluNumber = PluNumberOf(r.Code);
+            r.Barcode = firstBar->ItemBarCode;
+            r.Code = PluRulesAfterPrefix(r.Barcode);
+            r.PluNumber = PluRulesNumberPart(r.Code);
             const double regular = params::GetItemLevelPriceAtBranch(
                 branch.BookCode, branch.BranchNum, *item, 0, false, 1);
             r.Price = PluRulesLowerSpecial(regular, special);
+            PluRulesKeepTexts(r, texts);
             records.push_back(std::move(r));
             continue;
         }
@@ -120,14 +206,15 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
             r.GradeNum = grade->ItemGradeNum;
             r.Barcode = grade->ItemGradeBarcode;
             if (rule == GradeRule::A) {
-                r.Code = r.Barcode.size() > 2 ? r.Barcode.substr(2) : std::string();
-                r.PluNumber = PluNumberOf(grade->ItemGradeCode);
+                r.Code = PluRulesAfterPrefix(r.Barcode);
+                r.PluNumber = PluRulesNumberPart(grade->ItemGradeCode);
             } else {
-                r.Code = r.Barcode.substr(prefix.size());
-                r.PluNumber = PluNumberOf(r.Code);
+                r.Code = r.Barcode.view().substr(prefix.size());
+                r.PluNumber = PluRulesNumberPart(r.Code);
             }
             r.Price = PluRulesLowerSpecial(
                 params::GetItemLevelPrice(*item, 1, grade->ItemGradeNum), special);
+            PluRulesKeepTexts(r, texts);
             records.push_back(std::move(r));
         }
     }

@@ -3,6 +3,8 @@
 // graded items. A family writes a subset of each record's values in its own layout.
 #pragma once
 
+#include "devices/label_scales/PluText.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,27 +27,29 @@ enum class GradeRule { A, B };
 //! One PLU record, from an item or one grade of a graded item.
 struct PluRecord
 {
-    std::string PluNumber;
+    PluText PluNumber;
     //! The first barcode (grade: the grade barcode) without the weight prefix.
-    std::string Code;
+    PluText Code;
     //! The whole barcode, for the families that write it.
-    std::string Barcode;
-    std::string Name;
+    PluText Barcode;
+    PluText Name;
     //! In yuan.
     double Price = 0;
     bool Weighed = false;
     int ShelfLifeDays = 0;
     //! The item's own label number; empty when the family's default applies.
-    std::string Label;
+    PluText Label;
     bool PriceChangeable = false;
-    std::string Place;
-    std::string Note;
+    PluText Place;
+    PluText Note;
     double CostPrice = 0;
     double Level2Price = 0;
-    std::string Unit;
-    std::string CategoryCode;
+    PluText Unit;
+    PluText CategoryCode;
     int ItemNum = 0;
     std::int64_t GradeNum = 0;
+    //! The copies of the item's texts the fields view (records made by BuildPluRecords).
+    PluTextKeeper Texts;
 
     bool operator==(const PluRecord &) const = default;
 };
@@ -55,7 +59,8 @@ struct PluRecord
 std::string PluNumberOf(std::string_view code);
 
 //! The items' records in list order, a graded item's in grade order. `promotions` is the
-//! special-price list of the download (may be null: no special prices).
+//! special-price list of the download (may be null: no special prices). The records hold
+//! copies of the texts: they may outlive `items`.
 std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
                                        const model::TPosItemArray &items,
                                        const model::TPosSaleParam &saleParam,

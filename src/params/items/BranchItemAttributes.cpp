@@ -14,6 +14,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace params {
@@ -134,6 +135,8 @@ struct TSaleStopMemo
     TListStamp Matrices;
     TListStamp SaleMatrices;
     std::unordered_map<std::uint64_t, bool> Answers;
+    //! Counts the times the answers were forgotten for other lists.
+    std::uint64_t Generation = 0;
 };
 
 TSaleStopMemo &StopMemo()
@@ -152,12 +155,16 @@ std::uint64_t StopKey(int item, int branch)
 
 //! The memo's answer for the item at the branch, or work(): kept until the cached item list,
 //! the branch's attributes or their sale-enabled copy are replaced.
+} // namespace
+
 struct TStopLists
 {
     std::shared_ptr<const model::TPosItemArray> Items;
     std::shared_ptr<const model::TStoreMatrixArray> Matrices;
     std::shared_ptr<const model::TStoreMatrixArray> SaleMatrices;
 };
+
+namespace {
 
 TStopLists PeekStopLists()
 {
@@ -174,33 +181,49 @@ void Restamp(TSaleStopMemo &memo, const TStopLists &lists)
         && memo.SaleMatrices.Is(lists.SaleMatrices))
         return;
     memo.Answers.clear();
+    ++memo.Generation;
     memo.Items.Set(lists.Items);
     memo.Matrices.Set(lists.Matrices);
     memo.SaleMatrices.Set(lists.SaleMatrices);
 }
 
 //! The memo's answer for the item at the branch, or work(): kept until the cached item list,
-//! the branch's attributes or their sale-enabled copy are replaced. The lists are looked at
-//! again after the work, which may have loaded one of them.
+//! the branch's attributes or their sale-enabled copy are replaced. `lists` are the lists as
+//! the caller last looked at them; `generation`, when the caller keeps it, the memo's
+//! generation it saw with them, so that an unchanged memo needs no comparison of the lists.
+//! The lists are looked at again after the work, which may have loaded one of them.
 template <class Work>
-bool MemoisedStop(int item, int branch, Work &&work)
+bool MemoisedStopOver(
+    TStopLists &lists, std::uint64_t *generation, int item, int branch, Work &&work)
 {
     TSaleStopMemo &memo = StopMemo();
     {
-        const TStopLists lists = PeekStopLists();
         std::lock_guard<std::mutex> guard(memo.Lock);
-        Restamp(memo, lists);
+        if (!generation || *generation != memo.Generation) {
+            Restamp(memo, lists);
+            if (generation)
+                *generation = memo.Generation;
+        }
         const auto it = memo.Answers.find(StopKey(item, branch));
         if (it != memo.Answers.end())
             return it->second;
     }
     ++g_stopSearches;
     const bool stopped = work();
-    const TStopLists lists = PeekStopLists();
+    lists = PeekStopLists();
     std::lock_guard<std::mutex> guard(memo.Lock);
     Restamp(memo, lists);
+    if (generation)
+        *generation = memo.Generation;
     memo.Answers[StopKey(item, branch)] = stopped;
     return stopped;
+}
+
+template <class Work>
+bool MemoisedStop(int item, int branch, Work &&work)
+{
+    TStopLists lists = PeekStopLists();
+    return MemoisedStopOver(lists, nullptr, item, branch, std::forward<Work>(work));
 }
 
 bool StopByMatrix(const model::TPosItem &item, const TStoreMatrixPtr &matrix)
@@ -307,6 +330,23 @@ bool IsItemSaleCeasedAtBranch(const model::TPosItem &item, const model::TBranch 
     return MemoisedStop(item.ItemNum, branch.BranchNum, [&] {
         return StopByMatrix(
             item, FindSaleStoreMatrix(Session().BookCode(), branch.BranchNum, item.ItemNum));
+    });
+}
+
+TBranchSaleStops::TBranchSaleStops(const model::TBranch &branch)
+    : m_branch(branch)
+    , m_lists(std::make_unique<TStopLists>(PeekStopLists()))
+{}
+
+TBranchSaleStops::~TBranchSaleStops() = default;
+
+bool TBranchSaleStops::Ceased(const model::TPosItem &item)
+{
+    if (const int decided = StopBeforeAttributes(item, m_branch); decided >= 0)
+        return decided > 0;
+    return MemoisedStopOver(*m_lists, &m_generation, item.ItemNum, m_branch.BranchNum, [&] {
+        return StopByMatrix(
+            item, FindSaleStoreMatrix(Session().BookCode(), m_branch.BranchNum, item.ItemNum));
     });
 }
 

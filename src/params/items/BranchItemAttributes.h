@@ -45,6 +45,26 @@ bool IsItemSaleCeased(const model::TPosItem &item);
 //! The same for a branch. The answer of the branch's attributes is kept per item and branch
 //! beside the cached item list until the attribute lists are replaced.
 bool IsItemSaleCeasedAtBranch(const model::TPosItem &item, const model::TBranch &branch);
+//! IsItemSaleCeasedAtBranch for many items in a row (the items of a label-scale download): the
+//! cached lists behind the kept answers are looked up once for the run instead of once an item,
+//! and the answers hold for the lists as they were then.
+struct TStopLists;
+class TBranchSaleStops
+{
+public:
+    explicit TBranchSaleStops(const model::TBranch &branch);
+    ~TBranchSaleStops();
+    TBranchSaleStops(const TBranchSaleStops &) = delete;
+    TBranchSaleStops &operator=(const TBranchSaleStops &) = delete;
+
+    bool Ceased(const model::TPosItem &item);
+
+private:
+    const model::TBranch &m_branch;
+    std::unique_ptr<TStopLists> m_lists;
+    //! The generation of the kept answers when they were last seen to be for m_lists.
+    std::uint64_t m_generation = ~std::uint64_t{0};
+};
 //! As IsItemSaleCeasedAtBranch, the attributes found at the position the hashed list gives for
 //! the item (an item not hashed takes its own flag).
 bool IsItemSaleCeasedIndexed(const model::TPosItem &item,

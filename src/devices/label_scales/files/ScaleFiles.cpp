@@ -319,13 +319,46 @@ void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::
     std::size_t size = 0;
     for (const std::string &line : lines)
         size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
+    GbkLineWriter out(size);
     for (const std::string &line : lines) {
-        text += line;
-        text += "\r\n";
+        out.Line() += line;
+        out.End();
     }
-    core::WriteFileAtomically(file, ScaleFilesToGbk(std::move(text)));
+    out.Save(file);
+}
+
+namespace {
+
+//! A block is converted once it holds this much: small enough to stay in the cache while it
+//! is converted, large enough that the converter is called seldom.
+constexpr std::size_t kGbkBlockBytes = 64 * 1024;
+
+} // namespace
+
+GbkLineWriter::GbkLineWriter(std::size_t expectedBytes)
+{
+    m_block.reserve(kGbkBlockBytes + 1024);
+    m_gbk.reserve(expectedBytes);
+}
+
+void GbkLineWriter::End()
+{
+    m_block += "\r\n";
+    if (m_block.size() >= kGbkBlockBytes)
+        Convert();
+}
+
+void GbkLineWriter::Convert()
+{
+    // Blocks end at a line end, so no character is cut.
+    m_gbk += ScaleFilesToGbk(m_block);
+    m_block.clear();
+}
+
+void GbkLineWriter::Save(const std::filesystem::path &file)
+{
+    Convert();
+    core::WriteFileAtomically(file, m_gbk);
 }
 
 void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8)

@@ -124,6 +124,27 @@ private:
 
 //! Lines as GBK text, every line ended by CR LF (the last one too).
 void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::string> &lines);
+
+//! A GBK text file put together line by line, as SaveTextLinesGbk writes it: a PLU file of
+//! tens of thousands of lines is made on the user-interface thread, so the lines go into a
+//! block that is converted whenever it is full, and no line is a string of its own.
+class GbkLineWriter
+{
+public:
+    //! `expectedBytes`: about how much UTF-8 text will come (the GBK text is never longer).
+    explicit GbkLineWriter(std::size_t expectedBytes = 0);
+    //! The line being written: append to it, then End it.
+    std::string &Line() { return m_block; }
+    //! Ends the line with CR LF.
+    void End();
+    void Save(const std::filesystem::path &file);
+
+private:
+    void Convert();
+
+    std::string m_block;
+    std::string m_gbk;
+};
 //! The text as UTF-8 after the bytes EF BB BF.
 void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8);
 //! The text as UTF-16 little-endian after FF FE; an empty text writes nothing and an
