@@ -214,9 +214,10 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                  const std::string &payCode, bool fromSaleScreen) {
               RetryTakenPayments();
               return PayOnline(order, step, payType, payCode, fromSaleScreen);
-          },
-          &m_refunds})
+          }})
 {
+    // the partner card programmes' refunds
+    m_entry.Roads().PartnerRefunds = &m_refunds;
     // the stored-value card settlement of the sale screen and its medium choice
     m_entry.Roads().CardSettlement = [this](std::unique_ptr<model::TPosOrder> &order, const std::string &medium) {
         RetryTakenPayments();
