@@ -31,7 +31,8 @@ public:
     {
         return false;
     }
-    bool PrintLabelByBrand(const std::string &, platform::printing::IPrintableReport &, int) override
+    bool
+    PrintLabelByBrand(const std::string &, platform::printing::IPrintableReport &, int) override
     {
         throw core::Exception("打印机缺纸");
     }
@@ -63,10 +64,13 @@ protected:
         };
         reports::SetReceiptEnvironment(&labelEnv);
         shell::RegisterOrderLabelServices(services);
-        services.Register(checkout::service::StartPosOrderUpload, [this](checkout::AfterCommitCall &) {
-            ++uploads;
-            return checkout::SlotResult{};
-        }, true);
+        services.Register(
+            checkout::service::StartPosOrderUpload,
+            [this](checkout::AfterCommitCall &) {
+                ++uploads;
+                return checkout::SlotResult{};
+            },
+            true);
     }
     void TearDown() override
     {
@@ -111,7 +115,8 @@ protected:
     {
         const std::string written = LogText();
         int count = 0;
-        for (std::size_t at = written.find(text); at != std::string::npos; at = written.find(text, at + 1)) {
+        for (std::size_t at = written.find(text); at != std::string::npos;
+             at = written.find(text, at + 1)) {
             const std::size_t lineStart = written.rfind('\n', at);
             const std::string head =
                 written.substr(lineStart == std::string::npos ? 0 : lineStart, at - lineStart);
@@ -160,9 +165,11 @@ TEST_F(OrderLabelSlotTest, ASettledSalePrintsItsLabelsAndAFailedPrintLeavesTheSa
 TEST_F(OrderLabelSlotTest, TheRecoveryPrintsTheLabelsOnlyOfASaleWhoseLabelSlotNeverStarted)
 {
     // Stopped once the label slot had begun: the recovery names it and prints no second set.
-    std::string orderNo = SettleUntil(SettlePoint::ServiceBegun, checkout::service::PrintOrderItemLabels);
+    std::string orderNo =
+        SettleUntil(SettlePoint::ServiceBegun, checkout::service::PrintOrderItemLabels);
     EXPECT_TRUE(print.systemPrints.empty());
-    prompt.ExpectMessage(core::Format("单据[%s]的[商品标签]在结账中断时已开始，请核对是否已完成！", orderNo));
+    prompt.ExpectMessage(
+        core::Format("单据[%s]的[商品标签]在结账中断时已开始，请核对是否已完成！", orderNo));
     prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", orderNo));
     Recover();
     EXPECT_TRUE(prompt.AllAnswered());

@@ -37,11 +37,14 @@ protected:
         cup.ItemPrintLabelFlag = true;
         lookups.AddItem(2, "矿泉水", "6900000000017");
         host.AddCache(params::cachekey::PromotionSpecialPrices,
-                      std::make_unique<model::TPolicyPromotionArray>(), -1, -1);
+                      std::make_unique<model::TPolicyPromotionArray>(),
+                      -1,
+                      -1);
         auto card = std::make_unique<model::TCardParameterArray>();
         card->Add();
         host.AddCache(params::cachekey::CardParameter, std::move(card), -1, -1);
-        host.AddCache(params::cachekey::CardTypes, std::make_unique<model::TCardTypeArray>(), -1, -1);
+        host.AddCache(
+            params::cachekey::CardTypes, std::make_unique<model::TCardTypeArray>(), -1, -1);
         // The special-price look-up reads the sale parameters of the session.
         auto sale = std::make_unique<model::TPosSaleParamArray>();
         sale->Add();
@@ -189,7 +192,8 @@ TEST_F(OrderLabelTest, TheTemplateIsChosenOncePerOrderAndOnEveryLineLabel)
     EXPECT_EQ(dispatch.calls.size(), 6u);
 
     // An override file prints without a dialog beside the two records.
-    WriteFile("report/PosOrderDetail.fr3", reporttest::OneLineTemplate("覆盖[frxsrdtstOrderDetail.\"杯贴流水号\"]"));
+    WriteFile("report/PosOrderDetail.fr3",
+              reporttest::OneLineTemplate("覆盖[frxsrdtstOrderDetail.\"杯贴流水号\"]"));
     reports::PrintOrderLabels(*order);
     EXPECT_EQ(chooser.shown, 5);
     ASSERT_EQ(dispatch.calls.size(), 9u);
@@ -199,7 +203,8 @@ TEST_F(OrderLabelTest, TheTemplateIsChosenOncePerOrderAndOnEveryLineLabel)
 TEST_F(OrderLabelTest, ASingleRecordWithoutADefaultWarnsOnceForTheOrder)
 {
     OnBrandPrinterWithTagRecord();
-    service->records[reports::kind::OrderLabel] = {{"杯贴", false, reporttest::OneLineTemplate(kTagLine)}};
+    service->records[reports::kind::OrderLabel] = {
+        {"杯贴", false, reporttest::OneLineTemplate(kTagLine)}};
     auto order = MakeOrder();
     Line(*order, {1, "奶茶", 3, 12});
     prompt.Expect(PromptKind::SystemBox, "请设置默认报表格式！").WithCaption("警告");
@@ -264,11 +269,12 @@ TEST_F(OrderLabelTest, TheDataSetOfOneLine)
     auto f = form();
     EXPECT_EQ(f->DataSet().Name(), "frxsrdtstOrderDetail");
     EXPECT_EQ(f->DataSet().DeclaredFields(),
-              (std::vector<std::string>{"流水号", "项目名称", "重量", "单价", "金额", "项目货号", "称重条码",
-                                        "项目条码", "标准售价", "优惠折扣", "实际应收", "商品规格", "计量单位",
-                                        "商品品牌", "状态编号", "状态名称", "线上数量", "线上单位", "线上单价",
-                                        "备注", "杯贴流水号", "有效天数", "促销特价", "门店名称", "门店电话",
-                                        "售价2", "售价3", "售价4", "产地"}));
+              (std::vector<std::string>{
+                  "流水号",   "项目名称", "重量",       "单价",     "金额",     "项目货号",
+                  "称重条码", "项目条码", "标准售价",   "优惠折扣", "实际应收", "商品规格",
+                  "计量单位", "商品品牌", "状态编号",   "状态名称", "线上数量", "线上单位",
+                  "线上单价", "备注",     "杯贴流水号", "有效天数", "促销特价", "门店名称",
+                  "门店电话", "售价2",    "售价3",      "售价4",    "产地"}));
     struct Case
     {
         const char *field;
@@ -314,8 +320,8 @@ TEST_F(OrderLabelTest, TheDataSetOfOneLine)
     p->PolicyPromotionTimeFrom = core::EncodeTime(0, 0, 0, 0);
     p->PolicyPromotionTimeTo = core::EncodeTime(23, 59, 59, 0);
     p->PolicyPromotionMonActived = p->PolicyPromotionTuesActived = p->PolicyPromotionWedActived =
-        p->PolicyPromotionThursActived = p->PolicyPromotionFridayActived = p->PolicyPromotionSatActived =
-            p->PolicyPromotionSunActived = true;
+        p->PolicyPromotionThursActived = p->PolicyPromotionFridayActived =
+            p->PolicyPromotionSatActived = p->PolicyPromotionSunActived = true;
     model::TPolicyPromotionDetail *d = p->GetPolicyPromotionDetailArray()->Add();
     d->PolicyPromotionNo = "SP1";
     d->PolicyPromotionDetailNum = 1;
@@ -329,10 +335,18 @@ TEST_F(OrderLabelTest, TheDataSetOfOneLine)
 
     // A line whose item is not found.
     model::TPosOrderDetail &unknown = Line(*order, {77, "散货", 1, 3});
-    f = std::make_unique<reports::TFrmRptPosOrderDetail>(unknown, lookups,
-                                                         reports::OrderLabelContext{"1001", 7, clock.Now()});
-    for (const char *field : {"项目货号", "项目条码", "称重条码", "商品规格", "计量单位", "商品品牌", "备注",
-                              "有效天数", "促销特价", "产地"})
+    f = std::make_unique<reports::TFrmRptPosOrderDetail>(
+        unknown, lookups, reports::OrderLabelContext{"1001", 7, clock.Now()});
+    for (const char *field : {"项目货号",
+                              "项目条码",
+                              "称重条码",
+                              "商品规格",
+                              "计量单位",
+                              "商品品牌",
+                              "备注",
+                              "有效天数",
+                              "促销特价",
+                              "产地"})
         EXPECT_TRUE(std::holds_alternative<std::monostate>(value(*f, field))
                     || value(*f, field) == reports::ReportValue(std::string()))
             << field;
@@ -386,7 +400,8 @@ TEST_F(OrderLabelTest, TheBuiltInLabelDrawsTheBarcodeKindTheTextTakes)
         }
         ASSERT_EQ(bars.size(), 1u);
         EXPECT_EQ(bars[0]->value, c.value);
-        EXPECT_EQ(bars[0]->barcode, c.ean13 ? reports::BarcodeKind::Ean13 : reports::BarcodeKind::Code128);
+        EXPECT_EQ(bars[0]->barcode,
+                  c.ean13 ? reports::BarcodeKind::Ean13 : reports::BarcodeKind::Code128);
         for (const char *shown : {"苹果", "A01", "2024-03-01", "12.34", "0.500"})
             EXPECT_NE(texts.find(shown), std::string::npos) << shown << " in\n" << texts;
     }

@@ -2,19 +2,19 @@
 // what the sale screen sends each of them, read back from the till's real log, the labels on the
 // report layer's label path, and the pole display's bytes on a serial line (a pseudo-terminal
 // pair).
-#include "SaleFixture.h"
-#include "ReportTestSupport.h"
-#include "UiTestApp.h"
+#include "shell/wiring/SaleDeviceWiring.h"
 
+#include "ReportTestSupport.h"
+#include "SaleFixture.h"
+#include "UiTestApp.h"
+#include "checkout/box/PaymentBoxLink.h"
 #include "config/Config.h"
 #include "config/PosConfig.h"
-#include "shell/wiring/ReceiptWiring.h"
-#include "shell/wiring/SaleDeviceWiring.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "platform/JobRunner.h"
-#include "checkout/box/PaymentBoxLink.h"
 #include "platform/paybox/PaymentBox.h"
+#include "shell/wiring/ReceiptWiring.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
 #include "support/PtyPair.h"

@@ -5,18 +5,18 @@
 #include "core/Exception.h"
 #include "localdb/basedata/BaseDataCommon.h"
 #include "localdb/sync/LocalSynchLogService.h"
+#include "model/promotions.h"
 #include "model/settings.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/OrgServiceFactory.h"
 #include "params/session/SessionState.h"
+#include "services/ticketsend.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/SyncWiring.h"
 #include "support/ScriptedPrompt.h"
-#include "model/promotions.h"
-#include "services/ticketsend.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -403,23 +403,34 @@ TEST_F(DownloadBaseDataTest, TheTillsBranchRecordIsReadAgainAfterADownloadWithou
 
     // The tenant renames the branch and turns its electronic ticket on.
     fakecenter::TenantState &tenant = server.Tenant(kBook);
-    tenant.SetDataSet("branchs", json::array({{{"systemBookCode", kBook},
-                                               {"branchNum", 3},
-                                               {"branchCode", "B3"},
-                                               {"branchName", "三号店"},
-                                               {"branchActived", true}}}));
-    tenant.SetDataSet("branchMatrix", {{"systemBookCode", kBook},
-                                       {"branchNum", 3},
-                                       {"enableElectronicTicket", true}});
+    tenant.SetDataSet("branchs",
+                      json::array({{{"systemBookCode", kBook},
+                                    {"branchNum", 3},
+                                    {"branchCode", "B3"},
+                                    {"branchName", "三号店"},
+                                    {"branchActived", true}}}));
+    tenant.SetDataSet(
+        "branchMatrix",
+        {{"systemBookCode", kBook}, {"branchNum", 3}, {"enableElectronicTicket", true}});
     const std::unique_ptr<synch::ISyncHost> shellHost = shell::MakeShellSyncHost(steps, context);
-    synch::TLocalRetailDataProcess engine(
-        *shellHost, {retail.get(), synchClient.get(), nullptr, nullptr, member.get(), biz.get(), urlText, nullptr, nullptr, {}});
+    synch::TLocalRetailDataProcess engine(*shellHost,
+                                          {retail.get(),
+                                           synchClient.get(),
+                                           nullptr,
+                                           nullptr,
+                                           member.get(),
+                                           biz.get(),
+                                           urlText,
+                                           nullptr,
+                                           nullptr,
+                                           {}});
     engine.DownloadBaseData(false);
     const std::shared_ptr<model::TBranch> after = lists.GetCurrentBranch();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->BranchName, "三号店");
     EXPECT_TRUE(after->EnableElectronicTicket);
-    EXPECT_EQ(before->BranchName, "三店") << "a record handed out before is not changed under its holder";
+    EXPECT_EQ(before->BranchName, "三店")
+        << "a record handed out before is not changed under its holder";
     EXPECT_FALSE(before->EnableElectronicTicket);
     const model::TBranch *cached = lists.FindCacheBranch(kBook, 3);
     ASSERT_NE(cached, nullptr);

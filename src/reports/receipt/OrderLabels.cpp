@@ -155,14 +155,16 @@ TFrmRptPosOrderDetail::TFrmRptPosOrderDetail(const model::TPosOrderDetail &line,
         if (!item)
             return ReportValue();
         std::string policyNo;
-        const double price = calc::GetItemSpecialPrice(*item, 0, l.ItemGradeNum, {}, {}, 0, policyNo);
+        const double price =
+            calc::GetItemSpecialPrice(*item, 0, l.ItemGradeNum, {}, {}, 0, policyNo);
         return policyNo.empty() ? 0.0 : price;
     });
     m_set.Field("门店名称", [look, &till](int) -> ReportValue {
         return look->BranchTitle(till.BookCode, till.BranchNum);
     });
     m_set.Field("门店电话", [look, &till](int) -> ReportValue {
-        const std::shared_ptr<const model::TBranch> branch = look->FindBranch(till.BookCode, till.BranchNum);
+        const std::shared_ptr<const model::TBranch> branch =
+            look->FindBranch(till.BookCode, till.BranchNum);
         return branch ? branch->BranchPhone : std::string();
     });
     m_set.Field("售价2", levelPrice(2));
@@ -207,7 +209,8 @@ void PrintOrderLabels(const model::TPosOrder &order)
             const model::TPosOrderDetail *line = lines->GetItems(i);
             if (line == nullptr || IsCancelled(*line) || WholeUnits(*line) < 1)
                 continue;
-            const std::shared_ptr<const model::TPosItem> item = env.lookups->FindPosItemByNum(line->ItemNum);
+            const std::shared_ptr<const model::TPosItem> item =
+                env.lookups->FindPosItemByNum(line->ItemNum);
             if (!item || !item->ItemPrintLabelFlag)
                 continue;
             counted.push_back(line);
@@ -217,8 +220,8 @@ void PrintOrderLabels(const model::TPosOrder &order)
         return;
 
     KindTemplate chosen;
-    if (!ChooseKindTemplate(kOrderLabelFile, kind::OrderLabel, TemplateSelection::ChooseBarOrDefault,
-                            chosen))
+    if (!ChooseKindTemplate(
+            kOrderLabelFile, kind::OrderLabel, TemplateSelection::ChooseBarOrDefault, chosen))
         return;
     core::LogInfo(core::Format("开始打印商品标签%s, 共%d张", order.OrderNo, total));
     int running = 1;
@@ -242,8 +245,8 @@ void PrintLineLabel(const model::TPosOrderDetail *line, int copies)
     if (printer.empty() || !IsReportPrintEnabledCached(kind::OrderLabel))
         return;
     KindTemplate chosen;
-    if (!ChooseKindTemplate(kOrderLabelFile, kind::OrderLabel, TemplateSelection::ChooseBarOrDefault,
-                            chosen))
+    if (!ChooseKindTemplate(
+            kOrderLabelFile, kind::OrderLabel, TemplateSelection::ChooseBarOrDefault, chosen))
         return;
     PrintLabel(env, *line, chosen, printer, copies);
 }

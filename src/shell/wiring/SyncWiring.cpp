@@ -331,9 +331,8 @@ void TSyncEnginesAdapter::DownloadSecondScreenPictures(bool branchImages)
     core::LogInfo(std::string("副屏图片下载未启用") + (branchImages ? "（门店图片）" : ""));
 }
 
-std::unique_ptr<synch::ISyncHost> MakeShellSyncHost(TShellStartupSteps &steps,
-                                                    TAppContext &context,
-                                                    ISyncEngines::Progress progress)
+std::unique_ptr<synch::ISyncHost>
+MakeShellSyncHost(TShellStartupSteps &steps, TAppContext &context, ISyncEngines::Progress progress)
 {
     return std::make_unique<TShellSyncHost>(steps, context, std::move(progress));
 }
