@@ -723,6 +723,9 @@ void TLocalRetailDataProcess::DownloadBranchExtension()
         if (num == t.BranchNum)
             m_host.SetNegativeStockMode(matrix->NegativeStockDisableLogin ? 1 : 2);
     }
+    // the stored extension fields reach the till's branch record on its next read; a record
+    // already handed out is never changed under its holder
+    m_host.DropCurrentBranch();
 }
 
 // ---- the run ------------------------------------------------------------------------------

@@ -76,6 +76,8 @@ std::shared_ptr<const model::TBranch> TableLookups::FindBranch(const std::string
 
 std::string TableLookups::BranchTitle(const std::string &, int branchNum)
 {
+    if (branchNum == 99)
+        return tenantName;
     const auto found = branches.find(branchNum);
     return found == branches.end() ? "未知分店"
                                    : std::to_string(branchNum) + "|" + found->second->BranchName;

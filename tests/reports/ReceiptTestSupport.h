@@ -59,6 +59,8 @@ public:
     int marketingDraws = 0;
     std::map<std::string, std::shared_ptr<model::TPosMachine>> machines;
     std::map<int, std::shared_ptr<model::TBranch>> branches;
+    //! Branch 99's title (the tenant's name).
+    std::string tenantName = "测试商贸";
     std::map<std::string, std::string> cashiers;
     std::shared_ptr<model::TPosSaleParam> param = std::make_shared<model::TPosSaleParam>();
     bool tipOnReceipt = true;

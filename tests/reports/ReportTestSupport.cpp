@@ -71,10 +71,21 @@ bool RecordingDispatch::PrintReportByBrand(const std::string &printerName,
 
 bool RecordingDispatch::PrintLabelByBrand(const std::string &printerName,
                                           platform::printing::IPrintableReport &report,
-                                          int)
+                                          int copies)
 {
-    return PrintReportByBrand(
-        printerName, report, platform::printing::kTextPrintMode, false, false);
+    if (std::find(brands.begin(), brands.end(), printerName) == brands.end())
+        return false;
+    Call call{printerName, platform::printing::kPicturePrintMode, false, false, {}};
+    call.copies = copies;
+    // A text template gives its lines; a positioned label is drawn as the label printers take it.
+    try {
+        call.lines = report.ExportTextLines(workFolder / "pos.txt");
+    } catch (const std::exception &) {
+        if (!report.ExportPicture(workFolder / "label.bmp"))
+            return false;
+    }
+    calls.push_back(std::move(call));
+    return true;
 }
 
 const model::TReport *FakeChooser::ChooseReport(const model::TReportArray &records)

@@ -75,6 +75,9 @@ public:
         bool pictures = false;
         bool defaultTemplate = false;
         std::vector<std::string> lines; // GBK
+        //! A label: the copies asked (0 for a receipt); a label that prints as a picture only
+        //! has no lines.
+        int copies = 0;
     };
 
     bool PrintReportByBrand(const std::string &printerName,

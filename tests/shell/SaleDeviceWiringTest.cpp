@@ -1,16 +1,20 @@
 // The sale screen's counter devices as the program wires them: which settings give which device,
-// what the sale screen sends each of them, read back from the till's real log, and the pole
-// display's bytes on a serial line (a pseudo-terminal pair).
-#include "SaleFixture.h"
+// what the sale screen sends each of them, read back from the till's real log, the labels on the
+// report layer's label path, and the pole display's bytes on a serial line (a pseudo-terminal
+// pair).
+#include "shell/wiring/SaleDeviceWiring.h"
 
+#include "ReportTestSupport.h"
+#include "SaleFixture.h"
+#include "UiTestApp.h"
+#include "checkout/box/PaymentBoxLink.h"
 #include "config/Config.h"
 #include "config/PosConfig.h"
-#include "shell/wiring/SaleDeviceWiring.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "platform/JobRunner.h"
-#include "checkout/box/PaymentBoxLink.h"
 #include "platform/paybox/PaymentBox.h"
+#include "shell/wiring/ReceiptWiring.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
 #include "support/PtyPair.h"
@@ -32,7 +36,15 @@ protected:
         pos.Printer.LabelWinName = "标签机";
         cfg.DBServer.AlipayBCType = 1;
         cfg.DBServer.EnableAI = true;
+        uitest::EnsureApp();
+        // The labels go the report layer's way, with the till's look-ups and the printer
+        // section of the settings.
+        labelEnv.lookups = &tillLookups;
+        labelEnv.programDir = folder.Path();
+        labelEnv.receiptPrinter = [this] { return pos.Printer; };
+        reports::SetReceiptEnvironment(&labelEnv);
     }
+    ~SaleDeviceWiringTest() override { reports::SetReceiptEnvironment(nullptr); }
     //! The payment box of the settings' mode over the simulated box.
     checkout::box::TPaymentBoxLink &BoxLink()
     {
@@ -68,6 +80,9 @@ protected:
     platform::paybox::TSimulatedPaymentBox box;
     std::unique_ptr<checkout::box::TPaymentBoxLink> boxLink;
     shell::TSaleDevicePorts ports;
+    reporttest::PrintingFixture print;
+    shell::TTillReceiptLookups tillLookups;
+    reports::ReceiptEnvironment labelEnv;
 };
 
 TEST_F(SaleDeviceWiringTest, TheSettingsNameTheDevices)
@@ -139,15 +154,61 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
     // A box of mode 1 is never initialised, so it is sent nothing.
     EXPECT_TRUE(box.Calls().empty());
 
-    // Barcode-scale mode prints the weighed line's label and the asked copies of another.
+    // Barcode-scale mode prints the weighed line's label and the asked copies of another, on the
+    // system printer the label printer names (the built-in label, no preview).
     Model().LabelPrintMode = true;
     scale.Weight = 0.75;
     Enter(1, 1, true);
-    EXPECT_TRUE(tillLog.Contains("条码打印机[标签机]打印商品[商品I1]标签1张，重量[0.750]金额[15.00]"));
+    EXPECT_EQ(print.systemPrints, std::vector<std::string>{"标签机"});
     prompt.Expect(PromptKind::InputNumber, "请输入打印份数：").Answer(2);
     Enter(2, 1, true);
-    EXPECT_TRUE(tillLog.Contains("条码打印机[标签机]打印商品[商品I2]标签2张，重量[1.000]金额[5.00]"));
+    EXPECT_EQ(print.systemPrints, (std::vector<std::string>{"标签机", "标签机", "标签机"}));
+    EXPECT_EQ(print.previews, 0);
+    EXPECT_FALSE(tillLog.Contains("条码打印机[")) << "no label is only written to the log";
     EXPECT_EQ(Lines().Count(), 0) << "labels add nothing to the order";
+}
+
+TEST_F(SaleDeviceWiringTest, LabelsOfTheSaleScreenPrintThroughTheLabelPath)
+{
+    UseProgramDevices();
+    model::TPosItem &item = FreeItem(1, 20);
+    item.ItemWeightFlag = true;
+    item.ItemUnit = "公斤";
+    FreeItem(2, 5);
+    PutCatalogue();
+    Sale().AutoCalcAfterWeightItem = true;
+    Sale().WeightItemPrintLabel = true;
+    scale.IsEnabled = scale.IsDirectShow = true;
+
+    // A weighed item under the label setting: one label, and the line is sold.
+    scale.Weight = 0.75;
+    Enter(1, 1, true);
+    EXPECT_EQ(print.systemPrints, std::vector<std::string>{"标签机"});
+    EXPECT_EQ(Lines().Count(), 1);
+
+    // A brand label printer takes the typed copies of barcode-scale mode in one print (the
+    // label path reads the printer section at each label).
+    pos.Printer.LabelWinName = "WINTEC_SCALC";
+    print.dispatch.brands = {"WINTEC_SCALC"};
+    Model().LabelPrintMode = true;
+    prompt.Expect(PromptKind::InputNumber, "请输入打印份数：").Answer(3);
+    Enter(2, 1, true);
+    ASSERT_EQ(print.dispatch.calls.size(), 1u);
+    EXPECT_EQ(print.dispatch.calls[0].printerName, "WINTEC_SCALC");
+    EXPECT_EQ(print.dispatch.calls[0].copies, 3);
+    EXPECT_EQ(print.systemPrints.size(), 1u);
+    EXPECT_EQ(Lines().Count(), 1) << "labels add nothing to the order";
+    EXPECT_FALSE(tillLog.Contains("条码打印机["));
+
+    // A printer that fails leaves the label printer raising, for the screen to stop on.
+    pos.Printer.LabelWinName = "标签机";
+    print.env.systemPrint = [](reports::Report &, const std::string &) -> bool {
+        throw core::Exception("打印机缺纸");
+    };
+    model::TPosOrderDetail line;
+    line.ItemNum = 2;
+    line.OrderDetailItem = "商品I2";
+    EXPECT_THROW(ports.LabelPrinter->PrintItemLabel(line, 1), core::Exception);
 }
 
 TEST_F(SaleDeviceWiringTest, AReadyBoxGetsTheOrderOfEachRedrawAndIsAskedItsBizTidOnce)

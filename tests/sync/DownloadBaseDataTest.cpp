@@ -3,13 +3,20 @@
 // synch-log row, and the data read back through the local services.
 #include "SyncFixture.h"
 #include "core/Exception.h"
+#include "localdb/basedata/BaseDataCommon.h"
 #include "localdb/sync/LocalSynchLogService.h"
+#include "model/promotions.h"
 #include "model/settings.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/session/OrgServiceFactory.h"
 #include "params/session/SessionState.h"
-#include "model/promotions.h"
 #include "services/ticketsend.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/wiring/SyncWiring.h"
+#include "support/ScriptedPrompt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -180,7 +187,8 @@ TEST_F(DownloadBaseDataTest, ARunWithoutFailuresCallsTheSetsInOrderStoresThemAnd
     Session() << "SELECT CAST(report_content AS VARCHAR(200)) FROM retail_report", soci::into(content);
     EXPECT_EQ(content, "<fr3/>");
     EXPECT_EQ(fakeHost.negativeStockMode, 1);
-    EXPECT_EQ(fakeHost.branchDrops, 1) << "the stored branches are read again";
+    EXPECT_EQ(fakeHost.branchDrops, 2)
+        << "the stored branches are read again, and once more after their extension fields";
 
     // caches: a to i after the run; the key restore ran (no shift, no sequence: no call)
     ASSERT_FALSE(fakeHost.marks.empty());
@@ -356,6 +364,78 @@ TEST_F(DownloadBaseDataTest, ADownloadDropsEveryParameterCacheSoANewMarketAction
     const auto after = marketActions();
     ASSERT_EQ(after->Count(), 1);
     EXPECT_EQ(after->GetItems(0)->ActionId, "MA-NEW");
+}
+
+TEST_F(DownloadBaseDataTest, TheTillsBranchRecordIsReadAgainAfterADownloadWithoutARestart)
+{
+    // The started till over the same database: the shell's host and its session's cached lists.
+    testsupport::TempDir programDir;
+    shell::TAppContext context(config::AppPaths(programDir.Path(), programDir / "FrontTill"));
+    config::TTillIdentity till;
+    till.BookCode = kBook;
+    till.BranchNum = "3";
+    context.SetIdentity(till);
+    shell::TConstValues values;
+    shell::TShellStartupSteps steps(context, values);
+    steps.Clock = std::make_shared<core::FixedClock>("2024-03-01 09:00:00");
+    steps.NetRoot = programDir / "net";
+    testsupport::ScriptedPrompt prompt;
+    params::TLocalFirstOrgFactory org;
+    params::TCachedLists lists(context.CacheContext(), org, prompt, kBook, 3);
+    context.Session().Lists = &lists;
+    // The program's start tells the branch store which branch is the till's own.
+    localdb::SetTillBranchNum(3);
+    struct Detach
+    {
+        shell::TAppContext &context;
+        ~Detach()
+        {
+            context.Session().Lists = nullptr;
+            localdb::SetTillBranchNum(0);
+        }
+    } detach{context};
+
+    const std::shared_ptr<model::TBranch> before = lists.GetCurrentBranch();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->BranchName, "三店");
+    ASSERT_NE(lists.FindCacheBranch(kBook, 3), nullptr);
+    EXPECT_FALSE(lists.FindCacheBranch(kBook, 3)->EnableElectronicTicket);
+
+    // The tenant renames the branch and turns its electronic ticket on.
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("branchs",
+                      json::array({{{"systemBookCode", kBook},
+                                    {"branchNum", 3},
+                                    {"branchCode", "B3"},
+                                    {"branchName", "三号店"},
+                                    {"branchActived", true}}}));
+    tenant.SetDataSet(
+        "branchMatrix",
+        {{"systemBookCode", kBook}, {"branchNum", 3}, {"enableElectronicTicket", true}});
+    const std::unique_ptr<synch::ISyncHost> shellHost = shell::MakeShellSyncHost(steps, context);
+    synch::TLocalRetailDataProcess engine(*shellHost,
+                                          {retail.get(),
+                                           synchClient.get(),
+                                           nullptr,
+                                           nullptr,
+                                           member.get(),
+                                           biz.get(),
+                                           urlText,
+                                           nullptr,
+                                           nullptr,
+                                           {}});
+    engine.DownloadBaseData(false);
+    const std::shared_ptr<model::TBranch> after = lists.GetCurrentBranch();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->BranchName, "三号店");
+    EXPECT_TRUE(after->EnableElectronicTicket);
+    EXPECT_EQ(before->BranchName, "三店")
+        << "a record handed out before is not changed under its holder";
+    EXPECT_FALSE(before->EnableElectronicTicket);
+    const model::TBranch *cached = lists.FindCacheBranch(kBook, 3);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->BranchName, "三号店");
+    EXPECT_TRUE(cached->EnableElectronicTicket);
 }
 
 } // namespace

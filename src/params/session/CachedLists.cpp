@@ -435,6 +435,11 @@ std::shared_ptr<model::TBranch> TCachedLists::GetCurrentBranch()
     return m_currentBranch;
 }
 
+void TCachedLists::DropCurrentBranch()
+{
+    m_currentBranch.reset();
+}
+
 void TCachedLists::QueryBranches(const std::string &bookCode,
                                  int branchNum,
                                  TRecordView<model::TBranch> &out,

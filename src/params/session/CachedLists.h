@@ -141,6 +141,9 @@ public:
                                   std::vector<model::TBranchRegion *> &out);
     //! A copy read once; read again while it answers none.
     std::shared_ptr<model::TBranch> GetCurrentBranch();
+    //! Forgets the current branch's copy: the next GetCurrentBranch reads the stored record (a
+    //! copy already handed out stays as it was).
+    void DropCurrentBranch();
 
     // --- Branch hierarchy ---------------------------------------------------------------------
     TRecordView<model::TBranch> GetQueryBranchList(const std::string &bookCode, int branchNum);

@@ -169,26 +169,21 @@ std::filesystem::path FindOverrideFile(const std::filesystem::path &programDir,
     return {};
 }
 
-bool LoadKindTemplate(Report &report,
-                      const std::string &fileName,
-                      const std::string &kind,
-                      TemplateSelection selection,
-                      std::string &printMode)
+bool ChooseKindTemplate(const std::string &fileName,
+                        const std::string &kind,
+                        TemplateSelection selection,
+                        KindTemplate &chosen)
 {
     ReportEnvironment &env = Environment();
-    printMode = platform::printing::kTextPrintMode;
+    chosen = KindTemplate{};
 
-    const std::filesystem::path file = FindOverrideFile(env.programDir, fileName);
-    if (!file.empty()) {
-        report.LoadFromFile(file, kind);
+    chosen.file = FindOverrideFile(env.programDir, fileName);
+    if (!chosen.file.empty())
         return true;
-    }
 
     const std::shared_ptr<const model::TReportArray> list = GetCacheReportList(kind);
-    if (!list || list->Count() == 0) {
-        report.UseBuiltIn();
+    if (!list || list->Count() == 0)
         return true;
-    }
 
     const model::TReport *record = nullptr;
     if (selection == TemplateSelection::LastRecord) {
@@ -199,10 +194,12 @@ bool LoadKindTemplate(Report &report,
     } else {
         if (env.chooser == nullptr)
             throw core::Exception("报表选择窗口尚未设置");
-        const model::TReport *chosen = env.chooser->ChooseReport(*list);
-        if (chosen == nullptr)
+        const model::TReport *picked = selection == TemplateSelection::ChooseBarOrDefault
+                                           ? env.chooser->ChooseBarReport(*list)
+                                           : env.chooser->ChooseReport(*list);
+        if (picked == nullptr)
             return false; // cancelled: no message
-        record = chosen;
+        record = picked;
     }
 
     if (record == nullptr) {
@@ -210,10 +207,41 @@ bool LoadKindTemplate(Report &report,
             env.prompt->systemBox("警告", kNoDefaultReportText, core::SystemIcon::Warning);
         return false;
     }
+    chosen.records = list;
+    chosen.record = record;
+    return true;
+}
 
-    report.LoadFromText(record->ReportFile, kind, record->ReportName);
-    if (!record->ReportPrintMode.empty())
-        printMode = record->ReportPrintMode;
+void LoadChosenTemplate(Report &report,
+                        const KindTemplate &chosen,
+                        const std::string &kind,
+                        std::string &printMode)
+{
+    printMode = platform::printing::kTextPrintMode;
+    if (!chosen.file.empty()) {
+        report.LoadFromFile(chosen.file, kind);
+        return;
+    }
+    if (chosen.record == nullptr) {
+        report.UseBuiltIn();
+        return;
+    }
+    report.LoadFromText(chosen.record->ReportFile, kind, chosen.record->ReportName);
+    if (!chosen.record->ReportPrintMode.empty())
+        printMode = chosen.record->ReportPrintMode;
+}
+
+bool LoadKindTemplate(Report &report,
+                      const std::string &fileName,
+                      const std::string &kind,
+                      TemplateSelection selection,
+                      std::string &printMode)
+{
+    printMode = platform::printing::kTextPrintMode;
+    KindTemplate chosen;
+    if (!ChooseKindTemplate(fileName, kind, selection, chosen))
+        return false;
+    LoadChosenTemplate(report, chosen, kind, printMode);
     return true;
 }
 

@@ -76,7 +76,31 @@ void ResetReportPrintSwitches();
 //! may have brought or removed its format).
 void ForgetReportPrintSwitch(const std::string &kind);
 
-enum class TemplateSelection { ChooseOrDefault, LastRecord };
+//! How a record of a kind is taken: the only record when it is the default, else the choice
+//! dialog (the larger one of the label kinds for ChooseBarOrDefault); or the last record.
+enum class TemplateSelection { ChooseOrDefault, LastRecord, ChooseBarOrDefault };
+
+//! Where a printout's template comes from, once it is settled: the override file, a report
+//! record (kept alive with its list), or neither (the print form's built-in template).
+struct KindTemplate
+{
+    std::filesystem::path file;
+    std::shared_ptr<const model::TReportArray> records;
+    const model::TReport *record = nullptr;
+};
+
+//! Settles the printout's template without loading it (the choice dialog and the warning of a
+//! missing default are shown here); false when the printout is abandoned.
+bool ChooseKindTemplate(const std::string &fileName,
+                        const std::string &kind,
+                        TemplateSelection selection,
+                        KindTemplate &chosen);
+//! Loads a settled template into the report. The print mode starts as "按文本方式打印" and
+//! takes the record's mode.
+void LoadChosenTemplate(Report &report,
+                        const KindTemplate &chosen,
+                        const std::string &kind,
+                        std::string &printMode);
 
 //! Loads the printout's template into the report; false when the printout is abandoned. The
 //! print mode starts as "按文本方式打印" and takes the chosen record's mode.

@@ -1,6 +1,10 @@
 #include "shell/wiring/ReceiptWiring.h"
 
 #include "calc/Predicates.h"
+#include "checkout/settle/AfterCommitServices.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "reports/receipt/OrderLabels.h"
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
@@ -235,6 +239,24 @@ TTillReports::~TTillReports()
     } catch (const std::exception &) {
         // No environment is set: nothing to clear.
     }
+}
+
+// --- order-line labels after payment ---------------------------------------------------------
+
+void RegisterOrderLabelServices(checkout::AfterCommitServices &services)
+{
+    services.Register(
+        checkout::service::PrintOrderItemLabels,
+        [](checkout::AfterCommitCall &call) {
+            try {
+                reports::PrintOrderLabels(call.Saved);
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("商品标签打印失败[%s]", std::string(e.what())));
+                return checkout::SlotResult{checkout::SlotOutcome::Failed, e.what()};
+            }
+            return checkout::SlotResult{};
+        },
+        false);
 }
 
 } // namespace shell

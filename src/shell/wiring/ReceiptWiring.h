@@ -19,6 +19,9 @@ namespace core {
 class BackgroundJobs;
 class IPrompt;
 } // namespace core
+namespace checkout {
+class AfterCommitServices;
+}
 namespace services::allpay {
 class TRefundNumbers;
 }
@@ -143,5 +146,11 @@ private:
     std::unique_ptr<reports::ReportEnvironment> m_environment;
     std::unique_ptr<reports::IReportChooser> m_chooser;
 };
+
+//! Registers the order-line labels after payment into the settlement's after-commit slot. Not
+//! repeatable: the recovery prints the labels of a sale whose label slot never started, never a
+//! second set. A failed print is logged ("商品标签打印失败[...]") and answers the slot failed;
+//! the sale, its receipt and its upload go on.
+void RegisterOrderLabelServices(checkout::AfterCommitServices &services);
 
 } // namespace shell

@@ -7,6 +7,7 @@
 #include "core/Logging.h"
 #include "devices/drawer_display/PoleDisplay.h"
 #include "devices/recognition/engines/RecognitionLibraries.h"
+#include "reports/receipt/OrderLabels.h"
 #include "shell/wiring/PayBoxWiring.h"
 #include "shell/wiring/AiTeachingWiring.h"
 
@@ -37,18 +38,18 @@ private:
     std::string m_kind;
 };
 
-class TLoggedLabelPrinter final : public sale::ILabelPrinter
+//! The label printer of the printer section: each label prints through the report layer's
+//! label path (the brand label printers, else the system printer of that name); its failures
+//! reach the screen.
+class TLabelPrinter final : public sale::ILabelPrinter
 {
 public:
-    TLoggedLabelPrinter(std::string name, std::function<void(bool)> switchMode)
-        : m_name(std::move(name))
-        , m_switchMode(std::move(switchMode))
+    explicit TLabelPrinter(std::function<void(bool)> switchMode)
+        : m_switchMode(std::move(switchMode))
     {}
     void PrintItemLabel(const model::TPosOrderDetail &line, int copies) override
     {
-        core::LogInfo(core::Format("条码打印机[%s]打印商品[%s]标签%d张，重量[%.3f]金额[%.2f]", m_name,
-                                   line.OrderDetailItem, copies, line.OrderDetailAmount,
-                                   line.OrderDetailPaymentMoney));
+        reports::PrintLineLabel(&line, copies);
     }
     void SwitchPrinterMode(bool labels) override
     {
@@ -60,7 +61,6 @@ public:
     }
 
 private:
-    std::string m_name;
     std::function<void(bool)> m_switchMode;
 };
 
@@ -172,7 +172,7 @@ TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config
     if (pos && pos->PoleDisplay.Enabled && HasSecondScreen(pos->PoleDisplay.DeviceName))
         ports.CustomerScreen = std::make_unique<TLoggedCustomerScreen>(pos->PoleDisplay.DeviceName);
     if (pos && !pos->Printer.LabelWinName.empty())
-        ports.LabelPrinter = std::make_unique<TLoggedLabelPrinter>(pos->Printer.LabelWinName, switchPrinterMode);
+        ports.LabelPrinter = std::make_unique<TLabelPrinter>(switchPrinterMode);
     if (config && config->DBServer.AlipayBCType >= 1 && boxLink)
         ports.PaymentBox = MakeSalePaymentBox(*boxLink);
     if (config && config->DBServer.EnableAI && recognition) {

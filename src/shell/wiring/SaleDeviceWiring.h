@@ -1,10 +1,10 @@
 // The sale screen's counter devices beside the scale: the pole display over the device layer, the
 // payment box over its link, the customer's second screen and the label printer, and the camera
-// recognition (its engines, services and result popup). The vendor libraries of the second screen
-// and the label printer's labels do not exist on this platform, so each is a small layer of its
-// own that writes what the screen asks of it to the log; the label printer's mode switch goes to
-// the printer's library through the device layer. The screen calls a device only when it is
-// there, and a device is there only when the settings name one.
+// recognition (its engines, services and result popup). The vendor library of the second screen
+// does not exist on this platform, so it is a small layer of its own that writes what the screen
+// asks of it to the log. The label printer prints through the report layer's label path, and its
+// mode switch goes to the printer's library through the device layer. The screen calls a device
+// only when it is there, and a device is there only when the settings name one.
 #pragma once
 
 #include "devices/drawer_display/PoleDisplay.h"
@@ -51,8 +51,9 @@ struct TSaleDevicePorts
 //!   "HuiH_iSmart", "DIGI_RM5800", "自定义") when the pole display is enabled;
 //! - the payment box over its link when Config.xml's AlipayBCType is 1 or more (connected while
 //!   the box is ready);
-//! - the label printer when the printer section names one (LabelWinName); its printer-mode
-//!   switch runs `switchPrinterMode` (null: the switch fails, the library being out of reach);
+//! - the label printer when the printer section names one (LabelWinName): its labels print
+//!   through reports::PrintLineLabel; its printer-mode switch runs `switchPrinterMode` (null:
+//!   the switch fails, the library being out of reach);
 //! - the camera recognition when Config.xml's EnableAI is on and `recognition` is given.
 TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos,
                                      checkout::box::TPaymentBoxLink *boxLink = nullptr,

@@ -31,6 +31,7 @@
 #include "shell/wiring/SettingsWiring.h"
 #include "shell/wiring/ShiftCloseWiring.h"
 #include "shell/wiring/UploadWiring.h"
+#include "shell/wiring/ReceiptWiring.h"
 
 #include <mutex>
 
@@ -177,6 +178,8 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
                                 [&context] { return context.TerminalMachineId; });
     RegisterMarketActionServices(context.AfterCommitServices(), context.BackgroundJobs(),
                                  [&context] { return context.TerminalMachineId; });
+    // The order-line labels after payment.
+    RegisterOrderLabelServices(context.AfterCommitServices());
     // The main window's tiles reach these screens by name.
     const auto settings = MakeSettingsEntry(steps, context, values);
     RegisterFeatureEntry(feature::kSettings, [settings](const FeatureCall &) {

@@ -141,8 +141,15 @@ public:
         return card ? card->DepositUnSettlementLimit : 0;
     }
     void SetNegativeStockMode(int mode) override { shell::SetNegativeStockMode(mode); }
-    // the branch list is read through the cached lists on each use: nothing held to drop
-    void DropCurrentBranch() override {}
+    // the current branch's copy and the cached branch list: both are read from the stored
+    // rows on their next use
+    void DropCurrentBranch() override
+    {
+        if (params::TCachedLists *lists = m_context.Session().CachedLists()) {
+            lists->DropCurrentBranch();
+            lists->Cache().RemoveCache(params::cachekey::Branch);
+        }
+    }
     std::shared_ptr<const model::TBranch> FindCachedBranch(int branchNum) override
     {
         params::TCachedLists *lists = m_context.Session().CachedLists();
@@ -324,6 +331,12 @@ void TSyncEnginesAdapter::DownloadSecondScreenPictures(bool branchImages)
     core::LogInfo(std::string("副屏图片下载未启用") + (branchImages ? "（门店图片）" : ""));
 }
 
+std::unique_ptr<synch::ISyncHost>
+MakeShellSyncHost(TShellStartupSteps &steps, TAppContext &context, ISyncEngines::Progress progress)
+{
+    return std::make_unique<TShellSyncHost>(steps, context, std::move(progress));
+}
+
 std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &steps,
                                                           TAppContext &context)
 {
@@ -332,7 +345,7 @@ std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &st
         THostServices *host = steps.Host();
         if (!host)
             return parts;
-        parts.Host = std::make_unique<TShellSyncHost>(steps, context, std::move(progress));
+        parts.Host = MakeShellSyncHost(steps, context, std::move(progress));
         parts.Retail = services::CoRetailPosRpcService::Create(*host);
         parts.Synch = services::rpc::CoSynchRpcService::Create(*host);
         // Without a member-centre address in Config.xml there is no member centre to ask: the

@@ -85,6 +85,13 @@ inline constexpr const char *kIcCardEnabledKey = "IcCardEnabled";
 int NegativeStockMode();
 void SetNegativeStockMode(int mode);
 
+//! The download engine's host over the started till: its identity, settings and session, and
+//! the cached lists it keeps current (the branch record, the cached answers), reporting to
+//! `progress`.
+std::unique_ptr<synch::ISyncHost> MakeShellSyncHost(TShellStartupSteps &steps,
+                                                    TAppContext &context,
+                                                    ISyncEngines::Progress progress = nullptr);
+
 //! The adapter over the started till: its host services' callers, identity, settings and
 //! cached lists.
 std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &steps,
