@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <sstream>
@@ -21,7 +22,7 @@ namespace {
 constexpr std::string_view kScaleListError = "配置文件(MTPluConfig.xml)出错，请重新配置!";
 constexpr std::string_view kLastDownTimePattern = "yyyymmdd\"T\"hh:nn:ss";
 
-std::string ScaleFilesToGbk(std::string text);
+void ScaleFilesAppendGbk(std::string &gbk, std::string_view text);
 
 std::string ScaleFilesTrimmed(std::string_view text)
 {
@@ -54,34 +55,44 @@ void ScaleFilesAddText(pugi::xml_node parent, const char *name, std::string_view
 //! One record value on a line of its own, as the indented XML writer puts it: the text
 //! trimmed, "&", "<" and ">" escaped, and a control character other than tab, CR and LF as a
 //! two-digit character reference.
-void ScaleFilesAppendElement(std::string &out, const char *name, std::string_view value)
+void ScaleFilesAppendElement(std::string &out, std::string_view name, std::string_view value)
 {
     const std::string_view text = core::TrimControl(value);
-    out.append("    <").append(name).append(">");
-    for (const char c : text) {
+    out.append("    <", 5).append(name).append(">", 1);
+    // Most values need no escape: the runs between escapes are appended whole.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool control = static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n'
+                             && c != '\r';
+        if (!control && c != '&' && c != '<' && c != '>')
+            continue;
+        out.append(text.data() + from, i - from);
+        from = i + 1;
         switch (c) {
         case '&':
-            out += "&amp;";
+            out.append("&amp;", 5);
             break;
         case '<':
-            out += "&lt;";
+            out.append("&lt;", 4);
             break;
         case '>':
-            out += "&gt;";
+            out.append("&gt;", 4);
             break;
-        default:
-            if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r') {
-                out += "&#";
-                out += static_cast<char>('0' + c / 10);
-                out += static_cast<char>('0' + c % 10);
-                out += ';';
-            } else {
-                out += c;
-            }
+        default: {
+            const char reference[] = {'&', '#', static_cast<char>('0' + c / 10),
+                                      static_cast<char>('0' + c % 10), ';'};
+            out.append(reference, sizeof reference);
+        }
         }
     }
-    out.append("</").append(name).append(">\n");
+    out.append(text.data() + from, text.size() - from);
+    out.append("</", 2).append(name).append(">\n", 2);
 }
+
+//! A block is converted once it holds this much: small enough to stay in the cache while it
+//! is converted, large enough that the converter is called seldom.
+constexpr std::size_t kGbkBlockBytes = 64 * 1024;
 
 } // namespace
 
@@ -213,35 +224,46 @@ TMDSPluList::TMDSPluList(const config::AppPaths &paths, std::string_view fileNam
 std::string TMDSPluList::Bytes() const
 {
     // Written directly in the layout the tool reads (the one of the indented XML writer): a
-    // list of many thousand records would cost a node per value otherwise.
-    std::string text = "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?>\n";
-    if (Scales.empty()) {
-        text += "<DocumentElement />\n";
-    } else {
-        text.reserve(text.size() + Scales.size() * 480);
-        text += "<DocumentElement>\n";
-        for (const TMDSPlu &plu : Scales) {
-            text += "  <PLU>\n";
-            ScaleFilesAppendElement(text, "PLUID", plu.PLUID);
-            ScaleFilesAppendElement(text, "Name", plu.Name);
-            ScaleFilesAppendElement(text, "Remark", plu.Remark);
-            ScaleFilesAppendElement(text, "UnitID", plu.UnitID);
-            ScaleFilesAppendElement(text, "Tare", plu.Tare);
-            ScaleFilesAppendElement(text, "Price", plu.Price);
-            ScaleFilesAppendElement(text, "Cost", plu.Cost);
-            ScaleFilesAppendElement(text, "PC_UD", plu.PC_UD);
-            ScaleFilesAppendElement(text, "Packtype", plu.Packtype);
-            ScaleFilesAppendElement(text, "PackValue", plu.PackValue);
-            ScaleFilesAppendElement(text, "PackDeviation", plu.PackDeviation);
-            ScaleFilesAppendElement(text, "Text1", plu.Text1);
-            ScaleFilesAppendElement(text, "PointConvert", plu.PointConvert);
-            ScaleFilesAppendElement(text, "VIPprice", plu.VIPprice);
-            text += "  </PLU>\n";
-        }
-        text += "</DocumentElement>\n";
-    }
+    // list of many thousand records would cost a node per value otherwise. The text goes
+    // through a block that is converted to GBK whenever it is full, so it is read while it is
+    // still in the cache.
     // GB2312 is declared for the maker's tool; GBK holds every GB2312 character unchanged.
-    return ScaleFilesToGbk(std::move(text));
+    std::string gbk;
+    std::string block = "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?>\n";
+    if (Scales.empty()) {
+        block += "<DocumentElement />\n";
+        ScaleFilesAppendGbk(gbk, block);
+        return gbk;
+    }
+    gbk.reserve(Scales.size() * 480);
+    block.reserve(kGbkBlockBytes + 4096);
+    block += "<DocumentElement>\n";
+    for (const TMDSPlu &plu : Scales) {
+        block.append("  <PLU>\n", 8);
+        ScaleFilesAppendElement(block, "PLUID", plu.PLUID);
+        ScaleFilesAppendElement(block, "Name", plu.Name);
+        ScaleFilesAppendElement(block, "Remark", plu.Remark);
+        ScaleFilesAppendElement(block, "UnitID", plu.UnitID);
+        ScaleFilesAppendElement(block, "Tare", plu.Tare);
+        ScaleFilesAppendElement(block, "Price", plu.Price);
+        ScaleFilesAppendElement(block, "Cost", plu.Cost);
+        ScaleFilesAppendElement(block, "PC_UD", plu.PC_UD);
+        ScaleFilesAppendElement(block, "Packtype", plu.Packtype);
+        ScaleFilesAppendElement(block, "PackValue", plu.PackValue);
+        ScaleFilesAppendElement(block, "PackDeviation", plu.PackDeviation);
+        ScaleFilesAppendElement(block, "Text1", plu.Text1);
+        ScaleFilesAppendElement(block, "PointConvert", plu.PointConvert);
+        ScaleFilesAppendElement(block, "VIPprice", plu.VIPprice);
+        block.append("  </PLU>\n", 9);
+        // Blocks end between records, so no character is cut.
+        if (block.size() >= kGbkBlockBytes) {
+            ScaleFilesAppendGbk(gbk, block);
+            block.clear();
+        }
+    }
+    block += "</DocumentElement>\n";
+    ScaleFilesAppendGbk(gbk, block);
+    return gbk;
 }
 
 void TMDSPluList::Save() const
@@ -253,21 +275,32 @@ void TMDSPluList::Save() const
 
 namespace {
 
-//! The text as GBK. PLU files are mostly digits and separators: only the runs of non-ASCII
-//! bytes (whole UTF-8 characters, as no byte of a longer character is ASCII) go through the
-//! converter, in one call joined by LF, which no GBK byte is. A GBK character is never longer
-//! than its UTF-8 form (the lenient "?" neither), so the text is converted where it lies.
-std::string ScaleFilesToGbk(std::string text)
+//! Where the first byte at or after `from` that is not ASCII is, or the size of the text.
+std::size_t ScaleFilesNextWide(std::string_view text, std::size_t from)
 {
-    if (core::IsAscii(text))
-        return text;
+    // Eight bytes at a time: PLU files are mostly digits and separators.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    while (from + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + from, sizeof word);
+        if (word & kHighBits)
+            break;
+        from += 8;
+    }
+    while (from < text.size() && static_cast<unsigned char>(text[from]) < 0x80)
+        ++from;
+    return from;
+}
+
+//! The text as GBK after `gbk`. Only the runs of non-ASCII bytes (whole UTF-8 characters, as
+//! no byte of a longer character is ASCII) go through the converter, in one call joined by
+//! LF, which no GBK byte is; the ASCII between them is copied as it is.
+void ScaleFilesAppendGbk(std::string &gbk, std::string_view text)
+{
     std::string wide;
     std::vector<std::pair<std::size_t, std::size_t>> runs;
-    for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
+    for (std::size_t i = ScaleFilesNextWide(text, 0); i < text.size();
+         i = ScaleFilesNextWide(text, i)) {
         std::size_t end = i;
         while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
             ++end;
@@ -277,39 +310,22 @@ std::string ScaleFilesToGbk(std::string text)
         runs.emplace_back(i, end);
         i = end;
     }
+    if (runs.empty()) {
+        gbk.append(text);
+        return;
+    }
     const std::string converted = core::Utf8ToGbk(wide, core::GbkMode::Lenient);
-    // The converted runs, in order; each fits where its UTF-8 run stood.
-    std::vector<std::string_view> pieces;
-    pieces.reserve(runs.size());
-    bool fits = true;
-    for (std::size_t r = 0, from = 0; r < runs.size(); ++r) {
-        const std::size_t lf = converted.find('\n', from);
-        const std::size_t stop = lf == std::string::npos ? converted.size() : lf;
-        pieces.push_back(std::string_view(converted).substr(from, stop - from));
-        fits = fits && pieces.back().size() <= runs[r].second - runs[r].first;
-        from = stop + 1;
-    }
-    std::string copy;
-    if (!fits)
-        copy = text; // read from a copy: the converted text may outgrow its place
-    const char *source = fits ? text.data() : copy.data();
-    std::size_t written = 0;
+    const std::string_view pieces(converted);
     std::size_t copied = 0;
-    const auto put = [&](const char *bytes, std::size_t count) {
-        if (!fits && written + count > text.size())
-            text.resize(written + count);
-        std::memmove(text.data() + written, bytes, count);
-        written += count;
-    };
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        put(source + copied, runs[r].first - copied);
-        put(pieces[r].data(), pieces[r].size());
+    for (std::size_t r = 0, from = 0; r < runs.size(); ++r) {
+        const std::size_t lf = pieces.find('\n', from);
+        const std::size_t stop = lf == std::string_view::npos ? pieces.size() : lf;
+        gbk.append(text.data() + copied, runs[r].first - copied);
+        gbk.append(pieces.data() + from, stop - from);
         copied = runs[r].second;
+        from = std::min(stop + 1, pieces.size());
     }
-    const std::size_t total = fits ? text.size() : copy.size();
-    put(source + copied, total - copied);
-    text.resize(written);
-    return text;
+    gbk.append(text.data() + copied, text.size() - copied);
 }
 
 } // namespace
@@ -327,14 +343,6 @@ void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::
     out.Save(file);
 }
 
-namespace {
-
-//! A block is converted once it holds this much: small enough to stay in the cache while it
-//! is converted, large enough that the converter is called seldom.
-constexpr std::size_t kGbkBlockBytes = 64 * 1024;
-
-} // namespace
-
 GbkLineWriter::GbkLineWriter(std::size_t expectedBytes)
 {
     m_block.reserve(kGbkBlockBytes + 1024);
@@ -351,7 +359,7 @@ void GbkLineWriter::End()
 void GbkLineWriter::Convert()
 {
     // Blocks end at a line end, so no character is cut.
-    m_gbk += ScaleFilesToGbk(m_block);
+    ScaleFilesAppendGbk(m_gbk, m_block);
     m_block.clear();
 }
 
