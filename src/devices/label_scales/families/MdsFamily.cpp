@@ -49,11 +49,25 @@ std::string MdsMoney(double value)
 
 std::vector<TMDSPlu> MdsPluEntries(const std::vector<PluRecord> &records)
 {
+    // The items are looked up first, in a loop of their own: the look-ups and the reads of
+    // the two fields used go to memory all over the place, and so wait on it side by side
+    // rather than one record after the other.
     const params::TCachedItemNums items;
+    std::vector<const model::TPosItem *> found(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        found[i] = items.Find(records[i].ItemNum);
+#if defined(__GNUC__)
+        if (found[i]) {
+            __builtin_prefetch(&found[i]->ItemType);
+            __builtin_prefetch(&found[i]->ItemBarcode);
+        }
+#endif
+    }
     std::vector<TMDSPlu> entries;
     entries.reserve(records.size());
-    for (const PluRecord &r : records) {
-        const model::TPosItem *item = items.Find(r.ItemNum);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const PluRecord &r = records[i];
+        const model::TPosItem *item = found[i];
         const bool grade = item && core::IsGradedItemType(item->ItemType);
         TMDSPlu e;
         e.PLUID = PluNumberCut(r.PluNumber, 6);

@@ -6,9 +6,9 @@
 #include "core/Exception.h"
 #include "core/Gbk.h"
 
-#include <QString>
-
 #include <pugixml.hpp>
+
+#include <QString>
 
 #include <algorithm>
 #include <charconv>
@@ -63,8 +63,8 @@ void ScaleFilesAppendElement(std::string &out, std::string_view name, std::strin
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const bool control = static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n'
-                             && c != '\r';
+        const bool control =
+            static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r';
         if (!control && c != '&' && c != '<' && c != '>')
             continue;
         out.append(text.data() + from, i - from);
@@ -80,8 +80,8 @@ void ScaleFilesAppendElement(std::string &out, std::string_view name, std::strin
             out.append("&gt;", 4);
             break;
         default: {
-            const char reference[] = {'&', '#', static_cast<char>('0' + c / 10),
-                                      static_cast<char>('0' + c % 10), ';'};
+            const char reference[] = {
+                '&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
             out.append(reference, sizeof reference);
         }
         }
@@ -121,8 +121,8 @@ void TMTPluConfig::LoadFromFile(const std::filesystem::path &file)
 {
     const std::optional<std::string> bytes = core::ReadWholeFile(file);
     if (!bytes)
-        throw core::EInOutError(std::string(kScaleListError) + "无法打开文件" +
-                                file.filename().string());
+        throw core::EInOutError(std::string(kScaleListError) + "无法打开文件"
+                                + file.filename().string());
     LoadFromStream(*bytes);
 }
 
@@ -400,8 +400,8 @@ std::uint32_t IpStrToInt(std::string_view text)
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = text.find('.', start);
-        const std::string_view part =
-            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view part = text.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (part.empty() || part.size() > 3 || ++parts > 4)
             return 0;
         unsigned value = 0;
