@@ -9,7 +9,8 @@
 //   check (the program finds no gfix: the PATH it is given holds none) and with it;
 // - the database check of a normal day (validation only) on the warm start's database,
 //   beside a bare "gfix -v -full" of the same file (on a busy machine compare them with
-//   --benchmark_repetitions=4 --benchmark_enable_random_interleaving=true);
+//   --benchmark_repetitions=4 --benchmark_enable_random_interleaving=true), and the two
+//   taken in turns within each iteration, with their ratio;
 // - warm starts with and without the tenant's server set (the proxy on loopback, or none
 //   configured), in the same run; a start whose set is unchanged rewrites neither Config.xml
 //   nor AutoUpdateClient.ini;
@@ -326,6 +327,64 @@ void BM_BareGfixValidation(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareGfixValidation)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+//! The two above taken in turns within each iteration, so that both see the same machine: the
+//! time is the check's, "bare_ms" the bare validation's and "check_x_bare" the ratio of the
+//! sums. One untimed pair first, so that neither pays for the first attach after the program
+//! that made the file.
+void BM_DatabaseCheckBesideBareGfix(benchmark::State &state)
+{
+    try {
+        const fs::path &home = CheckedHome();
+        shell::dbrepair::GbakGfixTools tools(home, "masterkey");
+        if (!tools.ToolsFound())
+            throw std::runtime_error("gfix and gbak are not installed");
+        platform::TCaptureRequest bare;
+        bare.Program = *shell::dbrepair::FindTool("gfix", home);
+        bare.Args = {"-v", "-full", (home / "SHOPDATA_1001.FDB").string()};
+        bare.Environment = platform::EnvironmentWith({}, {"ISC_USER=sysdba"});
+        const core::SystemClock clock;
+        const auto timed = [](auto &&body) {
+            const auto start = std::chrono::steady_clock::now();
+            body();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        const auto runBare = [&] {
+            const platform::TCaptureResult run = platform::RunAndCapture(bare);
+            if (!run.Succeeded())
+                throw std::runtime_error("gfix failed: " + run.Output);
+        };
+        const auto runCheck = [&] {
+            shell::dbrepair::TRepairParts parts;
+            parts.ProgramDir = home;
+            parts.DbName = "1001";
+            parts.Tools = &tools;
+            parts.Clock = &clock;
+            const std::string result = shell::dbrepair::DatabaseRepair(std::move(parts)).Run();
+            if (!result.empty() || fs::exists(home / "FBRepairing.txt"))
+                throw std::runtime_error("the check did more than validate: " + result);
+        };
+        runBare();
+        runCheck();
+        double bareSum = 0;
+        double checkSum = 0;
+        for (auto _ : state) {
+            bareSum += timed(runBare);
+            const double check = timed(runCheck);
+            checkSum += check;
+            state.SetIterationTime(check);
+        }
+        state.counters["bare_ms"] =
+            benchmark::Counter(bareSum * 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["check_x_bare"] = bareSum > 0 ? checkSum / bareSum : 0;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_DatabaseCheckBesideBareGfix)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 //! Warm starts with the server set asked of the tenant proxy on loopback, and the same starts
 //! with no proxy configured: the first should stay within 1.1 times the second. After the
