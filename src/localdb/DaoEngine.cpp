@@ -1639,6 +1639,50 @@ std::int64_t RunWrite(soci::session &session,
     return ExecuteWithParams(session, sql, params);
 }
 
+namespace {
+
+//! The first row's one value of `kind`, read by `take` from its slot; nothing for NULL or no row.
+template <class Value, class Take>
+std::optional<Value> ReadOne(soci::session &session,
+                             const std::string &sql,
+                             TParamKind kind,
+                             const std::vector<TSqlParam> &params,
+                             Take &&take)
+{
+    std::optional<Value> value;
+    try {
+        value = WithPreparedStatement(
+            session, sql, {kind}, params, [&](TCachedStatement &st) -> std::optional<Value> {
+                if (!st.Statement->execute(true) || st.Into[0].Ind == soci::i_null)
+                    return std::nullopt;
+                return take(st.Into[0]);
+            });
+    } catch (...) {
+        FinishAutoStatement(session, false);
+        throw;
+    }
+    FinishAutoStatement(session, true);
+    return value;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ReadOneNumber(soci::session &session,
+                                          const std::string &sql,
+                                          const std::vector<TSqlParam> &params)
+{
+    return ReadOne<std::int64_t>(
+        session, sql, TParamKind::Int64, params, [](const TSlot &slot) { return slot.Big; });
+}
+
+std::optional<std::string> ReadOneText(soci::session &session,
+                                       const std::string &sql,
+                                       const std::vector<TSqlParam> &params)
+{
+    return ReadOne<std::string>(
+        session, sql, TParamKind::String, params, [](const TSlot &slot) { return slot.Text; });
+}
+
 void ForEachRow(soci::session &session,
                 const std::string &sql,
                 const std::vector<TSqlParam> &params,

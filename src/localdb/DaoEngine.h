@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -358,6 +359,17 @@ void ForEachRow(soci::session &session,
 std::int64_t RunWrite(soci::session &session,
                       const std::string &sql,
                       const std::vector<TSqlParam> &params);
+
+//! Runs a hand-written SELECT of one value (an aggregate such as MAX or a single column) with
+//! its named parameters, on the session's prepared statement of it as every engine call does;
+//! the first row's value, or nothing for NULL or no row. Finished as AutoCommit.h says.
+std::optional<std::int64_t> ReadOneNumber(soci::session &session,
+                                          const std::string &sql,
+                                          const std::vector<TSqlParam> &params);
+//! The same for a text value, as stored (not trimmed).
+std::optional<std::string> ReadOneText(soci::session &session,
+                                       const std::string &sql,
+                                       const std::vector<TSqlParam> &params);
 
 //! Keeps the session's prepared statements between the engine's calls (the statements without
 //! BLOB columns; a statement run again is not prepared again). The owner of the session turns it

@@ -1,7 +1,7 @@
 #include "localdb/PKFBGenerator.h"
 
 #include "core/Exception.h"
-#include "localdb/AutoCommit.h"
+#include "localdb/DaoEngine.h"
 
 #include <soci/soci.h>
 
@@ -99,23 +99,20 @@ long long ParseCounter(const std::string &text)
     return std::stoll(t);
 }
 
-//! Runs one statement; outside a transaction it is committed at once.
-template <class... Uses>
-void Run(soci::session &session, const std::string &sql, Uses &&...uses)
+//! A text parameter bound as it is given (key items and values are compared exactly).
+TSqlParam KeyText(const char *name, const std::string &value)
 {
-    try {
-        soci::statement st(session);
-        (st.exchange(std::forward<Uses>(uses)), ...);
-        st.alloc();
-        st.prepare(sql);
-        st.define_and_bind();
-        st.execute(true);
-    } catch (...) {
-        FinishAutoStatement(session, false);
-        throw;
-    }
-    FinishAutoStatement(session, true);
+    return TSqlParam{name, value, TParamKind::String, false};
 }
+
+TSqlParam KeyNumber(const char *name, int value)
+{
+    return TSqlParam{name, std::int64_t{value}, TParamKind::Integer};
+}
+
+// Every statement here runs on the session's prepared statement of it (a settlement draws
+// several numbers, each of which would otherwise prepare its statements again); outside a
+// transaction each is committed at once.
 
 const char kBizdayWhere[] = " WHERE system_book_code = :system_book_code AND branch_num = "
                             ":branch_num AND shift_table_bizday = :shift_table_bizday AND "
@@ -128,22 +125,13 @@ std::optional<std::string> ReadBizdayKey(soci::session &session,
                                          int branchNum,
                                          const std::string &bizday)
 {
-    std::string value;
-    soci::indicator ind = soci::i_null;
-    std::string tenant = tenantCode;
-    std::string day = bizday;
-    std::string item = keyItem;
-    int branch = branchNum;
-    Run(session,
-        std::string("SELECT MAX(key_value) AS last_seq FROM key_generator_bizday") + kBizdayWhere,
-        soci::into(value, ind),
-        soci::use(tenant, "system_book_code"),
-        soci::use(branch, "branch_num"),
-        soci::use(day, "shift_table_bizday"),
-        soci::use(item, "key_item"));
-    if (ind == soci::i_null)
-        return std::nullopt;
-    return value;
+    return ReadOneText(session,
+                       std::string("SELECT MAX(key_value) AS last_seq FROM key_generator_bizday")
+                           + kBizdayWhere,
+                       {KeyText("system_book_code", tenantCode),
+                        KeyNumber("branch_num", branchNum),
+                        KeyText("shift_table_bizday", bizday),
+                        KeyText("key_item", keyItem)});
 }
 
 void StoreBizdayKey(soci::session &session,
@@ -154,36 +142,25 @@ void StoreBizdayKey(soci::session &session,
                     const std::string &bizday,
                     const std::string &value)
 {
-    std::string tenant = tenantCode;
-    std::string day = bizday;
-    std::string item = keyItem;
-    std::string text = value;
-    int branch = branchNum;
+    std::vector<TSqlParam> key = {KeyText("system_book_code", tenantCode),
+                                  KeyNumber("branch_num", branchNum),
+                                  KeyText("shift_table_bizday", bizday),
+                                  KeyText("key_item", keyItem)};
     if (rowExists) {
-        Run(session,
-            std::string("UPDATE key_generator_bizday SET key_value = :key_value") + kBizdayWhere,
-            soci::use(text, "key_value"),
-            soci::use(tenant, "system_book_code"),
-            soci::use(branch, "branch_num"),
-            soci::use(day, "shift_table_bizday"),
-            soci::use(item, "key_item"));
+        std::vector<TSqlParam> params = key;
+        params.push_back(KeyText("key_value", value));
+        RunWrite(session,
+                 std::string("UPDATE key_generator_bizday SET key_value = :key_value") + kBizdayWhere,
+                 params);
         return;
     }
-    Run(session,
-        std::string("DELETE FROM key_generator_bizday") + kBizdayWhere,
-        soci::use(tenant, "system_book_code"),
-        soci::use(branch, "branch_num"),
-        soci::use(day, "shift_table_bizday"),
-        soci::use(item, "key_item"));
-    Run(session,
-        "INSERT INTO key_generator_bizday (system_book_code, branch_num, shift_table_bizday, "
-        "key_item, key_value) VALUES(:system_book_code, :branch_num, :shift_table_bizday, "
-        ":key_item, :key_value)",
-        soci::use(tenant, "system_book_code"),
-        soci::use(branch, "branch_num"),
-        soci::use(day, "shift_table_bizday"),
-        soci::use(item, "key_item"),
-        soci::use(text, "key_value"));
+    RunWrite(session, std::string("DELETE FROM key_generator_bizday") + kBizdayWhere, key);
+    key.push_back(KeyText("key_value", value));
+    RunWrite(session,
+             "INSERT INTO key_generator_bizday (system_book_code, branch_num, shift_table_bizday, "
+             "key_item, key_value) VALUES(:system_book_code, :branch_num, :shift_table_bizday, "
+             ":key_item, :key_value)",
+             key);
 }
 
 std::string Prefix(const std::string &tenantCode, int branchNum, const TBizday &day)
@@ -193,12 +170,9 @@ std::string Prefix(const std::string &tenantCode, int branchNum, const TBizday &
            + TPKFBGenerator::PadZero(State().MachineSequence, 3);
 }
 
-int MaxPlusOne(soci::session &session, const std::string &sql, auto &&...uses)
+int MaxPlusOne(soci::session &session, const std::string &sql, const std::vector<TSqlParam> &params)
 {
-    long long last = 0;
-    soci::indicator ind = soci::i_null;
-    Run(session, sql, soci::into(last, ind), std::forward<decltype(uses)>(uses)...);
-    return static_cast<int>((ind == soci::i_null ? 0 : last) + 1);
+    return static_cast<int>(ReadOneNumber(session, sql, params).value_or(0) + 1);
 }
 
 } // namespace
@@ -226,7 +200,7 @@ int TPKFBGenerator::NextNum(soci::session &session,
                             const std::string &table,
                             const std::string &key)
 {
-    return MaxPlusOne(session, "SELECT MAX(" + Name(key) + ") AS last_seq FROM " + Name(table));
+    return MaxPlusOne(session, "SELECT MAX(" + Name(key) + ") AS last_seq FROM " + Name(table), {});
 }
 
 int TPKFBGenerator::NextNumBy(soci::session &session,
@@ -235,11 +209,10 @@ int TPKFBGenerator::NextNumBy(soci::session &session,
                               const std::string &filterValue,
                               const std::string &key)
 {
-    std::string value = filterValue;
     return MaxPlusOne(session,
                       "SELECT MAX(" + Name(key) + ") AS last_seq FROM " + Name(table) + " WHERE "
                           + Name(filterColumn) + " = :" + filterColumn,
-                      soci::use(value, filterColumn));
+                      {KeyText(filterColumn.c_str(), filterValue)});
 }
 
 int TPKFBGenerator::NextNumBy2(soci::session &session,
@@ -250,14 +223,11 @@ int TPKFBGenerator::NextNumBy2(soci::session &session,
                                int intValue,
                                const std::string &key)
 {
-    std::string text = textValue;
-    int number = intValue;
     return MaxPlusOne(session,
                       "SELECT MAX(" + Name(key) + ") AS last_seq FROM " + Name(table) + " WHERE "
                           + Name(textColumn) + " = :" + textColumn + " AND " + Name(intColumn)
                           + " = :" + intColumn,
-                      soci::use(text, textColumn),
-                      soci::use(number, intColumn));
+                      {KeyText(textColumn.c_str(), textValue), KeyNumber(intColumn.c_str(), intValue)});
 }
 
 int TPKFBGenerator::NextBlockNum(soci::session &session,
@@ -271,25 +241,18 @@ int TPKFBGenerator::NextBlockNum(soci::session &session,
                                  const std::string &bizday)
 {
     const int s = State().MachineSequence;
-    std::string tenant = tenantCode;
-    std::string day = bizday;
-    int branch = branchNum;
-    int low = s * 1000;
-    int high = s * 1000 + 1000;
-    long long last = 0;
-    soci::indicator ind = soci::i_null;
-    Run(session,
+    const std::optional<std::int64_t> last = ReadOneNumber(
+        session,
         "SELECT MAX(" + Name(key) + ") AS last_seq FROM " + Name(table) + " WHERE "
             + Name(tenantColumn) + " = :tenant AND " + Name(branchColumn) + " = :branch AND "
-            + Name(bizdayColumn) + " = :bizday AND " + key + " BETWEEN :low AND :high",
-        soci::into(last, ind),
-        soci::use(tenant, "tenant"),
-        soci::use(branch, "branch"),
-        soci::use(day, "bizday"),
-        soci::use(low, "low"),
-        soci::use(high, "high"));
-    if (ind != soci::i_null && last != 0)
-        return static_cast<int>(last + 1);
+            + Name(bizdayColumn) + " = :bizday AND " + Name(key) + " BETWEEN :low AND :high",
+        {KeyText("tenant", tenantCode),
+         KeyNumber("branch", branchNum),
+         KeyText("bizday", bizday),
+         KeyNumber("low", s * 1000),
+         KeyNumber("high", s * 1000 + 1000)});
+    if (last && *last != 0)
+        return static_cast<int>(*last + 1);
     return s * 1000 + 1;
 }
 
@@ -385,19 +348,10 @@ namespace {
 std::optional<std::string>
 ReadBookKey(soci::session &session, const std::string &tenantCode, const std::string &keyItem)
 {
-    std::string value;
-    soci::indicator ind = soci::i_null;
-    std::string tenant = tenantCode;
-    std::string item = keyItem;
-    Run(session,
-        "SELECT MAX(key_value) AS last_seq FROM key_generator_book WHERE system_book_code = "
-        ":system_book_code AND key_item = :key_item",
-        soci::into(value, ind),
-        soci::use(tenant, "system_book_code"),
-        soci::use(item, "key_item"));
-    if (ind == soci::i_null)
-        return std::nullopt;
-    return value;
+    return ReadOneText(session,
+                       "SELECT MAX(key_value) AS last_seq FROM key_generator_book WHERE system_book_code = "
+                       ":system_book_code AND key_item = :key_item",
+                       {KeyText("system_book_code", tenantCode), KeyText("key_item", keyItem)});
 }
 
 } // namespace
@@ -417,23 +371,19 @@ void TPKFBGenerator::SetBookKey(soci::session &session,
                                 const std::string &value,
                                 const std::string &keyItem)
 {
-    std::string tenant = tenantCode;
-    std::string item = keyItem;
-    std::string text = value;
+    const std::vector<TSqlParam> params = {KeyText("system_book_code", tenantCode),
+                                           KeyText("key_item", keyItem),
+                                           KeyText("key_value", value)};
     if (ReadBookKey(session, tenantCode, keyItem)) {
-        Run(session,
-            "UPDATE key_generator_book SET key_value = :key_value WHERE system_book_code = "
-            ":system_book_code AND key_item = :key_item",
-            soci::use(text, "key_value"),
-            soci::use(tenant, "system_book_code"),
-            soci::use(item, "key_item"));
+        RunWrite(session,
+                 "UPDATE key_generator_book SET key_value = :key_value WHERE system_book_code = "
+                 ":system_book_code AND key_item = :key_item",
+                 params);
     } else {
-        Run(session,
-            "INSERT INTO key_generator_book (system_book_code, key_item, key_value) "
-            "VALUES(:system_book_code, :key_item, :key_value)",
-            soci::use(tenant, "system_book_code"),
-            soci::use(item, "key_item"),
-            soci::use(text, "key_value"));
+        RunWrite(session,
+                 "INSERT INTO key_generator_book (system_book_code, key_item, key_value) "
+                 "VALUES(:system_book_code, :key_item, :key_value)",
+                 params);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "LocalDbFixture.h"
 #include "core/Exception.h"
+#include "localdb/DaoEngine.h"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -126,7 +127,9 @@ TEST_F(KeyGeneratorTest, ABrokenCounterRaisesInsteadOfStartingAgain)
     EXPECT_THROW(
         TPKFBGenerator::AdvanceBizdayKey(Session(), "POS_ORDER", 100, "20240301", 7, "1001"),
         core::EConvertError);
-    // a counter that cannot be stored raises too (the tables are gone)
+    // a counter that cannot be stored raises too (the tables are gone; the session's prepared
+    // statements go first, as before any change of a table)
+    localdb::ClearStatementCache(Session());
     Session() << "drop table key_generator_bizday";
     Session().commit();
     EXPECT_THROW(TPKFBGenerator::NextBizdayNo(Session(), "POS_ORDER", "1001", 7, "20240301"),

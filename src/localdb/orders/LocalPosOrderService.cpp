@@ -471,8 +471,9 @@ void TLocalPosOrderService::UpdateInventoryForOrder(soci::session &connection,
                                                     int &step)
 {
     // Either every line's stock moves or none does: the adjustment runs in a savepoint of the
-    // settlement's transaction, and a failure goes back to it without failing the sale.
-    connection << "SAVEPOINT ORDER_STOCK";
+    // settlement's transaction, and a failure goes back to it without failing the sale. Both
+    // savepoint statements are the session's prepared ones, as every settlement runs them.
+    RunWrite(connection, "SAVEPOINT ORDER_STOCK", {});
     try {
         std::shared_ptr<IInventoryDao> stock = CoInventoryDao::Create(connection, TShopDBPool::GetDBType());
         // a reversal gives back what the settlement took: the same lines take part both ways
@@ -500,7 +501,7 @@ void TLocalPosOrderService::UpdateInventoryForOrder(soci::session &connection,
             }
         }
         step = 90;
-        connection << "RELEASE SAVEPOINT ORDER_STOCK";
+        RunWrite(connection, "RELEASE SAVEPOINT ORDER_STOCK", {});
     } catch (const std::exception &e) {
         try {
             connection << "ROLLBACK TO SAVEPOINT ORDER_STOCK";

@@ -275,11 +275,11 @@ void TShiftTableFBDao::UpdateNeedCarry(const std::string &bookCode,
         throw core::Exception(kShiftClosedText);
     std::vector<TSqlParam> params = KeyParams(bookCode, branchNum, shiftTableNum, bizday, false);
     params.push_back(Flag("shift_table_need_carry", true));
-    retail::ExecuteSql(m_connection,
-                       std::string("UPDATE shift_table SET shift_table_need_carry = "
-                                   ":shift_table_need_carry WHERE ")
-                           + kShiftKeyWhere,
-                       params);
+    // every settlement marks its shift: the session's prepared statement is run again
+    RunWrite(m_connection,
+             std::string("UPDATE shift_table SET shift_table_need_carry = :shift_table_need_carry WHERE ")
+                 + kShiftKeyWhere,
+             params);
 }
 
 void TShiftTableFBDao::ClearSynchronized(const std::string &bookCode,
