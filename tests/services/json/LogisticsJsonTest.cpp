@@ -13,6 +13,7 @@
 #include "services/json/logistics/ReceiveOrderJson.h"
 #include "services/json/logistics/TransferOrderJson.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
+#include "support/RecordFields.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -400,6 +401,25 @@ TEST(LogisticsJson, AStockAdjustmentCarriesItsClassesInStateLinesAndUserEvenWith
     EXPECT_EQ(empty->PeekAdjustmentOrderDetailList()->Count(), 0);
 }
 
+TEST(LogisticsJson, MembersOfTheWrongKindReadAsTheirFormsDefault)
+{
+    auto order = TAdjustmentOrderJson::FromJsonText(
+        R"({"state":"审核","adjustmentOrderDetails":[{"itemNum":1}],"adjustmentOrderMoney":{},)"
+        R"("adjustmentOrderDate":"2024-01-02","adjustmentOrderFid":7,"storehouseNum":"x"})");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->GetAdjustmentOrderState()->Code, 0);
+    EXPECT_EQ(order->GetAdjustmentOrderDetailList()->Count(), 0);
+    EXPECT_EQ(order->AdjustmentOrderMoney, 0);
+    EXPECT_EQ(order->AdjustmentOrderFid, "7");
+    EXPECT_EQ(order->StorehouseNum, 0);
+    auto transfer =
+        TTransferInOrderJson::FromJsonText(R"({"inOrderDetails":{"list":{"itemNum":1}}})");
+    ASSERT_TRUE(transfer);
+    ASSERT_NE(transfer->PeekInOrderDetailArray(), nullptr);
+    EXPECT_EQ(transfer->PeekInOrderDetailArray()->Count(), 0);
+    EXPECT_EQ(TProcessingInOrderJson::FromJsonText("[1]"), nullptr);
+}
+
 TEST(LogisticsJson, ARequisitionWritesItsMisspeltPropertiesUnderTheServersKeys)
 {
     model::TRequestOrder order;
@@ -713,34 +733,23 @@ TEST(LogisticsJson, AProcessingInOrderComesBackWholeWithItsFractionalUseQuantity
             ->ProcessingInOrderDetailUseQty,
         2);
 
-    // Every field of the document and a line set, texts with blanks around them.
+    // Every field of the document and its lines set, texts with blanks around them.
     model::TProcessingInOrder order;
-    auto fill = [](model::TROComplexType &record) {
-        int n = 1;
+    testsupport::FillEveryField(order, 1, 0);
+    auto pad = [](model::TROComplexType &record) {
         for (const model::TROFieldInfo &field : record.ClassInfo().Fields) {
-            void *slot = field.Access(record);
-            switch (field.Kind) {
-            case model::TFieldKind::String:
-                *static_cast<std::string *>(slot) = " t" + std::to_string(n) + " ";
-                break;
-            case model::TFieldKind::Integer:
-                *static_cast<std::int32_t *>(slot) = n;
-                break;
-            case model::TFieldKind::Double:
-                *static_cast<double *>(slot) = n + 0.25;
-                break;
-            case model::TFieldKind::DateTime:
-                *static_cast<core::TDateTime *>(slot) = core::TDateTime(FixtureDate().Value() + n);
-                break;
-            default:
-                break;
-            }
-            ++n;
+            if (field.Kind == model::TFieldKind::String)
+                *static_cast<std::string *>(field.Access(record)) =
+                    " " + record.FieldText(field) + " ";
         }
     };
-    fill(order);
+    pad(order);
     order.SetProcessingInOrderState(State(3, " 审核 "));
-    fill(*order.GetProcessingInOrderDetailArray()->Add());
+    for (int seed : {2, 3}) {
+        model::TProcessingInOrderDetail *filled = order.GetProcessingInOrderDetailArray()->Add();
+        testsupport::FillEveryField(*filled, seed, 0);
+        pad(*filled);
+    }
     auto back =
         TProcessingInOrderJson::FromJsonText(TProcessingInOrderJson::ToJson(order, false).dump());
     ASSERT_TRUE(back);
@@ -760,10 +769,11 @@ TEST(LogisticsJson, AProcessingInOrderComesBackWholeWithItsFractionalUseQuantity
     expectSame(order, *back, "");
     EXPECT_EQ(back->GetProcessingInOrderState()->Code, 3);
     EXPECT_EQ(back->GetProcessingInOrderState()->Name, "审核");
-    ASSERT_EQ(back->GetProcessingInOrderDetailArray()->Count(), 1);
-    expectSame(*order.GetProcessingInOrderDetailArray()->GetItems(0),
-               *back->GetProcessingInOrderDetailArray()->GetItems(0),
-               "SystemBookCode");
+    ASSERT_EQ(back->GetProcessingInOrderDetailArray()->Count(), 2);
+    for (int i = 0; i < 2; ++i)
+        expectSame(*order.GetProcessingInOrderDetailArray()->GetItems(i),
+                   *back->GetProcessingInOrderDetailArray()->GetItems(i),
+                   "SystemBookCode");
 }
 
 // ---- what the tables leave out ----
