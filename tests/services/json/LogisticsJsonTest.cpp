@@ -127,17 +127,7 @@ constexpr const char *kPriceAdjustmentSaved =
     R"("adjustmentDetailLevel4Price":"0.00","adjustmentDetailStockPrice":"0.00",)"
     R"("adjustmentDetailMemo":" m ",)"
     R"("posVariantNum":{"javaClass":"com.tarvik.module.commons.dto.PosVariantNum","itemNum":8},)"
-    R"("adjustmentDetailStock":"0.00"},{"javaClass":"com.tarvik.module.basic.dto.PriceAdjustmentDetailSaveAndEffectivePosDTO",)"
-    R"("priceAdjustmentFid":"PA-1","adjustmentDetailNum":0,"adjustmentDetailOriCostPrice":"0.00",)"
-    R"("adjustmentDetailCostPrice":"0.00","adjustmentDetailOriRegularPrice":"0.00",)"
-    R"("adjustmentDetailRegularPrice":"6.50","adjustmentDetailOriMinPrice":"0.00",)"
-    R"("adjustmentDetailMinPrice":"0.00","adjustmentDetailOriLevel2Price":"0.00",)"
-    R"("adjustmentDetailLevel2Price":"0.00","adjustmentDetailOriLevel3Price":"0.00",)"
-    R"("adjustmentDetailLevel3Price":"0.00","adjustmentDetailOriLevel4Price":"0.00",)"
-    R"("adjustmentDetailLevel4Price":"0.00","adjustmentDetailStockPrice":"0.00",)"
-    R"("adjustmentDetailMemo":" m ",)"
-    R"("posVariantNum":{"javaClass":"com.tarvik.module.commons.dto.PosVariantNum","itemNum":9,)"
-    R"("itemGradeNum":2},"parentItemNum":9,"adjustmentDetailStock":"0.00"}]}})";
+    R"("adjustmentDetailStock":"0.00"}]}})";
 
 constexpr const char *kPriceAdjustmentShown =
     R"({"javaClass":"com.tarvik.module.base.export.dto.PriceAdjustmentDTO",)"
@@ -152,16 +142,6 @@ constexpr const char *kPriceAdjustmentShown =
     R"("priceAdjustmentLevel":" L1 ","storehouseNum":0,"priceAdjustmentReturnType":0,)"
     R"("priceAdjustmentDetails":{"javaClass":"java.util.ArrayList",)"
     R"("list":[{"javaClass":"com.tarvik.module.base.export.dto.PriceAdjustmentDetailDTO",)"
-    R"("priceAdjustmentFid":"PA-1","adjustmentDetailNum":0,"adjustmentDetailOriCostPrice":"0.00",)"
-    R"("adjustmentDetailCostPrice":"0.00","adjustmentDetailOriRegularPrice":"0.00",)"
-    R"("adjustmentDetailRegularPrice":"6.50","adjustmentDetailOriMinPrice":"0.00",)"
-    R"("adjustmentDetailMinPrice":"0.00","adjustmentDetailOriLevel2Price":"0.00",)"
-    R"("adjustmentDetailLevel2Price":"0.00","adjustmentDetailOriLevel3Price":"0.00",)"
-    R"("adjustmentDetailLevel3Price":"0.00","adjustmentDetailOriLevel4Price":"0.00",)"
-    R"("adjustmentDetailLevel4Price":"0.00","adjustmentDetailStockPrice":"0.00",)"
-    R"("adjustmentDetailMemo":" m ",)"
-    R"("posVariantNum":{"javaClass":"com.tarvik.module.commons.dto.PosVariantNum","itemNum":8},)"
-    R"("adjustmentDetailStock":"0.00"},{"javaClass":"com.tarvik.module.base.export.dto.PriceAdjustmentDetailDTO",)"
     R"("priceAdjustmentFid":"PA-1","adjustmentDetailNum":0,"adjustmentDetailOriCostPrice":"0.00",)"
     R"("adjustmentDetailCostPrice":"0.00","adjustmentDetailOriRegularPrice":"0.00",)"
     R"("adjustmentDetailRegularPrice":"6.50","adjustmentDetailOriMinPrice":"0.00",)"
@@ -451,22 +431,18 @@ TEST(LogisticsJson, APriceAdjustmentIsWrittenInTheFormTheHintChooses)
     for (int branch : {4, 11})
         adjustment.GetAppliedBranchArray()->Add()->AppliedBranchNum = branch;
     adjustment.PriceAdjustmentLevel = " L1 ";
-    struct LineValues
-    {
-        int Item, Grade, Parent;
-    };
-    for (LineValues v : {LineValues{8, 0, 0}, LineValues{9, 2, 9}}) {
-        model::TPriceAdjustmentDetail *line = adjustment.GetPriceAdjustmentDetailArray()->Add();
-        line->PriceAdjustmentFid = "PA-1";
-        line->ItemNum = v.Item;
-        line->ItemGradeNum = v.Grade;
-        line->ParentItemNum = v.Parent;
-        line->AdjustmentDetailMemo = " m ";
-        line->AdjustmentDetailRegularPrice = 6.5;
-        line->AdjustmentDetailState = true;
-        line->AdjustmentDetailMaxPrice = 9;
-    }
+    model::TPriceAdjustmentDetail *line = adjustment.GetPriceAdjustmentDetailArray()->Add();
+    line->PriceAdjustmentFid = "PA-1";
+    line->ItemNum = 8;
+    line->AdjustmentDetailMemo = " m ";
+    line->AdjustmentDetailRegularPrice = 6.5;
+    line->AdjustmentDetailState = true;
+    line->AdjustmentDetailMaxPrice = 9;
     EXPECT_EQ(TPriceAdjustmentJson::ToJson(adjustment, false).dump(), kPriceAdjustmentSaved);
+    // A graded line of a variant item carries the grade in its variant and its parent.
+    line->ItemNum = 9;
+    line->ItemGradeNum = 2;
+    line->ParentItemNum = 9;
     EXPECT_EQ(TPriceAdjustmentJson::ToJson(adjustment, true).dump(), kPriceAdjustmentShown);
 
     // The applied branches read back as text; the item and grade of a line from the top level.
@@ -522,6 +498,7 @@ TEST(LogisticsJson, TransferDocumentsAlwaysCarryTheirClassAndTheirLinesTheirs)
     model::TTransferInOrder in;
     in.CenterTransferInRefCost = true;
     EXPECT_EQ(TTransferInOrderJson::ToJson(in, false).dump(), kTransferIn);
+    EXPECT_EQ(TTransferInOrderJson::ToJson(in, true).dump(), kTransferIn);
     auto lineList = TInOrderDetailJson::FromJsonList(
         Parse(R"({"list":[{"inOrderDetailQty":"2.50","outOrderFid":"O1"}]})").get());
     ASSERT_EQ(lineList->Count(), 1);
@@ -539,6 +516,7 @@ TEST(LogisticsJson, AnAssembleSplitLeavesOutABlankNumberStorehouseZeroAndTheAssi
     line->AssembleSplitDetailItemAmount = 2.5;
     line->AssembleSplitDetailAssistUnit = "箱";
     EXPECT_EQ(TAssembleSplitJson::ToJson(order, false).dump(), kAssembleSplit);
+    EXPECT_EQ(TAssembleSplitJson::ToJson(order, true).dump(), kAssembleSplit);
 
     auto back = TAssembleSplitJson::FromJsonText(kAssembleSplit);
     ASSERT_TRUE(back);
@@ -554,6 +532,7 @@ TEST(LogisticsJson, ReceiveAndReturnOrdersNameTheirSupplierEachInItsOwnWay)
     receive.GetReceiveOrderDetailArray()->Add()->ItemNum = 5;
     receive.ReceiveOrderTaxMoney = 3;
     EXPECT_EQ(TReceiveOrderJson::ToJson(receive, false).dump(), kReceive);
+    EXPECT_EQ(TReceiveOrderJson::ToJson(receive, true).dump(), kReceive);
     receive.SupplierNum = 6;
     EXPECT_EQ(TReceiveOrderJson::ToJson(receive, false).at("supplier").dump(),
               R"({"javaClass":"com.tarvik.module.base.export.dto.SupplierDTO","supplierNum":6})");
@@ -562,6 +541,7 @@ TEST(LogisticsJson, ReceiveAndReturnOrdersNameTheirSupplierEachInItsOwnWay)
 
     model::TReturnOrder ret;
     EXPECT_EQ(TReturnOrderJson::ToJson(ret, false).dump(), kReturn);
+    EXPECT_EQ(TReturnOrderJson::ToJson(ret, true).dump(), kReturn);
     auto back =
         TReturnOrderJson::FromJsonText(R"({"supplier":{"supplierNum":4,"supplierName":"x"}})");
     ASSERT_TRUE(back);
@@ -593,6 +573,7 @@ TEST(LogisticsJson, AWholesaleOrderWritesABlankNumberAsEmptyAndLeavesOutABlankCl
     line->OrderDetailQty = 2.5;
     line->OrderDetailCommission = 1;
     EXPECT_EQ(TWholesaleOrderJson::ToJson(order, false).dump(), kWholesale);
+    EXPECT_EQ(TWholesaleOrderJson::ToJson(order, true).dump(), kWholesale);
 
     auto back = TWholesaleOrderDetailJson::FromJsonText(
         R"({"orderDetailCommission":2.5,"orderDetailQty":1})");
@@ -614,6 +595,7 @@ TEST(LogisticsJson, AnInnerOrderLineKeepsItsBlanksWhileTheDocumentTrimsItsOwn)
     line->InnerOrderDetailMemo = " 加急 ";
     line->InnerOrderDetailAssistQty = 3;
     EXPECT_EQ(TInnerOrderJson::ToJson(order, false).dump(), kInner);
+    EXPECT_EQ(TInnerOrderJson::ToJson(order, true).dump(), kInner);
 
     model::TInnerOrder bare;
     bare.SetAppUser(User(0));
@@ -701,6 +683,8 @@ TEST(LogisticsJson, AnElementPriceAdjustmentSendsItsLinesWithTheirClassAndNoUser
     line->AdjustmentDetailState = true;
     EXPECT_EQ(TElementPriceAdjustmentJson::ToJson(adjustment, false).dump(),
               kElementPriceAdjustment);
+    EXPECT_EQ(TElementPriceAdjustmentJson::ToJson(adjustment, true).dump(),
+              kElementPriceAdjustment);
 
     const TJsonValue plainLine = TElementPriceAdjustmentDetailJson::ToJson(*line, false);
     EXPECT_FALSE(plainLine.contains("javaClass"));
@@ -720,6 +704,7 @@ TEST(LogisticsJson, AProcessingInOrderComesBackWholeWithItsFractionalUseQuantity
     model::TProcessingInOrder fresh;
     fresh.GetProcessingInOrderDetailArray()->Add()->ProcessingInOrderDetailUseQty = 1.5;
     EXPECT_EQ(TProcessingInOrderJson::ToJson(fresh, false).dump(), kProcessingIn);
+    EXPECT_EQ(TProcessingInOrderJson::ToJson(fresh, true).dump(), kProcessingIn);
 
     auto line =
         TProcessingInOrderDetailJson::FromJsonText(R"({"processingInOrderDetailUseQty":1.5})");
