@@ -14,6 +14,15 @@
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
 #include "services/json/logistics/CheckOrderJson.h"
+#include "services/json/logistics/AdjustmentOrderJson.h"
+#include "services/json/logistics/PriceAdjustmentJson.h"
+#include "services/json/logistics/TransferOrderJson.h"
+#include "services/json/logistics/AssembleSplitJson.h"
+#include "services/json/logistics/ReceiveOrderJson.h"
+#include "services/json/logistics/WholesaleOrderJson.h"
+#include "services/json/logistics/InnerOrderJson.h"
+#include "services/json/logistics/ProcessingInOrderJson.h"
+#include "services/json/logistics/LogisticsReadersJson.h"
 #include "services/json/member/MemberDtoJson.h"
 #include "services/json/member/OptionalDepositJson.h"
 #include "services/json/messageboard/MessageBoardJson.h"
@@ -680,6 +689,38 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TMessageBoardDetailJson::Table(),
         &TMessageBoardJson::Table(),
         &TReceiveMessageBoardJson::Table(),
+        // back-office documents
+        &TAdjustmentOrderDetailJson::Table(),
+        &TAdjustmentOrderJson::Table(),
+        &TRequestOrderDetailJson::Table(),
+        &TRequestOrderJson::Table(),
+        &TPriceAdjustmentDetailJson::Table(),
+        &TPriceAdjustmentJson::Table(),
+        &TElementPriceAdjustmentDetailJson::Table(),
+        &TElementPriceAdjustmentJson::Table(),
+        &TOutOrderDetailJson::Table(),
+        &TTransferOutOrderJson::Table(),
+        &TInOrderDetailJson::Table(),
+        &TTransferInOrderJson::Table(),
+        &TAssembleSplitDetailJson::Table(),
+        &TAssembleSplitJson::Table(),
+        &TSupplierJson::Table(),
+        &TReceiveOrderDetailJson::Table(),
+        &TReceiveOrderJson::Table(),
+        &TReturnOrderDetailJson::Table(),
+        &TReturnOrderJson::Table(),
+        &TWholesaleOrderDetailJson::Table(),
+        &TWholesaleOrderJson::Table(),
+        &TInnerOrderDetailJson::Table(),
+        &TInnerOrderJson::Table(),
+        &TProcessingInOrderDetailJson::Table(),
+        &TProcessingInOrderJson::Table(),
+        &TBranchItemRecoredJson::Table(),
+        &TPricetagRequestDetailJson::Table(),
+        &TPricetagRequestJson::Table(),
+        &TStoreItemSupplierJson::Table(),
+        &TDistributionCentreMatrixJson::Table(),
+        &TRptItemSaleSummaryJson::Table(),
     };
     return all;
 }

@@ -64,6 +64,23 @@ inline TJsonKeyRow StatePair(std::string prefix, std::string property)
 {
     return Row(std::move(prefix), std::move(property), TJsonForm::StatePair, TJsonWhen::Always);
 }
+//! A document's TState as the business server's state object
+//! {"javaClass":"com.tarvik.module.origin.export.State","stateCode","stateName"}: the class is
+//! written whatever the hint, the name trimmed; read only when the member is an object.
+inline TJsonKeyRow DocumentState(std::string key, std::string property)
+{
+    TJsonKeyRow row = Row(std::move(key), std::move(property), TJsonForm::StateObject, TJsonWhen::Always);
+    row.ObjectClass = "com.tarvik.module.origin.export.State";
+    return row;
+}
+//! A number carried as the object {"javaClass":objectClass,<member>:n}, written when not 0.
+inline TJsonKeyRow Reference(std::string key, std::string property, std::string objectClass, std::string member)
+{
+    TJsonKeyRow row = Row(std::move(key), std::move(property), TJsonForm::Reference, TJsonWhen::NotZero);
+    row.ObjectClass = std::move(objectClass);
+    row.RefMember = std::move(member);
+    return row;
+}
 //! A record array written with the java class hint whatever the caller asked.
 inline TJsonKeyRow List(std::string key, std::string property, const TJsonConverterDef &nested)
 {

@@ -30,6 +30,16 @@ list(APPEND SERVICES_SOURCES
   json/params/CouponParamJson.cpp json/params/CouponParamJson.h
   json/params/StockActionJson.cpp json/params/StockActionJson.h
   json/logistics/CheckOrderJson.cpp json/logistics/CheckOrderJson.h
+  json/logistics/DocumentRows.h
+  json/logistics/AdjustmentOrderJson.cpp json/logistics/AdjustmentOrderJson.h
+  json/logistics/PriceAdjustmentJson.cpp json/logistics/PriceAdjustmentJson.h
+  json/logistics/TransferOrderJson.cpp json/logistics/TransferOrderJson.h
+  json/logistics/AssembleSplitJson.cpp json/logistics/AssembleSplitJson.h
+  json/logistics/ReceiveOrderJson.cpp json/logistics/ReceiveOrderJson.h
+  json/logistics/WholesaleOrderJson.cpp json/logistics/WholesaleOrderJson.h
+  json/logistics/InnerOrderJson.cpp json/logistics/InnerOrderJson.h
+  json/logistics/ProcessingInOrderJson.cpp json/logistics/ProcessingInOrderJson.h
+  json/logistics/LogisticsReadersJson.cpp json/logistics/LogisticsReadersJson.h
   json/item/ItemJson.cpp json/item/ItemJson.h
   json/item/ItemRecordsJson.cpp json/item/ItemRecordsJson.h
   json/item/PosItemReportJson.cpp json/item/PosItemReportJson.h

@@ -5,6 +5,7 @@
 #include "services/json/JsonValueForms.h"
 #include "services/json/RetailRequests.h"
 #include "services/json/messageboard/MessageBoardJson.h"
+#include "services/json/logistics/PriceAdjustmentJson.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/json/order/SalePartsJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
@@ -17,8 +18,6 @@
 namespace services::rpc {
 
 namespace {
-
-constexpr const char *kKivRetailClassName = "TKivRetailRpcService";
 
 //! Every operation leaves the retail caller at 10 s.
 TRpcOperation Retail(const char *method, int seconds, const char *label)
@@ -279,9 +278,20 @@ public:
         return ReceivedList(op, json::TMessageBoardQuery::UnreadQueryRequest(userNum));
     }
 
-    void SaveAndEffectivePriceAdjustment(const model::TPriceAdjustment &, std::string &) override
+    void SaveAndEffectivePriceAdjustment(const model::TPriceAdjustment &adjustment,
+                                         std::string &result) override
     {
-        RaiseNotImplemented(kKivRetailClassName);
+        static const TRpcOperation op = Retail("PriceAdjustmentRPC.saveAndEffective",
+                                               10,
+                                               "PriceAdjustmentRPC.saveAndEffective RPC ERROR：");
+        // The saving form: its own server classes and the applied branches as their numbers.
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam(json::TPriceAdjustmentJson::ToJson(adjustment, false)),
+                        [&](const IJsonRpcResult &r) {
+                            const auto reply = r.GetJson();
+                            result = TRetailJsonResponse::ResultText(reply.get());
+                        });
     }
 
     void BatchUploadPosOrderEvaluation(const model::TPosOrder &order) override

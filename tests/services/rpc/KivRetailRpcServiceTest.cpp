@@ -225,5 +225,58 @@ TEST_F(KivRetailRpcServiceTest, UploadsCountAsTakenOnlyForAnEnvelopeWithoutError
     EXPECT_EQ(retail.ReadTimeout(), 10000);
 }
 
+TEST_F(KivRetailRpcServiceTest, APriceAdjustmentIsSavedInItsSavingFormAndAnswersTheServersText)
+{
+    model::TPriceAdjustment adjustment;
+    adjustment.PriceAdjustmentFid = "PA-1";
+    adjustment.PriceAdjustmentAppliedBranch = "4,11";
+    for (int branch : {4, 11})
+        adjustment.GetAppliedBranchArray()->Add()->AppliedBranchNum = branch;
+    adjustment.GetPriceAdjustmentDetailArray()->Add()->ItemNum = 8;
+
+    struct Case
+    {
+        const char *Name;
+        nlohmann::json Answer; //!< the result object; null: a JSON-RPC error {"code":7,"msg":"x"}
+        const char *Expected;
+    };
+    const std::vector<Case> cases = {
+        {"answered", {{"result", "ok"}}, "ok"},
+        {"no inner result", nlohmann::json::object(), ""},
+        {"refused", nullptr, "7 : x"},
+    };
+    const char *method = "PriceAdjustmentRPC.saveAndEffective";
+    TJsonCaller &retail = Caller(THostServices::Caller::Retail);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        retail.SetReadTimeout(1000);
+        std::string result = "before";
+        if (c.Answer.is_null()) {
+            server.PlanFault(method, {TenantFault::Kind::ErrorWithCode, 7, "x"});
+            try {
+                service->SaveAndEffectivePriceAdjustment(adjustment, result);
+                ADD_FAILURE() << "taken although refused";
+            } catch (const core::Exception &e) {
+                EXPECT_THAT(e.what(), HasSubstr(c.Expected));
+            }
+        } else {
+            server.Tenant(testing::kBook).SetDataSet("priceAdjustmentSaveAndEffective", c.Answer);
+            service->SaveAndEffectivePriceAdjustment(adjustment, result);
+            EXPECT_EQ(result, c.Expected);
+        }
+        EXPECT_EQ(retail.ReadTimeout(), 10000);
+        const auto calls = server.JournalOf(method);
+        ASSERT_FALSE(calls.empty());
+        ASSERT_EQ(calls.back().Params.size(), 1U);
+        const nlohmann::json sent = calls.back().Params.at(0);
+        EXPECT_EQ(sent.at("javaClass"), "com.tarvik.module.basic.dto.PriceAdjustmentSaveAndEffectivePosDTO");
+        EXPECT_EQ(sent.at("priceAdjustmentAppliedBranch").dump(),
+                  R"({"javaClass":"java.util.ArrayList","list":[4,11]})");
+        EXPECT_EQ(sent.at("priceAdjustmentDetails").at("list").at(0).at("javaClass"),
+                  "com.tarvik.module.basic.dto.PriceAdjustmentDetailSaveAndEffectivePosDTO");
+    }
+    EXPECT_THAT(LogText(), HasSubstr("PriceAdjustmentRPC.saveAndEffective RPC ERROR：7 : x"));
+}
+
 } // namespace
 } // namespace services::rpc

@@ -1619,6 +1619,15 @@ const std::map<std::string, Route> &Routes()
                 c.Tenant.Store(stored::kVipCardUserLogs, Text(At(log, "vipCardUserLogFid")), log);
             return Envelope(nullptr);
         };
+        // a price adjustment saved and put into effect: the request stays in the journal; the
+        // answer is the data set "priceAdjustmentSaveAndEffective" as the result object (a test
+        // scripts {"result":"ok"}); without it the result's text is empty
+        r["PriceAdjustmentRPC.saveAndEffective"] = [](Context &c) {
+            json answer = c.Tenant.DataSet("priceAdjustmentSaveAndEffective");
+            if (answer.is_null())
+                answer = {{"result", ""}};
+            return Envelope(std::move(answer));
+        };
         r["PosOrderEvaluationRPC.batchUpload"] = [](Context &c) {
             const json &q = Param(c.Request, 0);
             for (const json &evaluation : Items(At(q, "posOrderEvaluations")))

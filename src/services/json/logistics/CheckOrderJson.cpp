@@ -7,19 +7,6 @@ namespace services::json {
 
 using namespace rows;
 
-namespace {
-
-constexpr const char *kStateClass = "com.tarvik.module.origin.export.State";
-
-TJsonKeyRow DocumentState(std::string key, std::string property)
-{
-    TJsonKeyRow row = Row(std::move(key), std::move(property), TJsonForm::StateObject, TJsonWhen::Always);
-    row.ObjectClass = kStateClass;
-    return row;
-}
-
-} // namespace
-
 const TJsonConverterDef &TCheckOrderDetailJson::Table()
 {
     static const TJsonConverterDef def =
