@@ -260,6 +260,10 @@ TEST_F(ChangePriceTest, TheKeypadWakesOnTheFirstTickAndTypesIntoTheBox)
     ChangePriceModel cancelled(Args(0, 20), prompt);
     cancelled.Show(scheduler);
     scheduler.Advance(100ms);
+    cancelled.SetText("1.2.3");
+    cancelled.Ok();
+    EXPECT_EQ(cancelled.State(), ChangePriceModel::Outcome::Open);
+    EXPECT_EQ(cancelled.Text(), "") << "a text that is no number starts the box again";
     cancelled.TapKey(changeprice::kCancelKey);
     EXPECT_EQ(cancelled.State(), ChangePriceModel::Outcome::Cancelled);
 }
