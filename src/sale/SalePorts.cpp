@@ -29,12 +29,6 @@ std::optional<std::string> TNotBuiltSaleDialogs::ChooseSerialNumber(const model:
     return std::nullopt;
 }
 
-std::optional<double> TNotBuiltSaleDialogs::ChangePriceDialog(const std::string &, double, double, double)
-{
-    SayNotBuilt("ChangePriceDialog");
-    return std::nullopt;
-}
-
 std::unique_ptr<model::TPosItemPackage> TNotBuiltSaleDialogs::ChoosePosItemPackage(const model::TPosItem &)
 {
     SayNotBuilt("ChoosePosItemPackage");

@@ -87,9 +87,17 @@ public:
     virtual std::optional<double> ReadScaleWeight(double unitPrice) = 0;
     //! The chosen serial number of a serialized item in the storehouse.
     virtual std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) = 0;
-    //! The new unit price of a line (unit, price, amount and standard price shown).
+    //! The new unit price of a line entered at the till (unit, price, amount and standard price
+    //! shown); a set of dialogs without the price dialog cancels.
     virtual std::optional<double>
-    ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) = 0;
+    ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice)
+    {
+        (void)unit;
+        (void)price;
+        (void)amount;
+        (void)stdPrice;
+        return std::nullopt;
+    }
     //! The packaging box chosen for a weighed line; null when none is taken.
     virtual std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) = 0;
 
@@ -124,7 +132,7 @@ public:
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
-//! override their row.
+//! override their row (the price dialogs keep the interface's answer, a cancel, here).
 class TNotBuiltSaleDialogs : public ISaleDialogs
 {
 public:
@@ -132,8 +140,6 @@ public:
     std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
     std::optional<double> ReadScaleWeight(double unitPrice) override;
     std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) override;
-    std::optional<double>
-    ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) override;
     std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) override;
     const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) override;
 

@@ -7,6 +7,8 @@
 #include "params/items/ItemRules.h"
 #include "params/layout/TouchLayout.h"
 #include "sale/InputDispatch.h"
+#include "sale/views/TFrmChangePrice.h"
+#include "ui/DialogContext.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -155,6 +157,44 @@ int TTouchBarItemPicker::SelectBarItem(const std::string &caption,
     new QShortcut(QKeySequence(Qt::Key_Return), &dialog, [&dialog] { dialog.Choose(dialog.Grid()->currentRow()); });
     new QShortcut(QKeySequence(Qt::Key_Enter), &dialog, [&dialog] { dialog.Choose(dialog.Grid()->currentRow()); });
     return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : -1;
+}
+
+TTouchSaleDialogs::TTouchSaleDialogs(core::IPrompt &prompt, QWidget *parent)
+    : TNotBuiltSaleDialogs(prompt)
+    , m_parent(parent)
+{
+    m_changePriceRun = [this](ChangePriceModel &model) { RunChangePriceDialog(model, ui::DialogContext{}, m_parent); };
+}
+
+std::optional<ISaleDialogs::TPriceChange> TTouchSaleDialogs::RunPriceDialog(
+    const std::string &unit, double price, double amount, double stdPrice, int layout, double limit)
+{
+    TChangePriceArgs args;
+    args.Unit = unit;
+    args.StdPrice = stdPrice;
+    args.Quantity = amount;
+    args.Layout = layout;
+    args.Limit = limit;
+    FillTillLook(args);
+    int mode = 0;
+    if (!ShowChangePriceForm(std::move(args), price, mode, m_prompt, m_changePriceRun))
+        return std::nullopt;
+    return TPriceChange{price, mode};
+}
+
+std::optional<ISaleDialogs::TPriceChange> TTouchSaleDialogs::ChangeLinePrice(
+    const std::string &unit, double price, double maxHandDiscount, double amount, double stdPrice)
+{
+    return RunPriceDialog(unit, price, amount, stdPrice, 0, maxHandDiscount);
+}
+
+std::optional<double>
+TTouchSaleDialogs::ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice)
+{
+    const std::optional<TPriceChange> change = RunPriceDialog(unit, price, amount, stdPrice, 1, 0);
+    if (!change)
+        return std::nullopt;
+    return change->Price;
 }
 
 std::unique_ptr<model::TItemMatrix> TTouchSaleDialogs::SelectItemMatrix(const model::TPosItem &item)

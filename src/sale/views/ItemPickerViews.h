@@ -5,6 +5,7 @@
 
 #include "sale/BarcodeSearch.h"
 #include "sale/SalePorts.h"
+#include "sale/dialogs/ChangePriceModel.h"
 
 #include <memory>
 #include <string>
@@ -43,19 +44,32 @@ private:
     QWidget *m_parent;
 };
 
-//! The sale dialogs built so far over the rest not built yet: the matrix picker.
+//! The sale dialogs built so far over the rest not built yet: the matrix picker and the line
+//! price dialog.
 class TTouchSaleDialogs final : public TNotBuiltSaleDialogs
 {
 public:
-    explicit TTouchSaleDialogs(core::IPrompt &prompt, QWidget *parent = nullptr)
-        : TNotBuiltSaleDialogs(prompt)
-        , m_parent(parent)
-    {}
+    explicit TTouchSaleDialogs(core::IPrompt &prompt, QWidget *parent = nullptr);
     //! The chosen matrix, a copy the caller owns; null on cancel.
     std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
+    //! The price dialog of a line with all three modes, floored by the hand discount given.
+    std::optional<TPriceChange> ChangeLinePrice(const std::string &unit,
+                                                double price,
+                                                double maxHandDiscount,
+                                                double amount,
+                                                double stdPrice) override;
+    //! The price dialog of an entry: the unit price only, no floor.
+    std::optional<double>
+    ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) override;
+    //! How the price dialog runs; by default its Qt view, modally.
+    void SetChangePriceRun(ChangePriceRun run) { m_changePriceRun = std::move(run); }
 
 private:
+    std::optional<TPriceChange>
+    RunPriceDialog(const std::string &unit, double price, double amount, double stdPrice, int layout, double limit);
+
     QWidget *m_parent;
+    ChangePriceRun m_changePriceRun;
 };
 
 } // namespace sale
