@@ -8,6 +8,7 @@
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "core/AtomicFile.h"
+#include "core/Exception.h"
 #include "core/Gbk.h"
 #include "devices/connector/DeviceConnector.h"
 #include "devices/drawer_display/CashDrawer.h"
@@ -22,6 +23,7 @@
 #include "shell/wiring/ReceiptWiring.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
+#include "support/HeadlessSecondScreen.h"
 #include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +54,7 @@ protected:
         display = std::make_unique<devices::TPosDisplay>(devices::TPoleDisplayDevices{libs, Ports(), jobs, sleeper});
         display->OpenPosDisplay(posConfig->PoleDisplay);
         EXPECT_TRUE(display->ComPort().IsOpen());
-        checkoutDevices = std::make_unique<shell::TCheckoutDevices>(*drawer, *display, settingsSource);
+        checkoutDevices = std::make_unique<shell::TCheckoutDevices>(*drawer, *display, settingsSource, customerScreen);
         return *checkoutDevices;
     }
 
@@ -107,6 +109,8 @@ protected:
     std::unique_ptr<devices::TCashDrawerDispatch> drawer;
     std::unique_ptr<devices::TPosDisplay> display;
     std::unique_ptr<shell::TCheckoutDevices> checkoutDevices;
+    //! The till's second screen; null: none.
+    platform::display::ICustomerScreenOperations *customerScreen = nullptr;
 };
 
 TEST_F(PaymentDevicesTest, ACashSaleKicksTheDrawerAndShowsTheTotalAndTheChangeOnTheirPorts)
@@ -156,6 +160,51 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
     auto settled = screen.TakeOrder();
     ASSERT_TRUE(settled);
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{settled->OrderNo});
+}
+
+TEST_F(PaymentDevicesTest, TheSecondScreenShowsTheQuickCashPaymentAndIsShownAgainAfterTheCommit)
+{
+    for (const bool enabled : {true, false}) {
+        // the second screen's settings are the session's; the drawer and pole display keep theirs
+        auto screenSettings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
+        screenSettings->PoleDisplay.Enabled = enabled;
+        screenSettings->PoleDisplay.Port = "自定义";
+        state.PosSettings = screenSettings;
+        testsupport::ManualScheduler timers;
+        testsupport::HeadlessSecondScreen screen(dir.Path(), timers, prompt);
+        screen.operations.CustomerScreenShow();
+        customerScreen = &screen.operations;
+        auto quick = QuickCashScreen(receipts);
+        EXPECT_EQ(screen.model.PaymentGrid.Visible, enabled) << "the payment view, enabled " << enabled;
+        EXPECT_EQ(screen.model.Total.Text, enabled ? "50.00" : "0.00");
+        quick->AmountChanged("60");
+        quick->Settle();
+        ASSERT_EQ(quick->Result(), checkout::QuickCashResult::Ok);
+        EXPECT_EQ(screen.window.shownAgain, enabled ? 1 : 0);
+        checkoutDevices.reset();
+        customerScreen = nullptr;
+    }
+}
+
+TEST_F(PaymentDevicesTest, ASecondScreenFailureLeavesThePaymentGoingOn)
+{
+    auto screenSettings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
+    screenSettings->PoleDisplay.Enabled = true;
+    screenSettings->PoleDisplay.Port = "自定义";
+    state.PosSettings = screenSettings;
+    testsupport::ManualScheduler timers;
+    testsupport::HeadlessSecondScreen screen(dir.Path(), timers, prompt);
+    screen.operations.CustomerScreenShow();
+    screen.model.Changed = [] { throw core::Exception("副屏画面出错"); };
+    customerScreen = &screen.operations;
+    testsupport::LogCapture log;
+    auto quick = QuickCashScreen(receipts);
+    quick->AmountChanged("60");
+    quick->Settle();
+    EXPECT_EQ(quick->Result(), checkout::QuickCashResult::Ok);
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_TRUE(log.Contains("客显副屏显示单据失败：副屏画面出错")) << log.Text();
+    screen.model.Changed = nullptr;
 }
 
 TEST_F(PaymentDevicesTest, AQuickCashSalePrintsItsReceiptOnThePrinterPortAfterTheCommit)
