@@ -13,6 +13,7 @@
 #include "core/Format.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "platform/JobRunner.h"
 #include "platform/paybox/PaymentBox.h"
 #include "shell/wiring/ReceiptWiring.h"
@@ -194,29 +195,33 @@ TEST_F(SaleDeviceWiringTest, ASaleShowsItsLinesOnTheSecondScreenWhenItIsSwitched
 {
     PutCatalogue();
     FreeItem(2, 5);
+    // the second screen reads the touch layout (prices per jin or not)
+    auto styles = std::make_unique<model::TTouchFormStyleArray>();
+    styles->Add();
+    PutList(params::cachekey::TouchFormStyle, std::move(styles));
     for (const bool enabled : {true, false}) {
         auto screenSettings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
         screenSettings->PoleDisplay.Enabled = enabled;
         screenSettings->PoleDisplay.Port = "自定义";
         state.PosSettings = screenSettings;
         testsupport::ManualScheduler timers;
-        testsupport::HeadlessSecondScreen screen(folder.Path(), timers, prompt);
-        screen.operations.CustomerScreenShow();
+        testsupport::HeadlessSecondScreen second(folder.Path(), timers, prompt);
+        second.operations.CustomerScreenShow();
         model.reset();
-        ports = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), nullptr, {}, &screen.operations);
+        ports = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), nullptr, {}, &second.operations);
         env.CustomerScreen = ports.CustomerScreen.get();
         Enter(2, 3);
-        const auto &rows = screen.model.OrderGrid.Rows;
+        const auto &rows = second.model.OrderGrid.Rows;
         if (enabled) {
-            ASSERT_EQ(rows.size(), 2u);
+            ASSERT_EQ(rows.size(), 2u) << tillLog.Text();
             EXPECT_NE(rows[0][0].Object, nullptr) << "the name row carries its line";
             EXPECT_EQ(rows[1][1].Text, "3.000");
-            EXPECT_EQ(screen.model.Weight.Text, "3.000");
-            EXPECT_EQ(screen.model.Total.Text, "15.00");
-            EXPECT_FALSE(screen.model.PaymentGrid.Visible);
+            EXPECT_EQ(second.model.Weight.Text, "3.000");
+            EXPECT_EQ(second.model.Total.Text, "15.00");
+            EXPECT_FALSE(second.model.PaymentGrid.Visible);
         } else {
             EXPECT_EQ(rows.size(), 1u) << "the empty grid of the first showing";
-            EXPECT_EQ(screen.model.Total.Text, "0.00");
+            EXPECT_EQ(second.model.Total.Text, "0.00");
         }
         Model().ReplaceCurrentOrder(nullptr);
         model.reset();

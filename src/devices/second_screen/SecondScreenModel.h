@@ -298,6 +298,8 @@ private:
     void ShowCodePage(std::string moneyLine, std::string tips);
     void KeepPanelsUp();
     void PayCodeArrived(unsigned long request, const TFetchedCode &code);
+    //! Logged and shown in a box: the page shows no code.
+    void ShowCodeFailure(const std::string &text);
     void StopPayTimer();
 
     TSecondScreenParts m_parts;

@@ -161,7 +161,11 @@ void TSecondScreenModel::PayCodeArrived(unsigned long request, const TFetchedCod
             }
         }
     }
-    const std::string text = core::Format("支付二维码显示错误[%s]", failure);
+    ShowCodeFailure(core::Format("支付二维码显示错误[%s]", failure));
+}
+
+void TSecondScreenModel::ShowCodeFailure(const std::string &text)
+{
     core::LogError(text);
     Notify();
     if (m_parts.Prompt)
@@ -179,11 +183,7 @@ void TSecondScreenModel::ShowSupplementCode(const std::filesystem::path &file, d
         QCodePicture = TScreenPicture{m_parts.Decoder->Decode(file, format.empty() ? "PNG" : format), {}};
         Notify();
     } catch (const std::exception &e) {
-        const std::string text = core::Format("小程序二维码显示错误[%s]", e.what());
-        core::LogError(text);
-        Notify();
-        if (m_parts.Prompt)
-            m_parts.Prompt->systemBox("提示", text, core::SystemIcon::Error);
+        ShowCodeFailure(core::Format("小程序二维码显示错误[%s]", e.what()));
     }
 }
 
