@@ -16,6 +16,7 @@
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "platform/JobRunner.h"
 #include "platform/SettingsFile.h"
 #include "platform/printing/RecordingSpooler.h"
@@ -108,6 +109,19 @@ protected:
     checkout::TSilentSpeechPrompt speech;
     std::unique_ptr<devices::TCashDrawerDispatch> drawer;
     std::unique_ptr<devices::TPosDisplay> display;
+    //! The session's second screen "自定义", switched on or off (the drawer and pole display
+    //! keep their own settings), with the touch layout it reads.
+    void SecondScreenSettings(bool enabled)
+    {
+        auto screenSettings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
+        screenSettings->PoleDisplay.Enabled = enabled;
+        screenSettings->PoleDisplay.Port = "自定义";
+        state.PosSettings = screenSettings;
+        auto styles = std::make_unique<model::TTouchFormStyleArray>();
+        styles->Add();
+        PutList(params::cachekey::TouchFormStyle, std::move(styles));
+    }
+
     std::unique_ptr<shell::TCheckoutDevices> checkoutDevices;
     //! The till's second screen; null: none.
     platform::display::ICustomerScreenOperations *customerScreen = nullptr;
@@ -165,11 +179,7 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
 TEST_F(PaymentDevicesTest, TheSecondScreenShowsTheQuickCashPaymentAndIsShownAgainAfterTheCommit)
 {
     for (const bool enabled : {true, false}) {
-        // the second screen's settings are the session's; the drawer and pole display keep theirs
-        auto screenSettings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
-        screenSettings->PoleDisplay.Enabled = enabled;
-        screenSettings->PoleDisplay.Port = "自定义";
-        state.PosSettings = screenSettings;
+        SecondScreenSettings(enabled);
         testsupport::ManualScheduler timers;
         testsupport::HeadlessSecondScreen screen(dir.Path(), timers, prompt);
         screen.operations.CustomerScreenShow();
@@ -188,22 +198,19 @@ TEST_F(PaymentDevicesTest, TheSecondScreenShowsTheQuickCashPaymentAndIsShownAgai
 
 TEST_F(PaymentDevicesTest, ASecondScreenFailureLeavesThePaymentGoingOn)
 {
-    auto screenSettings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
-    screenSettings->PoleDisplay.Enabled = true;
-    screenSettings->PoleDisplay.Port = "自定义";
-    state.PosSettings = screenSettings;
+    SecondScreenSettings(true);
     testsupport::ManualScheduler timers;
     testsupport::HeadlessSecondScreen screen(dir.Path(), timers, prompt);
     screen.operations.CustomerScreenShow();
     screen.model.Changed = [] { throw core::Exception("副屏画面出错"); };
     customerScreen = &screen.operations;
-    testsupport::LogCapture log;
+    testsupport::LogCapture tillLog;
     auto quick = QuickCashScreen(receipts);
     quick->AmountChanged("60");
     quick->Settle();
     EXPECT_EQ(quick->Result(), checkout::QuickCashResult::Ok);
     EXPECT_EQ(Orders(), 1);
-    EXPECT_TRUE(log.Contains("客显副屏显示单据失败：副屏画面出错")) << log.Text();
+    EXPECT_TRUE(tillLog.Contains("客显副屏显示单据失败：副屏画面出错")) << tillLog.Text();
     screen.model.Changed = nullptr;
 }
 
