@@ -9,6 +9,7 @@
 #include "checkout/quickcash/QuickCashModel.h"
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
+#include "core/Format.h"
 #include "core/Gbk.h"
 #include "devices/connector/DeviceConnector.h"
 #include "devices/drawer_display/CashDrawer.h"
@@ -194,6 +195,64 @@ TEST_F(PaymentDevicesTest, TheSecondScreenShowsTheQuickCashPaymentAndIsShownAgai
         checkoutDevices.reset();
         customerScreen = nullptr;
     }
+}
+
+TEST_F(PaymentDevicesTest, TheCheckoutsSecondScreenCallsMapOntoItsOperations)
+{
+    class Recording final : public platform::display::TNoCustomerScreen
+    {
+    public:
+        void CustomerScreenShowOrder(model::TPosOrder *order, bool payments, double saving) override
+        {
+            Calls.push_back(core::Format("order %d %d %.2f", order ? 1 : 0, payments ? 1 : 0, saving));
+        }
+        void CustomerScreenReshow() override { Calls.push_back("reshow"); }
+        void CustomerScreenShowEvaluation() override { Calls.push_back("evaluation"); }
+        void CustomerScreenHidePayPrompt() override { Calls.push_back("hide prompt"); }
+        void CustomerScreenShowPayRequest() override { Calls.push_back("pay request"); }
+        void CustomerScreenShowPayResult(const model::TPosOrder *, int result) override
+        {
+            Calls.push_back("pay result " + std::to_string(result));
+        }
+        void CustomerScreenShowPayCode(const std::string &url, const std::string &payType, double amount) override
+        {
+            Calls.push_back(core::Format("pay code %s %s %.2f", url, payType, amount));
+        }
+        bool CustomerScreenShowCard(const std::string &cardNo, const std::string &phone, const std::string &user,
+                                    double balance, double points, double present) override
+        {
+            Calls.push_back(core::Format("card %s %s %s %.2f %.0f %.2f", cardNo, phone, user, balance, points, present));
+            return true;
+        }
+        std::vector<std::string> Calls;
+    };
+    Recording recording;
+    customerScreen = &recording;
+    shell::TCheckoutDevices &till = OpenDevices();
+    const auto order = MakeOrder({{100, 20}});
+    till.CustomerScreenShowOrder(*order);
+    till.CustomerScreenShowCard("6228123456", "13912345678", 77, 50);
+    till.ReshowCustomerScreen();
+    till.ShowCustomerEvaluation();
+    till.HideCustomerPayPanel();
+    till.ShowCustomerScreenPayPrompt("请出示付款码！", 20);
+    till.ShowCustomerScreenPayQr("qr/pay?no=9", "微信", 20);
+    for (const char *payState : {"支付成功！", "支付失败！", "取消支付！"})
+        till.ShowCustomerScreenPayState(payState);
+    EXPECT_EQ(recording.Calls, (std::vector<std::string>{
+                                   "order 1 1 0.00",
+                                   "card 6228123456 13912345678 77 50.00 -9999 0.00",
+                                   "reshow",
+                                   "evaluation",
+                                   "hide prompt",
+                                   "pay request",
+                                   "pay code qr/pay?no=9 微信 20.00",
+                                   "pay result 1",
+                                   "pay result 2",
+                                   "pay result 3",
+                               }));
+    checkoutDevices.reset();
+    customerScreen = nullptr;
 }
 
 TEST_F(PaymentDevicesTest, ASecondScreenFailureLeavesThePaymentGoingOn)
