@@ -207,6 +207,16 @@ TEST_F(SecondScreenPagesTest, AFailedPaymentCodeIsToldAndALateOneIsDropped)
     }
     EXPECT_FALSE(tillLog.Contains("sign=abc")) << "the shown and logged failure holds no query";
 
+    // a whole https address in capitals goes as it is, the pay centre not in front of it
+    params::TillRuntime().SetPayCenterBaseUrl("http://centre.invalid/tundraCenter/");
+    const std::string refused = fetchtest::RefusedUrl();
+    const std::string https = "HTTPS://" + refused.substr(std::string("http://").size());
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    m.ShowPayCode(https, "微信", 5);
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return prompt.AllAnswered(); }));
+    EXPECT_NE(prompt.Shown().back().text.find(https), std::string::npos) << prompt.Shown().back().text;
+    EXPECT_EQ(prompt.Shown().back().text.find("centre.invalid"), std::string::npos);
+
     // the customer left the page before the picture came: it is dropped, nothing is told
     const std::size_t told = prompt.Shown().size();
     m.ShowPayCode(server.Url("/qr/pay"), "微信", 5);
