@@ -240,6 +240,14 @@ TEST_F(SecondScreenViewTest, TheScreenPutTogetherShowsItsPicturesAndPlaysWhatItC
         EXPECT_EQ(picture->Width(), 533);
         EXPECT_EQ(picture->Height(), 373);
     }
+    // the window's hide key and double clicks go through the screen's operations
+    ASSERT_TRUE(screen.Window().OnHide && screen.Window().OnRestore);
+    screen.Window().OnHide();
+    EXPECT_FALSE(screen.Window().isVisible());
+    EXPECT_FALSE(screen.Model().CarouselRunning());
+    screen.Window().OnRestore();
+    EXPECT_TRUE(screen.Window().isVisible());
+    EXPECT_TRUE(screen.Model().CarouselRunning());
     if (!screen.PlaysVideo())
         GTEST_SKIP() << "this build plays no video";
     auto qtPlayer = MakeVideoPlayer(screen.Window().VideoSurface());
