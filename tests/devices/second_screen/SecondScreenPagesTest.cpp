@@ -195,8 +195,11 @@ TEST_F(SecondScreenPagesTest, AFailedPaymentCodeIsToldAndALateOneIsDropped)
     };
     for (const Case &c : failures) {
         prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        const std::size_t before = prompt.Shown().size();
         m.ShowPayCode(c.Url, "微信", 5);
-        // the user-interface thread is free meanwhile: another operation runs at once
+        // the user-interface thread is free meanwhile: the answer is still to come and another
+        // operation runs at once
+        EXPECT_EQ(prompt.Shown().size(), before) << c.Name;
         m.ShowWeight(1.25);
         EXPECT_EQ(m.Calc.Text, "1.250") << c.Name;
         ASSERT_TRUE(dispatcher.RunUntil([&] { return prompt.AllAnswered(); })) << c.Name;
