@@ -78,6 +78,14 @@ std::string GatewayHostOf(const std::string &posGatewayUrl)
     return host;
 }
 
+std::string PayCenterBaseUrlOf(const config::TClientBizServer &server, bool useHttps)
+{
+    std::string host = Trim(server.AllInPayIP);
+    if (host.empty())
+        host = CentreHostOf(server.TargetUrl);
+    return core::Format("%s://%s:%d/tundraCenter", useHttps ? "https" : "http", host, server.PayPort);
+}
+
 std::string PortOf(const std::string &hostAndPort)
 {
     const auto colon = hostAndPort.rfind(':');

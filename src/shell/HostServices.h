@@ -86,6 +86,9 @@ std::string CentreHostOf(const std::string &targetUrl);
 std::string GatewayHostOf(const std::string &posGatewayUrl);
 //! The port an address "host:port" carries (digits, 1 to 65535); empty when it carries none.
 std::string PortOf(const std::string &hostAndPort);
+//! The pay centre in front of the payment-code addresses: "http(s)://host:port/tundraCenter"
+//! with the host AllInPayIP, else the main server's host, and the port PayPort.
+std::string PayCenterBaseUrlOf(const config::TClientBizServer &server, bool useHttps);
 
 class THostServices final : public services::IHost,
                             public services::IROContext,

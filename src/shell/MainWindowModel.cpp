@@ -478,12 +478,21 @@ bool TMainWindowModel::OpenSaleScreenForOrder(std::unique_ptr<model::TCheckOrder
         frame->RefreshItemCache(nullptr);
     core::LogInfo("完成缓存商品数据");
     step(90, "正在准备辅屏");
+    PrepareCustomerScreen();
     if (progress)
         progress->close();
     progress.reset();
     ShowFrame(kSaleFrameClass);
     Notify();
     return true;
+}
+
+void TMainWindowModel::PrepareCustomerScreen()
+{
+    if (m_customerScreenPrepared || !m_env.PrepareCustomerScreen)
+        return;
+    m_customerScreenPrepared = true;
+    m_env.PrepareCustomerScreen();
 }
 
 bool TMainWindowModel::OpenSaleScreen()
@@ -554,6 +563,7 @@ bool TMainWindowModel::OpenSaleScreen()
         frame->RefreshItemCache(nullptr);
     core::LogInfo("完成缓存商品数据");
     step(90, "正在准备辅屏");
+    PrepareCustomerScreen();
     step(100, "正在准备辅屏");
     if (progress)
         progress->close();

@@ -98,6 +98,9 @@ struct TMainWindowEnv
     std::function<void()> LoadBranchList;
     std::function<void()> LoadPromotions;
     std::function<int()> LoadCouponParams;
+    //! The customer second screen readied when the sale screen is prepared for the first time
+    //! (the step "正在准备辅屏"); null: none.
+    std::function<void()> PrepareCustomerScreen;
     //! The logged-in cashier's rights (default: the session's rights).
     std::function<bool(const std::string &resource, const std::string &action)> HasPrivilege;
     //! As HasPrivilege, with the refusal tip or a temporary authorisation.
@@ -195,6 +198,8 @@ public:
     void ExitTile();
 
 private:
+    //! The first preparation of the sale screen readies the second screen.
+    void PrepareCustomerScreen();
     //! Runs a feature entry; a missing one (or its error) is shown in the message dialog.
     int RunEntry(const std::string &name, int argument = 0);
     bool PluModeRefused();
@@ -208,6 +213,7 @@ private:
     TMainWindowEnv m_env;
     std::vector<TMainTile> m_tiles;
     bool m_cardMode = false;
+    bool m_customerScreenPrepared = false;
     int m_activePage = kTilePage;
     TBaseFrame *m_hosted = nullptr;
 };

@@ -7,6 +7,8 @@
 #include "params/session/Privileges.h"
 #include "shell/CommonRpcService.h"
 
+#include "devices/second_screen/views/CustomerScreen.h"
+#include "localdb/retail/LocalSystemImageService.h"
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
@@ -40,6 +42,9 @@
 #include "shell/ai/AiOrderItemJob.h"
 #include "devices/PrintDeviceStarts.h"
 #include "params/session/SessionState.h"
+#include "params/session/TillRuntime.h"
+
+#include <QApplication>
 
 #include <chrono>
 #include <cstdlib>
@@ -398,6 +403,7 @@ TTillCheckout *TShellStartupSteps::Checkout()
         parts.Player = &voice.Player();
         parts.SpeechReady = [&voice] { return voice.SpeechReady(); };
         parts.CardPorts = &m_context.CardTenderPorts();
+        parts.CustomerScreen = &CustomerScreen();
         // the partner payment and the meal card keys of their tenant lists
         parts.ThirdPartyTenant = [this] { return m_context.TenantSwitches().IsTenantThirdPartyPayment(); };
         parts.MealCardTenant = [this] { return m_context.TenantSwitches().IsTenantMealCard(); };
@@ -421,8 +427,43 @@ TVoiceDevices &TShellStartupSteps::Voice()
     return *m_voice;
 }
 
+void TShellStartupSteps::CreateCustomerScreen()
+{
+    if (m_customerScreen)
+        return;
+    // widgets need the widget application; a start-up without one (a service run, a test of
+    // the steps) has no second screen
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !Prompt || !Scheduler || !Dispatcher) {
+        core::LogInfo("客显副屏未创建：界面尚未就绪");
+        return;
+    }
+    devices::second_screen::TSecondScreenParts parts;
+    parts.ProgramDir = m_context.Paths().ProgramDir();
+    parts.Scheduler = Scheduler;
+    parts.Prompt = Prompt;
+    parts.FindRecent = [this](const std::string &book, int rows) {
+        localdb::TShopDBPool *pool = m_pool ? m_pool.get() : localdb::ShopDBPool();
+        if (!pool)
+            return std::make_unique<model::TSystemImageArray>();
+        return localdb::TLocalSystemImageService(pool).FindRecent(book, rows);
+    };
+    if (const auto config = m_context.Config())
+        parts.PayHide = config->ClientBizServer.PayHide;
+    m_customerScreen = std::make_unique<devices::second_screen::TCustomerScreen>(
+        std::move(parts), devices::second_screen::TFrmShowScreen::TVendor{}, *Dispatcher);
+}
+
+platform::display::ICustomerScreenOperations &TShellStartupSteps::CustomerScreen()
+{
+    if (m_customerScreen)
+        return m_customerScreen->Operations();
+    return m_noCustomerScreen;
+}
+
 void TShellStartupSteps::ShutDown()
 {
+    // the screen's picture fetches end before the dispatcher they report to
+    m_customerScreen.reset();
     if (m_voice)
         m_voice->Free();
     m_reports.reset();
@@ -457,6 +498,7 @@ void TShellStartupSteps::CreateMainWindow()
     settings.UseHttps = !(https && *https == "0");
     if (AdjustHostSettings)
         AdjustHostSettings(settings);
+    params::TillRuntime().SetPayCenterBaseUrl(PayCenterBaseUrlOf(config->ClientBizServer, settings.UseHttps));
     THostHooks hooks;
     hooks.Prompt = Prompt;
     auto rpcIdentity = std::make_shared<services::TJsonRpcIdentity>();

@@ -22,6 +22,7 @@
 #include "core/prompt/IDispatcher.h"
 #include "core/prompt/IScheduler.h"
 #include "platform/JobRunner.h"
+#include "platform/display/CustomerScreen.h"
 #include "platform/printing/ISpooler.h"
 
 #include "checkout/paycode/PayCodeModel.h"
@@ -37,6 +38,9 @@ class TPrivileges;
 
 namespace devices::voice {
 class TAccessTerminalScript;
+}
+namespace devices::second_screen {
+class TCustomerScreen;
 }
 
 namespace shell {
@@ -81,6 +85,10 @@ public:
     void CreateDatabasePool() override;
     //! The device module, built once.
     void CreateDeviceModule() override;
+    //! The customer second screen, made once and hidden (its operations test the display
+    //! settings at each call). Without a widget application, or before the prompt, scheduler
+    //! and dispatcher are set, the till has none.
+    void CreateCustomerScreen() override;
     //! Connects and brings the schema up to date.
     void OpenLocalDatabase() override;
     //! The host services (from Config.xml's server section; https unless the settings key
@@ -140,6 +148,11 @@ public:
     localdb::TShopDBPool *DatabasePool() const { return m_pool.get(); }
     //! Null before CreateDeviceModule.
     TDeviceModule *Devices() const { return m_devices.get(); }
+    //! The second-screen operations; ones doing nothing before CreateCustomerScreen or without
+    //! a screen.
+    platform::display::ICustomerScreenOperations &CustomerScreen();
+    //! The screen itself; null before CreateCustomerScreen or without one.
+    devices::second_screen::TCustomerScreen *CustomerScreenWindow() const { return m_customerScreen.get(); }
     //! The print system's queues; null before CreateDeviceModule.
     platform::ISpooler *Spooler() const { return m_spooler.get(); }
     //! The receipt output, made with the device module; the report layer's environment takes
@@ -216,6 +229,8 @@ private:
     std::unique_ptr<TCardWiring> m_cards;
     std::unique_ptr<localdb::TShopDBPool> m_pool;
     std::unique_ptr<TDeviceModule> m_devices;
+    std::unique_ptr<devices::second_screen::TCustomerScreen> m_customerScreen;
+    platform::display::TNoCustomerScreen m_noCustomerScreen;
     std::unique_ptr<THostServices> m_host;
     std::unique_ptr<TTerminalIdentity> m_terminal;
     std::unique_ptr<TDailySync> m_sync;

@@ -8,6 +8,8 @@
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "core/AtomicFile.h"
+#include "core/Exception.h"
+#include "core/Format.h"
 #include "core/Gbk.h"
 #include "devices/connector/DeviceConnector.h"
 #include "devices/drawer_display/CashDrawer.h"
@@ -15,6 +17,7 @@
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "platform/JobRunner.h"
 #include "platform/SettingsFile.h"
 #include "platform/printing/RecordingSpooler.h"
@@ -22,6 +25,7 @@
 #include "shell/wiring/ReceiptWiring.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
+#include "support/HeadlessSecondScreen.h"
 #include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +56,7 @@ protected:
         display = std::make_unique<devices::TPosDisplay>(devices::TPoleDisplayDevices{libs, Ports(), jobs, sleeper});
         display->OpenPosDisplay(posConfig->PoleDisplay);
         EXPECT_TRUE(display->ComPort().IsOpen());
-        checkoutDevices = std::make_unique<shell::TCheckoutDevices>(*drawer, *display, settingsSource);
+        checkoutDevices = std::make_unique<shell::TCheckoutDevices>(*drawer, *display, settingsSource, customerScreen);
         return *checkoutDevices;
     }
 
@@ -106,7 +110,22 @@ protected:
     checkout::TSilentSpeechPrompt speech;
     std::unique_ptr<devices::TCashDrawerDispatch> drawer;
     std::unique_ptr<devices::TPosDisplay> display;
+    //! The session's second screen "自定义", switched on or off (the drawer and pole display
+    //! keep their own settings), with the touch layout it reads.
+    void SecondScreenSettings(bool enabled)
+    {
+        auto screenSettings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
+        screenSettings->PoleDisplay.Enabled = enabled;
+        screenSettings->PoleDisplay.Port = "自定义";
+        state.PosSettings = screenSettings;
+        auto styles = std::make_unique<model::TTouchFormStyleArray>();
+        styles->Add();
+        PutList(params::cachekey::TouchFormStyle, std::move(styles));
+    }
+
     std::unique_ptr<shell::TCheckoutDevices> checkoutDevices;
+    //! The till's second screen; null: none.
+    platform::display::ICustomerScreenOperations *customerScreen = nullptr;
 };
 
 TEST_F(PaymentDevicesTest, ACashSaleKicksTheDrawerAndShowsTheTotalAndTheChangeOnTheirPorts)
@@ -156,6 +175,102 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
     auto settled = screen.TakeOrder();
     ASSERT_TRUE(settled);
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{settled->OrderNo});
+}
+
+TEST_F(PaymentDevicesTest, TheSecondScreenShowsTheQuickCashPaymentAndIsShownAgainAfterTheCommit)
+{
+    for (const bool enabled : {true, false}) {
+        SecondScreenSettings(enabled);
+        testsupport::ManualScheduler timers;
+        testsupport::HeadlessSecondScreen screen(dir.Path(), timers, prompt);
+        screen.operations.CustomerScreenShow();
+        customerScreen = &screen.operations;
+        auto quick = QuickCashScreen(receipts);
+        EXPECT_EQ(screen.model.PaymentGrid.Visible, enabled) << "the payment view, enabled " << enabled;
+        EXPECT_EQ(screen.model.Total.Text, enabled ? "50.00" : "0.00");
+        quick->AmountChanged("60");
+        quick->Settle();
+        ASSERT_EQ(quick->Result(), checkout::QuickCashResult::Ok);
+        EXPECT_EQ(screen.window.shownAgain, enabled ? 1 : 0);
+        checkoutDevices.reset();
+        customerScreen = nullptr;
+    }
+}
+
+TEST_F(PaymentDevicesTest, TheCheckoutsSecondScreenCallsMapOntoItsOperations)
+{
+    class Recording final : public platform::display::TNoCustomerScreen
+    {
+    public:
+        void CustomerScreenShowOrder(model::TPosOrder *order, bool payments, double saving) override
+        {
+            Calls.push_back(core::Format("order %d %d %.2f", order ? 1 : 0, payments ? 1 : 0, saving));
+        }
+        void CustomerScreenReshow() override { Calls.push_back("reshow"); }
+        void CustomerScreenShowEvaluation() override { Calls.push_back("evaluation"); }
+        void CustomerScreenHidePayPrompt() override { Calls.push_back("hide prompt"); }
+        void CustomerScreenShowPayRequest() override { Calls.push_back("pay request"); }
+        void CustomerScreenShowPayResult(const model::TPosOrder *, int result) override
+        {
+            Calls.push_back("pay result " + std::to_string(result));
+        }
+        void CustomerScreenShowPayCode(const std::string &url, const std::string &payType, double amount) override
+        {
+            Calls.push_back(core::Format("pay code %s %s %.2f", url, payType, amount));
+        }
+        bool CustomerScreenShowCard(const std::string &cardNo, const std::string &phone, const std::string &user,
+                                    double balance, double points, double present) override
+        {
+            Calls.push_back(core::Format("card %s %s %s %.2f %.0f %.2f", cardNo, phone, user, balance, points, present));
+            return true;
+        }
+        std::vector<std::string> Calls;
+    };
+    Recording recording;
+    customerScreen = &recording;
+    shell::TCheckoutDevices &till = OpenDevices();
+    const auto order = MakeOrder({{100, 20}});
+    till.CustomerScreenShowOrder(*order);
+    till.CustomerScreenShowCard("6228123456", "13912345678", 77, 50);
+    till.ReshowCustomerScreen();
+    till.ShowCustomerEvaluation();
+    till.HideCustomerPayPanel();
+    till.ShowCustomerScreenPayPrompt("请出示付款码！", 20);
+    till.ShowCustomerScreenPayQr("qr/pay?no=9", "微信", 20);
+    for (const char *payState : {"支付成功！", "支付失败！", "取消支付！"})
+        till.ShowCustomerScreenPayState(payState);
+    EXPECT_EQ(recording.Calls, (std::vector<std::string>{
+                                   "order 1 1 0.00",
+                                   "card 6228123456 13912345678 77 50.00 -9999 0.00",
+                                   "reshow",
+                                   "evaluation",
+                                   "hide prompt",
+                                   "pay request",
+                                   "pay code qr/pay?no=9 微信 20.00",
+                                   "pay result 1",
+                                   "pay result 2",
+                                   "pay result 3",
+                               }));
+    checkoutDevices.reset();
+    customerScreen = nullptr;
+}
+
+TEST_F(PaymentDevicesTest, ASecondScreenFailureLeavesThePaymentGoingOn)
+{
+    SecondScreenSettings(true);
+    testsupport::ManualScheduler timers;
+    testsupport::HeadlessSecondScreen screen(dir.Path(), timers, prompt);
+    screen.operations.CustomerScreenShow();
+    screen.model.Changed = [] { throw core::Exception("副屏画面出错"); };
+    customerScreen = &screen.operations;
+    testsupport::LogCapture tillLog;
+    auto quick = QuickCashScreen(receipts);
+    quick->AmountChanged("60");
+    quick->Settle();
+    EXPECT_EQ(quick->Result(), checkout::QuickCashResult::Ok);
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_TRUE(tillLog.Contains("客显副屏显示单据失败：副屏画面出错")) << tillLog.Text();
+    screen.model.Changed = nullptr;
 }
 
 TEST_F(PaymentDevicesTest, AQuickCashSalePrintsItsReceiptOnThePrinterPortAfterTheCommit)

@@ -90,6 +90,19 @@ TEST(FetchToFile, ReplacesTheTargetOnlyWithACompleteGoodBody)
     EXPECT_EQ(server.Ports("/good").size(), 1u);
 }
 
+TEST(FetchText, TheWholeFetchEndsAtItsTotalTime)
+{
+    // no inactivity watch and no low-speed stop: only the total time ends the stalled answer
+    fetchtest::TFetchServer server;
+    platform::fetch::TFetchOptions options = FetchTestOptions();
+    options.ReadTimeout = std::chrono::milliseconds(0);
+    options.LowSpeedBytes = 0;
+    options.TotalTimeout = std::chrono::milliseconds(200);
+    const auto result = platform::fetch::FetchText(server.Url("/stall"), options);
+    EXPECT_EQ(result.Status, TFetchStatus::TimeOut) << result.Message;
+    EXPECT_TRUE(result.Body.empty());
+}
+
 TEST(FetchToFile, CodeIsFetchedOnlyOverHttps)
 {
     fetchtest::TFetchServer server;

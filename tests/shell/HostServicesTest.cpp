@@ -196,6 +196,17 @@ TEST(CentreHost, ParsedWithOrWithoutPort)
     EXPECT_EQ(GatewayHostOf("http://gw/meadow-pos-gateway"), "gw");
 }
 
+TEST(CentreHost, ThePayCentreIsTheAllInPayHostElseTheMainServers)
+{
+    config::TClientBizServer server;
+    server.TargetUrl = "http://srv.example:8080/Bin";
+    server.PayPort = 9091;
+    EXPECT_EQ(PayCenterBaseUrlOf(server, true), "https://srv.example:9091/tundraCenter");
+    EXPECT_EQ(PayCenterBaseUrlOf(server, false), "http://srv.example:9091/tundraCenter");
+    server.AllInPayIP = " pay.example ";
+    EXPECT_EQ(PayCenterBaseUrlOf(server, true), "https://pay.example:9091/tundraCenter");
+}
+
 TEST_F(HostServicesTest, AnAddressWithItsOwnPortIsServedOnIt)
 {
     config::TClientBizServer server;

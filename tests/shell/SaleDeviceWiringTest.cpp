@@ -10,13 +10,16 @@
 #include "checkout/box/PaymentBoxLink.h"
 #include "config/Config.h"
 #include "config/PosConfig.h"
+#include "core/Format.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "platform/JobRunner.h"
 #include "platform/paybox/PaymentBox.h"
 #include "shell/wiring/ReceiptWiring.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
+#include "support/HeadlessSecondScreen.h"
 #include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +35,7 @@ protected:
     SaleDeviceWiringTest()
     {
         pos.PoleDisplay.Enabled = true;
-        pos.PoleDisplay.DeviceName = "iSmart";
+        pos.PoleDisplay.Port = "iSmart";
         pos.Printer.LabelWinName = "标签机";
         cfg.DBServer.AlipayBCType = 1;
         cfg.DBServer.EnableAI = true;
@@ -63,7 +66,7 @@ protected:
     //! The program's devices put in place of the recording ones.
     void UseProgramDevices()
     {
-        ports = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink());
+        ports = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), nullptr, {}, &customerScreen);
         env.CustomerScreen = ports.CustomerScreen.get();
         env.PaymentBox = ports.PaymentBox.get();
         env.LabelPrinter = ports.LabelPrinter.get();
@@ -71,6 +74,21 @@ protected:
         env.AlipayBCType = cfg.DBServer.AlipayBCType;
     }
 
+    //! What the sale screen sends the second screen.
+    class RecordingCustomerScreen final : public platform::display::TNoCustomerScreen
+    {
+    public:
+        void CustomerScreenShowOrder(model::TPosOrder *order, bool showPayments, double saving) override
+        {
+            Calls.push_back(order ? core::Format("单据[%s]应收[%.2f]付款[%d]节省[%.2f]", order->OrderNo,
+                                                 order->OrderPaymentMoney, showPayments ? 1 : 0, saving)
+                                  : std::string("清屏"));
+        }
+        void CustomerScreenShowWeight(double weight) override { Calls.push_back(core::Format("重量[%.3f]", weight)); }
+        std::vector<std::string> Calls;
+    };
+
+    RecordingCustomerScreen customerScreen;
     testsupport::LogCapture tillLog;
     testsupport::TempDir folder;
     config::TConfig cfg{folder / "Config.xml"};
@@ -95,29 +113,31 @@ TEST_F(SaleDeviceWiringTest, TheSettingsNameTheDevices)
         const char *LabelPrinter;
         int PaymentBox;
         bool Ai;
-        bool Screen, Box, Labels, Recognition;
+        bool Box, Labels, Recognition;
     };
     const Case cases[] = {
-        {"nothing named", false, "", "", 0, false, false, false, false, false},
-        {"iSmart with its second screen", true, "iSmart", "", 0, false, true, false, false, false},
-        {"HuiH_iSmart", true, "HuiH_iSmart", "", 0, false, true, false, false, false},
-        {"DIGI_RM5800", true, "DIGI_RM5800", "", 0, false, true, false, false, false},
-        {"自定义", true, "自定义", "", 0, false, true, false, false, false},
-        {"a plain pole display has no second screen", true, "POS58", "", 0, false, false, false, false, false},
-        {"a second screen of a display switched off", false, "iSmart", "", 0, false, false, false, false, false},
-        {"a label printer", false, "", "BIZERBA", 0, false, false, false, true, false},
-        {"a payment box of kind 2", false, "", "", 2, false, false, true, false, false},
-        {"recognition", false, "", "", 0, true, false, false, false, true},
+        {"nothing named", false, "", "", 0, false, false, false, false},
+        {"iSmart", true, "iSmart", "", 0, false, false, false, false},
+        {"HuiH_iSmart", true, "HuiH_iSmart", "", 0, false, false, false, false},
+        {"DIGI_RM5800", true, "DIGI_RM5800", "", 0, false, false, false, false},
+        {"自定义", true, "自定义", "", 0, false, false, false, false},
+        {"a plain pole display", true, "POS58", "", 0, false, false, false, false},
+        {"an iSmart display switched off", false, "iSmart", "", 0, false, false, false, false},
+        {"a label printer", false, "", "BIZERBA", 0, false, false, true, false},
+        {"a payment box of kind 2", false, "", "", 2, false, true, false, false},
+        {"recognition", false, "", "", 0, true, false, false, true},
     };
     for (const Case &c : cases) {
         pos.PoleDisplay.Enabled = c.PoleEnabled;
-        pos.PoleDisplay.DeviceName = c.PoleType;
+        pos.PoleDisplay.Port = c.PoleType;
         pos.Printer.LabelWinName = c.LabelPrinter;
         cfg.DBServer.AlipayBCType = c.PaymentBox;
         cfg.DBServer.EnableAI = c.Ai;
         const shell::TSaleRecognitionDevices recognition;
-        const shell::TSaleDevicePorts named = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), &recognition);
-        EXPECT_EQ(named.CustomerScreen != nullptr, c.Screen) << c.Name;
+        const shell::TSaleDevicePorts named =
+            shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), &recognition, {}, &customerScreen);
+        // the second screen's operations test the display settings themselves, at each call
+        EXPECT_NE(named.CustomerScreen, nullptr) << c.Name;
         EXPECT_EQ(named.PaymentBox != nullptr, c.Box) << c.Name;
         EXPECT_EQ(named.LabelPrinter != nullptr, c.Labels) << c.Name;
         EXPECT_EQ(named.RecognitionServices != nullptr, c.Recognition) << c.Name;
@@ -143,12 +163,15 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
     Sale().AutoCalcAfterWeightItem = true;
     scale.IsEnabled = scale.IsDirectShow = true;
 
-    // The order and the member saving go to the second screen after each entry; an empty view
-    // clears it.
+    // The order and the member saving go to the second screen after each entry, without its
+    // tenders; an empty view clears it.
     Enter(2, 3);
-    EXPECT_TRUE(tillLog.Contains("客显副屏[iSmart]单据[]应收[15.00]会员节省[0.00]"));
+    ASSERT_FALSE(customerScreen.Calls.empty());
+    EXPECT_EQ(customerScreen.Calls.back(), "单据[]应收[15.00]付款[0]节省[0.00]");
     Model().RefreshOrderView(nullptr);
-    EXPECT_TRUE(tillLog.Contains("客显副屏[iSmart]清屏"));
+    EXPECT_EQ(customerScreen.Calls.back(), "清屏");
+    Model().ShowWeightOnCustomerScreen(0.75);
+    EXPECT_EQ(customerScreen.Calls.back(), "重量[0.750]");
     Model().ReplaceCurrentOrder(nullptr);
 
     // A box of mode 1 is never initialised, so it is sent nothing.
@@ -166,6 +189,45 @@ TEST_F(SaleDeviceWiringTest, WhatTheSaleScreenSendsEachDevice)
     EXPECT_EQ(print.previews, 0);
     EXPECT_FALSE(tillLog.Contains("条码打印机[")) << "no label is only written to the log";
     EXPECT_EQ(Lines().Count(), 0) << "labels add nothing to the order";
+}
+
+TEST_F(SaleDeviceWiringTest, ASaleShowsItsLinesOnTheSecondScreenWhenItIsSwitchedOn)
+{
+    PutCatalogue();
+    FreeItem(2, 5);
+    // the second screen reads the touch layout (prices per jin or not)
+    auto styles = std::make_unique<model::TTouchFormStyleArray>();
+    styles->Add();
+    PutList(params::cachekey::TouchFormStyle, std::move(styles));
+    for (const bool enabled : {true, false}) {
+        auto screenSettings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
+        screenSettings->PoleDisplay.Enabled = enabled;
+        screenSettings->PoleDisplay.Port = "自定义";
+        state.PosSettings = screenSettings;
+        testsupport::ManualScheduler timers;
+        testsupport::HeadlessSecondScreen second(folder.Path(), timers, prompt);
+        second.operations.CustomerScreenShow();
+        model.reset();
+        ports = shell::MakeSaleDevicePorts(&cfg, &pos, &BoxLink(), nullptr, {}, &second.operations);
+        env.CustomerScreen = ports.CustomerScreen.get();
+        Enter(2, 3);
+        const auto &rows = second.model.OrderGrid.Rows;
+        if (enabled) {
+            ASSERT_EQ(rows.size(), 2u) << tillLog.Text();
+            EXPECT_NE(rows[0][0].Object, nullptr) << "the name row carries its line";
+            EXPECT_EQ(rows[1][1].Text, "3.000");
+            EXPECT_EQ(second.model.Weight.Text, "3.000");
+            EXPECT_EQ(second.model.Total.Text, "15.00");
+            EXPECT_FALSE(second.model.PaymentGrid.Visible);
+        } else {
+            EXPECT_EQ(rows.size(), 1u) << "the empty grid of the first showing";
+            EXPECT_EQ(second.model.Total.Text, "0.00");
+        }
+        Model().ReplaceCurrentOrder(nullptr);
+        model.reset();
+        env.CustomerScreen = nullptr;
+        ports = {};
+    }
 }
 
 TEST_F(SaleDeviceWiringTest, LabelsOfTheSaleScreenPrintThroughTheLabelPath)

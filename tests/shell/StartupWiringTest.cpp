@@ -10,7 +10,10 @@
 #include "shell/ConstValue.h"
 #include "reports/engine/TemplateReaders.h"
 #include "shell/ShellStartupSteps.h"
+#include "devices/second_screen/views/CustomerScreen.h"
 #include "support/DeviceFakes.h"
+#include "support/ScriptedPrompt.h"
+#include "UiTestApp.h"
 #include "support/TempDir.h"
 #include "localdb/ShopDBPool.h"
 #include "support/TestPaths.h"
@@ -161,6 +164,34 @@ TEST_F(StartupWiringTest, TheDeviceModuleIsBuiltOnceAndTheEndGivesItsJobsTheirTi
     steps.ShutDown();
     EXPECT_EQ(log.Count("后台任务未结束"), 1u) << "a second shutdown finds nothing to wait for";
     release.set_value();
+}
+
+TEST_F(StartupWiringTest, TheCustomerScreenIsMadeOnceAndHiddenOnceTheScreenCanBeReached)
+{
+    uitest::EnsureApp();
+    WriteSettings("TillBookCode=1001\nTillBranchNum=3\n");
+    TShellStartupSteps steps(context, values);
+    steps.InitializeContext();
+    // no prompt, timers or dispatcher yet: a till without a second screen, whose calls do nothing
+    steps.CreateCustomerScreen();
+    EXPECT_EQ(steps.CustomerScreenWindow(), nullptr);
+    EXPECT_TRUE(steps.CustomerScreen().CustomerScreenShowCard("1", "", "", 0, 0, 0));
+
+    testsupport::ScriptedPrompt prompt;
+    testsupport::ManualScheduler timers;
+    testsupport::QueueDispatcher ui;
+    steps.Prompt = &prompt;
+    steps.Scheduler = &timers;
+    steps.Dispatcher = &ui;
+    steps.CreateCustomerScreen();
+    devices::second_screen::TCustomerScreen *screen = steps.CustomerScreenWindow();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->Window().isVisible()) << "hidden until shown";
+    EXPECT_EQ(&steps.CustomerScreen(), &screen->Operations());
+    steps.CreateCustomerScreen();
+    EXPECT_EQ(steps.CustomerScreenWindow(), screen) << "made once";
+    steps.ShutDown();
+    EXPECT_EQ(steps.CustomerScreenWindow(), nullptr) << "gone before the dispatcher it reports to";
 }
 
 TEST_F(StartupWiringTest, TheStoredDocumentReaderIsOnUnlessTheSettingSaysZero)

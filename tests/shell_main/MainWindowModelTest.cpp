@@ -105,7 +105,14 @@ TEST_F(MainWindowModelTest, KeysRunTheirTilesAndAnEntryNotBuiltIsRefusedByName)
 
 TEST_F(MainWindowModelTest, TheSaleScreenOpensWithItsProgressAndShowsTheFrame)
 {
-    TMainWindowModel &m = Model();
+    TMainWindowEnv env = Env();
+    int screenPrepared = 0;
+    env.PrepareCustomerScreen = [&] {
+        // the second screen is readied at its own step of the progress
+        EXPECT_EQ(prompt.Texts(PromptKind::ProgressStep).back(), "正在准备辅屏");
+        ++screenPrepared;
+    };
+    TMainWindowModel &m = Model(std::move(env));
     m.WindowShow();
     SetShift("20240301"); // 4 whole days back: allowed
     m.SaleTile();
@@ -139,6 +146,7 @@ TEST_F(MainWindowModelTest, TheSaleScreenOpensWithItsProgressAndShowsTheFrame)
     m.ReturnTile();
     EXPECT_EQ(frame.calls,
               (std::vector<std::string>{"setup 3", "refresh all", "enter", "loss report"}));
+    EXPECT_EQ(screenPrepared, 1) << "only the first preparation readies the second screen";
     EXPECT_TRUE(context->Session().LossReport);
     EXPECT_FALSE(context->Session().Practice);
 }

@@ -33,6 +33,8 @@ public:
     //! The file decoded by its format ("JPEG", "PNG", "GIF": of a GIF its first frame);
     //! raises core::Exception with the reason when the file cannot be decoded.
     virtual TStillPtr Decode(const std::filesystem::path &file, std::string_view format) = 0;
+    //! Bytes in memory (a picture fetched over the network) decoded the same way.
+    virtual TStillPtr DecodeData(const std::string &bytes, std::string_view format) = 0;
 };
 
 //! The format a picture file is decoded by, from its extension in any case (".JPG" and

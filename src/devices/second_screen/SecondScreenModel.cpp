@@ -206,6 +206,10 @@ TSecondScreenModel::TSecondScreenModel(TSecondScreenParts parts)
     Discount.Text = "办理会员，当前订单可优惠￥0.00";
     Discount.Visible = false;
     Strip.Visible = false;
+    CouponGrid.Headers = {"消费券名称", "券号", "面值", "有效日期"};
+    CouponGrid.Clear();
+    CouponGrid.RowHeight = 50;
+    CouponGrid.FontName = "Times New Roman";
     SetPlayer(m_parts.Player);
 }
 
@@ -225,6 +229,7 @@ void TSecondScreenModel::SetPlayer(IVideoPlayer *player)
 TSecondScreenModel::~TSecondScreenModel()
 {
     StopCarousel();
+    StopPayTimer();
     if (m_idleTimer != 0 && m_parts.Scheduler)
         m_parts.Scheduler->Cancel(m_idleTimer);
     if (m_parts.Player) {
@@ -371,6 +376,7 @@ void TSecondScreenModel::EnterFrame()
             const int imageHeight = std::max(0, m_height - kTopStripHeight);
             m_cardStripHeight = imageHeight - imageHeight * 3 / 4;
         }
+        StripHeight = m_cardStripHeight;
         if (sale->AssistScreenPictureCarousel > 0)
             m_carouselInterval = std::chrono::milliseconds(sale->AssistScreenPictureCarousel * 1000);
         else if (settings->PoleDisplay.ImageTime > 0)
@@ -570,6 +576,7 @@ void TSecondScreenModel::ShowPanelsAgain()
     TopVisible = true;
     if (Page == TScreenPage::Image)
         Strip.Visible = true;
+    StripHeight = m_cardStripHeight;
     const auto settings = params::Session().PosConfig();
     if (!settings->PoleDisplay.FixedIdleMessage.empty())
         Strip.Text = settings->PoleDisplay.FixedIdleMessage;
@@ -663,6 +670,7 @@ void TSecondScreenModel::ShowSellingView(model::TPosOrder &order, bool showPayme
     if (order.OrderCardUserNum != 0) {
         Discount.Visible = false;
         Strip.Visible = true;
+        StripHeight = m_cardStripHeight;
     } else {
         Strip.Visible = false;
     }

@@ -7,6 +7,7 @@
 // Threads: the user-interface thread only (the timers run through core::IScheduler).
 #pragma once
 
+#include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/IScheduler.h"
 #include "devices/second_screen/ScreenImages.h"
@@ -17,8 +18,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace model {
+class TTicketSendDetailArray;
+}
 
 namespace devices::second_screen {
 
@@ -113,6 +119,26 @@ TScreenRect PlaceSecondScreen(bool fixed,
                               int primaryWidth,
                               const TScreenRect *rightMonitor);
 
+//! How a payment-code picture reached the screen: its bytes, or why there are none.
+struct TFetchedCode
+{
+    bool Ok = false;
+    std::string Body;
+    std::string Failure;
+};
+
+//! Fetches the picture of a payment code away from the user-interface thread; `done` runs on
+//! the user-interface thread once, whether the fetch worked or not.
+class IPayCodeFetcher
+{
+public:
+    virtual ~IPayCodeFetcher() = default;
+    virtual void Fetch(const std::string &url, std::function<void(TFetchedCode)> done) = 0;
+};
+
+//! The prompt overlay's pictures by kind.
+enum class TPayPromptKind { Request = 0, Success = 1, Failure = 2, Hide = 3, Evaluation = 11 };
+
 //! What the screen works with.
 struct TSecondScreenParts
 {
@@ -125,6 +151,8 @@ struct TSecondScreenParts
     std::string PayHide; //!< the Config.xml server setting
     //! Where the four prompt pictures are ("PayRequest.png" and the others); empty: none.
     std::filesystem::path PromptPictures;
+    //! The payment-code pictures; null: a payment code shows its failure.
+    IPayCodeFetcher *PayCodes = nullptr;
 };
 
 class TSecondScreenModel
@@ -158,10 +186,36 @@ public:
     void ShowIdlePage();
     //! The player of the video loop (null: none); before the first showing.
     void SetPlayer(IVideoPlayer *player);
-    //! False while the checkout is paused: the idle switch then does nothing.
-    void SetCashierActive(bool active) { m_cashierActive = active; }
     //! The card and check pages put a placeholder on the empty grid: it keeps the order panels up.
     void SetOrderGridPlaceholder(const void *object);
+    //! The carousel timer stopped (the window is being hidden).
+    void StopCarousel();
+
+    // --- pages and prompts --------------------------------------------------------------------
+    //! The member card in the strip (masked as the sale parameters say). Nothing before the
+    //! first showing.
+    void ShowCard(const std::string &cardNo, const std::string &phone, double balance, double points,
+                  double presentMoney);
+    //! The QR page with the payment code fetched from `url` (the pay centre's address in front
+    //! of a relative one). Nothing before the first showing.
+    void ShowPayCode(const std::string &url, const std::string &payTypeName, double amount);
+    //! The QR page with the supplementary payment's code from a file. Nothing before the first
+    //! showing.
+    void ShowSupplementCode(const std::filesystem::path &file, double amount);
+    //! The started coupons of this branch. Nothing before the first showing.
+    void ShowCoupons(const model::TTicketSendDetailArray &coupons);
+    //! The new member's data for the customer to check. Nothing before the first showing.
+    void ShowMemberCheck(const std::string &name, const std::string &phone, const std::string &sex,
+                         core::TDateTime birthday);
+    //! False while the till is locked: "暂停收银" in the strip and the idle switch off.
+    void SetCashierActive(bool active);
+    bool CashierActive() const { return m_cashierActive; }
+    //! The prompt overlay: a request or result picture for a few seconds, the evaluation
+    //! picture until hidden, or (Hide) none.
+    void ShowPayPrompt(int kind);
+    void HidePayPrompt();
+    //! One second of the overlay's countdown.
+    void PayPromptTick();
 
     // --- events -------------------------------------------------------------------------------
     void CarouselTick();
@@ -194,9 +248,28 @@ public:
     TScreenPicture ItemPicture;
     //! The prompt pictures of the payment requests and results, loaded by InitFrame.
     TStillPtr PayRequestPicture, PaySuccessPicture, PayFailurePicture, EvaluationPicture;
+    //! The height of the strip under the carousel picture (the card strip is higher).
+    int StripHeight = 0;
+    //! The member card in the strip: number and phone, balance, points.
+    std::string CardNoText, CardBalanceText, CardPointText;
+    //! The QR page: the amount line, the tip line and the code (stretched or as it is).
+    std::string QCodeMoneyText = "单据总额：0.00";
+    std::string QCodeTipsText = "请用支付宝扫一扫完成付款";
+    TScreenPicture QCodePicture;
+    bool QCodeStretched = false;
+    //! The coupon page's grid.
+    TScreenGrid CouponGrid;
+    //! The member check page.
+    std::string CheckName, CheckPhone, CheckBirth, CheckSex;
+    //! The prompt overlay over the whole frame.
+    bool PromptVisible = false;
+    TStillPtr PromptPicture;
+    bool PromptStretched = false;
 
     TScreenMode Mode() const { return m_mode; }
     int CardStripHeight() const { return m_cardStripHeight; }
+    //! -1 keeps the overlay until it is hidden.
+    int PayPromptCountdown() const { return m_payCountdown; }
     std::chrono::milliseconds CarouselInterval() const { return m_carouselInterval; }
     bool CarouselRunning() const { return m_carouselTimer != 0; }
     const std::vector<std::filesystem::path> &VideoFiles() const { return m_videoFiles; }
@@ -210,7 +283,6 @@ private:
     void PlayVideo(std::size_t index);
     void FallBackToPictures();
     void StartCarousel();
-    void StopCarousel();
     void RestartIdle();
     void ShowPanelsAgain();
     void ShowEmptyOrder();
@@ -223,6 +295,12 @@ private:
     void ShowPaymentPanels(const model::TPosOrder &order, double toPay);
     bool IsNormalArrangement() const;
     void Notify();
+    void ShowCodePage(std::string moneyLine, std::string tips);
+    void KeepPanelsUp();
+    void PayCodeArrived(unsigned long request, const TFetchedCode &code);
+    //! Logged and shown in a box: the page shows no code.
+    void ShowCodeFailure(const std::string &text);
+    void StopPayTimer();
 
     TSecondScreenParts m_parts;
     bool m_initialized = false;
@@ -241,6 +319,12 @@ private:
     core::IScheduler::TimerId m_carouselTimer = 0;
     core::IScheduler::TimerId m_idleTimer = 0;
     std::filesystem::path m_itemPictureFile;
+    int m_payCountdown = 0;
+    core::IScheduler::TimerId m_payTimer = 0;
+    //! The payment code asked for last; a picture of an earlier one is dropped.
+    unsigned long m_codeRequest = 0;
+    //! Gone with the model: a picture arriving later finds it expired.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace devices::second_screen

@@ -19,6 +19,7 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
+#include "params/switches/SaleSwitches.h"
 #include "services/points.h"
 
 #include <cmath>
@@ -672,6 +673,12 @@ std::string MaskMiddleThree(const std::string &text)
     const std::size_t keepLeft = (length - 3) / 2;
     const std::size_t rightFrom = keepLeft + 3;
     return text.substr(0, starts[keepLeft]) + "***" + text.substr(starts[rightFrom]);
+}
+
+bool IsMaskOnAssistScreen()
+{
+    // the places the masking applies are the places the promotion tips go
+    return IsPromotionTipOnAssistScreen();
 }
 
 std::string GetLeadingChar(const std::string &text)

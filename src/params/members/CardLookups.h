@@ -143,6 +143,9 @@ int CompareCardUserLogByTime(const model::TCardUserLog &a, const model::TCardUse
 //! the rest after them (one more on the right for an even L); up to three characters give
 //! "***", an empty text stays empty.
 std::string MaskMiddleThree(const std::string &text);
+//! Card numbers and phones are masked on the customer screen too: the sale parameter
+//! ApplyOnAssistScreen is on, or neither OnlyUsePrintTips nor ApplyOnMainScreen is.
+bool IsMaskOnAssistScreen();
 //! The first character of the text (a whole Chinese character); empty for an empty text.
 std::string GetLeadingChar(const std::string &text);
 

@@ -1,5 +1,7 @@
 #include "params/session/TillRuntime.h"
 
+#include <utility>
+
 namespace params {
 
 std::string TTillRuntime::WeightUnitText() const
@@ -36,6 +38,18 @@ void TTillRuntime::SetAiDllLevel(int level)
 {
     std::lock_guard guard(m_lock);
     m_aiLevel = level;
+}
+
+std::string TTillRuntime::PayCenterBaseUrl() const
+{
+    std::lock_guard guard(m_lock);
+    return m_payCenter;
+}
+
+void TTillRuntime::SetPayCenterBaseUrl(std::string url)
+{
+    std::lock_guard guard(m_lock);
+    m_payCenter = std::move(url);
 }
 
 TTillRuntime &TillRuntime()

@@ -20,12 +20,17 @@ public:
     //! 0 until the library is first graded, then 1 and up.
     int AiDllLevel() const;
     void SetAiDllLevel(int level);
+    //! The pay centre ("http://host:port/tundraCenter"), in front of the payment-code addresses
+    //! that are not whole addresses; set by the main window at start, empty until then.
+    std::string PayCenterBaseUrl() const;
+    void SetPayCenterBaseUrl(std::string url);
 
 private:
     mutable std::mutex m_lock;
     std::string m_weightUnit = "斤";
     std::string m_bankMachine;
     int m_aiLevel = 0;
+    std::string m_payCenter;
 };
 
 //! The one set of the process.

@@ -146,6 +146,8 @@ TFetchResult FetchRun(TFetchClient::TImpl &client, const std::string &url, const
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     if (options.ConnectTimeout.count() > 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.ConnectTimeout.count()));
+    if (options.TotalTimeout.count() > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.TotalTimeout.count()));
     if (options.LowSpeedBytes > 0 && options.LowSpeedSeconds > 0) {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.LowSpeedBytes);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options.LowSpeedSeconds);

@@ -53,6 +53,8 @@ struct TFetchOptions
     std::chrono::milliseconds ConnectTimeout{20000};
     //! Longest wait for the next bytes once connected; zero: none (the low-speed stop may act).
     std::chrono::milliseconds ReadTimeout{0};
+    //! Longest time of the whole fetch, connection included; zero: none.
+    std::chrono::milliseconds TotalTimeout{0};
     //! A transfer slower than LowSpeedBytes a second for LowSpeedSeconds is broken off (0: off).
     long LowSpeedBytes = 1024;
     long LowSpeedSeconds = 60;

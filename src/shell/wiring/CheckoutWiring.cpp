@@ -19,16 +19,19 @@
 #include "shell/wiring/PaymentWiring.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace shell {
 
 TCheckoutDevices::TCheckoutDevices(devices::TCashDrawerDispatch &drawer,
                                    devices::TPosDisplay &display,
-                                   SettingsSource settings)
+                                   SettingsSource settings,
+                                   platform::display::ICustomerScreenOperations *customerScreen)
     : m_drawer(drawer)
     , m_display(display)
     , m_settings(std::move(settings))
+    , m_screen(customerScreen ? *customerScreen : m_noScreen)
 {}
 
 std::shared_ptr<const config::TRetailPosConfig> TCheckoutDevices::Settings() const
@@ -57,6 +60,56 @@ void TCheckoutDevices::ShowPaidChange(double change, double received)
     amounts.paid = received;
     amounts.change = change;
     m_display.ShowPosDisplayPaidChange(Settings()->PoleDisplay, amounts);
+}
+
+void TCheckoutDevices::CustomerScreenShowOrder(const model::TPosOrder &order)
+{
+    // the screen's own saving estimate marks the lines as the sale screen's does
+    m_screen.CustomerScreenShowOrder(const_cast<model::TPosOrder *>(&order), true, 0);
+}
+
+void TCheckoutDevices::CustomerScreenShowCard(const std::string &printedNum,
+                                              const std::string &phone,
+                                              int cardUserNum,
+                                              double balance)
+{
+    constexpr double kPointsUnknown = -9999;
+    m_screen.CustomerScreenShowCard(printedNum, phone, std::to_string(cardUserNum), balance, kPointsUnknown, 0);
+}
+
+void TCheckoutDevices::ReshowCustomerScreen()
+{
+    m_screen.CustomerScreenReshow();
+}
+
+void TCheckoutDevices::ShowCustomerEvaluation()
+{
+    m_screen.CustomerScreenShowEvaluation();
+}
+
+void TCheckoutDevices::HideCustomerPayPanel()
+{
+    m_screen.CustomerScreenHidePayPrompt();
+}
+
+void TCheckoutDevices::ShowCustomerScreenPayPrompt(const std::string &, double)
+{
+    m_screen.CustomerScreenShowPayRequest();
+}
+
+void TCheckoutDevices::ShowCustomerScreenPayQr(const std::string &pictureUrl, const std::string &payType, double amount)
+{
+    m_screen.CustomerScreenShowPayCode(pictureUrl, payType, amount);
+}
+
+void TCheckoutDevices::ShowCustomerScreenPayState(const std::string &text)
+{
+    int result = 3; // hides the prompt
+    if (text.rfind("支付成功", 0) == 0)
+        result = 1;
+    else if (text.rfind("支付失败", 0) == 0)
+        result = 2;
+    m_screen.CustomerScreenShowPayResult(nullptr, result);
 }
 
 void TCheckoutReceipts::PrintPosOrderReceipt(const model::TPosOrder &order)

@@ -7,6 +7,7 @@
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IReceiptPrinting.h"
 #include "checkout/settle/SettleRecovery.h"
+#include "platform/display/CustomerScreen.h"
 
 #include <filesystem>
 #include <functional>
@@ -34,12 +35,32 @@ public:
     using SettingsSource = std::function<std::shared_ptr<const config::TRetailPosConfig>()>;
 
     //! `settings` gives the drawer and pole display sections; null reads the process-wide ones.
-    TCheckoutDevices(devices::TCashDrawerDispatch &drawer, devices::TPosDisplay &display, SettingsSource settings = nullptr);
+    //! `customerScreen`: the second-screen operations of the process (null: a till without one).
+    TCheckoutDevices(devices::TCashDrawerDispatch &drawer,
+                     devices::TPosDisplay &display,
+                     SettingsSource settings = nullptr,
+                     platform::display::ICustomerScreenOperations *customerScreen = nullptr);
 
     void OpenCashDrawer() override;
     void ShowTotal(double amountDue) override;
     void ShowChange(double change) override;
     void ShowPaidChange(double change, double received) override;
+    //! The order with its tenders, as the payment screens refresh.
+    void CustomerScreenShowOrder(const model::TPosOrder &order) override;
+    //! The card paying; its points are not known here ("暂时无法获取").
+    void CustomerScreenShowCard(const std::string &printedNum,
+                                const std::string &phone,
+                                int cardUserNum,
+                                double balance) override;
+    void ReshowCustomerScreen() override;
+    void ShowCustomerEvaluation() override;
+    void HideCustomerPayPanel() override;
+    //! The picture asking for the pay code.
+    void ShowCustomerScreenPayPrompt(const std::string &payType, double amount) override;
+    void ShowCustomerScreenPayQr(const std::string &pictureUrl, const std::string &payType, double amount) override;
+    //! "支付成功！" and "支付失败！" show their pictures; any other state ("取消支付！") hides
+    //! the prompt.
+    void ShowCustomerScreenPayState(const std::string &text) override;
 
 private:
     std::shared_ptr<const config::TRetailPosConfig> Settings() const;
@@ -47,6 +68,8 @@ private:
     devices::TCashDrawerDispatch &m_drawer;
     devices::TPosDisplay &m_display;
     SettingsSource m_settings;
+    platform::display::TNoCustomerScreen m_noScreen;
+    platform::display::ICustomerScreenOperations &m_screen;
 };
 
 //! The checkout receipt through the report layer's receipt entry (the receipt environment must

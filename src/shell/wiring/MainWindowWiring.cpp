@@ -1,6 +1,7 @@
 #include "shell/wiring/MainWindowWiring.h"
 
 #include "config/Config.h"
+#include "devices/second_screen/CustomerScreenOperations.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Logging.h"
@@ -232,6 +233,13 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         devices::bankterm::TBankTerminalDispatch *terminal = steps.BankTerminal();
         return terminal == nullptr || terminal->LoadBankTerminalLibrary();
     };
+    // the second screen shows when the sale screen is first prepared, for the display types
+    // that are shown from the start
+    env.PrepareCustomerScreen = [&steps] {
+        const auto settings = config::GetRetailPosConfig();
+        if (settings && devices::second_screen::ShowsSecondScreenAtSale(settings->PoleDisplay))
+            steps.CustomerScreen().CustomerScreenShow();
+    };
     env.CloseWindow = [&p] {
         if (p.view)
             p.view->close();
@@ -293,7 +301,8 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                 devices::SwitchBizerbaPrinterMode(devices->Libraries(), dir, labels);
             };
         sale->SetDevicePorts(MakeSaleDevicePorts(context.Config().get(), pos.get(), p.payment->BoxLink.get(),
-                                                 &recognition, std::move(switchPrinterMode)));
+                                                 &recognition, std::move(switchPrinterMode),
+                                                 &steps.CustomerScreen()));
         sale->SetOnEnter([&p] {
             p.payment->PalmLink->StartAtSaleEntry();
             p.payment->BoxLink->ShowFacade();

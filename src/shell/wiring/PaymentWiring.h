@@ -4,6 +4,8 @@
 // screen's window. Its Entry() is what the sale screen is handed for checkout.
 #pragma once
 
+#include "platform/display/CustomerScreen.h"
+
 #include "checkout/api/CheckoutEntry.h"
 #include "checkout/cards/CardTenderCommon.h"
 #include "checkout/payment/TouchPaymentEntry.h"
@@ -111,6 +113,8 @@ struct TillCheckoutParts
     platform::ITextToSpeech *Speech = nullptr;
     platform::ISoundPlayer *Player = nullptr;
     std::function<bool()> SpeechReady = {};
+    //! The second-screen operations of the process; null: a till without one.
+    platform::display::ICustomerScreenOperations *CustomerScreen = nullptr;
     //! The member-card screens' ports of the card settlement; null: none filled.
     const checkout::TCardTenderPorts *CardPorts = nullptr;
     //! The partner programmes: their client, and the waits between refund attempts with the

@@ -12,30 +12,30 @@
 #include "shell/wiring/AiTeachingWiring.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
-#include <string_view>
 
 namespace shell {
 
 namespace {
 
-class TLoggedCustomerScreen final : public sale::ICustomerScreen
+//! The sale screen's customer screen: the order after each change with the member saving the
+//! sale screen computed, and the scale weight, through the second-screen operations (which test
+//! the display settings).
+class TSaleCustomerScreen final : public sale::ICustomerScreen
 {
 public:
-    explicit TLoggedCustomerScreen(std::string kind) : m_kind(std::move(kind)) {}
+    explicit TSaleCustomerScreen(platform::display::ICustomerScreenOperations &screen)
+        : m_screen(screen)
+    {}
     void ShowOrder(const model::TPosOrder *order, double memberSaving) override
     {
-        if (!order) {
-            core::LogDebug("客显副屏[" + m_kind + "]清屏");
-            return;
-        }
-        core::LogDebug(core::Format("客显副屏[%s]单据[%s]应收[%.2f]会员节省[%.2f]", m_kind, order->OrderNo,
-                                    order->OrderPaymentMoney, memberSaving));
+        // the screen's own saving estimate marks the lines as the sale screen's does
+        m_screen.CustomerScreenShowOrder(const_cast<model::TPosOrder *>(order), false, memberSaving);
     }
+    void ShowWeight(double weight) override { m_screen.CustomerScreenShowWeight(weight); }
 
 private:
-    std::string m_kind;
+    platform::display::ICustomerScreenOperations &m_screen;
 };
 
 //! The label printer of the printer section: each label prints through the report layer's
@@ -152,25 +152,17 @@ private:
     bool m_open = false;
 };
 
-bool HasSecondScreen(std::string_view kind)
-{
-    constexpr std::array<std::string_view, 4> kinds{"iSmart", "HuiH_iSmart", "DIGI_RM5800", "自定义"};
-    for (std::string_view k : kinds)
-        if (kind == k)
-            return true;
-    return false;
-}
-
 } // namespace
 
 TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos,
                                      checkout::box::TPaymentBoxLink *boxLink,
                                      const TSaleRecognitionDevices *recognition,
-                                     std::function<void(bool labels)> switchPrinterMode)
+                                     std::function<void(bool labels)> switchPrinterMode,
+                                     platform::display::ICustomerScreenOperations *customerScreen)
 {
     TSaleDevicePorts ports;
-    if (pos && pos->PoleDisplay.Enabled && HasSecondScreen(pos->PoleDisplay.DeviceName))
-        ports.CustomerScreen = std::make_unique<TLoggedCustomerScreen>(pos->PoleDisplay.DeviceName);
+    if (customerScreen)
+        ports.CustomerScreen = std::make_unique<TSaleCustomerScreen>(*customerScreen);
     if (pos && !pos->Printer.LabelWinName.empty())
         ports.LabelPrinter = std::make_unique<TLabelPrinter>(switchPrinterMode);
     if (config && config->DBServer.AlipayBCType >= 1 && boxLink)

@@ -1,13 +1,14 @@
 // The sale screen's counter devices beside the scale: the pole display over the device layer, the
 // payment box over its link, the customer's second screen and the label printer, and the camera
-// recognition (its engines, services and result popup). The vendor library of the second screen
-// does not exist on this platform, so it is a small layer of its own that writes what the screen
-// asks of it to the log. The label printer prints through the report layer's label path, and its
+// recognition (its engines, services and result popup). The second screen is the till's own
+// window, reached through its operations. The label printer prints through the report layer's
+// label path, and its
 // mode switch goes to the printer's library through the device layer. The screen calls a device
 // only when it is there, and a device is there only when the settings name one.
 #pragma once
 
 #include "devices/drawer_display/PoleDisplay.h"
+#include "platform/display/CustomerScreen.h"
 #include "platform/recognition/RecognitionEngines.h"
 #include "devices/recognition/popup/AiItemPopupModel.h"
 #include "sale/SalePorts.h"
@@ -47,8 +48,8 @@ struct TSaleDevicePorts
 };
 
 //! The devices the settings name (either may be null: nothing named):
-//! - the customer screen for the pole display types with a second screen ("iSmart",
-//!   "HuiH_iSmart", "DIGI_RM5800", "自定义") when the pole display is enabled;
+//! - the customer screen over the second-screen operations when they are given (each of them
+//!   tests the display settings of the moment);
 //! - the payment box over its link when Config.xml's AlipayBCType is 1 or more (connected while
 //!   the box is ready);
 //! - the label printer when the printer section names one (LabelWinName): its labels print
@@ -58,7 +59,8 @@ struct TSaleDevicePorts
 TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config::TRetailPosConfig *pos,
                                      checkout::box::TPaymentBoxLink *boxLink = nullptr,
                                      const TSaleRecognitionDevices *recognition = nullptr,
-                                     std::function<void(bool labels)> switchPrinterMode = {});
+                                     std::function<void(bool labels)> switchPrinterMode = {},
+                                     platform::display::ICustomerScreenOperations *customerScreen = nullptr);
 
 //! The pole display of the sale screen over the device layer, with the settings of the moment
 //! (`settings`; by default PosConfig.xml's pole display section): opened on its first use, shown

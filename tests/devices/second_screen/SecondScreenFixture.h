@@ -131,6 +131,7 @@ protected:
             return localdb::TLocalSystemImageService(&db.Pool()).FindRecent(book, rows);
         };
         parts.PayHide = payHide;
+        parts.PayCodes = payCodes;
         model = std::make_unique<TSecondScreenModel>(std::move(parts));
         return *model;
     }
@@ -242,6 +243,9 @@ protected:
     std::shared_ptr<config::TRetailPosConfig> settings;
     model::TSystemImageArray records;
     std::string payHide;
+    testsupport::QueueDispatcher dispatcher;
+    //! Where the payment codes come from (null: none).
+    devices::second_screen::IPayCodeFetcher *payCodes = nullptr;
     std::unique_ptr<TSecondScreenModel> model;
 };
 

@@ -7,6 +7,7 @@
 #include "devices/second_screen/views/CustomerScreen.h"
 #include "devices/second_screen/views/TFrmShowScreen.h"
 #include "devices/second_screen/views/VideoPlayers.h"
+#include "model/promotions.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,71 @@ TEST_F(SecondScreenViewTest, PicturesOfTheFourViews)
     }
 }
 
+TEST_F(SecondScreenViewTest, PicturesOfTheCardStripTheCodeAndCouponPagesAndThePrompt)
+{
+    const QString folder = QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR));
+    Configure(1024, 768);
+    TFrmShowScreen &v = View();
+    v.ShowScreen();
+    Sale().HideCenterThreeCardNum = Sale().HideCenterFourPhoneNum = true;
+    model::TPosOrder order;
+    order.OrderCardUserNum = 77;
+    Line(order, "红富士苹果", 12.8, 1.25, "公斤");
+    model->ShowOrder(&order, false, 0);
+    model->ShowCard("6228123456", "13912345678", 1234.5, 320, 30);
+    auto *strip = v.findChild<QWidget *>("pnl2");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->height(), 176);
+    uitest::ExpectPicture(v, folder, "second_screen_card");
+
+    Picture("code.png", "PNG", Qt::black);
+    model->ShowSupplementCode(program / "photo" / "code.png", 1280);
+    EXPECT_EQ(v.Pages()->currentIndex(), static_cast<int>(TScreenPage::QCode));
+    uitest::ExpectPicture(v, folder, "second_screen_qcode");
+
+    auto types = std::make_unique<model::TTicketParamArray>();
+    types->Add()->TicketName = "满20减5";
+    PutList(params::cachekey::TicketParams, std::move(types));
+    model::TTicketSendDetailArray coupons;
+    model::TTicketSendDetail *coupon = coupons.Add();
+    coupon->TicketSendDetailType = "满20减5";
+    coupon->TicketSendDetailPrintNum = "Q20260302001";
+    coupon->TicketSendDetailValue = 5;
+    coupon->TicketSendDetailValidDate = core::EncodeDate(2026, 6, 30);
+    model->ShowCoupons(coupons);
+    EXPECT_EQ(v.Pages()->currentIndex(), static_cast<int>(TScreenPage::Coupon));
+    uitest::ExpectPicture(v, folder, "second_screen_coupons");
+
+    model->PayRequestPicture = decoder.Decode(SecondScreenPromptPictures() / "PayRequest.png", "PNG");
+    model->ShowPayPrompt(0);
+    auto *overlay = v.findChild<QWidget *>("pnlAllpay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->size(), QSize(TFrmShowScreen::kPromptWidth, TFrmShowScreen::kPromptHeight));
+    uitest::ExpectPicture(v, folder, "second_screen_pay_request");
+    model->HidePayPrompt();
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(SecondScreenViewTest, TheWindowShowsAsANormalWindowAndReshowsAtItsPlace)
+{
+    Configure(800, 600);
+    settings->PoleDisplay.SecondScreenLeft = 100;
+    ApplySettings();
+    TFrmShowScreen &v = View();
+    v.ShowScreen();
+    EXPECT_FALSE(v.windowFlags() & Qt::WindowStaysOnTopHint);
+    v.setGeometry(300, 40, 640, 480);
+    v.PlaceConfigured();
+    EXPECT_EQ(v.geometry(), QRect(100, 0, 800, 600));
+    v.HideScreen();
+    EXPECT_FALSE(v.Showing());
+    v.ShowAgain();
+    EXPECT_TRUE(v.Showing());
+    EXPECT_EQ(v.FrameHeight(), 600 - TFrmShowScreen::kTipHeight);
+}
+
 TEST_F(SecondScreenViewTest, TheScreenPutTogetherShowsItsPicturesAndPlaysWhatItCan)
 {
     Configure(1024, 768);
@@ -163,7 +229,7 @@ TEST_F(SecondScreenViewTest, TheScreenPutTogetherShowsItsPicturesAndPlaysWhatItC
     parts.FindRecent = [this](const std::string &book, int rows) {
         return localdb::TLocalSystemImageService(&db.Pool()).FindRecent(book, rows);
     };
-    TCustomerScreen screen(std::move(parts), {});
+    TCustomerScreen screen(std::move(parts), {}, dispatcher);
     screen.Window().ShowScreen();
     EXPECT_EQ(screen.Model().Mode(), TScreenMode::Pictures);
     ASSERT_NE(screen.Model().Carousel.Still, nullptr);
@@ -174,6 +240,14 @@ TEST_F(SecondScreenViewTest, TheScreenPutTogetherShowsItsPicturesAndPlaysWhatItC
         EXPECT_EQ(picture->Width(), 533);
         EXPECT_EQ(picture->Height(), 373);
     }
+    // the window's hide key and double clicks go through the screen's operations
+    ASSERT_TRUE(screen.Window().OnHide && screen.Window().OnRestore);
+    screen.Window().OnHide();
+    EXPECT_FALSE(screen.Window().isVisible());
+    EXPECT_FALSE(screen.Model().CarouselRunning());
+    screen.Window().OnRestore();
+    EXPECT_TRUE(screen.Window().isVisible());
+    EXPECT_TRUE(screen.Model().CarouselRunning());
     if (!screen.PlaysVideo())
         GTEST_SKIP() << "this build plays no video";
     auto qtPlayer = MakeVideoPlayer(screen.Window().VideoSurface());

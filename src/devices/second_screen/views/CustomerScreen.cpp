@@ -22,20 +22,32 @@ std::filesystem::path SecondScreenPromptPictures()
     return ":/second_screen";
 }
 
-TCustomerScreen::TCustomerScreen(TSecondScreenParts parts, TFrmShowScreen::TVendor vendor)
+TCustomerScreen::TCustomerScreen(TSecondScreenParts parts,
+                                 TFrmShowScreen::TVendor vendor,
+                                 core::IDispatcher &dispatcher,
+                                 TPayCodeLimits limits)
+    : m_fetcher(std::make_unique<TPayCodeFetcher>(dispatcher, std::move(limits)))
 {
     parts.Decoder = &m_decoder;
+    parts.PayCodes = m_fetcher.get();
     parts.PromptPictures = SecondScreenPromptPictures();
     parts.Player = nullptr;
     m_model = std::make_unique<TSecondScreenModel>(std::move(parts));
     m_window = std::make_unique<TFrmShowScreen>(*m_model, std::move(vendor));
     m_player = MakeVideoPlayer(m_window->VideoSurface());
     m_model->SetPlayer(m_player.get());
+    m_operations = std::make_unique<TCustomerScreenOperations>(*m_model, *m_window);
+    m_window->OnRestore = [this] {
+        m_operations->CustomerScreenHide();
+        m_operations->CustomerScreenShow();
+    };
+    m_window->OnHide = [this] { m_operations->CustomerScreenHide(); };
 }
 
 TCustomerScreen::~TCustomerScreen()
 {
     m_model->SetPlayer(nullptr);
+    m_operations.reset();
     m_window.reset();
     m_player.reset();
 }

@@ -25,6 +25,7 @@ class TQtStillDecoder final : public IStillDecoder
 {
 public:
     TStillPtr Decode(const std::filesystem::path &file, std::string_view format) override;
+    TStillPtr DecodeData(const std::string &bytes, std::string_view format) override;
 };
 
 //! The QImage of a picture the Qt decoder made; null for any other.

@@ -35,6 +35,12 @@ public:
         , m_square(square)
     {}
 
+    //! False: the picture at its own size, centred.
+    void SetStretched(bool stretched)
+    {
+        m_stretched = stretched;
+        update();
+    }
     void Show(const TScreenPicture &picture)
     {
         if (!picture.AnimatedFile.empty()) {
@@ -62,15 +68,23 @@ protected:
             const int side = std::min(width(), height());
             area = QRect((width() - side) / 2, (height() - side) / 2, side, side);
         }
+        const auto place = [&](const QImage &image) {
+            if (m_stretched)
+                return area;
+            return QRect((width() - image.width()) / 2, (height() - image.height()) / 2, image.width(),
+                         image.height());
+        };
         if (m_movie) {
-            painter.drawImage(area, m_movie->currentImage());
+            const QImage frame = m_movie->currentImage();
+            painter.drawImage(place(frame), frame);
         } else if (const QImage *image = QtImageOf(m_still.get())) {
-            painter.drawImage(area, *image);
+            painter.drawImage(place(*image), *image);
         }
     }
 
 private:
     bool m_square;
+    bool m_stretched = true;
     TStillPtr m_still;
     std::unique_ptr<QMovie> m_movie;
     std::filesystem::path m_movieFile;
@@ -306,12 +320,10 @@ TFrmShowScreen::TFrmShowScreen(TSecondScreenModel &model, TVendor vendor, QWidge
     m_strip->setAlignment(Qt::AlignCenter);
     m_card = new QFrame(stripBox);
     auto *cardLayout = new QVBoxLayout(m_card);
-    for (const char *field : {"  会员信息：", "  卡内余额：", "  卡内积分："}) {
-        auto *label = new QLabel(QString::fromUtf8(field), m_card);
-        label->setFont(ScreenFont(20));
-        cardLayout->addWidget(label);
-        if (std::string(field) == "  卡内余额：")
-            m_cardBalance = label;
+    for (QLabel **label : {&m_cardNo, &m_cardBalance, &m_cardPoint}) {
+        *label = new QLabel(m_card);
+        (*label)->setFont(ScreenFont(20));
+        cardLayout->addWidget(*label);
     }
     stripLayout->addWidget(m_strip);
     stripLayout->addWidget(m_card);
@@ -329,20 +341,43 @@ TFrmShowScreen::TFrmShowScreen(TSecondScreenModel &model, TVendor vendor, QWidge
 
     auto *qcode = new QWidget(m_pages);
     auto *qcodeLayout = new QVBoxLayout(qcode);
-    qcodeLayout->addWidget(new QLabel(QString::fromUtf8("单据总额：0.00"), qcode));
-    qcodeLayout->addWidget(new QLabel(QString::fromUtf8("请用支付宝扫一扫完成付款"), qcode));
+    m_qcodeMoney = new QLabel(qcode);
+    m_qcodeMoney->setFont(ScreenFont(32));
+    m_qcodeMoney->setAlignment(Qt::AlignCenter);
+    m_qcode = new TPictureBox(qcode, false);
+    m_qcode->setFixedSize(256, 256);
+    m_qcodeTips = new QLabel(qcode);
+    m_qcodeTips->setFont(ScreenFont(24));
+    m_qcodeTips->setAlignment(Qt::AlignCenter);
+    qcodeLayout->addStretch(1);
+    qcodeLayout->addWidget(m_qcodeMoney);
+    qcodeLayout->addWidget(m_qcode, 0, Qt::AlignHCenter);
+    qcodeLayout->addWidget(m_qcodeTips);
+    qcodeLayout->addStretch(1);
     m_pages->addWidget(qcode);
     auto *coupon = new QWidget(m_pages);
     auto *couponLayout = new QVBoxLayout(coupon);
-    couponLayout->addWidget(new QLabel(QString::fromUtf8("您的消费券："), coupon));
-    couponLayout->addWidget(ScreenGrid(coupon, {"消费券名称", "券号", "面值", "有效日期"}), 1);
+    auto *ticketCaption = new QLabel(QString::fromUtf8("您的消费券："), coupon);
+    ticketCaption->setFont(ScreenFont(24));
+    couponLayout->addWidget(ticketCaption);
+    m_couponGrid = ScreenGrid(coupon, {"消费券名称", "券号", "面值", "有效日期"});
+    m_couponGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    couponLayout->addWidget(m_couponGrid, 1);
     m_pages->addWidget(coupon);
     m_itemPicture = new TPictureBox(m_pages, true);
     m_pages->addWidget(m_itemPicture);
     auto *deliver = new QWidget(m_pages);
     auto *deliverLayout = new QVBoxLayout(deliver);
-    for (const char *field : {"会员卡信息核对", "  会员姓名：", "  手机号码：", "  生日：", "  性别："})
-        deliverLayout->addWidget(new QLabel(QString::fromUtf8(field), deliver));
+    auto *checkTitle = new QLabel(QString::fromUtf8("会员卡信息核对"), deliver);
+    checkTitle->setFont(ScreenFont(32));
+    checkTitle->setAlignment(Qt::AlignCenter);
+    deliverLayout->addWidget(checkTitle);
+    for (QLabel **label : {&m_checkName, &m_checkPhone, &m_checkBirth, &m_checkSex}) {
+        *label = new QLabel(deliver);
+        (*label)->setFont(ScreenFont(28));
+        deliverLayout->addWidget(*label);
+    }
+    deliverLayout->addStretch(1);
     m_pages->addWidget(deliver);
     body->addWidget(left, 1);
 
@@ -393,6 +428,12 @@ TFrmShowScreen::TFrmShowScreen(TSecondScreenModel &model, TVendor vendor, QWidge
     tipLayout->addWidget(m_tipStill, 1);
     tipLayout->addWidget(m_marquee, 1);
     outer->addWidget(tip);
+
+    // the prompt overlay lies over the whole frame
+    m_prompt = new TPictureBox(this, false);
+    m_prompt->setObjectName("pnlAllpay");
+    m_prompt->setAutoFillBackground(true);
+    m_prompt->hide();
 
     m_model.Changed = [this] { Refresh(); };
     Refresh();
@@ -452,6 +493,9 @@ void TFrmShowScreen::ShowScreen()
             w->setPalette(p);
         }
     }
+    // shown as a normal window from now on, not kept on top of the till's own
+    if (windowFlags() & Qt::WindowStaysOnTopHint)
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
     Place();
     show();
     const int frameHeight = std::max(0, height() - kTipHeight);
@@ -516,9 +560,12 @@ void TFrmShowScreen::Refresh()
     m_discount->setVisible(m.Discount.Visible);
     m_strip->setText(Text(m.Strip.Text));
     m_strip->parentWidget()->setVisible(m.Strip.Visible);
-    if (m.CardStripHeight() > 0)
-        m_strip->parentWidget()->setFixedHeight(m.CardStripHeight());
+    if (m.StripHeight > 0)
+        m_strip->parentWidget()->setFixedHeight(m.StripHeight);
     m_card->setVisible(m.CardVisible);
+    m_cardNo->setText(QString::fromUtf8("  会员信息：") + Text(m.CardNoText));
+    m_cardBalance->setText(QString::fromUtf8("  卡内余额：") + Text(m.CardBalanceText));
+    m_cardPoint->setText(QString::fromUtf8("  卡内积分：") + Text(m.CardPointText));
     m_cardBalance->setVisible(m.CardBalanceVisible);
     m_pay->setVisible(m.PayVisible);
     m_change->setText(Text(m.ChangeText));
@@ -531,6 +578,77 @@ void TFrmShowScreen::Refresh()
     m_pages->setCurrentIndex(static_cast<int>(m.Page));
     m_carousel->Show(m.Carousel);
     m_itemPicture->Show(m.ItemPicture);
+    m_qcodeMoney->setText(Text(m.QCodeMoneyText));
+    m_qcodeTips->setText(Text(m.QCodeTipsText));
+    m_qcode->SetStretched(m.QCodeStretched);
+    m_qcode->Show(m.QCodePicture);
+    PaintGrid(*m_couponGrid, m.CouponGrid, true);
+    m_checkName->setText(QString::fromUtf8("  会员姓名：") + Text(m.CheckName));
+    m_checkPhone->setText(QString::fromUtf8("  手机号码：") + Text(m.CheckPhone));
+    m_checkBirth->setText(QString::fromUtf8("  生日：") + Text(m.CheckBirth));
+    m_checkSex->setText(QString::fromUtf8("  性别：") + Text(m.CheckSex));
+    PlacePrompt();
+    m_prompt->SetStretched(m.PromptStretched);
+    m_prompt->Show(TScreenPicture{m.PromptPicture, {}});
+    m_prompt->setVisible(m.PromptVisible);
+    if (m.PromptVisible)
+        m_prompt->raise();
+}
+
+void TFrmShowScreen::PlacePrompt()
+{
+    const QRect frame = m_main->geometry();
+    m_prompt->setGeometry(frame.left() + (frame.width() - kPromptWidth) / 2,
+                          frame.top() + (frame.height() - kPromptHeight) / 2, kPromptWidth, kPromptHeight);
+}
+
+void TFrmShowScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PlacePrompt();
+}
+
+bool TFrmShowScreen::Showing() const
+{
+    return isVisible();
+}
+
+void TFrmShowScreen::PlaceConfigured()
+{
+    const auto settings = params::Session().PosConfig();
+    const config::TPoleDisplay &display = settings->PoleDisplay;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(display.SecondScreenLeft, display.SecondScreenTop, display.SecondScreenWidth,
+                display.SecondScreenHeight);
+}
+
+void TFrmShowScreen::ShowAgain()
+{
+    ShowAsNormalWindow();
+    Refresh();
+    update();
+}
+
+void TFrmShowScreen::ShowAsNormalWindow()
+{
+    if (windowFlags() & Qt::WindowStaysOnTopHint)
+        setWindowFlag(Qt::WindowStaysOnTopHint, false); // hides the window: shown again below
+    show();
+}
+
+void TFrmShowScreen::HideScreen()
+{
+    hide();
+}
+
+int TFrmShowScreen::FrameWidth() const
+{
+    return width();
+}
+
+int TFrmShowScreen::FrameHeight() const
+{
+    return std::max(0, height() - kTipHeight);
 }
 
 void TFrmShowScreen::mouseDoubleClickEvent(QMouseEvent *event)

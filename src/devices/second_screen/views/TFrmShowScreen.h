@@ -4,6 +4,7 @@
 // the model is the screen's content, the window only shows it.
 #pragma once
 
+#include "devices/second_screen/CustomerScreenOperations.h"
 #include "devices/second_screen/SecondScreenModel.h"
 
 #include <QWidget>
@@ -29,7 +30,7 @@ struct TValuePanelWidgets
     QLabel *Value = nullptr;
 };
 
-class TFrmShowScreen final : public QWidget
+class TFrmShowScreen final : public QWidget, public ISecondScreenWindow
 {
 public:
     //! The vendor line of the tip line: settings of the installation.
@@ -41,15 +42,26 @@ public:
     static constexpr int kDesignWidth = 668;
     static constexpr int kDesignHeight = 573;
     static constexpr int kTipHeight = 33;
+    static constexpr int kPromptWidth = 533;
+    static constexpr int kPromptHeight = 373;
 
     //! The model outlives the window.
     TFrmShowScreen(TSecondScreenModel &model, TVendor vendor, QWidget *parent = nullptr);
     ~TFrmShowScreen() override;
 
-    //! Each showing: the placement, the tip line, then the frame's InitFrame and EnterFrame.
-    void ShowScreen();
+    //! Each showing: the placement, the tip line, then the frame's InitFrame and EnterFrame
+    //! (ShowScreen below).
     //! Copies what the model shows into the widgets.
     void Refresh();
+
+    // the screen's operations work the window through these
+    bool Showing() const override;
+    void ShowScreen() override;
+    void PlaceConfigured() override;
+    void ShowAgain() override;
+    void HideScreen() override;
+    int FrameWidth() const override;
+    int FrameHeight() const override;
 
     //! The double clicks hide and show the screen again; the key "7" of the listed tenants
     //! hides it (the screen's operations are wired here).
@@ -66,9 +78,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void Place();
+    void PlacePrompt();
+    void ShowAsNormalWindow();
     void PaintGrid(QTableWidget &table, const TScreenGrid &grid, bool centredHeader);
 
     TSecondScreenModel &m_model;
@@ -96,7 +111,18 @@ private:
     TPictureBox *m_carousel = nullptr;
     QLabel *m_strip = nullptr;
     QFrame *m_card = nullptr;
+    QLabel *m_cardNo = nullptr;
     QLabel *m_cardBalance = nullptr;
+    QLabel *m_cardPoint = nullptr;
+    QLabel *m_qcodeMoney = nullptr;
+    TPictureBox *m_qcode = nullptr;
+    QLabel *m_qcodeTips = nullptr;
+    QTableWidget *m_couponGrid = nullptr;
+    QLabel *m_checkName = nullptr;
+    QLabel *m_checkPhone = nullptr;
+    QLabel *m_checkBirth = nullptr;
+    QLabel *m_checkSex = nullptr;
+    TPictureBox *m_prompt = nullptr;
     QWidget *m_video = nullptr;
     TPictureBox *m_itemPicture = nullptr;
     QLabel *m_tipStill = nullptr;
