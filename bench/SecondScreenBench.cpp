@@ -36,6 +36,10 @@ public:
     {
         return nullptr;
     }
+    devices::second_screen::TStillPtr DecodeData(const std::string &, std::string_view) override
+    {
+        return nullptr;
+    }
 };
 
 struct TScreenTill
