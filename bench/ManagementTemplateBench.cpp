@@ -5,6 +5,7 @@
 #include "BenchDatabase.h"
 #include "localdb/LocalService.h"
 #include "localdb/basedata/LocalManagementTemplateService.h"
+#include "localdb/upgrade/SchemaUpgrade.h"
 #include "model/organisation.h"
 #include "model/sync.h"
 
@@ -21,9 +22,22 @@ namespace {
 constexpr int kDetails = 50000;
 constexpr std::int64_t kTemplate = 4294967298LL;
 
-benchsupport::TBenchDatabase &ScopeDatabase()
+//! The upgraded schema (the template tables come with the upgrade steps).
+class ScopeBenchDatabase : public benchsupport::TBenchDatabase
 {
-    static benchsupport::TBenchDatabase db("till-bench-scope");
+public:
+    ScopeBenchDatabase()
+        : TBenchDatabase("till-bench-scope")
+    {
+        localdb::TUpgradeSettings upgrade;
+        upgrade.TenantCode = "1001";
+        localdb::UpgradeSchema1(*pool, upgrade);
+    }
+};
+
+ScopeBenchDatabase &ScopeDatabase()
+{
+    static ScopeBenchDatabase db;
     return db;
 }
 

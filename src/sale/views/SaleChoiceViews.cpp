@@ -478,7 +478,7 @@ void TTouchSaleDialogs::ShowClientItemHistory(const std::string &clientFid, int 
     dialog.exec();
 }
 
-bool RunPosMachineRegistration(TPosMachineRegistrationEnv env,
+bool RegisterPosMachine(TPosMachineRegistrationEnv env,
                                model::TPosMachine *given,
                                std::unique_ptr<model::TPosMachine> *created,
                                QWidget *parent)

@@ -12,7 +12,7 @@ namespace sale {
 
 //! Shows the dialog over its model; true when the machine was registered. With no record
 //! given, the one the dialog created is handed back in `created`.
-bool RunPosMachineRegistration(TPosMachineRegistrationEnv env,
+bool RegisterPosMachine(TPosMachineRegistrationEnv env,
                                model::TPosMachine *given,
                                std::unique_ptr<model::TPosMachine> *created,
                                QWidget *parent = nullptr);

@@ -215,7 +215,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
             host->SetTerminalValues(v);
         };
         std::unique_ptr<model::TPosMachine> created;
-        return sale::RunPosMachineRegistration(std::move(env), nullptr, &created) ? 1 : 0;
+        return sale::RegisterPosMachine(std::move(env), nullptr, &created) ? 1 : 0;
     });
     // The label-scale download of the PLU-mode sale tile, the synchronisation and the sale
     // screen.
