@@ -18,9 +18,11 @@
 #include "sale/dialogs/PosMachineRegistrationModel.h"
 #include "services/posorder.h"
 #include "sale/dialogs/SerialChoiceModel.h"
+#include "sale/views/SaleChoiceViews.h"
 #include "sale/views/SerialChoiceView.h"
 #include "UiTestApp.h"
 
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include "services/retail/BizJsonRpcService.h"
@@ -404,6 +406,38 @@ TEST_F(ClientChoiceTest, TheBoxTapAsksForTheTextAndFailuresKeepTheDialogOpen)
     EXPECT_EQ(model.TakeChosen(), nullptr);
     EXPECT_EQ(StoredClients(), 0);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(ClientChoiceTest, TheDialogSearchesOnEnterAndCancelKeepsNoClient)
+{
+    uitest::EnsureApp();
+    ServerClients();
+    {
+        sale::TPosClientChoiceModel model(ChoiceEnv());
+        sale::TPosClientChoiceDialog dialog(model);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "选择客户");
+        dialog.show();
+        EXPECT_EQ(dialog.Grid()->rowCount(), 1);
+        dialog.SearchBox()->setText("K0");
+        QTest::keyClick(dialog.SearchBox(), Qt::Key_Return);
+        ASSERT_EQ(dialog.Grid()->rowCount(), 2);
+        EXPECT_EQ(dialog.Grid()->item(0, 1)->text().toStdString(), "批发客户");
+        QTest::keyClick(&dialog, Qt::Key_F12);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(model.TakeChosen(), nullptr);
+        EXPECT_EQ(StoredClients(), 0);
+    }
+    sale::TPosClientChoiceModel model(ChoiceEnv());
+    sale::TPosClientChoiceDialog dialog(model);
+    dialog.show();
+    dialog.Search();
+    dialog.Grid()->setCurrentCell(1, 0);
+    QTest::keyClick(&dialog, Qt::Key_F2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    auto chosen = model.TakeChosen();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->ClientFid, "C-3");
+    EXPECT_EQ(StoredClients(), 1);
 }
 
 // ---- the bearer coupons ----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,68 +108,6 @@ protected:
 
 private:
     std::function<void()> m_tap;
-};
-
-class PosClientChoiceDialog final : public QDialog
-{
-public:
-    PosClientChoiceDialog(TPosClientChoiceModel &model, QWidget *parent) : QDialog(parent), m_model(model)
-    {
-        setObjectName(QStringLiteral("TFrmTouchSelectPOSClient"));
-        setWindowTitle(QString::fromUtf8(TPosClientChoiceModel::kCaption));
-        resize(598, 405);
-        auto *layout = new QVBoxLayout(this);
-        QPushButton *find = nullptr;
-        m_search = SaleChoiceSearchRow(this, layout, "btnSearch", "查找", &find);
-        m_grid = SaleChoiceGrid(this, "asgPOSClient",
-                                {QStringLiteral("客户代码"), QStringLiteral("客户姓名"), QStringLiteral("生日"),
-                                 QStringLiteral("工作单位"), QStringLiteral("联系电话"), QStringLiteral("地址")},
-                                45);
-        layout->addWidget(m_grid);
-        QPushButton *ok = nullptr;
-        QPushButton *cancel = nullptr;
-        SaleChoiceButtonRow(this, layout, "确定(F2)", "取消(F12)", &ok, &cancel);
-        connect(m_search, &QLineEdit::returnPressed, this, [this] { Search(); });
-        connect(find, &QPushButton::clicked, this, [this] { Search(); });
-        m_search->installEventFilter(new SaleChoiceTapFilter(this, [this] {
-            m_model.SearchText = m_search->text().toStdString();
-            m_model.TapSearchBox();
-            m_search->setText(SaleChoiceText(m_model.SearchText));
-            Refill();
-        }));
-        connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { Choose(row); });
-        connect(ok, &QPushButton::clicked, this, [this] { Choose(m_grid->currentRow()); });
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        new QShortcut(QKeySequence(Qt::Key_F2), this, [this] { Choose(m_grid->currentRow()); });
-        new QShortcut(QKeySequence(Qt::Key_F12), this, [this] { reject(); });
-        m_search->setFocus();
-    }
-
-private:
-    void Search()
-    {
-        m_model.SearchText = m_search->text().toStdString();
-        m_model.Search();
-        Refill();
-    }
-    void Refill()
-    {
-        std::vector<std::vector<std::string>> rows;
-        for (const TPosClientRow &r : m_model.Rows())
-            rows.push_back({r.Code, r.Name, r.Birth, r.Company, r.Phone, r.Address});
-        FillSaleChoiceGrid(*m_grid, rows);
-        if (!rows.empty())
-            m_grid->selectRow(0);
-    }
-    void Choose(int row)
-    {
-        if (m_model.Choose(row))
-            accept();
-    }
-
-    TPosClientChoiceModel &m_model;
-    QLineEdit *m_search = nullptr;
-    QTableWidget *m_grid = nullptr;
 };
 
 class BearerCouponDialog final : public QDialog
@@ -410,6 +349,74 @@ private:
 
 } // namespace
 
+TPosClientChoiceDialog::TPosClientChoiceDialog(TPosClientChoiceModel &model, QWidget *parent)
+    : QDialog(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("TFrmTouchSelectPOSClient"));
+    setWindowTitle(QString::fromUtf8(TPosClientChoiceModel::kCaption));
+    resize(598, 405);
+    auto *layout = new QVBoxLayout(this);
+    QPushButton *find = nullptr;
+    m_search = SaleChoiceSearchRow(this, layout, "btnSearch", "查找", &find);
+    m_grid = SaleChoiceGrid(this, "asgPOSClient",
+                            {QStringLiteral("客户代码"), QStringLiteral("客户姓名"), QStringLiteral("生日"),
+                             QStringLiteral("工作单位"), QStringLiteral("联系电话"), QStringLiteral("地址")},
+                            45);
+    layout->addWidget(m_grid);
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    SaleChoiceButtonRow(this, layout, "确定(F2)", "取消(F12)", &ok, &cancel);
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { Search(); });
+    connect(find, &QPushButton::clicked, this, [this] { Search(); });
+    m_search->installEventFilter(new SaleChoiceTapFilter(this, [this] {
+        m_model.SearchText = m_search->text().toStdString();
+        m_model.TapSearchBox();
+        m_search->setText(SaleChoiceText(m_model.SearchText));
+        Refill();
+    }));
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { Choose(row); });
+    connect(ok, &QPushButton::clicked, this, [this] { Choose(m_grid->currentRow()); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_search->setFocus();
+}
+
+void TPosClientChoiceDialog::Search()
+{
+    m_model.SearchText = m_search->text().toStdString();
+    m_model.Search();
+    Refill();
+}
+
+void TPosClientChoiceDialog::Refill()
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const TPosClientRow &r : m_model.Rows())
+        rows.push_back({r.Code, r.Name, r.Birth, r.Company, r.Phone, r.Address});
+    FillSaleChoiceGrid(*m_grid, rows);
+    if (!rows.empty())
+        m_grid->selectRow(0);
+}
+
+void TPosClientChoiceDialog::Choose(int row)
+{
+    if (m_model.Choose(row))
+        accept();
+}
+
+void TPosClientChoiceDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F2) {
+        Choose(m_grid->currentRow());
+        return;
+    }
+    if (event->key() == Qt::Key_F12) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 std::unique_ptr<model::TPosClient> TTouchSaleDialogs::SelectPosClient()
 {
     params::ISessionState &session = params::Session();
@@ -420,7 +427,7 @@ std::unique_ptr<model::TPosClient> TTouchSaleDialogs::SelectPosClient()
     env.Prompt = &m_prompt;
     env.Biz = biz.get();
     TPosClientChoiceModel model(std::move(env));
-    PosClientChoiceDialog dialog(model, m_parent);
+    TPosClientChoiceDialog dialog(model, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return model.TakeChosen();

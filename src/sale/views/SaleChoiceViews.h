@@ -1,14 +1,43 @@
-// The POS machine registration dialog ("POS机注册"), opened by the shell when the till has no
-// POS machine record yet.
+// The client account choice ("选择客户") of the sale screen, and the POS machine registration
+// dialog ("POS机注册"), opened by the shell when the till has no POS machine record yet.
 #pragma once
 
+#include "sale/dialogs/PosClientChoiceModel.h"
 #include "sale/dialogs/PosMachineRegistrationModel.h"
+
+#include <QDialog>
 
 #include <memory>
 
+class QLineEdit;
+class QTableWidget;
 class QWidget;
 
 namespace sale {
+
+//! The search box searches on Enter, "查找" or a tap (the input dialog); OK (F2) or a tap on a
+//! row keeps the client and closes; cancel (F12) closes without one.
+class TPosClientChoiceDialog final : public QDialog
+{
+public:
+    TPosClientChoiceDialog(TPosClientChoiceModel &model, QWidget *parent = nullptr);
+
+    void Search();
+    //! OK on the row: closes when the model kept its client.
+    void Choose(int row);
+    QLineEdit *SearchBox() const { return m_search; }
+    QTableWidget *Grid() const { return m_grid; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void Refill();
+
+    TPosClientChoiceModel &m_model;
+    QLineEdit *m_search = nullptr;
+    QTableWidget *m_grid = nullptr;
+};
 
 //! Shows the dialog over its model; true when the machine was registered. With no record
 //! given, the one the dialog created is handed back in `created`.
