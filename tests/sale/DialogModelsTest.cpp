@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <stdexcept>
+
 namespace {
 
 using fakecenter::TenantFault;
@@ -148,6 +150,7 @@ TEST_F(DialogModelsTest, ShowProposesTheNameTheTerminalAndTheFirstActiveStorehou
     sale::TPosMachineRegistrationModel model(Env(), nullptr);
     model.Show();
     EXPECT_EQ(model.Name, "B05POS08");
+    EXPECT_EQ(LastParams("BizJsonRPC.findPosMachines"), R"(["4020",5])");
     EXPECT_EQ(model.TerminalId, " 00:1a:2b:3c:4d:5e ");
     EXPECT_EQ(model.StorehouseNames(), (std::vector<std::string>{"仓1", "仓2"}));
     EXPECT_EQ(model.Selected, 0);
@@ -532,7 +535,7 @@ TEST(BearerCouponTest, OkKeepsTheLimitsAndHandsOutCopies)
 
 // ---- the client orders and the price history -------------------------------------------------
 
-//! The order service's void, as the server would take it.
+//! The order service's void and price history, as the server would answer them.
 class VoidingOrders final : public services::TLocalPosOrderServiceBase
 {
 public:
@@ -541,8 +544,44 @@ public:
         Voided.push_back(order->OrderNo);
         return model::CloneOf(*order);
     }
+    std::unique_ptr<model::TClientItemHistoryArray>
+    FindClientItemHistory(const std::string &, std::int32_t, const std::string &, std::int32_t) override
+    {
+        if (!HistoryError.empty())
+            throw std::runtime_error(HistoryError);
+        auto history = std::make_unique<model::TClientItemHistoryArray>();
+        for (double price : {12.5, 11.0})
+            history->Add()->OrderDetailPrice = price;
+        history->GetItems(0)->OrderTime = core::EncodeDateTime(2024, 3, 4, 15, 16, 17, 0);
+        return history;
+    }
     std::vector<std::string> Voided;
+    std::string HistoryError;
 };
+
+TEST(ClientItemHistoryTest, TheRowsAndCaptionOrTheFailureBox)
+{
+    testsupport::ScriptedPrompt prompt;
+    auto service = std::make_shared<VoidingOrders>();
+    sale::TClientItemHistoryEnv env;
+    env.Prompt = &prompt;
+    env.OrderService = service;
+    auto view = sale::ReadClientItemHistory(env, "C-1", 500);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->Caption, "客户历史价格");
+    ASSERT_EQ(view->Rows.size(), 2u);
+    EXPECT_EQ(view->Rows[0].first, "2024-03-04 15:16:17");
+    EXPECT_EQ(view->Rows[0].second, "12.50");
+    EXPECT_EQ(view->Rows[1].second, "11.00");
+
+    env.ItemNameOf = [](const std::string &, int) -> std::optional<std::string> { return "苹果"; };
+    EXPECT_EQ(sale::ReadClientItemHistory(env, "C-1", 500)->Caption, "[苹果]历史购买价格");
+
+    service->HistoryError = "断网";
+    prompt.Expect(PromptKind::SystemBox, "历史记录查询异常[断网]！").WithCaption("提示");
+    EXPECT_FALSE(sale::ReadClientItemHistory(env, "C-1", 500).has_value());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
 
 std::unique_ptr<model::TPosOrderArray> ClientOrders()
 {
