@@ -22,6 +22,7 @@
 #include "sale/views/SerialChoiceView.h"
 #include "UiTestApp.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -240,6 +241,41 @@ TEST_F(DialogModelsTest, AnUnconfirmedRegistrationKeepsTheDialogOpen)
     prompt.Expect(PromptKind::Tip, "网络超时，请稍后查看是否生成");
     EXPECT_FALSE(model.Ok());
     EXPECT_EQ(tillSequence, 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(DialogModelsTest, TheRegistrationDialogSendsTheBoxesAndFocusesWhatIsMissing)
+{
+    uitest::EnsureApp();
+    Tenant().SetDataSet("issuedSequence", 6);
+    offered = {{1, false}};
+    {
+        sale::TPosMachineRegistrationModel model(Env(), nullptr);
+        model.Show();
+        sale::TPosMachineRegistrationDialog dialog(model);
+        dialog.show();
+        EXPECT_EQ(dialog.NameBox()->text().toStdString(), "B05POS01");
+        EXPECT_EQ(dialog.StorehouseBox()->count(), 0);
+        prompt.Expect(PromptKind::Tip, "请选择[默认扣减仓库]！");
+        QTest::keyClick(&dialog, Qt::Key_F2);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        QTest::keyClick(&dialog, Qt::Key_F12);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    offered = {{1, true}, {2, true}};
+    sale::TPosMachineRegistrationModel model(Env(), nullptr);
+    model.Show();
+    sale::TPosMachineRegistrationDialog dialog(model);
+    dialog.show();
+    dialog.NameBox()->setText("前台一");
+    dialog.StorehouseBox()->setCurrentIndex(1);
+    QTest::keyClick(&dialog, Qt::Key_F2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto sent = server.JournalOf("BizJsonRPC.issuePosMachineSequence");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.back().Params[1]["posMachineName"], "前台一");
+    EXPECT_EQ(sent.back().Params[1]["storehouseNum"], 2);
+    EXPECT_EQ(tillSequence, 6);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -289,64 +289,6 @@ private:
     std::unique_ptr<model::TPosOrder> m_chosen;
 };
 
-class PosMachineRegistrationDialog final : public QDialog
-{
-public:
-    PosMachineRegistrationDialog(TPosMachineRegistrationModel &model, QWidget *parent)
-        : QDialog(parent)
-        , m_model(model)
-    {
-        setObjectName(QStringLiteral("TFrmZorirUvaMachine"));
-        setWindowTitle(QStringLiteral("POS机注册"));
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        resize(337, 274);
-        auto *layout = new QVBoxLayout(this);
-        auto *form = new QFormLayout;
-        m_name = new QLineEdit(SaleChoiceText(model.Name), this);
-        m_name->setObjectName(QStringLiteral("edtPosMachineName"));
-        auto *terminal = new QLineEdit(SaleChoiceText(model.TerminalId), this);
-        terminal->setObjectName(QStringLiteral("edtPosMachineTerminalId"));
-        terminal->setReadOnly(true);
-        m_storehouse = new QComboBox(this);
-        m_storehouse->setObjectName(QStringLiteral("cbbStorehouse"));
-        m_storehouse->setPlaceholderText(QStringLiteral("请选择仓库"));
-        for (const std::string &name : model.StorehouseNames())
-            m_storehouse->addItem(SaleChoiceText(name));
-        m_storehouse->setCurrentIndex(model.Selected);
-        form->addRow(QStringLiteral("POS机名称"), m_name);
-        form->addRow(QStringLiteral("终端标识"), terminal);
-        form->addRow(QStringLiteral("默认仓库"), m_storehouse);
-        layout->addLayout(form);
-        QPushButton *ok = nullptr;
-        QPushButton *cancel = nullptr;
-        SaleChoiceButtonRow(this, layout, "确定(F2)", "取消(F12)", &ok, &cancel);
-        connect(ok, &QPushButton::clicked, this, [this] { PressOk(); });
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        new QShortcut(QKeySequence(Qt::Key_F2), this, [this] { PressOk(); });
-        new QShortcut(QKeySequence(Qt::Key_F12), this, [this] { reject(); });
-        m_name->setFocus();
-    }
-
-private:
-    void PressOk()
-    {
-        m_model.Name = m_name->text().toStdString();
-        m_model.Selected = m_storehouse->currentIndex();
-        if (m_model.Ok()) {
-            accept();
-            return;
-        }
-        if (m_model.Focus == TPosMachineRegistrationModel::TFocus::Storehouse)
-            m_storehouse->setFocus();
-        else
-            m_name->setFocus();
-    }
-
-    TPosMachineRegistrationModel &m_model;
-    QLineEdit *m_name = nullptr;
-    QComboBox *m_storehouse = nullptr;
-};
-
 } // namespace
 
 TPosClientChoiceDialog::TPosClientChoiceDialog(TPosClientChoiceModel &model, QWidget *parent)
@@ -408,6 +350,66 @@ void TPosClientChoiceDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F2) {
         Choose(m_grid->currentRow());
+        return;
+    }
+    if (event->key() == Qt::Key_F12) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+TPosMachineRegistrationDialog::TPosMachineRegistrationDialog(TPosMachineRegistrationModel &model, QWidget *parent)
+    : QDialog(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("TFrmZorirUvaMachine"));
+    setWindowTitle(QStringLiteral("POS机注册"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    resize(337, 274);
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    m_name = new QLineEdit(SaleChoiceText(model.Name), this);
+    m_name->setObjectName(QStringLiteral("edtPosMachineName"));
+    auto *terminal = new QLineEdit(SaleChoiceText(model.TerminalId), this);
+    terminal->setObjectName(QStringLiteral("edtPosMachineTerminalId"));
+    terminal->setReadOnly(true);
+    m_storehouse = new QComboBox(this);
+    m_storehouse->setObjectName(QStringLiteral("cbbStorehouse"));
+    m_storehouse->setPlaceholderText(QStringLiteral("请选择仓库"));
+    for (const std::string &name : model.StorehouseNames())
+        m_storehouse->addItem(SaleChoiceText(name));
+    m_storehouse->setCurrentIndex(model.Selected);
+    form->addRow(QStringLiteral("POS机名称"), m_name);
+    form->addRow(QStringLiteral("终端标识"), terminal);
+    form->addRow(QStringLiteral("默认仓库"), m_storehouse);
+    layout->addLayout(form);
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    SaleChoiceButtonRow(this, layout, "确定(F2)", "取消(F12)", &ok, &cancel);
+    connect(ok, &QPushButton::clicked, this, [this] { PressOk(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_name->setFocus();
+}
+
+void TPosMachineRegistrationDialog::PressOk()
+{
+    m_model.Name = m_name->text().toStdString();
+    m_model.Selected = m_storehouse->currentIndex();
+    if (m_model.Ok()) {
+        accept();
+        return;
+    }
+    if (m_model.Focus == TPosMachineRegistrationModel::TFocus::Storehouse)
+        m_storehouse->setFocus();
+    else
+        m_name->setFocus();
+}
+
+void TPosMachineRegistrationDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F2) {
+        PressOk();
         return;
     }
     if (event->key() == Qt::Key_F12) {
@@ -492,7 +494,7 @@ bool RegisterPosMachine(TPosMachineRegistrationEnv env,
 {
     TPosMachineRegistrationModel model(std::move(env), given);
     model.Show();
-    PosMachineRegistrationDialog dialog(model, parent);
+    TPosMachineRegistrationDialog dialog(model, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (created)

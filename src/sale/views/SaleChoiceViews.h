@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QComboBox;
 class QLineEdit;
 class QTableWidget;
 class QWidget;
@@ -37,6 +38,27 @@ private:
     TPosClientChoiceModel &m_model;
     QLineEdit *m_search = nullptr;
     QTableWidget *m_grid = nullptr;
+};
+
+//! The name and the storehouse of the model, the terminal read-only; OK (F2) registers and
+//! closes, or moves the focus to what the refusal asks for; cancel (F12) closes.
+class TPosMachineRegistrationDialog final : public QDialog
+{
+public:
+    //! The model is shown already.
+    TPosMachineRegistrationDialog(TPosMachineRegistrationModel &model, QWidget *parent = nullptr);
+
+    void PressOk();
+    QLineEdit *NameBox() const { return m_name; }
+    QComboBox *StorehouseBox() const { return m_storehouse; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    TPosMachineRegistrationModel &m_model;
+    QLineEdit *m_name = nullptr;
+    QComboBox *m_storehouse = nullptr;
 };
 
 //! Shows the dialog over its model; true when the machine was registered. With no record
