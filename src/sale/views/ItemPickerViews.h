@@ -48,25 +48,23 @@ private:
 class TTouchSaleDialogs final : public TNotBuiltSaleDialogs
 {
 public:
-    explicit TTouchSaleDialogs(core::IPrompt &prompt, QWidget *parent = nullptr, bool shortcutsEnabled = false)
+    explicit TTouchSaleDialogs(core::IPrompt &prompt, QWidget *parent = nullptr)
         : TNotBuiltSaleDialogs(prompt)
         , m_parent(parent)
-        , m_shortcutsEnabled(shortcutsEnabled)
     {}
     //! The chosen matrix, a copy the caller owns; null on cancel.
     std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
     //! The chosen serial's number; nothing on cancel.
     std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) override;
     std::unique_ptr<model::TPosClient> SelectPosClient() override;
-    //! The count cell is edited in place with keyboard shortcuts enabled, else by the number
-    //! dialog.
+    //! The count cell is edited in place when the till's keyboard shortcuts are enabled, else
+    //! by the number dialog.
     std::unique_ptr<model::TTicketParamArray> SelectBearerCoupons(double couponsInOrder) override;
     std::unique_ptr<model::TPosOrder> SelectClientOrder(const model::TPosOrderArray &orders) override;
     void ShowClientItemHistory(const std::string &clientFid, int itemNum) override;
 
 private:
     QWidget *m_parent;
-    bool m_shortcutsEnabled;
 };
 
 } // namespace sale

@@ -9,6 +9,7 @@
 
 #include "params/items/ItemLookup.h"
 #include "params/session/SessionState.h"
+#include "services/context/HostContext.h"
 #include "services/retail/BizJsonRpcService.h"
 
 #include <QComboBox>
@@ -439,7 +440,8 @@ std::unique_ptr<model::TTicketParamArray> TTouchSaleDialogs::SelectBearerCoupons
 {
     TBearerCouponModel model(m_prompt, couponsInOrder);
     model.Show();
-    BearerCouponDialog dialog(model, m_shortcutsEnabled, m_parent);
+    const bool shortcuts = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
+    BearerCouponDialog dialog(model, shortcuts, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return dialog.TakeChosen();
