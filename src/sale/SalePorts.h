@@ -129,6 +129,29 @@ public:
     }
     //! The salesman list of the branch (checkout): the chosen one, null is a cancel.
     virtual const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) = 0;
+
+    //! A client account found on the business server and kept in the till's client table;
+    //! null is a cancel.
+    virtual std::unique_ptr<model::TPosClient> SelectPosClient() { return nullptr; }
+    //! The bearer coupon types to sell, copies carrying their counts in TicketAmount, given
+    //! the bearer coupons already in the order; null is a cancel.
+    virtual std::unique_ptr<model::TTicketParamArray> SelectBearerCoupons(double couponsInOrder)
+    {
+        (void)couponsInOrder;
+        return nullptr;
+    }
+    //! One of the client's open orders (a copy), or one voided from the list; null is a cancel.
+    virtual std::unique_ptr<model::TPosOrder> SelectClientOrder(const model::TPosOrderArray &orders)
+    {
+        (void)orders;
+        return nullptr;
+    }
+    //! The prices at which the client bought the item at this branch.
+    virtual void ShowClientItemHistory(const std::string &clientFid, int itemNum)
+    {
+        (void)clientFid;
+        (void)itemNum;
+    }
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far

@@ -26,6 +26,8 @@ inline constexpr const char *kCardRecycle = "card recycling";
 inline constexpr const char *kLockScreen = "lock screen";
 inline constexpr const char *kPluDownload = "label-scale PLU download";
 inline constexpr const char *kStorehouseChoice = "storehouse choice";
+//! Registers the till as a POS machine of its branch; answers 1 when it was registered.
+inline constexpr const char *kPosMachineRegistration = "pos machine registration";
 } // namespace feature
 
 //! What an entry gets and answers. Entries that answer a choice (the shift close: closed or

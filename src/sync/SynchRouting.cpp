@@ -201,9 +201,9 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
     direct("门店拓展参数", true);
 
     off("商品规格");
-    off("人员资料");
+    on("人员资料", Through(&services::IEmployeeService::Synchronize));
     off("积分活动兑换物");
-    off("商品经营范围");
+    on("商品经营范围", Through(&services::IManagementTemplateService::Synchronize));
     off("要货商品模版");
     off("售券活动");
     off("卡售券");

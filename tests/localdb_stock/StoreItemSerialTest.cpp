@@ -2,7 +2,10 @@
 // NULL, the three-column key, the finders' scopes and bindings, and the storehouse reference.
 #include "StockTest.h"
 
+#include "localdb/basedata/BranchResourceFBDao.h"
+#include "localdb/items/LocalStoreItemSerialService.h"
 #include "localdb/stock/StoreItemSerialFBDao.h"
+#include "model/sync.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,55 @@ TEST_F(StoreItemSerialTest, FindersKeepToTheirBranchItemAndStorehouse)
     model::TStorehouse storehouse;
     storehouse.StorehouseNum = 1;
     EXPECT_EQ(Serials()->FindByStorehouse(storehouse)->Count(), 3);
+}
+
+TEST_F(StoreItemSerialTest, TheDownloadAddsAndChangesSerialsButDropsNone)
+{
+    localdb::TLocalStoreItemSerialService service(pool.get());
+    auto download = [](const std::string &digest) {
+        auto set = std::make_unique<model::TSynchBasic>();
+        set->SystemBookCode = "1001";
+        set->BranchNum = 7;
+        set->SynchBasicItemName = "商品项目序列号";
+        set->SynchBasicDigest = digest;
+        return set;
+    };
+    auto digest = [&] {
+        auto row = localdb::TBranchResourceFBDao(Session(), "Firebird").Read("1001", 7, "商品项目序列号_DIGEST");
+        return row ? row->BranchResourceParam : std::string("<none>");
+    };
+
+    // an empty digest without a row writes nothing
+    auto empty = download("");
+    empty->GetStoreItemSerialList()->Add(MakeSerial(700, 1, 1, "S1"));
+    service.Synchronize(empty.get());
+    EXPECT_EQ(service.FindByBranchAndItem("1001", 7, 700)->Count(), 0);
+
+    auto first = download("D1");
+    first->GetStoreItemSerialList()->Add(MakeSerial(700, 1, 1, "S1"));
+    first->GetStoreItemSerialList()->Add(MakeSerial(700, 2, 1, "S2"));
+    service.Synchronize(first.get());
+    EXPECT_EQ(digest(), "D1");
+
+    // S1 comes again sold; S2 is no longer carried and stays
+    auto second = download("D2");
+    auto sold = MakeSerial(700, 1, 1, "S1");
+    sold->StoreItemSaled = D(2024, 7, 8);
+    sold->StoreItemOrderNo = "0007001";
+    second->GetStoreItemSerialList()->Add(std::move(sold));
+    service.Synchronize(second.get());
+    auto rows = service.FindByBranchAndItem("1001", 7, 700);
+    ASSERT_EQ(rows->Count(), 2);
+    EXPECT_EQ(Serials()->Read(700, 1, 1)->StoreItemSaled, D(2024, 7, 8));
+    EXPECT_EQ(Serials()->Read(700, 1, 1)->StoreItemOrderNo, "0007001");
+    EXPECT_TRUE(Serials()->Exists(700, 2, 1));
+    EXPECT_EQ(digest(), "D2");
+
+    // an item without serials: an empty array, not null
+    auto none = service.FindByBranchAndItem("1001", 7, 999);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->Count(), 0);
+    EXPECT_ANY_THROW(service.FindByBranch("1001", 7));
 }
 
 } // namespace

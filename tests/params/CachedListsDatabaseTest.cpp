@@ -5,6 +5,9 @@
 #include "LocalDbFixture.h"
 #include "localdb/SystemBookFBDao.h"
 #include "localdb/basedata/BranchFBDao.h"
+#include "localdb/basedata/LocalEmployeeService.h"
+#include "localdb/basedata/LocalManagementTemplateService.h"
+#include "model/sync.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "params/session/OrgServiceFactory.h"
 #include "support/ScriptedPrompt.h"
@@ -73,12 +76,67 @@ TEST_F(CachedListsDatabaseTest, BranchesComeFromTheDatabaseOnceThenFromTheCache)
 
 TEST_F(CachedListsDatabaseTest, AServiceTheTillDoesNotHaveShowsTheGetterBoxAndCachesNothing)
 {
+    localdb::UnregisterLocalService<services::IEmployeeService>();
     TCachedLists lists(hostServices->CacheContext(), factory, prompt, "1001", 7);
     prompt
         .Expect(testsupport::PromptKind::SystemBox,
                 "GetCacheEmployeeListAll错误[TLocalEmployeeService接口尚未实现！]")
         .WithCaption("错误");
     EXPECT_EQ(lists.GetCacheEmployeeListAll(), nullptr);
+}
+
+TEST_F(CachedListsDatabaseTest, DownloadedEmployeesAndScopesReachTheLocalDataGetters)
+{
+    model::TBranch branch;
+    branch.BookCode = "1001";
+    branch.BranchNum = 7;
+    branch.BranchCode = "B7";
+    branch.BranchName = "七店";
+    branch.BranchActived = true;
+    branch.ManagementTemplateNum = 3;
+    localdb::CoBranchFBDao::Create(Session(), pool->GetDBType())->Save(branch);
+    model::TSynchBasic staff;
+    staff.SystemBookCode = "1001";
+    staff.BranchNum = 7;
+    staff.SynchBasicItemName = "人员资料";
+    staff.SynchBasicDigest = "E1";
+    for (const auto &[num, kind] : {std::pair{1, "销售员"}, std::pair{2, "收银员"}}) {
+        model::TEmployee *e = staff.GetEmployeeList()->Add();
+        e->BookCode = "1001";
+        e->BranchNum = 7;
+        e->EmployeeNum = num;
+        e->EmployeeCode = "E" + std::to_string(num);
+        e->EmployeeName = "员工" + std::to_string(num);
+        e->EmployeeKind = kind;
+        e->EmployeeActived = true;
+    }
+    localdb::TLocalEmployeeService(pool.get()).Synchronize(&staff);
+
+    model::TSynchBasic scope;
+    scope.SystemBookCode = "1001";
+    scope.BranchNum = 7;
+    scope.SynchBasicItemName = "商品经营范围";
+    scope.SynchBasicDigest = "S1";
+    model::TManagementTemplate *t = scope.GetManagementTemplateList()->Add();
+    t->ManagementTemplateNum = 3;
+    t->SystemBookCode = "1001";
+    t->ManagementTemplateName = "范围";
+    for (int item : {11, 12}) {
+        model::TManagementTemplateDetail *d = t->GetManagementTemplateDetailArray()->Add();
+        d->ItemNum = item;
+        d->ManagementTemplateNum = 3;
+    }
+    localdb::TLocalManagementTemplateService(pool.get()).Synchronize(&scope);
+
+    TCachedLists lists(hostServices->CacheContext(), factory, prompt, "1001", 7);
+    const auto salesmen = lists.GetBranchSalesmen();
+    ASSERT_EQ(salesmen.Items.size(), 1u);
+    EXPECT_EQ(salesmen.Items[0]->EmployeeName, "员工1");
+    // a branch that names a template gets its details, no refusal
+    const auto details = lists.GetCacheManagementTemplateDetails("1001", 7);
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->Count(), 2);
+    EXPECT_TRUE(prompt.Shown().empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "SourceFakes.h"
 #include "config/TenantLists.h"
 #include "core/Exception.h"
+#include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
@@ -95,14 +96,19 @@ class FakeStorehouses final : public services::TLocalStoreHouseServiceBase
 public:
     std::unique_ptr<model::TStorehouseArray> FindAllStorehouse(const std::string &b) override
     {
-        return Houses.Answer<model::TStorehouseArray>(b);
+        auto list = Houses.Answer<model::TStorehouseArray>(b);
+        return HouseRows ? model::CloneOf(*HouseRows) : std::move(list);
     }
     std::unique_ptr<model::TBranchStorehouseArray>
     FindAllBranchStorehouse(const std::string &b) override
     {
-        return Links.Answer<model::TBranchStorehouseArray>(b);
+        auto list = Links.Answer<model::TBranchStorehouseArray>(b);
+        return LinkRows ? model::CloneOf(*LinkRows) : std::move(list);
     }
     TCalls Houses, Links;
+    //! The rows answered instead of one default element, when set.
+    std::unique_ptr<model::TStorehouseArray> HouseRows;
+    std::unique_ptr<model::TBranchStorehouseArray> LinkRows;
 };
 
 class FakeSaleModes final : public services::TLocalSaleModeServiceBase
@@ -462,6 +468,52 @@ TEST_F(ParamListsTest, ARowTheSourceDoesNotServeRaisesAndCachesNothing)
         EXPECT_EQ(e.Text(), "PolicyPromotionMoneyService接口尚未实现！");
     }
     EXPECT_EQ(host.GetCache(cachekey::MoneyPromotions), nullptr);
+}
+
+TEST_F(ParamListsTest, StorehouseLookUpsKeepToActiveStorehousesAndTheBranchsLinks)
+{
+    auto houses = std::make_unique<model::TStorehouseArray>();
+    auto house = [&](int num, bool active, bool deleted) {
+        model::TStorehouse *h = houses->Add();
+        h->SystemBookCode = "1234";
+        h->StorehouseNum = num;
+        h->StorehouseName = "仓" + std::to_string(num);
+        h->StorehouseActived = active;
+        h->StorehouseDelTag = deleted;
+    };
+    house(1, true, false);
+    house(2, true, false);
+    house(3, false, false);
+    house(4, true, true);
+    auto links = std::make_unique<model::TBranchStorehouseArray>();
+    for (auto [branch, num] : {std::pair{5, 2}, std::pair{5, 3}, std::pair{6, 1}}) {
+        model::TBranchStorehouse *l = links->Add();
+        l->SystemBookCode = "1234";
+        l->BranchNum = branch;
+        l->StorehouseNum = num;
+    }
+    sources.Houses.HouseRows = std::move(houses);
+    sources.Houses.LinkRows = std::move(links);
+
+    EXPECT_EQ(GetStorehouseName(2), "仓2");
+    EXPECT_EQ(GetStorehouseName(9), "未知仓库");
+    ASSERT_NE(FindStorehouseByNum(3), nullptr);
+    EXPECT_EQ(FindStorehouseByNum(9), nullptr);
+    EXPECT_EQ(FindStorehouseBranch(9), nullptr);
+
+    auto numbers = [](const model::TStorehouseArray &list) {
+        std::vector<int> nums;
+        for (int i = 0; i < list.Count(); ++i)
+            nums.push_back(list[i]->StorehouseNum);
+        return nums;
+    };
+    // a branch with links: only its own active ones; without links: every active one
+    EXPECT_EQ(numbers(*GetBranchStorehouses("1234", 5)), std::vector<int>{2});
+    EXPECT_EQ(numbers(*GetBranchStorehouses("1234", 7)), (std::vector<int>{1, 2}));
+    EXPECT_EQ(numbers(*GetActiveStorehouses()), (std::vector<int>{1, 2}));
+    // copies: the cached list is not touched
+    GetBranchStorehouses("1234", 7)->GetItems(0)->StorehouseName = "改";
+    EXPECT_EQ(GetStorehouseName(1), "仓1");
 }
 
 } // namespace

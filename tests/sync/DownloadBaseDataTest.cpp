@@ -208,6 +208,26 @@ TEST_F(DownloadBaseDataTest, ARunWithoutFailuresCallsTheSetsInOrderStoresThemAnd
     EXPECT_EQ(SynchLogRows(), 2);
 }
 
+TEST_F(DownloadBaseDataTest, TheEmployeesAndTheBusinessScopesOfTheDownloadAreStored)
+{
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("employees",
+                      json::array({{{"systemBookCode", kBook}, {"branchNum", 3}, {"employeeNum", 1},
+                                    {"employeeCode", "E1"}, {"employeeName", "导购"}, {"employeeKind", "销售员"},
+                                    {"employeeActived", true}}}));
+    tenant.SetDataSet(
+        "managementTemplates",
+        json::array({{{"managementTemplateNum", 4294967298LL}, {"systemBookCode", kBook}, {"managementTemplateName", "范围"},
+                      {"managementTemplateDetails",
+                       {{"list", json::array({{{"itemNum", 5}, {"managementTemplateNum", 4294967298LL}}})}}}}}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("employee"), 1);
+    EXPECT_EQ(Rows("management_template"), 1);
+    EXPECT_EQ(Rows("management_template_detail"), 1);
+    for (const char *stored : {"人员资料", "商品经营范围"})
+        EXPECT_THAT(LogText(), Not(HasSubstr(std::string("同步数据项[") + stored + "]没有处理"))) << stored;
+}
+
 TEST_F(DownloadBaseDataTest, FailuresAreCountedAndTooManyGiveTheRunUp)
 {
     using K = fakecenter::TenantFault::Kind;

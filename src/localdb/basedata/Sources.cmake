@@ -15,4 +15,8 @@ list(APPEND LOCALDB_PART_SOURCES
   basedata/QorCommonHelper.cpp basedata/QorCommonHelper.h
   basedata/LocalSystemRoleService.cpp basedata/LocalSystemRoleService.h
   basedata/LocalBranchResourceService.cpp basedata/LocalBranchResourceService.h
+  basedata/EmployeeFBDao.cpp basedata/EmployeeFBDao.h
+  basedata/LocalEmployeeService.cpp basedata/LocalEmployeeService.h
+  basedata/ManagementTemplateFBDao.cpp basedata/ManagementTemplateFBDao.h
+  basedata/LocalManagementTemplateService.cpp basedata/LocalManagementTemplateService.h
 )

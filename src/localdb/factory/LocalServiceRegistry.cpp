@@ -4,6 +4,8 @@
 #include "localdb/basedata/LocalBranchRegionService.h"
 #include "localdb/basedata/LocalBranchResourceService.h"
 #include "localdb/basedata/LocalBranchService.h"
+#include "localdb/basedata/LocalEmployeeService.h"
+#include "localdb/basedata/LocalManagementTemplateService.h"
 #include "localdb/basedata/LocalPrivilegeService.h"
 #include "localdb/basedata/LocalSystemRoleService.h"
 #include "localdb/cards/LocalCardConsumeService.h"
@@ -76,6 +78,8 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::IBranchResourceService, TLocalBranchResourceService>();
     RegisterLocalClass<services::IOtherInoutService, TLocalOtherInoutService>();
     RegisterLocalClass<services::IPaymentService, TLocalPaymentService>();
+    RegisterLocalClass<services::IEmployeeService, TLocalEmployeeService>();
+    RegisterLocalClass<services::IManagementTemplateService, TLocalManagementTemplateService>();
 }
 
 void UnregisterLocalDbServices()
@@ -109,6 +113,8 @@ void UnregisterLocalDbServices()
     UnregisterLocalService<services::IBranchResourceService>();
     UnregisterLocalService<services::IOtherInoutService>();
     UnregisterLocalService<services::IPaymentService>();
+    UnregisterLocalService<services::IEmployeeService>();
+    UnregisterLocalService<services::IManagementTemplateService>();
 }
 
 } // namespace localdb

@@ -1,4 +1,5 @@
 #include "localdb/items/LocalPOSItemService.h"
+#include "localdb/items/LocalStoreItemSerialService.h"
 
 #include "core/Logging.h"
 #include "localdb/BulkStore.h"
@@ -501,11 +502,13 @@ void TLocalPOSItemService::SaveTrafficPosItems(
 void RegisterLocalItemServices()
 {
     RegisterLocalClass<services::IPOSItemService, TLocalPOSItemService>();
+    RegisterLocalClass<services::IStoreItemSerialService, TLocalStoreItemSerialService>();
 }
 
 void UnregisterLocalItemServices()
 {
     UnregisterLocalService<services::IPOSItemService>();
+    UnregisterLocalService<services::IStoreItemSerialService>();
 }
 
 } // namespace localdb

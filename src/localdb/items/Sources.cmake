@@ -19,4 +19,5 @@ list(APPEND LOCALDB_PART_SOURCES
   items/PosItemPackageFBDao.cpp items/PosItemPackageFBDao.h
   items/BranchItemKitFBDao.cpp items/BranchItemKitFBDao.h
   items/ItemPolicyTemplateFBDao.cpp items/ItemPolicyTemplateFBDao.h
+  items/LocalStoreItemSerialService.cpp items/LocalStoreItemSerialService.h
 )

@@ -1,4 +1,5 @@
 #include "localdb/orders/LocalPosOrderService.h"
+#include "localdb/orders/LocalPOSClientService.h"
 
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
@@ -518,11 +519,13 @@ void RegisterLocalOrderServices()
     RegisterLocalService<services::IPOSOrderService>([] {
         return std::make_shared<TLocalPosOrderService>(nullptr, RegisteredOrderLineRecalc());
     });
+    RegisterLocalClass<services::IPOSClientService, TLocalPOSClientService>();
 }
 
 void UnregisterLocalOrderServices()
 {
     UnregisterLocalService<services::IPOSOrderService>();
+    UnregisterLocalService<services::IPOSClientService>();
 }
 
 } // namespace localdb

@@ -8,6 +8,7 @@ list(APPEND LOCALDB_PART_SOURCES
   orders/PaymentFBDao.cpp orders/PaymentFBDao.h
   orders/InvoiceChangeFBDao.cpp orders/InvoiceChangeFBDao.h
   orders/PosClientFBDao.cpp orders/PosClientFBDao.h
+  orders/LocalPOSClientService.cpp orders/LocalPOSClientService.h
   orders/PosOrderFBDao.cpp orders/PosOrderFBDao.h
   orders/PosOrderServiceSettings.cpp orders/PosOrderServiceSettings.h
   orders/LocalPosOrderService.cpp orders/LocalPosOrderService.h

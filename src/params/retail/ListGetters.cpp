@@ -4,8 +4,12 @@
 #include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace params {
 namespace {
@@ -108,6 +112,75 @@ std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks()
         [](services::IStorehouseService &s, const std::string &book, int) {
             return s.FindAllBranchStorehouse(book);
         });
+}
+
+const model::TStorehouse *FindStorehouseByNum(int storehouseNum)
+{
+    std::shared_ptr<const model::TStorehouseArray> storehouses = GetStorehouses();
+    for (int i = 0; storehouses && i < storehouses->Count(); ++i)
+        if ((*storehouses)[i]->StorehouseNum == storehouseNum)
+            return (*storehouses)[i];
+    return nullptr;
+}
+
+const model::TBranch *FindStorehouseBranch(int storehouseNum)
+{
+    std::shared_ptr<const model::TBranchStorehouseArray> links = GetBranchStorehouseLinks();
+    for (int i = 0; links && i < links->Count(); ++i) {
+        const model::TBranchStorehouse *link = (*links)[i];
+        if (link->StorehouseNum != storehouseNum)
+            continue;
+        TCachedLists *lists = Session().CachedLists();
+        return lists ? lists->FindCacheBranch(link->SystemBookCode, link->BranchNum) : nullptr;
+    }
+    return nullptr;
+}
+
+std::string GetStorehouseName(int storehouseNum)
+{
+    const model::TStorehouse *storehouse = FindStorehouseByNum(storehouseNum);
+    return storehouse ? storehouse->StorehouseName : "未知仓库";
+}
+
+namespace {
+
+bool IsUsableStorehouse(const model::TStorehouse &storehouse)
+{
+    return storehouse.StorehouseActived && !storehouse.StorehouseDelTag;
+}
+
+} // namespace
+
+std::unique_ptr<model::TStorehouseArray> GetBranchStorehouses(const std::string &bookCode, int branchNum)
+{
+    std::shared_ptr<const model::TBranchStorehouseArray> links = GetBranchStorehouseLinks();
+    std::vector<int> linked;
+    for (int i = 0; links && i < links->Count(); ++i) {
+        const model::TBranchStorehouse *link = (*links)[i];
+        if (link->SystemBookCode == bookCode && link->BranchNum == branchNum)
+            linked.push_back(link->StorehouseNum);
+    }
+    auto result = std::make_unique<model::TStorehouseArray>();
+    std::shared_ptr<const model::TStorehouseArray> storehouses = GetStorehouses();
+    for (int i = 0; storehouses && i < storehouses->Count(); ++i) {
+        const model::TStorehouse *storehouse = (*storehouses)[i];
+        if (!IsUsableStorehouse(*storehouse))
+            continue;
+        if (!linked.empty() && std::find(linked.begin(), linked.end(), storehouse->StorehouseNum) == linked.end())
+            continue;
+        result->Add(model::CloneOf(*storehouse));
+    }
+    return result;
+}
+
+std::unique_ptr<model::TStorehouseArray> GetActiveStorehouses()
+{
+    auto result = std::make_unique<model::TStorehouseArray>();
+    std::shared_ptr<const model::TStorehouseArray> storehouses = GetStorehouses();
+    for (int i = 0; storehouses && i < storehouses->Count(); ++i)
+        if (IsUsableStorehouse(*(*storehouses)[i]))
+            result->Add(model::CloneOf(*(*storehouses)[i]));
+    return result;
 }
 
 std::shared_ptr<const model::TSaleModeArray> GetSaleModes()

@@ -6,6 +6,7 @@
 #include "model/cards.h"
 #include "model/itemdata.h"
 #include "model/items.h"
+#include "model/organisation.h"
 #include "model/promotions.h"
 #include "model/sales.h"
 #include "model/settings.h"
@@ -24,6 +25,18 @@ std::shared_ptr<const model::TPosMachineArray> GetBranchPosMachines();
 std::shared_ptr<const model::TPosMachine> FindPosMachineByTerminalId(const std::string &terminalId);
 std::shared_ptr<const model::TStorehouseArray> GetStorehouses();
 std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks();
+//! The cached storehouse of that number; null when unknown.
+const model::TStorehouse *FindStorehouseByNum(int storehouseNum);
+//! The branch owning the storehouse through the first branch link naming it; null when none
+//! (or the branch is not cached).
+const model::TBranch *FindStorehouseBranch(int storehouseNum);
+//! The storehouse's name; "未知仓库" when unknown.
+std::string GetStorehouseName(int storehouseNum);
+//! Copies of the active, not deleted storehouses linked to the branch; all of them when the
+//! branch has no links. The caller owns the array.
+std::unique_ptr<model::TStorehouseArray> GetBranchStorehouses(const std::string &bookCode, int branchNum);
+//! Copies of every active, not deleted storehouse; the caller owns the array.
+std::unique_ptr<model::TStorehouseArray> GetActiveStorehouses();
 std::shared_ptr<const model::TSaleModeArray> GetSaleModes();
 //! The cached sale mode of that name (the first); null when none.
 std::shared_ptr<const model::TSaleMode> FindSaleModeByName(const std::string &name);

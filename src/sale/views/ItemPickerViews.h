@@ -44,8 +44,9 @@ private:
     QWidget *m_parent;
 };
 
-//! The sale dialogs built so far over the rest not built yet: the matrix picker and the line
-//! price dialog.
+//! The sale dialogs built so far over the rest not built yet: the matrix picker, the line
+//! price dialog, the serial-number, client account, bearer coupon and client order choices and
+//! the price history.
 class TTouchSaleDialogs final : public TNotBuiltSaleDialogs
 {
 public:
@@ -63,6 +64,14 @@ public:
     ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) override;
     //! How the price dialog runs; by default its Qt view, modally.
     void SetChangePriceRun(ChangePriceRun run) { m_changePriceRun = std::move(run); }
+    //! The chosen serial's number; nothing on cancel.
+    std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) override;
+    std::unique_ptr<model::TPosClient> SelectPosClient() override;
+    //! The count cell is edited in place when the till's keyboard shortcuts are enabled, else
+    //! by the number dialog.
+    std::unique_ptr<model::TTicketParamArray> SelectBearerCoupons(double couponsInOrder) override;
+    std::unique_ptr<model::TPosOrder> SelectClientOrder(const model::TPosOrderArray &orders) override;
+    void ShowClientItemHistory(const std::string &clientFid, int itemNum) override;
 
 private:
     std::optional<TPriceChange>

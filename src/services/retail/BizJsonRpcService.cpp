@@ -253,6 +253,16 @@ public:
             m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(text));
     }
 
+    std::unique_ptr<model::TPosMachineArray> FindPosMachines(const std::string &bookCode, int branchNum) override
+    {
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findPosMachines",
+                                                "FindPosMachines RPC ERROR：",
+                                                30000,
+                                                30000,
+                                                TRpcFailure::Raise);
+        return ResultList<json::TPosMachineJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum));
+    }
+
     std::unique_ptr<model::TCheckOrderArray> FindCheckOrders(const std::string &bookCode,
                                                              int branchNum,
                                                              core::TDateTime from,

@@ -69,6 +69,10 @@ public:
     //! null) when none does. Raises the translated text on failure.
     virtual std::unique_ptr<model::TPosClientArray>
     FindPosClientsByVar(const std::string &bookCode, int branchNum, const std::string &text) = 0;
+    //! The POS machines of the branch; an empty list (never null) when the result is absent.
+    //! Raises the translated text on failure.
+    virtual std::unique_ptr<model::TPosMachineArray> FindPosMachines(const std::string &bookCode,
+                                                                     int branchNum) = 0;
 
     // --- stock-check orders and their lock ------------------------------------------------
     //! The branch's check orders dated between the two times; an empty list (never null) when

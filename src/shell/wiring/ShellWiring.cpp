@@ -9,6 +9,7 @@
 #include "params/session/CachedLists.h"
 #include "platform/MachineIdentity.h"
 #include "reports/views/CloseCashScreen.h"
+#include "sale/views/SaleChoiceViews.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "shell/AppContext.h"
@@ -191,6 +192,30 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         dialog.screenWidth = values.ScreenWidth;
         dialog.jinName = values.WeightUnit;
         return steps.Prompt && reports::ShowCloseCash(dialog, *steps.Prompt) ? 1 : 0;
+    });
+    RegisterFeatureEntry(feature::kPosMachineRegistration, [&steps, &context](const FeatureCall &) {
+        THostServices *host = steps.Host();
+        if (!host || !steps.Prompt)
+            return 0;
+        const config::TTillIdentity &identity = context.Identity();
+        auto biz = services::CoBizJsonRpcService::Create(*host);
+        sale::TPosMachineRegistrationEnv env;
+        env.BookCode = identity.BookCode;
+        env.BranchNum = identity.BranchNumber();
+        params::TCachedLists *lists = context.Session().CachedLists();
+        const auto branch = lists ? lists->GetCurrentBranch() : nullptr;
+        env.BranchCode = branch ? branch->BranchCode : std::string();
+        env.MachineId = platform::MachineId(steps.NetRoot);
+        env.Prompt = steps.Prompt;
+        env.Biz = biz.get();
+        env.TillSequence = [host] { return host->TerminalValues().PosMachineSequence; };
+        env.SetTillSequence = [host](int sequence) {
+            TTerminalValues v = host->TerminalValues();
+            v.PosMachineSequence = sequence;
+            host->SetTerminalValues(v);
+        };
+        std::unique_ptr<model::TPosMachine> created;
+        return sale::RegisterPosMachine(std::move(env), nullptr, &created) ? 1 : 0;
     });
     // The label-scale download of the PLU-mode sale tile, the synchronisation and the sale
     // screen.

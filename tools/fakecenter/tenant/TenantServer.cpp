@@ -1518,6 +1518,8 @@ const std::map<std::string, Route> &Routes()
             return Envelope(nullptr);
         };
         // "issuedSequence": the sequence the next issue answers (absent: a null result).
+        // The issued machine joins the tenant's machines under its terminal id (a reply lost
+        // on its way back leaves it registered).
         r["BizJsonRPC.issuePosMachineSequence"] = [](Context &c) {
             const json sequence = c.Tenant.DataSet("issuedSequence");
             if (sequence.is_null())
@@ -1525,7 +1527,18 @@ const std::map<std::string, Route> &Routes()
             json machine = Param(c.Request, 1);
             machine.erase("javaClass");
             machine["posMachineSequence"] = sequence;
+            if (!Trim(Text(At(machine, "posMachineTerminalId"))).empty())
+                c.Tenant.AddMachine(machine);
             return Envelope(machine);
+        };
+        // The machines of the branch asked for.
+        r["BizJsonRPC.findPosMachines"] = [](Context &c) {
+            const long long branch = Integer(Param(c.Request, 1));
+            json list = json::array();
+            for (const json &machine : AsArray(c.Tenant.DataSet("posMachines")))
+                if (Integer(At(machine, "branchNum")) == branch)
+                    list.push_back(machine);
+            return Envelope({{"list", list}});
         };
         // "userCenterUsers": the users the user centre knows, each with its "password".
         r["BizJsonRPC.userCenterLogin"] = [](Context &c) {
