@@ -204,6 +204,34 @@ TEST_F(CardTenderDialogsTest, TenantsOfTheListTakeNoCardAmountOfZeroOrBelowRetur
     }
 }
 
+TEST_F(CardTenderDialogsTest, UnderThePresentMoneyRuleTheDialogShowsAndCapsPrincipalAndPresentMoney)
+{
+    Sale().EnablePresentMoneyPayRate = true;
+    Sale().PresentMoneyPayRate = 0.5;
+    auto sale = Bill(80);
+    IdentifiedCard card = Card(21, "P21", 50);
+    card.CardUser->GetCardBalance()->CardBalancePresentMoney = 30;
+    identified.push_back(std::move(card));
+    TICCardInputDlg dialog(*parts, *sale, payment);
+    ASSERT_EQ(dialog.Prepare("", "", 0), TICCardInputDlg::Prepared::Ready);
+    dialog.Show();
+    // half the bill may be present money, the card has 30.00 of it and 20.00 of principal
+    EXPECT_TRUE(dialog.PresentVisible());
+    EXPECT_EQ(dialog.PrincipalText(), "20.00");
+    EXPECT_EQ(dialog.PresentText(), "30.00");
+
+    EXPECT_EQ(dialog.Ok("80"), AmountOk::FocusBack);
+    EXPECT_EQ(dialog.Title(), "卡最多消费本金[20.00]赠金[30.00]元！");
+    EXPECT_TRUE(dialog.TitleRed());
+    EXPECT_EQ(dialog.EditText(), "50.00") << "no minimum balance under the present-money rule";
+
+    ASSERT_EQ(dialog.Ok("50"), AmountOk::Closed);
+    EXPECT_DOUBLE_EQ(payment.PaymentMoney, 50);
+    EXPECT_DOUBLE_EQ(payment.PaymentPresentMoney, 30);
+    EXPECT_DOUBLE_EQ(sale->OrderCardMaxPresentMoney, 40);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardTenderDialogsTest, RevokingKeepsAtMostTenOnTheCardAndNeedsTheRevokeRight)
 {
     auto sale = Bill(80);
