@@ -118,6 +118,8 @@ TTenantLists::TTenantLists()
         {TemplateReducedColumnTenants, {"66600", "66555", "63363"}},
         {UploadIwm, {}},
         {SpecialRoundingTenants, {}},
+        {CardAmountPositiveTenants, {"4905"}},
+        {CardSuggestionRecheckTenants, {}},
         {ShiftOrderLimitExemptTenants, {}},
         {SingleChangeWalletTenants, {}},
         {CardUserNotStoredTenants, {}},

@@ -76,6 +76,10 @@ inline constexpr const char *TemplateReducedColumnTenants = "TemplateReducedColu
 inline constexpr const char *UploadIwm = "UploadIWMTenants";
 //! Tenants with their own cash rounding and refund rules (none shipped: no code is known).
 inline constexpr const char *SpecialRoundingTenants = "SpecialRoundingTenants";
+//! The stored-value card dialog: tenants whose amount must be above zero, returns included; and
+//! tenants whose proposed amount is priced again when the card discount raised it (none shipped).
+inline constexpr const char *CardAmountPositiveTenants = "CardAmountPositiveTenants";
+inline constexpr const char *CardSuggestionRecheckTenants = "CardSuggestionRecheckTenants";
 //! Tenants whose settlement is never refused for the number of orders in an old shift.
 inline constexpr const char *ShiftOrderLimitExemptTenants = "ShiftOrderLimitExemptTenants";
 //! Tenants whose orders may carry at most one change-wallet payment.

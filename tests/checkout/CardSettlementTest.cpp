@@ -6,6 +6,7 @@
 #include "checkout/session/CheckoutEntries.h"
 #include "core/Exception.h"
 #include "model/StateOps.h"
+#include "model/memberdto.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,51 @@ TEST_F(CardSettlementTest, AShortBalanceOpensTheBalanceDialogueByTheCashiersRigh
     EXPECT_TRUE(debits.empty());
 }
 
+TEST_F(CardSettlementTest, UnderThePresentMoneyRuleThePrincipalMustCoverWhatThePresentMoneyCannot)
+{
+    Sale().EnablePresentMoneyPayRate = true;
+    Sale().PresentMoneyPayRate = 0.5;
+    GrantCashier({"消费卡存款"});
+    struct Case
+    {
+        const char *what;
+        double present;
+        double answer;
+        int result;
+        double paid;
+        double presentPaid;
+    };
+    // a bill of 40.00 may take 20.00 of present money; the card holds 50.00
+    const std::vector<Case> cases{
+        {"the principal covers the rest: settled", 20, 0, 1, 40, 20},
+        {"the principal falls short: the card pays principal and present it may", 35, 3, -1, 35, 20},
+        {"the principal falls short and the cashier leaves", 35, 2, 0, 0, 0},
+    };
+    int num = 30;
+    for (const Case &c : cases) {
+        ++num;
+        ServerCard(num, 50).GetCardBalance()->CardBalancePresentMoney = c.present;
+        TypeCard(num);
+        if (c.answer > 0)
+            prompt.Expect(PromptKind::ConfirmThree,
+                          "该卡可支付金额本金[15.00]赠金[20.00]不足以支付账单本金[40.00]。")
+                .Answer(c.answer);
+        const long long stored = Orders();
+        auto order = Order({{100, 10}, {200, 10}, {300, 10}, {100, 10}});
+        EXPECT_EQ(PayByCard(*order), c.result) << c.what;
+        EXPECT_EQ(Orders() - stored, c.result == 1 ? 1 : 0) << c.what;
+        const model::TPaymentArray *payments = order->PeekPaymentArray();
+        if (c.paid > 0) {
+            ASSERT_TRUE(payments && payments->Count() == 1) << c.what;
+            EXPECT_DOUBLE_EQ(payments->GetItems(0)->PaymentMoney, c.paid) << c.what;
+            EXPECT_DOUBLE_EQ(payments->GetItems(0)->PaymentPresentMoney, c.presentPaid) << c.what;
+        } else {
+            EXPECT_EQ(payments ? payments->Count() : 0, 0) << c.what;
+        }
+        EXPECT_TRUE(prompt.AllAnswered()) << c.what;
+    }
+}
+
 TEST_F(CardSettlementTest, TheRemoteCheckOfChipCardsInLocalDataMode)
 {
     int checks = 0;
@@ -321,6 +367,153 @@ TEST_F(CardSettlementTest, TheRemoteCheckOfChipCardsInLocalDataMode)
     }
     EXPECT_FALSE(online);
     state.Online = true;
+}
+
+TEST_F(CardSettlementTest, AChipCardSwitchedToAnElectronicCardPaysAsTheElectronicCardAfterOneRestart)
+{
+    std::vector<std::string> switches;
+    ports.GetCardPrintedNum = [](const platform::TCenterData &centre, std::string &printed) {
+        printed = centre.PrintedNum;
+        return true;
+    };
+    ports.SwitchOriginalMemberCard = [&switches](const platform::TCardData &data,
+                                                 std::string &printed,
+                                                 int &cardUserNum,
+                                                 const std::string &medium) {
+        switches.push_back(std::to_string(data.CenterData.CardUserNum) + ">" + medium);
+        if (data.CenterData.CardUserNum == 6)
+            return false;
+        printed = "620000009";
+        cardUserNum = 9;
+        return true;
+    };
+    struct Case
+    {
+        const char *what;
+        int chipCard;
+        bool formerSystem;
+        int result;
+        const char *debit;
+        const char *log;
+    };
+    const std::vector<Case> cases{
+        {"the card's own numbers", 5, false, 1, "5:10.00:磁条卡", "开始电子卡消费：*****0005"},
+        {"a card of the former system gets new numbers",
+         7,
+         true,
+         1,
+         "9:10.00:磁条卡",
+         "开始切换电子卡消费1：*****0009"},
+        {"a former system's card whose switch fails", 6, true, 0, nullptr, nullptr},
+    };
+    ServerCard(9, 100);
+    for (const Case &c : cases) {
+        ServerCard(c.chipCard, 100);
+        smart.LayCard(ChipCard(c.chipCard, platform::cardstate::ECard, 100));
+        ports.IsOriginalSystemCard = [&c](const std::string &book) {
+            EXPECT_EQ(book, "1001");
+            return c.formerSystem;
+        };
+        const int readerBefore = readerUses;
+        const std::size_t debitsBefore = debits.size();
+        const long long stored = Orders();
+        auto order = Order({{100, 10}});
+        EXPECT_EQ(PayByCard(*order, "IC卡"), c.result) << c.what;
+        EXPECT_EQ(readerUses - readerBefore, 1) << c.what << ": the restart never reads the reader";
+        EXPECT_EQ(inputs, 0) << c.what;
+        if (c.debit) {
+            ASSERT_EQ(debits.size() - debitsBefore, 1u) << c.what;
+            EXPECT_EQ(debits.back(), c.debit) << c.what;
+            EXPECT_EQ(Orders() - stored, 1) << c.what;
+            const model::TPayment &paid = *order->PeekPaymentArray()->GetItems(0);
+            EXPECT_EQ(paid.PaymentAcctNO, "电子卡") << c.what;
+            EXPECT_NE(LogText().find(c.log), std::string::npos) << c.what;
+        } else {
+            EXPECT_EQ(debits.size(), debitsBefore) << c.what;
+            EXPECT_EQ(Orders(), stored) << c.what;
+        }
+        smart.Field().RemoveCards();
+    }
+    EXPECT_EQ(switches, (std::vector<std::string>{"7>电子卡", "6>电子卡"}));
+    EXPECT_EQ(LogText().find("620000009"), std::string::npos);
+}
+
+TEST_F(CardSettlementTest, TheCardsClientTheMembersCouponOfferAndTheCouponsAtTheCardPrices)
+{
+    // the client the card refers to goes onto the order and is stored with the sale
+    ServerCard(5, 100).CardUserRefNum = "C-1";
+    TypeCard(5);
+    std::vector<std::string> clientsAsked;
+    auto parts = FlowParts();
+    parts.FindClient = [&clientsAsked](const std::string &num) {
+        clientsAsked.push_back(num);
+        auto client = std::make_unique<model::TPosClient>();
+        client->ClientFid = num;
+        client->ClientName = "客户甲";
+        return client;
+    };
+    auto order = Order({{100, 10}});
+    EXPECT_EQ(checkout::CardSettlementFlow(parts, *order).PayByCard(""), 1);
+    EXPECT_EQ(clientsAsked, std::vector<std::string>{"C-1"});
+    EXPECT_EQ(order->ClientFid, "C-1");
+    ASSERT_NE(order->PeekPosClient(), nullptr);
+    EXPECT_EQ(order->PeekPosClient()->ClientName, "客户甲");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE client_fid = 'C-1'"), 1);
+
+    // a failing client look-up leaves the sale without a client
+    TypeCard(5);
+    parts.FindClient = [](const std::string &) -> std::unique_ptr<model::TPosClient> {
+        throw std::runtime_error("业务服务器无响应");
+    };
+    order = Order({{100, 10}});
+    EXPECT_EQ(checkout::CardSettlementFlow(parts, *order).PayByCard(""), 1);
+    EXPECT_EQ(order->ClientFid, "");
+
+    // the member of a level is offered the coupons the card may take; a cancel stops the card
+    member = std::make_unique<model::TCustomerDTO>();
+    member->CustomerId = 6000000021LL;
+    member->Level = 2;
+    member->Name = "李四";
+    int offered = 0;
+    auto offering = FlowParts();
+    offering.CouponStep = [&offered](model::TPosOrder &sale) {
+        ++offered;
+        EXPECT_EQ(sale.CustomerId, "6000000021") << "the member is on the order first";
+        return false;
+    };
+    TypeCard(5);
+    order = Order({{100, 10}});
+    const long long stored = Orders();
+    EXPECT_EQ(checkout::CardSettlementFlow(offering, *order).PayByCard(""), 0);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(Orders(), stored);
+    member.reset();
+
+    // with the card-payment discount the coupons are checked against the card prices
+    SetCardParameter([](model::TCardParameter &p) { p.EnableCardPayDiscount = true; });
+    TypeCard(5);
+    order = Order({{100, 10}});
+    model::TPosOrderDetail *coupon = order->GetPosOrderDetailArray()->Add();
+    coupon->OrderDetailType = "消费券";
+    coupon->OrderDetailItem = "旧券";
+    coupon->SetOrderDetailState(model::MakeState(1, "销售"));
+    calc::RecalcPosOrder(*order, true, 0);
+    prompt.ExpectMessage("消费券类型[旧券]不存在，无法结账！");
+    EXPECT_EQ(PayByCard(*order), 0);
+    EXPECT_EQ(Orders(), stored);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardSettlementTest, ACancelledCardInputPutsTheOrderBackOnThePaymentBox)
+{
+    std::vector<std::string> shown;
+    auto parts = FlowParts();
+    parts.ReturnPaymentBox = [&shown](const model::TPosOrder &sale) { shown.push_back(sale.OrderNo); };
+    auto order = Order({{100, 10}});
+    EXPECT_EQ(checkout::CardSettlementFlow(parts, *order).PayByCard(""), 0);
+    EXPECT_EQ(inputs, 1);
+    EXPECT_EQ(shown, std::vector<std::string>{order->OrderNo});
+    EXPECT_EQ(Orders(), 0);
 }
 
 TEST_F(CardSettlementTest, ThePasswordIsAskedUnlessThePaymentCodeNamedTheCard)

@@ -119,6 +119,119 @@ TEST_F(CardTenderDialogsTest,
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(CardTenderDialogsTest, AChipCardIsCheckedByTheServerBeforeTheDialogTakesItsAmount)
+{
+    PutCardParameterWith([](model::TCardParameter &p) { p.ConsumeChechRemoteMinMoney = 5; });
+    const auto chip = [] {
+        IdentifiedCard card = Card(21, "62000021", 50);
+        card.WorkMedium = card.AcctMedium = "IC卡";
+        platform::TCardData data;
+        data.CenterData.CardUserNum = 21;
+        data.CenterData.PrintedNum = "62000021";
+        data.TotalData.DepositCount = 2;
+        data.TotalData.ConsumeCount = 1;
+        data.PurseData.TotalDeposit = 80;
+        data.PurseData.TotalConsume = 30;
+        data.PurseData.Balance = 50;
+        card.CardData = data;
+        card.PhysicalNum = "19088743";
+        return card;
+    };
+    Tenant().SetDataSet("cardCheckRefusals", {{"62000021", "卡已挂失"}});
+    auto sale = Bill(20);
+    identified.push_back(chip());
+    TICCardInputDlg dialog(*parts, *sale, payment);
+    ASSERT_EQ(dialog.Prepare("IC卡", "", 0), TICCardInputDlg::Prepared::Ready);
+    dialog.Show();
+
+    // below the card parameter's minimum the server is not asked
+    EXPECT_EQ(dialog.Ok("4.99"), AmountOk::Closed);
+    EXPECT_TRUE(Tenant().DataSet("cardChecks").is_null());
+
+    prompt.ExpectMessage("会员卡远程校验不通过：卡已挂失");
+    EXPECT_EQ(dialog.Ok("10"), AmountOk::FocusBack) << "a refusal keeps the dialog open";
+    const json checks = Tenant().DataSet("cardChecks");
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0]["cardUserNum"].dump(), "21");
+    EXPECT_EQ(checks[0]["cardUserPhysicalNum"], "19088743");
+    EXPECT_EQ(checks[0]["cardUserDepositCount"].dump(), "2") << "the chip's own counters";
+    // money travels as text
+    const auto money = [](const json &value) {
+        return value.is_string() ? std::stod(value.get<std::string>()) : value.get<double>();
+    };
+    EXPECT_DOUBLE_EQ(money(checks[0]["cardUserTotalInvoice"]), 10);
+    EXPECT_DOUBLE_EQ(money(checks[0]["cardBalance"]["cardBalanceMoney"]), 50);
+
+    Tenant().SetDataSet("cardCheckRefusals", json::object());
+    ASSERT_EQ(dialog.Ok("10"), AmountOk::Closed);
+    EXPECT_DOUBLE_EQ(payment.PaymentMoney, 10);
+
+    // offline the card cannot be checked and does not pay
+    state.Online = false;
+    identified.push_back(chip());
+    model::TPayment second;
+    auto another = Bill(20);
+    TICCardInputDlg offline(*parts, *another, second);
+    ASSERT_EQ(offline.Prepare("IC卡", "", 0), TICCardInputDlg::Prepared::Ready);
+    offline.Show();
+    prompt.ExpectMessage("当前网络不通畅，无法进行远程校验会员卡，请在网络连通后再试！");
+    EXPECT_EQ(offline.Ok("10"), AmountOk::FocusBack);
+    state.Online = true;
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(LogText().find("62000021"), std::string::npos);
+}
+
+TEST_F(CardTenderDialogsTest, TenantsOfTheListTakeNoCardAmountOfZeroOrBelowReturnsIncluded)
+{
+    for (const bool listed : {false, true}) {
+        tenants.Set(config::tenantlist::CardAmountPositiveTenants,
+                    listed ? std::vector<std::string>{params::Session().BookCode()}
+                           : std::vector<std::string>{});
+        auto refund = Bill(-20);
+        identified.push_back(Card(21, "P21", 50));
+        model::TPayment paid;
+        TICCardInputDlg dialog(*parts, *refund, paid);
+        ASSERT_EQ(dialog.Prepare("", "", 0), TICCardInputDlg::Prepared::Ready);
+        dialog.Show();
+        EXPECT_EQ(dialog.EditText(), "-20.00");
+        if (listed)
+            prompt.ExpectMessage("扣款金额输入不合法，请重新输入！");
+        EXPECT_EQ(dialog.Ok("-5"), listed ? AmountOk::FocusBack : AmountOk::Closed) << listed;
+        if (!listed) {
+            EXPECT_DOUBLE_EQ(paid.PaymentMoney, -5);
+        }
+        EXPECT_TRUE(prompt.AllAnswered()) << listed;
+    }
+}
+
+TEST_F(CardTenderDialogsTest, UnderThePresentMoneyRuleTheDialogShowsAndCapsPrincipalAndPresentMoney)
+{
+    Sale().EnablePresentMoneyPayRate = true;
+    Sale().PresentMoneyPayRate = 0.5;
+    auto sale = Bill(80);
+    IdentifiedCard card = Card(21, "P21", 50);
+    card.CardUser->GetCardBalance()->CardBalancePresentMoney = 30;
+    identified.push_back(std::move(card));
+    TICCardInputDlg dialog(*parts, *sale, payment);
+    ASSERT_EQ(dialog.Prepare("", "", 0), TICCardInputDlg::Prepared::Ready);
+    dialog.Show();
+    // half the bill may be present money, the card has 30.00 of it and 20.00 of principal
+    EXPECT_TRUE(dialog.PresentVisible());
+    EXPECT_EQ(dialog.PrincipalText(), "20.00");
+    EXPECT_EQ(dialog.PresentText(), "30.00");
+
+    EXPECT_EQ(dialog.Ok("80"), AmountOk::FocusBack);
+    EXPECT_EQ(dialog.Title(), "卡最多消费本金[20.00]赠金[30.00]元！");
+    EXPECT_TRUE(dialog.TitleRed());
+    EXPECT_EQ(dialog.EditText(), "50.00") << "no minimum balance under the present-money rule";
+
+    ASSERT_EQ(dialog.Ok("50"), AmountOk::Closed);
+    EXPECT_DOUBLE_EQ(payment.PaymentMoney, 50);
+    EXPECT_DOUBLE_EQ(payment.PaymentPresentMoney, 30);
+    EXPECT_DOUBLE_EQ(sale->OrderCardMaxPresentMoney, 40);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardTenderDialogsTest, RevokingKeepsAtMostTenOnTheCardAndNeedsTheRevokeRight)
 {
     auto sale = Bill(80);

@@ -8,6 +8,7 @@
 #include "checkout/ports/IPosClientReader.h"
 #include "checkout/tender/SignInputModel.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "params/retail/RemoteClients.h"
 #include "params/session/Privileges.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "support/DeviceFakes.h"
@@ -108,6 +109,23 @@ TEST_F(PosClientReaderTest, TheDialogReadsTheClientAndItsOpenMoneyFromTheServer)
     server.PlanFault("BizJsonRPC.findUnClearData", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "忙"});
     EXPECT_EQ(Sign("CL-1")->SignTotalText(), "0.00");
     EXPECT_TRUE(prompt.Shown().empty());
+}
+
+TEST_F(PosClientReaderTest, TheClientOfACardIsTheBusinessServersWhenTheTillHasNone)
+{
+    auto biz = services::CoBizJsonRpcService::Create(*callers);
+    const auto found = params::FindPosClientByNum(nullptr, biz.get(), "4020", "CL-1");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->ClientName, "某单位");
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.getPosClient").back().Params, json::array({"4020", "CL-1"}));
+    EXPECT_EQ(params::FindPosClientByNum(nullptr, biz.get(), "4020", "CL-9"), nullptr);
+    const std::size_t asked = server.JournalOf("BizJsonRPC.getPosClient").size();
+    EXPECT_EQ(params::FindPosClientByNum(nullptr, biz.get(), "4020", ""), nullptr);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.getPosClient").size(), asked) << "no number, no question";
+
+    // a failing server passes its words on
+    server.PlanFault("BizJsonRPC.getPosClient", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "客户服务停机"});
+    EXPECT_THROW(params::FindPosClientByNum(nullptr, biz.get(), "4020", "CL-1"), std::exception);
 }
 
 TEST_F(PosClientReaderTest, AClientThatCannotBeReadKeepsOkRefused)

@@ -337,7 +337,8 @@ TEST_F(CardProgrammeCallTest, TheServersCheckOfACardPassesExactlyWhenItAnswersNo
     EXPECT_FALSE(refused->Warnning);
     card.CardUserPrintedNum = "P33";
     EXPECT_TRUE(RemoteCheckCardUser(card)->CheckResult) << "a blank answer passes";
-    EXPECT_EQ(log.Count("INFO", "完成RPC远程校验会员P32"), 1);
+    EXPECT_EQ(log.Count("INFO", "完成RPC远程校验会员***"), 3) << "each check logged once";
+    EXPECT_EQ(log.Count("INFO", "P32"), 0) << "a printed number keeps only its last four in the log";
 }
 
 TEST(CardUserTextsTest, AQuoteOrABarInACardUsersTextsIsFoundInTheirOrder)

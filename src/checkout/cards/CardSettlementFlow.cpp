@@ -376,6 +376,7 @@ void CardSettlementFlow::Run::CardPayDiscount()
         if (!m_order.HasCalcPayDiscount) {
             if (m_order.OrderPrintedNum.empty())
                 calc::AttachCardToOrder(m_order, card);
+            AttachCardClient(m_order, card, m_parts.FindClient);
             calc::CalcOrderPayDiscountByMemberPrice(m_order, card);
             m_order.HasCalcPayDiscount = true;
         }
@@ -384,6 +385,7 @@ void CardSettlementFlow::Run::CardPayDiscount()
         return;
     }
     if (m_memberNew) {
+        AttachCardClient(m_order, card, m_parts.FindClient);
         calc::ApplyMemberPrices(m_order, &card, m_member.get());
         core::LogDebug("完成计算消费折扣");
     }
@@ -633,62 +635,15 @@ std::optional<int> CardSettlementFlow::Run::BalanceDialogue(bool secondPass)
 
 bool CardSettlementFlow::Run::RemoteCheck()
 {
-    const auto parameter = params::GetCardParameter();
-    const double minimum = parameter ? parameter->ConsumeChechRemoteMinMoney : 0;
-    const bool localData = params::HasSession() && params::Session().IsLocalDataMode();
-    if (m_card.WorkMedium != kMediumChip || !localData || !(m_w - minimum > -0.01 + 1e-9))
+    if (m_card.WorkMedium != kMediumChip)
         return true;
-    if (!params::Session().IsOnline()) {
-        Stop("当前网络不通畅，无法进行远程校验会员卡，请在网络连通后再试！");
-        return false;
-    }
-    const platform::TCardData *chip = m_card.CardData ? &*m_card.CardData : nullptr;
-    const model::TCardUser &card = *m_card.CardUser;
-    model::TCardUser asked;
-    asked.SystemBookCode = params::Session().BookCode();
-    asked.CardUserNum = card.CardUserNum;
-    asked.CardUserPrintedNum = m_card.PrintedNum;
-    asked.CardUserPhysicalNum = m_card.PhysicalNum;
-    if (chip) {
-        asked.CardUserDepositCount = chip->TotalData.DepositCount;
-        asked.CardUserConsumeCount = chip->TotalData.ConsumeCount;
-        model::TCardBalance *balance = asked.GetCardBalance();
-        balance->CardBalanceMoney = chip->PurseData.Balance;
-        balance->CardBalanceTotalDeposit = chip->PurseData.TotalDeposit;
-        balance->CardBalanceTotalConsume = chip->PurseData.TotalConsume;
-    }
-    asked.CardUserTotalInvoice = m_w;
-    std::unique_ptr<model::TCardUserCheckResult> check;
-    try {
-        check =
-            m_parts.RemoteCheck ? m_parts.RemoteCheck(asked) : params::RemoteCheckCardUser(asked);
-    } catch (const std::exception &e) {
-        const auto *own = dynamic_cast<const core::Exception *>(&e);
-        const std::string text = e.what();
-        if (own && std::string(own->ClassName()) == "EROException"
-            && (text == "与服务器的连接被重置" || text == "无法与服务器建立连接"
-                || text == "A connection with the server could not be established"
-                || text == "The connection with the server was reset")) {
-            if (m_parts.SetOnline)
-                m_parts.SetOnline(false);
-            else if (auto *session = dynamic_cast<params::TSessionState *>(&params::Session()))
-                session->Online = false;
-        }
-        Stop(core::Format("远程校验会员卡失败！\r\n[%s]", text));
-        return false;
-    }
-    if (check && check->CheckResult)
-        return true;
-    if (check && check->Warnning) {
-        if (m_prompt.confirm(check->CheckMsg + "，确定要继续？"))
-            return true;
-        Stop();
-        return false;
-    }
-    const std::string message = check ? check->CheckMsg : std::string();
-    core::LogError(core::Format("会员卡%d远程校验不通过：%s", card.CardUserNum, message));
-    Stop("会员卡远程校验不通过：" + message);
-    return false;
+    const ChipCardCheckParts check{m_prompt, m_parts.RemoteCheck, m_parts.SetOnline};
+    return CheckChipCardRemotely(check,
+                                 *m_card.CardUser,
+                                 m_card.CardData ? &*m_card.CardData : nullptr,
+                                 m_card.PrintedNum,
+                                 m_card.PhysicalNum,
+                                 m_w);
 }
 
 bool CardSettlementFlow::Run::Password()
@@ -719,8 +674,9 @@ bool CardSettlementFlow::Run::Coupons(std::optional<int> &answer)
         return true;
     const model::TCardUser &card = *m_card.CardUser;
     ApplyCardPayAmount(m_order, card, params::IsWeighItemRound() ? m_w + 0.5 : m_w);
-    const int coupons =
-        m_parts.CheckCardPayCoupons ? m_parts.CheckCardPayCoupons(m_order, m_prompt) : 1;
+    const int coupons = m_parts.CheckCardPayCoupons
+                            ? m_parts.CheckCardPayCoupons(m_order, m_prompt)
+                            : calc::CheckOrderCouponsForPayment(m_order, m_prompt);
     if (coupons == 0)
         return false;
     if (coupons == 2) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "checkout/cards/CardIdentification.h"
+#include "checkout/cards/CardTenderCommon.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "checkout/settle/SettlementCommit.h"
 
@@ -52,15 +53,16 @@ struct CardSettlementParts
     std::function<std::unique_ptr<model::TCustomerDTO>(const model::TCardUser &card)> ReadMember =
         {};
     //! The remote check of a chip card; empty: the card service's.
-    std::function<std::unique_ptr<model::TCardUserCheckResult>(const model::TCardUser &card)>
-        RemoteCheck = {};
+    RemoteCardCheck RemoteCheck = {};
     //! The till goes offline after a dropped connection; empty: the session's flag.
     std::function<void(bool online)> SetOnline = {};
     //! The member's coupons offered for "储值卡"; empty: none offered.
     std::function<bool(model::TPosOrder &order)> CouponStep = {};
     //! The coupons against the card prices: 0 stop, 1 fine, 2 remove the coupon lines, 3 go on
-    //! over the limit (it asks or tells on its own); empty: fine.
+    //! over the limit (it asks or tells on its own); empty: the calculation's payment check.
     std::function<int(model::TPosOrder &order, core::IPrompt &prompt)> CheckCardPayCoupons = {};
+    //! The client a card refers to; empty: the till's own look-up.
+    CardClientFinder FindClient = {};
     //! The order-level promotions the card may change; null: the calculation's own.
     calc::IOrderPromotions *Promotions = nullptr;
     //! The gift-card tender of a payment code that named no card user; empty: refused.

@@ -1,10 +1,17 @@
 #include "checkout/cards/CardTenderCommon.h"
 
 #include "core/Exception.h"
+#include "core/Format.h"
 #include "core/FormatFloat.h"
+#include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
+#include "model/cards.h"
+#include "model/runtime/CloneOf.h"
 #include "model/sales.h"
+#include "params/members/CardRemote.h"
+#include "params/retail/ParamGetters.h"
+#include "params/retail/RemoteClients.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
 
@@ -58,6 +65,97 @@ void ClearOrderCard(model::TPosOrder &order)
     order.EnableCardChange = false;
     order.CardUserChangeEnabled = false;
     order.UsedTicketNoDiscount = false;
+}
+
+namespace {
+
+//! The texts of a connection to the server that dropped: the till works offline after them.
+bool IsDroppedConnection(const std::exception &error)
+{
+    const auto *own = dynamic_cast<const core::Exception *>(&error);
+    if (!own || std::string(own->ClassName()) != "EROException")
+        return false;
+    const std::string text = error.what();
+    return text == "与服务器的连接被重置" || text == "无法与服务器建立连接"
+           || text == "A connection with the server could not be established"
+           || text == "The connection with the server was reset";
+}
+
+} // namespace
+
+bool CheckChipCardRemotely(const ChipCardCheckParts &parts,
+                           const model::TCardUser &card,
+                           const platform::TCardData *chip,
+                           const std::string &printedNum,
+                           const std::string &physicalNum,
+                           double amount)
+{
+    const auto parameter = params::GetCardParameter();
+    const double minimum = parameter ? parameter->ConsumeChechRemoteMinMoney : 0;
+    const bool localData = params::HasSession() && params::Session().IsLocalDataMode();
+    // an amount a hundredth below the minimum is not checked; 0.009 below is
+    if (!localData || !(amount - minimum > -0.01 + 1e-9))
+        return true;
+    core::IPrompt &prompt = parts.Prompt;
+    if (!params::Session().IsOnline()) {
+        prompt.message("当前网络不通畅，无法进行远程校验会员卡，请在网络连通后再试！");
+        return false;
+    }
+    model::TCardUser asked;
+    asked.SystemBookCode = params::Session().BookCode();
+    asked.CardUserNum = card.CardUserNum;
+    asked.CardUserPrintedNum = printedNum;
+    asked.CardUserPhysicalNum = physicalNum;
+    if (chip) {
+        asked.CardUserDepositCount = chip->TotalData.DepositCount;
+        asked.CardUserConsumeCount = chip->TotalData.ConsumeCount;
+        model::TCardBalance *balance = asked.GetCardBalance();
+        balance->CardBalanceMoney = chip->PurseData.Balance;
+        balance->CardBalanceTotalDeposit = chip->PurseData.TotalDeposit;
+        balance->CardBalanceTotalConsume = chip->PurseData.TotalConsume;
+    }
+    asked.CardUserTotalInvoice = amount;
+    std::unique_ptr<model::TCardUserCheckResult> check;
+    try {
+        check = parts.Check ? parts.Check(asked) : params::RemoteCheckCardUser(asked);
+    } catch (const std::exception &e) {
+        if (IsDroppedConnection(e)) {
+            if (parts.SetOnline)
+                parts.SetOnline(false);
+            else if (auto *session = dynamic_cast<params::TSessionState *>(&params::Session()))
+                session->Online = false;
+        }
+        prompt.message(core::Format("远程校验会员卡失败！\r\n[%s]", e.what()));
+        return false;
+    }
+    if (check && check->CheckResult)
+        return true;
+    if (check && check->Warnning)
+        return prompt.confirm(check->CheckMsg + "，确定要继续？");
+    const std::string message = check ? check->CheckMsg : std::string();
+    core::LogError(core::Format("会员卡%d远程校验不通过：%s", card.CardUserNum, message));
+    prompt.message("会员卡远程校验不通过：" + message);
+    return false;
+}
+
+void AttachCardClient(model::TPosOrder &order, const model::TCardUser &card, const CardClientFinder &find)
+{
+    if (card.CardUserRefNum.empty())
+        return;
+    std::unique_ptr<model::TPosClient> client;
+    try {
+        if (find)
+            client = find(card.CardUserRefNum);
+        else if (params::HasSession())
+            client = params::FindPosClientByNum(params::Session().BookCode(), card.CardUserRefNum);
+    } catch (const std::exception &e) {
+        // the client only prices the order for its agreements; the card still pays
+        core::LogError(std::string("读取会员卡关联客户失败：") + e.what());
+    }
+    if (!client)
+        return;
+    order.ClientFid = client->ClientFid;
+    order.SetPosClient(std::move(client));
 }
 
 std::string WorkMediumOf(const CardTenderParts &parts, const std::string &medium)

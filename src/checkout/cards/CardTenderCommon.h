@@ -20,7 +20,9 @@ class IPrompt;
 }
 namespace model {
 class TCardUser;
+class TCardUserCheckResult;
 class TPayment;
+class TPosClient;
 class TPosOrder;
 } // namespace model
 
@@ -86,6 +88,40 @@ struct IdentifiedCard
     std::string GiftCardCode;
 };
 
+//! The server's answer to a card user about to pay (may raise).
+using RemoteCardCheck =
+    std::function<std::unique_ptr<model::TCardUserCheckResult>(const model::TCardUser &card)>;
+
+//! The client record a card user refers to (`CardUserRefNum`), or null (may raise).
+using CardClientFinder = std::function<std::unique_ptr<model::TPosClient>(const std::string &clientNum)>;
+
+//! What the server's check of a chip card needs.
+struct ChipCardCheckParts
+{
+    core::IPrompt &Prompt;
+    //! The server's check; empty: the card service's.
+    RemoteCardCheck Check = {};
+    //! The till goes offline after a dropped connection; empty: the session's flag.
+    std::function<void(bool online)> SetOnline = {};
+};
+
+//! In local-data mode the server checks a chip card before it pays `amount` when the amount
+//! reaches the card parameter's ConsumeChechRemoteMinMoney (less 0.01); the card user asked
+//! about carries the chip's counters and totals. Offline, a refusal, a declined warning or a
+//! failing call are shown and answer false (a dropped connection also takes the till
+//! offline); true when the card may pay or no check is due.
+bool CheckChipCardRemotely(const ChipCardCheckParts &parts,
+                           const model::TCardUser &card,
+                           const platform::TCardData *chip,
+                           const std::string &printedNum,
+                           const std::string &physicalNum,
+                           double amount);
+
+//! The client the card user refers to, put on the order (`PosClient` and `ClientFid`) when
+//! found; empty finder: the till's own look-up. A failing look-up is logged and leaves the
+//! order without a client.
+void AttachCardClient(model::TPosOrder &order, const model::TCardUser &card, const CardClientFinder &find);
+
 //! The card identification of the stored-value tenders.
 using CardIdentify = std::function<IdentifiedCard(const CardIdentifyRequest &request)>;
 
@@ -112,6 +148,8 @@ struct CardTenderParts
     //! second); without one, the codes of its generation are refused.
     services::rpc::ICardSystems *GiftServer = nullptr;
     services::rpc::IMemberRpcService *Members = nullptr;
+    //! The client a card refers to; empty: the till's own look-up.
+    CardClientFinder FindClient = {};
 };
 
 class TICCardInputDlg;

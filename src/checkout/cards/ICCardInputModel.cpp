@@ -19,6 +19,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
 #include "model/memberdto.h"
+#include "model/runtime/CloneOf.h"
 #include "model/sales.h"
 #include "params/members/CardItemScope.h"
 #include "params/members/CardLookups.h"
@@ -40,12 +41,6 @@ namespace {
 
 constexpr const char *kRevokeRight = "退卡消费";
 
-template <class T>
-std::unique_ptr<T> CloneOf(const T &record)
-{
-    return std::unique_ptr<T>(static_cast<T *>(record.Clone().release()));
-}
-
 double CardBalanceOf(const model::TCardUser &card)
 {
     const model::TCardBalance *balance = card.PeekCardBalance();
@@ -62,6 +57,12 @@ bool CardChangeEnabledFor(const model::TCardUser &card)
 {
     auto parameter = params::GetCardParameter();
     return card.CardUserChangeEnabled || (parameter && parameter->EnableCardChange);
+}
+
+bool TenantListed(const char *list)
+{
+    return params::HasSession()
+           && params::Session().TenantLists().Contains(list, params::Session().BookCode());
 }
 
 bool HasRevokeRight()
@@ -82,7 +83,7 @@ TICCardInputDlg::TICCardInputDlg(const CardTenderParts &parts,
                                  RemoteCardCheck remoteCheck)
     : m_parts(parts)
     , m_order(order)
-    , m_orderCopy(CloneOf(order))
+    , m_orderCopy(model::CloneOf(order))
     , m_payment(payment)
     , m_remoteCheck(std::move(remoteCheck))
 {}
@@ -239,6 +240,7 @@ void TICCardInputDlg::ApplyPayDiscount()
     if (calc::IsOrderCardPayDiscount(m_order)) {
         if (!m_order.HasCalcPayDiscount) {
             fillEmpty();
+            AttachCardClient(m_order, card, m_parts.FindClient);
             if (calc::UseCardPriceGeneration())
                 calc::CalcOrderPayDiscount(m_order, card);
             else
@@ -248,6 +250,7 @@ void TICCardInputDlg::ApplyPayDiscount()
         discount = calc::SumApplicablePayDiscount(m_order, m_order.OrderBalance);
     } else if (m_memberEntered) {
         fillEmpty();
+        AttachCardClient(m_order, card, m_parts.FindClient);
         if (m_member && m_order.OrderCardPhone.empty())
             m_order.OrderCardPhone = m_member->Phone;
         calc::ApplyMemberPricesAtIdentification(m_order, m_member.get(), &card);
@@ -283,7 +286,7 @@ void TICCardInputDlg::ApplyCardAmount(model::TPosOrder &order, double amount) co
 
 double TICCardInputDlg::ApplyOnCopy(double amount) const
 {
-    auto copy = CloneOf(m_order);
+    auto copy = model::CloneOf(m_order);
     ApplyCardAmount(*copy, amount);
     return copy->OrderBalance;
 }
@@ -295,20 +298,26 @@ void TICCardInputDlg::Show()
     if (calc::IsOrderCardPayDiscount(m_order)) {
         auto sale = params::GetPosSaleParam();
         const bool cashRound = sale && sale->EnableCashRound;
+        // the tenants with their own cash rounding round by the sale's rule
+        const bool ownRounding = params::HasSession() && params::IsTenantOwnCashRounding();
+        const auto round = [&](double value) {
+            return ownRounding ? core::RoundMoney(sale ? sale->RoundType : std::string(),
+                                                  sale ? sale->RoundTo : std::string(),
+                                                  value)
+                               : params::RoundPaymentMoney(cashRound, value);
+        };
         const double b = m_order.OrderBalance;
         const double r = m_order.OrderRound;
         if (b <= 0.0001) {
-            m_editText =
-                FenText(-params::RoundPaymentMoney(cashRound, std::fabs(b + r - m_payDiscount)));
-            m_suggested = params::RoundPaymentMoney(cashRound, b + r + m_payDiscount);
+            m_editText = FenText(-round(std::fabs(b + r - m_payDiscount)));
+            m_suggested = round(b + r + m_payDiscount);
         } else {
-            m_suggested = params::RoundPaymentMoney(cashRound, b + r - m_payDiscount);
+            m_suggested = round(b + r - m_payDiscount);
             m_editText = FenText(m_suggested);
         }
-        const bool weighRound = params::IsWeighItemRound();
-        if ((m_order.OrderMgrDiscountMoney < 0.001 && !weighRound)
-            || m_order.OrderMgrDiscountMoney > 0.001) {
-            auto copy = CloneOf(m_order);
+        const double before = m_suggested;
+        const auto applyOnCopy = [&] {
+            auto copy = model::CloneOf(m_order);
             ApplyCardAmount(*copy, m_suggested);
             m_suggested = copy->OrderBalance;
             if (present) {
@@ -318,9 +327,21 @@ void TICCardInputDlg::Show()
                 m_principalText = FenText(m_principalUsable);
                 m_presentText = FenText(m_presentUsable);
             }
-        } else if (weighRound) {
+        };
+        const bool weighRound = params::IsWeighItemRound();
+        if (m_order.OrderMgrDiscountMoney < 0.001 && !weighRound)
+            applyOnCopy();
+        if (weighRound)
             m_suggested = m_orderCopy->OrderBalance;
+        if (before - m_suggested < -0.0001
+            && TenantListed(config::tenantlist::CardSuggestionRecheckTenants)) {
+            auto copy = model::CloneOf(m_order);
+            calc::ApplyPayDiscountsByMemberPrice(*copy, *m_card.CardUser, m_suggested);
+            calc::RecalcPosOrder(*copy, true, 0);
+            m_suggested = copy->OrderBalance;
         }
+        if (m_order.OrderMgrDiscountMoney > 0.001)
+            applyOnCopy();
         m_editText = FenText(m_suggested);
     } else {
         m_suggested = m_order.OrderBalance;
@@ -371,7 +392,7 @@ AmountOk TICCardInputDlg::TooHigh(double max)
                    : core::RoundMoney("舍零", sale ? sale->RoundTo : "分", value);
     };
     if (calc::IsOrderCardPayDiscount(m_order)) {
-        auto copy = CloneOf(m_order);
+        auto copy = model::CloneOf(m_order);
         ApplyCardAmount(*copy, max);
         const double b = copy->OrderBalance;
         if (present) {
@@ -430,6 +451,10 @@ AmountOk TICCardInputDlg::Ok(const std::string &text)
         prompt.message("扣款金额输入不合法！");
         return AmountOk::FocusBack;
     }
+    if (amount < 0.001 && TenantListed(config::tenantlist::CardAmountPositiveTenants)) {
+        prompt.message("扣款金额输入不合法，请重新输入！");
+        return AmountOk::FocusBack;
+    }
     const bool present = PresentRule();
     auto parameter = params::GetCardParameter();
     const double limit = params::GetCardConsumeLimit(m_cardType);
@@ -454,18 +479,11 @@ AmountOk TICCardInputDlg::Ok(const std::string &text)
     }
     if (amount == 0)
         return AmountOk::FocusBack;
-    if (m_card.CardData && params::HasSession() && params::Session().IsLocalDataMode()
-        && m_remoteCheck) {
-        const double minimum = parameter ? parameter->ConsumeChechRemoteMinMoney : 0;
-        if (amount - minimum > -0.01) {
-            auto checked = CloneOf(*m_card.CardUser);
-            checked->CardUserNum = m_cardUserNum;
-            checked->CardUserPrintedNum = m_printedNum;
-            checked->CardUserPhysicalNum = m_physicalNum;
-            checked->CardUserTotalInvoice = amount;
-            if (!m_remoteCheck(*checked))
-                return AmountOk::FocusBack;
-        }
+    if (m_card.CardData) {
+        const ChipCardCheckParts check{prompt, m_remoteCheck};
+        if (!CheckChipCardRemotely(
+                check, *m_card.CardUser, &*m_card.CardData, m_printedNum, m_physicalNum, amount))
+            return AmountOk::FocusBack;
     }
 
     double max = m_cardBalance - (m_revoke ? 0 : limit);
@@ -561,8 +579,8 @@ void TICCardInputDlg::Cancel()
     m_order.HasCalcPayDiscount = false;
     // the lines go back to what they were before the card priced them
     const model::TPosOrderDetailArray *lines = m_orderCopy->PeekPosOrderDetailArray();
-    m_order.SetPosOrderDetailArray(lines ? CloneOf(*lines) : nullptr);
-    m_order.SetPosClient(m_orderCopy->PeekPosClient() ? CloneOf(*m_orderCopy->PeekPosClient())
+    m_order.SetPosOrderDetailArray(lines ? model::CloneOf(*lines) : nullptr);
+    m_order.SetPosClient(m_orderCopy->PeekPosClient() ? model::CloneOf(*m_orderCopy->PeekPosClient())
                                                       : nullptr);
     m_order.OrderCardPhone = m_orderCopy->OrderCardPhone;
     m_order.CardPoint = m_orderCopy->CardPoint;

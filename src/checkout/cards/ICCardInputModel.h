@@ -19,10 +19,6 @@ namespace checkout {
 
 class ICardTenderDialogs;
 
-//! The server's check of a chip card before a payment in local-data mode (shows its own
-//! messages); true when the card may pay.
-using RemoteCardCheck = std::function<bool(model::TCardUser &card)>;
-
 class TICCardInputDlg
 {
 public:
@@ -43,6 +39,8 @@ public:
         HandedOver,
     };
 
+    //! `remoteCheck`: the server's check of a chip card in local-data mode; empty: the card
+    //! service's.
     TICCardInputDlg(const CardTenderParts &parts,
                     model::TPosOrder &order,
                     model::TPayment &payment,

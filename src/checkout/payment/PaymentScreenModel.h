@@ -18,6 +18,7 @@
 
 namespace model {
 class TCardUser;
+class TCardUserCheckResult;
 }
 
 namespace checkout {
@@ -132,8 +133,9 @@ struct PaymentScreenCards
 {
     const CardTenderParts *Parts = nullptr;
     ICardTenderDialogs *Dialogs = nullptr;
-    //! The server's check of a chip card in local-data mode; empty: not checked.
-    std::function<bool(model::TCardUser &card)> RemoteCheck = {};
+    //! The server's answer for a chip card about to pay in local-data mode; empty: the card
+    //! service's.
+    std::function<std::unique_ptr<model::TCardUserCheckResult>(const model::TCardUser &card)> RemoteCheck = {};
 };
 
 struct PaymentScreenParts

@@ -1,6 +1,7 @@
 #include "params/members/CardRemote.h"
 
 #include "core/Format.h"
+#include "core/SecretMask.h"
 #include "params/session/SessionState.h"
 #include "services/rpc/CardRemoteRpcService.h"
 
@@ -96,8 +97,8 @@ std::unique_ptr<model::TCardUser> RemoteReadCardUser(int cardUserNum, const std:
 
 std::unique_ptr<model::TCardUserCheckResult> RemoteCheckCardUser(const model::TCardUser &card)
 {
-    Session().Log().LogInfo(core::Format("开始RPC远程校验会员%s", card.CardUserPrintedNum));
-    const TLookupEnd end(core::Format("完成RPC远程校验会员%s", card.CardUserPrintedNum));
+    Session().Log().LogInfo(core::Format("开始RPC远程校验会员%s", core::MaskPaymentCode(card.CardUserPrintedNum)));
+    const TLookupEnd end(core::Format("完成RPC远程校验会员%s", core::MaskPaymentCode(card.CardUserPrintedNum)));
     auto check = CardService()->CheckCardUserV2(card);
     if (!check) {
         check = std::make_unique<model::TCardUserCheckResult>();
@@ -109,8 +110,8 @@ std::unique_ptr<model::TCardUserCheckResult> RemoteCheckCardUser(const model::TC
 std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPrintedNum(const std::string &bookCode,
                                                                        const std::string &printedNum)
 {
-    Session().Log().LogInfo(core::Format("开始CRM-RPC远程按卡号查询会员%s", printedNum));
-    const TLookupEnd end(core::Format("完成CRM-RPC远程按卡号查询会员%s", printedNum));
+    Session().Log().LogInfo(core::Format("开始CRM-RPC远程按卡号查询会员%s", core::MaskPaymentCode(printedNum)));
+    const TLookupEnd end(core::Format("完成CRM-RPC远程按卡号查询会员%s", core::MaskPaymentCode(printedNum)));
     auto cards = CardService()->FindCardByPrintedNumV2(bookCode, printedNum);
     return cards ? std::move(cards) : std::make_unique<model::TCardUserArray>();
 }

@@ -6,6 +6,8 @@
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "params/items/ItemRules.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "services/clients.h"
 #include "services/retail/BizJsonRpcService.h"
 
 namespace params {
@@ -57,6 +59,30 @@ double GetClientSignTotal(services::IBizJsonRpcService &service,
         core::LogError(std::string("GetClientSignTotal: ") + e.what());
         return 0;
     }
+}
+
+std::unique_ptr<model::TPosClient> FindPosClientByNum(services::IPOSClientService *local,
+                                                      services::IBizJsonRpcService *remote,
+                                                      const std::string &bookCode,
+                                                      const std::string &clientNum)
+{
+    if (clientNum.empty())
+        return nullptr;
+    if (local)
+        if (std::unique_ptr<model::TPosClient> client = local->Read(clientNum))
+            return client;
+    return remote ? remote->GetPosClient(bookCode, clientNum) : nullptr;
+}
+
+std::unique_ptr<model::TPosClient> FindPosClientByNum(const std::string &bookCode, const std::string &clientNum)
+{
+    if (clientNum.empty())
+        return nullptr;
+    const std::shared_ptr<services::IPOSClientService> local = localdb::GetPOSClientService(false);
+    if (local)
+        if (std::unique_ptr<model::TPosClient> client = local->Read(clientNum))
+            return client;
+    return services::CoBizJsonRpcService::Create()->GetPosClient(bookCode, clientNum);
 }
 
 } // namespace params

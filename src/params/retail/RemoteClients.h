@@ -12,7 +12,8 @@ class IPrompt;
 }
 namespace services {
 class IBizJsonRpcService;
-}
+class IPOSClientService;
+} // namespace services
 
 namespace params {
 
@@ -31,5 +32,14 @@ double GetClientSignTotal(services::IBizJsonRpcService &service,
                           const std::string &bookCode,
                           int branchNum,
                           const model::TPosClient &client);
+
+//! The client of that number: the till's client service first, then the business server's
+//! client of that number; null without a number or when neither knows it. Errors pass through.
+std::unique_ptr<model::TPosClient> FindPosClientByNum(services::IPOSClientService *local,
+                                                      services::IBizJsonRpcService *remote,
+                                                      const std::string &bookCode,
+                                                      const std::string &clientNum);
+//! As above over the till's client service and business server.
+std::unique_ptr<model::TPosClient> FindPosClientByNum(const std::string &bookCode, const std::string &clientNum);
 
 } // namespace params

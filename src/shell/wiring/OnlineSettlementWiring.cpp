@@ -86,19 +86,9 @@ std::function<bool(model::TPosOrder &, const std::string &)> OnlineWiringCouponS
                                                                                    checkout::IOrderCouponChooser &chooser)
 {
     return [&prompt, &chooser](model::TPosOrder &order, const std::string &payment) {
-        checkout::TCouponStepPorts ports{prompt, chooser, {}, {}};
-        ports.ReadUsableTickets = [](const model::TPosOrder &o) {
-            params::ISessionState &session = params::Session();
-            auto provider = services::rpc::HostCallerProvider();
-            auto centre = services::rpc::CoCouponIssuers::Create(*provider);
-            return params::RemoteFindUsableTickets(*centre, session.BookCode(), session.BranchNum(),
-                                                   o.OrderCardUserNum, o.CustomerId, 0, 0, session.Now());
-        };
-        ports.ConsumeCount = [](const std::string &customerId, const std::string &ticketCode) {
-            return calc::coupons::GetCouponConsumeCount(customerId, ticketCode);
-        };
         const bool card = payment == "储值卡";
-        return checkout::ApplyCouponsForPayType(order, "第三方在线支付", card ? "储值卡" : "", ports)
+        return checkout::ApplyCouponsForPayType(order, "第三方在线支付", card ? "储值卡" : "",
+                                                MemberCouponStepPorts(prompt, chooser))
                && calc::CheckOrderCoupons(order, false, prompt);
     };
 }
@@ -110,6 +100,22 @@ bool OnlineWiringAutoDeducts()
 }
 
 } // namespace
+
+checkout::TCouponStepPorts MemberCouponStepPorts(core::IPrompt &prompt, checkout::IOrderCouponChooser &chooser)
+{
+    checkout::TCouponStepPorts ports{prompt, chooser, {}, {}};
+    ports.ReadUsableTickets = [](const model::TPosOrder &o) {
+        params::ISessionState &session = params::Session();
+        auto provider = services::rpc::HostCallerProvider();
+        auto centre = services::rpc::CoCouponIssuers::Create(*provider);
+        return params::RemoteFindUsableTickets(*centre, session.BookCode(), session.BranchNum(), o.OrderCardUserNum,
+                                               o.CustomerId, 0, 0, session.Now());
+    };
+    ports.ConsumeCount = [](const std::string &customerId, const std::string &ticketCode) {
+        return calc::coupons::GetCouponConsumeCount(customerId, ticketCode);
+    };
+    return ports;
+}
 
 std::unique_ptr<TOnlineSettlementSteps> MakeOnlineSettlementSteps(const TOnlineSettlementEnv &env)
 {

@@ -4,6 +4,7 @@
 // lists and switches, the checkout's questions, and the payment box and palm device.
 #pragma once
 
+#include "checkout/coupons/ApplyCouponsForPayType.h"
 #include "checkout/online/OnlineMemberStep.h"
 #include "checkout/online/OnlinePayDeviceStep.h"
 #include "checkout/paycode/PayCodeModel.h"
@@ -48,6 +49,10 @@ struct TOnlineSettlementEnv
     //! Where the TaoXianDa reports run; null: not sent.
     core::BackgroundJobs *Jobs = nullptr;
 };
+
+//! The member's coupon step over the coupon centre (the usable coupons of the member at the
+//! branch, the member centre's daily counts), picking through `chooser`.
+checkout::TCouponStepPorts MemberCouponStepPorts(core::IPrompt &prompt, checkout::IOrderCouponChooser &chooser);
 
 //! What an online settlement runs with, kept for its whole run.
 struct TOnlineSettlementSteps

@@ -1,6 +1,8 @@
 #include "shell/wiring/PaymentWiring.h"
 
+#include "checkout/box/PaymentBoxLink.h"
 #include "checkout/cards/CardSettlementFlow.h"
+#include "checkout/coupons/ApplyCouponsForPayType.h"
 #include "checkout/cards/GiftCardInputModel.h"
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/online/OnlinePaymentFlow.h"
@@ -45,6 +47,7 @@
 #include "core/TDateTime.h"
 #include "shell/DeviceModule.h"
 #include "shell/wiring/OnlineSettlementWiring.h"
+#include "shell/wiring/PayBoxWiring.h"
 #include "shell/wiring/VoiceWiring.h"
 
 #include <QCoreApplication>
@@ -242,6 +245,18 @@ bool TTillCheckout::PayByCard(std::unique_ptr<model::TPosOrder> &order, const st
     checkout::CardSettlementParts parts{CommitPartsOver(*orders), CardPorts()};
     parts.GiftCardCode = [this](model::TPosOrder &sale, const std::string &code, bool version2) {
         return PayByGiftCardCode(sale, code, version2);
+    };
+    // the member's coupons the card may take are offered before the card pays
+    parts.CouponStep = [this](model::TPosOrder &sale) {
+        return checkout::ApplyCouponsForPayType(sale, "储值卡", "",
+                                                MemberCouponStepPorts(m_parts.Prompt, m_cardCouponChooser));
+    };
+    // a cancelled card input puts the order back on the payment box
+    parts.ReturnPaymentBox = [devices = m_parts.PaymentDevices ? m_parts.PaymentDevices() : nullptr](
+                                 const model::TPosOrder &sale) {
+        checkout::box::TPaymentBoxLink *link = devices ? devices->BoxLink.get() : nullptr;
+        if (link && link->Mode() > 0 && link->Ready())
+            link->Send(services::json::paybox::TBpaasShowJson::OrderSkuShowJson(&sale, link->Mode(), link->Context()));
     };
     const auto pos = config::GetRetailPosConfig();
     parts.VoiceSpeak = pos && pos->PosOption.VoiceSpeak;

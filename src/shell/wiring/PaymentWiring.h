@@ -15,6 +15,7 @@
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealCheck.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/ports/IOrderCouponChooser.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/partners/ConfiguredPaymentKeys.h"
@@ -207,6 +208,9 @@ private:
     std::unique_ptr<services::rpc::ICardSystems> m_giftServer;
     std::unique_ptr<services::rpc::IMemberRpcService> m_members;
     std::unique_ptr<checkout::CardTenderParts> m_cardParts;
+    //! The member coupons offered before a card settlement (picks nothing until the coupon
+    //! dialog is there).
+    checkout::TNoOrderCouponChooser m_cardCouponChooser;
     std::shared_ptr<services::IPOSOrderService> m_orders;
     //! The order service of the retry of sales whose commit failed after the payment.
     std::shared_ptr<services::IPOSOrderService> m_retryOrders;
