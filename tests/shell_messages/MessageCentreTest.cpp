@@ -2,11 +2,18 @@
 
 #include "core/Base64.h"
 #include "model/runtime/CloneOf.h"
+#include "shell/FeatureEntry.h"
+#include "shell/MainWindowModel.h"
 #include "shell/messages/MessageCentreModel.h"
+#include "shell/messages/views/MessageCentreView.h"
+#include "shell/wiring/MessageCentreWiring.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <QTableWidget>
+#include <QPushButton>
 
 #include <fstream>
 
@@ -448,6 +455,116 @@ TEST_F(MessageCentreTest, AnAnswerQuotesTheMessageAndWritesBackToItsSender)
     inbox.Open(0);
     EXPECT_THAT(compose.BodyHtml(), HasSubstr("<body><p><br /></p>"));
     EXPECT_THAT(compose.BodyHtml(), HasSubstr("主题：盘点</p><p><br /></p><p>富文本</p></body>"));
+}
+
+} // namespace
+} // namespace shell::messages
+
+namespace shell::messages {
+namespace {
+
+//! The messages tile of the running till: the centre registered with the application context,
+//! wired to the main window and the host, over the tenant server on loopback.
+TEST_F(MessageCentreTest, TheMessagesTileOpensTheCentreWhoseMessagesReachOtherUsers)
+{
+    AddMessage("M1", "通知", "明天盘点", 1, NowMs() - 60000, 1);
+    TMessageCentreModel registered;
+    app.RegisterFrame(&registered);
+    app.IsOnline = true;
+    params::TSessionState &session = app.Session();
+    session.Book = kBook;
+    session.Branch = 99;
+    session.Lists = &Lists(99);
+    auto me = std::make_unique<model::TAppUser>();
+    me->AppUserNum = 5;
+    me->AppUserCode = "H01";
+    me->AppUserName = "总部甲";
+    me->BranchNum = 99;
+    app.SetActiveAppUser(std::move(me));
+
+    TMainWindowEnv window;
+    window.Context = &app;
+    window.Session = &session;
+    window.Prompt = &prompt;
+    window.Clock = clock;
+    TMainWindowModel main(std::move(window));
+    WireMessageCentre(main, host, app, &prompt, clock);
+    Pick({2});
+    registered.Env().SelectUsers = [this](const model::TAppUserArray *, std::unique_ptr<model::TAppUserArray> &chosen) {
+        chosen = model::CloneOf(pick);
+        return true;
+    };
+
+    main.PressKey("6");
+    ASSERT_EQ(main.ActivePage(), kPosPage);
+    EXPECT_EQ(main.HostedFrame(), &registered);
+    EXPECT_EQ(registered.Page(), TCentrePage::Inbox);
+    ASSERT_EQ(registered.Folder(TCentrePage::Inbox).Rows().size(), 1u);
+    EXPECT_EQ(registered.Folder(TCentrePage::Inbox).Rows()[0].Sender, "店长");
+    EXPECT_FALSE(registered.SetReceiversVisible()) << "not admin";
+
+    registered.Choose("撰写留言");
+    TComposeModel &compose = registered.Compose();
+    compose.ChooseRecipients();
+    compose.SetSubject("到货");
+    compose.SetBody(PlainTextToHtml("下午到货"), "下午到货");
+    prompt.Expect(PromptKind::SystemBox, "发送完成！");
+    ASSERT_TRUE(compose.Send());
+    model::TAppUser second;
+    second.AppUserNum = 2;
+    const auto inbox = remote.FindFolderMessages(second, kInboxFolder, {}, clock->Now(), "", 0);
+    ASSERT_EQ(inbox->Count(), 1);
+    EXPECT_EQ(inbox->GetItems(0)->PeekAMessageBoard()->MessageBoardSubject, "到货");
+    EXPECT_EQ(inbox->GetItems(0)->PeekAMessageBoardDetail()->MessageReceiverBranch, "十二店");
+
+    // The exit goes back to the tiles; the host's message board (the pager's answer) comes
+    // back to the compose page.
+    registered.Exit();
+    EXPECT_EQ(main.ActivePage(), kTilePage);
+    ASSERT_TRUE(host->ShowMessageBoard(*registered.Folder(TCentrePage::Inbox).Received(0)));
+    EXPECT_EQ(main.ActivePage(), kPosPage);
+    EXPECT_EQ(registered.Page(), TCentrePage::Compose);
+    EXPECT_EQ(compose.Subject(), "RE:通知");
+    EXPECT_EQ(compose.RecipientsText(), "\"张三\"<A01>,");
+
+    UnwireMessageCentre(app, host);
+    EXPECT_FALSE(host->ShowMessageBoard(*registered.Folder(TCentrePage::Inbox).Received(0)));
+    EXPECT_FALSE(HasFeatureEntry(feature::kMessageCentre));
+}
+
+} // namespace
+} // namespace shell::messages
+
+namespace shell::messages {
+namespace {
+
+TEST_F(MessageCentreTest, TheFolderPageShowsUnreadRowsBoldOnWhiteAndReadOnesOnGrey)
+{
+    AddMessage("M1", "一", "内容", 1, NowMs() - 60000);
+    AddMessage("M2", "二", "内容", 1, NowMs() - 120000);
+    TFolderPageModel &inbox = Centre().Folder(TCentrePage::Inbox);
+    inbox.Open(1);
+    TFolderPageView view(inbox);
+    QTableWidget *grid = view.Grid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_TRUE(grid->item(0, 1)->font().bold());
+    EXPECT_EQ(grid->item(0, 1)->background().color(), QColor(Qt::white));
+    EXPECT_FALSE(grid->item(1, 1)->font().bold());
+    EXPECT_NE(grid->item(1, 1)->background().color(), QColor(Qt::white));
+    EXPECT_FALSE(grid->item(1, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid->item(1, 0)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(view.DatePanel()->isVisibleTo(&view));
+    EXPECT_TRUE(view.FilterPanel()->isVisibleTo(&view));
+
+    view.Button("未读")->click();
+    EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(grid->item(1, 0)->checkState(), Qt::Unchecked);
+    grid->item(1, 0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(inbox.Rows()[1].Ticked);
+
+    inbox.Open(0);
+    EXPECT_FALSE(grid->item(0, 1)->font().bold()) << "redrawn once marked read";
+    inbox.Changed = nullptr;
 }
 
 } // namespace

@@ -74,16 +74,11 @@ void TFolderPageModel::ChooseBranchItem(int index)
 
 void TFolderPageModel::PickBranch()
 {
-    if (!m_env.ChooseBranch)
+    // The touch chooser over the branch list (the empty entry is not offered).
+    if (!m_env.Prompt)
         return;
-    const std::optional<int> chosen = m_env.ChooseBranch();
-    if (!chosen)
-        return;
-    for (std::size_t i = 0; i < m_branchNums.size(); ++i)
-        if (m_branchNums[i] == *chosen && i > 0) {
-            ChooseBranchItem(static_cast<int>(i));
-            return;
-        }
+    if (const std::optional<std::size_t> chosen = m_env.Prompt->selectCombo(m_branchItems))
+        ChooseBranchItem(static_cast<int>(*chosen));
 }
 
 void TFolderPageModel::Refresh()

@@ -49,7 +49,7 @@ public:
     const std::vector<std::string> &BranchItems() const { return m_branchItems; }
     int ChosenBranch() const { return m_branchIndex; }
     void ChooseBranchItem(int index);
-    //! The branch picker (double-click on the branch box), then the senders again.
+    //! The branch chooser (double-click on the branch box), then the senders again.
     void PickBranch();
     //! The users of the chosen branch (name).
     const std::vector<std::string> &SenderItems() const { return m_senderItems; }

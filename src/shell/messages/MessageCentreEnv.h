@@ -1,6 +1,6 @@
 // What the pages of the message centre share: the board's remote operations, the cashier's
 // prompt, the till's user, branch and cached lists, and the modal windows they open (reader,
-// sent-message view, preview, user pickers, branch picker, file chooser). Qt-free; the wiring
+// sent-message view, preview, user pickers, file chooser). Qt-free; the wiring
 // fills the windows with the real ones, tests with their own.
 #pragma once
 
@@ -43,8 +43,6 @@ struct TMessageCentreEnv
         SelectUsers;
     //! The picker of one branch's users; true on "确定", `list` then holds the ticked users.
     std::function<bool(const model::TBranch &branch, model::TAppUserArray &list)> SelectBranchUsers;
-    //! The branch picker: the chosen branch number, none on cancel.
-    std::function<std::optional<int>()> ChooseBranch;
     //! The file dialog of an attachment; none on cancel.
     std::function<std::optional<std::filesystem::path>()> ChooseAttachmentFile;
     //! Stores a tenant resource where the board reads it again.
