@@ -1,4 +1,5 @@
 #include "MessageFixture.h"
+#include "UiTestApp.h"
 
 #include "core/Base64.h"
 #include "model/runtime/CloneOf.h"
@@ -540,6 +541,7 @@ namespace {
 
 TEST_F(MessageCentreTest, TheFolderPageShowsUnreadRowsBoldOnWhiteAndReadOnesOnGrey)
 {
+    uitest::EnsureApp();
     AddMessage("M1", "一", "内容", 1, NowMs() - 60000);
     AddMessage("M2", "二", "内容", 1, NowMs() - 120000);
     TFolderPageModel &inbox = Centre().Folder(TCentrePage::Inbox);

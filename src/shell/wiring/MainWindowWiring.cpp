@@ -48,6 +48,8 @@
 #include "shell/TerminalIdentity.h"
 #include "shell/views/MainWindowView.h"
 #include "shell/wiring/MessageCentreWiring.h"
+#include "shell/wiring/PromoteWiring.h"
+#include "shell/promote/views/PromotePanelView.h"
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/MessageWiring.h"
 #include "ui/QtDispatcher.h"
@@ -78,6 +80,7 @@ struct TMainWindowParts
     {
         if (model && model->Env().Context)
             UnwireMessageCentre(*model->Env().Context, host);
+        RegisterFeatureEntry(feature::kPromotePanel, {});
         if (assistance)
             RegisterFeatureEntry(feature::kRemoteAssistance, {});
         // The sale frame outlives the window: it keeps no pointer to the scale or the payment
@@ -269,6 +272,12 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     steps.PaymentDevices = [devices = std::weak_ptr<TPaymentDevices>(p.payment)] { return devices.lock(); };
     WireStockCheck(*p.model, host, context, steps.Prompt);
     WireMessageCentre(*p.model, host, context, steps.Prompt, steps.Clock);
+    RegisterFeatureEntry(feature::kPromotePanel, [&p, &steps, &context](const FeatureCall &) {
+        return promote::ShowPromotePanel(MakePromotePanelEnv(context, p.host, steps.TenantProxySettings(),
+                                                             ConstValues().TestEnvironment, &p.scheduler))
+                   ? 1
+                   : 0;
+    });
     // Leaving the sale screen brings the tile page back.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
