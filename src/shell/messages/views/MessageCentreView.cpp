@@ -1,5 +1,6 @@
 #include "shell/messages/views/MessageCentreView.h"
 
+#include "ui/LayoutHelpers.h"
 #include "ui/TouchDialog.h"
 
 #include <QCheckBox>
@@ -50,6 +51,22 @@ QDateEdit *DateBox(QWidget *parent)
     box->setCalendarPopup(true);
     box->setDisplayFormat("yyyy-MM-dd");
     return box;
+}
+
+//! The date boxes follow the model's dates, and the model the boxes.
+void BindDates(QWidget *owner, QDateEdit *from, QDateEdit *to, core::TDateTime &dateFrom, core::TDateTime &dateTo)
+{
+    QObject::connect(from, &QDateEdit::dateChanged, owner, [&dateFrom](const QDate &d) { dateFrom = FromQDate(d); });
+    QObject::connect(to, &QDateEdit::dateChanged, owner, [&dateTo](const QDate &d) { dateTo = FromQDate(d); });
+}
+
+void ShowDates(QDateEdit *from, QDateEdit *to, core::TDateTime dateFrom, core::TDateTime dateTo)
+{
+    if (dateTo.Value() == 0)
+        return;
+    const QSignalBlocker quietFrom(from), quietTo(to);
+    from->setDate(ToQDate(dateFrom));
+    to->setDate(ToQDate(dateTo));
 }
 
 QTableWidget *MakeGrid(QWidget *parent, const QStringList &headers)
@@ -200,10 +217,9 @@ TFolderPageView::TFolderPageView(TFolderPageModel &model, QWidget *parent)
     connect(m_buttons["未读"], &QPushButton::clicked, this, [this] { m_model.TickUnread(); });
     connect(m_buttons["删除"], &QPushButton::clicked, this, [this] { m_model.Delete(); });
     connect(m_buttons["移到收藏夹"], &QPushButton::clicked, this, [this] { m_model.MoveToFavourites(); });
+    BindDates(this, m_from, m_to, m_model.DateFrom, m_model.DateTo);
     const auto refresh = [this] {
         m_model.Condition = S(m_condition->text());
-        m_model.DateFrom = FromQDate(m_from->date());
-        m_model.DateTo = FromQDate(m_to->date());
         m_model.Refresh();
     };
     connect(m_buttons["刷新"], &QPushButton::clicked, this, refresh);
@@ -224,6 +240,7 @@ TFolderPageView::TFolderPageView(TFolderPageModel &model, QWidget *parent)
             m_model.ChooseSender(index);
     });
     m_model.Changed = [this] { Refresh(); };
+    ui::FlattenFramePanels(this);
     Refresh();
 }
 
@@ -249,10 +266,7 @@ void TFolderPageView::Refresh()
     for (const std::string &item : m_model.SenderItems())
         m_sender->addItem(Q(item));
     m_sender->setCurrentIndex(m_model.ChosenSender());
-    if (m_model.DateTo.Value() != 0) {
-        m_from->setDate(ToQDate(m_model.DateFrom));
-        m_to->setDate(ToQDate(m_model.DateTo));
-    }
+    ShowDates(m_from, m_to, m_model.DateFrom, m_model.DateTo);
     const std::vector<TFolderRow> &rows = m_model.Rows();
     m_grid->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -326,10 +340,9 @@ TSentBoxView::TSentBoxView(TSentBoxModel &model, QWidget *parent)
     m_grid = MakeGrid(this, {"收件人", "主题", "时间"});
     layout->addWidget(m_grid, 1);
 
+    BindDates(this, m_from, m_to, m_model.DateFrom, m_model.DateTo);
     const auto reread = [this] {
         m_model.Condition = S(m_condition->text());
-        m_model.DateFrom = FromQDate(m_from->date());
-        m_model.DateTo = FromQDate(m_to->date());
         m_model.Refresh();
     };
     connect(refresh, &QPushButton::clicked, this, reread);
@@ -342,6 +355,7 @@ TSentBoxView::TSentBoxView(TSentBoxModel &model, QWidget *parent)
     connect(m_read, &QCheckBox::toggled, this, [this](bool on) { m_model.SetShowRead(on); });
     connect(m_unread, &QCheckBox::toggled, this, [this](bool on) { m_model.SetShowUnread(on); });
     m_model.Changed = [this] { Refresh(); };
+    ui::FlattenFramePanels(this);
     Refresh();
 }
 
@@ -356,10 +370,7 @@ void TSentBoxView::Refresh()
         box->blockSignals(false);
     m_pin->setVisible(m_model.PinVisible());
     m_unpin->setVisible(m_model.PinVisible());
-    if (m_model.DateTo.Value() != 0) {
-        m_from->setDate(ToQDate(m_model.DateFrom));
-        m_to->setDate(ToQDate(m_model.DateTo));
-    }
+    ShowDates(m_from, m_to, m_model.DateFrom, m_model.DateTo);
     const std::vector<TSentRow> &rows = m_model.Rows();
     m_grid->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -428,6 +439,7 @@ TComposeView::TComposeView(TComposeModel &model, core::IPrompt *prompt, QWidget 
     connect(sendButton, &QPushButton::clicked, this, [this] { m_model.Send(); });
     connect(preview, &QPushButton::clicked, this, [this] { m_model.Preview(); });
     m_model.Changed = [this] { Refresh(); };
+    ui::FlattenFramePanels(this);
     Refresh();
 }
 
