@@ -13,7 +13,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QPushButton>
 
 #include <fstream>
@@ -567,6 +570,39 @@ TEST_F(MessageCentreTest, TheFolderPageShowsUnreadRowsBoldOnWhiteAndReadOnesOnGr
     inbox.Open(0);
     EXPECT_FALSE(grid->item(0, 1)->font().bold()) << "redrawn once marked read";
     inbox.Changed = nullptr;
+}
+
+} // namespace
+} // namespace shell::messages
+
+namespace shell::messages {
+namespace {
+
+TEST_F(MessageCentreTest, TheFrameHidesTheReceiversEntryLeavesOnF12AndLinksTypedAddresses)
+{
+    uitest::EnsureApp();
+    TMessageCentreModel &c = Centre(99, "cashier");
+    bool left = false;
+    c.Env().BackToTiles = [&] { left = true; };
+    TMessageCentreView view(c);
+    QListWidget *first = view.FirstGroup();
+    ASSERT_EQ(first->count(), 3);
+    EXPECT_TRUE(first->item(2)->isHidden());
+    EXPECT_FALSE(first->item(1)->isHidden());
+    EXPECT_EQ(view.Pages()->currentWidget()->objectName().toStdString(), "FmeReceiveMessage");
+
+    c.Choose("撰写留言");
+    auto *compose = view.Pages()->currentWidget()->findChild<TMessageBodyEditor *>();
+    ASSERT_NE(compose, nullptr);
+    compose->insertPlainText("见 ");
+    QTest::keyClicks(compose, "https://example.test/a");
+    QTest::keyClick(compose, Qt::Key_Return);
+    compose->insertPlainText("谢谢");
+    EXPECT_THAT(c.Compose().BodyHtml(), HasSubstr("href=\"https://example.test/a\""));
+    EXPECT_EQ(c.Compose().BodyPlain(), "见 https://example.test/a\n谢谢");
+
+    QTest::keyClick(&view, Qt::Key_F12);
+    EXPECT_TRUE(left);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,7 +143,8 @@ void TMessageBodyEditor::keyPressEvent(QKeyEvent *event)
             link.setForeground(Qt::blue);
             link.setFontUnderline(true);
             cursor.mergeCharFormat(link);
-            cursor.clearSelection();
+            // the line goes on after the address, in plain text
+            cursor.setPosition(cursor.anchor());
             setTextCursor(cursor);
             QTextCharFormat plain;
             plain.setAnchor(false);
@@ -417,6 +419,20 @@ TComposeView::TComposeView(TComposeModel &model, core::IPrompt *prompt, QWidget 
     QPushButton *remove = MakeButton("删除", this, files);
     layout->addLayout(files);
     m_editor = new TMessageBodyEditor(prompt, this);
+    // The editor's own formatting commands.
+    auto *tools = new QToolBar(this);
+    tools->setObjectName("tlbFormat");
+    const auto toggle = [this, tools](const char *text, const std::function<void(bool)> &apply) {
+        QAction *action = tools->addAction(QString::fromUtf8(text));
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, apply);
+    };
+    toggle("粗体", [this](bool on) { m_editor->setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    toggle("斜体", [this](bool on) { m_editor->setFontItalic(on); });
+    toggle("下划线", [this](bool on) { m_editor->setFontUnderline(on); });
+    tools->addAction("撤销", m_editor, &QTextEdit::undo);
+    tools->addAction("重做", m_editor, &QTextEdit::redo);
+    layout->addWidget(tools);
     layout->addWidget(m_editor, 1);
     auto *send = new QWidget(this);
     send->setObjectName("pnlSend");
