@@ -3,7 +3,10 @@
 
 #include "shell/promote/PromotePanelModel.h"
 #include "shell/promote/views/PromotePanelView.h"
+#include "platform/SettingsFile.h"
 #include "platform/fetch/UrlDownloads.h"
+#include "shell/HostFixture.h"
+#include "shell/wiring/PromoteWiring.h"
 
 #include <QApplication>
 
@@ -156,6 +159,46 @@ TEST_F(PromotePanelTest, SubIdsColoursAndTheWindow)
     EXPECT_EQ(view.Caption(1)->palette().color(QPalette::Window), QColor(0xC7, 0x36, 0x24));
     EXPECT_TRUE(view.QrCode()->isVisibleTo(&view));
     EXPECT_FALSE(view.QrCode()->pixmap().isNull());
+}
+
+//! The panel as the running till makes it: the hosts from the settings file, the registration
+//! through the host's payment client on loopback, the address through the tenant proxy.
+TEST_F(PromotePanelTest, TheTillsPanelRegistersThroughThePaymentClient)
+{
+    fakecenter::FakeCenter payCenter;
+    fakecenter::TenantServer payments(payCenter);
+    payCenter.Start(0);
+    shell::testing::HostFixture hosts;
+    THostServices &host = hosts.MakeHost(config::TClientBizServer{});
+    host.CallerOf(THostServices::Caller::Allpay).Update([&](services::TJsonCallerSettings &s) {
+        s.Host = "127.0.0.1";
+        s.Port = payCenter.Port();
+        s.Path = "/corvid-pos/JSON-RPC";
+    });
+    params::TSessionState &session = hosts.app.Session();
+    session.Book = kTenant;
+    session.Branch = 7;
+    session.BranchNameText = "七号店";
+    platform::SettingsFile::InProgramDir(hosts.app.Paths().ProgramDir()).Write(promote::kNotifyHostKey, "pay.example.test");
+
+    TPromotePanelModel panel(MakePromotePanelEnv(hosts.app, &host, ProxySettings(), false, &scheduler));
+    panel.Show();
+    const auto calls = payments.JournalOf("pellowRpc.merchantRegisterToken");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.back().Params[0]["outSubId"], "10010007");
+    EXPECT_EQ(calls.back().Params[0]["outSubName"], "七号店");
+    EXPECT_EQ(calls.back().Params[0]["notifyUrl"], "https://pay.example.test/tundraCloud/tarvik.tundra.all.pay.param");
+    EXPECT_TRUE(panel.QrAvailable());
+    EXPECT_TRUE(std::filesystem::exists(hosts.app.Paths().ProgramDir() / "PellowQCode.PNG"));
+    panel.Close();
+
+    payments.PlanFault("pellowRpc.merchantRegisterToken",
+                       fakecenter::TenantFault{fakecenter::TenantFault::Kind::ErrorWithCode, 5, "商户不存在"});
+    TPromotePanelModel refused(MakePromotePanelEnv(hosts.app, &host, ProxySettings(), false, &scheduler));
+    refused.Show();
+    EXPECT_FALSE(refused.QrAvailable());
+    refused.ChooseCaption(1);
+    EXPECT_FALSE(refused.QrVisible());
 }
 
 } // namespace
