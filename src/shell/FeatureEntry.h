@@ -19,6 +19,7 @@ inline constexpr const char *kSettings = "settings";
 inline constexpr const char *kDataSync = "data-sync screen";
 inline constexpr const char *kRemoteAssistance = "remote assistance";
 inline constexpr const char *kMessageCentre = "message centre";
+inline constexpr const char *kPromotePanel = "promotion panel";
 inline constexpr const char *kCardQuery = "card query";
 inline constexpr const char *kCardInit = "card initialisation";
 inline constexpr const char *kCardReplace = "card replacement";

@@ -454,6 +454,11 @@ void THostServices::SetServerHooks(std::function<bool()> checkServer,
     m_hooks.SyncData = std::move(syncData);
 }
 
+void THostServices::SetMessageBoard(std::function<bool(const model::TReceiveMessageBoard &)> showMessageBoard)
+{
+    m_hooks.ShowMessageBoard = std::move(showMessageBoard);
+}
+
 bool THostServices::CheckServer()
 {
     return m_hooks.CheckServer ? m_hooks.CheckServer() : false;

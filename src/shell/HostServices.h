@@ -179,6 +179,9 @@ public:
     //! exist (before any other thread uses the host).
     void SetServerHooks(std::function<bool()> checkServer,
                         std::function<bool(bool noDownload, bool forceDownload)> syncData);
+    //! The message board's compose page answering a message (set by the main window, on the
+    //! user-interface thread that also calls it); empty: ShowMessageBoard answers false.
+    void SetMessageBoard(std::function<bool(const model::TReceiveMessageBoard &)> showMessageBoard);
     //! "http://<centre host>:<PayPort>/tundraCenter".
     const std::string &CenterAddress() const { return m_centerAddress; }
     //! Off for the tenants whose local item list reads the short column list.

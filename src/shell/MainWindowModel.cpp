@@ -627,6 +627,11 @@ void TMainWindowModel::MessageCentreTile()
     RunEntry(feature::kMessageCentre);
 }
 
+void TMainWindowModel::PromotePanelClick()
+{
+    RunEntry(feature::kPromotePanel);
+}
+
 void TMainWindowModel::ChangePasswordTile()
 {
     if (!RequireOnline() || PluModeRefused())

@@ -189,6 +189,8 @@ public:
     void RemoteAssistanceTile();
     void SettingsTile();
     void MessageCentreTile();
+    //! A click on the title label or picture: the promotion panel.
+    void PromotePanelClick();
     void ChangePasswordTile();
     void DataSyncTile();
     void CardQueryTile();

@@ -68,6 +68,10 @@ TEST_F(MainWindowViewTest, TheTilePageShowsItsTilesRoutesKeysAndSwitchesPages)
     EXPECT_EQ(calls, (std::vector<std::string>{"stock check", "remote assistance", "settings",
                                                "message centre", "change password",
                                                "data-sync screen"}));
+    // The title label opens the promotion panel.
+    Entry(feature::kPromotePanel);
+    QTest::mouseClick(view.findChild<QLabel *>("lblTitle"), Qt::LeftButton);
+    EXPECT_EQ(calls.back(), "promotion panel");
     view.grab().save(QString::fromStdString((dir.Path() / "main-1024x768.png").string()));
 
     m.ShowFrame(kSaleFrameClass);

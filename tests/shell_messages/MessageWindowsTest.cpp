@@ -89,10 +89,7 @@ TEST_F(MessageWindowsTest, ThePickerShowsItsTreeAndTicks)
     host->CacheContext().AddCache(params::cachekey::Branch, std::move(branches), -1, -1);
     host->CacheContext().AddCache(params::cachekey::AppUser, std::move(users), -1, -1);
     host->CacheContext().AddCache(params::cachekey::BranchGroup, std::make_unique<model::TBranchGroupArray>(), -1, -1);
-    params::TLocalFirstOrgFactory factory;
-    params::TCachedLists lists(host->CacheContext(), factory, prompt, services::rpc::testing::kBook, 12);
-
-    TUserPickerModel model(lists, services::rpc::testing::kBook, 12, nullptr, nullptr);
+    TUserPickerModel model(Lists(12), services::rpc::testing::kBook, 12, nullptr, nullptr);
     TUserPickerDialog dialog(model, {});
     QTreeWidgetItem *root = dialog.Tree()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
@@ -119,7 +116,7 @@ TEST_F(MessageWindowsTest, ThePickerShowsItsTreeAndTicks)
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
-    EXPECT_FALSE(SelectUsers(lists, services::rpc::testing::kBook, 12, &preselected, selection));
+    EXPECT_FALSE(SelectUsers(*lists, services::rpc::testing::kBook, 12, &preselected, selection));
     EXPECT_EQ(selection, nullptr);
 }
 

@@ -1,6 +1,5 @@
 #include "MessageFixture.h"
 
-#include "params/session/OrgServiceFactory.h"
 #include "shell/messages/UserPickerModel.h"
 
 #include <gtest/gtest.h>
@@ -15,58 +14,7 @@ using services::rpc::testing::kBook;
 class UserPickerTest : public testing::MessageFixture
 {
 protected:
-    UserPickerTest()
-    {
-        auto branches = std::make_unique<model::TBranchArray>();
-        for (const auto &[num, name, region] : std::vector<std::tuple<int, std::string, int>>{
-                 {12, "十二店", 1}, {13, "十三店", 1}, {14, "十四店", 2}, {15, "十五店", 2}, {99, "总部", 0}}) {
-            model::TBranch *b = branches->Add();
-            b->BookCode = kBook;
-            b->BranchNum = num;
-            b->BranchName = name;
-            b->BranchActived = true;
-            b->BranchRegionNum = region;
-        }
-        auto regions = std::make_unique<model::TBranchRegionArray>();
-        for (const auto &[num, name] : std::vector<std::pair<int, std::string>>{{1, "华东"}, {2, "华南"}}) {
-            model::TBranchRegion *r = regions->Add();
-            r->BranchRegionNum = num;
-            r->BranchRegionName = name;
-        }
-        // Branch 12 queries branch 14's data; branch 15 is the query parent of 12.
-        auto groups = std::make_unique<model::TBranchGroupArray>();
-        for (const auto &[owner, detail] : std::vector<std::pair<int, int>>{{12, 14}, {15, 12}}) {
-            model::TBranchGroup *g = groups->Add();
-            g->SystemBookCode = kBook;
-            g->BranchNum = owner;
-            g->DetailBranchNum = detail;
-            g->BranchGroupType = "查询分组";
-        }
-        auto users = std::make_unique<model::TAppUserArray>();
-        for (const auto &[num, code, name, branch] : std::vector<std::tuple<int, std::string, std::string, int>>{
-                 {1, "A01", "张三", 12}, {2, "A02", "李四", 12}, {3, "B01", "王五", 13}, {4, "C01", "赵六", 14},
-                 {5, "H01", "总部甲", 99}}) {
-            model::TAppUser *u = users->Add();
-            u->AppUserNum = num;
-            u->AppUserCode = code;
-            u->AppUserName = name;
-            u->BranchNum = branch;
-            auto state = std::make_unique<model::TState>();
-            state->Code = 1;
-            u->SetAppUserState(std::move(state));
-        }
-        services::ICacheContext &cache = host->CacheContext();
-        cache.AddCache(params::cachekey::Branch, std::move(branches), -1, -1);
-        cache.AddCache(params::cachekey::BranchRegion, std::move(regions), -1, -1);
-        cache.AddCache(params::cachekey::BranchGroup, std::move(groups), -1, -1);
-        cache.AddCache(params::cachekey::AppUser, std::move(users), -1, -1);
-    }
-
-    params::TCachedLists &Lists(int tillBranch)
-    {
-        lists = std::make_unique<params::TCachedLists>(host->CacheContext(), factory, prompt, kBook, tillBranch);
-        return *lists;
-    }
+    UserPickerTest() { FillOrganisation(); }
 
     static std::vector<std::string> Texts(const TUserPickerModel &picker)
     {
@@ -84,8 +32,6 @@ protected:
         return names;
     }
 
-    params::TLocalFirstOrgFactory factory;
-    std::unique_ptr<params::TCachedLists> lists;
 };
 
 TEST_F(UserPickerTest, TheTreeFollowsTheTillsBranch)

@@ -59,6 +59,7 @@ void TMainWindowView::Build()
     m_title = new QLabel("新零售管理工具", m_tabMain);
     m_title->setObjectName("lblTitle");
     m_title->setProperty("picture", "Title");
+    m_title->installEventFilter(this);
     top->addWidget(m_title);
     top->addStretch();
     m_imgOn = new QLabel("联机", m_tabMain);
@@ -187,6 +188,12 @@ void TMainWindowView::ShowBanner(const std::string &html)
 
 bool TMainWindowView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_title && event->type() == QEvent::MouseButtonRelease) {
+        if (m_timers)
+            m_timers->UserInput();
+        m_model.PromotePanelClick();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseMove:

@@ -3,6 +3,8 @@
 #include "sale/views/SaleFrameView.h"
 #include "shell/AppContext.h"
 #include "shell/SaleFrameAdapter.h"
+#include "shell/messages/MessageCentreModel.h"
+#include "shell/messages/views/MessageCentreView.h"
 
 #include <map>
 #include <memory>
@@ -40,6 +42,19 @@ void RegisterFrames(TAppContext &context, core::IPrompt *prompt)
     TSaleFrameAdapter *frame = sale.get();
     RegisterFrameWidget(kSaleFrameClass, [frame]() -> QWidget * {
         return new sale::SaleFrameView(frame->Model(), frame->Actions());
+    });
+    // The message centre; the main window gives it the board and the till's user once it runs.
+    static std::unique_ptr<messages::TMessageCentreModel> centre;
+    static const TAppContext *centreOwner = nullptr;
+    if (!centre || centreOwner != &context) {
+        centre = std::make_unique<messages::TMessageCentreModel>();
+        centreOwner = &context;
+    }
+    centre->Env().Prompt = prompt;
+    context.RegisterFrame(centre.get());
+    messages::TMessageCentreModel *messageCentre = centre.get();
+    RegisterFrameWidget(kMessageCentreClass, [messageCentre]() -> QWidget * {
+        return new messages::TMessageCentreView(*messageCentre);
     });
 }
 

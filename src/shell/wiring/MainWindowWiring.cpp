@@ -48,6 +48,9 @@
 #include "shell/TenantSwitches.h"
 #include "shell/TerminalIdentity.h"
 #include "shell/views/MainWindowView.h"
+#include "shell/wiring/MessageCentreWiring.h"
+#include "shell/wiring/PromoteWiring.h"
+#include "shell/promote/views/PromotePanelView.h"
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/MessageWiring.h"
 #include "ui/QtDispatcher.h"
@@ -76,6 +79,9 @@ struct TMainWindowParts
 
     ~TMainWindowParts()
     {
+        if (model && model->Env().Context)
+            UnwireMessageCentre(*model->Env().Context, host);
+        RegisterFeatureEntry(feature::kPromotePanel, {});
         if (assistance)
             RegisterFeatureEntry(feature::kRemoteAssistance, {});
         // The sale frame outlives the window: it keeps no pointer to the scale or the payment
@@ -89,6 +95,8 @@ struct TMainWindowParts
     }
 
     QObject owner;
+    //! The host whose message board the window fills.
+    THostServices *host = nullptr;
     ui::QtScheduler scheduler;
     std::shared_ptr<ui::QtDispatcher> dispatcher;
     //! The record of the recognition engine's version (set once the recognition is wired).
@@ -208,6 +216,7 @@ constexpr const char *kClientResourceServerKey = "ClientResourceServer";
 void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
 {
     THostServices *host = steps.Host();
+    p.host = host;
     const auto pos = config::GetRetailPosConfig();
     const std::shared_ptr<const config::TConfig> cfg = context.Config();
     params::TSessionState &session = context.Session();
@@ -270,6 +279,13 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
     steps.PaymentDevices = [devices = std::weak_ptr<TPaymentDevices>(p.payment)] { return devices.lock(); };
     WireStockCheck(*p.model, host, context, steps.Prompt);
+    WireMessageCentre(*p.model, host, context, steps.Prompt, steps.Clock);
+    RegisterFeatureEntry(feature::kPromotePanel, [&p, &steps, &context](const FeatureCall &) {
+        return promote::ShowPromotePanel(MakePromotePanelEnv(context, p.host, steps.TenantProxySettings(),
+                                                             ConstValues().TestEnvironment, &p.scheduler))
+                   ? 1
+                   : 0;
+    });
     // Leaving the sale screen brings the tile page back.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });

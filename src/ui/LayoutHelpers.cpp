@@ -1,0 +1,96 @@
+#include "ui/LayoutHelpers.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace ui {
+
+namespace {
+
+template <class TButton>
+void ResizeDirectChildren(QWidget *panel, int width, int height)
+{
+    if (!panel)
+        return;
+    for (TButton *button : panel->findChildren<TButton *>(Qt::FindDirectChildrenOnly))
+        button->resize(width, height);
+}
+
+int Scaled(int value, int newSize, int oldSize)
+{
+    return static_cast<int>(static_cast<long long>(newSize) * value / oldSize);
+}
+
+//! A panel: a plain frame or a plain widget named as one ("pnl...").
+bool IsPanel(const QWidget *widget)
+{
+    const char *kind = widget->metaObject()->className();
+    return qstrcmp(kind, "QFrame") == 0
+           || (qstrcmp(kind, "QWidget") == 0 && widget->objectName().startsWith(QLatin1String("pnl")));
+}
+
+void UseButtonFace(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+void ResizePanelBitBtns(QWidget *panel, int width, int height)
+{
+    ResizeDirectChildren<QPushButton>(panel, width, height);
+}
+
+void ResizePanelShapeButtons(QWidget *panel, int width, int height)
+{
+    ResizeDirectChildren<QToolButton>(panel, width, height);
+}
+
+void ScaleTouchKeyboard(QWidget *keyboard, int newWidth, int newHeight, int oldHeight, int oldWidth)
+{
+    if (!keyboard || oldWidth <= 0 || oldHeight <= 0)
+        return;
+    for (QAbstractButton *key : keyboard->findChildren<QAbstractButton *>()) {
+        const QRect r = key->geometry();
+        key->setGeometry(Scaled(r.x(), newWidth, oldWidth), Scaled(r.y(), newHeight, oldHeight),
+                         Scaled(r.width(), newWidth, oldWidth), Scaled(r.height(), newHeight, oldHeight));
+    }
+}
+
+void FitFormToScreen(QWidget *window, QSize screen)
+{
+    if (!window)
+        return;
+    if (screen.isEmpty() && window->screen())
+        screen = window->screen()->size();
+    if (screen.isEmpty())
+        return;
+    if (window->height() > screen.height())
+        window->resize(window->width(), screen.height());
+    if (window->width() > screen.width())
+        window->resize(screen.width(), window->height());
+}
+
+void FlattenFramePanels(QWidget *frame)
+{
+    if (!frame)
+        return;
+    for (QWidget *widget : frame->findChildren<QWidget *>()) {
+        if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+            group->setFlat(false);
+            UseButtonFace(group);
+        } else if (qobject_cast<QToolBar *>(widget) || qobject_cast<QTabWidget *>(widget) || IsPanel(widget)) {
+            UseButtonFace(widget);
+        }
+    }
+}
+
+} // namespace ui

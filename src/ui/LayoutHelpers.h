@@ -1,0 +1,25 @@
+// Small layout helpers of the screens: sizing the buttons of a panel, scaling a touch keyboard
+// designed for one screen to another, keeping a window inside the screen, and the flat
+// button-face look of a frame's panels.
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+
+namespace ui {
+
+//! Gives every direct push-button child of `panel` this size.
+void ResizePanelBitBtns(QWidget *panel, int width, int height);
+//! Gives every direct tool-button (shape button) child of `panel` this size.
+void ResizePanelShapeButtons(QWidget *panel, int width, int height);
+//! Scales every key of `keyboard` laid out for oldWidth x oldHeight to newWidth x newHeight:
+//! width, height, x and y each multiplied by the new size and divided by the old, truncated.
+void ScaleTouchKeyboard(QWidget *keyboard, int newWidth, int newHeight, int oldHeight, int oldWidth);
+//! The window no taller and no wider than `screen` (its own screen's size when empty).
+void FitFormToScreen(QWidget *window, QSize screen = {});
+//! The panels, tool bars, group boxes and tab widgets inside `frame` in the button-face colour;
+//! group boxes in the standard (framed) style.
+void FlattenFramePanels(QWidget *frame);
+
+} // namespace ui
