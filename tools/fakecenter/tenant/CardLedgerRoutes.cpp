@@ -1,0 +1,339 @@
+// The member centre's "CardRPC" methods over the card ledger of CardLedger.h: deposits and card
+// payments booked against the card's balance (a payment above the balance is refused), their
+// read-backs by number, the card's history lists, losses, renewals, replacements, issue and
+// initialisation, password, storage and data changes, the loss days (the data set
+// "cardLossDays", 7 without it) and new printed numbers ("8800" and a serial).
+#include "fakecenter/tenant/CardLedger.h"
+#include "fakecenter/tenant/RouteTable.h"
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+namespace fakecenter {
+
+namespace card_ledger {
+
+using nlohmann::json;
+using routes::Context;
+using routes::RouteError;
+
+json Envelope(json result)
+{
+    return {{"result", std::move(result)}, {"id", 1}};
+}
+
+//! The member centre's wrapping: the data in the result's own "result".
+json Inner(json data)
+{
+    return Envelope({{"result", std::move(data)}});
+}
+
+long long ToFen(double yuan)
+{
+    return std::llround(yuan * 100);
+}
+
+json DateNow(const TenantState &tenant)
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(tenant.Now().time_since_epoch()).count();
+    return {{"javaClass", "java.util.Date"}, {"time", ms}};
+}
+
+PeerLedger &LedgerOf(TenantState &tenant)
+{
+    return tenant.Ledger(cards::kCardLedger);
+}
+
+std::optional<PeerLedgerEntry> CardEntry(TenantState &tenant, long long num)
+{
+    return LedgerOf(tenant).Find("cardUser", std::to_string(num));
+}
+
+json CardJson(const PeerLedgerEntry &entry)
+{
+    json card = entry.Request;
+    card["cardUserNum"] = std::stoll(entry.Key);
+    card["cardBalance"] = {{"cardBalanceMoney", entry.Fen / 100.0}};
+    return card;
+}
+
+//! Books money on a card and the record beside it in one step; the record as held.
+json Book(TenantState &tenant,
+          const std::string &kind,
+          long long num,
+          json record,
+          long long deltaFen,
+          const char *balanceKey,
+          const char *countKey,
+          const char *dateKey)
+{
+    json held;
+    bool known = false;
+    bool covered = true;
+    LedgerOf(tenant).Update([&](std::vector<PeerLedgerEntry> &entries) {
+        for (PeerLedgerEntry &entry : entries) {
+            if (entry.Kind != "cardUser" || entry.Key != std::to_string(num))
+                continue;
+            known = true;
+            if (entry.Fen + deltaFen < 0) {
+                covered = false;
+                return;
+            }
+            entry.Fen += deltaFen;
+            entry.Request[countKey] = routes::Integer(routes::At(entry.Request, countKey)) + 1;
+            record[balanceKey] = entry.Fen / 100.0;
+            if (!record.contains(dateKey) || record[dateKey].is_null())
+                record[dateKey] = DateNow(tenant);
+            held = record;
+            PeerLedgerEntry booking;
+            booking.Kind = kind;
+            booking.Key = routes::Text(routes::At(record, kind == "deposit" ? "depositFid" : "consumeFid"));
+            booking.Fen = deltaFen;
+            booking.State = "booked";
+            booking.Request = record;
+            booking.Parent = std::to_string(num);
+            entries.push_back(std::move(booking));
+            return;
+        }
+    });
+    if (!known)
+        throw RouteError{500, "会员卡不存在"};
+    if (!covered)
+        throw RouteError{500, "卡余额不足"};
+    return held;
+}
+
+//! The newest booking of a kind and number, or null.
+json Latest(TenantState &tenant, const std::string &kind, const std::string &key)
+{
+    json found;
+    for (const PeerLedgerEntry &entry : LedgerOf(tenant).EntriesOf(kind))
+        if (entry.Key == key)
+            found = entry.Request;
+    return found;
+}
+
+json History(TenantState &tenant, const std::string &kind, long long num)
+{
+    json list = json::array();
+    for (const PeerLedgerEntry &entry : LedgerOf(tenant).EntriesOf(kind))
+        if (entry.Parent == std::to_string(num))
+            list.push_back(entry.Request);
+    return {{"javaClass", "java.util.ArrayList"}, {"list", list}};
+}
+
+void Keep(TenantState &tenant, const std::string &kind, const std::string &key, long long num, json record)
+{
+    LedgerOf(tenant).Update([&](std::vector<PeerLedgerEntry> &entries) {
+        PeerLedgerEntry entry;
+        entry.Kind = kind;
+        entry.Key = key;
+        entry.State = "booked";
+        entry.Request = std::move(record);
+        entry.Parent = std::to_string(num);
+        entries.push_back(std::move(entry));
+    });
+}
+
+//! Changes a card's stored object; false for an unknown card.
+bool ChangeCard(TenantState &tenant, long long num, const std::function<void(PeerLedgerEntry &)> &change)
+{
+    bool known = false;
+    LedgerOf(tenant).Update([&](std::vector<PeerLedgerEntry> &entries) {
+        for (PeerLedgerEntry &entry : entries)
+            if (entry.Kind == "cardUser" && entry.Key == std::to_string(num)) {
+                change(entry);
+                known = true;
+                return;
+            }
+    });
+    return known;
+}
+
+void SetState(PeerLedgerEntry &entry, int code, const char *name)
+{
+    entry.State = name;
+    entry.Request["state"] = {{"stateCode", code}, {"stateName", name}};
+}
+
+//! An issued or initialised card joins the ledger with no money on it.
+json Issue(TenantState &tenant, json card)
+{
+    long long num = routes::Integer(routes::At(card, "cardUserNum"));
+    if (num == 0) {
+        num = 900000 + static_cast<long long>(LedgerOf(tenant).Count("cardUser")) + 1;
+        card["cardUserNum"] = num;
+    }
+    if (!CardEntry(tenant, num))
+        cards::AddCard(tenant, card, 0);
+    return CardJson(*CardEntry(tenant, num));
+}
+
+} // namespace card_ledger
+
+namespace cards {
+
+void AddCard(TenantState &tenant, nlohmann::json card, double balance)
+{
+    using namespace card_ledger;
+    const std::string key = std::to_string(routes::Integer(routes::At(card, "cardUserNum")));
+    card.erase("cardBalance");
+    LedgerOf(tenant).Update([&](std::vector<PeerLedgerEntry> &entries) {
+        std::erase_if(entries, [&](const PeerLedgerEntry &e) { return e.Kind == "cardUser" && e.Key == key; });
+        PeerLedgerEntry entry;
+        entry.Kind = "cardUser";
+        entry.Key = key;
+        entry.Fen = ToFen(balance);
+        entry.State = routes::Text(routes::At(routes::At(card, "state"), "stateName"));
+        entry.Request = std::move(card);
+        entries.push_back(std::move(entry));
+    });
+}
+
+double Balance(TenantState &tenant, long long cardUserNum)
+{
+    const auto entry = card_ledger::CardEntry(tenant, cardUserNum);
+    return entry ? entry->Fen / 100.0 : 0;
+}
+
+nlohmann::json Card(TenantState &tenant, long long cardUserNum)
+{
+    const auto entry = card_ledger::CardEntry(tenant, cardUserNum);
+    return entry ? card_ledger::CardJson(*entry) : nlohmann::json();
+}
+
+} // namespace cards
+
+namespace routes {
+
+void AddCardLedgerRoutes(std::map<std::string, Route> &r)
+{
+    using namespace card_ledger;
+    r["CardRPC.deposit"] = [](Context &c) {
+        const json &deposit = Param(c.Request, 0);
+        const double money = Number(At(deposit, "depositMoney"));
+        return Inner(Book(c.Tenant, "deposit", Integer(At(deposit, "depositCustNum")), deposit, ToFen(money),
+                          "depositBalance", "cardUserDepositCount", "depositDate"));
+    };
+    r["CardRPC.consume"] = [](Context &c) {
+        const json &consume = Param(c.Request, 0);
+        const double money = Number(At(consume, "consumeMoney"));
+        return Inner(Book(c.Tenant, "consume", Integer(At(consume, "consumeCustNum")), consume, -ToFen(money),
+                          "consumeBalance", "cardUserConsumeCount", "consumeDate"));
+    };
+    r["CardRPC.readDeposit"] = [](Context &c) {
+        const json found = Latest(c.Tenant, "deposit", Text(Param(c.Request, 0)));
+        return found.is_null() ? Envelope(nullptr) : Inner(found);
+    };
+    r["CardRPC.readByConsumeBillNumAndCardUserNum"] = [](Context &c) {
+        const std::string bill = Text(Param(c.Request, 0));
+        const std::string num = std::to_string(Integer(Param(c.Request, 1)));
+        json found;
+        for (const PeerLedgerEntry &entry : LedgerOf(c.Tenant).EntriesOf("consume"))
+            if (entry.Parent == num && Text(At(entry.Request, "consumeBillNum")) == bill)
+                found = entry.Request;
+        return found.is_null() ? Envelope(nullptr) : Inner(found);
+    };
+    const auto history = [](const char *kind) {
+        return [kind](Context &c) { return Inner(History(c.Tenant, kind, Integer(Param(c.Request, 0)))); };
+    };
+    r["CardRPC.findCardConsumeByCardUserNum"] = history("consume");
+    r["CardRPC.findDepositByCardUserNum"] = history("deposit");
+    r["CardRPC.findReplaceCardByCardUserNum"] = history("replace");
+    r["CardRPC.findCardLossByCardUserNum"] = history("loss");
+    r["CardRPC.findCardLogByCardUserNum"] = history("log");
+    r["CardRPC.findRelatCardByCardUserNum"] = history("relat");
+
+    // A loss and its cancellation come back as the result object itself.
+    const auto loss = [](const char *kind, int code, const char *state) {
+        return [kind, code, state](Context &c) {
+            json record = Param(c.Request, 0);
+            const long long num = Integer(At(record, "cardUserNum"));
+            if (!ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) { SetState(e, code, state); }))
+                throw RouteError{500, "会员卡不存在"};
+            if (At(record, "cardLossOperateTime").is_null())
+                record["cardLossOperateTime"] = DateNow(c.Tenant);
+            Keep(c.Tenant, kind, Text(At(record, "cardLossFid")), num, record);
+            return Envelope(record);
+        };
+    };
+    r["CardRPC.loss"] = loss("loss", 4, "挂失");
+    r["CardRPC.unloss"] = loss("unloss", 3, "初始化|启用");
+    r["CardRPC.replace"] = [](Context &c) {
+        json record = Param(c.Request, 0);
+        const long long num = Integer(At(record, "replaceCardCustNum"));
+        if (!ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
+                e.Request["cardUserPrintedNum"] = At(record, "replaceCardNewPrintedNum");
+                e.Request["cardUserPhysicalNum"] = At(record, "replaceCardNewPhysicalNum");
+            }))
+            throw RouteError{500, "会员卡不存在"};
+        Keep(c.Tenant, "replace", Text(At(record, "replaceCardFid")), num, record);
+        return Inner(record);
+    };
+    r["CardRPC.relat"] = [](Context &c) {
+        json record = Param(c.Request, 0);
+        const long long num = Integer(At(record, "relatCardCustNum"));
+        if (!ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
+                e.Request["cardUserDeadline"] = At(record, "relatCardNewDeadline");
+            }))
+            throw RouteError{500, "会员卡不存在"};
+        Keep(c.Tenant, "relat", Text(At(record, "relatCardFid")), num, record);
+        return Inner(record);
+    };
+    r["CardRPC.changePasswd"] = [](Context &c) {
+        const json &change = Param(c.Request, 0);
+        const bool known = ChangeCard(c.Tenant, Integer(At(change, "cardUserNum")), [&](PeerLedgerEntry &e) {
+            e.Request["cardUserPassword"] = At(change, "password");
+        });
+        return known ? Envelope(true) : Envelope(nullptr);
+    };
+    r["CardRPC.updateStorage"] = [](Context &c) {
+        const json &change = Param(c.Request, 0);
+        const bool known = ChangeCard(c.Tenant, Integer(At(change, "cardUserNum")), [&](PeerLedgerEntry &e) {
+            e.Request["cardUserStorage"] = At(change, "cardStorage");
+        });
+        return Inner(known);
+    };
+    r["CardRPC.updateInfo"] = [](Context &c) {
+        const json &card = At(Param(c.Request, 0), "cardUserDTO");
+        const long long num = Integer(At(card, "cardUserNum"));
+        if (!ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
+                for (const auto &[key, value] : card.items())
+                    if (key != "cardBalance" && key != "javaClass")
+                        e.Request[key] = value;
+            }))
+            throw RouteError{500, "会员卡不存在"};
+        return Inner(Card(c.Tenant, num));
+    };
+    r["CardRPC.revoke"] = [](Context &c) {
+        const long long num = Integer(At(Param(c.Request, 0), "cardUserNum"));
+        if (!ChangeCard(c.Tenant, num, [](PeerLedgerEntry &e) { SetState(e, 8, "回收"); }))
+            throw RouteError{500, "会员卡不存在"};
+        return Inner(Card(c.Tenant, num));
+    };
+    r["CardRPC.getCardLossDay"] = [](Context &c) {
+        const json days = c.Tenant.DataSet("cardLossDays");
+        return Inner(days.is_number() ? days : json(7));
+    };
+    r["CardRPC.generatePrintedNum"] = [](Context &c) {
+        const std::size_t serial = LedgerOf(c.Tenant).Count("printedNum") + 1;
+        const std::string printed = "8800" + std::to_string(100000 + serial);
+        LedgerOf(c.Tenant).Add({"printedNum", printed, 0, "issued", json(), "", "", ""});
+        return Inner(printed);
+    };
+    const auto issue = [](Context &c) { return Inner(Issue(c.Tenant, Param(c.Request, 0))); };
+    r["CardRPC.initAndDeliver"] = issue;
+    r["CardRPC.deliver"] = issue;
+    r["CardRPC.batchInit"] = [](Context &c) {
+        json list = json::array();
+        for (const json &card : At(Param(c.Request, 0), "list"))
+            list.push_back(Issue(c.Tenant, card));
+        return Inner({{"javaClass", "java.util.ArrayList"}, {"list", list}});
+    };
+}
+
+} // namespace routes
+
+} // namespace fakecenter
