@@ -69,6 +69,26 @@ std::string ResultForLog(const TJsonValue &result)
     return shown.dump();
 }
 
+//! One record read from inside the reply's result.
+template <typename Converter>
+auto RecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
+{
+    using TOut = decltype(Converter::FromJsonResult(nullptr));
+    return RunRpc<TOut>(provider, op, params, [](const IJsonRpcResult &r) {
+        return Converter::FromJsonResult(r.GetResult());
+    });
+}
+
+//! One card's history: the card user number sent, the result's list read.
+template <typename Converter>
+auto HistoryRpc(IJsonCallerProvider &provider, const TRpcOperation &op, int cardUserNum)
+{
+    using TOut = decltype(Converter::FromJsonListResult(nullptr));
+    return RunRpc<TOut>(provider, op, TRpcParams().Int(cardUserNum), [](const IJsonRpcResult &r) {
+        return Converter::FromJsonListResult(r.GetResult());
+    });
+}
+
 using json::TCustomerDTOJson;
 using json::TQueryCustomerJson;
 using TMember = std::unique_ptr<model::TCustomerDTO>;
@@ -537,13 +557,13 @@ public:
     std::unique_ptr<model::TCardConsume> Consume(const model::TCardConsume &consume) override
     {
         static const TRpcOperation op = Crm("CardRPC.consume", 30000, 10000, "CardRPC.consume RPC ERROR：");
-        return Record<json::TCardConsumeJson>(op, ObjectParam(json::TCardConsumeJson::ToJson(consume, true)));
+        return RecordRpc<json::TCardConsumeJson>(m_provider, op, ObjectParam(json::TCardConsumeJson::ToJson(consume, true)));
     }
 
     std::unique_ptr<model::TCardDeposit> Deposit(const model::TCardDeposit &deposit) override
     {
         static const TRpcOperation op = Crm("CardRPC.deposit", 30000, 10000, "CardRPC.deposit RPC ERROR：");
-        return Record<json::TCardDepositJson>(op, ObjectParam(json::TCardDepositJson::ToJson(deposit, true)));
+        return RecordRpc<json::TCardDepositJson>(m_provider, op, ObjectParam(json::TCardDepositJson::ToJson(deposit, true)));
     }
 
     std::unique_ptr<model::TCardUser> InitAndDeliver(const model::TCardUser &card,
@@ -551,7 +571,7 @@ public:
     {
         static const TRpcOperation op =
             Crm("CardRPC.initAndDeliver", 30000, 10000, "CardRPC.initAndDeliver RPC ERROR：");
-        return Record<json::TCardUserJson>(op, IssueParams(card, issue));
+        return RecordRpc<json::TCardUserJson>(m_provider, op, IssueParams(card, issue));
     }
 
     std::unique_ptr<model::TCardUserArray> BatchInit(const std::string &, const model::TCardUserArray &cards) override
@@ -565,7 +585,7 @@ public:
     std::unique_ptr<model::TCardUser> Deliver(const model::TCardUser &card, const model::TCardUserRegister &issue) override
     {
         static const TRpcOperation op = Crm("CardRPC.deliver", 30000, 10000, "CardRPC.deliver RPC ERROR：");
-        return Record<json::TCardUserJson>(op, IssueParams(card, issue));
+        return RecordRpc<json::TCardUserJson>(m_provider, op, IssueParams(card, issue));
     }
 
     std::unique_ptr<model::TCardLoss> Loss(const model::TCardLoss &loss) override
@@ -598,19 +618,19 @@ public:
     std::unique_ptr<model::TCardUser> Revoke(const model::TCardUser &card) override
     {
         static const TRpcOperation op = Kept(Crm("CardRPC.revoke", 10000, 0, "revoke RPC ERROR："));
-        return Record<json::TCardUserJson>(op, ObjectParam(json::TCardUserJson::ToJson(card, true)));
+        return RecordRpc<json::TCardUserJson>(m_provider, op, ObjectParam(json::TCardUserJson::ToJson(card, true)));
     }
 
     std::unique_ptr<model::TReplaceCard> Replace(const model::TReplaceCard &replace) override
     {
         static const TRpcOperation op = Kept(Crm("CardRPC.replace", 10000, 0, "replace RPC ERROR："));
-        return Record<json::TReplaceCardJson>(op, ObjectParam(json::TReplaceCardJson::ToJson(replace, true)));
+        return RecordRpc<json::TReplaceCardJson>(m_provider, op, ObjectParam(json::TReplaceCardJson::ToJson(replace, true)));
     }
 
     std::unique_ptr<model::TRelatCard> Relat(const model::TRelatCard &relat) override
     {
         static const TRpcOperation op = Kept(Crm("CardRPC.relat", 10000, 0, "relat RPC ERROR："));
-        return Record<json::TRelatCardJson>(op, ObjectParam(json::TRelatCardJson::ToJson(relat, true)));
+        return RecordRpc<json::TRelatCardJson>(m_provider, op, ObjectParam(json::TRelatCardJson::ToJson(relat, true)));
     }
 
     int GetCardLossDay(const std::string &, int cardUserNum) override
@@ -627,7 +647,7 @@ public:
                                                  const std::string &appUserName) override
     {
         static const TRpcOperation op = Kept(Crm("CardRPC.updateInfo", 10000, 0, "updateInfo RPC ERROR："));
-        return Record<json::TCardUserJson>(op, ObjectParam({{"cardUserDTO", json::TCardUserJson::ToJson(card, true)},
+        return RecordRpc<json::TCardUserJson>(m_provider, op, ObjectParam({{"cardUserDTO", json::TCardUserJson::ToJson(card, true)},
                                                             {"branchNum", branchNum},
                                                             {"appUserName", appUserName}}));
     }
@@ -670,66 +690,46 @@ public:
     std::unique_ptr<model::TCardDeposit> ReadDeposit(const std::string &, const std::string &depositKey) override
     {
         static const TRpcOperation op = Crm("CardRPC.readDeposit", 30000, 10000, "readDeposit RPC ERROR：");
-        return Record<json::TCardDepositJson>(op, TRpcParams().Text(depositKey));
+        return RecordRpc<json::TCardDepositJson>(m_provider, op, TRpcParams().Text(depositKey));
     }
 
     std::unique_ptr<model::TCardConsumeArray> FindCardConsumeByCardUserNum(const std::string &, int cardUserNum) override
     {
         static const TRpcOperation op = History("findCardConsumeByCardUserNum");
-        return List<json::TCardConsumeJson>(op, cardUserNum);
+        return HistoryRpc<json::TCardConsumeJson>(m_provider, op, cardUserNum);
     }
 
     std::unique_ptr<model::TCardDepositArray> FindDepositByCardUserNum(const std::string &, int cardUserNum) override
     {
         static const TRpcOperation op = History("findDepositByCardUserNum");
-        return List<json::TCardDepositJson>(op, cardUserNum);
+        return HistoryRpc<json::TCardDepositJson>(m_provider, op, cardUserNum);
     }
 
     std::unique_ptr<model::TReplaceCardArray> FindReplaceCardByCardUserNum(const std::string &, int cardUserNum) override
     {
         static const TRpcOperation op = History("findReplaceCardByCardUserNum");
-        return List<json::TReplaceCardJson>(op, cardUserNum);
+        return HistoryRpc<json::TReplaceCardJson>(m_provider, op, cardUserNum);
     }
 
     std::unique_ptr<model::TCardLossArray> FindCardLossByCardUserNum(const std::string &, int cardUserNum) override
     {
         static const TRpcOperation op = History("findCardLossByCardUserNum");
-        return List<json::TCardLossJson>(op, cardUserNum);
+        return HistoryRpc<json::TCardLossJson>(m_provider, op, cardUserNum);
     }
 
     std::unique_ptr<model::TCardUserLogArray> FindCardLogByCardUserNum(const std::string &, int cardUserNum) override
     {
         static const TRpcOperation op = History("findCardLogByCardUserNum");
-        return List<json::TCardUserLogJson>(op, cardUserNum);
+        return HistoryRpc<json::TCardUserLogJson>(m_provider, op, cardUserNum);
     }
 
     std::unique_ptr<model::TRelatCardArray> FindRelatCardByCardUserNum(const std::string &, int cardUserNum) override
     {
         static const TRpcOperation op = History("findRelatCardByCardUserNum");
-        return List<json::TRelatCardJson>(op, cardUserNum);
+        return HistoryRpc<json::TRelatCardJson>(m_provider, op, cardUserNum);
     }
 
 private:
-    //! One record read from inside the reply's result.
-    template <typename Converter>
-    auto Record(const TRpcOperation &op, const TRpcParams &params)
-    {
-        using TOut = decltype(Converter::FromJsonResult(nullptr));
-        return RunRpc<TOut>(m_provider, op, params, [](const IJsonRpcResult &r) {
-            return Converter::FromJsonResult(r.GetResult());
-        });
-    }
-
-    //! One card's history: the card user number sent, the result's list read.
-    template <typename Converter>
-    auto List(const TRpcOperation &op, int cardUserNum)
-    {
-        using TOut = decltype(Converter::FromJsonListResult(nullptr));
-        return RunRpc<TOut>(m_provider, op, TRpcParams().Int(cardUserNum), [](const IJsonRpcResult &r) {
-            return Converter::FromJsonListResult(r.GetResult());
-        });
-    }
-
     std::unique_ptr<model::TCardLoss> LossCall(const TRpcOperation &op, const model::TCardLoss &loss)
     {
         // The loss comes back as the result object itself.
