@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace fakecenter {
@@ -16,6 +18,9 @@ namespace card_ledger {
 
 using nlohmann::json;
 using routes::Context;
+using routes::At;
+using routes::Integer;
+using routes::Text;
 using routes::RouteError;
 
 json Envelope(json result)
@@ -173,19 +178,20 @@ json Issue(TenantState &tenant, json card)
 
 } // namespace card_ledger
 
+namespace cl = card_ledger;
+
 namespace cards {
 
 void AddCard(TenantState &tenant, nlohmann::json card, double balance)
 {
-    using namespace card_ledger;
     const std::string key = std::to_string(routes::Integer(routes::At(card, "cardUserNum")));
     card.erase("cardBalance");
-    LedgerOf(tenant).Update([&](std::vector<PeerLedgerEntry> &entries) {
+    cl::LedgerOf(tenant).Update([&](std::vector<PeerLedgerEntry> &entries) {
         std::erase_if(entries, [&](const PeerLedgerEntry &e) { return e.Kind == "cardUser" && e.Key == key; });
         PeerLedgerEntry entry;
         entry.Kind = "cardUser";
         entry.Key = key;
-        entry.Fen = ToFen(balance);
+        entry.Fen = cl::ToFen(balance);
         entry.State = routes::Text(routes::At(routes::At(card, "state"), "stateName"));
         entry.Request = std::move(card);
         entries.push_back(std::move(entry));
@@ -210,34 +216,34 @@ namespace routes {
 
 void AddCardLedgerRoutes(std::map<std::string, Route> &r)
 {
-    using namespace card_ledger;
+    using nlohmann::json;
     r["CardRPC.deposit"] = [](Context &c) {
         const json &deposit = Param(c.Request, 0);
         const double money = Number(At(deposit, "depositMoney"));
-        return Inner(Book(c.Tenant, "deposit", Integer(At(deposit, "depositCustNum")), deposit, ToFen(money),
+        return cl::Inner(cl::Book(c.Tenant, "deposit", Integer(At(deposit, "depositCustNum")), deposit, cl::ToFen(money),
                           "depositBalance", "cardUserDepositCount", "depositDate"));
     };
     r["CardRPC.consume"] = [](Context &c) {
         const json &consume = Param(c.Request, 0);
         const double money = Number(At(consume, "consumeMoney"));
-        return Inner(Book(c.Tenant, "consume", Integer(At(consume, "consumeCustNum")), consume, -ToFen(money),
+        return cl::Inner(cl::Book(c.Tenant, "consume", Integer(At(consume, "consumeCustNum")), consume, -cl::ToFen(money),
                           "consumeBalance", "cardUserConsumeCount", "consumeDate"));
     };
     r["CardRPC.readDeposit"] = [](Context &c) {
-        const json found = Latest(c.Tenant, "deposit", Text(Param(c.Request, 0)));
-        return found.is_null() ? Envelope(nullptr) : Inner(found);
+        const json found = cl::Latest(c.Tenant, "deposit", Text(Param(c.Request, 0)));
+        return found.is_null() ? cl::Envelope(nullptr) : cl::Inner(found);
     };
     r["CardRPC.readByConsumeBillNumAndCardUserNum"] = [](Context &c) {
         const std::string bill = Text(Param(c.Request, 0));
         const std::string num = std::to_string(Integer(Param(c.Request, 1)));
         json found;
-        for (const PeerLedgerEntry &entry : LedgerOf(c.Tenant).EntriesOf("consume"))
+        for (const PeerLedgerEntry &entry : cl::LedgerOf(c.Tenant).EntriesOf("consume"))
             if (entry.Parent == num && Text(At(entry.Request, "consumeBillNum")) == bill)
                 found = entry.Request;
-        return found.is_null() ? Envelope(nullptr) : Inner(found);
+        return found.is_null() ? cl::Envelope(nullptr) : cl::Inner(found);
     };
     const auto history = [](const char *kind) {
-        return [kind](Context &c) { return Inner(History(c.Tenant, kind, Integer(Param(c.Request, 0)))); };
+        return [kind](Context &c) { return cl::Inner(cl::History(c.Tenant, kind, Integer(Param(c.Request, 0)))); };
     };
     r["CardRPC.findCardConsumeByCardUserNum"] = history("consume");
     r["CardRPC.findDepositByCardUserNum"] = history("deposit");
@@ -251,12 +257,12 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
         return [kind, code, state](Context &c) {
             json record = Param(c.Request, 0);
             const long long num = Integer(At(record, "cardUserNum"));
-            if (!ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) { SetState(e, code, state); }))
+            if (!cl::ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) { cl::SetState(e, code, state); }))
                 throw RouteError{500, "会员卡不存在"};
             if (At(record, "cardLossOperateTime").is_null())
-                record["cardLossOperateTime"] = DateNow(c.Tenant);
-            Keep(c.Tenant, kind, Text(At(record, "cardLossFid")), num, record);
-            return Envelope(record);
+                record["cardLossOperateTime"] = cl::DateNow(c.Tenant);
+            cl::Keep(c.Tenant, kind, Text(At(record, "cardLossFid")), num, record);
+            return cl::Envelope(record);
         };
     };
     r["CardRPC.loss"] = loss("loss", 4, "挂失");
@@ -264,73 +270,73 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
     r["CardRPC.replace"] = [](Context &c) {
         json record = Param(c.Request, 0);
         const long long num = Integer(At(record, "replaceCardCustNum"));
-        if (!ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
+        if (!cl::ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
                 e.Request["cardUserPrintedNum"] = At(record, "replaceCardNewPrintedNum");
                 e.Request["cardUserPhysicalNum"] = At(record, "replaceCardNewPhysicalNum");
             }))
             throw RouteError{500, "会员卡不存在"};
-        Keep(c.Tenant, "replace", Text(At(record, "replaceCardFid")), num, record);
-        return Inner(record);
+        cl::Keep(c.Tenant, "replace", Text(At(record, "replaceCardFid")), num, record);
+        return cl::Inner(record);
     };
     r["CardRPC.relat"] = [](Context &c) {
         json record = Param(c.Request, 0);
         const long long num = Integer(At(record, "relatCardCustNum"));
-        if (!ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
+        if (!cl::ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
                 e.Request["cardUserDeadline"] = At(record, "relatCardNewDeadline");
             }))
             throw RouteError{500, "会员卡不存在"};
-        Keep(c.Tenant, "relat", Text(At(record, "relatCardFid")), num, record);
-        return Inner(record);
+        cl::Keep(c.Tenant, "relat", Text(At(record, "relatCardFid")), num, record);
+        return cl::Inner(record);
     };
     r["CardRPC.changePasswd"] = [](Context &c) {
         const json &change = Param(c.Request, 0);
-        const bool known = ChangeCard(c.Tenant, Integer(At(change, "cardUserNum")), [&](PeerLedgerEntry &e) {
+        const bool known = cl::ChangeCard(c.Tenant, Integer(At(change, "cardUserNum")), [&](PeerLedgerEntry &e) {
             e.Request["cardUserPassword"] = At(change, "password");
         });
-        return known ? Envelope(true) : Envelope(nullptr);
+        return known ? cl::Envelope(true) : cl::Envelope(nullptr);
     };
     r["CardRPC.updateStorage"] = [](Context &c) {
         const json &change = Param(c.Request, 0);
-        const bool known = ChangeCard(c.Tenant, Integer(At(change, "cardUserNum")), [&](PeerLedgerEntry &e) {
+        const bool known = cl::ChangeCard(c.Tenant, Integer(At(change, "cardUserNum")), [&](PeerLedgerEntry &e) {
             e.Request["cardUserStorage"] = At(change, "cardStorage");
         });
-        return Inner(known);
+        return cl::Inner(known);
     };
     r["CardRPC.updateInfo"] = [](Context &c) {
         const json &card = At(Param(c.Request, 0), "cardUserDTO");
         const long long num = Integer(At(card, "cardUserNum"));
-        if (!ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
+        if (!cl::ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
                 for (const auto &[key, value] : card.items())
                     if (key != "cardBalance" && key != "javaClass")
                         e.Request[key] = value;
             }))
             throw RouteError{500, "会员卡不存在"};
-        return Inner(Card(c.Tenant, num));
+        return cl::Inner(cards::Card(c.Tenant, num));
     };
     r["CardRPC.revoke"] = [](Context &c) {
         const long long num = Integer(At(Param(c.Request, 0), "cardUserNum"));
-        if (!ChangeCard(c.Tenant, num, [](PeerLedgerEntry &e) { SetState(e, 8, "回收"); }))
+        if (!cl::ChangeCard(c.Tenant, num, [](PeerLedgerEntry &e) { cl::SetState(e, 8, "回收"); }))
             throw RouteError{500, "会员卡不存在"};
-        return Inner(Card(c.Tenant, num));
+        return cl::Inner(cards::Card(c.Tenant, num));
     };
     r["CardRPC.getCardLossDay"] = [](Context &c) {
         const json days = c.Tenant.DataSet("cardLossDays");
-        return Inner(days.is_number() ? days : json(7));
+        return cl::Inner(days.is_number() ? days : json(7));
     };
     r["CardRPC.generatePrintedNum"] = [](Context &c) {
-        const std::size_t serial = LedgerOf(c.Tenant).Count("printedNum") + 1;
+        const std::size_t serial = cl::LedgerOf(c.Tenant).Count("printedNum") + 1;
         const std::string printed = "8800" + std::to_string(100000 + serial);
-        LedgerOf(c.Tenant).Add({"printedNum", printed, 0, "issued", json(), "", "", ""});
-        return Inner(printed);
+        cl::LedgerOf(c.Tenant).Add({"printedNum", printed, 0, "issued", json(), "", "", ""});
+        return cl::Inner(printed);
     };
-    const auto issue = [](Context &c) { return Inner(Issue(c.Tenant, Param(c.Request, 0))); };
+    const auto issue = [](Context &c) { return cl::Inner(cl::Issue(c.Tenant, Param(c.Request, 0))); };
     r["CardRPC.initAndDeliver"] = issue;
     r["CardRPC.deliver"] = issue;
     r["CardRPC.batchInit"] = [](Context &c) {
         json list = json::array();
         for (const json &card : At(Param(c.Request, 0), "list"))
-            list.push_back(Issue(c.Tenant, card));
-        return Inner({{"javaClass", "java.util.ArrayList"}, {"list", list}});
+            list.push_back(cl::Issue(c.Tenant, card));
+        return cl::Inner({{"javaClass", "java.util.ArrayList"}, {"list", list}});
     };
 }
 
