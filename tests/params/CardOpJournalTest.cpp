@@ -1,12 +1,19 @@
 // The card journal over the till's real local deposit service and the member centre's card
 // ledger on loopback: an entry stopped after each stage is completed on fresh services by
 // reading the centre back, never by booking again what the centre holds; a garbled file goes
-// to "bad/"; the files are the till user's alone and hold no card password.
+// to "bad/"; the files are the till user's alone and hold no card password. The card jobs
+// upload one record each and mark its row only after the server took it.
 #include "HostFixture.h"
 #include "LocalDbFixture.h"
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
 #include "config/TenantLists.h"
+#include "core/BackgroundJobs.h"
+#include "localdb/cards/CardConsumeFBDao.h"
+#include "localdb/sync/LocalPosSynchService.h"
+#include "services/rpc/CardJobs.h"
+#include "services/rpc/CardRemoteRpcService.h"
+#include "services/rpc/RemoteRpcService.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "localdb/cards/CardDepositFBDao.h"
@@ -109,7 +116,7 @@ protected:
     double Balance() { return fakecenter::cards::Balance(server.Tenant("4020"), 17); }
     std::unique_ptr<model::TCardDepositArray> LocalDeposits()
     {
-        return localdb::TCardDepositFBDao(Session(), "Firebird").FindByCustNum(17);
+        return localdb::TCardDepositFBDao(Session(), "Firebird").FindAll();
     }
 
     LevelLog log;
@@ -235,6 +242,98 @@ TEST_F(CardOpJournalTest, AnIcCardEntryWaitsForTheCardScreenAfterItsLocalSave)
     EXPECT_EQ(LocalDeposits()->Count(), 1);
     EXPECT_EQ(ResolvePendingCardOps(journal).Pending, 1);
     EXPECT_EQ(LocalDeposits()->Count(), 1) << "stored once";
+}
+
+} // namespace
+} // namespace params::testing
+
+// The background uploads of one card record, on a job pool, against the same ledger and
+// database.
+namespace params::testing {
+namespace {
+
+class CardJobsTest : public CardOpJournalTest
+{
+protected:
+    void SetUp() override
+    {
+        CardOpJournalTest::SetUp();
+        jobs = std::make_unique<core::BackgroundJobs>(core::BackgroundJobsOptions{});
+        clients.Remote = [this] { return services::rpc::CoRemoteRpcService::Create(*callers, lists); };
+        clients.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+        clients.Cards = [this] { return services::rpc::CoCardRemoteRpcService::Create(*callers); };
+        clients.Marks = [this] { return std::make_unique<localdb::TLocalPosSynchService>(pool.get()); };
+    }
+    void TearDown() override
+    {
+        jobs->Stop();
+        CardOpJournalTest::TearDown();
+    }
+    std::unique_ptr<model::TCardConsume> StoredConsume()
+    {
+        auto made = std::make_unique<model::TCardConsume>();
+        model::TCardConsume &consume = *made;
+        consume.ConsumeFid = "C1";
+        consume.SystemBookCode = "4020";
+        consume.BranchNum = 5;
+        consume.ConsumeCustNum = 17;
+        consume.ConsumeMoney = 20;
+        consume.ConsumePrintedNum = "8800123456";
+        consume.ShiftTableBizday = "20260302";
+        consume.ShiftTableNum = 1;
+        localdb::TCardConsumeFBDao(Session(), "Firebird").Insert(consume);
+        return made;
+    }
+    bool ConsumeSent()
+    {
+        const auto rows = localdb::TCardConsumeFBDao(Session(), "Firebird").FindAll();
+        return rows->Count() == 1 && rows->GetItems(0)->ConsumeSynchFlag;
+    }
+
+    std::unique_ptr<core::BackgroundJobs> jobs;
+    services::rpc::CardJobClients clients;
+};
+
+TEST_F(CardJobsTest, ARefusedPaymentUploadKeepsItsRowForTheShiftUpload)
+{
+    const auto stored = StoredConsume();
+    const model::TCardConsume &consume = *stored;
+    server.PlanFault("CardRPC.consume", {TenantFault::Kind::ErrorWithCode, 500, "余额不足"});
+    ASSERT_TRUE(services::rpc::TRemoteCardConsumeService::Start(*jobs, clients, consume));
+    jobs->WaitIdle();
+    EXPECT_THAT(LogText(), HasSubstr("异步Corvid上传IC卡消费错误["));
+    EXPECT_FALSE(ConsumeSent());
+
+    ASSERT_TRUE(services::rpc::TRemoteCardConsumeService::Start(*jobs, clients, consume));
+    jobs->WaitIdle();
+    EXPECT_TRUE(ConsumeSent());
+    EXPECT_THAT(LogText(), HasSubstr("完成Corvid异步上传IC卡消费"));
+    EXPECT_DOUBLE_EQ(Balance(), 80);
+    EXPECT_THAT(LogText(), Not(HasSubstr("8800123456")));
+}
+
+TEST_F(CardJobsTest, TwoUploadsOfOneDepositAreOneDepositAtTheServer)
+{
+    auto entry = DepositEntry("A1", TCardOpStage::Paid);
+    model::TCardDeposit &deposit = *entry.RecordAs<model::TCardDeposit>();
+    localdb::TCardDepositFBDao(Session(), "Firebird").Insert(deposit);
+    ASSERT_TRUE(services::rpc::TRemoteCardDepositService::Start(*jobs, clients, deposit));
+    ASSERT_TRUE(services::rpc::TRemoteCardDepositService::Start(*jobs, clients, deposit));
+    jobs->WaitIdle();
+    EXPECT_EQ(Calls("BizJsonMNSRPC.saveCardDepositV3"), 2u);
+    EXPECT_EQ(server.Tenant("4020").DataSet("queuedCardDeposits").size(), 1u) << "kept once by its number";
+    ASSERT_EQ(LocalDeposits()->Count(), 1);
+    EXPECT_TRUE(LocalDeposits()->GetItems(0)->DepositSynchFlag);
+
+    model::TClientPoint point;
+    point.SystemBookCode = "4020";
+    point.CardUserNum = 17;
+    point.PointType = "GET";
+    server.PlanFault("CardJsonRPC.saveClientPointV2", {TenantFault::Kind::ErrorWithCode, 500, "积分服务维护"});
+    ASSERT_TRUE(services::rpc::TRemoteClientPointService::Start(*jobs, clients, point));
+    jobs->WaitIdle();
+    EXPECT_THAT(LogText(), HasSubstr("开始异步上传积分明细:GET"));
+    EXPECT_THAT(LogText(), HasSubstr("异步上传积分明细错误["));
 }
 
 } // namespace

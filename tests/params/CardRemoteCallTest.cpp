@@ -7,6 +7,7 @@
 #include "TillFixture.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "model/runtime/CloneOf.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
 #include "services/rpc/CardRemoteRpcService.h"
@@ -68,9 +69,10 @@ protected:
     std::unique_ptr<LoopbackCaller> callers;
 };
 
-model::TCardDeposit Deposit(const char *fid, double money)
+std::unique_ptr<model::TCardDeposit> NewDeposit(const char *fid, double money)
 {
-    model::TCardDeposit deposit;
+    auto made = std::make_unique<model::TCardDeposit>();
+    model::TCardDeposit &deposit = *made;
     deposit.DepositFid = fid;
     deposit.SystemBookCode = "4020";
     deposit.BranchNum = 5;
@@ -81,12 +83,13 @@ model::TCardDeposit Deposit(const char *fid, double money)
     deposit.ShiftTableNum = 1;
     deposit.CardUserPhone = "13800001111";
     deposit.DepositPresentBalance = 8;
-    return deposit;
+    return made;
 }
 
 TEST_F(CardRemoteCallTest, ADepositTakesTheCentresDateAndANullReplyAsksForARetry)
 {
-    model::TCardDeposit deposit = Deposit("A1", 50);
+    const auto firstDeposit = NewDeposit("A1", 50);
+    model::TCardDeposit &deposit = *firstDeposit;
     const auto saved = RemoteCardDeposit(deposit);
     ASSERT_NE(saved, nullptr);
     EXPECT_DOUBLE_EQ(saved->DepositBalance, 150);
@@ -98,9 +101,9 @@ TEST_F(CardRemoteCallTest, ADepositTakesTheCentresDateAndANullReplyAsksForARetry
     EXPECT_EQ(log.Count("INFO", "完成Corvid远程卡存款******3456"), 1);
 
     server.PlanFault("CardRPC.deposit", {TenantFault::Kind::ResultCode, 0, ""});
-    model::TCardDeposit second = Deposit("A2", 5);
+    const auto second = NewDeposit("A2", 5);
     try {
-        RemoteCardDeposit(second);
+        RemoteCardDeposit(*second);
         ADD_FAILURE() << "a reply without a deposit was taken";
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(), "卡存款保存失败，请重试！！！");
@@ -218,7 +221,8 @@ TEST(CardRecordComparisons, TheCentresRecordIsTheOneSentWithinItsTolerances)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Minutes * 60 + c.Seconds);
-        model::TCardConsume b = a;
+        const auto copy = model::CloneOf(a);
+        model::TCardConsume &b = *copy;
         b.ConsumeMoney = c.Money;
         b.ConsumeDate = core::EncodeDateTime(2026, 3, 2, 10, c.Minutes, c.Seconds, 0);
         EXPECT_EQ(SameCardConsume(&a, &b), c.Same);
@@ -226,19 +230,19 @@ TEST(CardRecordComparisons, TheCentresRecordIsTheOneSentWithinItsTolerances)
     }
     EXPECT_FALSE(SameCardConsume(&a, nullptr));
 
-    const model::TCardDeposit d = Deposit("A1", 50);
-    model::TCardDeposit other = d;
-    EXPECT_TRUE(SameCardDeposit(&d, &other));
-    other.ShiftTableNum = 2;
-    EXPECT_FALSE(SameCardDeposit(&d, &other)) << "another shift";
+    const auto d = NewDeposit("A1", 50);
+    const auto other = model::CloneOf(*d);
+    EXPECT_TRUE(SameCardDeposit(d.get(), other.get()));
+    other->ShiftTableNum = 2;
+    EXPECT_FALSE(SameCardDeposit(d.get(), other.get())) << "another shift";
 
     model::TCardUser u;
     u.CardUserCustName = "王五";
     u.CardUserPassword = "1";
-    model::TCardUser v = u;
-    EXPECT_TRUE(SameCardUser(&u, &v));
-    v.CardUserPassword = "2";
-    EXPECT_FALSE(SameCardUserProfile(&u, &v));
+    const auto v = model::CloneOf(u);
+    EXPECT_TRUE(SameCardUser(&u, v.get()));
+    v->CardUserPassword = "2";
+    EXPECT_FALSE(SameCardUserProfile(&u, v.get()));
 }
 
 // A deposit "A1" of 50.00 on a card holding 100.00, saved with the one retry.
@@ -263,7 +267,8 @@ protected:
             server.PlanFault("CardRPC.deposit", {TenantFault::Kind::ErrorWithCode, 500, "Read Timeout"});
     }
 
-    model::TCardDeposit deposit = Deposit("A1", 50);
+    std::unique_ptr<model::TCardDeposit> owned = NewDeposit("A1", 50);
+    model::TCardDeposit &deposit = *owned;
     testsupport::RecordingSleeper sleeper;
     bool closeAfterFirstPost = false;
 };

@@ -3,6 +3,8 @@
 #include "config/ConfigErrors.h"
 #include "core/Format.h"
 #include "core/SecretMask.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "services/cards.h"
 #include "params/session/SessionState.h"
 #include "services/context/HostContext.h"
 #include "services/rpc/CardRemoteRpcService.h"
@@ -475,9 +477,138 @@ double RemoteReadPointBalance(int cardUserNum)
     return RemoteReadPointBalanceForBook(Session().BookCode(), cardUserNum);
 }
 
+// ---- the card service's operations of the card screens ----
+
+std::unique_ptr<model::TClientPoint> RemotePointToDeposit(const model::TConsumePoint &point,
+                                                          const model::TCardDeposit &deposit)
+{
+    ISessionState &session = Session();
+    const std::string printed = CardShown(point.ConsumePointPrintedNum);
+    if (UseJsonCardService()) {
+        session.Log().LogInfo(core::Format("开始RPC积分转储值%s", printed));
+        const TLookupEnd end(core::Format("完成RPC积分转储值%s", printed));
+        return CardService()->ConsumePointToDepositV2(point, deposit);
+    }
+    session.Log().LogInfo(core::Format("开始RO积分转储值%s", printed));
+    const TLookupEnd end(core::Format("完成RO积分转储值%s", printed));
+    return localdb::CreateConsumePointService(true)->PointToDepositCenter(&point, &deposit);
+}
+
+std::unique_ptr<model::TCardUser> RemoteFindElectronicCard(const std::string &bookCode, const std::string &openId)
+{
+    const std::string shown = CardShown(openId);
+    Session().Log().LogInfo(core::Format("开始RPC查找电子卡%s", shown));
+    const TLookupEnd end(core::Format("完成RPC查找电子卡%s", shown));
+    return CardService()->FindCardByOpenId(bookCode, openId);
+}
+
+std::unique_ptr<model::TCardUser> RemoteReadCardByOpenId(const std::string &bookCode, const std::string &openId)
+{
+    const std::string shown = CardShown(openId);
+    return CardCall(core::Format("开始RPC查找电子卡%s", shown), core::Format("完成RPC查找电子卡%s", shown),
+                    [&](services::rpc::IMemberRpcService &members) { return members.ReadCardByOpenId(bookCode, openId); });
+}
+
+void RemoteUploadCardUserLog(const model::TCardUserLog &log)
+{
+    Session().Log().LogInfo(core::Format("开始RPC上传卡日志%d", log.CardUserNum));
+    const TLookupEnd end(core::Format("完成RPC上传卡日志%d", log.CardUserNum));
+    CardService()->SaveCardUserLog(Session().BookCode(), log);
+}
+
+std::unique_ptr<model::TClientPoint> RemoteSaveClientPoint(const model::TClientPoint &point)
+{
+    Session().Log().LogInfo(core::Format("开始RPC保存积分%d", point.CardUserNum));
+    const TLookupEnd end(core::Format("完成RPC保存积分%d", point.CardUserNum));
+    return CardService()->SaveClientPointV2(point);
+}
+
+std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByBlurPrintedNum(const std::string &bookCode,
+                                                                           const std::string &text,
+                                                                           bool option)
+{
+    const TLookupEnd end(std::string{});
+    return CardService()->FindBlurCardByPrintedNum(bookCode, text, option);
+}
+
+std::unique_ptr<model::TClientPoint> RemoteSavePreConsumePoint(const model::TConsumePoint &point)
+{
+    const std::string printed = CardShown(point.ConsumePointPrintedNum);
+    Session().Log().LogInfo(core::Format("开始RPC积分预兑换%s", printed));
+    const TLookupEnd end(core::Format("完成RPC积分预兑换%s", printed));
+    return CardService()->SavePreConsumePoint(point.SystemBookCode, point);
+}
+
+void RemoteTransferOldMember(const model::TOriCardUser &oldMember)
+{
+    const std::string printed = CardShown(oldMember.CardUserPrintedNum);
+    Session().Log().LogInfo(core::Format("开始RPC老会员转卡%s", printed));
+    const TLookupEnd end(core::Format("完成RPC老会员转卡%s", printed));
+    CardService()->DoOriCardUserV2(oldMember);
+}
+
+namespace {
+std::string CardRoutineUserCode()
+{
+    const auto user = Session().ActiveUser();
+    return user ? user->AppUserCode : std::string();
+}
+} // namespace
+
+void RemoteUploadCardDeposits(const model::TCardDepositArray &deposits)
+{
+    const TLookupEnd end(std::string{});
+    ISessionState &session = Session();
+    CardService()->UploadCardDeposits(session.BookCode(), session.BranchNum(), deposits, CardRoutineUserCode());
+}
+
+void RemoteUploadCardConsumes(const model::TCardConsumeArray &consumes)
+{
+    const TLookupEnd end(std::string{});
+    ISessionState &session = Session();
+    CardService()->UploadCardConsumes(session.BookCode(), session.BranchNum(), consumes, CardRoutineUserCode());
+}
+
+std::unique_ptr<model::TCardUserRegisterArray> RemoteFindCardUserRegisters(int cardUserNum)
+{
+    const TLookupEnd end(std::string{});
+    return CardService()->FindCardUserRegistersV2(Session().BookCode(), cardUserNum);
+}
+
+std::unique_ptr<model::TConsumePointArray> RemoteFindConsumePoints(int cardUserNum)
+{
+    const TLookupEnd end(std::string{});
+    return CardService()->FindConsumePointsV2(Session().BookCode(), cardUserNum);
+}
+
+std::unique_ptr<model::TConsumePointArray> RemoteFindAllConsumePoints(const std::string &customerId, int cardUserNum)
+{
+    std::unique_ptr<model::TConsumePointArray> all;
+    {
+        const TLookupEnd end(std::string{});
+        all = CardService()->FindNoCardConsumePoints(Session().BookCode(), customerId);
+    }
+    auto ofCard = RemoteFindConsumePoints(cardUserNum);
+    for (int i = 0; i < ofCard->Count(); ++i)
+        all->Add(std::unique_ptr<model::TConsumePoint>(static_cast<model::TConsumePoint *>(ofCard->GetItems(i)->Clone().release())));
+    return all;
+}
+
+std::unique_ptr<model::TCardConsume> RemoteReadCardConsume(const std::string &bookCode, const std::string &consumeFid)
+{
+    return CardService()->ReadCardConsume(bookCode, consumeFid);
+}
+
+std::unique_ptr<model::TCardConsume> RemoteReadUnCardConsumeByOrderNo(const std::string &bookCode,
+                                                                      const std::string &orderNo,
+                                                                      int cardUserNum)
+{
+    return CardService()->ReadUnCardConsumeByOrderNo(bookCode, orderNo, cardUserNum);
+}
+
 bool UseJsonCardService()
 {
-    return services::HasHost() && services::Host().GetPosMachineRpcFlag();
+    return services::HasHost() && services::Host().RoContext().GetPosMachineRpcFlag();
 }
 
 // ---- record comparisons ----

@@ -147,6 +147,45 @@ std::unique_ptr<model::TCardDeposit> RemoteReadCardDeposit(const std::string &bo
 double RemoteReadPointBalance(int cardUserNum);
 double RemoteReadPointBalanceForBook(const std::string &bookCode, int cardUserNum);
 
+// ---- the card service's operations of the card screens ----
+
+//! Points into stored value: the JSON card service when UseJsonCardService, else the remote
+//! consume-point service.
+std::unique_ptr<model::TClientPoint> RemotePointToDeposit(const model::TConsumePoint &point,
+                                                          const model::TCardDeposit &deposit);
+//! The electronic card of an open id.
+std::unique_ptr<model::TCardUser> RemoteFindElectronicCard(const std::string &bookCode, const std::string &openId);
+std::unique_ptr<model::TCardUser> RemoteReadCardByOpenId(const std::string &bookCode, const std::string &openId);
+void RemoteUploadCardUserLog(const model::TCardUserLog &log);
+std::unique_ptr<model::TClientPoint> RemoteSaveClientPoint(const model::TClientPoint &point);
+//! The cards whose printed number contains the text; no log lines. Never null.
+std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByBlurPrintedNum(const std::string &bookCode,
+                                                                           const std::string &text,
+                                                                           bool option);
+inline std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByBlurNum(const std::string &bookCode,
+                                                                           const std::string &text,
+                                                                           bool option)
+{
+    return RemoteFindCardUsersByBlurPrintedNum(bookCode, text, option);
+}
+std::unique_ptr<model::TClientPoint> RemoteSavePreConsumePoint(const model::TConsumePoint &point);
+//! Moves an old system's member onto a card.
+void RemoteTransferOldMember(const model::TOriCardUser &oldMember);
+inline void RemoteTransferOriCardUser(const model::TOriCardUser &oldMember)
+{
+    RemoteTransferOldMember(oldMember);
+}
+void RemoteUploadCardDeposits(const model::TCardDepositArray &deposits);
+void RemoteUploadCardConsumes(const model::TCardConsumeArray &consumes);
+std::unique_ptr<model::TCardUserRegisterArray> RemoteFindCardUserRegisters(int cardUserNum);
+std::unique_ptr<model::TConsumePointArray> RemoteFindConsumePoints(int cardUserNum);
+//! The member's point consumptions without a card, then those of the card, in that order.
+std::unique_ptr<model::TConsumePointArray> RemoteFindAllConsumePoints(const std::string &customerId, int cardUserNum);
+std::unique_ptr<model::TCardConsume> RemoteReadCardConsume(const std::string &bookCode, const std::string &consumeFid);
+std::unique_ptr<model::TCardConsume> RemoteReadUnCardConsumeByOrderNo(const std::string &bookCode,
+                                                                      const std::string &orderNo,
+                                                                      int cardUserNum);
+
 //! True when this till's machine record asks for the JSON card service.
 bool UseJsonCardService();
 
