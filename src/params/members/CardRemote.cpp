@@ -5,6 +5,7 @@
 #include "core/SecretMask.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "services/cards.h"
+#include "params/members/CardLookups.h"
 #include "params/session/SessionState.h"
 #include "services/context/HostContext.h"
 #include "services/rpc/CardRemoteRpcService.h"
@@ -148,8 +149,9 @@ void RegisterCardMemberService(TCardMemberCreator creator)
 std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPhone(const std::string &phone)
 {
     ISessionState &session = Session();
-    session.Log().LogInfo(core::Format("开始RPC远程按手机号码查询会员%s", phone));
-    const TLookupEnd end(core::Format("完成RPC远程按手机号码查询会员%s", phone));
+    const std::string shown = MaskMiddleThree(phone);
+    session.Log().LogInfo(core::Format("开始RPC远程按手机号码查询会员%s", shown));
+    const TLookupEnd end(core::Format("完成RPC远程按手机号码查询会员%s", shown));
     auto cards = CardService()->FindCardsByPhoneV2(session.BookCode(), phone);
     return cards ? std::move(cards) : std::make_unique<model::TCardUserArray>();
 }
@@ -164,8 +166,9 @@ std::unique_ptr<model::TCardUser> RemoteReadCardUser(int cardUserNum, const std:
 
 std::unique_ptr<model::TCardUserCheckResult> RemoteCheckCardUser(const model::TCardUser &card)
 {
-    Session().Log().LogInfo(core::Format("开始RPC远程校验会员%s", card.CardUserPrintedNum));
-    const TLookupEnd end(core::Format("完成RPC远程校验会员%s", card.CardUserPrintedNum));
+    const std::string printed = CardShown(card.CardUserPrintedNum);
+    Session().Log().LogInfo(core::Format("开始RPC远程校验会员%s", printed));
+    const TLookupEnd end(core::Format("完成RPC远程校验会员%s", printed));
     auto check = CardService()->CheckCardUserV2(card);
     if (!check) {
         check = std::make_unique<model::TCardUserCheckResult>();
@@ -177,8 +180,9 @@ std::unique_ptr<model::TCardUserCheckResult> RemoteCheckCardUser(const model::TC
 std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByPrintedNum(const std::string &bookCode,
                                                                        const std::string &printedNum)
 {
-    Session().Log().LogInfo(core::Format("开始CRM-RPC远程按卡号查询会员%s", printedNum));
-    const TLookupEnd end(core::Format("完成CRM-RPC远程按卡号查询会员%s", printedNum));
+    const std::string printed = CardShown(printedNum);
+    Session().Log().LogInfo(core::Format("开始CRM-RPC远程按卡号查询会员%s", printed));
+    const TLookupEnd end(core::Format("完成CRM-RPC远程按卡号查询会员%s", printed));
     auto cards = CardService()->FindCardByPrintedNumV2(bookCode, printedNum);
     return cards ? std::move(cards) : std::make_unique<model::TCardUserArray>();
 }

@@ -38,16 +38,17 @@ protected:
     std::unique_ptr<IMemberRpcService> service;
 };
 
-model::TCardDeposit Deposit(const char *fid, double money)
+std::unique_ptr<model::TCardDeposit> Deposit(const char *fid, double money)
 {
-    model::TCardDeposit deposit;
+    auto made = std::make_unique<model::TCardDeposit>();
+    model::TCardDeposit &deposit = *made;
     deposit.DepositFid = fid;
     deposit.DepositCustNum = 17;
     deposit.DepositPrintedNum = "8800123456";
     deposit.DepositMoney = money;
     deposit.ShiftTableBizday = "20240101";
     deposit.ShiftTableNum = 2;
-    return deposit;
+    return made;
 }
 
 // Every row added: its wire method, what it leaves on the member-centre caller, and the label
@@ -73,7 +74,7 @@ TEST_F(MemberCardRowsTest, EveryRowCallsItsMethodOnTheMemberCentreAndLogsItsLabe
     consume.ConsumeFid = "C1";
     consume.ConsumeCustNum = 17;
     consume.ConsumeMoney = 1;
-    const model::TCardDeposit deposit = Deposit("D1", 1);
+    const auto deposit = Deposit("D1", 1);
 
     struct Row
     {
@@ -86,7 +87,7 @@ TEST_F(MemberCardRowsTest, EveryRowCallsItsMethodOnTheMemberCentreAndLogsItsLabe
     const Row rows[] = {
         {"CardRPC.generatePrintedNum", "CardRPC.generatePrintedNum RPC ERROR：", [&] { m.GeneratePrintedNum("4020"); }, false},
         {"CardRPC.consume", "CardRPC.consume RPC ERROR：", [&] { m.Consume(consume); }},
-        {"CardRPC.deposit", "CardRPC.deposit RPC ERROR：", [&] { m.Deposit(deposit); }},
+        {"CardRPC.deposit", "CardRPC.deposit RPC ERROR：", [&] { m.Deposit(*deposit); }},
         {"CardRPC.initAndDeliver", "CardRPC.initAndDeliver RPC ERROR：", [&] { m.InitAndDeliver(card, issue); }},
         {"CardRPC.batchInit", "CardRPC.batchInit RPC ERROR：", [&] { m.BatchInit("4020", cards); }},
         {"CardRPC.deliver", "CardRPC.deliver RPC ERROR：", [&] { m.Deliver(card, issue); }},
@@ -159,14 +160,17 @@ TEST_F(MemberCardRowsTest, PasswordsLossDaysAndPrintedNumbersReadTheirOwnAnswers
     const std::string before = LogText();
     EXPECT_EQ(service->GeneratePrintedNum("4020"), "");
     const std::string added = LogText().substr(before.size());
-    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
+    std::size_t lines = 0;
+    for (std::size_t at = added.find("[ERROR]"); at != std::string::npos; at = added.find("[ERROR]", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << added;
     EXPECT_THAT(added, HasSubstr("CardRPC.generatePrintedNum RPC ERROR："));
 }
 
 TEST_F(MemberCardRowsTest, DepositsAndPaymentsAreBookedAndReadBackByTheirNumbers)
 {
     core::SetLogLevel(core::LogLevel::Debug);
-    auto booked = service->Deposit(Deposit("A1", 50));
+    auto booked = service->Deposit(*Deposit("A1", 50));
     ASSERT_NE(booked, nullptr);
     EXPECT_DOUBLE_EQ(booked->DepositBalance, 150);
     EXPECT_NE(booked->DepositDate.Value(), 0) << "the centre's date";

@@ -331,6 +331,76 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
     };
     // A member's point change is taken as it comes; the journal keeps it.
     r["CardJsonRPC.saveClientPointV2"] = [](Context &c) { return cl::Envelope(Param(c.Request, 1)); };
+
+    // The card service's reads and saves, answered with the result itself.
+    const auto cardsWhere = [](TenantState &tenant, const std::function<bool(const json &)> &keep) {
+        json list = json::array();
+        for (const PeerLedgerEntry &entry : cl::LedgerOf(tenant).EntriesOf("cardUser")) {
+            const json card = cl::CardJson(entry);
+            if (keep(card))
+                list.push_back(card);
+        }
+        return list;
+    };
+    r["CardJsonRPC.findBlurCardByPrintedNum"] = [cardsWhere](Context &c) {
+        const std::string part = Text(Param(c.Request, 1));
+        return cl::Envelope({{"javaClass", "java.util.ArrayList"},
+                             {"list", cardsWhere(c.Tenant, [&](const json &card) {
+                                  return Text(At(card, "cardUserPrintedNum")).find(part) != std::string::npos;
+                              })}});
+    };
+    r["CardJsonRPC.findCardByOpenId"] = [cardsWhere](Context &c) {
+        const std::string openId = Text(Param(c.Request, 1));
+        const json found =
+            cardsWhere(c.Tenant, [&](const json &card) { return Text(At(card, "cardUserOpenId")) == openId; });
+        return cl::Envelope(found.empty() ? json() : found.front());
+    };
+    r["CardJsonRPC.consumePointToDepositV2"] = [](Context &c) { return cl::Envelope(Param(c.Request, 1)); };
+    r["CardJsonRPC.savePreConsumePoint"] = [](Context &c) { return cl::Envelope(Param(c.Request, 1)); };
+    r["CardJsonRPC.doOriCardUserV2"] = [](Context &) { return cl::Envelope(nullptr); };
+    // uploaded records are kept as bookings without money, so the reads below find them
+    const auto upload = [](const char *kind, const char *keyName, const char *numName) {
+        return [kind, keyName, numName](Context &c) {
+            const json &sent = Param(c.Request, 2);
+            for (const json &record : sent.is_array() ? sent : At(sent, "list"))
+                cl::Keep(c.Tenant, kind, Text(At(record, keyName)), Integer(At(record, numName)), record);
+            return cl::Envelope(nullptr);
+        };
+    };
+    r["PosSynchJsonRPC.uploadCardDeposits"] = upload("deposit", "depositFid", "depositCustNum");
+    r["PosSynchJsonRPC.uploadCardConsumes"] = upload("consume", "consumeFid", "consumeCustNum");
+    r["CardJsonRPC.readCardConsume"] = [](Context &c) {
+        return cl::Envelope(cl::Latest(c.Tenant, "consume", Text(Param(c.Request, 1))));
+    };
+    r["CardJsonRPC.readUnCardConsumeByOrderNo"] = [](Context &c) {
+        const std::string order = Text(Param(c.Request, 1));
+        const std::string num = std::to_string(Integer(Param(c.Request, 2)));
+        json found;
+        for (const PeerLedgerEntry &entry : cl::LedgerOf(c.Tenant).EntriesOf("consume"))
+            if (entry.Parent == num && Text(At(entry.Request, "consumeOrderNo")) == order)
+                found = entry.Request;
+        return cl::Envelope(found);
+    };
+    r["BizJsonRPC.saveCardUserLog"] = [](Context &c) {
+        const json &log = Param(c.Request, 1);
+        const long long num = Integer(At(log, "cardUserNum"));
+        cl::Keep(c.Tenant, "log", std::to_string(cl::History(c.Tenant, "log", num)["list"].size()), num, log);
+        return cl::Envelope(nullptr);
+    };
+    // set "cardUserRegisters" and "consumePoints" (each {"<card user number or customer id>":
+    // [records]}); a number without an entry has none
+    const auto listed = [](const char *set) {
+        return [set](Context &c) {
+            const json all = c.Tenant.DataSet(set);
+            const json &key = Param(c.Request, 1);
+            const std::string name = key.is_string() ? key.get<std::string>() : std::to_string(Integer(key));
+            const json list = all.is_object() && all.contains(name) ? all[name] : json::array();
+            return cl::Envelope({{"javaClass", "java.util.ArrayList"}, {"list", list}});
+        };
+    };
+    r["CardJsonRPC.findCardUserRegistersV2"] = listed("cardUserRegisters");
+    r["CardJsonRPC.findConsumePointsV2"] = listed("consumePoints");
+    r["CardJsonRPC.findNoCardConsumePoints"] = listed("consumePoints");
     const auto issue = [](Context &c) { return cl::Inner(cl::Issue(c.Tenant, Param(c.Request, 0))); };
     r["CardRPC.initAndDeliver"] = issue;
     r["CardRPC.deliver"] = issue;
