@@ -181,6 +181,7 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
     on("营销活动", Through(&services::ITicketSendService::SynchronizeMarketAction));
     // switched on only together with 分店分类属性, whose watermark it uses
     on("分级码价格", Through(&services::IStoreMatrixService::Synchronize));
+    on("积分活动兑换物", Through(&services::IPointOrderService::Synchronize));
     on("销售模式", Through(&services::ISaleModeService::SynchronizeSaleMode));
     on("销售模式商品", Through(&services::ISaleModeService::SynchronizeSaleModeItem));
     on("分店销售模式价格", Through(&services::ISaleModeService::SynchronizeSaleModeBranch));
@@ -202,7 +203,6 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
 
     off("商品规格");
     on("人员资料", Through(&services::IEmployeeService::Synchronize));
-    off("积分活动兑换物");
     on("商品经营范围", Through(&services::IManagementTemplateService::Synchronize));
     off("要货商品模版");
     off("售券活动");

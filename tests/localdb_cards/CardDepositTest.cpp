@@ -158,9 +158,20 @@ TEST_F(CardDepositTest, UnsettledAmountAndChangeWallet)
     Exec("INSERT INTO book_resource (system_book_code, book_resource_name, book_resource_param) "
          "VALUES ('1001', 'UN_SETTLEMENT_DEPOSIT', '1234.5')");
     EXPECT_DOUBLE_EQ(service->SumUnSettlementDeposit("1001", 7), 1234.5);
-    Exec("UPDATE book_resource SET book_resource_param = '许多' WHERE book_resource_name = "
+    Exec("UPDATE book_resource SET book_resource_param = '12.5' WHERE book_resource_name = "
          "'UN_SETTLEMENT_DEPOSIT'");
-    EXPECT_DOUBLE_EQ(service->SumUnSettlementDeposit("1001", 7), 0);
+    EXPECT_DOUBLE_EQ(service->SumUnSettlementDeposit("1001", 7), 12.5);
+    // Read as 0 it would lift the limit every deposit check compares with: refused instead.
+    for (const char *unreadable : {"许多", "abc"}) {
+        Exec(std::string("UPDATE book_resource SET book_resource_param = '") + unreadable
+             + "' WHERE book_resource_name = 'UN_SETTLEMENT_DEPOSIT'");
+        try {
+            service->SumUnSettlementDeposit("1001", 7);
+            ADD_FAILURE() << unreadable << " was read";
+        } catch (const std::exception &e) {
+            EXPECT_STREQ(e.what(), "未结算存款额度读取失败");
+        }
+    }
     EXPECT_NE(LogText().find("UN_SETTLEMENT_DEPOSIT"), std::string::npos);
 
     auto change = [&](const char *fid, bool sent) {

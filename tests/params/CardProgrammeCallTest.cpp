@@ -190,8 +190,8 @@ TEST_F(CardProgrammeCallTest, OptionalDepositsAreOfferedAndTheAppliedOneReported
 TEST_F(CardProgrammeCallTest, APhonesCardsWithoutTheRecycledOnes)
 {
     EXPECT_EQ(SelectCardUserByPhone("13800001111"), nullptr) << "no card";
-    EXPECT_EQ(log.Count("INFO", "开始RPC远程按手机号码查询会员13800001111"), 1);
-    EXPECT_EQ(log.Count("INFO", "完成RPC远程按手机号码查询会员13800001111"), 1);
+    EXPECT_EQ(log.Count("INFO", "开始RPC远程按手机号码查询会员1380***1111"), 1);
+    EXPECT_EQ(log.Count("INFO", "完成RPC远程按手机号码查询会员1380***1111"), 1);
 
     AddMember(json::array({Card(1, "P1", 8), Card(2, "P2", 8), Card(3, "P3")}));
     auto one = SelectCardUserByPhone("13800001111");
@@ -213,7 +213,7 @@ TEST_F(CardProgrammeCallTest, APhoneLookUpEndsWithOnePassOfTheMessageLoopEvenWhe
 {
     int passes = 0;
     RegisterCardRemoteMessagePump([&] {
-        EXPECT_EQ(log.Count("INFO", "完成RPC远程按手机号码查询会员13800001111"), passes + 1)
+        EXPECT_EQ(log.Count("INFO", "完成RPC远程按手机号码查询会员1380***1111"), passes + 1)
             << "after the finish line";
         ++passes;
     });
@@ -294,7 +294,7 @@ TEST_F(CardProgrammeCallTest, CardsByPrintedNumberTellSeveralApartAndNeverCountR
     EXPECT_EQ(message([] { ReadCardUserByPrintedNum("P9", "PH9", ""); }),
               "卡[P9]物理卡号校验失败，可能已换新卡，建议回收此卡！");
     EXPECT_EQ(ReadCardUserByPrintedNum("P0", "", "1"), nullptr);
-    EXPECT_EQ(log.Count("INFO", "开始CRM-RPC远程按卡号查询会员P7"), log.Count("INFO", "完成CRM-RPC远程按卡号查询会员P7"));
+    EXPECT_EQ(log.Count("INFO", "开始CRM-RPC远程按卡号查询会员**"), log.Count("INFO", "完成CRM-RPC远程按卡号查询会员**"));
     EXPECT_EQ(log.Count("INFO", "物理卡号[PH9]"), 0) << "log lines keep the last four characters only";
 }
 

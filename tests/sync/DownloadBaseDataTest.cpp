@@ -87,10 +87,10 @@ TEST_F(DownloadBaseDataTest, ARunWithoutFailuresCallsTheSetsInOrderStoresThemAnd
     // the sets whose stores are not built yet get recording ones
     std::vector<std::string> recorded;
     auto engine = Engine();
-    for (const char *name : {"人员资料", "积分活动兑换物", "商品经营范围", "商品标签"})
+    for (const char *name : {"人员资料", "商品经营范围", "商品标签"})
         engine.Routes().Replace(name, [&](model::TSynchBasic &set) { recorded.push_back(set.SynchBasicItemName); });
     engine.DownloadBaseData(false);
-    EXPECT_EQ(recorded, (std::vector<std::string>{"人员资料", "积分活动兑换物", "商品经营范围", "商品标签"}));
+    EXPECT_EQ(recorded, (std::vector<std::string>{"人员资料", "商品经营范围", "商品标签"}));
 
     // the calls of the sets that are on, in the table's order (the key restore follows)
     const std::vector<std::string> expected = {

@@ -9,6 +9,7 @@
 #include "localdb/cards/CardServiceKit.h"
 #include "localdb/retail/BookResourceFBDao.h"
 #include "localdb/retail/ShiftTableFBDao.h"
+#include "model/ERemoteException.h"
 
 #include <utility>
 
@@ -108,10 +109,10 @@ double TLocalCardDepositService::SumUnSettlementDeposit(const std::string &ASyst
         return 0;
     double amount = 0;
     if (!core::TryStrToFloat(resource->BookResourceParam, amount)) {
-        // The deposit screens limit by this amount: an unreadable one limits nothing.
-        core::LogWarn(std::string(kUnsettledDeposit) + "不是数字[" + resource->BookResourceParam
-                      + "]，未结算存款按0计");
-        return 0;
+        // Every deposit check compares with this amount: read as 0 it would lift the limit, so
+        // an unreadable one refuses the deposit instead.
+        core::LogError(std::string(kUnsettledDeposit) + "不是数字[" + resource->BookResourceParam + "]");
+        throw model::ERemoteException("未结算存款额度读取失败", "未结算存款额度读取失败");
     }
     return amount;
 }

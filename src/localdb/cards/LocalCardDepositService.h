@@ -39,8 +39,9 @@ public:
                                                                   const std::string &BizDay,
                                                                   std::int32_t ShiftTableNum) override;
     double SumUnSynchDeposit(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;
-    //! The tenant resource "UN_SETTLEMENT_DEPOSIT" as a number; 0 without it, and 0 with one
-    //! WARN line when it holds no number. The branch is not used.
+    //! The tenant resource "UN_SETTLEMENT_DEPOSIT" as a number; 0 without it. One that holds no
+    //! number raises "未结算存款额度读取失败" (the deposit screens refuse on it). The branch is
+    //! not used.
     double SumUnSettlementDeposit(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;
     //! Only the shift's change-wallet movements still to upload.
     std::unique_ptr<model::TCardChangeArray> FindChangeByShiftTable(const std::string &SystemBookCode,

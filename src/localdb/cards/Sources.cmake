@@ -1,7 +1,7 @@
 # The member cards kept on the till: the card tables' data-access objects (card users and their
 # exceptions, replacements and renewals, deposits, card changes, consumption, the point ledger
-# and point consumption, offline VIP levels and point rules), the bulk saves of the card
-# downloads and the local card services built on them.
+# and point consumption, the point-exchange orders, offline VIP levels and point rules), the
+# bulk saves of the card downloads and the local card services built on them.
 list(APPEND LOCALDB_PART_SOURCES
   cards/CardTables.cpp cards/CardTables.h
   cards/CardConsumeFBDao.cpp cards/CardConsumeFBDao.h
@@ -23,4 +23,6 @@ list(APPEND LOCALDB_PART_SOURCES
   cards/CardUserLogFBDao.cpp cards/CardUserLogFBDao.h
   cards/LocalVipPointRuleService.cpp cards/LocalVipPointRuleService.h
   cards/CardServiceKit.h
+  cards/PointOrderFBDao.cpp cards/PointOrderFBDao.h
+  cards/LocalPointOrderService.cpp cards/LocalPointOrderService.h
 )

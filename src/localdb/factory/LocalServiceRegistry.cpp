@@ -14,6 +14,7 @@
 #include "localdb/cards/LocalCardUserService.h"
 #include "localdb/cards/LocalClientPointService.h"
 #include "localdb/cards/LocalConsumePointService.h"
+#include "localdb/cards/LocalPointOrderService.h"
 #include "localdb/cards/LocalVipLevelOfflineService.h"
 #include "localdb/cards/LocalVipPointRuleService.h"
 #include "localdb/inout/LocalOtherInoutService.h"
@@ -69,6 +70,7 @@ void RegisterLocalDbServices()
     RegisterLocalClass<services::ICardUserService, TLocalCardUserService>();
     RegisterLocalClass<services::ICardUserQueryService, TLocalCardUserQueryService>();
     RegisterLocalClass<services::ICardDepositService, TLocalCardDepositService>();
+    RegisterLocalClass<services::IPointOrderService, TLocalPointOrderService>();
     RegisterLocalClass<services::IClientPointService, TLocalClientPointService>();
     RegisterLocalClass<services::IConsumePointService, TLocalConsumePointService>();
     RegisterLocalClass<services::IVipPointRuleService, TLocalVipPointRuleService>();

@@ -13,14 +13,18 @@
 
 namespace services::rpc {
 class ICardRemoteRpcService;
-}
+class IMemberRpcService;
+} // namespace services::rpc
 
 namespace params {
 
 using TCardRemoteCreator = std::function<std::unique_ptr<services::rpc::ICardRemoteRpcService>()>;
+using TCardMemberCreator = std::function<std::unique_ptr<services::rpc::IMemberRpcService>()>;
 
 //! The card service the routines use (null: the client over the host's callers).
 void RegisterCardRemoteService(TCardRemoteCreator creator);
+//! The member service the card routines use (null: the client over the host's callers).
+void RegisterCardMemberService(TCardMemberCreator creator);
 
 //! One pass over the user-interface messages that are waiting, run when a look-up has finished
 //! (also after its error), so that the screen repaints while cards are read one after another.
@@ -50,5 +54,152 @@ void KeepMemcacheCardUser(const model::TCardUser &card);
 std::unique_ptr<model::TCardUser> CachedMemcacheCardUser(int cardUserNum);
 //! Forgets the cached card user.
 void DropMemcacheCardUser();
+
+// ---- the member centre's stored-value card operations ----
+// Each writes a start line, makes its call, and writes its finish line also when the call
+// failed, then lets the screen repaint once. The service's error passes through. Card numbers
+// reach the log with their last four characters only.
+
+//! Sets or, with an empty password, clears the card's password.
+void RemoteChangeCardPassword(int cardUserNum,
+                              const std::string &password,
+                              int branchNum,
+                              const std::string &operatorName);
+//! Takes a card back; the card is sent for the till's tenant.
+std::unique_ptr<model::TCardUser> RemoteRevokeCard(const model::TCardUser &card);
+//! Switches a card's storage kind; true when the centre took it.
+bool RemoteChangeCardStorage(int cardUserNum, const std::string &storage, const std::string &operatorName);
+//! Replaces a card; the cached card user is dropped after it, so the next read asks again.
+std::unique_ptr<model::TReplaceCard> RemoteReplaceCard(const model::TReplaceCard &replace);
+//! Initialises one card; null when the centre answered none.
+std::unique_ptr<model::TCardUser> RemoteInitCard(const model::TCardUser &card);
+std::unique_ptr<model::TCardUser> RemoteInitAndDeliverCard(const model::TCardUser &card,
+                                                           const model::TCardUserRegister &issue);
+std::unique_ptr<model::TCardUser> RemoteDeliverCard(const model::TCardUser &card,
+                                                    const model::TCardUserRegister &issue);
+std::unique_ptr<model::TCardUser> RemoteUpdateCardInfo(const model::TCardUser &card,
+                                                       int branchNum,
+                                                       const std::string &userName);
+//! Reports a card lost, or found again; the cached card user is dropped after either.
+std::unique_ptr<model::TCardLoss> RemoteLossCard(const model::TCardLoss &loss);
+std::unique_ptr<model::TCardLoss> RemoteUnlossCard(const model::TCardLoss &loss);
+inline std::unique_ptr<model::TCardLoss> RemoteCardLoss(const model::TCardLoss &loss)
+{
+    return RemoteLossCard(loss);
+}
+inline std::unique_ptr<model::TCardLoss> RemoteCardUnloss(const model::TCardLoss &loss)
+{
+    return RemoteUnlossCard(loss);
+}
+//! The days a lost card stays lost; the finish line shows -1 when the call failed.
+int RemoteGetCardLossDays(int cardUserNum);
+std::unique_ptr<model::TRelatCard> RemoteRelatCard(const model::TRelatCard &relat);
+//! The old system's member of a printed number.
+std::unique_ptr<model::TOriCardUser> RemoteReadOldMember(const std::string &bookCode, const std::string &printedNum);
+inline std::unique_ptr<model::TOriCardUser> RemoteReadOriCardUser(const std::string &bookCode,
+                                                                  const std::string &printedNum)
+{
+    return RemoteReadOldMember(bookCode, printedNum);
+}
+inline std::unique_ptr<model::TOriCardUser> RemoteReadOriginalCardUser(const std::string &bookCode,
+                                                                       const std::string &printedNum)
+{
+    return RemoteReadOldMember(bookCode, printedNum);
+}
+//! A new printed card number into `printedNum` (empty when the centre gave none).
+void RemoteGeneratePrintedNum(std::string &printedNum);
+
+//! Books a deposit at the centre. The input takes the centre's date; the returned record
+//! takes the input's phone and present balance. A reply without a record raises
+//! "卡存款保存失败，请重试！！！".
+std::unique_ptr<model::TCardDeposit> RemoteCardDeposit(model::TCardDeposit &deposit);
+//! Books a card payment the same way; "卡消费保存失败，请重试！！！" without a record.
+std::unique_ptr<model::TCardConsume> RemoteCardConsume(model::TCardConsume &consume);
+inline std::unique_ptr<model::TCardConsume> RemoteSaveCardConsume(model::TCardConsume &consume)
+{
+    return RemoteCardConsume(consume);
+}
+
+// ---- a card's records ----
+// Plain reads: no log lines; the finds let the screen repaint once after them.
+
+std::unique_ptr<model::TCardConsumeArray> RemoteFindCardConsumes(int cardUserNum);
+std::unique_ptr<model::TCardDepositArray> RemoteFindCardDeposits(int cardUserNum);
+std::unique_ptr<model::TReplaceCardArray> RemoteFindReplaceCards(int cardUserNum);
+std::unique_ptr<model::TCardLossArray> RemoteFindCardLosses(int cardUserNum);
+std::unique_ptr<model::TCardUserLogArray> RemoteFindCardUserLogs(int cardUserNum);
+std::unique_ptr<model::TRelatCardArray> RemoteFindRelatCards(int cardUserNum);
+//! The card payment of a bill on that card; null when the centre has none.
+std::unique_ptr<model::TCardConsume> RemoteReadConsumeByBillNum(const std::string &bookCode,
+                                                                const std::string &billNum,
+                                                                int cardUserNum);
+inline std::unique_ptr<model::TCardConsume> RemoteReadConsumeByBill(const std::string &bookCode,
+                                                                    const std::string &billNum,
+                                                                    int cardUserNum)
+{
+    return RemoteReadConsumeByBillNum(bookCode, billNum, cardUserNum);
+}
+//! The deposit of a document key; null when the centre has none.
+std::unique_ptr<model::TCardDeposit> RemoteReadCardDeposit(const std::string &bookCode, const std::string &key);
+
+//! The points on a card: the balance read ahead for that card when there is one (taken once,
+//! no call), else read from the card service.
+double RemoteReadPointBalance(int cardUserNum);
+double RemoteReadPointBalanceForBook(const std::string &bookCode, int cardUserNum);
+
+// ---- the card service's operations of the card screens ----
+
+//! Points into stored value: the JSON card service when UseJsonCardService, else the remote
+//! consume-point service.
+std::unique_ptr<model::TClientPoint> RemotePointToDeposit(const model::TConsumePoint &point,
+                                                          const model::TCardDeposit &deposit);
+//! The electronic card of an open id.
+std::unique_ptr<model::TCardUser> RemoteFindElectronicCard(const std::string &bookCode, const std::string &openId);
+std::unique_ptr<model::TCardUser> RemoteReadCardByOpenId(const std::string &bookCode, const std::string &openId);
+void RemoteUploadCardUserLog(const model::TCardUserLog &log);
+std::unique_ptr<model::TClientPoint> RemoteSaveClientPoint(const model::TClientPoint &point);
+//! The cards whose printed number contains the text; no log lines. Never null.
+std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByBlurPrintedNum(const std::string &bookCode,
+                                                                           const std::string &text,
+                                                                           bool option);
+inline std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByBlurNum(const std::string &bookCode,
+                                                                           const std::string &text,
+                                                                           bool option)
+{
+    return RemoteFindCardUsersByBlurPrintedNum(bookCode, text, option);
+}
+std::unique_ptr<model::TClientPoint> RemoteSavePreConsumePoint(const model::TConsumePoint &point);
+//! Moves an old system's member onto a card.
+void RemoteTransferOldMember(const model::TOriCardUser &oldMember);
+inline void RemoteTransferOriCardUser(const model::TOriCardUser &oldMember)
+{
+    RemoteTransferOldMember(oldMember);
+}
+void RemoteUploadCardDeposits(const model::TCardDepositArray &deposits);
+void RemoteUploadCardConsumes(const model::TCardConsumeArray &consumes);
+std::unique_ptr<model::TCardUserRegisterArray> RemoteFindCardUserRegisters(int cardUserNum);
+std::unique_ptr<model::TConsumePointArray> RemoteFindConsumePoints(int cardUserNum);
+//! The member's point consumptions without a card, then those of the card, in that order.
+std::unique_ptr<model::TConsumePointArray> RemoteFindAllConsumePoints(const std::string &customerId, int cardUserNum);
+std::unique_ptr<model::TCardConsume> RemoteReadCardConsume(const std::string &bookCode, const std::string &consumeFid);
+std::unique_ptr<model::TCardConsume> RemoteReadUnCardConsumeByOrderNo(const std::string &bookCode,
+                                                                      const std::string &orderNo,
+                                                                      int cardUserNum);
+
+//! True when this till's machine record asks for the JSON card service.
+bool UseJsonCardService();
+
+// ---- record comparisons: is the centre's record the one the till sent? ----
+
+//! Same number, card user, business day and shift; money within 0.001.
+bool SameCardDeposit(const model::TCardDeposit *a, const model::TCardDeposit *b);
+//! Same number and card user; money within 0.001; dates at most ten whole minutes apart.
+bool SameCardConsume(const model::TCardConsume *a, const model::TCardConsume *b);
+//! Same name, sex, storage, card type and its name, enrolling shop and password.
+bool SameCardUserProfile(const model::TCardUser *a, const model::TCardUser *b);
+inline bool SameCardUser(const model::TCardUser *a, const model::TCardUser *b)
+{
+    return SameCardUserProfile(a, b);
+}
 
 } // namespace params

@@ -8,6 +8,7 @@
 #include "model/organisation.h"
 #include "model/sales.h"
 #include "params/payment/BranchDepositList.h"
+#include "params/session/CardMemos.h"
 #include "services/context/HostContext.h"
 
 #include <atomic>
@@ -80,6 +81,8 @@ public:
     //! customer screen reloads its carousel the next time it is shown and clears it.
     std::atomic<bool> ScreenImagesChanged{false};
     TPayCodeMemos PayCode;
+    //! The member inputs' and card screens' memos (the member pay code is PayCode's).
+    TCardMemos Cards;
     //! The head office's deposit list, read once per run (the shell gives its address).
     TBranchDepositList DepositList;
 

@@ -2,6 +2,7 @@
 
 #include "core/SecretMask.h"
 #include "services/json/JsonValueForms.h"
+#include "services/json/cards/MaskedKeys.h"
 #include "services/json/online/MaskedKeys.h"
 #include "services/json/order/MaskedKeys.h"
 #include "services/json/shift/MaskedKeys.h"
@@ -61,6 +62,7 @@ std::span<const TLogMaskedKey> LogMaskedKeys()
         keys.insert(keys.end(), std::begin(kSaleMaskedKeys), std::end(kSaleMaskedKeys));
         keys.insert(keys.end(), std::begin(kShiftMaskedKeys), std::end(kShiftMaskedKeys));
         keys.insert(keys.end(), std::begin(kOnlinePayMaskedKeys), std::end(kOnlinePayMaskedKeys));
+        keys.insert(keys.end(), std::begin(kCardMaskedKeys), std::end(kCardMaskedKeys));
         return keys;
     }();
     return all;

@@ -49,6 +49,7 @@ list(APPEND SERVICES_SOURCES
   json/sync/SynchBasicJson.cpp json/sync/SynchBasicJson.h
   json/card/CardUserJson.cpp json/card/CardUserJson.h
   json/cards/CardRecordsJson.cpp json/cards/CardRecordsJson.h
+  json/cards/MaskedKeys.h
   json/coupon/PlatformCouponJson.cpp json/coupon/PlatformCouponJson.h
   json/coupon/TicketSendDetailJson.cpp json/coupon/TicketSendDetailJson.h
   json/member/MemberDtoJson.cpp json/member/MemberDtoJson.h

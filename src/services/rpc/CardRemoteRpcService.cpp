@@ -3,12 +3,41 @@
 #include "core/Codec.h"
 
 #include "services/json/card/CardUserJson.h"
+#include "services/json/cards/CardRecordsJson.h"
+#include "services/json/cards/ConsumePointJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/rpc/RpcRows.h"
 
 namespace services::rpc {
 
 namespace {
+
+//! A row on the main caller; no put-back leaves the time-out set.
+TRpcOperation CardRow(const char *method, const char *label, int timeout, std::optional<int> putBack)
+{
+    return Row(TJsonCallerKind::Main, method, label, timeout, putBack);
+}
+
+//! One record read from the reply's "result".
+template <typename Converter>
+auto CardRecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
+{
+    using TOut = decltype(Converter::FromJson(nullptr));
+    return RunRpc<TOut>(provider, op, params, [](const IJsonRpcResult &r) { return Converter::FromJson(r.GetResult()); });
+}
+
+//! A list read from the reply's "result"; never null.
+template <typename Converter>
+auto CardListRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
+{
+    using TOut = decltype(Converter::FromJsonList(nullptr));
+    TOut list = Converter::FromJsonList(nullptr);
+    RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
+        if (auto read = Converter::FromJsonList(r.GetResult()))
+            list = std::move(read);
+    });
+    return list;
+}
 
 class TCardRemoteRpcService final : public ICardRemoteRpcService
 {
@@ -135,6 +164,135 @@ public:
         RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum),
                         [&](const IJsonRpcResult &r) { card = json::TCardUserJson::FromJson(r.GetResult()); });
         return card;
+    }
+
+    std::unique_ptr<model::TCardUserArray>
+    FindBlurCardByPrintedNum(const std::string &bookCode, const std::string &printedNum, bool option) override
+    {
+        static const TRpcOperation op = CardRow("CardJsonRPC.findBlurCardByPrintedNum", "RPC ERROR：", 10000, std::nullopt);
+        return CardListRpc<json::TCardUserJson>(m_provider, op, TRpcParams().Text(bookCode).Text(printedNum).Bool(option));
+    }
+
+    std::unique_ptr<model::TClientPoint> SaveClientPointV2(const model::TClientPoint &point) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.saveClientPointV2", "saveClientPointV2 RPC ERROR：", 30000, 10000);
+        return CardRecordRpc<json::TClientPointJson>(
+            m_provider, op, TRpcParams().Text(point.SystemBookCode).Value(json::TClientPointJson::ToJson(point, true)));
+    }
+
+    std::unique_ptr<model::TCardUser> FindCardByOpenId(const std::string &bookCode, const std::string &openId) override
+    {
+        static const TRpcOperation op = CardRow("CardJsonRPC.findCardByOpenId", "RPC ERROR：", 10000, std::nullopt);
+        return CardRecordRpc<json::TCardUserJson>(m_provider, op, TRpcParams().Text(bookCode).Text(openId));
+    }
+
+    std::unique_ptr<model::TClientPoint> ConsumePointToDepositV2(const model::TConsumePoint &point,
+                                                                 const model::TCardDeposit &deposit) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.consumePointToDepositV2", "consumePointToDepositV2 RPC ERROR：", 30000, 10000);
+        return CardRecordRpc<json::TClientPointJson>(m_provider, op,
+                                                     TRpcParams()
+                                                         .Text(point.SystemBookCode)
+                                                         .Value(json::TConsumePointJson::ToJson(point, true))
+                                                         .Value(json::TCardDepositJson::ToJson(deposit, true)));
+    }
+
+    void DoOriCardUserV2(const model::TOriCardUser &oldMember) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.doOriCardUserV2", "doOriCardUserV2 RPC ERROR：", 30000, 10000);
+        RunRpcOperation(m_provider, op,
+                        TRpcParams().Text(oldMember.SystemBookCode).Value(json::TOriCardUserJson::ToJson(oldMember, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    void UploadCardDeposits(const std::string &bookCode,
+                            int branchNum,
+                            const model::TCardDepositArray &deposits,
+                            const std::string &userCode) override
+    {
+        static const TRpcOperation op = CardRow("PosSynchJsonRPC.uploadCardDeposits", "RPC ERROR：", 30000, 10000);
+        RunRpcOperation(m_provider, op,
+                        TRpcParams()
+                            .Text(bookCode)
+                            .Int(branchNum)
+                            .Value(json::TCardDepositJson::ToJsonList(deposits, true))
+                            .Text(userCode),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    void UploadCardConsumes(const std::string &bookCode,
+                            int branchNum,
+                            const model::TCardConsumeArray &consumes,
+                            const std::string &userCode) override
+    {
+        static const TRpcOperation op = CardRow("PosSynchJsonRPC.uploadCardConsumes", "RPC ERROR：", 30000, 10000);
+        RunRpcOperation(m_provider, op,
+                        TRpcParams()
+                            .Text(bookCode)
+                            .Int(branchNum)
+                            .Value(json::TCardConsumeJson::ToJsonList(consumes, true))
+                            .Text(userCode),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    std::unique_ptr<model::TCardUserRegisterArray> FindCardUserRegistersV2(const std::string &bookCode,
+                                                                           int cardUserNum) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.findCardUserRegistersV2", "findCardUserRegistersV2 RPC ERROR：", 10000, 10000);
+        return CardListRpc<json::TCardUserRegisterJson>(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum));
+    }
+
+    std::unique_ptr<model::TClientPoint> SavePreConsumePoint(const std::string &bookCode,
+                                                             const model::TConsumePoint &point) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.savePreConsumePoint", "savePreConsumePoint RPC ERROR：", 10000, std::nullopt);
+        return CardRecordRpc<json::TClientPointJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Value(json::TConsumePointJson::ToPreJson(point, true)));
+    }
+
+    std::unique_ptr<model::TCardConsume> ReadCardConsume(const std::string &bookCode,
+                                                         const std::string &consumeFid) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.readCardConsume", "ReadCardConsume RPC ERROR：", 10000, std::nullopt);
+        return CardRecordRpc<json::TCardConsumeJson>(m_provider, op, TRpcParams().Text(bookCode).Text(consumeFid));
+    }
+
+    std::unique_ptr<model::TCardConsume>
+    ReadUnCardConsumeByOrderNo(const std::string &bookCode, const std::string &orderNo, int cardUserNum) override
+    {
+        static const TRpcOperation op = CardRow("CardJsonRPC.readUnCardConsumeByOrderNo",
+                                                "readUnCardConsumeByOrderNo RPC ERROR：", 10000, std::nullopt);
+        return CardRecordRpc<json::TCardConsumeJson>(m_provider, op,
+                                                     TRpcParams().Text(bookCode).Text(orderNo).Int(cardUserNum));
+    }
+
+    void SaveCardUserLog(const std::string &bookCode, const model::TCardUserLog &log) override
+    {
+        static const TRpcOperation op = CardRow("BizJsonRPC.saveCardUserLog", "saveCardUserLog RPC ERROR：", 10000, 10000);
+        RunRpcOperation(m_provider, op,
+                        TRpcParams().Text(bookCode).Value(json::TCardUserLogJson::ToJson(log, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    std::unique_ptr<model::TConsumePointArray> FindNoCardConsumePoints(const std::string &bookCode,
+                                                                       const std::string &customerId) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.findNoCardConsumePoints", "findNoCardConsumePoints RPC ERROR：", 10000, 10000);
+        return CardListRpc<json::TConsumePointJson>(m_provider, op, TRpcParams().Text(bookCode).Text(customerId));
+    }
+
+    std::unique_ptr<model::TConsumePointArray> FindConsumePointsV2(const std::string &bookCode, int cardUserNum) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.findConsumePointsV2", "findConsumePointsV2 RPC ERROR：", 10000, 10000);
+        return CardListRpc<json::TConsumePointJson>(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum));
     }
 
 private:

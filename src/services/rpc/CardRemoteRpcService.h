@@ -40,6 +40,47 @@ public:
     //! The member centre's cached copy of a card user ("CardJsonRPC.readCardInMemcache"); null
     //! when it has none.
     virtual std::unique_ptr<model::TCardUser> ReadCardInMemcache(const std::string &bookCode, int cardUserNum) = 0;
+
+    // ---- the card screens' and the card jobs' operations ----
+    // Lists are never null; single records are null when the reply has none. Each raises the
+    // translated text on failure.
+
+    //! The cards whose printed number contains the text ("CardJsonRPC.findBlurCardByPrintedNum").
+    virtual std::unique_ptr<model::TCardUserArray>
+    FindBlurCardByPrintedNum(const std::string &bookCode, const std::string &printedNum, bool option) = 0;
+    //! Posts a member's point change, for its own tenant.
+    virtual std::unique_ptr<model::TClientPoint> SaveClientPointV2(const model::TClientPoint &point) = 0;
+    virtual std::unique_ptr<model::TCardUser> FindCardByOpenId(const std::string &bookCode,
+                                                               const std::string &openId) = 0;
+    //! Turns points into stored value, for the point record's tenant.
+    virtual std::unique_ptr<model::TClientPoint> ConsumePointToDepositV2(const model::TConsumePoint &point,
+                                                                         const model::TCardDeposit &deposit) = 0;
+    //! Sends an old system's member for transfer to a card.
+    virtual void DoOriCardUserV2(const model::TOriCardUser &oldMember) = 0;
+    virtual void UploadCardDeposits(const std::string &bookCode,
+                                    int branchNum,
+                                    const model::TCardDepositArray &deposits,
+                                    const std::string &userCode) = 0;
+    virtual void UploadCardConsumes(const std::string &bookCode,
+                                    int branchNum,
+                                    const model::TCardConsumeArray &consumes,
+                                    const std::string &userCode) = 0;
+    virtual std::unique_ptr<model::TCardUserRegisterArray> FindCardUserRegistersV2(const std::string &bookCode,
+                                                                                   int cardUserNum) = 0;
+    virtual std::unique_ptr<model::TClientPoint> SavePreConsumePoint(const std::string &bookCode,
+                                                                     const model::TConsumePoint &point) = 0;
+    //! A card payment by its number.
+    virtual std::unique_ptr<model::TCardConsume> ReadCardConsume(const std::string &bookCode,
+                                                                 const std::string &consumeFid) = 0;
+    //! The card payment of a payment number on that card.
+    virtual std::unique_ptr<model::TCardConsume>
+    ReadUnCardConsumeByOrderNo(const std::string &bookCode, const std::string &orderNo, int cardUserNum) = 0;
+    virtual void SaveCardUserLog(const std::string &bookCode, const model::TCardUserLog &log) = 0;
+    //! The point consumptions of a member without a card.
+    virtual std::unique_ptr<model::TConsumePointArray> FindNoCardConsumePoints(const std::string &bookCode,
+                                                                               const std::string &customerId) = 0;
+    virtual std::unique_ptr<model::TConsumePointArray> FindConsumePointsV2(const std::string &bookCode,
+                                                                           int cardUserNum) = 0;
 };
 
 namespace CoCardRemoteRpcService {

@@ -5,6 +5,7 @@
 #include "services/possynch.h"
 #include "services/rpc/CouponUploadRpc.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/rpc/SingleCallJob.h"
 
 #include <chrono>
 #include <exception>
@@ -59,26 +60,6 @@ const TAttemptTexts kSendTexts{"异步上传营销活动赠券错误[%s]", "开�
                                "完成第[%d]次异步上传营销活动赠券", "第[%d]次异步上传营销活动赠券错误："};
 const TAttemptTexts kDetailTexts{"异步上传营销活动赠券明细错误[%s]", "开始第[%d]次异步上传营销活动赠券明细",
                                  "完成第[%d]次异步上传营销活动赠券明细", "第[%d]次异步上传营销活动赠券明细错误："};
-
-//! A job of one call: its start line, the call, its end line; a failure logs the error line.
-bool StartSingleCall(core::BackgroundJobs &jobs,
-                     const char *name,
-                     std::string startLine,
-                     const char *endLine,
-                     const char *errorLine,
-                     std::function<void()> work)
-{
-    return jobs.Submit(name, [start = std::move(startLine), endLine, errorLine, work = std::move(work)](
-                                 core::JobContext &) {
-        try {
-            core::LogInfo(start);
-            work();
-            core::LogInfo(endLine);
-        } catch (const std::exception &e) {
-            core::LogError(core::Format(errorLine, e.what()));
-        }
-    });
-}
 
 } // namespace
 

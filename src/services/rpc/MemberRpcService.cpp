@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
+#include "services/json/JsonLogMask.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/card/CardUserJson.h"
 #include "services/json/cards/CardRecordsJson.h"
@@ -42,6 +43,50 @@ TRpcOperation Quiet(TRpcOperation op)
 {
     op.Failure = TRpcFailure::Quiet;
     return op;
+}
+
+//! A row that sets its time-out and leaves it on the caller.
+TRpcOperation Kept(TRpcOperation op)
+{
+    op.PutBack.reset();
+    return op;
+}
+
+//! One of a card's history reads: ten seconds, ten put back, labelled by its method.
+TRpcOperation History(const std::string &method)
+{
+    return Row(TJsonCallerKind::Crm, "CardRPC." + method, method + " RPC ERROR：", 10000, 10000);
+}
+
+//! The printed number a reply carries, as a log line may show it: the last four characters.
+std::string ResultForLog(const TJsonValue &result)
+{
+    TJsonValue shown = json::MaskedForLog(result);
+    if (shown.is_string())
+        shown = core::MaskPaymentCode(shown.get<std::string>());
+    else if (shown.is_object() && shown.contains("result") && shown["result"].is_string())
+        shown["result"] = core::MaskPaymentCode(shown["result"].get<std::string>());
+    return shown.dump();
+}
+
+//! One record read from inside the reply's result.
+template <typename Converter>
+auto RecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
+{
+    using TOut = decltype(Converter::FromJsonResult(nullptr));
+    return RunRpc<TOut>(provider, op, params, [](const IJsonRpcResult &r) {
+        return Converter::FromJsonResult(r.GetResult());
+    });
+}
+
+//! One card's history: the card user number sent, the result's list read.
+template <typename Converter>
+auto HistoryRpc(IJsonCallerProvider &provider, const TRpcOperation &op, int cardUserNum)
+{
+    using TOut = decltype(Converter::FromJsonListResult(nullptr));
+    return RunRpc<TOut>(provider, op, TRpcParams().Int(cardUserNum), [](const IJsonRpcResult &r) {
+        return Converter::FromJsonListResult(r.GetResult());
+    });
 }
 
 using json::TCustomerDTOJson;
@@ -496,7 +541,211 @@ public:
                         [](const IJsonRpcResult &) {});
     }
 
+    // ---- stored-value cards ----
+
+    std::string GeneratePrintedNum(const std::string &) override
+    {
+        static const TRpcOperation op = Quiet(Crm("CardRPC.generatePrintedNum", 10000, 10000,
+                                                  "CardRPC.generatePrintedNum RPC ERROR："));
+        return RunRpc<std::string>(m_provider, op, TRpcParams(), [](const IJsonRpcResult &r) {
+            if (r.GetResult())
+                core::LogDebug("json:" + ResultForLog(*r.GetResult()));
+            return TMemerJsonResponse::ReadResultText(r.GetJson().get());
+        });
+    }
+
+    std::unique_ptr<model::TCardConsume> Consume(const model::TCardConsume &consume) override
+    {
+        static const TRpcOperation op = Crm("CardRPC.consume", 30000, 10000, "CardRPC.consume RPC ERROR：");
+        return RecordRpc<json::TCardConsumeJson>(m_provider, op, ObjectParam(json::TCardConsumeJson::ToJson(consume, true)));
+    }
+
+    std::unique_ptr<model::TCardDeposit> Deposit(const model::TCardDeposit &deposit) override
+    {
+        static const TRpcOperation op = Crm("CardRPC.deposit", 30000, 10000, "CardRPC.deposit RPC ERROR：");
+        return RecordRpc<json::TCardDepositJson>(m_provider, op, ObjectParam(json::TCardDepositJson::ToJson(deposit, true)));
+    }
+
+    std::unique_ptr<model::TCardUser> InitAndDeliver(const model::TCardUser &card,
+                                                     const model::TCardUserRegister &issue) override
+    {
+        static const TRpcOperation op =
+            Crm("CardRPC.initAndDeliver", 30000, 10000, "CardRPC.initAndDeliver RPC ERROR：");
+        return RecordRpc<json::TCardUserJson>(m_provider, op, IssueParams(card, issue));
+    }
+
+    std::unique_ptr<model::TCardUserArray> BatchInit(const std::string &, const model::TCardUserArray &cards) override
+    {
+        static const TRpcOperation op = Crm("CardRPC.batchInit", 30000, 10000, "CardRPC.batchInit RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TCardUserArray>>(
+            m_provider, op, TRpcParams().Value(json::TCardUserJson::ToJsonList(cards, true)),
+            [](const IJsonRpcResult &r) { return json::TCardUserJson::FromJsonListResult(r.GetResult()); });
+    }
+
+    std::unique_ptr<model::TCardUser> Deliver(const model::TCardUser &card, const model::TCardUserRegister &issue) override
+    {
+        static const TRpcOperation op = Crm("CardRPC.deliver", 30000, 10000, "CardRPC.deliver RPC ERROR：");
+        return RecordRpc<json::TCardUserJson>(m_provider, op, IssueParams(card, issue));
+    }
+
+    std::unique_ptr<model::TCardLoss> Loss(const model::TCardLoss &loss) override
+    {
+        static const TRpcOperation op = Kept(Crm("CardRPC.loss", 10000, 0, "lossCardUserV2 RPC ERROR："));
+        return LossCall(op, loss);
+    }
+
+    std::unique_ptr<model::TCardLoss> Unloss(const model::TCardLoss &loss) override
+    {
+        static const TRpcOperation op = Kept(Crm("CardRPC.unloss", 10000, 0, "lossCardUserV2 RPC ERROR："));
+        return LossCall(op, loss);
+    }
+
+    bool ChangePasswd(const std::string &,
+                      int cardUserNum,
+                      const std::string &password,
+                      int branchNum,
+                      const std::string &operatorName) override
+    {
+        static const TRpcOperation op = Crm("CardRPC.changePasswd", 30000, 10000, "changePasswd RPC ERROR：");
+        return RunRpc<bool>(m_provider, op,
+                            ObjectParam({{"cardUserNum", cardUserNum},
+                                         {"password", password},
+                                         {"branchNum", branchNum},
+                                         {"operater", operatorName}}),
+                            [](const IJsonRpcResult &r) { return ReadResultBool(r); });
+    }
+
+    std::unique_ptr<model::TCardUser> Revoke(const model::TCardUser &card) override
+    {
+        static const TRpcOperation op = Kept(Crm("CardRPC.revoke", 10000, 0, "revoke RPC ERROR："));
+        return RecordRpc<json::TCardUserJson>(m_provider, op, ObjectParam(json::TCardUserJson::ToJson(card, true)));
+    }
+
+    std::unique_ptr<model::TReplaceCard> Replace(const model::TReplaceCard &replace) override
+    {
+        static const TRpcOperation op = Kept(Crm("CardRPC.replace", 10000, 0, "replace RPC ERROR："));
+        return RecordRpc<json::TReplaceCardJson>(m_provider, op, ObjectParam(json::TReplaceCardJson::ToJson(replace, true)));
+    }
+
+    std::unique_ptr<model::TRelatCard> Relat(const model::TRelatCard &relat) override
+    {
+        static const TRpcOperation op = Kept(Crm("CardRPC.relat", 10000, 0, "relat RPC ERROR："));
+        return RecordRpc<json::TRelatCardJson>(m_provider, op, ObjectParam(json::TRelatCardJson::ToJson(relat, true)));
+    }
+
+    int GetCardLossDay(const std::string &, int cardUserNum) override
+    {
+        static const TRpcOperation op =
+            Crm("CardRPC.getCardLossDay", 30000, 10000, "getCardLossDay RPC ERROR：");
+        return RunRpc<int>(m_provider, op, TRpcParams().Int(cardUserNum), [](const IJsonRpcResult &r) {
+            return json::ReadInt(json::Member(r.GetResult(), "result"));
+        });
+    }
+
+    std::unique_ptr<model::TCardUser> UpdateInfo(const model::TCardUser &card,
+                                                 int branchNum,
+                                                 const std::string &appUserName) override
+    {
+        static const TRpcOperation op = Kept(Crm("CardRPC.updateInfo", 10000, 0, "updateInfo RPC ERROR："));
+        return RecordRpc<json::TCardUserJson>(m_provider, op, ObjectParam({{"cardUserDTO", json::TCardUserJson::ToJson(card, true)},
+                                                            {"branchNum", branchNum},
+                                                            {"appUserName", appUserName}}));
+    }
+
+    bool UpdateStorage(int cardUserNum,
+                       const std::string &cardStorage,
+                       const std::string &,
+                       int branchNum,
+                       const std::string &operatorName) override
+    {
+        // The label is the one the centre's operators know this call by.
+        static const TRpcOperation op = Crm("CardRPC.updateStorage", 30000, 10000, "readDeposit RPC ERROR：");
+        return RunRpc<bool>(m_provider, op,
+                            ObjectParam({{"cardStorage", cardStorage},
+                                         {"branchNum", branchNum},
+                                         {"cardUserNum", cardUserNum},
+                                         {"operater", operatorName}}),
+                            [](const IJsonRpcResult &r) {
+                                return TMemerJsonResponse::ResultBoolean(r.GetJson().get());
+                            });
+    }
+
+    // ---- card records ----
+
+    std::unique_ptr<model::TCardConsume>
+    ReadByConsumeBillNumAndCardUserNum(const std::string &, const std::string &billNum, int cardUserNum) override
+    {
+        static const TRpcOperation op = Crm("CardRPC.readByConsumeBillNumAndCardUserNum", 30000, 10000,
+                                            "CardRPC.readByConsumeBillNumAndCardUserNum RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TCardConsume>>(
+            m_provider, op, TRpcParams().Text(billNum).Int(cardUserNum), [](const IJsonRpcResult &r) {
+                // Written before the record is read, so that a reply the reader refuses is
+                // in the log too.
+                if (!json::IsNil(r.GetResult()))
+                    core::LogDebug("readByConsume:" + json::MaskedForLog(*r.GetResult()).dump());
+                return json::TCardConsumeJson::FromJsonResult(r.GetResult());
+            });
+    }
+
+    std::unique_ptr<model::TCardDeposit> ReadDeposit(const std::string &, const std::string &depositKey) override
+    {
+        static const TRpcOperation op = Crm("CardRPC.readDeposit", 30000, 10000, "readDeposit RPC ERROR：");
+        return RecordRpc<json::TCardDepositJson>(m_provider, op, TRpcParams().Text(depositKey));
+    }
+
+    std::unique_ptr<model::TCardConsumeArray> FindCardConsumeByCardUserNum(const std::string &, int cardUserNum) override
+    {
+        static const TRpcOperation op = History("findCardConsumeByCardUserNum");
+        return HistoryRpc<json::TCardConsumeJson>(m_provider, op, cardUserNum);
+    }
+
+    std::unique_ptr<model::TCardDepositArray> FindDepositByCardUserNum(const std::string &, int cardUserNum) override
+    {
+        static const TRpcOperation op = History("findDepositByCardUserNum");
+        return HistoryRpc<json::TCardDepositJson>(m_provider, op, cardUserNum);
+    }
+
+    std::unique_ptr<model::TReplaceCardArray> FindReplaceCardByCardUserNum(const std::string &, int cardUserNum) override
+    {
+        static const TRpcOperation op = History("findReplaceCardByCardUserNum");
+        return HistoryRpc<json::TReplaceCardJson>(m_provider, op, cardUserNum);
+    }
+
+    std::unique_ptr<model::TCardLossArray> FindCardLossByCardUserNum(const std::string &, int cardUserNum) override
+    {
+        static const TRpcOperation op = History("findCardLossByCardUserNum");
+        return HistoryRpc<json::TCardLossJson>(m_provider, op, cardUserNum);
+    }
+
+    std::unique_ptr<model::TCardUserLogArray> FindCardLogByCardUserNum(const std::string &, int cardUserNum) override
+    {
+        static const TRpcOperation op = History("findCardLogByCardUserNum");
+        return HistoryRpc<json::TCardUserLogJson>(m_provider, op, cardUserNum);
+    }
+
+    std::unique_ptr<model::TRelatCardArray> FindRelatCardByCardUserNum(const std::string &, int cardUserNum) override
+    {
+        static const TRpcOperation op = History("findRelatCardByCardUserNum");
+        return HistoryRpc<json::TRelatCardJson>(m_provider, op, cardUserNum);
+    }
+
 private:
+    std::unique_ptr<model::TCardLoss> LossCall(const TRpcOperation &op, const model::TCardLoss &loss)
+    {
+        // The loss comes back as the result object itself.
+        return RunRpc<std::unique_ptr<model::TCardLoss>>(
+            m_provider, op, ObjectParam(json::TCardLossJson::ToJson(loss, true)),
+            [](const IJsonRpcResult &r) { return json::TCardLossJson::FromJson(r.GetResult()); });
+    }
+
+    //! The card user without its class hint, then the issue record with it.
+    static TRpcParams IssueParams(const model::TCardUser &card, const model::TCardUserRegister &issue)
+    {
+        return TRpcParams()
+            .Value(json::TCardUserJson::ToJson(card, false))
+            .Value(json::TCardUserRegisterJson::ToJson(issue, true));
+    }
+
     std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;
 };

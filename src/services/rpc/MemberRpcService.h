@@ -193,6 +193,64 @@ public:
                                    const std::string &customerId,
                                    const model::TConsumePointArray &points) = 0;
 
+    // ---- stored-value cards ----
+    // The record reads give null for a reply without a record, the list reads an empty list.
+
+    //! A new printed card number; never raises: a failure is logged and gives empty text.
+    virtual std::string GeneratePrintedNum(const std::string &bookCode) = 0;
+    //! Books a card payment; the centre's record.
+    virtual std::unique_ptr<model::TCardConsume> Consume(const model::TCardConsume &consume) = 0;
+    //! Books a deposit; the centre's record.
+    virtual std::unique_ptr<model::TCardDeposit> Deposit(const model::TCardDeposit &deposit) = 0;
+    virtual std::unique_ptr<model::TCardUser> InitAndDeliver(const model::TCardUser &card,
+                                                             const model::TCardUserRegister &issue) = 0;
+    //! Never null.
+    virtual std::unique_ptr<model::TCardUserArray> BatchInit(const std::string &bookCode,
+                                                             const model::TCardUserArray &cards) = 0;
+    virtual std::unique_ptr<model::TCardUser> Deliver(const model::TCardUser &card,
+                                                      const model::TCardUserRegister &issue) = 0;
+    virtual std::unique_ptr<model::TCardLoss> Loss(const model::TCardLoss &loss) = 0;
+    virtual std::unique_ptr<model::TCardLoss> Unloss(const model::TCardLoss &loss) = 0;
+    //! False when the reply carries no result.
+    virtual bool ChangePasswd(const std::string &bookCode,
+                              int cardUserNum,
+                              const std::string &password,
+                              int branchNum,
+                              const std::string &operatorName) = 0;
+    virtual std::unique_ptr<model::TCardUser> Revoke(const model::TCardUser &card) = 0;
+    virtual std::unique_ptr<model::TReplaceCard> Replace(const model::TReplaceCard &replace) = 0;
+    virtual std::unique_ptr<model::TRelatCard> Relat(const model::TRelatCard &relat) = 0;
+    //! The days a lost card stays lost; 0 when the reply has none.
+    virtual int GetCardLossDay(const std::string &bookCode, int cardUserNum) = 0;
+    virtual std::unique_ptr<model::TCardUser> UpdateInfo(const model::TCardUser &card,
+                                                         int branchNum,
+                                                         const std::string &appUserName) = 0;
+    virtual bool UpdateStorage(int cardUserNum,
+                               const std::string &cardStorage,
+                               const std::string &bookCode,
+                               int branchNum,
+                               const std::string &operatorName) = 0;
+
+    // ---- card records ----
+
+    virtual std::unique_ptr<model::TCardConsume>
+    ReadByConsumeBillNumAndCardUserNum(const std::string &bookCode, const std::string &billNum, int cardUserNum) = 0;
+    //! The deposit of that document key.
+    virtual std::unique_ptr<model::TCardDeposit> ReadDeposit(const std::string &bookCode,
+                                                             const std::string &depositKey) = 0;
+    virtual std::unique_ptr<model::TCardConsumeArray> FindCardConsumeByCardUserNum(const std::string &bookCode,
+                                                                                   int cardUserNum) = 0;
+    virtual std::unique_ptr<model::TCardDepositArray> FindDepositByCardUserNum(const std::string &bookCode,
+                                                                               int cardUserNum) = 0;
+    virtual std::unique_ptr<model::TReplaceCardArray> FindReplaceCardByCardUserNum(const std::string &bookCode,
+                                                                                   int cardUserNum) = 0;
+    virtual std::unique_ptr<model::TCardLossArray> FindCardLossByCardUserNum(const std::string &bookCode,
+                                                                             int cardUserNum) = 0;
+    virtual std::unique_ptr<model::TCardUserLogArray> FindCardLogByCardUserNum(const std::string &bookCode,
+                                                                               int cardUserNum) = 0;
+    virtual std::unique_ptr<model::TRelatCardArray> FindRelatCardByCardUserNum(const std::string &bookCode,
+                                                                               int cardUserNum) = 0;
+
     // ---- coupon uploads of a shift ----
     // Taken only for a reply without any error object, so a refused or cut call leaves them unsent.
 

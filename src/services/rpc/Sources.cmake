@@ -11,6 +11,8 @@ list(APPEND SERVICES_SOURCES
   rpc/PointJobs.cpp rpc/PointJobs.h
   rpc/CouponUploadRpc.cpp rpc/CouponUploadRpc.h
   rpc/CouponJobs.cpp rpc/CouponJobs.h
+  rpc/SingleCallJob.h
+  rpc/CardJobs.cpp rpc/CardJobs.h
   rpc/MarketActionRpc.cpp rpc/MarketActionRpc.h
   rpc/VipCustomerRpcService.cpp rpc/VipCustomerRpcService.h
   rpc/RemoteRpcService.cpp rpc/RemoteRpcService.h

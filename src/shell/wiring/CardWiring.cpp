@@ -5,8 +5,12 @@
 #include "devices/cards/readers/CardKeys.h"
 #include "devices/cards/readers/CardLibraries.h"
 #include "devices/cards/service/CardKeyMaterial.h"
+#include "params/members/CardOpJournal.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
+
+#include "shell/PostLoginHooks.h"
 
 #include <QCoreApplication>
 
@@ -43,6 +47,12 @@ std::unique_ptr<devices::cards::IContactIcReader> ContactReaderOfInstallation()
 }
 
 } // namespace
+
+void RegisterCardOperationsRecovery()
+{
+    params::RegisterCardOpResolvers(params::TillCardOpServices());
+    RegisterPostLoginHook(kCardOperationsHook, [] { params::ResolvePendingCardOps(); });
+}
 
 TCardWiring::TCardWiring(core::IPrompt &prompt)
     : m_chooser(prompt)

@@ -20,6 +20,14 @@
 
 namespace shell {
 
+//! The post-login hook that completes the card operations a crash or a lost reply left in the
+//! card journal of the program folder.
+inline constexpr const char *kCardOperationsHook = "card operations";
+
+//! Registers the journal's resolvers of deposits, reversed deposits and card payments over the
+//! till's member-centre client and local card services, and the post-login hook.
+void RegisterCardOperationsRecovery();
+
 class TCardWiring
 {
 public:

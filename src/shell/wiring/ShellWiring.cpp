@@ -26,6 +26,7 @@
 #include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
+#include "shell/wiring/CardWiring.h"
 #include "shell/wiring/QzqzCardWiring.h"
 #include "shell/wiring/CardTenderWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
@@ -166,6 +167,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
     RegisterOrderSnapshots(steps, context);
+    RegisterCardOperationsRecovery();
     RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());
     RegisterUploadServices(context.AfterCommitServices());
     RegisterGoldBeanServices(context.AfterCommitServices());

@@ -113,6 +113,79 @@ TEST(CardRecordsJson, AReplacementsNameTravelsOnlyUnderTheServersSpelling)
     EXPECT_EQ(TReplaceCardJson::FromJson(&otherSpelling)->ReplaceCardCustName, "");
 }
 
+// Losses, renewals and card logs: the whole written object of each, and the keys that only
+// one side knows.
+TEST(CardRecordsJson, LossesRenewalsAndCardLogsWriteTheirGoldenObjects)
+{
+    model::TCardLoss loss;
+    loss.CardLossFid = " L1 ";
+    loss.SystemBookCode = "4301";
+    loss.CardUserNum = 17;
+    loss.CardLossPrintedNum = "8800123";
+    loss.CardLossCardType = 2;
+    loss.ShiftTableBizday = "20240101";
+    loss.CardLossBranchNum = 5;
+    EXPECT_EQ(TCardLossJson::ToJson(loss, true).dump(),
+              R"({"javaClass":"com.tarvik.module.pos.export.dto.CardLossDTO","cardLossFid":"L1",)"
+              R"("systemBookCode":"4301","cardUserNum":17,"cardLossOperator":"","cardLossBranchName":"",)"
+              R"("cardLossPrintedNum":"8800123","cardLossPhysicalNum":"","cardLossCustName":"",)"
+              R"("cardLossCardType":2,"cardLossOperateName":"","cardLossMemo":"",)"
+              R"("shiftTableBizday":"20240101","branchNum":5})")
+        << "a time of 0 is left out";
+    loss.CardLossOperateTime = core::EncodeDate(2024, 1, 1);
+    const TJsonValue lossJson = TCardLossJson::ToJson(loss, false);
+    EXPECT_EQ(lossJson["cardLossOperateTime"]["time"], 1704038400000LL);
+    const auto lossBack = TCardLossJson::FromJson(&lossJson);
+    ASSERT_NE(lossBack, nullptr);
+    EXPECT_EQ(lossBack->CardLossBranchNum, 5);
+    EXPECT_DOUBLE_EQ(lossBack->CardLossOperateTime.Value(), loss.CardLossOperateTime.Value());
+
+    model::TRelatCard relat;
+    relat.RelatCardFid = "RC1";
+    relat.RelatCardMoney = 10.5;
+    relat.RelatCardPayNo = "P9";
+    const TJsonValue relatJson = TRelatCardJson::ToJson(relat, true);
+    EXPECT_EQ(relatJson.dump(),
+              R"({"javaClass":"com.tarvik.module.pos.export.dto.RelatCardDTO","relatCardFid":"RC1",)"
+              R"("systemBookCode":"","branchNum":0,"shiftTableNum":0,"shiftTableBizday":"",)"
+              R"("relatCardCustNum":0,"relatCardPrintedNum":"","relatCardPhysicalNum":"",)"
+              R"("relatCardOperator":"","relatCardPaymentType":0,"relatCardPaymentTypeName":"",)"
+              R"("relatCardBankName":"","relatCardBillref":"","relatCardMoney":10.5,"relatCardMemo":"",)"
+              R"("relatCardBranchName":"","relatCardCardType":0,"relatCardCustName":"",)"
+              R"("relatCardPayNo":"P9","accountBankNum":0,"relatCardMachine":""})");
+    EXPECT_EQ(TRelatCardJson::FromJson(&relatJson)->RelatCardPayNo, "") << "the pay number is written only";
+
+    const TJsonValue logRead = J(R"({"cardUserLogFid":"G1","cardUserNum":17,"shiftTableBizday":"20240102",)"
+                                 R"("cardUserLogTime":{"javaClass":"java.util.Date","time":1704038400000}})");
+    const auto log = TCardUserLogJson::FromJson(&logRead);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->ShiftTableBizday, "20240102");
+    const TJsonValue logWritten = TCardUserLogJson::ToJson(*log, true);
+    EXPECT_EQ(logWritten["ShiftTableBizday"], "20240102");
+    EXPECT_FALSE(logWritten.contains("shiftTableBizday"));
+    EXPECT_EQ(logWritten["javaClass"], "com.tarvik.module.pos.export.dto.CardUserLogDTO");
+    EXPECT_EQ(logWritten["cardUserLogTime"]["time"], 1704038400000LL);
+    const TJsonValue capitalOnly = J(R"({"ShiftTableBizday":"20240103"})");
+    EXPECT_EQ(TCardUserLogJson::FromJson(&capitalOnly)->ShiftTableBizday, "") << "read only as the server sends it";
+}
+
+TEST(CardRecordsJson, AReplyWithoutResultOrListGivesNilAndEmptyArrays)
+{
+    const TJsonValue noResult = J(R"({"id":1})");
+    const TJsonValue noList = J(R"({"result":{"javaClass":"java.util.ArrayList"}})");
+    EXPECT_EQ(TRelatCardJson::FromResult(&noResult), nullptr);
+    EXPECT_EQ(TRelatCardJson::FromJsonResult(&noResult), nullptr);
+    for (const TJsonValue *reply : {&noResult, &noList}) {
+        EXPECT_EQ(TRelatCardJson::FromResultList(reply)->Count(), 0);
+        EXPECT_EQ(TCardLossJson::FromJsonListResult(reply)->Count(), 0);
+        EXPECT_EQ(TCardUserLogJson::FromJsonListResult(reply)->Count(), 0);
+    }
+    const TJsonValue two = J(R"({"result":{"list":[{"cardLossFid":"L1"},{"cardLossFid":"L2"}]}})");
+    const auto losses = TCardLossJson::FromResultList(&two);
+    ASSERT_EQ(losses->Count(), 2);
+    EXPECT_EQ((*losses)[1]->CardLossFid, "L2");
+}
+
 TEST(CardRecordsJson, ListsAndPointChangesWriteTheirHintsAsAsked)
 {
     model::TCustCouponDepositArray deposits;

@@ -24,13 +24,7 @@ protected:
     LoginRowsTest()
         : biz(CoBizJsonRpcService::Create(*host))
     {
-        Caller(THostServices::Caller::Center).Update([&](TJsonCallerSettings &s) {
-            s.Host = "127.0.0.1";
-            s.Port = center.Port();
-            s.GzipRequest = false;
-            if (s.Path.empty())
-                s.Path = "/corvid-pos/JSON-RPC";
-        });
+        AimAtServer(THostServices::Caller::Center);
         tenant().AddMachine({{"systemBookCode", "4020"},
                              {"branchNum", 7},
                              {"posMachineNum", 1},

@@ -24,13 +24,7 @@ protected:
         : biz(CoBizJsonRpcService::Create(*host))
         , retail(CoKivRetailRpcService::Create(*host))
     {
-        Caller(THostServices::Caller::Center).Update([&](TJsonCallerSettings &s) {
-            s.Host = "127.0.0.1";
-            s.Port = center.Port();
-            s.GzipRequest = false;
-            if (s.Path.empty())
-                s.Path = "/corvid-pos/JSON-RPC";
-        });
+        AimAtServer(THostServices::Caller::Center);
         server.Tenant(testing::kBook)
             .AddRecords("messageBoards", nlohmann::json::parse(R"([{
                 "messageBoardId":"M1","appUserNum":7,"messageBoardSubject":"盘点",

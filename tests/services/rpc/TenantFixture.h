@@ -28,15 +28,20 @@ protected:
         host = &MakeHost(section);
         for (auto which : {shell::THostServices::Caller::Retail,
                            shell::THostServices::Caller::Sync,
-                           shell::THostServices::Caller::Crm}) {
-            host->CallerOf(which).Update([&](services::TJsonCallerSettings &s) {
-                s.Host = "127.0.0.1";
-                s.Port = center.Port();
-                s.GzipRequest = false;
-                if (s.Path.empty())
-                    s.Path = "/corvid-pos/JSON-RPC";
-            });
-        }
+                           shell::THostServices::Caller::Crm})
+            AimAtServer(which);
+    }
+
+    //! Points the caller at the tenant server (plain http, the default path when it has none).
+    void AimAtServer(shell::THostServices::Caller which)
+    {
+        host->CallerOf(which).Update([&](services::TJsonCallerSettings &s) {
+            s.Host = "127.0.0.1";
+            s.Port = center.Port();
+            s.GzipRequest = false;
+            if (s.Path.empty())
+                s.Path = "/corvid-pos/JSON-RPC";
+        });
     }
 
     services::TJsonCaller &Caller(shell::THostServices::Caller which)

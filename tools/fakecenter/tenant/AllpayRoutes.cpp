@@ -737,15 +737,28 @@ void AddLegacyRoutes(std::map<std::string, Route> &r)
             return json{{"result", true}, {"id", 1}};
         return json{{"id", 1}};
     };
-    // The message queue's records: kept as data sets of the tenant.
-    r["BizJsonMNSRPC.saveCardDepositV3"] = [](Context &c) {
-        c.Tenant.AddRecords("queuedCardDeposits", json::array({ParamAt(c, 1)}));
-        return json{{"result", nullptr}, {"id", 1}};
+    // The message queue's card records: kept as data sets of the tenant, once per number (a
+    // record sent again under its number replaces the first, as the server keeps it).
+    const auto queueOnce = [](const char *set, const char *numberKey) {
+        return [set, numberKey](Context &c) {
+            const json record = ParamAt(c, 1);
+            json kept = c.Tenant.DataSet(set);
+            if (!kept.is_array())
+                kept = json::array();
+            bool replaced = false;
+            for (json &old : kept)
+                if (old.is_object() && record.is_object() && old.value(numberKey, json()) == record.value(numberKey, json())) {
+                    old = record;
+                    replaced = true;
+                }
+            if (!replaced)
+                kept.push_back(record);
+            c.Tenant.SetDataSet(set, std::move(kept));
+            return json{{"result", nullptr}, {"id", 1}};
+        };
     };
-    r["BizJsonMNSRPC.saveCardConsumeV3"] = [](Context &c) {
-        c.Tenant.AddRecords("queuedCardConsumes", json::array({ParamAt(c, 1)}));
-        return json{{"result", nullptr}, {"id", 1}};
-    };
+    r["BizJsonMNSRPC.saveCardDepositV3"] = queueOnce("queuedCardDeposits", "depositFid");
+    r["BizJsonMNSRPC.saveCardConsumeV3"] = queueOnce("queuedCardConsumes", "consumeFid");
     r["BizJsonMNSRPC.savePayRemindV2"] = [](Context &c) {
         c.Tenant.AddRecords("payReminds", json::array({ParamAt(c, 1)}));
         return json{{"result", nullptr}, {"id", 1}};

@@ -276,6 +276,88 @@ const TJsonConverterDef &TReplaceCardJson::Table()
     return def;
 }
 
+const TJsonConverterDef &TCardLossJson::Table()
+{
+    static const TJsonConverterDef def = MakeDef(
+        "TCardLossJson", model::TCardLoss::kClassInfo, model::TCardLossArray::kClassInfo,
+        "com.tarvik.module.pos.export.dto.CardLossDTO",
+        {
+            Trimmed("cardLossFid", "CardLossFid"),
+            Trimmed("systemBookCode", "SystemBookCode"),
+            Int("cardUserNum", "CardUserNum"),
+            Date("cardLossOperateTime", "CardLossOperateTime", TJsonWhen::NotZero),
+            Trimmed("cardLossOperator", "CardLossOperator"),
+            Trimmed("cardLossBranchName", "CardLossBranchName"),
+            Trimmed("cardLossPrintedNum", "CardLossPrintedNum"),
+            Trimmed("cardLossPhysicalNum", "CardLossPhysicalNum"),
+            Trimmed("cardLossCustName", "CardLossCustName"),
+            Int("cardLossCardType", "CardLossCardType"),
+            Trimmed("cardLossOperateName", "CardLossOperateName"),
+            Trimmed("cardLossMemo", "CardLossMemo"),
+            Trimmed("shiftTableBizday", "ShiftTableBizday"),
+            Int("branchNum", "CardLossBranchNum"),
+        });
+    return def;
+}
+
+const TJsonConverterDef &TRelatCardJson::Table()
+{
+    static const TJsonConverterDef def = MakeDef(
+        "TRelatCardJson", model::TRelatCard::kClassInfo, model::TRelatCardArray::kClassInfo,
+        "com.tarvik.module.pos.export.dto.RelatCardDTO",
+        {
+            Trimmed("relatCardFid", "RelatCardFid"),
+            Trimmed("systemBookCode", "SystemBookCode"),
+            Int("branchNum", "BranchNum"),
+            Int("shiftTableNum", "ShiftTableNum"),
+            Trimmed("shiftTableBizday", "ShiftTableBizday"),
+            Int("relatCardCustNum", "RelatCardCustNum"),
+            Trimmed("relatCardPrintedNum", "RelatCardPrintedNum"),
+            Trimmed("relatCardPhysicalNum", "RelatCardPhysicalNum"),
+            Date("relatCardOldDeadline", "RelatCardOldDeadline", TJsonWhen::NotZero),
+            Date("relatCardNewDeadline", "RelatCardNewDeadline", TJsonWhen::NotZero),
+            Trimmed("relatCardOperator", "RelatCardOperator"),
+            Int("relatCardPaymentType", "RelatCardPaymentType"),
+            Trimmed("relatCardPaymentTypeName", "RelatCardPaymentTypeName"),
+            Trimmed("relatCardBankName", "RelatCardBankName"),
+            Trimmed("relatCardBillref", "RelatCardBillref"),
+            Number("relatCardMoney", "RelatCardMoney"),
+            Trimmed("relatCardMemo", "RelatCardMemo"),
+            Date("relatCardOperateTime", "RelatCardOperateTime", TJsonWhen::NotZero),
+            Trimmed("relatCardBranchName", "RelatCardBranchName"),
+            Int("relatCardCardType", "RelatCardCardType"),
+            Trimmed("relatCardCustName", "RelatCardCustName"),
+            WriteOnly(Trimmed("relatCardPayNo", "RelatCardPayNo")),
+            Int("accountBankNum", "AccountBankNum"),
+            Trimmed("relatCardMachine", "RelatCardMachine"),
+        });
+    return def;
+}
+
+const TJsonConverterDef &TCardUserLogJson::Table()
+{
+    static const TJsonConverterDef def = MakeDef(
+        "TCardUserLogJson", model::TCardUserLog::kClassInfo, model::TCardUserLogArray::kClassInfo,
+        "com.tarvik.module.pos.export.dto.CardUserLogDTO",
+        {
+            Trimmed("cardUserLogFid", "CardUserLogFid"),
+            Int("cardUserNum", "CardUserNum"),
+            Trimmed("systemBookCode", "SystemBookCode"),
+            Int("branchNum", "BranchNum"),
+            Trimmed("cardUserLogType", "CardUserLogType"),
+            Trimmed("cardUserLogOperator", "CardUserLogOperator"),
+            Date("cardUserLogTime", "CardUserLogTime", TJsonWhen::NotZero),
+            Trimmed("cardUserLogBranchName", "CardUserLogBranchName"),
+            Trimmed("cardUserLogMemo", "CardUserLogMemo"),
+            Trimmed("cardUserLogContext", "CardUserLogContext"),
+            ReadOnly(Trimmed("shiftTableBizday", "ShiftTableBizday")),
+            WriteOnly(Trimmed("ShiftTableBizday", "ShiftTableBizday")),
+            Int("shiftTableNum", "ShiftTableNum"),
+            Number("cardUserRevokeMoney", "CardUserRevokeMoney"),
+        });
+    return def;
+}
+
 const TJsonConverterDef &TCustCouponDepositJson::Table()
 {
     static const TJsonConverterDef def = MakeDef(

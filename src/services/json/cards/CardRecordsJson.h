@@ -51,6 +51,31 @@ public:
     static const TJsonConverterDef &Table();
 };
 
+//! A card reported lost or found again ("CardRPC.loss", "CardRPC.unloss").
+class TCardLossJson
+    : public TTableJsonConverter<TCardLossJson, model::TCardLoss, model::TCardLossArray>
+{
+public:
+    static const TJsonConverterDef &Table();
+};
+
+//! A card renewal ("CardRPC.relat").
+class TRelatCardJson
+    : public TTableJsonConverter<TRelatCardJson, model::TRelatCard, model::TRelatCardArray>
+{
+public:
+    static const TJsonConverterDef &Table();
+};
+
+//! A card log entry: the business day is read as "shiftTableBizday" and written as
+//! "ShiftTableBizday", as the server spells each.
+class TCardUserLogJson
+    : public TTableJsonConverter<TCardUserLogJson, model::TCardUserLog, model::TCardUserLogArray>
+{
+public:
+    static const TJsonConverterDef &Table();
+};
+
 class TCustCouponDepositJson
     : public TTableJsonConverter<TCustCouponDepositJson,
                                  model::TCustCouponDeposit,

@@ -1,0 +1,348 @@
+#include "params/members/CardOpJournal.h"
+
+#include "core/AtomicFile.h"
+#include "core/Base64.h"
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "model/ModelRegistration.h"
+#include "model/runtime/TROArray.h"
+#include "model/runtime/TROBinaryMemoryStream.h"
+#include "model/runtime/TRORegistry.h"
+#include "model/runtime/TROStreamSerializer.h"
+#include "params/session/SessionState.h"
+#include "platform/ProgramDir.h"
+#include "services/jsonrpc/JsonUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+
+namespace params {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kCardOpExtension = ".cardop";
+constexpr const char *kCardOpRecordName = "Record";
+
+void SyncCardOpFolder(const fs::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void EnsureCardOpFolder(const fs::path &folder)
+{
+    std::error_code error;
+    if (fs::create_directories(folder, error)) {
+        fs::permissions(folder, fs::perms::owner_all, error);
+        SyncCardOpFolder(folder.parent_path());
+    }
+}
+
+std::string SafeNamePart(const std::string &text)
+{
+    std::string safe;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_')
+            safe.push_back(static_cast<char>(c));
+        else
+            safe += core::Format("%%%.2X", static_cast<int>(c));
+    }
+    return safe;
+}
+
+void ClearSecrets(model::TROComplexType &record)
+{
+    if (auto *array = dynamic_cast<model::TROArray *>(&record)) {
+        for (int i = 0; i < array->Count(); ++i)
+            if (model::TROComplexType *item = array->GetItemRef(i))
+                ClearSecrets(*item);
+        return;
+    }
+    for (const model::TROFieldInfo &field : record.ClassInfo().Fields) {
+        void *value = field.Access(record);
+        if (field.Kind == model::TFieldKind::String && field.Secret)
+            static_cast<std::string *>(value)->clear();
+        else if (field.Kind == model::TFieldKind::Record || field.Kind == model::TFieldKind::Array) {
+            auto &nested = *static_cast<std::unique_ptr<model::TROComplexType> *>(value);
+            if (nested)
+                ClearSecrets(*nested);
+        }
+    }
+}
+
+std::string RecordBytes(const model::TROComplexType &record)
+{
+    model::TROBinaryMemoryStream stream;
+    model::TROStreamSerializer serializer(stream);
+    serializer.WriteRecordValue(kCardOpRecordName, &record, record.ClassInfo(), -1);
+    return stream.Bytes();
+}
+
+std::unique_ptr<model::TROComplexType> RecordFromBytes(const std::string &className, const std::string &bytes)
+{
+    if (!model::FindROClass("TCardDeposit"))
+        model::RegisterModelClasses();
+    const model::TROClassInfo *declared = model::FindROClass(className);
+    if (!declared || declared->IsArray())
+        throw ECardOpJournalUnreadable("卡操作日志记录类型未知：" + className);
+    model::TROBinaryMemoryStream stream;
+    stream.SetBytes(bytes);
+    model::TROStreamSerializer serializer(stream);
+    auto record = serializer.ReadRecordValue(kCardOpRecordName, *declared, nullptr, -1);
+    if (!record || !record->InheritsFrom(*declared))
+        throw ECardOpJournalUnreadable("卡操作日志记录不可读");
+    return record;
+}
+
+TCardOpStage StageByName(const std::string &name)
+{
+    for (TCardOpStage stage : {TCardOpStage::Intent, TCardOpStage::Paid, TCardOpStage::Central,
+                               TCardOpStage::Local, TCardOpStage::Card})
+        if (CardOpStageName(stage) == name)
+            return stage;
+    throw ECardOpJournalUnreadable("卡操作日志阶段未知：" + name);
+}
+
+std::mutex g_resolverMutex;
+std::map<std::string, TCardOpResolver> g_resolvers;
+
+TCardOpResolver ResolverOf(const std::string &kind)
+{
+    std::lock_guard lock(g_resolverMutex);
+    const auto found = g_resolvers.find(kind);
+    return found == g_resolvers.end() ? TCardOpResolver() : found->second;
+}
+
+} // namespace
+
+std::string CardOpStageName(TCardOpStage stage)
+{
+    switch (stage) {
+    case TCardOpStage::Paid:
+        return "paid";
+    case TCardOpStage::Central:
+        return "central";
+    case TCardOpStage::Local:
+        return "local";
+    case TCardOpStage::Card:
+        return "card";
+    case TCardOpStage::Intent:
+        break;
+    }
+    return "intent";
+}
+
+std::unique_ptr<model::TROComplexType> WithoutSecrets(const model::TROComplexType &record)
+{
+    auto copy = record.Clone();
+    ClearSecrets(*copy);
+    return copy;
+}
+
+TCardOpJournal::TCardOpJournal(const fs::path &programDir)
+    : m_folder(programDir / "CardOpJournal")
+{}
+
+fs::path TCardOpJournal::FileOf(const std::string &kind, const std::string &documentNum) const
+{
+    return m_folder / (SafeNamePart(kind) + "-" + SafeNamePart(documentNum) + kCardOpExtension);
+}
+
+std::string TCardOpJournal::Encode(const TCardOpEntry &entry)
+{
+    services::TJsonValue header = services::TJsonValue::object();
+    header["version"] = TCardOpEntry::kVersion;
+    header["kind"] = entry.Kind;
+    header["documentNum"] = entry.DocumentNum;
+    header["cardUserNum"] = entry.CardUserNum;
+    header["cardSerial"] = entry.CardSerial;
+    header["stage"] = CardOpStageName(entry.Stage);
+    header["paymentRef"] = entry.PaymentRef;
+    header["time"] = entry.Time;
+    header["lastError"] = entry.LastError;
+    services::TJsonValue classes = services::TJsonValue::array();
+    std::string body;
+    for (const auto &record : entry.Records) {
+        if (!record)
+            throw core::Exception("卡操作日志记录为空");
+        classes.push_back(record->ClassName());
+        body += core::EncodeBase64Str(RecordBytes(*WithoutSecrets(*record))) + "\n";
+    }
+    header["records"] = std::move(classes);
+    return header.dump() + "\n" + body;
+}
+
+TCardOpEntry TCardOpJournal::Decode(const std::string &text)
+{
+    if (text.empty() || text.back() != '\n')
+        throw ECardOpJournalUnreadable("卡操作日志不完整");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    TCardOpEntry entry;
+    try {
+        const services::TJsonValue header = services::TJsonValue::parse(lines.front());
+        if (!header.is_object() || header.value("version", 0) != TCardOpEntry::kVersion)
+            throw ECardOpJournalUnreadable("卡操作日志版本不支持");
+        entry.Kind = header.at("kind").get<std::string>();
+        entry.DocumentNum = header.at("documentNum").get<std::string>();
+        entry.CardUserNum = header.at("cardUserNum").get<int>();
+        entry.CardSerial = header.at("cardSerial").get<std::string>();
+        entry.Stage = StageByName(header.at("stage").get<std::string>());
+        entry.PaymentRef = header.at("paymentRef").get<std::string>();
+        entry.Time = header.at("time").get<std::string>();
+        entry.LastError = header.at("lastError").get<std::string>();
+        const services::TJsonValue &classes = header.at("records");
+        if (!classes.is_array() || classes.size() != lines.size() - 1)
+            throw ECardOpJournalUnreadable("卡操作日志记录数不符");
+        for (std::size_t i = 0; i < classes.size(); ++i)
+            entry.Records.push_back(
+                RecordFromBytes(classes[i].get<std::string>(), core::Base64DecodeStr(lines[i + 1])));
+    } catch (const ECardOpJournalUnreadable &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw ECardOpJournalUnreadable(std::string("卡操作日志不可读：") + e.what());
+    }
+    if (entry.Kind.empty() || entry.DocumentNum.empty())
+        throw ECardOpJournalUnreadable("卡操作日志没有单据号");
+    return entry;
+}
+
+void TCardOpJournal::Write(const TCardOpEntry &entry) const
+{
+    EnsureCardOpFolder(m_folder);
+    core::WriteFileAtomically(FileOf(entry.Kind, entry.DocumentNum), Encode(entry),
+                              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+void TCardOpJournal::Mark(TCardOpEntry &entry, TCardOpStage stage) const
+{
+    entry.Stage = stage;
+    entry.LastError.clear();
+    Write(entry);
+}
+
+void TCardOpJournal::Note(TCardOpEntry &entry, const std::string &error) const
+{
+    entry.LastError = error;
+    Write(entry);
+}
+
+TCardOpEntry TCardOpJournal::Read(const fs::path &file)
+{
+    const std::optional<std::string> text = core::ReadWholeFile(file);
+    if (!text)
+        throw ECardOpJournalUnreadable("卡操作日志无法读取");
+    return Decode(*text);
+}
+
+void TCardOpJournal::Remove(const TCardOpEntry &entry) const
+{
+    const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
+    if (::unlink(file.c_str()) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw core::EInOutError("Cannot delete file \"" + file.string() + "\". " + std::strerror(errno));
+    }
+    SyncCardOpFolder(m_folder);
+}
+
+std::vector<fs::path> TCardOpJournal::Files() const
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path &path = it->path();
+        if (it->is_regular_file() && path.filename().string().front() != '.' && path.extension() == kCardOpExtension)
+            files.push_back(path);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+fs::path TCardOpJournal::MoveToBad(const fs::path &file) const
+{
+    const fs::path folder = m_folder / "bad";
+    EnsureCardOpFolder(folder);
+    fs::path target = folder / file.filename();
+    for (int n = 1; fs::exists(target); ++n)
+        target = folder / (file.filename().string() + "." + std::to_string(n));
+    fs::rename(file, target);
+    SyncCardOpFolder(folder);
+    SyncCardOpFolder(m_folder);
+    return target;
+}
+
+void RegisterCardOpResolver(const std::string &kind, TCardOpResolver resolver)
+{
+    std::lock_guard lock(g_resolverMutex);
+    g_resolvers[kind] = std::move(resolver);
+}
+
+void UnregisterCardOpResolver(const std::string &kind)
+{
+    std::lock_guard lock(g_resolverMutex);
+    g_resolvers.erase(kind);
+}
+
+TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal)
+{
+    services::ILogContext &log = Session().Log();
+    TCardOpSummary summary;
+    for (const fs::path &file : journal.Files()) {
+        TCardOpEntry entry;
+        try {
+            entry = TCardOpJournal::Read(file);
+        } catch (const std::exception &e) {
+            std::string moved;
+            try {
+                moved = journal.MoveToBad(file).string();
+            } catch (const std::exception &) {
+                moved = file.string();
+            }
+            log.LogError(core::Format("卡操作日志[%s]不可读，已移至[%s]：%s", file.filename().string(), moved, e.what()));
+            ++summary.Bad;
+            continue;
+        }
+        const TCardOpResolver resolver = ResolverOf(entry.Kind);
+        if (!resolver) {
+            ++summary.Pending;
+            continue;
+        }
+        try {
+            if (resolver(entry, journal) == TCardOpResolution::Done) {
+                journal.Remove(entry);
+                ++summary.Done;
+                continue;
+            }
+        } catch (const std::exception &e) {
+            log.LogError(core::Format("卡操作[%s][%s]补处理失败：%s", entry.Kind, entry.DocumentNum, e.what()));
+            try {
+                journal.Note(entry, e.what());
+            } catch (const std::exception &) {
+                // The entry's file stays as it was; the next resolve tries again.
+            }
+        }
+        ++summary.Pending;
+    }
+    return summary;
+}
+
+TCardOpSummary ResolvePendingCardOps()
+{
+    return ResolvePendingCardOps(TCardOpJournal(platform::ProgramDir()));
+}
+
+} // namespace params

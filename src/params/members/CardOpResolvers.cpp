@@ -1,0 +1,143 @@
+#include "params/members/CardOpResolvers.h"
+
+#include "core/Format.h"
+#include "core/SecretMask.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/members/CardRemote.h"
+#include "params/session/SessionState.h"
+#include "services/cards.h"
+#include "services/rpc/MemberRpcService.h"
+
+namespace params {
+
+namespace {
+
+//! How one kind reads its record back, posts it and stores it locally.
+template <typename TRecord>
+struct TCardOpSteps
+{
+    std::function<std::unique_ptr<TRecord>(const TRecord &)> ReadBack;
+    std::function<std::unique_ptr<TRecord>(const TRecord &)> Post;
+    std::function<bool(const TRecord &held, const TRecord &sent)> Same;
+    std::function<void(TRecord &)> StoreLocally;
+};
+
+template <typename TRecord>
+TCardOpResolution ResolveSteps(TCardOpEntry &entry, const TCardOpJournal &journal, const TCardOpSteps<TRecord> &steps)
+{
+    services::ILogContext &log = Session().Log();
+    TRecord *record = entry.template RecordAs<TRecord>();
+    if (!record) {
+        journal.Note(entry, "卡操作日志没有单据记录");
+        return TCardOpResolution::Pending;
+    }
+    const std::string what = core::Format("卡操作[%s][%s]卡号[%s]", entry.Kind, entry.DocumentNum,
+                                          core::MaskPaymentCode(entry.CardSerial));
+    if (entry.Stage == TCardOpStage::Intent) {
+        log.LogInfo(what + "未付款，已取消");
+        return TCardOpResolution::Done;
+    }
+    if (entry.Stage == TCardOpStage::Paid) {
+        std::unique_ptr<TRecord> held;
+        try {
+            held = steps.ReadBack(*record);
+        } catch (const std::exception &e) {
+            // Nothing is known of the record: it waits for a read that answers.
+            journal.Note(entry, e.what());
+            log.LogError(what + "远程校验失败：" + e.what());
+            return TCardOpResolution::Pending;
+        }
+        if (held && steps.Same(*held, *record)) {
+            log.LogInfo(what + "远程已保存");
+        } else {
+            try {
+                held = steps.Post(*record);
+            } catch (const std::exception &e) {
+                journal.Note(entry, e.what());
+                log.LogError(what + "远程补保存失败：" + e.what());
+                return TCardOpResolution::Pending;
+            }
+            log.LogInfo(what + "远程补保存成功");
+        }
+        if (held)
+            entry.Records[0] = std::move(held);
+        journal.Mark(entry, TCardOpStage::Central);
+        record = entry.template RecordAs<TRecord>();
+    }
+    if (entry.Stage == TCardOpStage::Central) {
+        try {
+            steps.StoreLocally(*record);
+        } catch (const std::exception &e) {
+            journal.Note(entry, e.what());
+            log.LogError(what + "本地补保存失败：" + e.what());
+            return TCardOpResolution::Pending;
+        }
+        log.LogInfo(what + "本地补保存成功");
+        journal.Mark(entry, TCardOpStage::Local);
+    }
+    if (entry.Stage == TCardOpStage::Local && !entry.CardSerial.empty()) {
+        log.LogWarn(what + "待写卡");
+        return TCardOpResolution::Pending;
+    }
+    return TCardOpResolution::Done;
+}
+
+} // namespace
+
+TCardOpResolver CardDepositResolver(TCardOpServices services)
+{
+    return [services](TCardOpEntry &entry, const TCardOpJournal &journal) {
+        TCardOpSteps<model::TCardDeposit> steps;
+        steps.ReadBack = [&](const model::TCardDeposit &d) {
+            return services.Members()->ReadDeposit(d.SystemBookCode, d.DepositFid);
+        };
+        steps.Post = [&](const model::TCardDeposit &d) { return services.Members()->Deposit(d); };
+        steps.Same = [](const model::TCardDeposit &held, const model::TCardDeposit &sent) {
+            return SameCardDeposit(&held, &sent);
+        };
+        steps.StoreLocally = [&](model::TCardDeposit &d) {
+            // The centre holds it already: the upload must not send it again.
+            d.DepositSynchFlag = true;
+            services.Deposits()->DepositCenter(&d);
+        };
+        return ResolveSteps(entry, journal, steps);
+    };
+}
+
+TCardOpResolver CardConsumeResolver(TCardOpServices services)
+{
+    return [services](TCardOpEntry &entry, const TCardOpJournal &journal) {
+        TCardOpSteps<model::TCardConsume> steps;
+        steps.ReadBack = [&](const model::TCardConsume &c) {
+            return services.Members()->ReadByConsumeBillNumAndCardUserNum(c.SystemBookCode, c.ConsumeBillNum,
+                                                                          c.ConsumeCustNum);
+        };
+        steps.Post = [&](const model::TCardConsume &c) { return services.Members()->Consume(c); };
+        steps.Same = [](const model::TCardConsume &held, const model::TCardConsume &sent) {
+            return SameCardConsume(&held, &sent);
+        };
+        steps.StoreLocally = [&](model::TCardConsume &c) {
+            c.ConsumeSynchFlag = true;
+            services.Consumes()->ConsumeCenter(&c);
+        };
+        return ResolveSteps(entry, journal, steps);
+    };
+}
+
+void RegisterCardOpResolvers(const TCardOpServices &services)
+{
+    RegisterCardOpResolver(cardop::kDeposit, CardDepositResolver(services));
+    RegisterCardOpResolver(cardop::kReverseDeposit, CardDepositResolver(services));
+    RegisterCardOpResolver(cardop::kConsume, CardConsumeResolver(services));
+}
+
+TCardOpServices TillCardOpServices()
+{
+    TCardOpServices services;
+    services.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
+    services.Deposits = [] { return localdb::CreateCardDepositService(false); };
+    services.Consumes = [] { return localdb::CreateCardConsumeService(false); };
+    return services;
+}
+
+} // namespace params

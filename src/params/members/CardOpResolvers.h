@@ -1,0 +1,41 @@
+// The resolvers of the card journal's deposits, reversed deposits and card payments: each
+// reads the centre back by the record's own number and completes only the steps still
+// missing, posting to the centre only when the read answered and holds no equal record. The
+// IC card write is the card screen's (the card must be on the reader): an entry that still
+// needs it stays pending for that screen.
+#pragma once
+
+#include "params/members/CardOpJournal.h"
+
+#include <functional>
+#include <memory>
+
+namespace services {
+class ICardDepositService;
+class ICardConsumeService;
+} // namespace services
+namespace services::rpc {
+class IMemberRpcService;
+}
+
+namespace params {
+
+struct TCardOpServices
+{
+    std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> Members;
+    std::function<std::shared_ptr<services::ICardDepositService>()> Deposits;
+    std::function<std::shared_ptr<services::ICardConsumeService>()> Consumes;
+};
+
+//! A deposit (its record a TCardDeposit); a reversed deposit is resolved the same way, the
+//! reversal being a deposit of its own number.
+TCardOpResolver CardDepositResolver(TCardOpServices services);
+//! A card payment (its record a TCardConsume), read back by its bill number.
+TCardOpResolver CardConsumeResolver(TCardOpServices services);
+
+//! Registers the three resolvers.
+void RegisterCardOpResolvers(const TCardOpServices &services);
+//! The services of the till: the member centre's client, the local card services.
+TCardOpServices TillCardOpServices();
+
+} // namespace params

@@ -1,0 +1,43 @@
+#include "params/members/StoredValueSave.h"
+
+#include "core/Format.h"
+#include "params/payment/OnlineChannel.h"
+#include "params/session/SessionState.h"
+
+namespace params {
+
+bool StoredValueOutcomeUnknown(const std::string &errorText)
+{
+    return IsLostReplyText(errorText) || errorText.find("could not execute batch") != std::string::npos
+           || errorText.find("卡存款保存失败，请重试！！！") != std::string::npos
+           || errorText.find("卡消费保存失败，请重试！！！") != std::string::npos;
+}
+
+namespace detail {
+
+void LogStoredValue(bool error, const std::string &line)
+{
+    if (error)
+        Session().Log().LogError(line);
+    else
+        Session().Log().LogInfo(line);
+}
+
+std::string FormatAttempt(const std::string &pattern, int attempt)
+{
+    return core::Format(pattern.c_str(), attempt);
+}
+
+} // namespace detail
+
+TStoredValueTexts CardDepositSaveTexts()
+{
+    return {"卡存款远程保存失败", "远程校验卡存款成功", "开始第[%d]次卡存款远程保存", "第[%d]次卡存款远程保存失败："};
+}
+
+TStoredValueTexts CardConsumeSaveTexts()
+{
+    return {"卡消费远程保存失败", "远程校验卡消费成功", "开始第[%d]次卡消费远程保存", "第[%d]次卡消费远程保存失败："};
+}
+
+} // namespace params

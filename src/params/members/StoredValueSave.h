@@ -1,0 +1,115 @@
+// The one retry of every central stored-value save (a deposit, a card payment, their
+// reversals): the first attempt posts; each of the next two waits, reads the centre back by the
+// record's own number and posts again only when that read answered and holds no equal record.
+// A read that fails ends its attempt without a post, so a record the centre may hold is never
+// booked twice. The same document number goes out on every attempt.
+#pragma once
+
+#include "platform/Sleeper.h"
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace params {
+
+//! The log lines of one kind of save, each filled as its comment says.
+struct TStoredValueTexts
+{
+    //! A failed first post: + the error's text ("卡存款远程保存失败").
+    std::string FirstFailure;
+    //! The read-back found the record ("远程校验卡存款成功").
+    std::string Verified;
+    //! Before a further post: the attempt number ("开始第[%d]次卡存款远程保存").
+    std::string Retry;
+    //! A failed further attempt: the attempt number, + the error's text ("第[%d]次卡存款远程保存失败：").
+    std::string RetryFailure;
+};
+
+enum class TStoredValueOutcome {
+    Saved,   //!< the centre holds the record (its own copy is in Record)
+    Unknown, //!< no attempt could tell: the record may or may not be at the centre
+};
+
+template <typename TRecord>
+struct TStoredValueResult
+{
+    TStoredValueOutcome Outcome = TStoredValueOutcome::Unknown;
+    std::unique_ptr<TRecord> Record;
+    //! The first error, for the cashier's message when the outcome is unknown.
+    std::string FirstError;
+};
+
+//! The wait before each read-back.
+inline constexpr std::chrono::milliseconds kStoredValueReadBackWait{3000};
+inline constexpr int kStoredValueAttempts = 3;
+
+//! True for an error after which the centre may hold the record: a lost or cut reply, a
+//! time-out, the centre's own batch failure, or an answer without the record.
+bool StoredValueOutcomeUnknown(const std::string &errorText);
+
+namespace detail {
+void LogStoredValue(bool error, const std::string &line);
+std::string FormatAttempt(const std::string &pattern, int attempt);
+} // namespace detail
+
+//! Runs the save. A refusal (an error that leaves the record surely unbooked) is raised as it
+//! came; a lost reply is settled by the read-backs.
+template <typename TRecord>
+TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr<TRecord>()> &post,
+                                             const std::function<std::unique_ptr<TRecord>()> &readBack,
+                                             const std::function<bool(const TRecord &)> &same,
+                                             platform::ISleeper &sleeper,
+                                             const TStoredValueTexts &texts)
+{
+    TStoredValueResult<TRecord> result;
+    const auto attemptPost = [&](int attempt) -> bool {
+        try {
+            result.Record = post();
+            result.Outcome = TStoredValueOutcome::Saved;
+            return true;
+        } catch (const std::exception &e) {
+            const std::string text = e.what();
+            if (attempt == 1)
+                detail::LogStoredValue(true, texts.FirstFailure + text);
+            else
+                detail::LogStoredValue(true, detail::FormatAttempt(texts.RetryFailure, attempt) + text);
+            if (!StoredValueOutcomeUnknown(text))
+                throw;
+            if (result.FirstError.empty())
+                result.FirstError = text;
+            return false;
+        }
+    };
+    if (attemptPost(1))
+        return result;
+    for (int attempt = 2; attempt <= kStoredValueAttempts; ++attempt) {
+        sleeper.Sleep(kStoredValueReadBackWait);
+        std::unique_ptr<TRecord> held;
+        try {
+            held = readBack();
+        } catch (const std::exception &e) {
+            // Nothing is known of the record: posting now could book it twice.
+            detail::LogStoredValue(true, detail::FormatAttempt(texts.RetryFailure, attempt) + e.what());
+            continue;
+        }
+        if (held && same(*held)) {
+            detail::LogStoredValue(false, texts.Verified);
+            result.Record = std::move(held);
+            result.Outcome = TStoredValueOutcome::Saved;
+            return result;
+        }
+        detail::LogStoredValue(false, detail::FormatAttempt(texts.Retry, attempt));
+        if (attemptPost(attempt))
+            return result;
+    }
+    return result;
+}
+
+//! The texts of a deposit and of a card payment.
+TStoredValueTexts CardDepositSaveTexts();
+TStoredValueTexts CardConsumeSaveTexts();
+
+} // namespace params

@@ -1,0 +1,340 @@
+// The card journal over the till's real local deposit service and the member centre's card
+// ledger on loopback: an entry stopped after each stage is completed on fresh services by
+// reading the centre back, never by booking again what the centre holds; a garbled file goes
+// to "bad/"; the files are the till user's alone and hold no card password. The card jobs
+// upload one record each and mark its row only after the server took it.
+#include "HostFixture.h"
+#include "LocalDbFixture.h"
+#include "LoopbackCaller.h"
+#include "TillFixture.h"
+#include "config/TenantLists.h"
+#include "core/BackgroundJobs.h"
+#include "localdb/cards/CardConsumeFBDao.h"
+#include "localdb/sync/LocalPosSynchService.h"
+#include "services/rpc/CardJobs.h"
+#include "services/rpc/CardRemoteRpcService.h"
+#include "services/rpc/RemoteRpcService.h"
+#include "fakecenter/tenant/CardLedger.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "localdb/cards/CardDepositFBDao.h"
+#include "localdb/cards/LocalCardConsumeService.h"
+#include "localdb/cards/LocalCardDepositService.h"
+#include "params/members/CardOpJournal.h"
+#include "params/members/CardOpResolvers.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace params::testing {
+namespace {
+
+using fakecenter::TenantFault;
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+class JournalParamSources final : public IParamSources
+{
+public:
+    std::shared_ptr<services::IRetailParamService> RetailParamService() override { return nullptr; }
+    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return nullptr; }
+    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
+    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
+};
+
+mode_t ModeOf(const fs::path &path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+class CardOpJournalTest : public localdbtest::LocalDbTest, public HostFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbTest::SetUp();
+        MakeHost();
+        state = std::make_unique<TSessionState>(*hostServices, log, sources, lists);
+        state->Book = "4020";
+        state->Branch = 7;
+        scoped = std::make_unique<TScopedSession>(*state);
+        center.Start(0);
+        callers = std::make_unique<LoopbackCaller>(center.Port());
+        fakecenter::cards::AddCard(server.Tenant("4020"), {{"cardUserNum", 17}, {"cardUserPrintedNum", "8800123456"}},
+                                   100.0);
+        RegisterCardOpResolvers(Services());
+    }
+    void TearDown() override
+    {
+        for (const char *kind : {cardop::kDeposit, cardop::kReverseDeposit, cardop::kConsume})
+            UnregisterCardOpResolver(kind);
+        scoped.reset();
+        state.reset();
+        LocalDbTest::TearDown();
+    }
+    //! Fresh services, as a till that starts again has.
+    TCardOpServices Services()
+    {
+        TCardOpServices services;
+        services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+        services.Deposits = [this] { return std::make_shared<localdb::TLocalCardDepositService>(pool.get()); };
+        services.Consumes = [this] { return std::make_shared<localdb::TLocalCardConsumeService>(pool.get()); };
+        return services;
+    }
+    TCardOpEntry DepositEntry(const char *fid, TCardOpStage stage)
+    {
+        auto deposit = std::make_unique<model::TCardDeposit>();
+        deposit->DepositFid = fid;
+        deposit->SystemBookCode = "4020";
+        deposit->BranchNum = 5;
+        deposit->DepositCustNum = 17;
+        deposit->DepositPrintedNum = "8800123456";
+        deposit->DepositMoney = 50;
+        deposit->DepositCash = 50;
+        deposit->ShiftTableBizday = "20260302";
+        deposit->ShiftTableNum = 1;
+        auto card = std::make_unique<model::TCardUser>();
+        card->CardUserNum = 17;
+        card->CardUserPassword = "pw-778899";
+        TCardOpEntry entry;
+        entry.Kind = cardop::kDeposit;
+        entry.DocumentNum = fid;
+        entry.CardUserNum = 17;
+        entry.Stage = stage;
+        entry.Time = "2026-03-02 10:30:00";
+        entry.Records.push_back(std::move(deposit));
+        entry.Records.push_back(std::move(card));
+        return entry;
+    }
+    std::size_t Calls(const std::string &method) const { return server.JournalOf(method).size(); }
+    double Balance() { return fakecenter::cards::Balance(server.Tenant("4020"), 17); }
+    std::unique_ptr<model::TCardDepositArray> LocalDeposits()
+    {
+        return localdb::TCardDepositFBDao(Session(), "Firebird").FindAll();
+    }
+
+    LevelLog log;
+    JournalParamSources sources;
+    config::TTenantLists lists;
+    std::unique_ptr<TSessionState> state;
+    std::unique_ptr<TScopedSession> scoped;
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server{center};
+    std::unique_ptr<LoopbackCaller> callers;
+    TCardOpJournal journal{dir.Path()};
+};
+
+TEST_F(CardOpJournalTest, AnEntryReadsBackWhatItWroteWithoutTheCardPassword)
+{
+    TCardOpEntry entry = DepositEntry("A1", TCardOpStage::Paid);
+    entry.CardSerial = "04A1B2C3";
+    entry.PaymentRef = "PAY9";
+    journal.Write(entry);
+    const fs::path file = journal.FileOf(cardop::kDeposit, "A1");
+    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_EQ(ModeOf(journal.Folder()), 0700u);
+
+    const TCardOpEntry read = TCardOpJournal::Read(file);
+    EXPECT_EQ(read.Stage, TCardOpStage::Paid);
+    EXPECT_EQ(read.CardSerial, "04A1B2C3");
+    EXPECT_EQ(read.PaymentRef, "PAY9");
+    ASSERT_NE(read.RecordAs<model::TCardDeposit>(), nullptr);
+    EXPECT_DOUBLE_EQ(read.RecordAs<model::TCardDeposit>()->DepositMoney, 50);
+    ASSERT_NE(read.RecordAs<model::TCardUser>(1), nullptr);
+    EXPECT_EQ(read.RecordAs<model::TCardUser>(1)->CardUserPassword, "") << "cleared in the journal's copy";
+    EXPECT_EQ(entry.RecordAs<model::TCardUser>(1)->CardUserPassword, "pw-778899") << "the caller's record untouched";
+
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(bytes, Not(HasSubstr("pw-778899")));
+
+    EXPECT_EQ(journal.FileOf("deposit", "../x").filename(), "deposit-%2E%2E%2Fx.cardop") << "no number leaves the folder";
+}
+
+TEST_F(CardOpJournalTest, AnEntryStoppedAtIntentIsDroppedWithoutACall)
+{
+    journal.Write(DepositEntry("A1", TCardOpStage::Intent));
+    const TCardOpSummary summary = ResolvePendingCardOps(journal);
+    EXPECT_EQ(summary.Done, 1);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(server.Journal().empty());
+    EXPECT_EQ(LocalDeposits()->Count(), 0);
+}
+
+TEST_F(CardOpJournalTest, AnEntryStoppedAfterTheCentreIsStoredLocallyWithoutBookingAgain)
+{
+    journal.Write(DepositEntry("A1", TCardOpStage::Central));
+    EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_TRUE(server.Journal().empty()) << "no booking call";
+    const auto local = LocalDeposits();
+    ASSERT_EQ(local->Count(), 1);
+    EXPECT_EQ(local->GetItems(0)->DepositFid, "A1");
+    EXPECT_TRUE(local->GetItems(0)->DepositSynchFlag) << "the centre holds it: not uploaded again";
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardOpJournalTest, APaidEntryIsReadBackAndPostedOnlyWhenTheCentreHasNone)
+{
+    // Booked by the centre, the reply lost: read back, not posted again.
+    journal.Write(DepositEntry("A1", TCardOpStage::Paid));
+    callers->caller.Update([](services::TJsonCallerSettings &) {});
+    auto booked = DepositEntry("A1", TCardOpStage::Paid);
+    services::rpc::CoMemberRpcService::Create(*callers)->Deposit(*booked.RecordAs<model::TCardDeposit>());
+    EXPECT_DOUBLE_EQ(Balance(), 150);
+    EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_EQ(Calls("CardRPC.readDeposit"), 1u);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(Balance(), 150);
+
+    // Never reached the centre: read back, posted once.
+    journal.Write(DepositEntry("A2", TCardOpStage::Paid));
+    EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 2u);
+    EXPECT_DOUBLE_EQ(Balance(), 200);
+    EXPECT_EQ(LocalDeposits()->Count(), 2);
+}
+
+TEST_F(CardOpJournalTest, AReadBackThatFailsLeavesTheEntryForTheNextResolve)
+{
+    journal.Write(DepositEntry("A1", TCardOpStage::Paid));
+    server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::ErrorWithCode, 500, "Read Timeout"});
+    const TCardOpSummary first = ResolvePendingCardOps(journal);
+    EXPECT_EQ(first.Pending, 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "nothing posted on a read that failed";
+    const TCardOpEntry kept = TCardOpJournal::Read(journal.FileOf(cardop::kDeposit, "A1"));
+    EXPECT_EQ(kept.Stage, TCardOpStage::Paid);
+    EXPECT_THAT(kept.LastError, HasSubstr("Read Timeout"));
+
+    EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(Balance(), 150);
+}
+
+TEST_F(CardOpJournalTest, AGarbledFileGoesToBadAndTheOthersStillResolve)
+{
+    journal.Write(DepositEntry("A1", TCardOpStage::Intent));
+    {
+        std::ofstream garbled(journal.Folder() / "deposit-A0.cardop");
+        garbled << "{\"version\":1,\"kind\":\"deposit\"\nnot base64\n";
+    }
+    journal.Write(DepositEntry("A2", TCardOpStage::Intent));
+    const TCardOpSummary summary = ResolvePendingCardOps(journal);
+    EXPECT_EQ(summary.Bad, 1);
+    EXPECT_EQ(summary.Done, 2);
+    EXPECT_TRUE(fs::exists(journal.Folder() / "bad" / "deposit-A0.cardop"));
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(log.Count("ERROR", "deposit-A0.cardop"), 1);
+}
+
+TEST_F(CardOpJournalTest, AnIcCardEntryWaitsForTheCardScreenAfterItsLocalSave)
+{
+    TCardOpEntry entry = DepositEntry("A1", TCardOpStage::Central);
+    entry.CardSerial = "04A1B2C3";
+    journal.Write(entry);
+    EXPECT_EQ(ResolvePendingCardOps(journal).Pending, 1);
+    EXPECT_EQ(TCardOpJournal::Read(journal.FileOf(cardop::kDeposit, "A1")).Stage, TCardOpStage::Local);
+    EXPECT_EQ(LocalDeposits()->Count(), 1);
+    EXPECT_EQ(ResolvePendingCardOps(journal).Pending, 1);
+    EXPECT_EQ(LocalDeposits()->Count(), 1) << "stored once";
+}
+
+} // namespace
+} // namespace params::testing
+
+// The background uploads of one card record, on a job pool, against the same ledger and
+// database.
+namespace params::testing {
+namespace {
+
+class CardJobsTest : public CardOpJournalTest
+{
+protected:
+    void SetUp() override
+    {
+        CardOpJournalTest::SetUp();
+        jobs = std::make_unique<core::BackgroundJobs>(core::BackgroundJobsOptions{});
+        clients.Remote = [this] { return services::rpc::CoRemoteRpcService::Create(*callers, lists); };
+        clients.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+        clients.Cards = [this] { return services::rpc::CoCardRemoteRpcService::Create(*callers); };
+        clients.Marks = [this] { return std::make_unique<localdb::TLocalPosSynchService>(pool.get()); };
+    }
+    void TearDown() override
+    {
+        jobs->Stop();
+        CardOpJournalTest::TearDown();
+    }
+    std::unique_ptr<model::TCardConsume> StoredConsume()
+    {
+        auto made = std::make_unique<model::TCardConsume>();
+        model::TCardConsume &consume = *made;
+        consume.ConsumeFid = "C1";
+        consume.SystemBookCode = "4020";
+        consume.BranchNum = 5;
+        consume.ConsumeCustNum = 17;
+        consume.ConsumeMoney = 20;
+        consume.ConsumePrintedNum = "8800123456";
+        consume.ShiftTableBizday = "20260302";
+        consume.ShiftTableNum = 1;
+        localdb::TCardConsumeFBDao(Session(), "Firebird").Insert(consume);
+        return made;
+    }
+    bool ConsumeSent()
+    {
+        const auto rows = localdb::TCardConsumeFBDao(Session(), "Firebird").FindAll();
+        return rows->Count() == 1 && rows->GetItems(0)->ConsumeSynchFlag;
+    }
+
+    std::unique_ptr<core::BackgroundJobs> jobs;
+    services::rpc::CardJobClients clients;
+};
+
+TEST_F(CardJobsTest, ARefusedPaymentUploadKeepsItsRowForTheShiftUpload)
+{
+    const auto stored = StoredConsume();
+    const model::TCardConsume &consume = *stored;
+    server.PlanFault("CardRPC.consume", {TenantFault::Kind::ErrorWithCode, 500, "余额不足"});
+    ASSERT_TRUE(services::rpc::TRemoteCardConsumeService::Start(*jobs, clients, consume));
+    jobs->WaitIdle();
+    EXPECT_THAT(LogText(), HasSubstr("异步Corvid上传IC卡消费错误["));
+    EXPECT_FALSE(ConsumeSent());
+
+    ASSERT_TRUE(services::rpc::TRemoteCardConsumeService::Start(*jobs, clients, consume));
+    jobs->WaitIdle();
+    EXPECT_TRUE(ConsumeSent());
+    EXPECT_THAT(LogText(), HasSubstr("完成Corvid异步上传IC卡消费"));
+    EXPECT_DOUBLE_EQ(Balance(), 80);
+    EXPECT_THAT(LogText(), Not(HasSubstr("8800123456")));
+}
+
+TEST_F(CardJobsTest, TwoUploadsOfOneDepositAreOneDepositAtTheServer)
+{
+    auto entry = DepositEntry("A1", TCardOpStage::Paid);
+    model::TCardDeposit &deposit = *entry.RecordAs<model::TCardDeposit>();
+    localdb::TCardDepositFBDao(Session(), "Firebird").Insert(deposit);
+    ASSERT_TRUE(services::rpc::TRemoteCardDepositService::Start(*jobs, clients, deposit));
+    ASSERT_TRUE(services::rpc::TRemoteCardDepositService::Start(*jobs, clients, deposit));
+    jobs->WaitIdle();
+    EXPECT_EQ(Calls("BizJsonMNSRPC.saveCardDepositV3"), 2u);
+    EXPECT_EQ(server.Tenant("4020").DataSet("queuedCardDeposits").size(), 1u) << "kept once by its number";
+    ASSERT_EQ(LocalDeposits()->Count(), 1);
+    EXPECT_TRUE(LocalDeposits()->GetItems(0)->DepositSynchFlag);
+
+    model::TClientPoint point;
+    point.SystemBookCode = "4020";
+    point.CardUserNum = 17;
+    point.PointType = "GET";
+    server.PlanFault("CardJsonRPC.saveClientPointV2", {TenantFault::Kind::ErrorWithCode, 500, "积分服务维护"});
+    ASSERT_TRUE(services::rpc::TRemoteClientPointService::Start(*jobs, clients, point));
+    jobs->WaitIdle();
+    EXPECT_THAT(LogText(), HasSubstr("开始异步上传积分明细:GET"));
+    EXPECT_THAT(LogText(), HasSubstr("异步上传积分明细错误["));
+}
+
+} // namespace
+} // namespace params::testing

@@ -1,0 +1,144 @@
+// The card service's operations of the card screens and card jobs, through the real client
+// against the tenant server's card ledger on loopback: what each row sends, what it reads back,
+// the time-out it leaves on the main caller and the label of its failure line.
+#include "TenantFixture.h"
+#include "fakecenter/tenant/CardLedger.h"
+#include "services/rpc/CardRemoteRpcService.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace services::rpc {
+namespace {
+
+using fakecenter::TenantFault;
+using shell::THostServices;
+using ::testing::HasSubstr;
+
+class CardServiceRowsTest : public testing::TenantFixture
+{
+protected:
+    CardServiceRowsTest()
+        : service(CoCardRemoteRpcService::Create(*host))
+    {
+        AimAtServer(THostServices::Caller::Center);
+        fakecenter::cards::AddCard(tenant(),
+                                   {{"cardUserNum", 17},
+                                    {"cardUserPrintedNum", "8800123456"},
+                                    {"cardUserOpenId", "wx-open-17"},
+                                    {"state", {{"stateCode", 3}, {"stateName", "初始化|启用"}}}},
+                                   100.0);
+        fakecenter::cards::AddCard(tenant(), {{"cardUserNum", 18}, {"cardUserPrintedNum", "7700999999"}}, 5.0);
+    }
+    fakecenter::TenantState &tenant() { return server.Tenant(testing::kBook); }
+    TJsonCaller &main() { return Caller(THostServices::Caller::Center); }
+
+    std::unique_ptr<ICardRemoteRpcService> service;
+};
+
+TEST_F(CardServiceRowsTest, EveryRowCallsItsMethodAndLogsItsLabel)
+{
+    model::TClientPoint point;
+    point.SystemBookCode = "4020";
+    model::TConsumePoint consumePoint;
+    consumePoint.SystemBookCode = "4020";
+    model::TCardDeposit deposit;
+    deposit.DepositFid = "D1";
+    model::TOriCardUser oldMember;
+    oldMember.SystemBookCode = "4020";
+    model::TCardDepositArray deposits;
+    model::TCardConsumeArray consumes;
+    model::TCardUserLog log;
+    log.CardUserNum = 17;
+
+    struct Row
+    {
+        const char *Method;
+        const char *Label;
+        int Timeout; // left on the caller after the call
+        std::function<void()> Call;
+    };
+    ICardRemoteRpcService &s = *service;
+    const Row rows[] = {
+        {"CardJsonRPC.findBlurCardByPrintedNum", "RPC ERROR：", 10000,
+         [&] { s.FindBlurCardByPrintedNum("4020", "8800", false); }},
+        {"CardJsonRPC.saveClientPointV2", "saveClientPointV2 RPC ERROR：", 10000, [&] { s.SaveClientPointV2(point); }},
+        {"CardJsonRPC.findCardByOpenId", "RPC ERROR：", 10000, [&] { s.FindCardByOpenId("4020", "wx"); }},
+        {"CardJsonRPC.consumePointToDepositV2", "consumePointToDepositV2 RPC ERROR：", 10000,
+         [&] { s.ConsumePointToDepositV2(consumePoint, deposit); }},
+        {"CardJsonRPC.doOriCardUserV2", "doOriCardUserV2 RPC ERROR：", 10000, [&] { s.DoOriCardUserV2(oldMember); }},
+        {"PosSynchJsonRPC.uploadCardDeposits", "RPC ERROR：", 10000,
+         [&] { s.UploadCardDeposits("4020", 7, deposits, "U1"); }},
+        {"PosSynchJsonRPC.uploadCardConsumes", "RPC ERROR：", 10000,
+         [&] { s.UploadCardConsumes("4020", 7, consumes, "U1"); }},
+        {"CardJsonRPC.findCardUserRegistersV2", "findCardUserRegistersV2 RPC ERROR：", 10000,
+         [&] { s.FindCardUserRegistersV2("4020", 17); }},
+        {"CardJsonRPC.savePreConsumePoint", "savePreConsumePoint RPC ERROR：", 10000,
+         [&] { s.SavePreConsumePoint("4020", consumePoint); }},
+        {"CardJsonRPC.readCardConsume", "ReadCardConsume RPC ERROR：", 10000, [&] { s.ReadCardConsume("4020", "C1"); }},
+        {"CardJsonRPC.readUnCardConsumeByOrderNo", "readUnCardConsumeByOrderNo RPC ERROR：", 10000,
+         [&] { s.ReadUnCardConsumeByOrderNo("4020", "O1", 17); }},
+        {"BizJsonRPC.saveCardUserLog", "saveCardUserLog RPC ERROR：", 10000, [&] { s.SaveCardUserLog("4020", log); }},
+        {"CardJsonRPC.findNoCardConsumePoints", "findNoCardConsumePoints RPC ERROR：", 10000,
+         [&] { s.FindNoCardConsumePoints("4020", "C-9"); }},
+        {"CardJsonRPC.findConsumePointsV2", "findConsumePointsV2 RPC ERROR：", 10000,
+         [&] { s.FindConsumePointsV2("4020", 17); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Method);
+        main().SetReadTimeout(1234);
+        const std::size_t before = server.JournalOf(row.Method).size();
+        EXPECT_NO_THROW(row.Call());
+        EXPECT_EQ(server.JournalOf(row.Method).size(), before + 1);
+        EXPECT_EQ(main().ReadTimeout(), row.Timeout);
+
+        server.PlanFault(row.Method, {TenantFault::Kind::ErrorWithCode, 501, "维护中"});
+        EXPECT_THROW(row.Call(), std::exception);
+        EXPECT_THAT(LogText(), HasSubstr(std::string(row.Label) + "501 : 维护中"));
+    }
+}
+
+TEST_F(CardServiceRowsTest, ReadsFindTheLedgersRecords)
+{
+    const auto blur = service->FindBlurCardByPrintedNum("4020", "0012", true);
+    ASSERT_EQ(blur->Count(), 1);
+    EXPECT_EQ(blur->GetItems(0)->CardUserNum, 17);
+    EXPECT_EQ(LastParams("CardJsonRPC.findBlurCardByPrintedNum"), R"(["4020","0012",true])");
+    EXPECT_EQ(service->FindBlurCardByPrintedNum("4020", "nothing", false)->Count(), 0);
+
+    const auto byOpenId = service->FindCardByOpenId("4020", "wx-open-17");
+    ASSERT_NE(byOpenId, nullptr);
+    EXPECT_EQ(byOpenId->CardUserPrintedNum, "8800123456");
+    EXPECT_EQ(service->FindCardByOpenId("4020", "wx-other"), nullptr);
+
+    // uploaded payments are found by number and by payment number on their card
+    model::TCardConsumeArray consumes;
+    model::TCardConsume *consume = consumes.Add();
+    consume->ConsumeFid = "C7";
+    consume->ConsumeCustNum = 17;
+    consume->ConsumeMoney = 12.5;
+    consume->ConsumeOrderNo = "O-7";
+    service->UploadCardConsumes("4020", 7, consumes, "U1");
+    const auto read = service->ReadCardConsume("4020", "C7");
+    ASSERT_NE(read, nullptr);
+    EXPECT_DOUBLE_EQ(read->ConsumeMoney, 12.5);
+    EXPECT_EQ(service->ReadCardConsume("4020", "C8"), nullptr);
+    const auto byOrder = service->ReadUnCardConsumeByOrderNo("4020", "O-7", 17);
+    ASSERT_NE(byOrder, nullptr);
+    EXPECT_EQ(byOrder->ConsumeFid, "C7");
+    EXPECT_EQ(service->ReadUnCardConsumeByOrderNo("4020", "O-7", 18), nullptr);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(tenant(), 17), 100.0) << "an upload books no money";
+
+    tenant().SetDataSet("consumePoints",
+                        {{"17", {{{"consumePointFid", "CP1"}}, {{"consumePointFid", "CP2"}}}},
+                         {"C-9", {{{"consumePointFid", "CP3"}}}}});
+    EXPECT_EQ(service->FindConsumePointsV2("4020", 17)->Count(), 2);
+    EXPECT_EQ(service->FindConsumePointsV2("4020", 18)->Count(), 0);
+    EXPECT_EQ(service->FindNoCardConsumePoints("4020", "C-9")->Count(), 1);
+    EXPECT_EQ(LastParams("CardJsonRPC.findNoCardConsumePoints"), R"(["4020","C-9"])");
+}
+
+} // namespace
+} // namespace services::rpc
