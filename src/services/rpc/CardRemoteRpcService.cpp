@@ -3,6 +3,7 @@
 #include "core/Codec.h"
 
 #include "services/json/card/CardUserJson.h"
+#include "services/json/cards/CardRecordsJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/rpc/RpcRows.h"
 
@@ -135,6 +136,29 @@ public:
         RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum),
                         [&](const IJsonRpcResult &r) { card = json::TCardUserJson::FromJson(r.GetResult()); });
         return card;
+    }
+
+    std::unique_ptr<model::TCardConsume> ReadCardConsume(const std::string &bookCode,
+                                                         const std::string &consumeFid) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Main, "CardJsonRPC.readCardConsume",
+                                            "CardJsonRPC.readCardConsume RPC ERROR：", 30000, 10000);
+        return RunRpc<std::unique_ptr<model::TCardConsume>>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(consumeFid), [](const IJsonRpcResult &r) {
+                return json::TCardConsumeJson::FromJsonResult(r.GetResult());
+            });
+    }
+
+    std::unique_ptr<model::TCardConsume> ReadUnCardConsumeByOrderNo(const std::string &bookCode,
+                                                                    const std::string &orderNo,
+                                                                    int cardUserNum) override
+    {
+        static const TRpcOperation op =
+            Row(TJsonCallerKind::Main, "CardJsonRPC.readUnCardConsumeByOrderNo",
+                "CardJsonRPC.readUnCardConsumeByOrderNo RPC ERROR：", 30000, 10000);
+        return RunRpc<std::unique_ptr<model::TCardConsume>>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(orderNo).Int(cardUserNum),
+            [](const IJsonRpcResult &r) { return json::TCardConsumeJson::FromJsonResult(r.GetResult()); });
     }
 
 private:

@@ -40,6 +40,15 @@ public:
     //! The member centre's cached copy of a card user ("CardJsonRPC.readCardInMemcache"); null
     //! when it has none.
     virtual std::unique_ptr<model::TCardUser> ReadCardInMemcache(const std::string &bookCode, int cardUserNum) = 0;
+    //! The centre's consumption under a record number ("CardJsonRPC.readCardConsume"); null
+    //! when it holds none.
+    virtual std::unique_ptr<model::TCardConsume> ReadCardConsume(const std::string &bookCode,
+                                                                 const std::string &consumeFid) = 0;
+    //! The centre's reversal-free consumption of an order's payment by a card user
+    //! ("CardJsonRPC.readUnCardConsumeByOrderNo"); null when it holds none.
+    virtual std::unique_ptr<model::TCardConsume> ReadUnCardConsumeByOrderNo(const std::string &bookCode,
+                                                                            const std::string &orderNo,
+                                                                            int cardUserNum) = 0;
 };
 
 namespace CoCardRemoteRpcService {

@@ -496,6 +496,30 @@ public:
                         [](const IJsonRpcResult &) {});
     }
 
+    std::unique_ptr<model::TCardConsume> Consume(const model::TCardConsume &consume) override
+    {
+        static const TRpcOperation op = Crm("CardRPC.consume", 30000, 10000, "CardRPC.consume RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TCardConsume>>(
+            m_provider, op, ObjectParam(json::TCardConsumeJson::ToJson(consume, true)), [](const IJsonRpcResult &r) {
+                return json::TCardConsumeJson::FromJsonResult(r.GetResult());
+            });
+    }
+
+    std::unique_ptr<model::TCardConsume> ReadByConsumeBillNumAndCardUserNum(const std::string &,
+                                                                            const std::string &billNum,
+                                                                            int cardUserNum) override
+    {
+        static const TRpcOperation op = Crm("CardRPC.readByConsumeBillNumAndCardUserNum", 30000, 10000,
+                                            "CardRPC.readByConsumeBillNumAndCardUserNum RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TCardConsume>>(
+            m_provider, op, TRpcParams().Text(billNum).Int(cardUserNum), [](const IJsonRpcResult &r) {
+                const TJsonValue *result = r.GetResult();
+                if (result && !result->is_null())
+                    core::LogDebug("readByConsume:" + result->dump());
+                return json::TCardConsumeJson::FromJsonResult(result);
+            });
+    }
+
 private:
     std::unique_ptr<IJsonCallerProvider> m_owned;
     IJsonCallerProvider &m_provider;

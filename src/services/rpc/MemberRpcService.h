@@ -208,6 +208,13 @@ public:
                                   const std::string &terminalId,
                                   const std::string &userCode,
                                   const model::TTicketSendDetailArray &details) = 0;
+    //! Books a card debit at the member centre ("CardRPC.consume"); the stored record (null when
+    //! the reply has none). Raises the server's text on failure.
+    virtual std::unique_ptr<model::TCardConsume> Consume(const model::TCardConsume &consume) = 0;
+    //! The centre's consumption of a payment by a card user
+    //! ("CardRPC.readByConsumeBillNumAndCardUserNum"); null when it holds none.
+    virtual std::unique_ptr<model::TCardConsume> ReadByConsumeBillNumAndCardUserNum(
+        const std::string &bookCode, const std::string &billNum, int cardUserNum) = 0;
 };
 
 namespace CoMemberRpcService {

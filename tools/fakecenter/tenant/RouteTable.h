@@ -57,6 +57,10 @@ void AddMessageBoardRoutes(std::map<std::string, Route> &routes);
 //! gift-card server and of the member centre (CardTenderRoutes.cpp).
 void AddCardTenderRoutes(std::map<std::string, Route> &routes);
 
+//! The member centre's card debits and their reads, booked in the ledger "card"
+//! (CardConsumeRoutes.cpp).
+void AddCardConsumeRoutes(std::map<std::string, Route> &routes);
+
 //! The tenant proxy's server set, sale information and address look-ups
 //! (TenantProxyRoutes.cpp).
 void AddTenantProxyRoutes(std::map<std::string, Route> &routes);
