@@ -165,6 +165,134 @@ double PointBaseMoney(const model::TPosOrder &order, bool reversal, services::IP
     return base;
 }
 
+void CompletePaymentFromConsume(model::TPayment &payment, const model::TCardConsume &booked, bool magnetic)
+{
+    payment.ConsumeWinningFlag = booked.ConsumeWinningFlag;
+    payment.PaymentPaid = booked.ConsumeMoney;
+    payment.PaymentBalance = 0;
+    payment.PaymentCardBalance = booked.ConsumeBalance - booked.ConsumeMoney;
+    if (payment.CardAntiPaymentFlag)
+        return;
+    payment.PaymentCustNum = booked.ConsumeCustNum;
+    if (!booked.ConsumePrintedNum.empty())
+        payment.PaymentBillNo = booked.ConsumePrintedNum;
+    payment.PaymentMachine = platform::MachineId();
+    payment.PaymentConsumeCount = booked.ConsumeCount;
+    payment.PaymentPoint = booked.ConsumePoint;
+    if (magnetic) {
+        payment.PaymentCardPresentBalance = booked.ConsumePresentBalance - booked.ConsumePresentMoney;
+        payment.PaymentUuid = booked.ConsumeUuid;
+    }
+}
+
+void StorePaymentLine(const CardDebitParts &parts, model::TPayment &payment)
+{
+    if (IsActiveShiftPayment(payment)) {
+        std::shared_ptr<services::IPOSOrderService> own;
+        services::IPOSOrderService *orders = parts.Orders;
+        if (!orders) {
+            own = localdb::GetPOSOrderService(false);
+            orders = own.get();
+        }
+        orders->UpdatePayment(&payment);
+        return;
+    }
+    std::unique_ptr<services::IBizJsonRpcService> own;
+    services::IBizJsonRpcService *biz = parts.Biz;
+    if (!biz) {
+        own = services::CoBizJsonRpcService::Create();
+        biz = own.get();
+    }
+    biz->UpdatePaymentV2(payment, S().BookCode());
+}
+
+std::unique_ptr<model::TCardConsume> BookedConsumeOf(const CardDebitParts &parts,
+                                                     const model::TPayment &payment,
+                                                     int cardUserNum,
+                                                     bool ic)
+{
+    if (ic) {
+        std::shared_ptr<services::ICardConsumeService> own;
+        services::ICardConsumeService *consumes = parts.Consumes;
+        if (!consumes) {
+            own = localdb::CreateCardConsumeService(false);
+            consumes = own.get();
+        }
+        auto list = consumes->FindByShiftTable(payment.SystemBookCode.empty() ? S().BookCode() : payment.SystemBookCode,
+                                               payment.BranchNum ? payment.BranchNum : S().BranchNum(),
+                                               payment.ShiftTableBizday, payment.ShiftTableNum);
+        for (int i = 0; list && i < list->Count(); ++i) {
+            const model::TCardConsume &c = *(*list)[i];
+            if (c.ConsumeBillNum == payment.PaymentNo && c.ConsumeCustNum == cardUserNum
+                && IsZero(c.ConsumeMoney - payment.PaymentMoney))
+                return model::CloneOf(c);
+        }
+        return nullptr;
+    }
+    std::unique_ptr<services::rpc::IMemberRpcService> own;
+    services::rpc::IMemberRpcService *member = parts.Member;
+    if (!member) {
+        own = services::rpc::CoMemberRpcService::Create();
+        member = own.get();
+    }
+    auto booked = member->ReadByConsumeBillNumAndCardUserNum(S().BookCode(), payment.PaymentNo, cardUserNum);
+    if (booked && IsZero(booked->ConsumeMoney - payment.PaymentMoney))
+        return booked;
+    return nullptr;
+}
+
+int ResolvePendingCardDebits(const CardDebitParts &given)
+{
+    if (!given.Journal)
+        return 0;
+    const CardDebitParts parts = given.Filled();
+    int completed = 0;
+    for (const CardDebitJournalEntry &entry : parts.Journal->Entries()) {
+        model::TPayment probe;
+        probe.SystemBookCode = entry.BookCode;
+        probe.PaymentNo = entry.PaymentNo;
+        probe.PaymentMoney = entry.Money;
+        probe.ShiftTableNum = entry.ShiftNum;
+        probe.ShiftTableBizday = entry.BizDay;
+        const bool ic = entry.Medium == kMediumIc;
+        std::unique_ptr<model::TCardConsume> booked;
+        try {
+            booked = BookedConsumeOf(parts, probe, entry.CardUserNum, ic);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("单据[%s]卡扣款待确认，查询卡消费记录失败：%s", entry.OrderNo, e.what()));
+            continue;
+        }
+        if (!booked) {
+            core::LogWarn(core::Format("单据[%s]支付[%s]未找到卡消费记录，待补扣", entry.OrderNo, entry.PaymentNo));
+            parts.Journal->Remove(entry.PaymentNo);
+            continue;
+        }
+        try {
+            std::shared_ptr<services::IPOSOrderService> own;
+            services::IPOSOrderService *orders = parts.Orders;
+            if (!orders) {
+                own = localdb::GetPOSOrderService(false);
+                orders = own.get();
+            }
+            auto order = orders->Read(entry.OrderNo);
+            model::TPaymentArray *payments = order ? order->PeekPaymentArray() : nullptr;
+            for (int i = 0; payments && i < payments->Count(); ++i) {
+                model::TPayment &line = *(*payments)[i];
+                if (line.PaymentNo != entry.PaymentNo || IsZero(line.PaymentBalance, 0.0001))
+                    continue;
+                CompletePaymentFromConsume(line, *booked, !ic);
+                StorePaymentLine(parts, line);
+                ++completed;
+                core::LogInfo(core::Format("单据[%s]支付[%s]按卡消费记录完成扣款", entry.OrderNo, entry.PaymentNo));
+            }
+            parts.Journal->Remove(entry.PaymentNo);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("单据[%s]卡扣款待确认，更新支付明细失败：%s", entry.OrderNo, e.what()));
+        }
+    }
+    return completed;
+}
+
 CardDebitParts CardDebitParts::Filled() const
 {
     CardDebitParts p = *this;
@@ -184,6 +312,43 @@ CardDebitParts CardDebitParts::Filled() const
         p.DrawLuckyCustomer = [](model::TCardConsume &consume) { params::DrawLuckyCustomer(consume); };
     if (!p.NewUuid)
         p.NewUuid = RandomUuid;
+    struct Owned
+    {
+        std::shared_ptr<services::IPOSOrderService> Orders;
+        std::shared_ptr<services::ICardConsumeService> Consumes;
+        std::shared_ptr<services::ICardUserService> CardUsers;
+        std::unique_ptr<services::rpc::IMemberRpcService> Member;
+        std::unique_ptr<services::rpc::ICardRemoteRpcService> CardRemote;
+        std::unique_ptr<services::IBizJsonRpcService> Biz;
+        std::shared_ptr<void> Before;
+    };
+    auto owned = std::make_shared<Owned>();
+    owned->Before = p.OwnedServices;
+    if (!p.Orders) {
+        owned->Orders = localdb::GetPOSOrderService(false);
+        p.Orders = owned->Orders.get();
+    }
+    if (!p.Consumes) {
+        owned->Consumes = localdb::CreateCardConsumeService(false);
+        p.Consumes = owned->Consumes.get();
+    }
+    if (!p.CardUsers) {
+        owned->CardUsers = localdb::CreateCardUserService(false);
+        p.CardUsers = owned->CardUsers.get();
+    }
+    if (!p.Member) {
+        owned->Member = services::rpc::CoMemberRpcService::Create();
+        p.Member = owned->Member.get();
+    }
+    if (!p.CardRemote) {
+        owned->CardRemote = services::rpc::CoCardRemoteRpcService::Create();
+        p.CardRemote = owned->CardRemote.get();
+    }
+    if (!p.Biz) {
+        owned->Biz = services::CoBizJsonRpcService::Create();
+        p.Biz = owned->Biz.get();
+    }
+    p.OwnedServices = owned;
     return p;
 }
 
@@ -705,46 +870,12 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::BookedBefore() const
 {
     if (!m_payment || m_payment->PaymentNo.empty())
         return nullptr;
-    if (IsIc()) {
-        std::shared_ptr<services::ICardConsumeService> own;
-        services::ICardConsumeService *consumes = m_parts.Consumes;
-        if (!consumes) {
-            own = localdb::CreateCardConsumeService(false);
-            consumes = own.get();
-        }
-        auto list = consumes->FindByShiftTable(
-            m_payment->SystemBookCode.empty() ? S().BookCode() : m_payment->SystemBookCode,
-            m_payment->BranchNum ? m_payment->BranchNum : S().BranchNum(), m_payment->ShiftTableBizday,
-            m_payment->ShiftTableNum);
-        for (int i = 0; list && i < list->Count(); ++i) {
-            const model::TCardConsume &c = *(*list)[i];
-            if (c.ConsumeBillNum == m_payment->PaymentNo && c.ConsumeCustNum == CardUserNum()
-                && IsZero(c.ConsumeMoney - m_payment->PaymentMoney))
-                return model::CloneOf(c);
-        }
-        return nullptr;
-    }
-    auto booked = m_parts.Member->ReadByConsumeBillNumAndCardUserNum(S().BookCode(), m_payment->PaymentNo, CardUserNum());
-    if (booked && IsZero(booked->ConsumeMoney - m_payment->PaymentMoney))
-        return booked;
-    return nullptr;
+    return BookedConsumeOf(m_parts, *m_payment, CardUserNum(), IsIc());
 }
 
 void CardDebitModel::CompleteFromBooked(const model::TCardConsume &booked)
 {
-    m_payment->ConsumeWinningFlag = booked.ConsumeWinningFlag;
-    m_payment->PaymentPaid = booked.ConsumeMoney;
-    m_payment->PaymentBalance = 0;
-    m_payment->PaymentCardBalance = booked.ConsumeBalance - booked.ConsumeMoney;
-    if (!m_payment->CardAntiPaymentFlag) {
-        m_payment->PaymentCustNum = booked.ConsumeCustNum;
-        m_payment->PaymentBillNo = booked.ConsumePrintedNum;
-        m_payment->PaymentMachine = platform::MachineId();
-        m_payment->PaymentConsumeCount = booked.ConsumeCount;
-        m_payment->PaymentPoint = booked.ConsumePoint;
-        if (!IsIc())
-            m_payment->PaymentUuid = booked.ConsumeUuid;
-    }
+    CompletePaymentFromConsume(*m_payment, booked, !IsIc());
 }
 
 std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCardConsume &record, bool &timedOut)
@@ -896,17 +1027,8 @@ bool CardDebitModel::WriteIcCard(model::TCardConsume &saved)
 bool CardDebitModel::StoreLine(const char *failLog)
 {
     try {
-        if (IsActiveShiftPayment(*m_payment)) {
-            std::shared_ptr<services::IPOSOrderService> own;
-            services::IPOSOrderService *orders = m_parts.Orders;
-            if (!orders) {
-                own = localdb::GetPOSOrderService(false);
-                orders = own.get();
-            }
-            orders->UpdatePayment(m_payment);
-        } else if (IsIc() || !m_payment->OrderNo.empty()) {
-            m_parts.Biz->UpdatePaymentV2(*m_payment, S().BookCode());
-        }
+        if (IsActiveShiftPayment(*m_payment) || IsIc() || !m_payment->OrderNo.empty())
+            StorePaymentLine(m_parts, *m_payment);
     } catch (const std::exception &e) {
         core::LogError(core::Format(failLog, m_payment->PaymentNo, e.what()));
         m_parts.Prompt->systemBox(kCaptionError, core::Format("消费卡扣款完成，但更新对应的支付明细时发生错误：%s", e.what()),

@@ -117,6 +117,9 @@ struct CardDebitParts
 
     //! These parts with every empty member filled with the till's own.
     CardDebitParts Filled() const;
+
+    //! The services Filled made, kept for the parts' life.
+    std::shared_ptr<void> OwnedServices;
 };
 
 //! Whether two consumptions are the same booking: number, card user, bill and amount.
@@ -128,6 +131,24 @@ double PointBaseMoney(const model::TPosOrder &order, bool reversal, services::IP
 
 //! The text a log line shows of a card number: only its last four characters.
 std::string MaskedCardNo(const std::string &number);
+
+//! Completes a payment line from the consumption already booked for it (the line's card is not
+//! touched again); a refund line only gets its amounts.
+void CompletePaymentFromConsume(model::TPayment &payment, const model::TCardConsume &booked, bool magnetic);
+//! Stores a payment line: locally when it belongs to the active shift, else at the business
+//! server ("BizJsonRPC.updatePaymentV2"). Raises what the store raised.
+void StorePaymentLine(const CardDebitParts &parts, model::TPayment &payment);
+//! The consumption booked for a payment line and card user: the member centre's for a magnetic
+//! card, the local table's (of the line's shift) for an IC card; null when none of that amount.
+std::unique_ptr<model::TCardConsume> BookedConsumeOf(const CardDebitParts &parts,
+                                                     const model::TPayment &payment,
+                                                     int cardUserNum,
+                                                     bool ic);
+//! The journal's debits left by a till that stopped: each line whose consumption was booked is
+//! completed and stored, every other entry dropped (the line stays for the supplementary
+//! debit); an entry whose booking cannot be asked now stays for the next start. The count of
+//! lines completed.
+int ResolvePendingCardDebits(const CardDebitParts &parts);
 
 class CardDebitModel
 {

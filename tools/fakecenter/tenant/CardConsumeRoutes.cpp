@@ -5,7 +5,8 @@
 // reads answer from that ledger: by record number ("CardJsonRPC.readCardConsume"), by payment
 // bill number and card user ("CardRPC.readByConsumeBillNumAndCardUserNum", the first such
 // debit) and the reversal of a payment ("CardJsonRPC.readUnCardConsumeByOrderNo", a booking of
-// that bill number and card user with a negative amount).
+// that bill number and card user with a negative amount). Every answer carries its record in the
+// result's own "result", as the member centre wraps it.
 #include "fakecenter/tenant/RouteTable.h"
 
 #include <cmath>
@@ -21,9 +22,10 @@ using nlohmann::json;
 constexpr const char *kCardLedger = "card";
 constexpr const char *kConsume = "consume";
 
+//! The member centre's wrapping: the record in the result's own "result".
 json Reply(json result)
 {
-    return {{"result", std::move(result)}, {"id", 1}};
+    return {{"result", {{"result", std::move(result)}}}, {"id", 1}};
 }
 
 //! The first booked consumption the predicate accepts; null when none.
