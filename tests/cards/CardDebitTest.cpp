@@ -5,6 +5,7 @@
 #include "CardDebitFixture.h"
 
 #include "core/Logging.h"
+#include "support/SimulatedSmartCard.h"
 
 namespace cardstest {
 namespace {
@@ -306,6 +307,91 @@ TEST_F(CardDebitTest, TheLogNeverShowsAPrintedCardNumberWhole)
     EXPECT_NE(text.find("[Before]卡消费流水号:"), std::string::npos);
     EXPECT_NE(text.find("******0101"), std::string::npos);
     EXPECT_EQ(text.find("6200000101"), std::string::npos);
+}
+
+//! The IC card of card user 101 on the simulated reader: balance 100, used 7 times.
+platform::TCardData IcCard(double balance)
+{
+    platform::TCardData data;
+    data.SerialNo = 0x1234101;
+    data.CenterData.BookCode = 1001;
+    data.CenterData.CardUserNum = 101;
+    data.CenterData.PrintedNum = "6200000101";
+    data.CenterData.CardType = 1;
+    data.IssueData.State = platform::cardstate::Issued;
+    data.CustData.CustName = "李四";
+    data.CustData.Phone = "13900001111";
+    data.TotalData.DepositCount = 1;
+    data.TotalData.ConsumeCount = 7;
+    data.PurseData.TotalDeposit = balance;
+    data.PurseData.Balance = balance;
+    return data;
+}
+
+class IcCardDebitTest : public CardDebitTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDebitTest::SetUp();
+        // the centre's card agrees with the chip (the IC check compares both)
+        ServeCard(MakeCard(101, 100));
+        smart.LayCard(IcCard(100));
+    }
+    cards::CardDebitParts IcParts()
+    {
+        cards::CardDebitParts parts = Parts();
+        parts.CardService = [this] { return smart.CreateCardService(); };
+        parts.StartIcUpload = [this](const model::TCardConsume &c) { uploads.push_back(c.ConsumeFid); };
+        return parts;
+    }
+    long long LocalConsumes() { return Scalar("SELECT COUNT(*) FROM card_consume"); }
+    testsupport::SimulatedSmartCard smart;
+    std::vector<std::string> uploads;
+};
+
+TEST_F(IcCardDebitTest, AnIcDebitBooksLocallyWritesTheCardAndStartsTheUpload)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    cards::DebitPaymentAutomatically(IcParts(), Line(*order), order.get(), cards::kMediumIc, false);
+    const auto stored = StoredLine(order->OrderNo);
+    EXPECT_DOUBLE_EQ(stored->PaymentBalance, 0);
+    EXPECT_DOUBLE_EQ(stored->PaymentCardBalance, 70);
+    EXPECT_DOUBLE_EQ(stored->PaymentCardPresentBalance, 0);
+    EXPECT_EQ(stored->PaymentConsumeCount, 8);
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 70);
+    EXPECT_EQ(LocalConsumes(), 1);
+    EXPECT_EQ(Scalar("SELECT consume_category FROM card_consume"), 3);
+    EXPECT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(Calls("CardRPC.consume"), 0u);
+}
+
+TEST_F(IcCardDebitTest, AFailedCardWriteWithTheBalanceUnchangedIsOffsetAndAborts)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    smart.Field().FailNth("write", 1);
+    prompt.Expect(PromptKind::SystemBox);
+    cards::CardDebitModel model(IcParts(), &Line(*order), order.get(), cards::kMediumIc, false);
+    ASSERT_TRUE(model.PrepareAutomatic());
+    const auto writesBefore = smart.Field().Count("write");
+    EXPECT_EQ(model.Consume(), DebitResult::Abort);
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 100);
+    // the booking and its offset; the card is never written again
+    EXPECT_EQ(LocalConsumes(), 2);
+    EXPECT_EQ(Scalar("SELECT CAST(SUM(consume_money) * 100 AS BIGINT) FROM card_consume"), 0);
+    EXPECT_LE(smart.Field().Count("write") - writesBefore, 1u);
+    EXPECT_GT(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    EXPECT_TRUE(uploads.empty());
+}
+
+TEST_F(IcCardDebitTest, AnotherCardOnTheReaderThanTheOneRegisteredIsRefused)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    Line(*order).PaymentMemo = "99999";
+    prompt.ExpectMessage("当前会员卡和结账单登记不一致，请确认！");
+    cards::DebitPaymentAutomatically(IcParts(), Line(*order), order.get(), cards::kMediumIc, false);
+    EXPECT_EQ(LocalConsumes(), 0);
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 100);
 }
 
 } // namespace

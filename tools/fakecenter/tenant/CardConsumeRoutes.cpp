@@ -1,4 +1,4 @@
-// The member centre's card debits: "CardRPC.consume" books a consumption in the ledger "card"
+// The member centre's card debits and the business server's open card lines: "CardRPC.consume" books a consumption in the ledger "card"
 // (kind "consume", keyed by its "consumeFid", Fen the amount, Request the record as sent with
 // the centre's "consumeDate") and answers the stored record; a record number booked already is
 // refused with the database's "could not execute batch", as the centre's unique key does. The
@@ -59,6 +59,17 @@ void AddCardConsumeRoutes(std::map<std::string, Route> &routes)
         if (!c.Tenant.Ledger(kCardLedger).Add(std::move(entry)))
             throw RouteError{500, "org.hibernate.exception.ConstraintViolationException: could not execute batch"};
         return Reply(record);
+    };
+    // the business server's open card lines: the data set "unpaidPayments" (payments as the
+    // converters write them), those of the branch asked
+    routes["BizJsonRPC.findShiftUnPaidPayments"] = [](Context &c) {
+        const long long branch = Integer(Param(c.Request, 1));
+        json list = json::array();
+        const json set = c.Tenant.DataSet("unpaidPayments");
+        for (const json &p : set.is_array() ? set : json::array())
+            if (Integer(At(p, "branchNum")) == branch)
+                list.push_back(p);
+        return json{{"result", {{"javaClass", "java.util.ArrayList"}, {"list", list}}}, {"id", 1}};
     };
     routes["CardJsonRPC.readCardConsume"] = [](Context &c) {
         const std::string fid = Text(Param(c.Request, 1));
