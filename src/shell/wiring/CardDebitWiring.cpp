@@ -1,6 +1,7 @@
 #include "shell/wiring/CardDebitWiring.h"
 
-#include "checkout/ports/ICardTenderPorts.h"
+#include "cards/debit/CardDebitViews.h"
+#include "checkout/settle/AfterCommitServices.h"
 #include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "params/members/MemberReads.h"
@@ -18,16 +19,6 @@ namespace shell {
 namespace {
 
 constexpr const char *kCardDebitJournalHook = "card debit journal";
-
-cards::CardConsumeFormFlags FlagsOf(const checkout::TCardConsumeFlags &given)
-{
-    cards::CardConsumeFormFlags flags;
-    flags.ReadAgain = given.ReadAgain;
-    flags.AntiSettle = given.ReverseOnFailure && !given.StopAtFailure;
-    flags.Retry = given.Retry;
-    flags.Tip = given.LaterDebitHint;
-    return flags;
-}
 
 //! The parts of one debit run: built when it starts, so the prompt and the reader are there.
 struct TDebitRun
@@ -50,6 +41,16 @@ struct TDebitRun
 
 } // namespace
 
+cards::CardConsumeFormFlags CardConsumeFormFlagsOf(const checkout::TCardConsumeFlags &given)
+{
+    cards::CardConsumeFormFlags flags;
+    flags.ReadAgain = given.ReadAgain;
+    flags.AntiSettle = given.ReverseOnFailure && !given.StopAtFailure;
+    flags.Retry = given.Retry;
+    flags.Tip = given.LaterDebitHint;
+    return flags;
+}
+
 cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext &)
 {
     static platform::RealSleeper sleeper;
@@ -58,6 +59,7 @@ cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext 
     parts.Sleeper = &sleeper;
     if (TCardWiring *wiring = steps.Cards())
         parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+    parts.RunDialog = [](cards::CardDebitModel &model) { return cards::RunCardConsumeDialog(model); };
     return parts.Filled();
 }
 
@@ -82,6 +84,7 @@ cards::OrderDebitParts TillOrderDebitParts(TShellStartupSteps &steps, TAppContex
             core::LogError("反结账卡付款退回未完成：" + order.OrderNo);
     };
     parts.IcCardEnabled = TillReadsIcCards(context.Paths().ProgramDir());
+    parts.RunList = [](cards::CardDebitListModel &list) { cards::RunCardConsumeList(list); };
     return parts;
 }
 
@@ -117,6 +120,44 @@ bool TTillCardRededuct::ShowCardConsumeForm(model::TPosOrder &order)
     return cards::ShowCardConsumeForm(run.orders, order, flags);
 }
 
+namespace {
+
+//! Runs a service of the settlement on a stored order (the point posting, the chain card's
+//! consumptions); false when it is not registered or did not complete.
+bool RunAfterCommitService(TAppContext &context, core::IPrompt &prompt, const char *name, model::TPosOrder &order)
+{
+    const checkout::AfterCommitSlot *slot = context.AfterCommitServices().Find(name);
+    if (!slot || !slot->CanRun()) {
+        core::LogWarn(std::string(name) + "未登记，补扣时未执行：" + order.OrderNo);
+        return false;
+    }
+    checkout::AfterCommitCall call{order, nullptr, prompt, false, true, true};
+    return slot->Run(call).Outcome == checkout::SlotOutcome::Done;
+}
+
+} // namespace
+
+void ShowTillCardUnpayForm(TShellStartupSteps &steps, TAppContext &context)
+{
+    if (!steps.Prompt)
+        return;
+    TDebitRun run(steps, context);
+    core::IPrompt &prompt = *steps.Prompt;
+    cards::UnpaidLinesParts parts;
+    parts.Debit = run.debitor.Parts();
+    parts.ShowCardConsumeForm = [&run](model::TPosOrder &order) {
+        return cards::ShowCardConsumeForm(run.orders, order, {});
+    };
+    parts.SaveQzqzCardConsumes = [&context, &prompt](model::TPosOrder &order) {
+        return RunAfterCommitService(context, prompt, checkout::service::SaveQzqzCardConsumes, order);
+    };
+    parts.PostOrderPoints = [&context, &prompt](model::TPosOrder &order) {
+        (void)RunAfterCommitService(context, prompt, checkout::service::PostOrderPointsToCustomer, order);
+    };
+    parts.RunDialog = [](cards::UnpaidCardLinesModel &list) { cards::RunCardUnpayDialog(list); };
+    cards::ShowCardUnpayForm(parts);
+}
+
 void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
 {
     checkout::TCardTenderPorts &ports = context.CardTenderPorts();
@@ -124,7 +165,7 @@ void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
         if (!steps.Prompt)
             return false;
         TDebitRun run(steps, context);
-        return cards::ShowCardConsumeForm(run.orders, order, FlagsOf(flags));
+        return cards::ShowCardConsumeForm(run.orders, order, CardConsumeFormFlagsOf(flags));
     };
     ports.DebitReadCardPayment = [&steps, &context](model::TPosOrder &order, model::TPayment &payment,
                                                     const platform::TCardData *cardData,

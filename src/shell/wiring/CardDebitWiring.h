@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cards/debit/OrderCardDebits.h"
+#include "checkout/ports/ICardTenderPorts.h"
 #include "reports/shift/ShiftClosePorts.h"
 
 #include <memory>
@@ -13,6 +14,10 @@ namespace shell {
 
 class TAppContext;
 class TShellStartupSteps;
+
+//! The checkout's debit flags as the order debit takes them: the recovery's "stop at failure"
+//! never anti-settles.
+cards::CardConsumeFormFlags CardConsumeFormFlagsOf(const checkout::TCardConsumeFlags &given);
 
 //! The debit parts of the running till (read at every debit: the prompt and reader come late).
 cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext &context);
@@ -35,6 +40,10 @@ private:
     TShellStartupSteps &m_steps;
     TAppContext &m_context;
 };
+
+//! The list of card lines left open and its supplementary debit, over the till's services (the
+//! sale screen opens it).
+void ShowTillCardUnpayForm(TShellStartupSteps &steps, TAppContext &context);
 
 //! Fills the card-debit rows of the checkout's card ports and registers the resolver of the
 //! card-debit journal after login.
