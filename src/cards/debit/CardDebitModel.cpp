@@ -268,13 +268,7 @@ int ResolvePendingCardDebits(const CardDebitParts &given)
             continue;
         }
         try {
-            std::shared_ptr<services::IPOSOrderService> own;
-            services::IPOSOrderService *orders = parts.Orders;
-            if (!orders) {
-                own = localdb::GetPOSOrderService(false);
-                orders = own.get();
-            }
-            auto order = orders->Read(entry.OrderNo);
+            auto order = parts.Orders->Read(entry.OrderNo);
             model::TPaymentArray *payments = order ? order->PeekPaymentArray() : nullptr;
             for (int i = 0; payments && i < payments->Count(); ++i) {
                 model::TPayment &line = *(*payments)[i];
@@ -507,10 +501,8 @@ std::optional<DebitResult> CardDebitModel::PrepareShown()
     } else if (!PrepareMagnetic(true, nullptr)) {
         return DebitResult::Cancel;
     }
-    if (!ReadMembers())
+    if (!FinishPrepare())
         return DebitResult::Cancel;
-    m_consumeMoney = m_payment ? m_payment->PaymentMoney : 0.0;
-    m_invoice = 0;
     m_focus = m_payment ? "invoice" : "money";
     return std::nullopt;
 }
@@ -600,11 +592,7 @@ bool CardDebitModel::PrepareAutomatic()
     } else if (!PrepareMagnetic(false, nullptr)) {
         return false;
     }
-    if (!ReadMembers())
-        return false;
-    m_consumeMoney = m_payment ? m_payment->PaymentMoney : 0.0;
-    m_invoice = 0;
-    return true;
+    return FinishPrepare();
 }
 
 bool CardDebitModel::PrepareWithCard(const platform::TCardData *cardData, const model::TCardUser *cardUser)
@@ -626,6 +614,11 @@ bool CardDebitModel::PrepareWithCard(const platform::TCardData *cardData, const 
         core::LogWarn("账单未传入卡介质");
         return false;
     }
+    return FinishPrepare();
+}
+
+bool CardDebitModel::FinishPrepare()
+{
     if (!ReadMembers())
         return false;
     m_consumeMoney = m_payment ? m_payment->PaymentMoney : 0.0;

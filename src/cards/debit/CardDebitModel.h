@@ -209,6 +209,8 @@ private:
     };
     bool PrepareMagnetic(bool shown, const model::TCardUser *given);
     bool ReadMembers();
+    //! Reads the members and takes the line's money as the debit's; false when the read stops it.
+    bool FinishPrepare();
     bool SaveMagnetic(model::TCardConsume &record, std::unique_ptr<model::TCardConsume> &saved);
     std::unique_ptr<model::TCardConsume> SaveWithReadBack(model::TCardConsume &record, bool &timedOut);
     bool WriteIcCard(model::TCardConsume &saved);
