@@ -6,6 +6,7 @@
 #include "core/TDateTime.h"
 #include "params/members/MemberReads.h"
 #include "platform/Sleeper.h"
+#include "reports/cards/CardReceipts.h"
 #include "shell/AppContext.h"
 #include "shell/PostLoginHooks.h"
 #include "shell/ShellStartupSteps.h"
@@ -60,6 +61,7 @@ cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext 
     if (TCardWiring *wiring = steps.Cards())
         parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
     parts.RunDialog = [](cards::CardDebitModel &model) { return cards::RunCardConsumeDialog(model); };
+    parts.PrintConsumeReceipt = [](const model::TCardConsume &consume) { reports::PrintCardConsumeReceipt(&consume); };
     return parts.Filled();
 }
 
