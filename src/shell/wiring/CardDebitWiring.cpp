@@ -52,6 +52,32 @@ cards::CardConsumeFormFlags CardConsumeFormFlagsOf(const checkout::TCardConsumeF
     return flags;
 }
 
+void TTillCardReceipts::PrintCardDepositReceipt(const model::TCardDeposit *deposit, bool reprint)
+{
+    reports::PrintCardDepositReceipt(deposit, reprint);
+}
+
+void TTillCardReceipts::PrintCardConsumeReceipt(const model::TCardConsume *consume)
+{
+    reports::PrintCardConsumeReceipt(consume);
+}
+
+void TTillCardReceipts::PrintConsumePointReceipt(const model::TConsumePoint *point)
+{
+    reports::PrintConsumePointReceipt(point);
+}
+
+void TTillCardReceipts::PrintReplaceCardReceipt(const model::TReplaceCard *replace)
+{
+    reports::PrintReplaceCardReceipt(replace);
+}
+
+platform::printing::ICardReceipts &TillCardReceipts()
+{
+    static TTillCardReceipts receipts;
+    return receipts;
+}
+
 cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext &)
 {
     static platform::RealSleeper sleeper;
@@ -61,7 +87,7 @@ cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext 
     if (TCardWiring *wiring = steps.Cards())
         parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
     parts.RunDialog = [](cards::CardDebitModel &model) { return cards::RunCardConsumeDialog(model); };
-    parts.PrintConsumeReceipt = [](const model::TCardConsume &consume) { reports::PrintCardConsumeReceipt(&consume); };
+    parts.PrintConsumeReceipt = [](const model::TCardConsume &consume) { TillCardReceipts().PrintCardConsumeReceipt(&consume); };
     return parts.Filled();
 }
 

@@ -6,6 +6,7 @@
 
 #include "cards/debit/OrderCardDebits.h"
 #include "checkout/ports/ICardTenderPorts.h"
+#include "platform/printing/ICardReceipts.h"
 #include "reports/shift/ShiftClosePorts.h"
 
 #include <memory>
@@ -18,6 +19,18 @@ class TShellStartupSteps;
 //! The checkout's debit flags as the order debit takes them: the recovery's "stop at failure"
 //! never anti-settles.
 cards::CardConsumeFormFlags CardConsumeFormFlagsOf(const checkout::TCardConsumeFlags &given);
+
+//! The card receipts of the report layer on the card printer, with the till's look-ups.
+class TTillCardReceipts final : public platform::printing::ICardReceipts
+{
+public:
+    void PrintCardDepositReceipt(const model::TCardDeposit *deposit, bool reprint) override;
+    void PrintCardConsumeReceipt(const model::TCardConsume *consume) override;
+    void PrintConsumePointReceipt(const model::TConsumePoint *point) override;
+    void PrintReplaceCardReceipt(const model::TReplaceCard *replace) override;
+};
+//! The card screens' receipts of this process.
+platform::printing::ICardReceipts &TillCardReceipts();
 
 //! The debit parts of the running till (read at every debit: the prompt and reader come late).
 cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext &context);
