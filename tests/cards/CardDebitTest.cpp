@@ -51,6 +51,31 @@ TEST_F(CardDebitTest, AMagneticDebitBooksTheRecordAndStoresTheLineDebited)
     EXPECT_TRUE(cards::CardDebitJournal(dir.Path()).Entries().empty());
 }
 
+TEST_F(CardDebitTest, AQualifyingDebitWithAWinnerEveryTimeCarriesTheLuckyMemo)
+{
+    auto list = std::make_unique<model::TCardParameterArray>();
+    model::TCardParameter *param = list->Add();
+    param->EnableConsumeWinning = true;
+    param->ConsumeWinningRate = 1;
+    PutList(params::cachekey::CardParameter, std::move(list));
+    // the branch switches nothing off
+    PutList(params::cachekey::BranchCardParam, std::make_unique<model::TBranchCardParamArray>());
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    cards::CardDebitParts parts = Parts();
+    parts.DrawLuckyCustomer = nullptr; // the till's own draw
+
+    cards::DebitPaymentAutomatically(parts, Line(*order), order.get(), cards::kMediumMagnetic, false);
+
+    ASSERT_EQ(Ledger().Count("consume"), 1u);
+    const services::TJsonValue booked = services::TJsonValue::parse(Ledger().EntriesOf("consume").front().Request.dump());
+    const auto sent = services::json::TCardConsumeJson::FromJson(&booked);
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->ConsumeWinningFlag);
+    EXPECT_EQ(sent->ConsumeMemo, "幸运顾客销售单[" + order->OrderNo + "]对应付款");
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+}
+
 TEST_F(CardDebitTest, TheChecksRefuseOrPassInTheirOrder)
 {
     struct Case
