@@ -58,7 +58,7 @@ public:
     std::string BookCode() override { return params::Session().BookCode(); }
 };
 
-ICardReceiptLookups &LookupsOr(ICardReceiptLookups *lookups)
+ICardReceiptLookups &CardLookupsOr(ICardReceiptLookups *lookups)
 {
     return lookups != nullptr ? *lookups : TillCardReceiptLookups();
 }
@@ -345,7 +345,7 @@ bool PrintCardDepositReceipt(const model::TCardDeposit *deposit, bool reprint, I
 {
     if (deposit == nullptr || !IsReportPrintEnabledCached(kind::CardDeposit))
         return false;
-    TFrmRptDeposit form(*deposit, reprint, LookupsOr(lookups));
+    TFrmRptDeposit form(*deposit, reprint, CardLookupsOr(lookups));
     std::string printMode;
     if (!LoadCardTemplate(form, kCardDepositOverrideFile, printMode))
         return false;
@@ -357,7 +357,7 @@ bool PrintCardConsumeReceipt(const model::TCardConsume *consume, ICardReceiptLoo
 {
     if (consume == nullptr || !IsReportPrintEnabledCached(kind::CardConsume))
         return false;
-    TFrmRptConsume form(*consume, LookupsOr(lookups));
+    TFrmRptConsume form(*consume, CardLookupsOr(lookups));
     std::string printMode;
     if (!LoadCardTemplate(form, kCardConsumeOverrideFile, printMode) || form.GetReport().Copies() == 0)
         return false;
@@ -369,7 +369,7 @@ bool PrintConsumePointReceipt(const model::TConsumePoint *point, ICardReceiptLoo
 {
     if (point == nullptr || !IsReportPrintEnabledCached(kind::PointExchange))
         return false;
-    TFrmRptPoint form(*point, LookupsOr(lookups));
+    TFrmRptPoint form(*point, CardLookupsOr(lookups));
     std::string printMode;
     if (!LoadCardTemplate(form, kConsumePointOverrideFile, printMode))
         return false;
