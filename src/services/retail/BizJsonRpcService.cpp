@@ -111,6 +111,13 @@ public:
         return resource;
     }
 
+    std::unique_ptr<model::TPaymentArray> FindShiftUnPaidPayments(const std::string &bookCode, int branchNum) override
+    {
+        static const TRpcOperation op = SyncRow("BizJsonRPC.findShiftUnPaidPayments",
+                                                "FindShiftUnPaidPayments RPC ERROR：", 30000, 30000, TRpcFailure::Raise);
+        return ResultList<json::TPaymentJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum));
+    }
+
     void UpdatePaymentV2(model::TPayment &payment, const std::string &tillBookCode) override
     {
         static const TRpcOperation op =

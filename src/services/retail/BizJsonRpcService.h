@@ -41,6 +41,10 @@ public:
     //! one takes `tillBookCode`, which stays in it. Raises on failure after a log line with the
     //! payment (its numbers masked).
     virtual void UpdatePaymentV2(model::TPayment &payment, const std::string &tillBookCode) = 0;
+    //! The branch's card payments still to debit ("BizJsonRPC.findShiftUnPaidPayments"); never
+    //! null.
+    virtual std::unique_ptr<model::TPaymentArray> FindShiftUnPaidPayments(const std::string &bookCode,
+                                                                          int branchNum) = 0;
     //! The branch's last carried-over stock day as the server writes it ("yyyymmdd", "null" or
     //! empty). Raises on failure.
     virtual std::string GetLastStockCarryDay(const std::string &bookCode, int branchNum) = 0;

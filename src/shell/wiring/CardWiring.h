@@ -40,6 +40,8 @@ public:
     platform::IMagneticCardReader &MagneticReader() { return m_magneticReader; }
     platform::IIcCardReader &IcReader() { return m_icReader; }
     const cards::TCardNoInputPorts &NumberDialog() const { return m_numberDialog; }
+    //! The member-card service factory over the contactless reader.
+    platform::ICardServiceFactory &CardServices() { return m_cardServices; }
 
 private:
     cards::TQtCardUserChooser m_chooser;

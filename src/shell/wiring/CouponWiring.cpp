@@ -57,34 +57,56 @@ services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &s
             settings.Read(config::kTillMCouponSecondKey).value_or(std::string())};
 }
 
+bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &prompt, bool recovery,
+                         std::vector<std::string> *givenUp)
+{
+    static const core::SystemClock clock;
+    auto provider = services::rpc::HostCallerProvider();
+    auto cards = services::rpc::CoCardSystems::Create(*provider, GiftCardSignKey(), clock);
+    auto orders = localdb::GetPOSOrderService(false);
+    const auto pos = params::Session().PosConfig();
+    const config::TPOSOption none;
+    const auto &option = pos ? pos->PosOption : none;
+    // A repeat after a restart asks the member centre first and skips payments stored as paid,
+    // so no card is debited twice.
+    calc::coupons::CardDebitContext context{*cards,
+                                            *orders,
+                                            prompt,
+                                            clock,
+                                            params::Session().BookCode(),
+                                            params::Session().BranchName(),
+                                            option.FrmBookCode,
+                                            option.FrmBranchNum,
+                                            option.VRNShopNo,
+                                            option.VRNPosNo,
+                                            recovery};
+    return calc::coupons::DeductGiftCardPayments(order, reverse, context, givenUp);
+}
+
+bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core::IPrompt &prompt,
+                       const std::function<void(const model::TPosOrderDetail &)> &forward)
+{
+    static const core::SystemClock clock;
+    auto provider = services::rpc::HostCallerProvider();
+    auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
+    auto centre = services::rpc::CoCouponIssuers::Create(*provider);
+    auto orders = localdb::GetPOSOrderService(false);
+    calc::coupons::CouponWriteOffContext context{*platforms, *centre, *orders, prompt, clock,
+                                                 params::Session().BookCode(),
+                                                 params::Session().BranchNum(), WaitWithMessageLoop,
+                                                 params::Session().BranchName(), forward};
+    // A repeat after a restart asks the coupon centre first, so nothing is used twice.
+    return calc::coupons::WriteOffOrderCoupons(order, writeOff, retry, true, {}, context);
+}
+
 void RegisterCouponServices(checkout::AfterCommitServices &services, core::BackgroundJobs *pool)
 {
     services.Register(
         checkout::service::DeductGiftCardPayments,
         [](checkout::AfterCommitCall &call) {
-            static const core::SystemClock clock;
-            auto provider = services::rpc::HostCallerProvider();
-            auto cards = services::rpc::CoCardSystems::Create(*provider, GiftCardSignKey(), clock);
-            auto orders = localdb::GetPOSOrderService(false);
-            const auto pos = params::Session().PosConfig();
-            const config::TPOSOption none;
-            const auto &option = pos ? pos->PosOption : none;
-            // A repeat after a restart asks the member centre first and skips payments stored
-            // as paid, so no card is debited twice.
-            calc::coupons::CardDebitContext context{*cards,
-                                                    *orders,
-                                                    call.Prompt,
-                                                    clock,
-                                                    params::Session().BookCode(),
-                                                    params::Session().BranchName(),
-                                                    option.FrmBookCode,
-                                                    option.FrmBranchNum,
-                                                    option.VRNShopNo,
-                                                    option.VRNPosNo,
-                                                    call.Recovery};
             std::vector<std::string> givenUp;
             checkout::SlotResult result;
-            if (!calc::coupons::DeductGiftCardPayments(call.Saved, false, context, &givenUp)) {
+            if (!RunGiftCardPayments(call.Saved, false, call.Prompt, call.Recovery, &givenUp)) {
                 result.Outcome = checkout::SlotOutcome::Failed;
                 std::string numbers;
                 for (const std::string &no : givenUp)
@@ -97,17 +119,7 @@ void RegisterCouponServices(checkout::AfterCommitServices &services, core::Backg
     services.Register(
         checkout::service::WriteOffOrderCoupons,
         [forward = ElectronicCouponForwarder(pool)](checkout::AfterCommitCall &call) {
-            static const core::SystemClock clock;
-            auto provider = services::rpc::HostCallerProvider();
-            auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
-            auto centre = services::rpc::CoCouponIssuers::Create(*provider);
-            auto orders = localdb::GetPOSOrderService(false);
-            calc::coupons::CouponWriteOffContext context{*platforms, *centre, *orders, call.Prompt, clock,
-                                                         params::Session().BookCode(),
-                                                         params::Session().BranchNum(), WaitWithMessageLoop,
-                                                         params::Session().BranchName(), forward};
-            // A repeat after a restart asks the coupon centre first, so nothing is used twice.
-            const bool done = calc::coupons::WriteOffOrderCoupons(call.Saved, true, call.Recovery, true, {}, context);
+            const bool done = RunCouponWriteOff(call.Saved, true, call.Recovery, call.Prompt, forward);
             checkout::SlotResult result;
             if (!done) {
                 result.Outcome = checkout::SlotOutcome::Failed;

@@ -8,13 +8,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace checkout {
 class AfterCommitServices;
 }
 namespace core {
 class BackgroundJobs;
-}
+class IPrompt;
+} // namespace core
 namespace platform {
 class SettingsFile;
 }
@@ -25,6 +28,15 @@ namespace shell {
 //! first) and the remote coupon check. With a job pool the write-off forwards the electronic
 //! coupons' redemptions on it.
 void RegisterCouponServices(checkout::AfterCommitServices &services, core::BackgroundJobs *pool = nullptr);
+
+//! Debits (or with `reverse` credits back) the order's gift and partner card payments over the
+//! host's callers; false when some payment was given up.
+bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &prompt, bool recovery,
+                         std::vector<std::string> *givenUp = nullptr);
+//! Writes the order's coupons off (or with `writeOff` false undoes the write-off) at their
+//! issuers over the host's callers; false when some coupon stayed open.
+bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core::IPrompt &prompt,
+                       const std::function<void(const model::TPosOrderDetail &)> &forward = {});
 
 //! The electronic coupons' queue keys as the settings file holds them (empty when missing).
 services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &settings);

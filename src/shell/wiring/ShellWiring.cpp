@@ -28,6 +28,7 @@
 #include "shell/wiring/MemberPointsWiring.h"
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/QzqzCardWiring.h"
+#include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/CardTenderWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/SettingsWiring.h"
@@ -177,6 +178,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         RegisterQzqzCardServices(context.AfterCommitServices(), std::move(qzqz));
     }
     RegisterCardTenderServices(context.AfterCommitServices(), context.CardTenderPorts());
+    WireCardDebits(steps, context);
     RegisterMemberPointServices(context.AfterCommitServices(), context.BackgroundJobs(),
                                 [&context] { return context.TerminalMachineId; });
     RegisterMarketActionServices(context.AfterCommitServices(), context.BackgroundJobs(),

@@ -1,6 +1,7 @@
 #include "shell/wiring/ShiftCloseWiring.h"
 
 #include "shell/wiring/BankTerminalWiring.h"
+#include "shell/wiring/CardDebitWiring.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "config/PosConfig.h"
 #include "core/Logging.h"
@@ -60,18 +61,6 @@ public:
         services::CoBizJsonRpcService::Create()->UpdateShiftTableErrorFlag(
             shift.BookCode, shift.BranchNum, shift.ShiftTableNum, shift.ShiftTableBizday);
     }
-};
-
-//! The card debits of a till without the member-card screens: no record, no debit.
-class TAbsentCardRededuct final : public reports::ICardRededuct
-{
-public:
-    std::optional<reports::TCardConsumeRecord>
-    ReadRemoteCardConsume(const std::string &, const std::string &, int) override
-    {
-        return std::nullopt;
-    }
-    bool ShowCardConsumeForm(model::TPosOrder &) override { return false; }
 };
 
 //! The settled sale's coupon write-off and point posting through the services the
@@ -189,6 +178,7 @@ struct TShiftCloseParts
 {
     TShiftCloseParts(TShellStartupSteps &steps, TAppContext &context)
         : PayQuery(TillOnlinePayServicesMaker(context.RefundNumbers()))
+        , Cards(steps, context)
         , Orders(context, steps)
         , Drawer(steps, context.Paths().ProgramDir())
         , Bank([&steps] { return steps.BankTerminal(); })
@@ -206,7 +196,7 @@ struct TShiftCloseParts
     {}
     TBusinessServerPorts Server;
     TTillOnlinePayQuery PayQuery;
-    TAbsentCardRededuct Cards;
+    TTillCardRededuct Cards;
     TAfterCommitOrderServices Orders;
     TTillDrawer Drawer;
     TShiftCloseBankTerminal Bank;

@@ -360,4 +360,9 @@ std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &st
     });
 }
 
+bool TillReadsIcCards(const std::filesystem::path &programDir)
+{
+    return IcCardEnabledSetting(programDir);
+}
+
 } // namespace shell

@@ -6,6 +6,7 @@
 #include "shell/SyncEngines.h"
 #include "sync/LocalRetailDataProcess.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -79,6 +80,8 @@ inline constexpr const char *kDownloadPageLimitKey = "DownloadPageLimit";
 //! The setting of TillSettings.ini that says the shop's member cards are IC chip cards ("1",
 //! "-1" or "true"); any other value, or none, means magnetic cards.
 inline constexpr const char *kIcCardEnabledKey = "IcCardEnabled";
+//! What that setting says for the program folder.
+bool TillReadsIcCards(const std::filesystem::path &programDir);
 
 //! The process-wide negative-stock mode the last branch extension set: 0 before the first,
 //! 1 when the branch refuses logins on negative stock, else 2.

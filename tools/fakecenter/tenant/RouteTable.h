@@ -57,6 +57,10 @@ void AddMessageBoardRoutes(std::map<std::string, Route> &routes);
 //! gift-card server and of the member centre (CardTenderRoutes.cpp).
 void AddCardTenderRoutes(std::map<std::string, Route> &routes);
 
+//! The member centre's card debits and their reads, booked in the ledger "card"
+//! (CardConsumeRoutes.cpp).
+void AddCardConsumeRoutes(std::map<std::string, Route> &routes);
+
 //! The member centre's stored-value card operations over the card ledger (CardLedgerRoutes.cpp).
 void AddCardLedgerRoutes(std::map<std::string, Route> &routes);
 

@@ -1190,6 +1190,7 @@ const std::map<std::string, Route> &Routes()
         routes::AddAllpayRoutes(r);
         routes::AddMessageBoardRoutes(r);
         routes::AddCardTenderRoutes(r);
+        routes::AddCardConsumeRoutes(r);
         routes::AddCardLedgerRoutes(r);
         // the tenant proxy
         routes::AddTenantProxyRoutes(r);

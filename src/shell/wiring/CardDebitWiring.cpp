@@ -1,0 +1,218 @@
+#include "shell/wiring/CardDebitWiring.h"
+
+#include "cards/debit/CardDebitViews.h"
+#include "checkout/settle/AfterCommitServices.h"
+#include "core/Logging.h"
+#include "core/TDateTime.h"
+#include "params/members/MemberReads.h"
+#include "platform/Sleeper.h"
+#include "reports/cards/CardReceipts.h"
+#include "shell/AppContext.h"
+#include "shell/PostLoginHooks.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/wiring/CardWiring.h"
+#include "shell/wiring/CouponWiring.h"
+#include "shell/wiring/SyncWiring.h"
+#include "services/rpc/MemberRpcService.h"
+
+namespace shell {
+
+namespace {
+
+constexpr const char *kCardDebitJournalHook = "card debit journal";
+
+//! The parts of one debit run: built when it starts, so the prompt and the reader are there.
+struct TDebitRun
+{
+    TDebitRun(TShellStartupSteps &steps, TAppContext &context)
+        : journal(context.Paths().ProgramDir())
+        , parts(TillCardDebitParts(steps, context))
+        , debitor([&] {
+            cards::CardDebitParts p = parts;
+            p.Journal = &journal;
+            return p;
+        }())
+        , orders(TillOrderDebitParts(steps, context, debitor))
+    {}
+    cards::CardDebitJournal journal;
+    cards::CardDebitParts parts;
+    cards::TCardDebitModelDebitor debitor;
+    cards::OrderDebitParts orders;
+};
+
+} // namespace
+
+cards::CardConsumeFormFlags CardConsumeFormFlagsOf(const checkout::TCardConsumeFlags &given)
+{
+    cards::CardConsumeFormFlags flags;
+    flags.ReadAgain = given.ReadAgain;
+    flags.AntiSettle = given.ReverseOnFailure && !given.StopAtFailure;
+    flags.Retry = given.Retry;
+    flags.Tip = given.LaterDebitHint;
+    return flags;
+}
+
+void TTillCardReceipts::PrintCardDepositReceipt(const model::TCardDeposit *deposit, bool reprint)
+{
+    reports::PrintCardDepositReceipt(deposit, reprint);
+}
+
+void TTillCardReceipts::PrintCardConsumeReceipt(const model::TCardConsume *consume)
+{
+    reports::PrintCardConsumeReceipt(consume);
+}
+
+void TTillCardReceipts::PrintConsumePointReceipt(const model::TConsumePoint *point)
+{
+    reports::PrintConsumePointReceipt(point);
+}
+
+void TTillCardReceipts::PrintReplaceCardReceipt(const model::TReplaceCard *replace)
+{
+    reports::PrintReplaceCardReceipt(replace);
+}
+
+platform::printing::ICardReceipts &TillCardReceipts()
+{
+    static TTillCardReceipts receipts;
+    return receipts;
+}
+
+cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext &)
+{
+    static platform::RealSleeper sleeper;
+    cards::CardDebitParts parts;
+    parts.Prompt = steps.Prompt;
+    parts.Sleeper = &sleeper;
+    if (TCardWiring *wiring = steps.Cards())
+        parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+    parts.RunDialog = [](cards::CardDebitModel &model) { return cards::RunCardConsumeDialog(model); };
+    parts.PrintConsumeReceipt = [](const model::TCardConsume &consume) { TillCardReceipts().PrintCardConsumeReceipt(&consume); };
+    return parts.Filled();
+}
+
+cards::OrderDebitParts TillOrderDebitParts(TShellStartupSteps &steps, TAppContext &context,
+                                           cards::ICardDebitor &debitor)
+{
+    cards::OrderDebitParts parts;
+    parts.Prompt = steps.Prompt;
+    parts.Debitor = &debitor;
+    if (auto *real = dynamic_cast<cards::TCardDebitModelDebitor *>(&debitor)) {
+        parts.Orders = real->Parts().Orders;
+        parts.CardRemote = real->Parts().CardRemote;
+        parts.Clock = real->Parts().Clock;
+    }
+    core::IPrompt *prompt = steps.Prompt;
+    parts.UndoCouponWriteOff = [prompt](model::TPosOrder &order) {
+        if (prompt && !RunCouponWriteOff(order, false, false, *prompt))
+            core::LogError("反结账消费券反核销未完成：" + order.OrderNo);
+    };
+    parts.RefundGiftCards = [prompt](model::TPosOrder &order) {
+        if (prompt && !RunGiftCardPayments(order, true, *prompt, false))
+            core::LogError("反结账卡付款退回未完成：" + order.OrderNo);
+    };
+    parts.IcCardEnabled = TillReadsIcCards(context.Paths().ProgramDir());
+    parts.RunList = [](cards::CardDebitListModel &list) { cards::RunCardConsumeList(list); };
+    return parts;
+}
+
+TTillCardRededuct::TTillCardRededuct(TShellStartupSteps &steps, TAppContext &context)
+    : m_steps(steps)
+    , m_context(context)
+{}
+
+std::optional<reports::TCardConsumeRecord> TTillCardRededuct::ReadRemoteCardConsume(const std::string &bookCode,
+                                                                                    const std::string &paymentNo,
+                                                                                    int cardUserNum)
+{
+    auto consume = services::rpc::CoMemberRpcService::Create()->ReadByConsumeBillNumAndCardUserNum(bookCode, paymentNo,
+                                                                                                   cardUserNum);
+    if (!consume)
+        return std::nullopt;
+    reports::TCardConsumeRecord record;
+    record.ConsumeMoney = consume->ConsumeMoney;
+    record.ConsumeBalance = consume->ConsumeBalance;
+    record.ConsumePoint = consume->ConsumePoint;
+    record.ConsumeCount = consume->ConsumeCount;
+    record.WinningFlag = consume->ConsumeWinningFlag;
+    return record;
+}
+
+bool TTillCardRededuct::ShowCardConsumeForm(model::TPosOrder &order)
+{
+    if (!m_steps.Prompt)
+        return false;
+    TDebitRun run(m_steps, m_context);
+    cards::CardConsumeFormFlags flags;
+    flags.Tip = true;
+    return cards::ShowCardConsumeForm(run.orders, order, flags);
+}
+
+namespace {
+
+//! Runs a service of the settlement on a stored order (the point posting, the chain card's
+//! consumptions); false when it is not registered or did not complete.
+bool RunAfterCommitService(TAppContext &context, core::IPrompt &prompt, const char *name, model::TPosOrder &order)
+{
+    const checkout::AfterCommitSlot *slot = context.AfterCommitServices().Find(name);
+    if (!slot || !slot->CanRun()) {
+        core::LogWarn(std::string(name) + "未登记，补扣时未执行：" + order.OrderNo);
+        return false;
+    }
+    checkout::AfterCommitCall call{order, nullptr, prompt, false, true, true};
+    return slot->Run(call).Outcome == checkout::SlotOutcome::Done;
+}
+
+} // namespace
+
+void ShowTillCardUnpayForm(TShellStartupSteps &steps, TAppContext &context)
+{
+    if (!steps.Prompt)
+        return;
+    TDebitRun run(steps, context);
+    core::IPrompt &prompt = *steps.Prompt;
+    cards::UnpaidLinesParts parts;
+    parts.Debit = run.debitor.Parts();
+    parts.ShowCardConsumeForm = [&run](model::TPosOrder &order) {
+        return cards::ShowCardConsumeForm(run.orders, order, {});
+    };
+    parts.SaveQzqzCardConsumes = [&context, &prompt](model::TPosOrder &order) {
+        return RunAfterCommitService(context, prompt, checkout::service::SaveQzqzCardConsumes, order);
+    };
+    parts.PostOrderPoints = [&context, &prompt](model::TPosOrder &order) {
+        (void)RunAfterCommitService(context, prompt, checkout::service::PostOrderPointsToCustomer, order);
+    };
+    parts.RunDialog = [](cards::UnpaidCardLinesModel &list) { cards::RunCardUnpayDialog(list); };
+    cards::ShowCardUnpayForm(parts);
+}
+
+void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
+{
+    checkout::TCardTenderPorts &ports = context.CardTenderPorts();
+    ports.ShowCardConsumeForm = [&steps, &context](model::TPosOrder &order, const checkout::TCardConsumeFlags &flags) {
+        if (!steps.Prompt)
+            return false;
+        TDebitRun run(steps, context);
+        return cards::ShowCardConsumeForm(run.orders, order, CardConsumeFormFlagsOf(flags));
+    };
+    ports.DebitReadCardPayment = [&steps, &context](model::TPosOrder &order, model::TPayment &payment,
+                                                    const platform::TCardData *cardData,
+                                                    const model::TCardUser &cardUser, const std::string &medium) {
+        if (!steps.Prompt)
+            return false;
+        TDebitRun run(steps, context);
+        return cards::DebitReadCardPayment(run.orders, order, payment, cardData, medium, &cardUser);
+    };
+    RegisterPostLoginHook(kCardDebitJournalHook, [&steps, &context] {
+        if (!steps.Prompt)
+            return;
+        TDebitRun run(steps, context);
+        cards::CardDebitParts parts = run.parts;
+        parts.Journal = &run.journal;
+        const int completed = cards::ResolvePendingCardDebits(parts);
+        if (completed > 0)
+            core::LogInfo("按卡消费记录完成未存储的储值卡付款：" + std::to_string(completed));
+    });
+}
+
+} // namespace shell

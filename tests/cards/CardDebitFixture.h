@@ -1,0 +1,208 @@
+// The card debits' tests: the settling till on the template database (book 1001, branch 7, the
+// open shift of 2024-03-01), settled orders holding "储值卡" lines stored through the real local
+// order service, and the member centre of the tenant server on loopback, whose ledger "card"
+// books the consumptions. The debit parts use the till's own services over the real callers;
+// only the member reads are left out (no member centre record: no points).
+#pragma once
+
+#include "CheckoutFixture.h"
+#include "ScriptedDialogs.h"
+#include "cards/debit/CardDebitModel.h"
+#include "cards/debit/OrderCardDebits.h"
+#include "fakecenter/FakeCenter.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "jsonrpc/LoopbackHelpers.h"
+#include "localdb/cards/LocalCardConsumeService.h"
+#include "localdb/cards/LocalCardUserService.h"
+#include "model/runtime/CloneOf.h"
+#include "services/json/card/CardUserJson.h"
+#include "services/json/cards/CardRecordsJson.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "services/rpc/CardRemoteRpcService.h"
+#include "services/rpc/MemberRpcService.h"
+#include "support/DeviceFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace cardstest {
+
+using testsupport::PromptKind;
+
+class DebitCallers final : public services::IJsonCallerProvider
+{
+public:
+    explicit DebitCallers(std::shared_ptr<services::TJsonRpcIdentity> identity)
+        : caller(std::move(identity))
+    {}
+    services::TJsonCaller &GetJsonCaller(services::TJsonCallerKind, int) override { return caller; }
+    services::TJsonCaller caller;
+};
+
+class CardDebitTest : public checkouttest::TenderTest
+{
+protected:
+    CardDebitTest()
+        : server(center)
+        , identity(std::make_shared<services::TJsonRpcIdentity>())
+        , callers(identity)
+    {
+        server.Tenant("1001");
+        services::testing::StartServing(center);
+        identity->SetCurrentBookCode("1001");
+        callers.caller.Update([&](services::TJsonCallerSettings &s) {
+            s.Host = "127.0.0.1";
+            s.Port = center.Port();
+            s.Path = "/tundraCenter/JSON-RPC";
+            s.ReadTimeout = 20000;
+        });
+    }
+
+    void SetUp() override
+    {
+        TenderTest::SetUp();
+        state.Book = "1001";
+        state.Branch = 7;
+        PutCardType(0, true);
+        member = services::rpc::CoMemberRpcService::Create(callers);
+        remote = services::rpc::CoCardRemoteRpcService::Create(callers);
+        biz = services::CoBizJsonRpcService::Create(callers);
+        consumes = std::make_unique<localdb::TLocalCardConsumeService>(pool.get());
+        cardUsers = std::make_unique<localdb::TLocalCardUserService>(pool.get());
+    }
+
+    //! Card type 1, enabled, with the minimum it must keep; permanent unless told.
+    void PutCardType(double consumeLimit, bool permanent)
+    {
+        auto types = std::make_unique<model::TCardTypeArray>();
+        model::TCardType *type = types->Add();
+        type->CardTypeCode = 1;
+        type->CardTypeName = "金卡";
+        type->CardTypeEnabled = true;
+        type->DefaultPermanent = permanent;
+        type->ConsumeLimit = consumeLimit;
+        PutList(params::cachekey::CardTypes, std::move(types));
+    }
+
+    //! A magnetic card the member centre knows: printed "6200000" + num (ten characters for
+    //! three-digit numbers), balance and present balance, used `count` times.
+    std::unique_ptr<model::TCardUser> MakeCard(int num, double balance, double present = 0, int count = 7)
+    {
+        auto made = std::make_unique<model::TCardUser>();
+        model::TCardUser &card = *made;
+        card.SystemBookCode = "1001";
+        card.CardUserNum = num;
+        card.CardUserPrintedNum = "6200000" + std::to_string(num);
+        card.CardUserPhysicalNum = "PH" + std::to_string(num);
+        card.CardUserCardType = 1;
+        card.CardUserCustName = "李四";
+        card.CardUserPhone = "13900001111";
+        card.CardUserStorage = cards::kMediumMagnetic;
+        card.CardUserConsumeCount = count;
+        card.SetCardUserState(model::MakeState(3, "初始化|启用"));
+        model::TCardBalance *b = card.GetCardBalance();
+        b->CardUserNum = num;
+        b->CardBalanceMoney = balance;
+        b->CardBalancePresentMoney = present;
+        b->CardBalanceTotalDeposit = balance;
+        return made;
+    }
+    void ServeCard(std::unique_ptr<model::TCardUser> card)
+    {
+        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
+        // the till never sends the present balance; the centre answers it
+        served["cardBalance"]["cardBalancePresentMoney"] = card->GetCardBalance()->CardBalancePresentMoney;
+        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
+    }
+
+    //! A settled order of the open shift with one item line per amount and one "储值卡" line per
+    //! card line (card user number, amount, medium), stored through the order service.
+    std::unique_ptr<model::TPosOrder> Settled(const std::vector<double> &itemMoney,
+                                              const std::vector<std::tuple<int, double, std::string>> &cardLines)
+    {
+        std::vector<std::pair<int, double>> lines;
+        for (double money : itemMoney)
+            lines.emplace_back(100, money);
+        auto order = MakeOrder(lines);
+        for (const auto &[num, money, medium] : cardLines) {
+            model::TPayment &p = Pay(*order, cards::kStoredValueCard, money);
+            p.PaymentCustNum = num;
+            p.PaymentBillNo = "6200000" + std::to_string(num);
+            p.PaymentAcctNO = medium;
+            p.PaymentBalance = money;
+            p.PaymentPaid = 0;
+        }
+        auto stored = orders.DoPayment(order.get());
+        return orders.Read(stored->OrderNo);
+    }
+    static model::TPayment &Line(model::TPosOrder &order, int index = 0)
+    {
+        int seen = 0;
+        model::TPaymentArray &payments = *order.GetPaymentArray();
+        for (int i = 0; i < payments.Count(); ++i)
+            if (payments[i]->PaymentPayBy == cards::kStoredValueCard && seen++ == index)
+                return *payments[i];
+        throw std::runtime_error("no card line");
+    }
+    //! The line as the database holds it now.
+    std::unique_ptr<model::TPayment> StoredLine(const std::string &orderNo, int index = 0)
+    {
+        auto order = orders.Read(orderNo);
+        return model::CloneOf(Line(*order, index));
+    }
+
+    cards::CardDebitParts Parts()
+    {
+        cards::CardDebitParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Sleeper = &sleeper;
+        parts.Orders = &orders;
+        parts.Consumes = consumes.get();
+        parts.CardUsers = cardUsers.get();
+        parts.Member = member.get();
+        parts.CardRemote = remote.get();
+        parts.Biz = biz.get();
+        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
+        parts.ReadMemberByCardUserNum = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
+        parts.ReadMemberById = [](const std::string &) { return std::unique_ptr<model::TCustomerDTO>(); };
+        parts.NewUuid = [this] { return "uuid-" + std::to_string(++uuids); };
+        parts.DrawLuckyCustomer = [](model::TCardConsume &) {};
+        parts.Journal = &debitJournal;
+        return parts;
+    }
+
+    fakecenter::TenantState &Tenant() { return server.Tenant("1001"); }
+    fakecenter::PeerLedger &Ledger() { return Tenant().Ledger("card"); }
+    std::size_t Calls(const std::string &method) { return server.JournalOf(method).size(); }
+    //! A fault for the next call of the method.
+    void Fail(const std::string &method, const std::string &text, bool booked, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            fakecenter::TenantFault fault;
+            fault.What = fakecenter::TenantFault::Kind::ErrorWithCode;
+            fault.Code = 500;
+            fault.Message = text;
+            fault.AfterEffect = booked;
+            server.PlanFault(method, fault);
+        }
+    }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    std::shared_ptr<services::TJsonRpcIdentity> identity;
+    DebitCallers callers;
+    std::unique_ptr<services::rpc::IMemberRpcService> member;
+    std::unique_ptr<services::rpc::ICardRemoteRpcService> remote;
+    std::unique_ptr<services::IBizJsonRpcService> biz;
+    std::unique_ptr<localdb::TLocalCardConsumeService> consumes;
+    std::unique_ptr<localdb::TLocalCardUserService> cardUsers;
+    testsupport::RecordingSleeper sleeper;
+    cards::CardDebitJournal debitJournal{dir.Path()};
+    int uuids = 0;
+};
+
+} // namespace cardstest

@@ -1,0 +1,423 @@
+// The debit of a settled order's stored-value card line against the member centre's ledger:
+// the booked record and the stored line, the checks before a debit, the point base, the lost
+// replies and their read-backs, a line the centre already holds, the journal's resolver after a
+// stop between booking and storing, and the log that never shows a card number whole.
+#include "CardDebitFixture.h"
+
+#include "core/Logging.h"
+#include "support/SimulatedSmartCard.h"
+
+namespace cardstest {
+namespace {
+
+using cards::DebitResult;
+
+TEST_F(CardDebitTest, AMagneticDebitBooksTheRecordAndStoresTheLineDebited)
+{
+    Sale().EnablePresentMoneyPayRate = true;
+    ServeCard(MakeCard(101, 100, 20, 7));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    model::TPayment &line = Line(*order);
+    line.PaymentPresentMoney = 5;
+
+    cards::DebitPaymentAutomatically(Parts(), line, order.get(), cards::kMediumMagnetic, false);
+
+    ASSERT_EQ(Ledger().Count("consume"), 1u);
+    const services::TJsonValue booked = services::TJsonValue::parse(Ledger().EntriesOf("consume").front().Request.dump());
+    const auto sent = services::json::TCardConsumeJson::FromJson(&booked);
+    ASSERT_TRUE(sent);
+    EXPECT_DOUBLE_EQ(sent->ConsumeMoney, 30);
+    EXPECT_DOUBLE_EQ(sent->ConsumeTotalMoney, 30);
+    EXPECT_DOUBLE_EQ(sent->ConsumeInvoice, 0);
+    EXPECT_DOUBLE_EQ(sent->ConsumeBalance, 100);
+    EXPECT_DOUBLE_EQ(sent->ConsumePresentMoney, 5);
+    EXPECT_EQ(sent->ConsumeCategory, 1);
+    EXPECT_EQ(sent->ConsumeCount, 8);
+    EXPECT_EQ(sent->ConsumeType, "消费");
+    EXPECT_EQ(sent->ConsumeMemo, "销售单[" + order->OrderNo + "]对应付款");
+    EXPECT_EQ(sent->ConsumeBillNum, line.PaymentNo);
+    EXPECT_EQ(sent->ConsumeOperator, "张三");
+
+    const auto stored = StoredLine(order->OrderNo);
+    EXPECT_DOUBLE_EQ(stored->PaymentPaid, 30);
+    EXPECT_DOUBLE_EQ(stored->PaymentBalance, 0);
+    EXPECT_DOUBLE_EQ(stored->PaymentCardBalance, 70);
+    EXPECT_DOUBLE_EQ(stored->PaymentCardPresentBalance, 15);
+    EXPECT_EQ(stored->PaymentConsumeCount, 8);
+    EXPECT_EQ(stored->PaymentUuid, "uuid-1");
+    EXPECT_EQ(stored->PaymentBillNo, "6200000101");
+    // the line's consumption is asked for first, and the debit leaves no journal entry
+    EXPECT_EQ(Calls("CardRPC.readByConsumeBillNumAndCardUserNum"), 1u);
+    EXPECT_TRUE(cards::CardDebitJournal(dir.Path()).Entries().empty());
+}
+
+TEST_F(CardDebitTest, AQualifyingDebitWithAWinnerEveryTimeCarriesTheLuckyMemo)
+{
+    auto list = std::make_unique<model::TCardParameterArray>();
+    model::TCardParameter *param = list->Add();
+    param->EnableConsumeWinning = true;
+    param->ConsumeWinningRate = 1;
+    PutList(params::cachekey::CardParameter, std::move(list));
+    // the branch switches nothing off
+    PutList(params::cachekey::BranchCardParam, std::make_unique<model::TBranchCardParamArray>());
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    cards::CardDebitParts parts = Parts();
+    parts.DrawLuckyCustomer = nullptr; // the till's own draw
+
+    cards::DebitPaymentAutomatically(parts, Line(*order), order.get(), cards::kMediumMagnetic, false);
+
+    ASSERT_EQ(Ledger().Count("consume"), 1u);
+    const services::TJsonValue booked = services::TJsonValue::parse(Ledger().EntriesOf("consume").front().Request.dump());
+    const auto sent = services::json::TCardConsumeJson::FromJson(&booked);
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->ConsumeWinningFlag);
+    EXPECT_EQ(sent->ConsumeMemo, "幸运顾客销售单[" + order->OrderNo + "]对应付款");
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+}
+
+TEST_F(CardDebitTest, TheChecksRefuseOrPassInTheirOrder)
+{
+    struct Case
+    {
+        const char *name;
+        double limit;
+        double balance;
+        double money;
+        double invoice;
+        const char *shown; //!< the refusal, or null when the debit goes through
+    };
+    const Case cases[] = {
+        {"below the minimum", 10, 35, 30, 0, "当前消费卡[6200000101]余额小于最低控制金额必须充值才能消费！"},
+        {"above the minimum", 5, 35, 30, 0, nullptr},
+        {"nothing to debit", 0, 35, 0, 0, "[消费金额]和[发票金额]都为零，请检查输入！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PutCardType(c.limit, true);
+        const auto card = MakeCard(101, c.balance);
+        cards::CardDebitModel model(Parts(), nullptr, nullptr, cards::kMediumMagnetic, false);
+        ASSERT_TRUE(model.PrepareWithCard(nullptr, card.get()));
+        model.SetConsumeMoney(c.money);
+        model.SetInvoiceText(core::Format("%.0f", c.invoice));
+        if (c.shown)
+            prompt.ExpectMessage(c.shown);
+        EXPECT_EQ(model.CheckCardConsume(), c.shown == nullptr);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    // a negative amount with an invoice is refused in the tip box
+    const auto card = MakeCard(101, 35);
+    cards::CardDebitModel model(Parts(), nullptr, nullptr, cards::kMediumMagnetic, false);
+    ASSERT_TRUE(model.PrepareWithCard(nullptr, card.get()));
+    model.SetConsumeMoney(-10);
+    model.SetInvoiceText("5");
+    prompt.Expect(PromptKind::Tip, "[消费金额]小于0时[发票金额]不能大于0！");
+    EXPECT_FALSE(model.CheckCardConsume());
+    EXPECT_EQ(model.FocusBox(), "invoice");
+}
+
+TEST_F(CardDebitTest, AZeroAmountOnALineMarksItDebitedAndRefuses)
+{
+    ServeCard(MakeCard(101, 35));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    model::TPayment &line = Line(*order);
+    line.PaymentMoney = 0;
+    prompt.ExpectMessage("[消费金额]和[发票金额]都为零，请检查输入！");
+    cards::DebitPaymentAutomatically(Parts(), line, order.get(), cards::kMediumMagnetic, false);
+    EXPECT_DOUBLE_EQ(line.PaymentBalance, 0);
+    EXPECT_EQ(Ledger().Count("consume"), 0u);
+}
+
+TEST_F(CardDebitTest, ACardNearItsExpiryIsToldAndStillDebitedToTheEndOfTheDay)
+{
+    PutCardType(0, false);
+    struct Case
+    {
+        const char *name;
+        double deadlineOffsetDays; //!< from 2024-03-01 09:30:15
+        const char *shown;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"30 days left", 30, "当前消费卡[6200000101]用户剩余有效时间[30]天，请注意及时续卡！", true},
+        {"the expiry day itself", -0.3, "当前消费卡[6200000101]用户剩余有效时间[0]天，请注意及时续卡！", true},
+        {"the day before", -1, "当前消费卡[6200000101]用户已过有效期，不能继续使用！", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto card = MakeCard(101, 100);
+        card->CardUserDeadline = core::TDateTime(now.Value() + c.deadlineOffsetDays);
+        cards::CardDebitModel model(Parts(), nullptr, nullptr, cards::kMediumMagnetic, false);
+        ASSERT_TRUE(model.PrepareWithCard(nullptr, card.get()));
+        model.SetConsumeMoney(30);
+        prompt.ExpectMessage(c.shown);
+        EXPECT_EQ(model.CheckCardConsume(), c.passes);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST_F(CardDebitTest, APointBaseTakesSalesLessReturnsLessDebitedCardPayments)
+{
+    // every item of the till earns points
+    auto list = std::make_unique<model::TPosItemArray>();
+    for (int num : {100, 200, 300}) {
+        auto item = itemstest::MakeItem(num, 1, "商品" + std::to_string(num));
+        item->ItemPointActived = true;
+        list->Add(std::move(item));
+    }
+    host.RemoveCache2("FILTER", "POS_ITEM");
+    host.AddCache2("FILTER", "POS_ITEM", std::move(list), -1, -1);
+    struct Case
+    {
+        double debited;
+        double base;
+    };
+    for (const Case c : {Case{20, 50}, Case{100, 0}}) {
+        SCOPED_TRACE(c.debited);
+        auto order = Settled({50, 30, 10}, {{101, c.debited, cards::kMediumMagnetic}});
+        (*order->GetPosOrderDetailArray())[2]->SetOrderDetailState(
+            model::CopyState(model::PosOrderDetailStateReturn()));
+        model::TPayment &line = Line(*order);
+        line.PaymentBalance = 0;
+        orders.UpdatePayment(&line);
+        EXPECT_DOUBLE_EQ(cards::PointBaseMoney(*order, false, orders), c.base);
+        // a reversal counts the lines only
+        EXPECT_DOUBLE_EQ(cards::PointBaseMoney(*order, true, orders), 70);
+    }
+}
+
+TEST_F(CardDebitTest, AReadTimeoutWithTheConsumptionBookedIsReadBackAndNotPostedAgain)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Fail("CardRPC.consume", "Read Timeout", true);
+
+    const std::string answer = cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, nullptr, false,
+                                                               cards::kMediumMagnetic, order.get());
+    // no card user given: the magnetic debit needs one
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(Calls("CardRPC.consume"), 0u);
+
+    const auto card = MakeCard(101, 100);
+    EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
+                                              order.get()),
+              "");
+    EXPECT_EQ(Calls("CardRPC.consume"), 1u);
+    EXPECT_EQ(Calls("CardJsonRPC.readCardConsume"), 1u);
+    EXPECT_EQ(sleeper.Pauses(), std::vector<std::chrono::milliseconds>{std::chrono::seconds(3)});
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    EXPECT_EQ(Ledger().Count("consume"), 1u);
+}
+
+TEST_F(CardDebitTest, ThreeTimeoutsWithNothingBookedEndInCardFailUnderOneNumber)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Fail("CardRPC.consume", "Read Timeout", false, 3);
+    prompt.Expect(PromptKind::SystemBox, "会员卡扣款异常，请核实卡内余额是否正确！").WithCaption("提示");
+
+    const auto card = MakeCard(101, 100);
+    EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
+                                              order.get()),
+              cards::kCardFail);
+    const auto posts = server.JournalOf("CardRPC.consume");
+    ASSERT_EQ(posts.size(), 3u);
+    for (const auto &post : posts)
+        EXPECT_EQ(post.Params.at(0).at("consumeFid"), posts.front().Params.at(0).at("consumeFid"));
+    EXPECT_EQ(Ledger().Count("consume"), 0u);
+    EXPECT_GT(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    // the booking is uncertain: the journal keeps it for the next start
+    EXPECT_EQ(cards::CardDebitJournal(dir.Path()).Entries().size(), 1u);
+}
+
+TEST_F(CardDebitTest, ATimeoutCountsAsAPlainFailureForTheListedTenants)
+{
+    tenants.Set(cards::debittenants::TimeoutCountsAsFailure, {"1001"});
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Fail("CardRPC.consume", "Read Timeout", false, 3);
+    prompt.Expect(PromptKind::SystemBox, "会员卡扣款异常，请核实卡内余额是否正确！");
+    const auto card = MakeCard(101, 100);
+    EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
+                                              order.get()),
+              "");
+}
+
+TEST_F(CardDebitTest, ABatchFailureWithTheSuffixedRecordHeldCountsAsDone)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    // the centre refused the number and holds the record under the number with "A"
+    Fail("CardRPC.consume", "could not execute batch", false);
+    const auto card = MakeCard(101, 100);
+    cards::CardDebitParts parts = Parts();
+    parts.DrawLuckyCustomer = [this](model::TCardConsume &consume) {
+        nlohmann::json held = nlohmann::json::parse(services::json::TCardConsumeJson::ToJson(consume, true).dump());
+        held["consumeFid"] = consume.ConsumeFid + "A";
+        fakecenter::PeerLedgerEntry entry;
+        entry.Kind = "consume";
+        entry.Key = consume.ConsumeFid + "A";
+        entry.Request = held;
+        Ledger().Add(entry);
+    };
+    EXPECT_EQ(cards::DebitPaymentWithReadCard(parts, Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
+                                              order.get()),
+              "");
+    EXPECT_EQ(Calls("CardRPC.consume"), 1u);
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+}
+
+TEST_F(CardDebitTest, ALineTheCentreAlreadyHoldsIsCompletedWithoutASecondPost)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    const auto card = MakeCard(101, 100);
+    // the first debit booked at the centre, then the till stopped before the line was stored
+    {
+        auto copy = model::CloneOf(*order);
+        model::TCardConsume c;
+        c.SystemBookCode = "1001";
+        c.ConsumeFid = "F1";
+        c.ConsumeCustNum = 101;
+        c.ConsumeBillNum = Line(*copy).PaymentNo;
+        c.ConsumeMoney = 30;
+        c.ConsumeBalance = 100;
+        c.ConsumeCount = 8;
+        c.ConsumePrintedNum = "6200000101";
+        (void)member->Consume(c);
+    }
+    EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
+                                              order.get()),
+              "");
+    EXPECT_EQ(Calls("CardRPC.consume"), 1u);
+    const auto stored = StoredLine(order->OrderNo);
+    EXPECT_DOUBLE_EQ(stored->PaymentBalance, 0);
+    EXPECT_DOUBLE_EQ(stored->PaymentCardBalance, 70);
+    EXPECT_EQ(stored->PaymentConsumeCount, 8);
+}
+
+TEST_F(CardDebitTest, TheResolverCompletesALineBookedBeforeTheTillStopped)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    cards::CardDebitJournal &debits = debitJournal;
+    cards::CardDebitParts parts = Parts();
+    // booked, then every answer lost: the till cannot tell and keeps the journal entry
+    Fail("CardRPC.consume", "Read Timeout", true);
+    Fail("CardJsonRPC.readCardConsume", "Read Timeout", false, 2);
+    Fail("CardRPC.consume", "Read Timeout", false, 2);
+    prompt.Expect(PromptKind::SystemBox, "会员卡扣款异常，请核实卡内余额是否正确！");
+    const auto card = MakeCard(101, 100);
+    EXPECT_EQ(cards::DebitPaymentWithReadCard(parts, Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
+                                              order.get()),
+              cards::kCardFail);
+    ASSERT_EQ(debits.Entries().size(), 1u);
+    EXPECT_GT(StoredLine(order->OrderNo)->PaymentBalance, 0);
+
+    EXPECT_EQ(cards::ResolvePendingCardDebits(parts), 1);
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    EXPECT_TRUE(debits.Entries().empty());
+    EXPECT_EQ(Ledger().Count("consume"), 1u);
+    // a second start finds nothing to do
+    EXPECT_EQ(cards::ResolvePendingCardDebits(parts), 0);
+}
+
+TEST_F(CardDebitTest, TheLogNeverShowsAPrintedCardNumberWhole)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    cards::DebitPaymentAutomatically(Parts(), Line(*order), order.get(), cards::kMediumMagnetic, false);
+    ASSERT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    const std::string text = LogText();
+    EXPECT_NE(text.find("[Before]卡消费流水号:"), std::string::npos);
+    EXPECT_NE(text.find("******0101"), std::string::npos);
+    EXPECT_EQ(text.find("6200000101"), std::string::npos);
+}
+
+//! The IC card of card user 101 on the simulated reader: balance 100, used 7 times.
+platform::TCardData IcCard(double balance)
+{
+    platform::TCardData data;
+    data.SerialNo = 0x1234101;
+    data.CenterData.BookCode = 1001;
+    data.CenterData.CardUserNum = 101;
+    data.CenterData.PrintedNum = "6200000101";
+    data.CenterData.CardType = 1;
+    data.IssueData.State = platform::cardstate::Issued;
+    data.CustData.CustName = "李四";
+    data.CustData.Phone = "13900001111";
+    data.TotalData.DepositCount = 1;
+    data.TotalData.ConsumeCount = 7;
+    data.PurseData.TotalDeposit = balance;
+    data.PurseData.Balance = balance;
+    return data;
+}
+
+class IcCardDebitTest : public CardDebitTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDebitTest::SetUp();
+        // the centre's card agrees with the chip (the IC check compares both)
+        ServeCard(MakeCard(101, 100));
+        smart.LayCard(IcCard(100));
+    }
+    cards::CardDebitParts IcParts()
+    {
+        cards::CardDebitParts parts = Parts();
+        parts.CardService = [this] { return smart.CreateCardService(); };
+        parts.StartIcUpload = [this](const model::TCardConsume &c) { uploads.push_back(c.ConsumeFid); };
+        return parts;
+    }
+    long long LocalConsumes() { return Scalar("SELECT COUNT(*) FROM card_consume"); }
+    testsupport::SimulatedSmartCard smart;
+    std::vector<std::string> uploads;
+};
+
+TEST_F(IcCardDebitTest, AnIcDebitBooksLocallyWritesTheCardAndStartsTheUpload)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    cards::DebitPaymentAutomatically(IcParts(), Line(*order), order.get(), cards::kMediumIc, false);
+    const auto stored = StoredLine(order->OrderNo);
+    EXPECT_DOUBLE_EQ(stored->PaymentBalance, 0);
+    EXPECT_DOUBLE_EQ(stored->PaymentCardBalance, 70);
+    EXPECT_DOUBLE_EQ(stored->PaymentCardPresentBalance, 0);
+    EXPECT_EQ(stored->PaymentConsumeCount, 8);
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 70);
+    EXPECT_EQ(LocalConsumes(), 1);
+    EXPECT_EQ(Scalar("SELECT consume_category FROM card_consume"), 3);
+    EXPECT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(Calls("CardRPC.consume"), 0u);
+}
+
+TEST_F(IcCardDebitTest, AFailedCardWriteWithTheBalanceUnchangedIsOffsetAndAborts)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    smart.Field().FailNth("write", 1);
+    prompt.Expect(PromptKind::SystemBox);
+    cards::CardDebitModel model(IcParts(), &Line(*order), order.get(), cards::kMediumIc, false);
+    ASSERT_TRUE(model.PrepareAutomatic());
+    const auto writesBefore = smart.Field().Count("write");
+    EXPECT_EQ(model.Consume(), DebitResult::Abort);
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 100);
+    // the booking and its offset; the card is never written again
+    EXPECT_EQ(LocalConsumes(), 2);
+    EXPECT_EQ(Scalar("SELECT CAST(SUM(consume_money) * 100 AS BIGINT) FROM card_consume"), 0);
+    EXPECT_LE(smart.Field().Count("write") - writesBefore, 1u);
+    EXPECT_GT(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    EXPECT_TRUE(uploads.empty());
+}
+
+TEST_F(IcCardDebitTest, AnotherCardOnTheReaderThanTheOneRegisteredIsRefused)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    Line(*order).PaymentMemo = "99999";
+    prompt.ExpectMessage("当前会员卡和结账单登记不一致，请确认！");
+    cards::DebitPaymentAutomatically(IcParts(), Line(*order), order.get(), cards::kMediumIc, false);
+    EXPECT_EQ(LocalConsumes(), 0);
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 100);
+}
+
+} // namespace
+} // namespace cardstest

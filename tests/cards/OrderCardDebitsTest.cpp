@@ -1,0 +1,350 @@
+// The card debits of a whole order with scripted debits (the caller's flags, the anti-settling
+// of a failed single line and the refused anti-settling, several lines, the list dialog and its
+// close, the keep-order repetition, the reversal of an anti-settled order, the order's points)
+// and with the real debit (a time-out never anti-settles).
+#include "CardDebitFixture.h"
+#include "OperationLogs.h"
+
+#include <deque>
+
+namespace cardstest {
+namespace {
+
+using cards::DebitResult;
+
+//! Debits as scripted: each call takes the next outcome (1 debited, 0 failed, -1 timed out);
+//! none left: failed.
+class ScriptedDebitor final : public cards::ICardDebitor
+{
+public:
+    DebitResult ShowDialog(model::TPayment &payment, model::TPosOrder &, const std::string &medium, bool reversal) override
+    {
+        Calls.push_back("dialog:" + medium + (reversal ? ":reversal" : ""));
+        return Apply(payment) == 1 ? DebitResult::OK : DebitResult::Cancel;
+    }
+    int DebitAutomatically(model::TPayment &payment, model::TPosOrder &, const std::string &medium, bool reversal) override
+    {
+        Calls.push_back("auto:" + medium + (reversal ? ":reversal" : ""));
+        return Apply(payment);
+    }
+    std::string DebitWithReadCard(model::TPayment &payment, const platform::TCardData *, const model::TCardUser *,
+                                  bool, const std::string &medium, model::TPosOrder &) override
+    {
+        Calls.push_back("read:" + medium);
+        return Apply(payment) == -1 ? cards::kCardFail : "";
+    }
+    explicit ScriptedDebitor(services::IPOSOrderService &orders)
+        : m_orders(orders)
+    {}
+    //! A debited line is stored, as the real debit does.
+    int Apply(model::TPayment &payment)
+    {
+        const int outcome = Outcomes.empty() ? 0 : Outcomes.front();
+        if (!Outcomes.empty())
+            Outcomes.pop_front();
+        if (outcome == 1) {
+            payment.PaymentPaid = payment.PaymentMoney;
+            payment.PaymentBalance = 0;
+            payment.PaymentCardBalance = 100 - payment.PaymentMoney;
+            payment.PaymentPoint = 3;
+            m_orders.UpdatePayment(&payment);
+        }
+        return outcome;
+    }
+    std::deque<int> Outcomes;
+    std::vector<std::string> Calls;
+
+private:
+    services::IPOSOrderService &m_orders;
+};
+
+class OrderCardDebitsTest : public CardDebitTest
+{
+protected:
+    cards::OrderDebitParts OrderParts()
+    {
+        cards::OrderDebitParts parts;
+        parts.Prompt = &prompt;
+        parts.Debitor = &debitor;
+        parts.Orders = &orders;
+        parts.CardRemote = remote.get();
+        parts.Clock = clock.get();
+        parts.UndoCouponWriteOff = [this](model::TPosOrder &) { undone.push_back("coupons"); };
+        parts.RefundGiftCards = [this](model::TPosOrder &) { undone.push_back("gift cards"); };
+        parts.RunList = [this](cards::CardDebitListModel &list) {
+            ++listsShown;
+            if (onList)
+                onList(list);
+        };
+        return parts;
+    }
+    bool Reversed(const std::string &orderNo)
+    {
+        auto stored = orders.Read(orderNo);
+        return model::StateContains(*stored->PeekOrderState(), model::PosOrderStateReversed());
+    }
+    long long AntiSettleLogs()
+    {
+        long long count = 0;
+        for (const auto &entry : operationLogs.Logs())
+            count += entry->RetailPosLogType == "反结账" ? 1 : 0;
+        return count;
+    }
+    checkouttest::ScopedOperationLogs operationLogs;
+
+    ScriptedDebitor debitor{orders};
+    std::vector<std::string> undone;
+    int listsShown = 0;
+    std::function<void(cards::CardDebitListModel &)> onList;
+};
+
+TEST_F(OrderCardDebitsTest, TheSettlementsFailedSingleLineAntiSettlesTheOrderOnce)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    prompt.ExpectMessage("消费卡扣款失败，请重新结账！");
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    flags.Tip = true;
+    EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+    EXPECT_EQ(debitor.Calls, std::vector<std::string>{"auto:磁条卡"});
+    EXPECT_EQ(order->OrderMemo, "会员卡扣款失败，程序自动反结账");
+    EXPECT_TRUE(model::StateContains(*order->PeekOrderState(), model::PosOrderStateReversed()));
+    EXPECT_FALSE(model::StateContains(*order->PeekOrderState(), model::PosOrderStateCompleted()));
+    EXPECT_TRUE(Reversed(order->OrderNo));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM invoice_change WHERE order_no = '" + order->OrderNo + "'"), 1)
+        << Scalar("SELECT COUNT(*) FROM invoice_change");
+    EXPECT_EQ(AntiSettleLogs(), 1);
+    EXPECT_EQ(undone, (std::vector<std::string>{"coupons", "gift cards"}));
+}
+
+TEST_F(OrderCardDebitsTest, ARetriedSingleLineIsTriedFourTimesBeforeTheAntiSettling)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    for (int i = 0; i < 3; ++i)
+        prompt.Expect(PromptKind::OrderTip, "消费卡扣款失败，请到未扣款明细进行补扣操作！");
+    prompt.ExpectMessage("消费卡扣款失败，请重新结账！");
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    flags.Retry = true;
+    flags.Tip = true;
+    EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+    EXPECT_EQ(debitor.Calls.size(), 4u);
+    EXPECT_TRUE(Reversed(order->OrderNo));
+}
+
+TEST_F(OrderCardDebitsTest, ARefusedAntiSettlingReversesNothingElseAndLeavesTheLineOpen)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    const std::string memo = order->OrderMemo;
+    // the database refuses: the order it names is not stored
+    order->OrderNo = "NOT-STORED";
+    prompt.Expect(PromptKind::Message);
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+    ASSERT_EQ(prompt.Texts(PromptKind::Message).size(), 1u);
+    EXPECT_EQ(prompt.Texts(PromptKind::Message)[0].rfind("反结账数据库保存失败[", 0), 0u);
+    EXPECT_TRUE(undone.empty());
+    EXPECT_EQ(order->OrderMemo, memo);
+    EXPECT_TRUE(model::StateContains(*order->PeekOrderState(), model::PosOrderStateCompleted()));
+    EXPECT_GT(Line(*order).PaymentBalance, 0);
+}
+
+TEST_F(OrderCardDebitsTest, ATimedOutSingleLineIsNeverAntiSettled)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    debitor.Outcomes = {-1};
+    prompt.Expect(PromptKind::OrderTip, "消费卡扣款失败，请到未扣款明细进行补扣操作！");
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+    EXPECT_FALSE(Reversed(order->OrderNo));
+    EXPECT_TRUE(undone.empty());
+}
+
+TEST_F(OrderCardDebitsTest, TwoMagneticLinesAreDebitedWithoutADialogAndAFailureIsNotAntiSettled)
+{
+    auto order = Settled({30, 20}, {{101, 30, cards::kMediumMagnetic}, {102, 20, cards::kMediumElectronic}});
+    debitor.Outcomes = {1, 0};
+    prompt.ExpectMessage("消费卡扣款失败!");
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+    EXPECT_EQ(debitor.Calls, (std::vector<std::string>{"auto:磁条卡", "auto:电子卡"}));
+    EXPECT_EQ(listsShown, 0);
+    EXPECT_FALSE(Reversed(order->OrderNo));
+    EXPECT_DOUBLE_EQ(Line(*order, 0).PaymentBalance, 0);
+    EXPECT_GT(Line(*order, 1).PaymentBalance, 0);
+    // the points of the debited line are the order's
+    EXPECT_DOUBLE_EQ(order->OrderPoint, 3);
+}
+
+TEST_F(OrderCardDebitsTest, AnIcLineAmongSeveralOpensTheListWhoseCloseWaitsOnlyAfterADebit)
+{
+    const std::string both = "还有消费卡没有扣款！\r\n[表面卡号]为[6200000101]的消费卡尚未扣款\r\n"
+                             "[表面卡号]为[6200000102]的消费卡尚未扣款\r\n";
+    const std::string second = "还有消费卡没有扣款！\r\n[表面卡号]为[6200000102]的消费卡尚未扣款\r\n";
+    struct Case
+    {
+        const char *name;
+        bool keep;
+        bool debitFirst;
+        const std::string *refusal; //!< null: the list closes
+    };
+    const Case cases[] = {
+        {"nothing debited, no keep flag", false, false, nullptr},
+        {"keep flag set", true, false, &both},
+        {"one line debited", false, true, &second},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto order = Settled({30, 20}, {{101, 30, cards::kMediumIc}, {102, 20, cards::kMediumMagnetic}});
+        debitor.Outcomes = {1};
+        bool closed = false;
+        onList = [&](cards::CardDebitListModel &list) {
+            ASSERT_EQ(list.Rows().size(), 2u);
+            EXPECT_EQ(list.Rows()[0].State, "未扣款");
+            if (c.debitFirst) {
+                prompt.ExpectMessage("请放置会员卡[6200000101]到读卡器。");
+                EXPECT_FALSE(list.Debit());
+                EXPECT_EQ(list.Rows()[0].State, "已扣款");
+            }
+            if (c.refusal)
+                prompt.ExpectMessage(*c.refusal);
+            closed = list.TryClose();
+        };
+        cards::CardConsumeFormFlags flags;
+        flags.KeepOrder = c.keep;
+        EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+        EXPECT_EQ(closed, c.refusal == nullptr);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(debitor.Calls, c.debitFirst ? std::vector<std::string>{"dialog:IC卡"} : std::vector<std::string>{});
+        debitor.Calls.clear();
+    }
+    EXPECT_EQ(listsShown, 3);
+}
+
+TEST_F(OrderCardDebitsTest, KeepOrderRepeatsUntilTheCashierGivesUpAndTheOrderStaysSettled)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    prompt.ExpectConfirm("消费卡扣款失败，是否重新扣款？").Answer(true);
+    prompt.ExpectConfirm("消费卡扣款失败，是否重新扣款？").Answer(false);
+    prompt.Expect(PromptKind::OrderTip, "消费卡扣款失败，请到未扣款明细进行补扣操作！");
+    cards::CardConsumeFormFlags flags;
+    flags.KeepOrder = true;
+    flags.AntiSettle = true;
+    flags.Tip = true;
+    EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+    EXPECT_EQ(debitor.Calls.size(), 2u);
+    EXPECT_FALSE(Reversed(order->OrderNo));
+    EXPECT_GT(Line(*order).PaymentBalance, 0);
+}
+
+TEST_F(OrderCardDebitsTest, AReversalTheCentreAlreadyHoldsDebitsNothing)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Line(*order).PaymentBalance = 0;
+    Line(*order).PaymentPaid = 30;
+    fakecenter::PeerLedgerEntry held;
+    held.Kind = "consume";
+    held.Key = "R1";
+    held.Request = {{"consumeFid", "R1"},
+                    {"consumeBillNum", Line(*order).PaymentNo},
+                    {"consumeCustNum", 101},
+                    {"consumeMoney", -30}};
+    Ledger().Add(held);
+    EXPECT_TRUE(cards::ShowAnitPaymenyCardConsumeForm(OrderParts(), *order));
+    EXPECT_TRUE(debitor.Calls.empty());
+    EXPECT_EQ(Calls("CardJsonRPC.readUnCardConsumeByOrderNo"), 1u);
+}
+
+TEST_F(OrderCardDebitsTest, AReversalIsDebitedAsANegativeLine)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Line(*order).PaymentBalance = 0;
+    order->OrderPoint = 3;
+    debitor.Outcomes = {1};
+    EXPECT_TRUE(cards::ShowAnitPaymenyCardConsumeForm(OrderParts(), *order));
+    EXPECT_EQ(debitor.Calls, std::vector<std::string>{"auto:磁条卡:reversal"});
+    EXPECT_DOUBLE_EQ(Line(*order).PaymentMoney, -30);
+    EXPECT_TRUE(Line(*order).CardAntiPaymentFlag);
+}
+
+TEST_F(OrderCardDebitsTest, TheOrdersPointsLeaveOutThePointPayments)
+{
+    auto order = MakeOrder({{100, 30}});
+    for (const auto &[type, points] : std::vector<std::pair<const char *, double>>{
+             {cards::kStoredValueCard, 5}, {"积分消费", -100}, {"积分抵扣", -50}, {cards::kStoredValueCard, 2}})
+        Pay(*order, type, 10).PaymentPoint = points;
+    cards::SumOrderPaymentPoints(*order);
+    EXPECT_DOUBLE_EQ(order->OrderPoint, 7);
+}
+
+TEST_F(OrderCardDebitsTest, TheCardReadAtCheckoutIsDebitedOrLeftForTheSupplementaryDebit)
+{
+    struct Case
+    {
+        const char *name;
+        int outcome;
+        bool debited;
+        bool reversed;
+    };
+    const Case cases[] = {
+        {"debited", 1, true, false},
+        {"timed out", -1, false, false},
+        {"failed", 0, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+        debitor.Outcomes = {c.outcome};
+        if (c.outcome == -1)
+            prompt.Expect(PromptKind::OrderTip, "消费卡扣款失败，请到未扣款明细进行补扣操作！");
+        if (c.outcome == 0)
+            prompt.ExpectMessage("卡结算消费卡扣款失败，请重新结账！");
+        const auto card = MakeCard(101, 100);
+        EXPECT_EQ(cards::DebitReadCardPayment(OrderParts(), *order, Line(*order), nullptr, cards::kMediumMagnetic, card.get()),
+                  c.debited);
+        EXPECT_EQ(Reversed(order->OrderNo), c.reversed);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST_F(OrderCardDebitsTest, TheRealDebitsTimeOutLeavesTheSettledOrderForTheSupplementaryDebit)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Fail("CardRPC.consume", "Read Timeout", false, 3);
+    prompt.Expect(PromptKind::SystemBox, "会员卡扣款异常，请核实卡内余额是否正确！");
+    prompt.Expect(PromptKind::OrderTip, "消费卡扣款失败，请到未扣款明细进行补扣操作！");
+    cards::TCardDebitModelDebitor real(Parts());
+    cards::OrderDebitParts parts = OrderParts();
+    parts.Debitor = &real;
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    flags.Tip = true;
+    EXPECT_FALSE(cards::ShowCardConsumeForm(parts, *order, flags));
+    EXPECT_FALSE(Reversed(order->OrderNo));
+    EXPECT_EQ(Calls("CardRPC.consume"), 3u);
+}
+
+TEST_F(OrderCardDebitsTest, TheRealDebitOfASettledOrderTakesTheCardOnce)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    cards::TCardDebitModelDebitor real(Parts());
+    cards::OrderDebitParts parts = OrderParts();
+    parts.Debitor = &real;
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    flags.Tip = true;
+    EXPECT_TRUE(cards::ShowCardConsumeForm(parts, *order, flags));
+    EXPECT_DOUBLE_EQ(order->CardBanlance, 70);
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    // run again (the settlement's recovery may repeat it): nothing left, nothing posted
+    EXPECT_TRUE(cards::ShowCardConsumeForm(parts, *order, flags));
+    EXPECT_EQ(Calls("CardRPC.consume"), 1u);
+}
+
+} // namespace
+} // namespace cardstest

@@ -1,0 +1,150 @@
+// The supplementary debit of card lines left un-debited: the lines listed from the local table
+// and the business server, a consumption the member centre or the local table already holds
+// completing the line without touching the card, another amount debited again through the order
+// debit, and an order with nothing left to debit.
+#include "CardDebitFixture.h"
+#include "cards/debit/UnpaidCardLinesModel.h"
+#include "services/json/order/SalePartsJson.h"
+
+namespace cardstest {
+namespace {
+
+class UnpaidCardLinesTest : public CardDebitTest
+{
+protected:
+    cards::UnpaidLinesParts UnpaidParts()
+    {
+        cards::UnpaidLinesParts parts;
+        parts.Debit = Parts();
+        parts.ShowCardConsumeForm = [this](model::TPosOrder &order) {
+            debitedOrders.push_back(order.OrderNo);
+            return true;
+        };
+        parts.PostOrderPoints = [this](model::TPosOrder &order) { posted.push_back(order.OrderNo); };
+        return parts;
+    }
+    //! A consumption booked at the centre for the line.
+    void BookAtCentre(const model::TPayment &line, double money)
+    {
+        fakecenter::PeerLedgerEntry entry;
+        entry.Kind = "consume";
+        entry.Key = "C-" + line.PaymentNo;
+        entry.Request = {{"consumeFid", entry.Key},        {"consumeBillNum", line.PaymentNo},
+                         {"consumeCustNum", line.PaymentCustNum}, {"consumeMoney", money},
+                         {"consumeBalance", 100},          {"consumeCount", 8},
+                         {"consumePoint", 2}};
+        Ledger().Add(entry);
+    }
+    std::vector<std::string> debitedOrders;
+    std::vector<std::string> posted;
+};
+
+TEST_F(UnpaidCardLinesTest, TheListHoldsTheShiftsOpenLinesAndTheServersOtherShifts)
+{
+    state.LocalData = true;
+    state.Online = true;
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    model::TPayment other;
+    other.SystemBookCode = "1001";
+    other.BranchNum = 7;
+    other.OrderNo = "OLD-1";
+    other.PaymentNo = "OLD-1-P";
+    other.PaymentPayBy = cards::kStoredValueCard;
+    other.PaymentBalance = 12;
+    other.ShiftTableBizday = "20240229";
+    other.ShiftTableNum = 1;
+    Tenant().SetDataSet("unpaidPayments",
+                        nlohmann::json::array({nlohmann::json::parse(services::json::TPaymentJson::ToJson(other, true).dump())}));
+    cards::UnpaidCardLinesModel list(UnpaidParts());
+    list.Load();
+    ASSERT_EQ(list.Lines().size(), 2u);
+    EXPECT_EQ(list.Lines()[0]->OrderNo, order->OrderNo);
+    EXPECT_EQ(list.Lines()[1]->OrderNo, "OLD-1");
+
+    // the server failing leaves the local lines
+    Fail("BizJsonRPC.findShiftUnPaidPayments", "down", false);
+    list.Load();
+    EXPECT_EQ(list.Lines().size(), 1u);
+}
+
+TEST_F(UnpaidCardLinesTest, AConsumptionOfTheSameAmountCompletesTheLineWithoutADebit)
+{
+    state.LocalData = true;
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    BookAtCentre(Line(*order), 30);
+    cards::UnpaidCardLinesModel list(UnpaidParts());
+    list.Load();
+    ASSERT_EQ(list.Lines().size(), 1u);
+    prompt.ExpectConfirm("确定要补扣单据[" + order->OrderNo + "]金额[30.00]？").Answer(true);
+    prompt.ExpectMessage("补扣完成！");
+    EXPECT_TRUE(list.SupplementaryDebit());
+    EXPECT_TRUE(debitedOrders.empty());
+    EXPECT_EQ(Calls("CardRPC.consume"), 0u);
+    const auto stored = StoredLine(order->OrderNo);
+    EXPECT_DOUBLE_EQ(stored->PaymentBalance, 0);
+    EXPECT_DOUBLE_EQ(stored->PaymentCardBalance, 70);
+    EXPECT_EQ(stored->PaymentConsumeCount, 8);
+}
+
+TEST_F(UnpaidCardLinesTest, AConsumptionOfAnotherAmountIsDebitedAgainThroughTheOrderDebit)
+{
+    state.LocalData = true;
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    BookAtCentre(Line(*order), 20);
+    cards::UnpaidCardLinesModel list(UnpaidParts());
+    list.Load();
+    prompt.ExpectConfirm("确定要补扣单据[" + order->OrderNo + "]金额[30.00]？").Answer(true);
+    prompt.ExpectMessage("补扣完成！");
+    EXPECT_TRUE(list.SupplementaryDebit());
+    EXPECT_EQ(debitedOrders, std::vector<std::string>{order->OrderNo});
+}
+
+TEST_F(UnpaidCardLinesTest, AnIcLineWhoseLocalConsumptionExistsIsCompletedWithoutTheCard)
+{
+    state.LocalData = true;
+    auto card = MakeCard(101, 100);
+    card->CardUserStorage = cards::kMediumIc;
+    ServeCard(std::move(card));
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    model::TCardConsume local;
+    local.SystemBookCode = "1001";
+    local.BranchNum = 7;
+    local.ShiftTableNum = shiftNum;
+    local.ShiftTableBizday = "20240301";
+    local.ConsumeFid = "IC-1";
+    local.ConsumeBillNum = Line(*order).PaymentNo;
+    local.ConsumeCustNum = 101;
+    local.ConsumeMoney = 30;
+    local.ConsumeBalance = 100;
+    local.ConsumeCount = 8;
+    local.ConsumeCategory = 3;
+    local.ConsumeDate = now;
+    (void)consumes->ConsumeCenter(&local);
+    cards::UnpaidCardLinesModel list(UnpaidParts());
+    list.Load();
+    prompt.ExpectConfirm("确定要补扣单据[" + order->OrderNo + "]金额[30.00]？").Answer(true);
+    prompt.ExpectMessage("补扣完成！");
+    EXPECT_TRUE(list.SupplementaryDebit());
+    EXPECT_TRUE(debitedOrders.empty());
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+}
+
+TEST_F(UnpaidCardLinesTest, AFullyDebitedOrderNeedsNoSupplementaryDebit)
+{
+    state.LocalData = true;
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    cards::UnpaidCardLinesModel list(UnpaidParts());
+    list.Load();
+    ASSERT_EQ(list.Lines().size(), 1u);
+    model::TPayment &line = Line(*order);
+    line.PaymentBalance = 0;
+    orders.UpdatePayment(&line);
+    prompt.ExpectConfirm("确定要补扣单据[" + order->OrderNo + "]金额[30.00]？").Answer(true);
+    prompt.ExpectMessage("当前单据不需要储值卡重新补扣！");
+    EXPECT_FALSE(list.SupplementaryDebit());
+}
+
+} // namespace
+} // namespace cardstest
