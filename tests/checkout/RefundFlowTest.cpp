@@ -5,11 +5,13 @@
 #include "OnlineCheckoutFixture.h"
 #include "calc/OrderTotals.h"
 #include "core/ErrorTexts.h"
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/refund/RefundFlow.h"
 #include "checkout/refund/RefundJournal.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/payment/OnlineChannel.h"
+#include "services/rpc/GiftRpcService.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +330,61 @@ TEST_F(RefundFlowTest, TheSilentRunPrintsNothingAndHandsTheCardStateBack)
     ASSERT_TRUE(stored);
     EXPECT_EQ(refund->OrderTransactionType, 6);
     EXPECT_EQ(stored->OrderTransactionType, 5) << "the order service stores a reversal's refund as 5";
+}
+
+TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpeningSkipsIt)
+{
+    constexpr const char *kMealCode = "288800001111222233";
+    server.Tenant("4021").SetDataSet("partnerCards",
+                                     {{{"programme", "qxn"}, {"code", kMealCode}, {"balance", 100}}});
+    auto gift = services::rpc::CoGiftRpcService::Create(till.callers);
+    services::rpc::TQelConsumeRequst payment;
+    payment.SystemBookCode = "4021";
+    payment.PosOrderNo = "S2001";
+    payment.UseMoney = 12;
+    payment.PayTime = "2024-03-01 09:30:15";
+    payment.Credentials = kMealCode;
+    const auto paid = gift->QxnCommonPay("4021", payment);
+    ASSERT_TRUE(paid && paid->PayState == 1);
+
+    auto original = Original({{100, 12}}, {{"餐卡", 12}});
+    auto refund = Refund(*original, {0}, {{"餐卡", -12}});
+    model::TPayment &tender = *refund->GetPaymentArray()->GetItems(0);
+    tender.SystemBookCode = "4021";
+    tender.PaymentAcctNO = "S2001";
+    tender.PaymentBillNo = kMealCode;
+    tender.PaymentTransactionNo = paid->PaymentLogId;
+    checkout::PartnerRefundPorts ports;
+    ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
+    ports.Scheduler = &scheduler;
+    checkout::PartnerRefunds partners(std::move(ports));
+    checkout::RefundFlowParts parts = Parts();
+    parts.Partners = &partners;
+
+    // the database refuses the refund order (a number too long for it): the meal card was
+    // given back and is journaled "done"
+    refund->OrderNo = std::string(80, 'R');
+    {
+        checkout::RefundFlow flow(parts, *original, *refund, nullptr, false, true);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+        EXPECT_FALSE(flow.Confirm());
+        EXPECT_FALSE(flow.Saved());
+        EXPECT_TRUE(flow.CloseEnabled());
+    }
+    EXPECT_EQ(server.Tenant("4021").Ledger("partner").Count("refund"), 1u);
+    ASSERT_TRUE(refunds.Read("S2001"));
+    EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).State, "done");
+    EXPECT_THAT(LogText(), HasSubstr("单据退款，完成退款餐卡支付"));
+    EXPECT_EQ(Orders(), 0);
+
+    // opened again: the programme is not asked a second time, the refund order is stored
+    refund->OrderNo = "R2001";
+    checkout::RefundFlow again(parts, *original, *refund, nullptr, false, true);
+    EXPECT_TRUE(again.Confirm());
+    EXPECT_EQ(server.Tenant("4021").Ledger("partner").Count("refund"), 1u);
+    EXPECT_EQ(Calls("commonQxnRefund"), 1u);
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_FALSE(refunds.Read("S2001"));
 }
 
 } // namespace refund_flow
