@@ -11,6 +11,7 @@
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/payment/OnlineChannel.h"
+#include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/GiftRpcService.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,34 @@ TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpe
     EXPECT_EQ(Calls("commonQxnRefund"), 1u);
     EXPECT_EQ(Orders(), 1);
     EXPECT_FALSE(refunds.Read("S2001"));
+}
+
+TEST_F(RefundFlowTest, TheMallPointsAreRefundedOnceAndASecondRefundIsRefusedBeforeItIsStored)
+{
+    auto original = Original({{100, 6}}, {{"Ostrand商城积分", 6}});
+    core::FixedClock cardClock(now);
+    const auto cards = services::rpc::CoCardSystems::Create(till.callers, "sign", cardClock);
+    checkout::RefundFlowParts parts = Parts();
+    parts.MallRefund = [&cards](const std::string &bookCode, const std::string &originalNo, std::string &) {
+        cards->MvkdRefund(bookCode, originalNo);
+        return true;
+    };
+    auto refund = Refund(*original, {0}, {{"Ostrand商城积分", -6}});
+    {
+        checkout::RefundFlow flow(parts, *original, *refund, nullptr, false, true);
+        EXPECT_TRUE(flow.Confirm());
+    }
+    EXPECT_EQ(server.Tenant("4021").Ledger("mall").Count("refund"), 1u);
+    ASSERT_TRUE(server.Tenant("4021").Ledger("mall").Find("refund", "S2001"));
+
+    auto again = Refund(*original, {0}, {{"Ostrand商城积分", -6}});
+    again->OrderNo = "R2002";
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    checkout::RefundFlow flow(parts, *original, *again, nullptr, false, true);
+    EXPECT_FALSE(flow.Confirm());
+    EXPECT_THAT(prompt.Shown().back().text, HasSubstr("[Ostrand商城积分]退款失败["));
+    EXPECT_THAT(prompt.Shown().back().text, HasSubstr("订单已退款"));
+    EXPECT_EQ(Orders(), 1);
 }
 
 } // namespace refund_flow

@@ -606,7 +606,7 @@ bool RefundFlow::OtherRefunds()
             }
         } catch (const std::exception &e) {
             core::LogError(core::Format("退款失败：%s", e.what()));
-            Refuse(core::Format("[%s]退款失败[%s]", name, error));
+            Refuse(core::Format("[%s]退款失败[%s]", name, error.empty() ? std::string(e.what()) : error));
             return false;
         }
         if (!done) {

@@ -130,6 +130,12 @@ bool TTillCheckout::Refund(const model::TPosOrder &original,
                                                 m_parts.Prompt);
         return checkout::RunChulianRefundDialog(model, m_dialogContext, m_parts.Parent);
     };
+    parts.MallRefund = [](const std::string &bookCode, const std::string &originalNo, std::string &) {
+        const std::unique_ptr<services::IJsonCallerProvider> callers = services::rpc::HostCallerProvider();
+        static const core::SystemClock clock;
+        services::rpc::CoCardSystems::Create(*callers, GiftCardSignKey(), clock)->MvkdRefund(bookCode, originalNo);
+        return true;
+    };
     parts.RefundGoldBeans = [](const model::TPosOrder &order, const model::TPayment &tender, std::string &error) {
         const auto gift = services::rpc::CoGiftRpcService::Create();
         std::string result;

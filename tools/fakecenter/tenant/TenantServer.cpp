@@ -896,6 +896,26 @@ void AddCardRoutes(std::map<std::string, Route> &r)
             }
         return Envelope({{"code", "E02"}, {"message", "卡不存在"}});
     };
+    // The mall's points refunds, booked once per order in the ledger "mall"; a second refund of
+    // the same order is refused.
+    r["CustomRPC.mvkdRefund"] = [](Context &c) {
+        PeerLedgerEntry entry;
+        entry.Kind = "refund";
+        entry.Key = Text(Param(c.Request, 1));
+        entry.State = "refunded";
+        entry.Request = json::array({Param(c.Request, 0), Param(c.Request, 1)});
+        bool booked = false;
+        c.Tenant.Ledger("mall").Update([&](std::vector<PeerLedgerEntry> &entries) {
+            for (const auto &known : entries)
+                if (known.Kind == entry.Kind && known.Key == entry.Key)
+                    return;
+            entries.push_back(entry);
+            booked = true;
+        });
+        if (!booked)
+            throw RouteError{7, "订单已退款"};
+        return Envelope(nullptr);
+    };
     r["CustomRPC.vrnCancelCardConsume"] = [](Context &) {
         return Envelope({{"code", "0"}, {"message", ""}});
     };
