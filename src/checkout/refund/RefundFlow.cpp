@@ -515,6 +515,8 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     auto succeeded = [&] {
         step.State = "done";
         WriteJournal();
+        if (m_parts.Reached)
+            m_parts.Reached("refund-done " + name);
         if (name == "支付宝" && m_parts.Settings.TaoXianDa && m_parts.ReportTaoXianDaRefund) {
             try {
                 m_parts.ReportTaoXianDaRefund(m_refund);
@@ -713,6 +715,8 @@ bool RefundFlow::Save()
     m_journal.RefundOrderNo = m_stored->OrderNo;
     m_journal.Saved = true;
     WriteJournal();
+    if (m_parts.Reached)
+        m_parts.Reached("refund-saved " + m_stored->OrderNo);
 
     // the refund order is stored: what fails from here is told, never undoes it
     try {

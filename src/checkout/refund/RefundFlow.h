@@ -161,6 +161,9 @@ struct RefundFlowParts
     std::function<void(model::TPosOrder &saved, bool whole)> PostPoints = {};
     //! The upload of the stored refund order.
     std::function<void(const model::TPosOrder &saved)> StartUpload = {};
+    //! Told "refund-done <channel>" once a channel's refund is journaled done, and
+    //! "refund-saved <number>" once the refund order is stored (the crash test stops there).
+    std::function<void(const std::string &point)> Reached = {};
 };
 
 //! One refund: the original order, the refund order built by the sale screen, the coupon lines
