@@ -416,5 +416,25 @@ TEST_F(RefundFlowTest, TheMallPointsAreRefundedOnceAndASecondRefundIsRefusedBefo
     EXPECT_EQ(Orders(), 1);
 }
 
+TEST_F(RefundFlowTest, AnAlipayRefundIsReportedToTaoXianDaWhenTheShopIsConnected)
+{
+    for (const bool connected : {false, true}) {
+        SCOPED_TRACE(connected);
+        const std::string no = connected ? "S2011" : "S2010";
+        auto original = Original({{100, 5}}, {{"支付宝", 5}}, no);
+        auto refund = Refund(*original, {0}, {{"支付宝", -5}});
+        refund->OrderNo = "R" + no;
+        std::vector<std::string> reported;
+        checkout::RefundFlowParts parts = Parts();
+        parts.Settings.TaoXianDa = connected;
+        parts.ReportTaoXianDaRefund = [&reported](const model::TPosOrder &order) { reported.push_back(order.OrderNo); };
+        prompt.ExpectConfirm("退款金额[-5.00]\r\n原账单使用[支付宝]完成付款，系统将原路退回，是否继续？").Answer(true);
+        checkout::RefundFlow flow(std::move(parts), *original, *refund, nullptr, false, true);
+        EXPECT_TRUE(flow.Confirm());
+        EXPECT_EQ(reported, connected ? std::vector<std::string>{no} : std::vector<std::string>{})
+            << "reported under the payment reference, as a refund";
+    }
+}
+
 } // namespace refund_flow
 } // namespace checkouttest

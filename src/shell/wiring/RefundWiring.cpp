@@ -7,6 +7,7 @@
 #include "calc/CalcSession.h"
 #include "calc/promotions/MemberOncePromotions.h"
 #include "checkout/refund/RefundFlow.h"
+#include "checkout/online/TaoXianDa.h"
 #include "checkout/refund/ChulianRefundInputModel.h"
 #include "checkout/views/ChulianRefundDialog.h"
 #include "checkout/views/RefundDialog.h"
@@ -28,6 +29,7 @@
 #include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/GiftRpcService.h"
 #include "services/rpc/RpcRows.h"
+#include "shell/RetailRpcWrappers.h"
 #include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/QzqzCardWiring.h"
 
@@ -115,8 +117,8 @@ bool TTillCheckout::Refund(const model::TPosOrder &original,
         const model::TPaymentArray *tenders = order.PeekPaymentArray();
         for (int i = 0; tenders && i < tenders->Count(); ++i) {
             const model::TPayment &tender = *tenders->GetItems(i);
-            if (tender.PaymentPayBy != "礼品卡")
-                continue;
+            if (tender.PaymentPayBy != "礼品卡" || tender.PaymentCustNum == 0)
+                continue; // a card of the first generation has no card id to look for
             const std::optional<int> found = cards->FindGiftCardConsumes(order.SystemBookCode, tender.PaymentNo,
                                                                          order.OrderNo);
             if (!found || *found <= 0)
@@ -164,6 +166,21 @@ bool TTillCheckout::Refund(const model::TPosOrder &original,
     };
     parts.ShowCardConsumeRefundForm = CardPorts().ShowCardConsumeRefundForm;
     parts.CancelQzqzConsumes = [](model::TPaymentArray &tenders) { CancelQzqzCardConsumes(tenders); };
+    parts.RedFlushEInvoice = [](const std::string &originalNo) {
+        const std::unique_ptr<services::IJsonCallerProvider> callers = services::rpc::HostCallerProvider();
+        RequestInvoiceRedFlush(*callers, params::Session().BookCode(), originalNo);
+    };
+    if (m_parts.Jobs)
+        parts.ReportTaoXianDaRefund = [this, jobs = m_parts.Jobs](const model::TPosOrder &order) {
+            const params::TOnlinePayServices services = OnlinePayServices();
+            const model::TPayment *alipay = nullptr;
+            if (const model::TPaymentArray *tenders = order.PeekPaymentArray())
+                for (int i = 0; i < tenders->Count() && !alipay; ++i)
+                    if (tenders->GetItems(i)->PaymentPayBy == "支付宝")
+                        alipay = tenders->GetItems(i);
+            checkout::ReportTaoXianDaPayResult(checkout::TillTaoXianDa(services.Allpay), *jobs, order,
+                                               alipay ? alipay->PaymentTransactionNo : std::string(), true, true);
+        };
     parts.PostPoints = [this](model::TPosOrder &saved, bool) {
         RunRefundSlot(m_parts.Services, checkout::service::PostOrderPointsToCustomer, saved, m_parts.Prompt, false);
     };
