@@ -490,20 +490,34 @@ TEST_F(CrashLoopTest, ASaleKilledInsideItsTerminalCallLeavesAnUnknownRowThatGoes
 namespace checkouttest {
 namespace {
 
+//! The tenant server's payment service on loopback with the merchant of tenant 4021, and the
+//! till's callers pointed at it.
+struct PaymentPeer
+{
+    PaymentPeer()
+    {
+        server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", services::allpay::testing::kAppId},
+                                                         {"Secret", services::allpay::testing::kSecret},
+                                                         {"levelSign", false}});
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+        till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
+    }
+    fakecenter::PeerLedger &Ledger() { return server.Tenant("4021").Ledger("allpay"); }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server{center};
+    params::testing::OnlinePayTill till;
+};
+
 TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRestart)
 {
     // the operation logs of the restarted till's recovery
     ScopedOperationLogs operationLogs;
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server(center);
-    server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", services::allpay::testing::kAppId},
-                                                     {"Secret", services::allpay::testing::kSecret},
-                                                     {"levelSign", false}});
-    services::testing::StartServing(center);
-    params::testing::OnlinePayTill till;
-    till.PointAt(center.Port());
-    till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
-    fakecenter::PeerLedger &ledger = server.Tenant("4021").Ledger("allpay");
+    PaymentPeer peer;
+    fakecenter::FakeCenter &center = peer.center;
+    params::testing::OnlinePayTill &till = peer.till;
+    fakecenter::PeerLedger &ledger = peer.Ledger();
 
     struct Case
     {
@@ -555,15 +569,10 @@ TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRest
 
 TEST_F(CrashLoopTest, ARefundKilledAfterItsOnlineRefundIsStoredOnceWhenOpenedAgain)
 {
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server(center);
-    server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", services::allpay::testing::kAppId},
-                                                     {"Secret", services::allpay::testing::kSecret},
-                                                     {"levelSign", false}});
-    services::testing::StartServing(center);
-    params::testing::OnlinePayTill till;
-    till.PointAt(center.Port());
-    fakecenter::PeerLedger &ledger = server.Tenant("4021").Ledger("allpay");
+    PaymentPeer peer;
+    fakecenter::FakeCenter &center = peer.center;
+    params::testing::OnlinePayTill &till = peer.till;
+    fakecenter::PeerLedger &ledger = peer.Ledger();
     auto paid = services::allpay::testing::PayOrder(10);
     paid->OrderNo = "S-R1";
     ASSERT_TRUE(till.Services().Allpay()->PayByBarcode(services::allpay::testing::kAppId,

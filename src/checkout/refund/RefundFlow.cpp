@@ -66,6 +66,23 @@ bool HasOnlineTender(const model::TPosOrder &order)
     return false;
 }
 
+//! The drawer for the refund: with drawer-controlling payment types when a tender's type ejects
+//! and opens it; otherwise unless stored-value cards pay it all (before the card refunds also
+//! unless one still has its balance to give back).
+bool RefundOpensDrawer(const model::TPosOrder &refund, bool afterCardRefunds)
+{
+    if (params::AnyPaymentTypeControlsCashDrawer()) {
+        if (const model::TPaymentArray *tenders = refund.PeekPaymentArray())
+            for (int i = 0; i < tenders->Count(); ++i)
+                if (params::ShouldOpenCashDrawerForPayment(tenders->GetItems(i)->PaymentPayBy))
+                    return true;
+        return false;
+    }
+    if (!afterCardRefunds && calc::HasStoredValueCardPayment(refund))
+        return false;
+    return !calc::IsAllStoredValueCardPayment(refund);
+}
+
 core::TDateTime RefundNow()
 {
     return params::HasSession() ? params::Session().Now() : core::Now();
@@ -640,14 +657,7 @@ bool RefundFlow::Save()
         m_refund.OrderPoint = -m_original.OrderPoint;
 
     if (ICheckoutDevices *devices = m_parts.Devices) {
-        bool open = false;
-        if (params::AnyPaymentTypeControlsCashDrawer()) {
-            if (const model::TPaymentArray *tenders = m_refund.PeekPaymentArray())
-                for (int i = 0; i < tenders->Count(); ++i)
-                    open = open || params::ShouldOpenCashDrawerForPayment(tenders->GetItems(i)->PaymentPayBy);
-        } else {
-            open = !calc::HasStoredValueCardPayment(m_refund) && !calc::IsAllStoredValueCardPayment(m_refund);
-        }
+        const bool open = RefundOpensDrawer(m_refund, false);
         try {
             if (open)
                 devices->OpenCashDrawer();
@@ -791,15 +801,7 @@ bool RefundFlow::AfterSave()
                 FinishJournal();
                 return false;
             }
-            bool open = false;
-            if (params::AnyPaymentTypeControlsCashDrawer()) {
-                if (const model::TPaymentArray *tenders = m_refund.PeekPaymentArray())
-                    for (int i = 0; i < tenders->Count(); ++i)
-                        open = open || params::ShouldOpenCashDrawerForPayment(tenders->GetItems(i)->PaymentPayBy);
-            } else {
-                open = !calc::IsAllStoredValueCardPayment(m_refund);
-            }
-            if (open && m_parts.Devices)
+            if (RefundOpensDrawer(m_refund, true) && m_parts.Devices)
                 m_parts.Devices->OpenCashDrawer();
         }
         if (params::OrderHasPartnerStoredCardPayment(saved) && m_parts.CancelQzqzConsumes)
