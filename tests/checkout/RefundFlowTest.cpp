@@ -172,6 +172,14 @@ TEST_F(RefundFlowTest, RefusedTendersAndMissingGiftCardRecordsStopBeforeAnyMoney
     prompt.ExpectMessage("单据对应的礼品卡，未找到消费记录，无法退款！");
     EXPECT_FALSE(Confirm(*gift, *giftRefund));
     EXPECT_EQ(Orders(), 0);
+
+    // a stored-value card is refunded after the save: without its refund nothing starts
+    auto card = Original({{100, 10}}, {{"储值卡", 10}}, "S2005");
+    auto cardRefund = Refund(*card, {0}, {{"储值卡", -10}});
+    cardRefund->GetPaymentArray()->GetItems(0)->PaymentBalance = -10;
+    prompt.Expect(PromptKind::SystemBox, "[储值卡]退款失败[退款通道不可用]");
+    EXPECT_FALSE(Confirm(*card, *cardRefund));
+    EXPECT_EQ(Orders(), 0);
 }
 
 TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)

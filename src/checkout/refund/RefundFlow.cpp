@@ -375,6 +375,9 @@ bool RefundFlow::Checks()
     };
     if (m_original.OrderSaleType == 10 && !m_parts.ReturnExchangeCardConsume)
         return missing("次卡兑换");
+    // the cards are refunded after the save: a till that cannot do it refunds nothing
+    if (calc::HasStoredValueCardPayment(m_refund) && !m_parts.ShowCardConsumeRefundForm)
+        return missing("储值卡");
     for (const PartnerRow &row : kPartnerRows) {
         const std::string name = PartnerTenderName(row, m_original);
         if (!calc::HasPaymentType(m_refund, name))
@@ -690,8 +693,6 @@ bool RefundFlow::Save()
         m_refund.OrderTransactionType = 2;
         m_refund.OrderCardChange = 0;
     }
-    if (m_whole && !m_interactive)
-        m_refund.OrderCardChange = -m_original.OrderCardChange;
 
     try {
         if (params::HasSession())
@@ -795,8 +796,6 @@ bool RefundFlow::AfterSave()
     try {
         if (calc::HasStoredValueCardPayment(saved)) {
             m_cardRefundState = 1;
-            if (!m_parts.ShowCardConsumeRefundForm)
-                throw core::Exception("储值卡退款尚未接通");
             if (!m_parts.ShowCardConsumeRefundForm(saved, !m_interactive, m_cardRefundState)) {
                 FinishJournal();
                 return false;
