@@ -8,6 +8,7 @@
 #include "checkout/partners/PartnerRefunds.h"
 #include "checkout/refund/RefundFlow.h"
 #include "checkout/refund/RefundJournal.h"
+#include "checkout/session/CheckoutEntries.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/payment/OnlineChannel.h"
@@ -442,6 +443,45 @@ TEST_F(RefundFlowTest, AnAlipayRefundIsReportedToTaoXianDaWhenTheShopIsConnected
         EXPECT_EQ(reported, connected ? std::vector<std::string>{no} : std::vector<std::string>{})
             << "reported under the payment reference, as a refund";
     }
+}
+
+TEST_F(RefundFlowTest, TheCheckoutEntryShowsTheRefundOrRunsItSilentlyThroughItsRoad)
+{
+    int cardState = 7;
+    auto original = Original({{100, 10}, {200, 10}}, {{"现金", 20}});
+    auto refund = Refund(*original, {0}, {{"现金", -10}});
+    checkout::CheckoutEntries none({});
+    EXPECT_FALSE(none.ShowRefund(*original, *refund, nullptr, false));
+    EXPECT_FALSE(none.RunRefund(*original, *refund, nullptr, cardState, false));
+    EXPECT_EQ(cardState, 0);
+    EXPECT_EQ(Orders(), 0) << "a till without the refund refuses it";
+
+    checkout::CheckoutEntryRoads roads;
+    std::vector<std::string> dialogs;
+    roads.Refund = [&](const model::TPosOrder &from, model::TPosOrder &to, const model::TPosOrderDetailArray *lines,
+                       bool returnCoupons, bool interactive, int &refundState) {
+        if (!interactive)
+            return checkout::RunRefund(Parts(), from, to, lines, refundState, returnCoupons);
+        return checkout::ShowRefund(Parts(), from, to, lines, returnCoupons, {}, [&dialogs](checkout::RefundFlow &flow) {
+            dialogs.push_back(flow.Rows().at(0).PayBy);
+            return flow.Confirm();
+        });
+    };
+    checkout::CheckoutEntries entry(std::move(roads));
+    // the dialog makes the tenders from the original's: one cash tender of the part returned
+    auto shown = Refund(*original, {0}, {});
+    EXPECT_TRUE(entry.ShowRefund(*original, *shown, nullptr, false));
+    EXPECT_EQ(dialogs, std::vector<std::string>{"现金"});
+    ASSERT_EQ(shown->GetPaymentArray()->Count(), 1);
+    EXPECT_NEAR(shown->GetPaymentArray()->GetItems(0)->PaymentMoney, -10, 1e-9);
+    EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R2001"});
+
+    // the silent run takes the tenders as given and prints nothing
+    refund->OrderNo = "R2002";
+    EXPECT_TRUE(entry.RunRefund(*original, *refund, nullptr, cardState, false));
+    EXPECT_EQ(cardState, 0);
+    EXPECT_EQ(Orders(), 2);
+    EXPECT_EQ(receipts.Printed.size(), 1u);
 }
 
 } // namespace refund_flow
