@@ -27,6 +27,7 @@
 #include "services/allpay/RefundNumbers.h"
 #include "services/posorder.h"
 #include "services/rpc/CardSystemRpc.h"
+#include "services/rpc/CouponJobs.h"
 #include "services/rpc/GiftRpcService.h"
 #include "services/rpc/RpcRows.h"
 #include "shell/RetailRpcWrappers.h"
@@ -170,6 +171,13 @@ bool TTillCheckout::Refund(const model::TPosOrder &original,
         const std::unique_ptr<services::IJsonCallerProvider> callers = services::rpc::HostCallerProvider();
         RequestInvoiceRedFlush(*callers, params::Session().BookCode(), originalNo);
     };
+    if (m_parts.Jobs)
+        parts.StartCouponReversal = [jobs = m_parts.Jobs](const model::TPosOrder &from, const model::TPosOrder &saved) {
+            if (const model::TPosOrderDetailArray *lines = saved.PeekPosOrderDetailArray())
+                services::rpc::TRemoteAntiPosCouponService::Start(*jobs, CouponJobClients(), from.SystemBookCode,
+                                                                  *lines, saved.OrderNo, from.OrderNo,
+                                                                  from.BranchNum);
+        };
     if (m_parts.Jobs)
         parts.ReportTaoXianDaRefund = [this, jobs = m_parts.Jobs](const model::TPosOrder &order) {
             const params::TOnlinePayServices services = OnlinePayServices();

@@ -995,6 +995,20 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
         c.Tenant.AddRecords("uploadedCoupons", Items(Param(c.Request, 1)));
         return Envelope(nullptr);
     };
+    // The coupons of a refunded order's lines, invalidated for its refund: one record a line with
+    // the tenant's branch, the refunded order and the line as sent.
+    r["BizJsonRPC.invalidPosCoupons"] = [](Context &c) {
+        json records = json::array();
+        for (const json &line : Items(Param(c.Request, 3))) {
+            json record = json::object();
+            record["branchNum"] = Param(c.Request, 1);
+            record["refundedOrderNo"] = Param(c.Request, 2);
+            record["line"] = line;
+            records.push_back(record);
+        }
+        c.Tenant.AddRecords("invalidatedPosCoupons", records);
+        return Envelope(nullptr);
+    };
     r["BizJsonRPC.invalidTicketSendDetails"] = [](Context &c) {
         c.Tenant.AddRecords("invalidatedCoupons", Items(Param(c.Request, 1)));
         return Envelope(nullptr);
