@@ -183,6 +183,34 @@ TEST_F(RefundFlowTest, RefusedTendersAndMissingGiftCardRecordsStopBeforeAnyMoney
     EXPECT_EQ(Orders(), 0);
 }
 
+TEST_F(RefundFlowTest, ACountCardOrderWithoutItsCardIsRefusedBeforeItsReturnIsSent)
+{
+    auto original = Original({{100, 10}}, {{"次卡兑换", 10}});
+    original->OrderSaleType = 10;
+    auto refund = Refund(*original, {0}, {{"次卡兑换", -10}});
+    int returns = 0;
+    checkout::RefundFlowParts parts = Parts();
+    parts.ReturnExchangeCardConsume = [&returns](const model::TPosOrder &, const model::TPosOrder &,
+                                                 double &returned, std::string &) {
+        ++returns;
+        returned = 4.5;
+        return true;
+    };
+    prompt.ExpectMessage("单据无次卡信息，无法退款");
+    {
+        checkout::RefundFlow flow(parts, *original, *refund, nullptr, false, true);
+        EXPECT_FALSE(flow.Confirm());
+    }
+    EXPECT_EQ(returns, 0);
+    EXPECT_EQ(Orders(), 0);
+
+    original->GetPaymentArray()->GetItems(0)->PaymentBillNo = "EC-9";
+    checkout::RefundFlow flow(parts, *original, *refund, nullptr, false, true);
+    EXPECT_TRUE(flow.Confirm());
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(Orders(), 1);
+}
+
 TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)
 {
     auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}});

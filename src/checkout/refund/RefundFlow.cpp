@@ -358,6 +358,16 @@ bool RefundFlow::Checks()
         return false;
     }
 
+    // a count-card order's card (the bill number of its cash or exchange tender) is known
+    if (m_original.OrderSaleType == 10) {
+        const model::TPayment *cash = TenderNamedIn(m_original, "现金");
+        const model::TPayment *exchange = TenderNamedIn(m_original, "次卡兑换");
+        if ((!cash || cash->PaymentBillNo.empty()) && (!exchange || exchange->PaymentBillNo.empty())) {
+            prompt.message("单据无次卡信息，无法退款");
+            return false;
+        }
+    }
+
     for (const char *name : {"农信微信支付", "农信支付宝", "农信云闪付"})
         if (calc::HasPaymentType(m_refund, name)) {
             Refuse("农信支付方式不允许退款");

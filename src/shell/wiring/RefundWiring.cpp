@@ -28,9 +28,11 @@
 #include "services/posorder.h"
 #include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/CouponJobs.h"
+#include "services/rpc/MemberRpcService.h"
 #include "services/rpc/GiftRpcService.h"
 #include "services/rpc/RpcRows.h"
 #include "shell/RetailRpcWrappers.h"
+#include "shell/wiring/ExchangeCardReturn.h"
 #include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/QzqzCardWiring.h"
 
@@ -132,6 +134,22 @@ bool TTillCheckout::Refund(const model::TPosOrder &original,
         checkout::ChulianRefundInputModel model(order, error, m_bank, pos ? pos->MisAllinPay.PayType : std::string(),
                                                 m_parts.Prompt);
         return checkout::RunChulianRefundDialog(model, m_dialogContext, m_parts.Parent);
+    };
+    parts.ReturnExchangeCardConsume = [](const model::TPosOrder &from, const model::TPosOrder &returning,
+                                         double &returned, std::string &error) {
+        ExchangeReturnPlace place;
+        place.BookCode = params::Session().BookCode();
+        place.BranchNum = params::Session().BranchNum();
+        if (const auto shift = params::Session().ActiveShift()) {
+            place.ShiftBizday = shift->ShiftTableBizday;
+            place.ShiftNum = shift->ShiftTableNum;
+            place.BranchNum = shift->BranchNum;
+        }
+        place.TerminalId = platform::MachineId();
+        if (const auto user = params::Session().ActiveUser())
+            place.Operator = user->AppUserName;
+        const auto members = services::rpc::CoMemberRpcService::Create();
+        return ReturnExchangeCardConsume(*members, place, from, &returning, error, returned);
     };
     parts.MallRefund = [](const std::string &bookCode, const std::string &originalNo, std::string &) {
         const std::unique_ptr<services::IJsonCallerProvider> callers = services::rpc::HostCallerProvider();

@@ -916,6 +916,35 @@ void AddCardRoutes(std::map<std::string, Route> &r)
             throw RouteError{7, "订单已退款"};
         return Envelope(nullptr);
     };
+    // A count card's use taken back, booked once per relation order number in the ledger
+    // "exchange" (a second one is refused); the split money answered is the returned units times
+    // the card's price in the data set "exchangeCardPrices" ({cardId: price}, 0 when missing).
+    r["ExchangeCardRPC.antiConsume"] = [](Context &c) {
+        const json &sent = Param(c.Request, 0);
+        PeerLedgerEntry entry;
+        entry.Kind = "antiConsume";
+        entry.Key = Text(At(sent, "relationOrderNo"));
+        entry.State = "returned";
+        entry.Request = sent;
+        bool booked = false;
+        c.Tenant.Ledger("exchange").Update([&](std::vector<PeerLedgerEntry> &entries) {
+            for (const auto &known : entries)
+                if (known.Kind == entry.Kind && known.Key == entry.Key)
+                    return;
+            entries.push_back(entry);
+            booked = true;
+        });
+        if (!booked)
+            throw RouteError{7, "次卡消费已撤销"};
+        const json prices = c.Tenant.DataSet("exchangeCardPrices");
+        const std::string cardId = Text(At(sent, "cardId"));
+        const double price = prices.is_object() && prices.contains(cardId) ? Number(prices[cardId]) : 0;
+        const double times = Number(At(sent, "times"));
+        return Envelope({{"cardId", cardId},
+                         {"relationOrderNo", entry.Key},
+                         {"times", At(sent, "times")},
+                         {"sellPriceSplitMoney", times * price}});
+    };
     r["CustomRPC.vrnCancelCardConsume"] = [](Context &) {
         return Envelope({{"code", "0"}, {"message", ""}});
     };
