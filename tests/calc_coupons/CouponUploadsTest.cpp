@@ -258,6 +258,26 @@ TEST_F(CouponUploadsTest, TheSingleCallJobsSendTheirCopiesAndMarkWhatTheyOwn)
     EXPECT_EQ(Tenant().DataSet("invalidatedCoupons").size(), 2u);
     EXPECT_TRUE(capture.Contains("完成异步作废消费券"));
 
+    // a refund's coupon lines go with the refund order's number and branch
+    model::TPosOrderDetailArray lines;
+    model::TPosOrderDetail *line = lines.Add();
+    line->ItemNum = 0;
+    line->OrderDetailType = "消费券";
+    line->OrderDetailTicketUuid = "U-1";
+    line->OrderNo = "S-1";
+    ASSERT_TRUE(services::rpc::TRemoteAntiPosCouponService::Start(*jobs, clients, "4020", lines, " R-1 ", "S-1", 7));
+    lines.GetItems(0)->OrderDetailTicketUuid = "changed after the start";
+    jobs->WaitIdle();
+    ASSERT_EQ(Tenant().DataSet("invalidatedPosCoupons").size(), 1u);
+    const json invalidated = Tenant().DataSet("invalidatedPosCoupons")[0];
+    ASSERT_TRUE(invalidated.is_object()) << invalidated.dump();
+    EXPECT_EQ(invalidated["branchNum"], 7);
+    EXPECT_EQ(invalidated["refundedOrderNo"], "S-1");
+    EXPECT_EQ(invalidated["line"]["refundOrderNo"], "R-1");
+    EXPECT_EQ(invalidated["line"]["refundBranchNum"], 7);
+    EXPECT_EQ(invalidated["line"]["orderDetailTicketUuid"], "U-1");
+    EXPECT_TRUE(capture.Contains("完成异步作废退款单据消费券"));
+
     // The electronic coupon's write-off goes through the queue only with its keys.
     ASSERT_TRUE(services::rpc::TRemoteMCouponService::Start(*jobs, clients, {}, "MC1", 7, "租户", "商品"));
     jobs->WaitIdle();

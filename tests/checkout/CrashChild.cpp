@@ -10,6 +10,7 @@
 //   crash_child <folder> <pty> <shift> terminal <tag> <kill event|none>
 //   crash_child <folder> <pty> <shift> online <tag> <kill point|none> <payment port>
 //   crash_child <folder> <pty> <shift> card <tag> <kill point|none>
+//   crash_child <folder> <pty> <shift> refund <tag> <kill point|none> <payment port>
 //
 // "quick" pays each sale in cash on the quick cash screen instead of the settle step.
 // "external=" gives every sale that external number, as two sales of one second may share.
@@ -20,6 +21,9 @@
 // the port given (tenant 4021), killed at a point of the online settlement ("online-records":
 // before its records are written, "online-sending": before the payment is sent) or of the
 // commit after the payment.
+// "refund" refunds original S-<tag> of 10 paid "微信支付" (booked by the test at the payment
+// service on the port given) with refund order R-<tag>, killed at a point of the refund
+// ("refund-done": the online refund went through, the refund order not stored yet).
 // "card" settles one sale of 10 by the card settlement from the stored-value card 5 the server
 // knows, killed at a point of its commit; every card debit (at the settlement or in the
 // recovery) tells "debit <tag>".
@@ -42,6 +46,7 @@
 #include "checkout/online/PseudoOrderPayment.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
 #include "checkout/quickcash/QuickCashModel.h"
+#include "checkout/refund/RefundFlow.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealStore.h"
 #include "support/DeviceFakes.h"
@@ -204,6 +209,51 @@ int SettleOnline(const std::filesystem::path &folder,
     return 0;
 }
 
+//! The refund of original S-<tag> along its route; the kill at `killAt`.
+int RefundOnline(const std::filesystem::path &folder,
+                 int shiftNum,
+                 const std::string &tag,
+                 const std::string &killAt,
+                 int port,
+                 localdb::TLocalPosOrderService &orders,
+                 checkout::ICheckoutDevices &devices,
+                 checkout::IReceiptPrinting &receipts,
+                 core::IPrompt &prompt,
+                 const core::TDateTime &now)
+{
+    params::testing::OnlinePayTill till;
+    till.PointAt(port);
+    testsupport::ManualScheduler scheduler;
+    const checkout::RefundJournal journal(folder);
+    checkout::RefundFlowParts parts{prompt, orders, journal, scheduler};
+    parts.Online = [&till] { return till.Queries(); };
+    parts.NewRefundNo = [&till](const std::string &payNo) { return till.till.refunds.IssueRefundNo(payNo); };
+    parts.Devices = &devices;
+    parts.Receipts = &receipts;
+    parts.MachineId = [] { return std::string("MAC-1"); };
+    parts.Reached = [&killAt](const std::string &point) {
+        Tell(point);
+        if (point.rfind(killAt, 0) == 0)
+            Die();
+    };
+    auto original = checkouttest::MakeSaleOrder(shiftNum, now, {{100, 10}});
+    original->OrderNo = "S-" + tag;
+    checkouttest::AddTender(*original, shiftNum, now, "微信支付", 10);
+    calc::RecalcPosOrder(*original, true, 0);
+    auto refund = checkouttest::MakeSaleOrder(shiftNum, now, {{100, 10}});
+    refund->OrderNo = "R-" + tag;
+    refund->OrderMemo = "TAG-" + tag;
+    refund->GetPosOrderDetailArray()->GetItems(0)->SetOrderDetailState(
+        model::CopyState(model::PosOrderDetailStateReturn()));
+    checkouttest::AddTender(*refund, shiftNum, now, "微信支付", -10);
+    calc::RecalcPosOrder(*refund, true, 0);
+    Tell("refund " + refund->OrderMemo);
+    checkout::RefundFlow flow(std::move(parts), *original, *refund, nullptr, false, true);
+    if (flow.Confirm())
+        Tell("refunded " + refund->OrderMemo);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -314,6 +364,12 @@ int main(int argc, char **argv)
             return 2;
         return SettleOnline(folder, shiftNum, argv[5], argv[6], std::stoi(argv[7]), parts, observer, orders, devices,
                             prompt, clock->Now());
+    }
+    if (mode == "refund") {
+        if (argc < 8)
+            return 2;
+        return RefundOnline(folder, shiftNum, argv[5], argv[6], std::stoi(argv[7]), orders, devices, receipts, prompt,
+                            clock->Now());
     }
     if (mode == "card") {
         if (argc < 7)

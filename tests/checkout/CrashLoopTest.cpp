@@ -9,6 +9,7 @@
 #include "OnlinePayFixture.h"
 #include "OperationLogs.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "checkout/refund/RefundJournal.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
@@ -489,20 +490,34 @@ TEST_F(CrashLoopTest, ASaleKilledInsideItsTerminalCallLeavesAnUnknownRowThatGoes
 namespace checkouttest {
 namespace {
 
+//! The tenant server's payment service on loopback with the merchant of tenant 4021, and the
+//! till's callers pointed at it.
+struct PaymentPeer
+{
+    PaymentPeer()
+    {
+        server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", services::allpay::testing::kAppId},
+                                                         {"Secret", services::allpay::testing::kSecret},
+                                                         {"levelSign", false}});
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+        till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
+    }
+    fakecenter::PeerLedger &Ledger() { return server.Tenant("4021").Ledger("allpay"); }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server{center};
+    params::testing::OnlinePayTill till;
+};
+
 TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRestart)
 {
     // the operation logs of the restarted till's recovery
     ScopedOperationLogs operationLogs;
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server(center);
-    server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", services::allpay::testing::kAppId},
-                                                     {"Secret", services::allpay::testing::kSecret},
-                                                     {"levelSign", false}});
-    services::testing::StartServing(center);
-    params::testing::OnlinePayTill till;
-    till.PointAt(center.Port());
-    till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
-    fakecenter::PeerLedger &ledger = server.Tenant("4021").Ledger("allpay");
+    PaymentPeer peer;
+    fakecenter::FakeCenter &center = peer.center;
+    params::testing::OnlinePayTill &till = peer.till;
+    fakecenter::PeerLedger &ledger = peer.Ledger();
 
     struct Case
     {
@@ -550,6 +565,35 @@ TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRest
             restarted, snapshots, [](model::TPosOrder &, const std::string &) { return true; }));
         EXPECT_TRUE(journal.Files().empty());
     }
+}
+
+TEST_F(CrashLoopTest, ARefundKilledAfterItsOnlineRefundIsStoredOnceWhenOpenedAgain)
+{
+    PaymentPeer peer;
+    fakecenter::FakeCenter &center = peer.center;
+    params::testing::OnlinePayTill &till = peer.till;
+    fakecenter::PeerLedger &ledger = peer.Ledger();
+    auto paid = services::allpay::testing::PayOrder(10);
+    paid->OrderNo = "S-R1";
+    ASSERT_TRUE(till.Services().Allpay()->PayByBarcode(services::allpay::testing::kAppId,
+                                                       services::allpay::testing::kSecret, *paid,
+                                                       services::allpay::testing::kPayCode, "", "")
+                    ->TradeState);
+    const std::string count = "SELECT COUNT(*) FROM pos_order WHERE order_memo = 'TAG-R1'";
+
+    const std::string killed = RunChild({"refund", "R1", "refund-done", std::to_string(center.Port())});
+    ASSERT_NE(killed.find("refund-done 微信支付"), std::string::npos) << killed;
+    ASSERT_EQ(killed.find("refunded"), std::string::npos) << "killed: " << killed;
+    EXPECT_EQ(ledger.Count("refund"), 1u);
+    EXPECT_EQ(Scalar(count), 0);
+
+    // the restarted till opens the refund again: the refund is confirmed, not sent again
+    const std::string again = RunChild({"refund", "R1", "none", std::to_string(center.Port())});
+    EXPECT_NE(again.find("refunded TAG-R1"), std::string::npos) << again;
+    EXPECT_EQ(ledger.Count("refund"), 1u);
+    EXPECT_EQ(Scalar(count), 1);
+    EXPECT_TRUE(checkout::RefundJournal(dir.Path()).SavedEntries().empty());
+    EXPECT_FALSE(checkout::RefundJournal(dir.Path()).Read("S-R1"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 namespace model {
 class TCardDeposit;
 class TPosOrder;
+class TPosOrderDetailArray;
 class TPayment;
 } // namespace model
 
@@ -117,6 +118,24 @@ public:
 
     //! Whether the refund order goes back along the original route of `original`.
     virtual bool CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund) = 0;
+    //! The refund dialog ("原单退款"): the refund order's tenders made from the original's, each
+    //! paid back through the channel that took it on the cashier's confirmation. `couponLines`
+    //! (may be null) are the original's coupon lines cancelled with it; `returnCoupons` says the
+    //! coupons go back even without them. True when the refund order was stored and its card
+    //! refunds were not cancelled; the refund order then holds the stored tenders.
+    virtual bool ShowRefund(const model::TPosOrder &original,
+                            model::TPosOrder &refund,
+                            const model::TPosOrderDetailArray *couponLines,
+                            bool returnCoupons) = 0;
+    //! The same refund without the dialog for a reversal: the refund order's tenders are the
+    //! original's negated already; nothing is printed and the order is marked transaction type
+    //! 6. `cardRefundState` gets the card refunds' state (above 1: a card refund failed). True
+    //! when the refund order was stored.
+    virtual bool RunRefund(const model::TPosOrder &original,
+                           model::TPosOrder &refund,
+                           const model::TPosOrderDetailArray *couponLines,
+                           int &cardRefundState,
+                           bool returnCoupons) = 0;
     //! The partner card programmes' refunds of the sale screen's returns and reversals: true
     //! when refunded, else false with the programme's text (empty when it never answered).
     //! Never raise.

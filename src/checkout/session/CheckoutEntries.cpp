@@ -98,6 +98,25 @@ std::optional<std::string> CheckoutEntries::ChooseCardStorage()
     return m_roads.CardStorage ? m_roads.CardStorage() : std::nullopt;
 }
 
+bool CheckoutEntries::ShowRefund(const model::TPosOrder &original,
+                                 model::TPosOrder &refund,
+                                 const model::TPosOrderDetailArray *couponLines,
+                                 bool returnCoupons)
+{
+    int cardRefundState = 0;
+    return m_roads.Refund && m_roads.Refund(original, refund, couponLines, returnCoupons, true, cardRefundState);
+}
+
+bool CheckoutEntries::RunRefund(const model::TPosOrder &original,
+                                model::TPosOrder &refund,
+                                const model::TPosOrderDetailArray *couponLines,
+                                int &cardRefundState,
+                                bool returnCoupons)
+{
+    cardRefundState = 0;
+    return m_roads.Refund && m_roads.Refund(original, refund, couponLines, returnCoupons, false, cardRefundState);
+}
+
 bool CheckoutEntries::CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund)
 {
     return checkout::CanRefundToOriginal(original, refund);

@@ -39,6 +39,12 @@ struct CheckoutEntryRoads
     std::function<std::optional<std::string>()> CardStorage = {};
     //! The partner card programmes' refunds; null refuses them.
     IPartnerRefunds *PartnerRefunds = nullptr;
+    //! The refund of a paid order: shown when `interactive`, else silent; `cardRefundState` out.
+    //! Answers whether it closed with OK (interactive) or the refund order was stored (silent).
+    std::function<bool(const model::TPosOrder &original, model::TPosOrder &refund,
+                       const model::TPosOrderDetailArray *couponLines, bool returnCoupons, bool interactive,
+                       int &cardRefundState)>
+        Refund = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -73,6 +79,15 @@ public:
     bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override;
     std::optional<std::string> ChooseCardStorage() override;
     bool CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund) override;
+    bool ShowRefund(const model::TPosOrder &original,
+                    model::TPosOrder &refund,
+                    const model::TPosOrderDetailArray *couponLines,
+                    bool returnCoupons) override;
+    bool RunRefund(const model::TPosOrder &original,
+                   model::TPosOrder &refund,
+                   const model::TPosOrderDetailArray *couponLines,
+                   int &cardRefundState,
+                   bool returnCoupons) override;
     bool RefundRwMemberPayment(model::TPayment &payment, std::string &message) override;
     bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) override;
     bool RefundQelPayment(const std::string &billNo,

@@ -161,6 +161,13 @@ public:
                               });
     }
 
+    void MvkdRefund(const std::string &bookCode, const std::string &orderNo) override
+    {
+        static const TRpcOperation op =
+            Row(TJsonCallerKind::Sync, "CustomRPC.mvkdRefund", "CustomerRPC.mvkdRefund RPC ERROR：", 30000, 10000);
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Text(orderNo), [](const IJsonRpcResult &) {});
+    }
+
     void VrnCancelCardConsume(const TVrnCardCall &call) override
     {
         static const TRpcOperation op = Card("CustomRPC.vrnCancelCardConsume", "VrnCancelCardConsume RPC ERROR：");

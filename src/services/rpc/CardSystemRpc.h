@@ -103,6 +103,8 @@ public:
     //! The card's balance after the debit.
     virtual double VrnCardConsume(const TVrnCardCall &call, const std::string &accountNo, double amount) = 0;
     virtual void VrnCancelCardConsume(const TVrnCardCall &call) = 0;
+    //! The mall's points refund ("Ostrand商城积分") of an order (30 s); raises its failure.
+    virtual void MvkdRefund(const std::string &bookCode, const std::string &orderNo) = 0;
 };
 
 //! The channel of the gift-card server.

@@ -131,6 +131,23 @@ bool TRemotenIvalidTicketSendService::Start(core::BackgroundJobs &jobs,
                            });
 }
 
+bool TRemoteAntiPosCouponService::Start(core::BackgroundJobs &jobs,
+                                        const CouponJobClients &clients,
+                                        std::string bookCode,
+                                        const model::TPosOrderDetailArray &lines,
+                                        std::string refundOrderNo,
+                                        std::string refundedOrderNo,
+                                        int branchNum)
+{
+    auto owned = DeepCopy(lines);
+    return StartSingleCall(jobs, "退款券作废", core::Format("开始异步作废退款单据[%s]消费券", refundOrderNo),
+                           "完成异步作废退款单据消费券", "异步作废退款单据消费券错误[%s]",
+                           [clients, owned, book = std::move(bookCode), refundNo = std::move(refundOrderNo),
+                            refundedNo = std::move(refundedOrderNo), branchNum] {
+                               clients.Uploads()->InvalidPosCoupons(book, branchNum, refundedNo, refundNo, *owned);
+                           });
+}
+
 bool TRemoteMCouponService::Start(core::BackgroundJobs &jobs,
                                   const CouponJobClients &clients,
                                   TMCouponQueue queue,

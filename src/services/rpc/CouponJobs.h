@@ -8,6 +8,7 @@
 
 #include "core/BackgroundJobs.h"
 #include "model/promotions.h"
+#include "model/sales.h"
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,20 @@ public:
                       const CouponJobClients &clients,
                       std::string bookCode,
                       const model::TTicketSendDetailArray &coupons);
+};
+
+//! The coupons of a refunded order invalidated at the business server for its refund order
+//! (no local mark).
+class TRemoteAntiPosCouponService
+{
+public:
+    static bool Start(core::BackgroundJobs &jobs,
+                      const CouponJobClients &clients,
+                      std::string bookCode,
+                      const model::TPosOrderDetailArray &lines,
+                      std::string refundOrderNo,
+                      std::string refundedOrderNo,
+                      int branchNum);
 };
 
 //! The queue keys of the electronic coupons' write-off messages (configured per tenant).

@@ -1,5 +1,7 @@
 #include "services/rpc/CouponUploadRpc.h"
 
+#include "services/json/order/PosOrderDetailJson.h"
+
 #include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
 #include "services/rpc/RpcRows.h"
@@ -63,6 +65,23 @@ public:
             MainRow("BizJsonRPC.invalidTicketSendDetails", "InvalidTicketSendDetails RPC ERROR：");
         RunRpcOperation(m_provider, op,
                         TRpcParams().Text(bookCode).Value(json::TTicketSendDetailJson::ToJsonList(coupons, true)),
+                        IgnoreUploadResult);
+    }
+
+    void InvalidPosCoupons(const std::string &bookCode,
+                           int branchNum,
+                           const std::string &refundedOrderNo,
+                           const std::string &refundOrderNo,
+                           const model::TPosOrderDetailArray &lines) override
+    {
+        static const TRpcOperation op =
+            Row(TJsonCallerKind::Sync, "BizJsonRPC.invalidPosCoupons", "InvalidPosCoupons RPC ERROR：", 30000, 30000);
+        RunRpcOperation(m_provider, op,
+                        TRpcParams()
+                            .Text(bookCode)
+                            .Int(branchNum)
+                            .Text(refundedOrderNo)
+                            .Value(json::TPosOrderDetailJson::ToRefundJsonList(lines, refundOrderNo, branchNum)),
                         IgnoreUploadResult);
     }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "model/promotions.h"
+#include "model/sales.h"
 #include "services/jsonrpc/RpcOperation.h"
 
 #include <memory>
@@ -27,6 +28,14 @@ public:
                                          const model::TTicketSendDetailArray &coupons) = 0;
     virtual void InvalidTicketSendDetails(const std::string &bookCode,
                                           const model::TTicketSendDetailArray &coupons) = 0;
+    //! The coupons of a refunded order's lines invalidated for its refund order (sync caller,
+    //! 30 s): the tenant, the branch, the refunded order's number and the lines in their refund
+    //! form (carrying the refund order's number and branch).
+    virtual void InvalidPosCoupons(const std::string &bookCode,
+                                   int branchNum,
+                                   const std::string &refundedOrderNo,
+                                   const std::string &refundOrderNo,
+                                   const model::TPosOrderDetailArray &lines) = 0;
     //! The coupons the card can use at the branch, each with its applied branches (card
     //! service, 10 s); never null.
     virtual std::unique_ptr<model::TTicketSendDetailArray> FindCardBindValidTickets(const std::string &bookCode,

@@ -421,6 +421,18 @@ public:
                                [](const IJsonRpcResult &r) { return TCustomerDTOJson::FromJsonResult(r.GetResult()); });
     }
 
+    double AntiConsume(const std::string &, const TExchangeReturn &taking) override
+    {
+        static const TRpcOperation op = Crm("ExchangeCardRPC.antiConsume", 30000, 10000, "antiConsume RPC ERROR：");
+        double split = 0;
+        RunRpcOperation(m_provider, op, ObjectParam(taking.ToJson()), [&](const IJsonRpcResult &r) {
+            const TJsonValue *record = r.GetResult();
+            if (!json::IsNil(record) && record->is_object())
+                split = json::ReadDouble(json::Member(record, "sellPriceSplitMoney"));
+        });
+        return split;
+    }
+
     std::string AddCoinWalletDetail(const std::string &, const model::TCoinWalletDetail &detail) override
     {
         static const TRpcOperation op = Crm("CustomerRPC.addCoinWalletDetail", 30000, 10000,
@@ -758,6 +770,38 @@ TJsonValue TCouponDateJson::ToJson(core::TDateTime updatedFrom)
     object["javaClass"] = "com.tarvik.module.coupon.dto.coupon.PosCouponTypeDownloadDTO";
     if (updatedFrom.Value() != 0)
         object["updateAtFrom"] = json::DateObject(updatedFrom);
+    return object;
+}
+
+TJsonValue TExchangeReturn::ToJson() const
+{
+    TJsonValue object = TJsonValue::object();
+    object["javaClass"] = "com.tarvik.module.card.deprecated.dto.ExchangeCardAntiConsumeOfflineDTO";
+    object["shiftTableBizday"] = ShiftTableBizday;
+    object["shiftTableNum"] = ShiftTableNum;
+    object["terminalId"] = TerminalId;
+    object["cardId"] = CardId;
+    object["customerId"] = CustomerId;
+    object["memo"] = Memo;
+    object["operator"] = Operator;
+    object["relationOrderNo"] = RelationOrderNo;
+    object["originalOrderNo"] = OriginalOrderNo;
+    object["branchNum"] = std::to_string(BranchNum);
+    object["times"] = Times;
+    if (!Lines.empty()) {
+        TJsonValue items = TJsonValue::array();
+        for (const Line &line : Lines) {
+            TJsonValue item = TJsonValue::object();
+            item["javaClass"] =
+                "com.tarvik.module.card.deprecated.dto.ExchangeCardAntiConsumeOfflineDTO$OfflineItemNumDTO";
+            item["itemNum"] = line.ItemNum;
+            if (line.ItemGradeNum != 0)
+                item["itemGradeNum"] = line.ItemGradeNum;
+            item["detailTimes"] = line.Times;
+            items.push_back(std::move(item));
+        }
+        object["offlineItemNumDTOS"] = json::ListObject(std::move(items));
+    }
     return object;
 }
 

@@ -14,6 +14,7 @@
 #include "services/json/member/MemberDtoJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,32 @@ struct TGiftCardDTO
 
     //! The card of a reply's result; null when the result is missing or not an object.
     static std::unique_ptr<TGiftCardDTO> FromResult(const TJsonValue *result);
+};
+
+//! A count card's use taken back offline: the lines' units returned to the card under the
+//! relation order number (the returned order's number and "R" for a refund).
+struct TExchangeReturn
+{
+    struct Line
+    {
+        int ItemNum = 0;
+        std::int64_t ItemGradeNum = 0; //!< not written when 0
+        int Times = 0;
+    };
+    std::string ShiftTableBizday;
+    std::string ShiftTableNum;
+    std::string TerminalId;
+    std::string CardId;
+    std::string CustomerId;
+    std::string Memo;
+    std::string Operator;
+    std::string RelationOrderNo;
+    std::string OriginalOrderNo;
+    int BranchNum = 0; //!< written as decimal text
+    int Times = 0;
+    std::vector<Line> Lines; //!< not written when empty
+
+    TJsonValue ToJson() const;
 };
 
 //! The items of a scanned text split as a delimited list: at commas, also at blanks and
@@ -185,6 +212,12 @@ public:
                                                                                  double money) = 0;
     //! Reports an applied offer; a failure is logged, never raised.
     virtual void ApplyOptionalDeposit(const std::string &bookCode, const model::TOptionalDepositApply &apply) = 0;
+    // ---- count cards ----
+
+    //! Takes a count card's use back ("ExchangeCardRPC.antiConsume", 30 s); the record's
+    //! "sellPriceSplitMoney" when one came back, else 0. Raises its failure.
+    virtual double AntiConsume(const std::string &bookCode, const TExchangeReturn &taking) = 0;
+
     // ---- point exchanges ----
 
     //! Saves the points a member spent on an exchange ("CustomerRPC.saveConsumePoints"); only

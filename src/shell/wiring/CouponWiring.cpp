@@ -159,4 +159,34 @@ std::function<std::unique_ptr<model::TTicketSendDetailArray>(const model::TPosOr
     };
 }
 
+bool CancelOrderCoupons(model::TPosOrder &original, const std::string &refundOrderNo, core::IPrompt &prompt)
+{
+    static const core::SystemClock clock;
+    auto provider = services::rpc::HostCallerProvider();
+    auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
+    auto centre = services::rpc::CoCouponIssuers::Create(*provider);
+    auto orders = localdb::GetPOSOrderService(false);
+    calc::coupons::CouponWriteOffContext context{*platforms, *centre, *orders, prompt, clock,
+                                                 params::Session().BookCode(),
+                                                 params::Session().BranchNum(), WaitWithMessageLoop,
+                                                 params::Session().BranchName(), {}};
+    return calc::coupons::WriteOffOrderCoupons(original, false, false, true, refundOrderNo, context);
+}
+
+core::TDateTime CentreCouponValidDate(const std::string &bookCode, const std::string &ticketUuid)
+{
+    auto provider = services::rpc::HostCallerProvider();
+    const std::optional<services::rpc::TCentreTicket> ticket =
+        services::rpc::CoCouponIssuers::Create(*provider)->ReadDetailByUUid(bookCode, ticketUuid);
+    return ticket ? ticket->ValidDate : core::TDateTime();
+}
+
+void AntiUseCentreCoupon(const std::string &bookCode, const std::string &refundOrderNo,
+                         const model::TPosOrderDetail &line)
+{
+    auto provider = services::rpc::HostCallerProvider();
+    services::rpc::CoCouponIssuers::Create(*provider)->AntiUsedTicket(bookCode, refundOrderNo, line,
+                                                                       params::Session().BranchNum());
+}
+
 } // namespace shell

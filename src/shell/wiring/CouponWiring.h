@@ -2,6 +2,7 @@
 // write-off after the sale is stored, and the check of the coupon-centre coupons before it.
 #pragma once
 
+#include "core/TDateTime.h"
 #include "model/promotions.h"
 #include "model/sales.h"
 #include "services/rpc/CouponJobs.h"
@@ -22,6 +23,10 @@ namespace platform {
 class SettingsFile;
 }
 
+namespace core {
+class IPrompt;
+}
+
 namespace shell {
 
 //! Registers the card debits and the coupon write-off (both repeatable: a repeat asks the issuer
@@ -37,6 +42,14 @@ bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &p
 //! issuers over the host's callers; false when some coupon stayed open.
 bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core::IPrompt &prompt,
                        const std::function<void(const model::TPosOrderDetail &)> &forward = {});
+//! The coupons of the original order's lines cancelled at their issuers for its stored refund
+//! `refundOrderNo` (platform coupons too). False when some coupon was not reversed.
+bool CancelOrderCoupons(model::TPosOrder &original, const std::string &refundOrderNo, core::IPrompt &prompt);
+//! The expiry of a used coupon as the member centre holds it; 0 when it knows none.
+core::TDateTime CentreCouponValidDate(const std::string &bookCode, const std::string &ticketUuid);
+//! The coupon centre's reversal of a coupon's use for the refund order; raises its failure.
+void AntiUseCentreCoupon(const std::string &bookCode, const std::string &refundOrderNo,
+                         const model::TPosOrderDetail &line);
 
 //! The electronic coupons' queue keys as the settings file holds them (empty when missing).
 services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &settings);

@@ -227,6 +227,12 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
         return PayByCard(order, medium);
     };
     m_entry.Roads().CardStorage = [this] { return checkout::ChooseCardStorage(CardPorts(), m_parts.Prompt); };
+    // the refund of a paid order along its original route
+    m_entry.Roads().Refund = [this](const model::TPosOrder &original, model::TPosOrder &refund,
+                                    const model::TPosOrderDetailArray *couponLines, bool returnCoupons,
+                                    bool interactive, int &cardRefundState) {
+        return Refund(original, refund, couponLines, returnCoupons, interactive, cardRefundState);
+    };
 }
 
 const checkout::TCardTenderPorts &TTillCheckout::CardPorts() const

@@ -183,6 +183,13 @@ private:
     params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit);
     //! The sale screen's card settlement on the medium.
     bool PayByCard(std::unique_ptr<model::TPosOrder> &order, const std::string &medium);
+    //! The refund of a paid order, shown or silent.
+    bool Refund(const model::TPosOrder &original,
+                model::TPosOrder &refund,
+                const model::TPosOrderDetailArray *couponLines,
+                bool returnCoupons,
+                bool interactive,
+                int &cardRefundState);
     const checkout::TCardTenderPorts &CardPorts() const;
     //! The card tender dialogs' parts, made at the first payment (the session's services are
     //! there by then).

@@ -25,9 +25,8 @@ bool QzqzTenderUnpaid(const model::TPayment &p)
     return p.PaymentCustNum == -2 && p.PaymentMoney > 0.0001 && p.PaymentTransactionNo.empty();
 }
 
-} // namespace
-
-void RegisterQzqzCardServices(checkout::AfterCommitServices &services, QzqzCardWiringParts parts)
+//! The parts the till leaves empty, filled with its own.
+QzqzCardWiringParts QzqzPartsOrTills(QzqzCardWiringParts parts)
 {
     if (!parts.Gift)
         parts.Gift = [] { return services::rpc::CoGiftRpcService::Create(); };
@@ -37,35 +36,55 @@ void RegisterQzqzCardServices(checkout::AfterCommitServices &services, QzqzCardW
         parts.UpdateRemotePayment = [](model::TPayment &payment) {
             services::CoBizJsonRpcService::Create()->UpdatePaymentV2(payment, params::Session().BookCode());
         };
+    return parts;
+}
+
+//! The chain's save (`cancel` off) or cancellation of the tenders over the parts.
+void RunQzqzCardConsumes(model::TPaymentArray &tenders, bool cancel, bool recovery, const QzqzCardWiringParts &parts)
+{
+    static const core::SystemClock systemClock;
+    QObject owner;
+    ui::QtScheduler uiTimers(&owner);
+    auto gift = parts.Gift();
+    localdb::TLocalPosOrderService orders;
+    params::QzqzCardPorts ports{*gift,
+                                orders,
+                                parts.Scheduler ? *parts.Scheduler : uiTimers,
+                                parts.RunUntil,
+                                parts.Clock ? *parts.Clock : systemClock,
+                                parts.MachineId(),
+                                parts.UpdateRemotePayment,
+                                recovery};
+    if (!ports.RunUntil)
+        ports.RunUntil = [](const std::function<bool()> &due) {
+            while (!due())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        };
+    params::SaveQzqzCardConsumes(tenders, cancel, ports);
+}
+
+} // namespace
+
+void RegisterQzqzCardServices(checkout::AfterCommitServices &services, QzqzCardWiringParts given)
+{
+    const QzqzCardWiringParts parts = QzqzPartsOrTills(std::move(given));
     services.Register(
         checkout::service::SaveQzqzCardConsumes,
         [parts](checkout::AfterCommitCall &call) {
-            static const core::SystemClock systemClock;
-            QObject owner;
-            ui::QtScheduler uiTimers(&owner);
-            auto gift = parts.Gift();
-            localdb::TLocalPosOrderService orders;
-            params::QzqzCardPorts ports{*gift,
-                                        orders,
-                                        parts.Scheduler ? *parts.Scheduler : uiTimers,
-                                        parts.RunUntil,
-                                        parts.Clock ? *parts.Clock : systemClock,
-                                        parts.MachineId(),
-                                        parts.UpdateRemotePayment,
-                                        call.Recovery};
-            if (!ports.RunUntil)
-                ports.RunUntil = [](const std::function<bool()> &due) {
-                    while (!due())
-                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                };
             model::TPaymentArray &tenders = *call.Saved.GetPaymentArray();
-            params::SaveQzqzCardConsumes(tenders, false, ports);
+            RunQzqzCardConsumes(tenders, false, call.Recovery, parts);
             for (int i = 0; i < tenders.Count(); ++i)
                 if (QzqzTenderUnpaid(*tenders[i]))
                     return checkout::SlotResult{checkout::SlotOutcome::Failed, "Zinnow卡 支付结果未知"};
             return checkout::SlotResult{};
         },
         true);
+}
+
+void CancelQzqzCardConsumes(model::TPaymentArray &tenders, QzqzCardWiringParts parts)
+{
+    // a repeat after a restart finds what the chain gave back already
+    RunQzqzCardConsumes(tenders, true, true, QzqzPartsOrTills(std::move(parts)));
 }
 
 } // namespace shell

@@ -36,4 +36,8 @@ struct QzqzCardWiringParts
 
 void RegisterQzqzCardServices(checkout::AfterCommitServices &services, QzqzCardWiringParts parts = {});
 
+//! The chain-card consumptions of a stored refund given back at the chain (each asked for in the
+//! chain's pay log before it is sent again). Never raises.
+void CancelQzqzCardConsumes(model::TPaymentArray &tenders, QzqzCardWiringParts parts = {});
+
 } // namespace shell

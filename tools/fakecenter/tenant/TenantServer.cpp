@@ -896,6 +896,55 @@ void AddCardRoutes(std::map<std::string, Route> &r)
             }
         return Envelope({{"code", "E02"}, {"message", "卡不存在"}});
     };
+    // The mall's points refunds, booked once per order in the ledger "mall"; a second refund of
+    // the same order is refused.
+    r["CustomRPC.mvkdRefund"] = [](Context &c) {
+        PeerLedgerEntry entry;
+        entry.Kind = "refund";
+        entry.Key = Text(Param(c.Request, 1));
+        entry.State = "refunded";
+        entry.Request = json::array({Param(c.Request, 0), Param(c.Request, 1)});
+        bool booked = false;
+        c.Tenant.Ledger("mall").Update([&](std::vector<PeerLedgerEntry> &entries) {
+            for (const auto &known : entries)
+                if (known.Kind == entry.Kind && known.Key == entry.Key)
+                    return;
+            entries.push_back(entry);
+            booked = true;
+        });
+        if (!booked)
+            throw RouteError{7, "订单已退款"};
+        return Envelope(nullptr);
+    };
+    // A count card's use taken back, booked once per relation order number in the ledger
+    // "exchange" (a second one is refused); the split money answered is the returned units times
+    // the card's price in the data set "exchangeCardPrices" ({cardId: price}, 0 when missing).
+    r["ExchangeCardRPC.antiConsume"] = [](Context &c) {
+        const json &sent = Param(c.Request, 0);
+        PeerLedgerEntry entry;
+        entry.Kind = "antiConsume";
+        entry.Key = Text(At(sent, "relationOrderNo"));
+        entry.State = "returned";
+        entry.Request = sent;
+        bool booked = false;
+        c.Tenant.Ledger("exchange").Update([&](std::vector<PeerLedgerEntry> &entries) {
+            for (const auto &known : entries)
+                if (known.Kind == entry.Kind && known.Key == entry.Key)
+                    return;
+            entries.push_back(entry);
+            booked = true;
+        });
+        if (!booked)
+            throw RouteError{7, "次卡消费已撤销"};
+        const json prices = c.Tenant.DataSet("exchangeCardPrices");
+        const std::string cardId = Text(At(sent, "cardId"));
+        const double price = prices.is_object() && prices.contains(cardId) ? Number(prices[cardId]) : 0;
+        const double times = Number(At(sent, "times"));
+        return Envelope({{"cardId", cardId},
+                         {"relationOrderNo", entry.Key},
+                         {"times", At(sent, "times")},
+                         {"sellPriceSplitMoney", times * price}});
+    };
     r["CustomRPC.vrnCancelCardConsume"] = [](Context &) {
         return Envelope({{"code", "0"}, {"message", ""}});
     };
@@ -973,6 +1022,20 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
     };
     r["PosSynchJsonRPC.uploadTicketSendDetails"] = [](Context &c) {
         c.Tenant.AddRecords("uploadedCoupons", Items(Param(c.Request, 1)));
+        return Envelope(nullptr);
+    };
+    // The coupons of a refunded order's lines, invalidated for its refund: one record a line with
+    // the tenant's branch, the refunded order and the line as sent.
+    r["BizJsonRPC.invalidPosCoupons"] = [](Context &c) {
+        json records = json::array();
+        for (const json &line : Items(Param(c.Request, 3))) {
+            json record = json::object();
+            record["branchNum"] = Param(c.Request, 1);
+            record["refundedOrderNo"] = Param(c.Request, 2);
+            record["line"] = line;
+            records.push_back(record);
+        }
+        c.Tenant.AddRecords("invalidatedPosCoupons", records);
         return Envelope(nullptr);
     };
     r["BizJsonRPC.invalidTicketSendDetails"] = [](Context &c) {

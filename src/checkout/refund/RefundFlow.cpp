@@ -1,0 +1,902 @@
+#include "checkout/refund/RefundFlow.h"
+
+#include "calc/Apportion.h"
+#include "calc/Predicates.h"
+#include "checkout/ports/ICheckoutDevices.h"
+#include "checkout/ports/IPartnerRefunds.h"
+#include "checkout/ports/IReceiptPrinting.h"
+#include "checkout/refund/RefundRoute.h"
+#include "checkout/refund/RefundTenders.h"
+#include "core/ErrorTexts.h"
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "core/prompt/IScheduler.h"
+#include "localdb/orders/OrderNumberReservation.h"
+#include "model/ERemoteException.h"
+#include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
+#include "params/payment/OnlineChannel.h"
+#include "params/payment/PaymentRules.h"
+#include "params/session/SessionState.h"
+#include "services/posorder.h"
+
+#include <cmath>
+#include <memory>
+
+namespace checkout {
+
+namespace {
+
+constexpr int kOnlineRefundAttempts = 5;
+constexpr int kExpiredCouponAttempts = 3;
+constexpr const char *kRepeatedRefund = "退款交易重复";
+constexpr const char *kChannelMissing = "退款通道不可用";
+constexpr const char *kChulianChannel = "触联";
+
+std::string RefundTrimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+model::TPayment *TenderNamed(model::TPosOrder &order, const std::string &name)
+{
+    if (model::TPaymentArray *tenders = order.PeekPaymentArray())
+        for (int i = 0; i < tenders->Count(); ++i)
+            if (tenders->GetItems(i)->PaymentPayBy == name)
+                return tenders->GetItems(i);
+    return nullptr;
+}
+
+const model::TPayment *TenderNamedIn(const model::TPosOrder &order, const std::string &name)
+{
+    return TenderNamed(const_cast<model::TPosOrder &>(order), name);
+}
+
+bool HasOnlineTender(const model::TPosOrder &order)
+{
+    if (const model::TPaymentArray *tenders = order.PeekPaymentArray())
+        for (int i = 0; i < tenders->Count(); ++i)
+            if (core::IsOnlinePaymentType(tenders->GetItems(i)->PaymentPayBy))
+                return true;
+    return false;
+}
+
+//! The drawer for the refund: with drawer-controlling payment types when a tender's type ejects
+//! and opens it; otherwise unless stored-value cards pay it all (before the card refunds also
+//! unless one still has its balance to give back).
+bool RefundOpensDrawer(const model::TPosOrder &refund, bool afterCardRefunds)
+{
+    if (params::AnyPaymentTypeControlsCashDrawer()) {
+        if (const model::TPaymentArray *tenders = refund.PeekPaymentArray())
+            for (int i = 0; i < tenders->Count(); ++i)
+                if (params::ShouldOpenCashDrawerForPayment(tenders->GetItems(i)->PaymentPayBy))
+                    return true;
+        return false;
+    }
+    if (!afterCardRefunds && calc::HasStoredValueCardPayment(refund))
+        return false;
+    return !calc::IsAllStoredValueCardPayment(refund);
+}
+
+core::TDateTime RefundNow()
+{
+    return params::HasSession() ? params::Session().Now() : core::Now();
+}
+
+std::string RefundFailureText(const OnlineRefundChannel &row, const std::string &tender, const std::string &error)
+{
+    if (std::string(row.FailureText).starts_with("%s"))
+        return core::Format(row.FailureText, tender, error);
+    return core::Format(row.FailureText, error);
+}
+
+//! The partner programmes after the online channels, in the order they are refunded.
+struct PartnerRow
+{
+    enum Kind { Mall, GoldBeans, GiftCompany, MealCard, CaltorMember } What;
+    const char *StartLog;
+    const char *DoneLog;
+    const char *FailurePrefix;
+};
+
+const PartnerRow kPartnerRows[] = {
+    {PartnerRow::Mall, nullptr, nullptr, ""},
+    {PartnerRow::GoldBeans, "单据退款，开始退款金豆支付", "单据退款，完成退款金豆支付", ""},
+    {PartnerRow::GiftCompany, "单据退款，开始退款Yorrel支付", "单据退款，完成退款Yorrel支付", "Yorrel支付退款失败："},
+    {PartnerRow::MealCard, "单据退款，开始退款餐卡支付", "单据退款，完成退款餐卡支付", "餐卡支付退款失败："},
+    {PartnerRow::CaltorMember, "单据退款，开始退款Caltor会员", "单据退款，完成退款Caltor会员", "Caltor会员支付退款失败："},
+};
+
+std::string PartnerTenderName(const PartnerRow &row, const model::TPosOrder &original)
+{
+    switch (row.What) {
+    case PartnerRow::Mall:
+        return "Ostrand商城积分";
+    case PartnerRow::GoldBeans:
+        return "金豆";
+    case PartnerRow::GiftCompany:
+        return original.OrderSource + "-" + "第三方支付";
+    case PartnerRow::MealCard:
+        return "餐卡";
+    case PartnerRow::CaltorMember:
+        break;
+    }
+    return "Caltor会员";
+}
+
+} // namespace
+
+const std::vector<OnlineRefundChannel> &OnlineRefundChannels()
+{
+    static const std::vector<OnlineRefundChannel> rows = {
+        {"支付宝", "支付宝退款失败[%s]", true},
+        {"", "触联支付退款失败[%s]", false},
+        {"移动和包支付", "移动和包退款失败[%s]", true},
+        {"微信支付", "微信支付退款失败[%s]", true},
+        {"微信刷脸支付", "%s退款失败[%s]", true},
+        {"云闪付", "银联支付退款失败[%s]", true},
+        {"大众闪惠", "大众闪惠退款失败[%s]", false},
+        {"翼支付", "翼支付退款失败[%s]", true},
+        {"掌上生活", "掌上生活退款失败[%s]", true},
+        {"数字人民币", "数字人民币退款失败[%s]", true},
+        {"银联一码付", "银联一码付退款失败[%s]", true},
+        {"建行龙支付", "建行龙支付退款失败[%s]", true},
+    };
+    return rows;
+}
+
+const std::vector<std::string> &ChulianPaymentTypes()
+{
+    static const std::vector<std::string> names = {"触联预付卡支付", "触联线上结算",   "触联一卡通支付",
+                                                   "触联支付宝",     "触联微信支付",   "触联云闪付",
+                                                   "触联移动和包支付", "触联翼支付", "触联京东支付"};
+    return names;
+}
+
+const model::TPayment *FindChulianPayment(const model::TPosOrder &order)
+{
+    if (const model::TPaymentArray *tenders = order.PeekPaymentArray())
+        for (int i = 0; i < tenders->Count(); ++i)
+            for (const std::string &name : ChulianPaymentTypes())
+                if (tenders->GetItems(i)->PaymentPayBy == name)
+                    return tenders->GetItems(i);
+    return nullptr;
+}
+
+RefundFlow::RefundFlow(RefundFlowParts parts,
+                       const model::TPosOrder &original,
+                       model::TPosOrder &refund,
+                       const model::TPosOrderDetailArray *couponLines,
+                       bool returnCoupons,
+                       bool interactive)
+    : m_parts(std::move(parts))
+    , m_original(original)
+    , m_refund(refund)
+    , m_couponLines(couponLines)
+    , m_returnCoupons(returnCoupons)
+    , m_interactive(interactive)
+    , m_refundOrderNo(refund.OrderNo)
+{}
+
+RefundFlow::~RefundFlow() = default;
+
+std::string RefundFlow::PaymentReference(const model::TPosOrder &original)
+{
+    return params::OrderPayNumber(original);
+}
+
+void RefundFlow::ShowTenders(const RefundTenderRules &rules)
+{
+    m_rules = rules;
+    m_cardRefundState = 0;
+    m_referenceNo.clear();
+    m_view = BuildRefundTenders(m_original, m_refund, CouponDeduction(), rules);
+}
+
+bool RefundFlow::CouponDeduction() const
+{
+    return (m_couponLines && m_couponLines->Count() > 0) || m_returnCoupons;
+}
+
+bool RefundFlow::TurnToCash(bool allowed)
+{
+    if (!allowed || !m_view.ToCashAllowed)
+        return false;
+    core::LogInfo(core::Format("操作原单据[%s]转现金支付退款", m_original.OrderNo));
+    RefundTendersToCash(m_original, m_refund, CouponDeduction(), m_rules);
+    m_view.Rows = Rows();
+    return true;
+}
+
+std::vector<RefundGridRow> RefundFlow::Rows() const
+{
+    return FillRefundGrid(m_original, m_view.Whole, m_refund.PeekPaymentArray());
+}
+
+void RefundFlow::AskReferenceNo()
+{
+    m_referenceNo.clear();
+    if (std::optional<std::string> code = m_parts.Prompt.inputCode("请输入同步周期校验码：", "", false))
+        m_referenceNo = RefundTrimmed(*code);
+}
+
+void RefundFlow::Refuse(const std::string &text)
+{
+    m_parts.Prompt.systemBox("提示", text, core::SystemIcon::Error);
+}
+
+void RefundFlow::Wait(std::chrono::milliseconds delay)
+{
+    if (!m_parts.RunUntil)
+        return;
+    auto due = std::make_shared<bool>(false);
+    const auto timer = m_parts.Scheduler.After(delay, [due] { *due = true; });
+    m_parts.RunUntil([due] { return *due; });
+    m_parts.Scheduler.Cancel(timer);
+}
+
+void RefundFlow::WriteJournal()
+{
+    try {
+        m_parts.Journal.Write(m_journal);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("退款日志写入失败：") + e.what());
+    }
+}
+
+RefundChannelStep &RefundFlow::Journaled(const std::string &channel,
+                                         const std::string &tender,
+                                         double amount,
+                                         const std::string &refundNo)
+{
+    if (RefundChannelStep *step = m_journal.Find(channel, tender, amount))
+        return *step;
+    RefundChannelStep step;
+    step.Channel = channel;
+    step.Tender = tender;
+    step.PayNo = m_payNo;
+    step.RefundNo = refundNo;
+    step.Amount = amount;
+    m_journal.Channels.push_back(step);
+    try {
+        m_parts.Journal.Write(m_journal);
+    } catch (...) {
+        m_journal.Channels.pop_back();
+        throw;
+    }
+    return m_journal.Channels.back();
+}
+
+bool RefundFlow::Confirm()
+{
+    m_saved = false;
+    m_cardRefundState = 0;
+    m_skipOnline = false;
+    try {
+        if (!Checks())
+            return false;
+    } catch (const std::exception &e) {
+        core::LogError(std::string("退款失败：") + e.what());
+        Refuse(core::Format("退款失败：%s", e.what()));
+        return false;
+    }
+    // the money moves from here on
+    try {
+        if (!OnlineRefunds() || !OtherRefunds())
+            return false;
+    } catch (const std::exception &e) {
+        core::LogError(std::string("退款失败：") + e.what());
+        Refuse(core::Format("退款失败：%s", e.what()));
+        return false;
+    }
+    if (!Save())
+        return false;
+    return AfterSave();
+}
+
+bool RefundFlow::Checks()
+{
+    core::IPrompt &prompt = m_parts.Prompt;
+    const double balance = m_refund.OrderBalance;
+    if (balance < -0.01 - 1e-9 || balance > 0.01 + 1e-9) {
+        const std::string text = core::Format("退款金额和实际不符，相差%.2f元。", balance);
+        core::LogError(text);
+        prompt.message(text);
+        return false;
+    }
+    m_whole = IsWholeOrderRefund(m_original, m_refund);
+    core::LogInfo(core::Format("操作退款原单据[%s]", m_original.OrderNo));
+    core::LogInfo(core::Format("操作退款单据[%s]分摊标记[%s]", m_refund.OrderNo,
+                               m_refund.IgnoreShareDiscount ? "True" : "False"));
+
+    // a refund of this original stored already (its journal says so) is never stored twice
+    const std::optional<RefundJournalEntry> journaled = m_parts.Journal.Read(m_original.OrderNo);
+    if (journaled && journaled->Saved) {
+        prompt.message(core::Format("原单据[%s]已退款", m_original.OrderNo));
+        return false;
+    }
+    m_journal = journaled ? *journaled : RefundJournalEntry{};
+    m_journal.OriginalOrderNo = m_original.OrderNo;
+    m_journal.RefundOrderNo = m_refundOrderNo;
+
+    if (std::fabs(m_refund.OrderPaymentMoney) > 300 + 1e-9) {
+        if (!m_refund.OrderCardPhone.empty()) {
+            if (!prompt.confirm(core::Format("退款金额>300元，本单关联手机号码[%s],建议核实;\r\n确定退货？",
+                                             m_refund.OrderCardPhone)))
+                return false;
+        } else {
+            const std::optional<std::string> phone = prompt.inputCode("退款金额>300元，建议留存顾客手机号：", "", false);
+            if (!phone)
+                return false;
+            m_refund.OrderMemo = m_refund.OrderMemo.empty() ? *phone : m_refund.OrderMemo + ";" + *phone;
+        }
+    }
+
+    m_payNo = PaymentReference(m_original);
+    if (!m_referenceNo.empty()) {
+        core::LogInfo("使用新单据号来退款处理：" + m_referenceNo);
+        m_payNo = m_referenceNo;
+    }
+
+    if (m_parts.Settings.PointDeductTenant && calc::HasPaymentType(m_refund, "积分抵扣") && !m_whole
+        && std::fabs(m_original.OrderPaymentMoney + m_refund.OrderPaymentMoney) >= 0.009) {
+        if (!prompt.confirm("积分抵扣不支持部分退款; \r\n是否【转现金退款】？"))
+            return false;
+        ConvertRefundToCash(m_refund);
+        m_view.Rows = Rows();
+        m_convertedToCash = true;
+    }
+
+    if (calc::HasPaymentType(m_original, "礼品卡")
+        && (!m_parts.HasGiftCardConsumeRecords || !m_parts.HasGiftCardConsumeRecords(m_original))) {
+        prompt.message("单据对应的礼品卡，未找到消费记录，无法退款！");
+        return false;
+    }
+
+    // a count-card order's card (the bill number of its cash or exchange tender) is known
+    if (m_original.OrderSaleType == 10) {
+        const model::TPayment *cash = TenderNamedIn(m_original, "现金");
+        const model::TPayment *exchange = TenderNamedIn(m_original, "次卡兑换");
+        if ((!cash || cash->PaymentBillNo.empty()) && (!exchange || exchange->PaymentBillNo.empty())) {
+            prompt.message("单据无次卡信息，无法退款");
+            return false;
+        }
+    }
+
+    for (const char *name : {"农信微信支付", "农信支付宝", "农信云闪付"})
+        if (calc::HasPaymentType(m_refund, name)) {
+            Refuse("农信支付方式不允许退款");
+            return false;
+        }
+    if (calc::HasPaymentType(m_refund, "丰收互联")) {
+        Refuse("丰收互联支付方式不允许退款");
+        return false;
+    }
+
+    // every channel the refund needs is there before any of them moves money
+    auto missing = [this](const std::string &name) {
+        Refuse(core::Format("[%s]退款失败[%s]", name, kChannelMissing));
+        return false;
+    };
+    if (m_original.OrderSaleType == 10 && !m_parts.ReturnExchangeCardConsume)
+        return missing("次卡兑换");
+    // the cards are refunded after the save: a till that cannot do it refunds nothing
+    if (calc::HasStoredValueCardPayment(m_refund) && !m_parts.ShowCardConsumeRefundForm)
+        return missing("储值卡");
+    for (const PartnerRow &row : kPartnerRows) {
+        const std::string name = PartnerTenderName(row, m_original);
+        if (!calc::HasPaymentType(m_refund, name))
+            continue;
+        const bool there = row.What == PartnerRow::Mall        ? bool(m_parts.MallRefund)
+                           : row.What == PartnerRow::GoldBeans ? bool(m_parts.RefundGoldBeans)
+                                                               : m_parts.Partners != nullptr;
+        if (!there)
+            return missing(name);
+    }
+    if (m_convertedToCash)
+        return true;
+
+    if (const model::TPayment *chulian = FindChulianPayment(m_refund); chulian && !m_parts.ChulianRefundInput)
+        return missing(chulian->PaymentPayBy);
+    if (!HasOnlineTender(m_refund))
+        return true;
+    for (const OnlineRefundChannel &row : OnlineRefundChannels())
+        if (*row.Tender && calc::HasPaymentType(m_refund, row.Tender) && (!m_parts.Online || !m_parts.NewRefundNo))
+            return missing(row.Tender);
+    bool skip = false;
+    if (!CheckOnlineRefundState(skip))
+        return false;
+    m_skipOnline = skip || !OnlinePaymentsHaveMoney(m_refund);
+    if (m_skipOnline)
+        return true;
+    // a repeat of a refund the journal holds goes on with its numbers; otherwise a payment
+    // refunded already is never refunded a second time
+    if (m_journal.Channels.empty() && m_parts.Online) {
+        params::OnlinePayQueries queries = m_parts.Online();
+        if (queries.QueryOnlinePayOrder(m_refund, m_payNo)) {
+            prompt.message("单据已成功退款， 无法发起第二次退款！");
+            return false;
+        }
+    }
+    for (const OnlineRefundChannel &row : OnlineRefundChannels()) {
+        const model::TPayment *tender = *row.Tender ? TenderNamedIn(m_refund, row.Tender) : FindChulianPayment(m_refund);
+        if (!tender)
+            continue;
+        if (!prompt.confirm(core::Format("退款金额[%.2f]\r\n原账单使用[%s]完成付款，系统将原路退回，是否继续？",
+                                         tender->PaymentMoney, tender->PaymentPayBy)))
+            return false;
+    }
+    return true;
+}
+
+bool RefundFlow::CheckOnlineRefundState(bool &skip)
+{
+    skip = false;
+    if (!m_parts.Online)
+        return true;
+    params::OnlinePayQueries queries = m_parts.Online();
+    double refunded = 0;
+    std::string status;
+    const bool done = m_parts.Settings.CardPayDiscountTenant
+                          ? queries.QueryOnlineRefundState(m_refund, refunded, status, m_payNo)
+                          : queries.QueryOnlineRefundDone(m_refund, refunded, m_payNo);
+    if (done) {
+        const double due = std::fabs(m_refund.OrderPaymentMoney);
+        if (std::fabs(due - refunded) > 0.0001) {
+            m_parts.Prompt.message(
+                core::Format("当前应退金额[%.2f]与已退款金额[%.2f]不一致，无法完成退款交易！", due, refunded));
+            return false;
+        }
+        core::LogInfo(core::Format("原单据[%s]已退款", m_original.OrderNo));
+        skip = true;
+        return true;
+    }
+    if (status == "退款中" || status == "部分退款") {
+        // a part refund journaled here is this refund's own: it goes on under its numbers
+        if (status == "部分退款" && !m_journal.Channels.empty())
+            return true;
+        m_parts.Prompt.message(core::Format("当前单据退款状态[%s]，无法完成退款交易！", status));
+        return false;
+    }
+    return true;
+}
+
+bool RefundFlow::OnlineRefunds()
+{
+    if (m_convertedToCash || m_skipOnline)
+        return true;
+    const bool online = HasOnlineTender(m_refund);
+    const model::TPayment *chulian = FindChulianPayment(m_refund);
+    if (!online && !chulian)
+        return true;
+    // the channels see the payment reference as the order's number while they refund
+    const std::string keptPayNo = m_refund.OrderPayNo;
+    struct PutBack
+    {
+        model::TPosOrder &Order;
+        std::string No;
+        std::string PayNo;
+        ~PutBack()
+        {
+            Order.OrderNo = No;
+            Order.OrderPayNo = PayNo;
+        }
+    } putBack{m_refund, m_refundOrderNo, keptPayNo};
+
+    std::optional<params::OnlinePayQueries> queries;
+    if (online && m_parts.Online)
+        queries.emplace(m_parts.Online());
+    for (const OnlineRefundChannel &row : OnlineRefundChannels()) {
+        if (!*row.Tender) {
+            if (!chulian)
+                continue;
+            RefundChannelStep &step = Journaled(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney, {});
+            if (step.State == "done")
+                continue;
+            std::string error;
+            m_refund.OrderNo = m_refundOrderNo;
+            if (!m_parts.ChulianRefundInput(m_refund, error)) {
+                core::LogError(core::Format(row.FailureText, error) + "！");
+                Refuse(core::Format(row.FailureText, error));
+                return false;
+            }
+            chulian = FindChulianPayment(m_refund);
+            step.State = "done";
+            WriteJournal();
+            continue;
+        }
+        const model::TPayment *tender = TenderNamedIn(m_refund, row.Tender);
+        if (!tender || !queries)
+            continue;
+        m_refund.OrderNo = m_payNo;
+        m_refund.OrderPayNo.clear();
+        if (!RefundOnline(row, *tender, *queries))
+            return false;
+    }
+    return true;
+}
+
+bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
+                              const model::TPayment &tender,
+                              params::OnlinePayQueries &queries)
+{
+    const std::string name = tender.PaymentPayBy;
+    const double amount = tender.PaymentMoney;
+    RefundChannelStep *journaled = m_journal.Find(row.Tender, name, amount);
+    if (journaled && !journaled->RefundNo.empty()) {
+        // sent or done before: the service is asked under its number before anything is sent
+        if (queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo).empty()) {
+            core::LogInfo(core::Format("原单据[%s]%s退款[%s]已完成", m_original.OrderNo, name, journaled->RefundNo));
+            journaled->State = "done";
+            WriteJournal();
+            return true;
+        }
+        journaled->State = "sent";
+    }
+    RefundChannelStep &step =
+        journaled ? *journaled : Journaled(row.Tender, name, amount, m_parts.NewRefundNo(m_payNo));
+    const std::string refundNo = step.RefundNo;
+
+    auto succeeded = [&] {
+        step.State = "done";
+        WriteJournal();
+        if (m_parts.Reached)
+            m_parts.Reached("refund-done " + name);
+        if (name == "支付宝" && m_parts.Settings.TaoXianDa && m_parts.ReportTaoXianDaRefund) {
+            try {
+                m_parts.ReportTaoXianDaRefund(m_refund);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("淘鲜达退款上报失败：") + e.what());
+            }
+        }
+        return true;
+    };
+    std::string error, info;
+    if (params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info, refundNo))
+        return succeeded();
+    const std::string failure = RefundFailureText(row, name, error);
+    core::LogError(failure + "！");
+    if (!row.Retries || error.find(kRepeatedRefund) == std::string::npos) {
+        Refuse(failure);
+        return false;
+    }
+    for (int attempt = 2; attempt <= kOnlineRefundAttempts; ++attempt) {
+        Wait(kOnlineRefundRetryDelay);
+        core::LogInfo(core::Format("开始第[%d]次%s 退款", attempt, name));
+        try {
+            // the repeat may be this refund's own booking: the service is asked first
+            if (queries.CheckOnlineRefundAppeal(step.PayNo, refundNo).empty())
+                return succeeded();
+            if (params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info,
+                                                refundNo))
+                return succeeded();
+            if (error.find(kRepeatedRefund) == std::string::npos)
+                break;
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("开始第[%d]次%s 退款%s", attempt, name, e.what()));
+        }
+    }
+    Refuse(core::Format("%s退款失败[%s]", name, error));
+    return false;
+}
+
+bool RefundFlow::OtherRefunds()
+{
+    if (m_original.OrderSaleType == 10) {
+        RefundChannelStep &step = Journaled("次卡兑换", "次卡兑换", m_refund.OrderPaymentMoney, {});
+        if (step.State != "done") {
+            double returned = 0;
+            std::string error;
+            if (!m_parts.ReturnExchangeCardConsume(m_original, m_refund, returned, error)) {
+                m_parts.Prompt.message(error);
+                return false;
+            }
+            if (model::TPosOrderDetailArray *lines = m_refund.PeekPosOrderDetailArray())
+                for (int i = 0; i < lines->Count(); ++i)
+                    if (lines->GetItems(i)->OrderDetailType == "次卡兑换")
+                        lines->GetItems(i)->OrderDetailOnlinePrice = returned;
+            step.State = "done";
+            WriteJournal();
+        }
+    }
+    for (const PartnerRow &row : kPartnerRows) {
+        const std::string name = PartnerTenderName(row, m_original);
+        model::TPayment *tender = TenderNamed(m_refund, name);
+        if (!tender)
+            continue;
+        if (row.What == PartnerRow::GoldBeans && !TenderNamedIn(m_original, name))
+            continue;
+        RefundChannelStep &step = Journaled(name, name, tender->PaymentMoney, {});
+        if (step.State == "done")
+            continue;
+        std::string error;
+        bool done = false;
+        try {
+            if (row.StartLog)
+                core::LogInfo(row.StartLog);
+            switch (row.What) {
+            case PartnerRow::Mall:
+                done = m_parts.MallRefund(m_refund.SystemBookCode, m_original.OrderNo, error);
+                break;
+            case PartnerRow::GoldBeans:
+                done = m_parts.RefundGoldBeans(m_original, *TenderNamedIn(m_original, name), error);
+                break;
+            case PartnerRow::GiftCompany:
+                done = m_parts.Partners->RefundQelPayment(tender->PaymentBillNo, *tender, error);
+                break;
+            case PartnerRow::MealCard:
+                done = m_parts.Partners->RefundQxnMealCardPayment(*tender, error);
+                break;
+            case PartnerRow::CaltorMember:
+                done = m_parts.Partners->RefundRwMemberPayment(*tender, error);
+                break;
+            }
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("退款失败：%s", e.what()));
+            Refuse(core::Format("[%s]退款失败[%s]", name, error.empty() ? std::string(e.what()) : error));
+            return false;
+        }
+        if (!done) {
+            Refuse(std::string(row.FailurePrefix) + error);
+            return false;
+        }
+        if (row.DoneLog)
+            core::LogInfo(row.DoneLog);
+        step.State = "done";
+        WriteJournal();
+    }
+    return true;
+}
+
+bool RefundFlow::Save()
+{
+    m_okEnabled = false;
+    m_closeEnabled = false;
+    m_refund.OrderNo = m_refundOrderNo;
+    if (model::TPaymentArray *tenders = m_refund.PeekPaymentArray())
+        for (int i = 0; i < tenders->Count(); ++i) {
+            model::TPayment &tender = *tenders->GetItems(i);
+            tender.PaymentNo.clear();
+            if (core::IsOnlinePaymentType(tender.PaymentPayBy))
+                tender.PaymentAcctNO = "POS消费";
+        }
+    if (std::fabs(m_refund.OrderPaymentMoney + m_original.OrderPaymentMoney) < 0.01
+        || (m_whole && m_parts.Settings.NotOwnRoundingTenant))
+        m_refund.OrderPoint = -m_original.OrderPoint;
+
+    if (ICheckoutDevices *devices = m_parts.Devices) {
+        const bool open = RefundOpensDrawer(m_refund, false);
+        try {
+            if (open)
+                devices->OpenCashDrawer();
+            devices->ShowChange(m_refund.OrderChange);
+            devices->ShowPaidChange(m_refund.OrderChange, calc::SumOrderPaymentReceive(m_refund));
+        } catch (const std::exception &e) {
+            core::LogError(std::string("客显显示失败：") + e.what());
+        }
+    }
+
+    m_refund.OrderTime = RefundNow();
+    m_refund.OrderMachine = RefundTrimmed(m_parts.MachineId ? m_parts.MachineId() : std::string());
+    if (params::HasSession())
+        if (auto user = params::Session().ActiveUser())
+            m_refund.OrderPayee = user->AppUserName;
+    m_refund.OrderTotalInvoice = 0;
+    std::unique_ptr<model::TState> state = m_refund.PeekOrderState() ? model::CopyState(*m_refund.PeekOrderState())
+                                                                      : model::CopyState(model::PosOrderStateMade());
+    model::AddState(*state, model::PosOrderStateCompleted());
+    m_refund.SetOrderState(std::move(state));
+    if (m_refund.OrderSource == "淘鲜达自助购" || m_refund.OrderSource == "自助购")
+        m_refund.OrderPayNo.clear();
+    calc::RecalcOrderShareDiscount(m_refund, true);
+    if (!m_interactive) {
+        m_refund.OrderTransactionType = 6;
+    } else if (m_whole) {
+        m_refund.OrderTransactionType = 3;
+        m_refund.OrderCardChange = -m_original.OrderCardChange;
+    } else {
+        m_refund.OrderTransactionType = 2;
+        m_refund.OrderCardChange = 0;
+    }
+
+    try {
+        if (params::HasSession())
+            if (auto shift = params::Session().ActiveShift()) {
+                m_refund.ShiftTableNum = shift->ShiftTableNum;
+                m_refund.ShiftTableBizDay = shift->ShiftTableBizday;
+            }
+        if (m_refund.OrderNo.empty()) {
+            if (m_parts.ReserveNumbers)
+                m_parts.ReserveNumbers(m_refund);
+            else
+                localdb::ReserveOrderNumbers(m_refund);
+            m_refundOrderNo = m_refund.OrderNo;
+        }
+        m_stored = m_parts.Orders.DoPayment(&m_refund);
+        if (!m_stored)
+            throw core::Exception("SavedOrder 为空");
+    } catch (const model::ERemoteException &e) {
+        core::LogError(std::string("支付失败：") + e.what());
+        m_parts.Prompt.systemBox("提示", e.AddonMessage().empty() ? e.what() : e.AddonMessage(),
+                                 core::SystemIcon::Information);
+        m_closeEnabled = true;
+        return false;
+    } catch (const std::exception &e) {
+        core::LogError(std::string("支付失败：") + e.what());
+        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
+        m_closeEnabled = true;
+        return false;
+    }
+    m_stored->IgnoreShareDiscount = m_refund.IgnoreShareDiscount;
+    m_journal.RefundOrderNo = m_stored->OrderNo;
+    m_journal.Saved = true;
+    WriteJournal();
+    if (m_parts.Reached)
+        m_parts.Reached("refund-saved " + m_stored->OrderNo);
+
+    // the refund order is stored: what fails from here is told, never undoes it
+    try {
+        if (m_parts.Bookings)
+            m_parts.Bookings(*m_stored);
+        if (m_couponLines && m_couponLines->Count() > 0 && m_parts.CancelCoupons) {
+            std::unique_ptr<model::TPosOrder> original = model::CloneOf(m_original);
+            m_parts.CancelCoupons(*original, *m_couponLines, m_stored->OrderNo);
+        }
+        ReverseExpiredCoupons();
+        if (!m_interactive && m_parts.ReleaseOncePromotionKeys)
+            m_parts.ReleaseOncePromotionKeys(m_original);
+    } catch (const model::ERemoteException &e) {
+        core::LogError(std::string("支付失败：") + e.what());
+        m_parts.Prompt.systemBox("提示", e.AddonMessage().empty() ? e.what() : e.AddonMessage(),
+                                 core::SystemIcon::Information);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("支付失败：") + e.what());
+        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
+    }
+    return true;
+}
+
+void RefundFlow::ReverseExpiredCoupons()
+{
+    if (!m_parts.CouponValidDate || !m_parts.AntiUsedTicket)
+        return;
+    const model::TPosOrderDetailArray *lines = m_original.PeekPosOrderDetailArray();
+    if (!lines)
+        return;
+    const double today = std::floor(RefundNow().Value());
+    for (int i = 0; i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *lines->GetItems(i);
+        if (line.OrderDetailType == "商品项目" || line.OrderDetailTicketUuid.empty())
+            continue;
+        bool platform = false;
+        for (const char *name : {"抖音V2", "快手", "支付宝", "美团"})
+            platform = platform || line.OrderDetailMemo.find(name) != std::string::npos;
+        if (platform)
+            continue;
+        const double valid = m_parts.CouponValidDate(m_original.SystemBookCode, line.OrderDetailTicketUuid).Value();
+        if (valid <= 0 || today <= std::floor(valid))
+            continue;
+        std::unique_ptr<model::TPosOrderDetail> reversed = model::CloneOf(line);
+        reversed->TransactionNo = m_original.TransactionNo;
+        for (int attempt = 1; attempt <= kExpiredCouponAttempts; ++attempt) {
+            core::LogInfo(core::Format("过期消费券[%s]远程第[%d]次远程反核销", line.OrderDetailMemo, attempt));
+            try {
+                m_parts.AntiUsedTicket(m_original.SystemBookCode, m_stored->OrderNo, *reversed);
+                core::LogInfo(core::Format("过期消费券[%s]远程第[%d]次远程反销成功", line.OrderDetailMemo, attempt));
+                break;
+            } catch (const std::exception &e) {
+                core::LogError(
+                    core::Format("过期消费券[%s]远程第[%d]次使用失败%s", line.OrderDetailMemo, attempt, e.what()));
+                if (attempt < kExpiredCouponAttempts)
+                    Wait(kExpiredCouponRetryDelay);
+            }
+        }
+    }
+}
+
+bool RefundFlow::AfterSave()
+{
+    m_saved = true;
+    model::TPosOrder &saved = *m_stored;
+    try {
+        if (calc::HasStoredValueCardPayment(saved)) {
+            m_cardRefundState = 1;
+            if (!m_parts.ShowCardConsumeRefundForm(saved, !m_interactive, m_cardRefundState)) {
+                FinishJournal();
+                return false;
+            }
+            if (RefundOpensDrawer(m_refund, true) && m_parts.Devices)
+                m_parts.Devices->OpenCashDrawer();
+        }
+        if (params::OrderHasPartnerStoredCardPayment(saved) && m_parts.CancelQzqzConsumes)
+            m_parts.CancelQzqzConsumes(*saved.GetPaymentArray());
+        if (m_parts.Settings.RedFlushInvoice && m_parts.RedFlushEInvoice)
+            m_parts.RedFlushEInvoice(m_original.OrderNo);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("消费卡扣款失败：") + e.what());
+        m_parts.Prompt.systemBox("错误", core::Format("消费卡扣款错误：%s", e.what()), core::SystemIcon::Error);
+        FinishJournal();
+        return false;
+    }
+
+    try {
+        if (m_parts.StartCouponReversal)
+            m_parts.StartCouponReversal(m_original, saved);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("券处理失败：") + e.what());
+    }
+    try {
+        if (m_parts.PostPoints)
+            m_parts.PostPoints(saved, m_whole);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("退款积分处理失败：") + e.what());
+    }
+    try {
+        if (m_parts.StartUpload)
+            m_parts.StartUpload(saved);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("退款单据上传失败：") + e.what());
+    }
+    if (m_interactive && m_parts.Receipts) {
+        try {
+            if (m_parts.Settings.ShowPrintTips) {
+                if (m_parts.Prompt.confirm("确实要打印单据么？"))
+                    m_parts.Receipts->PrintPosOrderReceipt(saved);
+            } else {
+                core::LogInfo("开始打印退款订单");
+                m_parts.Receipts->PrintPosOrderReceipt(saved);
+                core::LogInfo("完成打印退款订单");
+            }
+        } catch (const std::exception &e) {
+            core::LogError(std::string("支付操作完成，打印单据时发生错误") + e.what());
+            m_parts.Prompt.systemBox("警告", core::Format("支付操作完成，打印单据时发生错误：%s", e.what()),
+                                     core::SystemIcon::Warning);
+        }
+    }
+    if (const model::TPaymentArray *tenders = saved.PeekPaymentArray())
+        m_refund.SetPaymentArray(model::CloneOf(*tenders));
+    FinishJournal();
+    return true;
+}
+
+void RefundFlow::FinishJournal()
+{
+    try {
+        m_parts.Journal.Remove(m_original.OrderNo);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("退款日志删除失败：") + e.what());
+    }
+}
+
+bool ShowRefund(RefundFlowParts parts,
+                const model::TPosOrder &original,
+                model::TPosOrder &refund,
+                const model::TPosOrderDetailArray *couponLines,
+                bool returnCoupons,
+                const RefundTenderRules &rules,
+                const std::function<bool(RefundFlow &flow)> &runDialog)
+{
+    RefundFlow flow(std::move(parts), original, refund, couponLines, returnCoupons, true);
+    flow.ShowTenders(rules);
+    return runDialog(flow);
+}
+
+bool RunRefund(RefundFlowParts parts,
+               const model::TPosOrder &original,
+               model::TPosOrder &refund,
+               const model::TPosOrderDetailArray *couponLines,
+               int &cardRefundState,
+               bool returnCoupons)
+{
+    RefundFlow flow(std::move(parts), original, refund, couponLines, returnCoupons, false);
+    flow.Confirm();
+    cardRefundState = flow.CardRefundState();
+    return flow.Saved();
+}
+
+} // namespace checkout

@@ -1,0 +1,272 @@
+// The refund of a paid order along its original route ("原单退款"): every tender of the original
+// is paid back through the channel that took it (the online channels, the partner programmes,
+// count cards, mall points, gold beans, stored-value cards), the rest in cash, and the refund
+// order is stored once.
+//
+// Every check that can refuse runs before any money moves: the balance, the large-refund and
+// points questions, the gift-card records, the refused channels, the refund-state queries and
+// every channel's confirmation. Only then do the channels refund, each under a refund journal
+// entry of the original order written before it is sent ("sent") and after it went through
+// ("done"); the stored refund order marks it "saved", and it goes once the steps after the save
+// are done. A refund opened again for the same original order (also after a restart) reuses
+// the journaled refund numbers: a channel done is skipped once the payment service confirms it,
+// one sent is asked for before it is sent again under the same number, so a part refund is
+// never booked twice.
+//
+// The model shows nothing itself: it asks through core::IPrompt; the retries wait on the
+// scheduler while the till's messages keep running.
+#pragma once
+
+#include "checkout/refund/RefundJournal.h"
+#include "checkout/refund/RefundTenders.h"
+#include "core/TDateTime.h"
+#include "params/payment/OnlinePayQueries.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace core {
+class IPrompt;
+class IScheduler;
+} // namespace core
+namespace model {
+class TPayment;
+class TPaymentArray;
+class TPosOrder;
+class TPosOrderDetail;
+class TPosOrderDetailArray;
+} // namespace model
+namespace services {
+class IPOSOrderService;
+}
+
+namespace checkout {
+
+class ICheckoutDevices;
+class IPartnerRefunds;
+class IReceiptPrinting;
+
+//! The wait before each repetition of an online refund the service called a repeat.
+inline constexpr std::chrono::milliseconds kOnlineRefundRetryDelay{2000};
+//! The wait between two reversals of an expired coupon.
+inline constexpr std::chrono::milliseconds kExpiredCouponRetryDelay{2000};
+
+//! One row of the online channels, in the order they are refunded.
+struct OnlineRefundChannel
+{
+    //! The tender's name; empty for the 触联 row (any of its tender names).
+    const char *Tender;
+    //! The failure text: "%s" the error text (the tender name first for "微信刷脸支付").
+    const char *FailureText;
+    //! A failure whose text is "退款交易重复" is tried again.
+    bool Retries;
+};
+
+//! The twelve rows.
+const std::vector<OnlineRefundChannel> &OnlineRefundChannels();
+//! The 触联 tender names; the first of the order's is the 触联 row's tender.
+const std::vector<std::string> &ChulianPaymentTypes();
+//! The order's first 触联 tender; null when none.
+const model::TPayment *FindChulianPayment(const model::TPosOrder &order);
+
+//! The tenant's switches the refund reads (the shell fills them from the parameters).
+struct RefundSettings
+{
+    //! Ask "确实要打印单据么？" before the receipt.
+    bool ShowPrintTips = false;
+    //! The shop reports its Alipay refunds to TaoXianDa.
+    bool TaoXianDa = false;
+    //! The refund-state query with its status text (else the plain refund query).
+    bool CardPayDiscountTenant = false;
+    //! A part refund of a "积分抵扣" tender is converted to cash.
+    bool PointDeductTenant = false;
+    //! The tenant has no refund rules of its own (a whole refund returns the order's points).
+    bool NotOwnRoundingTenant = true;
+    //! A red-letter e-invoice is asked for on returns.
+    bool RedFlushInvoice = false;
+};
+
+//! What the refund reaches outside its order; an empty row refuses an order that needs it
+//! before any money moves ("[%s]退款失败[退款通道不可用]"), except where noted.
+struct RefundFlowParts
+{
+    core::IPrompt &Prompt;
+    services::IPOSOrderService &Orders;
+    const RefundJournal &Journal;
+    core::IScheduler &Scheduler;
+    //! Keeps the till's messages going until `due()` is true.
+    std::function<void(const std::function<bool()> &due)> RunUntil = {};
+    //! The online-pay queries and channel of the running till; empty: no online refund.
+    std::function<params::OnlinePayQueries()> Online = {};
+    //! A new refund number of the pay number (the application's refund numbers).
+    std::function<std::string(const std::string &payNo)> NewRefundNo = {};
+    IPartnerRefunds *Partners = nullptr;
+    //! The drawer and the customer display; null shows nothing.
+    ICheckoutDevices *Devices = nullptr;
+    //! Null prints nothing.
+    IReceiptPrinting *Receipts = nullptr;
+    RefundSettings Settings = {};
+    //! The till's machine identifier.
+    std::function<std::string()> MachineId = {};
+    //! The refund order takes the numbers it lacks (empty: the local order table's counters).
+    std::function<void(model::TPosOrder &order)> ReserveNumbers = {};
+
+    // --- the checks -----------------------------------------------------------------------
+    //! The original's gift-card consumptions are known (empty: a "礼品卡" tender is refused).
+    std::function<bool(const model::TPosOrder &original)> HasGiftCardConsumeRecords = {};
+    //! The 触联 refund input: true when the terminal refunded (`error` its text).
+    std::function<bool(model::TPosOrder &refund, std::string &error)> ChulianRefundInput = {};
+
+    // --- the channels besides the online ones: true when refunded, else false with `error`.
+    //! The count-card exchange's return; `returnedMoney` the split money given back.
+    std::function<bool(const model::TPosOrder &original, const model::TPosOrder &refund, double &returnedMoney,
+                       std::string &error)>
+        ReturnExchangeCardConsume = {};
+    //! "Ostrand商城积分": the mall's refund of the order (tenant, original number).
+    std::function<bool(const std::string &bookCode, const std::string &originalNo, std::string &error)> MallRefund = {};
+    //! "金豆": the original's gold-bean tender given back.
+    std::function<bool(const model::TPosOrder &original, const model::TPayment &tender, std::string &error)>
+        RefundGoldBeans = {};
+    //! The TaoXianDa report of an Alipay refund; empty: not reported.
+    std::function<void(const model::TPosOrder &refund)> ReportTaoXianDaRefund = {};
+
+    // --- the save and after it (empty rows are skipped with one log line) -----------------------
+    //! The card and wallet bookings of the stored refund order (gift-card debits, point payments,
+    //! the coin wallet, the return log lines).
+    std::function<void(model::TPosOrder &saved)> Bookings = {};
+    //! The coupons of `couponLines` cancelled at their issuers for the stored refund.
+    std::function<void(model::TPosOrder &original, const model::TPosOrderDetailArray &couponLines,
+                       const std::string &savedNo)>
+        CancelCoupons = {};
+    //! The expiry of a used coupon (its ticket UUID); 0 when unknown.
+    std::function<core::TDateTime(const std::string &bookCode, const std::string &ticketUuid)> CouponValidDate = {};
+    //! The reversal of an expired coupon's use at the server; raises on failure.
+    std::function<void(const std::string &bookCode, const std::string &savedNo, const model::TPosOrderDetail &line)>
+        AntiUsedTicket = {};
+    //! The silent run gives the original's once-per-member promotion keys back.
+    std::function<void(const model::TPosOrder &original)> ReleaseOncePromotionKeys = {};
+    //! The stored-value card refunds of the stored order: false cancels the dialog; `state` in
+    //! and out (above 1: a card refund failed).
+    std::function<bool(model::TPosOrder &saved, bool silent, int &state)> ShowCardConsumeRefundForm = {};
+    //! The partner chain card's consumptions of the stored order cancelled.
+    std::function<void(model::TPaymentArray &tenders)> CancelQzqzConsumes = {};
+    //! The red-letter e-invoice of the original order number.
+    std::function<void(const std::string &originalNo)> RedFlushEInvoice = {};
+    //! The coupon reversal job (tenant, lines, stored number, original number, original branch).
+    std::function<void(const model::TPosOrder &original, const model::TPosOrder &saved)> StartCouponReversal = {};
+    //! The member's points of the stored refund; `whole` passes the reference.
+    std::function<void(model::TPosOrder &saved, bool whole)> PostPoints = {};
+    //! The upload of the stored refund order.
+    std::function<void(const model::TPosOrder &saved)> StartUpload = {};
+    //! Told "refund-done <channel>" once a channel's refund is journaled done, and
+    //! "refund-saved <number>" once the refund order is stored (the crash test stops there).
+    std::function<void(const std::string &point)> Reached = {};
+};
+
+//! One refund: the original order, the refund order built by the sale screen, the coupon lines
+//! reversed with it.
+class RefundFlow
+{
+public:
+    RefundFlow(RefundFlowParts parts,
+               const model::TPosOrder &original,
+               model::TPosOrder &refund,
+               const model::TPosOrderDetailArray *couponLines,
+               bool returnCoupons,
+               bool interactive);
+    ~RefundFlow();
+
+    //! The dialog's show step: the refund order's tenders made from the original's.
+    void ShowTenders(const RefundTenderRules &rules);
+    const RefundTenderView &TenderView() const noexcept { return m_view; }
+    //! "转全现金退款": with `allowed` (the cashier's right "转全现金退款"/"查询") the tenders become
+    //! one cash tender; false when nothing changed.
+    bool TurnToCash(bool allowed);
+    //! The grid rows of the tenders as they stand.
+    std::vector<RefundGridRow> Rows() const;
+
+    //! The confirm sequence ("确认退款(F2)"): true when the dialog closes with OK (the refund
+    //! order stored and its card refunds not cancelled). False leaves the refund order unsaved
+    //! unless Saved() says otherwise.
+    bool Confirm();
+
+    bool Saved() const noexcept { return m_saved; }
+    int CardRefundState() const noexcept { return m_cardRefundState; }
+    //! The OK and cancel keys are usable (off from the save on; cancel again when it failed).
+    bool OkEnabled() const noexcept { return m_okEnabled; }
+    bool CloseEnabled() const noexcept { return m_closeEnabled; }
+    //! Ctrl+Alt+R: a replacement payment reference ("请输入同步周期校验码："); cancel keeps none.
+    void AskReferenceNo();
+    const std::string &ReferenceNo() const noexcept { return m_referenceNo; }
+    void SetReferenceNo(std::string referenceNo) { m_referenceNo = std::move(referenceNo); }
+    //! The refund was turned into one cash tender.
+    bool ConvertedToCash() const noexcept { return m_convertedToCash; }
+
+    //! The payment reference of the original: OrderNo, with a short OrderPayNo appended, or a
+    //! long OrderPayNo alone.
+    static std::string PaymentReference(const model::TPosOrder &original);
+
+private:
+    bool Checks();
+    bool CheckOnlineRefundState(bool &skip);
+    bool OnlineRefunds();
+    bool RefundOnline(const OnlineRefundChannel &row, const model::TPayment &tender, params::OnlinePayQueries &queries);
+    bool OtherRefunds();
+    bool RefundPartner(const std::string &tenderName);
+    bool Save();
+    void ReverseExpiredCoupons();
+    bool AfterSave();
+    void FinishJournal();
+    bool CouponDeduction() const;
+    //! The step of the channel, journaled "sent" before its money moves (raises when the
+    //! journal cannot be written: nothing is sent then).
+    RefundChannelStep &Journaled(const std::string &channel, const std::string &tender, double amount,
+                                 const std::string &refundNo);
+    //! After money moved: a failure is logged, the refund goes on.
+    void WriteJournal();
+    void Wait(std::chrono::milliseconds delay);
+    void Refuse(const std::string &text);
+
+    RefundFlowParts m_parts;
+    const model::TPosOrder &m_original;
+    model::TPosOrder &m_refund;
+    const model::TPosOrderDetailArray *m_couponLines;
+    bool m_returnCoupons;
+    bool m_interactive;
+    std::string m_refundOrderNo;
+    std::string m_referenceNo;
+    std::string m_payNo;
+    bool m_whole = false;
+    bool m_saved = false;
+    bool m_convertedToCash = false;
+    bool m_okEnabled = true;
+    bool m_closeEnabled = true;
+    bool m_skipOnline = false;
+    int m_cardRefundState = 0;
+    RefundJournalEntry m_journal;
+    RefundTenderRules m_rules;
+    RefundTenderView m_view;
+    std::unique_ptr<model::TPosOrder> m_stored;
+};
+
+//! The refund dialog over its flow: the show step, then `runDialog` until it closes. True when
+//! it closed with OK.
+bool ShowRefund(RefundFlowParts parts,
+                const model::TPosOrder &original,
+                model::TPosOrder &refund,
+                const model::TPosOrderDetailArray *couponLines,
+                bool returnCoupons,
+                const RefundTenderRules &rules,
+                const std::function<bool(RefundFlow &flow)> &runDialog);
+//! The silent refund of a reversal (no show step, nothing printed); true when stored.
+bool RunRefund(RefundFlowParts parts,
+               const model::TPosOrder &original,
+               model::TPosOrder &refund,
+               const model::TPosOrderDetailArray *couponLines,
+               int &cardRefundState,
+               bool returnCoupons);
+
+} // namespace checkout

@@ -1,0 +1,33 @@
+// A count-card order's refund: the returned units go back to the card at the member centre.
+#pragma once
+
+#include "model/sales.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <string>
+
+namespace shell {
+
+//! Where the taking back is made: the tenant, the active shift, this till and its cashier.
+struct ExchangeReturnPlace
+{
+    std::string BookCode;
+    int BranchNum = 0;
+    std::string ShiftBizday;
+    int ShiftNum = 0;
+    std::string TerminalId;
+    std::string Operator;
+};
+
+//! Takes back the count-card use of `order`: the card is the bill number of its "现金" tender,
+//! else of its "次卡兑换" tender; the "商品项目" lines of `refund` (of `order` when null) go with
+//! their whole units, under the order number and "R" (with a refund) or "C". False with
+//! `message` when the order has no card or the centre refused; `money` the split money given back.
+bool ReturnExchangeCardConsume(services::rpc::IMemberRpcService &members,
+                               const ExchangeReturnPlace &place,
+                               const model::TPosOrder &order,
+                               const model::TPosOrder *refund,
+                               std::string &message,
+                               double &money);
+
+} // namespace shell

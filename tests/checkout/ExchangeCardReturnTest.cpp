@@ -1,0 +1,128 @@
+// A count-card order's refund against the member centre's ledger "exchange": the returned units
+// go back to the card once under the refund's relation number, with the split money answered;
+// an order without a card, and a second taking back, are refused with their texts.
+#include "CheckoutFixture.h"
+#include "OnlinePayFixture.h"
+#include "ScriptedDialogs.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "services/rpc/MemberRpcService.h"
+#include "shell/wiring/ExchangeCardReturn.h"
+
+#include <gtest/gtest.h>
+
+namespace checkouttest {
+namespace {
+
+using params::testing::OnlinePayTill;
+
+class ExchangeCardReturnTest : public TenderTest
+{
+protected:
+    ExchangeCardReturnTest()
+        : server(center)
+    {
+        server.Tenant("4021");
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+        till.callers.Callers[services::TJsonCallerKind::Crm] = &till.centre;
+    }
+
+    shell::ExchangeReturnPlace Place() const
+    {
+        return {"4021", 7, "20240301", 3, "MAC-1", "张三"};
+    }
+
+    bool Return(const model::TPosOrder &order, const model::TPosOrder *refund, std::string &message, double &money)
+    {
+        const auto members = services::rpc::CoMemberRpcService::Create(till.callers);
+        return shell::ReturnExchangeCardConsume(*members, Place(), order, refund, message, money);
+    }
+
+    fakecenter::PeerLedger &Ledger() { return server.Tenant("4021").Ledger("exchange"); }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    OnlinePayTill till;
+};
+
+TEST_F(ExchangeCardReturnTest, TheRefundsUnitsGoBackToTheCardOnceWithTheSplitMoney)
+{
+    server.Tenant("4021").SetDataSet("exchangeCardPrices", {{"EC-9", 2.5}});
+    auto original = MakeOrder({{100, 10}, {200, 10}});
+    original->OrderNo = "S3001";
+    original->CustomerId = "M-1";
+    original->GetPosOrderDetailArray()->GetItems(0)->OrderDetailAmount = 2;
+    original->GetPosOrderDetailArray()->GetItems(1)->ItemGradeNum = 4;
+    model::TPayment &tender = Pay(*original, "次卡兑换", 20);
+    tender.PaymentBillNo = "EC-9";
+    auto refund = MakeOrder({{100, -10}});
+    refund->OrderNo = "R3001";
+    model::TPosOrderDetail *line = refund->GetPosOrderDetailArray()->GetItems(0);
+    line->OrderDetailAmount = 2.6;
+    model::TPosOrderDetail *other = refund->GetPosOrderDetailArray()->Add();
+    other->OrderDetailType = "次卡兑换";
+    other->ItemNum = 900;
+    model::TPosOrderDetail *graded = refund->GetPosOrderDetailArray()->Add();
+    graded->OrderDetailType = "商品项目";
+    graded->ItemNum = 200;
+    graded->ItemGradeNum = 4;
+    graded->OrderDetailAmount = 1;
+
+    std::string message;
+    double money = 0;
+    ASSERT_TRUE(Return(*original, refund.get(), message, money)) << message;
+    EXPECT_DOUBLE_EQ(money, 7.5);
+    ASSERT_EQ(Ledger().Count("antiConsume"), 1u);
+    const auto entry = Ledger().Find("antiConsume", "S3001R");
+    ASSERT_TRUE(entry);
+    const nlohmann::json &sent = entry->Request;
+    EXPECT_EQ(sent.at("cardId"), "EC-9");
+    EXPECT_EQ(sent.at("customerId"), "M-1");
+    EXPECT_EQ(sent.at("originalOrderNo"), "S3001");
+    EXPECT_EQ(sent.at("branchNum"), "7");
+    EXPECT_EQ(sent.at("shiftTableNum"), "3");
+    EXPECT_EQ(sent.at("shiftTableBizday"), "20240301");
+    EXPECT_EQ(sent.at("terminalId"), "MAC-1");
+    EXPECT_EQ(sent.at("operator"), "张三");
+    EXPECT_EQ(sent.at("times"), 3);
+    const nlohmann::json &lines = sent.at("offlineItemNumDTOS").at("list");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].at("itemNum"), 100);
+    EXPECT_FALSE(lines[0].contains("itemGradeNum"));
+    EXPECT_EQ(lines[0].at("detailTimes"), 2);
+    EXPECT_EQ(lines[1].at("itemGradeNum"), 4);
+    EXPECT_EQ(lines[1].at("detailTimes"), 1);
+
+    // the same refund again is refused by the centre and nothing more is booked
+    money = 0;
+    EXPECT_FALSE(Return(*original, refund.get(), message, money));
+    EXPECT_EQ(message.rfind("次卡退货失败：", 0), 0u) << message;
+    EXPECT_NE(message.find("次卡消费已撤销"), std::string::npos) << message;
+    EXPECT_EQ(Ledger().Count("antiConsume"), 1u);
+}
+
+TEST_F(ExchangeCardReturnTest, TheCashTendersCardComesFirstAndAnOrderWithoutOneIsRefused)
+{
+    auto original = MakeOrder({{100, 10}});
+    original->OrderNo = "S3002";
+    Pay(*original, "次卡兑换", 10).PaymentBillNo = "EC-2";
+    std::string message;
+    double money = 0;
+    auto bare = MakeOrder({{100, 10}});
+    bare->OrderNo = "S3003";
+    Pay(*bare, "次卡兑换", 10);
+    EXPECT_FALSE(Return(*bare, nullptr, message, money));
+    EXPECT_EQ(message, "单据无次卡信息，无法退款");
+    EXPECT_EQ(Ledger().Count("antiConsume"), 0u);
+
+    Pay(*original, "现金", 0).PaymentBillNo = "EC-1";
+    ASSERT_TRUE(Return(*original, nullptr, message, money)) << message;
+    EXPECT_DOUBLE_EQ(money, 0);
+    const auto entry = Ledger().Find("antiConsume", "S3002C");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Request.at("cardId"), "EC-1");
+    EXPECT_EQ(entry->Request.at("times"), 1);
+}
+
+} // namespace
+} // namespace checkouttest

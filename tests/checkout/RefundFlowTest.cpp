@@ -1,0 +1,516 @@
+// The refund of a paid order along its original route, against the tenant server's payment
+// service and its ledger, over the template database: the checks that refuse before any money
+// moves, the online refunds with their lost replies and repeats, the refund journal that lets a
+// refund opened again go on under its own numbers, and the silent run of a reversal.
+#include "OnlineCheckoutFixture.h"
+#include "calc/OrderTotals.h"
+#include "core/ErrorTexts.h"
+#include "checkout/partners/PartnerRefunds.h"
+#include "checkout/refund/RefundFlow.h"
+#include "checkout/refund/RefundJournal.h"
+#include "checkout/session/CheckoutEntries.h"
+#include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
+#include "params/payment/OnlineChannel.h"
+#include "services/rpc/CardSystemRpc.h"
+#include "services/rpc/GiftRpcService.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace checkouttest {
+namespace refund_flow {
+
+using fakecenter::TenantFault;
+using testsupport::PromptKind;
+using ::testing::HasSubstr;
+using namespace std::chrono_literals;
+
+constexpr const char *kWechatQuestion = "退款金额[-18.80]\r\n原账单使用[微信支付]完成付款，系统将原路退回，是否继续？";
+
+class RefundFlowTest : public OnlineCheckoutTest
+{
+protected:
+    //! The ledger books the customer's payment of the pay number.
+    void CustomerPays(const std::string &payNo, double money)
+    {
+        auto order = services::allpay::testing::PayOrder(money);
+        order->OrderNo = payNo;
+        const auto paid = till.Services().Allpay()->PayByBarcode(kAppId, kSecret, *order, kPayCode, "", "");
+        ASSERT_TRUE(paid->TradeState) << paid->AlipayResult;
+    }
+
+    //! Original S2001 of the lines, paid with the tenders (an online one booked at the ledger).
+    std::unique_ptr<model::TPosOrder> Original(const std::vector<std::pair<int, double>> &lines,
+                                               const std::vector<std::pair<std::string, double>> &tenders,
+                                               const std::string &orderNo = "S2001")
+    {
+        auto original = MakeOrder(lines);
+        original->OrderNo = orderNo;
+        for (const auto &[payBy, money] : tenders) {
+            Pay(*original, payBy, money);
+            if (core::IsOnlinePaymentType(payBy))
+                CustomerPays(orderNo, money);
+        }
+        calc::RecalcPosOrder(*original, true, 0);
+        original->SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
+        return original;
+    }
+
+    //! Refund R2001 of the original's lines (by index) with the negated tenders given.
+    std::unique_ptr<model::TPosOrder> Refund(const model::TPosOrder &original,
+                                             const std::vector<int> &returned,
+                                             const std::vector<std::pair<std::string, double>> &tenders)
+    {
+        auto refund = MakeOrder({});
+        refund->OrderNo = "R2001";
+        for (int index : returned) {
+            std::unique_ptr<model::TPosOrderDetail> line =
+                model::CloneOf(*original.PeekPosOrderDetailArray()->GetItems(index));
+            line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
+            refund->GetPosOrderDetailArray()->Add(std::move(line));
+        }
+        for (const auto &[payBy, money] : tenders)
+            Pay(*refund, payBy, money);
+        calc::RecalcPosOrder(*refund, true, 0);
+        return refund;
+    }
+
+    checkout::RefundFlowParts Parts()
+    {
+        checkout::RefundFlowParts parts{prompt, orders, refunds, scheduler};
+        parts.RunUntil = [this](const std::function<bool()> &due) {
+            while (!due()) {
+                scheduler.Advance(250ms);
+                waited += 250ms;
+            }
+        };
+        parts.Online = [this] { return till.Queries(); };
+        parts.NewRefundNo = [this](const std::string &payNo) { return till.till.refunds.IssueRefundNo(payNo); };
+        parts.Devices = &devices;
+        parts.Receipts = &receipts;
+        parts.MachineId = [] { return std::string("MAC-1"); };
+        return parts;
+    }
+
+    bool Confirm(const model::TPosOrder &original, model::TPosOrder &refund, bool interactive = true)
+    {
+        checkout::RefundFlow flow(Parts(), original, refund, nullptr, false, interactive);
+        return flow.Confirm();
+    }
+
+    checkout::RefundJournal refunds{dir.Path()};
+    testsupport::ManualScheduler scheduler;
+    std::chrono::milliseconds waited{0};
+};
+
+TEST_F(RefundFlowTest, TheBalanceAndLargeRefundChecksComeFirst)
+{
+    struct Case
+    {
+        const char *Name;
+        double Cash;         // the refund's cash tender
+        const char *Phone;   // the refund's member phone
+        bool Saved;
+    };
+    const Case cases[] = {
+        {"0.02 short", -9.98, "", false},
+        {"0.01 short", -9.99, "", true},
+        {"0.01 over", -10.01, "", true},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto original = Original({{100, 10}}, {{"现金", 10}});
+        auto refund = Refund(*original, {0}, {{"现金", c.Cash}});
+        refund->OrderNo = "R100" + std::to_string(++number);
+        const long long before = Orders();
+        if (!c.Saved)
+            prompt.ExpectMessage(core::Format("退款金额和实际不符，相差%.2f元。", refund->OrderBalance));
+        EXPECT_EQ(Confirm(*original, *refund), c.Saved);
+        EXPECT_EQ(Orders() - before, c.Saved ? 1 : 0);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+
+    // 300.00 asks nothing; above it the member's phone is confirmed or asked for
+    const long long before = Orders();
+    auto big = Original({{100, 300}, {200, 0.01}}, {{"现金", 300.01}});
+    auto exact = Refund(*big, {0}, {{"现金", -300}});
+    exact->OrderNo = "R3000";
+    EXPECT_TRUE(Confirm(*big, *exact));
+
+    auto above = Refund(*big, {0, 1}, {{"现金", -300.01}});
+    above->OrderNo = "R3001";
+    above->OrderCardPhone = "13800000001";
+    prompt.ExpectConfirm("退款金额>300元，本单关联手机号码[13800000001],建议核实;\r\n确定退货？").Answer(false);
+    EXPECT_FALSE(Confirm(*big, *above));
+    EXPECT_EQ(Orders() - before, 1);
+
+    above->OrderCardPhone.clear();
+    above->OrderMemo = "顾客退货";
+    prompt.Expect(PromptKind::InputCode, "退款金额>300元，建议留存顾客手机号：").Answer("13900000002");
+    EXPECT_TRUE(Confirm(*big, *above));
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read("R3001");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->OrderMemo, "顾客退货;13900000002");
+    EXPECT_EQ(stored->OrderTransactionType, 3) << "a whole refund";
+    EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
+}
+
+TEST_F(RefundFlowTest, RefusedTendersAndMissingGiftCardRecordsStopBeforeAnyMoneyMoves)
+{
+    auto original = Original({{100, 10}, {200, 8.80}}, {{"支付宝", 10}, {"农信支付宝", 8.80}});
+    auto refund = Refund(*original, {0, 1}, {{"支付宝", -10}, {"农信支付宝", -8.80}});
+    prompt.Expect(PromptKind::SystemBox, "农信支付方式不允许退款").WithCaption("提示");
+    EXPECT_FALSE(Confirm(*original, *refund));
+    EXPECT_EQ(Ledger().Count("refund"), 0u) << "nothing refunded before the refusal";
+    EXPECT_EQ(Calls("payRpc.refund"), 0u);
+    EXPECT_EQ(Orders(), 0);
+
+    auto gift = Original({{100, 10}}, {{"礼品卡", 10}}, "S2002");
+    auto giftRefund = Refund(*gift, {0}, {{"礼品卡", -10}});
+    prompt.ExpectMessage("单据对应的礼品卡，未找到消费记录，无法退款！");
+    EXPECT_FALSE(Confirm(*gift, *giftRefund));
+    EXPECT_EQ(Orders(), 0);
+
+    // a stored-value card is refunded after the save: without its refund nothing starts
+    auto card = Original({{100, 10}}, {{"储值卡", 10}}, "S2005");
+    auto cardRefund = Refund(*card, {0}, {{"储值卡", -10}});
+    cardRefund->GetPaymentArray()->GetItems(0)->PaymentBalance = -10;
+    prompt.Expect(PromptKind::SystemBox, "[储值卡]退款失败[退款通道不可用]");
+    EXPECT_FALSE(Confirm(*card, *cardRefund));
+    EXPECT_EQ(Orders(), 0);
+}
+
+TEST_F(RefundFlowTest, ACountCardOrderWithoutItsCardIsRefusedBeforeItsReturnIsSent)
+{
+    auto original = Original({{100, 10}}, {{"次卡兑换", 10}});
+    original->OrderSaleType = 10;
+    auto refund = Refund(*original, {0}, {{"次卡兑换", -10}});
+    int returns = 0;
+    checkout::RefundFlowParts parts = Parts();
+    parts.ReturnExchangeCardConsume = [&returns](const model::TPosOrder &, const model::TPosOrder &,
+                                                 double &returned, std::string &) {
+        ++returns;
+        returned = 4.5;
+        return true;
+    };
+    prompt.ExpectMessage("单据无次卡信息，无法退款");
+    {
+        checkout::RefundFlow flow(parts, *original, *refund, nullptr, false, true);
+        EXPECT_FALSE(flow.Confirm());
+    }
+    EXPECT_EQ(returns, 0);
+    EXPECT_EQ(Orders(), 0);
+
+    original->GetPaymentArray()->GetItems(0)->PaymentBillNo = "EC-9";
+    checkout::RefundFlow flow(parts, *original, *refund, nullptr, false, true);
+    EXPECT_TRUE(flow.Confirm());
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(Orders(), 1);
+}
+
+TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)
+{
+    auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}});
+    auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+    server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
+    prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+
+    EXPECT_TRUE(Confirm(*original, *refund));
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    ASSERT_TRUE(Ledger().Find("refund", "S2001A"));
+    EXPECT_EQ(Ledger().Find("refund", "S2001A")->Fen, 1880);
+    EXPECT_EQ(Orders(), 1);
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read("R2001");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentAcctNO, "POS消费");
+    EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R2001"});
+    EXPECT_FALSE(refunds.Read("S2001")) << "the journal goes once the refund is done";
+
+    // asked again for the same original: the ledger says it is refunded with that amount
+    auto again = Refund(*original, {0}, {{"微信支付", -18.80}});
+    again->OrderNo = "R2002";
+    EXPECT_TRUE(Confirm(*original, *again));
+    EXPECT_THAT(LogText(), HasSubstr("原单据[S2001]已退款"));
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    EXPECT_EQ(Calls("payRpc.refund"), 1u);
+}
+
+TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMoreTimes)
+{
+    TenantFault repeated{TenantFault::Kind::ResultCode};
+    repeated.Code = 12006;
+    repeated.Message = "退款交易重复";
+    {
+        auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}});
+        auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+        server.PlanFault("payRpc.refund", repeated);
+        prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+        EXPECT_TRUE(Confirm(*original, *refund));
+        EXPECT_THAT(LogText(), HasSubstr("开始第[2]次微信支付 退款"));
+        EXPECT_EQ(waited, 2000ms);
+        EXPECT_EQ(Ledger().Count("refund"), 1u);
+        EXPECT_TRUE(Ledger().Find("refund", "S2001A")) << "the same number again";
+        EXPECT_EQ(Orders(), 1);
+    }
+    waited = 0ms;
+    {
+        auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}}, "S2003");
+        auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+        refund->OrderNo = "R2003";
+        for (int i = 0; i < 5; ++i)
+            server.PlanFault("payRpc.refund", repeated);
+        const std::size_t before = Calls("payRpc.refund");
+        prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+        prompt.Expect(PromptKind::SystemBox, "微信支付退款失败[退款交易重复]").WithCaption("提示");
+        EXPECT_FALSE(Confirm(*original, *refund));
+        EXPECT_EQ(Calls("payRpc.refund") - before, 5u);
+        EXPECT_EQ(waited, 8000ms);
+        EXPECT_EQ(Orders(), 1) << "only the first refund";
+        ASSERT_TRUE(refunds.Read("S2003")) << "the journal keeps the number for the next attempt";
+        EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).State, "sent");
+    }
+    {
+        // any other failure stops at once
+        auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}}, "S2004");
+        auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+        refund->OrderNo = "R2004";
+        TenantFault refused{TenantFault::Kind::ResultCode};
+        refused.Code = 12007;
+        refused.Message = "退款金额超过可退金额";
+        server.PlanFault("payRpc.refund", refused);
+        const std::size_t before = Calls("payRpc.refund");
+        prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+        prompt.Expect(PromptKind::SystemBox, "微信支付退款失败[退款金额超过可退金额]");
+        EXPECT_FALSE(Confirm(*original, *refund));
+        EXPECT_EQ(Calls("payRpc.refund") - before, 1u);
+    }
+}
+
+TEST_F(RefundFlowTest, EarlierRefundsOfAnotherAmountOrStillRunningAreRefused)
+{
+    auto original = Original({{100, 10}, {200, 8.80}}, {{"微信支付", 18.80}});
+    // the whole payment was refunded earlier
+    auto whole = Refund(*original, {0, 1}, {{"微信支付", -18.80}});
+    params::OnlinePayQueries queries = till.Queries();
+    std::string error, info;
+    whole->OrderNo = "S2001";
+    ASSERT_TRUE(params::PayOrderByOnlineChannel(queries, *whole, params::kOnlineChannelRefund, "微信支付", error,
+                                                info))
+        << error;
+
+    auto part = Refund(*original, {0}, {{"微信支付", -10}});
+    prompt.ExpectMessage("当前应退金额[10.00]与已退款金额[18.80]不一致，无法完成退款交易！");
+    EXPECT_FALSE(Confirm(*original, *part));
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    EXPECT_EQ(Orders(), 0);
+}
+
+TEST_F(RefundFlowTest, ARefundOpenedAgainAfterARestartGoesOnUnderItsJournaledNumber)
+{
+    auto original = Original({{100, 10}, {200, 8.80}}, {{"微信支付", 18.80}});
+    auto part = Refund(*original, {0}, {{"微信支付", -10}});
+
+    // the till that stopped had journaled and sent the part refund under S2001A
+    {
+        auto sent = Refund(*original, {0}, {{"微信支付", -10}});
+        sent->OrderNo = "S2001";
+        params::OnlinePayQueries queries = till.Queries();
+        std::string error, info;
+        ASSERT_TRUE(params::PayOrderByOnlineChannel(queries, *sent, params::kOnlineChannelRefund, "微信支付", error,
+                                                    info, till.till.refunds.IssueRefundNo("S2001")))
+            << error;
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = "S2001";
+        entry.RefundOrderNo = "R2001";
+        entry.Channels.push_back({"微信支付", "微信支付", "S2001", "S2001A", -10, "sent"});
+        refunds.Write(entry);
+    }
+    ASSERT_EQ(Ledger().Count("refund"), 1u);
+
+    prompt.ExpectConfirm("退款金额[-10.00]\r\n原账单使用[微信支付]完成付款，系统将原路退回，是否继续？").Answer(true);
+    EXPECT_TRUE(Confirm(*original, *part));
+    EXPECT_EQ(Ledger().Count("refund"), 1u) << "confirmed, not sent again";
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_FALSE(refunds.Read("S2001"));
+
+    // without the journal the same refund is refused: the payment shows a refund already
+    auto other = Refund(*original, {0}, {{"微信支付", -10}});
+    other->OrderNo = "R2002";
+    prompt.ExpectMessage("单据已成功退款， 无法发起第二次退款！");
+    EXPECT_FALSE(Confirm(*original, *other));
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+}
+
+TEST_F(RefundFlowTest, TheSilentRunPrintsNothingAndHandsTheCardStateBack)
+{
+    auto original = Original({{100, 10}}, {{"储值卡", 10}});
+    auto refund = Refund(*original, {0}, {{"储值卡", -10}});
+    refund->GetPaymentArray()->GetItems(0)->PaymentBalance = -10;
+    int asked = 0;
+    checkout::RefundFlowParts parts = Parts();
+    parts.ShowCardConsumeRefundForm = [&asked](model::TPosOrder &, bool silent, int &cardState) {
+        ++asked;
+        EXPECT_TRUE(silent);
+        EXPECT_EQ(cardState, 1);
+        cardState = 2; // a card refund failed
+        return true;
+    };
+    checkout::RefundFlow flow(std::move(parts), *original, *refund, nullptr, false, false);
+    EXPECT_TRUE(flow.Confirm());
+    EXPECT_TRUE(flow.Saved());
+    EXPECT_EQ(flow.CardRefundState(), 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(receipts.Printed.empty());
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read("R2001");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(refund->OrderTransactionType, 6);
+    EXPECT_EQ(stored->OrderTransactionType, 5) << "the order service stores a reversal's refund as 5";
+}
+
+TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpeningSkipsIt)
+{
+    constexpr const char *kMealCode = "288800001111222233";
+    server.Tenant("4021").SetDataSet("partnerCards",
+                                     {{{"programme", "qxn"}, {"code", kMealCode}, {"balance", 100}}});
+    auto gift = services::rpc::CoGiftRpcService::Create(till.callers);
+    services::rpc::TQelConsumeRequst payment;
+    payment.SystemBookCode = "4021";
+    payment.PosOrderNo = "S2001";
+    payment.UseMoney = 12;
+    payment.PayTime = "2024-03-01 09:30:15";
+    payment.Credentials = kMealCode;
+    const auto paid = gift->QxnCommonPay("4021", payment);
+    ASSERT_TRUE(paid && paid->PayState == 1);
+
+    auto original = Original({{100, 12}}, {{"餐卡", 12}});
+    auto refund = Refund(*original, {0}, {{"餐卡", -12}});
+    model::TPayment &tender = *refund->GetPaymentArray()->GetItems(0);
+    tender.SystemBookCode = "4021";
+    tender.PaymentAcctNO = "S2001";
+    tender.PaymentBillNo = kMealCode;
+    tender.PaymentTransactionNo = paid->PaymentLogId;
+    checkout::PartnerRefundPorts ports;
+    ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
+    ports.Scheduler = &scheduler;
+    checkout::PartnerRefunds partners(std::move(ports));
+    checkout::RefundFlowParts parts = Parts();
+    parts.Partners = &partners;
+
+    // the database refuses the refund order (a number too long for it): the meal card was
+    // given back and is journaled "done"
+    refund->OrderNo = std::string(80, 'R');
+    {
+        checkout::RefundFlow flow(parts, *original, *refund, nullptr, false, true);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+        EXPECT_FALSE(flow.Confirm());
+        EXPECT_FALSE(flow.Saved());
+        EXPECT_TRUE(flow.CloseEnabled());
+    }
+    EXPECT_EQ(server.Tenant("4021").Ledger("partner").Count("refund"), 1u);
+    ASSERT_TRUE(refunds.Read("S2001"));
+    EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).State, "done");
+    EXPECT_THAT(LogText(), HasSubstr("单据退款，完成退款餐卡支付"));
+    EXPECT_EQ(Orders(), 0);
+
+    // opened again: the programme is not asked a second time, the refund order is stored
+    refund->OrderNo = "R2001";
+    checkout::RefundFlow again(parts, *original, *refund, nullptr, false, true);
+    EXPECT_TRUE(again.Confirm());
+    EXPECT_EQ(server.Tenant("4021").Ledger("partner").Count("refund"), 1u);
+    EXPECT_EQ(Calls("commonQxnRefund"), 1u);
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_FALSE(refunds.Read("S2001"));
+}
+
+TEST_F(RefundFlowTest, TheMallPointsAreRefundedOnceAndASecondRefundIsRefusedBeforeItIsStored)
+{
+    auto original = Original({{100, 6}}, {{"Ostrand商城积分", 6}});
+    core::FixedClock cardClock(now);
+    const auto cards = services::rpc::CoCardSystems::Create(till.callers, "sign", cardClock);
+    checkout::RefundFlowParts parts = Parts();
+    parts.MallRefund = [&cards](const std::string &bookCode, const std::string &originalNo, std::string &) {
+        cards->MvkdRefund(bookCode, originalNo);
+        return true;
+    };
+    auto refund = Refund(*original, {0}, {{"Ostrand商城积分", -6}});
+    {
+        checkout::RefundFlow flow(parts, *original, *refund, nullptr, false, true);
+        EXPECT_TRUE(flow.Confirm());
+    }
+    EXPECT_EQ(server.Tenant("4021").Ledger("mall").Count("refund"), 1u);
+    ASSERT_TRUE(server.Tenant("4021").Ledger("mall").Find("refund", "S2001"));
+
+    auto again = Refund(*original, {0}, {{"Ostrand商城积分", -6}});
+    again->OrderNo = "R2002";
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    checkout::RefundFlow flow(parts, *original, *again, nullptr, false, true);
+    EXPECT_FALSE(flow.Confirm());
+    EXPECT_THAT(prompt.Shown().back().text, HasSubstr("[Ostrand商城积分]退款失败["));
+    EXPECT_THAT(prompt.Shown().back().text, HasSubstr("订单已退款"));
+    EXPECT_EQ(Orders(), 1);
+}
+
+TEST_F(RefundFlowTest, AnAlipayRefundIsReportedToTaoXianDaWhenTheShopIsConnected)
+{
+    for (const bool connected : {false, true}) {
+        SCOPED_TRACE(connected);
+        const std::string no = connected ? "S2011" : "S2010";
+        auto original = Original({{100, 5}}, {{"支付宝", 5}}, no);
+        auto refund = Refund(*original, {0}, {{"支付宝", -5}});
+        refund->OrderNo = "R" + no;
+        std::vector<std::string> reported;
+        checkout::RefundFlowParts parts = Parts();
+        parts.Settings.TaoXianDa = connected;
+        parts.ReportTaoXianDaRefund = [&reported](const model::TPosOrder &order) { reported.push_back(order.OrderNo); };
+        prompt.ExpectConfirm("退款金额[-5.00]\r\n原账单使用[支付宝]完成付款，系统将原路退回，是否继续？").Answer(true);
+        checkout::RefundFlow flow(std::move(parts), *original, *refund, nullptr, false, true);
+        EXPECT_TRUE(flow.Confirm());
+        EXPECT_EQ(reported, connected ? std::vector<std::string>{no} : std::vector<std::string>{})
+            << "reported under the payment reference, as a refund";
+    }
+}
+
+TEST_F(RefundFlowTest, TheCheckoutEntryShowsTheRefundOrRunsItSilentlyThroughItsRoad)
+{
+    int cardState = 7;
+    auto original = Original({{100, 10}, {200, 10}}, {{"现金", 20}});
+    auto refund = Refund(*original, {0}, {{"现金", -10}});
+    checkout::CheckoutEntries none({});
+    EXPECT_FALSE(none.ShowRefund(*original, *refund, nullptr, false));
+    EXPECT_FALSE(none.RunRefund(*original, *refund, nullptr, cardState, false));
+    EXPECT_EQ(cardState, 0);
+    EXPECT_EQ(Orders(), 0) << "a till without the refund refuses it";
+
+    checkout::CheckoutEntryRoads roads;
+    std::vector<std::string> dialogs;
+    roads.Refund = [&](const model::TPosOrder &from, model::TPosOrder &to, const model::TPosOrderDetailArray *lines,
+                       bool returnCoupons, bool interactive, int &refundState) {
+        if (!interactive)
+            return checkout::RunRefund(Parts(), from, to, lines, refundState, returnCoupons);
+        return checkout::ShowRefund(Parts(), from, to, lines, returnCoupons, {}, [&dialogs](checkout::RefundFlow &flow) {
+            dialogs.push_back(flow.Rows().at(0).PayBy);
+            return flow.Confirm();
+        });
+    };
+    checkout::CheckoutEntries entry(std::move(roads));
+    // the dialog makes the tenders from the original's: one cash tender of the part returned
+    auto shown = Refund(*original, {0}, {});
+    EXPECT_TRUE(entry.ShowRefund(*original, *shown, nullptr, false));
+    EXPECT_EQ(dialogs, std::vector<std::string>{"现金"});
+    ASSERT_EQ(shown->GetPaymentArray()->Count(), 1);
+    EXPECT_NEAR(shown->GetPaymentArray()->GetItems(0)->PaymentMoney, -10, 1e-9);
+    EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R2001"});
+
+    // the silent run takes the tenders as given and prints nothing
+    refund->OrderNo = "R2002";
+    EXPECT_TRUE(entry.RunRefund(*original, *refund, nullptr, cardState, false));
+    EXPECT_EQ(cardState, 0);
+    EXPECT_EQ(Orders(), 2);
+    EXPECT_EQ(receipts.Printed.size(), 1u);
+}
+
+} // namespace refund_flow
+} // namespace checkouttest

@@ -1,0 +1,97 @@
+// The refund window offscreen: its grid of refund tenders with the wallet's part shown beside
+// the cash row, "转全现金退款" only with the cashier's right, and F2 storing a cash refund.
+#include "CheckoutFixture.h"
+#include "ScriptedDialogs.h"
+#include "UiTestApp.h"
+#include "calc/OrderTotals.h"
+#include "checkout/refund/RefundFlow.h"
+#include "checkout/views/RefundDialog.h"
+#include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
+#include "support/DeviceFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace checkouttest {
+namespace refund_window {
+
+class RefundWindowTest : public TenderTest
+{
+protected:
+    void SetUp() override
+    {
+        TenderTest::SetUp();
+        uitest::EnsureApp();
+        context.clock = clock.get();
+        context.screenWidth = 1280;
+        original = MakeOrder({{100, 20}, {200, 10}});
+        original->OrderNo = "S3001";
+        Pay(*original, "现金", 20);
+        Pay(*original, "储值卡", 10).PaymentBalance = 0;
+        calc::RecalcPosOrder(*original, true, 0);
+        original->OrderCardChange = 3.50;
+        refund = MakeOrder({});
+        refund->OrderNo = "R3001";
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<model::TPosOrderDetail> line = model::CloneOf(*original->GetPosOrderDetailArray()->GetItems(i));
+            line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
+            refund->GetPosOrderDetailArray()->Add(std::move(line));
+        }
+        calc::RecalcPosOrder(*refund, true, 0);
+    }
+
+    checkout::RefundFlowParts Parts()
+    {
+        checkout::RefundFlowParts parts{prompt, orders, refunds, scheduler};
+        parts.Devices = &devices;
+        parts.Receipts = &receipts;
+        parts.MachineId = [] { return std::string("MAC-1"); };
+        return parts;
+    }
+
+    ui::DialogContext context;
+    checkout::RefundJournal refunds{dir.Path()};
+    testsupport::ManualScheduler scheduler;
+    std::unique_ptr<model::TPosOrder> original;
+    std::unique_ptr<model::TPosOrder> refund;
+};
+
+TEST_F(RefundWindowTest, TheGridShowsTheTendersAndTheTurnToCashNeedsTheRight)
+{
+    checkout::RefundFlow flow(Parts(), *original, *refund, nullptr, false, true);
+    flow.ShowTenders({});
+    bool allowed = false;
+    checkout::TFrmRefund window(flow, [&allowed] { return allowed; }, context);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("原单退款"));
+    QTableWidget &grid = *window.Grid();
+    ASSERT_EQ(grid.columnCount(), 5);
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QString::fromUtf8("退款方式"));
+    EXPECT_EQ(grid.horizontalHeaderItem(3)->text(), QString::fromUtf8("参考单据号"));
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.item(0, 1)->text(), QString::fromUtf8("现金"));
+    EXPECT_EQ(grid.item(0, 2)->text(), "-23.50") << "the cash row without the wallet's part";
+    EXPECT_EQ(grid.item(1, 1)->text(), QString::fromUtf8("储值卡"));
+    EXPECT_FALSE(window.WalletLabel()->isHidden());
+    EXPECT_EQ(window.WalletLabel()->text(), QString::fromUtf8("包含退回零钱包金额【3.50】"));
+    EXPECT_FALSE(window.ToCashButton()->isHidden());
+
+    window.ToCash();
+    EXPECT_EQ(grid.rowCount(), 2) << "without the right nothing changes";
+    allowed = true;
+    window.ToCash();
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.item(0, 1)->text(), QString::fromUtf8("现金"));
+
+    window.Ok();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_TRUE(flow.Saved());
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R3001"});
+}
+
+} // namespace refund_window
+} // namespace checkouttest
