@@ -3,11 +3,10 @@
 // database after it, with the record in memory following what was stored.
 #include "LoginFixture.h"
 
-#include "fakecenter/tenant/TenantServer.h"
+#include "TenantLoopback.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/shifts.h"
 #include "services/users.h"
-#include "shell/HostFixture.h"
 #include "shell/users/ChangePasswordModel.h"
 
 #include <nlohmann/json.hpp>
@@ -21,18 +20,6 @@ protected:
     void SetUp() override
     {
         LoginModelTest::SetUp();
-        server.Tenant(testing::kTillBook);
-        center.Start(0);
-        config::TClientBizServer section;
-        section.KivRetailIp = "127.0.0.1";
-        host = &hosts.MakeHost(section);
-        host->CallerOf(THostServices::Caller::Retail).Update([&](services::TJsonCallerSettings &s) {
-            s.Host = "127.0.0.1";
-            s.Port = center.Port();
-            s.GzipRequest = false;
-            if (s.Path.empty())
-                s.Path = "/corvid-pos/JSON-RPC";
-        });
         // the server knows the users with the passwords the till stores
         server.Tenant(testing::kTillBook)
             .SetDataSet("appUsers",
@@ -90,10 +77,9 @@ protected:
         return {};
     }
 
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server{center};
-    testing::HostFixture hosts;
-    THostServices *host = nullptr;
+    TenantLoopback tenant;
+    fakecenter::TenantServer &server = tenant.server;
+    THostServices *&host = tenant.host;
 };
 
 TEST_F(ChangePasswordTest, ChecksComeInOrderOnTrimmedTexts)

@@ -1,7 +1,10 @@
 #include "shell/wiring/UsersWiring.h"
 
 #include "config/PosConfig.h"
+#include "core/Codec.h"
 #include "core/Exception.h"
+#include "platform/cards/ISmartCardService.h"
+#include "services/rpc/CardRemoteRpcService.h"
 #include "devices/voice_access/AccessTerminal.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "model/organisation.h"
@@ -99,6 +102,50 @@ void WireLoginFaceTerminal(TLoginEnvironment &env, TShellStartupSteps &steps, TA
     env.UploadFaceEmployees = [face](const std::function<void()> &download) {
         UploadFaceEmployees(face, download);
     };
+}
+
+settings::TTempAuthEnvironment TempAuthEnvironment(THostServices &host, TTempAuthParts parts)
+{
+    settings::TTempAuthEnvironment env;
+    env.Prompt = parts.Prompt;
+    env.Scheduler = parts.Scheduler;
+    env.NotAllowedUseAccPwdAuth = parts.NotAllowedUseAccPwdAuth;
+    env.ActiveUserName = parts.ActiveUserName;
+    THostServices *h = &host;
+    const std::string book = parts.BookCode;
+    const int branch = parts.BranchNum;
+    env.FindByAuthorizeCode = [h](const std::string &code) {
+        return services::CoRetailPosRpcService::Create(*h)->FindAppUserByAuthorizeCode(code);
+    };
+    env.UserCenterLogin = [h, book, branch](const std::string &account, const std::string &password) {
+        return services::rpc::CoCardRemoteRpcService::Create(*h)->UserCenterLogin(book, branch, account,
+                                                                                 password);
+    };
+    platform::ICardServiceFactory *cards = parts.Cards;
+    env.ReadCardSerial = [cards]() -> std::uint32_t {
+        if (!cards)
+            throw core::Exception("没有会员卡读卡器");
+        return cards->CreateCardService()->GetSerialNo();
+    };
+    env.ReadAuthorizeCard = [book](const std::string &card) {
+        return localdb::NewLocalService<services::IAppUserService>()->ReadAuthorizeCard(book, card);
+    };
+    auto reachable = parts.UserCentreReachable;
+    env.CardUserCentreCopy = [h, book, branch, reachable](
+                                 const model::TAppUser &user) -> std::unique_ptr<model::TAppUser> {
+        if (!reachable || !reachable())
+            return nullptr;
+        // The stored password decrypted only to log the card's user in; it goes nowhere else.
+        std::string password = user.AppUserPwKey.empty()
+                                   ? user.AppUserPassword
+                                   : core::DecryptWithHexKey(user.AppUserPassword, user.AppUserPwKey, false);
+        auto centre = services::rpc::CoCardRemoteRpcService::Create(*h)->UserCenterLogin(
+            book, branch, user.AppUserCode, password);
+        password.assign(password.size(), '\0');
+        return centre;
+    };
+    env.HasPrivilege = parts.HasPrivilege;
+    return env;
 }
 
 } // namespace shell

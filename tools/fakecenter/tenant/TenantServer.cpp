@@ -1707,6 +1707,14 @@ const std::map<std::string, Route> &Routes()
             return Inner(nullptr);
         };
 
+        // "authorizeCodes": the user of each authorisation code ({"AC1": {...}}); an unknown
+        // code: a null result.
+        r["AppUserRPC.findAppUserByAuthorizeCode"] = [](Context &c) {
+            const std::string code = Text(At(Param(c.Request, 0), "authorizeCode"));
+            const json codes = c.Tenant.DataSet("authorizeCodes");
+            const json &user = At(codes, code);
+            return Inner(user.is_object() ? user : json(nullptr));
+        };
         // A password change of one of "appUsers": the old password must be the stored one.
         r["AppUserRPC.changePassword"] = [](Context &c) {
             const json &request = Param(c.Request, 0);
