@@ -1,5 +1,6 @@
 #include "settings/auth/TempAuthModel.h"
 
+#include "core/Codec.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -15,11 +16,7 @@ namespace {
 
 std::string AuthTrimmed(const std::string &text)
 {
-    const auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return {};
-    const auto end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
+    return std::string(core::TrimControl(text));
 }
 
 constexpr const char kAuthDigits[] = "7894561230";
