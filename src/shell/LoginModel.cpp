@@ -6,9 +6,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "localdb/factory/LocalServiceRegistry.h"
-#include "model/ERemoteException.h"
 #include "model/organisation.h"
-#include "model/runtime/CloneOf.h"
 #include "model/sales.h"
 #include "model/settings.h"
 #include "services/json/JsonValueForms.h"
@@ -18,6 +16,7 @@
 #include "services/shifts.h"
 #include "services/users.h"
 #include "shell/AppContext.h"
+#include "shell/users/NewShift.h"
 #include "shell/wiring/ShellWiring.h"
 
 #include <algorithm>
@@ -54,13 +53,6 @@ std::shared_ptr<T> Local()
 std::string WhatOf(const std::exception &e)
 {
     return e.what();
-}
-
-std::string ExceptionClassOf(const std::exception &e)
-{
-    if (const auto *ce = dynamic_cast<const core::Exception *>(&e))
-        return ce->ClassName();
-    return "Exception";
 }
 
 } // namespace
@@ -155,8 +147,10 @@ void TLoginModel::Show()
     if (FaceBranch()) {
         core::LogInfo("开启人脸识别");
         SettingsVisible = true;
-        // The access-control library does not exist on this system.
-        core::LogInfo("加载人脸识别dll失败");
+        if (m_env.StartFaceTerminal)
+            m_env.StartFaceTerminal();
+        else
+            core::LogInfo("加载人脸识别dll失败");
     } else {
         SettingsVisible = false;
     }
@@ -236,9 +230,8 @@ void TLoginModel::Download()
 void TLoginModel::DownKey()
 {
     if (FaceBranch()) {
-        if (!m_env.UploadFaceEmployees)
-            throw core::Exception("SyncFaceEmployees接口尚未实现！");
-        m_env.UploadFaceEmployees();
+        if (m_env.UploadFaceEmployees)
+            m_env.UploadFaceEmployees([this] { Download(); });
     } else {
         Download();
     }
@@ -246,9 +239,8 @@ void TLoginModel::DownKey()
 
 void TLoginModel::OpenSettings()
 {
-    if (!m_env.OpenFaceSettings)
-        throw core::Exception("TFrmConfig接口尚未实现！");
-    m_env.OpenFaceSettings();
+    if (m_env.OpenFaceSettings)
+        m_env.OpenFaceSettings();
 }
 
 void TLoginModel::ShowError(const std::string &text)
@@ -329,51 +321,6 @@ void TLoginModel::RefuseUser(const std::string &text)
     Focus(LoginFocus::SelectUser);
     Focus(LoginFocus::User);
     Notify();
-}
-
-std::unique_ptr<model::TShiftTable> TLoginModel::BuildShift(const model::TAppUser &user,
-                                                            const std::string &bizday,
-                                                            core::TDateTime bizDate) const
-{
-    auto shift = std::make_unique<model::TShiftTable>();
-    shift->BookCode = m_env.BookCode;
-    shift->BranchNum = m_env.BranchNum;
-    shift->ShiftTableBizday = bizday;
-    shift->ShiftTableBizDate = bizDate;
-    shift->ShiftTableUserNum = user.AppUserNum;
-    shift->ShiftTableUserCode = user.AppUserCode;
-    shift->ShiftTableUserName = user.AppUserName;
-    shift->ShiftTableClosed = false;
-    shift->ShiftTableTerminalId = m_env.MachineId;
-    return shift;
-}
-
-std::unique_ptr<model::TShiftTable>
-TLoginModel::SaveShift(const model::TShiftTable &shift,
-                       bool updateNeedCarry,
-                       const std::function<void(const std::string &)> &remote,
-                       const std::function<void()> &other)
-{
-    try {
-        auto login = Local<services::ILoginService>();
-        auto saved = login->NewShiftTable(&shift);
-        if (updateNeedCarry) {
-            auto completed = model::CloneOf(shift);
-            if (saved) {
-                completed->ShiftTableNum = saved->ShiftTableNum;
-                completed->ShiftTableStart = saved->ShiftTableStart;
-            }
-            login->UpdateNeedCarry(completed.get());
-        }
-        return saved;
-    } catch (const model::ERemoteException &e) {
-        core::LogError("保存营业日错误" + std::string(e.ClassName()) + e.AddonMessage());
-        remote(e.AddonMessage());
-    } catch (const std::exception &e) {
-        core::LogError("保存营业日错误" + ExceptionClassOf(e) + WhatOf(e));
-        other();
-    }
-    return nullptr;
 }
 
 void TLoginModel::Login()
@@ -558,8 +505,8 @@ void TLoginModel::LoginNewDay(std::unique_ptr<model::TAppUser> user, bool closeT
         prompt.message("上一个营业日未完成结转,请先在手机app或管理后台库存结转模块完成结转,然后开启新班!");
         return;
     }
-    auto shift = BuildShift(*user, bizday, day);
-    auto saved = SaveShift(
+    auto shift = BuildNewShift(env, *user, bizday, day);
+    auto saved = SaveNewShift(
         *shift, closeTimeOn, [&](const std::string &text) { prompt.message(text); },
         [&] { prompt.message("保存营业日时发生错误，请尝试重新登录"); });
     if (!saved)
@@ -626,8 +573,8 @@ void TLoginModel::LoginActiveDay(std::unique_ptr<model::TAppUser> user, bool clo
                            : "上一个营业日未完成结转,请先在手机app或管理后台库存结转模块完成结转,然后开启新班次!");
         return;
     }
-    auto shift = BuildShift(*user, selected.ShiftTableBizday, selected.ShiftTableBizDate);
-    auto saved = SaveShift(
+    auto shift = BuildNewShift(env, *user, selected.ShiftTableBizday, selected.ShiftTableBizDate);
+    auto saved = SaveNewShift(
         *shift, closeTimeOn,
         [&](const std::string &text) {
             prompt.systemBox("提示", text, core::SystemIcon::Information);
@@ -665,19 +612,7 @@ bool TLoginModel::Complete(std::unique_ptr<model::TAppUser> user,
         }
     }
 
-    TAppContext &context = *env.Context;
-    context.ResetCache();
-    context.SetActiveAppUser(model::CloneOf(*user));
-    context.SetActiveShiftTable(model::CloneOf(*shift));
-    context.RemoveCached("ActiveAppUser");
-    context.RemoveCached("ActiveShiftTable");
-    auto users = std::make_unique<model::TAppUserArray>();
-    users->Add(model::CloneOf(*user));
-    context.AddCached("ActiveAppUser", std::move(users), -1, -1);
-    auto shiftList = std::make_unique<model::TShiftTableArray>();
-    shiftList->Add(model::CloneOf(*shift));
-    context.AddCached("ActiveShiftTable", std::move(shiftList), -1, -1);
-    context.SetPrivilegeResources(Local<services::IPrivilegeResourceService>()->FindAll());
+    EnterLoggedIn(*env.Context, *user, *shift);
 
     try {
         const std::string unpaid = Local<services::IPOSOrderService>()->FindShiftCardUnPaid(

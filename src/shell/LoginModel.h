@@ -108,7 +108,10 @@ struct TLoginEnvironment
     std::function<int()> DownLoadRate;
     std::function<void(int)> SetDownLoadRate;
     std::function<void()> OpenFaceSettings;
-    std::function<void()> UploadFaceEmployees;
+    //! The employee upload; `download` is the dialog's own data download.
+    std::function<void(const std::function<void()> &download)> UploadFaceEmployees;
+    //! Loads the face terminal's library (once per run) and initialises the terminal.
+    std::function<void()> StartFaceTerminal;
 };
 
 //! One entry of the current-business-day list: the day and its shift.
@@ -195,15 +198,6 @@ private:
     void RefuseUser(const std::string &text);
     //! Completes the login with the user and shift; false when it stopped.
     bool Complete(std::unique_ptr<model::TAppUser> user, std::unique_ptr<model::TShiftTable> shift);
-    std::unique_ptr<model::TShiftTable> BuildShift(const model::TAppUser &user,
-                                                   const std::string &bizday,
-                                                   core::TDateTime bizDate) const;
-    //! Saves the shift (and its need-carry mark when asked); a stored copy, or null when the
-    //! save failed (the failure already shown through `showRemote` / `showOther`).
-    std::unique_ptr<model::TShiftTable> SaveShift(const model::TShiftTable &shift,
-                                                  bool updateNeedCarry,
-                                                  const std::function<void(const std::string &)> &remote,
-                                                  const std::function<void()> &other);
     void LoginNewDay(std::unique_ptr<model::TAppUser> user, bool closeTimeOn);
     void LoginActiveDay(std::unique_ptr<model::TAppUser> user, bool closeTimeOn);
     void AddRefusedDay(const std::string &serverText, const model::TAppUser &user);

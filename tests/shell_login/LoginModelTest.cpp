@@ -258,38 +258,28 @@ TEST_F(LoginModelTest, AFaceBranchShowsTheSettingsAndItsDownKeyUploadsEmployees)
     const std::string log = LogText();
     EXPECT_NE(log.find("开启人脸识别"), std::string::npos);
     EXPECT_NE(log.find("加载人脸识别dll失败"), std::string::npos);
-    // without the face terminal's parts both keys refuse with the missing part's name
-    EXPECT_THROW(
-        {
-            try {
-                face.DownKey();
-            } catch (const core::Exception &e) {
-                EXPECT_STREQ(e.what(), "SyncFaceEmployees接口尚未实现！");
-                throw;
-            }
-        },
-        core::Exception);
-    EXPECT_THROW(
-        {
-            try {
-                face.OpenSettings();
-            } catch (const core::Exception &e) {
-                EXPECT_STREQ(e.what(), "TFrmConfig接口尚未实现！");
-                throw;
-            }
-        },
-        core::Exception);
+    // without the face terminal's parts both keys do nothing
+    face.DownKey();
+    face.OpenSettings();
+    EXPECT_EQ(downloads, 1);
     TLoginEnvironment faceEnv = Environment();
     faceEnv.SyncData = [&] {
         ++downloads;
         return std::string();
     };
-    faceEnv.UploadFaceEmployees = [&] { ++uploads; };
+    // the upload gets the dialog's own download to run first
+    faceEnv.UploadFaceEmployees = [&](const std::function<void()> &download) {
+        ++uploads;
+        download();
+    };
+    int starts = 0;
+    faceEnv.StartFaceTerminal = [&] { ++starts; };
     TLoginModel wired(faceEnv);
     wired.Show();
+    EXPECT_EQ(starts, 1);
     wired.DownKey();
     EXPECT_EQ(uploads, 1);
-    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(downloads, 2);
 }
 
 TEST_F(LoginModelTest, TheTerminalCheckFollowsTheMachineRecordAndTheTenantSetting)

@@ -722,9 +722,24 @@ public:
                                               ObjectParam(TcommonRequest::ToItemBatchJson(
                                                   bookCode, itemNum, batchSize, lastEditTime)));
     }
-    void ChangePassword(const std::string &, int, const std::string &, const std::string &) override
+    void ChangePassword(const std::string &,
+                        int appUserNum,
+                        const std::string &oldPassword,
+                        const std::string &newPassword) override
     {
-        RaiseNotImplemented(kClassName);
+        // A refused change raises: the till must not report a new password the server never
+        // took (the next user download would bring the old one back).
+        static const TRpcOperation op = RetailRow("AppUserRPC.changePassword",
+                                                  "changePassword RPC ERROR：",
+                                                  30000,
+                                                  10000,
+                                                  TRpcFailure::Raise);
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam({{"oldPassword", oldPassword},
+                                     {"newPassword", newPassword},
+                                     {"appUserNum", appUserNum}}),
+                        IgnoreResult);
     }
     std::unique_ptr<model::TBranchMatrix> FindBranchMatrix(const std::string &, int) override
     {

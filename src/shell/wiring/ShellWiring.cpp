@@ -34,6 +34,7 @@
 #include "shell/wiring/SettingsWiring.h"
 #include "shell/wiring/ShiftCloseWiring.h"
 #include "shell/wiring/UploadWiring.h"
+#include "shell/wiring/UsersWiring.h"
 #include "shell/wiring/ReceiptWiring.h"
 
 #include <mutex>
@@ -163,7 +164,9 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
 {
     steps.LoginDialog = [&steps, &context, &values] {
         const auto size = steps.ScreenSize ? steps.ScreenSize() : std::pair<int, int>{1024, 768};
-        return ShowLoginDialog(LoginEnvironment(steps, context, values), size.first, size.second);
+        TLoginEnvironment env = LoginEnvironment(steps, context, values);
+        WireLoginFaceTerminal(env, steps, context);
+        return ShowLoginDialog(std::move(env), size.first, size.second);
     };
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
@@ -226,6 +229,8 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireLabelScales(steps, context);
     // The close runner of the reconciliation screen and the login's automatic close.
     WireShiftClose(steps, context, values);
+    // The change of cashier after a shift close and the password change.
+    WireUserDialogs(steps, context, values);
 }
 
 } // namespace shell

@@ -5,6 +5,8 @@
 #include "devices/voice_access/AccessTerminal.h"
 #include "devices/voice_access/QtAudioOut.h"
 
+#include <atomic>
+
 namespace shell {
 
 TVoiceDevices::TVoiceDevices(std::filesystem::path programDir,
@@ -42,6 +44,22 @@ RegisterTillAccessTerminal(devices::VendorLibraryRegistry &libraries, devices::D
         script = std::make_shared<devices::voice::TAccessTerminalScript>(simulator);
     devices::voice::RegisterAccessTerminal(std::make_shared<devices::voice::TAccessTerminal>(libraries));
     return script;
+}
+
+namespace {
+
+std::atomic<bool> g_faceLibraryLoaded{false};
+
+} // namespace
+
+bool FaceLibraryLoaded()
+{
+    return g_faceLibraryLoaded.load();
+}
+
+void SetFaceLibraryLoaded(bool loaded)
+{
+    g_faceLibraryLoaded.store(loaded);
 }
 
 } // namespace shell

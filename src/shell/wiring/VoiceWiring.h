@@ -84,4 +84,9 @@ bool StartSaleSpeech(TVoiceDevices &voice, bool voiceSpeak);
 std::shared_ptr<devices::voice::TAccessTerminalScript>
 RegisterTillAccessTerminal(devices::VendorLibraryRegistry &libraries, devices::DeviceBackendRegistry &backends);
 
+//! Whether the face terminal's library has been loaded in this run (by the login or the
+//! face-terminal settings).
+bool FaceLibraryLoaded();
+void SetFaceLibraryLoaded(bool loaded);
+
 } // namespace shell

@@ -1785,6 +1785,30 @@ const std::map<std::string, Route> &Routes()
             return Inner(nullptr);
         };
 
+        // "authorizeCodes": the user of each authorisation code ({"AC1": {...}}); an unknown
+        // code: a null result.
+        r["AppUserRPC.findAppUserByAuthorizeCode"] = [](Context &c) {
+            const std::string code = Text(At(Param(c.Request, 0), "authorizeCode"));
+            const json codes = c.Tenant.DataSet("authorizeCodes");
+            const json &user = At(codes, code);
+            return Inner(user.is_object() ? user : json(nullptr));
+        };
+        // A password change of one of "appUsers": the old password must be the stored one.
+        r["AppUserRPC.changePassword"] = [](Context &c) {
+            const json &request = Param(c.Request, 0);
+            const long long num = Integer(At(request, "appUserNum"));
+            json users = AsArray(c.Tenant.DataSet("appUsers"));
+            for (json &user : users)
+                if (Integer(At(user, "appUserNum")) == num) {
+                    if (Text(At(user, "appUserPassword")) != Text(At(request, "oldPassword")))
+                        throw RouteError{500, "原密码错误"};
+                    user["appUserPassword"] = Text(At(request, "newPassword"));
+                    c.Tenant.SetDataSet("appUsers", users);
+                    return Inner(nullptr);
+                }
+            throw RouteError{500, "用户不存在"};
+        };
+
         for (const auto &[method, set] : RetailLists())
             r[method] = [set](Context &c) {
                 return Inner({{"list", AsArray(c.Tenant.DataSet(set))}});
@@ -1889,6 +1913,25 @@ std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name)
 }
 
 // ---- journal --------------------------------------------------------------------------------
+
+namespace {
+
+//! Passwords in a request's params, starred: the journal is written to files and shown in
+//! test failures.
+json MaskedParams(const json &params)
+{
+    json masked = params;
+    if (!masked.is_array())
+        return masked;
+    for (json &param : masked)
+        if (param.is_object())
+            for (const char *key : {"oldPassword", "newPassword"})
+                if (param.contains(key))
+                    param[key] = "***";
+    return masked;
+}
+
+} // namespace
 
 std::string TenantJournalEntry::Header(const std::string &name) const
 {
@@ -2422,12 +2465,14 @@ std::optional<JsonRpcEndpoint::Reply> TenantServer::Respond(const JsonRpcEndpoin
 {
     TenantState &tenant = TenantOf(request);
     TenantJournalEntry entry{request.RpcMethod,
-                             request.Params,
+                             MaskedParams(request.Params),
                              request.ParamsText,
                              request.Headers,
                              request.Path,
                              request.Time,
                              tenant.Code()};
+    if (entry.Params != request.Params)
+        entry.ParamsText = entry.Params.dump();
     bool requireToken = false;
     {
         std::lock_guard lock(m_mutex);

@@ -36,6 +36,14 @@ std::string UserInfoDeleteBody(std::string_view employeeNo)
     return FaceBodyText(TEmployeeQuest::ToJson(quest));
 }
 
+std::string UserInfoDeleteBody(const std::vector<std::string> &employeeNos)
+{
+    TEmployeeQuest quest;
+    for (const std::string &number : employeeNos)
+        quest.UserInfoDelCond->Add(number);
+    return FaceBodyText(TEmployeeQuest::ToJson(quest));
+}
+
 std::string UserInfoRecordBody(std::string_view employeeNo, std::string_view name, const core::IClock &clock)
 {
     const core::DateParts today = core::DecodeDate(clock.Now());

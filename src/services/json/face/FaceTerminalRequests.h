@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 class IClock;
@@ -22,6 +23,8 @@ std::string FaceRequestAddress(std::string_view baseUrl, std::string_view path);
 std::string FaceRecognitionBody();
 //! The delete body for one employee.
 std::string UserInfoDeleteBody(std::string_view employeeNo);
+//! The delete body for every employee of the list, in its order.
+std::string UserInfoDeleteBody(const std::vector<std::string> &employeeNos);
 //! One normal employee with door 1 and group 1, valid from today 00:00:00 to the same day five
 //! years on at 23:59:59 (the end of February when that day does not exist), local time, one
 //! right plan of door 1 and template 1.
