@@ -14,6 +14,7 @@
 #include "services/json/logistics/CheckOrderJson.h"
 #include "services/json/logistics/InnerOrderJson.h"
 #include "services/json/logistics/LogisticsReadersJson.h"
+#include "services/json/logistics/PriceAdjustmentJson.h"
 #include "services/json/logistics/ProcessingInOrderJson.h"
 #include "services/json/logistics/ReceiveOrderJson.h"
 #include "services/json/logistics/TransferOrderJson.h"
@@ -432,6 +433,76 @@ public:
         RunRpcOperation(m_provider,
                         op,
                         TRpcParams().Text(bookCode).Int(appUserNum).Text(docType).Text(docFid),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    std::unique_ptr<model::TTransferOutOrderArray>
+    FindAuditOutOrders(const std::string &bookCode, int branchNum, core::TDateTime from, core::TDateTime to) override
+    {
+        static const TRpcOperation op =
+            StandardRow("BizJsonRPC.findAuditOutOrders", "FindAuditOutOrders RPC ERROR：");
+        return ResultList<json::TTransferOutOrderJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Date(from).Date(to));
+    }
+
+    std::unique_ptr<model::TOutOrderDetailArray> FindOutOrderDetails(const std::string &bookCode,
+                                                                     const std::string &outOrderFid) override
+    {
+        static const TRpcOperation op =
+            StandardRow("BizJsonRPC.findOutOrderDetails", "FindOutOrderDetails RPC ERROR：");
+        return ResultList<json::TOutOrderDetailJson>(m_provider, op, TRpcParams().Text(bookCode).Text(outOrderFid));
+    }
+
+    std::unique_ptr<model::TPricetagRequestArray>
+    FindAuditPricetagRequests(const std::string &bookCode, int branchNum, core::TDateTime from, core::TDateTime to) override
+    {
+        static const TRpcOperation op =
+            StandardRow("BizJsonRPC.findAuditPricetagRequests", "FindAuditPricetagRequests RPC ERROR：");
+        return ResultList<json::TPricetagRequestJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Date(from).Date(to));
+    }
+
+    double FindValidRequestAmount(const std::string &bookCode, int first, int second, int third) override
+    {
+        static const TRpcOperation op =
+            StandardRow("BizJsonRPC.findValidRequestAmount", "FindValidRequestAmount RPC ERROR：");
+        return RunRpc<double>(m_provider, op, TRpcParams().Text(bookCode).Int(first).Int(second).Int(third),
+                              ReadResultNumber);
+    }
+
+    std::unique_ptr<model::TPriceAdjustmentArray>
+    FindPriceAdjustments(const std::string &bookCode, int branchNum, core::TDateTime from, core::TDateTime to) override
+    {
+        static const TRpcOperation op =
+            StandardRow("BizJsonRPC.findPriceAdjustments", "findPriceAdjustments RPC ERROR：");
+        return ResultList<json::TPriceAdjustmentJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Date(from).Date(to));
+    }
+
+    std::unique_ptr<model::TPriceAdjustment> ReadPriceAdjustment(const std::string &bookCode,
+                                                                 const std::string &adjustmentFid) override
+    {
+        static const TRpcOperation op =
+            StandardRow("BizJsonRPC.readPriceAdjustment", "ReadPriceAdjustment RPC ERROR：");
+        std::unique_ptr<model::TPriceAdjustment> adjustment;
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams().Text(bookCode).Text(adjustmentFid),
+                        [&](const IJsonRpcResult &r) {
+                            adjustment = json::TPriceAdjustmentJson::FromJson(r.GetResult());
+                        });
+        return adjustment;
+    }
+
+    void SaveAndAuditElementPriceAdjustment(const model::TElementPriceAdjustment &adjustment) override
+    {
+        static const TRpcOperation op = StandardRow("BizJsonRPC.saveAndAuditElementPriceAdjustment",
+                                                    "saveAndAuditElementPriceAdjustment RPC ERROR：");
+        RunRpcOperation(m_provider,
+                        op,
+                        TRpcParams()
+                            .Text(adjustment.SystemBookCode)
+                            .Value(json::TElementPriceAdjustmentJson::ToJson(adjustment, true)),
                         [](const IJsonRpcResult &) {});
     }
 

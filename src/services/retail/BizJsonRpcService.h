@@ -106,6 +106,24 @@ public:
                                     const std::string &docType,
                                     const std::string &docFid) = 0;
 
+    // --- price-tag source documents and price adjustments --------------------------------------
+    // Every call raises the translated text on failure; lists are empty (never null) and
+    // records null without a result. Periods are sent start first.
+    virtual std::unique_ptr<model::TTransferOutOrderArray>
+    FindAuditOutOrders(const std::string &bookCode, int branchNum, core::TDateTime from, core::TDateTime to) = 0;
+    virtual std::unique_ptr<model::TOutOrderDetailArray> FindOutOrderDetails(const std::string &bookCode,
+                                                                             const std::string &outOrderFid) = 0;
+    virtual std::unique_ptr<model::TPricetagRequestArray>
+    FindAuditPricetagRequests(const std::string &bookCode, int branchNum, core::TDateTime from, core::TDateTime to) = 0;
+    //! 0 without a result.
+    virtual double FindValidRequestAmount(const std::string &bookCode, int first, int second, int third) = 0;
+    virtual std::unique_ptr<model::TPriceAdjustmentArray>
+    FindPriceAdjustments(const std::string &bookCode, int branchNum, core::TDateTime from, core::TDateTime to) = 0;
+    virtual std::unique_ptr<model::TPriceAdjustment> ReadPriceAdjustment(const std::string &bookCode,
+                                                                         const std::string &adjustmentFid) = 0;
+    //! Sends the adjustment's own tenant code and the adjustment with its classes.
+    virtual void SaveAndAuditElementPriceAdjustment(const model::TElementPriceAdjustment &adjustment) = 0;
+
     // --- items, stock and matrices ------------------------------------------------------------
     // Every call raises the translated text on failure; lists are empty (never null) without a
     // result. The unnamed numbers and texts are sent as given.

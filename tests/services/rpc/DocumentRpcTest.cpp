@@ -220,6 +220,8 @@ TEST_F(DocumentRpcTest, PhotosAreSavedAsAListAndAFailureIsFalseWithOneErrorLine)
     model::TOssObjectArray photos;
     photos.Add();
     photos.Add();
+    EXPECT_TRUE(biz->BatchSaveByPos(rpc::testing::kBook, photos));
+    EXPECT_EQ(server.Tenant(rpc::testing::kBook).DataSet("ossObjects").size(), 2u);
     server.PlanFault("BizJsonRPC.batchSaveByPos", TenantFault{TenantFault::Kind::ErrorCodeZero});
     EXPECT_FALSE(biz->BatchSaveByPos(rpc::testing::kBook, photos));
     const json params = server.JournalOf("BizJsonRPC.batchSaveByPos").back().Params;
@@ -274,6 +276,58 @@ TEST_F(DocumentRpcTest, OrdersForReturnsAreFoundByPhoneOrExternalNumberAndARetur
     Caller(THostServices::Caller::Sync).SetReadTimeout(30000);
     EXPECT_THROW(biz->MvkdRefund("a", "b"), core::Exception);
     EXPECT_EQ(Caller(THostServices::Caller::Sync).ReadTimeout(), 10000);
+}
+
+TEST_F(DocumentRpcTest, PriceTagSourcesAreTheBranchsAuditedDocumentsOfThePeriod)
+{
+    const std::string book = rpc::testing::kBook;
+    const core::TDateTime from = core::EncodeDate(2024, 5, 1);
+    const core::TDateTime to = core::EncodeDate(2024, 5, 2);
+    const long long inside = core::DateTimeToUnixMillis(from + 0.5, true);
+    const long long after = core::DateTimeToUnixMillis(to + 1, true);
+    fakecenter::TenantState &tenant = server.Tenant(book);
+
+    auto out = Document<model::TTransferOutOrder>();
+    out->BranchNum = 6;
+    out->GetOutOrderDetailArray()->Add()->ItemNum = 21;
+    auto saved = biz->SaveOrUpdateOutOrderV2(*out);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(biz->FindAuditOutOrders(book, 6, from, to)->Count(), 0) << "not audited yet";
+    ASSERT_TRUE(biz->AuditOutOrderV2(*saved));
+    EXPECT_EQ(biz->FindAuditOutOrders(book, 6, from, to)->Count(), 1);
+    EXPECT_EQ(biz->FindAuditOutOrders(book, 7, from, to)->Count(), 0);
+    const json params = server.JournalOf("BizJsonRPC.findAuditOutOrders").back().Params;
+    ASSERT_EQ(params.size(), 4u);
+    EXPECT_EQ(params[2]["time"], core::DateTimeToUnixMillis(from, true));
+    auto lines = biz->FindOutOrderDetails(book, saved->OutOrderFid);
+    ASSERT_EQ(lines->Count(), 1);
+    EXPECT_EQ(lines->GetItems(0)->ItemNum, 21);
+
+    tenant.SetDataSet("priceAdjustments",
+                      json::array({{{"priceAdjustmentFid", "TJ1"}, {"branchNum", 6},
+                                    {"priceAdjustmentAuditTime", {{"time", inside}}}},
+                                   {{"priceAdjustmentFid", "TJ2"}, {"branchNum", 6},
+                                    {"priceAdjustmentAuditTime", {{"time", after}}}}}));
+    auto adjustments = biz->FindPriceAdjustments(book, 6, from, to);
+    ASSERT_EQ(adjustments->Count(), 1);
+    EXPECT_EQ(adjustments->GetItems(0)->PriceAdjustmentFid, "TJ1");
+    ASSERT_TRUE(biz->ReadPriceAdjustment(book, "TJ2"));
+    EXPECT_EQ(biz->ReadPriceAdjustment(book, "TJ9"), nullptr);
+    tenant.SetDataSet("pricetagRequests", json::array({{{"pricetagRequestFid", "JQ1"}, {"branchNum", 6}}}));
+    EXPECT_EQ(biz->FindAuditPricetagRequests(book, 6, from, to)->Count(), 1);
+    EXPECT_EQ(biz->FindValidRequestAmount(book, 1, 2, 3), 0);
+    tenant.SetDataSet("findValidRequestAmount", 2.5);
+    EXPECT_EQ(biz->FindValidRequestAmount(book, 1, 2, 3), 2.5);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.findValidRequestAmount").back().Params, json::array({book, 1, 2, 3}));
+
+    model::TElementPriceAdjustment element;
+    element.SystemBookCode = book;
+    biz->SaveAndAuditElementPriceAdjustment(element);
+    const json sent = server.JournalOf("BizJsonRPC.saveAndAuditElementPriceAdjustment").back().Params;
+    EXPECT_EQ(sent[0], book);
+    EXPECT_TRUE(sent[1].contains("javaClass"));
+    EXPECT_EQ(Documents().Count("elementPriceAdjustment"), 1u);
+    EXPECT_EQ(Caller(THostServices::Caller::Sync).ReadTimeout(), 30000);
 }
 
 //! The failure a call raises, with whether its outcome is unknown.

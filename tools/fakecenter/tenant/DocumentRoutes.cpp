@@ -38,6 +38,7 @@ constexpr Kind kOtherInout{"otherInout", "otherInoutBillNo", "B"};
 constexpr Kind kAssembleSplit{"assembleSplit", "assembleSplitFid", "ZC"};
 constexpr Kind kProcessingIn{"processingIn", "processingInOrderFid", "JG"};
 constexpr Kind kInner{"inner", "innerOrderFid", "NB"};
+constexpr Kind kElementPrice{"elementPriceAdjustment", "elementPriceAdjustmentFid", "TJ"};
 
 json Reply(json result)
 {
@@ -101,6 +102,32 @@ json Apply(Context &c, const Kind &kind, Action action)
     return stored;
 }
 
+//! [book, branch, from, to]: whether the record is the branch's and its time member (when it
+//! has one) lies within the period.
+bool OfBranchInPeriod(Context &c, const json &record, const char *timeKey)
+{
+    if (Integer(At(record, "branchNum")) != Integer(Param(c.Request, 1)))
+        return false;
+    const json &date = At(record, timeKey);
+    if (!date.is_object())
+        return true;
+    const long long time = Integer(At(date, "time"));
+    const long long from = Integer(At(Param(c.Request, 2), "time"));
+    const long long to = Integer(At(Param(c.Request, 3), "time"));
+    return (from == 0 || time >= from) && (to == 0 || time <= to);
+}
+
+json ListReply(json list)
+{
+    return Reply({{"javaClass", "java.util.ArrayList"}, {"list", std::move(list)}});
+}
+
+json Records(const TenantState &tenant, const char *name)
+{
+    json set = tenant.DataSet(name);
+    return set.is_array() ? set : json::array();
+}
+
 void Add(std::map<std::string, Route> &r, const std::string &method, const Kind &kind, Action action)
 {
     r[method] = [&kind, action](Context &c) { return Reply(Apply(c, kind, action)); };
@@ -135,6 +162,57 @@ void AddDocumentRoutes(std::map<std::string, Route> &r)
     Add(r, "BizJsonRPC.saveProcessingInOrder", kProcessingIn, Action::Save);
     Add(r, "InnerOrderRpc.saveOrUpdateAll", kInner, Action::Save);
     Add(r, "InnerOrderRpc.audit", kInner, Action::Audit);
+    Add(r, "BizJsonRPC.saveAndAuditElementPriceAdjustment", kElementPrice, Action::SaveAndAudit);
+
+    // The price-tag sources: the audited transfer-out orders of the ledger, and the data sets
+    // "pricetagRequests" and "priceAdjustments", each of the asked branch and audited within
+    // the asked period.
+    r["BizJsonRPC.findAuditOutOrders"] = [](Context &c) {
+        json list = json::array();
+        for (const PeerLedgerEntry &entry : c.Tenant.Ledger(kLedger).EntriesOf(kTransferOut.Name))
+            if (entry.State == "audited" && OfBranchInPeriod(c, entry.Request, "outOrderAuditTime")) {
+                json brief = entry.Request;
+                brief.erase("outOrderDetails");
+                list.push_back(std::move(brief));
+            }
+        return ListReply(list);
+    };
+    // [book, order number]: the order's lines.
+    r["BizJsonRPC.findOutOrderDetails"] = [](Context &c) {
+        const auto entry = c.Tenant.Ledger(kLedger).Find(kTransferOut.Name, Text(Param(c.Request, 1)));
+        const json &lines = entry ? At(At(entry->Request, "outOrderDetails"), "list") : Nil();
+        return ListReply(lines.is_array() ? lines : json::array());
+    };
+    r["BizJsonRPC.findAuditPricetagRequests"] = [](Context &c) {
+        json list = json::array();
+        for (const json &request : Records(c.Tenant, "pricetagRequests"))
+            if (OfBranchInPeriod(c, request, "pricetagRequestAuditTime"))
+                list.push_back(request);
+        return ListReply(list);
+    };
+    r["BizJsonRPC.findPriceAdjustments"] = [](Context &c) {
+        json list = json::array();
+        for (const json &adjustment : Records(c.Tenant, "priceAdjustments"))
+            if (OfBranchInPeriod(c, adjustment, "priceAdjustmentAuditTime"))
+                list.push_back(adjustment);
+        return ListReply(list);
+    };
+    // [book, number]: the adjustment of "priceAdjustments", or a null result.
+    r["BizJsonRPC.readPriceAdjustment"] = [](Context &c) {
+        for (const json &adjustment : Records(c.Tenant, "priceAdjustments"))
+            if (Text(At(adjustment, "priceAdjustmentFid")) == Text(Param(c.Request, 1)))
+                return Reply(adjustment);
+        return Reply(nullptr);
+    };
+    // [book, list object of photos]: kept in the data set "ossObjects"; the result true.
+    r["BizJsonRPC.batchSaveByPos"] = [](Context &c) {
+        const json &photos = At(Param(c.Request, 1), "list");
+        c.Tenant.AddRecords("ossObjects", photos.is_array() ? photos : json::array());
+        return Reply(true);
+    };
+    r["BizJsonRPC.findValidRequestAmount"] = [](Context &c) {
+        return Reply(c.Tenant.DataSet("findValidRequestAmount"));
+    };
 
     // Orders for returns, over the uploaded sale orders: [book, branch, from, to, phone, 100]
     // by "orderCardPhone", [book, branch, external number, from, to] by "orderExternalNo";

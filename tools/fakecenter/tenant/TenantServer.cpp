@@ -1436,16 +1436,16 @@ const std::map<std::string, Route> &Routes()
         // ---- stock-check orders ----
         // "checkOrders": the documents with their "checkOrderDetails" list; the search answers
         // those of the asked branch whose "checkOrderDate" lies within the asked dates (an
-        // order without a date matches any), the read one by its number.
+        // order without a date, or with the empty one, matches any), the read one by its number.
         r["BizJsonRPC.findCheckOrders"] = [](Context &c) {
             const long long branch = Integer(Param(c.Request, 1));
             const long long from = Integer(At(Param(c.Request, 2), "time"));
             const long long to = Integer(At(Param(c.Request, 3), "time"));
             const auto inPeriod = [&](const json &order) {
-                const json &date = At(order, "checkOrderDate");
-                if (!date.is_object())
+                // The empty date (1899 as the till writes it) is no date either.
+                const long long time = Integer(At(At(order, "checkOrderDate"), "time"));
+                if (time <= 0)
                     return true;
-                const long long time = Integer(At(date, "time"));
                 return (from == 0 || time >= from) && (to == 0 || time <= to);
             };
             json found = json::array();
