@@ -237,14 +237,8 @@ TEST_F(CheckOrderRpcTest, AFinishedLineIsSentBetweenTenantAndUserAndTheAuditAllo
     EXPECT_EQ(params[1]["checkOrderDetailNum"], 2);
     EXPECT_EQ(params[2], "张三");
 
+    PointMainCaller();
     TJsonCaller &main = Caller(THostServices::Caller::Center);
-    main.Update([&](TJsonCallerSettings &s) {
-        s.Host = "127.0.0.1";
-        s.Port = center.Port();
-        s.GzipRequest = false;
-        if (s.Path.empty())
-            s.Path = "/corvid-pos/JSON-RPC";
-    });
     auto order = biz->ReadCheckOrder(rpc::testing::kBook, "PD-1");
     ASSERT_TRUE(order);
     main.SetReadTimeout(10000);

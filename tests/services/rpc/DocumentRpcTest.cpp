@@ -24,13 +24,7 @@ class DocumentRpcTest : public rpc::testing::TenantFixture
 protected:
     DocumentRpcTest() : biz(CoBizJsonRpcService::Create(*host))
     {
-        Caller(THostServices::Caller::Center).Update([&](TJsonCallerSettings &s) {
-            s.Host = "127.0.0.1";
-            s.Port = center.Port();
-            s.GzipRequest = false;
-            if (s.Path.empty())
-                s.Path = "/corvid-pos/JSON-RPC";
-        });
+        PointMainCaller();
     }
 
     fakecenter::PeerLedger &Documents() { return server.Tenant(rpc::testing::kBook).Ledger("documents"); }

@@ -21,13 +21,7 @@ class StockRpcTest : public rpc::testing::TenantFixture
 protected:
     StockRpcTest() : biz(CoBizJsonRpcService::Create(*host))
     {
-        Caller(THostServices::Caller::Center).Update([&](TJsonCallerSettings &s) {
-            s.Host = "127.0.0.1";
-            s.Port = center.Port();
-            s.GzipRequest = false;
-            if (s.Path.empty())
-                s.Path = "/corvid-pos/JSON-RPC";
-        });
+        PointMainCaller();
         server.Tenant(rpc::testing::kBook)
             .SetDataSet("inventories", json::parse(R"([
                 {"branchNum":6,"storehouseNum":3,"itemNum":21,"inventoryAmount":4,"inventoryMoney":30,

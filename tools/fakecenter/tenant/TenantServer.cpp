@@ -1176,6 +1176,28 @@ void AddMarketActionRoutes(std::map<std::string, Route> &r)
     };
 }
 
+//! [book, line, ...]: the sent line, with `mark` set, replaces the stored line of its order and
+//! number in "checkOrders"; the line as stored.
+json ReplaceCheckOrderLine(Context &c, const char *mark)
+{
+    json detail = Param(c.Request, 1);
+    detail.erase("javaClass");
+    detail[mark] = true;
+    json orders = AsArray(c.Tenant.DataSet("checkOrders"));
+    for (json &order : orders) {
+        if (Text(At(order, "checkOrderFid")) != Text(At(detail, "checkOrderFid")))
+            continue;
+        json &lines = order["checkOrderDetails"];
+        json list = Items(lines);
+        for (json &line : list)
+            if (Integer(At(line, "checkOrderDetailNum")) == Integer(At(detail, "checkOrderDetailNum")))
+                line = detail;
+        lines = ListObject(list);
+    }
+    c.Tenant.SetDataSet("checkOrders", orders);
+    return detail;
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
@@ -1466,22 +1488,7 @@ const std::map<std::string, Route> &Routes()
         };
         // A counted line replaces the stored line of the same number, marked synchronised.
         r["BizJsonRPC.synchCheckOrderDetail"] = [](Context &c) {
-            json detail = Param(c.Request, 1);
-            detail.erase("javaClass");
-            detail["checkOrderDetailSynchronized"] = true;
-            json orders = AsArray(c.Tenant.DataSet("checkOrders"));
-            for (json &order : orders) {
-                if (Text(At(order, "checkOrderFid")) != Text(At(detail, "checkOrderFid")))
-                    continue;
-                json &lines = order["checkOrderDetails"];
-                json list = Items(lines);
-                for (json &line : list)
-                    if (Integer(At(line, "checkOrderDetailNum")) == Integer(At(detail, "checkOrderDetailNum")))
-                        line = detail;
-                lines = ListObject(list);
-            }
-            c.Tenant.SetDataSet("checkOrders", orders);
-            return Envelope(detail);
+            return Envelope(ReplaceCheckOrderLine(c, "checkOrderDetailSynchronized"));
         };
         // A saved order replaces the stored one of its number; a new one (without
         // "checkOrderFid") gets "PD" and the next sequence number and is appended.
@@ -1511,22 +1518,7 @@ const std::map<std::string, Route> &Routes()
         };
         // [book, line, user name]: the stored line of that order and number marked finished.
         r["BizJsonRPC.finishCheckOrderDetail"] = [](Context &c) {
-            json detail = Param(c.Request, 1);
-            detail.erase("javaClass");
-            detail["checkOrderDetailFinished"] = true;
-            json orders = AsArray(c.Tenant.DataSet("checkOrders"));
-            for (json &order : orders) {
-                if (Text(At(order, "checkOrderFid")) != Text(At(detail, "checkOrderFid")))
-                    continue;
-                json &lines = order["checkOrderDetails"];
-                json list = Items(lines);
-                for (json &line : list)
-                    if (Integer(At(line, "checkOrderDetailNum")) == Integer(At(detail, "checkOrderDetailNum")))
-                        line = detail;
-                lines = ListObject(list);
-            }
-            c.Tenant.SetDataSet("checkOrders", orders);
-            return Envelope(detail);
+            return Envelope(ReplaceCheckOrderLine(c, "checkOrderDetailFinished"));
         };
         // [book, order]: the stored order of its number in the audited state.
         r["BizJsonRPC.auditCheckOrderV2"] = [](Context &c) {
