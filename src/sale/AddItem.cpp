@@ -310,7 +310,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
                 PendingDiscountCode.reset();
                 if (prompt.confirm(core::Format("商品项目[%s]库存不足，\r\n点击【确定】同步后台库存数据，点击【取消】中止录入商品？",
                                                 item.ItemName)) &&
-                    m_env.Remote && m_env.Remote->SyncItemStockRemote(item))
+                    m_env.Remote && m_env.Remote->SyncItemStockRemote(item, CurrentOrder().StorehouseNum))
                     prompt.message("商品库存已同步完成，请重新录入商品！");
                 return;
             }

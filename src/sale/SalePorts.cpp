@@ -58,10 +58,18 @@ bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
     return false;
 }
 
-bool TPartialSaleRemote::SyncItemStockRemote(const model::TPosItem &)
+bool TPartialSaleRemote::SyncItemStockRemote(const model::TPosItem &item, int storehouseNum)
 {
-    m_prompt.message(std::string("SyncItemStockRemote") + kNotBuiltText);
-    return false;
+    if (!m_stockSync)
+        return false;
+    try {
+        m_stockSync(item, storehouseNum);
+        return true;
+    } catch (const std::exception &error) {
+        core::LogError(std::string("同步商品库存失败：") + error.what());
+        m_prompt.message(error.what());
+        return false;
+    }
 }
 
 std::unique_ptr<model::TPosItemKitArray> TPartialSaleRemote::RemoteFindPosItemKits(int itemNum)

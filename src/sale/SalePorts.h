@@ -323,8 +323,9 @@ public:
     virtual ~ISaleRemote() = default;
     //! Whether the item may be entered on a loss report.
     virtual bool IsLossReportItemAllowed(const model::TPosItem &item) = 0;
-    //! Refreshes the item's stock from the server; false when it could not.
-    virtual bool SyncItemStockRemote(const model::TPosItem &item) = 0;
+    //! Refreshes the item's stock in the storehouse from the server into the local stock rows;
+    //! false when it could not.
+    virtual bool SyncItemStockRemote(const model::TPosItem &item, int storehouseNum) = 0;
     //! The kit list of the item as the server has it; empty when none.
     virtual std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) = 0;
     //! The package of a package barcode as the retail-POS server has it; null when none (a read
@@ -332,22 +333,30 @@ public:
     virtual std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) = 0;
 };
 
-//! The stock synchronisation, not built yet, shows its name followed by kNotBuiltText and
-//! synchronises nothing. The kit list is read through the calculation session's kit port (the
+//! The stock synchronisation runs the given function (the shell's: the server's stock rows of the
+//! item stored in the local stock table); what it raises is shown and answers false, and without
+//! one nothing is synchronised. The kit list is read through the calculation session's kit port (the
 //! remote kit routine) when one is set. The loss-report check and
 //! the package read are look-ups: until the server's rows are in this till they find nothing
 //! (no item allowed, no package), so the entry answers with its own refusal.
 class TPartialSaleRemote : public ISaleRemote
 {
 public:
-    explicit TPartialSaleRemote(core::IPrompt &prompt) : m_prompt(prompt) {}
+    //! Stores the item's server stock of the storehouse locally; raises on failure.
+    using TStockSync = std::function<void(const model::TPosItem &item, int storehouseNum)>;
+
+    explicit TPartialSaleRemote(core::IPrompt &prompt, TStockSync stockSync = {})
+        : m_prompt(prompt)
+        , m_stockSync(std::move(stockSync))
+    {}
     bool IsLossReportItemAllowed(const model::TPosItem &item) override;
-    bool SyncItemStockRemote(const model::TPosItem &item) override;
+    bool SyncItemStockRemote(const model::TPosItem &item, int storehouseNum) override;
     std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) override;
     std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) override;
 
 private:
     core::IPrompt &m_prompt;
+    TStockSync m_stockSync;
 };
 
 // --- checkout --------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "shell/AppContext.h"
 #include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/PromotionWiring.h"
+#include "shell/wiring/StockWiring.h"
 #include "ui/DialogContext.h"
 #include "ui/QtPrompt.h"
 
@@ -116,7 +117,10 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.Promotions = m_promotions.get();
         m_dialogs = std::make_unique<sale::TTouchSaleDialogs>(*m_env.Prompt);
         m_env.Dialogs = m_dialogs.get();
-        m_remote = std::make_unique<sale::TPartialSaleRemote>(*m_env.Prompt);
+        m_remote = std::make_unique<sale::TPartialSaleRemote>(
+            *m_env.Prompt, [](const model::TPosItem &item, int storehouseNum) {
+                SyncItemStockFromServer(item, storehouseNum);
+            });
         m_env.Remote = m_remote.get();
         m_beeper = std::make_unique<platform::ConsoleBeeper>();
         m_env.Beeper = m_beeper.get();

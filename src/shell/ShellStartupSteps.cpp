@@ -13,6 +13,7 @@
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
 #include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/StockWiring.h"
 #include "shell/wiring/VoiceWiring.h"
 
 #include "config/ICCardConfig.h"
@@ -132,6 +133,8 @@ void TShellStartupSteps::InitializeContext()
     // The member centre's point rule and maximum multiple, and the point promotions of the card
     // screens.
     ConnectMemberPoints(calculation);
+    // The cost and amount functions read the business server's stock record when online.
+    ConnectStockRecordReader();
     calc::SetCalcSession(&calculation);
 }
 

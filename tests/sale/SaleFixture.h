@@ -133,7 +133,7 @@ public:
     int StockSyncs = 0;
     int KitReads = 0;
     bool IsLossReportItemAllowed(const model::TPosItem &) override { return LossReportAllowed; }
-    bool SyncItemStockRemote(const model::TPosItem &) override
+    bool SyncItemStockRemote(const model::TPosItem &, int) override
     {
         ++StockSyncs;
         return true;

@@ -6,6 +6,7 @@
 #include "core/RetailRules.h"
 #include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemLookup.h"
+#include "params/items/StockFigures.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
@@ -336,7 +337,13 @@ double GetItemCostPrice(int storehouseNum,
             }
         return sum;
     }
-    if (item->ItemType == 5 || item->ItemType == 8 || !record)
+    if (item->ItemType == 5 || item->ItemType == 8)
+        return DefaultCostPrice(*item);
+    // Without a record from the caller, the server's record when the till is online.
+    const std::unique_ptr<model::TInventory> read = ReadStockRecordWhenMissing(record, storehouseNum, itemNum);
+    if (read)
+        record = read.get();
+    if (!record)
         return DefaultCostPrice(*item);
 
     const std::string method = GetCostMethodName(item->ItemCostMode);

@@ -7,10 +7,23 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace params {
 
 namespace {
+
+std::mutex &ReaderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+TStockRecordReader &Reader()
+{
+    static TStockRecordReader reader;
+    return reader;
+}
 
 constexpr double kStockAmountZero = 0.00001;
 constexpr const char *kWeightedAverage = "加权平均法";
@@ -99,6 +112,25 @@ TInventoryAbbr Totals(const model::TInventory &record)
 
 } // namespace
 
+void SetStockRecordReader(TStockRecordReader reader)
+{
+    std::lock_guard lock(ReaderLock());
+    Reader() = std::move(reader);
+}
+
+std::unique_ptr<model::TInventory>
+ReadStockRecordWhenMissing(const model::TInventory *given, int storehouseNum, int itemNum)
+{
+    if (given || Session().IsLocalDataMode())
+        return nullptr;
+    TStockRecordReader reader;
+    {
+        std::lock_guard lock(ReaderLock());
+        reader = Reader();
+    }
+    return reader ? reader(storehouseNum, itemNum) : nullptr;
+}
+
 double GetItemCostPriceByQuantity(int storehouseNum,
                                   int itemNum,
                                   int variantNum,
@@ -110,6 +142,9 @@ double GetItemCostPriceByQuantity(int storehouseNum,
     if (!item || item->ItemType == 4 || item->ItemType == 5 || item->ItemType == 8
         || GetCostMethodName(item->ItemCostMode) != kFirstInFirstOut)
         return GetItemCostPrice(storehouseNum, itemNum, batchNumber, record);
+    const std::unique_ptr<model::TInventory> read = ReadStockRecordWhenMissing(record, storehouseNum, itemNum);
+    if (read)
+        record = read.get();
     if (Session().IsLocalDataMode() || !record)
         return 0;
     if (std::fabs(quantity) < kStockAmountZero)
@@ -143,7 +178,12 @@ std::unique_ptr<TInventoryAbbr> GetItemInventoryAbbr(int storehouseNum,
 {
     auto abbr = std::make_unique<TInventoryAbbr>();
     TPosItemPtr item = FindPosItemByNum(itemNum);
-    if (!item || !record || !IsKnownStorehouse(storehouseNum))
+    if (!item || !IsKnownStorehouse(storehouseNum))
+        return abbr;
+    const std::unique_ptr<model::TInventory> read = ReadStockRecordWhenMissing(record, storehouseNum, itemNum);
+    if (read)
+        record = read.get();
+    if (!record)
         return abbr;
     const std::string method = GetCostMethodName(item->ItemCostMode);
     if (method == kWeightedAverage) {
@@ -173,7 +213,12 @@ double GetItemInventoryAmount(int storehouseNum,
     if (Session().IsLocalDataMode() && !forced)
         return std::numeric_limits<std::int32_t>::max();
     TPosItemPtr item = FindPosItemByNum(itemNum);
-    if (!item || !record || !IsKnownStorehouse(storehouseNum))
+    if (!item || !IsKnownStorehouse(storehouseNum))
+        return 0;
+    const std::unique_ptr<model::TInventory> read = ReadStockRecordWhenMissing(record, storehouseNum, itemNum);
+    if (read)
+        record = read.get();
+    if (!record)
         return 0;
     double amount = 0;
     const std::string method = GetCostMethodName(item->ItemCostMode);

@@ -7,6 +7,7 @@
 
 #include "model/items.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,17 @@ struct TInventoryAbbr
     double Amount = 0;
     double AssistAmount = 0;
 };
+
+//! Reads the server's stock record of an item in a storehouse (null: it has none); may raise.
+using TStockRecordReader = std::function<std::unique_ptr<model::TInventory>(int storehouseNum, int itemNum)>;
+//! Set by the shell. The cost and amount functions below and GetItemCostPrice read the record
+//! through it when their caller gives none and the till is not on its own data; its failures
+//! pass to their callers. Empty (the default): no record is read.
+void SetStockRecordReader(TStockRecordReader reader);
+//! The record the reader gives for a caller that gave none; null when one was given, while the
+//! till works on its own data, or without a reader.
+std::unique_ptr<model::TInventory>
+ReadStockRecordWhenMissing(const model::TInventory *given, int storehouseNum, int itemNum);
 
 //! The cost per unit of taking `quantity` out of stock. Kits (4), types 5 and 8 and every cost
 //! method but "先进先出法" are GetItemCostPrice's answer. First in first out: 0 while the till

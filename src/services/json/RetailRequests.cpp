@@ -1,6 +1,7 @@
 #include "services/json/RetailRequests.h"
 
 #include "services/json/JsonValueForms.h"
+#include "services/json/item/PosItemReportJson.h"
 
 #include <vector>
 
@@ -211,6 +212,20 @@ TJsonValue TcommonRequest::PolicyDetailRequest(const std::string &policyNos,
     if (!lastNo.empty() && lastDetailNum != 0)
         request.Int("lastPolicyPromotionDetailNum", lastDetailNum).Value("lastPolicyPromotionNo", lastNo);
     return request.Done();
+}
+
+TJsonValue TcommonRequest::ToItemNumsBranchNumsJson(int branchNum, const std::string &itemNums)
+{
+    TJsonValue request = TPosItemReport::ItemNumsRequest(itemNums);
+    request["branchNums"] = ListObject(TJsonValue::array({branchNum}));
+    return request;
+}
+
+TJsonValue TcommonRequest::ToItemNumsBranchNumJson(int branchNum, const std::string &itemNums)
+{
+    TJsonValue request = TPosItemReport::ItemNumsRequest(itemNums);
+    request["branchNum"] = branchNum;
+    return request;
 }
 
 TJsonValue TcommonRequest::AuthorizeCodeRequest(const std::string &code)

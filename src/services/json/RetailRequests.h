@@ -65,6 +65,11 @@ public:
                                           int lastDetailNum, int batchSize);
     //! "authorizeCode" trimmed.
     static TJsonValue AuthorizeCodeRequest(const std::string &code);
+    //! "itemNums" (a list object of the comma-separated numbers, each converted: a part that is
+    //! no whole number raises EConvertError) and "branchNums" (a list object of the branch).
+    static TJsonValue ToItemNumsBranchNumsJson(int branchNum, const std::string &itemNums);
+    //! "itemNums" as above and "branchNum".
+    static TJsonValue ToItemNumsBranchNumJson(int branchNum, const std::string &itemNums);
 
     // The retail POS client's names for the same shapes.
     static TJsonValue ToItemBatchJson(const std::string &b, std::int64_t i, int s, core::TDateTime t)

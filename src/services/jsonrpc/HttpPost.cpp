@@ -66,15 +66,28 @@ std::size_t OnPostHeader(char *data, std::size_t size, std::size_t count, void *
     return bytes;
 }
 
-[[noreturn]] void RaiseTransportError(CURLcode code, const char *detail)
+//! Whether the exchange got past connecting (and the TLS handshake): the request was sent or
+//! on its way, so the server may have acted on it.
+bool RequestLeft(CURL *h)
+{
+    curl_off_t pretransfer = 0;
+    return curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK
+           && pretransfer > 0;
+}
+
+[[noreturn]] void RaiseTransportError(CURLcode code, const char *detail, bool requestLeft)
 {
     const std::string text = detail && *detail ? detail : curl_easy_strerror(code);
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
+        if (requestLeft)
+            throw ERpcOutcomeUnknown("Read timed out.");
         throw core::Exception("Read timed out.");
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
+        if (requestLeft)
+            throw ERpcOutcomeUnknown("Connection Closed Gracefully.");
         throw core::Exception("Connection Closed Gracefully.");
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -89,6 +102,11 @@ std::size_t OnPostHeader(char *data, std::size_t size, std::size_t count, void *
 }
 
 } // namespace
+
+bool IsRpcOutcomeUnknown(const std::exception &error)
+{
+    return dynamic_cast<const ERpcOutcomeUnknown *>(&error) != nullptr;
+}
 
 struct TJsonCookieStore::Impl
 {
@@ -178,15 +196,19 @@ THttpReply HttpPost(const THttpPostRequest &request)
         throw core::EReadError(core::Format("Reply larger than %d bytes",
                                             static_cast<std::int64_t>(request.MaxBodyBytes)));
     if (code != CURLE_OK)
-        RaiseTransportError(code, errorBuffer);
+        RaiseTransportError(code, errorBuffer, RequestLeft(h));
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     exchange.Reply.Status = static_cast<int>(status);
     if (status >= 400) {
-        throw core::Exception(exchange.Reply.StatusLine.empty()
-                                  ? "HTTP/1.1 " + std::to_string(status)
-                                  : exchange.Reply.StatusLine);
+        const std::string line = exchange.Reply.StatusLine.empty()
+                                     ? "HTTP/1.1 " + std::to_string(status)
+                                     : exchange.Reply.StatusLine;
+        // A gateway's 502 or 504: the server behind it may have done the work.
+        if (status == 502 || status == 504)
+            throw ERpcOutcomeUnknown(line);
+        throw core::Exception(line);
     }
     return std::move(exchange.Reply);
 }

@@ -6,6 +6,8 @@
 // "Read timed out.", the HTTP status line).
 #pragma once
 
+#include "core/Exception.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -13,6 +15,18 @@
 #include <vector>
 
 namespace services {
+
+//! A call whose request left the till but brought back no usable reply (a time-out, a reset or
+//! a connection closed mid-reply, a cut body or one that is not JSON, a gateway's 502 or 504):
+//! the server may have carried it out. The text is the one the plain failure would have.
+class ERpcOutcomeUnknown : public core::Exception
+{
+public:
+    using core::Exception::Exception;
+};
+
+//! Whether the failure is one whose outcome is unknown (see ERpcOutcomeUnknown).
+bool IsRpcOutcomeUnknown(const std::exception &error);
 
 //! A cookie store that several callers (and threads) share: a cookie set by
 //! one reply goes out with the later requests of every caller using the store.
@@ -65,7 +79,9 @@ struct THttpReply
 };
 
 //! Posts the request. Raises core::Exception for a transport failure or an HTTP
-//! status of 400 or more (its text is the status line, "HTTP/1.1 500 Internal Server Error").
+//! status of 400 or more (its text is the status line, "HTTP/1.1 500 Internal Server Error"):
+//! ERpcOutcomeUnknown once the request was on its way (connected, TLS done) and for 502 and
+//! 504, a plain core::Exception when it never reached the server.
 THttpReply HttpPost(const THttpPostRequest &request);
 
 //! Fetches the address with a GET, TLS verified as for a POST: `connectMs` to connect and

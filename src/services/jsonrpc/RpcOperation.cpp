@@ -66,7 +66,8 @@ void Perform(IJsonCallerProvider &provider,
     if (!outcome.Result) {
         if (op.OnNoReply)
             op.OnNoReply(outcome);
-        throw core::Exception(kNotJsonText);
+        // The request was answered, but not in a form that says what became of it.
+        throw ERpcOutcomeUnknown(kNotJsonText);
     }
     const IJsonRpcResult &result = *outcome.Result;
     if (op.FailOnCodelessError) {
@@ -191,21 +192,23 @@ void RunRpcOperation(IJsonCallerProvider &provider,
         return;
     }
     std::string message;
+    bool unknown = false;
     try {
         Perform(provider, operation, params, read, bookCode);
         return;
     } catch (const std::exception &e) {
         message = e.what();
+        unknown = IsRpcOutcomeUnknown(e);
     }
     core::LogError(operation.Label() + message);
-    switch (operation.Failure) {
-    case TRpcFailure::Quiet:
+    if (operation.Failure == TRpcFailure::Quiet)
         return;
-    case TRpcFailure::RaisePrefixed:
-        throw core::Exception("RPC ERROR:" + CashierText(message));
-    default:
-        throw core::Exception(CashierText(message));
-    }
+    const std::string text = operation.Failure == TRpcFailure::RaisePrefixed
+                                 ? "RPC ERROR:" + CashierText(message)
+                                 : CashierText(message);
+    if (unknown)
+        throw ERpcOutcomeUnknown(text);
+    throw core::Exception(text);
 }
 
 bool ReadResultBool(const IJsonRpcResult &result)

@@ -103,8 +103,8 @@ TEST(ItemJson, TransferReturnFlag)
         {R"({"list":[{"itemBranchReturn":true},{"itemBranchReturn":true}]})", false},
     };
     for (const auto &[text, expected] : cases)
-        EXPECT_EQ(TStoreMatrixJson::ReadItemBranchReturn(Parse(text).get()), expected) << text;
-    EXPECT_FALSE(TStoreMatrixJson::ReadItemBranchReturn(nullptr));
+        EXPECT_EQ(TStoreMatrixJson::FromJsonReturnFlag(Parse(text).get()), expected) << text;
+    EXPECT_FALSE(TStoreMatrixJson::FromJsonReturnFlag(nullptr));
 }
 
 TEST(ItemJson, StoreMatrixWriterKeysAndForms)

@@ -584,6 +584,43 @@ TEST(LogisticsJson, AWholesaleOrderWritesABlankNumberAsEmptyAndLeavesOutABlankCl
     EXPECT_EQ(TWholesaleOrderJson::ToJson(order, false).at("clientFid"), "C1");
 }
 
+TEST(LogisticsJson, AnOtherInoutCarriesItsClassOnlyWhenAskedAndItsPartnersOnlyWhenSet)
+{
+    model::TOtherInout doc;
+    doc.OtherInoutBillNo = "  ";
+    doc.SystemBookCode = " 4020 ";
+    doc.OtherInoutMoney = 12.5;
+    doc.ClientFid = "  ";
+    const TJsonValue bare = TOtherInoutJson::ToJson(doc, false);
+    EXPECT_FALSE(bare.contains("javaClass"));
+    EXPECT_EQ(bare.begin().key(), "systemBookCode");
+    EXPECT_EQ(bare.at("systemBookCode"), "4020");
+    for (const char *absent : {"otherInoutBillNo", "supplierNum", "innerBranchNum", "clientFid",
+                               "otherInoutDate"})
+        EXPECT_FALSE(bare.contains(absent)) << absent;
+    EXPECT_EQ(TOtherInoutJson::ToJson(doc, true).at("javaClass"),
+              "com.tarvik.module.wholesale.export.dto.OtherInoutDTO");
+
+    doc.OtherInoutBillNo = " B0002 ";
+    doc.SupplierNum = 3;
+    doc.InnerBranchNum = 7;
+    doc.ClientFid = " C9 ";
+    const TJsonValue full = TOtherInoutJson::ToJson(doc, false);
+    EXPECT_EQ(full.begin().key(), "otherInoutBillNo");
+    EXPECT_EQ(full.at("otherInoutBillNo"), "B0002");
+    EXPECT_EQ(full.at("supplierNum"), 3);
+    EXPECT_EQ(full.at("innerBranchNum"), 7);
+    EXPECT_EQ(full.at("clientFid"), "C9");
+
+    auto back = TOtherInoutJson::FromJsonText(
+        R"({"otherInoutBillNo":"B0002","otherInoutMoney":12.5,"otherInoutFlag":true,)"
+        R"("state":{"stateCode":3,"stateName":"审核"},"otherInoutPayNo":"P1"})");
+    ASSERT_TRUE(back);
+    ExpectFields(*back, {{"OtherInoutBillNo", "B0002"}, {"OtherInoutMoney", "12.5"},
+                         {"OtherInoutFlag", "True"}, {"OtherInoutPayNo", "P1"}, {"OtherInoutState", "TState"}});
+    EXPECT_EQ(back->GetOtherInoutState()->Code, 3);
+}
+
 TEST(LogisticsJson, AnInnerOrderLineKeepsItsBlanksWhileTheDocumentTrimsItsOwn)
 {
     model::TInnerOrder order;

@@ -196,6 +196,77 @@ TEST_F(CheckOrderRpcTest, TheLockIsGrantedToOneUserAndReleasedByIt)
     EXPECT_EQ(biz->CheckOrderLockV2(User(8, "李四"), "盘点单", "PD-1", 3600), "");
 }
 
+TEST_F(CheckOrderRpcTest, OnlyAnEmptyTextGrantsTheLockAndNoLogLineCarriesThePassword)
+{
+    model::TAppUser user;
+    user.Assign(&User(6, "张三"));
+    user.AppUserPassword = "p@ss-6";
+    const struct
+    {
+        json Reply;
+        std::string Answer;
+    } cases[] = {
+        {{{"id", 1}}, "盘点单锁定失败，请重试！"},
+        {{{"id", 1}, {"result", nullptr}}, "盘点单锁定失败，请重试！"},
+        {{{"id", 1}, {"result", ""}}, ""},
+        {{{"id", 1}, {"result", "已被李四锁定"}}, "已被李四锁定"},
+    };
+    for (const auto &c : cases) {
+        tenant().SetDataSet("orderLockReply", c.Reply);
+        EXPECT_EQ(biz->CheckOrderLockV2(user, "盘点单", "PD-1", 60), c.Answer) << c.Reply.dump();
+    }
+    server.PlanFault("BizJsonRPC.checkOrderLockV2", {TenantFault::Kind::ErrorWithCode, 1002, "y"});
+    EXPECT_THROW(biz->CheckOrderLockV2(user, "盘点单", "PD-1", 60), core::Exception);
+    EXPECT_THAT(LogText(), HasSubstr("checkOrderLockV2 RPC ERROR：1002 : y"));
+    EXPECT_THAT(LogText(), ::testing::Not(HasSubstr("appUserPassword")));
+    EXPECT_THAT(LogText(), ::testing::Not(HasSubstr("p@ss-6")));
+}
+
+TEST_F(CheckOrderRpcTest, AFinishedLineIsSentBetweenTenantAndUserAndTheAuditAllowsFiveMinutes)
+{
+    model::TCheckOrderDetail line;
+    line.CheckOrderFid = "PD-1";
+    line.CheckOrderDetailNum = 2;
+    line.ItemNum = 12;
+    auto finished = biz->FinishCheckOrderDetail(rpc::testing::kBook, line, "张三");
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(finished->CheckOrderDetailFinished);
+    const json params = json::parse(LastParams("BizJsonRPC.finishCheckOrderDetail"));
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_EQ(params[0], rpc::testing::kBook);
+    EXPECT_EQ(params[1]["checkOrderDetailNum"], 2);
+    EXPECT_EQ(params[2], "张三");
+
+    PointMainCaller();
+    TJsonCaller &main = Caller(THostServices::Caller::Center);
+    auto order = biz->ReadCheckOrder(rpc::testing::kBook, "PD-1");
+    ASSERT_TRUE(order);
+    main.SetReadTimeout(10000);
+    auto audited = biz->AuditCheckOrderV2(*order);
+    ASSERT_TRUE(audited);
+    EXPECT_EQ(audited->GetCheckOrderState()->Code, 3);
+    EXPECT_EQ(main.ReadTimeout(), 30000);
+    main.SetReadTimeout(10000);
+    server.PlanFault("BizJsonRPC.auditCheckOrderV2", {TenantFault::Kind::ErrorWithCode, 1002, "y"});
+    EXPECT_THROW(biz->AuditCheckOrderV2(*order), core::Exception);
+    EXPECT_EQ(main.ReadTimeout(), 30000);
+    EXPECT_THAT(LogText(), HasSubstr("auditCheckOrderV2 RPC ERROR：1002 : y"));
+}
+
+TEST_F(CheckOrderRpcTest, ANewOrderGetsANumberAndTheSearchKeepsToItsDates)
+{
+    model::TCheckOrder order;
+    order.SystemBookCode = rpc::testing::kBook;
+    order.BranchNum = 7;
+    order.CheckOrderDate = core::StrToDateTime("2024-03-05 09:30:00");
+    auto saved = biz->SaveOrUpdateCheckOrderV2(order);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->CheckOrderFid.substr(0, 2), "PD");
+    // The seeded orders carry no date and match any period; the new one only its own day.
+    EXPECT_EQ(biz->FindCheckOrders(rpc::testing::kBook, 7, order.CheckOrderDate - 0.5, order.CheckOrderDate + 0.5)->Count(), 2);
+    EXPECT_EQ(biz->FindCheckOrders(rpc::testing::kBook, 7, order.CheckOrderDate + 1, order.CheckOrderDate + 2)->Count(), 1);
+}
+
 TEST_F(CheckOrderRpcTest, EveryFailureRaisesTheTranslatedText)
 {
     const core::TDateTime to = core::StrToDateTime("2024-03-05 09:30:00");

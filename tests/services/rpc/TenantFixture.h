@@ -44,6 +44,18 @@ protected:
         });
     }
 
+    //! Points the main caller at the tenant server too (its rows are on the main caller).
+    void PointMainCaller()
+    {
+        Caller(shell::THostServices::Caller::Center).Update([&](services::TJsonCallerSettings &s) {
+            s.Host = "127.0.0.1";
+            s.Port = center.Port();
+            s.GzipRequest = false;
+            if (s.Path.empty())
+                s.Path = "/corvid-pos/JSON-RPC";
+        });
+    }
+
     services::TJsonCaller &Caller(shell::THostServices::Caller which)
     {
         return host->CallerOf(which);

@@ -68,4 +68,10 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &routes);
 //! (TenantProxyRoutes.cpp).
 void AddTenantProxyRoutes(std::map<std::string, Route> &routes);
 
+//! The business server's logistics documents in the ledger "documents" (DocumentRoutes.cpp).
+void AddDocumentRoutes(std::map<std::string, Route> &routes);
+
+//! Stock per storehouse and item, storehouses and suppliers (StockRoutes.cpp).
+void AddStockRoutes(std::map<std::string, Route> &routes);
+
 } // namespace fakecenter::routes

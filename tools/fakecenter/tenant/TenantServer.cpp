@@ -1239,6 +1239,28 @@ void AddMarketActionRoutes(std::map<std::string, Route> &r)
     };
 }
 
+//! [book, line, ...]: the sent line, with `mark` set, replaces the stored line of its order and
+//! number in "checkOrders"; the line as stored.
+json ReplaceCheckOrderLine(Context &c, const char *mark)
+{
+    json detail = Param(c.Request, 1);
+    detail.erase("javaClass");
+    detail[mark] = true;
+    json orders = AsArray(c.Tenant.DataSet("checkOrders"));
+    for (json &order : orders) {
+        if (Text(At(order, "checkOrderFid")) != Text(At(detail, "checkOrderFid")))
+            continue;
+        json &lines = order["checkOrderDetails"];
+        json list = Items(lines);
+        for (json &line : list)
+            if (Integer(At(line, "checkOrderDetailNum")) == Integer(At(detail, "checkOrderDetailNum")))
+                line = detail;
+        lines = ListObject(list);
+    }
+    c.Tenant.SetDataSet("checkOrders", orders);
+    return detail;
+}
+
 const std::map<std::string, Route> &Routes()
 {
     static const std::map<std::string, Route> routes = [] {
@@ -1255,6 +1277,8 @@ const std::map<std::string, Route> &Routes()
         routes::AddCardTenderRoutes(r);
         routes::AddCardConsumeRoutes(r);
         routes::AddCardLedgerRoutes(r);
+        routes::AddDocumentRoutes(r);
+        routes::AddStockRoutes(r);
         // the tenant proxy
         routes::AddTenantProxyRoutes(r);
 
@@ -1498,12 +1522,22 @@ const std::map<std::string, Route> &Routes()
         };
         // ---- stock-check orders ----
         // "checkOrders": the documents with their "checkOrderDetails" list; the search answers
-        // those of the asked branch (whatever their dates), the read one by its number.
+        // those of the asked branch whose "checkOrderDate" lies within the asked dates (an
+        // order without a date, or with the empty one, matches any), the read one by its number.
         r["BizJsonRPC.findCheckOrders"] = [](Context &c) {
             const long long branch = Integer(Param(c.Request, 1));
+            const long long from = Integer(At(Param(c.Request, 2), "time"));
+            const long long to = Integer(At(Param(c.Request, 3), "time"));
+            const auto inPeriod = [&](const json &order) {
+                // The empty date (1899 as the till writes it) is no date either.
+                const long long time = Integer(At(At(order, "checkOrderDate"), "time"));
+                if (time <= 0)
+                    return true;
+                return (from == 0 || time >= from) && (to == 0 || time <= to);
+            };
             json found = json::array();
             for (const json &order : AsArray(c.Tenant.DataSet("checkOrders")))
-                if (Integer(At(order, "branchNum")) == branch) {
+                if (Integer(At(order, "branchNum")) == branch && inPeriod(order)) {
                     json brief = order;
                     brief.erase("checkOrderDetails");
                     found.push_back(brief);
@@ -1519,28 +1553,23 @@ const std::map<std::string, Route> &Routes()
         };
         // A counted line replaces the stored line of the same number, marked synchronised.
         r["BizJsonRPC.synchCheckOrderDetail"] = [](Context &c) {
-            json detail = Param(c.Request, 1);
-            detail.erase("javaClass");
-            detail["checkOrderDetailSynchronized"] = true;
-            json orders = AsArray(c.Tenant.DataSet("checkOrders"));
-            for (json &order : orders) {
-                if (Text(At(order, "checkOrderFid")) != Text(At(detail, "checkOrderFid")))
-                    continue;
-                json &lines = order["checkOrderDetails"];
-                json list = Items(lines);
-                for (json &line : list)
-                    if (Integer(At(line, "checkOrderDetailNum")) == Integer(At(detail, "checkOrderDetailNum")))
-                        line = detail;
-                lines = ListObject(list);
-            }
-            c.Tenant.SetDataSet("checkOrders", orders);
-            return Envelope(detail);
+            return Envelope(ReplaceCheckOrderLine(c, "checkOrderDetailSynchronized"));
         };
-        // A saved order replaces the stored one of its number (a new one is appended).
+        // A saved order replaces the stored one of its number; a new one (without
+        // "checkOrderFid") gets "PD" and the next sequence number and is appended.
         r["BizJsonRPC.saveOrUpdateCheckOrderV2"] = [](Context &c) {
             json saved = Param(c.Request, 1);
             saved.erase("javaClass");
             json orders = AsArray(c.Tenant.DataSet("checkOrders"));
+            if (Text(At(saved, "checkOrderFid")).empty()) {
+                std::set<std::string> taken;
+                for (const json &order : orders)
+                    taken.insert(Text(At(order, "checkOrderFid")));
+                std::size_t sequence = orders.size() + 1;
+                while (taken.count("PD" + std::to_string(sequence)))
+                    ++sequence;
+                saved["checkOrderFid"] = "PD" + std::to_string(sequence);
+            }
             bool replaced = false;
             for (json &order : orders)
                 if (Text(At(order, "checkOrderFid")) == Text(At(saved, "checkOrderFid"))) {
@@ -1552,9 +1581,33 @@ const std::map<std::string, Route> &Routes()
             c.Tenant.SetDataSet("checkOrders", orders);
             return Envelope(saved);
         };
+        // [book, line, user name]: the stored line of that order and number marked finished.
+        r["BizJsonRPC.finishCheckOrderDetail"] = [](Context &c) {
+            return Envelope(ReplaceCheckOrderLine(c, "checkOrderDetailFinished"));
+        };
+        // [book, order]: the stored order of its number in the audited state.
+        r["BizJsonRPC.auditCheckOrderV2"] = [](Context &c) {
+            const json sent = Param(c.Request, 1);
+            json orders = AsArray(c.Tenant.DataSet("checkOrders"));
+            json audited;
+            for (json &order : orders)
+                if (Text(At(order, "checkOrderFid")) == Text(At(sent, "checkOrderFid"))) {
+                    order["state"] = {{"javaClass", "com.tarvik.module.origin.export.State"},
+                                      {"stateCode", 3},
+                                      {"stateName", "制单|审核"}};
+                    audited = order;
+                }
+            if (audited.is_null())
+                throw RouteError{1001, "盘点单不存在"};
+            c.Tenant.SetDataSet("checkOrders", orders);
+            return Envelope(audited);
+        };
         // "orderLocks": {"<type>/<number>": {"appUserNum": n, "appUserName": "..."}}. A lock
         // held by another user answers its text; the holder may lock again.
+        // A test may script the whole reply body as the object "orderLockReply".
         r["BizJsonRPC.checkOrderLockV2"] = [](Context &c) {
+            if (json scripted = c.Tenant.DataSet("orderLockReply"); scripted.is_object())
+                return scripted;
             const json &user = Param(c.Request, 1);
             const std::string key = Text(Param(c.Request, 2)) + "/" + Text(Param(c.Request, 3));
             json locks = c.Tenant.DataSet("orderLocks");

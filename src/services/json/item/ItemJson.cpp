@@ -310,7 +310,7 @@ const TJsonConverterDef &TStoreMatrixJson::Table()
     return def;
 }
 
-bool TStoreMatrixJson::ReadItemBranchReturn(const TJsonValue *result)
+bool TStoreMatrixJson::FromJsonReturnFlag(const TJsonValue *result)
 {
     if (IsNil(result))
         return false;

@@ -68,7 +68,7 @@ public:
     //! The transfer-return flag of a reply's "result": false for nil; true without a "list"
     //! array; false for an empty list or one of two or more items; else the one item's
     //! "itemBranchReturn".
-    static bool ReadItemBranchReturn(const TJsonValue *result);
+    static bool FromJsonReturnFlag(const TJsonValue *result);
 };
 
 } // namespace services::json

@@ -111,4 +111,49 @@ const TJsonConverterDef &TWholesaleOrderJson::Table()
     return def;
 }
 
+const TJsonConverterDef &TOtherInoutJson::Table()
+{
+    static const TJsonConverterDef def = [] {
+        TJsonConverterDef d = MakeDef(
+            "TOtherInoutJson",
+            model::TOtherInout::kClassInfo,
+            "com.tarvik.module.wholesale.export.dto.OtherInoutDTO",
+            DatesWhenSet({
+                Trimmed("otherInoutBillNo", "OtherInoutBillNo", TJsonWhen::TrimmedNotEmpty),
+                Trimmed("systemBookCode", "SystemBookCode"),
+                Int("branchNum", "BranchNum"),
+                Bool("otherInoutFlag", "OtherInoutFlag"),
+                Trimmed("otherInoutKind", "OtherInoutKind"),
+                Trimmed("otherInoutDepartment", "OtherInoutDepartment"),
+                Date("otherInoutDate", "OtherInoutDate"),
+                Trimmed("otherInoutPaymentType", "OtherInoutPaymentType"),
+                Number("otherInoutMoney", "OtherInoutMoney"),
+                Trimmed("otherInoutOperator", "OtherInoutOperator"),
+                Trimmed("otherInoutRefBill", "OtherInoutRefBill"),
+                Trimmed("otherInoutCreator", "OtherInoutCreator"),
+                Date("otherInoutCreateTime", "OtherInoutCreateTime"),
+                Trimmed("otherInoutAuditMan", "OtherInoutAuditMan"),
+                Date("otherInoutAuditTime", "OtherInoutAuditTime"),
+                DocumentState("state", "OtherInoutState"),
+                Trimmed("otherInoutMemo", "OtherInoutMemo"),
+                Int("accountBankNum", "AccountBankNum"),
+                Bool("otherInoutSyncFlag", "OtherInoutSyncFlag"),
+                Int("otherInoutShiftTableNum", "OtherInoutShiftTableNum"),
+                Trimmed("otherInoutBizday", "OtherInoutBizday"),
+                Trimmed("otherInoutMachine", "OtherInoutMachine"),
+                Trimmed("otherInoutPayNo", "OtherInoutPayNo"),
+                Int("supplierNum", "SupplierNum", TJsonWhen::NotZero),
+                Int("innerBranchNum", "InnerBranchNum", TJsonWhen::NotZero),
+                Trimmed("clientFid", "ClientFid", TJsonWhen::TrimmedNotEmpty),
+                Number("otherInoutDueMoney", "OtherInoutDueMoney"),
+                Number("otherInoutDiscountMoney", "OtherInoutDiscountMoney"),
+                Number("otherInoutPaidMoney", "OtherInoutPaidMoney"),
+                Date("otherInoutLastPaymentDate", "OtherInoutLastPaymentDate"),
+            }));
+        d.JavaClassMode = TJavaClassMode::WhenAsked;
+        return d;
+    }();
+    return def;
+}
+
 } // namespace services::json

@@ -1,0 +1,82 @@
+#include "params/documents/SaveDocumentOnce.h"
+
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "services/jsonrpc/HttpPost.h"
+
+namespace params {
+
+namespace detail {
+
+namespace {
+
+//! One send with the entry "sending": true when the server answered, false when the outcome
+//! is unknown (the entry then stays "unknown"). A refusal or a failure before the request left
+//! removes the entry and passes on.
+bool SendTracked(PendingDocumentStore &store,
+                 const std::string &kind,
+                 const std::string &key,
+                 const nlohmann::json &document,
+                 const std::function<void()> &send)
+{
+    store.Put(kind, key, document, PendingDocumentStore::kSending);
+    try {
+        send();
+    } catch (const std::exception &error) {
+        if (!services::IsRpcOutcomeUnknown(error)) {
+            store.Remove(kind, key);
+            throw;
+        }
+        core::LogError("单据发送结果未知[" + kind + " " + key + "]：" + error.what());
+        store.Put(kind, key, document, PendingDocumentStore::kUnknown);
+        return false;
+    }
+    store.Remove(kind, key);
+    return true;
+}
+
+//! Whether the query found the document; raises the cashier's text when it cannot tell.
+bool FoundOnServer(const std::string &kind, const std::string &key, const std::function<bool()> &find)
+{
+    if (!find)
+        throw core::Exception(kDocumentOutcomeUnknownText);
+    try {
+        return find();
+    } catch (const std::exception &error) {
+        core::LogError("单据查询失败[" + kind + " " + key + "]：" + error.what());
+        throw core::Exception(kDocumentOutcomeUnknownText);
+    }
+}
+
+} // namespace
+
+void RunSaveOnce(PendingDocumentStore &store,
+                 const std::string &kind,
+                 const std::string &key,
+                 const nlohmann::json &document,
+                 const std::function<void()> &send,
+                 const std::function<bool()> &find)
+{
+    if (!store.Find(kind, key)) {
+        if (SendTracked(store, kind, key, document, send))
+            return;
+    } else {
+        // Left by an earlier call (or a crash while sending): its outcome is unknown.
+        store.Put(kind, key, store.Find(kind, key)->Document, PendingDocumentStore::kUnknown);
+    }
+    if (FoundOnServer(kind, key, find)) {
+        store.Remove(kind, key);
+        return;
+    }
+    if (!SendTracked(store, kind, key, document, send))
+        throw core::Exception(kDocumentOutcomeUnknownText);
+}
+
+} // namespace detail
+
+void DiscardPending(PendingDocumentStore &store, const std::string &kind, const std::string &key)
+{
+    store.Remove(kind, key);
+}
+
+} // namespace params

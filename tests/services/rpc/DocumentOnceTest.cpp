@@ -1,0 +1,243 @@
+// A document saved once on the tenant server's document ledger: a save whose reply is lost is
+// looked up before anything is sent again, a kind without a look-up is never resent by itself,
+// and what the pending store keeps in between.
+#include "TenantFixture.h"
+#include "config/AppPaths.h"
+#include "core/TDateTime.h"
+#include "params/documents/DocumentIdentity.h"
+#include "params/documents/SaveDocumentOnce.h"
+#include "services/json/logistics/CheckOrderJson.h"
+#include "services/json/logistics/InnerOrderJson.h"
+#include "services/json/logistics/WholesaleOrderJson.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace services {
+namespace {
+
+using fakecenter::TenantFault;
+using nlohmann::json;
+using params::PendingDocumentStore;
+using params::SaveDocumentOnce;
+using shell::THostServices;
+namespace forms = services::json;
+
+constexpr const char *kUnknownText = "网络超时，请稍后查看是否生成";
+
+class DocumentOnceTest : public rpc::testing::TenantFixture
+{
+protected:
+    DocumentOnceTest()
+        : biz(CoBizJsonRpcService::Create(*host))
+        , paths(folder.Path())
+        , clock(core::EncodeDateTime(2024, 5, 1, 9, 30, 0, 0))
+        , store(paths, clock)
+    {}
+
+    fakecenter::PeerLedger &Documents() { return server.Tenant(rpc::testing::kBook).Ledger("documents"); }
+
+    static std::unique_ptr<model::TOtherInout> InOut(const std::string &billNo)
+    {
+        auto doc = std::make_unique<model::TOtherInout>();
+        doc->SystemBookCode = rpc::testing::kBook;
+        doc->OtherInoutBillNo = billNo;
+        doc->OtherInoutMoney = 20;
+        return doc;
+    }
+
+    //! Saves and audits the in/out document once, looked up by its bill number.
+    std::unique_ptr<model::TOtherInout> SaveInOut(const model::TOtherInout &doc)
+    {
+        return SaveDocumentOnce<model::TOtherInout>(
+            store,
+            "otherInout",
+            doc.OtherInoutBillNo,
+            forms::TOtherInoutJson::ToJson(doc, true),
+            [&] { return biz->SaveAndAuditOtherInout(rpc::testing::kBook, doc); },
+            [&] { return biz->ReadOtherInout(rpc::testing::kBook, doc.OtherInoutBillNo); });
+    }
+
+    std::size_t Saves(const char *method) const { return server.JournalOf(method).size(); }
+
+    std::unique_ptr<IBizJsonRpcService> biz;
+    testsupport::TempDir folder;
+    config::AppPaths paths;
+    core::FixedClock clock;
+    PendingDocumentStore store;
+};
+
+TEST_F(DocumentOnceTest, ALostReplyIsFoundByTheBillNumberAndTheServerHoldsOneDocument)
+{
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::DropBeforeReply});
+    auto saved = SaveInOut(*InOut("B0002"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->OtherInoutBillNo, "B0002");
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(Saves("BizJsonRPC.saveAndAuditOtherInout"), 1u);
+    EXPECT_EQ(Saves("BizJsonRPC.readOtherInout"), 1u);
+    EXPECT_TRUE(store.All().empty());
+}
+
+TEST_F(DocumentOnceTest, ALostReplyWhoseLookUpFailsTooKeepsTheEntryUnknownUntilItIsSettled)
+{
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::DropBeforeReply});
+    server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::ErrorWithCode});
+    try {
+        SaveInOut(*InOut("B0002"));
+        FAIL() << "no failure";
+    } catch (const std::exception &error) {
+        EXPECT_STREQ(error.what(), kUnknownText);
+    }
+    const auto entry = store.Find("otherInout", "B0002");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->State, "unknown");
+    EXPECT_EQ(entry->Time, clock.Now());
+    EXPECT_EQ(entry->Document.at("otherInoutBillNo"), "B0002");
+    const auto file = store.Folder() / std::filesystem::directory_iterator(store.Folder())->path().filename();
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // The next try looks first and finds what the lost reply had stored: nothing is resent.
+    auto saved = SaveInOut(*InOut("B0002"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(Saves("BizJsonRPC.saveAndAuditOtherInout"), 1u);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_FALSE(store.Find("otherInout", "B0002"));
+}
+
+TEST_F(DocumentOnceTest, ADocumentConfirmedAbsentIsSentOnceMore)
+{
+    // The gateway gave up before the server behind it did anything.
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::Http502});
+    auto saved = SaveInOut(*InOut("B0003"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(Saves("BizJsonRPC.saveAndAuditOtherInout"), 2u);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_TRUE(store.All().empty());
+}
+
+TEST_F(DocumentOnceTest, AKindWithoutLookUpIsNotSentAgainUntilTheCashierDiscardsIt)
+{
+    model::TInnerOrder order;
+    order.SystemBookCode = rpc::testing::kBook;
+    const auto save = [&] {
+        return SaveDocumentOnce<model::TInnerOrder>(store,
+                                                    "innerOrder",
+                                                    "T1-0001",
+                                                    forms::TInnerOrderJson::ToJson(order, true),
+                                                    [&] { return biz->SaveOrUpdateAllInnerOrder(order); });
+    };
+    server.PlanFault("InnerOrderRpc.saveOrUpdateAll", TenantFault{TenantFault::Kind::DropBeforeReply});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            save();
+            ADD_FAILURE() << "no failure";
+        } catch (const std::exception &error) {
+            EXPECT_STREQ(error.what(), kUnknownText);
+        }
+    }
+    EXPECT_EQ(Saves("InnerOrderRpc.saveOrUpdateAll"), 1u);
+    EXPECT_EQ(store.Find("innerOrder", "T1-0001")->State, "unknown");
+
+    params::DiscardPending(store, "innerOrder", "T1-0001");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(Saves("InnerOrderRpc.saveOrUpdateAll"), 2u);
+}
+
+TEST_F(DocumentOnceTest, ARefusedConnectionRemovesTheEntryAndTheNextSaveStoresOneDocument)
+{
+    const int port = center.Port();
+    Caller(THostServices::Caller::Sync).Update([](TJsonCallerSettings &s) { s.Port = 1; });
+    try {
+        SaveInOut(*InOut("B0004"));
+        FAIL() << "no failure";
+    } catch (const std::exception &error) {
+        EXPECT_FALSE(IsRpcOutcomeUnknown(error));
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("Socket Error"));
+    }
+    EXPECT_TRUE(store.All().empty());
+    Caller(THostServices::Caller::Sync).Update([port](TJsonCallerSettings &s) { s.Port = port; });
+    ASSERT_TRUE(SaveInOut(*InOut("B0004")));
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(Saves("BizJsonRPC.saveAndAuditOtherInout"), 1u);
+
+    // A refusal by the server removes the entry too and passes its text on.
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::ErrorWithCode, 7, "拒绝"});
+    try {
+        SaveInOut(*InOut("B0005"));
+        FAIL() << "no failure";
+    } catch (const std::exception &error) {
+        EXPECT_STREQ(error.what(), "7 : 拒绝");
+    }
+    EXPECT_TRUE(store.All().empty());
+}
+
+TEST_F(DocumentOnceTest, AnEntryLeftSendingByACrashIsLookedUpBeforeAnySend)
+{
+    ASSERT_TRUE(biz->SaveAndAuditOtherInout(rpc::testing::kBook, *InOut("B0006")));
+    store.Put("otherInout", "B0006", forms::TOtherInoutJson::ToJson(*InOut("B0006"), true), "sending");
+    ASSERT_TRUE(SaveInOut(*InOut("B0006")));
+    EXPECT_EQ(Saves("BizJsonRPC.saveAndAuditOtherInout"), 1u);
+    EXPECT_EQ(Saves("BizJsonRPC.readOtherInout"), 1u);
+    EXPECT_TRUE(store.All().empty());
+}
+
+TEST_F(DocumentOnceTest, ANewCheckOrderWhoseReplyIsLostIsAdoptedByItsStamp)
+{
+    model::TCheckOrder order;
+    order.SystemBookCode = rpc::testing::kBook;
+    order.BranchNum = 7;
+    order.StorehouseNum = 3;
+    order.CheckOrderScope = "全场盘点";
+    order.CheckOrderCreator = "张三";
+    order.CheckOrderDate = core::EncodeDateTime(2024, 5, 1, 9, 30, 12, 345);
+    const long long stamp = core::DateTimeToUnixMillis(order.CheckOrderDate, true);
+    // An order of the same day, storehouse, scope and creator, a millisecond earlier.
+    server.Tenant(rpc::testing::kBook)
+        .SetDataSet("checkOrders",
+                    json::array({{{"checkOrderFid", "PD7"},
+                                  {"branchNum", 7},
+                                  {"storehouseNum", 3},
+                                  {"checkOrderScope", "全场盘点"},
+                                  {"checkOrderCreator", "张三"},
+                                  {"checkOrderDate", {{"javaClass", "java.util.Date"}, {"time", stamp - 1}}}}}));
+    server.PlanFault("BizJsonRPC.saveOrUpdateCheckOrderV2", TenantFault{TenantFault::Kind::DropBeforeReply});
+    auto saved = SaveDocumentOnce<model::TCheckOrder>(
+        store,
+        "checkOrder",
+        std::to_string(stamp),
+        forms::TCheckOrderJson::ToJson(order, true),
+        [&] { return biz->SaveOrUpdateCheckOrderV2(order); },
+        [&] { return params::FindSavedCheckOrder(*biz, order); });
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->CheckOrderFid, "PD7");
+    EXPECT_EQ(saved->CheckOrderFid.substr(0, 2), "PD");
+    EXPECT_EQ(server.Tenant(rpc::testing::kBook).DataSet("checkOrders").size(), 2u);
+    EXPECT_EQ(Saves("BizJsonRPC.saveOrUpdateCheckOrderV2"), 1u);
+    EXPECT_TRUE(store.All().empty());
+}
+
+TEST(PendingDocumentStoreTest, KeysThatLookLikePathsStayInsideTheFolder)
+{
+    testsupport::TempDir folder;
+    const config::AppPaths paths(folder.Path());
+    const core::FixedClock clock(core::EncodeDate(2024, 5, 1));
+    PendingDocumentStore store(paths, clock);
+    store.Put("otherInout", "../../etc/x", json{{"a", 1}}, "sending");
+    store.Put("otherInout", "B/1", json{{"a", 2}}, "unknown");
+    ASSERT_EQ(store.All().size(), 2u);
+    for (const auto &item : std::filesystem::directory_iterator(store.Folder()))
+        EXPECT_EQ(item.path().parent_path(), store.Folder());
+    EXPECT_EQ(store.Find("otherInout", "B/1")->Document.at("a"), 2);
+    store.Remove("otherInout", "../../etc/x");
+    EXPECT_FALSE(store.Find("otherInout", "../../etc/x"));
+    EXPECT_EQ(store.All().size(), 1u);
+}
+
+} // namespace
+} // namespace services
