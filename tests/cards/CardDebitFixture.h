@@ -10,6 +10,7 @@
 #include "cards/debit/CardDebitModel.h"
 #include "cards/debit/OrderCardDebits.h"
 #include "fakecenter/FakeCenter.h"
+#include "fakecenter/tenant/CardLedger.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "jsonrpc/LoopbackHelpers.h"
 #include "localdb/cards/LocalCardConsumeService.h"
@@ -176,7 +177,7 @@ protected:
     }
 
     fakecenter::TenantState &Tenant() { return server.Tenant("1001"); }
-    fakecenter::PeerLedger &Ledger() { return Tenant().Ledger("card"); }
+    fakecenter::PeerLedger &Ledger() { return Tenant().Ledger(fakecenter::cards::kCardLedger); }
     std::size_t Calls(const std::string &method) { return server.JournalOf(method).size(); }
     //! A fault for the next call of the method.
     void Fail(const std::string &method, const std::string &text, bool booked, int times = 1)

@@ -268,6 +268,7 @@ TEST_F(DocumentRpcTest, OrdersForReturnsAreFoundByPhoneOrExternalNumberAndARetur
     EXPECT_EQ(Caller(THostServices::Caller::Sync).ReadTimeout(), 10000);
     EXPECT_THAT(LogText(), HasSubstr("CustomerRPC.mvkdPay RPC ERROR："));
     Caller(THostServices::Caller::Sync).SetReadTimeout(30000);
+    server.PlanFault("CustomRPC.mvkdRefund", TenantFault{TenantFault::Kind::ErrorWithCode});
     EXPECT_THROW(biz->MvkdRefund("a", "b"), core::Exception);
     EXPECT_EQ(Caller(THostServices::Caller::Sync).ReadTimeout(), 10000);
 }

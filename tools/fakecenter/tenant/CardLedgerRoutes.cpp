@@ -51,6 +51,13 @@ PeerLedger &LedgerOf(TenantState &tenant)
     return tenant.Ledger(cards::kCardLedger);
 }
 
+//! Whether a booking is the card's: booked against it, or naming it in its record.
+bool OfCard(const PeerLedgerEntry &entry, const std::string &num)
+{
+    return entry.Parent == num
+           || (entry.Parent.empty() && std::to_string(routes::Integer(routes::At(entry.Request, "consumeCustNum"))) == num);
+}
+
 std::optional<PeerLedgerEntry> CardEntry(TenantState &tenant, long long num)
 {
     return LedgerOf(tenant).Find("cardUser", std::to_string(num));
@@ -223,11 +230,32 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
         return cl::Inner(cl::Book(c.Tenant, "deposit", Integer(At(deposit, "depositCustNum")), deposit, cl::ToFen(money),
                           "depositBalance", "cardUserDepositCount", "depositDate"));
     };
+    // A consumption number is the centre's unique key: booked once, a second one is refused as
+    // its database does. A card the ledger holds pays from its balance; a consumption of a card
+    // the ledger does not hold is booked as it came (the debit tests keep no card balances).
     r["CardRPC.consume"] = [](Context &c) {
-        const json &consume = Param(c.Request, 0);
+        json consume = Param(c.Request, 0);
+        const std::string fid = Text(At(consume, "consumeFid"));
+        if (fid.empty())
+            throw RouteError{500, "consumeFid is empty"};
+        if (cl::LedgerOf(c.Tenant).Find("consume", fid))
+            throw RouteError{500, "org.hibernate.exception.ConstraintViolationException: could not execute batch"};
         const double money = Number(At(consume, "consumeMoney"));
-        return cl::Inner(cl::Book(c.Tenant, "consume", Integer(At(consume, "consumeCustNum")), consume, -cl::ToFen(money),
-                          "consumeBalance", "cardUserConsumeCount", "consumeDate"));
+        const long long num = Integer(At(consume, "consumeCustNum"));
+        if (cl::CardEntry(c.Tenant, num))
+            return cl::Inner(cl::Book(c.Tenant, "consume", num, consume, -cl::ToFen(money), "consumeBalance",
+                                      "cardUserConsumeCount", "consumeDate"));
+        if (!consume.contains("consumeDate") || consume["consumeDate"].is_null())
+            consume["consumeDate"] = cl::DateNow(c.Tenant);
+        PeerLedgerEntry entry;
+        entry.Kind = "consume";
+        entry.Key = fid;
+        entry.Fen = -cl::ToFen(money);
+        entry.State = "booked";
+        entry.Request = consume;
+        entry.Parent = std::to_string(num);
+        cl::LedgerOf(c.Tenant).Add(std::move(entry));
+        return cl::Inner(consume);
     };
     r["CardRPC.readDeposit"] = [](Context &c) {
         const json found = cl::Latest(c.Tenant, "deposit", Text(Param(c.Request, 0)));
@@ -236,11 +264,12 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
     r["CardRPC.readByConsumeBillNumAndCardUserNum"] = [](Context &c) {
         const std::string bill = Text(Param(c.Request, 0));
         const std::string num = std::to_string(Integer(Param(c.Request, 1)));
-        json found;
+        // the first debit of that bill by that card (a booking put straight into the ledger
+        // names its card in the record only)
         for (const PeerLedgerEntry &entry : cl::LedgerOf(c.Tenant).EntriesOf("consume"))
-            if (entry.Parent == num && Text(At(entry.Request, "consumeBillNum")) == bill)
-                found = entry.Request;
-        return found.is_null() ? cl::Envelope(nullptr) : cl::Inner(found);
+            if (cl::OfCard(entry, num) && !bill.empty() && Text(At(entry.Request, "consumeBillNum")) == bill)
+                return cl::Inner(entry.Request);
+        return cl::Envelope(nullptr);
     };
     const auto history = [](const char *kind) {
         return [kind](Context &c) { return cl::Inner(cl::History(c.Tenant, kind, Integer(Param(c.Request, 0)))); };
@@ -375,9 +404,14 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
     r["CardJsonRPC.readUnCardConsumeByOrderNo"] = [](Context &c) {
         const std::string order = Text(Param(c.Request, 1));
         const std::string num = std::to_string(Integer(Param(c.Request, 2)));
+        // the card's consumption of that order, or the reversal (a negative booking) of that
+        // payment bill
         json found;
         for (const PeerLedgerEntry &entry : cl::LedgerOf(c.Tenant).EntriesOf("consume"))
-            if (entry.Parent == num && Text(At(entry.Request, "consumeOrderNo")) == order)
+            if (cl::OfCard(entry, num) && !order.empty()
+                && (Text(At(entry.Request, "consumeOrderNo")) == order
+                    || (Text(At(entry.Request, "consumeBillNum")) == order
+                        && Number(At(entry.Request, "consumeMoney")) < 0)))
                 found = entry.Request;
         return cl::Envelope(found);
     };

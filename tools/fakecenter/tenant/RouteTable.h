@@ -57,8 +57,8 @@ void AddMessageBoardRoutes(std::map<std::string, Route> &routes);
 //! gift-card server and of the member centre (CardTenderRoutes.cpp).
 void AddCardTenderRoutes(std::map<std::string, Route> &routes);
 
-//! The member centre's card debits and their reads, booked in the ledger "card"
-//! (CardConsumeRoutes.cpp).
+//! The business server's open card lines of a shift (CardConsumeRoutes.cpp); the card debits
+//! themselves are the card ledger's.
 void AddCardConsumeRoutes(std::map<std::string, Route> &routes);
 
 //! The member centre's stored-value card operations over the card ledger (CardLedgerRoutes.cpp).
