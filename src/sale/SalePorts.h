@@ -120,7 +120,11 @@ public:
         return std::nullopt;
     }
     //! The salesman list of the branch (checkout): the chosen one, null is a cancel.
-    virtual const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) = 0;
+    virtual const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen)
+    {
+        (void)salesmen;
+        return nullptr;
+    }
 
     //! A client account found on the business server and kept in the till's client table;
     //! null is a cancel.
@@ -144,6 +148,19 @@ public:
         (void)clientFid;
         (void)itemNum;
     }
+    //! The held order to resume, read afresh from the store; null is a cancel. Held orders may
+    //! be deleted in the list.
+    virtual std::unique_ptr<model::TPosOrder> SelectHeldOrder(const model::TPosOrderArray &orders)
+    {
+        (void)orders;
+        return nullptr;
+    }
+    //! The yes/no box asked while a scanner may still be typing; true on yes.
+    virtual bool ShowConfirmDialogV2(const std::string &question)
+    {
+        (void)question;
+        return false;
+    }
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
@@ -158,7 +175,6 @@ public:
     std::optional<double>
     ChangePriceDialog(const std::string &unit, double price, double amount, double stdPrice) override;
     std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) override;
-    const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) override;
 
 protected:
     void SayNotBuilt(const char *name);
