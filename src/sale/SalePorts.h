@@ -155,6 +155,40 @@ public:
         (void)orders;
         return nullptr;
     }
+    //! Sent coupons looked up by a range of printed numbers: true with copies in `coupons`.
+    virtual bool SelectTicketsByNumberRange(model::TTicketSendDetailArray &coupons)
+    {
+        (void)coupons;
+        return false;
+    }
+    //! Among the member's coupons (given), with the toggle to all of them when allowed: true
+    //! with copies of the chosen ones in `coupons`.
+    virtual bool SelectMemberTickets(model::TTicketSendDetailArray &coupons,
+                                     int cardUserNum,
+                                     const std::string &customerId,
+                                     bool showAllAllowed)
+    {
+        (void)coupons;
+        (void)cardUserNum;
+        (void)customerId;
+        (void)showAllAllowed;
+        return false;
+    }
+    //! One of the given coupons: true with a copy of it alone in `coupons`.
+    virtual bool SelectOneTicket(model::TTicketSendDetailArray &coupons)
+    {
+        (void)coupons;
+        return false;
+    }
+    //! One sent coupon checked before it pays: true with the coupon (the caller's) and its cached
+    //! coupon type.
+    virtual bool ShowValidTicketForm(std::shared_ptr<const model::TTicketParam> &type,
+                                     std::unique_ptr<model::TTicketSendDetail> &coupon)
+    {
+        (void)type;
+        (void)coupon;
+        return false;
+    }
     //! The yes/no box asked while a scanner may still be typing; true on yes.
     virtual bool ShowConfirmDialogV2(const std::string &question)
     {

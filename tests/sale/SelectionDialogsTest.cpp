@@ -1,6 +1,7 @@
 // The touch choosers and the scanner-safe question of the sale screen: the salesperson buttons
 // and the yes/no box that a scanner's keystrokes cannot answer.
 #include "sale/dialogs/ScannerSafeConfirmModel.h"
+#include "sale/dialogs/SelectionModels.h"
 #include "sale/dialogs/WaiterChoiceModel.h"
 #include "sale/views/ItemPickerViews.h"
 #include "sale/views/ScannerSafeConfirmView.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using std::chrono::milliseconds;
+using testsupport::PromptKind;
 
 struct Staff
 {
@@ -192,6 +194,133 @@ TEST_F(ScannerSafeConfirmTest, TheBoxEnablesOkOnTheTimerAndTakesEveryKey)
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(sale::TScannerSafeConfirmModel::FontSize(1100), sale::TScannerSafeConfirmModel::kDesignFontSize);
+}
+
+struct BranchesAndRegions
+{
+    model::TBranchRegionArray regions;
+    std::vector<std::unique_ptr<model::TBranch>> records;
+    std::vector<const model::TBranch *> list;
+
+    BranchesAndRegions()
+    {
+        // 1 华东 > 2 上海 > 3 浦东; 4 华北 on its own
+        const std::pair<int, int> tree[] = {{1, 0}, {2, 1}, {3, 2}, {4, 0}};
+        const char *names[] = {"华东", "上海", "浦东", "华北"};
+        for (int i = 0; i < 4; ++i) {
+            model::TBranchRegion *region = regions.Add();
+            region->BranchRegionNum = tree[i].first;
+            region->ParentRegionNum = tree[i].second;
+            region->BranchRegionName = names[i];
+        }
+        Add(1, "HD01", "华东总店", 1, "李四");
+        Add(2, "SH02", "上海店", 2, "王五");
+        Add(3, "PD03", "浦东店", 3, "张华");
+        Add(4, "HB04", "北京店", 4, "赵六");
+    }
+    void Add(int num, const std::string &code, const std::string &name, int region, const std::string &linkMan)
+    {
+        auto branch = std::make_unique<model::TBranch>();
+        branch->BranchNum = num;
+        branch->BranchCode = code;
+        branch->BranchName = name;
+        branch->BranchRegionNum = region;
+        branch->BranchLinkMan = linkMan;
+        list.push_back(branch.get());
+        records.push_back(std::move(branch));
+    }
+};
+
+std::vector<int> Nums(const std::vector<const model::TBranch *> &rows)
+{
+    std::vector<int> nums;
+    for (const model::TBranch *b : rows)
+        nums.push_back(b->BranchNum);
+    return nums;
+}
+
+TEST(BranchChoiceTest, AParentRegionKeepsTheBranchesOfEverySubRegion)
+{
+    BranchesAndRegions data;
+    testsupport::ScriptedPrompt prompt;
+    sale::TBranchChoiceModel model(prompt, data.list, &data.regions);
+    EXPECT_EQ(model.GroupNames(), (std::vector<std::string>{"", "华东", "上海", "浦东", "华北"}));
+    EXPECT_EQ(Nums(model.Rows()), (std::vector<int>{1, 2, 3, 4}));
+    model.SetGroup(1);
+    EXPECT_EQ(Nums(model.Rows()), (std::vector<int>{1, 2, 3})) << "every depth below 华东";
+    model.SetGroup(2);
+    EXPECT_EQ(Nums(model.Rows()), (std::vector<int>{2, 3}));
+    model.SetGroup(0);
+    EXPECT_EQ(model.Rows().size(), 4u);
+}
+
+TEST(BranchChoiceTest, TheFiveSearchRules)
+{
+    BranchesAndRegions data;
+    testsupport::ScriptedPrompt prompt;
+    sale::TBranchChoiceModel model(prompt, data.list, &data.regions);
+    struct Case
+    {
+        const char *text;
+        std::vector<int> nums;
+    };
+    const Case cases[] = {
+        {"sh", {2}},      // the code, upper-cased (and the name's initials "SHD")
+        {"浦东", {3}},    // the name
+        {"bjd", {4}},     // the name's pinyin initials
+        {"王五", {2}},    // the link man
+        {"zh", {3}},      // the link man's initials "ZH"
+        {"xyz", {}},
+    };
+    for (const Case &c : cases) {
+        model.SetSearch(c.text);
+        EXPECT_EQ(Nums(model.Rows()), c.nums) << c.text;
+    }
+    prompt.Expect(PromptKind::SystemBox, "请选择分店！").WithCaption("提示");
+    EXPECT_FALSE(model.Ok().has_value());
+    prompt.Expect(PromptKind::InputText, "请输入门店代码、名称：").Answer("PD");
+    model.TapSearch();
+    ASSERT_EQ(model.Ok().value_or(nullptr), data.list[2]);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST(PosItemChoiceTest, TheFilterOnCodeOrUpperCasedPinyinAndTheTypeNames)
+{
+    std::vector<std::unique_ptr<model::TPosItem>> records;
+    std::vector<const model::TPosItem *> items;
+    auto add = [&](const std::string &code, const std::string &pinyin, int type) {
+        auto item = std::make_unique<model::TPosItem>();
+        item->ItemCode = code;
+        item->StoreItemPinyin = pinyin;
+        item->ItemType = type;
+        items.push_back(item.get());
+        records.push_back(std::move(item));
+    };
+    add("ab01", "PG", 1);
+    add("AB02", "XJ", 4);
+    add("CD03", "ABC", 6);
+    testsupport::ScriptedPrompt prompt;
+    sale::TPosItemChoiceModel model(prompt, items);
+    EXPECT_EQ(model.Rows().size(), 3u);
+    model.SetFilter(" ab ");
+    ASSERT_EQ(model.Rows().size(), 2u);
+    EXPECT_EQ(model.Rows()[0]->ItemCode, "ab01");
+    EXPECT_EQ(model.Rows()[1]->ItemCode, "CD03") << "AB02 holds the filter only in upper case";
+    EXPECT_EQ(sale::TPosItemChoiceModel::Cells(*model.Rows()[1])[3], "制单组合");
+
+    prompt.Expect(PromptKind::InputText, "请输入商品代码、速记码过滤：").Answer("xj");
+    model.TapFilterButton();
+    ASSERT_NE(model.Ok(), nullptr);
+    EXPECT_EQ(model.Ok()->ItemCode, "AB02");
+    model.SetFilter("none");
+    EXPECT_EQ(model.Ok(), nullptr);
+
+    const std::pair<int, const char *> names[] = {{1, "标准"},     {2, "含多特性"},   {3, "标识码"},
+                                                  {4, "组合商品"}, {5, "非库存商品"}, {6, "制单组合"},
+                                                  {7, "制单拆分"}, {8, "自定义组合"}, {9, "成分商品"},
+                                                  {10, "分级商品"}, {0, "标准"},      {12, "标准"}};
+    for (const auto &[type, name] : names)
+        EXPECT_EQ(sale::GetItemTypeName(type), name) << type;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/sales.h"
+#include "sale/dialogs/ClientOrderModel.h"
 
 #include <functional>
 #include <memory>
@@ -31,17 +32,8 @@ struct THeldOrderRow
     std::string OrderDate;
 };
 
-struct THeldOrderHeader
-{
-    std::string OrderNo;
-    //! "#,##0.00".
-    std::string TotalMoney;
-    std::string DiscountMoney;
-    std::string PaymentMoney;
-    std::string Operator;
-    //! "yyyy-mm-dd HH:nn:ss".
-    std::string OperateTime;
-};
+//! The header fields of the shown order, its operate time as "yyyy-mm-dd HH:nn:ss".
+using THeldOrderHeader = TClientOrderHeader;
 
 struct THeldOrdersEnv
 {

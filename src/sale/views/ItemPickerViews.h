@@ -66,6 +66,14 @@ public:
     std::unique_ptr<model::TPosOrder> SelectHeldOrder(const model::TPosOrderArray &orders) override;
     //! The chosen salesperson, one of the caller's records; null on cancel.
     const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) override;
+    bool SelectTicketsByNumberRange(model::TTicketSendDetailArray &coupons) override;
+    bool SelectMemberTickets(model::TTicketSendDetailArray &coupons,
+                             int cardUserNum,
+                             const std::string &customerId,
+                             bool showAllAllowed) override;
+    bool SelectOneTicket(model::TTicketSendDetailArray &coupons) override;
+    bool ShowValidTicketForm(std::shared_ptr<const model::TTicketParam> &type,
+                             std::unique_ptr<model::TTicketSendDetail> &coupon) override;
     //! OK half a second after showing; the Enter ending a scanned code does not answer.
     bool ShowConfirmDialogV2(const std::string &question) override;
 

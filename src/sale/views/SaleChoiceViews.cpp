@@ -205,6 +205,41 @@ private:
     std::unique_ptr<model::TTicketParamArray> m_chosen;
 };
 
+//! The right-hand pane of an order list: the header fields and the line grid.
+struct OrderDetailPane
+{
+    QLineEdit *Fields[6] = {};
+    QTableWidget *Lines = nullptr;
+
+    void Build(QWidget *parent, QVBoxLayout &right)
+    {
+        auto *form = new QFormLayout;
+        const char *names[] = {"edtOrderNo", "edtOrderTotalMoney", "edtOrderDiscountMoney", "edtOrderPaymentMoney",
+                               "edtOrderOperator", "dedtOrderOperateTime"};
+        const char *labels[] = {"单 据 号", "帐单合计", "订单折扣", "实际应收", "操 作 员", "操作时间"};
+        for (int i = 0; i < 6; ++i) {
+            Fields[i] = new QLineEdit(parent);
+            Fields[i]->setObjectName(QString::fromLatin1(names[i]));
+            Fields[i]->setReadOnly(true);
+            form->addRow(QString::fromUtf8(labels[i]), Fields[i]);
+        }
+        right.addLayout(form);
+        Lines = SaleChoiceGrid(parent, "asgOrderDetail",
+                               {QString(), QStringLiteral("项目"), QStringLiteral("数量"), QStringLiteral("单价"),
+                                QStringLiteral("金额"), QStringLiteral("折扣"), QStringLiteral("实际应收"),
+                                QStringLiteral("备注")},
+                               35);
+        right.addWidget(Lines);
+    }
+    void Show(const TClientOrderHeader &h, const std::vector<std::vector<std::string>> &lines)
+    {
+        const std::string values[] = {h.OrderNo, h.TotalMoney, h.DiscountMoney, h.PaymentMoney, h.Operator, h.OperateTime};
+        for (int i = 0; i < 6; ++i)
+            Fields[i]->setText(SaleChoiceText(values[i]));
+        FillSaleChoiceGrid(*Lines, lines);
+    }
+};
+
 class ClientOrderDialog final : public QDialog
 {
 public:
@@ -220,23 +255,7 @@ public:
         left->addWidget(m_list);
         layout->addLayout(left, 1);
         auto *right = new QVBoxLayout;
-        auto *form = new QFormLayout;
-        const char *names[] = {"edtOrderNo", "edtOrderTotalMoney", "edtOrderDiscountMoney", "edtOrderPaymentMoney",
-                               "edtOrderOperator", "dedtOrderOperateTime"};
-        const char *labels[] = {"单 据 号", "帐单合计", "订单折扣", "实际应收", "操 作 员", "操作时间"};
-        for (int i = 0; i < 6; ++i) {
-            m_fields[i] = new QLineEdit(this);
-            m_fields[i]->setObjectName(QString::fromLatin1(names[i]));
-            m_fields[i]->setReadOnly(true);
-            form->addRow(QString::fromUtf8(labels[i]), m_fields[i]);
-        }
-        right->addLayout(form);
-        m_lines = SaleChoiceGrid(this, "asgOrderDetail",
-                                 {QString(), QStringLiteral("项目"), QStringLiteral("数量"), QStringLiteral("单价"),
-                                  QStringLiteral("金额"), QStringLiteral("折扣"), QStringLiteral("实际应收"),
-                                  QStringLiteral("备注")},
-                                 35);
-        right->addWidget(m_lines);
+        m_detail.Build(this, *right);
         auto *buttons = new QHBoxLayout;
         auto *voidButton = SaleChoiceButton(this, "btnVoidOrder", "取消订单");
         auto *ok = SaleChoiceButton(this, "btnOk", "确定");
@@ -281,16 +300,12 @@ private:
     void ShowOrder()
     {
         const TClientOrderHeader &h = m_model.Header();
-        const std::string values[] = {h.OrderNo, h.TotalMoney, h.DiscountMoney, h.PaymentMoney, h.Operator, h.OperateTime};
-        for (int i = 0; i < 6; ++i)
-            m_fields[i]->setText(SaleChoiceText(values[i]));
-        FillSaleChoiceGrid(*m_lines, m_model.Lines());
+        m_detail.Show(h, m_model.Lines());
     }
 
     TClientOrderModel &m_model;
     QTableWidget *m_list = nullptr;
-    QTableWidget *m_lines = nullptr;
-    QLineEdit *m_fields[6] = {};
+    OrderDetailPane m_detail;
     std::unique_ptr<model::TPosOrder> m_chosen;
 };
 
@@ -315,23 +330,7 @@ public:
         left->addWidget(m_list);
         layout->addLayout(left, 1);
         auto *right = new QVBoxLayout;
-        auto *form = new QFormLayout;
-        const char *names[] = {"edtOrderNo", "edtOrderTotalMoney", "edtOrderDiscountMoney", "edtOrderPaymentMoney",
-                               "edtOrderOperator", "dedtOrderOperateTime"};
-        const char *labels[] = {"单 据 号", "帐单合计", "订单折扣", "实际应收", "操 作 员", "操作时间"};
-        for (int i = 0; i < 6; ++i) {
-            m_fields[i] = new QLineEdit(this);
-            m_fields[i]->setObjectName(QString::fromLatin1(names[i]));
-            m_fields[i]->setReadOnly(true);
-            form->addRow(QString::fromUtf8(labels[i]), m_fields[i]);
-        }
-        right->addLayout(form);
-        m_lines = SaleChoiceGrid(this, "asgOrderDetail",
-                                 {QString(), QStringLiteral("项目"), QStringLiteral("数量"), QStringLiteral("单价"),
-                                  QStringLiteral("金额"), QStringLiteral("折扣"), QStringLiteral("实际应收"),
-                                  QStringLiteral("备注")},
-                                 35);
-        right->addWidget(m_lines);
+        m_detail.Build(this, *right);
         auto *buttons = new QHBoxLayout;
         auto *voidButton = SaleChoiceButton(this, "btnVoidOrder", "删除(Del)");
         auto *ok = SaleChoiceButton(this, "btnOk", "确定(F2)");
@@ -406,17 +405,13 @@ private:
     void ShowOrder()
     {
         const THeldOrderHeader &h = m_model.Header();
-        const std::string values[] = {h.OrderNo, h.TotalMoney, h.DiscountMoney, h.PaymentMoney, h.Operator, h.OperateTime};
-        for (int i = 0; i < 6; ++i)
-            m_fields[i]->setText(SaleChoiceText(values[i]));
-        FillSaleChoiceGrid(*m_lines, m_model.Lines());
+        m_detail.Show(h, m_model.Lines());
     }
 
     THeldOrdersModel &m_model;
     core::IPrompt &m_prompt;
     QTableWidget *m_list = nullptr;
-    QTableWidget *m_lines = nullptr;
-    QLineEdit *m_fields[6] = {};
+    OrderDetailPane m_detail;
     std::unique_ptr<model::TPosOrder> m_chosen;
 };
 

@@ -933,6 +933,26 @@ void AddCardRoutes(std::map<std::string, Route> &r)
             rows.push_back(page[static_cast<std::size_t>(i)]);
         return Envelope({{"totalCount", page.size()}, {"ticketSendDetails", {{"list", rows}}}});
     };
+    // The sent coupons in effect, "effectTickets" (coupon detail records): one by its printed
+    // number, or those whose number lies in the range, compared as texts of the same length.
+    r["BizJsonRPC.readTicketSendByCode"] = [](Context &c) {
+        const std::string number = Text(Param(c.Request, 1));
+        for (const json &coupon : AsArray(c.Tenant.DataSet("effectTickets")))
+            if (!number.empty() && Text(At(coupon, "ticketSendDetailPrintNum")) == number)
+                return Envelope(coupon);
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.findEffectTicketByCode"] = [](Context &c) {
+        const std::string first = Text(Param(c.Request, 1));
+        const std::string last = Text(Param(c.Request, 2));
+        json rows = json::array();
+        for (const json &coupon : AsArray(c.Tenant.DataSet("effectTickets"))) {
+            const std::string number = Text(At(coupon, "ticketSendDetailPrintNum"));
+            if (number.size() == first.size() && number.size() == last.size() && number >= first && number <= last)
+                rows.push_back(coupon);
+        }
+        return Envelope({{"list", rows}});
+    };
     // The members' enterprise-WeChat states, "wecomCustomers" ({"<member>": {"display",
     // "errorMessage"}}); a member not listed has no answer.
     r["BizJsonRPC.checkWecomCustomer"] = [](Context &c) {
@@ -1304,6 +1324,15 @@ const std::map<std::string, Route> &Routes()
             for (const json &barcode : AsArray(c.Tenant.DataSet("limitPolicyBarcodes")))
                 if (!code.empty() && Text(At(barcode, "barcode")) == code)
                     return Inner(barcode);
+            return Inner(nullptr);
+        };
+        // The user of an authorisation code, with the privileges of its role; data set
+        // "authorizeCodeUsers": user objects, each with the code under "authorizeCode".
+        r["AppUserRPC.findAppUserByAuthorizeCode"] = [](Context &c) {
+            const std::string code = Text(At(Param(c.Request, 0), "authorizeCode"));
+            for (const json &user : AsArray(c.Tenant.DataSet("authorizeCodeUsers")))
+                if (!code.empty() && Text(At(user, "authorizeCode")) == code)
+                    return Inner(user);
             return Inner(nullptr);
         };
         r["PosBasicDataRPC.findSynchLogOssUrl"] = [](Context &c) {
