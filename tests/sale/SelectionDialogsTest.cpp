@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -321,6 +322,28 @@ TEST(PosItemChoiceTest, TheFilterOnCodeOrUpperCasedPinyinAndTheTypeNames)
                                                   {10, "分级商品"}, {0, "标准"},      {12, "标准"}};
     for (const auto &[type, name] : names)
         EXPECT_EQ(sale::GetItemTypeName(type), name) << type;
+}
+
+TEST(BranchChoiceTest, TheShownChooserTakesTheFilteredRowAndOffersNothingWithoutBranches)
+{
+    uitest::EnsureApp();
+    BranchesAndRegions data;
+    testsupport::ScriptedPrompt prompt;
+    EXPECT_EQ(sale::SelectBranch(prompt, {}, &data.regions), nullptr);
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *box = dialog->findChild<QLineEdit *>();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, "zh");
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QString::fromUtf8("确定(F2)"))
+                button->click();
+        if (dialog->isVisible())
+            dialog->close(); // never leave the test waiting on the dialog
+    });
+    EXPECT_EQ(sale::SelectBranch(prompt, data.list, &data.regions), data.list[2]);
+    EXPECT_TRUE(prompt.Shown().empty());
 }
 
 } // namespace

@@ -15,7 +15,16 @@ class CouponRangeRpcTest : public testing::TenantFixture
 protected:
     CouponRangeRpcTest()
         : issuers(CoCouponIssuers::Create(*host))
-    {}
+    {
+        // the business server's calls go to the centre's caller
+        Caller(shell::THostServices::Caller::Center).Update([&](services::TJsonCallerSettings &s) {
+            s.Host = "127.0.0.1";
+            s.Port = center.Port();
+            s.GzipRequest = false;
+            if (s.Path.empty())
+                s.Path = "/corvid-pos/JSON-RPC";
+        });
+    }
 
     std::unique_ptr<ICouponIssuers> issuers;
 };
