@@ -142,6 +142,7 @@ TTenantLists::TTenantLists()
         {ChannelFile60506Tenants, {"60506", "2095"}},
         {ChannelFile66600Tenants, {"66600", "2072"}},
         {ChannelFile4173Tenants, {"4173", "2072"}},
+        {LightUserListTenants, {}},
         {TenantsTraceAltHost, {}},
         {TenantsInvoiceTestHost, {}},
         {TenantsLargeScaleInvoiceQr, {}},

@@ -177,6 +177,9 @@ inline constexpr const char *WintecFewerFeedTenants = "WintecFewerFeedTenants";
 inline constexpr const char *ChannelFile60506Tenants = "ChannelFile60506Tenants";
 inline constexpr const char *ChannelFile66600Tenants = "ChannelFile66600Tenants";
 inline constexpr const char *ChannelFile4173Tenants = "ChannelFile4173Tenants";
+//! Tenants whose temporary authorisation reads the branch's users without their roles (the
+//! lighter read; none shipped).
+inline constexpr const char *LightUserListTenants = "LightUserListTenants";
 } // namespace tenantlist
 
 class TTenantLists

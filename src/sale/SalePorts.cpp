@@ -35,12 +35,6 @@ std::unique_ptr<model::TPosItemPackage> TNotBuiltSaleDialogs::ChoosePosItemPacka
     return nullptr;
 }
 
-const model::TEmployee *TNotBuiltSaleDialogs::SelectWaiter(const std::vector<model::TEmployee *> &)
-{
-    SayNotBuilt("SelectWaiter");
-    return nullptr;
-}
-
 int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &,
                                                       int &,
                                                       const std::string &,

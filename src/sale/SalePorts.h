@@ -128,7 +128,11 @@ public:
         return std::nullopt;
     }
     //! The salesman list of the branch (checkout): the chosen one, null is a cancel.
-    virtual const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) = 0;
+    virtual const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen)
+    {
+        (void)salesmen;
+        return nullptr;
+    }
 
     //! A client account found on the business server and kept in the till's client table;
     //! null is a cancel.
@@ -152,6 +156,53 @@ public:
         (void)clientFid;
         (void)itemNum;
     }
+    //! The held order to resume, read afresh from the store; null is a cancel. Held orders may
+    //! be deleted in the list.
+    virtual std::unique_ptr<model::TPosOrder> SelectHeldOrder(const model::TPosOrderArray &orders)
+    {
+        (void)orders;
+        return nullptr;
+    }
+    //! Sent coupons looked up by a range of printed numbers: true with copies in `coupons`.
+    virtual bool SelectTicketsByNumberRange(model::TTicketSendDetailArray &coupons)
+    {
+        (void)coupons;
+        return false;
+    }
+    //! Among the member's coupons (given), with the toggle to all of them when allowed: true
+    //! with copies of the chosen ones in `coupons`.
+    virtual bool SelectMemberTickets(model::TTicketSendDetailArray &coupons,
+                                     int cardUserNum,
+                                     const std::string &customerId,
+                                     bool showAllAllowed)
+    {
+        (void)coupons;
+        (void)cardUserNum;
+        (void)customerId;
+        (void)showAllAllowed;
+        return false;
+    }
+    //! One of the given coupons: true with a copy of it alone in `coupons`.
+    virtual bool SelectOneTicket(model::TTicketSendDetailArray &coupons)
+    {
+        (void)coupons;
+        return false;
+    }
+    //! One sent coupon checked before it pays: true with the coupon (the caller's) and its cached
+    //! coupon type.
+    virtual bool ShowValidTicketForm(std::shared_ptr<const model::TTicketParam> &type,
+                                     std::unique_ptr<model::TTicketSendDetail> &coupon)
+    {
+        (void)type;
+        (void)coupon;
+        return false;
+    }
+    //! The yes/no box asked while a scanner may still be typing; true on yes.
+    virtual bool ShowConfirmDialogV2(const std::string &question)
+    {
+        (void)question;
+        return false;
+    }
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
@@ -164,7 +215,6 @@ public:
     std::optional<double> ReadScaleWeight(double unitPrice) override;
     std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) override;
     std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) override;
-    const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) override;
 
 protected:
     void SayNotBuilt(const char *name);

@@ -1,7 +1,6 @@
 #include "shell/ShellStartupSteps.h"
 
 #include "params/retail/BranchMatrix.h"
-#include "params/rights/TempAuthorizer.h"
 #include "params/session/CachedLists.h"
 #include "params/session/OrgServiceFactory.h"
 #include "params/session/Privileges.h"
@@ -14,6 +13,7 @@
 #include "shell/wiring/MemberPointsWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/StockWiring.h"
+#include "shell/wiring/TempAuthorizeWiring.h"
 #include "shell/wiring/VoiceWiring.h"
 
 #include "config/ICCardConfig.h"
@@ -119,8 +119,8 @@ void TShellStartupSteps::InitializeContext()
         // The old wiring withdraws its registrations before the new one makes its own.
         m_cards.reset();
         m_cards = std::make_unique<TCardWiring>(*Prompt);
-        // a supervisor's password grants a right the cashier lacks (the zero-out keys' limit)
-        params::RegisterAuthorizer(std::make_shared<params::TTempAuthorizer>(*Prompt, *m_lists, *m_rights));
+        // a supervisor grants a right the cashier lacks, by password, card or code
+        params::RegisterAuthorizer(MakeTempAuthorizer(*Prompt, *m_lists, *m_rights));
     }
     // The calculation reads the item cache's specifications and policy templates.
     calc::TCalcSession &calculation = m_context.CalcSession();

@@ -16,33 +16,42 @@ TFrmSelectCombox::TFrmSelectCombox(const std::vector<std::string> &items,
                                    const std::string &caption,
                                    const DialogContext &context,
                                    QWidget *parent)
+    : TFrmSelectCombox(items, caption, context, ChoiceGridLook{}, parent)
+{}
+
+TFrmSelectCombox::TFrmSelectCombox(const std::vector<std::string> &items,
+                                   const std::string &caption,
+                                   const DialogContext &context,
+                                   const ChoiceGridLook &look,
+                                   QWidget *parent)
     : TouchDialog(context, parent, false)
-    , m_model(items)
+    , m_model(items, look.columns)
 {
-    setObjectName("FrmSelectCombox");
+    setObjectName(Q(look.objectName));
     setWindowTitle(Q(caption.empty() ? std::string(texts::kChooseCaption) : caption));
-    setFixedSize(633, 410);
+    setFixedSize(look.width, look.height);
     setFocusPolicy(Qt::StrongFocus);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
-    // Five buttons fill the width; more rows scroll down.
+    // The buttons of a row fill the width; more rows scroll down.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *gridHost = new QWidget;
-    gridHost->setObjectName("asgPayment");
+    gridHost->setObjectName(Q(look.gridName));
     auto *grid = new QGridLayout(gridHost);
     grid->setSpacing(3);
     grid->setContentsMargins(3, 3, 3, 3);
     QFont font = this->font();
-    font.setPointSize(12);
+    if (look.largeText)
+        font.setPointSize(12);
     for (int r = 0; r < m_model.Rows(); ++r) {
         for (int c = 0; c < m_model.Columns(); ++c) {
             const std::string text = m_model.CellText(r, c);
             auto *button = new QPushButton(text.empty() ? QString() : "\n" + Q(text), gridHost);
             button->setObjectName(QString("cell_%1_%2").arg(r).arg(c));
-            button->setFixedSize(120, 70);
+            button->setFixedSize(look.cellWidth, look.cellHeight);
             button->setFont(font);
             button->setAutoDefault(false);
             button->setFocusPolicy(Qt::NoFocus);
@@ -54,7 +63,8 @@ TFrmSelectCombox::TFrmSelectCombox(const std::vector<std::string> &items,
     grid->setRowStretch(m_model.Rows(), 1);
     scroll->setWidget(gridHost);
 
-    auto *close = new QPushButton(Q(std::string(texts::kClose) + "(F12)"), this);
+    auto *close = new QPushButton(
+        Q(look.closeText.empty() ? std::string(texts::kClose) + "(F12)" : look.closeText), this);
     close->setObjectName("btnClose");
     close->setAutoDefault(false);
     close->setFocusPolicy(Qt::NoFocus);
@@ -86,6 +96,7 @@ void TFrmSelectCombox::Choose(const std::optional<std::string> &chosen)
     if (!chosen)
         return;
     m_chosen = chosen;
+    m_chosenIndex = m_model.CurrentIndex();
     accept();
 }
 

@@ -15,6 +15,22 @@ class QPushButton;
 
 namespace ui {
 
+//! The look of a button chooser; the defaults are the text chooser's.
+struct ChoiceGridLook
+{
+    int columns = core::ChoiceGridModel::kColumns;
+    int width = 633;
+    int height = 410;
+    int cellWidth = 120;
+    int cellHeight = 70;
+    //! The close button's caption; empty: "关闭(F12)".
+    std::string closeText;
+    std::string objectName = "FrmSelectCombox";
+    std::string gridName = "asgPayment";
+    //! Cell texts in size 12 (the text chooser); otherwise the dialog's font.
+    bool largeText = true;
+};
+
 class TFrmSelectCombox : public TouchDialog
 {
 public:
@@ -22,8 +38,15 @@ public:
                      const std::string &caption,
                      const DialogContext &context,
                      QWidget *parent = nullptr);
+    TFrmSelectCombox(const std::vector<std::string> &items,
+                     const std::string &caption,
+                     const DialogContext &context,
+                     const ChoiceGridLook &look,
+                     QWidget *parent = nullptr);
 
     const std::optional<std::string> &Chosen() const noexcept { return m_chosen; }
+    //! The list index of the chosen item; nothing before a choice.
+    const std::optional<std::size_t> &ChosenIndex() const noexcept { return m_chosenIndex; }
     //! The button of a cell; null outside the grid.
     QPushButton *Cell(int row, int column) const;
     void Tap(int row, int column);
@@ -39,6 +62,7 @@ private:
     core::ChoiceGridModel m_model;
     std::vector<QPushButton *> m_cells;
     std::optional<std::string> m_chosen;
+    std::optional<std::size_t> m_chosenIndex;
 };
 
 } // namespace ui

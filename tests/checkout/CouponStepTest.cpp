@@ -14,6 +14,17 @@ namespace checkouttest {
 namespace {
 
 //! Records what it is offered and picks everything (or what `pick` leaves).
+class CancellingChooser final : public checkout::IOrderCouponChooser
+{
+public:
+    bool SelectOrderTickets(model::TTicketSendDetailArray &, const model::TPosOrder &) override
+    {
+        ++Asked;
+        return false;
+    }
+    int Asked = 0;
+};
+
 class PickingChooser final : public checkout::IOrderCouponChooser
 {
 public:
@@ -130,14 +141,13 @@ TEST_F(CouponStepTest, TheCouponsOfferedFollowThePaymentAndNothingIsReadWhenThey
     EXPECT_TRUE(checkout::ApplyCouponsForPayType(*plain, "储值卡", "", Ports(chooser)));
     EXPECT_EQ(reads, 2);
 
-    // without the coupon dialog nothing is picked and the payment goes on
+    // a cancelled choice picks nothing and the payment goes on
     Remind(true);
-    checkout::TNoOrderCouponChooser standIn;
+    CancellingChooser cancelling;
     auto online = MemberOrder();
-    EXPECT_TRUE(checkout::ApplyCouponsForPayType(*online, "第三方在线支付", "", Ports(standIn)));
-    EXPECT_TRUE(checkout::ApplyCouponsForPayType(*online, "第三方在线支付", "", Ports(standIn)));
+    EXPECT_TRUE(checkout::ApplyCouponsForPayType(*online, "第三方在线支付", "", Ports(cancelling)));
     EXPECT_EQ(CouponLines(*online), 0);
-    EXPECT_EQ(localdbtest::ReadLog(dir.Path()).find("消费券选择窗口未接入") != std::string::npos, true);
+    EXPECT_EQ(cancelling.Asked, 1);
 }
 
 TEST_F(CouponStepTest, PickedCouponsJoinUnlessARuleRefusesThem)

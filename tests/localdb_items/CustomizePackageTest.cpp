@@ -4,6 +4,7 @@
 
 #include "localdb/FieldList.h"
 #include "localdb/items/CustomizePackageFBDao.h"
+#include "localdb/items/LocalPOSItemService.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,25 @@ TEST_F(CustomizePackageTest, FindValidGivesTheTenantsAuditedPackagesOfTodayByNum
     clock->Set(D(2024, 6, 11, 0, 1));
     EXPECT_EQ(dao->FindValid("1001")->Count(), 1);
     EXPECT_EQ(dao->FindValid("9999")->Count(), 0);
+}
+
+TEST_F(CustomizePackageTest, TheLocalItemServiceListsTheValidPackagesWithTheirGroups)
+{
+    // valid far beyond today's date, and one that ended long ago
+    auto current = MakePackage("P20", 2, 3);
+    current->DateTo = D(2099, 12, 31);
+    Packages()->Save(*current);
+    auto ended = MakePackage("P21", 1, 1);
+    ended->DateTo = D(2001, 1, 1);
+    Packages()->Save(*ended);
+
+    localdb::TLocalPOSItemService service(pool.get());
+    auto valid = service.FindCustomizePackage("1001");
+    ASSERT_EQ(valid->Count(), 1);
+    EXPECT_EQ((*valid)[0]->CustomizePackageNo, "P20");
+    ASSERT_EQ((*valid)[0]->GetGroupList()->Count(), 2);
+    EXPECT_EQ((*(*valid)[0]->GetGroupList())[1]->GetGroupDetailList()->Count(), 3);
+    EXPECT_EQ(service.FindCustomizePackage("2002")->Count(), 0);
 }
 
 } // namespace

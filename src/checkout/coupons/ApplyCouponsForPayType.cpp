@@ -21,15 +21,6 @@
 
 namespace checkout {
 
-bool TNoOrderCouponChooser::SelectOrderTickets(model::TTicketSendDetailArray &, const model::TPosOrder &)
-{
-    if (!m_warned) {
-        m_warned = true;
-        core::LogWarn("消费券选择窗口未接入，本次不使用会员消费券");
-    }
-    return false;
-}
-
 namespace {
 
 std::vector<std::string> CouponPaymentNames(const std::string &text)

@@ -56,6 +56,14 @@ public:
     }
     //! OK (Enter): the current cell's text when it is not empty.
     std::optional<std::string> Ok() const { return Chosen(m_row, m_column); }
+    //! The list index of the current cell; nothing when the cell holds no item.
+    std::optional<std::size_t> CurrentIndex() const
+    {
+        const std::size_t index = Index(m_row, m_column);
+        if (index >= m_items.size())
+            return std::nullopt;
+        return index;
+    }
 
     //! The texts a combo box offers: its items that are not empty, in order.
     static std::vector<std::string> ComboChoices(const std::vector<std::string> &items)

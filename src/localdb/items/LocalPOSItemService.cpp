@@ -8,6 +8,7 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/basedata/BranchResourceFBDao.h"
 #include "localdb/items/BranchItemKitFBDao.h"
+#include "localdb/items/CustomizePackageFBDao.h"
 #include "localdb/items/InventoryFBDao.h"
 #include "localdb/items/ItemLabelFBDao.h"
 #include "localdb/items/ItemDownload.h"
@@ -270,6 +271,15 @@ TLocalPOSItemService::FindItemPolicyTemplate(const std::string &ASystemBookCode)
 std::unique_ptr<model::TItemSpecArray> TLocalPOSItemService::FindItemSpecs()
 {
     return DaoOf<CoItemSpecFBDao>(m_pool)->FindAll();
+}
+
+std::unique_ptr<model::TCustomizePackageArray>
+TLocalPOSItemService::FindCustomizePackage(const std::string &ASystemBookCode)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto dao = CoCustomizePackageDao::Create(pool.GetConnection(), pool.GetDBType());
+    // The packages, their groups and rows form one consistent view.
+    return WithTransaction(pool.GetConnection(), [&] { return dao->FindValid(ASystemBookCode); });
 }
 
 std::unique_ptr<model::TPosItemArray>

@@ -73,6 +73,9 @@ public:
     std::unique_ptr<model::TItemPolicyTemplateArray>
     FindItemPolicyTemplate(const std::string &ASystemBookCode) override;
     std::unique_ptr<model::TItemSpecArray> FindItemSpecs() override;
+    //! The tenant's audited customised packages still valid today, with their groups and rows,
+    //! read in one read transaction.
+    std::unique_ptr<model::TCustomizePackageArray> FindCustomizePackage(const std::string &ASystemBookCode) override;
 
     // stock checks and template flags (branch 99 has no store-matrix contribution)
     bool CheckInventory(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;

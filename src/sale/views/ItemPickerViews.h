@@ -45,8 +45,8 @@ private:
 };
 
 //! The sale dialogs built so far over the rest not built yet: the matrix picker, the line
-//! price dialog, the serial-number, client account, bearer coupon and client order choices and
-//! the price history.
+//! price dialog, the serial-number, client account, bearer coupon, client order and
+//! salesperson choices and the price history.
 class TTouchSaleDialogs final : public TNotBuiltSaleDialogs
 {
 public:
@@ -72,6 +72,19 @@ public:
     std::unique_ptr<model::TTicketParamArray> SelectBearerCoupons(double couponsInOrder) override;
     std::unique_ptr<model::TPosOrder> SelectClientOrder(const model::TPosOrderArray &orders) override;
     void ShowClientItemHistory(const std::string &clientFid, int itemNum) override;
+    std::unique_ptr<model::TPosOrder> SelectHeldOrder(const model::TPosOrderArray &orders) override;
+    //! The chosen salesperson, one of the caller's records; null on cancel.
+    const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) override;
+    bool SelectTicketsByNumberRange(model::TTicketSendDetailArray &coupons) override;
+    bool SelectMemberTickets(model::TTicketSendDetailArray &coupons,
+                             int cardUserNum,
+                             const std::string &customerId,
+                             bool showAllAllowed) override;
+    bool SelectOneTicket(model::TTicketSendDetailArray &coupons) override;
+    bool ShowValidTicketForm(std::shared_ptr<const model::TTicketParam> &type,
+                             std::unique_ptr<model::TTicketSendDetail> &coupon) override;
+    //! OK half a second after showing; the Enter ending a scanned code does not answer.
+    bool ShowConfirmDialogV2(const std::string &question) override;
 
 private:
     std::optional<TPriceChange>

@@ -2,6 +2,8 @@
 // choices, and the POS machine registration: thin views over their models.
 #include "sale/dialogs/BearerCouponModel.h"
 #include "sale/dialogs/ClientOrderModel.h"
+#include "sale/dialogs/HeldOrdersModel.h"
+#include "core/prompt/IPrompt.h"
 #include "sale/dialogs/PosClientChoiceModel.h"
 #include "sale/dialogs/PosMachineRegistrationModel.h"
 #include "sale/views/ItemPickerViews.h"
@@ -25,6 +27,8 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace sale {
 
@@ -201,6 +205,41 @@ private:
     std::unique_ptr<model::TTicketParamArray> m_chosen;
 };
 
+//! The right-hand pane of an order list: the header fields and the line grid.
+struct OrderDetailPane
+{
+    QLineEdit *Fields[6] = {};
+    QTableWidget *Lines = nullptr;
+
+    void Build(QWidget *parent, QVBoxLayout &right)
+    {
+        auto *form = new QFormLayout;
+        const char *names[] = {"edtOrderNo", "edtOrderTotalMoney", "edtOrderDiscountMoney", "edtOrderPaymentMoney",
+                               "edtOrderOperator", "dedtOrderOperateTime"};
+        const char *labels[] = {"单 据 号", "帐单合计", "订单折扣", "实际应收", "操 作 员", "操作时间"};
+        for (int i = 0; i < 6; ++i) {
+            Fields[i] = new QLineEdit(parent);
+            Fields[i]->setObjectName(QString::fromLatin1(names[i]));
+            Fields[i]->setReadOnly(true);
+            form->addRow(QString::fromUtf8(labels[i]), Fields[i]);
+        }
+        right.addLayout(form);
+        Lines = SaleChoiceGrid(parent, "asgOrderDetail",
+                               {QString(), QStringLiteral("项目"), QStringLiteral("数量"), QStringLiteral("单价"),
+                                QStringLiteral("金额"), QStringLiteral("折扣"), QStringLiteral("实际应收"),
+                                QStringLiteral("备注")},
+                               35);
+        right.addWidget(Lines);
+    }
+    void Show(const TClientOrderHeader &h, const std::vector<std::vector<std::string>> &lines)
+    {
+        const std::string values[] = {h.OrderNo, h.TotalMoney, h.DiscountMoney, h.PaymentMoney, h.Operator, h.OperateTime};
+        for (int i = 0; i < 6; ++i)
+            Fields[i]->setText(SaleChoiceText(values[i]));
+        FillSaleChoiceGrid(*Lines, lines);
+    }
+};
+
 class ClientOrderDialog final : public QDialog
 {
 public:
@@ -216,23 +255,7 @@ public:
         left->addWidget(m_list);
         layout->addLayout(left, 1);
         auto *right = new QVBoxLayout;
-        auto *form = new QFormLayout;
-        const char *names[] = {"edtOrderNo", "edtOrderTotalMoney", "edtOrderDiscountMoney", "edtOrderPaymentMoney",
-                               "edtOrderOperator", "dedtOrderOperateTime"};
-        const char *labels[] = {"单 据 号", "帐单合计", "订单折扣", "实际应收", "操 作 员", "操作时间"};
-        for (int i = 0; i < 6; ++i) {
-            m_fields[i] = new QLineEdit(this);
-            m_fields[i]->setObjectName(QString::fromLatin1(names[i]));
-            m_fields[i]->setReadOnly(true);
-            form->addRow(QString::fromUtf8(labels[i]), m_fields[i]);
-        }
-        right->addLayout(form);
-        m_lines = SaleChoiceGrid(this, "asgOrderDetail",
-                                 {QString(), QStringLiteral("项目"), QStringLiteral("数量"), QStringLiteral("单价"),
-                                  QStringLiteral("金额"), QStringLiteral("折扣"), QStringLiteral("实际应收"),
-                                  QStringLiteral("备注")},
-                                 35);
-        right->addWidget(m_lines);
+        m_detail.Build(this, *right);
         auto *buttons = new QHBoxLayout;
         auto *voidButton = SaleChoiceButton(this, "btnVoidOrder", "取消订单");
         auto *ok = SaleChoiceButton(this, "btnOk", "确定");
@@ -277,16 +300,118 @@ private:
     void ShowOrder()
     {
         const TClientOrderHeader &h = m_model.Header();
-        const std::string values[] = {h.OrderNo, h.TotalMoney, h.DiscountMoney, h.PaymentMoney, h.Operator, h.OperateTime};
-        for (int i = 0; i < 6; ++i)
-            m_fields[i]->setText(SaleChoiceText(values[i]));
-        FillSaleChoiceGrid(*m_lines, m_model.Lines());
+        m_detail.Show(h, m_model.Lines());
     }
 
     TClientOrderModel &m_model;
     QTableWidget *m_list = nullptr;
-    QTableWidget *m_lines = nullptr;
-    QLineEdit *m_fields[6] = {};
+    OrderDetailPane m_detail;
+    std::unique_ptr<model::TPosOrder> m_chosen;
+};
+
+//! The held orders "暂存单选择": the list on the left, the shown order on the right.
+class HeldOrdersDialog final : public QDialog
+{
+public:
+    HeldOrdersDialog(THeldOrdersModel &model, core::IPrompt &prompt, QWidget *parent)
+        : QDialog(parent)
+        , m_model(model)
+        , m_prompt(prompt)
+    {
+        setObjectName(QStringLiteral("TFrmTouchUnpaidOrder"));
+        setWindowTitle(QString::fromUtf8(THeldOrdersModel::kCaption));
+        resize(758, 483);
+        auto *layout = new QHBoxLayout(this);
+        auto *left = new QVBoxLayout;
+        left->addWidget(new QLabel(QStringLiteral("暂存单列表"), this));
+        m_list = SaleChoiceGrid(this, "asgUnpaidOrder",
+                                {QString(), QStringLiteral("单据号"), QStringLiteral("金额"), QStringLiteral("订单日期")},
+                                45);
+        left->addWidget(m_list);
+        layout->addLayout(left, 1);
+        auto *right = new QVBoxLayout;
+        m_detail.Build(this, *right);
+        auto *buttons = new QHBoxLayout;
+        auto *voidButton = SaleChoiceButton(this, "btnVoidOrder", "删除(Del)");
+        auto *ok = SaleChoiceButton(this, "btnOk", "确定(F2)");
+        auto *cancel = SaleChoiceButton(this, "btnCancel", "取消(F12)");
+        buttons->addWidget(voidButton);
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        right->addLayout(buttons);
+        layout->addLayout(right, 2);
+        connect(m_list, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { Show(row); });
+        connect(voidButton, &QPushButton::clicked, this, [this] { Delete(); });
+        connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        for (int key : {int(Qt::Key_Delete)})
+            new QShortcut(QKeySequence(key), this, [this] { Delete(); });
+        for (int key : {int(Qt::Key_F2), int(Qt::Key_Return), int(Qt::Key_Enter)})
+            new QShortcut(QKeySequence(key), this, [this] { Ok(); });
+        for (int key : {int(Qt::Key_F12), int(Qt::Key_Escape)})
+            new QShortcut(QKeySequence(key), this, [this] { reject(); });
+        Refill(m_model.Rows().empty() ? -1 : 0);
+        m_list->setFocus();
+    }
+
+    std::unique_ptr<model::TPosOrder> TakeChosen() { return std::move(m_chosen); }
+    QTableWidget *List() const { return m_list; }
+
+private:
+    //! A failing read of the store is said; the dialog stays.
+    template <typename Call>
+    void Guarded(Call call)
+    {
+        try {
+            call();
+        } catch (const std::exception &e) {
+            m_prompt.message(e.what());
+        }
+    }
+    void Show(int row)
+    {
+        Guarded([&] { m_model.Select(row); });
+        ShowOrder();
+    }
+    void Delete()
+    {
+        Guarded([&] { m_model.Delete(); });
+        Refill(-1);
+    }
+    void Ok()
+    {
+        Guarded([&] {
+            if (auto chosen = m_model.Ok()) {
+                m_chosen = std::move(*chosen);
+                accept();
+            }
+        });
+    }
+    void Refill(int select)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const THeldOrderRow &r : m_model.Rows())
+            rows.push_back({r.Number, r.OrderNo, r.TotalMoney, r.OrderDate});
+        {
+            const QSignalBlocker block(m_list);
+            FillSaleChoiceGrid(*m_list, rows);
+            m_list->setCurrentCell(select, select < 0 ? -1 : 1);
+        }
+        if (select >= 0)
+            Show(select);
+        else
+            ShowOrder();
+    }
+    void ShowOrder()
+    {
+        const THeldOrderHeader &h = m_model.Header();
+        m_detail.Show(h, m_model.Lines());
+    }
+
+    THeldOrdersModel &m_model;
+    core::IPrompt &m_prompt;
+    QTableWidget *m_list = nullptr;
+    OrderDetailPane m_detail;
     std::unique_ptr<model::TPosOrder> m_chosen;
 };
 
@@ -451,6 +576,17 @@ std::unique_ptr<model::TPosOrder> TTouchSaleDialogs::SelectClientOrder(const mod
 {
     TClientOrderModel model(m_prompt, orders);
     ClientOrderDialog dialog(model, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    return dialog.TakeChosen();
+}
+
+std::unique_ptr<model::TPosOrder> TTouchSaleDialogs::SelectHeldOrder(const model::TPosOrderArray &orders)
+{
+    THeldOrdersEnv env;
+    env.Prompt = &m_prompt;
+    THeldOrdersModel model(std::move(env), orders);
+    HeldOrdersDialog dialog(model, m_prompt, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return dialog.TakeChosen();

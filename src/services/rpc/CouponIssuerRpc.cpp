@@ -62,6 +62,26 @@ public:
             [](const IJsonRpcResult &r) { return ReadTicket(r.GetResult()); });
     }
 
+    std::unique_ptr<model::TTicketSendDetail> ReadTicketSendByCode(const std::string &bookCode,
+                                                                   const std::string &number) override
+    {
+        static const TRpcOperation op = Main("BizJsonRPC.readTicketSendByCode", "ReadTicketSendByCode RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TTicketSendDetail>>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(number),
+            [](const IJsonRpcResult &r) { return json::TTicketSendDetailJson::FromJson(r.GetResult()); });
+    }
+
+    std::unique_ptr<model::TTicketSendDetailArray> FindEffectTicketByCode(const std::string &bookCode,
+                                                                          const std::string &firstNumber,
+                                                                          const std::string &lastNumber) override
+    {
+        static const TRpcOperation op = Main("BizJsonRPC.findEffectTicketByCode", "FindEffectTicketByCode RPC ERROR：");
+        auto coupons = RunRpc<std::unique_ptr<model::TTicketSendDetailArray>>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(firstNumber).Text(lastNumber),
+            [](const IJsonRpcResult &r) { return json::TTicketSendDetailJson::FromJsonList(r.GetResult()); });
+        return coupons ? std::move(coupons) : std::make_unique<model::TTicketSendDetailArray>();
+    }
+
     std::optional<TCentreTicket> ReadDetailByUUid(const std::string &, const std::string &uuid) override
     {
         static const TRpcOperation op = [] {

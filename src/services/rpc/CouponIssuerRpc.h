@@ -33,6 +33,15 @@ public:
     //! Nothing when the centre does not know the coupon.
     virtual std::optional<TCentreTicket> ReadTicketSendDetailByBarcode(const std::string &bookCode,
                                                                        const std::string &barcode) = 0;
+    //! The sent coupon of the number (main caller, 30 s, 30 s put back); null when the centre has
+    //! none. Raises on failure.
+    virtual std::unique_ptr<model::TTicketSendDetail> ReadTicketSendByCode(const std::string &bookCode,
+                                                                           const std::string &number) = 0;
+    //! The sent coupons of a number range that are still in effect (main caller, 30 s, 30 s put
+    //! back). Never null: empty when the reply has no list. Raises on failure.
+    virtual std::unique_ptr<model::TTicketSendDetailArray> FindEffectTicketByCode(const std::string &bookCode,
+                                                                                  const std::string &firstNumber,
+                                                                                  const std::string &lastNumber) = 0;
     //! The coupon of that id as the member centre holds it (10 s); nothing when unknown.
     virtual std::optional<TCentreTicket> ReadDetailByUUid(const std::string &bookCode, const std::string &uuid) = 0;
     //! Writes the coupon of the line off; the answer is the name of the channel that issued it.

@@ -19,6 +19,7 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
+#include "sale/views/SentCouponPickView.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/GiftRpcService.h"
 #include "services/rpc/RpcRows.h"
@@ -117,10 +118,17 @@ checkout::TCouponStepPorts MemberCouponStepPorts(core::IPrompt &prompt, checkout
     return ports;
 }
 
+bool TTouchOrderCouponChooser::SelectOrderTickets(model::TTicketSendDetailArray &coupons, const model::TPosOrder &order)
+{
+    return Prompt && sale::SelectOrderTickets(*Prompt, coupons, order, Parent);
+}
+
 std::unique_ptr<TOnlineSettlementSteps> MakeOnlineSettlementSteps(const TOnlineSettlementEnv &env)
 {
     namespace tl = config::tenantlist;
     auto steps = std::make_unique<TOnlineSettlementSteps>();
+    steps->Chooser.Prompt = &env.Prompt;
+    steps->Chooser.Parent = env.Parent;
     steps->PaymentDevices = env.PaymentDevices;
     params::ISessionState &session = params::Session();
     const params::TOnlinePayServices services = env.Services;

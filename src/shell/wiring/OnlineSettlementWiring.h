@@ -54,10 +54,21 @@ struct TOnlineSettlementEnv
 //! branch, the member centre's daily counts), picking through `chooser`.
 checkout::TCouponStepPorts MemberCouponStepPorts(core::IPrompt &prompt, checkout::IOrderCouponChooser &chooser);
 
+//! The payment steps' coupon choice: the touch dialog over the member's coupons judged against
+//! the order.
+class TTouchOrderCouponChooser final : public checkout::IOrderCouponChooser
+{
+public:
+    bool SelectOrderTickets(model::TTicketSendDetailArray &coupons, const model::TPosOrder &order) override;
+
+    core::IPrompt *Prompt = nullptr;
+    QWidget *Parent = nullptr;
+};
+
 //! What an online settlement runs with, kept for its whole run.
 struct TOnlineSettlementSteps
 {
-    checkout::TNoOrderCouponChooser Chooser;
+    TTouchOrderCouponChooser Chooser;
     std::unique_ptr<checkout::online::TOnlineMemberStep> Member;
     std::unique_ptr<checkout::online::TOnlinePayDeviceStep> DeviceStep;
     //! Keeps the box and palm alive while the settlement runs.

@@ -254,6 +254,8 @@ bool TTillCheckout::PayByCard(std::unique_ptr<model::TPosOrder> &order, const st
     };
     // the member's coupons the card may take are offered before the card pays
     parts.CouponStep = [this](model::TPosOrder &sale) {
+        m_cardCouponChooser.Prompt = &m_parts.Prompt;
+        m_cardCouponChooser.Parent = m_parts.Parent;
         return checkout::ApplyCouponsForPayType(sale, "储值卡", "",
                                                 MemberCouponStepPorts(m_parts.Prompt, m_cardCouponChooser));
     };

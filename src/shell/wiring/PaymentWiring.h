@@ -35,6 +35,7 @@
 #include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/OnlinePayWiring.h"
+#include "shell/wiring/OnlineSettlementWiring.h"
 #include "shell/wiring/SpeechWiring.h"
 #include "ui/DialogContext.h"
 #include "ui/QtDispatcher.h"
@@ -215,9 +216,8 @@ private:
     std::unique_ptr<services::rpc::ICardSystems> m_giftServer;
     std::unique_ptr<services::rpc::IMemberRpcService> m_members;
     std::unique_ptr<checkout::CardTenderParts> m_cardParts;
-    //! The member coupons offered before a card settlement (picks nothing until the coupon
-    //! dialog is there).
-    checkout::TNoOrderCouponChooser m_cardCouponChooser;
+    //! The member coupons offered before a card settlement, picked on the touch dialog.
+    TTouchOrderCouponChooser m_cardCouponChooser;
     std::shared_ptr<services::IPOSOrderService> m_orders;
     //! The order service of the retry of sales whose commit failed after the payment.
     std::shared_ptr<services::IPOSOrderService> m_retryOrders;

@@ -982,6 +982,26 @@ void AddCardRoutes(std::map<std::string, Route> &r)
             rows.push_back(page[static_cast<std::size_t>(i)]);
         return Envelope({{"totalCount", page.size()}, {"ticketSendDetails", {{"list", rows}}}});
     };
+    // The sent coupons in effect, "effectTickets" (coupon detail records): one by its printed
+    // number, or those whose number lies in the range, compared as texts of the same length.
+    r["BizJsonRPC.readTicketSendByCode"] = [](Context &c) {
+        const std::string number = Text(Param(c.Request, 1));
+        for (const json &coupon : AsArray(c.Tenant.DataSet("effectTickets")))
+            if (!number.empty() && Text(At(coupon, "ticketSendDetailPrintNum")) == number)
+                return Envelope(coupon);
+        return Envelope(nullptr);
+    };
+    r["BizJsonRPC.findEffectTicketByCode"] = [](Context &c) {
+        const std::string first = Text(Param(c.Request, 1));
+        const std::string last = Text(Param(c.Request, 2));
+        json rows = json::array();
+        for (const json &coupon : AsArray(c.Tenant.DataSet("effectTickets"))) {
+            const std::string number = Text(At(coupon, "ticketSendDetailPrintNum"));
+            if (number.size() == first.size() && number.size() == last.size() && number >= first && number <= last)
+                rows.push_back(coupon);
+        }
+        return Envelope({{"list", rows}});
+    };
     // The members' enterprise-WeChat states, "wecomCustomers" ({"<member>": {"display",
     // "errorMessage"}}); a member not listed has no answer.
     r["BizJsonRPC.checkWecomCustomer"] = [](Context &c) {
@@ -1838,13 +1858,21 @@ const std::map<std::string, Route> &Routes()
             return Inner(nullptr);
         };
 
-        // "authorizeCodes": the user of each authorisation code ({"AC1": {...}}); an unknown
-        // code: a null result.
+        // The user of an authorisation code, with the privileges of its role: from the data set
+        // "authorizeCodes" (the user of each code, {"AC1": {...}}) or "authorizeCodeUsers" (user
+        // objects, each with the code under "authorizeCode"); an unknown code: a null result.
         r["AppUserRPC.findAppUserByAuthorizeCode"] = [](Context &c) {
             const std::string code = Text(At(Param(c.Request, 0), "authorizeCode"));
+            if (code.empty())
+                return Inner(nullptr);
             const json codes = c.Tenant.DataSet("authorizeCodes");
             const json &user = At(codes, code);
-            return Inner(user.is_object() ? user : json(nullptr));
+            if (user.is_object())
+                return Inner(user);
+            for (const json &listed : AsArray(c.Tenant.DataSet("authorizeCodeUsers")))
+                if (Text(At(listed, "authorizeCode")) == code)
+                    return Inner(listed);
+            return Inner(nullptr);
         };
         // A password change of one of "appUsers": the old password must be the stored one.
         r["AppUserRPC.changePassword"] = [](Context &c) {
