@@ -274,28 +274,75 @@ const fs::path &CheckedHome()
     return home;
 }
 
+//! Seconds `body` took.
+template <class Body>
+double SecondsOf(Body &&body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+//! The database check of a normal day on the checked home, as the start runs it.
+class TDatabaseCheck
+{
+public:
+    TDatabaseCheck()
+        : m_home(CheckedHome())
+        , m_tools(m_home, "masterkey")
+    {
+        if (!m_tools.ToolsFound())
+            throw std::runtime_error("gfix and gbak are not installed");
+    }
+    void operator()()
+    {
+        shell::dbrepair::TRepairParts parts;
+        parts.ProgramDir = m_home;
+        parts.DbName = "1001";
+        parts.Tools = &m_tools;
+        parts.Clock = &m_clock;
+        const std::string result = shell::dbrepair::DatabaseRepair(std::move(parts)).Run();
+        if (!result.empty() || fs::exists(m_home / "FBRepairing.txt"))
+            throw std::runtime_error("the check did more than validate: " + result);
+    }
+
+private:
+    const fs::path &m_home;
+    shell::dbrepair::GbakGfixTools m_tools;
+    const core::SystemClock m_clock;
+};
+
+//! A bare "gfix -v -full" of the checked home's database file.
+class TBareValidation
+{
+public:
+    TBareValidation()
+    {
+        const fs::path &home = CheckedHome();
+        const std::optional<fs::path> gfix = shell::dbrepair::FindTool("gfix", home);
+        if (!gfix)
+            throw std::runtime_error("gfix is not installed");
+        m_request.Program = *gfix;
+        m_request.Args = {"-v", "-full", (home / "SHOPDATA_1001.FDB").string()};
+        m_request.Environment = platform::EnvironmentWith({}, {"ISC_USER=sysdba"});
+    }
+    void operator()() const
+    {
+        const platform::TCaptureResult run = platform::RunAndCapture(m_request);
+        if (!run.Succeeded())
+            throw std::runtime_error("gfix failed: " + run.Output);
+    }
+
+private:
+    platform::TCaptureRequest m_request;
+};
+
 //! The database check of a normal day, as the start runs it.
 void BM_DatabaseCheck(benchmark::State &state)
 {
     try {
-        const fs::path &home = CheckedHome();
-        shell::dbrepair::GbakGfixTools tools(home, "masterkey");
-        if (!tools.ToolsFound())
-            throw std::runtime_error("gfix and gbak are not installed");
-        const core::SystemClock clock;
-        Measured(state, [&] {
-            shell::dbrepair::TRepairParts parts;
-            parts.ProgramDir = home;
-            parts.DbName = "1001";
-            parts.Tools = &tools;
-            parts.Clock = &clock;
-            const auto start = std::chrono::steady_clock::now();
-            const std::string result = shell::dbrepair::DatabaseRepair(std::move(parts)).Run();
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            if (!result.empty() || fs::exists(home / "FBRepairing.txt"))
-                throw std::runtime_error("the check did more than validate: " + result);
-            return took.count();
-        });
+        TDatabaseCheck check;
+        Measured(state, [&] { return SecondsOf(check); });
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
@@ -306,22 +353,8 @@ BENCHMARK(BM_DatabaseCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 void BM_BareGfixValidation(benchmark::State &state)
 {
     try {
-        const fs::path &home = CheckedHome();
-        const std::optional<fs::path> gfix = shell::dbrepair::FindTool("gfix", home);
-        if (!gfix)
-            throw std::runtime_error("gfix is not installed");
-        platform::TCaptureRequest request;
-        request.Program = *gfix;
-        request.Args = {"-v", "-full", (home / "SHOPDATA_1001.FDB").string()};
-        request.Environment = platform::EnvironmentWith({}, {"ISC_USER=sysdba"});
-        Measured(state, [&] {
-            const auto start = std::chrono::steady_clock::now();
-            const platform::TCaptureResult run = platform::RunAndCapture(request);
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            if (!run.Succeeded())
-                throw std::runtime_error("gfix failed: " + run.Output);
-            return took.count();
-        });
+        const TBareValidation bare;
+        Measured(state, [&] { return SecondsOf(bare); });
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
@@ -335,44 +368,17 @@ BENCHMARK(BM_BareGfixValidation)->Unit(benchmark::kMillisecond)->UseManualTime()
 void BM_DatabaseCheckBesideBareGfix(benchmark::State &state)
 {
     try {
-        const fs::path &home = CheckedHome();
-        shell::dbrepair::GbakGfixTools tools(home, "masterkey");
-        if (!tools.ToolsFound())
-            throw std::runtime_error("gfix and gbak are not installed");
-        platform::TCaptureRequest bare;
-        bare.Program = *shell::dbrepair::FindTool("gfix", home);
-        bare.Args = {"-v", "-full", (home / "SHOPDATA_1001.FDB").string()};
-        bare.Environment = platform::EnvironmentWith({}, {"ISC_USER=sysdba"});
-        const core::SystemClock clock;
-        const auto timed = [](auto &&body) {
-            const auto start = std::chrono::steady_clock::now();
-            body();
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        };
-        const auto runBare = [&] {
-            const platform::TCaptureResult run = platform::RunAndCapture(bare);
-            if (!run.Succeeded())
-                throw std::runtime_error("gfix failed: " + run.Output);
-        };
-        const auto runCheck = [&] {
-            shell::dbrepair::TRepairParts parts;
-            parts.ProgramDir = home;
-            parts.DbName = "1001";
-            parts.Tools = &tools;
-            parts.Clock = &clock;
-            const std::string result = shell::dbrepair::DatabaseRepair(std::move(parts)).Run();
-            if (!result.empty() || fs::exists(home / "FBRepairing.txt"))
-                throw std::runtime_error("the check did more than validate: " + result);
-        };
-        runBare();
-        runCheck();
+        TDatabaseCheck check;
+        const TBareValidation bare;
+        bare();
+        check();
         double bareSum = 0;
         double checkSum = 0;
         for (auto _ : state) {
-            bareSum += timed(runBare);
-            const double check = timed(runCheck);
-            checkSum += check;
-            state.SetIterationTime(check);
+            bareSum += SecondsOf(bare);
+            const double took = SecondsOf(check);
+            checkSum += took;
+            state.SetIterationTime(took);
         }
         state.counters["bare_ms"] =
             benchmark::Counter(bareSum * 1e3, benchmark::Counter::kAvgIterations);

@@ -219,6 +219,8 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
               return PayOnline(order, step, payType, payCode, fromSaleScreen);
           }})
 {
+    m_cardCouponChooser.Prompt = &m_parts.Prompt;
+    m_cardCouponChooser.Parent = m_parts.Parent;
     // the partner card programmes' refunds
     m_entry.Roads().PartnerRefunds = &m_refunds;
     // the stored-value card settlement of the sale screen and its medium choice
@@ -254,8 +256,6 @@ bool TTillCheckout::PayByCard(std::unique_ptr<model::TPosOrder> &order, const st
     };
     // the member's coupons the card may take are offered before the card pays
     parts.CouponStep = [this](model::TPosOrder &sale) {
-        m_cardCouponChooser.Prompt = &m_parts.Prompt;
-        m_cardCouponChooser.Parent = m_parts.Parent;
         return checkout::ApplyCouponsForPayType(sale, "储值卡", "",
                                                 MemberCouponStepPorts(m_parts.Prompt, m_cardCouponChooser));
     };
