@@ -117,6 +117,15 @@ TEST_F(CachedListsTest, NoCardShareGroupCachesNothing)
     EXPECT_EQ(hostServices->GetCache("BRANCH_CARD_GROUP"), nullptr);
 }
 
+TEST_F(CachedListsTest, NoCardParameterServiceAnswersNoCardParameter)
+{
+    // the fake's sources carry no card parameter service
+    EXPECT_EQ(Lists().GetBranchCardParam(), nullptr);
+    EXPECT_EQ(Lists().GetBranchCardParam(), nullptr) << "asked again, still no parameter";
+    EXPECT_EQ(hostServices->GetCache("分店消费卡参数"), nullptr) << "nothing cached";
+    EXPECT_TRUE(prompt.AllAnswered()) << "no box for a missing source";
+}
+
 TEST_F(CachedListsTest, BookResourceSwitches)
 {
     auto &resources = *factory.Resources;

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/Format.h"
+#include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/state.h"
 #include "model/runtime/CloneOf.h"
@@ -158,8 +159,15 @@ std::shared_ptr<model::TBranchCardParam> TCachedLists::GetBranchCardParam()
     if (auto hit =
             CachedList<model::TBranchCardParamArray>(m_cache.GetCache(cachekey::BranchCardParam)))
         return first(hit);
+    // A till whose parameter sources carry no card parameters has none: the card rules then
+    // take their defaults, as for a branch without a stored parameter row.
+    const auto service = m_factory.CardParameterService();
+    if (!service) {
+        core::LogWarn("GetBranchCardParam：无消费卡参数服务，按无分店消费卡参数处理");
+        return nullptr;
+    }
     try {
-        auto record = m_factory.CardParameterService()->LoadBranchCardPara(m_bookCode, m_branchNum);
+        auto record = service->LoadBranchCardPara(m_bookCode, m_branchNum);
         if (!record)
             return nullptr;
         auto list = std::make_unique<model::TBranchCardParamArray>();
