@@ -166,6 +166,19 @@ TEST_F(PointPostingsTest, FailedUploadsAreTriedAgainWithTheirWaitsAndThenOnlyLog
     EXPECT_TRUE(coreLog.Contains("完成第[2]次异步上传CRM积分"));
 }
 
+TEST(PointBalancePrefetchTest, ADebitsPointsJoinOnlyTheBalanceHeldForItsCard)
+{
+    services::rpc::PointBalancePrefetch prefetch;
+    prefetch.AddPoints(12, 5);
+    EXPECT_EQ(prefetch.Take(12), std::nullopt) << "nothing held, nothing made up";
+    prefetch.Publish(12, 100);
+    prefetch.AddPoints(13, 5);
+    prefetch.AddPoints(12, 7.5);
+    prefetch.AddPoints(12, -2);
+    EXPECT_EQ(prefetch.Take(13), std::nullopt);
+    EXPECT_EQ(prefetch.Take(12), 105.5);
+}
+
 TEST_F(PointPostingsTest, TheCardBalanceIsReadAheadAtMostOncePerSecondAndTakenOnce)
 {
     Tenant().SetDataSet("cardPointBalances", {{"12", 345.5}});

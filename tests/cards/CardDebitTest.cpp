@@ -5,6 +5,7 @@
 #include "CardDebitFixture.h"
 
 #include "core/Logging.h"
+#include "params/members/LuckyDraw.h"
 #include "support/SimulatedSmartCard.h"
 
 namespace cardstest {
@@ -51,6 +52,25 @@ TEST_F(CardDebitTest, AMagneticDebitBooksTheRecordAndStoresTheLineDebited)
     EXPECT_TRUE(cards::CardDebitJournal(dir.Path()).Entries().empty());
 }
 
+TEST_F(CardDebitTest, TheTillsLuckyNumbersTravelWithEveryRecordJoinedByCommas)
+{
+    ServeCard(MakeCard(101, 100, 0, 7));
+    auto first = Settled({30}, {{101, 10, cards::kMediumMagnetic}});
+    cards::DebitPaymentAutomatically(Parts(), Line(*first), first.get(), cards::kMediumMagnetic, false);
+    params::SetWinningNumbers({"7", "19"});
+    struct Reset
+    {
+        ~Reset() { params::SetWinningNumbers({}); }
+    } reset;
+    auto second = Settled({30}, {{101, 10, cards::kMediumMagnetic}});
+    cards::DebitPaymentAutomatically(Parts(), Line(*second), second.get(), cards::kMediumMagnetic, false);
+
+    const auto sent = Ledger().EntriesOf("consume");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].Request.value("consumeWinningNums", std::string("absent")), "") << "none set: an empty text";
+    EXPECT_EQ(sent[1].Request.value("consumeWinningNums", std::string("absent")), "7,19");
+}
+
 TEST_F(CardDebitTest, AQualifyingDebitWithAWinnerEveryTimeCarriesTheLuckyMemo)
 {
     auto list = std::make_unique<model::TCardParameterArray>();
@@ -74,6 +94,51 @@ TEST_F(CardDebitTest, AQualifyingDebitWithAWinnerEveryTimeCarriesTheLuckyMemo)
     EXPECT_TRUE(sent->ConsumeWinningFlag);
     EXPECT_EQ(sent->ConsumeMemo, "幸运顾客销售单[" + order->OrderNo + "]对应付款");
     EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+}
+
+TEST(CardDebitMediumTest, OnlyAnIcCardNeedsItsCardOnTheReader)
+{
+    struct Case
+    {
+        const char *medium;
+        bool magneticTill;
+        bool withoutIcCard;
+    };
+    const Case cases[] = {
+        {"电子卡", false, true}, {"磁条卡", false, true}, {"IC卡", true, false},
+        {"", true, true},        {"", false, false},      {"其他", true, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cards::CanDebitWithoutIcCard(c.medium, c.magneticTill), c.withoutIcCard)
+            << "[" << c.medium << "] on a " << (c.magneticTill ? "magnetic" : "IC") << " till";
+}
+
+TEST_F(CardDebitTest, TheShownDialogRefusesACardThatMustBeReadAsIcCard)
+{
+    auto ic = MakeCard(101, 100);
+    ic->CardUserStorage = cards::kMediumIc;
+    ServeCard(std::move(ic));
+    ServeCard(MakeCard(102, 100));
+    auto order = Settled({60}, {{101, 30, cards::kMediumMagnetic}, {102, 30, cards::kMediumMagnetic}});
+    cards::CardDebitParts parts = Parts();
+    parts.CanDebitWithoutIcCard = [](const model::TCardUser &card) {
+        return cards::CanDebitWithoutIcCard(card.CardUserStorage, false);
+    };
+    int shown = 0;
+    parts.RunDialog = [&shown](cards::CardDebitModel &) {
+        ++shown;
+        return DebitResult::Cancel;
+    };
+
+    prompt.ExpectMessage("当前会员卡为非电子会员卡，不允许使用电子卡方式消费！");
+    EXPECT_EQ(cards::ShowCardConsumeDialog(parts, &Line(*order, 0), order.get(), cards::kMediumMagnetic, false),
+              DebitResult::Cancel);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(cards::ShowCardConsumeDialog(parts, &Line(*order, 1), order.get(), cards::kMediumMagnetic, false),
+              DebitResult::Cancel);
+    EXPECT_EQ(shown, 1) << "a magnetic card opens the dialog";
+    EXPECT_EQ(Ledger().Count("consume"), 0u);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CardDebitTest, TheChecksRefuseOrPassInTheirOrder)
@@ -407,6 +472,31 @@ TEST_F(IcCardDebitTest, AFailedCardWriteWithTheBalanceUnchangedIsOffsetAndAborts
     EXPECT_LE(smart.Field().Count("write") - writesBefore, 1u);
     EXPECT_GT(StoredLine(order->OrderNo)->PaymentBalance, 0);
     EXPECT_TRUE(uploads.empty());
+}
+
+TEST_F(IcCardDebitTest, CardTotalsThatDisagreeAreRefusedAndTheRepairRunsOnlyWhereItIsBuilt)
+{
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    platform::TCardData skewed = IcCard(100);
+    skewed.PurseData.TotalDeposit = 120;
+    smart.Field().RemoveCards();
+    smart.LayCard(skewed);
+    const char *question = "会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？";
+
+    prompt.Expect(PromptKind::Confirm, question).Answer(true);
+    prompt.ExpectMessage("RepairIcCardTotals接口尚未实现！");
+    cards::DebitPaymentAutomatically(IcParts(), Line(*order), order.get(), cards::kMediumIc, false);
+
+    int repairs = 0;
+    cards::CardDebitParts parts = IcParts();
+    parts.RepairIcCardTotals = [&repairs](const platform::TCardData &) { ++repairs; };
+    prompt.Expect(PromptKind::Confirm, question).Answer(true);
+    cards::DebitPaymentAutomatically(parts, Line(*order), order.get(), cards::kMediumIc, false);
+    EXPECT_EQ(repairs, 1);
+
+    EXPECT_EQ(LocalConsumes(), 0) << "refused either way";
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 100);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(IcCardDebitTest, AnotherCardOnTheReaderThanTheOneRegisteredIsRefused)

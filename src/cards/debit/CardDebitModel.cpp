@@ -29,6 +29,7 @@
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/rpc/PointJobs.h"
 
 #include <cmath>
 #include <random>
@@ -285,6 +286,15 @@ int ResolvePendingCardDebits(const CardDebitParts &given)
         }
     }
     return completed;
+}
+
+bool CanDebitWithoutIcCard(const std::string &medium, bool magneticCardEnabled)
+{
+    if (medium == kMediumElectronic || medium == kMediumMagnetic)
+        return true;
+    if (medium == kMediumIc)
+        return false;
+    return magneticCardEnabled;
 }
 
 CardDebitParts CardDebitParts::Filled() const
@@ -707,6 +717,7 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::BuildCardConsume() const
         c->ConsumeWinningMaxMoney = parameter->ConsumeWinningMaxMoney;
         c->ConsumeWinningMinMoney = parameter->ConsumeWinningMinMoney;
     }
+    c->ConsumeWinningNums = params::WinningNumbersText();
     c->ConsumeMachine = platform::MachineId();
     c->ConsumeSynchFlag = false;
     if (m_payment)
@@ -787,9 +798,12 @@ bool CardDebitModel::CheckCardConsume()
     if (IsIc()) {
         const platform::TPurseData &purse = m_cardData->PurseData;
         if (std::fabs(purse.TotalDeposit - purse.TotalConsume - purse.Balance) > 0.01) {
-            if (prompt.confirm("会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？")
-                && m_parts.RepairIcCardTotals)
-                m_parts.RepairIcCardTotals(*m_cardData);
+            if (prompt.confirm("会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？")) {
+                if (m_parts.RepairIcCardTotals)
+                    m_parts.RepairIcCardTotals(*m_cardData);
+                else
+                    prompt.message("RepairIcCardTotals接口尚未实现！");
+            }
             core::LogWarn("会员卡内存款金额和消费金额的差额和卡内余额不一致");
             return false;
         }
@@ -813,6 +827,8 @@ bool CardDebitModel::CheckCardConsume()
                 try {
                     if (m_parts.ShowModifyCustInfoForm)
                         m_parts.ShowModifyCustInfoForm(*local);
+                    else
+                        prompt.message("ShowModifyCustInfoForm接口尚未实现！");
                 } catch (const std::exception &e) {
                     core::LogError(core::Format("远程校验会员卡信息完整性失败！[%s]", e.what()));
                     prompt.message(core::Format("远程校验会员卡信息完整性失败！\r\n[%s]", e.what()));
@@ -1207,6 +1223,9 @@ std::optional<DebitResult> CardDebitModel::Consume()
     // 11.
     core::LogInfo("[After]" + logLine + " 编号:" + std::to_string(saved->ConsumeCustNum) + " 营业日:"
                   + saved->ShiftTableBizday);
+    // 12. the point balance read ahead for this card shows the debit's points at once
+    if (!IsIc())
+        services::rpc::SharedPointBalancePrefetch().AddPoints(saved->ConsumeCustNum, saved->ConsumePoint);
     // 13. done, whatever follows
     m_outcome = debitoutcome::Done;
     AfterDebit(*saved);

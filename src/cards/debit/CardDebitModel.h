@@ -100,11 +100,12 @@ struct CardDebitParts
     std::function<void(const model::TCardConsume &consume)> StartIcUpload;
     //! The consumption voucher; empty: nothing printed.
     std::function<void(const model::TCardConsume &consume)> PrintConsumeReceipt;
-    //! The pending-debit offer's debit of an order (re-read, keep-order, tip).
+    //! The pending-debit offer's debit of an order (re-read, keep-order, tip); empty: no offer.
     std::function<bool(model::TPosOrder &order)> DebitPendingOrder;
-    //! Repairs the deposit and consumption totals written on an IC card.
+    //! Repairs the deposit and consumption totals written on an IC card; empty: the cashier who
+    //! asks for the repair is told it is not built.
     std::function<void(const platform::TCardData &card)> RepairIcCardTotals;
-    //! The holder-data screen for a card with incomplete data.
+    //! The holder-data screen for a card with incomplete data; empty: told as not built.
     std::function<void(const model::TCardUser &card)> ShowModifyCustInfoForm;
     //! The member query screen; empty: the query key stays hidden.
     std::function<void(const std::string &medium)> ShowCustomerQueryForm;
@@ -121,6 +122,11 @@ struct CardDebitParts
     //! The services Filled made, kept for the parts' life.
     std::shared_ptr<void> OwnedServices;
 };
+
+//! Whether a card held on this medium may be debited without reading an IC card: electronic
+//! and magnetic cards may, IC cards may not; a medium of another name follows the till's card
+//! hardware (magnetic cards: it may).
+bool CanDebitWithoutIcCard(const std::string &medium, bool magneticCardEnabled);
 
 //! Whether two consumptions are the same booking: number, card user, bill and amount.
 bool SameCardConsume(const model::TCardConsume &a, const model::TCardConsume &b);

@@ -172,6 +172,47 @@ void SaveWinningCounter(const std::string &name, int value, bool insert)
         service.Update(&resource);
 }
 
+namespace {
+
+struct TWinningNumbers
+{
+    std::mutex Lock;
+    std::vector<std::string> Numbers;
+};
+
+TWinningNumbers &WinningList()
+{
+    static TWinningNumbers list;
+    return list;
+}
+
+} // namespace
+
+void SetWinningNumbers(std::vector<std::string> numbers)
+{
+    TWinningNumbers &list = WinningList();
+    std::lock_guard guard(list.Lock);
+    list.Numbers = std::move(numbers);
+}
+
+std::vector<std::string> WinningNumbers()
+{
+    TWinningNumbers &list = WinningList();
+    std::lock_guard guard(list.Lock);
+    return list.Numbers;
+}
+
+std::string WinningNumbersText()
+{
+    std::string text;
+    for (const std::string &number : WinningNumbers()) {
+        if (!text.empty())
+            text += ',';
+        text += number;
+    }
+    return text;
+}
+
 std::string GetReceiptMarketingText()
 {
     auto row = localdb::TLocalBookResourceService().Read(Session().BookCode(), kReceiptMarketing);

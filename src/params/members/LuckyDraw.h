@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace localdb {
 class IRandomSource;
@@ -38,6 +39,14 @@ void SetLuckyDrawRandom(std::shared_ptr<localdb::IRandomSource> random);
 //! flag and "幸运顾客" in front of its memo. Each step writes its debug line. Failures of the
 //! counters' reads and writes go to the caller.
 void DrawLuckyCustomer(model::TCardConsume &consume);
+
+//! The till's lucky numbers, which every card consumption carries to the central services as
+//! one comma-joined text. Nothing at the till draws them: the list starts empty, and so the
+//! consumptions carry an empty text until a caller sets it. Safe from any thread.
+void SetWinningNumbers(std::vector<std::string> numbers);
+std::vector<std::string> WinningNumbers();
+//! The lucky numbers joined with ",".
+std::string WinningNumbersText();
 
 //! Stores a counter of the draw under the till's book code as decimal text: a new resource
 //! when insert is set, else the stored one updated.

@@ -117,6 +117,13 @@ std::optional<double> PointBalancePrefetch::Take(int cardUserNum)
     return balance;
 }
 
+void PointBalancePrefetch::AddPoints(int cardUserNum, double points)
+{
+    std::lock_guard guard(m_lock);
+    if (m_filled && m_cardUserNum == cardUserNum)
+        m_balance += points;
+}
+
 PointBalancePrefetch &SharedPointBalancePrefetch()
 {
     static PointBalancePrefetch prefetch;

@@ -65,6 +65,9 @@ public:
     void Publish(int cardUserNum, double balance);
     //! The balance fetched for this card, once: the pair is emptied when it is taken.
     std::optional<double> Take(int cardUserNum);
+    //! Adds points to the balance held for this card (a debit's points); nothing for another
+    //! card or when none is held.
+    void AddPoints(int cardUserNum, double points);
 
 private:
     std::mutex m_lock;
