@@ -139,6 +139,8 @@ struct TSaleEnv
     std::function<void()> ShowPriceTagForm;
     //! The member-card query screen.
     std::function<void()> ShowPosCardQueryForm;
+    //! The list of card payments whose debit failed ("未扣款记录") and their supplementary debit.
+    std::function<void()> ShowCardUnpayForm;
     //! Config.xml as the till runs it: its HandyTerminal element names the label-scale families
     //! PosConfig.xml leaves empty. Null: none named there.
     std::function<std::shared_ptr<const config::TConfig>()> RunningConfig;
@@ -282,6 +284,8 @@ public:
     void ActPriceTag();
     //! "会员卡管理": the member-card query screen (online, not in practice mode, with the right).
     void ActCardMgt();
+    //! "未扣款查询": the list of failed card debits (not in practice mode).
+    void ActCardUnPay();
 
     // --- what the scale asks of the screen ---------------------------------------------------
     std::string SelectedLineItemText() override;

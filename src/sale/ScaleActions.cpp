@@ -131,4 +131,16 @@ void TSaleScreenModel::ActCardMgt()
     m_env.ShowPosCardQueryForm();
 }
 
+void TSaleScreenModel::ActCardUnPay()
+{
+    ScaleActionsFocusGuard focus(*this);
+    if (!CheckNotPracticeMode())
+        return;
+    if (!m_env.ShowCardUnpayForm) {
+        m_env.Prompt->message(std::string("ShowCardUnpayForm") + kNotBuiltText);
+        return;
+    }
+    m_env.ShowCardUnpayForm();
+}
+
 } // namespace sale

@@ -24,6 +24,8 @@ inline constexpr const char *kCardQuery = "card query";
 inline constexpr const char *kCardInit = "card initialisation";
 inline constexpr const char *kCardReplace = "card replacement";
 inline constexpr const char *kCardRecycle = "card recycling";
+//! The list of card payments whose debit failed, with the supplementary debit.
+inline constexpr const char *kCardUnpay = "unpaid card debits";
 inline constexpr const char *kLockScreen = "lock screen";
 inline constexpr const char *kPluDownload = "label-scale PLU download";
 inline constexpr const char *kStorehouseChoice = "storehouse choice";

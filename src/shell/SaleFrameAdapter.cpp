@@ -229,6 +229,7 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actDownPlu", [this] { m_model->ActDownPlu(); });
     m_actions->Bind("actPriceTag", [this] { m_model->ActPriceTag(); });
     m_actions->Bind("actCardMgt", [this] { m_model->ActCardMgt(); });
+    m_actions->Bind("actCardUnPay", [this] { m_model->ActCardUnPay(); });
     for (int column = 0; column < 4; ++column)
         m_actions->Bind("actFindPosItem" + std::to_string(column + 1),
                         [this, column] { m_model->Recognition().actFindPosItemExecute(column); });
@@ -326,6 +327,13 @@ void TSaleFrameAdapter::SetShowPosCardQueryForm(std::function<void()> show)
     m_env.ShowPosCardQueryForm = show;
     if (m_model)
         m_model->Env().ShowPosCardQueryForm = std::move(show);
+}
+
+void TSaleFrameAdapter::SetShowCardUnpayForm(std::function<void()> show)
+{
+    m_env.ShowCardUnpayForm = show;
+    if (m_model)
+        m_model->Env().ShowCardUnpayForm = std::move(show);
 }
 
 void TSaleFrameAdapter::SetSpeech(sale::ISpeech *speech)

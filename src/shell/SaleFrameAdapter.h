@@ -95,6 +95,7 @@ public:
     //! The member-card query screen of "会员卡管理"; it joins the model at once when the model
     //! is already made.
     void SetShowPosCardQueryForm(std::function<void()> show);
+    void SetShowCardUnpayForm(std::function<void()> show);
     //! The spoken prompts of the sale screen (the member saving); null speaks none.
     void SetSpeech(sale::ISpeech *speech);
     //! The main window's broadcast commands, run after a settled sale.

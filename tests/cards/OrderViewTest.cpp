@@ -1,11 +1,22 @@
 // The order view: the line figures (one price or "%f(%f)", the standard amount rounded to the
 // fen), the state colours, the gross figure masked without its privilege and the cost columns,
 // the open amounts of the card payments, an order number read from the retail server in upper
-// case or not found at all, and the history view without a history page.
+// case or not found at all, and the history view without a history page. The dialog offscreen:
+// its four pages, the hidden cost columns, the colours and alignment the model asks for, the
+// history row opening the order as it was, and Ctrl+D.
 #include "CardDebitFixture.h"
+#include "UiTestApp.h"
+#include "cards/orderview/OrderViewDialog.h"
 #include "cards/orderview/OrderViewModel.h"
 #include "localdb/orders/OrderXml.h"
 #include "services/rpc/KivRetailRpcService.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
 
 namespace cardstest {
 namespace {
@@ -97,6 +108,76 @@ TEST_F(OrderViewTest, TheDesignKeyTellsThereIsNoDesigner)
     cards::OrderViewModel view(ViewParts(), *order, false);
     prompt.Expect(PromptKind::SystemBox, "报表设计器不可用");
     view.DesignReport();
+}
+
+QStringList PageTitles(const QTabWidget &pages)
+{
+    QStringList titles;
+    for (int i = 0; i < pages.count(); ++i)
+        titles << pages.tabText(i);
+    return titles;
+}
+
+TEST_F(OrderViewTest, TheDialogShowsItsFourPagesAsTheModelFillsThem)
+{
+    uitest::EnsureApp();
+    auto order = MakeOrder({{100, 30}, {200, 20}});
+    (*order->GetPosOrderDetailArray())[1]->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
+    order->OrderGrossProfit = 12.5;
+    Pay(*order, cards::kStoredValueCard, 50);
+    auto before = MakeOrder({{100, 30}});
+    model::TInvoiceChange *change = order->GetInvoiceChangeArray()->Add();
+    change->InvoiceChangeAuditor = "李四";
+    change->InvoiceChangeContent = localdb::TPosOrderHelper::PosOrderToXml(*before);
+    order->GetClientOrder()->OrderNo = "KH1";
+    order->GetClientOrder()->ClientOrderShipTo = "人民路1号";
+
+    cards::OrderViewModel model(ViewParts(), *order, false);
+    cards::TFrmViewPosOrder view(model);
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("结账单明细"));
+    EXPECT_EQ(PageTitles(*view.Pages()), (QStringList{"销售项目", "收款信息", "反结帐历史", "订购信息"}));
+    EXPECT_EQ(view.HeaderBox("edtGross")->text(), QStringLiteral("$$$$$"));
+    EXPECT_TRUE(view.HeaderBox("edtOrderNo")->isReadOnly());
+    EXPECT_EQ(view.ShipToBox()->toPlainText(), QStringLiteral("人民路1号"));
+    EXPECT_TRUE(view.CompleteButton()->isHidden());
+
+    QTableWidget &lines = *view.LineGrid();
+    ASSERT_EQ(lines.rowCount(), 2);
+    EXPECT_TRUE(lines.isColumnHidden(8) && lines.isColumnHidden(9)) << "cost and gross need the cost privilege";
+    EXPECT_EQ(lines.item(1, 1)->foreground().color(), QColor(255, 0, 0)) << "a returned line is red";
+    EXPECT_EQ(lines.item(0, 1)->foreground().color(), QColor(0, 128, 0));
+    EXPECT_TRUE(lines.item(0, 3)->textAlignment() & Qt::AlignRight);
+    EXPECT_FALSE(lines.item(0, 1)->textAlignment() & Qt::AlignRight);
+    QTableWidget &payments = *view.PaymentGrid();
+    EXPECT_EQ(payments.item(0, 1)->text(), QStringLiteral("储值卡"));
+    EXPECT_TRUE(payments.item(0, 2)->textAlignment() & Qt::AlignRight);
+    EXPECT_FALSE(payments.item(0, 5)->textAlignment() & Qt::AlignRight);
+
+    // "反结帐内容" with the row selected opens the order as it was, without a history page
+    view.HistoryGrid()->setCurrentCell(0, 1);
+    view.ViewChangeContent();
+    EXPECT_EQ(shown, std::vector<std::string>{"反结账单明细:no history"});
+
+    prompt.Expect(PromptKind::SystemBox, "报表设计器不可用");
+    QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OrderViewTest, TheHistoryDialogHasNeitherHistoryNorOrderPageAndKeepsAnEmptyRow)
+{
+    uitest::EnsureApp();
+    auto order = MakeOrder({});
+    granted = {"商品成本价格查看"};
+    cards::OrderViewModel model(ViewParts(), *order, true);
+    cards::TFrmViewPosOrder view(model);
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("反结账单明细"));
+    EXPECT_EQ(PageTitles(*view.Pages()), (QStringList{"销售项目", "收款信息"}));
+    EXPECT_EQ(view.HistoryGrid(), nullptr);
+    EXPECT_EQ(view.LineGrid()->rowCount(), 1) << "one empty row below the header";
+    EXPECT_EQ(view.PaymentGrid()->rowCount(), 1);
+    EXPECT_FALSE(view.LineGrid()->isColumnHidden(8));
+    view.ViewChangeContent();
+    EXPECT_TRUE(shown.empty());
 }
 
 } // namespace

@@ -230,5 +230,26 @@ TEST_F(ScaleActionsTest, CardManagementOpensOnlyOnlineOutsidePracticeWithTheRigh
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(ScaleActionsTest, UnpaidCardDebitsOpenOutsidePracticeEvenOffline)
+{
+    int opened = 0;
+    state.Practice = true;
+    prompt.Expect(PromptKind::Tip, "当前为【练习模式】，无法操作此功能，请退出练习模式后再使用！");
+    Model().Env().ShowCardUnpayForm = [&opened] { ++opened; };
+    Model().ActCardUnPay();
+    EXPECT_EQ(opened, 0);
+
+    state.Practice = false;
+    state.Online = false;
+    Model().ActCardUnPay();
+    EXPECT_EQ(opened, 1) << "the list reads the local orders too";
+
+    Model().Env().ShowCardUnpayForm = nullptr;
+    prompt.ExpectMessage("ShowCardUnpayForm接口尚未实现！");
+    Model().ActCardUnPay();
+    EXPECT_EQ(focuses, 3);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 } // namespace
 } // namespace sale::testing

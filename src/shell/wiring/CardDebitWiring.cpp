@@ -1,18 +1,24 @@
 #include "shell/wiring/CardDebitWiring.h"
 
 #include "cards/debit/CardDebitViews.h"
+#include "cards/orderview/OrderViewDialog.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "core/Logging.h"
 #include "core/TDateTime.h"
+#include "localdb/sync/LocalPosSynchService.h"
 #include "params/members/MemberReads.h"
 #include "platform/Sleeper.h"
 #include "reports/cards/CardReceipts.h"
+#include "reports/receipt/ReceiptPrinting.h"
 #include "shell/AppContext.h"
+#include "shell/FeatureEntry.h"
 #include "shell/PostLoginHooks.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/SyncWiring.h"
+#include "services/context/HostContext.h"
+#include "services/rpc/CardJobs.h"
 #include "services/rpc/MemberRpcService.h"
 
 namespace shell {
@@ -78,7 +84,17 @@ platform::printing::ICardReceipts &TillCardReceipts()
     return receipts;
 }
 
-cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext &)
+services::rpc::CardJobClients CardConsumeUploadClients()
+{
+    services::rpc::CardJobClients clients;
+    clients.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
+    clients.Marks = []() -> std::unique_ptr<services::IPosSynchService> {
+        return std::make_unique<localdb::TLocalPosSynchService>();
+    };
+    return clients;
+}
+
+cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext &context)
 {
     static platform::RealSleeper sleeper;
     cards::CardDebitParts parts;
@@ -87,6 +103,26 @@ cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext 
     if (TCardWiring *wiring = steps.Cards())
         parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
     parts.RunDialog = [](cards::CardDebitModel &model) { return cards::RunCardConsumeDialog(model); };
+    // An IC card's consumption is booked locally first; the member centre gets it in the
+    // background, and the shift upload sends it again when this upload is refused.
+    // Another order of the card still to debit: re-read, kept settled, with the later-debit tip.
+    parts.DebitPendingOrder = [&steps, &context](model::TPosOrder &order) {
+        TDebitRun run(steps, context);
+        cards::CardConsumeFormFlags flags;
+        flags.ReadAgain = true;
+        flags.KeepOrder = true;
+        flags.Tip = true;
+        return cards::ShowCardConsumeForm(run.orders, order, flags);
+    };
+    // The till's card hardware is either IC or magnetic, never both.
+    const bool magnetic = !TillReadsIcCards(context.Paths().ProgramDir());
+    parts.CanDebitWithoutIcCard = [magnetic](const model::TCardUser &card) {
+        return cards::CanDebitWithoutIcCard(card.CardUserStorage, magnetic);
+    };
+    core::BackgroundJobs *jobs = &context.BackgroundJobs();
+    parts.StartIcUpload = [jobs](const model::TCardConsume &consume) {
+        (void)services::rpc::TRemoteCardConsumeService::Start(*jobs, CardConsumeUploadClients(), consume);
+    };
     parts.PrintConsumeReceipt = [](const model::TCardConsume &consume) { TillCardReceipts().PrintCardConsumeReceipt(&consume); };
     return parts.Filled();
 }
@@ -165,6 +201,32 @@ bool RunAfterCommitService(TAppContext &context, core::IPrompt &prompt, const ch
 
 } // namespace
 
+cards::OrderViewParts TillOrderViewParts(TShellStartupSteps &steps)
+{
+    cards::OrderViewParts parts;
+    parts.Prompt = steps.Prompt;
+    parts.PosClient = services::IROContext::IsPosClient();
+    // A reprint keeps the invoice picture the order already has.
+    parts.PrintPosOrderReceipt = [](const model::TPosOrder &order) { reports::PrintPosOrderReceipt(&order, false, false); };
+    parts.PrintClientOrderReceipt = [](const model::TPosOrder &order) { reports::PrintClientOrderReceipt(&order); };
+    parts.RunDialog = [](cards::OrderViewModel &view) { return cards::RunOrderViewDialog(view); };
+    return parts;
+}
+
+bool ShowTillPosOrderView(TShellStartupSteps &steps, const model::TPosOrder &order)
+{
+    if (!steps.Prompt)
+        return false;
+    return cards::ShowPosOrderView(TillOrderViewParts(steps), order);
+}
+
+bool ShowTillPosOrderViewByNo(TShellStartupSteps &steps, const std::string &orderNo)
+{
+    if (!steps.Prompt)
+        return false;
+    return cards::ShowPosOrderViewByNo(TillOrderViewParts(steps), orderNo);
+}
+
 void ShowTillCardUnpayForm(TShellStartupSteps &steps, TAppContext &context)
 {
     if (!steps.Prompt)
@@ -182,6 +244,7 @@ void ShowTillCardUnpayForm(TShellStartupSteps &steps, TAppContext &context)
     parts.PostOrderPoints = [&context, &prompt](model::TPosOrder &order) {
         (void)RunAfterCommitService(context, prompt, checkout::service::PostOrderPointsToCustomer, order);
     };
+    parts.ShowPosOrderView = [&steps](model::TPosOrder &order) { (void)ShowTillPosOrderView(steps, order); };
     parts.RunDialog = [](cards::UnpaidCardLinesModel &list) { cards::RunCardUnpayDialog(list); };
     cards::ShowCardUnpayForm(parts);
 }
@@ -203,6 +266,10 @@ void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
         TDebitRun run(steps, context);
         return cards::DebitReadCardPayment(run.orders, order, payment, cardData, medium, &cardUser);
     };
+    RegisterFeatureEntry(feature::kCardUnpay, [&steps, &context](const FeatureCall &) {
+        ShowTillCardUnpayForm(steps, context);
+        return 1;
+    });
     RegisterPostLoginHook(kCardDebitJournalHook, [&steps, &context] {
         if (!steps.Prompt)
             return;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "cards/debit/OrderCardDebits.h"
+#include "cards/orderview/OrderViewModel.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "platform/printing/ICardReceipts.h"
 #include "reports/shift/ShiftClosePorts.h"
+#include "services/rpc/CardJobs.h"
 
 #include <memory>
 
@@ -32,6 +34,10 @@ public:
 //! The card screens' receipts of this process.
 platform::printing::ICardReceipts &TillCardReceipts();
 
+//! The clients of the background upload of an IC card's consumption: the member centre and
+//! the local mark of the uploaded row.
+services::rpc::CardJobClients CardConsumeUploadClients();
+
 //! The debit parts of the running till (read at every debit: the prompt and reader come late).
 cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext &context);
 //! The order-debit parts over a debitor: coupons and gift cards undone over the host's callers.
@@ -53,6 +59,13 @@ private:
     TShellStartupSteps &m_steps;
     TAppContext &m_context;
 };
+
+//! The order view of the running till: its prompt, the retail server for the orders of other
+//! tills, the reprint of the sale or client-order receipt, and the dialog.
+cards::OrderViewParts TillOrderViewParts(TShellStartupSteps &steps);
+bool ShowTillPosOrderView(TShellStartupSteps &steps, const model::TPosOrder &order);
+//! The order of a number: the local order, else the retail server's.
+bool ShowTillPosOrderViewByNo(TShellStartupSteps &steps, const std::string &orderNo);
 
 //! The list of card lines left open and its supplementary debit, over the till's services (the
 //! sale screen opens it).

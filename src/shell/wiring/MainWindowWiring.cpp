@@ -290,6 +290,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
         sale->SetShowPosCardQueryForm([] { RunFeatureEntry(feature::kCardQuery); });
+        sale->SetShowCardUnpayForm([] { RunFeatureEntry(feature::kCardUnpay); });
         if (TDeviceModule *devices = steps.Devices())
             sale->SetPoleDisplay(MakeSalePoleDisplay(devices::TPoleDisplayDevices{
                 devices->Libraries(),
