@@ -103,8 +103,6 @@ cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext 
     if (TCardWiring *wiring = steps.Cards())
         parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
     parts.RunDialog = [](cards::CardDebitModel &model) { return cards::RunCardConsumeDialog(model); };
-    // An IC card's consumption is booked locally first; the member centre gets it in the
-    // background, and the shift upload sends it again when this upload is refused.
     // Another order of the card still to debit: re-read, kept settled, with the later-debit tip.
     parts.DebitPendingOrder = [&steps, &context](model::TPosOrder &order) {
         TDebitRun run(steps, context);
@@ -119,6 +117,8 @@ cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext 
     parts.CanDebitWithoutIcCard = [magnetic](const model::TCardUser &card) {
         return cards::CanDebitWithoutIcCard(card.CardUserStorage, magnetic);
     };
+    // An IC card's consumption is booked locally first; the member centre gets it in the
+    // background, and the shift upload sends it again when this upload is refused.
     core::BackgroundJobs *jobs = &context.BackgroundJobs();
     parts.StartIcUpload = [jobs](const model::TCardConsume &consume) {
         (void)services::rpc::TRemoteCardConsumeService::Start(*jobs, CardConsumeUploadClients(), consume);
