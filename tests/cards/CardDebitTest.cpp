@@ -4,8 +4,12 @@
 // stop between booking and storing, and the log that never shows a card number whole.
 #include "CardDebitFixture.h"
 
+#include "core/BackgroundJobs.h"
 #include "core/Logging.h"
+#include "localdb/cards/CardConsumeFBDao.h"
+#include "localdb/sync/LocalPosSynchService.h"
 #include "params/members/LuckyDraw.h"
+#include "services/rpc/CardJobs.h"
 #include "support/SimulatedSmartCard.h"
 
 namespace cardstest {
@@ -454,6 +458,27 @@ TEST_F(IcCardDebitTest, AnIcDebitBooksLocallyWritesTheCardAndStartsTheUpload)
     EXPECT_EQ(Scalar("SELECT consume_category FROM card_consume"), 3);
     EXPECT_EQ(uploads.size(), 1u);
     EXPECT_EQ(Calls("CardRPC.consume"), 0u);
+}
+
+TEST_F(IcCardDebitTest, TheUploadOfAnIcDebitReachesTheCentreOnceAndMarksTheLocalRow)
+{
+    core::BackgroundJobs jobs(core::BackgroundJobsOptions{});
+    services::rpc::CardJobClients clients;
+    clients.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    clients.Marks = [this] { return std::make_unique<localdb::TLocalPosSynchService>(pool.get()); };
+    cards::CardDebitParts parts = IcParts();
+    parts.StartIcUpload = [&](const model::TCardConsume &c) {
+        EXPECT_TRUE(services::rpc::TRemoteCardConsumeService::Start(jobs, clients, c));
+    };
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    cards::DebitPaymentAutomatically(parts, Line(*order), order.get(), cards::kMediumIc, false);
+    jobs.WaitIdle();
+
+    EXPECT_EQ(Calls("CardRPC.consume"), 1u);
+    const auto rows = localdb::TCardConsumeFBDao(Session(), "Firebird").FindAll();
+    ASSERT_EQ(rows->Count(), 1);
+    EXPECT_TRUE(rows->GetItems(0)->ConsumeSynchFlag) << "uploaded, so the shift upload leaves it";
+    EXPECT_EQ(rows->GetItems(0)->ConsumeCategory, 3);
 }
 
 TEST_F(IcCardDebitTest, AFailedCardWriteWithTheBalanceUnchangedIsOffsetAndAborts)
