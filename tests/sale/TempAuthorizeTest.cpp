@@ -23,6 +23,7 @@
 #include "params/sources/ParamSources.h"
 #include "sale/dialogs/TempAuthorizeModel.h"
 #include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/CardRemoteRpcService.h"
 #include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
 #include "support/SimulatedSmartCard.h"
@@ -328,6 +329,50 @@ TEST_F(TempAuthorizeTest, TheCardOfTheFirstListedUserAuthorisesOrIsRefused)
     EXPECT_EQ(unknown->Password, "");
     EXPECT_TRUE(log->Contains("授权卡号[****4321]未登记！"));
     EXPECT_FALSE(log->Contains("87654321"));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(TempAuthorizeTest, ACardUserRefreshedByTheUserCentreBringsItsLimits)
+{
+    json grants = {{"list", json::array({{{"privilegeResourceKey", kDiscountRight}, {"roleQuery", true}}})}};
+    const auto centre = [&](const std::string &property) {
+        json user = {{"appUserCode", "u2"},
+                     {"appUserName", "店长乙(中心)"},
+                     {"appUserNum", 2},
+                     {"password", "222"},
+                     {"appUserProperty", property},
+                     {"systemRoles",
+                      {{"list", json::array({{{"systemRoleNum", 1}, {"systemRoleCategory", "POS"},
+                                              {"rolePrivilegeNews", grants}}})}}}};
+        server.Tenant("4020").SetDataSet("userCenterUsers", json::array({user}));
+    };
+    const auto withCentre = [this](const std::string &text) {
+        sale::TTempAuthorizeEnv env = Env();
+        env.UserCenterLogin = [this](const std::string &code, const std::string &password) {
+            return services::rpc::CoCardRemoteRpcService::Create(*callers)->UserCenterLogin("4020", 7, code, password);
+        };
+        auto model = std::make_unique<sale::TTempAuthorizeModel>(std::move(env), "经理折扣", "查询");
+        model->Open();
+        clock.Advance(200);
+        model->Password = text;
+        return model;
+    };
+    card.LayEncryptedCard(22220000);
+
+    centre("<r><AppUserProperty FrontTILLUser=\"1\" UserMaxDiscount=\"30\"/></r>");
+    auto fresh = withCentre("");
+    ASSERT_TRUE(fresh->AuthByCard());
+    EXPECT_EQ(fresh->Authoriser()->AppUserName, "店长乙(中心)");
+    ASSERT_NE(fresh->Authoriser()->PeekUserProperty(), nullptr) << "the property read from the centre's text";
+    EXPECT_DOUBLE_EQ(fresh->Authoriser()->PeekUserProperty()->UserMaxDiscount, 30);
+
+    // a property document the reader refuses: the refresh failed, the listed user stays
+    centre("<r><AppUserProperty UserMaxDiscount=\"1\"/></r>");
+    auto broken = withCentre("");
+    ASSERT_TRUE(broken->AuthByCard());
+    EXPECT_EQ(broken->Authoriser()->AppUserName, "店长乙");
+    EXPECT_TRUE(log->Contains("用户中心读取授权用户失败："));
+    EXPECT_FALSE(log->Contains("222")) << "the decrypted password is never logged";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
