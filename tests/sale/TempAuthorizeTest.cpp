@@ -22,11 +22,17 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "sale/dialogs/TempAuthorizeModel.h"
+#include "sale/views/TempAuthorizeView.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
 #include "support/SimulatedSmartCard.h"
+#include "UiTestApp.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -478,6 +484,66 @@ TEST_F(TempAuthorizeTest, TheRightsCheckAsksTheRegisteredDialogAndNamesTheAuthor
     PutSaleParam(false, false);
     prompt.ExpectConfirm("当前用户没有[经理折扣][查询]权限！");
     EXPECT_FALSE(CheckPrivilege("经理折扣", authoriser, "查询"));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(TempAuthorizeTest, TheDialogGuardsTheKeypadKeepsTheFocusAndTakesEnterF1AndEsc)
+{
+    uitest::EnsureApp();
+    testsupport::ManualScheduler scheduler;
+    {
+        sale::TTempAuthorizeModel model(Env(), "经理折扣", "查询");
+        model.Open();
+        sale::TFrmTempAuthorize dialog(model, true, nullptr, &scheduler);
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("用户授权"));
+        EXPECT_EQ(dialog.size(), QSize(407, 504));
+        for (const char *caption : {"授权(Enter)", "IC卡授权(F1)", "取消授权(ESC)", "CE"})
+            EXPECT_NE(dialog.Key(QString::fromUtf8(caption)), nullptr) << caption;
+        EXPECT_NE(dialog.UserButton(1), nullptr);
+        EXPECT_EQ(dialog.UserButton(2), nullptr) << "the two who hold the right";
+
+        clock.Advance(120);
+        dialog.Key("2")->click();
+        EXPECT_EQ(dialog.Box()->text(), "") << "a tap 120 ms after showing types nothing";
+        clock.Advance(60);
+        for (int i = 0; i < 3; ++i)
+            dialog.Key("2")->click();
+        EXPECT_EQ(dialog.Box()->text(), "222");
+
+        dialog.Box()->deselect();
+        scheduler.Advance(std::chrono::milliseconds(1000));
+        EXPECT_EQ(dialog.Box()->selectedText(), "222") << "the focus keeper selects the box's text";
+        EXPECT_EQ(dialog.focusWidget(), dialog.Box());
+
+        QTest::keyClick(dialog.Box(), Qt::Key_Right);
+        EXPECT_EQ(model.Current, 1);
+        prompt.ExpectMessage("密码错误，请重新输入！");
+        QTest::keyClick(dialog.Box(), Qt::Key_Return);
+        EXPECT_EQ(dialog.Box()->text(), "");
+        QTest::keyClicks(dialog.Box(), "5-55");
+        EXPECT_EQ(dialog.Box()->text(), "555") << "only digits and letters reach the box";
+        QTest::keyClick(dialog.Box(), Qt::Key_Enter);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(model.Authoriser()->AppUserName, "店长戊");
+    }
+    EXPECT_EQ(scheduler.Pending(), 0u) << "the keeper stops with the dialog";
+
+    card.LayEncryptedCard(22220000);
+    sale::TTempAuthorizeModel byCard(Env(), "经理折扣", "查询");
+    byCard.Open();
+    sale::TFrmTempAuthorize cardDialog(byCard, false, nullptr, &scheduler);
+    EXPECT_NE(cardDialog.Key("授权"), nullptr) << "no keys in the captions without shortcuts";
+    QTest::keyClick(cardDialog.Box(), Qt::Key_F1);
+    EXPECT_EQ(cardDialog.result(), QDialog::Accepted);
+    EXPECT_EQ(byCard.Authoriser()->AppUserName, "店长乙");
+
+    sale::TTempAuthorizeModel cancelled(Env(), "经理折扣", "查询");
+    cancelled.Open();
+    sale::TFrmTempAuthorize cancelDialog(cancelled, false, nullptr, &scheduler);
+    cancelDialog.show();
+    QTest::keyClick(cancelDialog.Box(), Qt::Key_Escape);
+    EXPECT_EQ(cancelDialog.result(), QDialog::Rejected);
+    EXPECT_EQ(cancelled.Authoriser(), nullptr);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
