@@ -53,10 +53,28 @@ QPushButton *PackageButton(const char *caption, QWidget *parent, QHBoxLayout &ro
 
 } // namespace
 
+void TPackageDialog::Watch(QWidget &control)
+{
+    control.installEventFilter(this);
+}
+
+void TPackageDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!DialogKey(event->key()))
+        QDialog::keyPressEvent(event);
+}
+
+bool TPackageDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && DialogKey(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
 // --- tile pickers --------------------------------------------------------------------------------
 
 TFrmSelectPackageTiles::TFrmSelectPackageTiles(TPackageChoiceModel &model, bool shortcutsShown, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    : TPackageDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , m_model(model)
     , m_shortcuts(shortcutsShown)
 {
@@ -123,8 +141,8 @@ TFrmSelectPackageTiles::TFrmSelectPackageTiles(TPackageChoiceModel &model, bool 
     connect(up, &QPushButton::clicked, this, [this] { m_pages->PriorPage(); });
     connect(down, &QPushButton::clicked, this, [this] { m_pages->NextPage(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    m_filter->installEventFilter(this);
-    m_grid->installEventFilter(this);
+    Watch(*m_filter);
+    Watch(*m_grid);
     m_filter->setFocus();
 }
 
@@ -194,15 +212,9 @@ bool TFrmSelectPackageTiles::DialogKey(int key)
     }
 }
 
-void TFrmSelectPackageTiles::keyPressEvent(QKeyEvent *event)
-{
-    if (!DialogKey(event->key()))
-        QDialog::keyPressEvent(event);
-}
-
 bool TFrmSelectPackageTiles::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && DialogKey(static_cast<QKeyEvent *>(event)->key()))
+    if (TPackageDialog::eventFilter(watched, event))
         return true;
     if (m_shortcuts && watched == m_filter && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent *>(event)->key()) {
@@ -219,18 +231,18 @@ bool TFrmSelectPackageTiles::eventFilter(QObject *watched, QEvent *event)
             m_model.Move(0, 1);
             break;
         default:
-            return QDialog::eventFilter(watched, event);
+            return false;
         }
         Refill();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
 
 // --- group filling -------------------------------------------------------------------------------
 
 TFrmSelectPackageGroup::TFrmSelectPackageGroup(TPackageGroupModel &model, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    : TPackageDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , m_model(model)
 {
     setObjectName("TFrmSelectPackageGroup");
@@ -291,8 +303,8 @@ TFrmSelectPackageGroup::TFrmSelectPackageGroup(TPackageGroupModel &model, QWidge
     });
     connect(ok, &QPushButton::clicked, this, [this] { PressOk(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    m_groups->installEventFilter(this);
-    m_items->installEventFilter(this);
+    Watch(*m_groups);
+    Watch(*m_items);
     ShowGroups();
     ShowItems();
 }
@@ -345,19 +357,6 @@ bool TFrmSelectPackageGroup::DialogKey(int key)
     default:
         return false;
     }
-}
-
-void TFrmSelectPackageGroup::keyPressEvent(QKeyEvent *event)
-{
-    if (!DialogKey(event->key()))
-        QDialog::keyPressEvent(event);
-}
-
-bool TFrmSelectPackageGroup::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && DialogKey(static_cast<QKeyEvent *>(event)->key()))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmSelectPackageGroup::PressOk()

@@ -22,9 +22,25 @@ class TableWidgetPages;
 
 namespace sale {
 
+//! A package dialog whose keys (see DialogKey) act wherever the focus is: on the dialog and on
+//! the controls it watches.
+class TPackageDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+
+protected:
+    //! True when the key was the dialog's.
+    virtual bool DialogKey(int key) = 0;
+    //! Routes the control's keys through DialogKey first.
+    void Watch(QWidget &control);
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 //! The tile grid asgPositemPackage with its filter box edtValue: F3 and F4 turn pages of five
 //! rows, Enter takes the current tile, F12 and Esc close without a choice.
-class TFrmSelectPackageTiles final : public QDialog
+class TFrmSelectPackageTiles final : public TPackageDialog
 {
 public:
     TFrmSelectPackageTiles(TPackageChoiceModel &model, bool shortcutsShown, QWidget *parent = nullptr);
@@ -38,11 +54,10 @@ public:
     void Tap(int row, int column);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool DialogKey(int key) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool DialogKey(int key);
     void Refill();
 
     TPackageChoiceModel &m_model;
@@ -55,7 +70,7 @@ private:
 
 //! The group grid asgGroup beside the item grid asgItem: a tap on a group lists its items, a tap
 //! on a count asks it; "确认(F2)" (Enter) checks and takes the choice, "关闭(F12)" (Esc) closes.
-class TFrmSelectPackageGroup final : public QDialog
+class TFrmSelectPackageGroup final : public TPackageDialog
 {
 public:
     TFrmSelectPackageGroup(TPackageGroupModel &model, QWidget *parent = nullptr);
@@ -67,11 +82,9 @@ public:
     void PressOk();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool DialogKey(int key) override;
 
 private:
-    bool DialogKey(int key);
     void ShowGroups();
     void ShowItems();
 
