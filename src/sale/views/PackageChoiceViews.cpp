@@ -2,11 +2,14 @@
 
 #include "calc/TenantSwitch.h"
 #include "core/prompt/TPageTurner.h"
+#include "model/runtime/TROBinaryMemoryStream.h"
 #include "params/items/ItemCache.h"
 #include "params/items/TillItems.h"
+#include "params/layout/TouchLayout.h"
 #include "params/session/SessionState.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/context/HostContext.h"
+#include "ui/ItemPictures.h"
 #include "ui/TableWidgetPages.h"
 
 #include <QEvent>
@@ -26,6 +29,25 @@ namespace {
 QString PackageText(const std::string &text)
 {
     return QString::fromStdString(text);
+}
+
+//! The touch layout's item picture stretched to a tile; an empty picture when the layout has
+//! none or cannot be read.
+QPixmap PackageTilePicture()
+{
+    try {
+        const auto style = params::HasSession() ? params::GetTouchFormStyle() : nullptr;
+        const model::TROBinaryMemoryStream *image = style ? style->PeekPosItemImage() : nullptr;
+        QPixmap picture;
+        if (!image || image->Size() == 0
+            || !picture.loadFromData(reinterpret_cast<const uchar *>(image->Bytes().data()),
+                                     static_cast<uint>(image->Size())))
+            return QPixmap();
+        return ui::StretchBitmap(picture, TPackageChoiceModel::kTileWidth, TPackageChoiceModel::kTileHeight);
+    } catch (const std::exception &) {
+        // Without a readable layout the tiles are plain.
+        return QPixmap();
+    }
 }
 
 //! The session's clock, so that the dialog's time checks read the clock the till reads.
@@ -103,6 +125,7 @@ TFrmSelectPackageTiles::TFrmSelectPackageTiles(TPackageChoiceModel &model, bool 
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(m_grid, 1);
     m_gridPages = std::make_unique<ui::TableWidgetPages>(*m_grid);
+    m_picture = PackageTilePicture();
 
     auto *buttons = new QHBoxLayout;
     QPushButton *up = PackageButton("上翻(F3)", this, *buttons);
@@ -168,6 +191,8 @@ void TFrmSelectPackageTiles::Refill()
             text += PackageText(tile->Bottom);
             auto *cell = new QTableWidgetItem(text);
             cell->setFont(font);
+            if (!m_picture.isNull())
+                cell->setBackground(QBrush(m_picture));
             const bool current = r == m_model.CurrentRow() && c == m_model.CurrentColumn();
             cell->setForeground(current ? Qt::red : Qt::black);
             m_grid->setItem(r, c, cell);

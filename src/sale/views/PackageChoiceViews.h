@@ -5,6 +5,7 @@
 #include "sale/dialogs/PackageChoiceModel.h"
 
 #include <QDialog>
+#include <QPixmap>
 
 #include <memory>
 
@@ -66,6 +67,7 @@ private:
     QTableWidget *m_grid = nullptr;
     std::unique_ptr<ui::TableWidgetPages> m_gridPages;
     std::unique_ptr<core::TPageTurner> m_pages;
+    QPixmap m_picture;
 };
 
 //! The group grid asgGroup beside the item grid asgItem: a tap on a group lists its items, a tap
