@@ -463,4 +463,62 @@ TEST_F(PackageChoiceTest, TheGroupDialogShowsTheMarkupCountsAndTotals)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! Clicks the middle of a cell of the grid.
+void ClickPackageCell(QTableWidget &grid, int row, int column)
+{
+    const QRect cell = grid.visualItemRect(grid.item(row, column));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+TEST_F(PackageChoiceTest, TheSaleDialogsOfferThePackagesValidNowThenFillTheChosenOne)
+{
+    uitest::EnsureApp();
+    testsupport::TScopedHost scopedHost{host};
+    SetMenu();
+    auto cached = std::make_unique<model::TCustomizePackageArray>();
+    cached->Add(Copy(*menu));
+    auto ended = Package("早餐");
+    ended->DateTo = core::EncodeDate(2026, 3, 1);
+    cached->Add(std::move(ended));
+    PutList(params::cachekey::CustomizePackages, std::move(cached));
+    sale::TTouchSaleDialogs dialogs(prompt);
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<sale::TFrmSelectPackageTiles *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("自选套餐选择"));
+        EXPECT_EQ(dialog->Grid()->columnCount(), 1) << "the package that ended yesterday is not offered";
+        dialog->Tap(0, 0);
+    });
+    const auto chosen = dialogs.ShowSelectCustomizePackageForm();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->CustomizePackageName, "午餐");
+
+    QTimer::singleShot(0, [this] {
+        auto *dialog = dynamic_cast<sale::TFrmSelectPackageGroup *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        prompt.Expect(PromptKind::InputNumber, "请输入数量：").Answer(3);
+        ClickPackageCell(*dialog->Items(), 0, 3);
+        ClickPackageCell(*dialog->Groups(), 1, 1);
+        prompt.Expect(PromptKind::InputNumber, "请输入数量：").Answer(1);
+        ClickPackageCell(*dialog->Items(), 0, 3);
+        EXPECT_EQ(dialog->CountTotal()->text(), QStringLiteral("4"));
+        dialog->PressOk();
+    });
+    const auto details = dialogs.ShowSelectPackageGroupForm(*chosen);
+    ASSERT_NE(details, nullptr);
+    ASSERT_EQ(details->Count(), 4);
+    EXPECT_EQ(details->GetItems(0)->PackageNum, 3);
+    EXPECT_EQ(details->GetItems(3)->PackageNum, 1);
+    EXPECT_EQ(details->GetItems(3)->CustomizePackageName, "午餐");
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<sale::TFrmSelectPackageGroup *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog, Qt::Key_F12);
+    });
+    EXPECT_EQ(dialogs.ShowSelectPackageGroupForm(*chosen), nullptr);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 } // namespace
