@@ -3,6 +3,7 @@
 // text layout, the group filling with its whole counts, totals and the checks of OK, and the
 // touch dialogs on the offscreen platform.
 #include "TillFixture.h"
+#include "UiTestApp.h"
 #include "core/TDateTime.h"
 #include "core/prompt/TPageTurner.h"
 #include "params/cache/ParamCacheKeys.h"
@@ -10,7 +11,8 @@
 #include "sale/dialogs/PackageChoiceModel.h"
 #include "sale/views/ItemPickerViews.h"
 #include "sale/views/PackageChoiceViews.h"
-#include "UiTestApp.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -18,8 +20,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include <set>
 
@@ -33,7 +33,8 @@ using testsupport::PromptKind;
 class PackageChoiceTest : public params::testing::TillTest
 {
 protected:
-    model::TPosItemPackage *Box(const std::string &name, double grams, std::vector<int> branches = {})
+    model::TPosItemPackage *
+    Box(const std::string &name, double grams, std::vector<int> branches = {})
     {
         model::TPosItemPackage *box = boxes->Add();
         box->PosItemPackageNum = boxes->Count();
@@ -56,12 +57,12 @@ protected:
         p->DateTo = core::EncodeDate(2026, 3, 31);
         p->TimeFrom = core::EncodeTime(0, 0, 0, 0);
         p->TimeTo = core::EncodeTime(23, 59, 59, 0);
-        p->MonActived = p->TueActived = p->WedActived = p->ThuActived = p->FriActived = p->SatActived =
-            p->SunActived = true;
+        p->MonActived = p->TueActived = p->WedActived = p->ThuActived = p->FriActived =
+            p->SatActived = p->SunActived = true;
         return p;
     }
-    static model::TCustomizePackageGroup &Group(model::TCustomizePackage &package, int num,
-                                                const std::string &name, int quantity)
+    static model::TCustomizePackageGroup &
+    Group(model::TCustomizePackage &package, int num, const std::string &name, int quantity)
     {
         model::TCustomizePackageGroup *g = package.GetGroupList()->Add();
         g->CustomizePackageNo = package.CustomizePackageNo;
@@ -110,7 +111,9 @@ protected:
         sale::TPackageGroupEnv env;
         env.Prompt = &prompt;
         env.Clock = &clock;
-        env.CanSell = [this](const model::TPosItem &item) { return soldOut.count(item.ItemNum) == 0; };
+        env.CanSell = [this](const model::TPosItem &item) {
+            return soldOut.count(item.ItemNum) == 0;
+        };
         return env;
     }
     static std::vector<int> CandidateItems(const sale::TPackageGroupModel &model)
@@ -121,7 +124,8 @@ protected:
         return numbers;
     }
 
-    std::shared_ptr<model::TPosItemPackageArray> boxes = std::make_shared<model::TPosItemPackageArray>();
+    std::shared_ptr<model::TPosItemPackageArray> boxes =
+        std::make_shared<model::TPosItemPackageArray>();
     model::TPosItemArray items;
     std::unique_ptr<model::TCustomizePackage> menu;
     std::set<int> soldOut;
@@ -140,7 +144,9 @@ TEST(PackageTileLinesTest, NamesBreakIntoLinesOfTheTilesWidthWithoutSplittingACh
         {"一二三四五", 80, {"一二三四五"}},
         {"一二三四五六七八九十", 80, {"一二三四五", "六七八九十"}},
         {"a一二三四五x", 80, {"a一二三四", "五x"}},
-        {"一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑", 80, {"一二三四五", "六七八九十", "甲乙丙丁戊"}},
+        {"一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑",
+         80,
+         {"一二三四五", "六七八九十", "甲乙丙丁戊"}},
         {"一二三四五六", 160, {"一二三四五六"}},
     };
     for (const Case &c : cases)
@@ -175,7 +181,8 @@ TEST_F(PackageChoiceTest, TheBranchsBoxesAreTilesAndTheCountIsAskedOnACopy)
         EXPECT_EQ(box->PosItemPackageName, "黄纸盒");
         EXPECT_DOUBLE_EQ(box->PosItemPackageAmount, 1.5);
     }
-    EXPECT_DOUBLE_EQ(boxes->GetItems(0)->PosItemPackageAmount, 0) << "the cached article keeps its amount";
+    EXPECT_DOUBLE_EQ(boxes->GetItems(0)->PosItemPackageAmount, 0)
+        << "the cached article keeps its amount";
     EXPECT_TRUE(prompt.AllAnswered());
 
     // no article for this branch: one empty tile and nothing to choose
@@ -191,7 +198,8 @@ TEST_F(PackageChoiceTest, TheBranchsBoxesAreTilesAndTheCountIsAskedOnACopy)
 
 TEST_F(PackageChoiceTest, TheInitialsFilterTheLayoutAndThePages)
 {
-    for (const char *name : {"黄纸盒", "塑料盒", "红枣礼盒", "纸箱大", "纸箱小", "环保袋", "泡沫箱", "木盒"})
+    for (const char *name :
+         {"黄纸盒", "塑料盒", "红枣礼盒", "纸箱大", "纸箱小", "环保袋", "泡沫箱", "木盒"})
         Box(name, 10);
     sale::TPackageChoiceModel model(prompt, boxes, 5);
     EXPECT_EQ(model.Rows(), 2);
@@ -279,7 +287,8 @@ TEST_F(PackageChoiceTest, TheCandidatesLeaveOutWhatCannotBeSold)
     env.TrafficItemsOut = true;
     sale::TPackageGroupModel tenant(env, *menu);
     EXPECT_EQ(CandidateItems(tenant), (std::vector<int>{2, 6, 3}));
-    EXPECT_EQ(CandidateItems(sale::TPackageGroupModel(GroupEnv(), *menu)), (std::vector<int>{1, 2, 6, 3}));
+    EXPECT_EQ(CandidateItems(sale::TPackageGroupModel(GroupEnv(), *menu)),
+              (std::vector<int>{1, 2, 6, 3}));
 }
 
 TEST_F(PackageChoiceTest, EachGroupMustGetExactlyItsQuantityInWholeCounts)
@@ -290,7 +299,8 @@ TEST_F(PackageChoiceTest, EachGroupMustGetExactlyItsQuantityInWholeCounts)
         int first;
         int second;
         bool accepted;
-    } cases[] = {{1, 2, true}, {3, 0, true}, {0, 3, true}, {2, 0, false}, {4, 0, false}, {2, 2, false}};
+    } cases[] = {
+        {1, 2, true}, {3, 0, true}, {0, 3, true}, {2, 0, false}, {4, 0, false}, {2, 2, false}};
     for (const Case &c : cases) {
         sale::TPackageGroupModel model(GroupEnv(), *menu);
         model.SetCount(0, c.first);
@@ -367,11 +377,16 @@ TEST_F(PackageChoiceTest, ACachedPackageIsValidByItsDayTimeAndWeekday)
     p->TimeFrom = core::EncodeTime(11, 0, 0, 0);
     p->TimeTo = core::EncodeTime(14, 0, 0, 0);
     p->SunActived = false;
-    EXPECT_TRUE(params::IsCustomizePackageValidAt(*p, core::EncodeDateTime(2026, 3, 2, 11, 0, 0, 0)));
-    EXPECT_FALSE(params::IsCustomizePackageValidAt(*p, core::EncodeDateTime(2026, 3, 2, 14, 1, 0, 0)));
-    EXPECT_FALSE(params::IsCustomizePackageValidAt(*p, core::EncodeDateTime(2026, 3, 8, 12, 0, 0, 0)));
-    EXPECT_TRUE(params::IsCustomizePackageValidAt(*p, core::EncodeDateTime(2026, 3, 8, 12, 0, 0, 0), false));
-    EXPECT_FALSE(params::IsCustomizePackageValidAt(*p, core::EncodeDateTime(2026, 4, 1, 12, 0, 0, 0), false));
+    EXPECT_TRUE(
+        params::IsCustomizePackageValidAt(*p, core::EncodeDateTime(2026, 3, 2, 11, 0, 0, 0)));
+    EXPECT_FALSE(
+        params::IsCustomizePackageValidAt(*p, core::EncodeDateTime(2026, 3, 2, 14, 1, 0, 0)));
+    EXPECT_FALSE(
+        params::IsCustomizePackageValidAt(*p, core::EncodeDateTime(2026, 3, 8, 12, 0, 0, 0)));
+    EXPECT_TRUE(params::IsCustomizePackageValidAt(
+        *p, core::EncodeDateTime(2026, 3, 8, 12, 0, 0, 0), false));
+    EXPECT_FALSE(params::IsCustomizePackageValidAt(
+        *p, core::EncodeDateTime(2026, 4, 1, 12, 0, 0, 0), false));
 }
 
 // --- the dialogs ---------------------------------------------------------------------------------
@@ -389,7 +404,8 @@ TEST_F(PackageChoiceTest, TheBoxDialogPagesTakesEnterAndHandsTheCountToTheSaleSc
         EXPECT_EQ(dialog.Grid()->rowCount(), 7);
         EXPECT_EQ(dialog.Grid()->columnCount(), 6);
         EXPECT_EQ(dialog.Grid()->item(0, 0)->text(), QString::fromUtf8("纸盒1\n1g"));
-        EXPECT_EQ(dialog.Grid()->item(0, 0)->foreground().color(), QColor(Qt::red)) << "the current tile";
+        EXPECT_EQ(dialog.Grid()->item(0, 0)->foreground().color(), QColor(Qt::red))
+            << "the current tile";
         dialog.show();
         QTest::keyClick(&dialog, Qt::Key_F4);
         EXPECT_EQ(dialog.Pages().CurrentPage(), 1);
@@ -410,7 +426,8 @@ TEST_F(PackageChoiceTest, TheBoxDialogPagesTakesEnterAndHandsTheCountToTheSaleSc
 
     sale::TTouchSaleDialogs dialogs(prompt);
     QTimer::singleShot(0, [] {
-        auto *dialog = dynamic_cast<sale::TFrmSelectPackageTiles *>(QApplication::activeModalWidget());
+        auto *dialog =
+            dynamic_cast<sale::TFrmSelectPackageTiles *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->Tap(0, 2);
     });
@@ -422,7 +439,8 @@ TEST_F(PackageChoiceTest, TheBoxDialogPagesTakesEnterAndHandsTheCountToTheSaleSc
     EXPECT_DOUBLE_EQ(box->PosItemPackageWeight / 1000 * box->PosItemPackageAmount, 0.0075);
 
     QTimer::singleShot(0, [] {
-        auto *dialog = dynamic_cast<sale::TFrmSelectPackageTiles *>(QApplication::activeModalWidget());
+        auto *dialog =
+            dynamic_cast<sale::TFrmSelectPackageTiles *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
@@ -484,10 +502,12 @@ TEST_F(PackageChoiceTest, TheSaleDialogsOfferThePackagesValidNowThenFillTheChose
     sale::TTouchSaleDialogs dialogs(prompt);
 
     QTimer::singleShot(0, [] {
-        auto *dialog = dynamic_cast<sale::TFrmSelectPackageTiles *>(QApplication::activeModalWidget());
+        auto *dialog =
+            dynamic_cast<sale::TFrmSelectPackageTiles *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("自选套餐选择"));
-        EXPECT_EQ(dialog->Grid()->columnCount(), 1) << "the package that ended yesterday is not offered";
+        EXPECT_EQ(dialog->Grid()->columnCount(), 1)
+            << "the package that ended yesterday is not offered";
         dialog->Tap(0, 0);
     });
     const auto chosen = dialogs.ShowSelectCustomizePackageForm();
@@ -495,7 +515,8 @@ TEST_F(PackageChoiceTest, TheSaleDialogsOfferThePackagesValidNowThenFillTheChose
     EXPECT_EQ(chosen->CustomizePackageName, "午餐");
 
     QTimer::singleShot(0, [this] {
-        auto *dialog = dynamic_cast<sale::TFrmSelectPackageGroup *>(QApplication::activeModalWidget());
+        auto *dialog =
+            dynamic_cast<sale::TFrmSelectPackageGroup *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         prompt.Expect(PromptKind::InputNumber, "请输入数量：").Answer(3);
         ClickPackageCell(*dialog->Items(), 0, 3);
@@ -513,7 +534,8 @@ TEST_F(PackageChoiceTest, TheSaleDialogsOfferThePackagesValidNowThenFillTheChose
     EXPECT_EQ(details->GetItems(3)->CustomizePackageName, "午餐");
 
     QTimer::singleShot(0, [] {
-        auto *dialog = dynamic_cast<sale::TFrmSelectPackageGroup *>(QApplication::activeModalWidget());
+        auto *dialog =
+            dynamic_cast<sale::TFrmSelectPackageGroup *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         QTest::keyClick(dialog, Qt::Key_F12);
     });

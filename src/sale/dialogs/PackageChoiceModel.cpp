@@ -83,10 +83,11 @@ TPackageChoiceModel::TPackageChoiceModel(core::IPrompt &prompt,
     Refill();
 }
 
-TPackageChoiceModel::TPackageChoiceModel(core::IPrompt &prompt,
-                                         std::shared_ptr<const model::TCustomizePackageArray> packages)
+TPackageChoiceModel::TPackageChoiceModel(
+    core::IPrompt &prompt, std::shared_ptr<const model::TCustomizePackageArray> packages)
     : m_prompt(prompt)
-    , m_packages(packages ? std::move(packages) : std::make_shared<const model::TCustomizePackageArray>())
+    , m_packages(packages ? std::move(packages)
+                          : std::make_shared<const model::TCustomizePackageArray>())
 {
     for (int i = 0; i < m_packages->Count(); ++i) {
         const model::TCustomizePackage *package = m_packages->GetItems(i);
@@ -168,7 +169,8 @@ void TPackageChoiceModel::SetCurrent(int row, int column)
 
 void TPackageChoiceModel::Move(int rows, int columns)
 {
-    SetCurrent(std::clamp(m_row + rows, 0, Rows() - 1), std::clamp(m_column + columns, 0, Columns() - 1));
+    SetCurrent(std::clamp(m_row + rows, 0, Rows() - 1),
+               std::clamp(m_column + columns, 0, Columns() - 1));
 }
 
 bool TPackageChoiceModel::Tap(int row, int column)
@@ -203,7 +205,8 @@ bool TPackageChoiceModel::Ok()
 
 // --- group filling -------------------------------------------------------------------------------
 
-TPackageGroupModel::TPackageGroupModel(TPackageGroupEnv env, const model::TCustomizePackage &package)
+TPackageGroupModel::TPackageGroupModel(TPackageGroupEnv env,
+                                       const model::TCustomizePackage &package)
     : m_env(std::move(env))
     , m_package(model::CloneOf(package))
     , m_candidates(std::make_unique<model::TCustomizePackageGroupDetailArray>())
@@ -228,18 +231,23 @@ TPackageGroupModel::TPackageGroupModel(TPackageGroupEnv env, const model::TCusto
             if (!item)
                 continue;
             if (detail->ItemGradeNum != 0) {
-                const params::TPosItemGradePtr grade = params::FindPosItemGrade(detail->ItemNum, detail->ItemGradeNum);
+                const params::TPosItemGradePtr grade =
+                    params::FindPosItemGrade(detail->ItemNum, detail->ItemGradeNum);
                 if (grade) {
-                    const auto branchGrade = params::FindBranchItemGrade(detail->ItemNum, detail->ItemGradeNum);
+                    const auto branchGrade =
+                        params::FindBranchItemGrade(detail->ItemNum, detail->ItemGradeNum);
                     if (params::IsGradeSaleCeased(*item, *grade, branchGrade.get()))
                         continue;
-                    if (traffic && params::PosItemListContainsGrade(traffic.get(), detail->ItemNum, detail->ItemGradeNum))
+                    if (traffic
+                        && params::PosItemListContainsGrade(
+                            traffic.get(), detail->ItemNum, detail->ItemGradeNum))
                         continue;
                 }
             } else if (params::IsItemSaleCeased(*item)) {
                 continue;
             }
-            if (item->ItemDelTag || item->ItemEliminativeFlag || item->ItemType == 9 || item->ItemType == 11)
+            if (item->ItemDelTag || item->ItemEliminativeFlag || item->ItemType == 9
+                || item->ItemType == 11)
                 continue;
             if (traffic && params::PosItemListContains(traffic.get(), detail->ItemNum))
                 continue;
@@ -318,7 +326,8 @@ void TPackageGroupModel::TapCount(int row, bool doubleTap)
 {
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return;
-    const model::TCustomizePackageGroupDetail *detail = m_candidates->GetItems(static_cast<int>(m_rows[row].Candidate));
+    const model::TCustomizePackageGroupDetail *detail =
+        m_candidates->GetItems(static_cast<int>(m_rows[row].Candidate));
     const std::optional<double> count =
         m_env.Prompt->inputNumber(detail->PackageNum, doubleTap ? "请输入份数：" : "请输入数量：");
     if (count)
@@ -335,7 +344,8 @@ bool TPackageGroupModel::SetCount(int row, double count)
         return false;
     }
     TItemRow &shown = m_rows[static_cast<std::size_t>(row)];
-    model::TCustomizePackageGroupDetail *detail = m_candidates->GetItems(static_cast<int>(shown.Candidate));
+    model::TCustomizePackageGroupDetail *detail =
+        m_candidates->GetItems(static_cast<int>(shown.Candidate));
     detail->PackageNum = static_cast<std::int32_t>(std::trunc(count));
     shown.Count = detail->PackageNum == 0 ? std::string() : std::to_string(detail->PackageNum);
     RecountGroup();
@@ -392,7 +402,8 @@ bool TPackageGroupModel::Ok()
         const params::TPosItemPtr item = params::FindCachedPosItemByNum(detail->ItemNum);
         if (!item || !Sellable(*item)) {
             m_env.Prompt->message(
-                core::Format("商品项目[%s]库存不足，不允许销售！", item ? item->ItemName : std::to_string(detail->ItemNum)));
+                core::Format("商品项目[%s]库存不足，不允许销售！",
+                             item ? item->ItemName : std::to_string(detail->ItemNum)));
             return false;
         }
     }
@@ -401,7 +412,8 @@ bool TPackageGroupModel::Ok()
         if (!group)
             continue;
         if (GroupSum(group->GroupNum) != group->PurchaseQuantity) {
-            m_env.Prompt->message(core::Format("套餐分组[%s]未满足套餐明细数量，请重新选择！", group->GroupName));
+            m_env.Prompt->message(
+                core::Format("套餐分组[%s]未满足套餐明细数量，请重新选择！", group->GroupName));
             return false;
         }
     }

@@ -51,7 +51,8 @@ public:
                         std::shared_ptr<const model::TPosItemPackageArray> boxes,
                         int branchNum);
     //! The customised packages given (those valid now).
-    TPackageChoiceModel(core::IPrompt &prompt, std::shared_ptr<const model::TCustomizePackageArray> packages);
+    TPackageChoiceModel(core::IPrompt &prompt,
+                        std::shared_ptr<const model::TCustomizePackageArray> packages);
 
     const char *Caption() const { return m_boxes ? kBoxCaption : kPackageCaption; }
 
@@ -164,7 +165,10 @@ public:
     //! The checks of OK in order; true when the choice may be handed out.
     bool Ok();
     //! The candidates (copies with their counts); null before OK passed.
-    std::unique_ptr<model::TCustomizePackageGroupDetailArray> TakeResult() { return std::move(m_result); }
+    std::unique_ptr<model::TCustomizePackageGroupDetailArray> TakeResult()
+    {
+        return std::move(m_result);
+    }
 
     const model::TCustomizePackageGroupDetailArray &Candidates() const { return *m_candidates; }
 

@@ -43,7 +43,8 @@ QPixmap PackageTilePicture()
             || !picture.loadFromData(reinterpret_cast<const uchar *>(image->Bytes().data()),
                                      static_cast<uint>(image->Size())))
             return QPixmap();
-        return ui::StretchBitmap(picture, TPackageChoiceModel::kTileWidth, TPackageChoiceModel::kTileHeight);
+        return ui::StretchBitmap(
+            picture, TPackageChoiceModel::kTileWidth, TPackageChoiceModel::kTileHeight);
     } catch (const std::exception &) {
         // Without a readable layout the tiles are plain.
         return QPixmap();
@@ -95,7 +96,9 @@ bool TPackageDialog::eventFilter(QObject *watched, QEvent *event)
 
 // --- tile pickers --------------------------------------------------------------------------------
 
-TFrmSelectPackageTiles::TFrmSelectPackageTiles(TPackageChoiceModel &model, bool shortcutsShown, QWidget *parent)
+TFrmSelectPackageTiles::TFrmSelectPackageTiles(TPackageChoiceModel &model,
+                                               bool shortcutsShown,
+                                               QWidget *parent)
     : TPackageDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , m_model(model)
     , m_shortcuts(shortcutsShown)
@@ -154,7 +157,9 @@ TFrmSelectPackageTiles::TFrmSelectPackageTiles(TPackageChoiceModel &model, bool 
         Refill();
         m_pages->FirstPage();
     });
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { Tap(row, column); });
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        Tap(row, column);
+    });
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (row == m_model.CurrentRow() && column == m_model.CurrentColumn())
             return;
@@ -186,7 +191,8 @@ void TFrmSelectPackageTiles::Refill()
             if (!tile)
                 continue;
             QString text;
-            for (const std::string &line : PackageTileLines(tile->Name, TPackageChoiceModel::kTileWidth))
+            for (const std::string &line :
+                 PackageTileLines(tile->Name, TPackageChoiceModel::kTileWidth))
                 text += PackageText(line) + "\n";
             text += PackageText(tile->Bottom);
             auto *cell = new QTableWidgetItem(text);
@@ -354,12 +360,15 @@ void TFrmSelectPackageGroup::ShowItems()
     m_items->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const TPackageGroupModel::TItemRow &row = rows[static_cast<std::size_t>(r)];
-        const QString cells[] = {QString::number(r + 1), PackageText(row.Name), PackageText(row.Price),
+        const QString cells[] = {QString::number(r + 1),
+                                 PackageText(row.Name),
+                                 PackageText(row.Price),
                                  PackageText(row.Count)};
         for (int c = 0; c < 4; ++c) {
             auto *cell = new QTableWidgetItem(cells[c]);
-            cell->setTextAlignment(c >= 2 ? (Qt::AlignRight | Qt::AlignVCenter) : c == 0 ? Qt::AlignCenter
-                                                                                          : (Qt::AlignLeft | Qt::AlignVCenter));
+            cell->setTextAlignment(c >= 2   ? (Qt::AlignRight | Qt::AlignVCenter)
+                                   : c == 0 ? Qt::AlignCenter
+                                            : (Qt::AlignLeft | Qt::AlignVCenter));
             m_items->setItem(r, c, cell);
         }
     }
@@ -397,7 +406,8 @@ TPackageGroupEnv SessionPackageGroupEnv(core::IPrompt &prompt, bool trafficItemS
     env.Prompt = &prompt;
     if (params::HasSession()) {
         env.Clock = &clock;
-        env.TrafficItemsOut = calc::IsTenantIn(config::tenantlist::CardPayDiscount) || trafficItemServer;
+        env.TrafficItemsOut =
+            calc::IsTenantIn(config::tenantlist::CardPayDiscount) || trafficItemServer;
     }
     return env;
 }
@@ -413,11 +423,13 @@ bool PackageShortcutsShown()
 
 } // namespace
 
-std::unique_ptr<model::TPosItemPackage> TTouchSaleDialogs::ChoosePosItemPackage(const model::TPosItem &)
+std::unique_ptr<model::TPosItemPackage>
+TTouchSaleDialogs::ChoosePosItemPackage(const model::TPosItem &)
 {
     if (!params::HasSession())
         return nullptr;
-    TPackageChoiceModel model(m_prompt, params::GetCachePosItemPackages(), params::Session().BranchNum());
+    TPackageChoiceModel model(
+        m_prompt, params::GetCachePosItemPackages(), params::Session().BranchNum());
     TFrmSelectPackageTiles dialog(model, PackageShortcutsShown(), m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
@@ -428,8 +440,9 @@ std::unique_ptr<model::TCustomizePackage> TTouchSaleDialogs::ShowSelectCustomize
 {
     if (!params::HasSession())
         return nullptr;
-    TPackageChoiceModel model(m_prompt, std::shared_ptr<const model::TCustomizePackageArray>(
-                                            params::GetActiveCustomizePackages()));
+    TPackageChoiceModel model(
+        m_prompt,
+        std::shared_ptr<const model::TCustomizePackageArray>(params::GetActiveCustomizePackages()));
     TFrmSelectPackageTiles dialog(model, PackageShortcutsShown(), m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;

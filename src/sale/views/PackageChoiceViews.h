@@ -44,7 +44,9 @@ protected:
 class TFrmSelectPackageTiles final : public TPackageDialog
 {
 public:
-    TFrmSelectPackageTiles(TPackageChoiceModel &model, bool shortcutsShown, QWidget *parent = nullptr);
+    TFrmSelectPackageTiles(TPackageChoiceModel &model,
+                           bool shortcutsShown,
+                           QWidget *parent = nullptr);
     ~TFrmSelectPackageTiles() override;
 
     QLineEdit *FilterBox() const { return m_filter; }
