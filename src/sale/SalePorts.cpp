@@ -29,12 +29,6 @@ std::optional<std::string> TNotBuiltSaleDialogs::ChooseSerialNumber(const model:
     return std::nullopt;
 }
 
-std::unique_ptr<model::TPosItemPackage> TNotBuiltSaleDialogs::ChoosePosItemPackage(const model::TPosItem &)
-{
-    SayNotBuilt("ChoosePosItemPackage");
-    return nullptr;
-}
-
 int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &,
                                                       int &,
                                                       const std::string &,

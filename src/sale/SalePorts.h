@@ -98,8 +98,23 @@ public:
         (void)stdPrice;
         return std::nullopt;
     }
-    //! The packaging box chosen for a weighed line; null when none is taken.
-    virtual std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) = 0;
+    //! The packaging box chosen for a weighed line, a copy carrying its count in
+    //! PosItemPackageAmount; null when none is taken.
+    virtual std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item)
+    {
+        (void)item;
+        return nullptr;
+    }
+    //! One of the customised packages valid now, a copy; null is a cancel.
+    virtual std::unique_ptr<model::TCustomizePackage> ShowSelectCustomizePackageForm() { return nullptr; }
+    //! The package's usable group details, copies each with its chosen whole count (0 for those
+    //! not chosen) and the package's name; null is a cancel.
+    virtual std::unique_ptr<model::TCustomizePackageGroupDetailArray>
+    ShowSelectPackageGroupForm(const model::TCustomizePackage &package)
+    {
+        (void)package;
+        return nullptr;
+    }
 
     //! A line's new price and how it was entered (0 unit price, 1 line discount, 2 line total);
     //! by default the unit-price dialog.
@@ -214,7 +229,6 @@ public:
     std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
     std::optional<double> ReadScaleWeight(double unitPrice) override;
     std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) override;
-    std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) override;
 
 protected:
     void SayNotBuilt(const char *name);

@@ -140,6 +140,8 @@ void TSaleFrameAdapter::EnsureModel()
             m_env.AIType = cfg->DBServer.AIType;
             m_env.AIShowType = cfg->DBServer.AIShowType;
             m_env.TrafficItemServer = cfg->ClientBizServer.TargetUrl.find(":8099") != std::string::npos;
+            if (auto *touch = dynamic_cast<sale::TTouchSaleDialogs *>(m_dialogs.get()))
+                touch->TrafficItemServer = m_env.TrafficItemServer;
         }
         m_env.RunningConfig = [this] { return m_context->Config(); };
         m_env.Host = this;

@@ -1,8 +1,16 @@
 // The held-order list on the real order store: the shown order read afresh, OK reading again,
 // and the deletion with its right, its confirmation, its log and the void.
 #include "OrderServiceFixture.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "sale/dialogs/HeldOrdersModel.h"
+#include "sale/views/ItemPickerViews.h"
 #include "support/ScriptedPrompt.h"
+#include "UiTestApp.h"
+
+#include <QApplication>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +135,49 @@ TEST_F(HeldOrdersTest, ARefusedVoidKeepsTheRowAndLogsNothing)
     model.Delete();
     EXPECT_EQ(model.Rows().size(), 2u);
     EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! Presses the keys in the held-order dialog once it is the active window.
+void PressInHeldOrders(std::vector<Qt::Key> keys)
+{
+    QTimer::singleShot(0, [keys] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), dialog);
+        auto *list = dialog->findChild<QTableWidget *>("asgUnpaidOrder");
+        ASSERT_NE(list, nullptr);
+        for (Qt::Key key : keys)
+            QTest::keyClick(list, key);
+    });
+}
+
+TEST_F(HeldOrdersTest, TheDialogConfirmsOnEnterAsOnF2AndCancelsOnEsc)
+{
+    uitest::EnsureApp();
+    // The dialog reads through the till's order service: this store's, until the test ends.
+    localdb::RegisterLocalService<services::IPOSOrderService>(
+        [this] { return std::make_shared<localdb::TLocalPosOrderService>(pool.get(), recalc); });
+    struct Unregister
+    {
+        ~Unregister() { localdb::UnregisterLocalService<services::IPOSOrderService>(); }
+    } unregister;
+    auto held = Held();
+    sale::TTouchSaleDialogs dialogs(prompt);
+
+    PressInHeldOrders({Qt::Key_Return});
+    auto chosen = dialogs.SelectHeldOrder(*held);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->OrderNo, held->GetItems(0)->OrderNo);
+
+    PressInHeldOrders({Qt::Key_Down, Qt::Key_F2});
+    chosen = dialogs.SelectHeldOrder(*held);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->OrderNo, held->GetItems(1)->OrderNo);
+
+    PressInHeldOrders({Qt::Key_Escape});
+    EXPECT_EQ(dialogs.SelectHeldOrder(*held), nullptr);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -7,10 +7,18 @@
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/StateOps.h"
 #include "sale/dialogs/SentCouponPickModel.h"
+#include "sale/views/SentCouponPickView.h"
 #include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
+#include "UiTestApp.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +239,56 @@ TEST_F(SentCouponPickTest, TheShowAllToggleReadsTheMembersCouponsAndAFailureEmpt
     EXPECT_TRUE(model.Rows().empty());
     EXPECT_EQ(model.ShowAllCaption(), "显示所有券");
     EXPECT_TRUE(log.Contains("远程自动读取消费券异常："));
+}
+
+//! Shows the dialog as the active window, as the till shows it, so that its keys reach it.
+void ShowActive(QWidget &dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+}
+
+TEST_F(SentCouponPickTest, TheDialogTicksOnEnterTakesF2AndCopiesTheStartIntoTheEnd)
+{
+    uitest::EnsureApp();
+    model::TTicketSendDetailArray coupons;
+    for (const char *n : {"A1", "A2", "A3"})
+        Add(coupons, n);
+    sale::TSentCouponPickModel member(Env(), Mode::Member);
+    member.Fill(coupons);
+    sale::TFrmTouchSelectSendTicket dialog(member);
+    ShowActive(dialog);
+    ASSERT_EQ(QApplication::activeWindow(), &dialog);
+    EXPECT_EQ(dialog.Grid()->rowCount(), 3);
+    EXPECT_EQ(dialog.Total()->text(), QString::fromUtf8("券数量：3    合计金额：15.00元"));
+    dialog.Grid()->setCurrentCell(1, 1);
+    QTest::keyClick(dialog.Grid(), Qt::Key_Return);
+    EXPECT_EQ(dialog.Grid()->item(1, 0)->checkState(), Qt::Checked) << "Enter ticks the current row";
+    QTest::keyClick(dialog.Grid(), Qt::Key_F2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto chosen = dialog.TakeChosen();
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_EQ(chosen->Count(), 1);
+    EXPECT_EQ(chosen->GetItems(0)->TicketSendDetailPrintNum, "A2");
+
+    sale::TSentCouponPickModel range(Env(), Mode::Range);
+    sale::TFrmTouchSelectSendTicket rangeDialog(range);
+    ShowActive(rangeDialog);
+    auto *start = rangeDialog.findChild<QLineEdit *>("edtStart");
+    auto *end = rangeDialog.findChild<QLineEdit *>("edtEnd");
+    ASSERT_NE(start, nullptr);
+    start->setFocus();
+    QTest::keyClicks(start, "C200");
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EQ(end->text(), "C200") << "leaving the start copies it into the empty end";
+    EXPECT_EQ(rangeDialog.focusWidget(), end);
+    prompt.ExpectMessage("当前编号范围内无可用消费券，请确认编号范围输入是否有误！");
+    QTest::keyClick(end, Qt::Key_Return);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.findEffectTicketByCode").size(), 1u) << "Enter in the end queries";
+    QTest::keyClick(rangeDialog.Grid(), Qt::Key_F12);
+    EXPECT_EQ(rangeDialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

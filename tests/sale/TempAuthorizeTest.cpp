@@ -22,10 +22,17 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "sale/dialogs/TempAuthorizeModel.h"
+#include "sale/views/TempAuthorizeView.h"
 #include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/CardRemoteRpcService.h"
 #include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
 #include "support/SimulatedSmartCard.h"
+#include "UiTestApp.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -331,6 +338,50 @@ TEST_F(TempAuthorizeTest, TheCardOfTheFirstListedUserAuthorisesOrIsRefused)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(TempAuthorizeTest, ACardUserRefreshedByTheUserCentreBringsItsLimits)
+{
+    json grants = {{"list", json::array({{{"privilegeResourceKey", kDiscountRight}, {"roleQuery", true}}})}};
+    const auto centre = [&](const std::string &property) {
+        json user = {{"appUserCode", "u2"},
+                     {"appUserName", "店长乙(中心)"},
+                     {"appUserNum", 2},
+                     {"password", "222"},
+                     {"appUserProperty", property},
+                     {"systemRoles",
+                      {{"list", json::array({{{"systemRoleNum", 1}, {"systemRoleCategory", "POS"},
+                                              {"rolePrivilegeNews", grants}}})}}}};
+        server.Tenant("4020").SetDataSet("userCenterUsers", json::array({user}));
+    };
+    const auto withCentre = [this](const std::string &text) {
+        sale::TTempAuthorizeEnv env = Env();
+        env.UserCenterLogin = [this](const std::string &code, const std::string &password) {
+            return services::rpc::CoCardRemoteRpcService::Create(*callers)->UserCenterLogin("4020", 7, code, password);
+        };
+        auto model = std::make_unique<sale::TTempAuthorizeModel>(std::move(env), "经理折扣", "查询");
+        model->Open();
+        clock.Advance(200);
+        model->Password = text;
+        return model;
+    };
+    card.LayEncryptedCard(22220000);
+
+    centre("<r><AppUserProperty FrontTILLUser=\"1\" UserMaxDiscount=\"30\"/></r>");
+    auto fresh = withCentre("");
+    ASSERT_TRUE(fresh->AuthByCard());
+    EXPECT_EQ(fresh->Authoriser()->AppUserName, "店长乙(中心)");
+    ASSERT_NE(fresh->Authoriser()->PeekUserProperty(), nullptr) << "the property read from the centre's text";
+    EXPECT_DOUBLE_EQ(fresh->Authoriser()->PeekUserProperty()->UserMaxDiscount, 30);
+
+    // a property document the reader refuses: the refresh failed, the listed user stays
+    centre("<r><AppUserProperty UserMaxDiscount=\"1\"/></r>");
+    auto broken = withCentre("");
+    ASSERT_TRUE(broken->AuthByCard());
+    EXPECT_EQ(broken->Authoriser()->AppUserName, "店长乙");
+    EXPECT_TRUE(log->Contains("用户中心读取授权用户失败："));
+    EXPECT_FALSE(log->Contains("222")) << "the decrypted password is never logged";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(TempAuthorizeTest, TheCardForACardReversalAsksToTakeTheCardAway)
 {
     model::TRolePrivilegeNew grant;
@@ -433,6 +484,66 @@ TEST_F(TempAuthorizeTest, TheRightsCheckAsksTheRegisteredDialogAndNamesTheAuthor
     PutSaleParam(false, false);
     prompt.ExpectConfirm("当前用户没有[经理折扣][查询]权限！");
     EXPECT_FALSE(CheckPrivilege("经理折扣", authoriser, "查询"));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(TempAuthorizeTest, TheDialogGuardsTheKeypadKeepsTheFocusAndTakesEnterF1AndEsc)
+{
+    uitest::EnsureApp();
+    testsupport::ManualScheduler scheduler;
+    {
+        sale::TTempAuthorizeModel model(Env(), "经理折扣", "查询");
+        model.Open();
+        sale::TFrmTempAuthorize dialog(model, true, nullptr, &scheduler);
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("用户授权"));
+        EXPECT_EQ(dialog.size(), QSize(407, 504));
+        for (const char *caption : {"授权(Enter)", "IC卡授权(F1)", "取消授权(ESC)", "CE"})
+            EXPECT_NE(dialog.Key(QString::fromUtf8(caption)), nullptr) << caption;
+        EXPECT_NE(dialog.UserButton(1), nullptr);
+        EXPECT_EQ(dialog.UserButton(2), nullptr) << "the two who hold the right";
+
+        clock.Advance(120);
+        dialog.Key("2")->click();
+        EXPECT_EQ(dialog.Box()->text(), "") << "a tap 120 ms after showing types nothing";
+        clock.Advance(60);
+        for (int i = 0; i < 3; ++i)
+            dialog.Key("2")->click();
+        EXPECT_EQ(dialog.Box()->text(), "222");
+
+        dialog.Box()->deselect();
+        scheduler.Advance(std::chrono::milliseconds(1000));
+        EXPECT_EQ(dialog.Box()->selectedText(), "222") << "the focus keeper selects the box's text";
+        EXPECT_EQ(dialog.focusWidget(), dialog.Box());
+
+        QTest::keyClick(dialog.Box(), Qt::Key_Right);
+        EXPECT_EQ(model.Current, 1);
+        prompt.ExpectMessage("密码错误，请重新输入！");
+        QTest::keyClick(dialog.Box(), Qt::Key_Return);
+        EXPECT_EQ(dialog.Box()->text(), "");
+        QTest::keyClicks(dialog.Box(), "5-55");
+        EXPECT_EQ(dialog.Box()->text(), "555") << "only digits and letters reach the box";
+        QTest::keyClick(dialog.Box(), Qt::Key_Enter);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(model.Authoriser()->AppUserName, "店长戊");
+    }
+    EXPECT_EQ(scheduler.Pending(), 0u) << "the keeper stops with the dialog";
+
+    card.LayEncryptedCard(22220000);
+    sale::TTempAuthorizeModel byCard(Env(), "经理折扣", "查询");
+    byCard.Open();
+    sale::TFrmTempAuthorize cardDialog(byCard, false, nullptr, &scheduler);
+    EXPECT_NE(cardDialog.Key("授权"), nullptr) << "no keys in the captions without shortcuts";
+    QTest::keyClick(cardDialog.Box(), Qt::Key_F1);
+    EXPECT_EQ(cardDialog.result(), QDialog::Accepted);
+    EXPECT_EQ(byCard.Authoriser()->AppUserName, "店长乙");
+
+    sale::TTempAuthorizeModel cancelled(Env(), "经理折扣", "查询");
+    cancelled.Open();
+    sale::TFrmTempAuthorize cancelDialog(cancelled, false, nullptr, &scheduler);
+    cancelDialog.show();
+    QTest::keyClick(cancelDialog.Box(), Qt::Key_Escape);
+    EXPECT_EQ(cancelDialog.result(), QDialog::Rejected);
+    EXPECT_EQ(cancelled.Authoriser(), nullptr);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

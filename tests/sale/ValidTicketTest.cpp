@@ -6,9 +6,16 @@
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/StateOps.h"
 #include "sale/dialogs/ValidTicketModel.h"
+#include "sale/views/ValidTicketView.h"
 #include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "support/ScriptedPrompt.h"
+#include "UiTestApp.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +174,53 @@ TEST_F(ValidTicketTest, APasswordIsGuessedAtMostThreeTimes)
     EXPECT_TRUE(sale::SameSecret("8642", "8642"));
     EXPECT_FALSE(sale::SameSecret("8642", "86420"));
     EXPECT_FALSE(sale::SameSecret("", "1"));
+}
+
+//! The pad key of the dialog with that caption.
+QPushButton *PadKey(QWidget &dialog, const char *caption)
+{
+    for (QPushButton *key : dialog.findChildren<QPushButton *>())
+        if (key->text() == QString::fromUtf8(caption))
+            return key;
+    return nullptr;
+}
+
+TEST_F(ValidTicketTest, TheDialogTypesOnThePadAndEnterInTheValueChecks)
+{
+    uitest::EnsureApp();
+    Serve(Coupon("Q100"));
+    sale::TValidTicketModel checked(Env());
+    sale::TFrmTouchValidTicket dialog(checked, true);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("消费券验证"));
+    ASSERT_NE(PadKey(dialog, "确定(Enter)"), nullptr);
+    ASSERT_NE(PadKey(dialog, "取消(ESC)"), nullptr);
+    EXPECT_FALSE(dialog.Tips()->isVisible());
+
+    QTest::keyClicks(dialog.NumberBox(), "Q100");
+    QTest::keyClick(dialog.NumberBox(), Qt::Key_Return);
+    EXPECT_EQ(dialog.focusWidget(), dialog.ValueBox()) << "Enter in the number moves to the value";
+    for (const char *key : {"1", "9", ".", "9", "9"})
+        PadKey(dialog, key)->click();
+    EXPECT_EQ(dialog.ValueBox()->text(), "19.99") << "the pad types into the field last focused";
+    EXPECT_EQ(dialog.NumberBox()->text(), "Q100");
+    QTest::keyClick(dialog.ValueBox(), Qt::Key_Return);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Tips()->text(), QString::fromUtf8("消费券不存在！"));
+
+    for (int i = 0; i < 5; ++i)
+        PadKey(dialog, "Backspace")->click();
+    QTest::keyClicks(dialog.ValueBox(), "20.0008");
+    EXPECT_EQ(dialog.ValueBox()->text(), "20.0008") << "decimals beyond the cent are typed as they are";
+    QTest::keyClick(dialog.ValueBox(), Qt::Key_Enter);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_NE(checked.TakeCoupon(), nullptr);
+
+    sale::TValidTicketModel cancelled(Env());
+    sale::TFrmTouchValidTicket plain(cancelled, false);
+    EXPECT_NE(PadKey(plain, "确定"), nullptr);
+    QTest::keyClick(plain.NumberBox(), Qt::Key_Escape);
+    EXPECT_EQ(plain.result(), QDialog::Rejected);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

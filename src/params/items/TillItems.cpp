@@ -117,27 +117,27 @@ std::shared_ptr<const model::TCustomizePackageArray> GetCacheCustomizePackages()
     });
 }
 
-std::unique_ptr<model::TCustomizePackageArray> GetActiveCustomizePackages()
+bool IsCustomizePackageValidAt(const model::TCustomizePackage &package, core::TDateTime now, bool checkWeekday)
 {
-    ISessionState &session = Session();
-    // One reading of the clock, so that a call at midnight never mixes two days.
-    const core::TDateTime now = session.Now();
     const core::TDateTime today = core::DateOf(now);
     const std::int64_t timeOfDay = MillisecondOfDay(now);
+    if (core::DateOf(package.DateFrom) > today || core::DateOf(package.DateTo) < today)
+        return false;
+    if (MillisecondOfDay(package.TimeFrom) > timeOfDay || MillisecondOfDay(package.TimeTo) < timeOfDay)
+        return false;
     const int weekday = core::DayOfWeek(now) == 1 ? 7 : core::DayOfWeek(now) - 1;
+    return !checkWeekday || ActiveOnWeekday(package, weekday);
+}
 
+std::unique_ptr<model::TCustomizePackageArray> GetActiveCustomizePackages()
+{
+    // One reading of the clock, so that a call at midnight never mixes two days.
+    const core::TDateTime now = Session().Now();
     auto active = std::make_unique<model::TCustomizePackageArray>();
     const auto packages = GetCacheCustomizePackages();
     for (int i = 0; packages && i < packages->Count(); ++i) {
         const model::TCustomizePackage *package = packages->GetItems(i);
-        if (!package)
-            continue;
-        if (core::DateOf(package->DateFrom) > today || core::DateOf(package->DateTo) < today)
-            continue;
-        if (MillisecondOfDay(package->TimeFrom) > timeOfDay
-            || MillisecondOfDay(package->TimeTo) < timeOfDay)
-            continue;
-        if (!ActiveOnWeekday(*package, weekday))
+        if (!package || !IsCustomizePackageValidAt(*package, now))
             continue;
         active->Add(std::unique_ptr<model::TCustomizePackage>(
             static_cast<model::TCustomizePackage *>(package->Clone().release())));

@@ -3,6 +3,7 @@
 // the active categories in display order, and the customised packages valid now.
 #pragma once
 
+#include "core/TDateTime.h"
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/promotions.h"
@@ -33,5 +34,9 @@ std::shared_ptr<const model::TCustomizePackageArray> GetCacheCustomizePackages()
 //! time of day and whose weekday flag is set for today, all read from one reading of the
 //! session clock.
 std::unique_ptr<model::TCustomizePackageArray> GetActiveCustomizePackages();
+//! Whether the package is valid at that moment: the day within DateFrom .. DateTo (whole days,
+//! both inclusive), the time of day within TimeFrom .. TimeTo and, when asked, today's weekday
+//! flag set.
+bool IsCustomizePackageValidAt(const model::TCustomizePackage &package, core::TDateTime now, bool checkWeekday = true);
 
 } // namespace params

@@ -6,6 +6,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "model/state.h"
+#include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
 #include "params/session/CachedLists.h"
 #include "params/session/Privileges.h"
 #include "platform/cards/ISmartCardService.h"
@@ -215,7 +216,11 @@ std::unique_ptr<model::TAppUser> TTempAuthorizeModel::Refreshed(const model::TAp
         // The decrypted password lives only for the call.
         const std::string password =
             core::DecryptWithHexKey(TrimmedText(user.AppUserPassword), user.AppUserPwKey, false);
-        return m_env.UserCenterLogin(user.AppUserCode, password);
+        std::unique_ptr<model::TAppUser> fresh = m_env.UserCenterLogin(user.AppUserCode, password);
+        // The limits of the authoriser (largest discounts, till use) come with the fresh copy.
+        if (fresh && !fresh->AppUserProperty.empty())
+            fresh->SetUserProperty(paramdocs::TAppUserPropertyXMLSerializable::Deserialize(fresh->AppUserProperty));
+        return fresh;
     } catch (const std::exception &e) {
         core::LogError(std::string("用户中心读取授权用户失败：") + e.what());
         return nullptr;

@@ -45,8 +45,8 @@ private:
 };
 
 //! The sale dialogs built so far over the rest not built yet: the matrix picker, the line
-//! price dialog, the serial-number, client account, bearer coupon, client order and
-//! salesperson choices and the price history.
+//! price dialog, the serial-number, client account, bearer coupon, client order,
+//! salesperson and package choices and the price history.
 class TTouchSaleDialogs final : public TNotBuiltSaleDialogs
 {
 public:
@@ -85,6 +85,13 @@ public:
                              std::unique_ptr<model::TTicketSendDetail> &coupon) override;
     //! OK half a second after showing; the Enter ending a scanned code does not answer.
     bool ShowConfirmDialogV2(const std::string &question) override;
+    //! The packaging articles of this branch as tiles, then the count.
+    std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &item) override;
+    std::unique_ptr<model::TCustomizePackage> ShowSelectCustomizePackageForm() override;
+    std::unique_ptr<model::TCustomizePackageGroupDetailArray>
+    ShowSelectPackageGroupForm(const model::TCustomizePackage &package) override;
+    //! The till talks to the test server, whose traffic items stay out of packages.
+    bool TrafficItemServer = false;
 
 private:
     std::optional<TPriceChange>

@@ -69,19 +69,13 @@ TFrmTouchSelectSendTicket::TFrmTouchSelectSendTicket(TSentCouponPickModel &model
     }
     layout->addLayout(bottom);
 
-    connect(query, &QPushButton::clicked, this, [this] {
-        m_model.Start = m_start->text().toStdString();
-        m_model.End = m_end->text().toStdString();
-        m_model.Query();
-        Refill();
-    });
+    connect(query, &QPushButton::clicked, this, [this] { Query(); });
     connect(m_start, &QLineEdit::editingFinished, this, [this] {
         m_model.Start = m_start->text().toStdString();
         m_model.End = m_end->text().toStdString();
         m_model.LeaveStart();
         m_end->setText(QString::fromStdString(m_model.End));
     });
-    connect(m_start, &QLineEdit::returnPressed, this, [this] { m_end->setFocus(); });
     connect(m_showAll, &QPushButton::clicked, this, [this] {
         m_model.ToggleShowAll();
         m_showAll->setText(QString::fromStdString(m_model.ShowAllCaption()));
@@ -97,8 +91,16 @@ TFrmTouchSelectSendTicket::TFrmTouchSelectSendTicket(TSentCouponPickModel &model
     new QShortcut(QKeySequence(Qt::Key_F12), this, [this] { reject(); });
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
         new QShortcut(QKeySequence(key), this, [this] {
-            if (m_model.Mode() == TSentCouponMode::Range && (m_start->hasFocus() || m_end->hasFocus()))
+            // Enter moves on in the range fields: from the start to the end, from the end to the
+            // query.
+            if (m_model.Mode() == TSentCouponMode::Range && m_start->hasFocus()) {
+                m_end->setFocus();
                 return;
+            }
+            if (m_model.Mode() == TSentCouponMode::Range && m_end->hasFocus()) {
+                Query();
+                return;
+            }
             m_grid->setFocus();
             m_model.Toggle(m_grid->currentRow() < 0 ? 0 : m_grid->currentRow());
             Refill();
@@ -106,6 +108,14 @@ TFrmTouchSelectSendTicket::TFrmTouchSelectSendTicket(TSentCouponPickModel &model
     Refill();
     if (m_model.Mode() == TSentCouponMode::Range)
         m_start->setFocus();
+}
+
+void TFrmTouchSelectSendTicket::Query()
+{
+    m_model.Start = m_start->text().toStdString();
+    m_model.End = m_end->text().toStdString();
+    m_model.Query();
+    Refill();
 }
 
 void TFrmTouchSelectSendTicket::Refill()

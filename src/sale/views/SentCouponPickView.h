@@ -24,6 +24,7 @@ public:
     std::unique_ptr<model::TTicketSendDetailArray> TakeChosen() { return std::move(m_chosen); }
 
 private:
+    void Query();
     void Refill();
 
     TSentCouponPickModel &m_model;

@@ -1,11 +1,12 @@
 #include "sale/views/TempAuthorizeView.h"
 
+#include "ui/QtScheduler.h"
+
 #include <QGridLayout>
 #include <functional>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sale {
@@ -19,10 +20,18 @@ QString QAuthText(const std::string &text)
 
 } // namespace
 
-TFrmTempAuthorize::TFrmTempAuthorize(TTempAuthorizeModel &model, bool shortcutsShown, QWidget *parent)
+TFrmTempAuthorize::TFrmTempAuthorize(TTempAuthorizeModel &model,
+                                     bool shortcutsShown,
+                                     QWidget *parent,
+                                     core::IScheduler *scheduler)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , m_model(model)
+    , m_scheduler(scheduler)
 {
+    if (!m_scheduler) {
+        m_ownScheduler = std::make_unique<ui::QtScheduler>(this);
+        m_scheduler = m_ownScheduler.get();
+    }
     setObjectName("FrmTempAuthorize");
     setWindowTitle(QAuthText(TTempAuthorizeModel::kCaption));
     setFixedSize(407, 504);
@@ -110,18 +119,20 @@ TFrmTempAuthorize::TFrmTempAuthorize(TTempAuthorizeModel &model, bool shortcutsS
     layout->addLayout(pad);
 
     // Every second the box takes the focus back with its text selected.
-    m_focusKeeper = new QTimer(this);
-    m_focusKeeper->setInterval(1000);
-    connect(m_focusKeeper, &QTimer::timeout, this, [this] {
-        if (!m_box->hasFocus()) {
+    m_focusKeeper = m_scheduler->Every(std::chrono::milliseconds(1000), [this] {
+        if (focusWidget() != m_box || !m_box->hasFocus()) {
             m_box->selectAll();
             m_box->setFocus();
         }
     });
-    m_focusKeeper->start();
-    connect(this, &QDialog::finished, m_focusKeeper, &QTimer::stop);
+    connect(this, &QDialog::finished, this, [this] { m_scheduler->Cancel(m_focusKeeper); });
     m_box->setFocus();
     Paint();
+}
+
+TFrmTempAuthorize::~TFrmTempAuthorize()
+{
+    m_scheduler->Cancel(m_focusKeeper);
 }
 
 QPushButton *TFrmTempAuthorize::UserButton(int index) const

@@ -6,19 +6,28 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class QLineEdit;
 class QPushButton;
-class QTimer;
+namespace core {
+class IScheduler;
+}
 
 namespace sale {
 
 class TFrmTempAuthorize final : public QDialog
 {
 public:
-    //! The model is opened already.
-    TFrmTempAuthorize(TTempAuthorizeModel &model, bool shortcutsShown, QWidget *parent = nullptr);
+    //! The model is opened already. The focus keeper runs on the scheduler (not owned); null:
+    //! on a Qt timer of the dialog.
+    TFrmTempAuthorize(TTempAuthorizeModel &model,
+                      bool shortcutsShown,
+                      QWidget *parent = nullptr,
+                      core::IScheduler *scheduler = nullptr);
+    ~TFrmTempAuthorize() override;
 
     QLineEdit *Box() const { return m_box; }
     //! The user button of a list index; null outside the list.
@@ -39,7 +48,9 @@ private:
     QLineEdit *m_box = nullptr;
     std::vector<QPushButton *> m_users;
     std::vector<QPushButton *> m_keys;
-    QTimer *m_focusKeeper = nullptr;
+    std::unique_ptr<core::IScheduler> m_ownScheduler;
+    core::IScheduler *m_scheduler = nullptr;
+    std::uint64_t m_focusKeeper = 0;
 };
 
 //! Builds the model over the till's session, shows the dialog and gives the user who authorised;

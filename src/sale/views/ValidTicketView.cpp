@@ -4,7 +4,6 @@
 #include "sale/views/ItemPickerViews.h"
 #include "services/context/HostContext.h"
 
-#include <QApplication>
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QLabel>
@@ -28,7 +27,8 @@ TFrmTouchValidTicket::TFrmTouchValidTicket(TValidTicketModel &model, bool shortc
     m_number->setObjectName("edtPrintedNum");
     m_value = new QLineEdit(this);
     m_value->setObjectName("edtValue");
-    m_value->setValidator(new QDoubleValidator(0, 1e9, 2, m_value));
+    // Decimals beyond the cent are typed as they are: the check allows a tenth of a cent.
+    m_value->setValidator(new QDoubleValidator(0, 1e9, 4, m_value));
     fields->addWidget(new QLabel(QStringLiteral("编号"), this), 0, 0);
     fields->addWidget(m_number, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("面值"), this), 1, 0);
@@ -66,17 +66,13 @@ TFrmTouchValidTicket::TFrmTouchValidTicket(TValidTicketModel &model, bool shortc
     connect(m_number, &QLineEdit::returnPressed, this, [this] { m_value->setFocus(); });
     connect(m_value, &QLineEdit::returnPressed, this, [this] { PressOk(); });
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { reject(); });
-    m_active = m_number;
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now == m_number || now == m_value)
-            m_active = static_cast<QLineEdit *>(now);
-    });
     m_number->setFocus();
 }
 
 void TFrmTouchValidTicket::Type(const QString &key)
 {
-    QLineEdit *box = m_active ? m_active : m_number;
+    // The keys take no focus, so the field last focused is the one typed into.
+    QLineEdit *box = focusWidget() == m_value ? m_value : m_number;
     if (key == QLatin1String("Backspace"))
         box->backspace();
     else

@@ -28,7 +28,6 @@ private:
     QLineEdit *m_number = nullptr;
     QLineEdit *m_value = nullptr;
     QLabel *m_tips = nullptr;
-    QLineEdit *m_active = nullptr;
 };
 
 } // namespace sale
