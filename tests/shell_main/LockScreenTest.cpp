@@ -5,6 +5,7 @@
 #include "LockFixture.h"
 
 #include "core/Gbk.h"
+#include "shell/lock/IdleCountdownModel.h"
 #include "support/DeviceFakes.h"
 
 #include <chrono>
@@ -15,6 +16,24 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char *kFaceBusy = "正在发起人脸识别，请站在机器前！";
+
+// --- the countdown overlay -------------------------------------------------------------------
+
+TEST(IdleCountdownModelTest, TheScreenSaverTakesTheTopMostPlaceAndGivesItUpBeforeHiding)
+{
+    bool screenSaver = true;
+    lock::TIdleCountdownModel m([&] { return screenSaver; });
+    std::vector<std::string> seen;
+    m.Changed = [&] { seen.push_back(std::string(m.Showing() ? "shown" : "hidden") + (m.TopMost() ? " top" : "")); };
+    m.Show("10");
+    m.Show("9");
+    m.Hide();
+    EXPECT_EQ(seen, (std::vector<std::string>{"shown top", "shown top", "shown", "hidden"}));
+    screenSaver = false;
+    m.Show("10");
+    EXPECT_FALSE(m.TopMost());
+    EXPECT_EQ(m.Text(), "10");
+}
 
 // --- reminders --------------------------------------------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "shell/lock/LockScreenModel.h"
 
 #include "core/Codec.h"
-#include "core/DateUtils.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Gbk.h"
@@ -35,13 +34,6 @@ std::string Money(double value)
     return core::FormatFloat("0.00", value);
 }
 
-int IsoWeekdayOf(core::TDateTime day)
-{
-    // DayOfWeek counts Sunday as 1.
-    const int delphi = core::DayOfWeek(day);
-    return delphi == 1 ? 7 : delphi - 1;
-}
-
 bool IsNewItem(const model::TPosItem &item, core::TDateTime now, int boundDays)
 {
     if (item.ItemCreateTime.Value() == 0)
@@ -49,23 +41,6 @@ bool IsNewItem(const model::TPosItem &item, core::TDateTime now, int boundDays)
     // whole days between the two moments, either way round
     const double days = std::floor(std::fabs(now.Value() - item.ItemCreateTime.Value()));
     return days <= boundDays;
-}
-
-bool RunsToday(const model::TPolicyPromotion &p, core::TDateTime now, bool alternativeRule)
-{
-    core::PeriodWindow period;
-    period.repeatType = p.PolicyPromotionRepeatType;
-    period.dateFrom = p.PolicyPromotionDateFrom;
-    period.dateTo = p.PolicyPromotionDateTo;
-    period.repeatEnd = p.PolicyPromotionRepeatEnd;
-    period.repeatStart = p.PolicyPromotionRepeatStart;
-    if (!core::IsInPeriodWindow(period, core::DateOf(now), now, alternativeRule))
-        return false;
-    return params::IsPolicyWeekdayActive({p.PolicyPromotionMonActived, p.PolicyPromotionTuesActived,
-                                          p.PolicyPromotionWedActived, p.PolicyPromotionThursActived,
-                                          p.PolicyPromotionFridayActived, p.PolicyPromotionSatActived,
-                                          p.PolicyPromotionSunActived},
-                                         IsoWeekdayOf(now));
 }
 
 } // namespace
@@ -102,7 +77,7 @@ std::vector<std::string> BuildReminderLines(const TReminderSources &sources, cor
     if (const auto promotions = sources.SpecialPrices ? sources.SpecialPrices() : nullptr)
         for (int i = 0; i < promotions->Count(); ++i) {
             const model::TPolicyPromotion *p = promotions->GetItems(i);
-            if (!p || !RunsToday(*p, now, sources.AlternativePeriodRule))
+            if (!p || !params::IsPolicyDayActive(*p, now, sources.AlternativePeriodRule))
                 continue;
             const model::TPolicyPromotionDetailArray *details = p->PeekPolicyPromotionDetailArray();
             for (int d = 0; details && d < details->Count(); ++d) {
