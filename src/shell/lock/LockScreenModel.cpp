@@ -29,7 +29,7 @@ namespace {
 //! The code and the name joined, as wide as the item column.
 constexpr std::size_t kItemColumnBytes = 24;
 
-std::string Money(double value)
+std::string ReminderMoney(double value)
 {
     return core::FormatFloat("0.00", value);
 }
@@ -73,7 +73,7 @@ std::vector<std::string> BuildReminderLines(const TReminderSources &sources, cor
         for (int i = 0; i < items->Count(); ++i)
             if (const model::TPosItem *item = items->GetItems(i); item && IsNewItem(*item, now, boundDays))
                 lines.push_back(core::Format(kReminderFormat, "新品提醒", ReminderItemText(*item),
-                                             Money(item->ItemRegularPrice), ""));
+                                             ReminderMoney(item->ItemRegularPrice), ""));
     if (const auto promotions = sources.SpecialPrices ? sources.SpecialPrices() : nullptr)
         for (int i = 0; i < promotions->Count(); ++i) {
             const model::TPolicyPromotion *p = promotions->GetItems(i);
@@ -86,8 +86,8 @@ std::vector<std::string> BuildReminderLines(const TReminderSources &sources, cor
                 if (!item)
                     continue;
                 lines.push_back(core::Format(kReminderFormat, "特价促销", ReminderItemText(*item),
-                                             Money(detail->PolicyPromotionDetailStdPrice),
-                                             Money(detail->PolicyPromotionDetailSpecialPrice)));
+                                             ReminderMoney(detail->PolicyPromotionDetailStdPrice),
+                                             ReminderMoney(detail->PolicyPromotionDetailSpecialPrice)));
             }
         }
     if (lines.size() > kStillReminderLines)

@@ -30,15 +30,15 @@ bool ScreenSaverOption()
     }
 }
 
-struct TOverlay
+struct TCountdownOverlay
 {
     TIdleCountdownModel model{&ScreenSaverOption};
     std::unique_ptr<TFrmWaiting> view;
 };
 
-std::unique_ptr<TOverlay> &TheOverlay()
+std::unique_ptr<TCountdownOverlay> &TheCountdownOverlay()
 {
-    static std::unique_ptr<TOverlay> overlay;
+    static std::unique_ptr<TCountdownOverlay> overlay;
     return overlay;
 }
 
@@ -113,9 +113,9 @@ void TFrmWaiting::keyReleaseEvent(QKeyEvent *event)
 
 TFrmWaiting &IdleCountdownOverlay()
 {
-    std::unique_ptr<TOverlay> &overlay = TheOverlay();
+    std::unique_ptr<TCountdownOverlay> &overlay = TheCountdownOverlay();
     if (!overlay) {
-        overlay = std::make_unique<TOverlay>();
+        overlay = std::make_unique<TCountdownOverlay>();
         overlay->view = std::make_unique<TFrmWaiting>(overlay->model);
     }
     return *overlay->view;
@@ -123,7 +123,7 @@ TFrmWaiting &IdleCountdownOverlay()
 
 void FreeIdleCountdownOverlay()
 {
-    std::unique_ptr<TOverlay> &overlay = TheOverlay();
+    std::unique_ptr<TCountdownOverlay> &overlay = TheCountdownOverlay();
     if (overlay)
         overlay->view.reset();
     overlay.reset();
@@ -141,8 +141,8 @@ bool PollIdleCountdown(const std::string &text)
 
 void HideIdleCountdown()
 {
-    if (TheOverlay())
-        TheOverlay()->model.Hide();
+    if (TheCountdownOverlay())
+        TheCountdownOverlay()->model.Hide();
 }
 
 } // namespace shell::lock

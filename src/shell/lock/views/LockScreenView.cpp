@@ -16,7 +16,7 @@ namespace {
 constexpr int kSettingsOffset = 80;
 constexpr int kSettingsSize = 48;
 
-QLabel *MakeLine(QWidget *parent, const char *name, int pixels, Qt::Alignment align)
+QLabel *MakeLockLine(QWidget *parent, const char *name, int pixels, Qt::Alignment align)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -75,16 +75,16 @@ TFrmLockScreen::TFrmLockScreen(TLockScreenModel &model, QWidget *parent)
                            "stop:0 #1565c0, stop:1 #42a5f5); }");
     for (QWidget *background : {m_upper, m_lower})
         background->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_header = MakeLine(this, "lblHeader", 20, Qt::AlignLeft | Qt::AlignTop);
+    m_header = MakeLockLine(this, "lblHeader", 20, Qt::AlignLeft | Qt::AlignTop);
     m_header->setFont(ColumnFont(20));
-    m_reminders = MakeLine(this, "lblReminders", 20, Qt::AlignLeft | Qt::AlignTop);
+    m_reminders = MakeLockLine(this, "lblReminders", 20, Qt::AlignLeft | Qt::AlignTop);
     m_reminders->setFont(ColumnFont(20));
     m_reminders->setAttribute(Qt::WA_Hover);
     m_reminders->installEventFilter(this);
-    m_title = MakeLine(this, "lblTitle", 36, Qt::AlignCenter);
-    m_branch = MakeLine(this, "lblBranch", 30, Qt::AlignCenter);
-    m_user = MakeLine(this, "lblUser", 24, Qt::AlignCenter);
-    m_unlock = MakeLine(this, "lblUnlock", 28, Qt::AlignCenter);
+    m_title = MakeLockLine(this, "lblTitle", 36, Qt::AlignCenter);
+    m_branch = MakeLockLine(this, "lblBranch", 30, Qt::AlignCenter);
+    m_user = MakeLockLine(this, "lblUser", 24, Qt::AlignCenter);
+    m_unlock = MakeLockLine(this, "lblUnlock", 28, Qt::AlignCenter);
     m_unlock->setCursor(Qt::PointingHandCursor);
     m_unlock->installEventFilter(this);
     m_settings = new QLabel(this);
