@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace shell::lock {
 namespace {
@@ -107,6 +108,15 @@ void TFrmLockScreen::ShowOnScreen()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
+}
+
+void TFrmLockScreen::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    // the form's show: the texts, the dead zone at this size, the pause notice once more
+    m_shown = true;
     m_model.Show(width(), height());
     Refresh();
 }

@@ -20,7 +20,7 @@ public:
     ~TFrmLockScreen() override;
 
     void Refresh();
-    //! Takes the screen's size and shows the model's texts (the form's show).
+    //! Takes the screen's size; the model's show runs as the form first shows.
     void ShowOnScreen();
 
     QLabel *HeaderLabel() const { return m_header; }
@@ -34,6 +34,7 @@ public:
     void reject() override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -46,6 +47,7 @@ private:
     TLockScreenModel &m_model;
     QWidget *m_upper, *m_lower;
     QLabel *m_header, *m_reminders, *m_title, *m_branch, *m_user, *m_unlock, *m_settings;
+    bool m_shown = false;
 };
 
 //! The lock screen as the program shows it: modal over the screen; true when it was unlocked.
