@@ -272,6 +272,26 @@ TEST_F(LockTest, TheLinkLogsTheFaceReplyOnlyWhenThereIsOne)
     EXPECT_TRUE(log.Contains("Face_Result:{"));
 }
 
+TEST_F(LockTest, AnErrorOfTheUnlockIsShownAndKeepsTheTillLockedAndUnreadableRemindersLockAnyway)
+{
+    faceBranch = true;
+    lock::TLockScreenEnv env = Env();
+    env.FaceUrl = faceUrl;
+    env.ReadUser = [](int) -> std::unique_ptr<model::TAppUser> { throw core::Exception("用户表读取失败"); };
+    env.Reminders.Items = []() -> std::shared_ptr<const model::TPosItemArray> {
+        throw core::Exception("商品缓存读取失败");
+    };
+    script.Recognise("6");
+    lock::TLockScreenModel m(std::move(env));
+    m.Show(1000, 800);
+    EXPECT_TRUE(m.Lines.empty());
+    prompt.Expect(PromptKind::TimedMessage, kFaceBusy);
+    prompt.ExpectMessage("用户表读取失败");
+    m.PressBackground(600, 600);
+    EXPECT_FALSE(m.CanClose);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 // --- the pause notice -------------------------------------------------------------------------
 
 TEST_F(LockTest, ASecondScreenShowsThePauseWhileLockedAndAPoleDisplayNothing)

@@ -150,7 +150,12 @@ void TLockScreenModel::Show(int width, int height)
     DeadZoneHeight = static_cast<int>(height * 0.4);
     PauseNotice(true);
     if (RemindersVisible) {
-        Lines = BuildReminderLines(m_env.Reminders, Now());
+        // the reminders are a courtesy: the till locks whatever their lists answer
+        try {
+            Lines = BuildReminderLines(m_env.Reminders, Now());
+        } catch (const std::exception &e) {
+            core::LogError(std::string("锁屏提醒读取错误：") + e.what());
+        }
         StartTicker();
     }
     Notify();
@@ -198,20 +203,33 @@ void TLockScreenModel::ClickUnlock()
     Unlock(true);
 }
 
+bool TLockScreenModel::FaceBranch() const
+{
+    return m_env.BranchFaceRecognition && m_env.BranchFaceRecognition();
+}
+
+bool TLockScreenModel::Checked(const std::function<bool()> &check)
+{
+    // An error of the check (the user's record unreadable, the terminal's library failing) is
+    // the cashier's to read; the till stays locked.
+    try {
+        return check();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("锁屏解锁错误：") + e.what());
+        Fail(e.what());
+        return false;
+    }
+}
+
 void TLockScreenModel::CancelKey()
 {
-    if (m_env.BranchFaceRecognition && m_env.BranchFaceRecognition())
-        return;
-    if (PasswordMatches())
+    if (!CanClose && Checked([this] { return !FaceBranch() && PasswordMatches(); }))
         Opened();
 }
 
 void TLockScreenModel::Unlock(bool fromLink)
 {
-    if (CanClose)
-        return;
-    const bool face = m_env.BranchFaceRecognition && m_env.BranchFaceRecognition();
-    if (face ? FaceMatches(fromLink) : PasswordMatches())
+    if (!CanClose && Checked([this, fromLink] { return FaceBranch() ? FaceMatches(fromLink) : PasswordMatches(); }))
         Opened();
 }
 
@@ -300,7 +318,7 @@ void TLockScreenModel::ExitClick()
     if (CanClose || !m_env.Prompt->confirm(kExitQuestion))
         return;
     // The program ends from the lock screen only for the cashier who locked it.
-    if (!PasswordMatches())
+    if (!Checked([this] { return PasswordMatches(); }))
         return;
     core::LogInfo("锁屏用户退出系统");
     try {

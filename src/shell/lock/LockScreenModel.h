@@ -158,6 +158,9 @@ private:
     void Notify();
     void StartTicker();
     void StopTicker();
+    bool FaceBranch() const;
+    //! The check's answer; an error is shown and answers false.
+    bool Checked(const std::function<bool()> &check);
     void Unlock(bool fromLink);
     //! The face at the terminal is the logged-in cashier's.
     bool FaceMatches(bool fromLink);
