@@ -28,6 +28,8 @@ namespace {
 
 //! The code and the name joined, as wide as the item column.
 constexpr std::size_t kItemColumnBytes = 24;
+//! The empty lines after a list longer than the still one, so that its end scrolls out.
+constexpr std::size_t kReminderPadLines = 5;
 
 std::string ReminderMoney(double value)
 {
@@ -91,7 +93,7 @@ std::vector<std::string> BuildReminderLines(const TReminderSources &sources, cor
             }
         }
     if (lines.size() > kStillReminderLines)
-        lines.insert(lines.end(), 5, std::string());
+        lines.insert(lines.end(), kReminderPadLines, std::string());
     return lines;
 }
 
