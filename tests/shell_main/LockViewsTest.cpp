@@ -30,6 +30,32 @@ QApplication &LockApp()
     return *app;
 }
 
+//! A sale frame of its own class whose countdown is the program's sale frame's: the main window
+//! hosts it like the sale screen, and its numbers go where the real frame puts them.
+class CountdownSaleFrame final : public ISaleFrame
+{
+public:
+    explicit CountdownSaleFrame(TAppContext &context) : m_real(context) {}
+    std::string FrameClassName() const override { return "TFmeCountdownTest"; }
+    void SetUpFrame(const model::TPosMachine &) override {}
+    bool IsSetUp() const override { return true; }
+    void LoadDocument(const std::string &, const std::string &) override {}
+    void RefreshItemCache(const model::TSynchBasic *) override {}
+    void StartRecognition() override {}
+    bool CheckoutRunning() const override { return false; }
+    void EnterLossReportMode() override {}
+    void ShowUnreadCount(int) override {}
+    void ShowOnlineOrderCount(int) override {}
+    void OpenOnlineOrders() override {}
+    bool ShowCountdown(int number) override { return m_real.ShowCountdown(number); }
+    void HideCountdown() override { m_real.HideCountdown(); }
+    void ReportPayBoxFailure(const std::string &) override {}
+    void SetOnlineIndicator(bool) override {}
+
+private:
+    TSaleFrameAdapter m_real;
+};
+
 class LockViewTest : public LockTest
 {
 protected:
@@ -145,6 +171,20 @@ TEST_F(LockViewTest, TheIdleMinuteCountsDownOnTheOverlayToTheLockAndAKeyCancelsI
     EXPECT_FALSE(window.InSetup);
     scheduler.Advance(20000ms);
     EXPECT_EQ(locks, 1);
+
+    // with the sale screen showing, the sale frame counts down on the same overlay
+    CountdownSaleFrame sale(*context);
+    context->RegisterFrame(&sale);
+    window.ShowFrame("TFmeCountdownTest");
+    ASSERT_EQ(window.ShowingSaleFrame(), &sale);
+    scheduler.Advance(38000ms);
+    EXPECT_TRUE(overlay.isVisible());
+    EXPECT_EQ(overlay.NumberLabel()->text(), "10");
+    for (int i = 0; i < 10; ++i)
+        scheduler.Advance(1000ms);
+    EXPECT_EQ(locks, 2);
+    EXPECT_FALSE(overlay.isVisible());
+    window.LeaveFrame(kTilePage);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
