@@ -173,6 +173,8 @@ TTenantLists::TTenantLists()
         // The main window: the sale tile's business-scope check; no online-order count.
         {"SaleScopeCheckTenants", {"66600", "2095"}},
         {"OnlineOrderOffTenants", {"4040"}},
+        // The lock screen: neither the reminder header nor the reminder lines.
+        {"LockScreenNoReminderTenants", {"4301"}},
         // Money-threshold rewards: all qualifying rewards in one dialog; "415专项活动" rewards
         // without the coupons in their threshold (none shipped: no code is known).
         {"CombinedRewardTenants", {}},

@@ -704,4 +704,13 @@ void TMainWindowModel::ExitTile()
         m_env.Process->ExitNow(0);
 }
 
+void TMainWindowModel::EndProcess()
+{
+    if (m_env.StopRecognition)
+        m_env.StopRecognition();
+    core::LogInfo("用户退出系统");
+    if (m_env.Process)
+        m_env.Process->ExitNow(0);
+}
+
 } // namespace shell

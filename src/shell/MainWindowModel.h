@@ -198,6 +198,9 @@ public:
     void CardReplaceTile();
     void CardRecycleTile();
     void ExitTile();
+    //! The exit's last steps, for a way out that has closed its own screen (the lock screen):
+    //! the recognition engine released, "用户退出系统" and the process ended with code 0.
+    void EndProcess();
 
 private:
     //! The first preparation of the sale screen readies the second screen.

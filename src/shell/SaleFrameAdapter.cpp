@@ -20,6 +20,7 @@
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "shell/AppContext.h"
+#include "shell/lock/views/IdleCountdownView.h"
 #include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/PromotionWiring.h"
 #include "shell/wiring/StockWiring.h"
@@ -441,6 +442,16 @@ void TSaleFrameAdapter::ReturnToTilePage()
 {
     if (m_returnToTiles)
         m_returnToTiles();
+}
+
+bool TSaleFrameAdapter::ShowCountdown(int number)
+{
+    return lock::PollIdleCountdown(std::to_string(number));
+}
+
+void TSaleFrameAdapter::HideCountdown()
+{
+    lock::HideIdleCountdown();
 }
 
 } // namespace shell

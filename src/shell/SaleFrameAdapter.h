@@ -61,8 +61,9 @@ public:
     void ShowUnreadCount(int count) override;
     void ShowOnlineOrderCount(int total) override { m_onlineOrders = total; }
     void OpenOnlineOrders() override;
-    bool ShowCountdown(int) override { return false; }
-    void HideCountdown() override {}
+    //! The idle countdown over the sale frame: the process's countdown overlay.
+    bool ShowCountdown(int number) override;
+    void HideCountdown() override;
     void ReportPayBoxFailure(const std::string &text) override;
     void SetOnlineIndicator(bool online) override { m_online = online; }
 

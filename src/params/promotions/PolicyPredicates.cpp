@@ -17,24 +17,9 @@ int IsoWeekdayOf(core::TDateTime day)
 
 bool RunsNow(const model::TPolicyPromotion &p, core::TDateTime now, bool alternativePeriodRule)
 {
-    core::PeriodWindow period;
-    period.repeatType = p.PolicyPromotionRepeatType;
-    period.dateFrom = p.PolicyPromotionDateFrom;
-    period.dateTo = p.PolicyPromotionDateTo;
-    period.repeatEnd = p.PolicyPromotionRepeatEnd;
-    period.repeatStart = p.PolicyPromotionRepeatStart;
-    const core::TDateTime today = core::DateOf(now);
-    return core::IsInPeriodWindow(period, today, now, alternativePeriodRule) &&
+    return IsPolicyDayActive(p, now, alternativePeriodRule) &&
            core::IsTimeOfDayInRange(p.PolicyPromotionTimeFrom, p.PolicyPromotionTimeTo, now) &&
-           IsPolicyWeekdayActive({p.PolicyPromotionMonActived,
-                                  p.PolicyPromotionTuesActived,
-                                  p.PolicyPromotionWedActived,
-                                  p.PolicyPromotionThursActived,
-                                  p.PolicyPromotionFridayActived,
-                                  p.PolicyPromotionSatActived,
-                                  p.PolicyPromotionSunActived},
-                                 IsoWeekdayOf(now)) &&
-           IsNotPolicyExceptionDay(p.PolicyPromotionExceptionDay, today);
+           IsNotPolicyExceptionDay(p.PolicyPromotionExceptionDay, core::DateOf(now));
 }
 
 } // namespace
@@ -73,6 +58,25 @@ bool IsPolicyWeekdayActive(const std::array<bool, 7> &mondayToSunday, int isoWee
     if (isoWeekday < 1 || isoWeekday > 7)
         return false;
     return mondayToSunday[static_cast<std::size_t>(isoWeekday - 1)];
+}
+
+bool IsPolicyDayActive(const model::TPolicyPromotion &p, core::TDateTime now, bool alternativePeriodRule)
+{
+    core::PeriodWindow period;
+    period.repeatType = p.PolicyPromotionRepeatType;
+    period.dateFrom = p.PolicyPromotionDateFrom;
+    period.dateTo = p.PolicyPromotionDateTo;
+    period.repeatEnd = p.PolicyPromotionRepeatEnd;
+    period.repeatStart = p.PolicyPromotionRepeatStart;
+    return core::IsInPeriodWindow(period, core::DateOf(now), now, alternativePeriodRule) &&
+           IsPolicyWeekdayActive({p.PolicyPromotionMonActived,
+                                  p.PolicyPromotionTuesActived,
+                                  p.PolicyPromotionWedActived,
+                                  p.PolicyPromotionThursActived,
+                                  p.PolicyPromotionFridayActived,
+                                  p.PolicyPromotionSatActived,
+                                  p.PolicyPromotionSunActived},
+                                 IsoWeekdayOf(now));
 }
 
 bool IsPolicyDateTimeValid(core::TDateTime dateFrom,

@@ -8,6 +8,10 @@
 #include <array>
 #include <string_view>
 
+namespace model {
+class TPolicyPromotion;
+}
+
 namespace params {
 
 //! True when the text is empty or none of its comma-separated days is today's day of the
@@ -18,6 +22,9 @@ bool IsNotPolicyExceptionDay(std::string_view exceptionDays, core::TDateTime tod
 //! The flag of today's weekday; the flags run Monday to Sunday.
 bool IsPolicyWeekdayActive(const std::array<bool, 7> &mondayToSunday);
 bool IsPolicyWeekdayActive(const std::array<bool, 7> &mondayToSunday, int isoWeekday);
+//! The promotion's period window (its repeat rule and limits) holds the day of `now`, and its
+//! weekday flag of that day is on. No time window, no exception days.
+bool IsPolicyDayActive(const model::TPolicyPromotion &promotion, core::TDateTime now, bool alternativePeriodRule);
 
 //! Today lies in [dateFrom, dateTo] (whole days) and the time of day in [timeFrom, timeTo] (a
 //! window of the whole day always holds).

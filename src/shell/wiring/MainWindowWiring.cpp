@@ -50,6 +50,8 @@
 #include "shell/views/MainWindowView.h"
 #include "shell/wiring/MessageCentreWiring.h"
 #include "shell/wiring/PromoteWiring.h"
+#include "shell/wiring/LockScreenWiring.h"
+#include "shell/lock/views/IdleCountdownView.h"
 #include "shell/promote/views/PromotePanelView.h"
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/MessageWiring.h"
@@ -82,6 +84,8 @@ struct TMainWindowParts
         if (model && model->Env().Context)
             UnwireMessageCentre(*model->Env().Context, host);
         RegisterFeatureEntry(feature::kPromotePanel, {});
+        UnwireLockScreen();
+        lock::FreeIdleCountdownOverlay();
         if (assistance)
             RegisterFeatureEntry(feature::kRemoteAssistance, {});
         // The sale frame outlives the window: it keeps no pointer to the scale or the payment
@@ -371,6 +375,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     timers.EnableScreenSaver = pos->PosOption.EnableScreenSaver;
     timers.IdleMinute = pos->PosOption.IdleMinute;
     timers.VoiceEnable = pos->PosOption.VoiceEnable;
+    WireIdleCountdown(timers);
     timers.VoiceOptions = {pos->PosOption.VoiceSoundType, pos->PosOption.VoiceCount,
                            pos->PosOption.SelfCount,      pos->PosOption.ReturnCount,
                            pos->PosOption.TrainCount,     pos->PosOption.ForceShowPos};
@@ -462,6 +467,15 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         });
     }
     p.model->Env().RefreshSummaryBanner = [&p] { p.start->RefreshSummaryBanner(); };
+    TLockScreenParts lockParts;
+    lockParts.Context = &context;
+    lockParts.Window = p.model.get();
+    lockParts.Prompt = steps.Prompt;
+    lockParts.Scheduler = &p.scheduler;
+    lockParts.Clock = steps.Clock;
+    lockParts.CustomerScreen = &steps.CustomerScreen();
+    lockParts.TenantName = p.model->Env().Options.TenantName;
+    WireLockScreen(std::move(lockParts));
     p.model->Env().StartPalmPayment = [&p] { p.payment->PalmLink->StartAtSaleEntry(); };
     p.model->Env().ShowPaymentBoxFacade = [&p] { p.payment->BoxLink->ShowFacade(); };
     p.model->Env().StartSaleDevices = [devices = steps.Devices(), &voice = steps.Voice()] {
