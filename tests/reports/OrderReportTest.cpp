@@ -161,6 +161,17 @@ TEST_F(OrderReportTest, TransferOutLinesAnswerTheirComputedFields)
     EXPECT_EQ(Column(lines, "ItemMatrixNum")[0], "(empty)");
     EXPECT_EQ(Column(lines, "OutOrderDetailNum")[0], "#0");
 
+    auto promotions = std::make_unique<model::TPolicyPromotionArray>();
+    model::TPolicyPromotion *special = promotions->Add();
+    special->PolicyPromotionDateFrom = core::EncodeDate(2024, 6, 1);
+    special->PolicyPromotionDateTo = core::EncodeDate(2024, 6, 30);
+    model::TPolicyPromotionDetail *detail = special->GetPolicyPromotionDetailArray()->Add();
+    detail->ItemNum = 41;
+    detail->PolicyPromotionDetailSpecialPrice = 5.8;
+    PutList("促销特价单", std::move(promotions));
+    EXPECT_EQ(Column(lines, "PolicyPromotionInfo"),
+              (std::vector<std::string>{"", "", "促销特价[5.80]起始日期[2024-06-01-2024-06-30]", "", ""}));
+
     const std::vector<std::string> declared = lines.DeclaredFields();
     EXPECT_EQ(declared.size(), 57u);
     for (const char *unlisted : {"OutOrderDetailTaxRate", "OutOrderDetailInvalidDate"})

@@ -5,6 +5,7 @@
 #include "params/items/ItemPrices.h"
 #include "params/items/ItemRules.h"
 #include "params/layout/ItemCategories.h"
+#include "params/promotions/PromotionLists.h"
 #include "params/retail/ListGetters.h"
 #include "params/retail/RemoteClients.h"
 #include "params/session/SessionState.h"
@@ -341,7 +342,8 @@ TransferOutOrderReportForm::TransferOutOrderReportForm(const model::TTransferOut
                     const auto found = item(row);
                     return found ? V(params::FormatQuantityInUnits(*found, line(row).OutOrderDetailQty)) : V();
                 })
-        .ListedEmpty("PolicyPromotionInfo")
+        .Listed("PolicyPromotionInfo",
+                [&o, line](int row) { return V(params::FindPolicySpecialPriceText(line(row).ItemNum, o.BranchNum)); })
         .Listed("LastSupplierName",
                 [line](int row) {
                     const std::string &name = line(row).LastSupplierName;
