@@ -4,6 +4,7 @@
 // printers, and the printing rules' environment with its recording dispatch.
 #pragma once
 
+#include "GoldenText.h"
 #include "ReportTestSupport.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
@@ -65,30 +66,7 @@ inline std::vector<std::string> Column(reports::IReportDataSet &set, const std::
     return values;
 }
 
-inline std::string ReadFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-//! Compares printed GBK lines with the golden file; with TILL_UPDATE_GOLDEN set the file is
-//! written instead.
-inline void ExpectGolden(const std::vector<std::string> &lines, const std::string &name)
-{
-    std::string printed;
-    for (const std::string &line : lines)
-        printed += line + "\n";
-    const std::filesystem::path file = std::filesystem::path(testsupport::InSource(GOLDEN_DIR)) / name;
-    if (std::getenv("TILL_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(file, std::ios::binary) << printed;
-        return;
-    }
-    const std::string golden = ReadFile(file);
-    EXPECT_EQ(core::GbkToUtf8(printed, core::GbkMode::Lenient), core::GbkToUtf8(golden, core::GbkMode::Lenient))
-        << name;
-}
+using reporttest::ExpectGolden;
 
 class DocumentTest : public params::testing::TillTest
 {
