@@ -204,14 +204,24 @@ std::vector<int> SortedLinePositions(const std::vector<LineSortKey> &keys)
     return positions;
 }
 
+// --- the logistics forms' base ---------------------------------------------------------------
+
+OrderReportForm::OrderReportForm(std::string kind, const char *headerSet, const char *lineSet, int lineCount)
+    : PrintForm(std::move(kind))
+    , m_view(DocumentOrder(lineCount))
+    , m_header(headerSet, [] { return 1; })
+    , m_lines(lineSet, [this] { return static_cast<int>(m_view.size()); })
+{
+    AddDataSet(m_header);
+    AddDataSet(m_lines);
+}
+
 // --- transfer-out order ----------------------------------------------------------------------
 
 TransferOutOrderReportForm::TransferOutOrderReportForm(const model::TTransferOutOrder &order)
-    : PrintForm(kind::TransferOutOrder)
+    : OrderReportForm(kind::TransferOutOrder, "frxsrdtstOutOrder", "frxsrdtstOutOrderDetail",
+                      LineCount(order.PeekOutOrderDetailArray()))
     , m_order(order)
-    , m_view(DocumentOrder(LineCount(order.PeekOutOrderDetailArray())))
-    , m_header("frxsrdtstOutOrder", [] { return 1; })
-    , m_lines("frxsrdtstOutOrderDetail", [this] { return static_cast<int>(m_view.size()); })
 {
     const model::TTransferOutOrder &o = m_order;
     auto header = [&o](int) -> const model::TTransferOutOrder & { return o; };
@@ -350,13 +360,11 @@ TransferOutOrderReportForm::TransferOutOrderReportForm(const model::TTransferOut
                     return V(name.empty() ? std::string(kUnknownSupplierText) : name);
                 })
         .ListedEmpty("ItemMatrixNum");
-    AddDataSet(m_header);
-    AddDataSet(m_lines);
 }
 
 const model::TOutOrderDetail &TransferOutOrderReportForm::Line(int row) const
 {
-    return *(*m_order.PeekOutOrderDetailArray())[m_view[static_cast<std::size_t>(row)]];
+    return *(*m_order.PeekOutOrderDetailArray())[Position(row)];
 }
 
 std::string TransferOutOrderReportForm::TopCategoryCode(const model::TPosItem *item)
@@ -426,12 +434,10 @@ std::string TransferOutOrderReportForm::BuiltInTemplateText() const
 // --- wholesale order -------------------------------------------------------------------------
 
 WholesaleOrderReportForm::WholesaleOrderReportForm(const model::TWholesaleOrder &order, ClientLookup clients)
-    : PrintForm(kind::WholesaleOrder)
+    : OrderReportForm(kind::WholesaleOrder, "frxdsWholesale", "frxdsDetail",
+                      LineCount(order.PeekWholesaleOrderDetailArray()))
     , m_order(order)
     , m_clients(std::move(clients))
-    , m_view(DocumentOrder(LineCount(order.PeekWholesaleOrderDetailArray())))
-    , m_header("frxdsWholesale", [] { return 1; })
-    , m_lines("frxdsDetail", [this] { return static_cast<int>(m_view.size()); })
 {
     if (!m_clients)
         m_clients = [](const std::string &bookCode, const std::string &clientFid) {
@@ -520,13 +526,11 @@ WholesaleOrderReportForm::WholesaleOrderReportForm(const model::TWholesaleOrder 
     AddItemPrices(m_lines, item, true);
     AddVariantFields(m_lines, lineItem, true);
     m_lines.ListedEmpty("DetailItemCode");
-    AddDataSet(m_header);
-    AddDataSet(m_lines);
 }
 
 const model::TWholesaleOrderDetail &WholesaleOrderReportForm::Line(int row) const
 {
-    return *(*m_order.PeekWholesaleOrderDetailArray())[m_view[static_cast<std::size_t>(row)]];
+    return *(*m_order.PeekWholesaleOrderDetailArray())[Position(row)];
 }
 
 const model::TPosClient *WholesaleOrderReportForm::Client()
@@ -551,11 +555,9 @@ std::string WholesaleOrderReportForm::BuiltInTemplateText() const
 // --- processing-in order ---------------------------------------------------------------------
 
 ProcessingInOrderReportForm::ProcessingInOrderReportForm(const model::TProcessingInOrder &order)
-    : PrintForm(kind::ProcessingInOrder)
+    : OrderReportForm(kind::ProcessingInOrder, "frxdsProcessingIn", "frxdsDetail",
+                      LineCount(order.PeekProcessingInOrderDetailArray()))
     , m_order(order)
-    , m_view(DocumentOrder(LineCount(order.PeekProcessingInOrderDetailArray())))
-    , m_header("frxdsProcessingIn", [] { return 1; })
-    , m_lines("frxdsDetail", [this] { return static_cast<int>(m_view.size()); })
 {
     const model::TProcessingInOrder &o = m_order;
     auto header = [&o](int) -> const model::TProcessingInOrder & { return o; };
@@ -597,13 +599,11 @@ ProcessingInOrderReportForm::ProcessingInOrderReportForm(const model::TProcessin
     AddItemPrices(m_lines, item, false);
     m_lines.ListedEmpty("DetailItemCode");
     AddEmptyVariantFields(m_lines);
-    AddDataSet(m_header);
-    AddDataSet(m_lines);
 }
 
 const model::TProcessingInOrderDetail &ProcessingInOrderReportForm::Line(int row) const
 {
-    return *(*m_order.PeekProcessingInOrderDetailArray())[m_view[static_cast<std::size_t>(row)]];
+    return *(*m_order.PeekProcessingInOrderDetailArray())[Position(row)];
 }
 
 void ProcessingInOrderReportForm::Fill()

@@ -54,13 +54,30 @@ struct LineSortKey
 //! The positions of the lines in the keys' order; equal keys keep the document's order.
 std::vector<int> SortedLinePositions(const std::vector<LineSortKey> &keys);
 
-class TransferOutOrderReportForm final : public PrintForm
+//! A logistics document's form: a one-row header set and a line set that walks the report's
+//! view of the document's lines (the document's order until Fill applies a marker).
+class OrderReportForm : public PrintForm
+{
+public:
+    IReportDataSet &Header() { return m_header; }
+    IReportDataSet &Lines() { return m_lines; }
+
+protected:
+    OrderReportForm(std::string kind, const char *headerSet, const char *lineSet, int lineCount);
+
+    //! The document's position of the view's row.
+    int Position(int row) const { return m_view[static_cast<std::size_t>(row)]; }
+
+    std::vector<int> m_view;
+    DocumentDataSet m_header;
+    DocumentDataSet m_lines;
+};
+
+class TransferOutOrderReportForm final : public OrderReportForm
 {
 public:
     explicit TransferOutOrderReportForm(const model::TTransferOutOrder &order);
 
-    IReportDataSet &Header() { return m_header; }
-    IReportDataSet &Lines() { return m_lines; }
     //! Orders the view of the lines by the loaded template's marker; "AppUserName".
     void Fill() override;
 
@@ -73,13 +90,10 @@ private:
     std::string TopCategoryName(const model::TPosItem *item);
 
     const model::TTransferOutOrder &m_order;
-    std::vector<int> m_view;
     std::optional<std::vector<std::shared_ptr<const model::TPosItemCategory>>> m_categories;
-    DocumentDataSet m_header;
-    DocumentDataSet m_lines;
 };
 
-class WholesaleOrderReportForm final : public PrintForm
+class WholesaleOrderReportForm final : public OrderReportForm
 {
 public:
     //! The client of the order by tenant and client number; null when unknown.
@@ -89,8 +103,6 @@ public:
     //! Unset lookup: the till's client look-up.
     explicit WholesaleOrderReportForm(const model::TWholesaleOrder &order, ClientLookup clients = {});
 
-    IReportDataSet &Header() { return m_header; }
-    IReportDataSet &Lines() { return m_lines; }
     //! Orders the view of the lines by the loaded template's marker.
     void Fill() override;
 
@@ -104,18 +116,13 @@ private:
     const model::TWholesaleOrder &m_order;
     ClientLookup m_clients;
     std::optional<std::unique_ptr<model::TPosClient>> m_client;
-    std::vector<int> m_view;
-    DocumentDataSet m_header;
-    DocumentDataSet m_lines;
 };
 
-class ProcessingInOrderReportForm final : public PrintForm
+class ProcessingInOrderReportForm final : public OrderReportForm
 {
 public:
     explicit ProcessingInOrderReportForm(const model::TProcessingInOrder &order);
 
-    IReportDataSet &Header() { return m_header; }
-    IReportDataSet &Lines() { return m_lines; }
     //! Orders the view of the lines by the loaded template's marker.
     void Fill() override;
 
@@ -126,9 +133,6 @@ private:
     const model::TProcessingInOrderDetail &Line(int row) const;
 
     const model::TProcessingInOrder &m_order;
-    std::vector<int> m_view;
-    DocumentDataSet m_header;
-    DocumentDataSet m_lines;
 };
 
 //! Prints a transfer-out order. A given template prints at once on the printer and copies
