@@ -357,6 +357,17 @@ TEST_F(DocumentReportTest, RenewalAndRefundPrintOnTheCardPrinterAskingTheirSwitc
     EXPECT_EQ(print.service->checks[reports::kind::VipCardRenew], 2);
 }
 
+TEST_F(DocumentReportTest, TheIssueAndRefundBuiltInTemplatesPrintTheLog)
+{
+    renewal.VipCardUserType = "发卡";
+    reports::VipCardIssueReportForm issue(renewal);
+    doctest::ExpectGolden(issue.GetReport().ExportTextLines(print.folder / "pos.txt"), "VipCardIssue.txt");
+    renewal.VipCardUserType = "退款";
+    renewal.BranchNum = 99;
+    reports::VipCardRefundReportForm refund(renewal);
+    doctest::ExpectGolden(refund.GetReport().ExportTextLines(print.folder / "pos.txt"), "VipCardRefund.txt");
+}
+
 TEST_F(DocumentReportTest, AStoredRenewalTemplatePrintsOnlyWhenItIsTheDefault)
 {
     PutRecords(reports::kind::VipCardRenew, {reporttest::RecordSpec("续卡格式", false)});

@@ -72,6 +72,8 @@ protected:
         wholesale.ClientFid = "C-7";
         wholesale.ClientName = "东方超市";
         wholesale.WholesaleOrderPrintCount = 2;
+        wholesale.WholesaleOrderDate = core::EncodeDate(2024, 6, 3);
+        wholesale.WholesaleOrderSeller = "孙业务";
         for (int item : {42, 30, 41, 43, 44}) {
             model::TWholesaleOrderDetail *l = wholesale.GetWholesaleOrderDetailArray()->Add();
             l->ItemNum = item;
@@ -389,6 +391,19 @@ TEST_F(OrderReportTest, TheProcessingInOrderListsItsEmptyNamesAndSortsByCategory
     form.Fill();
     EXPECT_EQ(Column(lines, "DetailItemName"), (std::vector<std::string>{"梨", "香蕉", "苹果"}));
     EXPECT_EQ(ItemNums(processing.PeekProcessingInOrderDetailArray()), (std::vector<int>{42, 41, 44}));
+}
+
+TEST_F(OrderReportTest, TheDesignedOnlyFormsBuiltInTemplatesPrintTheirLines)
+{
+    reports::WholesaleOrderReportForm sale(wholesale, [](const std::string &, const std::string &) {
+        return std::unique_ptr<model::TPosClient>();
+    });
+    sale.Fill();
+    doctest::ExpectGolden(sale.GetReport().ExportTextLines(print.folder / "pos.txt"), "WholesaleOrder.txt");
+    reports::ProcessingInOrderReportForm made(processing);
+    made.Fill();
+    EXPECT_EQ(doctest::Shown(made.Header().Value("OrderDate")), "1899-12-30 00:00:00");
+    doctest::ExpectGolden(made.GetReport().ExportTextLines(print.folder / "pos.txt"), "ProcessingInOrder.txt");
 }
 
 TEST_F(OrderReportTest, EveryDesignEntryRefusesAndLeavesTheKindsRecordsAlone)
