@@ -1,4 +1,5 @@
-# A 200-row receipt rendered to GBK text lines against a hand-written loop of the same lines.
+# A 200-row receipt rendered to GBK text lines against a hand-written loop of the same lines;
+# a 1,000-line transfer-out order sorted by a template marker against the same order unsorted.
 if(TARGET till_reports)
   add_executable(bench_report_render ${CMAKE_CURRENT_SOURCE_DIR}/report_render_bench.cpp)
   target_link_libraries(bench_report_render PRIVATE till_reports benchmark::benchmark_main till_warnings)

@@ -165,6 +165,32 @@ TEST_F(ItemLookupTest, KitParentsGradesAndExtensionAttributes)
     EXPECT_EQ(FindItemMatrix(1, 1), nullptr);
 }
 
+TEST_F(ItemLookupTest, AVariantIsFoundInItsItemsOwnVariantList)
+{
+    model::TPosItem *shirt = AddItem(items, 30, "SHIRT");
+    auto variants = std::make_unique<model::TItemMatrixArray>();
+    for (int num : {1, 2}) {
+        model::TItemMatrix *v = variants->Add();
+        v->ItemNum = 30;
+        v->ItemMatrixNum = num;
+        v->ItemMatrix01 = num == 1 ? "红" : "白";
+    }
+    shirt->SetItemMatrixArray(std::move(variants));
+    PutItems(items);
+
+    const auto white = FindItemMatrix(30, 2);
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->ItemMatrix01, "白");
+    host.RemoveCache2("FILTER", "POS_ITEM");
+    EXPECT_EQ(white->ItemMatrix01, "白") << "the variant shares its item";
+
+    PutItems(items);
+    EXPECT_EQ(FindItemMatrix(30, 3), nullptr);
+    EXPECT_EQ(FindItemMatrix(30, 0), nullptr);
+    EXPECT_EQ(FindItemMatrix(0, 1), nullptr);
+    EXPECT_EQ(FindItemMatrix(1, 1), nullptr) << "an item without variants";
+}
+
 TEST_F(ItemLookupTest, NonStockItemsByTypeAndBranch)
 {
     struct Case

@@ -158,7 +158,7 @@ TEST_F(ClosedShiftListDbTest, AReprintCarriesTheCardCountsAndASecondOneWhileItRu
     model.Show();
     int nested = 0;
     print.dispatch.brands.clear();
-    print.env.systemPrint = [&](reports::Report &report, const std::string &) {
+    print.env.systemPrint = [&](reports::Report &report, const std::string &, int) {
         ++nested;
         EXPECT_TRUE(model.Busy());
         model.Reprint(0); // nothing: one reprint at a time

@@ -186,6 +186,30 @@ TEST_F(ReceiptDataTest, AWorkedOrderGivesThePrintLinesAndTheirValues)
     EXPECT_EQ(Text(OrderValue(extra, "单据号")), "EXT00070001");
 }
 
+TEST_F(ReceiptDataTest, ALineWithAVariantPrintsTheVariantsTexts)
+{
+    lookups.AddItem(1, "衬衫", "6900000000011");
+    auto white = std::make_shared<model::TItemMatrix>();
+    white->ItemMatrix01 = "白";
+    white->ItemMatrix02 = "L";
+    white->ItemMatrixBarCode = "6900000000326";
+    white->ItemMatrixCode = "SHIRT-2";
+    lookups.variants[{1, 2}] = white;
+    auto order = MakeOrder();
+    AddLine(*order, {1, "衬衫", 1, 99, 99});
+    AddLine(*order, {1, "衬衫", 1, 99, 99});
+    order->GetPosOrderDetailArray()->GetItems(1)->OrderDetailItemMatrixNum = 2;
+
+    reports::TFrmRptRetailPosOrder form(*order, lookups, "POS单据报表", folder.Path());
+    form.BuildReceiptLines();
+    reports::IReportDataSet &lines = Set(form, "frxsrdtstOrderDetail");
+    std::vector<std::string> printed;
+    for (lines.First(); !lines.Eof(); lines.Next())
+        printed.push_back(Text(lines.Value("多特性1")) + "/" + Text(lines.Value("多特性2")) + " "
+                          + Text(lines.Value("多特性条码")) + " " + Text(lines.Value("多特性代码")));
+    EXPECT_EQ(printed, (std::vector<std::string>{"/ 6900000000011 C1", "白/L 6900000000326 SHIRT-2"}));
+}
+
 TEST_F(ReceiptDataTest, CardNumbersPhonesAndNamesAreMaskedByTheSettings)
 {
     struct Case

@@ -345,7 +345,7 @@ TEST_F(ReceiptPrintTest, SystemPrinterPathDriverLogAndAFailedPrintThatIsShown)
     auto order = SettledOrder();
     receiptPrinter.WinName = "HP LaserJet";
     const std::filesystem::path pdf = folder / "receipt.pdf";
-    env.systemPrint = [&](reports::Report &report, const std::string &printer) {
+    env.systemPrint = [&](reports::Report &report, const std::string &printer, int) {
         systemPrints.push_back(printer);
         return reports::ReceiptPictureExport(folder.Path()).ExportPdf(report.Prepare(), pdf);
     };
@@ -366,7 +366,7 @@ TEST_F(ReceiptPrintTest, SystemPrinterPathDriverLogAndAFailedPrintThatIsShown)
 
     // A printer that fails: logged and shown, never passed on.
     receiptPrinter.Auto = true;
-    env.systemPrint = [](reports::Report &, const std::string &) -> bool {
+    env.systemPrint = [](reports::Report &, const std::string &, int) -> bool {
         throw std::runtime_error("打印机脱机");
     };
     EXPECT_NO_THROW(reports::PrintPosOrderReceipt(order.get(), true, false));

@@ -144,8 +144,9 @@ PrintingFixture::PrintingFixture()
         ++previews;
         return previewAsksPrint;
     };
-    env.systemPrint = [this](reports::Report &, const std::string &printer) {
+    env.systemPrint = [this](reports::Report &, const std::string &printer, int copies) {
         systemPrints.push_back(printer);
+        systemPrintCopies.push_back(copies);
         return true;
     };
     env.refreshReceiptPicture = [this] { ++pictureRefreshes; };

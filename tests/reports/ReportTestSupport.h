@@ -152,6 +152,8 @@ public:
     FakeChooser chooser;
     reports::ReportEnvironment env;
     std::vector<std::string> systemPrints;
+    //! The copies asked of each system print.
+    std::vector<int> systemPrintCopies;
     int previews = 0;
     bool previewAsksPrint = false;
     int pictureRefreshes = 0;

@@ -2,6 +2,7 @@
 // the built-in templates as printed text (golden files), the current-shift summary and the
 // business-day statistics, and the print entries' switch, template records, printer and errors.
 #include "Fr3TestDocs.h"
+#include "GoldenText.h"
 #include "ReportTestSupport.h"
 #include "ShiftPrintTestSupport.h"
 #include "TillFixture.h"
@@ -64,30 +65,7 @@ std::vector<std::string> Column(reports::IReportDataSet &set, const std::string 
     return values;
 }
 
-std::string ReadFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-//! Compares the printed GBK lines with the golden file (GBK, one line a line); with
-//! TILL_UPDATE_GOLDEN set the file is written instead.
-void ExpectGolden(const std::vector<std::string> &lines, const std::string &name)
-{
-    std::string printed;
-    for (const std::string &line : lines)
-        printed += line + "\n";
-    const std::filesystem::path file = std::filesystem::path(testsupport::InSource(GOLDEN_DIR)) / name;
-    if (std::getenv("TILL_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(file, std::ios::binary) << printed;
-        return;
-    }
-    const std::string golden = ReadFile(file);
-    EXPECT_EQ(core::GbkToUtf8(printed), core::GbkToUtf8(golden)) << name;
-    EXPECT_EQ(printed, golden) << "the bytes of " << name;
-}
+using reporttest::ExpectGolden;
 
 class ShiftPrintTest : public params::testing::TillTest
 {

@@ -264,7 +264,7 @@ TEST_F(SaleDeviceWiringTest, LabelsOfTheSaleScreenPrintThroughTheLabelPath)
 
     // A printer that fails leaves the label printer raising, for the screen to stop on.
     pos.Printer.LabelWinName = "标签机";
-    print.env.systemPrint = [](reports::Report &, const std::string &) -> bool {
+    print.env.systemPrint = [](reports::Report &, const std::string &, int) -> bool {
         throw core::Exception("打印机缺纸");
     };
     model::TPosOrderDetail line;

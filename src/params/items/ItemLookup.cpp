@@ -289,8 +289,17 @@ std::string FormatItemMatrixName(const model::TItemMatrix *variant)
     return text;
 }
 
-std::shared_ptr<const model::TItemMatrix> FindItemMatrix(int, int)
+std::shared_ptr<const model::TItemMatrix> FindItemMatrix(int itemNum, int variantNum)
 {
+    if (itemNum == 0 || variantNum == 0)
+        return nullptr;
+    const TPosItemPtr item = FindPosItemByNum(itemNum);
+    const model::TItemMatrixArray *variants = item ? item->PeekItemMatrixArray() : nullptr;
+    if (!variants)
+        return nullptr;
+    for (int i = 0; i < variants->Count(); ++i)
+        if (const model::TItemMatrix *variant = (*variants)[i]; variant && variant->ItemMatrixNum == variantNum)
+            return std::shared_ptr<const model::TItemMatrix>(item, variant);
     return nullptr;
 }
 

@@ -95,7 +95,8 @@ std::shared_ptr<const model::TPosItemMatrix> FindPosItemMatrix(int itemNum);
 //! The variant's text: ItemMatrix01, then each non-empty one of ItemMatrix02..06 preceded by
 //! "|"; empty for no variant.
 std::string FormatItemMatrixName(const model::TItemMatrix *variant);
-//! Order lines print no variant text: always null.
+//! The variant of that number in the item's own variant list (FindPosItemByNum); it shares
+//! the item. Null for 0, an unknown item or a number the item does not list.
 std::shared_ptr<const model::TItemMatrix> FindItemMatrix(int itemNum, int variantNum);
 
 //! How many times the code and barcode indexes were built (tests of the validity rule).

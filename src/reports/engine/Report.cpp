@@ -6,6 +6,7 @@
 #include "reports/engine/TemplateReaders.h"
 #include "reports/engine/TextExport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -115,10 +116,10 @@ platform::printing::ReportPageSettings Report::PageSettings() const
     return Template().page;
 }
 
-bool Report::PrintOn(const std::string &printerName)
+bool Report::PrintOn(const std::string &printerName, int times)
 {
-    const bool printed =
-        ReceiptPictureExport(m_pictureFolder).PrintTo(Prepare(), printerName, Copies());
+    const bool printed = ReceiptPictureExport(m_pictureFolder)
+                             .PrintTo(Prepare(), printerName, Copies() * std::max(times, 1));
     if (printed)
         AfterPrint();
     return printed;

@@ -60,9 +60,9 @@ public:
     int Copies() const override { return Template().copies; }
     platform::printing::ReportPageSettings PageSettings() const override;
 
-    //! Prints on the named system printer through the picture renderer, with the template's
-    //! copies.
-    bool PrintOn(const std::string &printerName);
+    //! Prints on the named system printer through the picture renderer: the template's copies,
+    //! `times` over.
+    bool PrintOn(const std::string &printerName, int times = 1);
     //! The pages of the preview (screen resolution, in colour).
     std::vector<QImage> PreviewPages();
 

@@ -34,6 +34,14 @@ inline constexpr const char *CardConsume = "电子钱包消费报表";
 inline constexpr const char *PointExchange = "积分兑换报表";
 inline constexpr const char *ReplaceCard = "换卡报表";
 inline constexpr const char *OtherInOut = "其他收支报表";
+inline constexpr const char *CheckOrder = "POS盘点单报表";
+inline constexpr const char *AdjustmentOrder = "POS报损单报表";
+inline constexpr const char *VipCardIssue = "优享会员发卡报表";
+inline constexpr const char *VipCardRenew = "优享会员续卡报表";
+inline constexpr const char *VipCardRefund = "优享会员退款报表";
+inline constexpr const char *TransferOutOrder = "调出单报表";
+inline constexpr const char *WholesaleOrder = "批发销售单报表";
+inline constexpr const char *ProcessingInOrder = "加工入库单报表";
 } // namespace kind
 
 //! Every kind, in the order of the printouts.

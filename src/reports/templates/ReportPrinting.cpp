@@ -260,14 +260,14 @@ bool PrintLoadedReport(Report &report,
     return PrintOnSystemPrinter(report, printerName, autoPrint);
 }
 
-bool PrintOnSystemPrinter(Report &report, const std::string &printerName, bool autoPrint)
+bool PrintOnSystemPrinter(Report &report, const std::string &printerName, bool autoPrint, int copies)
 {
     ReportEnvironment &env = Environment();
     report.SetPrinterName(printerName);
     const auto print = [&] {
         if (env.systemPrint)
-            return env.systemPrint(report, printerName);
-        return report.PrintOn(printerName);
+            return env.systemPrint(report, printerName, copies);
+        return report.PrintOn(printerName, copies);
     };
     if (autoPrint)
         return print();

@@ -47,9 +47,9 @@ struct ReportEnvironment
     //! The preview: shows the report and answers whether the cashier asked to print. Unset:
     //! the Qt preview.
     std::function<bool(Report &)> preview;
-    //! Printing on a named system printer. Unset: the picture renderer through Qt print
-    //! support (the system's default printer is never changed).
-    std::function<bool(Report &, const std::string &printerName)> systemPrint;
+    //! Printing on a named system printer, the report `copies` times. Unset: the picture
+    //! renderer through Qt print support (the system's default printer is never changed).
+    std::function<bool(Report &, const std::string &printerName, int copies)> systemPrint;
     //! Refreshes the receipt picture when the receipt kind's records are fetched anew.
     std::function<void()> refreshReceiptPicture;
 };
@@ -125,8 +125,9 @@ bool PrintLoadedReport(Report &report,
                        bool defaultTemplate);
 
 //! The part of PrintLoadedReport after the brand dispatch: the named printer when
-//! `autoPrint`, else the preview and, when the cashier asks, the printer.
-bool PrintOnSystemPrinter(Report &report, const std::string &printerName, bool autoPrint);
+//! `autoPrint`, else the preview and, when the cashier asks, the printer. The report prints
+//! `copies` times (each print with the template's own copies).
+bool PrintOnSystemPrinter(Report &report, const std::string &printerName, bool autoPrint, int copies = 1);
 
 //! One printout of a kind.
 struct KindPrintRequest

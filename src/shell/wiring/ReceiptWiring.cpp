@@ -202,9 +202,10 @@ void TReceiptPrinting::Install(reports::ReportEnvironment &reportEnvironment)
     // Prints on a named printer wait their turn behind the receipts already handed to a port.
     auto previous = reportEnvironment.systemPrint;
     reportEnvironment.systemPrint = [this, previous](reports::Report &report,
-                                                     const std::string &printer) {
+                                                     const std::string &printer,
+                                                     int copies) {
         return m_queue.RunAndWait("系统打印机", [&] {
-            return previous ? previous(report, printer) : report.PrintOn(printer);
+            return previous ? previous(report, printer, copies) : report.PrintOn(printer, copies);
         });
     };
     reports::SetReceiptEnvironment(&m_environment);
