@@ -203,6 +203,14 @@ void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
         TDebitRun run(steps, context);
         return cards::DebitReadCardPayment(run.orders, order, payment, cardData, medium, &cardUser);
     };
+    // a silent refund (a reversal) keeps its order: a failed card refund is left for the
+    // supplementary debit instead of anti-settling the refund order
+    ports.ShowCardConsumeRefundForm = [&steps, &context](model::TPosOrder &order, bool silent, int &state) {
+        if (!steps.Prompt)
+            return false;
+        TDebitRun run(steps, context);
+        return cards::ShowCardConsumeRefundForm(run.orders, order, silent, state);
+    };
     RegisterPostLoginHook(kCardDebitJournalHook, [&steps, &context] {
         if (!steps.Prompt)
             return;
