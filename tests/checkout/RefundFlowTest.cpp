@@ -357,9 +357,9 @@ TEST_F(RefundFlowTest, TheSilentRunPrintsNothingAndHandsTheCardStateBack)
     refund->GetPaymentArray()->GetItems(0)->PaymentBalance = -10;
     int asked = 0;
     checkout::RefundFlowParts parts = Parts();
-    parts.ShowCardConsumeRefundForm = [&asked](model::TPosOrder &, bool silent, int &cardState) {
+    parts.ShowCardConsumeRefundForm = [&asked](model::TPosOrder &, bool keep, int &cardState) {
         ++asked;
-        EXPECT_TRUE(silent);
+        EXPECT_TRUE(keep) << "a reversal's refund order is never anti-settled by its cards";
         EXPECT_EQ(cardState, 1);
         cardState = 2; // a card refund failed
         return true;
@@ -374,6 +374,41 @@ TEST_F(RefundFlowTest, TheSilentRunPrintsNothingAndHandsTheCardStateBack)
     ASSERT_TRUE(stored);
     EXPECT_EQ(refund->OrderTransactionType, 6);
     EXPECT_EQ(stored->OrderTransactionType, 5) << "the order service stores a reversal's refund as 5";
+}
+
+TEST_F(RefundFlowTest, TheCardRefundsKeepTheRefundOrderOnceAnotherChannelGaveMoneyBack)
+{
+    struct Case
+    {
+        const char *Tender; // beside the stored-value card
+        bool Interactive;
+        bool Keep;
+    };
+    const Case cases[] = {
+        {"现金", true, false},
+        {"Ostrand商城积分", true, true},
+        {"现金", false, true},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Tender) + (c.Interactive ? " in the dialog" : " silent"));
+        ++number;
+        auto original = Original({{100, 10}}, {{c.Tender, 6}, {"储值卡", 4}}, "S210" + std::to_string(number));
+        auto refund = Refund(*original, {0}, {{c.Tender, -6}, {"储值卡", -4}});
+        refund->OrderNo = "R210" + std::to_string(number);
+        refund->GetPaymentArray()->GetItems(1)->PaymentBalance = -4;
+        checkout::RefundFlowParts parts = Parts();
+        parts.MallRefund = [](const std::string &, const std::string &, std::string &) { return true; };
+        std::optional<bool> kept;
+        parts.ShowCardConsumeRefundForm = [&kept](model::TPosOrder &, bool keep, int &) {
+            kept = keep;
+            return true;
+        };
+        checkout::RefundFlow flow(std::move(parts), *original, *refund, nullptr, false, c.Interactive);
+        EXPECT_TRUE(flow.Confirm());
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(*kept, c.Keep);
+    }
 }
 
 TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpeningSkipsIt)

@@ -24,6 +24,7 @@
 #include "params/session/SessionState.h"
 #include "services/posorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -754,6 +755,14 @@ bool RefundFlow::Save()
     return true;
 }
 
+bool RefundFlow::KeepsOrderThroughCardRefunds() const
+{
+    // money another channel gave back has its record only in the stored refund order: a failed
+    // card refund must not anti-settle it
+    return !m_interactive || std::any_of(m_journal.Channels.begin(), m_journal.Channels.end(),
+                                         [](const RefundChannelStep &step) { return step.State == "done"; });
+}
+
 bool RefundFlow::Step(const char *name, const char *label, bool repeatable, const std::function<void()> &run)
 {
     if (m_journal.IsDone(name))
@@ -867,7 +876,8 @@ bool RefundFlow::AfterSave()
                     // the stored lines keep their balance: the supplementary debit gives it back
                     core::LogError(core::Format("退款单据[%s]储值卡未退款，补扣记录进行补扣", saved.OrderNo));
                     m_cardRefundState = 2;
-                } else if (!m_parts.ShowCardConsumeRefundForm(saved, !m_interactive, m_cardRefundState)) {
+                } else if (!m_parts.ShowCardConsumeRefundForm(saved, KeepsOrderThroughCardRefunds(),
+                                                              m_cardRefundState)) {
                     cancelled = true;
                 } else if (RefundOpensDrawer(m_refund, true) && m_parts.Devices) {
                     m_parts.Devices->OpenCashDrawer();

@@ -151,7 +151,8 @@ struct RefundFlowParts
     //! The stored-value card refunds of the stored order: false cancels the dialog; `state` in
     //! and out (above 1: a card refund failed). Empty: the card lines stay stored with their
     //! balance for the supplementary debit (state 2).
-    std::function<bool(model::TPosOrder &saved, bool silent, int &state)> ShowCardConsumeRefundForm = {};
+    //! `keep` as the card tender ports have it.
+    std::function<bool(model::TPosOrder &saved, bool keep, int &state)> ShowCardConsumeRefundForm = {};
     //! The partner chain card's consumptions of the stored order cancelled.
     std::function<void(model::TPaymentArray &tenders)> CancelQzqzConsumes = {};
     //! The red-letter e-invoice of the original order number.
@@ -225,6 +226,9 @@ private:
     //! (running it twice gives and takes nothing twice), else the cashier is asked to check it.
     bool AfterSave();
     bool Step(const char *name, const char *label, bool repeatable, const std::function<void()> &run);
+    //! The card refunds leave the stored refund order settled even when they fail: the silent
+    //! run, or another channel gave money back before the save.
+    bool KeepsOrderThroughCardRefunds() const;
     friend bool FinishSavedRefund(RefundFlowParts parts, const RefundJournalEntry &entry);
     bool Resume(const RefundJournalEntry &entry, std::unique_ptr<model::TPosOrder> stored);
     void FinishJournal();

@@ -203,13 +203,11 @@ void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
         TDebitRun run(steps, context);
         return cards::DebitReadCardPayment(run.orders, order, payment, cardData, medium, &cardUser);
     };
-    // a silent refund (a reversal) keeps its order: a failed card refund is left for the
-    // supplementary debit instead of anti-settling the refund order
-    ports.ShowCardConsumeRefundForm = [&steps, &context](model::TPosOrder &order, bool silent, int &state) {
+    ports.ShowCardConsumeRefundForm = [&steps, &context](model::TPosOrder &order, bool keep, int &state) {
         if (!steps.Prompt)
             return false;
         TDebitRun run(steps, context);
-        return cards::ShowCardConsumeRefundForm(run.orders, order, silent, state);
+        return cards::ShowCardConsumeRefundForm(run.orders, order, keep, state);
     };
     RegisterPostLoginHook(kCardDebitJournalHook, [&steps, &context] {
         if (!steps.Prompt)
