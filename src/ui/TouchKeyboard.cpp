@@ -159,20 +159,21 @@ void TouchKeypad::Tap(const KeypadKey &key)
     // The tap that opened the dialog must not type into it.
     if (!m_guard.Passed())
         return;
+    QLineEdit *target = targetOf ? targetOf() : m_target;
     switch (key.kind) {
     case KeypadKey::Kind::Char:
-        PostKeyTo(m_target, QtKeyOfChar(key.ch.toLatin1()), QString(key.ch), m_caretToEnd);
+        PostKeyTo(target, QtKeyOfChar(key.ch.toLatin1()), QString(key.ch), m_caretToEnd);
         break;
     case KeypadKey::Kind::Back:
     case KeypadKey::Kind::Delete:
-        PostKeyTo(m_target, Qt::Key_Backspace, QString(QChar(8)), m_caretToEnd);
+        PostKeyTo(target, Qt::Key_Backspace, QString(QChar(8)), m_caretToEnd);
         break;
     case KeypadKey::Kind::Clear:
     case KeypadKey::Kind::Ok:
     case KeypadKey::Kind::Cancel:
     case KeypadKey::Kind::Double:
-        if (m_target != nullptr)
-            m_target->setFocus();
+        if (target != nullptr)
+            target->setFocus();
         if (onCommand)
             onCommand(key.kind);
         break;

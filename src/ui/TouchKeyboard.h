@@ -57,6 +57,9 @@ public:
 
     //! What the Ok, Cancel, Clear and Double keys do.
     std::function<void(KeypadKey::Kind)> onCommand;
+    //! The edit each tap goes to, asked at the tap (a pad serving several edits); empty: the
+    //! one given.
+    std::function<QLineEdit *()> targetOf;
 
     QPushButton *Key(const QString &caption) const;
     //! Whether taps move the caret to the end first; by default they type where the caret is,

@@ -346,5 +346,86 @@ TEST_F(OrderCardDebitsTest, TheRealDebitOfASettledOrderTakesTheCardOnce)
     EXPECT_EQ(Calls("CardRPC.consume"), 1u);
 }
 
+TEST_F(OrderCardDebitsTest, ARefundOrdersCardLineIsTriedFourTimesThenKeptOrAntiSettled)
+{
+    struct Case
+    {
+        const char *Name;
+        std::deque<int> Outcomes;
+        bool Keep;
+        bool Online; // the refund also gives money back online
+        bool Result;
+        int Status;
+        bool Reversed;
+    };
+    const Case cases[] = {
+        {"debited at once", {1}, false, false, true, 1, false},
+        {"debited at the second attempt", {0, 1}, false, false, true, 1, false},
+        {"kept for the supplementary debit", {}, true, false, true, 2, false},
+        {"kept as the money went back online", {}, false, true, true, 2, false},
+        {"anti-settled", {}, false, false, false, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        debitor.Calls.clear();
+        undone.clear();
+        auto order = Settled({-30}, {{101, -30, cards::kMediumMagnetic}});
+        if (c.Online)
+            Pay(*order, "微信支付", 0);
+        debitor.Outcomes = c.Outcomes;
+        const int failures = c.Outcomes.empty() ? 4 : static_cast<int>(c.Outcomes.size()) - 1;
+        for (int i = 0; i < std::min(failures, 3); ++i)
+            prompt.ExpectMessage("消费卡扣款失败，请检查卡片是否放置正确！");
+        if (c.Status == 2)
+            prompt.ExpectMessage("消费卡扣款失败，请到补扣记录进行补扣操作！");
+        if (c.Reversed)
+            prompt.ExpectMessage("退卡消费卡扣款失败，请重新结账！");
+        int status = 1;
+        EXPECT_EQ(cards::ShowCardConsumeRefundForm(OrderParts(), *order, c.Keep, status), c.Result);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(status, c.Status);
+        EXPECT_EQ(debitor.Calls.size(), static_cast<std::size_t>(c.Outcomes.empty() ? 4 : c.Outcomes.size()));
+        EXPECT_EQ(Reversed(order->OrderNo), c.Reversed);
+        EXPECT_EQ(undone.empty(), !c.Reversed);
+        if (c.Result && c.Status == 1) {
+            EXPECT_DOUBLE_EQ(order->CardBanlance, 130) << "the card's balance after the money came back";
+        }
+    }
+}
+
+TEST_F(OrderCardDebitsTest, ARefundOrdersMagneticLinesAreEachTriedFourTimesAndNeverAntiSettled)
+{
+    auto order = Settled({-30, -20}, {{101, -30, cards::kMediumMagnetic}, {102, -20, cards::kMediumMagnetic}});
+    debitor.Outcomes = {0, 0, 0, 0, 1};
+    for (int i = 0; i < 3; ++i)
+        prompt.ExpectMessage("消费卡扣款失败，请重新扣款！");
+    int status = 1;
+    EXPECT_TRUE(cards::ShowCardConsumeRefundForm(OrderParts(), *order, false, status));
+    EXPECT_EQ(debitor.Calls.size(), 5u);
+    EXPECT_EQ(listsShown, 0);
+    EXPECT_FALSE(Reversed(order->OrderNo));
+    EXPECT_LT(Line(*order, 0).PaymentBalance, 0) << "left for the supplementary debit";
+    EXPECT_DOUBLE_EQ(Line(*order, 1).PaymentBalance, 0);
+}
+
+TEST_F(OrderCardDebitsTest, TheRealRefundOfAReturnOrderGivesTheMoneyBackToTheCardOnce)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({-30}, {{101, -30, cards::kMediumMagnetic}});
+    cards::TCardDebitModelDebitor real(Parts());
+    cards::OrderDebitParts parts = OrderParts();
+    parts.Debitor = &real;
+    prompt.ExpectConfirm("如果[消费金额]或[发票金额]小于0，系统将对消费卡做反消费操作！是否继续？").Answer(true);
+    int status = 1;
+    EXPECT_TRUE(cards::ShowCardConsumeRefundForm(parts, *order, false, status));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(status, 1);
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    EXPECT_DOUBLE_EQ(order->CardBanlance, 130);
+    // opened again (the refund's recovery may repeat it): nothing left, nothing posted
+    EXPECT_TRUE(cards::ShowCardConsumeRefundForm(parts, *order, false, status));
+    EXPECT_EQ(Calls("CardRPC.consume"), 1u);
+}
+
 } // namespace
 } // namespace cardstest

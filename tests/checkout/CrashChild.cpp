@@ -23,7 +23,9 @@
 // commit after the payment.
 // "refund" refunds original S-<tag> of 10 paid "微信支付" (booked by the test at the payment
 // service on the port given) with refund order R-<tag>, killed at a point of the refund
-// ("refund-done": the online refund went through, the refund order not stored yet).
+// ("refund-done": the online refund went through, the refund order not stored yet;
+// "refund-step <name>": the refund order stored, the step after the save begun); "recover"
+// finishes the steps after the save of such a refund.
 // "card" settles one sale of 10 by the card settlement from the stored-value card 5 the server
 // knows, killed at a point of its commit; every card debit (at the settlement or in the
 // recovery) tells "debit <tag>".
@@ -209,6 +211,14 @@ int SettleOnline(const std::filesystem::path &folder,
     return 0;
 }
 
+//! The steps after a refund's save that the test counts, told as they run.
+void TellRefundSteps(checkout::RefundFlowParts &parts)
+{
+    parts.Bookings = [](model::TPosOrder &saved) { Tell("refund-bookings " + saved.OrderMemo); };
+    parts.PostPoints = [](model::TPosOrder &saved, bool) { Tell("refund-points " + saved.OrderMemo); };
+    parts.StartUpload = [](const model::TPosOrder &saved) { Tell("refund-upload " + saved.OrderMemo); };
+}
+
 //! The refund of original S-<tag> along its route; the kill at `killAt`.
 int RefundOnline(const std::filesystem::path &folder,
                  int shiftNum,
@@ -231,6 +241,7 @@ int RefundOnline(const std::filesystem::path &folder,
     parts.Devices = &devices;
     parts.Receipts = &receipts;
     parts.MachineId = [] { return std::string("MAC-1"); };
+    TellRefundSteps(parts);
     parts.Reached = [&killAt](const std::string &point) {
         Tell(point);
         if (point.rfind(killAt, 0) == 0)
@@ -353,6 +364,18 @@ int main(int argc, char **argv)
 
     if (mode == "recover") {
         checkout::SettleRecovery recovery(journal, orders, &pool);
+        // a refund stored before the stop has the steps after its save finished
+        const checkout::RefundJournal refunds(folder);
+        testsupport::ManualScheduler refundScheduler;
+        recovery.UseRefundFinisher([&](const checkout::RefundJournalEntry &entry) {
+            checkout::RefundFlowParts refundParts{prompt, orders, refunds, refundScheduler};
+            refundParts.Devices = &devices;
+            refundParts.Receipts = &receipts;
+            refundParts.MachineId = [] { return std::string("MAC-1"); };
+            TellRefundSteps(refundParts);
+            refundParts.Reached = [](const std::string &point) { Tell(point); };
+            return checkout::FinishSavedRefund(std::move(refundParts), entry);
+        });
         recovery.RunPhaseA();
         Tell("phase-a");
         recovery.RunPhaseB(parts);

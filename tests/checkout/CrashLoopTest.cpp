@@ -504,6 +504,17 @@ struct PaymentPeer
         till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
     }
     fakecenter::PeerLedger &Ledger() { return server.Tenant("4021").Ledger("allpay"); }
+    //! The customer's payment of 10 for the original order, booked at the ledger.
+    bool CustomerPaid(const std::string &orderNo)
+    {
+        auto paid = services::allpay::testing::PayOrder(10);
+        paid->OrderNo = orderNo;
+        return till.Services()
+            .Allpay()
+            ->PayByBarcode(services::allpay::testing::kAppId, services::allpay::testing::kSecret, *paid,
+                           services::allpay::testing::kPayCode, "", "")
+            ->TradeState;
+    }
 
     fakecenter::FakeCenter center;
     fakecenter::TenantServer server{center};
@@ -571,14 +582,8 @@ TEST_F(CrashLoopTest, ARefundKilledAfterItsOnlineRefundIsStoredOnceWhenOpenedAga
 {
     PaymentPeer peer;
     fakecenter::FakeCenter &center = peer.center;
-    params::testing::OnlinePayTill &till = peer.till;
     fakecenter::PeerLedger &ledger = peer.Ledger();
-    auto paid = services::allpay::testing::PayOrder(10);
-    paid->OrderNo = "S-R1";
-    ASSERT_TRUE(till.Services().Allpay()->PayByBarcode(services::allpay::testing::kAppId,
-                                                       services::allpay::testing::kSecret, *paid,
-                                                       services::allpay::testing::kPayCode, "", "")
-                    ->TradeState);
+    ASSERT_TRUE(peer.CustomerPaid("S-R1"));
     const std::string count = "SELECT COUNT(*) FROM pos_order WHERE order_memo = 'TAG-R1'";
 
     const std::string killed = RunChild({"refund", "R1", "refund-done", std::to_string(center.Port())});
@@ -594,6 +599,43 @@ TEST_F(CrashLoopTest, ARefundKilledAfterItsOnlineRefundIsStoredOnceWhenOpenedAga
     EXPECT_EQ(Scalar(count), 1);
     EXPECT_TRUE(checkout::RefundJournal(dir.Path()).SavedEntries().empty());
     EXPECT_FALSE(checkout::RefundJournal(dir.Path()).Read("S-R1"));
+}
+
+TEST_F(CrashLoopTest, ARefundKilledAfterItsSaveHasTheStepsAfterItFinishedOnceByTheRecovery)
+{
+    PaymentPeer peer;
+    fakecenter::FakeCenter &center = peer.center;
+    fakecenter::PeerLedger &ledger = peer.Ledger();
+    ASSERT_TRUE(peer.CustomerPaid("S-R2"));
+    const std::string count = "SELECT COUNT(*) FROM pos_order WHERE order_memo = 'TAG-R2'";
+    auto times = [](const std::string &output, const std::string &line) {
+        std::size_t found = 0;
+        for (auto at = output.find(line + "\n"); at != std::string::npos; at = output.find(line + "\n", at + 1))
+            ++found;
+        return found;
+    };
+
+    // killed once the points were begun: the bookings ran, the points may or may not have
+    const std::string killed = RunChild({"refund", "R2", "refund-step points", std::to_string(center.Port())});
+    ASSERT_NE(killed.find("refund-saved "), std::string::npos) << killed;
+    ASSERT_EQ(killed.find("refunded"), std::string::npos) << "killed: " << killed;
+    EXPECT_EQ(times(killed, "refund-bookings TAG-R2"), 1u) << killed;
+    EXPECT_EQ(Scalar(count), 1);
+    ASSERT_EQ(checkout::RefundJournal(dir.Path()).SavedEntries().size(), 1u);
+
+    const std::string recovered = RunChild({"recover"});
+    EXPECT_NE(recovered.find("phase-b"), std::string::npos) << recovered;
+    EXPECT_EQ(times(recovered, "refund-bookings TAG-R2"), 0u) << "done before the stop: " << recovered;
+    EXPECT_EQ(times(recovered, "refund-points TAG-R2"), 0u) << "begun before the stop, left to the cashier";
+    EXPECT_EQ(times(recovered, "refund-upload TAG-R2"), 1u) << recovered;
+    EXPECT_EQ(times(recovered, "print TAG-R2"), 1u) << recovered;
+    EXPECT_EQ(ledger.Count("refund"), 1u);
+    EXPECT_EQ(Scalar(count), 1);
+    EXPECT_FALSE(checkout::RefundJournal(dir.Path()).Read("S-R2"));
+
+    // a second recovery finds nothing left
+    const std::string again = RunChild({"recover"});
+    EXPECT_EQ(times(again, "refund-upload TAG-R2"), 0u) << again;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "checkout/refund/RefundFlow.h"
 #include "checkout/refund/RefundJournal.h"
 #include "checkout/session/CheckoutEntries.h"
+#include "checkout/settle/SettleRecovery.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/payment/OnlineChannel.h"
@@ -173,14 +174,19 @@ TEST_F(RefundFlowTest, RefusedTendersAndMissingGiftCardRecordsStopBeforeAnyMoney
     prompt.ExpectMessage("单据对应的礼品卡，未找到消费记录，无法退款！");
     EXPECT_FALSE(Confirm(*gift, *giftRefund));
     EXPECT_EQ(Orders(), 0);
+}
 
-    // a stored-value card is refunded after the save: without its refund nothing starts
+TEST_F(RefundFlowTest, AStoredValueCardWithoutItsRefundIsStoredForTheSupplementaryDebit)
+{
     auto card = Original({{100, 10}}, {{"储值卡", 10}}, "S2005");
     auto cardRefund = Refund(*card, {0}, {{"储值卡", -10}});
     cardRefund->GetPaymentArray()->GetItems(0)->PaymentBalance = -10;
-    prompt.Expect(PromptKind::SystemBox, "[储值卡]退款失败[退款通道不可用]");
-    EXPECT_FALSE(Confirm(*card, *cardRefund));
-    EXPECT_EQ(Orders(), 0);
+    checkout::RefundFlow flow(Parts(), *card, *cardRefund, nullptr, false, false);
+    EXPECT_TRUE(flow.Confirm());
+    EXPECT_EQ(flow.CardRefundState(), 2) << "the card refund is told as failed";
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read("R2001");
+    ASSERT_TRUE(stored);
+    EXPECT_DOUBLE_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentBalance, -10) << "still to give back";
 }
 
 TEST_F(RefundFlowTest, ACountCardOrderWithoutItsCardIsRefusedBeforeItsReturnIsSent)
@@ -351,9 +357,9 @@ TEST_F(RefundFlowTest, TheSilentRunPrintsNothingAndHandsTheCardStateBack)
     refund->GetPaymentArray()->GetItems(0)->PaymentBalance = -10;
     int asked = 0;
     checkout::RefundFlowParts parts = Parts();
-    parts.ShowCardConsumeRefundForm = [&asked](model::TPosOrder &, bool silent, int &cardState) {
+    parts.ShowCardConsumeRefundForm = [&asked](model::TPosOrder &, bool keep, int &cardState) {
         ++asked;
-        EXPECT_TRUE(silent);
+        EXPECT_TRUE(keep) << "a reversal's refund order is never anti-settled by its cards";
         EXPECT_EQ(cardState, 1);
         cardState = 2; // a card refund failed
         return true;
@@ -368,6 +374,41 @@ TEST_F(RefundFlowTest, TheSilentRunPrintsNothingAndHandsTheCardStateBack)
     ASSERT_TRUE(stored);
     EXPECT_EQ(refund->OrderTransactionType, 6);
     EXPECT_EQ(stored->OrderTransactionType, 5) << "the order service stores a reversal's refund as 5";
+}
+
+TEST_F(RefundFlowTest, TheCardRefundsKeepTheRefundOrderOnceAnotherChannelGaveMoneyBack)
+{
+    struct Case
+    {
+        const char *Tender; // beside the stored-value card
+        bool Interactive;
+        bool Keep;
+    };
+    const Case cases[] = {
+        {"现金", true, false},
+        {"Ostrand商城积分", true, true},
+        {"现金", false, true},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Tender) + (c.Interactive ? " in the dialog" : " silent"));
+        ++number;
+        auto original = Original({{100, 10}}, {{c.Tender, 6}, {"储值卡", 4}}, "S210" + std::to_string(number));
+        auto refund = Refund(*original, {0}, {{c.Tender, -6}, {"储值卡", -4}});
+        refund->OrderNo = "R210" + std::to_string(number);
+        refund->GetPaymentArray()->GetItems(1)->PaymentBalance = -4;
+        checkout::RefundFlowParts parts = Parts();
+        parts.MallRefund = [](const std::string &, const std::string &, std::string &) { return true; };
+        std::optional<bool> kept;
+        parts.ShowCardConsumeRefundForm = [&kept](model::TPosOrder &, bool keep, int &) {
+            kept = keep;
+            return true;
+        };
+        checkout::RefundFlow flow(std::move(parts), *original, *refund, nullptr, false, c.Interactive);
+        EXPECT_TRUE(flow.Confirm());
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(*kept, c.Keep);
+    }
 }
 
 TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpeningSkipsIt)
@@ -510,6 +551,122 @@ TEST_F(RefundFlowTest, TheCheckoutEntryShowsTheRefundOrRunsItSilentlyThroughItsR
     EXPECT_EQ(cardState, 0);
     EXPECT_EQ(Orders(), 2);
     EXPECT_EQ(receipts.Printed.size(), 1u);
+}
+
+//! A till that stops where the refund tells it has reached the point.
+struct RefundStop
+{};
+
+//! The steps after the save, counted.
+struct AfterSaveCounts
+{
+    int Bookings = 0;
+    int Coupons = 0;
+    int Points = 0;
+    int Upload = 0;
+    int CouponReversal = 0;
+
+    void CountIn(checkout::RefundFlowParts &parts, const std::string &refundNo)
+    {
+        parts.Bookings = [this](model::TPosOrder &) { ++Bookings; };
+        parts.CancelCoupons = [this, refundNo](model::TPosOrder &original, const model::TPosOrderDetailArray &lines,
+                                     const std::string &savedNo) {
+            ++Coupons;
+            EXPECT_EQ(original.OrderNo, "S2001");
+            EXPECT_EQ(lines.Count(), 1);
+            EXPECT_EQ(savedNo, refundNo);
+        };
+        parts.PostPoints = [this](model::TPosOrder &, bool) { ++Points; };
+        parts.StartUpload = [this](const model::TPosOrder &) { ++Upload; };
+        parts.StartCouponReversal = [this, refundNo](const model::TPosOrder &original, const model::TPosOrder &saved) {
+            ++CouponReversal;
+            EXPECT_EQ(original.OrderNo, "S2001");
+            EXPECT_EQ(saved.OrderNo, refundNo);
+        };
+    }
+};
+
+TEST_F(RefundFlowTest, ARefundStoppedAfterItsSaveHasEachStepAfterItFinishedOnceByTheRecovery)
+{
+    struct Case
+    {
+        const char *StopAt;
+        //! A step begun and not repeatable is not run again: the cashier is asked to check it.
+        const char *Checked;
+        int Points;  // in all, before the stop and in the recovery
+        int Upload;
+        std::size_t Printed;
+    };
+    const Case cases[] = {
+        {"refund-saved", nullptr, 1, 1, 1},
+        {"refund-step points", "的[退款积分处理]在退款中断时已开始，请核对是否已完成！", 0, 1, 1},
+        {"refund-step upload", nullptr, 1, 1, 1},
+        {"refund-step receipt", nullptr, 1, 1, 1},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.StopAt);
+        receipts.Printed.clear();
+        const std::string originalNo = "S2001";
+        const std::string refundNo = "R300" + std::to_string(++number);
+        auto original = Original({{100, 10}}, {{"现金", 10}}, originalNo);
+        auto refund = Refund(*original, {0}, {{"现金", -10}});
+        refund->OrderNo = refundNo;
+        model::TPosOrderDetailArray couponLines;
+        couponLines.Add(model::CloneOf(*original->PeekPosOrderDetailArray()->GetItems(0)));
+        AfterSaveCounts counts;
+        {
+            checkout::RefundFlowParts parts = Parts();
+            counts.CountIn(parts, refundNo);
+            parts.Reached = [&c](const std::string &point) {
+                if (point.rfind(c.StopAt, 0) == 0)
+                    throw RefundStop{};
+            };
+            checkout::RefundFlow flow(std::move(parts), *original, *refund, &couponLines, false, true);
+            EXPECT_THROW(flow.Confirm(), RefundStop);
+        }
+        const std::optional<checkout::RefundJournalEntry> left = refunds.Read(originalNo);
+        ASSERT_TRUE(left && left->Saved);
+
+        // after the restart: phase B finishes it through the refund's road
+        if (c.Checked)
+            prompt.ExpectMessage("退款单[" + refundNo + "]" + c.Checked);
+        prompt.ExpectMessage("原单[S2001]的退款单[" + refundNo + "]已保存，退款后续处理已完成。");
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.UseRefundFinisher([&](const checkout::RefundJournalEntry &entry) {
+            checkout::RefundFlowParts parts = Parts();
+            counts.CountIn(parts, refundNo);
+            return checkout::FinishSavedRefund(std::move(parts), entry);
+        });
+        EXPECT_EQ(recovery.RunPhaseB(CommitParts()).FinishedRefunds, std::vector<std::string>{originalNo});
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(counts.Bookings, 1);
+        EXPECT_EQ(counts.Coupons, 1);
+        EXPECT_EQ(counts.CouponReversal, 1);
+        EXPECT_EQ(counts.Points, c.Points);
+        EXPECT_EQ(counts.Upload, c.Upload);
+        EXPECT_EQ(receipts.Printed.size(), c.Printed);
+        EXPECT_FALSE(refunds.Read(originalNo)) << "the journal goes once the steps are done";
+        // a second run finds nothing left
+        EXPECT_TRUE(recovery.RunPhaseB(CommitParts()).FinishedRefunds.empty());
+        EXPECT_EQ(counts.Upload, c.Upload);
+    }
+}
+
+TEST_F(RefundFlowTest, ASavedRefundWhoseRefundOrderIsNotStoredIsOnlyNamed)
+{
+    checkout::RefundJournalEntry entry;
+    entry.OriginalOrderNo = "S2009";
+    entry.RefundOrderNo = "R2009";
+    entry.Saved = true;
+    refunds.Write(entry);
+    prompt.ExpectMessage("原单[S2009]的退款单[R2009]已保存，退款后续处理未完成，请核对。");
+    checkout::SettleRecovery recovery(journal, orders, pool.get());
+    recovery.UseRefundFinisher(
+        [this](const checkout::RefundJournalEntry &saved) { return checkout::FinishSavedRefund(Parts(), saved); });
+    EXPECT_EQ(recovery.RunPhaseB(CommitParts()).SavedRefunds, std::vector<std::string>{"S2009"});
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(refunds.Read("S2009")) << "kept for the cashier to check";
 }
 
 } // namespace refund_flow

@@ -1,18 +1,23 @@
 // The refund window offscreen: its grid of refund tenders with the wallet's part shown beside
-// the cash row, "转全现金退款" only with the cashier's right, and F2 storing a cash refund.
+// the cash row, "转全现金退款" only with the cashier's right, and F2 storing a cash refund; the
+// 触联 refund input's keypad typing into the focused edit.
 #include "CheckoutFixture.h"
 #include "ScriptedDialogs.h"
 #include "UiTestApp.h"
 #include "calc/OrderTotals.h"
 #include "checkout/refund/RefundFlow.h"
+#include "checkout/views/ChulianRefundDialog.h"
 #include "checkout/views/RefundDialog.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "support/DeviceFakes.h"
+#include "ui/TouchKeyboard.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -91,6 +96,60 @@ TEST_F(RefundWindowTest, TheGridShowsTheTendersAndTheTurnToCashNeedsTheRight)
     EXPECT_TRUE(flow.Saved());
     EXPECT_EQ(Orders(), 1);
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R3001"});
+}
+
+TEST_F(RefundWindowTest, TheChulianKeypadTypesIntoTheFocusedEditAndItsKeysCloseTheWindow)
+{
+    auto order = MakeOrder({{100, 30}});
+    order->OrderNo = "R-1";
+    order->OrderDate = core::StrToDateTime("2024-03-01");
+    Pay(*order, "银联卡", -30);
+    std::string error;
+    checkout::ChulianRefundInputModel model(*order, error, bank, "触联天下", prompt);
+    checkout::TFrmChulianInput window(model, context);
+    window.show();
+    ui::TouchKeypad &pad = *window.Keypad();
+    auto tap = [&pad](const char *caption) {
+        pad.Key(QString::fromUtf8(caption))->click();
+        QCoreApplication::processEvents();
+    };
+    tap("5");
+    EXPECT_EQ(window.BillNo()->text(), "") << "the pad waits 200 ms";
+    clock->Advance(200);
+    window.TickNow();
+    tap("5");
+    tap("6");
+    EXPECT_EQ(window.BillNo()->text(), "56");
+    window.OrderNo()->setFocus();
+    tap("00");
+    tap("1");
+    EXPECT_EQ(window.OrderNo()->text(), "001");
+    window.LinkNo()->setFocus();
+    tap("3");
+    tap("Backspace");
+    tap("4");
+    EXPECT_EQ(window.LinkNo()->text(), "4");
+    window.ReturnNo()->setFocus();
+    tap("7");
+    tap("00");
+    EXPECT_EQ(window.ReturnNo()->text(), "700");
+    EXPECT_EQ(window.BillNo()->text(), "56") << "each edit kept its own numbers";
+
+    tap("确定");
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(bank.Calls, std::vector<std::string>{"触联天下:50:R-1"});
+    EXPECT_EQ(order->PeekPaymentArray()->GetItems(0)->PaymentBillNo,
+              "700" + std::string(29, ' ') + "000000000056" + "000001" + "000004" + "20240301");
+
+    // the pad's cancel closes without a refund
+    checkout::ChulianRefundInputModel again(*order, error, bank, "触联天下", prompt);
+    checkout::TFrmChulianInput other(again, context);
+    other.show();
+    clock->Advance(200);
+    other.TickNow();
+    other.Keypad()->Key(QString::fromUtf8("取消"))->click();
+    EXPECT_EQ(other.result(), QDialog::Rejected);
+    EXPECT_EQ(bank.Calls.size(), 1u);
 }
 
 } // namespace refund_window

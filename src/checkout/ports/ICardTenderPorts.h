@@ -66,10 +66,12 @@ struct TCardTenderPorts
     std::function<std::optional<std::string>()> ChooseCardStorage;
     //! Debits the stored-value payments of a settled order; true when every debit went through.
     std::function<bool(model::TPosOrder &order, const TCardConsumeFlags &flags)> ShowCardConsumeForm;
-    //! Gives back the stored-value payments of a stored refund order on their cards; `silent`
-    //! for a reversal without the dialog. `state` in and out: above 1 when a card refund
+    //! Gives back the stored-value payments of a stored refund order on their cards. `keep`:
+    //! the refund order stays settled whatever the cards do (a failed card refund is left for
+    //! the supplementary debit), for a reversal without the dialog or a refund whose other
+    //! channels gave money back already. `state` in and out: above 1 when a card refund
     //! failed. False cancels the refund dialog (the refund order stays stored).
-    std::function<bool(model::TPosOrder &order, bool silent, int &state)> ShowCardConsumeRefundForm;
+    std::function<bool(model::TPosOrder &order, bool keep, int &state)> ShowCardConsumeRefundForm;
     //! Debits one stored-value payment of a saved order with the card read at checkout; true
     //! when debited or nothing was due. On failure it either reverse-settles the order or books
     //! the supplementary debit, tells the cashier, and answers false.

@@ -7,6 +7,8 @@
 #include "checkout/ports/IReceiptPrinting.h"
 #include "checkout/refund/RefundRoute.h"
 #include "checkout/refund/RefundTenders.h"
+#include "checkout/settle/SettleJournal.h"
+#include "core/Base64.h"
 #include "core/ErrorTexts.h"
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -22,6 +24,7 @@
 #include "params/session/SessionState.h"
 #include "services/posorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -385,9 +388,6 @@ bool RefundFlow::Checks()
     };
     if (m_original.OrderSaleType == 10 && !m_parts.ReturnExchangeCardConsume)
         return missing("次卡兑换");
-    // the cards are refunded after the save: a till that cannot do it refunds nothing
-    if (calc::HasStoredValueCardPayment(m_refund) && !m_parts.ShowCardConsumeRefundForm)
-        return missing("储值卡");
     for (const PartnerRow &row : kPartnerRows) {
         const std::string name = PartnerTenderName(row, m_original);
         if (!calc::HasPaymentType(m_refund, name))
@@ -733,31 +733,66 @@ bool RefundFlow::Save()
         return false;
     }
     m_stored->IgnoreShareDiscount = m_refund.IgnoreShareDiscount;
+    // what the steps after the save need goes into the journal with the save itself, so a
+    // restart can finish them
     m_journal.RefundOrderNo = m_stored->OrderNo;
     m_journal.Saved = true;
+    m_journal.Interactive = m_interactive;
+    m_journal.Whole = m_whole;
+    try {
+        m_journal.Original = core::EncodeBase64Str(JournalOrderBytes(m_original));
+        if (m_couponLines && m_couponLines->Count() > 0) {
+            model::TPosOrder carrier;
+            carrier.SetPosOrderDetailArray(model::CloneOf(*m_couponLines));
+            m_journal.CouponLines = core::EncodeBase64Str(JournalOrderBytes(carrier));
+        }
+    } catch (const std::exception &e) {
+        core::LogError(std::string("退款日志单据写入失败：") + e.what());
+    }
     WriteJournal();
     if (m_parts.Reached)
         m_parts.Reached("refund-saved " + m_stored->OrderNo);
+    return true;
+}
 
-    // the refund order is stored: what fails from here is told, never undoes it
-    try {
-        if (m_parts.Bookings)
-            m_parts.Bookings(*m_stored);
-        if (m_couponLines && m_couponLines->Count() > 0 && m_parts.CancelCoupons) {
-            std::unique_ptr<model::TPosOrder> original = model::CloneOf(m_original);
-            m_parts.CancelCoupons(*original, *m_couponLines, m_stored->OrderNo);
-        }
-        ReverseExpiredCoupons();
-        if (!m_interactive && m_parts.ReleaseOncePromotionKeys)
-            m_parts.ReleaseOncePromotionKeys(m_original);
-    } catch (const model::ERemoteException &e) {
-        core::LogError(std::string("支付失败：") + e.what());
-        m_parts.Prompt.systemBox("提示", e.AddonMessage().empty() ? e.what() : e.AddonMessage(),
-                                 core::SystemIcon::Information);
-    } catch (const std::exception &e) {
-        core::LogError(std::string("支付失败：") + e.what());
-        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
+bool RefundFlow::KeepsOrderThroughCardRefunds() const
+{
+    // money another channel gave back has its record only in the stored refund order: a failed
+    // card refund must not anti-settle it
+    return !m_interactive || std::any_of(m_journal.Channels.begin(), m_journal.Channels.end(),
+                                         [](const RefundChannelStep &step) { return step.State == "done"; });
+}
+
+bool RefundFlow::Step(const char *name, const char *label, bool repeatable, const std::function<void()> &run)
+{
+    if (m_journal.IsDone(name))
+        return false;
+    auto done = [this, name] {
+        m_journal.Done.emplace_back(name);
+        WriteJournal();
+    };
+    if (m_journal.HasBegun(name) && !repeatable) {
+        // cut short by a stop: running it again could give or take something twice
+        const std::string text =
+            core::Format("退款单[%s]的[%s]在退款中断时已开始，请核对是否已完成！", m_journal.RefundOrderNo, label);
+        core::LogWarn(text);
+        m_parts.Prompt.message(text);
+        done();
+        return false;
     }
+    if (!m_journal.HasBegun(name)) {
+        m_journal.Begun.emplace_back(name);
+        WriteJournal();
+    }
+    if (m_parts.Reached)
+        m_parts.Reached(std::string("refund-step ") + name);
+    try {
+        run();
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
     return true;
 }
 
@@ -803,20 +838,65 @@ bool RefundFlow::AfterSave()
 {
     m_saved = true;
     model::TPosOrder &saved = *m_stored;
+
+    // the refund order is stored: what fails from here is told, never undoes it
     try {
-        if (calc::HasStoredValueCardPayment(saved)) {
-            m_cardRefundState = 1;
-            if (!m_parts.ShowCardConsumeRefundForm(saved, !m_interactive, m_cardRefundState)) {
-                FinishJournal();
-                return false;
+        Step("bookings", "卡及钱包记账", false, [&] {
+            if (m_parts.Bookings)
+                m_parts.Bookings(saved);
+        });
+        Step("coupons", "消费券反核销", false, [&] {
+            if (m_couponLines && m_couponLines->Count() > 0 && m_parts.CancelCoupons) {
+                std::unique_ptr<model::TPosOrder> original = model::CloneOf(m_original);
+                m_parts.CancelCoupons(*original, *m_couponLines, saved.OrderNo);
             }
-            if (RefundOpensDrawer(m_refund, true) && m_parts.Devices)
-                m_parts.Devices->OpenCashDrawer();
+        });
+        Step("expired-coupons", "过期消费券反核销", false, [&] { ReverseExpiredCoupons(); });
+        if (!m_interactive)
+            Step("promotion-keys", "会员限购活动释放", true, [&] {
+                if (m_parts.ReleaseOncePromotionKeys)
+                    m_parts.ReleaseOncePromotionKeys(m_original);
+            });
+    } catch (const model::ERemoteException &e) {
+        core::LogError(std::string("支付失败：") + e.what());
+        m_parts.Prompt.systemBox("提示", e.AddonMessage().empty() ? e.what() : e.AddonMessage(),
+                                 core::SystemIcon::Information);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("支付失败：") + e.what());
+        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
+    }
+
+    try {
+        // the card lines stored as given back are not sent again: the step may run twice
+        bool cancelled = false;
+        if (calc::HasStoredValueCardPayment(saved))
+            Step("cards", "储值卡退款", true, [&] {
+                m_cardRefundState = 1;
+                if (!m_parts.ShowCardConsumeRefundForm) {
+                    // the stored lines keep their balance: the supplementary debit gives it back
+                    core::LogError(core::Format("退款单据[%s]储值卡未退款，补扣记录进行补扣", saved.OrderNo));
+                    m_cardRefundState = 2;
+                } else if (!m_parts.ShowCardConsumeRefundForm(saved, KeepsOrderThroughCardRefunds(),
+                                                              m_cardRefundState)) {
+                    cancelled = true;
+                } else if (RefundOpensDrawer(m_refund, true) && m_parts.Devices) {
+                    m_parts.Devices->OpenCashDrawer();
+                }
+            });
+        if (cancelled) {
+            FinishJournal();
+            return false;
         }
-        if (params::OrderHasPartnerStoredCardPayment(saved) && m_parts.CancelQzqzConsumes)
-            m_parts.CancelQzqzConsumes(*saved.GetPaymentArray());
-        if (m_parts.Settings.RedFlushInvoice && m_parts.RedFlushEInvoice)
-            m_parts.RedFlushEInvoice(m_original.OrderNo);
+        if (params::OrderHasPartnerStoredCardPayment(saved))
+            Step("qzqz", "Zinnow卡消费撤销", false, [&] {
+                if (m_parts.CancelQzqzConsumes)
+                    m_parts.CancelQzqzConsumes(*saved.GetPaymentArray());
+            });
+        if (m_parts.Settings.RedFlushInvoice)
+            Step("red-flush", "红字发票", false, [&] {
+                if (m_parts.RedFlushEInvoice)
+                    m_parts.RedFlushEInvoice(m_original.OrderNo);
+            });
     } catch (const std::exception &e) {
         core::LogError(std::string("消费卡扣款失败：") + e.what());
         m_parts.Prompt.systemBox("错误", core::Format("消费卡扣款错误：%s", e.what()), core::SystemIcon::Error);
@@ -825,33 +905,41 @@ bool RefundFlow::AfterSave()
     }
 
     try {
-        if (m_parts.StartCouponReversal)
-            m_parts.StartCouponReversal(m_original, saved);
+        Step("coupon-reversal", "券处理", true, [&] {
+            if (m_parts.StartCouponReversal)
+                m_parts.StartCouponReversal(m_original, saved);
+        });
     } catch (const std::exception &e) {
         core::LogError(std::string("券处理失败：") + e.what());
     }
     try {
-        if (m_parts.PostPoints)
-            m_parts.PostPoints(saved, m_whole);
+        Step("points", "退款积分处理", false, [&] {
+            if (m_parts.PostPoints)
+                m_parts.PostPoints(saved, m_whole);
+        });
     } catch (const std::exception &e) {
         core::LogError(std::string("退款积分处理失败：") + e.what());
     }
     try {
-        if (m_parts.StartUpload)
-            m_parts.StartUpload(saved);
+        Step("upload", "退款单据上传", true, [&] {
+            if (m_parts.StartUpload)
+                m_parts.StartUpload(saved);
+        });
     } catch (const std::exception &e) {
         core::LogError(std::string("退款单据上传失败：") + e.what());
     }
     if (m_interactive && m_parts.Receipts) {
         try {
-            if (m_parts.Settings.ShowPrintTips) {
-                if (m_parts.Prompt.confirm("确实要打印单据么？"))
+            Step("receipt", "打印退款订单", true, [&] {
+                if (m_parts.Settings.ShowPrintTips) {
+                    if (m_parts.Prompt.confirm("确实要打印单据么？"))
+                        m_parts.Receipts->PrintPosOrderReceipt(saved);
+                } else {
+                    core::LogInfo("开始打印退款订单");
                     m_parts.Receipts->PrintPosOrderReceipt(saved);
-            } else {
-                core::LogInfo("开始打印退款订单");
-                m_parts.Receipts->PrintPosOrderReceipt(saved);
-                core::LogInfo("完成打印退款订单");
-            }
+                    core::LogInfo("完成打印退款订单");
+                }
+            });
         } catch (const std::exception &e) {
             core::LogError(std::string("支付操作完成，打印单据时发生错误") + e.what());
             m_parts.Prompt.systemBox("警告", core::Format("支付操作完成，打印单据时发生错误：%s", e.what()),
@@ -897,6 +985,44 @@ bool RunRefund(RefundFlowParts parts,
     flow.Confirm();
     cardRefundState = flow.CardRefundState();
     return flow.Saved();
+}
+
+bool RefundFlow::Resume(const RefundJournalEntry &entry, std::unique_ptr<model::TPosOrder> stored)
+{
+    m_journal = entry;
+    m_whole = entry.Whole;
+    m_stored = std::move(stored);
+    m_stored->OrderRePrintFlag = true;
+    core::LogInfo(core::Format("完成原单[%s]退款单[%s]的退款后续处理", entry.OriginalOrderNo, entry.RefundOrderNo));
+    return AfterSave();
+}
+
+bool FinishSavedRefund(RefundFlowParts parts, const RefundJournalEntry &entry)
+{
+    if (!entry.Saved)
+        return false;
+    std::unique_ptr<model::TPosOrder> original;
+    std::unique_ptr<model::TPosOrder> couponCarrier;
+    std::unique_ptr<model::TPosOrder> stored;
+    try {
+        original = entry.Original.empty() ? parts.Orders.Read(entry.OriginalOrderNo)
+                                          : JournalOrderFromBytes(core::Base64DecodeStr(entry.Original));
+        if (!entry.CouponLines.empty())
+            couponCarrier = JournalOrderFromBytes(core::Base64DecodeStr(entry.CouponLines));
+        stored = parts.Orders.Read(entry.RefundOrderNo);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("原单[%s]退款后续处理无法读取单据：%s", entry.OriginalOrderNo, e.what()));
+        return false;
+    }
+    if (!original || !stored) {
+        core::LogError(core::Format("原单[%s]退款后续处理无法读取单据：退款单[%s]%s", entry.OriginalOrderNo,
+                                    entry.RefundOrderNo, stored ? "原单不存在" : "不存在"));
+        return false;
+    }
+    std::unique_ptr<model::TPosOrder> refund = model::CloneOf(*stored);
+    const model::TPosOrderDetailArray *couponLines = couponCarrier ? couponCarrier->PeekPosOrderDetailArray() : nullptr;
+    RefundFlow flow(std::move(parts), *original, *refund, couponLines, false, entry.Interactive);
+    return flow.Resume(entry, std::move(stored));
 }
 
 } // namespace checkout

@@ -149,8 +149,10 @@ struct RefundFlowParts
     //! The silent run gives the original's once-per-member promotion keys back.
     std::function<void(const model::TPosOrder &original)> ReleaseOncePromotionKeys = {};
     //! The stored-value card refunds of the stored order: false cancels the dialog; `state` in
-    //! and out (above 1: a card refund failed).
-    std::function<bool(model::TPosOrder &saved, bool silent, int &state)> ShowCardConsumeRefundForm = {};
+    //! and out (above 1: a card refund failed). Empty: the card lines stay stored with their
+    //! balance for the supplementary debit (state 2).
+    //! `keep` as the card tender ports have it.
+    std::function<bool(model::TPosOrder &saved, bool keep, int &state)> ShowCardConsumeRefundForm = {};
     //! The partner chain card's consumptions of the stored order cancelled.
     std::function<void(model::TPaymentArray &tenders)> CancelQzqzConsumes = {};
     //! The red-letter e-invoice of the original order number.
@@ -161,8 +163,9 @@ struct RefundFlowParts
     std::function<void(model::TPosOrder &saved, bool whole)> PostPoints = {};
     //! The upload of the stored refund order.
     std::function<void(const model::TPosOrder &saved)> StartUpload = {};
-    //! Told "refund-done <channel>" once a channel's refund is journaled done, and
-    //! "refund-saved <number>" once the refund order is stored (the crash test stops there).
+    //! Told "refund-done <channel>" once a channel's refund is journaled done,
+    //! "refund-saved <number>" once the refund order is stored and "refund-step <name>" once a
+    //! step after the save is journaled begun (the crash tests stop there).
     std::function<void(const std::string &point)> Reached = {};
 };
 
@@ -218,7 +221,16 @@ private:
     bool RefundPartner(const std::string &tenderName);
     bool Save();
     void ReverseExpiredCoupons();
+    //! The steps after the save, each journaled when it starts and when it ends, each once:
+    //! one the journal has done is skipped, one a stop cut short runs again when `repeatable`
+    //! (running it twice gives and takes nothing twice), else the cashier is asked to check it.
     bool AfterSave();
+    bool Step(const char *name, const char *label, bool repeatable, const std::function<void()> &run);
+    //! The card refunds leave the stored refund order settled even when they fail: the silent
+    //! run, or another channel gave money back before the save.
+    bool KeepsOrderThroughCardRefunds() const;
+    friend bool FinishSavedRefund(RefundFlowParts parts, const RefundJournalEntry &entry);
+    bool Resume(const RefundJournalEntry &entry, std::unique_ptr<model::TPosOrder> stored);
     void FinishJournal();
     bool CouponDeduction() const;
     //! The step of the channel, journaled "sent" before its money moves (raises when the
@@ -261,6 +273,10 @@ bool ShowRefund(RefundFlowParts parts,
                 bool returnCoupons,
                 const RefundTenderRules &rules,
                 const std::function<bool(RefundFlow &flow)> &runDialog);
+//! After a restart: the steps after the save of a refund the journal holds "saved" that were
+//! not done (the original and the coupon lines as the journal kept them, the refund order as
+//! stored). True when they ran to the end; the journal entry goes either way once they ran.
+bool FinishSavedRefund(RefundFlowParts parts, const RefundJournalEntry &entry);
 //! The silent refund of a reversal (no show step, nothing printed); true when stored.
 bool RunRefund(RefundFlowParts parts,
                const model::TPosOrder &original,

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace checkout {
@@ -26,6 +27,16 @@ RefundJournalEntry::Find(const std::string &channel, const std::string &tender, 
             && std::fabs(step.Amount - amount) < 0.001)
             return &step;
     return nullptr;
+}
+
+bool RefundJournalEntry::HasBegun(const std::string &step) const
+{
+    return std::find(Begun.begin(), Begun.end(), step) != Begun.end();
+}
+
+bool RefundJournalEntry::IsDone(const std::string &step) const
+{
+    return std::find(Done.begin(), Done.end(), step) != Done.end();
 }
 
 RefundJournal::RefundJournal(const fs::path &programDir)
@@ -51,7 +62,13 @@ std::string RefundJournal::Encode(const RefundJournalEntry &entry)
                                  {"originalOrderNo", entry.OriginalOrderNo},
                                  {"refundOrderNo", entry.RefundOrderNo},
                                  {"saved", entry.Saved},
-                                 {"channels", std::move(channels)}};
+                                 {"channels", std::move(channels)},
+                                 {"interactive", entry.Interactive},
+                                 {"whole", entry.Whole},
+                                 {"original", entry.Original},
+                                 {"couponLines", entry.CouponLines},
+                                 {"begun", entry.Begun},
+                                 {"done", entry.Done}};
     return text.dump() + "\n";
 }
 
@@ -77,6 +94,12 @@ RefundJournalEntry RefundJournal::Decode(const std::string &text)
                 throw ERefundJournalUnreadable("退款日志状态未知：" + step.State);
             entry.Channels.push_back(std::move(step));
         }
+        entry.Interactive = value.value("interactive", true);
+        entry.Whole = value.value("whole", false);
+        entry.Original = value.value("original", std::string());
+        entry.CouponLines = value.value("couponLines", std::string());
+        entry.Begun = value.value("begun", std::vector<std::string>());
+        entry.Done = value.value("done", std::vector<std::string>());
     } catch (const ERefundJournalUnreadable &) {
         throw;
     } catch (const std::exception &e) {

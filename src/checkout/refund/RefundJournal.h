@@ -2,7 +2,8 @@
 // "RefundJournal" of the program folder (0700, files 0600), replaced whole at every step. Before
 // each channel refund it holds the channel, tender, pay number, refund number, amount and
 // "sent"; after the channel's success "done"; after the refund order is stored the entry is
-// "saved"; it is deleted once the steps after the save are done. A repeat of the same refund
+// "saved", with what the steps after the save need and, step by step, which were started and
+// finished; it is deleted once the steps after the save are done. A repeat of the same refund
 // (the dialog opened again for the same original order, also after a restart) reuses the
 // journaled refund numbers, so a part refund is never sent twice under two numbers.
 #pragma once
@@ -35,8 +36,22 @@ struct RefundJournalEntry
     bool Saved = false;
     std::vector<RefundChannelStep> Channels;
 
+    // --- from the save on: what the steps after it need to be finished after a restart ---------
+    //! The dialog's refund (false: the silent run of a reversal).
+    bool Interactive = true;
+    bool Whole = false;
+    //! The original order and an order carrying the coupon lines reversed with the refund, as
+    //! the journals keep orders (Base64); empty when there were none.
+    std::string Original;
+    std::string CouponLines;
+    //! The steps after the save that were started, and those that finished.
+    std::vector<std::string> Begun;
+    std::vector<std::string> Done;
+
     //! The step of this channel's tender and amount; null when none was journaled.
     RefundChannelStep *Find(const std::string &channel, const std::string &tender, double amount);
+    bool HasBegun(const std::string &step) const;
+    bool IsDone(const std::string &step) const;
 };
 
 //! A journal file that cannot be read.

@@ -33,32 +33,6 @@ void SyncFolder(const fs::path &folder)
     }
 }
 
-std::string OrderBytes(const model::TPosOrder &order)
-{
-    model::TROBinaryMemoryStream stream;
-    model::TROStreamSerializer serializer(stream);
-    serializer.WriteRecordValue("PosOrder", &order, order.ClassInfo(), -1);
-    return stream.Bytes();
-}
-
-std::unique_ptr<model::TPosOrder> OrderFromBytes(const std::string &bytes)
-{
-    // the reader finds the classes by the names in the stream (before the start-up's own
-    // registration, the recovery runs early)
-    if (!model::FindROClass("TPosOrder"))
-        model::RegisterModelClasses();
-    model::TROBinaryMemoryStream stream;
-    stream.SetBytes(bytes);
-    model::TROStreamSerializer serializer(stream);
-    std::unique_ptr<model::TROComplexType> read =
-        serializer.ReadRecordValue("PosOrder", model::TPosOrder::kClassInfo, nullptr, -1);
-    auto *order = dynamic_cast<model::TPosOrder *>(read.get());
-    if (!order)
-        throw EJournalUnreadable("结账日志的单据不可读");
-    read.release();
-    return std::unique_ptr<model::TPosOrder>(order);
-}
-
 std::vector<std::string> TextList(const services::TJsonValue &value)
 {
     std::vector<std::string> list;
@@ -75,6 +49,32 @@ bool Contains(const std::vector<std::string> &list, const std::string &name)
 }
 
 } // namespace
+
+std::string JournalOrderBytes(const model::TPosOrder &order)
+{
+    model::TROBinaryMemoryStream stream;
+    model::TROStreamSerializer serializer(stream);
+    serializer.WriteRecordValue("PosOrder", &order, order.ClassInfo(), -1);
+    return stream.Bytes();
+}
+
+std::unique_ptr<model::TPosOrder> JournalOrderFromBytes(const std::string &bytes)
+{
+    // the reader finds the classes by the names in the stream (before the start-up's own
+    // registration, the recovery runs early)
+    if (!model::FindROClass("TPosOrder"))
+        model::RegisterModelClasses();
+    model::TROBinaryMemoryStream stream;
+    stream.SetBytes(bytes);
+    model::TROStreamSerializer serializer(stream);
+    std::unique_ptr<model::TROComplexType> read =
+        serializer.ReadRecordValue("PosOrder", model::TPosOrder::kClassInfo, nullptr, -1);
+    auto *order = dynamic_cast<model::TPosOrder *>(read.get());
+    if (!order)
+        throw EJournalUnreadable("结账日志的单据不可读");
+    read.release();
+    return std::unique_ptr<model::TPosOrder>(order);
+}
 
 std::string JournalStageName(JournalStage stage)
 {
@@ -155,7 +155,7 @@ std::string SettleJournal::Encode(const SettleJournalEntry &entry)
                                {"unknown", charge.Unknown}});
         header["partner"] = std::move(partner);
     }
-    return header.dump() + "\n" + core::EncodeBase64Str(OrderBytes(*entry.Order)) + "\n";
+    return header.dump() + "\n" + core::EncodeBase64Str(JournalOrderBytes(*entry.Order)) + "\n";
 }
 
 SettleJournalEntry SettleJournal::Decode(const std::string &text)
@@ -213,7 +213,7 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
         }
         std::string body = text.substr(split + 1);
         body.pop_back();
-        entry.Order = OrderFromBytes(core::Base64DecodeStr(body));
+        entry.Order = JournalOrderFromBytes(core::Base64DecodeStr(body));
     } catch (const EJournalUnreadable &) {
         throw;
     } catch (const std::exception &e) {

@@ -96,6 +96,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+//! An order as the journals keep it (the remoting binary form), and back; EJournalUnreadable
+//! when the bytes hold no order.
+std::string JournalOrderBytes(const model::TPosOrder &order);
+std::unique_ptr<model::TPosOrder> JournalOrderFromBytes(const std::string &bytes);
+
 class SettleJournal
 {
 public:

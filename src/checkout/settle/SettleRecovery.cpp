@@ -298,10 +298,24 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
         prompt.message(core::Format("单据[%s]已调整为已收款。", storedNo));
         report.Finished.push_back(storedNo);
     }
-    // refunds whose refund order was stored before the till stopped: their steps after the save
-    // are the refund's own; the cashier is told which original orders to check
+    // refunds whose refund order was stored before the till stopped: the steps after their save
+    // are finished by the refund's own road; the cashier is told which ones were not
     const RefundJournal refunds(m_journal.Folder().parent_path());
     for (const RefundJournalEntry &refund : refunds.SavedEntries()) {
+        bool finished = false;
+        if (m_finishRefund) {
+            try {
+                finished = m_finishRefund(refund);
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("原单[%s]退款后续处理失败：%s", refund.OriginalOrderNo, e.what()));
+            }
+        }
+        if (finished) {
+            prompt.message(core::Format("原单[%s]的退款单[%s]已保存，退款后续处理已完成。", refund.OriginalOrderNo,
+                                        refund.RefundOrderNo));
+            report.FinishedRefunds.push_back(refund.OriginalOrderNo);
+            continue;
+        }
         prompt.message(core::Format("原单[%s]的退款单[%s]已保存，退款后续处理未完成，请核对。", refund.OriginalOrderNo,
                                     refund.RefundOrderNo));
         report.SavedRefunds.push_back(refund.OriginalOrderNo);

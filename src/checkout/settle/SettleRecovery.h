@@ -9,7 +9,8 @@
 // Phase B runs after the login, with the cashier there: for every "intent" whose order is
 // stored completed, the services not done, the receipt (as a reprint) when it was not printed,
 // and "单据[%s]已调整为已收款。"; every "failed" entry is shown with its reason and moved to
-// "failed"; the files moved to "bad" by phase A are named once.
+// "failed"; the files moved to "bad" by phase A are named once. A refund whose refund order was
+// stored before the stop has the steps after its save finished (or, without a finisher, named).
 //
 // A "terminal" entry (the till stopped while or after the bank terminal charged the sale, before
 // its commit) is left alone by phase A, which only turns the terminal calls whose answer never
@@ -40,6 +41,7 @@ class IPOSOrderService;
 namespace checkout {
 
 class IBankTerminalDispatch;
+struct RefundJournalEntry;
 
 struct RecoveryReport
 {
@@ -54,6 +56,8 @@ struct RecoveryReport
     //! Original orders whose refund order was stored but whose refund was cut short after the
     //! save (the refund journal's "saved" entries).
     std::vector<std::string> SavedRefunds;
+    //! Original orders whose refund's steps after the save phase B finished.
+    std::vector<std::string> FinishedRefunds;
     std::vector<std::filesystem::path> Bad;
     int TemporaryFilesDeleted = 0;
 };
@@ -69,6 +73,12 @@ public:
     //! The terminal phase B voids and completes charges with; without one a "terminal" entry
     //! can only be settled when nothing is left to charge, or kept.
     void UseBankTerminal(IBankTerminalDispatch &terminal) { m_terminal = &terminal; }
+    //! What finishes the steps after the save of a refund the refund journal holds "saved"
+    //! (true when they ran to the end); without it phase B only names them.
+    void UseRefundFinisher(std::function<bool(const RefundJournalEntry &entry)> finish)
+    {
+        m_finishRefund = std::move(finish);
+    }
 
     //! Before the login: database and journal only, no prompt, no device.
     RecoveryReport RunPhaseA();
@@ -98,6 +108,7 @@ private:
     services::IPOSOrderService &m_orders;
     localdb::TShopDBPool *m_pool;
     IBankTerminalDispatch *m_terminal = nullptr;
+    std::function<bool(const RefundJournalEntry &entry)> m_finishRefund;
 };
 
 } // namespace checkout

@@ -1,5 +1,7 @@
 #include "checkout/views/ChulianRefundDialog.h"
 
+#include "ui/TouchKeyboard.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -11,6 +13,7 @@ namespace checkout {
 
 TFrmChulianInput::TFrmChulianInput(ChulianRefundInputModel &model, const ui::DialogContext &context, QWidget *parent)
     : ui::TouchDialog(context, parent, true)
+    , m_keypadGuard(context.Clock(), 200)
     , m_model(model)
     , m_billNo(new QLineEdit(this))
     , m_orderNo(new QLineEdit(this))
@@ -18,6 +21,7 @@ TFrmChulianInput::TFrmChulianInput(ChulianRefundInputModel &model, const ui::Dia
     , m_returnNo(new QLineEdit(this))
     , m_ok(new QPushButton(ui::Q(ChulianRefundInputModel::kOkCaption), this))
     , m_cancel(new QPushButton(ui::Q(ChulianRefundInputModel::kCancelCaption), this))
+    , m_keypad(nullptr)
 {
     setObjectName("TFrmChulianInput");
     setWindowTitle(ui::Q(ChulianRefundInputModel::kCaption));
@@ -34,6 +38,32 @@ TFrmChulianInput::TFrmChulianInput(ChulianRefundInputModel &model, const ui::Dia
     form->addRow(ui::Q(ChulianRefundInputModel::kLinkNoLabel), m_linkNo);
     form->addRow(ui::Q(ChulianRefundInputModel::kReturnNoLabel), m_returnNo);
     layout->addLayout(form);
+    const std::vector<ui::KeypadKey> padKeys =
+        ui::DigitKeys({{ui::KeypadKey::Kind::Double, "00", QChar()},
+                       {ui::KeypadKey::Kind::Back, "Backspace", QChar()},
+                       {ui::KeypadKey::Kind::Ok, ui::Q(ChulianRefundInputModel::kOkCaption), QChar()},
+                       {ui::KeypadKey::Kind::Cancel, ui::Q(ChulianRefundInputModel::kCancelCaption), QChar()}});
+    m_keypad = new ui::TouchKeypad(m_billNo, padKeys, 3, m_keypadGuard, this);
+    m_keypad->SetCaretToEnd(true);
+    m_keypad->targetOf = [this] { return FocusedEdit(); };
+    m_keypad->onCommand = [this](ui::KeypadKey::Kind kind) {
+        switch (kind) {
+        case ui::KeypadKey::Kind::Ok:
+            Ok();
+            break;
+        case ui::KeypadKey::Kind::Cancel:
+            reject();
+            break;
+        case ui::KeypadKey::Kind::Double:
+            // typed as two keys, so the edit's own filter sees them
+            for (int i = 0; i < 2; ++i)
+                ui::PostKeyTo(FocusedEdit(), Qt::Key_0, "0", true);
+            break;
+        default:
+            break;
+        }
+    };
+    layout->addWidget(m_keypad);
     auto *keys = new QHBoxLayout;
     keys->addStretch();
     keys->addWidget(m_ok);
@@ -51,7 +81,23 @@ TFrmChulianInput::~TFrmChulianInput() = default;
 
 void TFrmChulianInput::OnShown()
 {
+    m_keypadGuard.Start();
+    m_keypad->Refresh();
     m_billNo->setFocus();
+}
+
+void TFrmChulianInput::OnTick()
+{
+    m_keypad->Refresh();
+}
+
+QLineEdit *TFrmChulianInput::FocusedEdit() const
+{
+    QWidget *focused = focusWidget();
+    for (QLineEdit *edit : {m_linkNo, m_orderNo, m_returnNo, m_billNo})
+        if (edit == focused && edit->isEnabled())
+            return edit;
+    return m_billNo;
 }
 
 void TFrmChulianInput::Ok()

@@ -266,6 +266,12 @@ void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
         TDebitRun run(steps, context);
         return cards::DebitReadCardPayment(run.orders, order, payment, cardData, medium, &cardUser);
     };
+    ports.ShowCardConsumeRefundForm = [&steps, &context](model::TPosOrder &order, bool keep, int &state) {
+        if (!steps.Prompt)
+            return false;
+        TDebitRun run(steps, context);
+        return cards::ShowCardConsumeRefundForm(run.orders, order, keep, state);
+    };
     RegisterFeatureEntry(feature::kCardUnpay, [&steps, &context](const FeatureCall &) {
         ShowTillCardUnpayForm(steps, context);
         return 1;

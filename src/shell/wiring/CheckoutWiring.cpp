@@ -128,12 +128,15 @@ void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, loca
     }
 }
 
-void RecoverSettlementsAfterLogin(checkout::SettlementParts parts, checkout::IBankTerminalDispatch *bankTerminal)
+void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
+                                  checkout::IBankTerminalDispatch *bankTerminal,
+                                  std::function<bool(const checkout::RefundJournalEntry &)> finishRefund)
 {
     try {
         checkout::SettleRecovery recovery(parts.Journal, parts.Orders);
         if (bankTerminal)
             recovery.UseBankTerminal(*bankTerminal);
+        recovery.UseRefundFinisher(std::move(finishRefund));
         recovery.RunPhaseB(std::move(parts));
     } catch (const std::exception &e) {
         core::LogError(std::string("结账恢复失败：") + e.what());
@@ -202,7 +205,12 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
         std::optional<TCheckoutBankTerminal> terminal;
         if (dispatch)
             terminal.emplace(*dispatch);
-        RecoverSettlementsAfterLogin(std::move(parts), terminal ? &*terminal : nullptr);
+        // the checkout (and its windows) is made only when a refund is left to finish
+        auto finishRefund = [&steps](const checkout::RefundJournalEntry &entry) {
+            TTillCheckout *checkout = steps.Checkout();
+            return checkout && checkout->FinishSavedRefund(entry);
+        };
+        RecoverSettlementsAfterLogin(std::move(parts), terminal ? &*terminal : nullptr, finishRefund);
     });
 }
 

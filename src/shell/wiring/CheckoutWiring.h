@@ -86,9 +86,11 @@ void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, loca
 
 //! The second phase, for the post-login start; never raises. `bankTerminal`: the till's terminal,
 //! which voids or completes the charges of a sale stopped at the terminal (without one those
-//! can only be settled when nothing is left to charge, or kept).
+//! can only be settled when nothing is left to charge, or kept). `finishRefund`: the refund's
+//! road, which finishes the steps after the save of a refund stored before the stop.
 void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
-                                  checkout::IBankTerminalDispatch *bankTerminal = nullptr);
+                                  checkout::IBankTerminalDispatch *bankTerminal = nullptr,
+                                  std::function<bool(const checkout::RefundJournalEntry &)> finishRefund = {});
 
 //! The post-login hook of the second phase.
 inline constexpr const char *kSettlementRecoveryHook = "settlement recovery";

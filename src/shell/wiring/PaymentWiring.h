@@ -72,6 +72,11 @@ namespace platform {
 class ISpooler;
 class IVoicePrompt;
 } // namespace platform
+namespace checkout {
+struct RefundFlowParts;
+struct RefundJournalEntry;
+class RefundJournal;
+} // namespace checkout
 
 namespace shell {
 
@@ -153,6 +158,9 @@ public:
     //! After the login: the sale of the pending appeal settled from its snapshot when its
     //! payment went through (no dialogs); true when it was.
     bool RecoverPendingAppeal();
+    //! After the login: the steps after the save of a refund the refund journal holds "saved";
+    //! true when they ran to the end.
+    bool FinishSavedRefund(const checkout::RefundJournalEntry &entry);
 
 private:
     checkout::PaymentScreenParts ScreenParts();
@@ -191,6 +199,8 @@ private:
                 bool returnCoupons,
                 bool interactive,
                 int &cardRefundState);
+    //! The refund's road over the order service and the refund journal given.
+    checkout::RefundFlowParts RefundPartsOver(services::IPOSOrderService &orders, const checkout::RefundJournal &journal);
     const checkout::TCardTenderPorts &CardPorts() const;
     //! The card tender dialogs' parts, made at the first payment (the session's services are
     //! there by then).

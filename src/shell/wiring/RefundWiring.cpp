@@ -100,8 +100,35 @@ bool TTillCheckout::Refund(const model::TPosOrder &original,
     cardRefundState = 0;
     const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
     const checkout::RefundJournal journal(m_parts.ProgramDir);
+    checkout::RefundFlowParts parts = RefundPartsOver(*orders, journal);
+    checkout::RefundTenderRules rules = checkout::TillRefundTenderRules();
+    rules.PointDeductTenant = parts.Settings.PointDeductTenant;
+    if (!interactive)
+        return checkout::RunRefund(std::move(parts), original, refund, couponLines, cardRefundState, returnCoupons);
+    return checkout::ShowRefund(std::move(parts), original, refund, couponLines, returnCoupons,
+                                rules, [this](checkout::RefundFlow &flow) {
+                                    return checkout::RunRefundDialog(
+                                        flow,
+                                        [] {
+                                            std::string authoriser;
+                                            return params::CheckPrivilege("转全现金退款", authoriser, "查询");
+                                        },
+                                        m_dialogContext, m_parts.Parent);
+                                });
+}
+
+bool TTillCheckout::FinishSavedRefund(const checkout::RefundJournalEntry &entry)
+{
+    const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+    const checkout::RefundJournal journal(m_parts.ProgramDir);
+    return checkout::FinishSavedRefund(RefundPartsOver(*orders, journal), entry);
+}
+
+checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderService &orders,
+                                                         const checkout::RefundJournal &journal)
+{
     core::IScheduler &scheduler = m_parts.PartnerScheduler ? *m_parts.PartnerScheduler : m_scheduler;
-    checkout::RefundFlowParts parts{m_parts.Prompt, *orders, journal, scheduler};
+    checkout::RefundFlowParts parts{m_parts.Prompt, orders, journal, scheduler};
     parts.RunUntil = PartnerRefundPortsOf().RunUntil;
     parts.Online = [this] { return params::OnlinePayQueries(OnlinePayServices()); };
     if (m_parts.RefundNumbers)
@@ -214,21 +241,7 @@ bool TTillCheckout::Refund(const model::TPosOrder &original,
         std::unique_ptr<model::TPosOrder> copy = model::CloneOf(saved);
         RunRefundSlot(m_parts.Services, checkout::service::StartPosOrderUpload, *copy, m_parts.Prompt, false);
     };
-
-    checkout::RefundTenderRules rules = checkout::TillRefundTenderRules();
-    rules.PointDeductTenant = parts.Settings.PointDeductTenant;
-    if (!interactive)
-        return checkout::RunRefund(std::move(parts), original, refund, couponLines, cardRefundState, returnCoupons);
-    return checkout::ShowRefund(std::move(parts), original, refund, couponLines, returnCoupons,
-                                rules, [this](checkout::RefundFlow &flow) {
-                                    return checkout::RunRefundDialog(
-                                        flow,
-                                        [] {
-                                            std::string authoriser;
-                                            return params::CheckPrivilege("转全现金退款", authoriser, "查询");
-                                        },
-                                        m_dialogContext, m_parts.Parent);
-                                });
+    return parts;
 }
 
 } // namespace shell
