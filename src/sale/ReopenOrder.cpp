@@ -7,7 +7,7 @@
 #include "calc/LineKinds.h"
 #include "calc/LineMoney.h"
 #include "config/TenantLists.h"
-#include "core/MoneyRound.h"
+#include "localdb/orders/OrderLineRecalc.h"
 #include "model/StateOps.h"
 #include "params/lines/OrderLines.h"
 #include "params/session/SessionState.h"
@@ -26,15 +26,10 @@ std::string UpperAscii(std::string text)
     return text;
 }
 
-//! The line at `price`, its money and payment money from the amount, without discount or memo.
+//! The line at `price` as a reversed order's lines are put back, its quantity as sold online.
 void AtPrice(model::TPosOrderDetail &line, double price)
 {
-    line.OrderDetailPrice = price;
-    line.OrderDetailMoney = price * line.OrderDetailAmount;
-    line.OrderDetailPaymentMoney =
-        core::RoundMoney("四舍五入", "分", line.OrderDetailMoney + line.OrderDetailAppendMoney);
-    line.OrderDetailDiscount = 0;
-    line.OrderDetailMemo.clear();
+    localdb::BackToPrice(line, price);
     line.OrderDetailOnlineQty = line.OrderDetailAmount;
 }
 

@@ -185,16 +185,16 @@ void TSaleFrameAdapter::EnsureModel()
                     m_clearPendingPayment();
             });
         m_env.Payments = m_payments.get();
-        m_env.OpenCashDrawer = [this] {
-            if (m_openDrawer)
-                m_openDrawer();
-            else
-                core::LogWarn("打开钱箱：没有钱箱");
-        };
         // The branch matrix asks for the customer's evaluation afresh for each sale.
         m_env.RequireEvaluation = [] {
-            const auto matrix = params::GetBranchMatrix();
-            return matrix && matrix->RequireEvaluation;
+            // asked after the sale is settled: an unreadable matrix only skips the question
+            try {
+                const auto matrix = params::GetBranchMatrix();
+                return matrix && matrix->RequireEvaluation;
+            } catch (const std::exception &e) {
+                core::LogWarn(std::string("RequireEvaluation: ") + e.what());
+                return false;
+            }
         };
         m_env.PlatformCoupons = []() -> std::shared_ptr<services::rpc::IPlatformCoupons> {
             // The rows keep the caller provider they were made over.
@@ -217,6 +217,13 @@ void TSaleFrameAdapter::EnsureModel()
                 m_showUnread();
         };
     }
+    if (!m_env.OpenCashDrawer)
+        m_env.OpenCashDrawer = [this] {
+            if (m_openDrawer)
+                m_openDrawer();
+            else
+                core::LogWarn("打开钱箱：没有钱箱");
+        };
     // Checkout, void and package print refresh the one caption of this screen.
     if (!m_env.SuspendCount) {
         m_suspendCount = std::make_unique<TModelSuspendCount>([this] { return m_model.get(); });

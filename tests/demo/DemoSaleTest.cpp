@@ -456,6 +456,71 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
 
+// A customer's order is parked ("挂单") while the next customer's is sold in cash, then taken up
+// again and sold: both orders are stored completed and each reaches the centre once.
+TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
+{
+    std::vector<std::string> sold;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto &road = demo.Entries.Roads().CashPayment;
+        if (!road) {
+            ADD_FAILURE() << "the program wires no quick cash window";
+            return;
+        }
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                sold.push_back(order->OrderNo);
+            return paid;
+        };
+        auto payInCash = [&] {
+            bool seen = false;
+            QTimer cashier;
+            AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
+            EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+            cashier.stop();
+            EXPECT_TRUE(seen) << "the cash key did not open the quick cash window";
+        };
+        auto suspendCaption = [&] {
+            for (const sale::TButtonBinding &button : demo.Sale.View().Buttons.Main)
+                if (button.Action == "actSuspend")
+                    return button.Caption;
+            return std::string("-");
+        };
+
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, kWeightBarcode);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+        EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+        EXPECT_EQ(suspendCaption(), "\r\n\r\n(1)");
+
+        Type(demo.Sale, kBarcode);
+        payInCash();
+        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
+
+        EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+        const model::TPosOrder *recalled = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(recalled, nullptr) << demo.Sale.View().TipHtml;
+        EXPECT_EQ(recalled->PeekPosOrderDetailArray()->Count(), 2);
+        payInCash();
+        ASSERT_EQ(sold.size(), 2u) << demo.Sale.View().TipHtml;
+        EXPECT_EQ(suspendCaption(), " ") << "nothing is parked any more";
+
+        for (const std::string &orderNo : sold) {
+            const auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+            ASSERT_NE(stored, nullptr) << orderNo;
+            EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted())) << orderNo;
+        }
+        EXPECT_TRUE(WaitFor([&] { return server.JournalOf("PosOrderRPC.uploadPosOrder").size() >= 2; }));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(server.JournalOf("PosOrderRPC.uploadPosOrder").size(), 2u);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
 // The demo merchant takes online payments: the payment window's F4 with the buyer's code
 // scanned into the pay-code dialog, and a code scanned into the sale screen's input box, both
 // reach the till's one online settlement, pay at the demo centre's payment service, and store

@@ -343,6 +343,29 @@ TEST_F(StoredOrdersTest, RefusalsLeaveTheOrderAndTheStoreAsTheyWere)
     EXPECT_NE(Model().PeekCurrentOrder(), nullptr);
 }
 
+TEST_F(StoredOrdersTest, AFailedSaveKeepsTheOrderAsItWas)
+{
+    // A reverse-settled order sold again, whose row the store refuses (its storehouse is not
+    // stored): the copy lost its number for the save, the screen's order keeps everything.
+    Enter(1);
+    Enter(2);
+    model::TPosOrder &order = Model().CurrentOrder();
+    order.OrderNo = "P1001";
+    order.SetOrderState(model::MakeState(9, "制单|反结账"));
+    order.StorehouseNum = 2;
+    prompt.Expect(testsupport::PromptKind::Message);
+    Model().ActSuspend();
+    const std::vector<std::string> shown = prompt.Texts(testsupport::PromptKind::Message);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().rfind("交易暂存失败：", 0), 0u) << shown.back();
+    ASSERT_EQ(Model().PeekCurrentOrder(), &order);
+    EXPECT_EQ(order.OrderNo, "P1001");
+    EXPECT_EQ(order.PeekOrderState()->Code, 9);
+    EXPECT_EQ(order.PeekPosOrderDetailArray()->Count(), 2);
+    EXPECT_EQ(Unpaid()->Count(), 0);
+    EXPECT_EQ(Rows("retail_pos_log_type = '挂单'"), 0);
+}
+
 TEST_F(StoredOrdersTest, TheBusinessDayOfARecalledOrder)
 {
     for (int i = 0; i < 2; ++i) {

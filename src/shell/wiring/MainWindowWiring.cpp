@@ -387,12 +387,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         // "打开钱箱" opens the drawer of the till's device settings.
         sale->SetOpenCashDrawer([&steps] {
             TTillCheckout *till = steps.Checkout();
-            const auto pos = config::GetRetailPosConfig();
-            if (!till || !pos) {
-                core::LogWarn("打开钱箱：没有钱箱设置");
-                return;
-            }
-            till->Drawer().OpenCashDrawerByBrand(pos->CashDrawer);
+            OpenSaleCashDrawer(till ? &till->Drawer() : nullptr, config::GetRetailPosConfig().get());
         });
         sale->SetClearPendingOnlinePayment([&context] { context.CheckoutRegistry().ClearPendingAppealOrderNo(); });
         p.saleSpeech = std::make_unique<TSaleSpeech>([&steps] { return steps.Voice().SpeechReady(); },
