@@ -491,8 +491,11 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
 
         Type(demo.Sale, kBarcode);
         Type(demo.Sale, kWeightBarcode);
+        // An online payment the checkout still waited to hear about goes with the parked order.
+        demo.Context.CheckoutRegistry().SetPendingAppealOrderNo("P-PENDING");
         EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
         EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+        EXPECT_TRUE(demo.Context.CheckoutRegistry().PendingAppealOrderNo().empty());
         EXPECT_EQ(suspendCaption(), "\r\n\r\n(1)");
 
         Type(demo.Sale, kBarcode);

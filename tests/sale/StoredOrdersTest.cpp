@@ -11,6 +11,7 @@
 #include "localdb/AutoCommit.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "localdb/stock/LocalStoreItemClientService.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
@@ -415,9 +416,24 @@ TEST_F(StoredOrdersTest, RecallDropsSpentCouponLinesAndKeepsWaitingPlatformCoupo
     localdb::GetPOSOrderService(false)->SaveOrUpdate(stored.get());
     ASSERT_EQ(localdb::GetPOSOrderService(false)->Read(number)->PeekPosOrderDetailArray()->Count(), 3);
 
+    stored = localdb::GetPOSOrderService(false)->Read(number);
+    stored->InputCardType = 4;
+    stored->OrderPrintedNum = "8800001";
+    stored->OrderCardPhone = "13800000000";
+    localdb::GetPOSOrderService(false)->SaveOrUpdate(stored.get());
+
+    Model().RememberedPhone = "13900000000";
     Model().ActSuspend();
     model::TPosOrder *recalled = Model().PeekCurrentOrder();
     ASSERT_NE(recalled, nullptr);
+    EXPECT_EQ(Model().RememberedCard, "8800001") << "the card key comes back for a card entry";
+    EXPECT_TRUE(Model().RememberedPhone.empty());
+    bool cardRead = false;
+    for (const std::string &line : log.Lines) {
+        EXPECT_EQ(line.find("8800001"), std::string::npos) << "the card number in clear: " << line;
+        cardRead |= line.find("0001") != std::string::npos;
+    }
+    EXPECT_TRUE(cardRead) << "the card read again is logged by its last digits";
     ASSERT_EQ(recalled->PeekPosOrderDetailArray()->Count(), 2);
     EXPECT_EQ(recalled->PeekPosOrderDetailArray()->GetItems(1)->OrderDetailMemo, "美团");
 }
@@ -492,6 +508,29 @@ TEST_F(StoredOrdersTest, ReopeningAStoredOrderResetsOrKeepsItsPrices)
     promoted.OrderDetailMoney = promoted.OrderDetailPaymentMoney = 16;
     promoted.OrderDetailDiscount = 4;
     promoted.OrderDetailMemo = "促销特价:春季";
+    // A line of a policy discount, for a client whose level price is 9.00.
+    localdb::RegisterLocalStoreItemClientService();
+    struct Unregister
+    {
+        ~Unregister() { localdb::UnregisterLocalStoreItemClientService(); }
+    } unregister;
+    model::TPosItem &item = FreeItem(3, 10);
+    item.ItemLevel2Price = 9;
+    PutCatalogue();
+    soci::session &db = pool->GetConnection();
+    db << "INSERT INTO pos_client (client_fid, system_book_code, branch_num, client_name, client_pinyin, "
+          "client_phone, client_usual_discount, client_price_level, client_acct_no, client_credit_limit, "
+          "client_tax1_exemption, client_tax2_exemption, client_flag, client_del_tag) VALUES ('C1', '4020', 5, "
+          "'客户C1', 'kh', '1', 1, 2, 'AC1', 0, 0, 0, 0, 0)";
+    localdb::FinishAutoStatement(db, true);
+    Enter(3, 2);
+    model::TPosOrderDetail &policy = LineAt(1);
+    policy.OrderDetailPrice = 8;
+    policy.OrderDetailMoney = policy.OrderDetailPaymentMoney = 16;
+    policy.OrderDetailDiscount = 4;
+    policy.OrderDetailPolicyDiscountFlag = true;
+    policy.OrderDetailPolicyFid = "PD-1";
+    Model().CurrentOrder().ClientFid = "C1";
     CouponLine("满减券", 0, 0);
     auto paid = std::make_unique<model::TPaymentArray>();
     paid->Add()->PaymentPayBy = "现金";
@@ -507,14 +546,21 @@ TEST_F(StoredOrdersTest, ReopeningAStoredOrderResetsOrKeepsItsPrices)
     EXPECT_EQ(LineAt(0).OrderDetailMemo, "促销特价:春季");
     EXPECT_EQ(Model().PeekCurrentOrder()->PeekPaymentArray()->Count(), 0) << "no payment stays";
 
-    // Reset: regular price, no discount, no memo; coupon lines go for the tenant switch.
+    EXPECT_NEAR(LineAt(1).OrderDetailPrice, 8, 1e-9);
+    EXPECT_TRUE(LineAt(1).OrderDetailPolicyDiscountFlag);
+
+    // Reset: the promotion line at its standard price, the policy line at the client's price,
+    // no discount, no memo; coupon lines go for the tenant switch.
     tenants.Set(config::tenantlist::ThirdPartyPayment, {"4020"});
     Model().ReopenStoredOrder(number, false);
-    ASSERT_EQ(Lines().Count(), 1);
+    ASSERT_EQ(Lines().Count(), 2);
     EXPECT_NEAR(LineAt(0).OrderDetailPrice, 10, 1e-9);
     EXPECT_NEAR(LineAt(0).OrderDetailPaymentMoney, 20, 1e-9);
     EXPECT_NEAR(LineAt(0).OrderDetailDiscount, 0, 1e-9);
     EXPECT_TRUE(LineAt(0).OrderDetailMemo.empty());
+    EXPECT_NEAR(LineAt(1).OrderDetailPrice, 9, 1e-9);
+    EXPECT_NEAR(LineAt(1).OrderDetailPaymentMoney, 18, 1e-9);
+    EXPECT_FALSE(LineAt(1).OrderDetailPolicyDiscountFlag);
 
     // A number that is not stored changes nothing.
     model::TPosOrder *before = Model().PeekCurrentOrder();
