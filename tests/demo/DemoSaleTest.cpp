@@ -59,6 +59,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -509,6 +510,42 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
         payInCash();
         ASSERT_EQ(sold.size(), 2u) << demo.Sale.View().TipHtml;
         EXPECT_EQ(suspendCaption(), " ") << "nothing is parked any more";
+
+        // Two parked orders: the held-order window the program wires offers them, the first is
+        // taken up and voided, then the last one comes back without a choice and is voided.
+        for (int i = 0; i < 2; ++i) {
+            Type(demo.Sale, kBarcode);
+            EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+        }
+        EXPECT_EQ(suspendCaption(), "\r\n\r\n(2)");
+        bool chosen = false;
+        QTimer chooser;
+        chooser.setInterval(5);
+        QObject::connect(&chooser, &QTimer::timeout, [&chosen] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QStringLiteral("TFrmTouchUnpaidOrder") || chosen)
+                return;
+            if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOk"))) {
+                chosen = true;
+                ok->click();
+            }
+        });
+        chooser.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+        chooser.stop();
+        EXPECT_TRUE(chosen) << "the held-order window did not open";
+        ASSERT_NE(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+        for (int i = 0; i < 2; ++i) {
+            demo.Prompt.ExpectConfirm("确认整单删除？").Answer(true);
+            EXPECT_TRUE(demo.Frame.Actions().Run("actVoidOrder"));
+            EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+            if (i == 0) {
+                EXPECT_EQ(suspendCaption(), "\r\n\r\n(1)");
+                EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+                ASSERT_NE(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+            }
+        }
+        EXPECT_EQ(suspendCaption(), " ");
 
         for (const std::string &orderNo : sold) {
             const auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
