@@ -331,6 +331,20 @@ TEST_F(StoredOrdersTest, RefusalsLeaveTheOrderAndTheStoreAsTheyWere)
     EXPECT_EQ(Unpaid()->Count(), 0);
     Sale().HangOrderNeedSaleman = false;
 
+    // A tenant that confirms each suspension, and the cashier says no.
+    tenants.Set(config::tenantlist::SuspendConfirmTenants, {"4020"});
+    prompt.ExpectConfirm("当前订单是否挂单处理？").Answer(false);
+    Model().ActSuspend();
+    EXPECT_EQ(Unpaid()->Count(), 0);
+    prompt.ExpectConfirm("当前订单是否挂单处理？").Answer(true);
+    Model().ActSuspend();
+    EXPECT_EQ(Unpaid()->Count(), 1);
+    tenants.Set(config::tenantlist::SuspendConfirmTenants, {});
+    prompt.ExpectConfirm("确认整单删除？").Answer(true);
+    Model().ActSuspend();
+    Model().ActVoidOrder();
+    Enter(1);
+
     // A stored copy that another screen settled already.
     Model().ActSuspend();
     const std::string number = Unpaid()->GetItems(0)->OrderNo;
