@@ -143,6 +143,7 @@ TTenantLists::TTenantLists()
         {ChannelFile66600Tenants, {"66600", "2072"}},
         {ChannelFile4173Tenants, {"4173", "2072"}},
         {LightUserListTenants, {}},
+        {SuspendConfirmTenants, {}},
         {TenantsTraceAltHost, {}},
         {TenantsInvoiceTestHost, {}},
         {TenantsLargeScaleInvoiceQr, {}},

@@ -180,6 +180,8 @@ inline constexpr const char *ChannelFile4173Tenants = "ChannelFile4173Tenants";
 //! Tenants whose temporary authorisation reads the branch's users without their roles (the
 //! lighter read; none shipped).
 inline constexpr const char *LightUserListTenants = "LightUserListTenants";
+//! Tenants whose cashiers confirm each suspension of an order (none shipped).
+inline constexpr const char *SuspendConfirmTenants = "SuspendConfirmTenants";
 } // namespace tenantlist
 
 class TTenantLists

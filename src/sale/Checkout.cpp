@@ -143,6 +143,11 @@ int CardTypeOf(const model::TCardUser *card)
 
 } // namespace
 
+void ForgetSpokenSaving()
+{
+    g_lastSpokenSaving = 0;
+}
+
 void TSaleScreenModel::CashPaymentAction()
 {
     Checkout(1);

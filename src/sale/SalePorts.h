@@ -451,6 +451,18 @@ public:
     virtual int AskOrderEvaluation(const std::string &text) = 0;
     //! The card medium of a stored-value card payment; nullopt is a cancel.
     virtual std::optional<std::string> ChooseCardStorage() = 0;
+    //! Settles a stored order whose online payment may have gone through unseen, asking the
+    //! payment service again when `recheck`; true when it was paid and is now settled. Screens
+    //! without online payment find nothing to recover.
+    virtual bool RecoverAbnormalOrder(model::TPosOrder &order, bool recheck)
+    {
+        (void)order;
+        (void)recheck;
+        return false;
+    }
+    //! Forgets the online payment the payment screen still waits to hear about (the order it
+    //! belonged to left the sale screen).
+    virtual void ClearPendingOnlinePayment() {}
 };
 
 //! Starts the background upload of a settled order's evaluation (a copy of the order and the

@@ -240,6 +240,8 @@ void TSaleScreenModel::EnterFrame()
     ItemPageBlock = 0;
     if (m_env.Scale)
         m_env.Scale->SetContinuousWeight(0);
+    // 10. The suspended orders of the shift on the suspend button.
+    RefreshSuspendCount();
     // 11. The right to sell.
     CanSell = session.HasPrivilege("前台销售", "查询") || session.PracticeMode();
     // 12. The scale is set up; without a direct-show scale the weighing panel is hidden.

@@ -124,6 +124,8 @@ struct TSaleEnv
     std::function<void(model::TPosOrder &)> PrintStockTake;
     //! The branch matrix asks the customer to evaluate each sale.
     std::function<bool()> RequireEvaluation;
+    //! Opens the cash drawer of the till's settings (null: no drawer).
+    std::function<void()> OpenCashDrawer;
     //! The remote package read of a package line's kit lines (after the local one).
     std::function<std::unique_ptr<model::TPackageItem>(const std::string &barcode)> RemotePackage;
     //! The clock of the coupon redemption's five-minute rule; null: the session's.
@@ -163,6 +165,8 @@ struct TSaleEnv
 int UnionPayCodeFlag();
 //! Forgets the flag (a new tenant's lists; tests).
 void ResetUnionPayCodeFlag();
+//! The checkout forgets the member saving it spoke last (a new order may speak the same amount).
+void ForgetSpokenSaving();
 
 //! What the view paints.
 struct TSaleViewState
@@ -208,6 +212,8 @@ struct TSaleViewState
     //! Actions switched off on this screen: their buttons are greyed and running them does
     //! nothing.
     std::set<std::string> DisabledActions;
+    //! The member label beside the member button (empty: no member).
+    std::string CardLabel;
 };
 
 class TSaleScreenModel : public IScaleHost
@@ -475,6 +481,28 @@ public:
     //! The last sale was settled (cleared by the next checkout).
     bool Paid = false;
 
+    // --- stored orders: suspend and recall, void, the drawer, client and salesman, reopening --
+    //! "挂单": suspends the current order with lines, else recalls a suspended one
+    //! (SuspendRecall.cpp).
+    void ActSuspend();
+    //! The suspended orders of the shift counted on the suspend button's caption.
+    void RefreshSuspendCount();
+    //! "整单取消": drops a new order, cancels a stored one (VoidAndDrawer.cpp).
+    void ActVoidOrder();
+    //! The current order leaves the screen: the pending online payment and the spoken saving
+    //! forgotten, the member and discount code cleared, the view emptied.
+    void ReleaseCurrentOrder();
+    //! "打开钱箱".
+    void ActOpenDrawer();
+    //! "选择客户" and "销售员" (ClientAndSalesman.cpp).
+    void ActSelectClient();
+    void ActSelectSaleman();
+    //! A stored order back on the screen as a new sale, its prices reset to the regular ones
+    //! unless kept (ReopenOrder.cpp); a number that is not stored changes nothing.
+    void ReopenStoredOrder(const std::string &number, bool keepPrices);
+    //! The paid-order query's name for the same routine (`copy`: the prices are kept).
+    void LoadPaidOrder(const std::string &number, bool copy) { ReopenStoredOrder(number, copy); }
+
     // --- state (read by the view, the adapter and the next screens) --------------------------
     const TSaleViewState &View() const { return m_view; }
     TSaleViewState &MutableView() { return m_view; }
@@ -545,6 +573,15 @@ private:
     double DeductPackageBox(model::TPosOrderDetail *line, const model::TPosItem &item,
                             const model::TPosItemGrade *grade, double weight);
     int CardType() const;
+    // Stored orders.
+    std::shared_ptr<services::IPOSOrderService> StoredOrders() const;
+    std::unique_ptr<model::TPosOrderArray> FindSuspendedOrders(services::IPOSOrderService &service) const;
+    bool SuspendOrder();
+    void RecallOrder();
+    //! The card and member of a recalled or reopened order read again (recall: its own log texts).
+    void ReadRecalledMember(model::TPosOrder &order, bool recall);
+    void ShowOrderOnPaymentBox(const model::TPosOrder *order);
+    void ForgetPendingPayment();
 
     TSaleEnv m_env;
     TSaleViewState m_view;

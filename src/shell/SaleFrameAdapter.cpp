@@ -10,6 +10,7 @@
 #include "devices/recognition/popup/TFrmShowAiItem.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/items/ItemCache.h"
+#include "params/retail/BranchMatrix.h"
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
 #include "params/retail/RemoteClients.h"
@@ -38,9 +39,22 @@ namespace {
 class TEntryPaymentScreens final : public sale::TPartialPaymentScreens
 {
 public:
-    TEntryPaymentScreens(core::IPrompt &prompt, std::function<checkout::ICheckoutEntry *()> entry)
-        : TPartialPaymentScreens(prompt), m_entry(std::move(entry))
+    TEntryPaymentScreens(core::IPrompt &prompt,
+                         std::function<checkout::ICheckoutEntry *()> entry,
+                         std::function<void()> clearPending)
+        : TPartialPaymentScreens(prompt), m_entry(std::move(entry)), m_clearPending(std::move(clearPending))
     {}
+    bool RecoverAbnormalOrder(model::TPosOrder &order, bool recheck) override
+    {
+        // without the checkout there is no payment that could have gone through unseen
+        checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+        return entry && entry->RecoverAbnormalOrder(order, recheck, "", false);
+    }
+    void ClearPendingOnlinePayment() override
+    {
+        if (m_clearPending)
+            m_clearPending();
+    }
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override
     {
         checkout::ICheckoutEntry *entry = Entry("ShowCashPayment");
@@ -90,6 +104,22 @@ private:
         return entry;
     }
     std::function<checkout::ICheckoutEntry *()> m_entry;
+    std::function<void()> m_clearPending;
+};
+
+//! The checkout's refresh of the suspended-order count, onto the screen's own.
+class TModelSuspendCount final : public sale::ISuspendCount
+{
+public:
+    explicit TModelSuspendCount(std::function<sale::TSaleScreenModel *()> model) : m_model(std::move(model)) {}
+    void RefreshSuspendCount() override
+    {
+        if (sale::TSaleScreenModel *model = m_model())
+            model->RefreshSuspendCount();
+    }
+
+private:
+    std::function<sale::TSaleScreenModel *()> m_model;
 };
 
 } // namespace
@@ -151,10 +181,24 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.BarItemPicker = m_picker.get();
         // The checkout's ports: the payment screens over the checkout entry, the order-level
         // promotions of the calculation, the platform-coupon rows and the broadcast commands.
-        m_payments = std::make_unique<TEntryPaymentScreens>(*m_env.Prompt, [this] {
-            return m_checkoutEntry ? m_checkoutEntry() : nullptr;
-        });
+        m_payments = std::make_unique<TEntryPaymentScreens>(
+            *m_env.Prompt, [this] { return m_checkoutEntry ? m_checkoutEntry() : nullptr; },
+            [this] {
+                if (m_clearPendingPayment)
+                    m_clearPendingPayment();
+            });
         m_env.Payments = m_payments.get();
+        // The branch matrix asks for the customer's evaluation afresh for each sale.
+        m_env.RequireEvaluation = [] {
+            // asked after the sale is settled: an unreadable matrix only skips the question
+            try {
+                const auto matrix = params::GetBranchMatrix();
+                return matrix && matrix->RequireEvaluation;
+            } catch (const std::exception &e) {
+                core::LogWarn(std::string("RequireEvaluation: ") + e.what());
+                return false;
+            }
+        };
         m_env.PlatformCoupons = []() -> std::shared_ptr<services::rpc::IPlatformCoupons> {
             // The rows keep the caller provider they were made over.
             struct Rows
@@ -175,6 +219,18 @@ void TSaleFrameAdapter::EnsureModel()
             if (m_showUnread)
                 m_showUnread();
         };
+    }
+    if (!m_env.OpenCashDrawer)
+        m_env.OpenCashDrawer = [this] {
+            if (m_openDrawer)
+                m_openDrawer();
+            else
+                core::LogWarn("打开钱箱：没有钱箱");
+        };
+    // Checkout, void and package print refresh the one caption of this screen.
+    if (!m_env.SuspendCount) {
+        m_suspendCount = std::make_unique<TModelSuspendCount>([this] { return m_model.get(); });
+        m_env.SuspendCount = m_suspendCount.get();
     }
     m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
     ApplyRecognitionPorts();
@@ -221,6 +277,11 @@ void TSaleFrameAdapter::BindActions()
     });
     m_model->RunAction = [this](const std::string &name) { return m_actions->Run(name); };
     m_actions->Bind("actPayment", [this] { m_model->Checkout(0); });
+    m_actions->Bind("actSuspend", [this] { m_model->ActSuspend(); });
+    m_actions->Bind("actVoidOrder", [this] { m_model->ActVoidOrder(); });
+    m_actions->Bind("actOpenDrawer", [this] { m_model->ActOpenDrawer(); });
+    m_actions->Bind("actSelectClient", [this] { m_model->ActSelectClient(); });
+    m_actions->Bind("actSelectSaleman", [this] { m_model->ActSelectSaleman(); });
     m_actions->Bind("actCashPayment", [this] { m_model->CashPaymentAction(); });
     m_actions->Bind("actCardPayment", [this] { m_model->CardPaymentAction(); });
     m_actions->Bind("actOtherAction", [this] { m_model->OtherAction(); });

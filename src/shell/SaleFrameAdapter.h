@@ -91,6 +91,11 @@ public:
     void SetDevicePorts(TSaleDevicePorts ports);
     //! Leaves practice mode in the session (the program's frame).
     void SetClearPractice(std::function<void()> clear) { m_clearPractice = std::move(clear); }
+    //! Opens the till's cash drawer ("打开钱箱"); unset, nothing opens and a warning is logged.
+    void SetOpenCashDrawer(std::function<void()> open) { m_openDrawer = std::move(open); }
+    //! Forgets the online payment the checkout still waits to hear about (the order left the
+    //! screen).
+    void SetClearPendingOnlinePayment(std::function<void()> clear) { m_clearPendingPayment = std::move(clear); }
     //! Where the checkout finds the payment screens (null while the till has none yet).
     void SetCheckoutEntry(std::function<checkout::ICheckoutEntry *()> entry) { m_checkoutEntry = std::move(entry); }
     //! The member-card query screen of "会员卡管理"; it joins the model at once when the model
@@ -137,6 +142,9 @@ private:
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::unique_ptr<sale::IPaymentScreens> m_payments;
     std::function<checkout::ICheckoutEntry *()> m_checkoutEntry;
+    std::function<void()> m_openDrawer;
+    std::function<void()> m_clearPendingPayment;
+    std::unique_ptr<sale::ISuspendCount> m_suspendCount;
     std::function<void()> m_runBroadcasts;
     std::function<void()> m_returnToTiles;
     std::function<void()> m_onEnter;

@@ -59,6 +59,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -452,6 +453,110 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
     EXPECT_TRUE(Contains(receipt, "红富士苹果")) << receipt;
     EXPECT_TRUE(Contains(receipt, core::Format("%.2f", orderMoney))) << receipt;
     EXPECT_TRUE(Contains(receipt, "现金")) << receipt;
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// A customer's order is parked ("挂单") while the next customer's is sold in cash, then taken up
+// again and sold: both orders are stored completed and each reaches the centre once.
+TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
+{
+    std::vector<std::string> sold;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto &road = demo.Entries.Roads().CashPayment;
+        if (!road) {
+            ADD_FAILURE() << "the program wires no quick cash window";
+            return;
+        }
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                sold.push_back(order->OrderNo);
+            return paid;
+        };
+        auto payInCash = [&] {
+            bool seen = false;
+            QTimer cashier;
+            AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
+            EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+            cashier.stop();
+            EXPECT_TRUE(seen) << "the cash key did not open the quick cash window";
+        };
+        auto suspendCaption = [&] {
+            for (const sale::TButtonBinding &button : demo.Sale.View().Buttons.Main)
+                if (button.Action == "actSuspend")
+                    return button.Caption;
+            return std::string("-");
+        };
+
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, kWeightBarcode);
+        // An online payment the checkout still waited to hear about goes with the parked order.
+        demo.Context.CheckoutRegistry().SetPendingAppealOrderNo("P-PENDING");
+        EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+        EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+        EXPECT_TRUE(demo.Context.CheckoutRegistry().PendingAppealOrderNo().empty());
+        EXPECT_EQ(suspendCaption(), "\r\n\r\n(1)");
+
+        Type(demo.Sale, kBarcode);
+        payInCash();
+        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
+
+        EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+        const model::TPosOrder *recalled = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(recalled, nullptr) << demo.Sale.View().TipHtml;
+        EXPECT_EQ(recalled->PeekPosOrderDetailArray()->Count(), 2);
+        payInCash();
+        ASSERT_EQ(sold.size(), 2u) << demo.Sale.View().TipHtml;
+        EXPECT_EQ(suspendCaption(), " ") << "nothing is parked any more";
+
+        // Two parked orders: the held-order window the program wires offers them, the first is
+        // taken up and voided, then the last one comes back without a choice and is voided.
+        for (int i = 0; i < 2; ++i) {
+            Type(demo.Sale, kBarcode);
+            EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+        }
+        EXPECT_EQ(suspendCaption(), "\r\n\r\n(2)");
+        bool chosen = false;
+        QTimer chooser;
+        chooser.setInterval(5);
+        QObject::connect(&chooser, &QTimer::timeout, [&chosen] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QStringLiteral("TFrmTouchUnpaidOrder") || chosen)
+                return;
+            if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOk"))) {
+                chosen = true;
+                ok->click();
+            }
+        });
+        chooser.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+        chooser.stop();
+        EXPECT_TRUE(chosen) << "the held-order window did not open";
+        ASSERT_NE(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+        for (int i = 0; i < 2; ++i) {
+            demo.Prompt.ExpectConfirm("确认整单删除？").Answer(true);
+            EXPECT_TRUE(demo.Frame.Actions().Run("actVoidOrder"));
+            EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+            if (i == 0) {
+                EXPECT_EQ(suspendCaption(), "\r\n\r\n(1)");
+                EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
+                ASSERT_NE(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+            }
+        }
+        EXPECT_EQ(suspendCaption(), " ");
+
+        for (const std::string &orderNo : sold) {
+            const auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+            ASSERT_NE(stored, nullptr) << orderNo;
+            EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted())) << orderNo;
+        }
+        EXPECT_TRUE(WaitFor([&] { return server.JournalOf("PosOrderRPC.uploadPosOrder").size() >= 2; }));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(server.JournalOf("PosOrderRPC.uploadPosOrder").size(), 2u);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }

@@ -30,4 +30,8 @@ std::shared_ptr<IOrderLineRecalc> RegisteredOrderLineRecalc();
 //! rather than let a caller skip the recalculation silently.
 IOrderLineRecalc &RequireOrderLineRecalc(const std::shared_ptr<IOrderLineRecalc> &recalc);
 
+//! The line back at `price`: its money and payment money (rounded to the fen) worked out from
+//! the amount again, the promotion's discount and memo gone.
+void BackToPrice(model::TPosOrderDetail &line, double price);
+
 } // namespace localdb

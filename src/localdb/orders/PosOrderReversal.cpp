@@ -9,6 +9,7 @@
 #include "core/Logging.h"
 #include "core/MoneyRound.h"
 #include "localdb/orders/InvoiceChangeFBDao.h"
+#include "localdb/orders/OrderLineRecalc.h"
 #include "localdb/orders/OrderXml.h"
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
@@ -41,8 +42,8 @@ bool HasState(const model::TPosOrder &order, const model::TState &member)
     return state && model::StateContains(*state, member);
 }
 
-// The price back at the standard price, its money and payment money recomputed from it, the
-// promotion's discount and memo gone.
+} // namespace
+
 void BackToPrice(model::TPosOrderDetail &line, double price)
 {
     line.OrderDetailPrice = price;
@@ -52,8 +53,6 @@ void BackToPrice(model::TPosOrderDetail &line, double price)
     line.OrderDetailDiscount = 0;
     line.OrderDetailMemo.clear();
 }
-
-} // namespace
 
 void TLocalPosOrderService::CheckShiftOpen(const std::string &book,
                                            int branchNum,

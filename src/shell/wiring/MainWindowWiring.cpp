@@ -1,5 +1,6 @@
 #include "shell/wiring/MainWindowWiring.h"
 
+#include "checkout/session/CheckoutRegistry.h"
 #include "config/Config.h"
 #include "devices/second_screen/CustomerScreenOperations.h"
 #include "config/PosConfig.h"
@@ -389,6 +390,12 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                 return nullptr;
             return &till->Entry();
         });
+        // "打开钱箱" opens the drawer of the till's device settings.
+        sale->SetOpenCashDrawer([&steps] {
+            TTillCheckout *till = steps.Checkout();
+            OpenSaleCashDrawer(till ? &till->Drawer() : nullptr, config::GetRetailPosConfig().get());
+        });
+        sale->SetClearPendingOnlinePayment([&context] { context.CheckoutRegistry().ClearPendingAppealOrderNo(); });
         p.saleSpeech = std::make_unique<TSaleSpeech>([&steps] { return steps.Voice().SpeechReady(); },
                                                      [&steps]() -> cards::TVoiceThreads * {
                                                          TTillCheckout *till = steps.Checkout();

@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "devices/drawer_display/CashDrawer.h"
 #include "devices/drawer_display/PoleDisplay.h"
 #include "devices/recognition/engines/RecognitionLibraries.h"
 #include "reports/receipt/OrderLabels.h"
@@ -207,6 +208,15 @@ TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config
         }
     }
     return ports;
+}
+
+void OpenSaleCashDrawer(devices::TCashDrawerDispatch *drawer, const config::TRetailPosConfig *pos)
+{
+    if (!drawer || !pos) {
+        core::LogWarn("打开钱箱：没有钱箱设置");
+        return;
+    }
+    drawer->OpenCashDrawerByBrand(pos->CashDrawer);
 }
 
 std::unique_ptr<sale::IPoleDisplay> MakeSalePoleDisplay(devices::TPoleDisplayDevices devices,

@@ -27,6 +27,9 @@ struct TPoleDisplay;
 namespace checkout::box {
 class TPaymentBoxLink;
 }
+namespace devices {
+class TCashDrawerDispatch;
+}
 
 namespace shell {
 
@@ -67,5 +70,9 @@ TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config
 //! nothing while the display is switched off, closed when the screen is left.
 std::unique_ptr<sale::IPoleDisplay> MakeSalePoleDisplay(devices::TPoleDisplayDevices devices,
                                                         std::function<config::TPoleDisplay()> settings = {});
+
+//! The sale screen's "打开钱箱": the drawer of the settings' cash-drawer section through the
+//! till's drawer dispatch; without either nothing opens and a warning says so.
+void OpenSaleCashDrawer(devices::TCashDrawerDispatch *drawer, const config::TRetailPosConfig *pos);
 
 } // namespace shell
