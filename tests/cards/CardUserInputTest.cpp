@@ -1,0 +1,446 @@
+// The card-user input dialog's model over a till session (book 4020, branch 5) against the
+// tenant server's member centre and card service on loopback: the media each operation offers,
+// the swipe buffer, the payment-code routes, the phone routes, the usability check, the card
+// medium choice and the SMS check.
+#include "CardParamFakes.h"
+#include "LoopbackCaller.h"
+#include "TillFixture.h"
+#include "cards/input/CardStorage.h"
+#include "cards/input/CardUserInputModel.h"
+#include "cards/input/SmsCodeCheck.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "model/StateOps.h"
+#include "params/members/CardRemote.h"
+#include "params/members/CardUserChoice.h"
+#include "params/members/RpcMemberCentre.h"
+#include "support/SimulatedSmartCard.h"
+#include "services/json/card/CardUserJson.h"
+#include "services/rpc/CardRemoteRpcService.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace cards {
+namespace {
+
+using params::testing::FakeCardParameters;
+using testsupport::PromptKind;
+using nlohmann::json;
+using M = InputMedium;
+
+class CardUserInputTest : public params::testing::TillTest
+{
+protected:
+    CardUserInputTest()
+        : server(center)
+    {
+        center.Start(0);
+        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
+        params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
+        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
+        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(*callers); });
+        params::testing::Lend<services::ICardParameterService>(parameters);
+        parameters.Crm = "{}";
+        model::TCardType *type = parameters.Types.Add();
+        type->CardTypeCode = 1;
+        type->CardTypeName = "金卡";
+        type->CardTypeEnabled = true;
+        state.Online = true;
+        // the member reads ask whether a members-only promotion is in force
+        PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
+        env.Prompt = &prompt;
+        env.Clock = [this] { return clock; };
+    }
+    ~CardUserInputTest() override
+    {
+        localdb::UnregisterLocalService<services::ICardParameterService>();
+        params::RegisterCardRemoteService(nullptr);
+        params::RegisterCardMemberService(nullptr);
+        params::RegisterMemberCentre(nullptr);
+    }
+
+    fakecenter::TenantState &Tenant() { return server.Tenant("4020"); }
+    model::TCardParameter &Parameter()
+    {
+        host.RemoveCache(params::cachekey::CardParameter);
+        return parameters.Parameter;
+    }
+    //! A card the card service serves: printed "P<num>", state 3 unless told.
+    json Card(int num, int stateCode = 3, const std::string &stateName = "初始化|启用")
+    {
+        model::TCardUser card;
+        card.SystemBookCode = "4020";
+        card.CardUserNum = num;
+        card.CardUserPrintedNum = "P" + std::to_string(num);
+        card.CardUserPhysicalNum = "PH" + std::to_string(num);
+        card.CardUserCardType = 1;
+        card.CardUserStorage = "磁条卡";
+        card.CardUserPhone = "13800001111";
+        card.SetCardUserState(model::MakeState(stateCode, stateName));
+        return json::parse(services::json::TCardUserJson::ToJson(card, true).dump());
+    }
+    void Serve(const json &card) { Tenant().AddRecords("cardUsers", json::array({card})); }
+    std::unique_ptr<CardUserInputModel> Dialog(const std::string &operation)
+    {
+        auto dialog = std::make_unique<CardUserInputModel>(operation, env);
+        dialog->Show();
+        return dialog;
+    }
+    void Type(CardUserInputModel &dialog, const std::string &text, double gapSeconds = 0.01)
+    {
+        for (char c : text) {
+            dialog.KeyPress(static_cast<unsigned char>(c));
+            clock = core::TDateTime(clock.Value() + gapSeconds / 86400.0);
+        }
+    }
+    std::vector<M> Offered(const CardUserInputModel &dialog) const
+    {
+        std::vector<const MediumButton *> shown;
+        for (const MediumButton &b : dialog.Buttons())
+            if (b.Visible)
+                shown.push_back(&b);
+        std::sort(shown.begin(), shown.end(), [](auto *a, auto *b) { return a->Left < b->Left; });
+        std::vector<M> media;
+        for (const MediumButton *b : shown)
+            media.push_back(b->Medium);
+        return media;
+    }
+    std::string AllLines() const
+    {
+        std::string all;
+        for (const std::string &line : log.Lines)
+            all += line + "\n";
+        return all;
+    }
+
+    testsupport::TScopedHost scopedHost{host};
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    std::unique_ptr<params::testing::LoopbackCaller> callers;
+    FakeCardParameters parameters;
+    CardUserInputEnv env;
+    core::TDateTime clock = now;
+};
+
+
+TEST_F(CardUserInputTest, EachOperationOffersItsMedia)
+{
+    struct Row
+    {
+        bool ic;
+        const char *operation;
+        std::function<void(model::TCardParameter &)> set;
+        std::vector<M> offered;
+        M selected;
+    };
+    const std::vector<Row> rows = {
+        {true, cardops::kRenew, {}, {M::PayCode}, M::PayCode},
+        {true, cardops::kConsume, {}, {M::PayCode, M::IcCard}, M::PayCode},
+        {true, cardops::kConsume, [](auto &p) { p.ConsumeNeedPassword = true; }, {M::PayCode, M::Phone, M::IcCard},
+         M::PayCode},
+        {true, cardops::kDeposit, [](auto &p) { p.DepositInputPhone = true; }, {M::PayCode, M::Phone, M::IcCard},
+         M::PayCode},
+        {true, cardops::kQuery, [](auto &p) { p.IDCardInputByHand = true; }, {M::Phone, M::PayCode, M::IcCard},
+         M::Phone},
+        {true, cardops::kQuery, [](auto &p) { p.IDCardInputByHand = true; p.ConsumeNotAllowPhone = true; },
+         {M::PayCode, M::IcCard}, M::PayCode},
+        {false, cardops::kConsume, {}, {M::CardNo, M::Phone, M::PayCode}, M::CardNo},
+        {false, cardops::kRenew, [](auto &p) { p.ConsumeNotAllowPhone = true; }, {M::CardNo, M::PayCode}, M::CardNo},
+    };
+    for (const Row &row : rows) {
+        const model::TCardParameter fresh;
+        parameters.Parameter.Assign(&fresh);
+        host.RemoveCache(params::cachekey::CardParameter);
+        if (row.set)
+            row.set(parameters.Parameter);
+        env.IcMode = row.ic;
+        auto dialog = Dialog(row.operation);
+        EXPECT_EQ(Offered(*dialog), row.offered) << row.operation;
+        EXPECT_EQ(dialog->Selected(), row.selected) << row.operation;
+    }
+}
+
+TEST_F(CardUserInputTest, TheTouchLayoutPlacesAtMostFourButtonsAndSelectsTheFirstWithoutReading)
+{
+    env.IcMode = true;
+    int reads = 0;
+    env.ReadIcCard = [&] { ++reads; };
+    env.LayoutSequence = {"读取IC卡", "未知", "付款码", "会员卡号", "手机号码"};
+    auto dialog = Dialog(cardops::kQuery);
+    EXPECT_EQ(Offered(*dialog), (std::vector<M>{M::IcCard, M::PayCode, M::CardNo, M::Phone}));
+    EXPECT_EQ(dialog->Button(M::IcCard).Left, 8);
+    EXPECT_EQ(dialog->Selected(), M::IcCard) << "highlighted";
+    EXPECT_EQ(reads, 0) << "no card is read";
+    EXPECT_EQ(dialog->Prompt(), inputtexts::kPromptIcCard);
+}
+
+TEST_F(CardUserInputTest, AReaderOnlySwipeSplitsTrackAndNumberAndSlowKeysNeverReachTheEdit)
+{
+    Parameter().IDCardInputByHand = true;
+    Serve(Card(17));
+    {
+        auto dialog = Dialog(cardops::kQuery);
+        Type(*dialog, "1234567", 0.2);
+        EXPECT_EQ(dialog->Edit(), "");
+        dialog->KeyPress(CardUserInputModel::kEnter);
+        EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Open) << "a slow burst never submits";
+    }
+    {
+        // the swipe's track matches no card of the printed number
+        auto dialog = Dialog(cardops::kQuery);
+        prompt.ExpectMessage("卡[P17]物理卡号校验失败，可能已换新卡，建议回收此卡！");
+        Type(*dialog, "12345;P17\r");
+        EXPECT_EQ(dialog->Edit(), "P17");
+        EXPECT_EQ(dialog->RawTrack(), "12345");
+        EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Open);
+    }
+    {
+        auto dialog = Dialog(cardops::kQuery);
+        Type(*dialog, "PH17;P17\r");
+        EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Ok);
+        ASSERT_NE(dialog->Result(), nullptr);
+        EXPECT_EQ(dialog->Result()->CardUserNum, 17);
+    }
+    EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("12345")));
+    // IC mode finds the typed number without any physical test
+    env.IcMode = true;
+    Parameter().IDCardInputByHand = false;
+    auto dialog = Dialog(cardops::kQuery);
+    dialog->SelectMedium(M::CardNo);
+    dialog->SetEdit("P17");
+    dialog->Ok();
+    EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Ok);
+}
+
+TEST_F(CardUserInputTest, PaymentCodesTakeTheirRoutes)
+{
+    Serve(Card(21));
+    Tenant().SetDataSet("cardPayCodes", {{"88000011112222", 21}});
+    struct Row
+    {
+        const char *operation;
+        std::string code;
+        std::string refusal; // empty: resolved
+        int cardUserNum;
+    };
+    const std::string stamp4 = core::FormatDateTime("yyyymmddhhnnss", core::IncSecond(now, -240));
+    const std::string stampOld = core::FormatDateTime("yyyymmddhhnnss", core::IncSecond(now, -301));
+    const std::vector<Row> rows = {
+        {cardops::kConsume, "32" + std::string(11, '1'), "", 0},
+        {cardops::kConsume, "33" + std::string(13, '1'), "", 0},
+        {cardops::kConsume, "GiftCard12", "", 0},
+        {cardops::kConsume, "GiftCard1", "不存在付款码为GiftCard1的会员卡，请核对您的输入是否正确！", 0},
+        {cardops::kQuery, "21," + stampOld, "当前付款码已过期，请刷新手机上的付款码，再次扫描！", 0},
+        {cardops::kQuery, "21," + stamp4, "", 21},
+        // a payment resolves a time-stamped code at the member centre, never by its number
+        {cardops::kConsume, "21," + stamp4, "不存在付款码为21," + stamp4 + "的会员卡，请核对您的输入是否正确！", 0},
+        {cardops::kConsume, "88000011112222", "", 21},
+    };
+    for (const Row &row : rows) {
+        auto dialog = Dialog(row.operation);
+        dialog->SelectMedium(M::PayCode);
+        dialog->SetEdit(row.code);
+        if (!row.refusal.empty())
+            prompt.ExpectMessage(row.refusal);
+        dialog->Ok();
+        EXPECT_EQ(dialog->State(), row.refusal.empty() ? CardUserInputModel::Outcome::Ok
+                                                       : CardUserInputModel::Outcome::Open)
+            << row.code;
+        if (row.refusal.empty()) {
+            ASSERT_NE(dialog->Result(), nullptr) << row.code;
+            EXPECT_EQ(dialog->Result()->CardUserNum, row.cardUserNum) << row.code;
+        }
+    }
+    EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("88000011112222")));
+}
+
+TEST_F(CardUserInputTest, AWechatCodeIsTakenOnceEvenAcrossDialogsAndNetworkFailuresNameTheirText)
+{
+    int asked = 0;
+    env.ReadOpenIdByPayCode = [&](const std::string &) {
+        ++asked;
+        return std::string();
+    };
+    const std::string code = "13" + std::string(16, '7');
+    {
+        auto dialog = Dialog(cardops::kQuery);
+        dialog->SelectMedium(M::PayCode);
+        dialog->SetEdit(code);
+        prompt.ExpectMessage("不存在付款码为" + code + "的会员卡，请核对您的输入是否正确！");
+        dialog->Ok();
+    }
+    auto again = Dialog(cardops::kQuery);
+    again->SelectMedium(M::PayCode);
+    again->SetEdit(code);
+    prompt.ExpectMessage("当前付款码已被使用，请顾客刷新付款码后重新扫描！");
+    again->Ok();
+    EXPECT_EQ(asked, 1);
+
+    env.ReadOpenIdByPayCode = [](const std::string &) -> std::string { throw core::Exception("网络连接失败"); };
+    auto failing = Dialog(cardops::kQuery);
+    failing->SelectMedium(M::PayCode);
+    failing->SetEdit("13" + std::string(16, '8'));
+    prompt.ExpectMessage("付款码读取失败[网络连接失败]");
+    failing->Ok();
+    EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr(code)));
+}
+
+TEST_F(CardUserInputTest, APhoneOfAMemberWithoutACardGivesAnElectronicRecord)
+{
+    Tenant().AddMember({{"phone", "13800002222"}, {"customerId", 6000000002LL}});
+    std::unique_ptr<model::TCardUser> card;
+    const bool ok = InputCardUser(card, false, cardops::kQuery, env, [](CardUserInputModel &dialog) {
+        dialog.SelectMedium(M::Phone);
+        dialog.SetEdit("13800002222");
+        dialog.Ok();
+    });
+    ASSERT_TRUE(ok);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CardUserStorage, "电子卡");
+    EXPECT_EQ(card->CardUserPhone, "13800002222");
+    EXPECT_EQ(card->CardUserNum, 0);
+    EXPECT_EQ(state.Memos().Cards.LastMemberInputMedium(), 1);
+
+    // four digits with the suffixes off are a whole phone: nobody has it
+    auto dialog = Dialog(cardops::kQuery);
+    dialog->SelectMedium(M::Phone);
+    dialog->SetEdit("2222");
+    prompt.ExpectMessage("未查询到有效会员！");
+    dialog->Ok();
+    EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Open);
+    EXPECT_EQ(server.JournalOf("CustomerRPC.readByPhoneV2").back().Params[0]["phone"], "2222");
+}
+
+TEST_F(CardUserInputTest, SeveralCardsOfAPhone)
+{
+    Tenant().AddMember({{"phone", "13800001111"},
+                        {"customerId", 6000000001LL},
+                        {"cardUsers", {{"list", json::array({Card(31), Card(32)})}}}});
+    auto dialog = Dialog(cardops::kModifyInfo);
+    dialog->SelectMedium(M::Phone);
+    dialog->SetEdit("13800001111");
+    dialog->Ok();
+    ASSERT_EQ(dialog->State(), CardUserInputModel::Outcome::Ok);
+    EXPECT_EQ(dialog->Result()->CardUserNum, 31) << "the first of several";
+
+    try {
+        params::FindCardUserByPhone("13800001111", cardops::kConsume);
+        ADD_FAILURE() << "two cards taken for a payment";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "相同手机号码存在多张会员卡，请先核实！");
+    }
+    const auto first = params::FindCardUserByPhone("13800001111", "");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->CardUserNum, 31);
+}
+
+TEST_F(CardUserInputTest, TheUsabilityCheckRefusesInOrder)
+{
+    struct Row
+    {
+        std::function<void(model::TCardUser &)> set;
+        std::string operation;
+        std::string refusal; // "" passes; "no" is the tip answered no
+    };
+    const std::vector<Row> rows = {
+        {[](auto &c) { c.CardUserEnrollShop = 77; }, "", "当前消费卡不允许在本店使用！"},
+        {[](auto &c) { c.SetCardUserState(model::MakeState(2, "启用")); }, "", "当前消费卡状态为[启用]，不能使用！"},
+        {[](auto &c) { c.CardUserLocked = true; }, "", "消费卡[P5]存在异常意外:[此卡已被中心锁定]"},
+        {[](auto &c) { c.CardUserTips = "注意"; }, "", "no"},
+        {[](auto &c) { c.CardUserNum = -2; }, cardops::kDeposit, "当前消费卡不支持[会员卡存款]!"},
+        {[](auto &c) { c.CardUserNum = -2; }, cardops::kQuery, ""},
+    };
+    prompt.ExpectMessage("当前消费卡用户不存在，请确认是否为合法消费卡用户!");
+    EXPECT_FALSE(CheckCardUserUsable(nullptr, "", prompt));
+    for (const Row &row : rows) {
+        model::TCardUser card;
+        card.CardUserNum = 5;
+        card.CardUserPrintedNum = "P5";
+        card.CardUserCardType = 1;
+        card.SetCardUserState(model::MakeState(3, "初始化|启用"));
+        row.set(card);
+        if (row.refusal == "no")
+            prompt.ExpectConfirm("卡操作提示：[注意]，是否继续？").Answer(false);
+        else if (!row.refusal.empty())
+            prompt.ExpectMessage(row.refusal);
+        EXPECT_EQ(CheckCardUserUsable(&card, row.operation, prompt), row.refusal.empty()) << row.refusal;
+    }
+}
+
+TEST_F(CardUserInputTest, APaymentCodeOfAnotherTenantIsRefused)
+{
+    json other = Card(41);
+    other["systemBookCode"] = "9999";
+    Serve(other);
+    Tenant().SetDataSet("cardPayCodes", {{"880000411111", 41}});
+    std::unique_ptr<model::TCardUser> card;
+    prompt.ExpectMessage("当前付款码无效，请重新刷新付款码，再次扫描！");
+    EXPECT_FALSE(InputCardUser(card, false, cardops::kQuery, env, [](CardUserInputModel &dialog) {
+        dialog.SelectMedium(M::PayCode);
+        dialog.SetEdit("880000411111");
+        dialog.Ok();
+    }));
+    EXPECT_FALSE(state.Memos().Cards.CardInputDialogOpen.load());
+}
+
+TEST_F(CardUserInputTest, TheMediumFollowsTheTillAndItsReader)
+{
+    testsupport::SimulatedSmartCard reader(&state);
+    int opened = 0;
+    std::string readerType = "Mifare1";
+    CardStorageParts parts;
+    parts.ReaderCardType = [&] { return readerType; };
+    parts.CardService = [&] {
+        ++opened;
+        return reader.CreateCardService();
+    };
+    std::string medium = "x";
+    EXPECT_TRUE(ChooseCardStorage(medium, parts));
+    EXPECT_EQ(medium, "") << "a magnetic till fixes nothing";
+    EXPECT_EQ(opened, 0);
+    parts.IcMode = true;
+    reader.LayEncryptedCard(0x1234);
+    EXPECT_TRUE(ChooseCardStorage(medium, parts));
+    EXPECT_EQ(medium, "IC卡");
+    reader.Field().RemoveCards();
+    EXPECT_TRUE(ChooseCardStorage(medium, parts));
+    EXPECT_EQ(medium, "磁条卡") << "a raising read is not shown";
+    readerType = "0000";
+    EXPECT_TRUE(ChooseCardStorage(medium, parts));
+    EXPECT_EQ(medium, "磁条卡");
+    EXPECT_EQ(opened, 2) << "no reader touched without one";
+}
+
+TEST_F(CardUserInputTest, TheSmsCheckAllowsFiveWrongEntriesAndKeepsTheCodeOutOfTheLog)
+{
+    SmsCodeCheckParts parts;
+    parts.Prompt = &prompt;
+    parts.Draw = [] { return 4711; };
+    prompt.Expect(PromptKind::InputNumberString, smstexts::kAsk).Answer("1111");
+    prompt.ExpectMessage(smstexts::kWrong);
+    prompt.Expect(PromptKind::InputNumberString, smstexts::kAsk).Answer("2222");
+    prompt.ExpectMessage(smstexts::kWrong);
+    prompt.Expect(PromptKind::InputNumberString, smstexts::kAsk).Answer("4711");
+    EXPECT_TRUE(CheckFreshSmsCode("13800001111", parts));
+    const json sent = Tenant().DataSet("smsCodes");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["code"], "4711");
+    EXPECT_EQ(sent[0]["phone"], "13800001111");
+
+    for (int i = 0; i < kSmsAttempts; ++i) {
+        prompt.Expect(PromptKind::InputNumberString, smstexts::kAsk).Answer("1111");
+        prompt.ExpectMessage(i + 1 < kSmsAttempts ? smstexts::kWrong : smstexts::kTooMany);
+    }
+    EXPECT_FALSE(CheckFreshSmsCode("13800001111", parts));
+    EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("4711")));
+
+    for (int i = 0; i < 1000; ++i) {
+        const int code = DrawSmsCode();
+        ASSERT_GE(code, 1000);
+        ASSERT_LE(code, 9998);
+    }
+}
+
+} // namespace
+} // namespace cards
