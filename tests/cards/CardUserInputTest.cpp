@@ -5,6 +5,7 @@
 #include "CardParamFakes.h"
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
+#include "cards/input/CardInputDevices.h"
 #include "cards/input/CardStorage.h"
 #include "cards/input/CardUserInputModel.h"
 #include "cards/input/SmsCodeCheck.h"
@@ -13,6 +14,7 @@
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
 #include "params/members/RpcMemberCentre.h"
+#include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
 #include "services/json/card/CardUserJson.h"
 #include "services/rpc/CardRemoteRpcService.h"
@@ -440,6 +442,87 @@ TEST_F(CardUserInputTest, TheSmsCheckAllowsFiveWrongEntriesAndKeepsTheCodeOutOfT
         ASSERT_GE(code, 1000);
         ASSERT_LE(code, 9998);
     }
+}
+
+TEST_F(CardUserInputTest, ASwipeSubmitsAndAReaderErrorReArms)
+{
+    Serve(Card(17));
+    platform::TSimulatedMagneticCardReader reader;
+    CardInputDeviceParts parts;
+    parts.Prompt = &prompt;
+    parts.Reader = &reader;
+    auto dialog = std::make_unique<CardUserInputModel>(cardops::kQuery, env);
+    {
+        CardInputDevices devices(*dialog, parts);
+        dialog->Show();
+        prompt.Expect(PromptKind::SystemBox, devicetexts::kReadFailed);
+        reader.Fail();
+        EXPECT_TRUE(reader.DataEventEnabled()) << "re-armed";
+        reader.Swipe("PH17", "P17");
+        EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Ok);
+        EXPECT_EQ(dialog->Result()->CardUserNum, 17);
+    }
+    EXPECT_FALSE(reader.Hooked()) << "released with the dialog";
+}
+
+TEST_F(CardUserInputTest, AnIcCardOfAnotherPhysicalNumberIsRefusedAndTheDialogStays)
+{
+    Serve(Card(17)); // its card user knows the physical number "PH17"
+    testsupport::SimulatedSmartCard smart(&state);
+    platform::TCardData data;
+    data.SerialNo = 0x4711;
+    data.CenterData.CardUserNum = 17;
+    data.CenterData.PrintedNum = "P17";
+    data.IssueData.State = platform::cardstate::Issued;
+    smart.LayCard(data);
+    env.IcMode = true;
+    CardInputDeviceParts parts;
+    parts.Prompt = &prompt;
+    parts.CardService = [&] { return smart.CreateCardService(); };
+    CardUserInputModel dialog(cardops::kQuery, env);
+    CardInputDevices devices(dialog, parts);
+    dialog.Show();
+    prompt.ExpectMessage(devicetexts::kSwapped);
+    dialog.SelectMedium(M::IcCard);
+    EXPECT_EQ(dialog.State(), CardUserInputModel::Outcome::Open);
+
+    json same = Card(17);
+    same["cardUserPhysicalNum"] = std::to_string(0x4711);
+    Tenant().SetDataSet("cardUsers", json::array({same}));
+    dialog.SelectMedium(M::IcCard);
+    EXPECT_EQ(dialog.State(), CardUserInputModel::Outcome::Ok);
+    EXPECT_EQ(dialog.ResultMedium(), M::IcCard);
+}
+
+TEST_F(CardUserInputTest, DeviceAnswersAfterTheDialogClosedAreIgnoredAndShortPalmCodesLogged)
+{
+    platform::paybox::TSimulatedPaymentBox box;
+    platform::paybox::TSimulatedPalmDevice palm;
+    testsupport::QueueDispatcher ui;
+    CardInputDeviceParts parts;
+    parts.Prompt = &prompt;
+    parts.Dispatcher = &ui;
+    parts.Box = &box;
+    parts.BoxMode = 1;
+    parts.Palm = &palm;
+    auto dialog = std::make_unique<CardUserInputModel>(cardops::kQuery, env);
+    CardInputDevices devices(*dialog, parts);
+    dialog->Show();
+    ASSERT_EQ(box.CallsOf("abcp_start_service").size(), 1u) << "the member page opens";
+
+    palm.Deliver(7007, R"({"pay_code":"123456789012345"})");
+    palm.Drain();
+    ui.RunPending();
+    EXPECT_EQ(log.Count("ERROR", "scanner付款码错误"), 1);
+    EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Open);
+
+    dialog->Cancel();
+    EXPECT_FALSE(state.Memos().Cards.CardInputDialogOpen.load());
+    box.DeliverEvent(1000, R"({"result":{"extInfo":"{\"subCode\":\"SUCCESS\",\"openResult\":1,\"alipayUid\":\"2088\"}"}})");
+    box.Drain();
+    EXPECT_EQ(ui.RunPending(), 1u);
+    EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Cancelled) << "nothing reached the dialog";
+    EXPECT_EQ(box.CallsOf("abcp_start_service").size(), 2u) << "cancel closed the member page";
 }
 
 } // namespace

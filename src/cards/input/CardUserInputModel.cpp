@@ -477,12 +477,13 @@ void CardUserInputModel::TouchKey(const std::string &key)
         KeyPress(static_cast<unsigned char>(key[0]));
 }
 
-void CardUserInputModel::Swiped(const std::string &track)
+void CardUserInputModel::Swiped(const std::string &number, const std::string &track)
 {
     if (m_outcome != Outcome::Open)
         return;
-    m_edit = InputTrimmed(track);
-    m_track = m_edit;
+    m_edit = InputTrimmed(number);
+    m_track = InputTrimmed(track);
+    m_editSelected = false;
     Ok();
 }
 
@@ -535,13 +536,13 @@ void CardUserInputModel::Ok()
         Refuse(inputtexts::kOffline);
         return;
     }
-    const bool outside = InputTrimmed(m_edit).empty() && (m_outsideSource == 1 || m_outsideSource == 2);
-    if (InputTrimmed(m_edit).empty() && !outside) {
+    const bool pending = m_outsideSource == 1 || m_outsideSource == 2;
+    if (InputTrimmed(m_edit).empty() && !pending) {
         m_ui.message(m_prompt);
         return;
     }
-    m_input = params::ToHalfWidth(InputTrimmed(outside ? m_outsideText : m_edit));
-    if (outside && m_outsideSource == 1) {
+    m_input = params::ToHalfWidth(InputTrimmed(InputTrimmed(m_edit).empty() ? m_outsideText : m_edit));
+    if (m_outsideSource == 1) {
         if (ResolveOutside())
             Succeed();
         return;
@@ -849,6 +850,7 @@ bool InputCardUser(std::unique_ptr<model::TCardUser> &card,
     std::string input;
     {
         CardUserInputModel dialog(operation, env);
+        const std::shared_ptr<void> devices = env.AttachDevices ? env.AttachDevices(dialog) : nullptr;
         dialog.Show();
         run(dialog);
         memos.CardInputDialogOpen = false;

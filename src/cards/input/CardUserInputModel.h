@@ -87,6 +87,9 @@ struct CardUserInputEnv
     std::function<void()> BoxShowMemberPage;
     std::function<void()> BoxInputEnded;
     std::function<void()> BoxCloseMemberPage;
+    //! Attaches the devices to a dialog before it shows (they may set the hooks above); what
+    //! it answers lives as long as the dialog. Null: no devices.
+    std::function<std::shared_ptr<void>(class CardUserInputModel &dialog)> AttachDevices;
 };
 
 class CardUserInputModel
@@ -117,8 +120,9 @@ public:
     void Cancel();
 
     // --- device inputs (on the user-interface thread) ------------------------------------
-    //! A swipe of the reader control: the track into the edit and the raw track, then OK.
-    void Swiped(const std::string &track);
+    //! A swipe of the reader control: the card number into the edit, the track kept as the raw
+    //! swipe track, then OK.
+    void Swiped(const std::string &number, const std::string &track);
     //! The card user the IC read picked: the dialog closes with OK.
     void PickIcCardUser(std::unique_ptr<model::TCardUser> card);
     //! An Alipay user id (source 1) or an NFC card code (source 2) of the payment box.
@@ -139,6 +143,8 @@ public:
     bool EditSelected() const { return m_editSelected; }
     Outcome State() const { return m_outcome; }
     bool IcMode() const { return m_env.IcMode; }
+    //! The environment, for the devices attached to the dialog to set their hooks.
+    CardUserInputEnv &Env() { return m_env; }
     bool LargeLayout() const { return m_env.LargeLayout; }
 
     // --- the rules of the dialog ---------------------------------------------------------
