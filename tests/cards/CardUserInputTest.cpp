@@ -5,7 +5,12 @@
 #include "CardParamFakes.h"
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
+#include "cards/iccard/IcCardRoutines.h"
 #include "cards/input/CardInputDevices.h"
+#include "cards/repair/CardRepairModel.h"
+#include "fakecenter/tenant/CardLedger.h"
+#include "params/members/CardRecordUpload.h"
+#include "support/TempDir.h"
 #include "cards/input/CardStorage.h"
 #include "cards/input/CardUserInputModel.h"
 #include "cards/input/SmsCodeCheck.h"
@@ -523,6 +528,157 @@ TEST_F(CardUserInputTest, DeviceAnswersAfterTheDialogClosedAreIgnoredAndShortPal
     EXPECT_EQ(ui.RunPending(), 1u);
     EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Cancelled) << "nothing reached the dialog";
     EXPECT_EQ(box.CallsOf("abcp_start_service").size(), 2u) << "cancel closed the member page";
+}
+
+// --- IC cards: repair, the electronic switch and what a card read resolves ----------------------
+
+class IcCardTest : public CardUserInputTest
+{
+protected:
+    IcCardTest()
+        : smart(&state)
+    {
+        parts.Prompt = &prompt;
+        parts.CardService = [this] { return smart.CreateCardService(); };
+        parts.Clock = [this] { return now; };
+        parts.LocalDataMode = true;
+    }
+    //! An issued card of card user 17 ("P17", serial 4711) holding `balance`, password 4321.
+    platform::TCardData IssuedCard(double balance)
+    {
+        platform::TCardData data;
+        data.SerialNo = 4711;
+        data.CenterData.CardUserNum = 17;
+        data.CenterData.PrintedNum = "P17";
+        data.CenterData.CardType = 1;
+        data.IssueData.State = platform::cardstate::Issued;
+        data.IssueData.IssueTime = core::IncMinute(now, -60 * 24 * 30);
+        data.CustData.Reserved = 4321;
+        data.PurseData.Balance = balance;
+        return data;
+    }
+    //! The centre's card user 17 with the balance, on the reader's physical number.
+    void CentralCard(double balance, const std::string &storage = "IC卡")
+    {
+        json card = Card(17);
+        card["cardUserPhysicalNum"] = "4711";
+        card["cardUserStorage"] = storage;
+        card["cardBalance"] = {{"cardUserNum", 17}, {"cardBalanceMoney", balance}};
+        Tenant().SetDataSet("cardUsers", json::array({card}));
+        fakecenter::cards::AddCard(Tenant(), card, balance);
+    }
+
+    testsupport::SimulatedSmartCard smart;
+    IcCardParts parts;
+    testsupport::TempDir dir;
+};
+
+TEST_F(IcCardTest, RepairTrimsTheNumberAndRefusesAnotherCardBeforeWriting)
+{
+    platform::TCardData data = IssuedCard(0);
+    data.CenterData.PrintedNum = "";
+    data.CenterData.CardUserNum = 18; // another card user's card
+    smart.LayCard(data);
+    model::TCardUser card;
+    card.CardUserNum = 17;
+    card.CardUserPrintedNum = "12345";
+    card.CardUserCardType = 1;
+    CardRepairParts repair;
+    repair.Prompt = &prompt;
+    repair.CardService = parts.CardService;
+    std::vector<std::pair<std::string, std::string>> logs;
+    repair.SaveLog = [&](const model::TCardUserLog &saved) {
+        logs.emplace_back(saved.CardUserLogType, saved.CardUserLogMemo);
+    };
+    {
+        CardRepairModel dialog(card, repair);
+        EXPECT_EQ(dialog.CardTypeName(), "金卡");
+        dialog.SetPrintedNum(" 12345 ");
+        prompt.ExpectMessage(repairtexts::kOtherCard);
+        dialog.Confirm();
+        EXPECT_EQ(dialog.State(), CardRepairModel::Outcome::Open);
+        EXPECT_EQ(smart.Field().Count("write"), 0u) << "nothing written";
+    }
+    data.CenterData.CardUserNum = 17;
+    smart.Field().RemoveCards();
+    smart.LayCard(data);
+    CardRepairModel dialog(card, repair);
+    dialog.SetPrintedNum(" 12345 ");
+    dialog.Confirm();
+    EXPECT_EQ(dialog.State(), CardRepairModel::Outcome::Ok);
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().PrintedNum, "12345");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].first, "修复表面卡号");
+    EXPECT_EQ(logs[0].second, "修复卡数据表面卡号[12345]物理卡号[4711]");
+}
+
+TEST_F(IcCardTest, EqualBalancesSwitchWithoutUploadAndThePasswordReachesOnlyTheCentre)
+{
+    smart.LayCard(IssuedCard(50.0004));
+    CentralCard(50);
+    prompt.ExpectConfirm(iccardtexts::kAskSwitch).Answer(true);
+    prompt.ExpectMessage("卡片[P17]切换为电子卡成功！");
+    EXPECT_TRUE(SwitchIcCardToElectronicCard(false, "", "", parts));
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
+    const json central = fakecenter::cards::Card(Tenant(), 17);
+    EXPECT_EQ(central["cardUserStorage"], "电子卡");
+    EXPECT_EQ(central["cardUserPassword"], "4321");
+    EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("4321")));
+}
+
+TEST_F(IcCardTest, ADifferenceLeftAfterTheUploadStopsTheSwitch)
+{
+    smart.LayCard(IssuedCard(40));
+    CentralCard(50);
+    parts.ShiftActive = true;
+    prompt.Expect(PromptKind::SystemBox, "上传会员卡存款消费数据错误[ICardRecordUpload接口尚未实现！]");
+    EXPECT_FALSE(SwitchIcCardToElectronicCard(false, "", "", parts));
+
+    struct Upload final : params::ICardRecordUpload
+    {
+        void UploadCardData() override { ++Runs; }
+        int Runs = 0;
+    } upload;
+    params::RegisterCardRecordUpload(&upload);
+    prompt.ExpectMessage(iccardtexts::kBalanceDiffers);
+    EXPECT_FALSE(SwitchIcCardToElectronicCard(false, "", "", parts));
+    params::RegisterCardRecordUpload(nullptr);
+    EXPECT_EQ(upload.Runs, 1);
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::Issued) << "card untouched";
+}
+
+TEST_F(IcCardTest, AnElectronicCardUserOnAnIssuedCardSkipsTheNumberComparison)
+{
+    platform::TCardData data = IssuedCard(50);
+    data.CenterData.PrintedNum = "OLD17"; // differs from the centre's printed number
+    smart.LayCard(data);
+    CentralCard(50, "电子卡");
+    prompt.ExpectMessage("卡片[P17]切换为电子卡成功！");
+    EXPECT_TRUE(SwitchIcCardToElectronicCard(true, "", "", parts));
+}
+
+TEST_F(IcCardTest, AMarkingGivenUpIsJournalledAndWrittenAtTheNextRead)
+{
+    params::TCardOpJournal journal(dir.Path());
+    parts.Journal = &journal;
+    const platform::TCardData data = IssuedCard(50);
+    smart.LayCard(data);
+    CentralCard(50);
+    for (int nth = 1; nth <= kCardWriteAttempts; ++nth)
+        smart.Field().FailNth("write", nth);
+    for (int i = 0; i < kCardWriteAttempts; ++i)
+        prompt.ExpectMessage(iccardtexts::kWriteFailed);
+    prompt.ExpectConfirm(iccardtexts::kGiveUp).Answer(true);
+    EXPECT_FALSE(SwitchIcCardToElectronicCard(true, "", "", parts));
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).CardUserNum, 17);
+    EXPECT_EQ(fakecenter::cards::Card(Tenant(), 17)["cardUserStorage"], "电子卡") << "the centre switched first";
+
+    const IcReadResolution read = ResolveReadIcCard(smart.CreateCardService()->ReadCardData(false), {}, parts);
+    EXPECT_EQ(read.What, IcReadResolution::Next::ReopenElectronic);
+    EXPECT_EQ(read.PrintedNum, "P17");
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 } // namespace
