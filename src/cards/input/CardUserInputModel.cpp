@@ -156,6 +156,8 @@ CardUserInputModel::CardUserInputModel(std::string operation, CardUserInputEnv e
     , m_env(std::move(env))
     , m_ui(*m_env.Prompt)
 {
+    if (m_env.Keyboard)
+        m_env.Keyboard->CapsLockOff();
     for (int i = 0; i < 4; ++i) {
         m_buttons[i].Medium = static_cast<InputMedium>(i);
         m_buttons[i].Left = (m_env.LargeLayout ? kLargeLefts : kLefts)[i];

@@ -12,6 +12,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
 #include "model/memberdto.h"
+#include "platform/KeyboardSignal.h"
 
 #include <array>
 #include <functional>
@@ -63,6 +64,8 @@ struct MediumButton
 struct CardUserInputEnv
 {
     core::IPrompt *Prompt = nullptr;
+    //! Caps Lock is switched off when the dialog is created; null: nothing to switch.
+    platform::IKeyboardSignal *Keyboard = nullptr;
     //! IcCardEnabled (else MagneticCardEnabled).
     bool IcMode = false;
     //! The large layout of the wide-screen POS models.

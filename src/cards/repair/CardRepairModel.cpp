@@ -24,6 +24,8 @@ CardRepairModel::CardRepairModel(const model::TCardUser &card, CardRepairParts p
     : m_card(card)
     , m_parts(std::move(parts))
 {
+    if (m_parts.Keyboard)
+        m_parts.Keyboard->CapsLockOff();
     if (const auto type = params::FindCardType(card.CardUserCardType))
         m_typeName = type->CardTypeName;
 }

@@ -7,6 +7,7 @@
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
+#include "platform/KeyboardSignal.h"
 #include "platform/cards/ISmartCardService.h"
 
 #include <functional>
@@ -31,6 +32,8 @@ inline constexpr const char *kLogType = "修复表面卡号";
 struct CardRepairParts
 {
     core::IPrompt *Prompt = nullptr;
+    //! Caps Lock is switched off when the dialog is created; null: nothing to switch.
+    platform::IKeyboardSignal *Keyboard = nullptr;
     std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
     //! Null: the session's clock.
     std::function<core::TDateTime()> Clock;

@@ -32,7 +32,7 @@ bool ICardScreens::ChooseCardStorage(std::string &)
     NotFilled("ChooseCardStorage");
 }
 
-void ICardScreens::ShowCardRepairForm()
+bool ICardScreens::ShowCardRepairForm(const model::TCardUser &)
 {
     NotFilled("ShowCardRepairForm");
 }

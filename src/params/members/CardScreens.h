@@ -43,8 +43,8 @@ public:
     virtual bool InputCardUser(std::unique_ptr<model::TCardUser> &card, bool checkFlag, const std::string &operation);
     //! The medium the operation reads ("", "磁条卡", "IC卡"); always true once filled.
     virtual bool ChooseCardStorage(std::string &medium);
-    //! The card repair dialog.
-    virtual void ShowCardRepairForm();
+    //! The card repair dialog for the card user; true when the card was repaired.
+    virtual bool ShowCardRepairForm(const model::TCardUser &card);
 
     // --- the member screens ---------------------------------------------------------------
     virtual bool InputVipCustomer(std::unique_ptr<model::TCardUser> &card,

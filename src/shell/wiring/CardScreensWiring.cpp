@@ -1,6 +1,9 @@
 #include "shell/wiring/CardScreensWiring.h"
 
+#include "cards/iccard/IcCardRoutines.h"
 #include "cards/input/CardInputDevices.h"
+#include "cards/repair/TFrmCardRepair.h"
+#include "core/TDateTime.h"
 #include "cards/input/CardStorage.h"
 #include "config/TenantLists.h"
 #include "devices/cards/ContactIcCard.h"
@@ -30,6 +33,28 @@ namespace {
 
 constexpr const char *kInputCardUser = "InputCardUser";
 constexpr const char *kChooseCardStorage = "ChooseCardStorage";
+constexpr const char *kShowCardRepairForm = "ShowCardRepairForm";
+
+//! The tenant's exemption from the balance rule of the electronic switch: entries
+//! "<tenant>:<kind a-d>[:<yyyy-mm-dd cut-off of kind a>]".
+void ReadBalanceExemption(cards::IcCardParts &parts)
+{
+    const params::ISessionState &session = params::Session();
+    for (const std::string &entry : session.TenantLists().Codes(config::tenantlist::SwitchBalanceExemptions)) {
+        const std::size_t first = entry.find(':');
+        if (first == std::string::npos || entry.substr(0, first) != session.BookCode() || first + 1 >= entry.size())
+            continue;
+        parts.BalanceExemption = entry[first + 1];
+        const std::size_t second = entry.find(':', first + 1);
+        if (second != std::string::npos) {
+            if (const auto cutOff = core::TryStrToDateTimeFmt("yyyy-mm-dd", entry.substr(second + 1)))
+                parts.ExemptionCutOff = *cutOff;
+            else
+                parts.BalanceExemption = 0; // a kind a without a readable date exempts nothing
+        }
+        return;
+    }
+}
 
 //! The captions of the touch layout's card input buttons, in their order.
 std::vector<std::string> CardInputSequence()
@@ -58,8 +83,46 @@ public:
 
     bool IsFilled(const std::string &entry) const override
     {
-        return entry == kInputCardUser || entry == kChooseCardStorage;
+        return entry == kInputCardUser || entry == kChooseCardStorage || entry == kShowCardRepairForm;
     }
+
+    bool ShowCardRepairForm(const model::TCardUser &card) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardRepairForm);
+        cards::CardRepairParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.Keyboard = &m_keyboard;
+        if (TCardWiring *wiring = m_steps.Cards())
+            parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+        else
+            parts.CardService = [] { return platform::CardServiceFactory().CreateCardService(); };
+        ui::DialogContext dialog;
+        return cards::ShowCardRepairForm(card, parts,
+                                         [&dialog](cards::CardRepairModel &model) { cards::RunCardRepairDialog(model, dialog); });
+    }
+
+    //! The IC card routines over the till's reader, journal and prompt.
+    cards::IcCardParts IcParts()
+    {
+        cards::IcCardParts parts;
+        parts.Prompt = m_steps.Prompt;
+        if (TCardWiring *wiring = m_steps.Cards())
+            parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+        else
+            parts.CardService = [] { return platform::CardServiceFactory().CreateCardService(); };
+        if (!m_journal)
+            m_journal = std::make_unique<params::TCardOpJournal>(m_context.Paths().ProgramDir());
+        parts.Journal = m_journal.get();
+        parts.RepairCard = [this](const model::TCardUser &card) { return ShowCardRepairForm(card); };
+        params::ISessionState &session = params::Session();
+        parts.LocalDataMode = session.IsLocalDataMode();
+        parts.ShiftActive = session.ActiveShift() != nullptr;
+        parts.PendingSwitchCardUserNum = session.Memos().Cards.PendingSwitchCardUserNum();
+        ReadBalanceExemption(parts);
+        return parts;
+    }
+    platform::IKeyboardSignal &Keyboard() { return m_keyboard; }
 
     bool InputCardUser(std::unique_ptr<model::TCardUser> &card, bool checkFlag, const std::string &operation) override
     {
@@ -83,6 +146,8 @@ public:
 private:
     TShellStartupSteps &m_steps;
     TAppContext &m_context;
+    platform::TNoKeyboardSignal m_keyboard;
+    std::unique_ptr<params::TCardOpJournal> m_journal;
 };
 
 std::unique_ptr<TTillCardScreens> g_screens;
@@ -93,6 +158,8 @@ cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppCont
 {
     cards::CardUserInputEnv env;
     env.Prompt = steps.Prompt;
+    static platform::TNoKeyboardSignal keyboard;
+    env.Keyboard = &keyboard;
     env.IcMode = TillReadsIcCards(context.Paths().ProgramDir());
     env.Shortcuts = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
     try {
@@ -173,6 +240,18 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
         return static_cast<checkout::CardInputKind>(params::Session().Memos().Cards.LastMemberInputMedium());
     };
     ports.ResetLastCardInputKind = [] { params::Session().Memos().Cards.SetLastMemberInputMedium(-1); };
+    ports.GetCardPrintedNum = [](const platform::TCenterData &centre, std::string &printedNum) {
+        return cards::GetCardPrintedNum(centre, printedNum, g_screens->IcParts());
+    };
+    ports.SwitchIcCardToElectronicCard = [](bool automatic) {
+        return cards::SwitchIcCardToElectronicCard(automatic, "", "", g_screens->IcParts());
+    };
+    ports.CompleteElectronicCardSwitch = [](const platform::TCardData &card, std::string &printedNum) {
+        const params::ISessionState &session = params::Session();
+        const bool tenant =
+            session.TenantLists().Contains(config::tenantlist::ElectronicSwitchRepair, session.BookCode());
+        return cards::CompleteElectronicCardSwitch(card, printedNum, tenant, g_screens->IcParts());
+    };
     // the sale screen's card management opens the card screens' own entry
     RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
         params::CardScreens().ShowPosCardQueryForm({});
