@@ -6,6 +6,7 @@
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
 #include "cards/iccard/IcCardRoutines.h"
+#include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardInputDevices.h"
 #include "cards/repair/CardRepairModel.h"
 #include "fakecenter/tenant/CardLedger.h"
@@ -679,6 +680,116 @@ TEST_F(IcCardTest, AMarkingGivenUpIsJournalledAndWrittenAtTheNextRead)
     EXPECT_EQ(read.PrintedNum, "P17");
     EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
     EXPECT_TRUE(journal.Files().empty());
+}
+
+class TakeoverTest : public IcCardTest
+{
+protected:
+    TakeoverTest()
+    {
+        tenants.Set(config::tenantlist::FormerSystemCardBooks, {"4020:77:0:"});
+        takeover.Card = parts;
+        takeover.Sleeper = &sleeper;
+        takeover.NextDepositKey = [this] { return "20260302-" + std::to_string(++keys); };
+        takeover.StoreDepositLocally = [this](model::TCardDeposit &d) {
+            storedLocally.push_back({d.DepositFid, d.DepositSynchFlag});
+        };
+        // the branch's bank account the deposit is booked to
+        auto banks = std::make_unique<model::TAccountBankArray>();
+        model::TAccountBank *account = banks->Add();
+        account->AccountBankNum = 22;
+        account->AccountBankEnabled = true;
+        account->AccountBankBranchNum = params::Session().BranchNum();
+        PutList(params::cachekey::AccountBank, std::move(banks));
+    }
+    //! A former-system card ("OLD1", book 77) in state 2.
+    platform::TCardData FormerCard()
+    {
+        platform::TCardData data;
+        data.SerialNo = 5151;
+        data.CenterData.BookCode = 77;
+        data.CenterData.PrintedNum = "OLD1";
+        data.CenterData.CardType = 1;
+        data.IssueData.State = platform::cardstate::Issued;
+        return data;
+    }
+    //! The former system's card user of "OLD1" with its balance.
+    void FormerCardUser(double balance)
+    {
+        Tenant().AddMember({{"phone", "13700000000"},
+                            {"cardUsers",
+                             {{"list", json::array({{{"cardUserPrintedNum", "OLD1"},
+                                                      {"cardUserCustName", "老王"},
+                                                      {"cardUserCustSex", "男"},
+                                                      {"cardBalanceMoney", balance}}})}}}});
+    }
+    int Deposits() { return static_cast<int>(Tenant().Ledger(fakecenter::cards::kCardLedger).EntriesOf("deposit").size()); }
+
+    TakeoverParts takeover;
+    testsupport::RecordingSleeper sleeper;
+    int keys = 0;
+    std::vector<std::pair<std::string, bool>> storedLocally;
+};
+
+TEST_F(TakeoverTest, ATinyFormerBalanceIsNotDepositedAndTheCardEndsElectronic)
+{
+    smart.LayCard(FormerCard());
+    FormerCardUser(0.0005);
+    EXPECT_TRUE(IsOriginalSystemCard(77));
+    EXPECT_FALSE(IsOriginalSystemCard(78));
+    std::string printed;
+    int number = 0;
+    prompt.ExpectMessage("会员卡切换成功");
+    ASSERT_TRUE(SwitchOriginalMemberCard(FormerCard(), printed, number, "IC卡", takeover));
+    EXPECT_EQ(printed, "OLD1");
+    EXPECT_NE(number, 0);
+    EXPECT_EQ(Deposits(), 0);
+    EXPECT_EQ(server.JournalOf("CardRPC.deliver").size(), 1u);
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
+    EXPECT_EQ(state.Memos().Cards.PendingSwitchCardUserNum(), 0);
+}
+
+TEST_F(TakeoverTest, ADepositWhoseReplyWasLostIsNotPostedTwice)
+{
+    smart.LayCard(FormerCard());
+    FormerCardUser(30);
+    fakecenter::TenantFault lost;
+    lost.What = fakecenter::TenantFault::Kind::DropBeforeReply;
+    server.PlanFault("CardRPC.deposit", lost);
+    params::TCardOpJournal journal(dir.Path());
+    takeover.Card.Journal = &journal;
+    std::string printed;
+    int number = 0;
+    prompt.ExpectMessage("会员卡切换成功");
+    ASSERT_TRUE(SwitchOriginalMemberCard(FormerCard(), printed, number, "IC卡", takeover));
+    EXPECT_EQ(Deposits(), 1) << "booked once";
+    EXPECT_EQ(server.JournalOf("CardRPC.deposit").size(), 1u) << "never posted again";
+    EXPECT_NEAR(fakecenter::cards::Balance(Tenant(), number), 30, 0.001);
+    ASSERT_EQ(storedLocally.size(), 1u) << "the centre's copy is kept locally";
+    EXPECT_EQ(storedLocally[0].first, "A20260302-1");
+    EXPECT_TRUE(storedLocally[0].second) << "marked as already at the centre";
+    EXPECT_EQ(log.Count("INFO", "远程校验卡存款成功"), 1);
+    EXPECT_TRUE(journal.Files().empty()) << "the settled deposit leaves the journal";
+}
+
+TEST_F(TakeoverTest, AMemberWhoHoldsACardUserGetsNothingIssuedButTheCardIsRewritten)
+{
+    platform::TCardData data = FormerCard();
+    data.IssueData.State = platform::cardstate::ECard;
+    smart.LayCard(data);
+    json held = Card(61);
+    held["cardUserPrintedNum"] = "OLD1";
+    Tenant().AddMember({{"phone", "13700000001"}, {"customerId", 6000000061LL}, {"cardUser", held}});
+    fakecenter::cards::AddCard(Tenant(), held, 0);
+    std::string printed;
+    int number = 0;
+    prompt.ExpectMessage("会员卡切换成功");
+    ASSERT_TRUE(SwitchOriginalMemberCard(data, printed, number, "电子卡", takeover));
+    EXPECT_EQ(number, 61);
+    EXPECT_TRUE(server.JournalOf("CardRPC.deliver").empty());
+    EXPECT_EQ(Deposits(), 0);
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, 61) << "rewritten";
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
 }
 
 } // namespace

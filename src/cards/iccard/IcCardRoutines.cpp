@@ -1,5 +1,6 @@
 #include "cards/iccard/IcCardRoutines.h"
 
+#include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardUserInputModel.h"
 #include "config/TenantLists.h"
 #include "core/Codec.h"
@@ -291,7 +292,11 @@ bool CompleteElectronicCardSwitch(const platform::TCardData &card, std::string &
 IcReadResolution ResolveReadIcCard(const platform::TCardData &card, const IcReadSteps &steps, const IcCardParts &parts)
 {
     IcReadResolution result;
-    // a marking the cashier gave up on is written before anything else
+    // a card write the cashier gave up on is made before anything else
+    if (RewriteTakenOverCard(card, parts, result.PrintedNum, result.CardUserNum)) {
+        result.What = IcReadResolution::Next::ReopenElectronic;
+        return result;
+    }
     if (parts.Journal) {
         const std::filesystem::path file = parts.Journal->FileOf(kIcSwitchJournalKind, SerialText(card));
         std::error_code ec;

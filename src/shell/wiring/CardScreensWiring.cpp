@@ -1,6 +1,7 @@
 #include "shell/wiring/CardScreensWiring.h"
 
 #include "cards/iccard/IcCardRoutines.h"
+#include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardInputDevices.h"
 #include "cards/repair/TFrmCardRepair.h"
 #include "core/TDateTime.h"
@@ -26,6 +27,7 @@
 #include "shell/wiring/SyncWiring.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace shell {
 
@@ -251,6 +253,17 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
         const bool tenant =
             session.TenantLists().Contains(config::tenantlist::ElectronicSwitchRepair, session.BookCode());
         return cards::CompleteElectronicCardSwitch(card, printedNum, tenant, g_screens->IcParts());
+    };
+    ports.IsOriginalSystemCard = [](const std::string &bookNum) {
+        char *end = nullptr;
+        const long book = std::strtol(bookNum.c_str(), &end, 10);
+        return !bookNum.empty() && end && *end == '\0' && cards::IsOriginalSystemCard(static_cast<int>(book));
+    };
+    ports.SwitchOriginalMemberCard = [](const platform::TCardData &card, std::string &printedNum, int &cardUserNum,
+                                        const std::string &medium) {
+        cards::TakeoverParts takeover;
+        takeover.Card = g_screens->IcParts();
+        return cards::SwitchOriginalMemberCard(card, printedNum, cardUserNum, medium, takeover);
     };
     // the sale screen's card management opens the card screens' own entry
     RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
