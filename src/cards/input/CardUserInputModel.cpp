@@ -147,6 +147,15 @@ std::unique_ptr<model::TCardUser> ReadTypedCardNumber(const std::string &printed
     return CopyInputCard(*kept.front());
 }
 
+//! Logs a failed pay-code read; the cashier's text (a network failure, else an expired code).
+std::string PayCodeReadRefusal(params::ISessionState &session, const std::exception &e)
+{
+    const std::string text = e.what();
+    session.Log().LogWarn("远程使用付款码读取会员卡失败" + text);
+    return text.find("网络") != std::string::npos ? core::Format("付款码读取失败[%s]", text)
+                                                 : "当前付款码已过期，请重新刷新付款码，再次扫描！";
+}
+
 } // namespace
 
 // --- the dialog --------------------------------------------------------------------------------
@@ -731,10 +740,7 @@ bool CardUserInputModel::ResolvePayCode()
                                                    std::to_string(member->CustomerId), m_result->CardUserNum));
             }
         } catch (const std::exception &e) {
-            const std::string text = e.what();
-            session.Log().LogWarn("远程使用付款码读取会员卡失败" + text);
-            Refuse(text.find("网络") != std::string::npos ? core::Format("付款码读取失败[%s]", text)
-                                                          : "当前付款码已过期，请重新刷新付款码，再次扫描！");
+            Refuse(PayCodeReadRefusal(session, e));
             return false;
         }
     } else {
@@ -745,10 +751,7 @@ bool CardUserInputModel::ResolvePayCode()
             if (m_result && m_operation == cardops::kConsume)
                 m_result->CardUserPaycode = code;
         } catch (const std::exception &e) {
-            const std::string text = e.what();
-            session.Log().LogWarn("远程使用付款码读取会员卡失败" + text);
-            Refuse(text.find("网络") != std::string::npos ? core::Format("付款码读取失败[%s]", text)
-                                                          : "当前付款码已过期，请重新刷新付款码，再次扫描！");
+            Refuse(PayCodeReadRefusal(session, e));
             return false;
         }
     }

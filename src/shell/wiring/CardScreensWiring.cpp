@@ -16,7 +16,6 @@
 #include "cards/input/TFrmCardUserInput.h"
 #include "params/layout/TouchLayout.h"
 #include "params/payment/OnlinePayQueries.h"
-#include "params/payment/PayCodeLookups.h"
 #include "params/members/CardScreens.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
@@ -170,16 +169,7 @@ cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppCont
         // an unreadable layout keeps the designed order
     }
     env.ReadOpenIdByPayCode = [&context](const std::string &payCode) {
-        const params::TOnlinePayServices services = params::TillOnlinePayServices(context.RefundNumbers());
-        const auto param = services.AllpayParam ? services.AllpayParam() : params::GetAllpayParam();
-        params::TOpenIdLookup lookup;
-        lookup.Allpay = services.Allpay;
-        lookup.TenantLists = params::HasSession() ? &params::Session().TenantLists() : nullptr;
-        std::string openId;
-        if (param)
-            params::RemoteReadOpenIdByPayCode(lookup, param->AppID, param->Secret, services.BookCode,
-                                              services.BranchNum, payCode, openId);
-        return openId;
+        return ReadOpenIdOfPayCode(context.RefundNumbers(), payCode);
     };
     core::IPrompt *prompt = steps.Prompt;
     env.SmsCheck = [prompt](const std::string &phone, const model::TCardUser &) {
