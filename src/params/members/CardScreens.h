@@ -1,6 +1,6 @@
 // The member-card screens as the sale screen, checkout, the main window and the card screens
 // reach them: one port with every card screen's entry. Each entry answers its name followed by
-// "接口尚未实现！" until the issue that builds its screen fills it; IsFilled tells a tile, action
+// "接口尚未实现！" until the till has that screen and fills it; IsFilled tells a tile, action
 // or button whether to show at all. The shell registers the till's screens for the run.
 #pragma once
 
@@ -53,7 +53,7 @@ public:
     virtual bool VerifyCardPassword(const std::string &password);
     virtual bool InputNewCardPassword(std::string &password, const std::string &medium);
 
-    // --- the screens the later card issues fill; each opens with what its caller has ---------
+    // --- the screens not built yet; each opens with what its caller has ----------------------
     virtual bool ShowCustomerChangePhoneForm(const TCardScreenArgs &args);
     virtual bool ShowCustomerAnalysis(const TCardScreenArgs &args);
     virtual bool ShowCardConsumeForm(const TCardScreenArgs &args);
