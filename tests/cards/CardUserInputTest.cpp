@@ -792,5 +792,34 @@ TEST_F(TakeoverTest, AMemberWhoHoldsACardUserGetsNothingIssuedButTheCardIsRewrit
     EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
 }
 
+TEST_F(TakeoverTest, ACardWriteGivenUpIsJournalledAndWrittenAtTheNextRead)
+{
+    params::TCardOpJournal journal(dir.Path());
+    takeover.Card.Journal = &journal;
+    smart.LayCard(FormerCard());
+    FormerCardUser(0);
+    for (int nth = 1; nth <= kCardWriteAttempts; ++nth)
+        smart.Field().FailNth("write", nth);
+    for (int i = 0; i < kCardWriteAttempts; ++i)
+        prompt.ExpectMessage("数据库发卡成功，但卡片写入失败，点击确定后重新写卡");
+    prompt.ExpectConfirm(iccardtexts::kGiveUp).Answer(true);
+    std::string printed;
+    int number = 0;
+    EXPECT_FALSE(SwitchOriginalMemberCard(FormerCard(), printed, number, "IC卡", takeover));
+    EXPECT_EQ(server.JournalOf("CardRPC.deliver").size(), 1u) << "the card user is issued once";
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).Kind, kIcTakeoverJournalKind);
+
+    const IcReadResolution read =
+        ResolveReadIcCard(smart.CreateCardService()->ReadCardData(false), {}, takeover.Card);
+    EXPECT_EQ(read.What, IcReadResolution::Next::ReopenElectronic);
+    EXPECT_EQ(read.PrintedNum, "OLD1");
+    EXPECT_EQ(read.CardUserNum, number);
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, number);
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(server.JournalOf("CardRPC.deliver").size(), 1u) << "nothing is issued again";
+}
+
 } // namespace
 } // namespace cards
