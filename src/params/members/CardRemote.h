@@ -156,6 +156,11 @@ std::unique_ptr<model::TClientPoint> RemotePointToDeposit(const model::TConsumeP
 //! The electronic card of an open id.
 std::unique_ptr<model::TCardUser> RemoteFindElectronicCard(const std::string &bookCode, const std::string &openId);
 std::unique_ptr<model::TCardUser> RemoteReadCardByOpenId(const std::string &bookCode, const std::string &openId);
+//! The card user of a member payment code of the till's tenant; `consume` tells the centre the
+//! code pays. Null when none; the error passes through.
+std::unique_ptr<model::TCardUser> RemoteReadCardUserByPayCode(const std::string &payCode, bool consume);
+//! Sends an SMS verification code to the phone; a failure is only logged (never the code).
+void RemoteSendSmsCode(const std::string &code, const std::string &phone);
 void RemoteUploadCardUserLog(const model::TCardUserLog &log);
 std::unique_ptr<model::TClientPoint> RemoteSaveClientPoint(const model::TClientPoint &point);
 //! The cards whose printed number contains the text; no log lines. Never null.
