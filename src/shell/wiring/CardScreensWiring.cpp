@@ -10,6 +10,7 @@
 #include "devices/cards/ContactIcCard.h"
 #include "platform/MachineIdentity.h"
 #include "params/payment/PayCodeLookups.h"
+#include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/PayBoxWiring.h"
 #include "cards/input/SmsCodeCheck.h"
@@ -35,6 +36,9 @@ namespace {
 constexpr const char *kInputCardUser = "InputCardUser";
 constexpr const char *kChooseCardStorage = "ChooseCardStorage";
 constexpr const char *kShowCardRepairForm = "ShowCardRepairForm";
+constexpr const char *kShowCardConsumeForm = "ShowCardConsumeForm";
+constexpr const char *kShowCardUnpayForm = "ShowCardUnpayForm";
+constexpr const char *kShowPosOrderViewByNo = "ShowPosOrderViewByNo";
 
 //! The tenant's exemption from the balance rule of the electronic switch: entries
 //! "<tenant>:<kind a-d>[:<yyyy-mm-dd cut-off of kind a>]".
@@ -84,7 +88,32 @@ public:
 
     bool IsFilled(const std::string &entry) const override
     {
-        return entry == kInputCardUser || entry == kChooseCardStorage || entry == kShowCardRepairForm;
+        return entry == kInputCardUser || entry == kChooseCardStorage || entry == kShowCardRepairForm ||
+               entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo;
+    }
+
+    //! The card debit of the order the caller works on, with the later-debit tip.
+    bool ShowCardConsumeForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt || !args.Order)
+            NotFilled(kShowCardConsumeForm);
+        TTillCardRededuct rededuct(m_steps, m_context);
+        return rededuct.ShowCardConsumeForm(*args.Order);
+    }
+
+    bool ShowCardUnpayForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardUnpayForm);
+        ShowTillCardUnpayForm(m_steps, m_context);
+        return true;
+    }
+
+    bool ShowPosOrderViewByNo(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowPosOrderViewByNo);
+        return ShowTillPosOrderViewByNo(m_steps, args.OrderNo);
     }
 
     bool ShowCardRepairForm(const model::TCardUser &card) override
