@@ -17,6 +17,7 @@
 #include "ui/TFrmStringInput.h"
 #include "ui/TFrmTouchSelectMemo.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include <utility>
@@ -135,6 +136,33 @@ bool QtPrompt::systemQuestion(const std::string &caption, const std::string &tex
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return box.exec() == QMessageBox::Yes;
+}
+
+namespace {
+
+//! "(*.fr3)|*.fr3" as Qt writes a filter: "(*.fr3)".
+QString QtFileFilter(const std::string &filter)
+{
+    const std::size_t bar = filter.find('|');
+    return Q("(" + (bar == std::string::npos ? filter : filter.substr(bar + 1)) + ")");
+}
+
+} // namespace
+
+std::optional<std::string> QtPrompt::chooseSaveFile(const std::string &filter, const std::string &proposed)
+{
+    const QString chosen = QFileDialog::getSaveFileName(m_parent, QString(), Q(proposed), QtFileFilter(filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return S(chosen);
+}
+
+std::optional<std::string> QtPrompt::chooseOpenFile(const std::string &filter)
+{
+    const QString chosen = QFileDialog::getOpenFileName(m_parent, QString(), QString(), QtFileFilter(filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return S(chosen);
 }
 
 std::optional<std::string>
