@@ -15,12 +15,24 @@
 #include "model/runtime/CloneOf.h"
 #include "paramdocs/docs/ReportXMLSerializable.h"
 #include "reports/formats/ReportFormatManagerModel.h"
+#include "reports/formats/ReportFormatViews.h"
 #include "reports/formats/ReportFormats.h"
 #include "reports/templates/ReportLists.h"
 #include "support/DeviceFakes.h"
+#include "UiTestApp.h"
+#include "ui/TouchDialog.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include <atomic>
 
@@ -486,6 +498,62 @@ TEST_F(ReportFormatsDbTest, TheBranchFormatIsPinnedInTheOverrideFileAndPrintsUnt
     prompt.Expect(PromptKind::SystemBox).WithCaption("设置错误");
     EXPECT_FALSE(manager.SetBranchFormat(0));
     EXPECT_EQ(prompt.Texts(PromptKind::SystemBox).back().rfind("设置门店格式失败:[", 0), 0u);
+}
+
+TEST_F(ReportFormatsDbTest, TheManagerWindowShowsTheCategoriesTheGridAndThePinnedRowInRed)
+{
+    uitest::EnsureApp();
+    StoreSet(kReceipt, {{"甲", true}, {"乙"}});
+    bool ran = false;
+    reports::ShowPOSReportManage({}, [&](reports::TFrmPOSReportManage &window) {
+        ran = true;
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(ui::S(window.windowTitle()), "报表设计");
+        ASSERT_EQ(window.Categories()->count(), 17);
+        EXPECT_EQ(ui::S(window.Categories()->item(16)->text()), "在线订单");
+        auto *setReport = window.findChild<QPushButton *>("actSetReport");
+        ASSERT_NE(setReport, nullptr);
+        EXPECT_TRUE(setReport->isHidden());
+        window.Categories()->setCurrentRow(0);
+        ASSERT_EQ(window.Grid()->rowCount(), 2);
+        EXPECT_EQ(ui::S(window.Grid()->horizontalHeaderItem(1)->text()), "格式名称");
+        EXPECT_EQ(ui::S(window.Grid()->item(0, 2)->text()), "是");
+        EXPECT_FALSE(setReport->isHidden());
+        window.Grid()->setCurrentCell(1, 1);
+        prompt.Expect(PromptKind::SystemBox, "设置门店格式成功！");
+        setReport->click();
+        EXPECT_EQ(ui::S(setReport->text()), "取消门店格式");
+        EXPECT_EQ(window.Grid()->item(1, 1)->foreground().color(), QColor(Qt::red));
+        EXPECT_EQ(window.Grid()->item(0, 1)->foreground().color(), QColor(Qt::black));
+        QTest::keyClick(&window, Qt::Key_F12);
+        EXPECT_FALSE(window.isVisible());
+    });
+    EXPECT_TRUE(ran);
+
+    // the edit dialog: the fields of the record, the hint for a new one, F2's checks
+    reports::ReportFormatEditModel edit(prompt, kShift, nullptr);
+    reports::TFrmReportManage dialog({}, edit);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(ui::S(dialog.windowTitle()), "设计报表");
+    EXPECT_EQ(ui::S(dialog.findChild<QLineEdit *>("edtReportType")->text()), "交班单");
+    EXPECT_TRUE(dialog.findChild<QLineEdit *>("edtReportType")->isReadOnly());
+    EXPECT_TRUE(dialog.findChild<QLabel *>("lblTips")->isVisible());
+    auto *mode = dialog.findChild<QComboBox *>("cbbPrintMode");
+    ASSERT_EQ(mode->count(), 2);
+    EXPECT_EQ(ui::S(mode->itemText(1)), "按图片方式打印");
+    prompt.Expect(PromptKind::SystemBox, "报表名称不能为空！");
+    QTest::keyClick(&dialog, Qt::Key_F2);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.findChild<QLineEdit *>("edtReportName")->setText(ui::Q("丁"));
+    prompt.Expect(PromptKind::SystemBox, "请设计或导入报表格式");
+    QTest::keyClick(&dialog, Qt::Key_F2);
+    EXPECT_TRUE(dialog.isVisible());
+    prompt.ExpectMessage("报表设计器不可用");
+    dialog.findChild<QPushButton *>("btnDesign")->click();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 } // namespace

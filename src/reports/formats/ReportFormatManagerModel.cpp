@@ -26,18 +26,6 @@ namespace {
 
 constexpr const char *kImportConfirm = "当前报表类别[%s],导入文件名[%s],请确认!";
 
-std::string TrimmedName(const std::string &text)
-{
-    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && blank(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 std::unique_ptr<model::TReportArray> CopyOfList(const model::TReportArray *list)
 {
     return list != nullptr ? model::CloneOf(*list) : std::make_unique<model::TReportArray>();
@@ -160,7 +148,7 @@ void ReportFormatEditModel::DeleteTemplate()
 bool ReportFormatEditModel::Save()
 {
     m_focus.clear();
-    const std::string trimmed = TrimmedName(name);
+    const std::string trimmed(core::TrimControl(name));
     if (trimmed.empty()) {
         m_prompt.systemBox("", "报表名称不能为空！", core::SystemIcon::Information);
         m_focus = "edtReportName";
