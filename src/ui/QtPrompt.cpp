@@ -124,18 +124,34 @@ void QtPrompt::systemBox(const std::string &caption, const std::string &text, co
     box.exec();
 }
 
-bool QtPrompt::systemQuestion(const std::string &caption, const std::string &text, core::QuestionIcon icon)
+namespace {
+
+bool AskQtQuestion(QWidget *parent, const std::string &caption, const std::string &text, core::QuestionIcon icon, bool noFirst)
 {
     QMessageBox::Icon qtIcon = QMessageBox::Question;
     if (icon == core::QuestionIcon::Error)
         qtIcon = QMessageBox::Critical;
     else if (icon == core::QuestionIcon::Warning)
         qtIcon = QMessageBox::Warning;
-    QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, parent);
+    if (noFirst)
+        box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+bool QtPrompt::systemQuestion(const std::string &caption, const std::string &text, core::QuestionIcon icon)
+{
+    return AskQtQuestion(m_parent, caption, text, icon, false);
+}
+
+bool QtPrompt::systemQuestionNoPreselected(const std::string &caption, const std::string &text, core::QuestionIcon icon)
+{
+    return AskQtQuestion(m_parent, caption, text, icon, true);
 }
 
 namespace {

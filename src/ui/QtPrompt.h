@@ -39,6 +39,9 @@ public:
     bool systemQuestion(const std::string &caption,
                         const std::string &text,
                         core::QuestionIcon icon) override;
+    bool systemQuestionNoPreselected(const std::string &caption,
+                                     const std::string &text,
+                                     core::QuestionIcon icon) override;
     std::optional<std::string> chooseSaveFile(const std::string &filter, const std::string &proposed) override;
     std::optional<std::string> chooseOpenFile(const std::string &filter) override;
     std::optional<std::string>

@@ -307,7 +307,7 @@ bool ReportFormatManagerModel::Delete(int row)
     const model::TReport *record = RecordAt(row);
     if (record == nullptr)
         return false;
-    if (!core::AskSystemQuestion(m_prompt, "删除确认", "确定要删除选中的记录么？", core::QuestionIcon::Question))
+    if (!core::AskSystemQuestion(m_prompt, "删除确认", "确定要删除选中的记录么？", core::QuestionIcon::Question, true))
         return false;
     const std::string name = record->ReportName;
     for (int i = m_list->Count() - 1; i >= 0; --i)
