@@ -67,7 +67,6 @@ std::shared_ptr<const model::TReportArray> CachedOrLoaded(ReportEnvironment &env
 std::shared_ptr<const model::TReportArray> GetCacheReportList(const std::string &kind)
 {
     ReportEnvironment &env = Environment();
-    ReportCache(env);
     bool loaded = false;
     auto list = CachedOrLoaded(env, kind, [&](services::IReportService &service) {
         loaded = true;
