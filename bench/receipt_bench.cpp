@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
 #include <filesystem>
 #include <map>
 
@@ -89,8 +91,22 @@ public:
     std::unique_ptr<model::TReportArray> LoadReportSet(const std::string &, std::int32_t,
                                                        const std::string &) override
     {
-        return std::make_unique<model::TReportArray>();
+        ++loads;
+        auto list = std::make_unique<model::TReportArray>();
+        if (withLogoRecord) {
+            // a stored default holding the built-in receipt's text; the receipt logo is
+            // refreshed when the records are read
+            model::TReport *record = list->Add();
+            record->ReportName = "门店小票";
+            record->ReportDefault = true;
+            QFile builtIn(":/reports/receipt/PosOrder.xml");
+            if (builtIn.open(QIODevice::ReadOnly))
+                record->ReportFile = builtIn.readAll().toStdString();
+        }
+        return list;
     }
+    bool withLogoRecord = false;
+    int loads = 0;
     bool CheckNotReport(const std::string &, std::int32_t, const std::string &) override
     {
         return false;
@@ -238,6 +254,22 @@ void BM_PrintPosOrderReceipt(benchmark::State &state)
     state.counters["lines"] = static_cast<double>(till.com.receipt.lines.size());
 }
 BENCHMARK(BM_PrintPosOrderReceipt)->Unit(benchmark::kMillisecond);
+
+//! The same with a stored receipt record: the logo refresh is wired to the first read of the
+//! records, so the prints after it cost what they cost without it.
+void BM_PrintPosOrderReceiptWithLogoRefresh(benchmark::State &state)
+{
+    Till till;
+    till.records->withLogoRecord = true;
+    const auto order = MakeOrder();
+    for (auto _ : state) {
+        reports::PrintPosOrderReceipt(order.get(), true, false);
+        benchmark::DoNotOptimize(till.com.receipt.lines.data());
+    }
+    state.counters["lines"] = static_cast<double>(till.com.receipt.lines.size());
+    state.counters["record_reads"] = static_cast<double>(till.records->loads);
+}
+BENCHMARK(BM_PrintPosOrderReceiptWithLogoRefresh)->Unit(benchmark::kMillisecond);
 
 void BM_BuiltInTemplateOverPrecomputedRows(benchmark::State &state)
 {
