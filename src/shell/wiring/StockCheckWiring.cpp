@@ -2,6 +2,9 @@
 
 #include "config/PosConfig.h"
 #include "core/Logging.h"
+#include "params/items/RemoteStock.h"
+#include "sale/SalePorts.h"
+#include "sale/views/StockCheckViews.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "shell/AppContext.h"
@@ -15,6 +18,50 @@
 
 namespace shell {
 
+namespace {
+
+sale::TChangeStorehouseEnv ChangeStorehouseEnv(params::TSessionState &session, core::IPrompt &prompt)
+{
+    sale::TChangeStorehouseEnv env;
+    env.BookCode = session.Book;
+    env.BranchNum = session.Branch;
+    env.Prompt = &prompt;
+    return env;
+}
+
+//! The sale screen's back-office rows built so far; the others show their not-built text.
+class TBackOfficeScreens final : public sale::TNotBuiltBackOfficeScreens
+{
+public:
+    TBackOfficeScreens(THostServices &host, params::TSessionState &session, core::IPrompt &prompt)
+        : TNotBuiltBackOfficeScreens(prompt)
+        , m_host(host)
+        , m_session(session)
+    {}
+
+    bool ShowChangeStorehouseForm(int &storehouseNum) override
+    {
+        return sale::ShowChangeStorehouseForm(ChangeStorehouseEnv(m_session, m_prompt), storehouseNum);
+    }
+
+    void ShowInventoryQueryForm(int storehouseNum) override
+    {
+        auto biz = std::shared_ptr<services::IBizJsonRpcService>(services::CoBizJsonRpcService::Create(m_host));
+        sale::TStockQueryEnv env;
+        env.Prompt = &m_prompt;
+        env.ReadInventory = [biz](int storehouse, int item) {
+            return params::RemoteStock(*biz).ReadRemoteItemInventory(storehouse, item);
+        };
+        sale::ShowInventoryQueryForm(std::move(env), storehouseNum);
+    }
+
+private:
+    THostServices &m_host;
+    params::TSessionState &m_session;
+};
+
+} // namespace
+
 void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &context, core::IPrompt *prompt)
 {
     if (!host || !prompt)
@@ -24,6 +71,7 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
     {
         std::unique_ptr<TPromptStockCheckDialogs> Dialogs;
         std::unique_ptr<TStockCheckFlow> Flow;
+        std::unique_ptr<TBackOfficeScreens> BackOffice;
     };
     auto parts = std::make_shared<TParts>();
     parts->Dialogs = std::make_unique<TPromptStockCheckDialogs>(*prompt);
@@ -51,9 +99,17 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
         return 1;
     });
     window.Env().UnlockCheckOrder = [parts](const std::string &fid) { parts->Flow->Unlock(fid); };
+    // The main window asks for another storehouse when the configured one is gone: the
+    // chosen number, or 0 when the cashier cancels.
+    RegisterFeatureEntry(feature::kStorehouseChoice, [&session, prompt](const FeatureCall &call) {
+        int storehouse = call.Argument;
+        return sale::ShowChangeStorehouseForm(ChangeStorehouseEnv(session, *prompt), storehouse) ? storehouse : 0;
+    });
 
     // The sale screen reads an order by its number and sends every count.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(window.SaleFrame())) {
+        parts->BackOffice = std::make_unique<TBackOfficeScreens>(*host, session, *prompt);
+        sale->Model().Env().BackOffice = parts->BackOffice.get();
         sale->SetCheckOrderReader([host, &session](const std::string &fid) {
             return services::CoBizJsonRpcService::Create(*host)->ReadCheckOrder(session.Book, fid);
         });
