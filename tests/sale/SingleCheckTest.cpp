@@ -2,9 +2,14 @@
 // the count, the line sent and replaced by the server's, the navigation, and the audit.
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
+#include "UiTestApp.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "sale/stockcheck/SingleCheckModel.h"
+#include "sale/views/StockCheckViews.h"
 #include "services/retail/BizJsonRpcService.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +41,11 @@ protected:
         auto user = std::make_unique<model::TAppUser>();
         user->AppUserName = "盘点员";
         state.User = std::shared_ptr<const model::TAppUser>(std::move(user));
+        auto houses = std::make_unique<model::TStorehouseArray>();
+        model::TStorehouse *house = houses->Add();
+        house->StorehouseNum = 1;
+        house->StorehouseName = "门店仓";
+        PutList(cachekey::Storehouses, std::move(houses));
     }
 
     void Lines(json lines)
@@ -183,6 +193,90 @@ TEST_F(SingleCheckTest, ARefusedAuditIsNoSuccessAndAnUnknownOneIsReadBack)
     EXPECT_EQ(Calls("BizJsonRPC.auditCheckOrderV2"), before + 1);
     EXPECT_EQ(Calls("BizJsonRPC.readCheckOrder"), 2u) << "the order's first read and the read back";
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(SingleCheckTest, ScannedLabelsAddTheirWeightAndTheScaleAddsOrReplaces)
+{
+    model::TPosItemArray items;
+    AddItem(items, 11, "A11", 1, {"2012345"})->ItemRegularPrice = 8;
+    AddItem(items, 12, "A12", 1, {"6912"})->ItemAssistUnit = "箱";
+    AddItem(items, 31, "C31", 9, {"6931"}); // a component of kit 12
+    model::TPosItem *kit = items.GetItems(1);
+    kit->ItemType = 4;
+    auto kitLines = std::make_unique<model::TPosItemKitArray>();
+    kitLines->Add()->ItemNum = 12;
+    kitLines->GetItems(0)->KitItemNum = 31;
+    kit->SetPOSItemKitList(std::move(kitLines));
+    PutItems(items);
+    model::TPosSaleParam &sale = Sale();
+    sale.PrefixOfWeightItem = "20";
+    sale.ChooseBarType = 2;
+    sale.LengthOfWeight = 5;
+    sale.PrecisionOfWeight = 3;
+    Lines(json::array({CountLine(1, 11, 0, 0, 1), CountLine(2, 12, 0, 0, 1)}));
+
+    // a 0.750 kg label twice: 1.5 on the item's line, which becomes current
+    model->ShowItem(12);
+    model->Scan(" 2012345007509 ");
+    model->Scan("2012345007509");
+    EXPECT_EQ(model->CurrentIndex(), 0);
+    EXPECT_DOUBLE_EQ(model->Counted, 1.5);
+    EXPECT_FALSE(model->AssistShown);
+
+    // a plain barcode shows its line; a component stands for its kit away from head office
+    model->Scan("6931");
+    EXPECT_EQ(model->CurrentIndex(), 1);
+    EXPECT_TRUE(model->AssistShown);
+    EXPECT_EQ(model->FormHeight(), 449);
+    EXPECT_EQ(model->Texts().Unit, "个|箱");
+    EXPECT_EQ(model->Texts().ItemCode, "A12");
+    EXPECT_EQ(model->Texts().Storehouse, "门店仓");
+    EXPECT_EQ(model->Texts().OrderFid, "PD-7");
+
+    prompt.ExpectMessage("不存在条码为[7777]的商品！");
+    model->Scan("7777");
+    AddItem(items, 40, "A40", 1, {"6940"});
+    PutItems(items);
+    prompt.Expect(PromptKind::SystemBox, "当前盘点批次不存在条码为[6940]的商品！").WithCaption("提示");
+    model->Scan("6940");
+    EXPECT_EQ(model->CurrentIndex(), 1);
+
+    // the scale: the reading less the tare, added or in place of the input
+    std::vector<double> prices;
+    double reading = 2.5;
+    sale::TSingleCheckEnv env;
+    env.Prompt = &prompt;
+    env.ReadWeight = [&](double price) -> std::optional<double> {
+        prices.push_back(price);
+        return reading;
+    };
+    sale::TSingleCheckModel scale(std::move(env), *order);
+    scale.Show();
+    scale.Tare = 0.5;
+    scale.Counted = 1;
+    scale.Weigh(false);
+    EXPECT_DOUBLE_EQ(scale.Counted, 3);
+    scale.AddWeight = false;
+    scale.Weigh(false);
+    EXPECT_DOUBLE_EQ(scale.Counted, 2);
+    EXPECT_EQ(prices, (std::vector<double>{8, 8})) << "at the item's regular price";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(SingleCheckTest, TheDialogShowsTheLineAndCountsItOnOk)
+{
+    uitest::EnsureApp();
+    Lines(json::array({CountLine(1, 11, 4, 4, 1), CountLine(2, 12, 0, 0, 1)}));
+    sale::TSingleCheckDialog dialog(*model);
+    EXPECT_EQ(dialog.ItemNameBox()->text(), "苹果1");
+    EXPECT_EQ(dialog.AmountBox()->text(), "4");
+    EXPECT_TRUE(dialog.AssistPanel()->isHidden());
+    EXPECT_TRUE(dialog.Tip()->isHidden()) << "the till is not on its own data";
+    stock = 4;
+    dialog.PressOk();
+    EXPECT_EQ(Calls("BizJsonRPC.finishCheckOrderDetail"), 1u);
+    EXPECT_EQ(dialog.ItemNameBox()->text(), "苹果2") << "on to the next line";
+    EXPECT_EQ(dialog.result(), QDialog::Rejected) << "still open";
 }
 
 } // namespace

@@ -2,12 +2,19 @@
 
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/ERemoteException.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "paramdocs/states/DocStates.h"
 #include "params/items/ItemLookup.h"
+#include "params/items/ScaleBarcode.h"
+#include "params/retail/ListGetters.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/CachedLists.h"
+#include "params/session/SessionState.h"
+#include "sale/InputDispatch.h"
 #include "services/jsonrpc/HttpPost.h"
 #include "services/retail/BizJsonRpcService.h"
 
@@ -73,6 +80,101 @@ void TSingleCheckModel::ShowLine(int index)
                   && item->ItemAssistUnit.find_first_not_of(' ') != std::string::npos;
     Counted = line.CheckOrderDetailQty;
     AssistCounted = line.CheckOrderDetailAssistQty;
+}
+
+TSingleCheckTexts TSingleCheckModel::Texts() const
+{
+    TSingleCheckTexts t;
+    t.OrderFid = m_order.CheckOrderFid;
+    t.Storehouse = params::GetStorehouseName(m_order.StorehouseNum);
+    t.Scope = m_order.CheckOrderScope;
+    t.Memo = m_order.CheckOrderMemo;
+    const model::TCheckOrderDetail *line = Current();
+    if (!line)
+        return t;
+    t.ItemName = line->CheckOrderDetailItemName;
+    if (const auto variant = params::FindItemMatrix(line->ItemNum, line->CheckOrderDetailItemMatrixNum))
+        t.Matrix = params::FormatItemMatrixName(variant.get());
+    if (const auto item = params::FindPosItemByNum(line->ItemNum)) {
+        t.ItemCode = item->ItemCode;
+        t.Barcode = params::GetItemFirstBarcode(*item);
+        t.Category = item->ItemCategoryCode + "|" + item->ItemCategory;
+        t.Spec = item->ItemSpec;
+        t.Unit = AssistShown ? item->ItemUnit + "|" + item->ItemAssistUnit : item->ItemUnit;
+    }
+    t.LotNumber = line->CheckOrderDetailLotNumber;
+    if (line->CheckOrderDetailProducingDate.Value() != 0)
+        t.ProducingDate = core::FormatDateTime("yyyy-mm-dd", line->CheckOrderDetailProducingDate);
+    return t;
+}
+
+void TSingleCheckModel::Scan(const std::string &text)
+{
+    const std::string code = TrimText(text);
+    if (code.empty())
+        return;
+    core::IPrompt &prompt = *m_env.Prompt;
+    std::string itemCode = code;
+    double weight = 0;
+    const auto sale = params::GetPosSaleParam();
+    const std::string prefix = sale ? sale->PrefixOfWeightItem : std::string();
+    if (code.size() >= 2 && prefix.size() >= 2 && code.compare(0, 2, prefix, 0, 2) == 0) {
+        if (!params::ParseScaleBarcode(code, prompt, itemCode, weight))
+            return;
+    }
+    auto item = params::FindPosItemByAnyBarcode(itemCode);
+    if (!item) {
+        prompt.message(core::Format("不存在条码为[%s]的商品！", code));
+        return;
+    }
+    // A component is counted as the kit that holds it, except where components are stocked.
+    if (item->ItemType == 9 && m_env.BranchNum != 99) {
+        const auto branch = params::Session().CachedLists() ? params::Session().CachedLists()->GetCurrentBranch()
+                                                           : nullptr;
+        if (!branch || !branch->BranchRDC) {
+            if (auto kit = params::FindKitItemByComponent(item->ItemNum))
+                item = kit;
+        }
+    }
+    if (!ShowItem(item->ItemNum)) {
+        prompt.systemBox("提示", core::Format("当前盘点批次不存在条码为[%s]的商品！", code),
+                         core::SystemIcon::Information);
+        return;
+    }
+    Current()->CheckOrderDetailQty += weight;
+    Counted = Current()->CheckOrderDetailQty;
+}
+
+void TSingleCheckModel::Weigh(bool assist)
+{
+    model::TCheckOrderDetail *line = Current();
+    if (!line || !m_env.ReadWeight)
+        return;
+    const auto item = params::FindPosItemByNum(line->ItemNum);
+    const std::optional<double> reading = m_env.ReadWeight(item ? item->ItemRegularPrice : 0);
+    if (!reading)
+        return;
+    const double weight = *reading - (assist ? AssistTare : Tare);
+    double &input = assist ? AssistCounted : Counted;
+    input = (assist ? AddAssistWeight : AddWeight) ? input + weight : weight;
+}
+
+void TSingleCheckModel::TapInput(TInput input)
+{
+    double *value = input == TInput::Counted       ? &Counted
+                    : input == TInput::AssistCounted ? &AssistCounted
+                    : input == TInput::Tare          ? &Tare
+                                                     : &AssistTare;
+    if (const auto answer = m_env.Prompt->inputNumber(*value, ""))
+        *value = *answer;
+}
+
+void TSingleCheckModel::PickItem()
+{
+    if (!m_env.PickItem)
+        return;
+    if (const int itemNum = m_env.PickItem(m_order); itemNum != 0)
+        ShowItem(itemNum);
 }
 
 bool TSingleCheckModel::Step(int direction)

@@ -1,6 +1,9 @@
 #include "sale/views/StockCheckViews.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QMouseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -11,6 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "core/FormatFloat.h"
+#include "core/prompt/IPrompt.h"
 
 namespace sale {
 
@@ -240,6 +246,228 @@ void ShowInventoryQueryForm(TStockQueryEnv env, int storehouseNum, QWidget *pare
     (void)storehouseNum;
     TStockQueryModel model(std::move(env));
     TStockQueryDialog dialog(model, parent);
+    dialog.exec();
+}
+
+namespace {
+
+QLineEdit *ReadOnlyBox(QWidget *parent, const char *name)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setReadOnly(true);
+    return box;
+}
+
+QString CountText(double value)
+{
+    return QString::fromStdString(core::FormatFloat("0.###", value));
+}
+
+} // namespace
+
+TSingleCheckDialog::TSingleCheckDialog(TSingleCheckModel &model, QWidget *parent)
+    : QDialog(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("TFrmTouchSingleCheckOrder"));
+    setWindowTitle(QString::fromUtf8(TSingleCheckModel::kCaption));
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    struct TField
+    {
+        const char *Caption;
+        QLineEdit **Box;
+        const char *Name;
+    };
+    const TField fields[] = {
+        {"盘点号", &m_fid, "edtCheckOrderFid"},       {"仓库", &m_storehouse, "edtStorehouse"},
+        {"盘点范围", &m_scope, "edtScope"},           {"备注", &m_memo, "edtMemo"},
+        {"商品名称", &m_itemName, "edtItemName"},     {"物品属性", &m_matrix, "edtMatrix"},
+        {"计量单位", &m_unit, "edtItemUnit"},         {"规格", &m_spec, "edtSpec"},
+        {"批号", &m_lot, "edtLotNum"},                {"生产日期", &m_date, "dedtProductDate"},
+        {"商品代码", &m_code, "edtItemCode"},         {"商品条码", &m_barcode, "edtItemBarCode"},
+        {"商品类别", &m_category, "edtItemCategory"},
+    };
+    int at = 0;
+    for (const TField &field : fields) {
+        *field.Box = ReadOnlyBox(this, field.Name);
+        grid->addWidget(new QLabel(QString::fromUtf8(field.Caption), this), at / 2, (at % 2) * 2);
+        grid->addWidget(*field.Box, at / 2, (at % 2) * 2 + 1);
+        ++at;
+    }
+    layout->addLayout(grid);
+
+    auto countRow = [this, layout](QWidget *owner, const char *caption, QLineEdit **amount, const char *amountName,
+                                   QLineEdit **tare, const char *tareName, QCheckBox **add, const char *addName,
+                                   bool assist) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(QString::fromUtf8(caption), owner));
+        *amount = ReadOnlyBox(owner, amountName);
+        (*amount)->installEventFilter(this);
+        row->addWidget(*amount);
+        auto *scale = new QPushButton(QStringLiteral("电子秤"), owner);
+        row->addWidget(scale);
+        auto *group = new QGroupBox(QStringLiteral("电子秤设置"), owner);
+        auto *groupRow = new QHBoxLayout(group);
+        groupRow->addWidget(new QLabel(QStringLiteral("去皮"), group));
+        *tare = ReadOnlyBox(group, tareName);
+        (*tare)->installEventFilter(this);
+        groupRow->addWidget(*tare);
+        *add = new QCheckBox(QStringLiteral("数量叠加"), group);
+        (*add)->setObjectName(QString::fromLatin1(addName));
+        (*add)->setChecked(true);
+        groupRow->addWidget(*add);
+        row->addWidget(group);
+        connect(scale, &QPushButton::clicked, this, [this, assist] {
+            TakeSwitches();
+            m_model.Weigh(assist);
+            Refresh();
+        });
+        return row;
+    };
+    layout->addLayout(countRow(this, "实盘数量", &m_amount, "edtAmount", &m_tare, "edtSelfWeight", &m_addWeight,
+                               "chkAddWeight", false));
+    m_assistPanel = new QWidget(this);
+    m_assistPanel->setObjectName(QStringLiteral("pnlAssist"));
+    auto *assistLayout = new QVBoxLayout(m_assistPanel);
+    assistLayout->setContentsMargins(0, 0, 0, 0);
+    assistLayout->addLayout(countRow(m_assistPanel, "实盘辅助数量", &m_assistAmount, "edtAssistAmount", &m_assistTare,
+                                     "edtAssistSelfWeight", &m_addAssistWeight, "chkAssistAddWeight", true));
+    layout->addWidget(m_assistPanel);
+
+    auto *scanRow = new QHBoxLayout;
+    scanRow->addWidget(new QLabel(QStringLiteral("条码扫描"), this));
+    m_scan = new QLineEdit(this);
+    m_scan->setObjectName(QStringLiteral("edtFilter"));
+    scanRow->addWidget(m_scan);
+    auto *pick = new QPushButton(QStringLiteral("商品选择"), this);
+    pick->setObjectName(QStringLiteral("btnSelectItem"));
+    scanRow->addWidget(pick);
+    layout->addLayout(scanRow);
+
+    m_tip = new QLabel(QString::fromUtf8(TSingleCheckModel::kTip), this);
+    m_tip->setObjectName(QStringLiteral("lblTips"));
+    m_tip->setVisible(model.TipShown());
+    layout->addWidget(m_tip);
+
+    auto *buttons = new QHBoxLayout;
+    auto *previous = new QPushButton(QStringLiteral("上一个"), this);
+    auto *next = new QPushButton(QStringLiteral("下一个"), this);
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    for (QPushButton *b : {previous, next, ok, cancel})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    connect(m_scan, &QLineEdit::returnPressed, this, [this] { Scan(); });
+    connect(pick, &QPushButton::clicked, this, [this] {
+        m_model.PickItem();
+        Refresh();
+    });
+    connect(previous, &QPushButton::clicked, this, [this] { PressPrevious(); });
+    connect(next, &QPushButton::clicked, this, [this] { PressNext(); });
+    connect(ok, &QPushButton::clicked, this, [this] { PressOk(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Refresh();
+}
+
+void TSingleCheckDialog::Refresh()
+{
+    const TSingleCheckTexts t = m_model.Texts();
+    const std::pair<QLineEdit *, const std::string *> texts[] = {
+        {m_fid, &t.OrderFid},   {m_storehouse, &t.Storehouse}, {m_scope, &t.Scope},       {m_memo, &t.Memo},
+        {m_itemName, &t.ItemName}, {m_matrix, &t.Matrix},      {m_unit, &t.Unit},         {m_spec, &t.Spec},
+        {m_lot, &t.LotNumber},  {m_date, &t.ProducingDate},    {m_code, &t.ItemCode},     {m_barcode, &t.Barcode},
+        {m_category, &t.Category},
+    };
+    for (const auto &[box, text] : texts)
+        box->setText(QString::fromStdString(*text));
+    m_amount->setText(CountText(m_model.Counted));
+    m_assistAmount->setText(CountText(m_model.AssistCounted));
+    m_tare->setText(CountText(m_model.Tare));
+    m_assistTare->setText(CountText(m_model.AssistTare));
+    m_assistPanel->setVisible(m_model.AssistShown);
+    resize(width(), m_model.FormHeight());
+    m_amount->setFocus();
+    m_amount->selectAll();
+}
+
+void TSingleCheckDialog::TakeSwitches()
+{
+    m_model.AddWeight = m_addWeight->isChecked();
+    m_model.AddAssistWeight = m_addAssistWeight->isChecked();
+}
+
+void TSingleCheckDialog::CloseWhen(bool closes)
+{
+    if (closes)
+        accept();
+    else
+        Refresh();
+}
+
+void TSingleCheckDialog::PressOk()
+{
+    CloseWhen(m_model.Ok());
+}
+
+void TSingleCheckDialog::PressNext()
+{
+    CloseWhen(m_model.Next());
+}
+
+void TSingleCheckDialog::PressPrevious()
+{
+    CloseWhen(m_model.Previous());
+}
+
+void TSingleCheckDialog::Scan()
+{
+    m_model.Scan(m_scan->text().toStdString());
+    m_scan->clear();
+    Refresh();
+    m_scan->setFocus();
+}
+
+bool TSingleCheckDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        using TInput = TSingleCheckModel::TInput;
+        const std::pair<QObject *, TInput> inputs[] = {{m_amount, TInput::Counted},
+                                                       {m_assistAmount, TInput::AssistCounted},
+                                                       {m_tare, TInput::Tare},
+                                                       {m_assistTare, TInput::AssistTare}};
+        for (const auto &[box, input] : inputs)
+            if (watched == box) {
+                m_model.TapInput(input);
+                Refresh();
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSingleCheckDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F2) {
+        PressOk();
+        return;
+    }
+    if (event->key() == Qt::Key_F12) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ShowSingleCheckOrderForm(TSingleCheckEnv env, model::TCheckOrder &order, QWidget *parent)
+{
+    if (!env.Prompt || !TSingleCheckModel::MayCount(*env.Prompt, order))
+        return;
+    TSingleCheckModel model(std::move(env), order);
+    model.Show();
+    TSingleCheckDialog dialog(model, parent);
     dialog.exec();
 }
 

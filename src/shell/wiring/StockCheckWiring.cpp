@@ -2,7 +2,10 @@
 
 #include "config/PosConfig.h"
 #include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "devices/weighing/ReadScaleWeight.h"
 #include "params/items/RemoteStock.h"
+#include "params/items/StockFigures.h"
 #include "sale/SalePorts.h"
 #include "sale/views/StockCheckViews.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -27,6 +30,37 @@ sale::TChangeStorehouseEnv ChangeStorehouseEnv(params::TSessionState &session, c
     env.BranchNum = session.Branch;
     env.Prompt = &prompt;
     return env;
+}
+
+//! The item-by-item count of an order, on a business-server client of its own for the run.
+void CountItemByItem(THostServices &host, params::TSessionState &session, core::IPrompt &prompt,
+                     model::TCheckOrder &order)
+{
+    std::shared_ptr<services::IBizJsonRpcService> biz = services::CoBizJsonRpcService::Create(host);
+    sale::TSingleCheckEnv env;
+    env.BookCode = session.Book;
+    env.BranchNum = session.Branch;
+    env.Prompt = &prompt;
+    env.Biz = biz.get();
+    env.User = [&session] { return session.ActiveUser(); };
+    env.LocalData = session.LocalData;
+    env.BookStock = [biz](const model::TCheckOrderDetail &line, int storehouse) {
+        const auto record = params::RemoteStock(*biz).ReadItemInventory(storehouse, line.ItemNum);
+        const auto abbr = params::GetItemInventoryAbbr(storehouse, line.ItemNum, line.CheckOrderDetailItemMatrixNum,
+                                                       record.get(), line.CheckOrderDetailLotNumber);
+        return abbr ? std::make_pair(abbr->Amount, abbr->AssistAmount) : std::make_pair(0.0, 0.0);
+    };
+    env.ReadWeight = [](double price) -> std::optional<double> {
+        double weight = 0;
+        if (!devices::ReadScaleWeight(weight, false, price))
+            return std::nullopt;
+        return weight;
+    };
+    env.PickItem = [&prompt](const model::TCheckOrder &) {
+        prompt.message(std::string("PickCheckOrderItem") + sale::kNotBuiltText);
+        return 0;
+    };
+    sale::ShowSingleCheckOrderForm(std::move(env), order);
 }
 
 //! The sale screen's back-office rows built so far; the others show their not-built text.
@@ -74,7 +108,8 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
         std::unique_ptr<TBackOfficeScreens> BackOffice;
     };
     auto parts = std::make_shared<TParts>();
-    parts->Dialogs = std::make_unique<TPromptStockCheckDialogs>(*prompt);
+    parts->Dialogs = std::make_unique<TPromptStockCheckDialogs>(
+        *prompt, [host, &session, prompt](model::TCheckOrder &order) { CountItemByItem(*host, session, *prompt, order); });
 
     TStockCheckEnv env;
     env.Session = &session;
