@@ -259,6 +259,51 @@ TEST_F(ItemPickerTest, AnUnknownBarcodeBeepsOnceAndACheckOrderLineReturnsItsItem
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST(PickerLayoutTest, FormSizeKeyboardGrowthModeCycleAndNumberPad)
+{
+    const auto size = sale::PickerFormSize(1920, 1080, 100, 0, 120);
+    EXPECT_EQ(size.Width, 1920 + 100 - 417 - 113);
+    EXPECT_EQ(size.Height, 1080 + 120 - 145);
+    EXPECT_EQ(sale::PickerFormSize(1024, 768, 100, 500, 50).Width, 1024) << "too narrow: the whole screen";
+    EXPECT_EQ(sale::PickerFormSize(1024, 768, 100, 500, 50).Height, 768);
+    EXPECT_TRUE(sale::PickerKeyboardsGrow("DEDIRAZO", 1920, 900));
+    EXPECT_TRUE(sale::PickerKeyboardsGrow("DERUV_U12", 1366, 1080));
+    EXPECT_FALSE(sale::PickerKeyboardsGrow("DEDIRAZO", 1366, 768));
+    EXPECT_FALSE(sale::PickerKeyboardsGrow("OTHER", 1920, 1080));
+    EXPECT_EQ(sale::NextPickerInputMode(0), 1);
+    EXPECT_EQ(sale::NextPickerInputMode(1), 2);
+    EXPECT_EQ(sale::NextPickerInputMode(2), 0);
+    EXPECT_EQ(sale::NumberPadText("34"), "#34");
+    EXPECT_EQ(sale::NumberPadText("#34"), "#34");
+}
+
+TEST(PickerFocusKeeperTest, TheFocusReturnsOnTheTimerAndAFailureIsIgnored)
+{
+    testsupport::ManualScheduler scheduler;
+    bool focused = true;
+    int refocused = 0;
+    bool fail = false;
+    sale::TPickerFocusKeeper keeper(
+        scheduler, [&] { return focused; },
+        [&] {
+            if (fail)
+                throw std::runtime_error("no window");
+            ++refocused;
+            focused = true;
+        });
+    keeper.Start();
+    scheduler.Advance(sale::TPickerFocusKeeper::kInterval);
+    EXPECT_EQ(refocused, 0) << "focused already";
+    focused = false;
+    scheduler.Advance(sale::TPickerFocusKeeper::kInterval);
+    EXPECT_EQ(refocused, 1);
+    focused = false;
+    fail = true;
+    EXPECT_NO_THROW(scheduler.Advance(sale::TPickerFocusKeeper::kInterval));
+    keeper.Stop();
+    EXPECT_EQ(scheduler.Pending(), 0u);
+}
+
 TEST(ItemPickerOpenGuardTest, TheFlagIsSetWhileOpenAndClearedOnAThrow)
 {
     std::atomic<bool> open{false};

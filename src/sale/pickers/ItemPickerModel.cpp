@@ -8,6 +8,7 @@
 #include "core/Pinyin.h"
 #include "core/RetailRules.h"
 #include "core/prompt/IPrompt.h"
+#include "core/prompt/IScheduler.h"
 #include "model/runtime/CloneOf.h"
 #include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemCache.h"
@@ -76,6 +77,44 @@ TItemPickerOpenGuard::~TItemPickerOpenGuard()
         m_flag->store(false);
 }
 
+TPickerFocusKeeper::TPickerFocusKeeper(core::IScheduler &scheduler, std::function<bool()> hasFocus,
+                                       std::function<void()> focus)
+    : m_scheduler(scheduler)
+    , m_hasFocus(std::move(hasFocus))
+    , m_focus(std::move(focus))
+{}
+
+TPickerFocusKeeper::~TPickerFocusKeeper()
+{
+    Stop();
+}
+
+void TPickerFocusKeeper::Start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_timer = m_scheduler.Every(kInterval, [this] { Tick(); });
+}
+
+void TPickerFocusKeeper::Stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_scheduler.Cancel(m_timer);
+}
+
+void TPickerFocusKeeper::Tick()
+{
+    try {
+        if (!m_hasFocus())
+            m_focus();
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("选择商品页面焦点设置失败：") + e.what());
+    }
+}
+
 std::optional<std::string> PickerSearchText(const std::string &typed, int inputMode)
 {
     const std::string text = TrimText(typed);
@@ -94,6 +133,29 @@ std::optional<std::string> PickerSearchText(const std::string &typed, int inputM
             return std::nullopt;
         return text;
     }
+}
+
+TPickerSize PickerFormSize(int screenWidth, int screenHeight, int buttonColumnWidth, int orderDetailWidth,
+                           int bottomPanelHeight)
+{
+    TPickerSize size;
+    size.Width = screenWidth + buttonColumnWidth - (orderDetailWidth != 0 ? orderDetailWidth : 417) - 113;
+    size.Height = screenHeight + bottomPanelHeight - 145;
+    if (size.Width < 900 || size.Height < 700)
+        size = {screenWidth, screenHeight};
+    return size;
+}
+
+bool PickerKeyboardsGrow(const std::string &scaleSystemType, int screenWidth, int screenHeight)
+{
+    const bool scaleSystem =
+        scaleSystemType == "ZEZUDAZI_ZUV" || scaleSystemType == "DEDIRAZO" || scaleSystemType == "DERUV_U12";
+    return scaleSystem && (screenWidth == 1920 || screenHeight == 1080);
+}
+
+std::string NumberPadText(const std::string &typed)
+{
+    return typed.rfind('#', 0) == 0 ? typed : "#" + typed;
 }
 
 TItemPickerModel::TItemPickerModel(TItemPickerEnv env, model::TPosItemArray *selection, const model::TCheckOrder *order)
@@ -129,32 +191,35 @@ void TItemPickerModel::Load()
         if (order && order->Count() > 0) {
             // The sequences are the picker's own: the first item of a number takes it.
             std::unordered_map<int, int> sequence;
+            sequence.reserve(static_cast<std::size_t>(order->Count()));
             for (int i = 0; i < order->Count(); ++i)
                 sequence.emplace((*order)[i]->ItemNum, (*order)[i]->ItemSequence);
-            std::unordered_map<const model::TPosItem *, int> own;
-            own.reserve(candidates.size());
+            struct TOrdered
+            {
+                const model::TPosItem *Item;
+                int Sequence;
+            };
+            std::vector<TOrdered> ordered;
+            ordered.reserve(candidates.size());
             for (const model::TPosItem *item : candidates) {
                 const auto it = sequence.find(item->ItemNum);
-                if (it != sequence.end()) {
-                    own.emplace(item, it->second);
+                if (it == sequence.end()) {
+                    ordered.push_back({item, item->ItemSequence});
+                } else {
+                    ordered.push_back({item, it->second});
                     sequence.erase(it);
                 }
             }
-            auto seqOf = [&own](const model::TPosItem *item) {
-                const auto it = own.find(item);
-                return it == own.end() ? item->ItemSequence : it->second;
-            };
-            std::stable_sort(candidates.begin(), candidates.end(),
-                             [&seqOf](const model::TPosItem *a, const model::TPosItem *b) {
-                                 const int byCode = a->ItemCategoryCode.compare(b->ItemCategoryCode);
-                                 if (byCode != 0)
-                                     return byCode < 0;
-                                 const int sa = seqOf(a);
-                                 const int sb = seqOf(b);
-                                 if (sa != sb)
-                                     return sa < sb;
-                                 return a->ItemNum < b->ItemNum;
-                             });
+            std::stable_sort(ordered.begin(), ordered.end(), [](const TOrdered &a, const TOrdered &b) {
+                const int byCode = a.Item->ItemCategoryCode.compare(b.Item->ItemCategoryCode);
+                if (byCode != 0)
+                    return byCode < 0;
+                if (a.Sequence != b.Sequence)
+                    return a.Sequence < b.Sequence;
+                return a.Item->ItemNum < b.Item->ItemNum;
+            });
+            for (std::size_t i = 0; i < ordered.size(); ++i)
+                candidates[i] = ordered[i].Item;
         }
     }
 
@@ -163,6 +228,11 @@ void TItemPickerModel::Load()
     if (priceTags && m_stockOnly && m_env.StockRows)
         rows = m_env.StockRows();
     const bool checksInventory = priceTags && m_stockOnly && params::BranchChecksInventory();
+    // The items with a row above the smallest amount that counts, found once for the list.
+    std::unordered_set<int> inStock;
+    for (int i = 0; rows && i < rows->Count(); ++i)
+        if ((*rows)[i]->InventoryAmount > kStockEpsilon)
+            inStock.insert((*rows)[i]->ItemNum);
 
     m_items.clear();
     m_stopped.clear();
@@ -179,7 +249,7 @@ void TItemPickerModel::Load()
                 const int type = item->ItemType;
                 if (type == 5 || type == 7 || type == 8 || type == kComponentType)
                     continue;
-                if (checksInventory && StockHidden(*item, rows.get()))
+                if (checksInventory && StockHidden(*item, inStock))
                     continue;
             }
             if (m_nonDiscountOnly && params::IsItemDiscountAllowed(*item, 0))
@@ -197,20 +267,14 @@ void TItemPickerModel::Load()
     Up();
 }
 
-bool TItemPickerModel::StockHidden(const model::TPosItem &item, const model::TInventoryArray *rows) const
+bool TItemPickerModel::StockHidden(const model::TPosItem &item, const std::unordered_set<int> &inStock) const
 {
-    auto inStock = [rows](int itemNum) {
-        for (int i = 0; rows && i < rows->Count(); ++i)
-            if ((*rows)[i]->ItemNum == itemNum && (*rows)[i]->InventoryAmount > kStockEpsilon)
-                return true;
-        return false;
-    };
     if (item.ItemType != kKitType)
-        return !inStock(item.ItemNum);
+        return inStock.count(item.ItemNum) == 0;
     const model::TPosItemKitArray *lines = item.PeekPOSItemKitList();
     for (int k = 0; lines && k < lines->Count(); ++k) {
         const int component = (*lines)[k]->KitItemNum;
-        if (!params::FindPosItemByNum(component) || !inStock(component))
+        if (!params::FindPosItemByNum(component) || inStock.count(component) == 0)
             return true;
     }
     return false;
@@ -268,9 +332,35 @@ void TItemPickerModel::KeepItems(std::unique_ptr<model::TPosItemArray> items)
     m_fetched.push_back(std::move(items));
 }
 
+void TItemPickerModel::AddItemTile(const model::TPosItem &item,
+                                   const std::unordered_map<int, const model::TCheckOrderDetail *> &lines)
+{
+    TPickerTile tile;
+    tile.Item = &item;
+    if (m_env.Mode == TPickerMode::CheckOrder) {
+        // Only the order's items, each tile holding the item's line.
+        const auto line = lines.find(item.ItemNum);
+        if (line == lines.end())
+            return;
+        tile.Line = line->second;
+        tile.Kind = TPickerTile::TKind::Line;
+    }
+    m_tiles.push_back(tile);
+}
+
+std::unordered_map<int, const model::TCheckOrderDetail *> TItemPickerModel::OrderLines() const
+{
+    std::unordered_map<int, const model::TCheckOrderDetail *> first;
+    const model::TCheckOrderDetailArray *lines = m_order ? m_order->PeekCheckOrderDetailList() : nullptr;
+    for (int i = 0; lines && i < lines->Count(); ++i)
+        first.emplace((*lines)[i]->ItemNum, (*lines)[i]);
+    return first;
+}
+
 void TItemPickerModel::FillItemTiles(const model::TPosItemCategory *category)
 {
     m_tiles.clear();
+    const auto lines = OrderLines();
     const std::string code = category ? category->PosItemCategoryCode : std::string();
     for (const auto &child : m_categories)
         if (!category || TrimText(child->ParentCategoryCode) == TrimText(code)) {
@@ -286,18 +376,7 @@ void TItemPickerModel::FillItemTiles(const model::TPosItemCategory *category)
             continue;
         if (m_env.Mode == TPickerMode::AdjustmentItems && !AdjustmentType(*item))
             continue;
-        TPickerTile tile;
-        tile.Item = item;
-        if (m_env.Mode == TPickerMode::CheckOrder) {
-            const model::TCheckOrderDetailArray *lines = m_order ? m_order->PeekCheckOrderDetailList() : nullptr;
-            for (int i = 0; lines && i < lines->Count() && !tile.Line; ++i)
-                if ((*lines)[i]->ItemNum == item->ItemNum)
-                    tile.Line = (*lines)[i];
-            if (!tile.Line)
-                continue;
-            tile.Kind = TPickerTile::TKind::Line;
-        }
-        m_tiles.push_back(tile);
+        AddItemTile(*item, lines);
     }
 }
 
@@ -481,19 +560,9 @@ bool TItemPickerModel::Matches(const model::TPosItem &item, const std::string &t
 void TItemPickerModel::ShowMatches(const std::vector<const model::TPosItem *> &matches)
 {
     m_tiles.clear();
+    const auto lines = OrderLines();
     for (const model::TPosItem *item : matches) {
-        TPickerTile tile;
-        tile.Item = item;
-        if (m_env.Mode == TPickerMode::CheckOrder) {
-            const model::TCheckOrderDetailArray *lines = m_order ? m_order->PeekCheckOrderDetailList() : nullptr;
-            for (int i = 0; lines && i < lines->Count() && !tile.Line; ++i)
-                if ((*lines)[i]->ItemNum == item->ItemNum)
-                    tile.Line = (*lines)[i];
-            if (!tile.Line)
-                continue;
-            tile.Kind = TPickerTile::TKind::Line;
-        }
-        m_tiles.push_back(tile);
+        AddItemTile(*item, lines);
     }
 }
 

@@ -11,15 +11,19 @@
 #include "model/logistics.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace core {
 class IPrompt;
+class IScheduler;
 }
 namespace platform {
 class IBeeper;
@@ -70,6 +74,31 @@ private:
     std::atomic<bool> *m_flag;
 };
 
+//! Puts the focus back into the search box whenever it has lost it, on the form's timer; a
+//! failure of either call is ignored.
+class TPickerFocusKeeper
+{
+public:
+    static constexpr std::chrono::milliseconds kInterval{500};
+
+    TPickerFocusKeeper(core::IScheduler &scheduler, std::function<bool()> hasFocus, std::function<void()> focus);
+    ~TPickerFocusKeeper();
+    TPickerFocusKeeper(const TPickerFocusKeeper &) = delete;
+    TPickerFocusKeeper &operator=(const TPickerFocusKeeper &) = delete;
+
+    void Start();
+    void Stop();
+
+private:
+    void Tick();
+
+    core::IScheduler &m_scheduler;
+    std::function<bool()> m_hasFocus;
+    std::function<void()> m_focus;
+    std::uint64_t m_timer = 0;
+    bool m_running = false;
+};
+
 struct TPickerTile
 {
     enum class TKind { Category, Item, Grade, Line };
@@ -96,6 +125,26 @@ struct TPickerTileText
 //! 3 for the code (the "#" of the number pad counted), 2 for the shorthand; nothing when
 //! shorter, else the text to match: pinyin initials of a Chinese name, a code without its "#".
 std::optional<std::string> PickerSearchText(const std::string &typed, int inputMode);
+
+//! The form's size on a screen: screen width + the right button column − OrderDetailWidth
+//! (417 when 0) − 113 wide, screen height + the bottom panel − 145 high; the whole screen when
+//! that is narrower than 900 or lower than 700.
+struct TPickerSize
+{
+    int Width = 0;
+    int Height = 0;
+};
+TPickerSize PickerFormSize(int screenWidth, int screenHeight, int buttonColumnWidth, int orderDetailWidth,
+                           int bottomPanelHeight);
+//! The keyboards grow on tills of the three scale systems with a 1920-wide or 1080-high screen.
+bool PickerKeyboardsGrow(const std::string &scaleSystemType, int screenWidth, int screenHeight);
+//! "切换": shorthand → Chinese name → code → shorthand.
+inline int NextPickerInputMode(int mode)
+{
+    return (mode + 1) % 3;
+}
+//! The box after a number-pad key typed itself: a "#" in front when it has none.
+std::string NumberPadText(const std::string &typed);
 
 class TItemPickerModel
 {
@@ -124,6 +173,10 @@ public:
     //! The item of the clicked check-order line.
     const model::TPosItem *Picked() const { return m_picked; }
 
+    //! "切换" on a keyboard.
+    void SetInputMode(int mode) { m_env.InputMode = mode; }
+    int InputMode() const { return m_env.InputMode; }
+
     //! The search box changed (searches unless the tenant searches on "查询" only).
     void TypeSearch(const std::string &text);
     //! "查询".
@@ -149,6 +202,10 @@ public:
 
 private:
     bool ListMode() const { return m_env.Mode != TPickerMode::CheckOrder; }
+    //! The first line of each item on the check order.
+    std::unordered_map<int, const model::TCheckOrderDetail *> OrderLines() const;
+    void AddItemTile(const model::TPosItem &item,
+                     const std::unordered_map<int, const model::TCheckOrderDetail *> &lines);
     void FillItemTiles(const model::TPosItemCategory *category);
     void ShowMatches(const std::vector<const model::TPosItem *> &matches);
     //! `typed` is the trimmed box, `text` what PickerSearchText made of it.
@@ -159,7 +216,9 @@ private:
     void ShowGrades(const model::TPosItem &item);
     void AddToSelection(const model::TPosItem &item);
     int SelectionIndex(int itemNum) const;
-    bool StockHidden(const model::TPosItem &item, const model::TInventoryArray *rows) const;
+    //! Price tags with stock only: no stock row above 0.0001, or a kit with a component unknown
+    //! or out of stock.
+    bool StockHidden(const model::TPosItem &item, const std::unordered_set<int> &inStock) const;
     void KeepItems(std::unique_ptr<model::TPosItemArray> items);
 
     TItemPickerEnv m_env;

@@ -20,6 +20,25 @@
 
 namespace sale {
 
+namespace {
+
+//! F2 runs the dialog's OK, F12 cancels; true when the key was one of them.
+template <class Ok>
+bool StockDialogKey(QDialog &dialog, QKeyEvent *event, Ok &&ok)
+{
+    if (event->key() == Qt::Key_F2) {
+        ok();
+        return true;
+    }
+    if (event->key() == Qt::Key_F12) {
+        dialog.reject();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TChangeStorehouseDialog::TChangeStorehouseDialog(TChangeStorehouseModel &model, QWidget *parent)
     : QDialog(parent)
     , m_model(model)
@@ -65,15 +84,8 @@ void TChangeStorehouseDialog::PressOk()
 
 void TChangeStorehouseDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F2) {
-        PressOk();
-        return;
-    }
-    if (event->key() == Qt::Key_F12) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!StockDialogKey(*this, event, [this] { PressOk(); }))
+        QDialog::keyPressEvent(event);
 }
 
 bool ShowChangeStorehouseForm(TChangeStorehouseEnv env, int &storehouse, QWidget *parent)
@@ -230,15 +242,8 @@ bool TStockQueryDialog::eventFilter(QObject *watched, QEvent *event)
 
 void TStockQueryDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F2) {
-        Query();
-        return;
-    }
-    if (event->key() == Qt::Key_F12) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!StockDialogKey(*this, event, [this] { Query(); }))
+        QDialog::keyPressEvent(event);
 }
 
 void ShowInventoryQueryForm(TStockQueryEnv env, int storehouseNum, QWidget *parent)
@@ -450,15 +455,8 @@ bool TSingleCheckDialog::eventFilter(QObject *watched, QEvent *event)
 
 void TSingleCheckDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F2) {
-        PressOk();
-        return;
-    }
-    if (event->key() == Qt::Key_F12) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!StockDialogKey(*this, event, [this] { PressOk(); }))
+        QDialog::keyPressEvent(event);
 }
 
 void ShowSingleCheckOrderForm(TSingleCheckEnv env, model::TCheckOrder &order, QWidget *parent)

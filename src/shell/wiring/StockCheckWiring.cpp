@@ -4,6 +4,12 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "devices/weighing/ReadScaleWeight.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/layout/TouchLayout.h"
+#include "params/session/TillRuntime.h"
+#include "platform/Beeper.h"
+#include "sale/views/TouchItemPickerView.h"
+#include "services/positem.h"
 #include "params/items/RemoteStock.h"
 #include "params/items/StockFigures.h"
 #include "sale/SalePorts.h"
@@ -32,10 +38,73 @@ sale::TChangeStorehouseEnv ChangeStorehouseEnv(params::TSessionState &session, c
     return env;
 }
 
-//! The item-by-item count of an order, on a business-server client of its own for the run.
-void CountItemByItem(THostServices &host, params::TSessionState &session, core::IPrompt &prompt,
-                     model::TCheckOrder &order)
+//! The item picker's setting at this till: the tenant's lists, the layout's tile sizes and
+//! jin price, the configured input mode, the till's storehouse for the price-tag stock.
+sale::TItemPickerEnv PickerEnv(THostServices &host, TAppContext &context, core::IPrompt &prompt)
 {
+    static platform::ConsoleBeeper beeper;
+    params::TSessionState &session = context.Session();
+    sale::TItemPickerEnv env;
+    env.Prompt = &prompt;
+    env.Beeper = &beeper;
+    env.BranchNum = session.Branch;
+    const config::TTenantLists &lists = session.TenantLists();
+    env.LazyItemLoad = lists.Contains(config::tenantlist::LazyItemLoad, session.Book);
+    env.QueryButton = lists.Contains(config::tenantlist::PickerQueryButton, session.Book);
+    if (const auto cfg = context.Config())
+        env.InputMode = cfg->DBServer.ItemFilterType;
+    if (const auto style = params::GetTouchFormStyle()) {
+        env.JinPrice = style->UserJinPrice;
+        if (style->PosItemWidth > 0)
+            env.TileWidth = style->PosItemWidth;
+    }
+    env.WeightUnit = params::TillRuntime().WeightUnitText();
+    env.OpenFlag = &session.ItemPickerOpen;
+    const std::string book = session.Book;
+    const int storehouse = host.GetStorehouseNum();
+    env.StockRows = [&host, book, storehouse] {
+        auto biz = services::CoBizJsonRpcService::Create(host);
+        return params::RemoteStock(*biz).FindStorehouseInventories(book, std::nullopt, storehouse, std::nullopt);
+    };
+    env.CategoryItems = [book](const std::string &category) {
+        return localdb::GetAppPOSItemService(false)->FindPosItemsByCategory(book, category);
+    };
+    env.SearchItems = [book](const std::string &mode, const std::string &text, std::optional<bool> exact) {
+        auto items = localdb::GetAppPOSItemService(false);
+        return exact ? items->FindPosItemsByEqVarAndType(book, mode, text, *exact)
+                     : items->FindPosItemsByVarAndType(book, mode, text);
+    };
+    return env;
+}
+
+sale::TItemPickerLook PickerLook(TAppContext &context)
+{
+    sale::TItemPickerLook look;
+    params::TSessionState &session = context.Session();
+    look.SystemType = session.SystemType;
+    look.ScreenWidth = session.Width;
+    if (const auto style = params::GetTouchFormStyle()) {
+        if (style->CategoryWidth > 0)
+            look.CategoryWidth = style->CategoryWidth;
+        if (style->CategoryHeigh > 0)
+            look.CategoryHeight = style->CategoryHeigh;
+        if (style->PosItemHeigh > 0)
+            look.ItemHeight = style->PosItemHeigh;
+        look.OrderDetailWidth = style->OrderDetailWidth;
+    }
+    try {
+        if (const auto pos = config::GetRetailPosConfig())
+            look.ScaleSystemType = pos->SCalc.SystemType;
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("PosConfig.xml: ") + e.what());
+    }
+    return look;
+}
+
+//! The item-by-item count of an order, on a business-server client of its own for the run.
+void CountItemByItem(THostServices &host, TAppContext &context, core::IPrompt &prompt, model::TCheckOrder &order)
+{
+    params::TSessionState &session = context.Session();
     std::shared_ptr<services::IBizJsonRpcService> biz = services::CoBizJsonRpcService::Create(host);
     sale::TSingleCheckEnv env;
     env.BookCode = session.Book;
@@ -56,9 +125,9 @@ void CountItemByItem(THostServices &host, params::TSessionState &session, core::
             return std::nullopt;
         return weight;
     };
-    env.PickItem = [&prompt](const model::TCheckOrder &) {
-        prompt.message(std::string("PickCheckOrderItem") + sale::kNotBuiltText);
-        return 0;
+    env.PickItem = [&host, &context, &prompt](const model::TCheckOrder &counted) {
+        const auto item = sale::PickCheckOrderItem(PickerEnv(host, context, prompt), PickerLook(context), counted);
+        return item ? item->ItemNum : 0;
     };
     sale::ShowSingleCheckOrderForm(std::move(env), order);
 }
@@ -67,11 +136,17 @@ void CountItemByItem(THostServices &host, params::TSessionState &session, core::
 class TBackOfficeScreens final : public sale::TNotBuiltBackOfficeScreens
 {
 public:
-    TBackOfficeScreens(THostServices &host, params::TSessionState &session, core::IPrompt &prompt)
+    TBackOfficeScreens(THostServices &host, TAppContext &context, core::IPrompt &prompt)
         : TNotBuiltBackOfficeScreens(prompt)
         , m_host(host)
-        , m_session(session)
+        , m_context(context)
+        , m_session(context.Session())
     {}
+
+    bool SelectTerminalItems(model::TPosItemArray &items) override
+    {
+        return sale::SelectTerminalItems(PickerEnv(m_host, m_context, m_prompt), PickerLook(m_context), items);
+    }
 
     bool ShowChangeStorehouseForm(int &storehouseNum) override
     {
@@ -91,6 +166,7 @@ public:
 
 private:
     THostServices &m_host;
+    TAppContext &m_context;
     params::TSessionState &m_session;
 };
 
@@ -109,7 +185,7 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
     };
     auto parts = std::make_shared<TParts>();
     parts->Dialogs = std::make_unique<TPromptStockCheckDialogs>(
-        *prompt, [host, &session, prompt](model::TCheckOrder &order) { CountItemByItem(*host, session, *prompt, order); });
+        *prompt, [host, &context, prompt](model::TCheckOrder &order) { CountItemByItem(*host, context, *prompt, order); });
 
     TStockCheckEnv env;
     env.Session = &session;
@@ -143,7 +219,7 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
 
     // The sale screen reads an order by its number and sends every count.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(window.SaleFrame())) {
-        parts->BackOffice = std::make_unique<TBackOfficeScreens>(*host, session, *prompt);
+        parts->BackOffice = std::make_unique<TBackOfficeScreens>(*host, context, *prompt);
         sale->Model().Env().BackOffice = parts->BackOffice.get();
         sale->SetCheckOrderReader([host, &session](const std::string &fid) {
             return services::CoBizJsonRpcService::Create(*host)->ReadCheckOrder(session.Book, fid);
