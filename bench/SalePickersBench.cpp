@@ -28,15 +28,7 @@ namespace {
 constexpr int kItems = 100000;
 constexpr int kMatching = 20000;
 
-class PickerBenchMatrices final : public services::TLocalStoreMatrixServiceBase
-{
-public:
-    std::unique_ptr<model::TStoreMatrixArray> FindBranchArray(const std::string &, std::int32_t) override
-    {
-        return std::make_unique<model::TStoreMatrixArray>();
-    }
-};
-
+//! The branch checks stock; every other list the picker reads is cached.
 class PickerBenchItems final : public services::TLocalPOSItemServiceBase
 {
 public:
@@ -47,14 +39,10 @@ class PickerBenchSources final : public params::IParamSources
 {
 public:
     std::shared_ptr<services::IRetailParamService> RetailParamService() override { return nullptr; }
-    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override
-    {
-        return {std::shared_ptr<void>(), &Matrices};
-    }
+    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return nullptr; }
     std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
     std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
     std::shared_ptr<services::IPOSItemService> PosItemService() override { return {std::shared_ptr<void>(), &Items}; }
-    PickerBenchMatrices Matrices;
     PickerBenchItems Items;
 };
 

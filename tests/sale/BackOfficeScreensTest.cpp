@@ -5,6 +5,7 @@
 #include "UiTestApp.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/items/RemoteStock.h"
+#include "sale/SalePorts.h"
 #include "sale/stockcheck/ChangeStorehouseModel.h"
 #include "sale/stockcheck/StockQueryModel.h"
 #include "sale/views/StockCheckViews.h"
@@ -124,6 +125,21 @@ TEST_F(BackOfficeScreensTest, TheStorehouseChangeOffersTheBranchsOtherUsableStor
     sale::TChangeStorehouseModel missing(env, 77);
     EXPECT_EQ(missing.CurrentName(), "未知仓库");
     EXPECT_EQ(missing.Names(), (std::vector<std::string>{"仓1", "仓2"}));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(BackOfficeScreensTest, RowsNotFilledSayTheirNameAndCancel)
+{
+    sale::TNotBuiltBackOfficeScreens screens(prompt);
+    int storehouse = 3;
+    prompt.ExpectMessage("ShowChangeStorehouseForm接口尚未实现！");
+    EXPECT_FALSE(screens.ShowChangeStorehouseForm(storehouse));
+    EXPECT_EQ(storehouse, 3);
+    prompt.ExpectMessage("ShowInventoryQueryForm接口尚未实现！");
+    screens.ShowInventoryQueryForm(storehouse);
+    model::TPosItemArray items;
+    prompt.ExpectMessage("SelectTerminalItems接口尚未实现！");
+    EXPECT_FALSE(screens.SelectTerminalItems(items));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
