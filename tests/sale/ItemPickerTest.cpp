@@ -64,6 +64,37 @@ protected:
     calc::TScopedCalcSession scopedCalc{calcSession};
 };
 
+TEST_F(ItemPickerTest, BulkButtonsAskAndAddWhatIsNotSelectedYet)
+{
+    model::TPosItemArray items;
+    Add(items, 1, "01");
+    Add(items, 2, "01");
+    Add(items, 3, "02");
+    PutItems(items);
+    model::TPosItemArray chosen;
+    sale::TItemPickerModel model(Env(sale::TPickerMode::PriceTags), &chosen, nullptr);
+    model.Load();
+    EXPECT_TRUE(model.Items().empty()) << "no item carries a price tag";
+    for (int i = 0; i < items.Count(); ++i)
+        items[i]->ItemPriceTagFlag = true;
+    PutItems(items);
+    model.Load();
+
+    model.Click(0);
+    model.SelectCategoryItems(); // category 01: item 2 joins, item 1 stays once
+    ASSERT_EQ(chosen.Count(), 2);
+    prompt.ExpectConfirm("确认选中该门店下的所有商品[3]个？").Answer(false);
+    model.SelectAllItems();
+    EXPECT_EQ(chosen.Count(), 2);
+    prompt.ExpectConfirm("确认选中该门店下的所有商品[3]个？").Answer(true);
+    model.SelectAllItems();
+    EXPECT_EQ(chosen.Count(), 3);
+    prompt.ExpectConfirm("确定要清除所选商品？").Answer(true);
+    model.ClearSelection();
+    EXPECT_EQ(chosen.Count(), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST(PickerSearchTextTest, MinimumBytesByInputMode)
 {
     EXPECT_TRUE(sale::PickerSearchText("苹果", 1)) << "two Chinese characters are four bytes";
