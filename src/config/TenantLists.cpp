@@ -178,6 +178,7 @@ TTenantLists::TTenantLists()
         {"LoginScopeCheckTenants", {"66600", "2095"}},
         {"LoginBalanceCheckTenants", {"99676", "4301"}},
         {CouponDeductionCheck, {}},
+        {PickerQueryButton, {}},
         // The main window: the sale tile's business-scope check; no online-order count.
         {"SaleScopeCheckTenants", {"66600", "2095"}},
         {"OnlineOrderOffTenants", {"4040"}},

@@ -38,6 +38,8 @@ inline constexpr const char *ItemLookupByNum = "IsTenantItemLookupByNum";
 //! Tenants whose settlement refuses a coupon type with nothing to deduct (ships empty: no tenant
 //! is known).
 inline constexpr const char *CouponDeductionCheck = "IsTenantCouponDeductionCheck";
+//! Tenants whose item picker searches on its "查询" button only (ships empty: no tenant is known).
+inline constexpr const char *PickerQueryButton = "TenantsPickerQueryButton";
 inline constexpr const char *PrivilegeCatalogueRecheck = "PrivilegeCatalogueRecheckTenants";
 //! Tenants whose promotion periods follow the alternative rule.
 inline constexpr const char *PeriodWindowAlt = "PeriodWindowAltTenants";
