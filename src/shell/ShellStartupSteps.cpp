@@ -366,7 +366,14 @@ void TShellStartupSteps::CreateDeviceModule()
                                             });
                                     },
                                     &m_context.BackgroundJobs(), &m_context.RefundNumbers(),
-                                    &m_devices->Libraries(), &m_devices->Connector()},
+                                    &m_devices->Libraries(), &m_devices->Connector(),
+                                    &m_devices->Backends(),
+                                    [this](const std::string &text) {
+                                        if (Dispatcher && Prompt)
+                                            Dispatcher->Post([prompt = Prompt, text] {
+                                                prompt->tip(text);
+                                            });
+                                    }},
             platform::SettingsFile::InProgramDir(programDir));
         const config::TTillIdentity &identity = m_context.Identity();
         m_reports = std::make_unique<TTillReports>(
