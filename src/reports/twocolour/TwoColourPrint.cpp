@@ -1,6 +1,5 @@
 #include "reports/twocolour/TwoColourPrint.h"
 
-#include "core/Gbk.h"
 #include "core/Logging.h"
 #include "model/sales.h"
 #include "params/members/CardRemote.h"
@@ -117,8 +116,9 @@ void PrintTwoColourReceipt(const model::TPosOrder &order,
     TwoColourEnvironment *env = CurrentTwoColourEnvironment();
     if (env && env->Submit) {
         const std::string printer = env->PrinterName ? env->PrinterName() : std::string();
-        auto job = std::make_shared<TBrelkReportService>(
-            printer, core::Utf8ToGbk(data, core::GbkMode::Lenient), templ.Id);
+        // The data text is pure ASCII (every other character is escaped), so it is already the
+        // SDK's code page.
+        auto job = std::make_shared<TBrelkReportService>(printer, data, templ.Id);
         env->Submit("双色打印" + order.OrderNo, [env, job] {
             if (!env->Sdk)
                 return;
