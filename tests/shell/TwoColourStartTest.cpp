@@ -116,7 +116,7 @@ TEST_F(TwoColourStartTest, ASettledSaleOfACardTypeTenantReachesTheDriverUnderThe
             drivers.push_back(core::GbkToUtf8(std::get<std::string>(call.args[0])));
     EXPECT_EQ(drivers, std::vector<std::string>{"双色打印机"});
     EXPECT_FALSE(std::filesystem::exists(dir / "pos.txt")) << "no normal receipt";
-    const std::string log = ReadLog(dir.Path());
+    const std::string log = LogText();
     EXPECT_EQ(log.find("Sx9PqL2mVt7RcW4nZb8YhK3dFj6GaE1u"), std::string::npos);
 }
 
