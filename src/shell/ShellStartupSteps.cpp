@@ -375,6 +375,9 @@ void TShellStartupSteps::CreateDeviceModule()
                                             });
                                     }},
             platform::SettingsFile::InProgramDir(programDir));
+        // The shell's test environment (a test centre) never sets up the two-colour SDK.
+        if (m_values.TestEnvironment)
+            m_receipts->TwoColour().TestEnvironment = true;
         const config::TTillIdentity &identity = m_context.Identity();
         m_reports = std::make_unique<TTillReports>(
             TTillReports::Parts{m_context.CacheContext(), Prompt, identity.BookCode,
