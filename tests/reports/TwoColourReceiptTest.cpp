@@ -53,7 +53,8 @@ protected:
         book.BookName = "测试商贸";
         localdb::TSystemBookFBDao(Session(), "Firebird").Save(book);
         StoreBranch("", "费用中心");
-        lists = std::make_unique<params::TCachedLists>(host.CacheContext(), factory, prompt, "1001", 7);
+        lists =
+            std::make_unique<params::TCachedLists>(host.CacheContext(), factory, prompt, "1001", 7);
         session.Lists = lists.get();
         session.Clock = [this] { return clock.Now(); };
         tenants.Set(config::tenantlist::AnyCardType, {"1001"});
@@ -72,8 +73,8 @@ protected:
         env.AppId = "20250001";
         env.AppSecret = "Sx9PqL2mVt7RcW4nZb8YhK3dFj6GaE1u";
         reports::twocolour::SetTwoColourEnvironment(&env);
-        params::RegisterOuterOrderLinks({"测试商贸", "https://einvoice.example.test",
-                                         "https://portal.example.test"});
+        params::RegisterOuterOrderLinks(
+            {"测试商贸", "https://einvoice.example.test", "https://portal.example.test"});
     }
 
     void TearDown() override
@@ -166,7 +167,8 @@ protected:
     core::FixedClock clock{"2026-12-15 09:31:00"};
     params::TLocalFirstOrgFactory factory;
     std::unique_ptr<params::TCachedLists> lists;
-    std::shared_ptr<devices::SimulatedBackend> simulated = std::make_shared<devices::SimulatedBackend>();
+    std::shared_ptr<devices::SimulatedBackend> simulated =
+        std::make_shared<devices::SimulatedBackend>();
     devices::DeviceBackendRegistry backends = [this] {
         devices::DeviceBackendRegistry registry;
         registry.Use(devices::TMasfPosSdk::kFile, simulated);
@@ -207,10 +209,12 @@ TEST_F(TwoColourReceiptTest, TheOrderDataCarriesMoneyInItsFormsTheBranchAndTheIn
     EXPECT_EQ(apples["OrderDetailMoney"], "25.00");
     EXPECT_EQ(data["OrderDetails"][2]["ItemName"], "代金券");
     EXPECT_EQ(data["OrderDetails"][2]["OrderDetailAmount"], "2.000");
-    EXPECT_EQ(data["Payments"][1], TJsonValue::parse(R"({"PayTypeName":"储值卡","PaymentReceiveMoney":"6.00"})"));
+    EXPECT_EQ(data["Payments"][1],
+              TJsonValue::parse(R"({"PayTypeName":"储值卡","PaymentReceiveMoney":"6.00"})"));
     // "费用中心" branches link the invoice portal by the external number, percent-encoded.
     EXPECT_EQ(data["InvoiceLOGO"],
-              "https://portal.example.test/invoice/index?systemBookCode=1001&branchNum=7&orderNo=MT%2312%263");
+              "https://portal.example.test/invoice/"
+              "index?systemBookCode=1001&branchNum=7&orderNo=MT%2312%263");
     EXPECT_FALSE(DataOf(*order, true).contains("InvoiceLOGO"));
 
     // One weighed line of 1.5 at 12.5 alone.
@@ -229,8 +233,9 @@ TEST_F(TwoColourReceiptTest, OtherBranchesLinkTheEInvoiceServerByTheOrderNumber)
     lists->DropCurrentBranch();
     host.CacheContext().ResetCache();
     const TJsonValue data = DataOf(*Sale("0007&01"));
-    EXPECT_EQ(data["InvoiceLOGO"], "https://einvoice.example.test/einvoice/pos/v1/redirect?"
-                                   "systemBookCode=1001&branchNum=7&posOrderNo=0007%2601");
+    EXPECT_EQ(data["InvoiceLOGO"],
+              "https://einvoice.example.test/einvoice/pos/v1/redirect?"
+              "systemBookCode=1001&branchNum=7&posOrderNo=0007%2601");
     // The branch memo is never read back from the local branch table: it stays empty there.
     EXPECT_EQ(data["BranchPhone"], "0571-1234567");
 }
@@ -281,7 +286,11 @@ TEST_F(TwoColourReceiptTest, TheReceiptGoesToTheDriverWithThePaperCutAndWithoutT
     EXPECT_EQ(prints[0].Printer, "Receipt58");
     EXPECT_EQ(prints[0].Command, "54 30 31 1D 56 42 30");
     const std::string log = LogText();
-    for (const char *line : {"开始双色打印对象", "report-id:T01; datajson:", "完成双色打印对象", "开始双色打印", "完成双色打印"})
+    for (const char *line : {"开始双色打印对象",
+                             "report-id:T01; datajson:",
+                             "完成双色打印对象",
+                             "开始双色打印",
+                             "完成双色打印"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find("880012345678"), std::string::npos) << "the card number is masked";
     EXPECT_NE(log.find("****5678"), std::string::npos);
@@ -335,7 +344,9 @@ TEST_F(TwoColourReceiptTest, ALargeCommandIsAskedOnceMoreAndFailuresAreLoggedAnd
             EXPECT_TRUE(tips.empty());
         } else {
             ASSERT_EQ(tips.size(), 1u);
-            EXPECT_EQ(tips[0], "双色打印失败：" + std::string(c.logged).substr(std::string(c.logged).find("：") + 3));
+            EXPECT_EQ(tips[0],
+                      "双色打印失败："
+                          + std::string(c.logged).substr(std::string(c.logged).find("：") + 3));
         }
         EXPECT_EQ(NormalReceipts(), 0u);
     }
@@ -408,9 +419,14 @@ TEST_F(TwoColourReceiptTest, TheStartUpRegistersTheAccountAndStoresTheTemplateWi
             condition = std::get<std::string>(call.args[0]) == "[POS_ORDER\nCARD\n]";
     EXPECT_TRUE(condition);
     const std::string log = LogText();
-    for (const char *line : {"开始初始化 masf_pos_sdk", "setAppInfos:success", "getToken:success",
-                             "getTemplateType-success:", "templateType:[POS_ORDER", "getTemplateTypeCondition-success:",
-                             "默认模板:T01", "dll-count:2"})
+    for (const char *line : {"开始初始化 masf_pos_sdk",
+                             "setAppInfos:success",
+                             "getToken:success",
+                             "getTemplateType-success:",
+                             "templateType:[POS_ORDER",
+                             "getTemplateTypeCondition-success:",
+                             "默认模板:T01",
+                             "dll-count:2"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find(env.AppSecret), std::string::npos);
     EXPECT_EQ(log.find("tok-SECRET-7788"), std::string::npos);

@@ -34,9 +34,10 @@ protected:
     {
         LocalDbTest::SetUp();
         localdb::RegisterLocalDbServices();
-        core::WriteFileAtomically(dir / "TillSettings.ini",
-                                  "TillBookCode=1001\nTillBranchNum=7\nSimulateDevices=1\n"
-                                  "MasfAppId=20250001\nMasfAppSecret=Sx9PqL2mVt7RcW4nZb8YhK3dFj6GaE1u\n");
+        core::WriteFileAtomically(
+            dir / "TillSettings.ini",
+            "TillBookCode=1001\nTillBranchNum=7\nSimulateDevices=1\n"
+            "MasfAppId=20250001\nMasfAppSecret=Sx9PqL2mVt7RcW4nZb8YhK3dFj6GaE1u\n");
         core::WriteFileAtomically(dir / "TenantLists.ini", "IsTenantAnyCardType=1001\n");
         core::WriteFileAtomically(dir / "masf_pos_sdk.dll", "");
         context = std::make_unique<TAppContext>(config::AppPaths(dir.Path(), dir / "FrontTill"));

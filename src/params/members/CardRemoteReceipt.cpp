@@ -1,7 +1,5 @@
 // The order data and the stored template of the two-colour receipt printer (declared in
 // CardRemote.h beside the other card remote routines).
-#include "params/members/CardRemote.h"
-
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "core/TDateTime.h"
@@ -10,6 +8,7 @@
 #include "model/sales.h"
 #include "params/cache/ParamCache.h"
 #include "params/items/ItemRules.h"
+#include "params/members/CardRemote.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "services/json/receipt/MasfTemplateJson.h"
@@ -88,8 +87,8 @@ std::string InvoiceLink(const model::TPosOrder &order, const TOuterOrderLinks &l
 std::unique_ptr<model::TBranchResource> ReadTillResource(const char *name)
 {
     ISessionState &session = Session();
-    return localdb::GetBranchResourceService()->ReadBranchResource(session.BookCode(),
-                                                                   session.BranchNum(), name);
+    return localdb::GetBranchResourceService()->ReadBranchResource(
+        session.BookCode(), session.BranchNum(), name);
 }
 
 std::string DefaultTemplateId(const std::string &param)
@@ -133,7 +132,8 @@ std::string BuildOuterOrderJson(const model::TPosOrder &order,
     outer.OrderSoldBy = order.OrderSoldBy;
     outer.PrintedTime = core::FormatDateTime(kOuterDateFormat, session.Now());
     if (TCachedLists *lists = session.CachedLists())
-        if (const model::TBranch *branch = lists->FindCacheBranch(order.SystemBookCode, order.BranchNum)) {
+        if (const model::TBranch *branch =
+                lists->FindCacheBranch(order.SystemBookCode, order.BranchNum)) {
             outer.BranchMemo = branch->BranchMemo;
             outer.BranchPhone = branch->BranchPhone;
             outer.BranchAddress = branch->BranchAddr;
@@ -193,7 +193,8 @@ std::unique_ptr<TDllMasfPosTemplateContext> GetMasfTemplateContext()
     // Kept for the run once read: a template stored later by the report download replaces it.
     const auto list = cache::GetList<model::TBranchResourceArray>(
         session.Cache(), memo, []() -> std::unique_ptr<model::TBranchResourceArray> {
-            std::unique_ptr<model::TBranchResource> resource = ReadTillResource(kMasfTemplateResource);
+            std::unique_ptr<model::TBranchResource> resource =
+                ReadTillResource(kMasfTemplateResource);
             if (!resource || resource->BranchResourceParam.empty())
                 return nullptr;
             auto array = std::make_unique<model::TBranchResourceArray>();
@@ -206,8 +207,8 @@ std::unique_ptr<TDllMasfPosTemplateContext> GetMasfTemplateContext()
     return TDllMasfPosTemplateContext::FromJsonText(list->GetItems(0)->BranchResourceParam);
 }
 
-const TDllMasfPosTemplateContext *FindMasfTemplate(const std::vector<TDllMasfPosTemplateContext> &list,
-                                                   const std::string &id)
+const TDllMasfPosTemplateContext *
+FindMasfTemplate(const std::vector<TDllMasfPosTemplateContext> &list, const std::string &id)
 {
     for (const TDllMasfPosTemplateContext &entry : list)
         if (entry.Id == id)

@@ -36,19 +36,25 @@ public:
     virtual int get_pos_sdk_version() = 0;
     virtual int set_token(const std::string &token) = 0;
 
-    virtual int set_app_infos(const std::string &appId, const std::string &appSecret,
+    virtual int set_app_infos(const std::string &appId,
+                              const std::string &appSecret,
                               const std::string &kind) = 0;
     //! The token stays in `out` for the caller only; it must never be logged.
     virtual int get_token(std::string &out, std::size_t bufferSize) = 0;
     //! UTF-8 JSON list of {"code","name"} objects.
     virtual int get_template_type(std::string &out, std::size_t bufferSize) = 0;
     //! UTF-8 JSON templates of the types in `condition`.
-    virtual int get_template_by_condition(const std::string &condition, const std::string &extra,
-                                          std::string &out, std::size_t bufferSize) = 0;
+    virtual int get_template_by_condition(const std::string &condition,
+                                          const std::string &extra,
+                                          std::string &out,
+                                          std::size_t bufferSize) = 0;
     //! The printer command text for a template and the order data (`data` as the SDK takes it:
     //! bytes in the system code page; its length is counted in bytes).
-    virtual int get_command(const std::string &templateId, const std::string &data,
-                            const std::string &extra, std::string &out, std::size_t bufferSize) = 0;
+    virtual int get_command(const std::string &templateId,
+                            const std::string &data,
+                            const std::string &extra,
+                            std::string &out,
+                            std::size_t bufferSize) = 0;
     virtual int print_to_driver(const std::string &printerName, const std::string &command) = 0;
     //! The text of a status; empty when the SDK gives none.
     virtual std::string get_error_msg(int status) = 0;

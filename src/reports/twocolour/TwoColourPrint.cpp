@@ -44,8 +44,8 @@ std::string DataForLog(std::string data, const std::string &cardNo)
     while (end < data.size() && data[end] != '"')
         end += data[end] == '\\' ? 2 : 1;
     const std::string value = data.substr(start, end - start);
-    const std::string masked =
-        value.size() <= 4 ? std::string(value.size(), '*') : "****" + value.substr(value.size() - 4);
+    const std::string masked = value.size() <= 4 ? std::string(value.size(), '*')
+                                                 : "****" + value.substr(value.size() - 4);
     return data.replace(start, end - start, masked);
 }
 
@@ -111,7 +111,8 @@ void PrintTwoColourReceipt(const model::TPosOrder &order,
     const bool merge = ReceiptMergeEnabled(order, param && param->PrintMergePosItem);
     const std::string data =
         params::BuildOuterOrderJson(order, BuildTwoColourLines(order, merge), suppressInvoiceLink);
-    core::LogInfo("report-id:" + templ.Id + "; datajson:" + DataForLog(data, order.OrderPrintedNum));
+    core::LogInfo("report-id:" + templ.Id
+                  + "; datajson:" + DataForLog(data, order.OrderPrintedNum));
 
     TwoColourEnvironment *env = CurrentTwoColourEnvironment();
     if (env && env->Submit) {
@@ -130,7 +131,9 @@ void PrintTwoColourReceipt(const model::TPosOrder &order,
     core::LogInfo("完成双色打印对象");
 }
 
-TBrelkReportService::TBrelkReportService(std::string printerName, std::string data, std::string templateId)
+TBrelkReportService::TBrelkReportService(std::string printerName,
+                                         std::string data,
+                                         std::string templateId)
     : m_printerName(std::move(printerName))
     , m_data(std::move(data))
     , m_templateId(std::move(templateId))
@@ -142,7 +145,8 @@ std::string TBrelkReportService::Run(IMasfPosSdk &sdk) const
     std::string command;
     int status = sdk.get_command(m_templateId, m_data, "", command, IMasfPosSdk::kTemplateBuffer);
     if (status == IMasfPosSdk::kBufferTooSmall) {
-        status = sdk.get_command(m_templateId, m_data, "", command, IMasfPosSdk::kLargeCommandBuffer);
+        status =
+            sdk.get_command(m_templateId, m_data, "", command, IMasfPosSdk::kLargeCommandBuffer);
         if (status != 0) {
             const std::string text = TwoColourErrorText(sdk, status);
             core::LogError("打印失败1：" + text);

@@ -31,7 +31,9 @@ TEST(MasfTemplateJsonTest, PrintContextsKeepTheirOrderDataOnlyWhenItIsThere)
          R"({"id":"T02","outerJson":"{\"OrderNo\":\"0007\",\"BranchLOGO\":\"\",\"OrderDetails\":[]}"})",
          true,
          nullptr},
-        {"order data that does not parse", R"({"id":"T03","outerJson":"not json"})", false,
+        {"order data that does not parse",
+         R"({"id":"T03","outerJson":"not json"})",
+         false,
          R"({"img":"","name":"","width":"","isvId":"","id":"T03","command":"","ifFullImg":""})"},
     };
     for (const Case &c : cases) {
@@ -117,7 +119,8 @@ TEST(MasfTemplateJsonTest, BareArrayTextsGiveTheirElementsAndAnythingElseNone)
     const auto types = TMasfPosTemplateType::FromArrayText(cases[0].text);
     EXPECT_EQ(types[1].Code, "CARD");
     EXPECT_EQ(types[0].Name, "小票");
-    const auto templates = TDllMasfPosTemplateContext::FromArrayText(R"([{"id":"T01"},{"id":"T02"}])");
+    const auto templates =
+        TDllMasfPosTemplateContext::FromArrayText(R"([{"id":"T01"},{"id":"T02"}])");
     ASSERT_EQ(templates.size(), 2u);
     EXPECT_EQ(templates[1].Id, "T02");
 }

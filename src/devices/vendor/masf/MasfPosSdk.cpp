@@ -1,9 +1,8 @@
 #include "devices/vendor/masf/MasfPosSdk.h"
 
+#include "core/Gbk.h"
 #include "devices/vendor/VendorLibraries.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
-
-#include "core/Gbk.h"
 
 namespace devices {
 
@@ -51,11 +50,12 @@ int TMasfPosSdk::set_token(const std::string &token)
     return MasfStatus(m_lib.Invoke("set_token", {VendorText(token)}));
 }
 
-int TMasfPosSdk::set_app_infos(const std::string &appId, const std::string &appSecret,
+int TMasfPosSdk::set_app_infos(const std::string &appId,
+                               const std::string &appSecret,
                                const std::string &kind)
 {
-    return MasfStatus(
-        m_lib.Invoke("set_app_infos", {VendorText(appId), VendorText(appSecret), VendorText(kind)}));
+    return MasfStatus(m_lib.Invoke("set_app_infos",
+                                   {VendorText(appId), VendorText(appSecret), VendorText(kind)}));
 }
 
 int TMasfPosSdk::get_token(std::string &out, std::size_t bufferSize)
@@ -73,23 +73,34 @@ int TMasfPosSdk::get_template_type(std::string &out, std::size_t bufferSize)
     });
 }
 
-int TMasfPosSdk::get_template_by_condition(const std::string &condition, const std::string &extra,
-                                           std::string &out, std::size_t bufferSize)
+int TMasfPosSdk::get_template_by_condition(const std::string &condition,
+                                           const std::string &extra,
+                                           std::string &out,
+                                           std::size_t bufferSize)
 {
     return MasfIntoBuffer(out, bufferSize, [&](VendorBuffer &buffer) {
         return m_lib.Invoke("get_template_by_condition",
-                            {VendorText(condition), VendorText(extra), Lend(buffer),
+                            {VendorText(condition),
+                             VendorText(extra),
+                             Lend(buffer),
                              static_cast<std::int64_t>(bufferSize)});
     });
 }
 
-int TMasfPosSdk::get_command(const std::string &templateId, const std::string &data,
-                             const std::string &extra, std::string &out, std::size_t bufferSize)
+int TMasfPosSdk::get_command(const std::string &templateId,
+                             const std::string &data,
+                             const std::string &extra,
+                             std::string &out,
+                             std::size_t bufferSize)
 {
     return MasfIntoBuffer(out, bufferSize, [&](VendorBuffer &buffer) {
         return m_lib.Invoke("get_command",
-                            {VendorText(templateId), data, static_cast<std::int64_t>(data.size()),
-                             VendorText(extra), Lend(buffer), static_cast<std::int64_t>(bufferSize)});
+                            {VendorText(templateId),
+                             data,
+                             static_cast<std::int64_t>(data.size()),
+                             VendorText(extra),
+                             Lend(buffer),
+                             static_cast<std::int64_t>(bufferSize)});
     });
 }
 

@@ -26,14 +26,20 @@ public:
     bool Loaded() const override;
     int get_pos_sdk_version() override;
     int set_token(const std::string &token) override;
-    int set_app_infos(const std::string &appId, const std::string &appSecret,
+    int set_app_infos(const std::string &appId,
+                      const std::string &appSecret,
                       const std::string &kind) override;
     int get_token(std::string &out, std::size_t bufferSize) override;
     int get_template_type(std::string &out, std::size_t bufferSize) override;
-    int get_template_by_condition(const std::string &condition, const std::string &extra,
-                                  std::string &out, std::size_t bufferSize) override;
-    int get_command(const std::string &templateId, const std::string &data,
-                    const std::string &extra, std::string &out, std::size_t bufferSize) override;
+    int get_template_by_condition(const std::string &condition,
+                                  const std::string &extra,
+                                  std::string &out,
+                                  std::size_t bufferSize) override;
+    int get_command(const std::string &templateId,
+                    const std::string &data,
+                    const std::string &extra,
+                    std::string &out,
+                    std::size_t bufferSize) override;
     int print_to_driver(const std::string &printerName, const std::string &command) override;
     std::string get_error_msg(int status) override;
 

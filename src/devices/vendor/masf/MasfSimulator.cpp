@@ -63,21 +63,21 @@ TMasfSimulator::TMasfSimulator(std::shared_ptr<SimulatedBackend> backend, Script
     : m_backend(std::move(backend))
     , m_script(std::move(script))
 {
-    m_backend->Respond("set_app_infos", [this](const std::vector<VendorArg> &) {
-        return Failure("set_app_infos");
-    });
+    m_backend->Respond("set_app_infos",
+                       [this](const std::vector<VendorArg> &) { return Failure("set_app_infos"); });
     m_backend->Respond("get_token", [this](const std::vector<VendorArg> &args) -> std::int64_t {
         if (const int failed = Failure("get_token"))
             return failed;
         std::lock_guard guard(m_lock);
         return MasfFill(MasfArgBuffer(args, 0), m_script.Token);
     });
-    m_backend->Respond("get_template_type", [this](const std::vector<VendorArg> &args) -> std::int64_t {
-        if (const int failed = Failure("get_template_type"))
-            return failed;
-        std::lock_guard guard(m_lock);
-        return MasfFill(MasfArgBuffer(args, 0), m_script.TemplateTypes);
-    });
+    m_backend->Respond("get_template_type",
+                       [this](const std::vector<VendorArg> &args) -> std::int64_t {
+                           if (const int failed = Failure("get_template_type"))
+                               return failed;
+                           std::lock_guard guard(m_lock);
+                           return MasfFill(MasfArgBuffer(args, 0), m_script.TemplateTypes);
+                       });
     m_backend->Respond("get_template_by_condition",
                        [this](const std::vector<VendorArg> &args) -> std::int64_t {
                            if (const int failed = Failure("get_template_by_condition"))
@@ -92,8 +92,10 @@ TMasfSimulator::TMasfSimulator(std::shared_ptr<SimulatedBackend> backend, Script
         Script current;
         {
             std::lock_guard guard(m_lock);
-            m_commands.push_back({templateId, data.substr(0, static_cast<std::size_t>(
-                                                              std::max<std::int64_t>(0, MasfArgNumber(args, 2)))),
+            m_commands.push_back({templateId,
+                                  data.substr(0,
+                                              static_cast<std::size_t>(std::max<std::int64_t>(
+                                                  0, MasfArgNumber(args, 2)))),
                                   buffer ? buffer->Size() : 0});
             current = m_script;
         }
@@ -101,16 +103,17 @@ TMasfSimulator::TMasfSimulator(std::shared_ptr<SimulatedBackend> backend, Script
             return failed;
         if (!buffer || buffer->Size() < current.CommandNeedsBuffer)
             return 2;
-        return MasfFill(buffer, current.Command ? current.Command(templateId, data)
-                                               : MasfHexOf(templateId));
+        return MasfFill(
+            buffer, current.Command ? current.Command(templateId, data) : MasfHexOf(templateId));
     });
-    m_backend->Respond("print_to_driver", [this](const std::vector<VendorArg> &args) -> std::int64_t {
-        {
-            std::lock_guard guard(m_lock);
-            m_prints.push_back({MasfArgText(args, 0), MasfArgText(args, 1)});
-        }
-        return Failure("print_to_driver");
-    });
+    m_backend->Respond("print_to_driver",
+                       [this](const std::vector<VendorArg> &args) -> std::int64_t {
+                           {
+                               std::lock_guard guard(m_lock);
+                               m_prints.push_back({MasfArgText(args, 0), MasfArgText(args, 1)});
+                           }
+                           return Failure("print_to_driver");
+                       });
     m_backend->Respond("get_error_msg", [this](const std::vector<VendorArg> &args) -> std::int64_t {
         std::lock_guard guard(m_lock);
         const auto it = m_script.ErrorTexts.find(static_cast<int>(MasfArgNumber(args, 0)));

@@ -62,7 +62,8 @@ std::unique_ptr<TMasfPosTemplate> TMasfPosTemplate::FromJson(const TJsonValue *o
     return result;
 }
 
-std::unique_ptr<TMasfPosTemplateResponse> TMasfPosTemplateResponse::FromJson(const TJsonValue *object)
+std::unique_ptr<TMasfPosTemplateResponse>
+TMasfPosTemplateResponse::FromJson(const TJsonValue *object)
 {
     if (!MasfIsObject(object))
         return nullptr;
@@ -132,7 +133,8 @@ TJsonValue TOuterPaymentJson::ToJson() const
     return object;
 }
 
-void TOuterPaymentJson::ToJsonArray(TJsonValue &orderData, const std::vector<TOuterPaymentJson> &lines)
+void TOuterPaymentJson::ToJsonArray(TJsonValue &orderData,
+                                    const std::vector<TOuterPaymentJson> &lines)
 {
     orderData["Payments"] = MasfWriteArray(lines);
 }
@@ -253,7 +255,8 @@ TJsonValue TOuterJson::ToJson() const
     return object;
 }
 
-std::unique_ptr<TDllMasfPosTemplateContext> TDllMasfPosTemplateContext::FromJson(const TJsonValue *object)
+std::unique_ptr<TDllMasfPosTemplateContext>
+TDllMasfPosTemplateContext::FromJson(const TJsonValue *object)
 {
     if (!MasfIsObject(object))
         return nullptr;
@@ -271,18 +274,21 @@ std::unique_ptr<TDllMasfPosTemplateContext> TDllMasfPosTemplateContext::FromJson
     return result;
 }
 
-std::vector<TDllMasfPosTemplateContext> TDllMasfPosTemplateContext::FromJsonList(const TJsonValue *object)
+std::vector<TDllMasfPosTemplateContext>
+TDllMasfPosTemplateContext::FromJsonList(const TJsonValue *object)
 {
     return MasfReadArray<TDllMasfPosTemplateContext>(ListItems(object));
 }
 
-std::unique_ptr<TDllMasfPosTemplateContext> TDllMasfPosTemplateContext::FromJsonText(std::string_view text)
+std::unique_ptr<TDllMasfPosTemplateContext>
+TDllMasfPosTemplateContext::FromJsonText(std::string_view text)
 {
     const std::shared_ptr<TJsonValue> parsed = ParseJsonLenient(text);
     return parsed ? FromJson(parsed.get()) : nullptr;
 }
 
-std::vector<TDllMasfPosTemplateContext> TDllMasfPosTemplateContext::FromArrayText(std::string_view text)
+std::vector<TDllMasfPosTemplateContext>
+TDllMasfPosTemplateContext::FromArrayText(std::string_view text)
 {
     return MasfReadArrayText<TDllMasfPosTemplateContext>(text);
 }
