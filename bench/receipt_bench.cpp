@@ -1,6 +1,7 @@
 // The checkout receipt of a 100-line order, from PrintPosOrderReceipt up to the lines a serial
 // receipt job is handed (QR pictures off, the built-in receipt), against rendering the same
-// built-in template over values computed beforehand (the report layer alone), in one run.
+// built-in template over values computed beforehand (the report layer alone), in one run; and
+// the two-colour receipt up to its queued job against the normal receipt's data preparation.
 #include "config/TenantLists.h"
 #include "core/TDateTime.h"
 #include "devices/printing/PortReceipts.h"
@@ -14,6 +15,8 @@
 #include "reports/receipt/ReceiptPrinting.h"
 #include "reports/receipt/RetailPosOrderReceipt.h"
 #include "reports/templates/ReportPrinting.h"
+#include "reports/twocolour/TwoColourPrint.h"
+#include "services/json/receipt/MasfTemplateJson.h"
 #include "services/context/NamedCacheContext.h"
 #include "services/shifts.h"
 
@@ -295,5 +298,44 @@ void BM_BuiltInTemplateOverPrecomputedRows(benchmark::State &state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_BuiltInTemplateOverPrecomputedRows)->Unit(benchmark::kMillisecond);
+
+//! The normal receipt's data preparation of the same order: the form, its print lines, present
+//! tickets and card payments, and its data sets filled.
+void BM_NormalReceiptDataPreparation(benchmark::State &state)
+{
+    Till till;
+    const auto order = MakeOrder();
+    for (auto _ : state) {
+        reports::TFrmRptRetailPosOrder form(*order, till.lookups, "POS单据报表", till.folder);
+        form.BuildReceiptLines();
+        form.BuildPresentTicketSummary();
+        form.BuildCardPayments();
+        form.Fill();
+        benchmark::DoNotOptimize(&form);
+    }
+}
+BENCHMARK(BM_NormalReceiptDataPreparation)->Unit(benchmark::kMillisecond);
+
+//! The two-colour receipt of the same order up to its queued job (the SDK's work runs on the
+//! print queue): the print lines, the order data, its GBK text and the log line. Goal: at most
+//! 1.5x BM_NormalReceiptDataPreparation.
+void BM_TwoColourReceiptUpToTheJob(benchmark::State &state)
+{
+    Till till;
+    const auto order = MakeOrder();
+    std::vector<std::function<void()>> jobs;
+    reports::twocolour::TwoColourEnvironment twoColour;
+    twoColour.Submit = [&jobs](std::string, std::function<void()> job) { jobs.push_back(std::move(job)); };
+    twoColour.PrinterName = [] { return std::string("Receipt58"); };
+    reports::twocolour::SetTwoColourEnvironment(&twoColour);
+    services::json::receipt::TDllMasfPosTemplateContext templ;
+    templ.Id = "T01";
+    for (auto _ : state) {
+        reports::twocolour::PrintTwoColourReceipt(*order, true, templ);
+        jobs.clear();
+    }
+    reports::twocolour::SetTwoColourEnvironment(nullptr);
+}
+BENCHMARK(BM_TwoColourReceiptUpToTheJob)->Unit(benchmark::kMillisecond);
 
 } // namespace
