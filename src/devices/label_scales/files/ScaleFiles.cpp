@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace devices::label_scales {
 
@@ -52,42 +54,59 @@ void ScaleFilesAddText(pugi::xml_node parent, const char *name, std::string_view
     parent.append_child(name).text().set(ScaleFilesTrimmed(text).c_str());
 }
 
+//! The bytes an element's text escapes: "&", "<", ">" and the control characters other than
+//! tab, CR and LF; none is above ">".
+constexpr auto kScaleFilesEscaped = [] {
+    std::array<bool, '>' + 1> escaped{};
+    for (int c = 0; c < 32; ++c)
+        escaped[static_cast<std::size_t>(c)] = c != '\t' && c != '\n' && c != '\r';
+    escaped['&'] = escaped['<'] = escaped['>'] = true;
+    return escaped;
+}();
+
 //! One record value on a line of its own, as the indented XML writer puts it: the text
 //! trimmed, "&", "<" and ">" escaped, and a control character other than tab, CR and LF as a
-//! two-digit character reference.
-void ScaleFilesAppendElement(std::string &out, std::string_view name, std::string_view value)
+//! two-digit character reference. Written at `out`, which has room for the longest form (each
+//! byte of the text escaped); answers the end.
+char *ScaleFilesPutElement(char *out, std::string_view name, std::string_view text)
 {
-    const std::string_view text = core::TrimControl(value);
-    out.append("    <", 5).append(name).append(">", 1);
-    // Most values need no escape: the runs between escapes are appended whole.
+    const auto put = [&out](std::string_view bytes) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        out += bytes.size();
+    };
+    put("    <");
+    put(name);
+    *out++ = '>';
+    // Most values need no escape: the runs between escapes are copied whole.
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool control =
-            static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r';
-        if (!control && c != '&' && c != '<' && c != '>')
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= kScaleFilesEscaped.size() || !kScaleFilesEscaped[c])
             continue;
-        out.append(text.data() + from, i - from);
+        put(text.substr(from, i - from));
         from = i + 1;
         switch (c) {
         case '&':
-            out.append("&amp;", 5);
+            put("&amp;");
             break;
         case '<':
-            out.append("&lt;", 4);
+            put("&lt;");
             break;
         case '>':
-            out.append("&gt;", 4);
+            put("&gt;");
             break;
-        default: {
-            const char reference[] = {
-                '&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
-            out.append(reference, sizeof reference);
-        }
+        default:
+            put({"&#", 2});
+            *out++ = static_cast<char>('0' + c / 10);
+            *out++ = static_cast<char>('0' + c % 10);
+            *out++ = ';';
         }
     }
-    out.append(text.data() + from, text.size() - from);
-    out.append("</", 2).append(name).append(">\n", 2);
+    put(text.substr(from));
+    put("</");
+    put(name);
+    put(">\n");
+    return out;
 }
 
 //! A block is converted once it holds this much: small enough to stay in the cache while it
@@ -223,47 +242,86 @@ TMDSPluList::TMDSPluList(const config::AppPaths &paths, std::string_view fileNam
 
 std::string TMDSPluList::Bytes() const
 {
-    // Written directly in the layout the tool reads (the one of the indented XML writer): a
-    // list of many thousand records would cost a node per value otherwise. The text goes
-    // through a block that is converted to GBK whenever it is full, so it is read while it is
-    // still in the cache.
-    // GB2312 is declared for the maker's tool; GBK holds every GB2312 character unchanged.
-    std::string gbk;
-    std::string block = "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?>\n";
-    if (Scales.empty()) {
-        block += "<DocumentElement />\n";
-        ScaleFilesAppendGbk(gbk, block);
-        return gbk;
-    }
-    gbk.reserve(Scales.size() * 480);
-    block.reserve(kGbkBlockBytes + 4096);
-    block += "<DocumentElement>\n";
+    MdsPluXmlWriter out(Scales.size());
     for (const TMDSPlu &plu : Scales) {
-        block.append("  <PLU>\n", 8);
-        ScaleFilesAppendElement(block, "PLUID", plu.PLUID);
-        ScaleFilesAppendElement(block, "Name", plu.Name);
-        ScaleFilesAppendElement(block, "Remark", plu.Remark);
-        ScaleFilesAppendElement(block, "UnitID", plu.UnitID);
-        ScaleFilesAppendElement(block, "Tare", plu.Tare);
-        ScaleFilesAppendElement(block, "Price", plu.Price);
-        ScaleFilesAppendElement(block, "Cost", plu.Cost);
-        ScaleFilesAppendElement(block, "PC_UD", plu.PC_UD);
-        ScaleFilesAppendElement(block, "Packtype", plu.Packtype);
-        ScaleFilesAppendElement(block, "PackValue", plu.PackValue);
-        ScaleFilesAppendElement(block, "PackDeviation", plu.PackDeviation);
-        ScaleFilesAppendElement(block, "Text1", plu.Text1);
-        ScaleFilesAppendElement(block, "PointConvert", plu.PointConvert);
-        ScaleFilesAppendElement(block, "VIPprice", plu.VIPprice);
-        block.append("  </PLU>\n", 9);
-        // Blocks end between records, so no character is cut.
-        if (block.size() >= kGbkBlockBytes) {
-            ScaleFilesAppendGbk(gbk, block);
-            block.clear();
-        }
+        out.BeginPlu();
+        out.Value("PLUID", plu.PLUID);
+        out.Value("Name", plu.Name);
+        out.Value("Remark", plu.Remark);
+        out.Value("UnitID", plu.UnitID);
+        out.Value("Tare", plu.Tare);
+        out.Value("Price", plu.Price);
+        out.Value("Cost", plu.Cost);
+        out.Value("PC_UD", plu.PC_UD);
+        out.Value("Packtype", plu.Packtype);
+        out.Value("PackValue", plu.PackValue);
+        out.Value("PackDeviation", plu.PackDeviation);
+        out.Value("Text1", plu.Text1);
+        out.Value("PointConvert", plu.PointConvert);
+        out.Value("VIPprice", plu.VIPprice);
+        out.EndPlu();
     }
-    block += "</DocumentElement>\n";
-    ScaleFilesAppendGbk(gbk, block);
-    return gbk;
+    return out.Finish();
+}
+
+// The text goes through a block that is converted to GBK whenever it is full, so it is read
+// while it is still in the cache. GB2312 is declared for the maker's tool; GBK holds every
+// GB2312 character unchanged.
+MdsPluXmlWriter::MdsPluXmlWriter(std::size_t expectedRecords)
+    : m_block(kGbkBlockBytes + 4096, '\0')
+{
+    m_gbk.reserve(expectedRecords * 480);
+    Put("<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?>\n");
+}
+
+char *MdsPluXmlWriter::Room(std::size_t bytes)
+{
+    if (m_block.size() - m_used < bytes)
+        m_block.resize(std::max(m_block.size() * 2, m_used + bytes));
+    return m_block.data() + m_used;
+}
+
+void MdsPluXmlWriter::Put(std::string_view bytes)
+{
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    m_used += bytes.size();
+}
+
+void MdsPluXmlWriter::BeginPlu()
+{
+    if (!m_records) {
+        Put("<DocumentElement>\n");
+        m_records = true;
+    }
+    Put("  <PLU>\n");
+}
+
+void MdsPluXmlWriter::Value(std::string_view name, std::string_view value)
+{
+    const std::string_view text = core::TrimControl(value);
+    char *const at = Room(name.size() * 2 + text.size() * 5 + 16);
+    m_used += static_cast<std::size_t>(ScaleFilesPutElement(at, name, text) - at);
+}
+
+void MdsPluXmlWriter::EndPlu()
+{
+    Put("  </PLU>\n");
+    // Blocks end between records, so no character is cut.
+    if (m_used >= kGbkBlockBytes)
+        Convert();
+}
+
+void MdsPluXmlWriter::Convert()
+{
+    ScaleFilesAppendGbk(m_gbk, std::string_view(m_block.data(), m_used));
+    m_used = 0;
+}
+
+std::string MdsPluXmlWriter::Finish()
+{
+    Put(m_records ? "</DocumentElement>\n" : "<DocumentElement />\n");
+    Convert();
+    return std::move(m_gbk);
 }
 
 void TMDSPluList::Save() const

@@ -122,6 +122,35 @@ private:
     config::AppPaths m_paths;
 };
 
+//! Plu.xml put together record by record in the layout TMDSPluList writes (the one of the
+//! indented XML writer), straight into GBK: a list of many thousand records is written on the
+//! user-interface thread, with no node, and no string per value.
+class MdsPluXmlWriter
+{
+public:
+    //! `expectedRecords`: about how many records will come.
+    explicit MdsPluXmlWriter(std::size_t expectedRecords = 0);
+    void BeginPlu();
+    //! The next of a record's fourteen values, in file order: trimmed, and escaped as
+    //! character data.
+    void Value(std::string_view name, std::string_view value);
+    void EndPlu();
+    //! The whole document as GBK.
+    std::string Finish();
+
+private:
+    //! Room for `bytes` more after the text so far.
+    char *Room(std::size_t bytes);
+    void Put(std::string_view bytes);
+    void Convert();
+
+    //! The text not yet converted: its first m_used bytes.
+    std::string m_block;
+    std::size_t m_used = 0;
+    std::string m_gbk;
+    bool m_records = false;
+};
+
 //! Lines as GBK text, every line ended by CR LF (the last one too).
 void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::string> &lines);
 
