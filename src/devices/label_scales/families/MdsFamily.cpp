@@ -69,22 +69,24 @@ std::string MdsPluXml(const std::vector<PluRecord> &records)
         char days[16];
         const char *daysEnd =
             std::to_chars(days, days + sizeof days, std::max(r.ShelfLifeDays, 0)).ptr;
-        out.BeginPlu();
-        out.Value("PLUID", PluNumberCut(r.PluNumber, 6));
-        out.Value("Name", r.Name);
-        out.Value("Remark", grade || !item ? r.Barcode.view() : item->ItemBarcode);
-        out.Value("UnitID", r.Weighed ? "3" : "2");
-        out.Value("Tare", "0");
-        out.Value("Price", core::FixedText(r.Price, 2, false));
-        out.Value("Cost", core::FixedText(r.CostPrice, 2, false));
-        out.Value("PC_UD", std::string_view(days, static_cast<std::size_t>(daysEnd - days)));
-        out.Value("Packtype", "0");
-        out.Value("PackValue", "0");
-        out.Value("PackDeviation", "0");
-        out.Value("Text1", r.Note);
-        out.Value("PointConvert", "0");
-        out.Value("VIPprice", core::FixedText(r.Level2Price, 2, false));
-        out.EndPlu();
+        const std::string plu = PluNumberCut(r.PluNumber, 6);
+        const std::string price = core::FixedText(r.Price, 2, false);
+        const std::string cost = core::FixedText(r.CostPrice, 2, false);
+        const std::string vip = core::FixedText(r.Level2Price, 2, false);
+        out.Plu({plu,
+                 r.Name,
+                 grade || !item ? r.Barcode.view() : item->ItemBarcode,
+                 r.Weighed ? "3" : "2",
+                 "0",
+                 price,
+                 cost,
+                 std::string_view(days, static_cast<std::size_t>(daysEnd - days)),
+                 "0",
+                 "0",
+                 "0",
+                 r.Note,
+                 "0",
+                 vip});
     }
     return out.Finish();
 }

@@ -64,48 +64,89 @@ constexpr auto kScaleFilesEscaped = [] {
     return escaped;
 }();
 
-//! One record value on a line of its own, as the indented XML writer puts it: the text
-//! trimmed, "&", "<" and ">" escaped, and a control character other than tab, CR and LF as a
-//! two-digit character reference. Written at `out`, which has room for the longest form (each
-//! byte of the text escaped); answers the end.
-char *ScaleFilesPutElement(char *out, std::string_view name, std::string_view text)
+//! The opening and closing tag of one of a PLU's children, each on its own line as the
+//! indented XML writer puts them, kept in room of a fixed size so that they are copied as a
+//! block of that size.
+struct ScaleFilesMdsTag
 {
-    const auto put = [&out](std::string_view bytes) {
-        std::memcpy(out, bytes.data(), bytes.size());
-        out += bytes.size();
+    static constexpr std::size_t kRoom = 32;
+    char Open[kRoom]{};
+    char Close[kRoom]{};
+    std::size_t OpenSize = 0;
+    std::size_t CloseSize = 0;
+};
+
+constexpr ScaleFilesMdsTag ScaleFilesMakeMdsTag(std::string_view name)
+{
+    ScaleFilesMdsTag tag;
+    const auto put = [](char *out, std::size_t &size, std::string_view bytes) {
+        for (const char c : bytes)
+            out[size++] = c;
     };
-    put("    <");
-    put(name);
-    *out++ = '>';
+    put(tag.Open, tag.OpenSize, "    <");
+    put(tag.Open, tag.OpenSize, name);
+    put(tag.Open, tag.OpenSize, ">");
+    put(tag.Close, tag.CloseSize, "</");
+    put(tag.Close, tag.CloseSize, name);
+    put(tag.Close, tag.CloseSize, ">\n");
+    return tag;
+}
+
+//! The children of a PLU in file order, as TMDSPlu holds them.
+constexpr std::array<ScaleFilesMdsTag, 14> kScaleFilesMdsTags = {
+    ScaleFilesMakeMdsTag("PLUID"),
+    ScaleFilesMakeMdsTag("Name"),
+    ScaleFilesMakeMdsTag("Remark"),
+    ScaleFilesMakeMdsTag("UnitID"),
+    ScaleFilesMakeMdsTag("Tare"),
+    ScaleFilesMakeMdsTag("Price"),
+    ScaleFilesMakeMdsTag("Cost"),
+    ScaleFilesMakeMdsTag("PC_UD"),
+    ScaleFilesMakeMdsTag("Packtype"),
+    ScaleFilesMakeMdsTag("PackValue"),
+    ScaleFilesMakeMdsTag("PackDeviation"),
+    ScaleFilesMakeMdsTag("Text1"),
+    ScaleFilesMakeMdsTag("PointConvert"),
+    ScaleFilesMakeMdsTag("VIPprice"),
+};
+
+//! The text, "&", "<" and ">" escaped, and a control character other than tab, CR and LF as a
+//! two-digit character reference, written at `out`; answers the end.
+char *ScaleFilesPutEscaped(char *out, std::string_view text)
+{
+    // An empty view may have no data at all.
+    const auto copy = [&out](const char *from, std::size_t size) {
+        if (size > 0)
+            std::memcpy(out, from, size);
+        out += size;
+    };
     // Most values need no escape: the runs between escapes are copied whole.
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= kScaleFilesEscaped.size() || !kScaleFilesEscaped[c])
             continue;
-        put(text.substr(from, i - from));
+        copy(text.data() + from, i - from);
         from = i + 1;
         switch (c) {
         case '&':
-            put("&amp;");
+            out = std::copy_n("&amp;", 5, out);
             break;
         case '<':
-            put("&lt;");
+            out = std::copy_n("&lt;", 4, out);
             break;
         case '>':
-            put("&gt;");
+            out = std::copy_n("&gt;", 4, out);
             break;
         default:
-            put({"&#", 2});
+            *out++ = '&';
+            *out++ = '#';
             *out++ = static_cast<char>('0' + c / 10);
             *out++ = static_cast<char>('0' + c % 10);
             *out++ = ';';
         }
     }
-    put(text.substr(from));
-    put("</");
-    put(name);
-    put(">\n");
+    copy(text.data() + from, text.size() - from);
     return out;
 }
 
@@ -243,24 +284,21 @@ TMDSPluList::TMDSPluList(const config::AppPaths &paths, std::string_view fileNam
 std::string TMDSPluList::Bytes() const
 {
     MdsPluXmlWriter out(Scales.size());
-    for (const TMDSPlu &plu : Scales) {
-        out.BeginPlu();
-        out.Value("PLUID", plu.PLUID);
-        out.Value("Name", plu.Name);
-        out.Value("Remark", plu.Remark);
-        out.Value("UnitID", plu.UnitID);
-        out.Value("Tare", plu.Tare);
-        out.Value("Price", plu.Price);
-        out.Value("Cost", plu.Cost);
-        out.Value("PC_UD", plu.PC_UD);
-        out.Value("Packtype", plu.Packtype);
-        out.Value("PackValue", plu.PackValue);
-        out.Value("PackDeviation", plu.PackDeviation);
-        out.Value("Text1", plu.Text1);
-        out.Value("PointConvert", plu.PointConvert);
-        out.Value("VIPprice", plu.VIPprice);
-        out.EndPlu();
-    }
+    for (const TMDSPlu &plu : Scales)
+        out.Plu({plu.PLUID,
+                 plu.Name,
+                 plu.Remark,
+                 plu.UnitID,
+                 plu.Tare,
+                 plu.Price,
+                 plu.Cost,
+                 plu.PC_UD,
+                 plu.Packtype,
+                 plu.PackValue,
+                 plu.PackDeviation,
+                 plu.Text1,
+                 plu.PointConvert,
+                 plu.VIPprice});
     return out.Finish();
 }
 
@@ -287,25 +325,30 @@ void MdsPluXmlWriter::Put(std::string_view bytes)
     m_used += bytes.size();
 }
 
-void MdsPluXmlWriter::BeginPlu()
+void MdsPluXmlWriter::Plu(const Values &values)
 {
     if (!m_records) {
         Put("<DocumentElement>\n");
         m_records = true;
     }
-    Put("  <PLU>\n");
-}
-
-void MdsPluXmlWriter::Value(std::string_view name, std::string_view value)
-{
-    const std::string_view text = core::TrimControl(value);
-    char *const at = Room(name.size() * 2 + text.size() * 5 + 16);
-    m_used += static_cast<std::size_t>(ScaleFilesPutElement(at, name, text) - at);
-}
-
-void MdsPluXmlWriter::EndPlu()
-{
-    Put("  </PLU>\n");
+    std::array<std::string_view, 14> texts;
+    std::size_t room = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        texts[i] = core::TrimControl(values[i]);
+        // Each byte escaped at the most, and the tags' rooms.
+        room += texts[i].size() * 5 + 2 * ScaleFilesMdsTag::kRoom;
+    }
+    char *out = Room(room + 32);
+    out = std::copy_n("  <PLU>\n", 8, out);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const ScaleFilesMdsTag &tag = kScaleFilesMdsTags[i];
+        std::memcpy(out, tag.Open, ScaleFilesMdsTag::kRoom);
+        out = ScaleFilesPutEscaped(out + tag.OpenSize, texts[i]);
+        std::memcpy(out, tag.Close, ScaleFilesMdsTag::kRoom);
+        out += tag.CloseSize;
+    }
+    out = std::copy_n("  </PLU>\n", 9, out);
+    m_used = static_cast<std::size_t>(out - m_block.data());
     // Blocks end between records, so no character is cut.
     if (m_used >= kGbkBlockBytes)
         Convert();

@@ -8,6 +8,7 @@
 #include "config/AppPaths.h"
 #include "core/TDateTime.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -128,13 +129,13 @@ private:
 class MdsPluXmlWriter
 {
 public:
+    //! A record's fourteen values in file order, as `TMDSPlu` holds them.
+    using Values = std::array<std::string_view, 14>;
+
     //! `expectedRecords`: about how many records will come.
     explicit MdsPluXmlWriter(std::size_t expectedRecords = 0);
-    void BeginPlu();
-    //! The next of a record's fourteen values, in file order: trimmed, and escaped as
-    //! character data.
-    void Value(std::string_view name, std::string_view value);
-    void EndPlu();
+    //! One "PLU" with its fourteen children, each value trimmed and escaped as character data.
+    void Plu(const Values &values);
     //! The whole document as GBK.
     std::string Finish();
 
