@@ -168,38 +168,41 @@ private:
     //! way to them), while the items behind wait on memory of their own.
     void Tables(int index) const
     {
-        const model::TPosItem *item = Item(index);
-        if (!item)
-            return;
-        if (const model::TItemBarArray *bars = item->PeekItemBarList(); bars && bars->Count() > 0)
-            if (const model::TItemBar *bar = bars->GetItems(0))
-                PLU_RULES_PREFETCH(&bar->ItemBarCode);
-        if (!core::IsGradedItemType(item->ItemType))
-            return;
-        if (const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList())
-            for (int g = 0; g < grades->Count(); ++g)
-                if (const model::TPosItemGrade *grade = grades->GetItems(g))
-                    PrefetchObject(grade, sizeof(model::TPosItemGrade));
+        Walk(
+            index,
+            [](const model::TItemBar &bar) { PLU_RULES_PREFETCH(&bar.ItemBarCode); },
+            [](const model::TPosItemGrade &grade) { PrefetchObject(&grade, sizeof grade); });
     }
 
     //! The texts of the barcode and the grades kept outside them.
     void Elements(int index) const
+    {
+        Walk(
+            index,
+            [](const model::TItemBar &bar) { PLU_RULES_PREFETCH(bar.ItemBarCode.data()); },
+            [](const model::TPosItemGrade &grade) {
+                PLU_RULES_PREFETCH(grade.ItemGradeName.data());
+                PLU_RULES_PREFETCH(grade.ItemGradeBarcode.data());
+                PLU_RULES_PREFETCH(grade.ItemGradeCode.data());
+            });
+    }
+
+    //! The item's first barcode, and a graded item's grades.
+    template <class OnBar, class OnGrade>
+    void Walk(int index, OnBar onBar, OnGrade onGrade) const
     {
         const model::TPosItem *item = Item(index);
         if (!item)
             return;
         if (const model::TItemBarArray *bars = item->PeekItemBarList(); bars && bars->Count() > 0)
             if (const model::TItemBar *bar = bars->GetItems(0))
-                PLU_RULES_PREFETCH(bar->ItemBarCode.data());
+                onBar(*bar);
         if (!core::IsGradedItemType(item->ItemType))
             return;
         if (const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList())
             for (int g = 0; g < grades->Count(); ++g)
-                if (const model::TPosItemGrade *grade = grades->GetItems(g)) {
-                    PLU_RULES_PREFETCH(grade->ItemGradeName.data());
-                    PLU_RULES_PREFETCH(grade->ItemGradeBarcode.data());
-                    PLU_RULES_PREFETCH(grade->ItemGradeCode.data());
-                }
+                if (const model::TPosItemGrade *grade = grades->GetItems(g))
+                    onGrade(*grade);
     }
 
     //! Every cache line of an object.
