@@ -470,11 +470,10 @@ void GbkLineWriter::Save(const std::filesystem::path &file)
     core::WriteFileAtomically(file, m_gbk);
 }
 
-void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8)
+void SaveTextUtf8Bom(const std::filesystem::path &file, std::string utf8)
 {
-    std::string bytes = "\xEF\xBB\xBF";
-    bytes += utf8;
-    core::WriteFileAtomically(file, bytes);
+    utf8.insert(0, "\xEF\xBB\xBF");
+    core::WriteFileAtomically(file, utf8);
 }
 
 void SaveTextUtf16Bom(const std::filesystem::path &file, std::string_view utf8)

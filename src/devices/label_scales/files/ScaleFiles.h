@@ -175,8 +175,9 @@ private:
     std::string m_block;
     std::string m_gbk;
 };
-//! The text as UTF-8 after the bytes EF BB BF.
-void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8);
+//! The text as UTF-8 after the bytes EF BB BF. A PLU text of many megabytes is handed over
+//! (moved in), and the mark goes in front of it where it lies.
+void SaveTextUtf8Bom(const std::filesystem::path &file, std::string utf8);
 //! The text as UTF-16 little-endian after FF FE; an empty text writes nothing and an
 //! existing file stays.
 void SaveTextUtf16Bom(const std::filesystem::path &file, std::string_view utf8);
