@@ -245,8 +245,6 @@ void BM_SelectAndWriteMdsPluXml(benchmark::State &state)
     std::size_t records = 0;
     for (auto _ : state) {
         const auto built = PluBenchRecordsA(till);
-        // As the family writes it: the empty list first, then the records.
-        const devices::label_scales::TMDSPluList list(till.paths, "Plu.xml");
         core::WriteFileAtomically(till.paths.File("Plu.xml"),
                                   devices::label_scales::MdsPluXml(built));
         records = built.size();

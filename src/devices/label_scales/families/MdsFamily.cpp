@@ -24,8 +24,8 @@ public:
     std::string GenerationTitle() const override { return "正在生成传输文件Plu.xml"; }
     std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
     {
-        // The list starts as an empty document, as it always does, then holds the records.
-        const TMDSPluList list(job.Env.Paths, "Plu.xml");
+        // Written once, whole: an empty list written first (as a new TMDSPluList is) would
+        // only cost a second synchronised write, and leave an empty list behind a failure.
         core::WriteFileAtomically(job.Env.Paths.File("Plu.xml"), MdsPluXml(records));
         return {"Plu.xml"};
     }
