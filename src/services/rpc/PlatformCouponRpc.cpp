@@ -19,6 +19,30 @@ public:
         : m_provider(provider)
     {}
 
+    TResult QueryTicket(const std::string &bookCode,
+                        int branchNum,
+                        const std::string &code,
+                        const std::string &teamType) override
+    {
+        // No time-out of its own: the look-up waits as long as the caller is set to wait now.
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.queryTicket",
+                                            "BizJsonRPC.queryTicket RPC ERROR：", std::nullopt, std::nullopt);
+        core::LogInfo(core::Format("Crovid开始在线查询%s编号%s", teamType, code));
+        TResult result = RunRpc<TResult>(
+            m_provider, op, ObjectParam(json::PlatformQueryRequest(bookCode, branchNum, code, teamType)),
+            [](const IJsonRpcResult &r) {
+                if (r.GetResult())
+                    core::LogDebug(r.GetResult()->dump());
+                return json::TTicketJsonResult::FromResult(r.GetResult());
+            });
+        if (result && result->TicketStatus)
+            core::LogInfo(core::Format("完成在线查询%s编号%s状态可用", teamType, code));
+        else
+            core::LogInfo(core::Format("完成在线查询%s编号%s状态%s", teamType, code,
+                                       result ? result->TicketStatusMsg : std::string("异常")));
+        return result;
+    }
+
     TResult CheckTicket(const std::string &bookCode,
                         int branchNum,
                         int grouponType,
