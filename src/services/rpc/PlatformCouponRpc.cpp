@@ -5,6 +5,9 @@
 #include "services/json/JsonValueForms.h"
 #include "services/rpc/RpcRows.h"
 
+#include <exception>
+#include <mutex>
+
 namespace services::rpc {
 
 namespace {
@@ -117,11 +120,48 @@ public:
         core::LogInfo(core::Format("完成在线撤销%s编号%s成功", teamType, code));
     }
 
+    std::string GetMeiTuanAuthWay() override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.getMeiTuanAuthWay",
+                                            "getMeiTuanAuthWay RPC ERROR：", 30000, 30000);
+        try {
+            return RunRpc<std::string>(m_provider, op, TRpcParams(), [](const IJsonRpcResult &r) {
+                core::LogDebug("MeiTuanAuthWay:" + (r.GetJson() ? r.GetJson()->dump() : std::string()));
+                return json::ReadText(json::Member(r.GetResult(), "result"));
+            });
+        } catch (const std::exception &e) {
+            core::LogError(std::string("getMeiTuanAuthWay RPC ERROR：") + e.what());
+            return {};
+        }
+    }
+
 private:
     IJsonCallerProvider &m_provider;
 };
 
+std::mutex g_authWayLock;
+std::string g_authWay;
+
 } // namespace
+
+bool IsMeituanRetailAuthWay(IPlatformCoupons &platforms)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_authWayLock);
+        if (!g_authWay.empty())
+            return g_authWay.find("RETAIL") != std::string::npos;
+    }
+    const std::string answer = platforms.GetMeiTuanAuthWay();
+    std::lock_guard<std::mutex> guard(g_authWayLock);
+    g_authWay = answer;
+    return answer.find("RETAIL") != std::string::npos;
+}
+
+void ForgetMeituanAuthWay()
+{
+    std::lock_guard<std::mutex> guard(g_authWayLock);
+    g_authWay.clear();
+}
 
 std::unique_ptr<IPlatformCoupons> CoPlatformCoupons::Create(IJsonCallerProvider &provider)
 {

@@ -41,7 +41,16 @@ public:
                                      const std::string &teamType,
                                      int grouponType,
                                      const std::string &relateOrderNo) = 0;
+    //! How the tenant is authorised with Meituan (30 s, 30 s put back); empty text after any
+    //! failure, which is logged, never raised.
+    virtual std::string GetMeiTuanAuthWay() = 0;
 };
+
+//! The tenant's Meituan authorisation names "RETAIL": asked once and kept for the process (a
+//! failure keeps nothing and answers false).
+bool IsMeituanRetailAuthWay(IPlatformCoupons &platforms);
+//! Forgets the kept answer (a new login, the tests).
+void ForgetMeituanAuthWay();
 
 namespace CoPlatformCoupons {
 std::unique_ptr<IPlatformCoupons> Create(IJsonCallerProvider &provider);
