@@ -114,6 +114,20 @@ TEST_F(PlatformCouponLookupTest, TheBarcodeReadGivesTheWholeCouponAndTheWriteOff
     EXPECT_EQ(issuers->ReadTicketSendDetailByBarcode("4020", "M2"), nullptr);
 }
 
+TEST_F(PlatformCouponLookupTest, TheMeituanAuthorisationIsAskedOnceAndAFailureKeepsNothing)
+{
+    services::rpc::ForgetMeituanAuthWay();
+    server.PlanFault("BizJsonRPC.getMeiTuanAuthWay", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "维护中"});
+    EXPECT_FALSE(services::rpc::IsMeituanRetailAuthWay(*platforms)) << "a failure answers false, never raises";
+    server.ClearFaults();
+    Tenant().SetDataSet("meituanAuthWay", "RETAIL_AUTH");
+    EXPECT_TRUE(services::rpc::IsMeituanRetailAuthWay(*platforms));
+    Tenant().SetDataSet("meituanAuthWay", "STORE");
+    EXPECT_TRUE(services::rpc::IsMeituanRetailAuthWay(*platforms)) << "the kept answer";
+    EXPECT_EQ(Calls("BizJsonRPC.getMeiTuanAuthWay"), 2u);
+    services::rpc::ForgetMeituanAuthWay();
+}
+
 // The chooser of the tests: records the rows and answers a scripted row.
 class ScriptedChooser final : public coupons::IThirdCouponChooser
 {

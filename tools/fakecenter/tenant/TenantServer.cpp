@@ -732,6 +732,10 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
             answer["ticketStatus"] = IsUsable(*coupon);
         return Envelope(answer);
     };
+    // The tenant's Meituan authorisation: the text of the data set "meituanAuthWay".
+    r["BizJsonRPC.getMeiTuanAuthWay"] = [](Context &c) {
+        return Envelope({{"result", Text(c.Tenant.DataSet("meituanAuthWay"))}});
+    };
     r["BizJsonRPC.checkTicket"] = [](Context &c) {
         json coupons = AsArray(c.Tenant.DataSet("platformCoupons"));
         const json *coupon = FindPlatformCoupon(coupons, Trim(Text(At(Param(c.Request, 0), "ticketPrintNum"))));
