@@ -94,6 +94,7 @@ TEST_F(CouponInputModelTest, PanelsFollowTheBranchResourceTheModeAndTheDefaults)
         {"the sale parameter without the option", "美团,抖音", false, false, "", "抖音V2",
          {"自动@8", "美团@83", "抖音@158"}, "抖音V2"},
         {"card deposit", "口碑,美团,快手", true, true, "口碑", "", {"自动@8", "美团@83", "快手@158"}, ""},
+        {"card deposit, the mobile panel listed", "中国移动,美团", false, true, "", "", {"自动@8", "美团@83"}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +106,7 @@ TEST_F(CouponInputModelTest, PanelsFollowTheBranchResourceTheModeAndTheDefaults)
         EXPECT_EQ(Visible(*dialog), c.visible);
         EXPECT_EQ(dialog->Platform(), c.platform);
     }
-    EXPECT_EQ(authAsked, 7) << "asked once per showing";
+    EXPECT_EQ(authAsked, 8) << "asked once per showing";
 
     platforms = "美团,抖音,快手";
     mobileTenant = false;

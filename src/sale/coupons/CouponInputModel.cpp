@@ -121,11 +121,11 @@ void TCouponInputModel::Show()
     for (TCouponPanel &panel : m_panels)
         panel.Visible = false;
     all->Visible = true;
-    // The mobile operator's coupons never pay a card deposit.
-    if (m_env.MobileCouponTenant && !m_state.CardDeposit) {
+    if (m_env.MobileCouponTenant) {
         mobile->Visible = true;
         mobile->Caption = "中国移动券";
     }
+    HideDepositPanels();
     const std::string resource = TrimText(m_env.ThirdPartyPlatforms);
     if (!resource.empty()) {
         std::vector<std::string> list{"自动"};
@@ -139,6 +139,7 @@ void TCouponInputModel::Show()
             if (Listed(list, panel.Caption))
                 panel.Visible = true;
         all->Visible = true;
+        HideDepositPanels();
 
         int previous = -1;
         for (const std::string &name : list) {
@@ -190,6 +191,16 @@ void TCouponInputModel::Show()
     m_chosenLabel.clear();
     if (m_env.IsMeituanRetailAuthWay)
         m_env.IsMeituanRetailAuthWay();
+}
+
+void TCouponInputModel::HideDepositPanels()
+{
+    // Koubei and the mobile operator's coupons never pay a card deposit, whatever is listed.
+    if (!m_state.CardDeposit)
+        return;
+    for (TCouponPanel &panel : m_panels)
+        if (panel.Name == "pnlDP" || panel.Name == "pnlFreeMud")
+            panel.Visible = false;
 }
 
 void TCouponInputModel::ClickPanel(const std::string &name)

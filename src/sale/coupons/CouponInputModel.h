@@ -132,6 +132,7 @@ public:
     std::unique_ptr<model::TPosOrderDetailArray> TakeChosenLines();
 
 private:
+    void HideDepositPanels();
     std::shared_ptr<const model::TTicketParam> FindRowParam(const TCouponRow &row) const;
     void OpenItemChoice();
     void ShowCouponItems();
