@@ -149,12 +149,7 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.Promotions = m_promotions.get();
         auto dialogs = std::make_unique<sale::TTouchSaleDialogs>(*m_env.Prompt);
         // Every sale-side dialog that weighs shows the dialog of the configured scale model.
-        dialogs->SetWeighRun([](double price) -> std::optional<double> {
-            double weight = 0;
-            if (!devices::ReadScaleWeight(weight, false, price))
-                return std::nullopt;
-            return weight;
-        });
+        dialogs->SetWeighRun(WeighWithScaleModel);
         m_dialogs = std::move(dialogs);
         m_env.Dialogs = m_dialogs.get();
         m_remote = std::make_unique<sale::TPartialSaleRemote>(
@@ -522,6 +517,14 @@ bool TSaleFrameAdapter::ShowCountdown(int number)
 void TSaleFrameAdapter::HideCountdown()
 {
     lock::HideIdleCountdown();
+}
+
+std::optional<double> WeighWithScaleModel(double unitPrice)
+{
+    double weight = 0;
+    if (!devices::ReadScaleWeight(weight, false, unitPrice))
+        return std::nullopt;
+    return weight;
 }
 
 } // namespace shell
