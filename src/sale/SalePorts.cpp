@@ -29,6 +29,15 @@ std::optional<std::string> TNotBuiltSaleDialogs::ChooseSerialNumber(const model:
     return std::nullopt;
 }
 
+bool TNotBuiltSaleDialogs::ShowCouponInput(std::unique_ptr<model::TTicketParamArray> &,
+                                           std::unique_ptr<model::TPosOrderDetailArray> &,
+                                           bool,
+                                           bool)
+{
+    SayNotBuilt("ShowCouponInput");
+    return false;
+}
+
 int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &,
                                                       int &,
                                                       const std::string &,

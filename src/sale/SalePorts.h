@@ -218,6 +218,19 @@ public:
         (void)question;
         return false;
     }
+    //! The electronic coupon dialog: true on OK with copies of the entered coupons' parameters
+    //! and the item lines chosen for item coupons (the caller owns both).
+    virtual bool ShowCouponInput(std::unique_ptr<model::TTicketParamArray> &coupons,
+                                 std::unique_ptr<model::TPosOrderDetailArray> &lines,
+                                 bool hasPlatformCoupon,
+                                 bool hasActiveLines)
+    {
+        (void)coupons;
+        (void)lines;
+        (void)hasPlatformCoupon;
+        (void)hasActiveLines;
+        return false;
+    }
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
@@ -229,6 +242,10 @@ public:
     std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
     std::optional<double> ReadScaleWeight(double unitPrice) override;
     std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) override;
+    bool ShowCouponInput(std::unique_ptr<model::TTicketParamArray> &coupons,
+                         std::unique_ptr<model::TPosOrderDetailArray> &lines,
+                         bool hasPlatformCoupon,
+                         bool hasActiveLines) override;
 
 protected:
     void SayNotBuilt(const char *name);

@@ -8,6 +8,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "devices/recognition/popup/TFrmShowAiItem.h"
+#include "devices/weighing/ReadScaleWeight.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/items/ItemCache.h"
 #include "params/retail/BranchMatrix.h"
@@ -146,7 +147,10 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.Prompt = m_programPrompt ? m_programPrompt : m_ownPrompt.get();
         m_promotions = std::make_unique<sale::TCalcEntryPromotions>();
         m_env.Promotions = m_promotions.get();
-        m_dialogs = std::make_unique<sale::TTouchSaleDialogs>(*m_env.Prompt);
+        auto dialogs = std::make_unique<sale::TTouchSaleDialogs>(*m_env.Prompt);
+        // Every sale-side dialog that weighs shows the dialog of the configured scale model.
+        dialogs->SetWeighRun(WeighWithScaleModel);
+        m_dialogs = std::move(dialogs);
         m_env.Dialogs = m_dialogs.get();
         m_remote = std::make_unique<sale::TPartialSaleRemote>(
             *m_env.Prompt, [](const model::TPosItem &item, int storehouseNum) {
@@ -513,6 +517,14 @@ bool TSaleFrameAdapter::ShowCountdown(int number)
 void TSaleFrameAdapter::HideCountdown()
 {
     lock::HideIdleCountdown();
+}
+
+std::optional<double> WeighWithScaleModel(double unitPrice)
+{
+    double weight = 0;
+    if (!devices::ReadScaleWeight(weight, false, unitPrice))
+        return std::nullopt;
+    return weight;
 }
 
 } // namespace shell

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace calc {
 class IOrderPromotions;
@@ -155,5 +156,9 @@ private:
     int m_onlineOrders = 0;
     bool m_online = true;
 };
+
+//! The weight entered in the dialog of the configured scale model at that unit price; nothing
+//! when cancelled or while the till has no weighing dialogs.
+std::optional<double> WeighWithScaleModel(double unitPrice);
 
 } // namespace shell

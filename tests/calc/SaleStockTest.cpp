@@ -3,6 +3,7 @@
 // cache skipped with its log line) and a kit without kit list read once from the server.
 #include "CalcFixture.h"
 #include "LocalDbFixture.h"
+#include "calc/coupons/CouponItemLines.h"
 #include "calc/items/SaleStock.h"
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
@@ -146,6 +147,19 @@ TEST_F(SaleStockTest, KitsGoByTheirComponents)
     EXPECT_EQ(GetItemSaleStock(Item(21)), kUnlimitedStock);
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(log.Count("ERROR", "findPosItemKits RPC ERROR：超时"), 1);
+}
+
+} // namespace
+} // namespace calc::testing
+
+namespace calc::testing {
+namespace {
+
+TEST_F(SaleStockTest, ACouponTakesNoItemWithoutTheStockItNeeds)
+{
+    EXPECT_EQ(coupons::CheckCouponItemSale(Item(10), nullptr, false), "商品项目[商品0010]库存不足，不允许销售！");
+    EXPECT_EQ(coupons::CheckCouponItemSale(Item(13), nullptr, false), std::nullopt);
+    EXPECT_EQ(coupons::CheckCouponItemSale(Item(11), nullptr, false), std::nullopt) << "sold without stock";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "devices/SimulatedScales.h"
 #include "devices/DeviceStops.h"
 #include "devices/connector/DeviceConnector.h"
+#include "devices/weighing/ReadScaleWeight.h"
 #include "devices/weighing/live/LiveWeighing.h"
 #include "shell/SaleFrameAdapter.h"
 #include "support/DeviceFakes.h"
@@ -222,6 +223,37 @@ TEST_F(SaleLibraryScaleTest, WithoutTheLibraryTheWeighedEntryIsRefused)
     Enter(1, 1, true);
     EXPECT_EQ(Lines().Count(), 0);
     EXPECT_EQ(scales->AllCalls(), 0u);
+}
+
+// The weighing dialogs of a test: the low-level family answers a scripted weight.
+class ScriptedWeighingDialogs final : public devices::IWeighingDialogs
+{
+public:
+    std::optional<double> ReadComScaleWeight(bool, double price) override
+    {
+        Prices.push_back(price);
+        return Weight;
+    }
+    std::optional<double> ReadLowScaleWeight(double price) override
+    {
+        Prices.push_back(price);
+        return Weight;
+    }
+    std::optional<double> Weight;
+    std::vector<double> Prices;
+};
+
+TEST(SaleDialogWeighingTest, TheSaleDialogsWeighThroughTheTillsWeighingDialogs)
+{
+    EXPECT_EQ(shell::WeighWithScaleModel(5), std::nullopt) << "no weighing dialogs yet";
+    ScriptedWeighingDialogs dialogs;
+    devices::SetWeighingDialogs(&dialogs);
+    dialogs.Weight = 1.2346;
+    EXPECT_EQ(shell::WeighWithScaleModel(12.5), 1.2346);
+    dialogs.Weight.reset();
+    EXPECT_EQ(shell::WeighWithScaleModel(12.5), std::nullopt) << "cancelled";
+    EXPECT_EQ(dialogs.Prices, (std::vector<double>{12.5, 12.5}));
+    devices::SetWeighingDialogs(nullptr);
 }
 
 } // namespace

@@ -22,6 +22,9 @@ class TStubRoContext : public services::IROContext
 public:
     bool LocalDataMode = true;
     bool Online = true;
+    //! When set, the caller handed out for the member centre and the business server (a test's
+    //! caller on loopback); otherwise none.
+    services::TJsonCaller *RpcCaller = nullptr;
 
     bool IsLocalDataMode() const override { return LocalDataMode; }
     bool IsOnline() const override { return Online; }
@@ -40,7 +43,7 @@ public:
     bool CheckServer() override { return true; }
     bool SyncData(bool, bool) override { return true; }
     std::shared_ptr<const config::TConfig> GetConfig() const override { return nullptr; }
-    services::TJsonHandOut GetCenterJsonCaller() override { return {}; }
+    services::TJsonHandOut GetCenterJsonCaller() override { return HandOut(); }
     services::TJsonHandOut GetCenterJsonCallerForBook(const std::string &) override { return {}; }
     services::TJsonHandOut GetSyncJsonCallerForBook(const std::string &, bool) override
     {
@@ -51,11 +54,17 @@ public:
     services::TJsonHandOut GetMiniPayJsonCaller() override { return {}; }
     services::TJsonHandOut GetJsonCallerOfChannel(int) override { return {}; }
     services::TJsonHandOut GetRetailJsonCaller() override { return {}; }
-    services::TJsonHandOut GetCrmJsonCaller() override { return {}; }
+    services::TJsonHandOut GetCrmJsonCaller() override { return HandOut(); }
     services::TJsonHandOut GetOnlineOrderJsonCaller() override { return {}; }
 
     services::TROBinMessage Message;
     services::TROHTTPChannel Channel;
+
+private:
+    services::TJsonHandOut HandOut() const
+    {
+        return RpcCaller ? services::TJsonHandOut{RpcCaller, RpcCaller->Settings()} : services::TJsonHandOut{};
+    }
 };
 
 class TestHost final : public services::IHost,

@@ -15,6 +15,7 @@
 #include "services/rpc/PlatformCouponRpc.h"
 
 #include <cmath>
+#include <optional>
 #include <exception>
 #include <memory>
 
@@ -341,7 +342,8 @@ bool WriteOffCentreTickets(model::TPosOrder &order,
             if (line->OrderDetailCouponState == 0)
                 continue;
             try {
-                const auto held = ctx.Centre.ReadTicketSendDetailByBarcode(ctx.BookCode, memo);
+                const auto read = ctx.Centre.ReadTicketSendDetailByBarcode(ctx.BookCode, memo);
+                const auto held = read ? std::optional(services::rpc::CentreTicketOf(*read)) : std::nullopt;
                 if (held && held->StateCode == 3 && held->OrderNo == line->OrderNo) {
                     // Used by this very order at an earlier attempt: only the local mark was missing.
                     line->OrderDetailCouponState = 0;

@@ -91,6 +91,17 @@ std::string PlatformCouponCode(std::string_view platformName)
     return code;
 }
 
+bool TicketParamExceptsBranch(const model::TTicketParam &param, int branchNum)
+{
+    return TicketListsBranch(param.PeekOfflineExceptionBranchIds(), branchNum);
+}
+
+bool TicketParamAppliedElsewhere(const model::TTicketParam &param, int branchNum)
+{
+    const model::TAppliedBranchArray *applied = param.PeekAppliedBranchArray();
+    return applied && applied->Count() > 0 && !TicketListsBranch(applied, 0) && !TicketListsBranch(applied, branchNum);
+}
+
 TicketParamList GetBranchTicketParams()
 {
     const int branchNum = Session().BranchNum();

@@ -51,6 +51,11 @@ TicketParamPtr FindCouponByThirdId(std::string_view couponId,
                                    std::string_view ticketName,
                                    std::string_view platformName);
 
+//! The parameter's offline exceptions name the branch.
+bool TicketParamExceptsBranch(const model::TTicketParam &param, int branchNum);
+//! The parameter is applied to a branch list that names neither all branches (0) nor this one.
+bool TicketParamAppliedElsewhere(const model::TTicketParam &param, int branchNum);
+
 //! The parameter's sale coupon list marks the platform "PLATFORM_PAID_UP".
 bool IsThirdSaleCouponPaidUp(const model::TTicketParam *param, std::string_view platformName);
 //! The parameter's value coupon list marks the platform "PELLOW".

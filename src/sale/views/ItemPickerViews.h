@@ -7,7 +7,9 @@
 #include "sale/SalePorts.h"
 #include "sale/dialogs/ChangePriceModel.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,19 @@ public:
     ShowSelectPackageGroupForm(const model::TCustomizePackage &package) override;
     //! The till talks to the test server, whose traffic items stay out of packages.
     bool TrafficItemServer = false;
+    //! The weighing dialog of the configured scale model, set by the host; a weight on OK.
+    using WeighRun = std::function<std::optional<double>(double unitPrice)>;
+    void SetWeighRun(WeighRun run) { m_weighRun = std::move(run); }
+    //! Through the host's weighing; without one the row is not there.
+    std::optional<double> ReadScaleWeight(double unitPrice) override;
+    //! The electronic coupon dialog of the sale screen.
+    bool ShowCouponInput(std::unique_ptr<model::TTicketParamArray> &coupons,
+                         std::unique_ptr<model::TPosOrderDetailArray> &lines,
+                         bool hasPlatformCoupon,
+                         bool hasActiveLines) override;
+    //! The card deposit screens' coupon entry: true with the one stored-value coupon and its
+    //! platform.
+    bool ShowCardDepositCouponInput(std::unique_ptr<model::TTicketParamArray> &coupons, std::string &platform);
 
 private:
     std::optional<TPriceChange>
@@ -99,6 +114,7 @@ private:
 
     QWidget *m_parent;
     ChangePriceRun m_changePriceRun;
+    WeighRun m_weighRun;
 };
 
 } // namespace sale

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "model/state.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/json/order/PosOrderDetailJson.h"
@@ -44,6 +45,23 @@ std::unique_ptr<model::TTicketSendDetailArray> ReadCustomerCouponPage(const TJso
     return json::TTicketSendDetailJson::FromJsonList(coupons);
 }
 
+} // namespace
+
+TCentreTicket CentreTicketOf(const model::TTicketSendDetail &coupon)
+{
+    TCentreTicket ticket;
+    if (const model::TState *state = coupon.PeekTicketSendDetailState()) {
+        ticket.StateCode = state->Code;
+        ticket.StateName = state->Name;
+    }
+    ticket.OrderNo = coupon.TicketSendDetailOrderNo;
+    ticket.PrintNum = coupon.TicketSendDetailPrintNum;
+    ticket.ValidDate = coupon.TicketSendDetailValidDate;
+    return ticket;
+}
+
+namespace {
+
 class TCouponIssuers final : public ICouponIssuers
 {
 public:
@@ -51,15 +69,15 @@ public:
         : m_provider(provider)
     {}
 
-    std::optional<TCentreTicket> ReadTicketSendDetailByBarcode(const std::string &bookCode,
-                                                               const std::string &barcode) override
+    std::unique_ptr<model::TTicketSendDetail> ReadTicketSendDetailByBarcode(const std::string &bookCode,
+                                                                            const std::string &barcode) override
     {
         static const TRpcOperation op =
             Main("BizJsonRPC.readTicketSendDetailByBarcode", "ReadTicketSendDetailByBarcode RPC ERROR：");
         core::LogInfo(core::Format("readTicketSendDetailByBarcode[%s]", barcode));
-        return RunRpc<std::optional<TCentreTicket>>(
+        return RunRpc<std::unique_ptr<model::TTicketSendDetail>>(
             m_provider, op, TRpcParams().Text(bookCode).Text(barcode),
-            [](const IJsonRpcResult &r) { return ReadTicket(r.GetResult()); });
+            [](const IJsonRpcResult &r) { return json::TTicketSendDetailJson::FromJson(r.GetResult()); });
     }
 
     std::unique_ptr<model::TTicketSendDetail> ReadTicketSendByCode(const std::string &bookCode,

@@ -26,13 +26,17 @@ struct TCentreTicket
     core::TDateTime ValidDate;
 };
 
+//! The write-off's view of a coupon read whole.
+TCentreTicket CentreTicketOf(const model::TTicketSendDetail &coupon);
+
 class ICouponIssuers
 {
 public:
     virtual ~ICouponIssuers() = default;
-    //! Nothing when the centre does not know the coupon.
-    virtual std::optional<TCentreTicket> ReadTicketSendDetailByBarcode(const std::string &bookCode,
-                                                                       const std::string &barcode) = 0;
+    //! The sent coupon of the printed barcode, read whole (source, type, value, state, valid
+    //! date, uuid, action and branches); null when the centre does not know it.
+    virtual std::unique_ptr<model::TTicketSendDetail> ReadTicketSendDetailByBarcode(const std::string &bookCode,
+                                                                                    const std::string &barcode) = 0;
     //! The sent coupon of the number (main caller, 30 s, 30 s put back); null when the centre has
     //! none. Raises on failure.
     virtual std::unique_ptr<model::TTicketSendDetail> ReadTicketSendByCode(const std::string &bookCode,

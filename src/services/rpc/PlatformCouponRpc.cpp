@@ -5,6 +5,9 @@
 #include "services/json/JsonValueForms.h"
 #include "services/rpc/RpcRows.h"
 
+#include <exception>
+#include <mutex>
+
 namespace services::rpc {
 
 namespace {
@@ -18,6 +21,30 @@ public:
     explicit TPlatformCoupons(IJsonCallerProvider &provider)
         : m_provider(provider)
     {}
+
+    TResult QueryTicket(const std::string &bookCode,
+                        int branchNum,
+                        const std::string &code,
+                        const std::string &teamType) override
+    {
+        // No time-out of its own: the look-up waits as long as the caller is set to wait now.
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.queryTicket",
+                                            "BizJsonRPC.queryTicket RPC ERROR：", std::nullopt, std::nullopt);
+        core::LogInfo(core::Format("Crovid开始在线查询%s编号%s", teamType, code));
+        TResult result = RunRpc<TResult>(
+            m_provider, op, ObjectParam(json::PlatformQueryRequest(bookCode, branchNum, code, teamType)),
+            [](const IJsonRpcResult &r) {
+                if (r.GetResult())
+                    core::LogDebug(r.GetResult()->dump());
+                return json::TTicketJsonResult::FromResult(r.GetResult());
+            });
+        if (result && result->TicketStatus)
+            core::LogInfo(core::Format("完成在线查询%s编号%s状态可用", teamType, code));
+        else
+            core::LogInfo(core::Format("完成在线查询%s编号%s状态%s", teamType, code,
+                                       result ? result->TicketStatusMsg : std::string("异常")));
+        return result;
+    }
 
     TResult CheckTicket(const std::string &bookCode,
                         int branchNum,
@@ -93,11 +120,48 @@ public:
         core::LogInfo(core::Format("完成在线撤销%s编号%s成功", teamType, code));
     }
 
+    std::string GetMeiTuanAuthWay() override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.getMeiTuanAuthWay",
+                                            "getMeiTuanAuthWay RPC ERROR：", 30000, 30000);
+        try {
+            return RunRpc<std::string>(m_provider, op, TRpcParams(), [](const IJsonRpcResult &r) {
+                core::LogDebug("MeiTuanAuthWay:" + (r.GetJson() ? r.GetJson()->dump() : std::string()));
+                return json::ReadText(json::Member(r.GetResult(), "result"));
+            });
+        } catch (const std::exception &e) {
+            core::LogError(std::string("getMeiTuanAuthWay RPC ERROR：") + e.what());
+            return {};
+        }
+    }
+
 private:
     IJsonCallerProvider &m_provider;
 };
 
+std::mutex g_authWayLock;
+std::string g_authWay;
+
 } // namespace
+
+bool IsMeituanRetailAuthWay(IPlatformCoupons &platforms)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_authWayLock);
+        if (!g_authWay.empty())
+            return g_authWay.find("RETAIL") != std::string::npos;
+    }
+    const std::string answer = platforms.GetMeiTuanAuthWay();
+    std::lock_guard<std::mutex> guard(g_authWayLock);
+    g_authWay = answer;
+    return answer.find("RETAIL") != std::string::npos;
+}
+
+void ForgetMeituanAuthWay()
+{
+    std::lock_guard<std::mutex> guard(g_authWayLock);
+    g_authWay.clear();
+}
 
 std::unique_ptr<IPlatformCoupons> CoPlatformCoupons::Create(IJsonCallerProvider &provider)
 {

@@ -1,5 +1,7 @@
-// The member centre's calls for the coupons bought on outside platforms: the check of one
-// coupon, the redemption of a batch, the record of a use and the cancel of a redemption. Both run on the CRM caller, 58 s each (10 s put back),
+// The member centre's calls for the coupons bought on outside platforms: the look-up of a
+// code entered at the till, the check of one coupon, the redemption of a batch, the record of
+// a use and the cancel of a redemption. All run on the CRM caller, 58 s each (10 s put back)
+// but the look-up, which runs with whatever time-out the caller holds,
 // and raise on an error reply or a transport failure in the words the cashier sees. Their log
 // lines name the platform and the coupon codes, never a payment code.
 #pragma once
@@ -16,6 +18,12 @@ class IPlatformCoupons
 {
 public:
     virtual ~IPlatformCoupons() = default;
+    //! What the platform knows of an entered code (its type, value, dates and, for codes that
+    //! hold several coupons, the details); null when the centre gives no answer.
+    virtual std::unique_ptr<json::TTicketResult> QueryTicket(const std::string &bookCode,
+                                                             int branchNum,
+                                                             const std::string &code,
+                                                             const std::string &teamType) = 0;
     //! Whether the coupon can still be used; null when the centre gives no answer.
     virtual std::unique_ptr<json::TTicketResult> CheckTicket(const std::string &bookCode,
                                                              int branchNum,
@@ -33,7 +41,16 @@ public:
                                      const std::string &teamType,
                                      int grouponType,
                                      const std::string &relateOrderNo) = 0;
+    //! How the tenant is authorised with Meituan (30 s, 30 s put back); empty text after any
+    //! failure, which is logged, never raised.
+    virtual std::string GetMeiTuanAuthWay() = 0;
 };
+
+//! The tenant's Meituan authorisation names "RETAIL": asked once and kept for the process (a
+//! failure keeps nothing and answers false).
+bool IsMeituanRetailAuthWay(IPlatformCoupons &platforms);
+//! Forgets the kept answer (a new login, the tests).
+void ForgetMeituanAuthWay();
 
 namespace CoPlatformCoupons {
 std::unique_ptr<IPlatformCoupons> Create(IJsonCallerProvider &provider);

@@ -9,6 +9,7 @@
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
+#include "sale/views/ItemPickerViews.h"
 
 #include "shell/PostLoginHooks.h"
 
@@ -54,6 +55,24 @@ void RegisterCardOperationsRecovery()
     RegisterPostLoginHook(kCardOperationsHook, [] { params::ResolvePendingCardOps(); });
 }
 
+namespace {
+
+//! The electronic coupon dialog in card-deposit mode.
+class TDepositCouponEntry final : public cards::IPlatformCouponEntry
+{
+public:
+    explicit TDepositCouponEntry(core::IPrompt &prompt) : m_dialogs(prompt) {}
+    bool InputPlatformCoupons(std::unique_ptr<model::TTicketParamArray> &coupons, std::string &platform) override
+    {
+        return m_dialogs.ShowCardDepositCouponInput(coupons, platform);
+    }
+
+private:
+    sale::TTouchSaleDialogs m_dialogs;
+};
+
+} // namespace
+
 TCardWiring::TCardWiring(core::IPrompt &prompt)
     : m_chooser(prompt)
     , m_contactReader(ContactReaderOfInstallation())
@@ -68,10 +87,14 @@ TCardWiring::TCardWiring(core::IPrompt &prompt)
     params::RegisterCardRemoteMessagePump(ProcessWaitingMessages);
     LoadCardKeyMaterial();
     platform::RegisterCardServiceFactory(&m_cardServices);
+    m_couponEntry = std::make_unique<TDepositCouponEntry>(prompt);
+    cards::RegisterPlatformCouponEntry(m_couponEntry.get());
 }
 
 TCardWiring::~TCardWiring()
 {
+    if (cards::PlatformCouponEntry() == m_couponEntry.get())
+        cards::RegisterPlatformCouponEntry(nullptr);
     if (platform::HasCardServiceFactory() && &platform::CardServiceFactory() == &m_cardServices)
         platform::RegisterCardServiceFactory(nullptr);
     devices::cards::SetCardKeyMaterial(std::nullopt);

@@ -4,9 +4,12 @@
 // (with the card key material of TillSettings.ini in the key store), and the one pass of the
 // message loop that ends a card look-up. The magnetic reader never raises an event; the IC
 // reader reads the contactless card through the factory, and the contact card through the reader
-// the settings beside the program name (Absent unless the card readers are on PC/SC).
+// the settings beside the program name (Absent unless the card readers are on PC/SC). The card
+// deposit screens' platform coupon entry is the sale side's electronic coupon dialog in
+// card-deposit mode.
 #pragma once
 
+#include "cards/deposit/PlatformCouponEntry.h"
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/dialogs/CustomerChoiceModel.h"
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
@@ -54,6 +57,7 @@ private:
     devices::cards::TIcCardReaderAdapter m_icReader{*m_contactReader};
     devices::cards::TCardServiceFactory m_cardServices;
     cards::TCardNoInputPorts m_numberDialog;
+    std::unique_ptr<cards::IPlatformCouponEntry> m_couponEntry;
 };
 
 } // namespace shell

@@ -695,8 +695,47 @@ bool IsUsable(const json &coupon)
            && Text(At(coupon, "relateOrderNo")).empty();
 }
 
+// The look-up's answer for a coupon: its "ticket*", "orderId", "userId", "grouponType",
+// "timeCount" and "count" members as given, dates as "<name>Ms" numbers, "details" (each
+// detail read the same way) as a list object.
+json QueryAnswer(const json &coupon)
+{
+    json answer = json::object();
+    for (auto it = coupon.begin(); it != coupon.end(); ++it) {
+        const std::string &key = it.key();
+        if (key == "details") {
+            json details = json::array();
+            for (const json &detail : AsArray(it.value()))
+                details.push_back(QueryAnswer(detail));
+            answer["details"] = ListObject(details);
+        } else if (key.size() > 2 && key.ends_with("Ms") && it.value().is_number()) {
+            answer[key.substr(0, key.size() - 2)] = DateObject(Integer(it.value()));
+        } else if (key.starts_with("ticket") || key == "orderId" || key == "userId" || key == "grouponType"
+                   || key == "timeCount" || key == "count" || key == "platform") {
+            answer[key] = it.value();
+        }
+    }
+    return answer;
+}
+
 void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
 {
+    // The look-up of an entered code: the coupon's own fields (QueryAnswer), "ticketStatus"
+    // from its state unless given; a null result for an unknown code.
+    r["BizJsonRPC.queryTicket"] = [](Context &c) {
+        json coupons = AsArray(c.Tenant.DataSet("platformCoupons"));
+        const json *coupon = FindPlatformCoupon(coupons, Trim(Text(At(Param(c.Request, 0), "ticketPrintNum"))));
+        if (!coupon)
+            return Envelope(nullptr);
+        json answer = QueryAnswer(*coupon);
+        if (!answer.contains("ticketStatus"))
+            answer["ticketStatus"] = IsUsable(*coupon);
+        return Envelope(answer);
+    };
+    // The tenant's Meituan authorisation: the text of the data set "meituanAuthWay".
+    r["BizJsonRPC.getMeiTuanAuthWay"] = [](Context &c) {
+        return Envelope({{"result", Text(c.Tenant.DataSet("meituanAuthWay"))}});
+    };
     r["BizJsonRPC.checkTicket"] = [](Context &c) {
         json coupons = AsArray(c.Tenant.DataSet("platformCoupons"));
         const json *coupon = FindPlatformCoupon(coupons, Trim(Text(At(Param(c.Request, 0), "ticketPrintNum"))));
@@ -768,14 +807,30 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
     };
 
     // ---- the coupon centre: "centreTickets" objects with "printNum", "stateCode" (1 usable,
-    // 3 used), "orderNo" once used and "channel" (the issuing channel's name, default "POS") ----
+    // 3 used), "stateName", "orderNo" once used and "channel" (the issuing channel's name,
+    // default "POS"); the read by barcode also gives "source", "type", "value", "barcode"
+    // (default the print number), "validDateMs", "uuid", "actionId" and "branches" (the
+    // applied branch numbers as comma text) ----
     r["BizJsonRPC.readTicketSendDetailByBarcode"] = [](Context &c) {
         const std::string code = Text(Param(c.Request, 1));
         for (const json &ticket : AsArray(c.Tenant.DataSet("centreTickets")))
-            if (Text(At(ticket, "printNum")) == code)
-                return Envelope({{"ticketSendDetailPrintNum", code},
-                                 {"ticketSendDetailOrderNo", Text(At(ticket, "orderNo"))},
-                                 {"state", {{"stateCode", Integer(At(ticket, "stateCode"))}}}});
+            if (Text(At(ticket, "printNum")) == code) {
+                const std::string barcode = Text(At(ticket, "barcode"));
+                json answer = {{"ticketSendDetailPrintNum", code},
+                               {"ticketSendDetailOrderNo", Text(At(ticket, "orderNo"))},
+                               {"state", {{"stateCode", Integer(At(ticket, "stateCode"))},
+                                          {"stateName", Text(At(ticket, "stateName"))}}},
+                               {"ticketSendDetailSource", Text(At(ticket, "source"))},
+                               {"ticketSendDetailType", Text(At(ticket, "type"))},
+                               {"ticketSendDetailValue", At(ticket, "value").is_number() ? ticket["value"] : json(0)},
+                               {"ticketSendBarCode", barcode.empty() ? code : barcode},
+                               {"ticketSendDetailUuid", Text(At(ticket, "uuid"))},
+                               {"actionId", Text(At(ticket, "actionId"))},
+                               {"applyBranchNums", Text(At(ticket, "branches"))}};
+                if (At(ticket, "validDateMs").is_number())
+                    answer["ticketSendDetailValidDate"] = DateObject(Integer(ticket["validDateMs"]));
+                return Envelope(answer);
+            }
         return Envelope(nullptr);
     };
     // The member centre's read by coupon id ("uuid"), with "stateName" and "validDateMs".

@@ -144,6 +144,16 @@ TJsonValue PlatformCheckRequest(const std::string &bookCode,
     return o;
 }
 
+TJsonValue PlatformQueryRequest(const std::string &bookCode,
+                                int branchNum,
+                                const std::string &code,
+                                const std::string &teamType)
+{
+    TJsonValue o = PlatformCheckRequest(bookCode, branchNum, code, teamType, 0);
+    o.erase("grouponType");
+    return o;
+}
+
 int PlatformGrouponType(const std::string &name)
 {
     if (name == "Pellow")

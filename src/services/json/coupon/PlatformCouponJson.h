@@ -96,6 +96,13 @@ TJsonValue PlatformCheckRequest(const std::string &bookCode,
                                 const std::string &teamType,
                                 int grouponType);
 
+//! The query object: systemBookCode, branchNum, ticketPrintNum, teamType (texts trimmed, the
+//! book code left out when empty).
+TJsonValue PlatformQueryRequest(const std::string &bookCode,
+                                int branchNum,
+                                const std::string &code,
+                                const std::string &teamType);
+
 } // namespace services::json
 
 namespace services::json {
