@@ -108,6 +108,7 @@ TTenantLists::TTenantLists()
         {VendorVoiceTenants, {}},
         {AiSkuDisplayTenants, {"66600"}},
         {AiDataInitTenants, {"66600", "2072"}},
+        {TenantsNoCentralLayoutSave, {"4277"}},
         {StrictCardBalance, {}},
         {IcReaderSingle, {}},
         {IcPanelSingle, {}},

@@ -123,6 +123,9 @@ inline constexpr const char *SettleTraceTenants = "SettleTraceTenants";
 inline constexpr const char *AiSkuDisplayTenants = "AiSkuDisplayTenants";
 //! The settings screen offers the recognition database's initialisation.
 inline constexpr const char *AiDataInitTenants = "AiDataInitTenants";
+//! Head-office tills of these tenants keep their touch layout to themselves: it is never sent
+//! to the central server.
+inline constexpr const char *TenantsNoCentralLayoutSave = "TenantsNoCentralLayoutSave";
 //! Tenants that refuse an IC card whose balance differs from the server's (ships empty: no
 //! tenant is known).
 inline constexpr const char *StrictCardBalance = "StrictCardBalanceTenants";

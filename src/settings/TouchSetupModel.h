@@ -11,6 +11,7 @@
 #include "platform/recognition/LibraryGrade.h"
 #include "services/json/proxy/SystemBookProxy.h"
 #include "settings/SetupControls.h"
+#include "settings/layout/LayoutPages.h"
 
 #include <filesystem>
 #include <functional>
@@ -96,6 +97,18 @@ public:
     void Show();
     //! Ctrl+S: the extra options of the screen page.
     void ShowConfig();
+    //! The layout controls of the screen page and the four grids, from the settings copy and
+    //! the working layout.
+    void LoadLayoutPages();
+
+    //! The grids of the layout pages and their rules.
+    layout::TLayoutPages &Layout() { return *m_layout; }
+    const layout::TLayoutPages &Layout() const { return *m_layout; }
+    //! The screen's own copy of this till's layout, which the save edits and stores; null
+    //! before the first refresh.
+    const model::TTouchFormStyle *WorkingLayout() const { return m_working.get(); }
+    //! The layout a save stored becomes the working one.
+    void AdoptSavedLayout(std::unique_ptr<model::TTouchFormStyle> layout) { m_working = std::move(layout); }
 
     TSetupControls &Controls() { return m_controls; }
     const TSetupControls &Controls() const { return m_controls; }
@@ -157,6 +170,8 @@ private:
     TTouchSetupEnvironment m_env;
     TSetupControls m_controls;
     std::unique_ptr<config::TRetailPosConfig> m_copy;
+    std::unique_ptr<layout::TLayoutPages> m_layout;
+    std::unique_ptr<model::TTouchFormStyle> m_working;
     std::shared_ptr<const config::TConfig> m_running;
     std::string m_focus;
     std::string m_activePage = "tabHardware";

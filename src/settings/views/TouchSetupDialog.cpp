@@ -1,6 +1,7 @@
 #include "settings/views/TouchSetupDialog.h"
 
 #include "params/session/SessionState.h"
+#include "settings/views/ActionGridView.h"
 #include "ui/ScreenRender.h"
 
 #include <QButtonGroup>
@@ -111,6 +112,10 @@ TTouchSetupDialog::TTouchSetupDialog(TTouchSetupModel &model,
         if (!m_updating)
             Refresh(name);
     });
+    m_model.Layout().SetObserver([this](layout::TGridId grid) {
+        if (const auto it = m_grids.find(grid); it != m_grids.end())
+            it->second->Reload();
+    });
     RefreshAll();
     InstallKeyRouting();
 }
@@ -118,6 +123,7 @@ TTouchSetupDialog::TTouchSetupDialog(TTouchSetupModel &model,
 TTouchSetupDialog::~TTouchSetupDialog()
 {
     m_model.Controls().SetObserver({});
+    m_model.Layout().SetObserver({});
 }
 
 QWidget *TTouchSetupDialog::BuildPage(const TSetupPage &page)
@@ -234,7 +240,21 @@ QWidget *TTouchSetupDialog::BuildControl(const TSetupControl &control, QWidget *
     case ControlKind::Label: {
         auto *label = new QLabel(ui::Q(control.Caption), parent);
         label->setWordWrap(true);
+        // The reminder of the order-button page.
+        if (name == "lblRelogin")
+            label->setStyleSheet("color: red;");
         widget = label;
+        break;
+    }
+    case ControlKind::Grid: {
+        layout::TGridId grid{};
+        if (layout::GridByName(name, grid)) {
+            auto *view = new TActionGridView(m_model.Layout(), grid, parent);
+            m_grids[grid] = view;
+            widget = view;
+        } else {
+            widget = new QWidget(parent);
+        }
         break;
     }
     case ControlKind::Button: {
@@ -311,6 +331,7 @@ void TTouchSetupDialog::Refresh(const std::string &name)
         if (auto *button = qobject_cast<QPushButton *>(widget))
             button->setText(ui::Q(control.Caption));
         break;
+    case ControlKind::Grid:
     case ControlKind::Page:
     case ControlKind::Panel:
         break;

@@ -8,6 +8,7 @@
 #include "settings/views/TouchSetupDialog.h"
 #include "platform/SettingsFile.h"
 #include "services/proxy/TenantProxy.h"
+#include "services/retail/RetailPosRpcService.h"
 #include "settings/selfcheck/ServiceDeskDialog.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
@@ -57,6 +58,9 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
             context.ReplaceConfig(std::move(running));
         };
         save.Applied = [&values] { values.WeightUnit = params::TillRuntime().WeightUnitText(); };
+        save.SendBranchResource = [](const model::TBranchResource &resource) {
+            services::CoRetailPosRpcService::Create()->SaveBranchResource(resource);
+        };
         settings::ShowTouchSetupForm(environment, save, dialog);
     };
 }
