@@ -260,6 +260,7 @@ void AddSetupControls(TSetupControls &controls)
     controls.Add("btnServiceDesk", K::Button, "系统设置检测").Visible = false;
     controls.Add("pnlType", K::Panel, "POS机型号").Visible = false;
     controls.Add("cbbSystemType", K::PickList, "POS机型号");
+    controls.Add("btnSetup", K::Button, "快速设置");
     // Buttons of the recognition and repair tools: the model decides when they would show;
     // the screen places them once their tools are built.
     for (const auto &[name, caption] : std::vector<std::pair<const char *, const char *>>{

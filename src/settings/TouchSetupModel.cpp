@@ -14,6 +14,7 @@
 #include "params/session/TillRuntime.h"
 #include "platform/printing/ISpooler.h"
 #include "settings/TouchSetupLayout.h"
+#include "settings/quicksetup/QuickSetup.h"
 
 #include <exception>
 #include <map>
@@ -153,6 +154,7 @@ void TTouchSetupModel::FillLists()
                "WINTEC_SCALC", "WINTEC_SCALC_V2", "DIGI_RM5800", "TSCALC_L15", "NAIKESI", "CL5000",
                "ELANDA", "ACS-A280"}}));
     m_controls.SetEntries("cbbCashCommand", DrawerCommands());
+    m_controls.SetEntries("cbbSystemType", quicksetup::SystemTypes());
     m_controls.SetEntries(
         "cbbPolePort",
         Join({{"PRN", "USB"}, Numbered("LPT", 1, 4), Numbered("COM", 1, 10),
@@ -558,6 +560,11 @@ void TTouchSetupModel::ShowConfig()
         m_controls.SetVisible(jin, true);
 }
 
+void TTouchSetupModel::ShowSystemType()
+{
+    m_controls.SetVisible("pnlType", true);
+}
+
 void TTouchSetupModel::LoadLayoutPages()
 {
     if (!m_working)
@@ -649,6 +656,8 @@ void TTouchSetupModel::UserClick(const std::string &name)
     };
     if (const auto it = layoutButtons.find(name); it != layoutButtons.end())
         run = it->second;
+    else if (name == "btnSetup")
+        run = [this] { quicksetup::ApplyPreset(*this); };
     else if (name == "btnDesignPriceTag" && m_env.ShowPriceTagDesigner)
         run = m_env.ShowPriceTagDesigner;
     else if (name == "btnServiceDesk" && m_env.ShowServiceDesk)

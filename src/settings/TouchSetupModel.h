@@ -72,6 +72,11 @@ struct TTouchSetupEnvironment
     std::function<std::unique_ptr<services::json::TSystemBookProxy>()> ReadServerSet;
     //! The self-check dialog ("系统设置检测"); without it the button is hidden.
     std::function<void()> ShowServiceDesk;
+    //! Fetches a vendor library (a file name beside the program) from the maker's resource
+    //! server path, kept only when the downloads manifest vouches for it; false with the
+    //! refusal or failure text, any old file then as it was. Null: nothing can be fetched.
+    std::function<bool(const std::string &file, const std::string &path, std::string &error)>
+        FetchLibrary;
 };
 
 // The fixed entries of the device lists, in their order on the screen.
@@ -100,6 +105,8 @@ public:
     //! The layout controls of the screen page and the four grids, from the settings copy and
     //! the working layout.
     void LoadLayoutPages();
+    //! Ctrl+Alt+S: the quick set-up row, visible until the screen closes.
+    void ShowSystemType();
 
     //! The grids of the layout pages and their rules.
     layout::TLayoutPages &Layout() { return *m_layout; }

@@ -195,6 +195,16 @@ protected:
         env.Device = device;
         env.RunningConfig = [this] { return running; };
         env.Spooler = &spooler;
+        env.FetchLibrary = [this](const std::string &file, const std::string &path, std::string &error) {
+            fetches.push_back(path);
+            const auto listed = listedLibraries.find(file);
+            if (listed == listedLibraries.end()) {
+                error = file + "未找到可信的校验值，已拒绝";
+                return false;
+            }
+            core::WriteFileAtomically(dir / file, listed->second);
+            return true;
+        };
         env.FileVersion = [this](const std::filesystem::path &file) {
             const auto it = versions.find(file.filename().string());
             return it == versions.end() ? std::string("0.0.0.0") : it->second;
@@ -259,6 +269,10 @@ protected:
     std::shared_ptr<const config::TConfig> running;
     platform::RecordingSpooler spooler{{"Receipt-58", "Kitchen"}};
     std::map<std::string, std::string> versions;
+    //! The libraries the downloads manifest lists, by file name, with their bytes; the paths
+    //! fetched.
+    std::map<std::string, std::string> listedLibraries;
+    std::vector<std::string> fetches;
     std::string failAt;
     int swaps = 0;
     int readersDropped = 0;

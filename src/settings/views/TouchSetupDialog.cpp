@@ -94,6 +94,23 @@ TTouchSetupDialog::TTouchSetupDialog(TTouchSetupModel &model,
         m_widgets["btnServiceDesk"] = check;
         connect(check, &QPushButton::clicked, this, [this] { m_model.UserClick("btnServiceDesk"); });
     }
+    {
+        // the quick set-up row, hidden until Ctrl+Alt+S
+        auto *row = new QWidget(bottom);
+        row->setObjectName("pnlType");
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(new QLabel(ui::Q("POS机型号"), row));
+        const TSetupControl &types = m_model.Controls().At("cbbSystemType");
+        QWidget *combo = BuildControl(types, row);
+        m_widgets["cbbSystemType"] = combo;
+        line->addWidget(combo);
+        QWidget *setup = BuildControl(m_model.Controls().At("btnSetup"), row);
+        m_widgets["btnSetup"] = setup;
+        line->addWidget(setup);
+        m_widgets["pnlType"] = row;
+        buttons->addWidget(row);
+    }
     buttons->addStretch(1);
     for (const char *name : {"btnSave", "btnCancel"}) {
         auto *button = new QPushButton(ui::Q(m_model.Controls().At(name).Caption), bottom);
@@ -391,6 +408,10 @@ void TTouchSetupDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_S && event->modifiers() == Qt::ControlModifier) {
         ShowConfig();
+        return;
+    }
+    if (event->key() == Qt::Key_S && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        m_model.ShowSystemType();
         return;
     }
     ui::TouchDialog::keyPressEvent(event);

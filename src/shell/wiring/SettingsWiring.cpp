@@ -13,6 +13,7 @@
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/ShellStartupSteps.h"
+#include "shell/downloads/ResourceDownloader.h"
 
 namespace shell {
 
@@ -52,6 +53,19 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
                 config::ReadConfigDefaults(platform::SettingsFile::InProgramDir(desk.ProgramDir).Path())
                     .ServerAliases;
             environment.ShowServiceDesk = [desk, dialog] { settings::selfcheck::ShowServiceDesk(desk, dialog); };
+        }
+        // vendor libraries only through the downloads manifest
+        {
+            const std::filesystem::path programDir = context.Paths().ProgramDir();
+            const config::TTenantLists lists = params::Session().TenantLists();
+            environment.FetchLibrary = [programDir, lists](const std::string &file, const std::string &path,
+                                                           std::string &error) {
+                downloads::TResourceDownloader downloader(downloads::DownloaderEnvFor(programDir, lists));
+                if (downloader.FetchVerified(downloader.Env().Hosts.ResourceUrl(path), programDir / file, file))
+                    return true;
+                error = file + downloads::kUntrustedText;
+                return false;
+            };
         }
         settings::TTouchSetupSaveEnvironment save;
         save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
