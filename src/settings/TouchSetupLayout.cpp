@@ -60,6 +60,8 @@ const std::vector<TControlRow> &Rows()
         {"tabCard", "读写器设置", "", "cmbPortType", K::EditableList, "端口类型", {"USB", "COM"}},
         {"tabCard", "读写器设置", "", "edtPortNum", K::Text, "端口号", {}},
         {"tabCard", "读写器设置", "", "chkCardDeliver", K::CheckBox, "前台发卡不读取IC卡", {}},
+        {"tabCard", "读写器设置", "", "btnTestReader", K::Button, "测试读写器", {}},
+        {"tabCard", "读写器设置", "", "btnReadCard", K::Button, "测试读卡", {}},
         // 打印机选项
         {"tabPrinter", "帐单打印机设置", "", "cbbWindowsPrinter", K::PickList, "帐单打印机", {}},
         {"tabPrinter", "帐单打印机设置", "", "chkPrinterAuto", K::CheckBox, "自动打印", {}},
@@ -91,6 +93,7 @@ const std::vector<TControlRow> &Rows()
         {"tabCashDrawer", "钱箱设置", "", "chkCashEnable", K::CheckBox, "启用钱箱", {}},
         {"tabCashDrawer", "钱箱设置", "", "cbbCashPort", K::PickList, "端口", {}},
         {"tabCashDrawer", "钱箱设置", "", "cbbCashCommand", K::EditableList, "触发命令", {}},
+        {"tabCashDrawer", "钱箱设置", "", "btnTestCashdraw", K::Button, "测试", {}},
         {"tabCashDrawer", "钱箱设置", "", "lblCashHint", K::Label,
          "开钱箱指令请参考打印机指令手册，指令用ASCII值表示，以','分隔。例如  27,112,0,128,28", {}},
         // 电子秤
@@ -160,6 +163,7 @@ const std::vector<TControlRow> &Rows()
          {"未设置", "启用", "不启用"}},
         {"tabSystem", "", "", "grpAlipayBc", K::RadioGroup, "支付宝设置",
          {"通用模式", "蜻蜓BC互动", "IOT模式", "NFC模式"}},
+        {"tabSystem", "", "", "btnAlipay", K::Button, "快捷设置", {}},
         {"tabSystem", "", "", "chkSkuItem", K::CheckBox, "前台标准商品称重商品扫码识别为制单组合商品展示", {}},
         {"tabSystem", "", "", "grpWeixin", K::RadioGroup, "微信设置", {"通用模式", "刷掌模式"}},
         {"tabSystem", "", "", "cbbWeiPort", K::PickList, "通信端口",
@@ -234,6 +238,9 @@ const std::vector<TControlRow> &Rows()
         {"tabVoice", "", "", "chkSettleVoice", K::CheckBox,
          "启用结算播报会员优惠金额，会员优惠金额大于", {}},
         {"tabVoice", "", "", "edtDiscount", K::Number, "", {}},
+        {"tabVoice", "", "", "btnVoice", K::Button, "测试TTS语音", {}},
+        {"tabVoice", "", "", "btn4", K::Button, "测试Bass语音", {}},
+        {"tabVoice", "", "", "btn5", K::Button, "测试Mp3语音", {}},
     };
     return rows;
 }

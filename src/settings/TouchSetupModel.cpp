@@ -14,6 +14,7 @@
 #include "params/session/TillRuntime.h"
 #include "platform/printing/ISpooler.h"
 #include "settings/TouchSetupLayout.h"
+#include "settings/paybox/PayBoxSetup.h"
 #include "settings/quicksetup/QuickSetup.h"
 
 #include <exception>
@@ -560,6 +561,16 @@ void TTouchSetupModel::ShowConfig()
         m_controls.SetVisible(jin, true);
 }
 
+void TTouchSetupModel::TestRpc()
+{
+    devicetests::TestRpc(*this);
+}
+
+void TTouchSetupModel::ResetLptText()
+{
+    devicetests::ResetLptText(*this);
+}
+
 void TTouchSetupModel::ShowSystemType()
 {
     m_controls.SetVisible("pnlType", true);
@@ -611,11 +622,16 @@ void TTouchSetupModel::UserSetChecked(const std::string &name, bool checked)
     m_controls.SetChecked(name, checked);
     if (name == "chkEnableCalc")
         ScaleSwitchClicked();
-    else if (name == "chkEnableVoice")
+    else if (name == "chkEnableVoice" || name == "chkShowPos")
         ApplyVoiceEnables();
-    else if (name == "chkTtsSpeak")
+    else if (name == "chkTtsSpeak") {
         ApplySettleVoiceEnables();
-    else if (name == "chkUseJinPrice")
+        // Without speech there is no settlement announcement.
+        if (!checked) {
+            m_controls.SetChecked("chkSettleVoice", false);
+            m_controls.SetNumber("edtDiscount", 0);
+        }
+    } else if (name == "chkUseJinPrice")
         m_layout->UseJinPriceClicked();
     else if (name == "chkEnableShortcut" || name == "chkOnlinePay")
         m_layout->EnableShortcutClicked();
@@ -658,6 +674,18 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = it->second;
     else if (name == "btnSetup")
         run = [this] { quicksetup::ApplyPreset(*this); };
+    else if (name == "btnAlipay")
+        run = [this] { paybox::AlipayQuickSetup(*this); };
+    else if (name == "btnTestReader")
+        run = [this] { devicetests::TestReader(*this); };
+    else if (name == "btnReadCard")
+        run = [this] { devicetests::ReadCard(*this); };
+    else if (name == "btnTestCashdraw")
+        run = [this] { devicetests::TestCashDrawer(*this); };
+    else if (name == "btnVoice")
+        run = [this] { devicetests::SpeakTest(*this); };
+    else if (name == "btn4" || name == "btn5")
+        run = [this] { devicetests::PlayOrderSound(*this); };
     else if (name == "btnDesignPriceTag" && m_env.ShowPriceTagDesigner)
         run = m_env.ShowPriceTagDesigner;
     else if (name == "btnServiceDesk" && m_env.ShowServiceDesk)

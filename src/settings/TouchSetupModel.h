@@ -12,6 +12,7 @@
 #include "services/json/proxy/SystemBookProxy.h"
 #include "settings/SetupControls.h"
 #include "settings/layout/LayoutPages.h"
+#include "settings/tests/DeviceTests.h"
 
 #include <filesystem>
 #include <functional>
@@ -77,6 +78,8 @@ struct TTouchSetupEnvironment
     //! refusal or failure text, any old file then as it was. Null: nothing can be fetched.
     std::function<bool(const std::string &file, const std::string &path, std::string &error)>
         FetchLibrary;
+    //! The devices and the player the device and sound tests try.
+    TSetupDeviceTests DeviceTests;
 };
 
 // The fixed entries of the device lists, in their order on the screen.
@@ -107,6 +110,9 @@ public:
     void LoadLayoutPages();
     //! Ctrl+Alt+S: the quick set-up row, visible until the screen closes.
     void ShowSystemType();
+    //! Ctrl+T: the remote-call test; Ctrl+Alt+Z: the LPT receipt text reset.
+    void TestRpc();
+    void ResetLptText();
 
     //! The grids of the layout pages and their rules.
     layout::TLayoutPages &Layout() { return *m_layout; }

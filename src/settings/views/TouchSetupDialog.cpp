@@ -414,6 +414,14 @@ void TTouchSetupDialog::keyPressEvent(QKeyEvent *event)
         m_model.ShowSystemType();
         return;
     }
+    if (event->key() == Qt::Key_T && event->modifiers() == Qt::ControlModifier) {
+        m_model.TestRpc();
+        return;
+    }
+    if (event->key() == Qt::Key_Z && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        m_model.ResetLptText();
+        return;
+    }
     ui::TouchDialog::keyPressEvent(event);
 }
 
