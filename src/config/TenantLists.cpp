@@ -109,6 +109,7 @@ TTenantLists::TTenantLists()
         {AiSkuDisplayTenants, {"66600"}},
         {AiDataInitTenants, {"66600", "2072"}},
         {TenantsNoCentralLayoutSave, {"4277"}},
+        {AiDataLevelTenants, {"66600"}},
         {StrictCardBalance, {}},
         {IcReaderSingle, {}},
         {IcPanelSingle, {}},

@@ -6,6 +6,7 @@
 #include "core/Codec.h"
 #include "core/Exception.h"
 #include "core/Format.h"
+#include "core/IniFile.h"
 #include "core/prompt/IPrompt.h"
 #include "model/organisation.h"
 #include "model/runtime/CloneOf.h"
@@ -327,6 +328,59 @@ bool SendsLayoutCentrally(params::ISessionState &session)
     return branches && branches->Count() >= 2;
 }
 
+//! The libraries the new settings need, fetched through the downloads manifest once the
+//! settings are stored; a failed fetch shows its text and leaves the saved files as they are.
+void FetchNeededLibraries(TTouchSetupModel &model, const config::TConfig &running,
+                          const config::TRetailPosConfig &settings)
+{
+    const TTouchSetupEnvironment &env = model.Environment();
+    const TSetupControls &c = model.Controls();
+    const std::filesystem::path dir = model.ProgramDir();
+    const auto fetch = [&env](const char *file, const char *path, bool report) {
+        std::string error;
+        if (!env.FetchLibrary) {
+            error = std::string(file) + "无法下载：未配置下载";
+        } else if (env.FetchLibrary(file, path, error)) {
+            return;
+        }
+        if (report)
+            env.Prompt->message(error);
+    };
+    const auto fetchMissing = [&dir, &fetch](const char *file, const char *path) {
+        if (!std::filesystem::exists(dir / file))
+            fetch(file, path, true);
+    };
+    // the payment box's library, every time, its errors not reported
+    if (running.DBServer.AlipayBCType == 1 || running.DBServer.AlipayBCType == 2)
+        fetch("bpaas_api.dll", "/Bramble/resources/bpaas_api.dll", false);
+    if (settings.SCalc.CalcType == "LONGFLY_NEW")
+        fetchMissing("LF_ACS_C2_NEW.dll", "/devices/LONGFLY/LF_ACS_C2_NEW.dll");
+    if (c.Checked("chkTtsSpeak")) {
+        fetchMissing("ttspeaker.dll", "/Bramble/resources/ttspeaker.dll");
+        std::error_code ignored;
+        std::filesystem::remove(dir / "winmm.dll", ignored);
+    }
+    if (c.Index("grpWeixin") == 1)
+        fetchMissing("IoTLinkSdk.dll", "/Bramble/resources/IoTLinkSdk.dll");
+    if (c.SavedValue("cbbPolePort") == "ACS-A280")
+        fetchMissing("TPD108DLL.dll", "/Bramble/resources/TPD108DLL.dll");
+    // the recognition data level, only in a dev.ini that is there
+    params::ISessionState &session = *env.Session;
+    if (session.TenantLists().Contains(config::tenantlist::AiDataLevelTenants, session.BookCode())
+        || (model.AiDllLevel() >= 2 && c.Value("cbbAiType") == "PellowAI")) {
+        const std::filesystem::path devIni = dir / "dev.ini";
+        if (std::filesystem::exists(devIni)) {
+            try {
+                core::TIniFile ini(devIni);
+                ini.WriteString("default", "dataLevel", "3");
+                ini.UpdateFile();
+            } catch (const std::exception &e) {
+                env.Prompt->message(e.what());
+            }
+        }
+    }
+}
+
 } // namespace
 
 int ComPortNumber(const std::string &portText, int fallback)
@@ -496,6 +550,7 @@ TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnviro
     session.Cache().RemoveCache(params::cachekey::TouchFormStyle);
     model.AdoptSavedLayout(std::move(working));
     prompt.message("配置文件保存成功。");
+    FetchNeededLibraries(model, *running, *settingsCopy);
     return TSaveOutcome::Saved;
 }
 

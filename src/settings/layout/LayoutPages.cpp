@@ -2,6 +2,7 @@
 
 #include "core/Codec.h"
 #include "core/prompt/IPrompt.h"
+#include "params/layout/ActionSequences.h"
 #include "settings/SetupControls.h"
 
 #include <algorithm>
@@ -178,14 +179,7 @@ std::unique_ptr<model::TActionSequenceArray> NewDefaultOrderButtonList()
 std::unique_ptr<model::TActionSequenceArray>
 XmlEntriesToActionList(const config::TActionSequenceList &entries)
 {
-    auto list = std::make_unique<model::TActionSequenceArray>();
-    for (const config::TActionSequenceXml &entry : entries) {
-        model::TActionSequence *action = list->Add();
-        action->ActionName = entry.action_name;
-        action->ActionOrder = entry.action_order;
-        action->ActionShortCut = entry.action_short_cut;
-    }
-    return list;
+    return params::ActionSequencesFromList(entries);
 }
 
 config::TActionSequenceList ActionListToXmlEntries(const model::TActionSequenceArray &list)

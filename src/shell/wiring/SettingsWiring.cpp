@@ -14,6 +14,12 @@
 #include "shell/ConstValue.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/downloads/ResourceDownloader.h"
+#include "shell/wiring/VoiceWiring.h"
+#include "shell/DeviceModule.h"
+#include "devices/cards/readers/CardReaders.h"
+#include "devices/drawer_display/CashDrawer.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ports/PortMap.h"
 
 namespace shell {
 
@@ -66,6 +72,34 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
                 error = file + downloads::kUntrustedText;
                 return false;
             };
+        }
+        // the device and sound tests: the till's readers, drawer dispatch and voice devices
+        {
+            settings::TSetupDeviceTests &tests = environment.DeviceTests;
+            tests.TestDcRfReader = [](int port) { devices::cards::TestDcRfReader(port); };
+            tests.TestMWRfReader = [] { devices::cards::TestMWRfReader(); };
+            tests.ReadDcRfSerialNo = [](int port) { return devices::cards::ReadDcRfSerialNo(port); };
+            tests.ReadMWRfSerialNo = [] { return devices::cards::ReadMWRfSerialNo(); };
+            const std::filesystem::path programDir = context.Paths().ProgramDir();
+            tests.OpenCashDrawer = [&steps, programDir](const config::TCashDrawer &drawer) {
+                TDeviceModule *module = steps.Devices();
+                platform::ISpooler *spooler = steps.Spooler();
+                if (module == nullptr || spooler == nullptr)
+                    throw std::runtime_error("钱箱设备尚未就绪");
+                if (drawer.Port == "BIZERBA")
+                    module->Libraries().LoadBizOposDll();
+                else if (drawer.Port == "WINTEC_SCALC_V2")
+                    module->Libraries().LoadWintecS66Dll();
+                platform::PosixProcessLauncher launcher(programDir);
+                devices::TCashDrawerDispatch dispatch(devices::TCashDrawerDevices{
+                    module->Connector(), module->Libraries(), *spooler, launcher, module->Jobs(),
+                    platform::PortMap(platform::SettingsFile::InProgramDir(programDir)), programDir});
+                dispatch.OpenCashDrawerByBrand(drawer);
+            };
+            TVoiceDevices &voice = steps.Voice();
+            tests.LoadTtsSpeaker = [&voice] { return voice.Speech().LoadTtsSpeakerLibrary(); };
+            tests.Speech = &voice.Speech();
+            tests.PlayVoicePrompt = [&voice](const std::string &file) { voice.Player().PlayVoicePrompt(file); };
         }
         settings::TTouchSetupSaveEnvironment save;
         save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
