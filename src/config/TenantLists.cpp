@@ -108,6 +108,8 @@ TTenantLists::TTenantLists()
         {VendorVoiceTenants, {}},
         {AiSkuDisplayTenants, {"66600"}},
         {AiDataInitTenants, {"66600", "2072"}},
+        {TenantsNoCentralLayoutSave, {"4277"}},
+        {AiDataLevelTenants, {"66600"}},
         {StrictCardBalance, {}},
         {IcReaderSingle, {}},
         {IcPanelSingle, {}},

@@ -125,6 +125,11 @@ inline constexpr const char *SettleTraceTenants = "SettleTraceTenants";
 inline constexpr const char *AiSkuDisplayTenants = "AiSkuDisplayTenants";
 //! The settings screen offers the recognition database's initialisation.
 inline constexpr const char *AiDataInitTenants = "AiDataInitTenants";
+//! Head-office tills of these tenants keep their touch layout to themselves: it is never sent
+//! to the central server.
+inline constexpr const char *TenantsNoCentralLayoutSave = "TenantsNoCentralLayoutSave";
+//! The settings save always gives these tenants' recognition data level 3 in dev.ini.
+inline constexpr const char *AiDataLevelTenants = "AiDataLevelTenants";
 //! Tenants that refuse an IC card whose balance differs from the server's (ships empty: no
 //! tenant is known).
 inline constexpr const char *StrictCardBalance = "StrictCardBalanceTenants";

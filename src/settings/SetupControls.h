@@ -28,6 +28,7 @@ enum class ControlKind {
     Number,       //!< a whole number
     Text,
     Button,
+    Grid,         //!< a table of rows; its rows are the layout pages' (settings/layout)
 };
 
 struct TSetupControl

@@ -60,6 +60,8 @@ const std::vector<TControlRow> &Rows()
         {"tabCard", "读写器设置", "", "cmbPortType", K::EditableList, "端口类型", {"USB", "COM"}},
         {"tabCard", "读写器设置", "", "edtPortNum", K::Text, "端口号", {}},
         {"tabCard", "读写器设置", "", "chkCardDeliver", K::CheckBox, "前台发卡不读取IC卡", {}},
+        {"tabCard", "读写器设置", "", "btnTestReader", K::Button, "测试读写器", {}},
+        {"tabCard", "读写器设置", "", "btnReadCard", K::Button, "测试读卡", {}},
         // 打印机选项
         {"tabPrinter", "帐单打印机设置", "", "cbbWindowsPrinter", K::PickList, "帐单打印机", {}},
         {"tabPrinter", "帐单打印机设置", "", "chkPrinterAuto", K::CheckBox, "自动打印", {}},
@@ -93,6 +95,7 @@ const std::vector<TControlRow> &Rows()
         {"tabCashDrawer", "钱箱设置", "", "chkCashEnable", K::CheckBox, "启用钱箱", {}},
         {"tabCashDrawer", "钱箱设置", "", "cbbCashPort", K::PickList, "端口", {}},
         {"tabCashDrawer", "钱箱设置", "", "cbbCashCommand", K::EditableList, "触发命令", {}},
+        {"tabCashDrawer", "钱箱设置", "", "btnTestCashdraw", K::Button, "测试", {}},
         {"tabCashDrawer", "钱箱设置", "", "lblCashHint", K::Label,
          "开钱箱指令请参考打印机指令手册，指令用ASCII值表示，以','分隔。例如  27,112,0,128,28", {}},
         // 电子秤
@@ -162,6 +165,7 @@ const std::vector<TControlRow> &Rows()
          {"未设置", "启用", "不启用"}},
         {"tabSystem", "", "", "grpAlipayBc", K::RadioGroup, "支付宝设置",
          {"通用模式", "蜻蜓BC互动", "IOT模式", "NFC模式"}},
+        {"tabSystem", "", "", "btnAlipay", K::Button, "快捷设置", {}},
         {"tabSystem", "", "", "chkSkuItem", K::CheckBox, "前台标准商品称重商品扫码识别为制单组合商品展示", {}},
         {"tabSystem", "", "", "grpWeixin", K::RadioGroup, "微信设置", {"通用模式", "刷掌模式"}},
         {"tabSystem", "", "", "cbbWeiPort", K::PickList, "通信端口",
@@ -181,6 +185,46 @@ const std::vector<TControlRow> &Rows()
         {"tabView", "", "", "chkOnlinePay", K::CheckBox, "收银搜索框识别付款码", {}},
         {"tabView", "", "", "chkMainJin", K::CheckBox, "主屏斤显示为“500g”", {}},
         {"tabView", "", "", "chkCardMode", K::CheckBox, "管理中心会员卡模式", {}},
+        {"tabView", "界面布局", "", "cbbDetailFont", K::PickList, "点单明细字体", {"默认", "大号"}},
+        {"tabView", "界面布局", "", "edtCategoryWidth", K::Number, "类别按钮尺寸", {}},
+        {"tabView", "界面布局", "", "edtCategoryHeigh", K::Number, "×", {}},
+        {"tabView", "界面布局", "", "edtPosItemWidth", K::Number, "商品按钮尺寸", {}},
+        {"tabView", "界面布局", "", "edtPosItemHeigh", K::Number, "×", {}},
+        {"tabView", "界面布局", "", "edtCategorySize", K::Number, "类别字体大小", {}},
+        {"tabView", "界面布局", "", "edtPosItemSize", K::Number, "商品字体大小", {}},
+        {"tabView", "界面布局", "", "edtDetailWidth", K::Number, "单据明细宽度", {}},
+        {"tabView", "界面布局", "", "edtItemRate", K::Number, "商品查询键盘放大比例", {}},
+        {"tabView", "界面布局", "", "chkShowStantPrice", K::CheckBox, "显示商品单价", {}},
+        {"tabView", "界面布局", "", "chkUseJinPrice", K::CheckBox, "公斤单价显示为斤", {}},
+        {"tabView", "界面布局", "", "chkOrderJin", K::CheckBox, "点单页面显示为斤", {}},
+        {"tabView", "界面布局", "", "chkShowJin", K::CheckBox, "客显斤显示为“500g”", {}},
+        {"tabView", "界面布局", "", "btnRestore", K::Button, "恢复系统设置", {}},
+        {"tabView", "界面布局", "", "btnCopyScreen", K::Button, "复制总部设置", {}},
+        // 底部按钮
+        {"tabBottomButtons", "", "", "asgAction", K::Grid, "", {}},
+        {"tabBottomButtons", "", "", "btnUp", K::Button, "上移", {}},
+        {"tabBottomButtons", "", "", "btnDown", K::Button, "下移", {}},
+        {"tabBottomButtons", "", "", "btnRestoreAction", K::Button, "恢复系统设置", {}},
+        {"tabBottomButtons", "", "", "btnCopyAction", K::Button, "复制总部设置", {}},
+        // 点单按钮
+        {"tabOrderButtons", "", "", "asgDetailAction", K::Grid, "", {}},
+        {"tabOrderButtons", "", "", "btnDetailDown", K::Button, "加入", {}},
+        {"tabOrderButtons", "", "", "btnDetailUp", K::Button, "移除", {}},
+        {"tabOrderButtons", "", "", "asgOriDetail", K::Grid, "", {}},
+        {"tabOrderButtons", "", "", "btnDetailUp1", K::Button, "上移", {}},
+        {"tabOrderButtons", "", "", "btnDetailDown1", K::Button, "下移", {}},
+        {"tabOrderButtons", "", "", "btnRestoreDetail", K::Button, "恢复系统设置", {}},
+        {"tabOrderButtons", "", "", "btnCopyActionDetail", K::Button, "复制总部设置", {}},
+        {"tabOrderButtons", "", "", "lblRelogin", K::Label, "按钮调整后，请重新登录！", {}},
+        // 录入窗体
+        {"tabInputForm", "卡录入窗体", "", "asgInput", K::Grid, "", {}},
+        {"tabInputForm", "卡录入窗体", "", "btnInputLast", K::Button, "上移", {}},
+        {"tabInputForm", "卡录入窗体", "", "btnInputNext", K::Button, "下移", {}},
+        {"tabInputForm", "卡录入窗体", "", "btnRestoreInput", K::Button, "恢复系统设置", {}},
+        {"tabInputForm", "卡录入窗体", "", "btnCopyInput", K::Button, "复制总部设置", {}},
+        {"tabInputForm", "发卡窗体", "", "asgCard", K::Grid, "", {}},
+        {"tabInputForm", "发卡窗体", "", "btnCardLast", K::Button, "上移", {}},
+        {"tabInputForm", "发卡窗体", "", "btnCardNext", K::Button, "下移", {}},
         // 语音提醒
         {"tabVoice", "", "", "chkEnableVoice", K::CheckBox, "启用OMS订单提醒", {}},
         {"tabVoice", "", "", "gbOmsVoice", K::RadioGroup, "配送订单提醒次数", kCountEntries},
@@ -196,6 +240,9 @@ const std::vector<TControlRow> &Rows()
         {"tabVoice", "", "", "chkSettleVoice", K::CheckBox,
          "启用结算播报会员优惠金额，会员优惠金额大于", {}},
         {"tabVoice", "", "", "edtDiscount", K::Number, "", {}},
+        {"tabVoice", "", "", "btnVoice", K::Button, "测试TTS语音", {}},
+        {"tabVoice", "", "", "btn4", K::Button, "测试Bass语音", {}},
+        {"tabVoice", "", "", "btn5", K::Button, "测试Mp3语音", {}},
     };
     return rows;
 }
@@ -224,6 +271,7 @@ void AddSetupControls(TSetupControls &controls)
     controls.Add("actDesignAdjustReport", K::Button, "设计报损格式").Visible = false;
     controls.Add("pnlType", K::Panel, "POS机型号").Visible = false;
     controls.Add("cbbSystemType", K::PickList, "POS机型号");
+    controls.Add("btnSetup", K::Button, "快速设置");
     // Buttons of the recognition and repair tools: the model decides when they would show;
     // the screen places them once their tools are built.
     for (const auto &[name, caption] : std::vector<std::pair<const char *, const char *>>{
@@ -236,8 +284,6 @@ void AddSetupControls(TSetupControls &controls)
              {"btnDownloadAllAi", "全部下载"},
              {"btnDownloadNewAi", "增量下载"},
              {"btnUploadAi", "上传"},
-             {"btnCopyCenterActions", "复制总部设置"},
-             {"btnCopyCenterDetailActions", "复制总部设置"},
          })
         controls.Add(name, K::Button, caption).Visible = false;
 }

@@ -5,12 +5,17 @@
 #include "config/TenantLists.h"
 #include "core/Codec.h"
 #include "core/prompt/IPrompt.h"
+#include "model/runtime/CloneOf.h"
+#include "params/layout/ActionSequences.h"
+#include "params/layout/TouchLayout.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
 #include "platform/printing/ISpooler.h"
 #include "settings/TouchSetupLayout.h"
+#include "settings/paybox/PayBoxSetup.h"
+#include "settings/quicksetup/QuickSetup.h"
 
 #include <exception>
 #include <map>
@@ -81,6 +86,16 @@ TTouchSetupModel::TTouchSetupModel(TTouchSetupEnvironment environment)
     : m_env(std::move(environment))
 {
     BuildControls();
+    layout::TLayoutEnvironment pages;
+    pages.Prompt = m_env.Prompt;
+    pages.CardPayDiscount = m_env.Session->TenantLists().Contains(
+        config::tenantlist::CardPayDiscount, m_env.Session->BookCode());
+    pages.MainActionSequence = [] { return params::GetMainActionSequence(); };
+    pages.HeadOfficeLayout = [] { return params::GetCenterTouchFormStyle(); };
+    pages.DefaultLayout = [] { return params::NewDefaultTouchFormStyle(); };
+    pages.DefaultInputList = [] { return params::GetDefaultInputActionSequences(); };
+    pages.DefaultCardList = [] { return params::GetDefaultCardActionSequences(); };
+    m_layout = std::make_unique<layout::TLayoutPages>(m_controls, std::move(pages));
     m_controls.SetVisible("btnDesignPriceTag", static_cast<bool>(m_env.ShowPriceTagDesigner));
     m_controls.SetVisible("btnConfigPlu", static_cast<bool>(m_env.ShowPluConfig));
     m_controls.SetVisible("btn3", static_cast<bool>(m_env.ShowPluConfig));
@@ -119,7 +134,8 @@ void TTouchSetupModel::BuildControls()
          {"chkEnableInvoice", "grpFinger", "chkUseVoice", "chkShowItemOutCategory", "edtAIServerUrl",
           "chkCardMode", "chkMainJin", "cbbMachine", "lbl30", "cbbBankPort", "lblCalcRate",
           "edtCalcRate", "lblSNCode", "edtSNCode", "grpItemShow", "tabAIType", "tabView",
-          "tabOrderButtons", "chkShowPos", "chkSkuItem", "chkAutoRepairDb"})
+          "tabOrderButtons", "chkShowPos", "chkSkuItem", "chkAutoRepairDb", "chkUseJinPrice",
+          "chkOrderJin", "chkShowJin"})
         m_controls.SetVisible(hidden, false);
     m_controls.SetText("edtPortNum", "2");
     for (const char *voice : {"gbOmsVoice", "gbSelfOrder", "gbReturn", "gbTrain", "chkShowPos"})
@@ -152,6 +168,7 @@ void TTouchSetupModel::FillLists()
                "WINTEC_SCALC", "WINTEC_SCALC_V2", "DIGI_RM5800", "TSCALC_L15", "NAIKESI", "CL5000",
                "ELANDA", "ACS-A280"}}));
     m_controls.SetEntries("cbbCashCommand", DrawerCommands());
+    m_controls.SetEntries("cbbSystemType", quicksetup::SystemTypes());
     m_controls.SetEntries(
         "cbbPolePort",
         Join({{"PRN", "USB"}, Numbered("LPT", 1, 4), Numbered("COM", 1, 10),
@@ -238,6 +255,15 @@ bool TTouchSetupModel::Refresh()
     }
     m_controls.SetEnabled("btnSave", true);
     LoadSettingsIntoControls();
+    // The working layout: this till's layout as the sale screen has it, copied, so that an
+    // edit the save makes reaches the shared one only through the store and the cache.
+    try {
+        m_working = model::CloneOf(*params::GetTouchFormStyle());
+    } catch (const std::exception &e) {
+        m_env.Prompt->message(e.what());
+        m_working = params::NewDefaultTouchFormStyle();
+    }
+    LoadLayoutPages();
     m_cameraPicture.clear();
     const std::string &book = m_env.Session->BookCode();
     const config::TTenantLists &tenants = m_env.Session->TenantLists();
@@ -516,8 +542,8 @@ void TTouchSetupModel::Show()
     m_activePage = "tabHardware";
     m_activeHardwarePage = "tabCard";
     if (m_env.Session->BranchNum() == 99) {
-        m_controls.SetVisible("btnCopyCenterActions", false);
-        m_controls.SetVisible("btnCopyCenterDetailActions", false);
+        m_controls.SetVisible("btnCopyAction", false);
+        m_controls.SetVisible("btnCopyActionDetail", false);
         m_controls.SetVisible("chkCenterPrice", false);
     }
     m_controls.SetVisible("chkShowPos", true);
@@ -544,7 +570,30 @@ void TTouchSetupModel::ShowConfig()
     m_controls.SetVisible("tabOrderButtons", true);
     m_controls.SetVisible("tabView", true);
     m_activePage = "tabView";
-    m_controls.SetVisible("chkMainJin", true);
+    for (const char *jin : {"chkUseJinPrice", "chkOrderJin", "chkShowJin", "chkMainJin"})
+        m_controls.SetVisible(jin, true);
+}
+
+void TTouchSetupModel::TestRpc()
+{
+    devicetests::TestRpc(*this);
+}
+
+void TTouchSetupModel::ResetLptText()
+{
+    devicetests::ResetLptText(*this);
+}
+
+void TTouchSetupModel::ShowSystemType()
+{
+    m_controls.SetVisible("pnlType", true);
+}
+
+void TTouchSetupModel::LoadLayoutPages()
+{
+    if (!m_working)
+        m_working = params::NewDefaultTouchFormStyle();
+    m_layout->LoadLayoutPages(m_copy.get(), *m_working);
 }
 
 // --- The user's changes -------------------------------------------------------------------
@@ -586,10 +635,19 @@ void TTouchSetupModel::UserSetChecked(const std::string &name, bool checked)
     m_controls.SetChecked(name, checked);
     if (name == "chkEnableCalc")
         ScaleSwitchClicked();
-    else if (name == "chkEnableVoice")
+    else if (name == "chkEnableVoice" || name == "chkShowPos")
         ApplyVoiceEnables();
-    else if (name == "chkTtsSpeak")
+    else if (name == "chkTtsSpeak") {
         ApplySettleVoiceEnables();
+        // Without speech there is no settlement announcement.
+        if (!checked) {
+            m_controls.SetChecked("chkSettleVoice", false);
+            m_controls.SetNumber("edtDiscount", 0);
+        }
+    } else if (name == "chkUseJinPrice")
+        m_layout->UseJinPriceClicked();
+    else if (name == "chkEnableShortcut" || name == "chkOnlinePay")
+        m_layout->EnableShortcutClicked();
 }
 
 void TTouchSetupModel::UserClick(const std::string &name)
@@ -597,7 +655,51 @@ void TTouchSetupModel::UserClick(const std::string &name)
     if (!m_controls.Enabled(name))
         return;
     std::function<void()> run;
-    if (name == "btnDesignPriceTag" && m_env.ShowPriceTagDesigner)
+    using layout::TGridId;
+    layout::TLayoutPages &pages = *m_layout;
+    const std::map<std::string, std::function<void()>> layoutButtons = {
+        {"btnUp", [&pages] { pages.Move(TGridId::Action, true); }},
+        {"btnDown", [&pages] { pages.Move(TGridId::Action, false); }},
+        {"btnRestoreAction", [&pages] { pages.RestoreMainActions(); }},
+        {"btnCopyAction", [&pages] { pages.CopyMainActions(); }},
+        {"btnDetailDown", [&pages] { pages.AddOrderButton(); }},
+        {"btnDetailUp", [&pages] { pages.RemoveOrderButton(); }},
+        {"btnDetailUp1", [&pages] { pages.Move(TGridId::DetailAction, true); }},
+        {"btnDetailDown1", [&pages] { pages.Move(TGridId::DetailAction, false); }},
+        {"btnRestoreDetail", [&pages] { pages.RestoreOrderButtons(); }},
+        {"btnCopyActionDetail", [&pages] { pages.CopyOrderButtons(); }},
+        {"btnInputLast", [&pages] { pages.Move(TGridId::Input, true); }},
+        {"btnInputNext", [&pages] { pages.Move(TGridId::Input, false); }},
+        {"btnRestoreInput", [&pages] { pages.RestoreInputForm(); }},
+        {"btnCopyInput", [&pages] { pages.CopyInputForm(); }},
+        {"btnCardLast", [&pages] { pages.Move(TGridId::Card, true); }},
+        {"btnCardNext", [&pages] { pages.Move(TGridId::Card, false); }},
+        {"btnCopyScreen", [&pages] { pages.CopyScreen(); }},
+        {"btnRestore",
+         [this] {
+             // A new default layout, then the pages again (the till's own section still rules
+             // the values it holds).
+             m_working = params::NewDefaultTouchFormStyle();
+             LoadLayoutPages();
+         }},
+    };
+    if (const auto it = layoutButtons.find(name); it != layoutButtons.end())
+        run = it->second;
+    else if (name == "btnSetup")
+        run = [this] { quicksetup::ApplyPreset(*this); };
+    else if (name == "btnAlipay")
+        run = [this] { paybox::AlipayQuickSetup(*this); };
+    else if (name == "btnTestReader")
+        run = [this] { devicetests::TestReader(*this); };
+    else if (name == "btnReadCard")
+        run = [this] { devicetests::ReadCard(*this); };
+    else if (name == "btnTestCashdraw")
+        run = [this] { devicetests::TestCashDrawer(*this); };
+    else if (name == "btnVoice")
+        run = [this] { devicetests::SpeakTest(*this); };
+    else if (name == "btn4" || name == "btn5")
+        run = [this] { devicetests::PlayOrderSound(*this); };
+    else if (name == "btnDesignPriceTag" && m_env.ShowPriceTagDesigner)
         run = m_env.ShowPriceTagDesigner;
     else if (name == "btnServiceDesk" && m_env.ShowServiceDesk)
         run = m_env.ShowServiceDesk;

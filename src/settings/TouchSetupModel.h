@@ -11,6 +11,8 @@
 #include "platform/recognition/LibraryGrade.h"
 #include "services/json/proxy/SystemBookProxy.h"
 #include "settings/SetupControls.h"
+#include "settings/layout/LayoutPages.h"
+#include "settings/tests/DeviceTests.h"
 
 #include <filesystem>
 #include <functional>
@@ -74,6 +76,13 @@ struct TTouchSetupEnvironment
     //! The report-format manager ("报表设计"), opened by the three format actions; without it
     //! they are hidden and do nothing.
     std::function<void()> ShowReportFormats;
+    //! Fetches a vendor library (a file name beside the program) from the maker's resource
+    //! server path, kept only when the downloads manifest vouches for it; false with the
+    //! refusal or failure text, any old file then as it was. Null: nothing can be fetched.
+    std::function<bool(const std::string &file, const std::string &path, std::string &error)>
+        FetchLibrary;
+    //! The devices and the player the device and sound tests try.
+    TSetupDeviceTests DeviceTests;
 };
 
 // The fixed entries of the device lists, in their order on the screen.
@@ -99,6 +108,23 @@ public:
     void Show();
     //! Ctrl+S: the extra options of the screen page.
     void ShowConfig();
+    //! The layout controls of the screen page and the four grids, from the settings copy and
+    //! the working layout.
+    void LoadLayoutPages();
+    //! Ctrl+Alt+S: the quick set-up row, visible until the screen closes.
+    void ShowSystemType();
+    //! Ctrl+T: the remote-call test; Ctrl+Alt+Z: the LPT receipt text reset.
+    void TestRpc();
+    void ResetLptText();
+
+    //! The grids of the layout pages and their rules.
+    layout::TLayoutPages &Layout() { return *m_layout; }
+    const layout::TLayoutPages &Layout() const { return *m_layout; }
+    //! The screen's own copy of this till's layout, which the save edits and stores; null
+    //! before the first refresh.
+    const model::TTouchFormStyle *WorkingLayout() const { return m_working.get(); }
+    //! The layout a save stored becomes the working one.
+    void AdoptSavedLayout(std::unique_ptr<model::TTouchFormStyle> layout) { m_working = std::move(layout); }
 
     TSetupControls &Controls() { return m_controls; }
     const TSetupControls &Controls() const { return m_controls; }
@@ -160,6 +186,8 @@ private:
     TTouchSetupEnvironment m_env;
     TSetupControls m_controls;
     std::unique_ptr<config::TRetailPosConfig> m_copy;
+    std::unique_ptr<layout::TLayoutPages> m_layout;
+    std::unique_ptr<model::TTouchFormStyle> m_working;
     std::shared_ptr<const config::TConfig> m_running;
     std::string m_focus;
     std::string m_activePage = "tabHardware";

@@ -4,8 +4,17 @@
 #include "config/ICCardConfig.h"
 #include "config/PosConfig.h"
 #include "core/Codec.h"
+#include "core/Exception.h"
 #include "core/Format.h"
+#include "core/IniFile.h"
 #include "core/prompt/IPrompt.h"
+#include "model/organisation.h"
+#include "model/runtime/CloneOf.h"
+#include "paramdocs/retail/TouchFormStyleXMLSerializable.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/session/CachedLists.h"
+#include "params/session/SessionState.h"
+#include "params/sources/ParamSources.h"
 #include "params/session/TillRuntime.h"
 #include "settings/TouchSetupModel.h"
 
@@ -254,6 +263,124 @@ void CopyDeviceSettings(const TSetupControls &c, int portNum, config::TRetailPos
     pos.DepostParam.DepositValue4 = Int(c, "edtDeposit4");
 }
 
+//! The screen page's layout values and the four grids, into the working layout and the
+//! settings copy's layout section and lists.
+void CopyLayout(const TTouchSetupModel &model,
+                const std::string &posSystemType,
+                model::TTouchFormStyle &working,
+                config::TRetailPosConfig &pos)
+{
+    using layout::TGridId;
+    const TSetupControls &c = model.Controls();
+    const layout::TLayoutPages &pages = model.Layout();
+    working.ActionPageIndex = c.Index("cbbDetailFont");
+    working.CategoryWidth = Int(c, "edtCategoryWidth");
+    working.CategorySize = Int(c, "edtCategorySize");
+    working.PosItemWidth = Int(c, "edtPosItemWidth");
+    working.PositemSize = Int(c, "edtPosItemSize");
+    working.PosItemHeigh = Int(c, "edtPosItemHeigh");
+    working.CategoryHeigh = Int(c, "edtCategoryHeigh");
+    working.ShowStandardPrice = c.Checked("chkShowStantPrice");
+    working.SetActionSequenceList(pages.GridToActionList(TGridId::Action));
+    working.OrderDetailWidth = Int(c, "edtDetailWidth");
+    working.UserJinPrice = c.Checked("chkUseJinPrice");
+    working.OrderJin = c.Checked("chkOrderJin");
+    working.SetDetailActionSequenceList(pages.GridToActionList(TGridId::DetailAction));
+    working.SetInputActionSequenceList(pages.GridToActionList(TGridId::Input));
+    working.SetCardActionSequenceList(pages.GridToActionList(TGridId::Card));
+    working.POSSystemType = posSystemType;
+
+    config::TTouchFormStyleXml &section =
+        pos.TouchFormStyleXml ? *pos.TouchFormStyleXml : pos.TouchFormStyleXml.emplace();
+    section.ActionPageIndex = working.ActionPageIndex;
+    section.CategoryWidth = working.CategoryWidth;
+    section.CategorySize = working.CategorySize;
+    section.PosItemWidth = working.PosItemWidth;
+    section.PositemSize = working.PositemSize;
+    section.PosItemHeigh = working.PosItemHeigh;
+    section.CategoryHeigh = working.CategoryHeigh;
+    section.ShowStandardPrice = working.ShowStandardPrice;
+    section.UserJinPrice = working.UserJinPrice;
+    section.OrderJin = working.OrderJin;
+    section.ShowScreenJin = c.Checked("chkShowJin");
+    section.OrderDetailWidth = working.OrderDetailWidth;
+    section.ItemQueryRate = Int(c, "edtItemRate");
+    section.POSSystemType = posSystemType;
+    pos.ActionSequenceList = layout::ActionListToXmlEntries(*working.GetActionSequenceList());
+    pos.DetailActionSequenceList =
+        layout::ActionListToXmlEntries(*working.GetDetailActionSequenceList());
+    pos.InputActionSequenceList = layout::ActionListToXmlEntries(*working.GetInputActionSequenceList());
+    pos.CardActionSequenceList = layout::ActionListToXmlEntries(*working.GetCardActionSequenceList());
+}
+
+//! The head office's layout goes to the central server when the tenant shares it and the
+//! head office has branches to share it with.
+bool SendsLayoutCentrally(params::ISessionState &session)
+{
+    if (session.TenantLists().Contains(config::tenantlist::TenantsNoCentralLayoutSave,
+                                       session.BookCode())
+        || session.BranchNum() != 99 || !session.IsOnline())
+        return false;
+    params::TCachedLists *lists = session.CachedLists();
+    if (!lists)
+        return false;
+    const auto branches = lists->GetCacheBranchListALL();
+    return branches && branches->Count() >= 2;
+}
+
+//! The libraries the new settings need, fetched through the downloads manifest once the
+//! settings are stored; a failed fetch shows its text and leaves the saved files as they are.
+void FetchNeededLibraries(TTouchSetupModel &model, const config::TConfig &running,
+                          const config::TRetailPosConfig &settings)
+{
+    const TTouchSetupEnvironment &env = model.Environment();
+    const TSetupControls &c = model.Controls();
+    const std::filesystem::path dir = model.ProgramDir();
+    const auto fetch = [&env](const char *file, const char *path, bool report) {
+        std::string error;
+        if (!env.FetchLibrary) {
+            error = std::string(file) + "无法下载：未配置下载";
+        } else if (env.FetchLibrary(file, path, error)) {
+            return;
+        }
+        if (report)
+            env.Prompt->message(error);
+    };
+    const auto fetchMissing = [&dir, &fetch](const char *file, const char *path) {
+        if (!std::filesystem::exists(dir / file))
+            fetch(file, path, true);
+    };
+    // the payment box's library, every time, its errors not reported
+    if (running.DBServer.AlipayBCType == 1 || running.DBServer.AlipayBCType == 2)
+        fetch("bpaas_api.dll", "/Bramble/resources/bpaas_api.dll", false);
+    if (settings.SCalc.CalcType == "LONGFLY_NEW")
+        fetchMissing("LF_ACS_C2_NEW.dll", "/devices/LONGFLY/LF_ACS_C2_NEW.dll");
+    if (c.Checked("chkTtsSpeak")) {
+        fetchMissing("ttspeaker.dll", "/Bramble/resources/ttspeaker.dll");
+        std::error_code ignored;
+        std::filesystem::remove(dir / "winmm.dll", ignored);
+    }
+    if (c.Index("grpWeixin") == 1)
+        fetchMissing("IoTLinkSdk.dll", "/Bramble/resources/IoTLinkSdk.dll");
+    if (c.SavedValue("cbbPolePort") == "ACS-A280")
+        fetchMissing("TPD108DLL.dll", "/Bramble/resources/TPD108DLL.dll");
+    // the recognition data level, only in a dev.ini that is there
+    params::ISessionState &session = *env.Session;
+    if (session.TenantLists().Contains(config::tenantlist::AiDataLevelTenants, session.BookCode())
+        || (model.AiDllLevel() >= 2 && c.Value("cbbAiType") == "PellowAI")) {
+        const std::filesystem::path devIni = dir / "dev.ini";
+        if (std::filesystem::exists(devIni)) {
+            try {
+                core::TIniFile ini(devIni);
+                ini.WriteString("default", "dataLevel", "3");
+                ini.UpdateFile();
+            } catch (const std::exception &e) {
+                env.Prompt->message(e.what());
+            }
+        }
+    }
+}
+
 } // namespace
 
 int ComPortNumber(const std::string &portText, int fallback)
@@ -318,6 +445,11 @@ TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnviro
         prompt.message(refusal);
         return TSaveOutcome::Refused;
     }
+    // The sale screen shows at most 9 order buttons; refused before anything is copied.
+    if (model.Layout().GridToActionList(layout::TGridId::DetailAction)->Count() > 9) {
+        prompt.message("点单按钮最多只能配置9个！");
+        return TSaveOutcome::Refused;
+    }
 
     // The fresh objects: the running configuration's copy, Config.xml as it is now, the
     // settings copy's copy and a fresh ICCardConfig.
@@ -351,6 +483,11 @@ TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnviro
     running->Finger.Enable = fresh->Finger.Enable;
     card->Printer = settings.Printer.Clone();
     card->Reader = settings.Reader.Clone();
+    params::ISessionState &session = *model.Environment().Session;
+    std::unique_ptr<model::TTouchFormStyle> working =
+        model.WorkingLayout() ? model::CloneOf(*model.WorkingLayout())
+                              : std::make_unique<model::TTouchFormStyle>();
+    CopyLayout(model, session.PosSystemType(), *working, settings);
 
     std::vector<core::TFileContent> files = {
         {fresh->FileName(), fresh->SaveToBytes()},
@@ -378,7 +515,42 @@ TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnviro
     *settingsCopy = std::move(settings);
     if (environment.Applied)
         environment.Applied();
+
+    // The branch's layout: stored locally, shared from the head office, and the cached one
+    // dropped so that the sale screen's next opening reads it anew.
+    try {
+        if (environment.StoreLayout) {
+            environment.StoreLayout(session.BookCode(), session.BranchNum(), *working);
+        } else {
+            const auto local = session.Sources().RetailParamService();
+            if (!local)
+                throw core::Exception("本地数据库不可用");
+            local->SaveTouchFormStyle(session.BookCode(), session.BranchNum(), working.get());
+        }
+    } catch (const std::exception &e) {
+        prompt.systemBox("错误", core::Format("配置文件保存失败：%s", std::string(e.what())),
+                         core::SystemIcon::Error);
+        return TSaveOutcome::WriteFailed;
+    }
+    if (environment.SendBranchResource && SendsLayoutCentrally(session)) {
+        model::TBranchResource resource;
+        resource.SystemBookCode = session.BookCode();
+        resource.BranchNum = session.BranchNum();
+        resource.BranchResourceName = "触摸屏界面布局";
+        resource.BranchResourceParam = paramdocs::TTouchFormStyleXMLSerializable::Serialize(*working);
+        try {
+            environment.SendBranchResource(resource);
+        } catch (const std::exception &e) {
+            prompt.systemBox("错误",
+                             core::Format("本地数据库保存成功，但中心数据库保存失败：%s",
+                                          std::string(e.what())),
+                             core::SystemIcon::Error);
+        }
+    }
+    session.Cache().RemoveCache(params::cachekey::TouchFormStyle);
+    model.AdoptSavedLayout(std::move(working));
     prompt.message("配置文件保存成功。");
+    FetchNeededLibraries(model, *running, *settingsCopy);
     return TSaveOutcome::Saved;
 }
 

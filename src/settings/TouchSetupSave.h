@@ -11,6 +11,11 @@
 #include <memory>
 #include <string>
 
+namespace model {
+class TBranchResource;
+class TTouchFormStyle;
+} // namespace model
+
 namespace config {
 class TConfig;
 class TRetailPosConfig;
@@ -31,6 +36,13 @@ struct TTouchSetupSaveEnvironment
     core::TFileSetProbe BeforeWrite;
     //! Called once a save has replaced the running objects.
     std::function<void()> Applied;
+    //! Stores the branch's layout in the local database; null: the local retail-parameter
+    //! service of the session's sources.
+    std::function<void(const std::string &book, int branch, const model::TTouchFormStyle &layout)>
+        StoreLayout;
+    //! Sends a branch resource to the retail POS server ("BranchResourceRPC.saveBranchResource");
+    //! null: the layout is never shared.
+    std::function<void(const model::TBranchResource &)> SendBranchResource;
 };
 
 enum class TSaveOutcome {

@@ -415,6 +415,7 @@ bool TMainTimers::ApplyDelivery()
     const std::shared_ptr<config::TConfig> cfg =
         running ? std::make_shared<config::TConfig>(*running) : nullptr;
     bool configChanged = false;
+    int installMode = -1;
     if (cfg && FlagOf(d, "alipaySetting")) {
         const std::string model = TextOf(d, "alipayModel");
         int kind = cfg->DBServer.AlipayBCType;
@@ -428,6 +429,8 @@ bool TMainTimers::ApplyDelivery()
             kind = 1;
         cfg->DBServer.AlipayBCType = kind;
         configChanged = true;
+        if (model == "NFC" || model == "DRAGONFLY")
+            installMode = kind;
     }
     if (cfg && FlagOf(d, "wechatSetting")) {
         const std::string model = TextOf(d, "wechatModel");
@@ -454,6 +457,8 @@ bool TMainTimers::ApplyDelivery()
         if (m_env.ReplaceConfig)
             m_env.ReplaceConfig(cfg);
     }
+    if (installMode >= 0 && m_env.InstallAlipayIotClient)
+        m_env.InstallAlipayIotClient(installMode);
     const bool coupon = FlagOf(d, "elcCouponSetting");
     const bool grade = FlagOf(d, "itemGradeShowDetailSetting");
     if ((coupon || grade) && m_env.PosConfig && m_env.SavePosConfig) {

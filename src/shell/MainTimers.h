@@ -91,6 +91,8 @@ struct TMainTimersEnv
     std::function<void(const std::string &key)> DropCache;
     //! The configuration delivery's JSON (none when the call failed or gave nothing).
     std::function<std::optional<services::TJsonValue>()> DeliveryConfiguration;
+    //! The payment box's client set-up after a delivery stored mode 3 ("NFC") or 1 ("DRAGONFLY").
+    std::function<void(int mode)> InstallAlipayIotClient;
     //! Config.xml and PosConfig.xml as the delivery changes and saves them. The running
     //! Config.xml is never written in place: the delivery changes a copy, saves it and swaps
     //! it in with ReplaceConfig.

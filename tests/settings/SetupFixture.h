@@ -11,6 +11,9 @@
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
 #include "core/Gbk.h"
+#include "model/runtime/CloneOf.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/layout/TouchLayout.h"
 #include "params/session/Privileges.h"
 #include "platform/printing/RecordingSpooler.h"
 #include "settings/TouchSetupModel.h"
@@ -92,6 +95,9 @@ protected:
         host.AddCache(params::cachekey::PosPaymentTypeParams,
                       std::make_unique<model::TPosPaymentTypeParamArray>(), -1, -1);
         UseDevices();
+        // The till's and the head office's layouts as the start-up caches them.
+        PutLayout(params::cachekey::TouchFormStyle, *ShippedLayout());
+        PutLayout(params::cachekey::CenterTouchFormStyle, model::TTouchFormStyle());
     }
     ~SetupTest() override { config::SetDeviceSettingsContext(nullptr); }
 
@@ -101,6 +107,23 @@ protected:
         auto users = std::make_unique<model::TAppUserArray>();
         users->Add(std::move(user));
         host.AddCache("ActiveAppUser", std::move(users), -1, -1);
+    }
+    //! The default layout with the nine order buttons the sale screen can show.
+    static std::unique_ptr<model::TTouchFormStyle> ShippedLayout()
+    {
+        auto layout = params::NewDefaultTouchFormStyle(1024, "零食", false);
+        auto buttons = layout::NewDefaultOrderButtonList();
+        buttons->Delete(buttons->Count() - 1);
+        layout->SetDetailActionSequenceList(std::move(buttons));
+        return layout;
+    }
+    //! A layout in the cache under the key (replacing one there).
+    void PutLayout(const char *key, const model::TTouchFormStyle &layout)
+    {
+        host.RemoveCache(key);
+        auto list = std::make_unique<model::TTouchFormStyleArray>();
+        list->Add(model::CloneOf(layout));
+        host.AddCache(key, std::move(list), -1, -1);
     }
     //! The device settings of the program folder for the session's book.
     void UseDevices()
@@ -172,6 +195,16 @@ protected:
         env.Device = device;
         env.RunningConfig = [this] { return running; };
         env.Spooler = &spooler;
+        env.FetchLibrary = [this](const std::string &file, const std::string &path, std::string &error) {
+            fetches.push_back(path);
+            const auto listed = listedLibraries.find(file);
+            if (listed == listedLibraries.end()) {
+                error = file + "未找到可信的校验值，已拒绝";
+                return false;
+            }
+            core::WriteFileAtomically(dir / file, listed->second);
+            return true;
+        };
         env.FileVersion = [this](const std::filesystem::path &file) {
             const auto it = versions.find(file.filename().string());
             return it == versions.end() ? std::string("0.0.0.0") : it->second;
@@ -183,6 +216,10 @@ protected:
     {
         if (!running)
             LoadRunning();
+        // A save drops the cached layout: the next reading finds the one it stored.
+        if (!host.GetCache(params::cachekey::TouchFormStyle))
+            PutLayout(params::cachekey::TouchFormStyle,
+                      storedLayouts.empty() ? *ShippedLayout() : *storedLayouts.back().second);
         auto model = std::make_unique<TTouchSetupModel>(Environment());
         model->Create();
         return model;
@@ -195,6 +232,9 @@ protected:
             ++swaps;
         };
         env.DropCardReader = [this] { ++readersDropped; };
+        env.StoreLayout = [this](const std::string &book, int branch, const model::TTouchFormStyle &layout) {
+            storedLayouts.push_back({book + "/" + std::to_string(branch), model::CloneOf(layout)});
+        };
         env.BeforeWrite = [this](const std::filesystem::path &file) {
             if (file.filename() == failAt)
                 throw core::EInOutError("Cannot create file \"" + file.string() + "\". No space left on device");
@@ -229,9 +269,15 @@ protected:
     std::shared_ptr<const config::TConfig> running;
     platform::RecordingSpooler spooler{{"Receipt-58", "Kitchen"}};
     std::map<std::string, std::string> versions;
+    //! The libraries the downloads manifest lists, by file name, with their bytes; the paths
+    //! fetched.
+    std::map<std::string, std::string> listedLibraries;
+    std::vector<std::string> fetches;
     std::string failAt;
     int swaps = 0;
     int readersDropped = 0;
+    //! The layouts the saves stored, with "book/branch".
+    std::vector<std::pair<std::string, std::unique_ptr<model::TTouchFormStyle>>> storedLayouts;
 };
 
 } // namespace settings::testing

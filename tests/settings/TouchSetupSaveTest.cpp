@@ -24,7 +24,12 @@ void RecognitionReady(TTouchSetupModel &m, const std::string &provider)
 class SaveTest : public SetupTest
 {
 protected:
-    SaveTest() { WriteBaseFiles(); }
+    SaveTest()
+    {
+        WriteBaseFiles();
+        // the speech library a till with spoken reminders has beside the program
+        core::WriteFileAtomically(dir / "ttspeaker.dll", "tts");
+    }
 
     //! The settings files every case starts from, and the running configuration read from them.
     void WriteBaseFiles()
@@ -360,6 +365,42 @@ TEST_F(SaveTest, ABrokenConfigXmlIsShownAndNothingChanges)
     EXPECT_EQ(prompt.Shown().back().text.rfind("配置文件(Config.xml)出错，请重新配置!", 0), 0u);
     EXPECT_EQ(Files(), before);
     EXPECT_EQ(swaps, 0);
+}
+
+TEST_F(SaveTest, AfterTheSaveTheLibrariesTheSettingsNeedAreFetchedThroughTheManifest)
+{
+    SetBook("66600");
+    std::filesystem::remove(dir / "ttspeaker.dll");
+    core::WriteFileAtomically(dir / "winmm.dll", "old");
+    core::WriteFileAtomically(dir / "dev.ini", "[default]\r\ndataLevel=1\r\n");
+    listedLibraries["ttspeaker.dll"] = "tts";
+    auto m = Open();
+    m->UserSetChecked("chkTtsSpeak", true);
+    m->UserSelect("grpWeixin", 1);
+    m->UserSelect("grpAlipayBc", 1);
+    Pick(*m, "cbbPolePort", "ACS-A280");
+    prompt.ExpectMessage("配置文件保存成功。");
+    prompt.ExpectMessage("IoTLinkSdk.dll未找到可信的校验值，已拒绝");
+    prompt.ExpectMessage("TPD108DLL.dll未找到可信的校验值，已拒绝");
+    EXPECT_EQ(SaveTouchSetup(*m, SaveEnvironment()), TSaveOutcome::Saved);
+    EXPECT_EQ(fetches, (std::vector<std::string>{"/Bramble/resources/bpaas_api.dll",
+                                                 "/Bramble/resources/ttspeaker.dll",
+                                                 "/Bramble/resources/IoTLinkSdk.dll",
+                                                 "/Bramble/resources/TPD108DLL.dll"}))
+        << "the payment box's refusal is not shown";
+    EXPECT_EQ(Bytes("ttspeaker.dll"), "tts");
+    EXPECT_FALSE(std::filesystem::exists(dir / "winmm.dll"));
+    EXPECT_NE(Bytes("dev.ini").find("dataLevel=3"), std::string::npos) << Bytes("dev.ini");
+
+    // present libraries are not fetched again; no dev.ini is made
+    std::filesystem::remove(dir / "dev.ini");
+    fetches.clear();
+    m->UserSelect("grpAlipayBc", 0);
+    m->UserSelect("grpWeixin", 0);
+    Pick(*m, "cbbPolePort", "COM1");
+    SaveOk(*m);
+    EXPECT_TRUE(fetches.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "dev.ini"));
 }
 
 } // namespace

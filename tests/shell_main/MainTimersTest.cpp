@@ -552,6 +552,11 @@ TEST_F(MainTimersTest, AConfigurationDeliverySavesEachSettingItNames)
     env.ReplaceConfig = [&](std::shared_ptr<const config::TConfig> c) { replaced = std::move(c); };
     env.PosConfig = [&] { return std::shared_ptr<const config::TRetailPosConfig>(pos); };
     env.SavePosConfig = [&](const config::TRetailPosConfig &copy) { saved.push_back(copy); };
+    std::vector<int> installs;
+    env.InstallAlipayIotClient = [&](int mode) {
+        EXPECT_NE(replaced, nullptr) << "the mode is stored first";
+        installs.push_back(mode);
+    };
     TMainTimers &t = Timers(std::move(env));
 
     reply = R"({"alipaySetting":true,"alipayModel":"NFC"})";
@@ -583,6 +588,15 @@ TEST_F(MainTimersTest, AConfigurationDeliverySavesEachSettingItNames)
     const auto finished = server.JournalOf("PosBroadcastRPC.finishCommand");
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_NE(finished[0].ParamsText.find(kConfigurationDelivery), std::string::npos);
+    EXPECT_EQ(installs, std::vector<int>{3});
+
+    // the payment box's client follows "DRAGONFLY" (1) too, never "GENERAL" nor "IOT"
+    for (const char *alipayModel : {"DRAGONFLY", "GENERAL", "IOT"}) {
+        reply = std::string(R"({"configurationDeliveryNo":"CD2","alipaySetting":true,"alipayModel":")") + alipayModel + "\"}";
+        t.BroadcastQueue = {kConfigurationDelivery};
+        t.ApplyBroadcastCommands();
+    }
+    EXPECT_EQ(installs, (std::vector<int>{3, 1}));
 }
 
 TEST_F(MainTimersTest, TheMessageIconPagesTheUnreadMessagesAndTheCountFollows)

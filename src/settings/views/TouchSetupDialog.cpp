@@ -1,6 +1,7 @@
 #include "settings/views/TouchSetupDialog.h"
 
 #include "params/session/SessionState.h"
+#include "settings/views/ActionGridView.h"
 #include "ui/ScreenRender.h"
 
 #include <QButtonGroup>
@@ -93,6 +94,23 @@ TTouchSetupDialog::TTouchSetupDialog(TTouchSetupModel &model,
         m_widgets["btnServiceDesk"] = check;
         connect(check, &QPushButton::clicked, this, [this] { m_model.UserClick("btnServiceDesk"); });
     }
+    {
+        // the quick set-up row, hidden until Ctrl+Alt+S
+        auto *row = new QWidget(bottom);
+        row->setObjectName("pnlType");
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(new QLabel(ui::Q("POS机型号"), row));
+        const TSetupControl &types = m_model.Controls().At("cbbSystemType");
+        QWidget *combo = BuildControl(types, row);
+        m_widgets["cbbSystemType"] = combo;
+        line->addWidget(combo);
+        QWidget *setup = BuildControl(m_model.Controls().At("btnSetup"), row);
+        m_widgets["btnSetup"] = setup;
+        line->addWidget(setup);
+        m_widgets["pnlType"] = row;
+        buttons->addWidget(row);
+    }
     buttons->addStretch(1);
     for (const char *name : {"btnSave", "btnCancel"}) {
         auto *button = new QPushButton(ui::Q(m_model.Controls().At(name).Caption), bottom);
@@ -111,6 +129,10 @@ TTouchSetupDialog::TTouchSetupDialog(TTouchSetupModel &model,
         if (!m_updating)
             Refresh(name);
     });
+    m_model.Layout().SetObserver([this](layout::TGridId grid) {
+        if (const auto it = m_grids.find(grid); it != m_grids.end())
+            it->second->Reload();
+    });
     RefreshAll();
     InstallKeyRouting();
 }
@@ -118,6 +140,7 @@ TTouchSetupDialog::TTouchSetupDialog(TTouchSetupModel &model,
 TTouchSetupDialog::~TTouchSetupDialog()
 {
     m_model.Controls().SetObserver({});
+    m_model.Layout().SetObserver({});
 }
 
 QWidget *TTouchSetupDialog::BuildPage(const TSetupPage &page)
@@ -234,7 +257,21 @@ QWidget *TTouchSetupDialog::BuildControl(const TSetupControl &control, QWidget *
     case ControlKind::Label: {
         auto *label = new QLabel(ui::Q(control.Caption), parent);
         label->setWordWrap(true);
+        // The reminder of the order-button page.
+        if (name == "lblRelogin")
+            label->setStyleSheet("color: red;");
         widget = label;
+        break;
+    }
+    case ControlKind::Grid: {
+        layout::TGridId grid{};
+        if (layout::GridByName(name, grid)) {
+            auto *view = new TActionGridView(m_model.Layout(), grid, parent);
+            m_grids[grid] = view;
+            widget = view;
+        } else {
+            widget = new QWidget(parent);
+        }
         break;
     }
     case ControlKind::Button: {
@@ -311,6 +348,7 @@ void TTouchSetupDialog::Refresh(const std::string &name)
         if (auto *button = qobject_cast<QPushButton *>(widget))
             button->setText(ui::Q(control.Caption));
         break;
+    case ControlKind::Grid:
     case ControlKind::Page:
     case ControlKind::Panel:
         break;
@@ -375,6 +413,18 @@ void TTouchSetupDialog::keyPressEvent(QKeyEvent *event)
     // the report-format manager: Ctrl+D (receipt formats), Ctrl+F (loss-report formats)
     if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_D || event->key() == Qt::Key_F)) {
         m_model.UserClick(event->key() == Qt::Key_D ? "actDesignReport" : "actDesignAdjustReport");
+        return;
+    }
+    if (event->key() == Qt::Key_S && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        m_model.ShowSystemType();
+        return;
+    }
+    if (event->key() == Qt::Key_T && event->modifiers() == Qt::ControlModifier) {
+        m_model.TestRpc();
+        return;
+    }
+    if (event->key() == Qt::Key_Z && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        m_model.ResetLptText();
         return;
     }
     ui::TouchDialog::keyPressEvent(event);

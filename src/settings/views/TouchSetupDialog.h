@@ -19,6 +19,8 @@ class QWidget;
 
 namespace settings {
 
+class TActionGridView;
+
 class TTouchSetupDialog final : public ui::TouchDialog
 {
 public:
@@ -60,6 +62,8 @@ private:
     std::map<std::string, std::pair<QTabWidget *, int>> m_pageTabs;
     //! The caption labels beside list, number and text fields.
     std::map<std::string, QWidget *> m_labels;
+    //! The grids of the layout pages.
+    std::map<layout::TGridId, TActionGridView *> m_grids;
     bool m_updating = false;
 };
 

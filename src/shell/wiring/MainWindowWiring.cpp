@@ -58,6 +58,7 @@
 #include "shell/promote/views/PromotePanelView.h"
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/MessageWiring.h"
+#include "settings/paybox/PayBoxSetup.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtScheduler.h"
 
@@ -357,6 +358,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         if (terminal)
             terminal->RenewToken();
     };
+    timers.InstallAlipayIotClient = [](int mode) { settings::paybox::InstallAlipayIotClient(mode); };
     if (host)
         timers.DeliveryConfiguration = [host, &context] {
             return GetDeliveryConfiguration(*host, context.Identity().BookCode);

@@ -9,10 +9,18 @@
 #include "platform/SettingsFile.h"
 #include "reports/formats/ReportFormatViews.h"
 #include "services/proxy/TenantProxy.h"
+#include "services/retail/RetailPosRpcService.h"
 #include "settings/selfcheck/ServiceDeskDialog.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/ShellStartupSteps.h"
+#include "shell/downloads/ResourceDownloader.h"
+#include "shell/wiring/VoiceWiring.h"
+#include "shell/DeviceModule.h"
+#include "devices/cards/readers/CardReaders.h"
+#include "devices/drawer_display/CashDrawer.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ports/PortMap.h"
 
 namespace shell {
 
@@ -54,11 +62,55 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
             environment.ShowServiceDesk = [desk, dialog] { settings::selfcheck::ShowServiceDesk(desk, dialog); };
         }
         environment.ShowReportFormats = [dialog] { reports::ShowPOSReportManage(dialog); };
+        // vendor libraries only through the downloads manifest
+        {
+            const std::filesystem::path programDir = context.Paths().ProgramDir();
+            const config::TTenantLists lists = params::Session().TenantLists();
+            environment.FetchLibrary = [programDir, lists](const std::string &file, const std::string &path,
+                                                           std::string &error) {
+                downloads::TResourceDownloader downloader(downloads::DownloaderEnvFor(programDir, lists));
+                if (downloader.FetchVerified(downloader.Env().Hosts.ResourceUrl(path), programDir / file, file))
+                    return true;
+                error = file + downloads::kUntrustedText;
+                return false;
+            };
+        }
+        // the device and sound tests: the till's readers, drawer dispatch and voice devices
+        {
+            settings::TSetupDeviceTests &tests = environment.DeviceTests;
+            tests.TestDcRfReader = [](int port) { devices::cards::TestDcRfReader(port); };
+            tests.TestMWRfReader = [] { devices::cards::TestMWRfReader(); };
+            tests.ReadDcRfSerialNo = [](int port) { return devices::cards::ReadDcRfSerialNo(port); };
+            tests.ReadMWRfSerialNo = [] { return devices::cards::ReadMWRfSerialNo(); };
+            const std::filesystem::path programDir = context.Paths().ProgramDir();
+            tests.OpenCashDrawer = [&steps, programDir](const config::TCashDrawer &drawer) {
+                TDeviceModule *module = steps.Devices();
+                platform::ISpooler *spooler = steps.Spooler();
+                if (module == nullptr || spooler == nullptr)
+                    throw std::runtime_error("钱箱设备尚未就绪");
+                if (drawer.Port == "BIZERBA")
+                    module->Libraries().LoadBizOposDll();
+                else if (drawer.Port == "WINTEC_SCALC_V2")
+                    module->Libraries().LoadWintecS66Dll();
+                platform::PosixProcessLauncher launcher(programDir);
+                devices::TCashDrawerDispatch dispatch(devices::TCashDrawerDevices{
+                    module->Connector(), module->Libraries(), *spooler, launcher, module->Jobs(),
+                    platform::PortMap(platform::SettingsFile::InProgramDir(programDir)), programDir});
+                dispatch.OpenCashDrawerByBrand(drawer);
+            };
+            TVoiceDevices &voice = steps.Voice();
+            tests.LoadTtsSpeaker = [&voice] { return voice.Speech().LoadTtsSpeakerLibrary(); };
+            tests.Speech = &voice.Speech();
+            tests.PlayVoicePrompt = [&voice](const std::string &file) { voice.Player().PlayVoicePrompt(file); };
+        }
         settings::TTouchSetupSaveEnvironment save;
         save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
             context.ReplaceConfig(std::move(running));
         };
         save.Applied = [&values] { values.WeightUnit = params::TillRuntime().WeightUnitText(); };
+        save.SendBranchResource = [](const model::TBranchResource &resource) {
+            services::CoRetailPosRpcService::Create()->SaveBranchResource(resource);
+        };
         settings::ShowTouchSetupForm(environment, save, dialog);
     };
 }
