@@ -101,7 +101,7 @@ public:
         devices::DeviceBackendRegistry *Backends = nullptr;
         //! Posts a tip to the user-interface thread without waiting (a failed two-colour
         //! print); null: none.
-        std::function<void(const std::string &text)> PostTip;
+        std::function<void(const std::string &text)> PostTip = nullptr;
     };
 
     TReceiptPrinting(Parts parts, const platform::SettingsFile &settings);
