@@ -15,11 +15,11 @@
 #include "model/sales.h"
 #include "model/settings.h"
 #include "model/sync.h"
-#include "services/positem.h"
-#include "services/promotions.h"
 #include "services/discounts.h"
 #include "services/itemcatalog.h"
 #include "services/organisation.h"
+#include "services/positem.h"
+#include "services/promotions.h"
 #include "services/rpc/SynchRpcService.h"
 #include "sync/SynchDigests.h"
 #include "sync/UploadRecords.h"
@@ -85,11 +85,12 @@ std::string TLocalSyncDataProcess::GetActiveUserCode()
     }
 }
 
-std::unique_ptr<model::TSynchBasic> TLocalSyncDataProcess::NewSynchBasic(const std::string &name) const
+std::unique_ptr<model::TSynchBasic>
+TLocalSyncDataProcess::NewSynchBasic(const std::string &name) const
 {
     const TSyncTill &till = m_host.Till();
-    return model::MakeSynchBasic(till.BookCode, till.BranchNum, name, m_host.Clock().Now(),
-                                 model::NewSynchDigestId());
+    return model::MakeSynchBasic(
+        till.BookCode, till.BranchNum, name, m_host.Clock().Now(), model::NewSynchDigestId());
 }
 
 std::unique_ptr<model::TSynchBiz> TLocalSyncDataProcess::NewSynchBiz(const std::string &item) const
@@ -100,20 +101,17 @@ std::unique_ptr<model::TSynchBiz> TLocalSyncDataProcess::NewSynchBiz(const std::
 bool TLocalSyncDataProcess::RemoteLogin()
 {
     const TSyncTill &till = m_host.Till();
-    const std::string versions = till.ClientVersion + "," + till.SynchVersion + "," + till.FirebirdVersion;
+    const std::string versions =
+        till.ClientVersion + "," + till.SynchVersion + "," + till.FirebirdVersion;
     std::string returned;
     core::LogInfo("开始RPC远程登录");
     try {
-        struct Done
-        {
-            ISyncHost &Host;
-            ~Done()
-            {
-                core::LogInfo("完成RPC远程登录");
-                Host.PumpMessages();
-            }
-        } done{m_host};
-        m_services.Synch->LoginBranch(till.BookCode, till.BranchNum, till.MachineId, versions, returned);
+        Remote(
+            [&] {
+                m_services.Synch->LoginBranch(
+                    till.BookCode, till.BranchNum, till.MachineId, versions, returned);
+            },
+            "完成RPC远程登录");
     } catch (const std::exception &error) {
         const std::string message = error.what();
         core::LogInfo("错误信息：" + message);
@@ -121,7 +119,8 @@ bool TLocalSyncDataProcess::RemoteLogin()
             throw core::Exception(message);
         if (TextHolds(message, "Stream read error"))
             throw core::Exception("客户端版本过低, 请更新客户端版本");
-        throw core::Exception(core::Format("远程服务器[%s]连接失败，请稍候再试！", SynchServerAddress()));
+        throw core::Exception(
+            core::Format("远程服务器[%s]连接失败，请稍候再试！", SynchServerAddress()));
     }
     if (!returned.empty()) {
         core::LogWarn(returned);
@@ -133,14 +132,20 @@ bool TLocalSyncDataProcess::RemoteLogin()
 const std::vector<std::string> &TLocalSyncDataProcess::SyncKindTable()
 {
     static const std::vector<std::string> names = {
-        "帐套",         "店家区域分组", "分店",           "店家分组",       "新权限资源",
-        "角色定义",     "分店用户",     "帐套资源",       "商品项目",       "仓库",
-        "零售客户",     "促销特价单",   "赠送促销",       "超额奖励",       "超量特价单",
-        "超额折扣单",   "现金银行",     "积分政策",       "分店分类属性",   "分店资源",
-        "人员资料",     "商品项目序列号", "POS终端登记",  "商品项目客户",   "消费券发售记录",
-        "消费券发售明细", "库存",       "营销活动",       "分级码价格",     "积分活动兑换物",
-        "销售模式",     "销售模式商品", "分店销售模式价格", "商品经营范围", "要货商品模版",
-        "滚动字幕",     "售券活动",     "积分规则",       "商品标签",       "折扣码",
+        "帐套",           "店家区域分组",   "分店",
+        "店家分组",       "新权限资源",     "角色定义",
+        "分店用户",       "帐套资源",       "商品项目",
+        "仓库",           "零售客户",       "促销特价单",
+        "赠送促销",       "超额奖励",       "超量特价单",
+        "超额折扣单",     "现金银行",       "积分政策",
+        "分店分类属性",   "分店资源",       "人员资料",
+        "商品项目序列号", "POS终端登记",    "商品项目客户",
+        "消费券发售记录", "消费券发售明细", "库存",
+        "营销活动",       "分级码价格",     "积分活动兑换物",
+        "销售模式",       "销售模式商品",   "分店销售模式价格",
+        "商品经营范围",   "要货商品模版",   "滚动字幕",
+        "售券活动",       "积分规则",       "商品标签",
+        "折扣码",
     };
     return names;
 }
@@ -149,23 +154,27 @@ const std::vector<TCommandSetRow> &TLocalSyncDataProcess::CommandSetRows()
 {
     using D = TCommandSetRow::TDigest;
     static const std::vector<TCommandSetRow> rows = {
-        {"商品项目", D::NewId,
+        {"商品项目",
+         D::NewId,
          [](model::TSynchBasic &set, model::TSynchBasic &result) {
              LocalService<services::IPOSItemService>()->Synchronize(&set, true);
              result.SetPosItemList(set.SetPosItemList(nullptr));
          }},
-        {"分店分类属性", D::NewId,
+        {"分店分类属性",
+         D::NewId,
          [](model::TSynchBasic &set, model::TSynchBasic &result) {
              LocalService<services::IStoreMatrixService>()->Synchronize(&set);
              result.SetStoreMatrixs(set.SetStoreMatrixs(nullptr));
          }},
-        {"帐套资源", D::Kept,
+        {"帐套资源",
+         D::Kept,
          [](model::TSynchBasic &set, model::TSynchBasic &) {
              const model::TBookResourceArray *resources = set.PeekBookResouseList();
              if (resources && resources->Count() > 0)
                  LocalService<services::IBookResourceService>()->SaveOrUpdate((*resources)[0]);
          }},
-        {"分级码价格", D::NewId,
+        {"分级码价格",
+         D::NewId,
          [](model::TSynchBasic &set, model::TSynchBasic &) {
              LocalService<services::IStoreMatrixService>()->Synchronize(&set);
          }},
@@ -199,14 +208,16 @@ void TLocalSyncDataProcess::ApplyCommandDataSet(model::TSynchBasic &set, model::
     core::LogWarn("同步数据项[" + set.SynchBasicItemName + "]没有处理");
 }
 
-std::unique_ptr<model::TSynchBasic> TLocalSyncDataProcess::DownloadByCommand(const std::string &command)
+std::unique_ptr<model::TSynchBasic>
+TLocalSyncDataProcess::DownloadByCommand(const std::string &command)
 {
     Report(50, "正在下载基础资料...");
     std::unique_ptr<model::TSynchBasicArray> sets = DownloadCommandData(command);
     return SaveCommandDataSets(*sets);
 }
 
-std::unique_ptr<model::TSynchBasic> TLocalSyncDataProcess::SaveCommandDataSets(model::TSynchBasicArray &sets)
+std::unique_ptr<model::TSynchBasic>
+TLocalSyncDataProcess::SaveCommandDataSets(model::TSynchBasicArray &sets)
 {
     auto result = std::make_unique<model::TSynchBasic>();
     int counter = 50;
@@ -238,7 +249,8 @@ std::unique_ptr<model::TSynchBasic> TLocalSyncDataProcess::SaveCommandDataSets(m
     return result;
 }
 
-std::unique_ptr<model::TSynchBasicArray> TLocalSyncDataProcess::DownloadCommandData(const std::string &command)
+std::unique_ptr<model::TSynchBasicArray>
+TLocalSyncDataProcess::DownloadCommandData(const std::string &command)
 {
     const TSyncTill &till = m_host.Till();
     core::LogInfo(core::Format("开始RPC根据命令[%s]下载", command));
@@ -275,9 +287,15 @@ std::unique_ptr<model::TSynchBasicArray> TLocalSyncDataProcess::DownloadCommandD
         const core::TDateTime present = mark("赠送促销");
         const core::TDateTime money = mark("超额奖励");
         const core::TDateTime quantity = mark("超量特价单");
-        auto text = [](core::TDateTime t) { return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", t); };
-        core::LogInfo(core::Format("促销资料，查询条件[%s][%s][%s][%s][%s]", text(promotion), text(discount),
-                                   text(present), text(money), text(quantity)));
+        auto text = [](core::TDateTime t) {
+            return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
+        };
+        core::LogInfo(core::Format("促销资料，查询条件[%s][%s][%s][%s][%s]",
+                                   text(promotion),
+                                   text(discount),
+                                   text(present),
+                                   text(money),
+                                   text(quantity)));
         return DownloadPolicySets(promotion, discount, present, money, quantity);
     }
     if (command == "ALL_POS_ITEM") {

@@ -4,6 +4,7 @@
 // thread; after every remote call the host's message pump runs once, also after a failed one.
 #pragma once
 
+#include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "sync/SyncHost.h"
 
@@ -109,7 +110,8 @@ public:
                                                                 core::TDateTime quantity);
     //! Every item changed since `since`, as the set 商品项目 (no digest yet).
     std::unique_ptr<model::TSynchBasic> DownloadAllPosItems(core::TDateTime since);
-    std::unique_ptr<model::TItemPolicyTemplateArray> FetchItemPolicyTemplates(core::TDateTime since);
+    std::unique_ptr<model::TItemPolicyTemplateArray>
+    FetchItemPolicyTemplates(core::TDateTime since);
 
     // --- promotions through the sync server --------------------------------------------------
     //! The five promotion kinds since their marks in one call, each merged (never replaced);
@@ -117,7 +119,8 @@ public:
     bool DownloadPromotionsBySynch();
     //! "name;yyyy-mm-dd hh:nn:ss" of each kind joined by ",": its own mark (in the order
     //! 促销特价单, 赠送促销, 超额奖励, 超量特价单, 超额折扣单), the general mark when that is 0.
-    static std::string BuildPromotionQuery(const std::vector<core::TDateTime> &marks, core::TDateTime general);
+    static std::string BuildPromotionQuery(const std::vector<core::TDateTime> &marks,
+                                           core::TDateTime general);
     //! Merges one promotion set; another name is only logged.
     void ApplyPromotionSet(const model::TSynchBasic &set);
 
@@ -127,7 +130,8 @@ public:
     void DownloadCardData();
     //! The exception card users and every replaced card; nothing on a till of ID cards.
     void DownloadAllCardData();
-    std::unique_ptr<model::TCardUserArray> FetchExceptionCardPage(int page, std::int64_t lastCardUserNum);
+    std::unique_ptr<model::TCardUserArray> FetchExceptionCardPage(int page,
+                                                                  std::int64_t lastCardUserNum);
     std::unique_ptr<model::TReplaceCardArray> FetchReplaceCardPage(core::TDateTime since);
     //! Sends the card user's local deposits, then consumptions, each marked sent once the
     //! server took it; the shift becomes the current and the override shift.
@@ -162,7 +166,8 @@ public:
     //! The logs and coupons of the envelopes marked sent.
     void MarkBizdaySetsSent(const model::TSynchBizArray &envelopes);
     //! The last envelope of the item, or null.
-    static model::TSynchBiz *FindSynchBiz(const model::TSynchBizArray &envelopes, const std::string &item);
+    static model::TSynchBiz *FindSynchBiz(const model::TSynchBizArray &envelopes,
+                                          const std::string &item);
 
     //! The code of the logged-in user; empty when nobody is or it cannot be read.
     std::string GetActiveUserCode();
@@ -190,15 +195,22 @@ private:
     void Report(int percent, const std::string &text);
     void DownloadCards(bool all);
     services::rpc::ICardRemoteRpcService &CardRemote();
-    //! One remote call: the pump runs after it, also on failure.
+    //! One remote call: `done` is logged (when not empty) and the pump runs after it, also on
+    //! failure.
     template <class Call>
-    decltype(auto) Remote(Call &&call)
+    decltype(auto) Remote(Call &&call, std::string done = {})
     {
         struct Pump
         {
             ISyncHost &Host;
-            ~Pump() { Host.PumpMessages(); }
-        } pump{m_host};
+            std::string Done;
+            ~Pump()
+            {
+                if (!Done.empty())
+                    core::LogInfo(Done);
+                Host.PumpMessages();
+            }
+        } pump{m_host, std::move(done)};
         return call();
     }
 

@@ -52,13 +52,16 @@ inline std::string StampText(core::TDateTime time)
 //! A page that came back without its list is a failure of the whole set, never its end.
 [[noreturn]] inline void RaiseMissingPage(int page)
 {
-    throw core::Exception(core::Format("第%d批数据下载失败：服务器未返回数据，未保存该数据项", page));
+    throw core::Exception(
+        core::Format("第%d批数据下载失败：服务器未返回数据，未保存该数据项", page));
 }
 
 inline std::string PageLimitText(int limit, const char *key)
 {
-    return core::Format("下载数据超过%d批，未保存该数据项；请在TillSettings.ini中调大%s（现为%d）", limit,
-                        std::string(key), limit);
+    return core::Format("下载数据超过%d批，未保存该数据项；请在TillSettings.ini中调大%s（现为%d）",
+                        limit,
+                        std::string(key),
+                        limit);
 }
 
 //! Raises (and logs at ERROR) when the page after the last allowed one still holds records.
@@ -100,7 +103,8 @@ void SortArray(TArray &list, Less less)
     for (int i = 0; i < list.Count(); ++i)
         rows.push_back(list.ReleaseItem(i));
     list.Clear();
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return less(*a, *b); });
+    std::stable_sort(
+        rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return less(*a, *b); });
     for (auto &row : rows)
         list.Add(std::move(row));
 }
@@ -138,7 +142,9 @@ std::unique_ptr<TArray> FetchPages(const TPageRun &run, const TPageTexts &texts,
         if (!got)
             RaiseMissingPage(page);
         if (page > run.PageLimit) {
-            CheckPageLimit(page, run.PageLimit, run.LimitKey,
+            CheckPageLimit(page,
+                           run.PageLimit,
+                           run.LimitKey,
                            static_cast<std::size_t>(FreshRecords(*got, key, first)));
             break;
         }

@@ -1,8 +1,6 @@
 // The sync data process around the member cards and the shift keys: the exception card users
 // and the replaced cards in pages, the upload of one card user's records before the card turns
 // electronic, and the restore of this terminal's newest keys into a recreated database.
-#include "sync/LocalSyncDataProcess.h"
-
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -15,11 +13,12 @@
 #include "model/settings.h"
 #include "model/sync.h"
 #include "services/cardusers.h"
-#include "services/possynch.h"
 #include "services/posmachine.h"
+#include "services/possynch.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/SynchRpcService.h"
 #include "services/shifts.h"
+#include "sync/LocalSyncDataProcess.h"
 #include "sync/PagedDownload.h"
 #include "sync/TillMachineSearch.h"
 
@@ -57,39 +56,35 @@ void TLocalSyncDataProcess::DownloadAllCardData()
     DownloadCards(true);
 }
 
-std::unique_ptr<model::TCardUserArray> TLocalSyncDataProcess::FetchExceptionCardPage(int page,
-                                                                                    std::int64_t lastCardUserNum)
+std::unique_ptr<model::TCardUserArray>
+TLocalSyncDataProcess::FetchExceptionCardPage(int page, std::int64_t lastCardUserNum)
 {
     const TSyncTill &t = m_host.Till();
-    core::LogInfo(core::Format("正在RPC下载第%d批下载异常会员卡, 最大卡号[%d]", page, lastCardUserNum));
-    struct Done
-    {
-        ISyncHost &Host;
-        ~Done()
-        {
-            core::LogInfo("完成RPC下载异常会员卡");
-            Host.PumpMessages();
-        }
-    } done{m_host};
-    return m_services.Synch->PageDownloadExceptionCard(t.BookCode, t.BranchNum, t.MachineId, GetActiveUserCode(),
-                                                       lastCardUserNum, m_pageSize);
+    core::LogInfo(
+        core::Format("正在RPC下载第%d批下载异常会员卡, 最大卡号[%d]", page, lastCardUserNum));
+    return Remote(
+        [&] {
+            return m_services.Synch->PageDownloadExceptionCard(t.BookCode,
+                                                               t.BranchNum,
+                                                               t.MachineId,
+                                                               GetActiveUserCode(),
+                                                               lastCardUserNum,
+                                                               m_pageSize);
+        },
+        "完成RPC下载异常会员卡");
 }
 
-std::unique_ptr<model::TReplaceCardArray> TLocalSyncDataProcess::FetchReplaceCardPage(core::TDateTime since)
+std::unique_ptr<model::TReplaceCardArray>
+TLocalSyncDataProcess::FetchReplaceCardPage(core::TDateTime since)
 {
     const TSyncTill &t = m_host.Till();
     core::LogInfo("开始RPC下载换卡记录");
-    struct Done
-    {
-        ISyncHost &Host;
-        ~Done()
-        {
-            core::LogInfo("完成RPC下载换卡记录");
-            Host.PumpMessages();
-        }
-    } done{m_host};
-    auto page = m_services.Synch->DownloadReplaceCardV2(t.BookCode, t.BranchNum, t.MachineId, since,
-                                                        GetActiveUserCode());
+    auto page = Remote(
+        [&] {
+            return m_services.Synch->DownloadReplaceCardV2(
+                t.BookCode, t.BranchNum, t.MachineId, since, GetActiveUserCode());
+        },
+        "完成RPC下载换卡记录");
     core::LogInfo("返回换卡记录数" + std::to_string(page ? page->Count() : 0));
     return page;
 }
@@ -126,7 +121,8 @@ void TLocalSyncDataProcess::DownloadCards(bool all)
             if (answer->Count() < m_pageSize)
                 break;
         }
-        localdb::NewLocalService<services::ICardUserService>()->SynchronizeArray(collected.get(), t.BranchNum);
+        localdb::NewLocalService<services::ICardUserService>()->SynchronizeArray(collected.get(),
+                                                                                 t.BranchNum);
         Report(60, "异常消费卡下载完毕");
     } catch (const std::exception &error) {
         const std::string message = error.what();
@@ -139,7 +135,8 @@ void TLocalSyncDataProcess::DownloadCards(bool all)
         auto collected = std::make_unique<model::TReplaceCardArray>();
         core::TDateTime since;
         auto merge = [&](const model::TReplaceCardArray &page) {
-            std::string previous = collected->Count() ? (*collected)[collected->Count() - 1]->ReplaceCardFid : "";
+            std::string previous =
+                collected->Count() ? (*collected)[collected->Count() - 1]->ReplaceCardFid : "";
             for (int i = 0; i < page.Count(); ++i) {
                 const model::TReplaceCard &card = *page[i];
                 if (card.ReplaceCardOperateTime > since)
@@ -160,13 +157,17 @@ void TLocalSyncDataProcess::DownloadCards(bool all)
                 paging::RaiseMissingPage(page);
             if (answer->Count() < m_pageSize) {
                 merge(*answer);
-                Report(page * 5, core::Format(all ? "正在保存[%d]换卡记录资料" : "正在保存全部[%d]换卡记录资料",
-                                              collected->Count()));
-                localdb::NewLocalService<services::ICardUserQueryService>()->ImportReplaceCard(collected.get());
+                Report(
+                    page * 5,
+                    core::Format(all ? "正在保存[%d]换卡记录资料" : "正在保存全部[%d]换卡记录资料",
+                                 collected->Count()));
+                localdb::NewLocalService<services::ICardUserQueryService>()->ImportReplaceCard(
+                    collected.get());
                 break;
             }
             if (page > limit)
-                paging::CheckPageLimit(page, limit, kCardLimitKey, static_cast<std::size_t>(answer->Count()));
+                paging::CheckPageLimit(
+                    page, limit, kCardLimitKey, static_cast<std::size_t>(answer->Count()));
             merge(*answer);
         }
         Report(100, "换卡记录下载完毕");
@@ -181,12 +182,16 @@ void TLocalSyncDataProcess::UploadCardUserRecords(const model::TShiftTable &shif
 {
     m_currentShift = &shift;
     m_overrideShift = &shift;
-    Report(8, core::Format("正在生成[营业日=%s][班次=%s(%d)]营业数据...", shift.ShiftTableBizday,
-                           shift.ShiftTableUserName, shift.ShiftTableNum));
+    Report(8,
+           core::Format("正在生成[营业日=%s][班次=%s(%d)]营业数据...",
+                        shift.ShiftTableBizday,
+                        shift.ShiftTableUserName,
+                        shift.ShiftTableNum));
     try {
         Report(10, "正在生成[会员卡存款消费单据]...");
         core::LogInfo("开始生成会员卡存款消费数据");
-        auto data = localdb::NewLocalService<services::ICardUserService>()->LoadCardUserData(cardUserNum, "0");
+        auto data = localdb::NewLocalService<services::ICardUserService>()->LoadCardUserData(
+            cardUserNum, "0");
         auto deposits = NewSynchBiz("IC卡存款");
         deposits->SetCardDepositList(CopyList(data ? data->PeekCardDepositList() : nullptr));
         auto consumes = NewSynchBiz("IC卡消费");
@@ -198,8 +203,8 @@ void TLocalSyncDataProcess::UploadCardUserRecords(const model::TShiftTable &shif
             core::LogInfo("开始上传卡存款数据");
             Report(42, "正在上传卡存款数据...");
             Remote([&] {
-                CardRemote().UploadCardDeposits(t.BookCode, t.BranchNum, *deposits->PeekCardDepositList(),
-                                                GetActiveUserCode());
+                CardRemote().UploadCardDeposits(
+                    t.BookCode, t.BranchNum, *deposits->PeekCardDepositList(), GetActiveUserCode());
             });
             synch->UpdateSynchFlag(deposits.get());
         }
@@ -207,8 +212,8 @@ void TLocalSyncDataProcess::UploadCardUserRecords(const model::TShiftTable &shif
             core::LogInfo("开始上传卡消费数据");
             Report(43, "正在上传卡消费数据...");
             Remote([&] {
-                CardRemote().UploadCardConsumes(t.BookCode, t.BranchNum, *consumes->PeekCardConsumeList(),
-                                                GetActiveUserCode());
+                CardRemote().UploadCardConsumes(
+                    t.BookCode, t.BranchNum, *consumes->PeekCardConsumeList(), GetActiveUserCode());
             });
             synch->UpdateSynchFlag(consumes.get());
         }
@@ -247,17 +252,12 @@ void TLocalSyncDataProcess::RestoreMaxShiftKeys()
         core::LogInfo(core::Format("开始RPC恢复主键最大值[%s][%s]", t.MachineId, prefix));
         std::unique_ptr<model::TLocalMaxData> data;
         {
-            struct Done
-            {
-                ISyncHost &Host;
-                ~Done()
-                {
-                    core::LogInfo("完成RPC恢复主键最大值");
-                    Host.PumpMessages();
-                }
-            } done{m_host};
-            data = m_services.Synch->GetSynchMaxDataV2(t.BookCode, t.BranchNum, today, t.MachineId,
-                                                       GetActiveUserCode(), prefix);
+            data = Remote(
+                [&] {
+                    return m_services.Synch->GetSynchMaxDataV2(
+                        t.BookCode, t.BranchNum, today, t.MachineId, GetActiveUserCode(), prefix);
+                },
+                "完成RPC恢复主键最大值");
         }
         shifts->SaveMaxData(data.get());
         core::LogInfo("恢复最新班次数据完成");

@@ -2,8 +2,6 @@
 // number, then its business data with the numbers suffixed and the override shift stamped
 // in. Records are marked sent only after the call that carried them was accepted; a batch
 // whose reply was lost is sent again whole, under the same numbers, at the next repair.
-#include "sync/LocalSyncDataProcess.h"
-
 #include "config/TenantLists.h"
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -21,6 +19,7 @@
 #include "services/retailshift.h"
 #include "services/rpc/SynchRpcService.h"
 #include "services/ticketsend.h"
+#include "sync/LocalSyncDataProcess.h"
 #include "sync/UploadRecords.h"
 
 #include <exception>
@@ -64,16 +63,12 @@ void TLocalSyncDataProcess::UploadSynchBizs(model::TSynchBizArray &envelopes)
 {
     const TSyncTill &t = m_host.Till();
     core::LogInfo("开始RPC上传营业数据");
-    struct Done
-    {
-        ISyncHost &Host;
-        ~Done()
-        {
-            core::LogInfo("完成RPC上传营业数据");
-            Host.PumpMessages();
-        }
-    } done{m_host};
-    m_services.Synch->UploadShiftTableBizData(t.BookCode, t.BranchNum, envelopes, t.MachineId, GetActiveUserCode());
+    Remote(
+        [&] {
+            m_services.Synch->UploadShiftTableBizData(
+                t.BookCode, t.BranchNum, envelopes, t.MachineId, GetActiveUserCode());
+        },
+        "完成RPC上传营业数据");
 }
 
 namespace {
@@ -98,10 +93,14 @@ const model::TShiftTable &TLocalSyncDataProcess::UploadShiftTable(const model::T
 {
     m_currentShift = &shift;
     Report(1, "正在生成同步数据(门店交班表)...");
-    auto envelope = MakeShiftSynchBiz(&shift, "交班表", m_host.Clock().Now(), m_host.Till().MachineId);
+    auto envelope =
+        MakeShiftSynchBiz(&shift, "交班表", m_host.Clock().Now(), m_host.Till().MachineId);
     envelope->SetShiftTable(model::CloneOf(shift));
-    core::LogInfo(core::Format("生成营业日[%s]班次[%d],实收金额[%.2f]，银联卡金额[%.2f]", shift.ShiftTableBizday,
-                               shift.ShiftTableNum, shift.ShiftTableActualMoney, shift.ShiftTableActualBankMoney));
+    core::LogInfo(core::Format("生成营业日[%s]班次[%d],实收金额[%.2f]，银联卡金额[%.2f]",
+                               shift.ShiftTableBizday,
+                               shift.ShiftTableNum,
+                               shift.ShiftTableActualMoney,
+                               shift.ShiftTableActualBankMoney));
     try {
         Report(3, "正在上传门店交班表...");
         SendOne(*this, envelope);
@@ -123,7 +122,8 @@ void TLocalSyncDataProcess::ReopenShiftUpload(const model::TShiftTable &shift)
     Service<services::IPosSynchService>()->OpenSynchFlag(&shift);
 }
 
-model::TSynchBiz *TLocalSyncDataProcess::FindSynchBiz(const model::TSynchBizArray &envelopes, const std::string &item)
+model::TSynchBiz *TLocalSyncDataProcess::FindSynchBiz(const model::TSynchBizArray &envelopes,
+                                                      const std::string &item)
 {
     model::TSynchBiz *found = nullptr;
     for (int i = 0; i < envelopes.Count(); ++i)
@@ -183,22 +183,27 @@ std::unique_ptr<model::TSynchBizArray> TLocalSyncDataProcess::BuildBizdaySets()
     auto payments = Service<services::IPaymentService>();
     auto tickets = Service<services::ITicketSendService>();
 
-    auto changes = OrEmpty(Service<services::IPosSynchService>()->FindUploadInvoiceChange(m_currentShift));
+    auto changes =
+        OrEmpty(Service<services::IPosSynchService>()->FindUploadInvoiceChange(m_currentShift));
     FixUploadRecords(*changes);
     add(16, "正在生成[反结账]...", "前台反结帐记录")->SetInvoiceChangeList(std::move(changes));
 
-    auto summaries = OrEmpty(Service<services::IRetailShiftTableService>()->FindByShiftTable(book, branch, day, number));
+    auto summaries = OrEmpty(
+        Service<services::IRetailShiftTableService>()->FindByShiftTable(book, branch, day, number));
     FixUploadRecords(*summaries);
-    add(20, "正在生成[交班收款汇总]...", "交班收款汇总")->SetShiftTableSummaryList(std::move(summaries));
+    add(20, "正在生成[交班收款汇总]...", "交班收款汇总")
+        ->SetShiftTableSummaryList(std::move(summaries));
 
-    auto cashIns =
-        OrEmpty(Service<services::IRetailShiftTableService>()->FindShiftTablePayments(book, branch, day, number));
+    auto cashIns = OrEmpty(Service<services::IRetailShiftTableService>()->FindShiftTablePayments(
+        book, branch, day, number));
     FixUploadRecords(*cashIns);
     add(25, "正在生成[收银缴款单]...", "收银缴款单")->SetShiftTablePaymentList(std::move(cashIns));
 
-    auto points = OrEmpty(Service<services::IConsumePointService>()->FindByShiftTable(book, branch, day, number));
+    auto points = OrEmpty(
+        Service<services::IConsumePointService>()->FindByShiftTable(book, branch, day, number));
     FixUploadRecords(*points);
-    add(31, "正在生成[积分兑换记录明细记录]...", "积分兑换")->SetConsumePointList(std::move(points));
+    add(31, "正在生成[积分兑换记录明细记录]...", "积分兑换")
+        ->SetConsumePointList(std::move(points));
 
     add(33, "正在生成[通联支付明细记录]...", "通联支付日志")
         ->SetAllinpayLogList(OrEmpty(payments->FindUploadLogs(book, branch)));
@@ -220,7 +225,8 @@ std::unique_ptr<model::TSynchBizArray> TLocalSyncDataProcess::BuildBizdaySets()
         ->SetCustCouponDepositList(OrEmpty(tickets->FindCouponDeposit(book, branch, day, number)));
     add(38, "正在生成[会员付款日志]...", "优享会员付款日志")
         ->SetVipCardUserLogList(
-            OrEmpty(Service<services::ICardUserService>()->FindUnSyncCardUserLogByShift(book, branch, day, number)));
+            OrEmpty(Service<services::ICardUserService>()->FindUnSyncCardUserLogByShift(
+                book, branch, day, number)));
     return sets;
 }
 
@@ -234,23 +240,31 @@ void TLocalSyncDataProcess::MarkBizdaySetsSent(const model::TSynchBizArray &enve
         if (const model::TSynchBiz *e = FindSynchBiz(envelopes, "消费券发售记录"))
             Service<services::ITicketSendService>()->UpdateSendFlag(e->PeekTicketSendList());
         if (const model::TSynchBiz *e = FindSynchBiz(envelopes, "消费券发售明细"))
-            Service<services::ITicketSendService>()->UpdateSendDetailFlag(e->PeekTicketSendDetailList());
+            Service<services::ITicketSendService>()->UpdateSendDetailFlag(
+                e->PeekTicketSendDetailList());
         if (const model::TSynchBiz *e = FindSynchBiz(envelopes, "优享会员付款日志"))
-            Service<services::ICardUserService>()->UpdateVipCardUserLogFlag(e->PeekVipCardUserLogList());
+            Service<services::ICardUserService>()->UpdateVipCardUserLogFlag(
+                e->PeekVipCardUserLogList());
     } catch (const model::ERemoteException &error) {
         throw core::Exception(error.AddonMessage());
     }
 }
 
-bool TLocalSyncDataProcess::UploadShiftBizDataV2(const model::TShiftTable &shift, const model::TShiftTable &override)
+bool TLocalSyncDataProcess::UploadShiftBizDataV2(const model::TShiftTable &shift,
+                                                 const model::TShiftTable &override)
 {
     m_currentShift = &shift;
     m_overrideShift = &override;
-    Report(8, core::Format("正在生成[营业日=%s][班次=%s(%d)]营业数据...", shift.ShiftTableBizday,
-                           shift.ShiftTableUserName, shift.ShiftTableNum));
+    Report(8,
+           core::Format("正在生成[营业日=%s][班次=%s(%d)]营业数据...",
+                        shift.ShiftTableBizday,
+                        shift.ShiftTableUserName,
+                        shift.ShiftTableNum));
     const core::TDateTime now = m_host.Clock().Now();
     const std::string &machine = m_host.Till().MachineId;
-    auto envelopeOf = [&](const char *item) { return MakeShiftSynchBiz(m_currentShift, item, now, machine); };
+    auto envelopeOf = [&](const char *item) {
+        return MakeShiftSynchBiz(m_currentShift, item, now, machine);
+    };
     auto synch = Service<services::IPosSynchService>();
     try {
         // the orders, the last ones first, each batch marked once the server took it
@@ -303,14 +317,17 @@ bool TLocalSyncDataProcess::UploadShiftBizDataV2(const model::TShiftTable &shift
             }
         }
         if (m_host.TenantLists().Contains(config::tenantlist::CardPayDiscount, shift.BookCode)) {
-            auto details = OrEmpty(Service<services::ITicketSendService>()->FindUploadSendDetail(shift.BookCode));
+            auto details = OrEmpty(
+                Service<services::ITicketSendService>()->FindUploadSendDetail(shift.BookCode));
             const bool batched = details->Count() > kCouponDetailBatch;
             for (int batch = 1; details->Count() > 0; ++batch) {
                 model::TSynchBizArray one;
                 auto envelope = envelopeOf("消费券发售明细");
                 envelope->SetTicketSendDetailList(TakeFromEnd(*details, kCouponDetailBatch));
                 one.Add(std::move(envelope));
-                Report(35, batched ? "正在上传赠券明细[" + std::to_string(batch) + "]..." : "正在上传赠券明细...");
+                Report(35,
+                       batched ? "正在上传赠券明细[" + std::to_string(batch) + "]..."
+                               : "正在上传赠券明细...");
                 UploadSynchBizs(one);
                 MarkBizdaySetsSent(one);
             }

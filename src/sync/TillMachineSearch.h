@@ -15,6 +15,7 @@ namespace synch {
 
 //! Fills `till` from the matching machine and stores it in the host; the machine's terminal id,
 //! empty when no machine matches (then `till` is left as it was).
-std::string FindTillMachine(ISyncHost &host, services::IPosMachineService &machines, TTillMachine &till);
+std::string
+FindTillMachine(ISyncHost &host, services::IPosMachineService &machines, TTillMachine &till);
 
 } // namespace synch

@@ -136,8 +136,10 @@ void PrepareUploadRecords(const TUploadStamp &stamp, model::TCardChangeArray &re
     StampAll(records, stamp.Shift);
 }
 
-std::unique_ptr<model::TSynchBiz> MakeShiftSynchBiz(const model::TShiftTable *shift, const std::string &item,
-                                                    core::TDateTime now, const std::string &machineId)
+std::unique_ptr<model::TSynchBiz> MakeShiftSynchBiz(const model::TShiftTable *shift,
+                                                    const std::string &item,
+                                                    core::TDateTime now,
+                                                    const std::string &machineId)
 {
     auto biz = std::make_unique<model::TSynchBiz>();
     biz->SynchBizTime = now;

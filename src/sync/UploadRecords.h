@@ -47,7 +47,9 @@ void PrepareUploadRecords(const TUploadStamp &stamp, model::TConsumePointArray &
 void PrepareUploadRecords(const TUploadStamp &stamp, model::TCardChangeArray &records);
 
 //! An envelope of one kind of the shift's business data, made by "SYSTEM" at `now`.
-std::unique_ptr<model::TSynchBiz> MakeShiftSynchBiz(const model::TShiftTable *shift, const std::string &item,
-                                                    core::TDateTime now, const std::string &machineId);
+std::unique_ptr<model::TSynchBiz> MakeShiftSynchBiz(const model::TShiftTable *shift,
+                                                    const std::string &item,
+                                                    core::TDateTime now,
+                                                    const std::string &machineId);
 
 } // namespace synch

@@ -15,10 +15,10 @@
 
 namespace {
 
+using nlohmann::json;
 using synchtest::kBook;
 using synchtest::kDay;
 using ::testing::HasSubstr;
-using nlohmann::json;
 
 constexpr long long kMs20240301 = 1709251200000LL; // 2024-03-01 00:00 UTC
 
@@ -32,7 +32,8 @@ protected:
     }
     synch::TLocalSyncDataProcess Process(int pageSize = synch::TLocalSyncDataProcess::kPageSize)
     {
-        synch::TLocalSyncDataProcess process(fakeHost, {retail.get(), synchClient.get(), card.get()});
+        synch::TLocalSyncDataProcess process(fakeHost,
+                                             {retail.get(), synchClient.get(), card.get()});
         process.SetPageSize(pageSize);
         server.Tenant(kBook).SetPageSize(static_cast<std::size_t>(pageSize));
         return process;
@@ -51,14 +52,15 @@ protected:
     {
         json cards = json::array();
         for (int i = 1; i <= count; ++i)
-            cards.push_back({{"replaceCardFid", "R" + std::to_string(100 + i)},
-                             {"systemBookCode", kBook},
-                             {"branchNum", 3},
-                             {"replaceCardCustNum", i},
-                             {"replaceCardOldPrintedNum", "O" + std::to_string(i)},
-                             {"replaceCardNewPrintedNum", "N" + std::to_string(i)},
-                             {"replaceCardOperateTime",
-                              {{"javaClass", "java.util.Date"}, {"time", kMs20240301 + i * 1000LL}}}});
+            cards.push_back(
+                {{"replaceCardFid", "R" + std::to_string(100 + i)},
+                 {"systemBookCode", kBook},
+                 {"branchNum", 3},
+                 {"replaceCardCustNum", i},
+                 {"replaceCardOldPrintedNum", "O" + std::to_string(i)},
+                 {"replaceCardNewPrintedNum", "N" + std::to_string(i)},
+                 {"replaceCardOperateTime",
+                  {{"javaClass", "java.util.Date"}, {"time", kMs20240301 + i * 1000LL}}}});
         server.Tenant(kBook).SetDataSet("replaceCards", cards);
     }
     std::vector<long long> CardKeys() const
@@ -98,7 +100,8 @@ protected:
     int Unsent(const char *table, const char *flag)
     {
         int count = 0;
-        Session() << std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + flag + " = 0", soci::into(count);
+        Session() << std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + flag + " = 0",
+            soci::into(count);
         return count;
     }
 
@@ -114,7 +117,8 @@ TEST_F(SyncDataCardsTest, TheCardListsGoInPagesWithoutARepeatedCardUser)
     fakeHost.till.IdCardEnabled = false;
     fakeHost.icOnline = true;
     Process().DownloadCardData();
-    EXPECT_TRUE(server.Journal().empty() || CallsOf("PosSynchJsonRPC.pageDownloadExceptionCard") == 0);
+    EXPECT_TRUE(server.Journal().empty()
+                || CallsOf("PosSynchJsonRPC.pageDownloadExceptionCard") == 0);
     EXPECT_TRUE(fakeHost.progress.empty());
 
     SetExceptionCards(53);
@@ -133,6 +137,20 @@ TEST_F(SyncDataCardsTest, TheCardListsGoInPagesWithoutARepeatedCardUser)
     EXPECT_EQ(Rows("replace_card"), 3);
 }
 
+TEST_F(SyncDataCardsTest, TheOldCardListCallsAnswerTheWholeLists)
+{
+    SetExceptionCards(7);
+    SetReplaceCards(4);
+    auto cards = synchClient->DownloadExceptionCard(kBook, 3, "MAC1", "U1");
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(cards->Count(), 7);
+    EXPECT_EQ((*cards)[6]->CardUserNum, 7);
+    auto replaced = synchClient->DownloadReplaceCard(kBook, 3, "MAC1", core::TDateTime(), "U1");
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->Count(), 4);
+    EXPECT_EQ((*replaced)[0]->ReplaceCardFid, "R101");
+}
+
 TEST_F(SyncDataCardsTest, AFailedOrOverlongCardListSavesNothingOfItsStep)
 {
     SetExceptionCards(30);
@@ -146,7 +164,8 @@ TEST_F(SyncDataCardsTest, AFailedOrOverlongCardListSavesNothingOfItsStep)
         EXPECT_THAT(e.what(), HasSubstr("下载异常消费卡信息错误["));
     }
     EXPECT_EQ(Rows("card_user_exception"), 0);
-    EXPECT_EQ(CallsOf("PosSynchJsonRPC.downloadReplaceCardV2"), 0) << "the replaced cards do not run";
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.downloadReplaceCardV2"), 0)
+        << "the replaced cards do not run";
     server.ClearFaults();
 
     // the replaced cards reach their limit with a full page: an error, nothing saved
@@ -169,7 +188,9 @@ TEST_F(SyncDataCardsTest, OneCardUsersRecordsAreMarkedSentListByListAfterTheirAc
     auto shift = Shift(false);
     testsupport::LogCapture log;
     Process().UploadCardUserRecords(*shift, 5);
-    EXPECT_EQ(CallsOf("PosSynchJsonRPC.uploadCardDeposits") + CallsOf("PosSynchJsonRPC.uploadCardConsumes"), 0);
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.uploadCardDeposits")
+                  + CallsOf("PosSynchJsonRPC.uploadCardConsumes"),
+              0);
     EXPECT_TRUE(log.Contains("开始生成会员卡存款消费数据"));
     EXPECT_FALSE(log.Contains("开始上传卡存款数据"));
 
@@ -184,8 +205,10 @@ TEST_F(SyncDataCardsTest, OneCardUsersRecordsAreMarkedSentListByListAfterTheirAc
     } catch (const core::Exception &e) {
         EXPECT_THAT(e.what(), HasSubstr("上传营业日会员卡数据时发生错误"));
     }
-    EXPECT_EQ(Unsent("card_deposit", "deposit_synch_flag"), 1) << "the card user's deposit is marked, the other not";
-    EXPECT_EQ(Unsent("card_consume", "consume_synch_flag"), 1) << "the failed consumptions stay unsent";
+    EXPECT_EQ(Unsent("card_deposit", "deposit_synch_flag"), 1)
+        << "the card user's deposit is marked, the other not";
+    EXPECT_EQ(Unsent("card_consume", "consume_synch_flag"), 1)
+        << "the failed consumptions stay unsent";
     server.ClearFaults();
     Process().UploadCardUserRecords(*shift, 5);
     EXPECT_EQ(Unsent("card_consume", "consume_synch_flag"), 0);
@@ -201,12 +224,14 @@ TEST_F(SyncDataCardsTest, TheShiftKeysComeBackOnlyIntoADatabaseWithoutShifts)
     EXPECT_EQ(CallsOf("PosSynchJsonRPC.getSynchMaxDataV2"), 0);
 
     // a machine without storehouse before the match does not count in the index
-    Exec("INSERT INTO pos_machine (pos_machine_num, system_book_code, branch_num, pos_machine_name, "
-         "pos_machine_terminal_id, pos_machine_sequence, storehouse_num) VALUES (1, '"
-         + std::string(kBook) + "', 3, 'A', 'NOSTORE', 4, 0)");
-    Exec("INSERT INTO pos_machine (pos_machine_num, system_book_code, branch_num, pos_machine_name, "
-         "pos_machine_terminal_id, pos_machine_sequence, storehouse_num) VALUES (2, '"
-         + std::string(kBook) + "', 3, 'B', ' mac1 ', 7, 1)");
+    Exec(
+        "INSERT INTO pos_machine (pos_machine_num, system_book_code, branch_num, pos_machine_name, "
+        "pos_machine_terminal_id, pos_machine_sequence, storehouse_num) VALUES (1, '"
+        + std::string(kBook) + "', 3, 'A', 'NOSTORE', 4, 0)");
+    Exec(
+        "INSERT INTO pos_machine (pos_machine_num, system_book_code, branch_num, pos_machine_name, "
+        "pos_machine_terminal_id, pos_machine_sequence, storehouse_num) VALUES (2, '"
+        + std::string(kBook) + "', 3, 'B', ' mac1 ', 7, 1)");
     fakeHost.machineIds = {"MAC1"};
     Process().RestoreMaxShiftKeys();
     EXPECT_EQ(fakeHost.machine.PosMachineNum, 2);
@@ -223,12 +248,15 @@ TEST_F(SyncDataCardsTest, TheShiftKeysComeBackOnlyIntoADatabaseWithoutShifts)
     EXPECT_EQ(CallsOf("PosSynchJsonRPC.getSynchMaxDataV2"), 2);
 
     // a database with a shift: no call, no line
-    Exec("INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, shift_table_bizday, "
+    Exec("INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, "
+         "shift_table_bizday, "
          "shift_table_biz_date, shift_table_start, shift_table_user_num, shift_table_user_code, "
-         "shift_table_user_name, shift_table_closed, shift_table_synchronized, shift_table_need_carry, "
+         "shift_table_user_name, shift_table_closed, shift_table_synchronized, "
+         "shift_table_need_carry, "
          "shift_table_carried, shift_table_terminal_id) VALUES ('"
-         + std::string(kBook) + "', 3, 1, '20240301', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 1, 'U1', 'U1', "
-         "0, 0, 0, 0, 'MAC1')");
+         + std::string(kBook)
+         + "', 3, 1, '20240301', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 1, 'U1', 'U1', "
+           "0, 0, 0, 0, 'MAC1')");
     testsupport::LogCapture quiet;
     Process().RestoreMaxShiftKeys();
     EXPECT_EQ(CallsOf("PosSynchJsonRPC.getSynchMaxDataV2"), 2);

@@ -9,9 +9,9 @@
 #include "model/promotions.h"
 #include "model/state.h"
 #include "model/sync.h"
+#include "shell/wiring/SyncWiring.h"
 #include "support/DeviceFakes.h"
 #include "sync/LocalSyncDataProcess.h"
-#include "shell/wiring/SyncWiring.h"
 #include "sync/SynchDigests.h"
 
 #include <gmock/gmock.h>
@@ -19,9 +19,9 @@
 
 namespace {
 
+using nlohmann::json;
 using synchtest::kBook;
 using ::testing::HasSubstr;
-using nlohmann::json;
 
 class SyncDataProcessTest : public synchtest::DownloadFixture
 {
@@ -96,11 +96,12 @@ TEST_F(SyncDataProcessTest, TheLoginFailsInTheCashiersWords)
          [](const std::string &m) { EXPECT_EQ(m, "客户端版本过低, 请更新客户端版本"); }},
         {"a refused connection",
          [&] {
-             host->CallerOf(shell::THostServices::Caller::Sync).Update([](services::TJsonCallerSettings &s) {
-                 s.Port = 1;
-             });
+             host->CallerOf(shell::THostServices::Caller::Sync)
+                 .Update([](services::TJsonCallerSettings &s) { s.Port = 1; });
          },
-         [](const std::string &m) { EXPECT_EQ(m, "远程服务器[sync.example:8080]连接失败，请稍候再试！"); }},
+         [](const std::string &m) {
+             EXPECT_EQ(m, "远程服务器[sync.example:8080]连接失败，请稍候再试！");
+         }},
         {"a returned error text",
          [&] { server.Tenant(kBook).SetDataSet("loginAnswer", "分店已停用"); },
          [](const std::string &m) { EXPECT_EQ(m, "分店已停用"); }},
@@ -128,7 +129,8 @@ TEST_F(SyncDataProcessTest, TheLoginFailsInTheCashiersWords)
     server.Tenant(kBook).SetDataSet("loginAnswer", nullptr);
     AimAtServer(shell::THostServices::Caller::Sync);
     EXPECT_TRUE(Process().RemoteLogin());
-    EXPECT_EQ(server.JournalOf("PosSynchJsonRPC.loginBranch").back().Params.at(3), "5.0.1,9.9.9.9,9.9.9.9");
+    EXPECT_EQ(server.JournalOf("PosSynchJsonRPC.loginBranch").back().Params.at(3),
+              "5.0.1,9.9.9.9,9.9.9.9");
 }
 
 TEST_F(SyncDataProcessTest, ACommandStoresTheItemsAndPricesOfItsPagesAndHandsThemBack)
@@ -144,8 +146,11 @@ TEST_F(SyncDataProcessTest, ACommandStoresTheItemsAndPricesOfItsPagesAndHandsThe
     EXPECT_EQ(Rows("pos_item"), 120);
     EXPECT_EQ(Rows("store_matrix"), 120);
     EXPECT_EQ(fakeHost.progress,
-              (std::vector<std::string>{"50 正在下载基础资料...", "50 开始备份基础资料到本地数据库...",
-                                        "51 正在备份商品项目", "52 正在备份分店分类属性", "53 正在备份分级码价格",
+              (std::vector<std::string>{"50 正在下载基础资料...",
+                                        "50 开始备份基础资料到本地数据库...",
+                                        "51 正在备份商品项目",
+                                        "52 正在备份分店分类属性",
+                                        "53 正在备份分级码价格",
                                         "100 基础资料备份完毕"}));
 
     // a first page under the page size ends the loop after it
@@ -200,8 +205,11 @@ TEST_F(SyncDataProcessTest, TheSetsAreSavedInTheOrderOfTheSyncKindsTheFirstOfANa
     testsupport::LogCapture log;
     auto result = Process().SaveCommandDataSets(sets);
     EXPECT_EQ(fakeHost.progress,
-              (std::vector<std::string>{"50 开始备份基础资料到本地数据库...", "51 正在备份商品项目",
-                                        "52 正在备份促销特价单", "53 正在备份库存", "100 基础资料备份完毕"}));
+              (std::vector<std::string>{"50 开始备份基础资料到本地数据库...",
+                                        "51 正在备份商品项目",
+                                        "52 正在备份促销特价单",
+                                        "53 正在备份库存",
+                                        "100 基础资料备份完毕"}));
     EXPECT_TRUE(log.Contains("[ WARN] 同步数据项[库存]没有处理"));
     EXPECT_EQ(Rows("pos_item"), 2);
     EXPECT_EQ(Rows("policy_promotion"), 1) << "only the first set of a name";
@@ -233,9 +241,10 @@ TEST_F(SyncDataProcessTest, ThePolicyCommandAsksEachKindSinceItsMarkOrWholeAfter
     fakeHost.lists.Set(config::tenantlist::PolicyEmptyTenants, {kBook});
     Process().DownloadByCommand("POLICY");
     EXPECT_EQ(server.JournalOf("PolicyDataRPC.findPolicyPromotion").size(), 0u);
-    EXPECT_EQ(fakeHost.progress, (std::vector<std::string>{"50 正在下载基础资料...",
-                                                           "50 开始备份基础资料到本地数据库...",
-                                                           "100 基础资料备份完毕"}));
+    EXPECT_EQ(fakeHost.progress,
+              (std::vector<std::string>{"50 正在下载基础资料...",
+                                        "50 开始备份基础资料到本地数据库...",
+                                        "100 基础资料备份完毕"}));
     fakeHost.lists.Set(config::tenantlist::PolicyEmptyTenants, {"3688"});
 
     // never downloaded: every kind whole, replacing the local rows of the kind
@@ -266,7 +275,8 @@ TEST_F(SyncDataProcessTest, ThePolicyCommandAsksEachKindSinceItsMarkOrWholeAfter
     Process().SaveCommandDataSets(*sets);
     EXPECT_EQ(Rows("policy_promotion"), 1);
     int kept = 0;
-    Session() << "SELECT COUNT(*) FROM policy_promotion WHERE policy_promotion_no = 'N1'", soci::into(kept);
+    Session() << "SELECT COUNT(*) FROM policy_promotion WHERE policy_promotion_no = 'N1'",
+        soci::into(kept);
     EXPECT_EQ(kept, 1);
 }
 
@@ -277,10 +287,12 @@ TEST_F(SyncDataProcessTest, ThePolicyDigestCountsACardOnlyPromotionAsZero)
     set = PromotionSet({"P1"}, core::EncodeDateTime(2024, 3, 1, 8, 5, 9, 0));
     set->GetPolicyPromotionList()->GetItems(0)->PolicyPromotionCardOnly = true;
     EXPECT_EQ(synch::CommandPolicyDigest(*set),
-              synch::TextDigest("P1" + std::string("18991230000000001899123000000000") + "2024030108050905" + "0"));
+              synch::TextDigest("P1" + std::string("18991230000000001899123000000000")
+                                + "2024030108050905" + "0"));
     set->GetPolicyPromotionList()->GetItems(0)->PolicyPromotionCardOnly = false;
     EXPECT_EQ(synch::CommandPolicyDigest(*set),
-              synch::TextDigest("P1" + std::string("18991230000000001899123000000000") + "2024030108050905" + "1"));
+              synch::TextDigest("P1" + std::string("18991230000000001899123000000000")
+                                + "2024030108050905" + "1"));
 }
 
 } // namespace
@@ -309,7 +321,8 @@ TEST_F(SyncDataProcessTest, TheEnginesAdapterDownloadsABroadcastCommandIntoTheLo
 
     json items = server.Tenant(kBook).DataSet("posItems");
     items[1]["itemRegularPrice"] = 88.5;
-    items[1]["itemLastEditTime"]["time"] = items[1]["itemLastEditTime"]["time"].get<long long>() + 60000;
+    items[1]["itemLastEditTime"]["time"] =
+        items[1]["itemLastEditTime"]["time"].get<long long>() + 60000;
     server.Tenant(kBook).SetDataSet("posItems", items);
     ASSERT_TRUE(engines.Start(nullptr));
     auto second = engines.DownloadByCommand("PRICE_ADJUSTMENT");

@@ -11,10 +11,10 @@
 
 namespace {
 
+using nlohmann::json;
 using synchtest::kBook;
 using synchtest::kDay;
 using synchtest::ListOf;
-using nlohmann::json;
 
 class SyncDataUploadTest : public synchtest::ShiftFixture
 {
@@ -39,7 +39,10 @@ protected:
             }
         return calls;
     }
-    std::size_t StoredOrders() { return server.Tenant(kBook).Stored(fakecenter::stored::kOrders).size(); }
+    std::size_t StoredOrders()
+    {
+        return server.Tenant(kBook).Stored(fakecenter::stored::kOrders).size();
+    }
     int UnsentAll()
     {
         int count = 0;
@@ -54,7 +57,8 @@ TEST_F(SyncDataUploadTest, OrdersGoInCallsOfAHundredFromTheEndEachMarkedAfterIts
     // a shift without unsent orders makes no order call
     EXPECT_TRUE(Process().UploadShiftBizDataV2(*shift, *shift));
     EXPECT_TRUE(OrderCalls().empty());
-    EXPECT_EQ(CallsOf("PosSynchJsonRPC.uploadShiftTableBizData"), 1) << "the business-day sets only";
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.uploadShiftTableBizData"), 1)
+        << "the business-day sets only";
 
     for (int i = 1; i <= 250; ++i)
         AddOrder(No(i));
@@ -93,7 +97,8 @@ TEST_F(SyncDataUploadTest, ARepairSendsTheSuffixedNumbersUnderTheOverrideShift)
 
     const auto first = server.JournalOf("PosSynchJsonRPC.uploadShiftTableBizData").front();
     const json shiftBundle = ListOf(first.Params.at(2)).at(0);
-    EXPECT_EQ(shiftBundle["shiftTable"].value("shiftTableNum", 0), 31) << "the shift goes up under number + 30";
+    EXPECT_EQ(shiftBundle["shiftTable"].value("shiftTableNum", 0), 31)
+        << "the shift goes up under number + 30";
     int localNumber = 0;
     Session() << "SELECT COUNT(*) FROM pos_order WHERE order_no = 'A1'", soci::into(localNumber);
     EXPECT_EQ(localNumber, 1) << "the local order keeps its number";
