@@ -329,6 +329,8 @@ void BM_CommandDownloadIntoFreshDatabase(benchmark::State &state)
         state.PauseTiming();
         auto db = FreshDatabase();
         TEngine e;
+        // the server repeats each page's boundary record: 100,000 records take 21 pages of 5,000
+        e.host.till.CommandPageLimit = 21;
         synch::TLocalSyncDataProcess process(e.host, {e.retail.get(), e.synchClient.get(), nullptr});
         state.ResumeTiming();
         process.DownloadByCommand("STORE_MATRIX");

@@ -280,6 +280,61 @@ TEST_F(SyncDataProcessTest, ThePolicyCommandAsksEachKindSinceItsMarkOrWholeAfter
     EXPECT_EQ(kept, 1);
 }
 
+TEST_F(SyncDataProcessTest, ThePromotionsOfTheSyncServerAreAskedSinceTheirMarksAndMergedOnly)
+{
+    const core::TDateTime general = core::StrToDateTime("2024-03-01 08:00:00");
+    EXPECT_EQ(
+        synch::TLocalSyncDataProcess::BuildPromotionQuery({{}, {}, {}, {}, {}}, general),
+        "促销特价单;2024-03-01 08:00:00,赠送促销;2024-03-01 08:00:00,超额奖励;2024-03-01 08:00:00,"
+        "超量特价单;2024-03-01 08:00:00,超额折扣单;2024-03-01 08:00:00");
+    EXPECT_EQ(
+        synch::TLocalSyncDataProcess::BuildPromotionQuery({{}, {}, {}, {}, {}}, core::TDateTime()),
+        "促销特价单;1899-12-30 00:00:00,赠送促销;1899-12-30 00:00:00,超额奖励;1899-12-30 00:00:00,"
+        "超量特价单;1899-12-30 00:00:00,超额折扣单;1899-12-30 00:00:00");
+
+    // nothing at the server: false, after the backup step was announced
+    EXPECT_FALSE(Process().DownloadPromotionsBySynch());
+    EXPECT_EQ(fakeHost.progress.back(), "70 开始备份基础资料到本地数据库...");
+    const auto asked = server.JournalOf("PosSynchJsonRPC.downloadBasicDataV2");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Params.at(6).get<std::string>().rfind("促销特价单;1899-12-30 00:00:00,", 0),
+              0u)
+        << "a kind without a mark asks from the general mark, here none";
+
+    // a promotion of the server merges; the local one stays
+    auto local = PromotionSet({"OLD"});
+    localdb::NewLocalService<services::IPolicyPromotionService>()->SynchronizePart(local.get());
+    server.Tenant(kBook).SetDataSet(
+        "policyPromotions",
+        json::array({{{"policyPromotionNo", "N1"}, {"systemBookCode", kBook}}}));
+    fakeHost.progress.clear();
+    EXPECT_TRUE(Process().DownloadPromotionsBySynch());
+    EXPECT_EQ(fakeHost.progress.back(), "71 正在备份促销特价单");
+    EXPECT_EQ(Rows("policy_promotion"), 2) << "the merge never deletes a local promotion";
+    EXPECT_EQ(fakeHost.paymentParamDrops, 2);
+}
+
+TEST_F(SyncDataProcessTest, EveryItemSinceTheFixedStartAndTheTemplatesThatNeverFailTheCommand)
+{
+    server.AddGeneratedItems(kBook, 120);
+    auto result = Process(50).DownloadByCommand("ALL_POS_ITEM");
+    ASSERT_NE(result->PeekPosItemList(), nullptr);
+    EXPECT_EQ(result->PeekPosItemList()->Count(), 120);
+    EXPECT_EQ(Rows("pos_item"), 120);
+    EXPECT_THAT(fakeHost.progress,
+                ::testing::Contains("50 正在下载第1批 时间[2001-01-01 01:01:01]商品档案..."));
+    EXPECT_THAT(fakeHost.progress,
+                ::testing::Contains("50 完成下载第1批 时间[2001-01-01 01:01:01]商品档案..."));
+
+    fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::Http500};
+    server.PlanFault("PosItemPolicyTemplateRPC.find", fault);
+    testsupport::LogCapture log;
+    auto none = Process().DownloadByCommand("POLICY_ITEM_TEMPLATE");
+    EXPECT_EQ(none->PeekPosItemList(), nullptr);
+    EXPECT_TRUE(log.Contains("[ WARN] 下载促销模板失败："));
+    EXPECT_EQ(fakeHost.progress.back(), "100 基础资料备份完毕");
+}
+
 TEST_F(SyncDataProcessTest, ThePolicyDigestCountsACardOnlyPromotionAsZero)
 {
     auto set = PromotionSet({});

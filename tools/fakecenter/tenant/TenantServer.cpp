@@ -1468,8 +1468,45 @@ const std::map<std::string, Route> &Routes()
                            kDefaultBatch,
                            c.ShortPage)}});
         };
-        for (const char *method : {"PosSynchJsonRPC.downloadBasicDataV2",
-                                   "PosSynchJsonRPC.downloadBasicData",
+        // The promotion query of the sync data process ("name;time" items joined by ","
+        // naming promotion kinds only): one set per named kind that holds records.
+        r["PosSynchJsonRPC.downloadBasicDataV2"] = [](Context &c) {
+            static const std::map<std::string, std::string> kinds = {
+                {"促销特价单", "policyPromotions"},   {"赠送促销", "policyPresents"},
+                {"超额奖励", "policyPromotionMoneys"}, {"超量特价单", "policyPromotionQuantities"},
+                {"超额折扣单", "policyDiscounts"}};
+            const std::string query = Text(Param(c.Request, 6));
+            std::vector<std::string> names;
+            for (std::size_t at = 0; at < query.size();) {
+                const std::size_t end = std::min(query.find(',', at), query.size());
+                const std::string item = query.substr(at, end - at);
+                names.push_back(item.substr(0, item.find(';')));
+                at = end + 1;
+            }
+            const bool promotions = !names.empty() && std::all_of(names.begin(), names.end(), [](const std::string &n) {
+                return kinds.count(n) > 0;
+            });
+            json sets = json::array();
+            if (promotions) {
+                for (const std::string &name : names) {
+                    const json records = c.Tenant.DataSet(kinds.at(name));
+                    if (records.is_array() && !records.empty())
+                        sets.push_back({{"systemBookCode", c.Tenant.Code()},
+                                        {"branchNum", c.Tenant.BranchNum()},
+                                        {"synchBasicItemName", name},
+                                        {kinds.at(name), ListObject(records)}});
+                }
+                return Envelope({{"list", sets}});
+            }
+            json set = {{"systemBookCode", c.Tenant.Code()}, {"branchNum", c.Tenant.BranchNum()}};
+            for (const std::string &member : DownloadSetMembers()) {
+                const json records = c.Tenant.DataSet(member);
+                if (records.is_array() && !records.empty())
+                    set[member] = ListObject(records);
+            }
+            return Envelope({{"list", json::array({set})}});
+        };
+        for (const char *method : {"PosSynchJsonRPC.downloadBasicData",
                                    "PosSynchJsonRPC.downloadBasicDataByCommand",
                                    "PosSynchJsonRPC.batchDownloadCommandBaseDatas"}) {
             r[method] = [](Context &c) {
