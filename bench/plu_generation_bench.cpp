@@ -9,6 +9,7 @@
 #include "QuietLog.h"
 #include "config/AppPaths.h"
 #include "config/TenantLists.h"
+#include "core/AtomicFile.h"
 #include "core/TDateTime.h"
 #include "core/TkCache.h"
 #include "devices/label_scales/ToledoFamily.h"
@@ -244,9 +245,8 @@ void BM_SelectAndWriteMdsPluXml(benchmark::State &state)
     std::size_t records = 0;
     for (auto _ : state) {
         const auto built = PluBenchRecordsA(till);
-        devices::label_scales::TMDSPluList list(till.paths, "Plu.xml");
-        list.Scales = devices::label_scales::MdsPluEntries(built);
-        list.Save();
+        core::WriteFileAtomically(till.paths.File("Plu.xml"),
+                                  devices::label_scales::MdsPluXml(built));
         records = built.size();
     }
     state.counters["records"] = static_cast<double>(records);

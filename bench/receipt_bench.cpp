@@ -1,6 +1,7 @@
 // The checkout receipt of a 100-line order, from PrintPosOrderReceipt up to the lines a serial
 // receipt job is handed (QR pictures off, the built-in receipt), against rendering the same
-// built-in template over values computed beforehand (the report layer alone), in one run.
+// built-in template over values computed beforehand (the report layer alone), in one run; and
+// the two-colour receipt up to its queued job against the normal receipt's data preparation.
 #include "config/TenantLists.h"
 #include "core/TDateTime.h"
 #include "devices/printing/PortReceipts.h"
@@ -14,10 +15,14 @@
 #include "reports/receipt/ReceiptPrinting.h"
 #include "reports/receipt/RetailPosOrderReceipt.h"
 #include "reports/templates/ReportPrinting.h"
+#include "reports/twocolour/TwoColourPrint.h"
+#include "services/json/receipt/MasfTemplateJson.h"
 #include "services/context/NamedCacheContext.h"
 #include "services/shifts.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
 
 #include <filesystem>
 #include <map>
@@ -89,8 +94,22 @@ public:
     std::unique_ptr<model::TReportArray> LoadReportSet(const std::string &, std::int32_t,
                                                        const std::string &) override
     {
-        return std::make_unique<model::TReportArray>();
+        ++loads;
+        auto list = std::make_unique<model::TReportArray>();
+        if (withLogoRecord) {
+            // a stored default holding the built-in receipt's text; the receipt logo is
+            // refreshed when the records are read
+            model::TReport *record = list->Add();
+            record->ReportName = "门店小票";
+            record->ReportDefault = true;
+            QFile builtIn(":/reports/receipt/PosOrder.xml");
+            if (builtIn.open(QIODevice::ReadOnly))
+                record->ReportFile = builtIn.readAll().toStdString();
+        }
+        return list;
     }
+    bool withLogoRecord = false;
+    int loads = 0;
     bool CheckNotReport(const std::string &, std::int32_t, const std::string &) override
     {
         return false;
@@ -239,6 +258,22 @@ void BM_PrintPosOrderReceipt(benchmark::State &state)
 }
 BENCHMARK(BM_PrintPosOrderReceipt)->Unit(benchmark::kMillisecond);
 
+//! The same with a stored receipt record: the logo refresh is wired to the first read of the
+//! records, so the prints after it cost what they cost without it.
+void BM_PrintPosOrderReceiptWithLogoRefresh(benchmark::State &state)
+{
+    Till till;
+    till.records->withLogoRecord = true;
+    const auto order = MakeOrder();
+    for (auto _ : state) {
+        reports::PrintPosOrderReceipt(order.get(), true, false);
+        benchmark::DoNotOptimize(till.com.receipt.lines.data());
+    }
+    state.counters["lines"] = static_cast<double>(till.com.receipt.lines.size());
+    state.counters["record_reads"] = static_cast<double>(till.records->loads);
+}
+BENCHMARK(BM_PrintPosOrderReceiptWithLogoRefresh)->Unit(benchmark::kMillisecond);
+
 void BM_BuiltInTemplateOverPrecomputedRows(benchmark::State &state)
 {
     Till till;
@@ -263,5 +298,44 @@ void BM_BuiltInTemplateOverPrecomputedRows(benchmark::State &state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_BuiltInTemplateOverPrecomputedRows)->Unit(benchmark::kMillisecond);
+
+//! The normal receipt's data preparation of the same order: the form, its print lines, present
+//! tickets and card payments, and its data sets filled.
+void BM_NormalReceiptDataPreparation(benchmark::State &state)
+{
+    Till till;
+    const auto order = MakeOrder();
+    for (auto _ : state) {
+        reports::TFrmRptRetailPosOrder form(*order, till.lookups, "POS单据报表", till.folder);
+        form.BuildReceiptLines();
+        form.BuildPresentTicketSummary();
+        form.BuildCardPayments();
+        form.Fill();
+        benchmark::DoNotOptimize(&form);
+    }
+}
+BENCHMARK(BM_NormalReceiptDataPreparation)->Unit(benchmark::kMillisecond);
+
+//! The two-colour receipt of the same order up to its queued job (the SDK's work runs on the
+//! print queue): the print lines, the order data, its GBK text and the log line. Goal: at most
+//! 1.5x BM_NormalReceiptDataPreparation.
+void BM_TwoColourReceiptUpToTheJob(benchmark::State &state)
+{
+    Till till;
+    const auto order = MakeOrder();
+    std::vector<std::function<void()>> jobs;
+    reports::twocolour::TwoColourEnvironment twoColour;
+    twoColour.Submit = [&jobs](std::string, std::function<void()> job) { jobs.push_back(std::move(job)); };
+    twoColour.PrinterName = [] { return std::string("Receipt58"); };
+    reports::twocolour::SetTwoColourEnvironment(&twoColour);
+    services::json::receipt::TDllMasfPosTemplateContext templ;
+    templ.Id = "T01";
+    for (auto _ : state) {
+        reports::twocolour::PrintTwoColourReceipt(*order, true, templ);
+        jobs.clear();
+    }
+    reports::twocolour::SetTwoColourEnvironment(nullptr);
+}
+BENCHMARK(BM_TwoColourReceiptUpToTheJob)->Unit(benchmark::kMillisecond);
 
 } // namespace

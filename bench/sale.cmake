@@ -15,3 +15,9 @@ if(TARGET till_sale AND TARGET till_test_host)
   target_link_libraries(bench_sale_checkout PRIVATE
     till_sale till_calc till_test_host GTest::gtest benchmark::benchmark_main till_warnings)
 endif()
+# The touch item picker's load over 100,000 cached items and the stock query's lines for 20,000
+# matching items in five storehouses, each against a plain copy of the same list.
+add_executable(bench_sale_pickers ${CMAKE_CURRENT_LIST_DIR}/SalePickersBench.cpp)
+target_link_libraries(bench_sale_pickers PRIVATE till_sale till_test_host benchmark::benchmark_main
+  till_warnings)
+target_include_directories(bench_sale_pickers PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -38,6 +38,8 @@ inline constexpr const char *ItemLookupByNum = "IsTenantItemLookupByNum";
 //! Tenants whose settlement refuses a coupon type with nothing to deduct (ships empty: no tenant
 //! is known).
 inline constexpr const char *CouponDeductionCheck = "IsTenantCouponDeductionCheck";
+//! Tenants whose item picker searches on its "查询" button only (ships empty: no tenant is known).
+inline constexpr const char *PickerQueryButton = "TenantsPickerQueryButton";
 inline constexpr const char *PrivilegeCatalogueRecheck = "PrivilegeCatalogueRecheckTenants";
 //! Tenants whose promotion periods follow the alternative rule.
 inline constexpr const char *PeriodWindowAlt = "PeriodWindowAltTenants";
@@ -184,6 +186,19 @@ inline constexpr const char *ChannelFile4173Tenants = "ChannelFile4173Tenants";
 inline constexpr const char *LightUserListTenants = "LightUserListTenants";
 //! Tenants whose cashiers confirm each suspension of an order (none shipped).
 inline constexpr const char *SuspendConfirmTenants = "SuspendConfirmTenants";
+//! The card screens' tenant rules (all shipped empty): the former card system's books with
+//! their electronic-type flag and printed-number prefix ("tenant:book:flag:prefix" each),
+//! tenants whose card switch needs a WeChat binding, whose balance check of the switch is
+//! waived (with the cut-off date of kind a), whose switch repairs the card first, whose IC
+//! card number is read in plain, whose card-programme settings are not taken from the box,
+//! and whose payment-code card users may belong to another tenant.
+inline constexpr const char *FormerSystemCardBooks = "FormerSystemCardBooks";
+inline constexpr const char *WechatBindingRequired = "WechatBindingRequiredTenants";
+inline constexpr const char *SwitchBalanceExemptions = "SwitchBalanceExemptions";
+inline constexpr const char *ElectronicSwitchRepair = "ElectronicSwitchRepairTenants";
+inline constexpr const char *PlainIcCardNumber = "PlainIcCardNumberTenants";
+inline constexpr const char *AbcpConfigIgnored = "AbcpConfigIgnoredTenants";
+inline constexpr const char *PayCodeOwnerCheckExempt = "PayCodeOwnerCheckExemptTenants";
 } // namespace tenantlist
 
 class TTenantLists

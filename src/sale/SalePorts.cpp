@@ -39,6 +39,28 @@ int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPo
     return 0;
 }
 
+void TNotBuiltBackOfficeScreens::SayNotBuilt(const char *name)
+{
+    m_prompt.message(std::string(name) + kNotBuiltText);
+}
+
+bool TNotBuiltBackOfficeScreens::ShowChangeStorehouseForm(int &)
+{
+    SayNotBuilt("ShowChangeStorehouseForm");
+    return false;
+}
+
+void TNotBuiltBackOfficeScreens::ShowInventoryQueryForm(int)
+{
+    SayNotBuilt("ShowInventoryQueryForm");
+}
+
+bool TNotBuiltBackOfficeScreens::SelectTerminalItems(model::TPosItemArray &)
+{
+    SayNotBuilt("SelectTerminalItems");
+    return false;
+}
+
 bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
     // A look-up: "not allowed" lets the entry give its own refusal.

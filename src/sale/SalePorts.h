@@ -532,6 +532,35 @@ protected:
     core::IPrompt &m_prompt;
 };
 
+// --- back office -----------------------------------------------------------------------------
+
+//! The back-office screens the sale screen's actions open. Each row not filled by the shell
+//! shows its name followed by kNotBuiltText and cancels.
+class IBackOfficeScreens
+{
+public:
+    virtual ~IBackOfficeScreens() = default;
+    //! "选择交易仓库": true with the chosen storehouse; the number is left as given otherwise.
+    virtual bool ShowChangeStorehouseForm(int &storehouseNum) = 0;
+    //! "库存查询" over every active storehouse (the till's is passed along).
+    virtual void ShowInventoryQueryForm(int storehouseNum) = 0;
+    //! "设置终端商品": the till's own item list edited in place; true when saved.
+    virtual bool SelectTerminalItems(model::TPosItemArray &items) = 0;
+};
+
+class TNotBuiltBackOfficeScreens : public IBackOfficeScreens
+{
+public:
+    explicit TNotBuiltBackOfficeScreens(core::IPrompt &prompt) : m_prompt(prompt) {}
+    bool ShowChangeStorehouseForm(int &storehouseNum) override;
+    void ShowInventoryQueryForm(int storehouseNum) override;
+    bool SelectTerminalItems(model::TPosItemArray &items) override;
+
+protected:
+    void SayNotBuilt(const char *name);
+    core::IPrompt &m_prompt;
+};
+
 // --- host ------------------------------------------------------------------------------------
 
 //! What the sale screen asks of the main window that hosts it.

@@ -116,6 +116,8 @@ struct TSaleEnv
     IReturnSettlement *ReturnSettlement = nullptr;
     ISuspendCount *SuspendCount = nullptr;
     IMoreActions *MoreActions = nullptr;
+    //! The back-office screens of the sale screen's actions; null shows the not-built text.
+    IBackOfficeScreens *BackOffice = nullptr;
     //! The platform-coupon rows of the redemption before payment.
     std::function<std::shared_ptr<services::rpc::IPlatformCoupons>()> PlatformCoupons;
     //! The main window's broadcast commands, run after a settled sale.

@@ -66,7 +66,9 @@ const std::vector<TControlRow> &Rows()
         {"tabPrinter", "帐单打印机设置", "", "edtBaudRate", K::Number, "波特率", {}},
         {"tabPrinter", "帐单打印机设置", "", "edtCacheTime", K::Number, "打印间隔", {}},
         {"tabPrinter", "帐单打印机设置", "", "chkEnableInvoice", K::CheckBox, "生成开票二维码", {}},
+        {"tabPrinter", "帐单打印机设置", "", "actDesignReport", K::Button, "格式设置", {}},
         {"tabPrinter", "标签打印机设置", "", "cbbLabelPrint", K::PickList, "标签打印机", {}},
+        {"tabPrinter", "标签打印机设置", "", "actDesignDetailReport", K::Button, "标签格式设计", {}},
         {"tabPrinter", "价签打印机设置", "", "cbbPriceTagPrint", K::PickList, "价签打印机", {}},
         {"tabPrinter", "价签打印机设置", "", "chkCenterPrice", K::CheckBox, "显示总部格式", {}},
         {"tabPrinter", "价签打印机设置", "", "btnDesignPriceTag", K::Button, "格式设计", {}},
@@ -218,6 +220,8 @@ void AddSetupControls(TSetupControls &controls)
     controls.Add("btnCancel", K::Button, "取消(F12)");
     // the self-check, shown only where the screen can open it
     controls.Add("btnServiceDesk", K::Button, "系统设置检测").Visible = false;
+    // the loss-report format design: a key only (Ctrl+F), no button
+    controls.Add("actDesignAdjustReport", K::Button, "设计报损格式").Visible = false;
     controls.Add("pnlType", K::Panel, "POS机型号").Visible = false;
     controls.Add("cbbSystemType", K::PickList, "POS机型号");
     // Buttons of the recognition and repair tools: the model decides when they would show;

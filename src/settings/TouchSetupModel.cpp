@@ -35,6 +35,17 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
     return all;
 }
 
+//! The three actions that open the report-format manager.
+const char *const kReportFormatActions[] = {"actDesignReport", "actDesignDetailReport", "actDesignAdjustReport"};
+
+bool IsReportFormatAction(const std::string &name)
+{
+    for (const char *action : kReportFormatActions)
+        if (name == action)
+            return true;
+    return false;
+}
+
 } // namespace
 
 const std::vector<std::string> &ScaleTypes()
@@ -74,6 +85,8 @@ TTouchSetupModel::TTouchSetupModel(TTouchSetupEnvironment environment)
     m_controls.SetVisible("btnConfigPlu", static_cast<bool>(m_env.ShowPluConfig));
     m_controls.SetVisible("btn3", static_cast<bool>(m_env.ShowPluConfig));
     m_controls.SetVisible("btnServiceDesk", static_cast<bool>(m_env.ShowServiceDesk));
+    for (const char *action : kReportFormatActions)
+        m_controls.SetVisible(action, static_cast<bool>(m_env.ShowReportFormats));
 }
 
 TTouchSetupModel::~TTouchSetupModel() = default;
@@ -588,6 +601,8 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = m_env.ShowPriceTagDesigner;
     else if (name == "btnServiceDesk" && m_env.ShowServiceDesk)
         run = m_env.ShowServiceDesk;
+    else if (IsReportFormatAction(name) && m_env.ShowReportFormats)
+        run = m_env.ShowReportFormats;
     else if ((name == "btnConfigPlu" || name == "btn3") && m_env.ShowPluConfig) {
         // Each button edits the scale list of its own family box, as the box shows it now.
         const int group = name == "btn3" ? 1 : 0;

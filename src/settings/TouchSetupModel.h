@@ -71,6 +71,9 @@ struct TTouchSetupEnvironment
     std::function<std::unique_ptr<services::json::TSystemBookProxy>()> ReadServerSet;
     //! The self-check dialog ("系统设置检测"); without it the button is hidden.
     std::function<void()> ShowServiceDesk;
+    //! The report-format manager ("报表设计"), opened by the three format actions; without it
+    //! they are hidden and do nothing.
+    std::function<void()> ShowReportFormats;
 };
 
 // The fixed entries of the device lists, in their order on the screen.

@@ -310,7 +310,8 @@ void TMainTimers::UpdateOnlineState()
 
 void TMainTimers::ApplyCommandsTick()
 {
-    if (!MainFlags().ItemPickerOpen)
+    const params::TSessionState *session = m_window.Env().Session;
+    if (!session || !session->ItemPickerOpen)
         ApplyBroadcastCommands();
 }
 

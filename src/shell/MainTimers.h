@@ -45,7 +45,6 @@ struct TMainFlags
 {
     std::atomic<bool> PriceAdjustmentInProgress{false};
     std::atomic<bool> LabelScaleDownloadInProgress{false};
-    std::atomic<bool> ItemPickerOpen{false};
     std::atomic<bool> FaceLockAvailable{false};
 };
 //! The process's flags.

@@ -648,6 +648,12 @@ void TMainWindowModel::DataSyncTile()
     RunEntry(feature::kDataSync);
 }
 
+void TMainWindowModel::ReportAction()
+{
+    if (m_env.StartCouponSdk && m_env.TenantSwitch(config::tenantlist::AnyCardType))
+        m_env.StartCouponSdk(true);
+}
+
 void TMainWindowModel::CardQueryTile()
 {
     RunEntry(feature::kCardQuery);

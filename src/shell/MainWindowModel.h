@@ -131,6 +131,9 @@ struct TMainWindowEnv
     std::function<void(const std::string &fid)> UnlockCheckOrder;
     //! The view's redraw after a state change.
     std::function<void()> Changed;
+    //! The two-colour receipt printer SDK's start with its templates (the action "下载报表");
+    //! null: none.
+    std::function<void(bool withTemplates)> StartCouponSdk;
 };
 
 class TMainWindowModel
@@ -193,6 +196,9 @@ public:
     void PromotePanelClick();
     void ChangePasswordTile();
     void DataSyncTile();
+    //! The action "下载报表" (no tile): for the card-type tenants, the two-colour printer's SDK
+    //! starts again and stores the branch's template.
+    void ReportAction();
     void CardQueryTile();
     void CardInitTile();
     void CardReplaceTile();

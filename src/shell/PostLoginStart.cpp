@@ -206,9 +206,13 @@ void TPostLoginStart::StartAfterLogin()
 
 void TPostLoginStart::StartCouponSdk(bool withTemplates)
 {
-    (void)withTemplates;
-    core::LogInfo("开始初始化 masf_pos_sdk");
-    core::LogInfo("初始化 masf_pos_sdk失败");
+    if (!m_env.StartCouponSdk)
+        return;
+    try {
+        m_env.StartCouponSdk(withTemplates);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("初始化 masf_pos_sdk失败：") + e.what());
+    }
 }
 
 void TPostLoginStart::StartPalmPayment()

@@ -81,6 +81,8 @@ struct TPostLoginEnv
     //! The payment box's start at the window show (load, initialisation); false when its
     //! library could not be loaded. Null: none.
     std::function<bool()> StartPaymentBox;
+    //! The two-colour receipt printer SDK's start (with or without its templates); null: none.
+    std::function<void(bool withTemplates)> StartCouponSdk;
 };
 
 class TPostLoginStart
@@ -91,7 +93,7 @@ public:
     //! Steps 1 to 9, then the post-login hooks in order.
     void StartAfterLogin();
     void RefreshSummaryBanner();
-    //! The coupon SDK is not on this till: its start logs and gives up.
+    //! The two-colour receipt printer SDK's start; errors are logged, never passed on.
     void StartCouponSdk(bool withTemplates);
     //! The palm-pay device's start (when Config.xml's WeixinType uses one).
     void StartPalmPayment();

@@ -366,8 +366,18 @@ void TShellStartupSteps::CreateDeviceModule()
                                             });
                                     },
                                     &m_context.BackgroundJobs(), &m_context.RefundNumbers(),
-                                    &m_devices->Libraries(), &m_devices->Connector()},
+                                    &m_devices->Libraries(), &m_devices->Connector(),
+                                    &m_devices->Backends(),
+                                    [this](const std::string &text) {
+                                        if (Dispatcher && Prompt)
+                                            Dispatcher->Post([prompt = Prompt, text] {
+                                                prompt->tip(text);
+                                            });
+                                    }},
             platform::SettingsFile::InProgramDir(programDir));
+        // The shell's test environment (a test centre) never sets up the two-colour SDK.
+        if (m_values.TestEnvironment)
+            m_receipts->TwoColour().TestEnvironment = true;
         const config::TTillIdentity &identity = m_context.Identity();
         m_reports = std::make_unique<TTillReports>(
             TTillReports::Parts{m_context.CacheContext(), Prompt, identity.BookCode,

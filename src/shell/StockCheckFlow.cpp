@@ -52,9 +52,10 @@ int TPromptStockCheckDialogs::ChooseCheckOrder(const model::TCheckOrderArray &or
     return chosen && *chosen < texts.size() ? static_cast<int>(*chosen) : -1;
 }
 
-void TPromptStockCheckDialogs::ShowItemStockCheck(model::TCheckOrder &)
+void TPromptStockCheckDialogs::ShowItemStockCheck(model::TCheckOrder &order)
 {
-    m_prompt.message(NotImplementedText("ShowItemStockCheck"));
+    if (m_itemCheck)
+        m_itemCheck(order);
 }
 
 bool TPromptStockCheckDialogs::ShowBatchStockCheck(model::TCheckOrder &)

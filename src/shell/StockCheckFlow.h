@@ -49,18 +49,23 @@ public:
     virtual bool ShowBatchStockCheck(model::TCheckOrder &order) = 0;
 };
 
-//! The pick as a list of the orders (number, storehouse, date); the item-by-item and batch
-//! check dialogs are not in this till yet and answer their names followed by "接口尚未实现！".
+//! The pick as a list of the orders (number, storehouse, date) and the item-by-item check
+//! given by the shell; the batch check dialog is not in this till yet and answers its name
+//! followed by "接口尚未实现！".
 class TPromptStockCheckDialogs final : public IStockCheckDialogs
 {
 public:
-    explicit TPromptStockCheckDialogs(core::IPrompt &prompt) : m_prompt(prompt) {}
+    TPromptStockCheckDialogs(core::IPrompt &prompt, std::function<void(model::TCheckOrder &)> itemCheck)
+        : m_prompt(prompt)
+        , m_itemCheck(std::move(itemCheck))
+    {}
     int ChooseCheckOrder(const model::TCheckOrderArray &orders) override;
     void ShowItemStockCheck(model::TCheckOrder &order) override;
     bool ShowBatchStockCheck(model::TCheckOrder &order) override;
 
 private:
     core::IPrompt &m_prompt;
+    std::function<void(model::TCheckOrder &)> m_itemCheck;
 };
 
 struct TStockCheckEnv

@@ -17,6 +17,7 @@
 #include "ui/TFrmStringInput.h"
 #include "ui/TFrmTouchSelectMemo.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include <utility>
@@ -123,18 +124,61 @@ void QtPrompt::systemBox(const std::string &caption, const std::string &text, co
     box.exec();
 }
 
-bool QtPrompt::systemQuestion(const std::string &caption, const std::string &text, core::QuestionIcon icon)
+namespace {
+
+bool AskQtQuestion(QWidget *parent, const std::string &caption, const std::string &text, core::QuestionIcon icon, bool noFirst)
 {
     QMessageBox::Icon qtIcon = QMessageBox::Question;
     if (icon == core::QuestionIcon::Error)
         qtIcon = QMessageBox::Critical;
     else if (icon == core::QuestionIcon::Warning)
         qtIcon = QMessageBox::Warning;
-    QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, parent);
+    if (noFirst)
+        box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+bool QtPrompt::systemQuestion(const std::string &caption, const std::string &text, core::QuestionIcon icon)
+{
+    return AskQtQuestion(m_parent, caption, text, icon, false);
+}
+
+bool QtPrompt::systemQuestionNoPreselected(const std::string &caption, const std::string &text, core::QuestionIcon icon)
+{
+    return AskQtQuestion(m_parent, caption, text, icon, true);
+}
+
+namespace {
+
+//! "(*.fr3)|*.fr3" as Qt writes a filter: "(*.fr3)".
+QString QtFileFilter(const std::string &filter)
+{
+    const std::size_t bar = filter.find('|');
+    return Q("(" + (bar == std::string::npos ? filter : filter.substr(bar + 1)) + ")");
+}
+
+} // namespace
+
+std::optional<std::string> QtPrompt::chooseSaveFile(const std::string &filter, const std::string &proposed)
+{
+    const QString chosen = QFileDialog::getSaveFileName(m_parent, QString(), Q(proposed), QtFileFilter(filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return S(chosen);
+}
+
+std::optional<std::string> QtPrompt::chooseOpenFile(const std::string &filter)
+{
+    const QString chosen = QFileDialog::getOpenFileName(m_parent, QString(), QString(), QtFileFilter(filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return S(chosen);
 }
 
 std::optional<std::string>

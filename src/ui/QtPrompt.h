@@ -5,6 +5,7 @@
 
 #include "core/prompt/ConfirmBoxModel.h"
 #include "core/prompt/IPrompt.h"
+#include "core/prompt/FileDialogs.h"
 #include "core/prompt/SystemQuestion.h"
 #include "core/prompt/StringInputModel.h"
 #include "ui/DialogContext.h"
@@ -13,7 +14,7 @@ class QWidget;
 
 namespace ui {
 
-class QtPrompt final : public core::IPrompt, public core::ISystemQuestion
+class QtPrompt final : public core::IPrompt, public core::ISystemQuestion, public core::IFileDialogs
 {
 public:
     //! `parent` (may be null) centres the dialogs over a window.
@@ -38,6 +39,11 @@ public:
     bool systemQuestion(const std::string &caption,
                         const std::string &text,
                         core::QuestionIcon icon) override;
+    bool systemQuestionNoPreselected(const std::string &caption,
+                                     const std::string &text,
+                                     core::QuestionIcon icon) override;
+    std::optional<std::string> chooseSaveFile(const std::string &filter, const std::string &proposed) override;
+    std::optional<std::string> chooseOpenFile(const std::string &filter) override;
     std::optional<std::string>
     inputCode(const std::string &title, const std::string &initial, bool allowComma) override;
     std::optional<std::string>

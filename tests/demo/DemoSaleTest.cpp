@@ -28,6 +28,10 @@
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "platform/MachineIdentity.h"
+#include "reports/formats/ReportFormatViews.h"
+#include "reports/templates/ChooseReportDialog.h"
+#include "settings/views/TouchSetupDialog.h"
+#include "shell/FeatureEntry.h"
 #include "reports/shift/PaymentTotal.h"
 #include "reports/shift/ShiftRecords.h"
 #include "sale/SaleActions.h"
@@ -54,15 +58,20 @@
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -182,6 +191,11 @@ protected:
             unknown.push_back(method);
         });
         server.SetJournalFile(home / "fakecenter-journal.log");
+        // the receipt logo a receipt record may name
+        center.Get("/receipt-logo.bmp", [this](const httplib::Request &, httplib::Response &res) {
+            ++logoFetches;
+            res.set_content("BM-demo-logo", "image/bmp");
+        });
         port = center.Start(0);
     }
     ~DemoSaleTest() override { center.Stop(); }
@@ -323,6 +337,7 @@ protected:
     fakecenter::TenantServer server;
     fakecenter::BinaryEndpoint binary;
     int port = 0;
+    std::atomic<int> logoFetches{0};
     std::mutex mutex;
     std::vector<std::string> unknown;
 };
@@ -814,6 +829,146 @@ TEST_F(DemoSaleTest, ARecognisedWeighedLineIsReportedOnceAfterTheCashSale)
     EXPECT_TRUE(Contains(receipt, orderNo)) << receipt;
     EXPECT_TRUE(Contains(receipt, "原味薯片")) << receipt;
     EXPECT_TRUE(Contains(receipt, "红富士苹果")) << receipt;
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The report-format manager from the settings screen on the demo till: Ctrl+D opens it, the
+// receipt kind's second record is made the branch format and the next cash sale prints it from
+// report/PosOrder.fr3; removing the branch format brings the stored default back (chosen at the
+// receipt's choice dialog), whose read fetches the receipt logo once; after the kind's cache is
+// dropped, as a download does, the next receipt fetches it once more and the one after none.
+TEST_F(DemoSaleTest, TheBranchFormatSetInTheSettingsScreenPrintsTheNextCashSales)
+{
+    const std::string logoUrl = "http://127.0.0.1:" + std::to_string(port) + "/receipt-logo.bmp";
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    // the demo cashier may open the settings screen
+    nlohmann::json resources = tenant.DataSet("privilegeResourceNews");
+    nlohmann::json setting = resources.at(0);
+    setting["privilegeResourceKey"] = 99;
+    setting["privilegeResourceName"] = "前台系统设置";
+    resources.push_back(setting);
+    tenant.SetDataSet("privilegeResourceNews", resources);
+    nlohmann::json roles = tenant.DataSet("systemRoles");
+    for (nlohmann::json &role : roles)
+        if (role["systemRoleNum"] == 1) {
+            nlohmann::json right = role["rolePrivilegeNews"]["list"].at(0);
+            right["privilegeResourceKey"] = 99;
+            role["rolePrivilegeNews"]["list"].push_back(right);
+        }
+    tenant.SetDataSet("systemRoles", roles);
+    // two receipt formats of the tenant: the default names the logo
+    model::TReportArray formats;
+    for (const char *name : {"门店小票", "备用格式"}) {
+        model::TReport *record = formats.Add();
+        record->ReportName = name;
+        record->ReportDefault = std::string(name) == "门店小票";
+        record->ReportQRCode = record->ReportDefault ? logoUrl : "";
+        record->ReportFile = std::string("<TillReport version=\"1\"><Page width=\"58\" columns=\"32\"/><ReportTitle>"
+                                         "<Row><Text width=\"*\">")
+                             + name + "[frxsrdtstOrder.\"单据号\"]</Text></Row></ReportTitle></TillReport>";
+    }
+
+    std::vector<std::string> printed;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        // the formats stored on the till as the report download stores them
+        localdb::GetReportService()->SaveReportSet(&formats, "POS单据报表", "1001", demo.Context.Identity().BranchNumber());
+        demo.Context.CacheContext().RemoveCache("POS单据报表");
+        // The settings screen, Ctrl+D, the receipt category, the action on `row`, and out again.
+        const auto pinOrUnpin = [&](int row) {
+            enum class Step { Settings, Manager, Closing, Done } step = Step::Settings;
+            QTimer driver;
+            driver.setInterval(5);
+            QObject::connect(&driver, &QTimer::timeout, [&] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (auto *setup = dynamic_cast<settings::TTouchSetupDialog *>(modal)) {
+                    if (step == Step::Manager)
+                        return; // Ctrl+D is on its way
+                    // posted: the manager's own loop runs after this tick has returned
+                    QApplication::postEvent(setup, new QKeyEvent(QEvent::KeyPress,
+                                                                 step == Step::Settings ? Qt::Key_D : Qt::Key_Escape,
+                                                                 step == Step::Settings ? Qt::ControlModifier
+                                                                                        : Qt::NoModifier));
+                    step = step == Step::Settings ? Step::Manager : Step::Done;
+                } else if (auto *manager = dynamic_cast<reports::TFrmPOSReportManage *>(modal)) {
+                    if (step != Step::Manager)
+                        return;
+                    step = Step::Closing;
+                    manager->Categories()->setCurrentRow(0);
+                    EXPECT_EQ(ui::S(manager->Categories()->currentItem()->text()), "销售单");
+                    EXPECT_EQ(manager->Grid()->rowCount(), 2);
+                    manager->Grid()->setCurrentCell(row, 1);
+                    manager->findChild<QPushButton *>("actSetReport")->click();
+                    manager->reject();
+                }
+            });
+            driver.start();
+            shell::RunFeatureEntry(shell::feature::kSettings);
+            driver.stop();
+            EXPECT_EQ(step, Step::Done);
+        };
+        // A cash sale of one item; the receipt's one line as it reached LPT1.
+        const auto sell = [&] {
+            std::string orderNo;
+            auto &road = demo.Entries.Roads().CashPayment;
+            const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+            road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
+                const bool paid = wired(order);
+                if (paid && order)
+                    orderNo = order->OrderNo;
+                return paid;
+            };
+            core::WriteFileAtomically(home / "receipts.prn", "");
+            QTimer cashier;
+            cashier.setInterval(5);
+            QWidget *answered = nullptr;
+            QObject::connect(&cashier, &QTimer::timeout, [&answered] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (modal == answered)
+                    return; // one key for each window
+                answered = modal;
+                // Enter takes the amount due at the quick cash window, and the preselected
+                // default at the receipt's choice dialog
+                // (posted, as the receipt's dialog opens inside the cash window's settlement)
+                const bool choice = dynamic_cast<reports::TFrmChooseReport *>(modal) != nullptr;
+                if (choice || dynamic_cast<checkout::TFrmCashPayment *>(modal))
+                    QApplication::postEvent(modal, new QKeyEvent(QEvent::KeyPress, choice ? Qt::Key_F2 : Qt::Key_Return,
+                                                                 Qt::NoModifier));
+            });
+            cashier.start();
+            Type(demo.Sale, kBarcode);
+            EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+            cashier.stop();
+            road = wired;
+            EXPECT_FALSE(orderNo.empty());
+            EXPECT_TRUE(WaitFor([&] { return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), orderNo); }));
+            printed.push_back(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient));
+            return orderNo;
+        };
+        const std::filesystem::path pinned = home / "report" / "PosOrder.fr3";
+
+        prompt.Expect(testsupport::PromptKind::SystemBox, "设置门店格式成功！").WithCaption("导出提示");
+        pinOrUnpin(1);
+        EXPECT_TRUE(std::filesystem::exists(pinned));
+        const std::string first = sell();
+        EXPECT_TRUE(Contains(printed.back(), "备用格式" + first)) << "from the branch format file: " << printed.back();
+        EXPECT_EQ(logoFetches, 0) << "the records were never read";
+
+        pinOrUnpin(0);
+        EXPECT_FALSE(std::filesystem::exists(pinned)) << "取消门店格式";
+        const std::string second = sell();
+        EXPECT_TRUE(Contains(printed.back(), "门店小票" + second)) << "the stored default again: " << printed.back();
+        EXPECT_EQ(logoFetches, 1);
+        EXPECT_EQ(Read(home / "BLOGO.bmp"), "BM-demo-logo");
+
+        demo.Context.CacheContext().RemoveCache("POS单据报表");
+        sell();
+        EXPECT_EQ(logoFetches, 2) << "the records read anew";
+        sell();
+        EXPECT_EQ(logoFetches, 2) << "from the cache";
+    });
+    EXPECT_EQ(printed.size(), 4u);
+    EXPECT_TRUE(prompt.AllAnswered());
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }

@@ -110,6 +110,25 @@ TEST_F(BizerbaIshidaFamiliesTest, MdsWritesPluXmlAndHandsItToSdlSync2)
     core::WriteFileAtomically(dir / kMdsProgram, "MZ");
     EXPECT_EQ(Download("耐克斯MDS"), "");
     const std::string bytes = Bytes("Plu.xml");
+    // The layout the maker's tool reads, byte for byte (the first two records; the others
+    // differ only in their values, which the parsed list below holds).
+    const std::string head = core::Utf8ToGbk(
+        "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?>\n"
+        "<DocumentElement>\n"
+        "  <PLU>\n    <PLUID>123456</PLUID>\n    <Name>A&amp;B</Name>\n"
+        "    <Remark>6901234567892</Remark>\n    <UnitID>3</UnitID>\n    <Tare>0</Tare>\n"
+        "    <Price>6.60</Price>\n    <Cost>4.50</Cost>\n    <PC_UD>2</PC_UD>\n"
+        "    <Packtype>0</Packtype>\n    <PackValue>0</PackValue>\n"
+        "    <PackDeviation>0</PackDeviation>\n    <Text1>冷藏</Text1>\n"
+        "    <PointConvert>0</PointConvert>\n    <VIPprice>6.20</VIPprice>\n  </PLU>\n"
+        "  <PLU>\n    <PLUID>46</PLUID>\n    <Name>馒头&lt;大&gt;</Name>\n"
+        "    <Remark>2100046</Remark>\n    <UnitID>2</UnitID>\n    <Tare>0</Tare>\n"
+        "    <Price>1.50</Price>\n    <Cost>0.00</Cost>\n    <PC_UD>0</PC_UD>\n"
+        "    <Packtype>0</Packtype>\n    <PackValue>0</PackValue>\n"
+        "    <PackDeviation>0</PackDeviation>\n    <Text1></Text1>\n"
+        "    <PointConvert>0</PointConvert>\n    <VIPprice>0.00</VIPprice>\n  </PLU>\n");
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+    EXPECT_TRUE(bytes.ends_with("  </PLU>\n</DocumentElement>\n"));
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?>", 0), 0u);
     EXPECT_NE(bytes.find("<Name>A&amp;B</Name>"), std::string::npos);
     EXPECT_NE(bytes.find(core::Utf8ToGbk("<Name>馒头&lt;大&gt;</Name>")), std::string::npos);

@@ -67,6 +67,28 @@ TEST_F(ToledoFamilyTest, WritesThePluFileAndTheToolFiles)
     EXPECT_EQ(Read("TransScale.ini"), "DUVMT.txt\r\n1\r\n2\r\n");
 }
 
+TEST(ToledoExtraTextTest, OnlyCrLfPairsOfTheNoteBecomeLineBreaks)
+{
+    const struct
+    {
+        const char *Note;
+        const char *Line;
+    } cases[] = {
+        {"a\r\nb\r\nc", "7,<p font=1><p font=1>a<br>b<br>c<p font=1><p font=1>"},
+        {"a\rb\nc", "7,<p font=1><p font=1>a\rb\nc<p font=1><p font=1>"},
+        {"a\r\r\n\nb", "7,<p font=1><p font=1>a\r<br>\nb<p font=1><p font=1>"},
+        {"\r\n", "7,<p font=1><p font=1><br><p font=1><p font=1>"},
+    };
+    for (const auto &c : cases) {
+        PluRecord r;
+        r.PluNumber = "7";
+        r.Note = c.Note;
+        const std::vector<std::string> lines = ToledoDuvmtLines({r}, "1");
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[3], c.Line) << c.Note;
+    }
+}
+
 TEST(ToledoLabelDefaultTest, FirstScaleWithAType)
 {
     EXPECT_EQ(ToledoLabelDefault({}), "1");

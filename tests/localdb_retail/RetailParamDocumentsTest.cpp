@@ -126,6 +126,23 @@ TEST_F(RetailParamDocumentsTest, BranchDocumentsAreReadAndTheLayoutWritten)
     ASSERT_EQ(machineItems->Count(), 1);
     EXPECT_EQ(machineItems->GetItems(0)->ItemNum, 1001);
 
+    // the item display order: what the pickers sort by instead of a refusal
+    model::TBranchResource order;
+    order.SystemBookCode = "1001";
+    order.BranchNum = 7;
+    order.BranchResourceName = "商品排序参数";
+    order.BranchResourceParam = "<r><PosItem><ItemNum>1001</ItemNum><ItemSequence>3</ItemSequence>"
+                                "<ItemName>x</ItemName></PosItem>"
+                                "<PosItem><ItemNum>1002</ItemNum><ItemSequence>1</ItemSequence></PosItem></r>";
+    localdb::TBranchResourceFBDao(Session(), "Firebird").Save(order);
+    auto sequences = service->LoadPosItemSequence("1001", 7);
+    ASSERT_EQ(sequences->Count(), 2);
+    EXPECT_EQ(sequences->GetItems(0)->ItemNum, 1001);
+    EXPECT_EQ(sequences->GetItems(0)->ItemSequence, 3);
+    EXPECT_EQ(sequences->GetItems(0)->ItemName, "") << "other elements are skipped";
+    EXPECT_EQ(sequences->GetItems(1)->ItemSequence, 1);
+    EXPECT_EQ(service->LoadPosItemSequence("1001", 8)->Count(), 0) << "another branch has none";
+
     EXPECT_EQ(service->LoadTouchFormStyle("1001", 7), nullptr);
     model::TTouchFormStyle style;
     style.CategoryWidth = 130;

@@ -4,6 +4,7 @@
 #include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
 #include "paramdocs/retail/AppliedBranchXMLSerializable.h"
 #include "paramdocs/retail/ObjectMapXMLSerializable.h"
+#include "paramdocs/retail/PosItemSequenceXMLSerializable.h"
 #include "paramdocs/retail/PosItemXMLSerializable.h"
 #include "paramdocs/retail/PosPaymentTypeParamXMLSerializable.h"
 #include "paramdocs/retail/PosReasonXMLSerializable.h"
@@ -178,6 +179,24 @@ TEST(PosItem, ReadsItemsWithTheirGrades)
                   TPosItemXMLSerializable::Deserialize("<r><商品><商品编号>x</商品编号></商品></r>");
               }),
               "'x' is not a valid integer value");
+}
+
+TEST(PosItemSequence, ReadsNumbersAndPositionsAsTheyStand)
+{
+    auto items = TPosItemSequenceXMLSerializable::Deserialize(
+        "<排序><PosItem><ItemNum>12</ItemNum><ItemSequence>4</ItemSequence><Other>9</Other></PosItem>"
+        "<Note/><PosItem><ItemSequence>-1</ItemSequence><ItemNum>15</ItemNum></PosItem></排序>");
+    ASSERT_EQ(items->Count(), 2);
+    EXPECT_EQ(items->GetItems(0)->ItemNum, 12);
+    EXPECT_EQ(items->GetItems(0)->ItemSequence, 4);
+    EXPECT_EQ(items->GetItems(1)->ItemNum, 15);
+    EXPECT_EQ(items->GetItems(1)->ItemSequence, -1);
+    EXPECT_EQ(ErrorOf([] {
+                  TPosItemSequenceXMLSerializable::Deserialize(
+                      "<r><PosItem><ItemNum> 12</ItemNum></PosItem></r>");
+              }),
+              "' 12' is not a valid integer value")
+        << "the text is not trimmed";
 }
 
 TEST(PosItemCategory, ReadsAndWritesTheCategoryList)

@@ -106,6 +106,46 @@ TEST_F(BranchItemsTest, SaleStopFollowsTheAttributesOnlyWhereTheyEnableIt)
     EXPECT_FALSE(IsItemSaleCeasedAtBranch(graded, CachedBranch(5)));
 }
 
+TEST_F(BranchItemsTest, ARunOverManyItemsStopsTheSameItemsAsTheSingleQuestion)
+{
+    AddItem(items, 3, "A3");
+    AddItem(items, 4, "A4");
+    AddItem(items, 5, "A5");
+    PutItems(items);
+    struct Case
+    {
+        int Item;
+        bool EnabledAtBranch;
+        bool CeasedAtBranch;
+        bool CeasedItem;
+        const char *Book;
+        bool Stopped;
+    };
+    const Case cases[] = {
+        {1, true, true, false, "4020", true},   // the branch stops it
+        {2, true, false, true, "4020", false},  // the branch sells what the item stops
+        {3, false, true, false, "4020", false}, // not enabled: the stop is ignored
+        {4, false, false, true, nullptr, true}, // no attributes: the item's own flag
+        {5, true, true, false, "OTHER", false}, // another book's attributes
+    };
+    for (const Case &c : cases) {
+        items[c.Item - 1]->ItemSaleCeaseFlag = c.CeasedItem;
+        if (c.Book) {
+            model::TStoreMatrix *m = AddMatrix(matrices, 5, c.Item, c.Book);
+            m->StoreMatrixSaleEnabled = c.EnabledAtBranch;
+            m->StoreMatrixSaleCeaseFlag = c.CeasedAtBranch;
+        }
+    }
+    PutMatrices(matrices);
+
+    TBranchSaleStops stops(CachedBranch(5));
+    for (const Case &c : cases) {
+        const model::TPosItem &it = *items[c.Item - 1];
+        EXPECT_EQ(stops.Ceased(it), c.Stopped) << "item " << c.Item;
+        EXPECT_EQ(IsItemSaleCeasedAtBranch(it, CachedBranch(5)), c.Stopped) << "item " << c.Item;
+    }
+}
+
 TEST_F(BranchItemsTest, TheSaleStopMemoIsKeptPerItemAndBranch)
 {
     AddMatrix(sources.Matrices.Stored, 7, 1)->StoreMatrixSaleEnabled = true;

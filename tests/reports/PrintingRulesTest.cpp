@@ -239,6 +239,7 @@ TEST_F(PrintingRulesTest, SystemPrintersAutoPrintOrOpenThePreview)
 TEST_F(PrintingRulesTest, RecordsAreCachedUnderTheKindAndAFailureIsATip)
 {
     service->records["POS单据报表"] = {{"甲", true}, {"乙"}};
+    WriteFile("BLOGO.bmp", "old logo");
     const auto first = reports::GetCacheReportList("POS单据报表");
     const auto second = reports::GetCacheReportList("POS单据报表");
     ASSERT_TRUE(first);
@@ -247,10 +248,12 @@ TEST_F(PrintingRulesTest, RecordsAreCachedUnderTheKindAndAFailureIsATip)
     EXPECT_EQ(service->loads["POS单据报表"], 1);
     EXPECT_EQ(service->lastBook, "1001");
     EXPECT_EQ(service->lastBranch, 7);
-    EXPECT_EQ(pictureRefreshes, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "BLOGO.bmp")) << "the receipt logo is refreshed";
     EXPECT_EQ(reports::GetDefaultReport(*first)->ReportName, "甲");
+    WriteFile("BLOGO.bmp", "old logo");
+    reports::GetCacheReportList("POS单据报表");
     reports::GetCacheReportList("零售交班报表");
-    EXPECT_EQ(pictureRefreshes, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "BLOGO.bmp")) << "only a fresh read of the receipt kind";
 
     service->failure = "远程服务连接失败";
     prompt.Expect(PromptKind::Tip, "远程服务连接失败");

@@ -233,7 +233,8 @@ TEST_F(ReceiptPrintTest, PictureFilesBySettingsPrinterAndAddresses)
     reports::PrintPosOrderReceipt(order.get(), true, false);
     EXPECT_EQ(side("1001.bmp"), 200);
     EXPECT_EQ(side("BranchQrCode.bmp"), 200);
-    EXPECT_EQ(log.Count("双色打印模板服务尚未接入"), 1u);
+    // The two-colour check cannot read the branch's resources here: the normal receipt prints.
+    EXPECT_EQ(log.Count("双色打印模板读取失败"), 1u);
 }
 
 TEST_F(ReceiptPrintTest, TheBuiltInReceiptIs32ColumnsOfGbkText)

@@ -149,7 +149,6 @@ PrintingFixture::PrintingFixture()
         systemPrintCopies.push_back(copies);
         return true;
     };
-    env.refreshReceiptPicture = [this] { ++pictureRefreshes; };
     dispatch.workFolder = folder.Path();
     reports::SetReportEnvironment(&env);
     reports::ResetReportPrintSwitches();

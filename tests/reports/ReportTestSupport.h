@@ -156,7 +156,6 @@ public:
     std::vector<int> systemPrintCopies;
     int previews = 0;
     bool previewAsksPrint = false;
-    int pictureRefreshes = 0;
 
     //! Writes a file under the program folder.
     void WriteFile(const std::string &relative, const std::string &text);

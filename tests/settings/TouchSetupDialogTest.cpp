@@ -140,3 +140,48 @@ TEST_F(DialogTest, TheEntryChecksTheRightAndFreesTheScreenOnEveryWayOut)
 
 } // namespace
 } // namespace settings::testing
+
+namespace settings::testing {
+namespace {
+
+TEST_F(DialogTest, TheFormatActionsOpenTheReportFormatManagerByKeyAndButton)
+{
+    {
+        // without the manager the three actions are hidden and do nothing
+        auto plain = Open();
+        TTouchSetupDialog dialog(*plain, SaveEnvironment(), context);
+        for (const char *action : {"actDesignReport", "actDesignDetailReport", "actDesignAdjustReport"})
+            EXPECT_FALSE(plain->Controls().Visible(action)) << action;
+        QTest::keyClick(&dialog, Qt::Key_D, Qt::ControlModifier);
+        plain->UserClick("actDesignDetailReport");
+    }
+    if (!running)
+        LoadRunning();
+    TTouchSetupEnvironment env = Environment();
+    int opened = 0;
+    env.ShowReportFormats = [&opened] { ++opened; };
+    TTouchSetupModel model(std::move(env));
+    model.Create();
+    TTouchSetupDialog dialog(model, SaveEnvironment(), context);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(model.Controls().At("actDesignReport").Caption, "格式设置");
+    EXPECT_EQ(model.Controls().At("actDesignDetailReport").Caption, "标签格式设计");
+    EXPECT_EQ(model.Controls().At("actDesignAdjustReport").Caption, "设计报损格式");
+    QTest::keyClick(&dialog, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1) << "Ctrl+D";
+    QTest::keyClick(&dialog, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(opened, 2) << "Ctrl+F";
+    auto *label = dialog.findChild<QPushButton *>("actDesignDetailReport");
+    ASSERT_NE(label, nullptr);
+    label->click();
+    EXPECT_EQ(opened, 3) << "the label printer's button";
+    auto *receipt = dialog.findChild<QPushButton *>("actDesignReport");
+    ASSERT_NE(receipt, nullptr);
+    receipt->click();
+    EXPECT_EQ(opened, 4) << "the receipt printer's button";
+    EXPECT_TRUE(dialog.isVisible()) << "the settings screen stays open";
+}
+
+} // namespace
+} // namespace settings::testing

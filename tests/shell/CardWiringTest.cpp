@@ -6,6 +6,11 @@
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
+#include "cards/input/TFrmCardUserInput.h"
+#include "checkout/ports/ICardTenderPorts.h"
+#include "params/members/CardScreens.h"
+#include "shell/AppContext.h"
+#include "shell/wiring/CardScreensWiring.h"
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -256,6 +261,54 @@ TEST_F(CardWiringTest, CardLookUpsOfTheStartedTillReachTheMemberCentre)
     EXPECT_EQ(params::RemoteFindCardUsersByPhone("13800001111")->Count(), 1);
     EXPECT_EQ(ran, 1) << "the waiting message ran before the look-up returned";
     EXPECT_EQ(server.JournalOf("CardJsonRPC.findCardsByPhoneV2").size(), 1u);
+    steps.ShutDown();
+}
+
+TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
+{
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    WireCardScreens(steps, context);
+    const params::ICardScreens &screens = params::CardScreens();
+    EXPECT_TRUE(screens.IsFilled("InputCardUser"));
+    EXPECT_TRUE(screens.IsFilled("ChooseCardStorage"));
+    EXPECT_FALSE(screens.IsFilled("ShowCustomerAnalysis")) << "a screen the till lacks hides its tile";
+    try {
+        params::CardScreens().ShowCustomerAnalysis({});
+        ADD_FAILURE() << "a screen the till lacks was shown";
+    } catch (const core::Exception &e) {
+        EXPECT_STREQ(e.what(), "ShowCustomerAnalysis接口尚未实现！");
+    }
+    const checkout::TCardTenderPorts &ports = context.CardTenderPorts();
+    ASSERT_TRUE(ports.InputCardUser);
+    ASSERT_TRUE(ports.IsOriginalSystemCard);
+    EXPECT_TRUE(ports.SwitchOriginalMemberCard);
+    EXPECT_FALSE(ports.IsOriginalSystemCard("77")) << "the tenant has no former card system";
+    EXPECT_FALSE(ports.IsOriginalSystemCard("7x"));
+
+    // The cashier types the member's phone into the real dialog; the centre has its one card.
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<cards::TFrmCardUserInput *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "the card-user dialog is not shown";
+        QTest::keyClick(dialog->Edit(), Qt::Key_F6);
+        QTest::keyClicks(dialog->Edit(), "13800001111");
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    });
+    // a dialog still open once the keys are handled is a failure, not a hang
+    QObject guard; // the check ends with the test
+    QTimer::singleShot(3000, &guard, [] {
+        if (auto *left = dynamic_cast<cards::TFrmCardUserInput *>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "the dialog stayed open";
+            left->reject();
+        }
+    });
+    std::unique_ptr<model::TCardUser> card;
+    EXPECT_TRUE(ports.InputCardUser(card, "会员卡消费"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CardUserPrintedNum, "P31");
+    EXPECT_EQ(server.JournalOf("CustomerRPC.readByPhoneV2").size(), 1u);
+    params::RegisterCardScreens(nullptr);
     steps.ShutDown();
 }
 

@@ -377,10 +377,10 @@ TEST_F(MainTimersTest, ACommandThatFailsStaysQueuedAndTheNextIdlePeriodTriesAgai
     EXPECT_TRUE(t.BroadcastQueue.empty());
     // with the item picker open the timer leaves the queue alone
     t.BroadcastQueue = {"POLICY"};
-    MainFlags().ItemPickerOpen = true;
+    context->Session().ItemPickerOpen = true;
     scheduler.Advance(kDoneCommandInterval);
     EXPECT_EQ(t.BroadcastQueue.size(), 1u);
-    MainFlags().ItemPickerOpen = false;
+    context->Session().ItemPickerOpen = false;
     // input re-arms the timer: nine seconds, input, nine more seconds: still queued
     scheduler.Advance(9000ms);
     t.UserInput();

@@ -3,6 +3,7 @@
 // hooks in order under their own guards, and the summary banner's growth texts.
 #include "MainFixture.h"
 
+#include "config/TenantLists.h"
 #include "shell/PostLoginStart.h"
 #include "devices/voice_access/PromptSoundPlayer.h"
 #include "support/DeviceFakes.h"
@@ -234,6 +235,34 @@ TEST_F(PostLoginStartTest, TheWindowShowLocksTheScreenAndTriesThePaymentBoxAndTh
         EXPECT_EQ(log.find("Error initializing audio!"), std::string::npos) << c.Name;
     }
     MainFlags().FaceLockAvailable = false;
+}
+
+TEST_F(PostLoginStartTest, TheTwoColourSdkStartsAfterLoginAndAgainWithItsTemplatesFromTheReportAction)
+{
+    std::vector<bool> starts;
+    TMainWindowEnv windowEnv = Env();
+    windowEnv.StartCouponSdk = [&](bool withTemplates) { starts.push_back(withTemplates); };
+    bool cardType = false;
+    windowEnv.TenantSwitch = [&](const char *list) {
+        return cardType && std::string(list) == config::tenantlist::AnyCardType;
+    };
+    TMainWindowModel window(std::move(windowEnv));
+    window.ReportAction();
+    EXPECT_TRUE(starts.empty()) << "only the card-type tenants download the templates";
+    cardType = true;
+    window.ReportAction();
+    EXPECT_EQ(starts, std::vector<bool>{true});
+
+    TPostLoginEnv env;
+    env.ProgramDir = Program();
+    env.StartCouponSdk = [&](bool withTemplates) {
+        starts.push_back(withTemplates);
+        throw std::runtime_error("分店资源读取失败");
+    };
+    TPostLoginStart start(std::move(env));
+    start.StartCouponSdk(false);
+    EXPECT_EQ(starts, (std::vector<bool>{true, false}));
+    EXPECT_NE(LogText().find("初始化 masf_pos_sdk失败：分店资源读取失败"), std::string::npos);
 }
 
 } // namespace

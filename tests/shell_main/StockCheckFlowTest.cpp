@@ -324,9 +324,10 @@ TEST_F(StockCheckFlowTest, TheUserCentreGivesTheRolesTheRightIsCheckedOn)
     EXPECT_EQ(server.JournalOf("BizJsonRPC.findCheckOrders").size(), 2u);
 }
 
-TEST_F(StockCheckFlowTest, ThePromptPickListsTheOrdersAndTheMissingDialogsSaySo)
+TEST_F(StockCheckFlowTest, ThePromptPickListsTheOrdersTheItemCheckIsGivenAndTheBatchDialogSaysItIsMissing)
 {
-    TPromptStockCheckDialogs real(prompt);
+    std::vector<std::string> counted;
+    TPromptStockCheckDialogs real(prompt, [&counted](model::TCheckOrder &order) { counted.push_back(order.CheckOrderFid); });
     model::TCheckOrderArray orders;
     model::TCheckOrder *first = orders.Add();
     first->CheckOrderFid = "PD-1";
@@ -340,6 +341,8 @@ TEST_F(StockCheckFlowTest, ThePromptPickListsTheOrdersAndTheMissingDialogsSaySo)
     EXPECT_EQ(real.ChooseCheckOrder(orders), -1);
     prompt.ExpectMessage("ShowBatchStockCheck接口尚未实现！");
     EXPECT_FALSE(real.ShowBatchStockCheck(*first));
+    real.ShowItemStockCheck(*first);
+    EXPECT_EQ(counted, std::vector<std::string>{"PD-1"}) << "the item-by-item count is the shell's dialog";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

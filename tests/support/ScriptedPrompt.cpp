@@ -103,6 +103,10 @@ std::string_view PromptKindName(PromptKind kind)
         return "progress";
     case PromptKind::ProgressStep:
         return "progressStep";
+    case PromptKind::SaveFile:
+        return "saveFile";
+    case PromptKind::OpenFile:
+        return "openFile";
     }
     return "?";
 }
@@ -431,6 +435,18 @@ std::optional<std::size_t> ScriptedPrompt::selectCombo(const std::vector<std::st
 std::optional<std::string> ScriptedPrompt::selectCustomerGroup()
 {
     PromptRecord record{PromptKind::SelectCustomerGroup, texts::kCustomerGroupCaption, {}, {}};
+    return AnswerAs<std::string>(Ask(record), record);
+}
+
+std::optional<std::string> ScriptedPrompt::chooseSaveFile(const std::string &filter, const std::string &proposed)
+{
+    PromptRecord record{PromptKind::SaveFile, filter, proposed, {}};
+    return AnswerAs<std::string>(Ask(record), record);
+}
+
+std::optional<std::string> ScriptedPrompt::chooseOpenFile(const std::string &filter)
+{
+    PromptRecord record{PromptKind::OpenFile, filter, {}, {}};
     return AnswerAs<std::string>(Ask(record), record);
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/TDateTime.h"
+#include "core/prompt/FileDialogs.h"
 #include "core/prompt/IPrompt.h"
 
 #include <cstddef>
@@ -53,6 +54,9 @@ enum class PromptKind {
     ConfirmThree,
     AutoConfirm,
     ConfirmWithVoice,
+    //! The file dialogs: caption the filter, text the proposed name (none for an open dialog).
+    SaveFile,
+    OpenFile,
 };
 
 std::string_view PromptKindName(PromptKind kind);
@@ -76,7 +80,7 @@ struct PromptRecord
 using PromptAnswer =
     std::variant<std::monostate, bool, double, std::string, core::TDateTime, std::size_t>;
 
-class ScriptedPrompt final : public core::IPrompt
+class ScriptedPrompt final : public core::IPrompt, public core::IFileDialogs
 {
 public:
     class Expectation
@@ -172,6 +176,9 @@ public:
     std::optional<std::size_t> selectCombo(const std::vector<std::string> &items) override;
     std::optional<std::string> selectCustomerGroup() override;
     std::unique_ptr<core::IProgress> progress(const std::string &title, int maximum) override;
+    //! Answered with the file name text; a cancel answers nothing.
+    std::optional<std::string> chooseSaveFile(const std::string &filter, const std::string &proposed) override;
+    std::optional<std::string> chooseOpenFile(const std::string &filter) override;
 
 private:
     //! Records the prompt and returns the answer of the matching expectation (monostate when

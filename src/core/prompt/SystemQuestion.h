@@ -17,16 +17,23 @@ public:
     virtual ~ISystemQuestion() = default;
     //! True on Yes; Esc and closing the box answer No.
     virtual bool systemQuestion(const std::string &caption, const std::string &text, QuestionIcon icon) = 0;
+    //! The same with No preselected, for a question whose Yes cannot be undone.
+    virtual bool systemQuestionNoPreselected(const std::string &caption, const std::string &text, QuestionIcon icon)
+    {
+        return systemQuestion(caption, text, icon);
+    }
 };
 
 //! The prompt's Yes/No box when it has one, else its confirm box.
 inline bool AskSystemQuestion(IPrompt &prompt,
                               const std::string &caption,
                               const std::string &text,
-                              QuestionIcon icon)
+                              QuestionIcon icon,
+                              bool noPreselected = false)
 {
     if (auto *box = dynamic_cast<ISystemQuestion *>(&prompt))
-        return box->systemQuestion(caption, text, icon);
+        return noPreselected ? box->systemQuestionNoPreselected(caption, text, icon)
+                             : box->systemQuestion(caption, text, icon);
     return prompt.confirm(text);
 }
 

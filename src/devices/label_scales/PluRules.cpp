@@ -74,55 +74,156 @@ void PluRulesKeepTexts(PluRecord &r, PluTextBlocks &texts)
     r.Texts = texts.Keeper();
 }
 
-//! How many items ahead PluRulesPrefetch asks for.
-constexpr int kPluRulesAhead = 8;
-
-//! The items lie all over memory, each a few kilobytes, and a record reads fields of it from
-//! a dozen places: those of an item a few places ahead are asked for while the current one is
-//! worked on, so that the reads do not wait on memory one after the other.
-void PluRulesPrefetch(const model::TPosItemArray &items, int index)
-{
 #if defined(__GNUC__)
-    const model::TPosItem *item = index < items.Count() ? items.GetItems(index) : nullptr;
-    if (!item)
-        return;
-    const void *const fields[] = {&item->ItemNum,
-                                  &item->ItemName,
-                                  &item->ItemType,
-                                  &item->ItemNoteInfo,
-                                  &item->ItemPlace,
-                                  &item->ItemEliminativeFlag,
-                                  &item->ItemWeightFlag,
-                                  &item->ItemValidPeriod,
-                                  &item->ItemPosChangePriceFlag,
-                                  &item->ItemCostPrice,
-                                  &item->ItemLevel2Price,
-                                  &item->ItemRegularPrice,
-                                  &item->ItemSaleCeaseFlag,
-                                  &item->BarcodeScaleLabelNum};
-    for (const void *field : fields)
-        __builtin_prefetch(field);
+#define PLU_RULES_PREFETCH(address) __builtin_prefetch(address)
 #else
-    (void)items;
-    (void)index;
+#define PLU_RULES_PREFETCH(address) ((void)(address))
 #endif
-}
 
-//! As PluRulesPrefetch, for the count of the records: the item's type only.
-void PluRulesPrefetchType(const model::TPosItemArray &items, int index)
+//! The items lie all over memory, each a few kilobytes with its barcode list and grades in
+//! allocations of their own, and a record reads them through a chain of pointers: the item,
+//! the slot of its list, the list, the list's table of elements, the element. Read one after
+//! the other, each link waits on memory. The links are asked for ahead in stages instead, each
+//! stage a few items behind the one before, so that each stage finds in the cache what the
+//! stage before asked for, and the record itself finds everything there.
+class PluRulesLookAhead
 {
-#if defined(__GNUC__)
-    if (const model::TPosItem *item = index < items.Count() ? items.GetItems(index) : nullptr)
-        __builtin_prefetch(&item->ItemType);
-#else
-    (void)items;
-    (void)index;
-#endif
-}
+public:
+    explicit PluRulesLookAhead(const model::TPosItemArray &items)
+        : m_items(items)
+        , m_barSlot(model::TPosItem::kClassInfo.FindField("ItemBarList"))
+        , m_gradeSlot(model::TPosItem::kClassInfo.FindField("PosItemGradeList"))
+    {
+        for (int i = 0; i < kStep * 4; ++i)
+            Before(i - kStep * 4);
+    }
 
-PluRecord PluRulesItemValues(const model::TPosItem &item)
+    //! Asks for what the items after `index` need, at their stages.
+    void Before(int index)
+    {
+        Fields(index + kStep * 4);
+        Lists(index + kStep * 3);
+        Tables(index + kStep * 2);
+        Elements(index + kStep);
+    }
+
+private:
+    //! Items between two stages: each stage has the time of that many records.
+    static constexpr int kStep = 3;
+
+    const model::TPosItem *Item(int index) const
+    {
+        return index >= 0 && index < m_items.Count() ? m_items.GetItems(index) : nullptr;
+    }
+
+    //! The fields a record reads, and the slots of the two lists.
+    void Fields(int index) const
+    {
+        const model::TPosItem *item = Item(index);
+        if (!item)
+            return;
+        const void *const fields[] = {&item->ItemNum,
+                                      &item->ItemName,
+                                      &item->ItemType,
+                                      &item->ItemNoteInfo,
+                                      &item->ItemPlace,
+                                      &item->ItemEliminativeFlag,
+                                      &item->ItemWeightFlag,
+                                      &item->ItemValidPeriod,
+                                      &item->ItemPosChangePriceFlag,
+                                      &item->ItemCostPrice,
+                                      &item->ItemLevel2Price,
+                                      &item->ItemRegularPrice,
+                                      &item->ItemSaleCeaseFlag,
+                                      &item->BarcodeScaleLabelNum,
+                                      &item->ItemUnit,
+                                      &item->ItemCategoryCode};
+        for (const void *field : fields)
+            PLU_RULES_PREFETCH(field);
+        // The slots' addresses, as the record's field table gives them; nothing is read.
+        auto &self = const_cast<model::TPosItem &>(*item);
+        if (m_barSlot)
+            PLU_RULES_PREFETCH(m_barSlot->Access(self));
+        if (m_gradeSlot)
+            PLU_RULES_PREFETCH(m_gradeSlot->Access(self));
+    }
+
+    //! The lists themselves, and the texts the item's strings keep outside it.
+    void Lists(int index) const
+    {
+        const model::TPosItem *item = Item(index);
+        if (!item)
+            return;
+        PLU_RULES_PREFETCH(item->ItemName.data());
+        PLU_RULES_PREFETCH(item->ItemPlace.data());
+        PLU_RULES_PREFETCH(item->ItemNoteInfo.data());
+        if (const model::TItemBarArray *bars = item->PeekItemBarList())
+            PrefetchObject(bars, sizeof(model::TItemBarArray));
+        if (core::IsGradedItemType(item->ItemType))
+            if (const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList())
+                PrefetchObject(grades, sizeof(model::TPosItemGradeArray));
+    }
+
+    //! The first barcode and the grades. Their tables are read here (the list gives no other
+    //! way to them), while the items behind wait on memory of their own.
+    void Tables(int index) const
+    {
+        Walk(
+            index,
+            [](const model::TItemBar &bar) { PLU_RULES_PREFETCH(&bar.ItemBarCode); },
+            [](const model::TPosItemGrade &grade) { PrefetchObject(&grade, sizeof grade); });
+    }
+
+    //! The texts of the barcode and the grades kept outside them.
+    void Elements(int index) const
+    {
+        Walk(
+            index,
+            [](const model::TItemBar &bar) { PLU_RULES_PREFETCH(bar.ItemBarCode.data()); },
+            [](const model::TPosItemGrade &grade) {
+                PLU_RULES_PREFETCH(grade.ItemGradeName.data());
+                PLU_RULES_PREFETCH(grade.ItemGradeBarcode.data());
+                PLU_RULES_PREFETCH(grade.ItemGradeCode.data());
+            });
+    }
+
+    //! The item's first barcode, and a graded item's grades.
+    template <class OnBar, class OnGrade>
+    void Walk(int index, OnBar onBar, OnGrade onGrade) const
+    {
+        const model::TPosItem *item = Item(index);
+        if (!item)
+            return;
+        if (const model::TItemBarArray *bars = item->PeekItemBarList(); bars && bars->Count() > 0)
+            if (const model::TItemBar *bar = bars->GetItems(0))
+                onBar(*bar);
+        if (!core::IsGradedItemType(item->ItemType))
+            return;
+        if (const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList())
+            for (int g = 0; g < grades->Count(); ++g)
+                if (const model::TPosItemGrade *grade = grades->GetItems(g))
+                    onGrade(*grade);
+    }
+
+    //! Every cache line of an object.
+    static void PrefetchObject(const void *object, std::size_t size)
+    {
+        const char *bytes = static_cast<const char *>(object);
+        for (std::size_t at = 0; at < size; at += 64)
+            PLU_RULES_PREFETCH(bytes + at);
+        PLU_RULES_PREFETCH(bytes + size - 1);
+    }
+
+    const model::TPosItemArray &m_items;
+    const model::TROFieldInfo *m_barSlot;
+    const model::TROFieldInfo *m_gradeSlot;
+};
+
+#undef PLU_RULES_PREFETCH
+
+//! The item's own values into a new record.
+void PluRulesItemValues(PluRecord &r, const model::TPosItem &item)
 {
-    PluRecord r;
     r.Name = item.ItemName;
     r.Weighed = item.ItemWeightFlag;
     r.ShelfLifeDays = item.ItemValidPeriod;
@@ -135,7 +236,6 @@ PluRecord PluRulesItemValues(const model::TPosItem &item)
     r.Unit = item.ItemUnit;
     r.CategoryCode = item.ItemCategoryCode;
     r.ItemNum = item.ItemNum;
-    return r;
 }
 
 } // namespace
@@ -158,21 +258,14 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
 {
     const std::string &prefix = saleParam.PrefixOfWeightItem;
     std::vector<PluRecord> records;
-    // One record per item, or one per grade: counted first, so the records are never moved.
-    // Only a graded item's grade list is looked at, as every look goes to another item.
-    std::size_t capacity = 0;
-    for (int i = 0; i < items.Count(); ++i) {
-        PluRulesPrefetchType(items, i + kPluRulesAhead);
-        const model::TPosItem *item = items.GetItems(i);
-        const model::TPosItemGradeArray *grades =
-            item && core::IsGradedItemType(item->ItemType) ? item->PeekPosItemGradeList() : nullptr;
-        capacity += grades ? static_cast<std::size_t>(grades->Count()) : 1;
-    }
-    records.reserve(capacity);
+    // About one record per item; a graded item's grades make more, and the records are moved
+    // once or twice as the list grows, which costs less than a pass over the items to count.
+    records.reserve(static_cast<std::size_t>(items.Count()));
     params::TBranchSaleStops stops(branch);
     PluTextBlocks texts;
+    PluRulesLookAhead ahead(items);
     for (int i = 0; i < items.Count(); ++i) {
-        PluRulesPrefetch(items, i + kPluRulesAhead);
+        ahead.Before(i);
         const model::TPosItem *item = items.GetItems(i);
         if (!item || item->ItemEliminativeFlag)
             continue;
@@ -185,7 +278,8 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
 
         const double special = calc::GetPluSpecialPrice(promotions, *item, 0);
         if (!core::IsGradedItemType(item->ItemType)) {
-            PluRecord r = PluRulesItemValues(*item);
+            PluRecord &r = records.emplace_back();
+            PluRulesItemValues(r, *item);
             r.Barcode = firstBar->ItemBarCode;
             r.Code = PluRulesAfterPrefix(r.Barcode);
             r.PluNumber = PluRulesNumberPart(r.Code);
@@ -193,7 +287,6 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
                 branch.BookCode, branch.BranchNum, *item, 0, false, 1);
             r.Price = PluRulesLowerSpecial(regular, special);
             PluRulesKeepTexts(r, texts);
-            records.push_back(std::move(r));
             continue;
         }
         const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList();
@@ -201,7 +294,8 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
             const model::TPosItemGrade *grade = grades->GetItems(g);
             if (rule == GradeRule::B && !grade->ItemGradeBarcode.starts_with(prefix))
                 continue;
-            PluRecord r = PluRulesItemValues(*item);
+            PluRecord &r = records.emplace_back();
+            PluRulesItemValues(r, *item);
             r.Name = grade->ItemGradeName;
             r.GradeNum = grade->ItemGradeNum;
             r.Barcode = grade->ItemGradeBarcode;
@@ -215,7 +309,6 @@ std::vector<PluRecord> BuildPluRecords(const model::TBranch &branch,
             r.Price = PluRulesLowerSpecial(
                 params::GetItemLevelPrice(*item, 1, grade->ItemGradeNum), special);
             PluRulesKeepTexts(r, texts);
-            records.push_back(std::move(r));
         }
     }
     return records;

@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -153,12 +154,27 @@ class PluTextBlocks
 {
 public:
     //! Room for `bytes` more in the current block; a new block when they do not fit.
-    void Reserve(std::size_t bytes);
+    void Reserve(std::size_t bytes)
+    {
+        if (!m_block || m_size - m_used < bytes)
+            NewBlock(bytes);
+    }
     //! A copy of the text in the current block, where Reserve made room for it.
-    PluText Copy(std::string_view text);
+    PluText Copy(std::string_view text)
+    {
+        if (text.empty())
+            return PluText();
+        Reserve(text.size());
+        char *copy = m_block.get() + m_used;
+        std::memcpy(copy, text.data(), text.size());
+        m_used += text.size();
+        return PluText(std::string_view(copy, text.size()));
+    }
     PluTextKeeper Keeper() const { return {m_block}; }
 
 private:
+    void NewBlock(std::size_t bytes);
+
     std::shared_ptr<char[]> m_block;
     std::size_t m_used = 0;
     std::size_t m_size = 0;

@@ -11,13 +11,14 @@ namespace {
 //! Every CR LF of the note becomes "<br>"; the extra text is a single line of the file.
 void ToledoAppendNote(std::string &line, std::string_view note)
 {
-    for (std::size_t i = 0; i < note.size(); ++i) {
-        if (note[i] == '\r' && i + 1 < note.size() && note[i + 1] == '\n') {
-            line += "<br>";
-            ++i;
-        } else {
-            line += note[i];
+    for (std::size_t from = 0;;) {
+        const std::size_t crlf = note.find("\r\n", from);
+        if (crlf == std::string_view::npos) {
+            line.append(note.substr(from));
+            return;
         }
+        line.append(note.substr(from, crlf - from)).append("<br>");
+        from = crlf + 2;
     }
 }
 

@@ -193,6 +193,11 @@ const std::vector<LibraryDef> &Libraries()
         {"MTScaleAPI.dll", {"ExecuteTaskInFile"}, false},
         {"scsdll.dll", {"scSendPluAstra"}, false},
         {"Dibalscop.dll", {"DataSend", "ItemsSend"}, false},
+        // the two-colour receipt printer's SDK; the first two entries are looked up only
+        {"masf_pos_sdk.dll",
+         {"get_pos_sdk_version", "set_token", "set_app_infos", "get_token", "get_template_type",
+          "get_template_by_condition", "get_command", "print_to_driver", "get_error_msg"},
+         false},
     };
     return defs;
 }
@@ -401,6 +406,16 @@ bool VendorLibraryRegistry::LoadAccessControlLibrary()
     return RunLoader({"AccessControl.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
                       "AccessControl.dll", "AccessControl.dll加载失败[%s]",
                       "初始化AccessControl接口失败[%s]", false});
+}
+
+bool VendorLibraryRegistry::LoadMasfPosSdk()
+{
+    // Loaded once for the process; every entry point must resolve.
+    if (Library("masf_pos_sdk.dll").Loaded())
+        return true;
+    return RunLoader({"masf_pos_sdk.dll", LoaderKind::EveryCallWithFileCheck, false, nullptr,
+                      "masf_pos_sdk.dll", "masf_pos_sdk.dll加载失败[%s]",
+                      "初始化masf_pos_sdk接口失败[%s]"});
 }
 
 bool VendorLibraryRegistry::LoadBizOposDll()

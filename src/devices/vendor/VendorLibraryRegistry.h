@@ -82,6 +82,10 @@ public:
     //! The face terminal's library from the program folder, loaded again on each call; an
     //! entry point the file lacks stays unresolved.
     bool LoadAccessControlLibrary();
+    //! The two-colour receipt printer's SDK from the program folder, loaded once per process
+    //! after checking the file ("masf_pos_sdk.dll不存在！"); a load that fails and an entry
+    //! point that cannot be resolved show their texts (error icon).
+    bool LoadMasfPosSdk();
     //! The label-scale libraries loaded for a download. PBusDrv.dll, rtscaledrv.dll,
     //! JHScale.dll and SyncSDK.dll load again on every call after checking the file
     //! ("<file>不存在！", "<file>加载失败[%s]", then the library's own initialisation text);

@@ -13,6 +13,7 @@
 #include "paramdocs/docs/ReportXMLSerializable.h"
 #include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
 #include "paramdocs/retail/ObjectMapXMLSerializable.h"
+#include "paramdocs/retail/PosItemSequenceXMLSerializable.h"
 #include "paramdocs/retail/PosItemXMLSerializable.h"
 #include "paramdocs/retail/PosPaymentTypeParamXMLSerializable.h"
 #include "paramdocs/retail/PosReasonXMLSerializable.h"
@@ -102,9 +103,10 @@ std::unique_ptr<model::TROComplexType> TRetailParamReaders::ReadDocument(TParamD
         return TChainDeliveryParamXMLSerializable::Deserialize(text);
     case TParamDocument::PriceTag:
         return TPriceTagItemXMLSerializable::Deserialize(text);
+    case TParamDocument::PosItemSequence:
+        return TPosItemSequenceXMLSerializable::Deserialize(text);
     case TParamDocument::FeeItem:
     case TParamDocument::AdjustmentReason:
-    case TParamDocument::PosItemSequence:
     case TParamDocument::KDTParam:
         break;
     }

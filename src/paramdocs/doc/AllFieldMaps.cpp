@@ -12,6 +12,7 @@
 #include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
 #include "paramdocs/retail/AppliedBranchXMLSerializable.h"
 #include "paramdocs/retail/GridCustomSettingXMLSerializable.h"
+#include "paramdocs/retail/PosItemSequenceXMLSerializable.h"
 #include "paramdocs/retail/PosItemXMLSerializable.h"
 #include "paramdocs/retail/PosPaymentTypeParamXMLSerializable.h"
 #include "paramdocs/retail/PosSaleParamXMLSerializable.h"
@@ -33,6 +34,7 @@ std::vector<const TFieldMap *> AllFieldMaps()
         &TDiscountCategoryXMLSerializable::CategoryFields(),
         &TPosItemXMLSerializable::Fields(),
         &TPosItemGradeXMLSerializable::Fields(),
+        &TPosItemSequenceXMLSerializable::Fields(),
         &TPOSItemCategoryXMLSerializable::Fields(),
         &TColumnCustomSettingXMLSerializable::Fields(),
         &TTouchFormStyleXMLSerializable::Fields(),

@@ -56,13 +56,14 @@ bool Matches(const model::TStoreMatrix &m, const std::string &book, int branch, 
     return m.SystemBookCode == book && m.BranchNum == branch && m.ItemNum == item;
 }
 
-TStoreMatrixPtr SearchIndexed(const std::shared_ptr<const model::TStoreMatrixArray> &list,
-                              items::TListIndex<model::TStoreMatrixArray, TPositionsByItem> &index,
-                              const std::string &book,
-                              int branch,
-                              int item)
+//! The record of the list at one of the item's positions in the index (null: none) that
+//! matches book, branch and item.
+TStoreMatrixPtr SearchPositions(const std::shared_ptr<const model::TStoreMatrixArray> &list,
+                                const TPositionsByItem *positions,
+                                const std::string &book,
+                                int branch,
+                                int item)
 {
-    auto positions = index.For(list, BuildPositions<model::TStoreMatrixArray>);
     if (!positions)
         return nullptr;
     const auto it = positions->find(item);
@@ -72,6 +73,16 @@ TStoreMatrixPtr SearchIndexed(const std::shared_ptr<const model::TStoreMatrixArr
         if (const model::TStoreMatrix *m = list->GetItems(position); Matches(*m, book, branch, item))
             return {list, m};
     return nullptr;
+}
+
+TStoreMatrixPtr SearchIndexed(const std::shared_ptr<const model::TStoreMatrixArray> &list,
+                              items::TListIndex<model::TStoreMatrixArray, TPositionsByItem> &index,
+                              const std::string &book,
+                              int branch,
+                              int item)
+{
+    const auto positions = index.For(list, BuildPositions<model::TStoreMatrixArray>);
+    return SearchPositions(list, positions.get(), book, branch, item);
 }
 
 //! Another branch's attributes: its cached list when there is one, else the service's record.
@@ -162,6 +173,15 @@ struct TStopLists
     std::shared_ptr<const model::TPosItemArray> Items;
     std::shared_ptr<const model::TStoreMatrixArray> Matrices;
     std::shared_ptr<const model::TStoreMatrixArray> SaleMatrices;
+};
+
+//! FindSaleStoreMatrix's search for a run over the till's own branch: the sale-enabled
+//! attributes and their index by item, taken when the first item needs them.
+struct TOwnSaleStops
+{
+    std::string Book;
+    std::shared_ptr<const model::TStoreMatrixArray> List;
+    std::shared_ptr<const std::unordered_map<int, std::vector<int>>> Positions;
 };
 
 namespace {
@@ -344,6 +364,20 @@ bool TBranchSaleStops::Ceased(const model::TPosItem &item)
 {
     if (const int decided = StopBeforeAttributes(item, m_branch); decided >= 0)
         return decided > 0;
+    if (!m_own && m_branch.BranchNum == Session().BranchNum()) {
+        m_own = std::make_unique<TOwnSaleStops>();
+        m_own->Book = Session().BookCode();
+        m_own->List = GetSaleEnabledStoreMatrices();
+        m_own->Positions =
+            SaleMatrixIndex().For(m_own->List, BuildPositions<model::TStoreMatrixArray>);
+    }
+    if (m_own)
+        return StopByMatrix(item,
+                            SearchPositions(m_own->List,
+                                            m_own->Positions.get(),
+                                            m_own->Book,
+                                            m_branch.BranchNum,
+                                            item.ItemNum));
     return MemoisedStopOver(*m_lists, &m_generation, item.ItemNum, m_branch.BranchNum, [&] {
         return StopByMatrix(
             item, FindSaleStoreMatrix(Session().BookCode(), m_branch.BranchNum, item.ItemNum));

@@ -47,8 +47,11 @@ bool IsItemSaleCeased(const model::TPosItem &item);
 bool IsItemSaleCeasedAtBranch(const model::TPosItem &item, const model::TBranch &branch);
 //! IsItemSaleCeasedAtBranch for many items in a row (the items of a label-scale download): the
 //! cached lists behind the kept answers are looked up once for the run instead of once an item,
-//! and the answers hold for the lists as they were then.
+//! and the answers hold for the lists as they were then. For the till's own branch the run
+//! searches the sale-enabled attributes' index itself: each item is asked once, so keeping its
+//! answer would only cost a second look-up and an insertion per item.
 struct TStopLists;
+struct TOwnSaleStops;
 class TBranchSaleStops
 {
 public:
@@ -62,6 +65,7 @@ public:
 private:
     const model::TBranch &m_branch;
     std::unique_ptr<TStopLists> m_lists;
+    std::unique_ptr<TOwnSaleStops> m_own;
     //! The generation of the kept answers when they were last seen to be for m_lists.
     std::uint64_t m_generation = ~std::uint64_t{0};
 };

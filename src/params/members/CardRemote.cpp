@@ -506,6 +506,21 @@ std::unique_ptr<model::TCardUser> RemoteFindElectronicCard(const std::string &bo
     return CardService()->FindCardByOpenId(bookCode, openId);
 }
 
+std::unique_ptr<model::TCardUser> RemoteReadCardUserByPayCode(const std::string &payCode, bool consume)
+{
+    const TLookupEnd end(std::string{});
+    return CardService()->GetCardUserByPayCodeV2(Session().BookCode(), payCode, consume);
+}
+
+void RemoteSendSmsCode(const std::string &code, const std::string &phone)
+{
+    try {
+        CardMemberService()->SendCode(Session().BookCode(), code, phone);
+    } catch (const std::exception &e) {
+        Session().Log().LogError(core::Format("RPC发送短信异常%s", e.what()));
+    }
+}
+
 std::unique_ptr<model::TCardUser> RemoteReadCardByOpenId(const std::string &bookCode, const std::string &openId)
 {
     const std::string shown = CardShown(openId);

@@ -10,11 +10,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace services::rpc {
 class ICardRemoteRpcService;
 class IMemberRpcService;
 } // namespace services::rpc
+
+namespace model {
+class TPosOrder;
+class TPosOrderDetail;
+} // namespace model
+namespace services::json::receipt {
+struct TDllMasfPosTemplateContext;
+}
 
 namespace params {
 
@@ -156,6 +166,11 @@ std::unique_ptr<model::TClientPoint> RemotePointToDeposit(const model::TConsumeP
 //! The electronic card of an open id.
 std::unique_ptr<model::TCardUser> RemoteFindElectronicCard(const std::string &bookCode, const std::string &openId);
 std::unique_ptr<model::TCardUser> RemoteReadCardByOpenId(const std::string &bookCode, const std::string &openId);
+//! The card user of a member payment code of the till's tenant; `consume` tells the centre the
+//! code pays. Null when none; the error passes through.
+std::unique_ptr<model::TCardUser> RemoteReadCardUserByPayCode(const std::string &payCode, bool consume);
+//! Sends an SMS verification code to the phone; a failure is only logged (never the code).
+void RemoteSendSmsCode(const std::string &code, const std::string &phone);
 void RemoteUploadCardUserLog(const model::TCardUserLog &log);
 std::unique_ptr<model::TClientPoint> RemoteSaveClientPoint(const model::TClientPoint &point);
 //! The cards whose printed number contains the text; no log lines. Never null.
@@ -201,5 +216,41 @@ inline bool SameCardUser(const model::TCardUser *a, const model::TCardUser *b)
 {
     return SameCardUserProfile(a, b);
 }
+
+// ---- the two-colour receipt printer's order data and its stored template ----
+
+//! What the outer order JSON takes of the installation: the tenant's name and the base addresses
+//! of the e-invoice and invoice servers (the test servers when the till runs in the test
+//! environment); an address not configured gives no link.
+struct TOuterOrderLinks
+{
+    std::string TenantName;
+    std::string EInvoiceBaseUrl;
+    std::string InvoiceBaseUrl;
+};
+//! An empty tenant name keeps the one set before.
+void RegisterOuterOrderLinks(TOuterOrderLinks links);
+//! The tenant's name alone (known once the main window has read the tenant's record).
+void SetOuterOrderTenantName(std::string name);
+
+//! The order as the two-colour printer's template takes it (indented JSON, non-ASCII escaped):
+//! the order's texts and money, the cached branch's memo, phone and address, the given print
+//! lines and the payments; with `withoutInvoiceLink` no "InvoiceLOGO".
+std::string BuildOuterOrderJson(const model::TPosOrder &order,
+                                const std::vector<std::unique_ptr<model::TPosOrderDetail>> &lines,
+                                bool withoutInvoiceLink);
+
+//! The branch resource "MASF_POS_ORDER" of the till is set (a non-empty parameter).
+bool IsMasfTemplateEnabled();
+//! The stored template ("旷印小票模板": host cache, else the branch resource, then kept in the
+//! cache for the run); null when none is stored.
+std::unique_ptr<services::json::receipt::TDllMasfPosTemplateContext> GetMasfTemplateContext();
+//! Stores, out of the SDK's template list text, the template named before the first "|" of
+//! "MASF_POS_ORDER" as the branch resource "旷印小票模板"; logs "未保存模板:" when none matches.
+void SaveDefaultMasfTemplate(std::string_view templateListText);
+//! The first template of that id; null when none.
+const services::json::receipt::TDllMasfPosTemplateContext *
+FindMasfTemplate(const std::vector<services::json::receipt::TDllMasfPosTemplateContext> &list,
+                 const std::string &id);
 
 } // namespace params

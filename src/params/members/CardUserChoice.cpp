@@ -1,6 +1,9 @@
 #include "params/members/CardUserChoice.h"
 
 #include "core/Exception.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/members/CardLookups.h"
+#include "params/session/SessionState.h"
 #include "model/state.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
@@ -14,6 +17,7 @@ namespace params {
 namespace {
 
 std::atomic<ICardUserChooser *> g_chooser{nullptr};
+std::atomic<ICustomerChooser *> g_customerChooser{nullptr};
 
 std::unique_ptr<model::TCardUser> CopyChoice(const model::TCardUser &card)
 {
@@ -100,6 +104,58 @@ bool SelectMemberCardUser(const std::string &phone,
     if (!chosen)
         return false;
     card = CopyChoice(*chosen);
+    return true;
+}
+
+std::unique_ptr<model::TCardUser> FindCardUserByPhone(const std::string &phone, const std::string &operation)
+{
+    const auto parameter = GetCardParameter();
+    std::unique_ptr<model::TCardUserArray> cards;
+    if (operation == "会员卡折扣" && parameter && parameter->DownlaodCardUser)
+        cards = localdb::CreateCardUserQueryService(false)->FindByPhone(Session().BookCode(), phone);
+    else
+        cards = RemoteFindCardUsersByPhone(phone);
+    if (!cards)
+        return nullptr;
+    RemoveRecycled(*cards);
+    if (cards->Count() == 0)
+        return nullptr;
+    if (cards->Count() > 1 && !operation.empty())
+        throw core::Exception("相同手机号码存在多张会员卡，请先核实！");
+    return CopyChoice(*cards->GetItems(0));
+}
+
+void RegisterCustomerChooser(ICustomerChooser *chooser)
+{
+    g_customerChooser = chooser;
+}
+
+bool SelectCustomerFromList(const std::string &phoneSuffix, std::unique_ptr<model::TCustomerDTO> &member)
+{
+    member.reset();
+    TCustomerList members;
+    try {
+        members = ReadMembersByPhoneSuffix(phoneSuffix);
+    } catch (const std::exception &) {
+        // a member centre that cannot answer finds nobody: the cashier is told so
+        return true;
+    }
+    std::erase_if(members, [](const auto &m) { return !m; });
+    if (members.empty())
+        return true;
+    if (members.size() == 1) {
+        member = std::move(members.front());
+        return true;
+    }
+    ICustomerChooser *chooser = g_customerChooser.load();
+    if (!chooser)
+        throw core::Exception("ICustomerChooser接口尚未实现！");
+    const model::TCustomerDTO *chosen = chooser->Choose(members);
+    if (!chosen)
+        return false;
+    for (auto &m : members)
+        if (m.get() == chosen)
+            member = std::move(m);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
+#include "model/memberdto.h"
 
 #include <memory>
 #include <string>
@@ -43,5 +44,30 @@ bool SelectMemberCardUser(const std::string &phone,
                           std::unique_ptr<model::TCardUser> &card,
                           const std::string &operation,
                           core::IPrompt &prompt);
+
+//! The card of a phone: for "会员卡折扣" with DownlaodCardUser from the local card users, else
+//! from the card service. Recycled cards never count; none gives null, one a copy of it;
+//! several raise "相同手机号码存在多张会员卡，请先核实！" when an operation is named, else give a
+//! copy of the first. The service's error passes through.
+std::unique_ptr<model::TCardUser> FindCardUserByPhone(const std::string &phone, const std::string &operation);
+
+//! Picking one member of several whose phones end alike: the port the member-choice dialog
+//! ("会员卡客户选择") fills.
+class ICustomerChooser
+{
+public:
+    virtual ~ICustomerChooser() = default;
+    //! The member chosen (the list's own record), or null on cancel.
+    virtual const model::TCustomerDTO *Choose(const std::vector<std::unique_ptr<model::TCustomerDTO>> &members) = 0;
+};
+
+//! The process's member chooser (null withdraws it); it must outlive its use.
+void RegisterCustomerChooser(ICustomerChooser *chooser);
+
+//! The member of a phone suffix: a failing read counts as none; none leaves `member` null, one
+//! is taken, several are offered to the registered chooser. False only when the choice was
+//! cancelled; raises "ICustomerChooser接口尚未实现！" when several need a choice and no chooser
+//! is registered.
+bool SelectCustomerFromList(const std::string &phoneSuffix, std::unique_ptr<model::TCustomerDTO> &member);
 
 } // namespace params

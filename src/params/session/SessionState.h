@@ -208,6 +208,8 @@ public:
     std::string SystemType = "零食";
     int Width = 1024;
     std::atomic<bool> Online{true};
+    //! Set while the touch item picker is open: the main window runs no queued command then.
+    std::atomic<bool> ItemPickerOpen{false};
     bool LocalData = true;
     bool LossReport = false;
     //! Null: the system clock.

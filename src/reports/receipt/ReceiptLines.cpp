@@ -37,13 +37,21 @@ bool ReceiptMergeEnabled(const model::TPosOrder &order, bool printMerge)
 
 RecordList<model::TPosOrderDetail> BuildReceiptLines(const model::TPosOrder &order, bool merge)
 {
+    return BuildReceiptLinesExcept(order, merge, nullptr);
+}
+
+RecordList<model::TPosOrderDetail>
+BuildReceiptLinesExcept(const model::TPosOrder &order,
+                        bool merge,
+                        const std::function<bool(const model::TPosOrderDetail &line)> &skip)
+{
     RecordList<model::TPosOrderDetail> printed;
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     if (!lines)
         return printed;
     for (int i = 0; i < lines->Count(); ++i) {
         const model::TPosOrderDetail *line = lines->GetItems(i);
-        if (!line || LineStateContains(*line, kCancelledState))
+        if (!line || LineStateContains(*line, kCancelledState) || (skip && skip(*line)))
             continue;
         model::TPosOrderDetail *into = nullptr;
         if (line->OrderDetailType == kCouponLineType) {

@@ -7,6 +7,7 @@
 #include "model/promotions.h"
 #include "model/sales.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,12 @@ bool ReceiptMergeEnabled(const model::TPosOrder &order, bool printMerge);
 //! same text and price whatever `merge` says; with `merge`, any other line into an earlier one
 //! of the same item, variant, state and price; the rest copied in order.
 RecordList<model::TPosOrderDetail> BuildReceiptLines(const model::TPosOrder &order, bool merge);
+
+//! As BuildReceiptLines, leaving out also the lines `skip` answers true for.
+RecordList<model::TPosOrderDetail>
+BuildReceiptLinesExcept(const model::TPosOrder &order,
+                        bool merge,
+                        const std::function<bool(const model::TPosOrderDetail &line)> &skip);
 
 //! The first ticket of each type, its count kept in TicketSendDetailBranchNum.
 RecordList<model::TTicketSendDetail> BuildPresentTicketSummary(const model::TPosOrder &order);

@@ -12,8 +12,8 @@
 #include "reports/receipt/RetailPosOrderReceipt.h"
 #include "reports/templates/ReportKinds.h"
 #include "reports/templates/ReportPrinting.h"
+#include "reports/twocolour/TwoColourPrint.h"
 
-#include <atomic>
 #include <exception>
 
 namespace reports {
@@ -57,14 +57,6 @@ bool MakeQrPicture(const ReceiptEnvironment &env,
     }
     return platform::symbols::MakeQrBitmapFileIn(env.programDir, base + link, fileName, side);
 }
-
-void WarnOnce(std::atomic<bool> &said, const char *text)
-{
-    if (!said.exchange(true))
-        core::LogWarn(text);
-}
-
-std::atomic<bool> g_twoColourWarned{false};
 
 ReceiptContext &FillFromSession(ReceiptContext &context, const std::string &book)
 {
@@ -240,8 +232,9 @@ void PrintReceiptSteps(ReceiptEnvironment &env,
         core::LogError("自有开票二维码生成失败");
 
     if (TenantIn(config::tenantlist::AnyCardType, book)) {
-        // The two-colour printer is not served yet: the normal receipt prints.
-        WarnOnce(g_twoColourWarned, "双色打印模板服务尚未接入，按普通小票打印");
+        // The branch's two-colour printer takes the receipt when a template is stored for it.
+        if (twocolour::PrintTwoColourIfChosen(order, suppressInvoiceLink))
+            return;
         if (const auto head = lookups.FindBranch(book, 99); head && !head->BranchExtend8.empty())
             if (!platform::symbols::MakeQrBitmapFileIn(env.programDir,
                                                        head->BranchExtend8 + order.OrderNo,

@@ -49,18 +49,6 @@ std::string Folded(const std::string &text)
     return folded;
 }
 
-std::shared_ptr<const model::TReportArray> FromCache(services::ICacheContext &cache,
-                                                     const std::string &kind)
-{
-    std::shared_ptr<services::TCacheEntry> entry = cache.GetCache(kind);
-    if (!entry)
-        return nullptr;
-    const auto *list = dynamic_cast<const model::TReportArray *>(entry->GetData());
-    if (list == nullptr)
-        return nullptr;
-    return std::shared_ptr<const model::TReportArray>(entry, list);
-}
-
 bool ShowPreview(Report &report)
 {
     PreviewModel model(report.PreviewPages());
@@ -82,30 +70,6 @@ ReportEnvironment &Environment()
     if (environment == nullptr)
         throw core::Exception("报表环境尚未设置");
     return *environment;
-}
-
-std::shared_ptr<const model::TReportArray> GetCacheReportList(const std::string &kind)
-{
-    ReportEnvironment &env = Environment();
-    if (env.cache == nullptr)
-        throw core::Exception("报表环境尚未设置");
-    if (auto cached = FromCache(*env.cache, kind))
-        return cached;
-    try {
-        std::shared_ptr<services::IReportService> service = env.reportService();
-        std::unique_ptr<model::TReportArray> list =
-            service->LoadReportSet(env.bookCode, env.branchNum, kind);
-        if (!list)
-            list = std::make_unique<model::TReportArray>();
-        env.cache->AddCache(kind, std::move(list), -1, -1);
-    } catch (const std::exception &error) {
-        if (env.prompt != nullptr)
-            env.prompt->tip(error.what());
-        return nullptr;
-    }
-    if (kind == kind::PosOrder && env.refreshReceiptPicture)
-        env.refreshReceiptPicture();
-    return FromCache(*env.cache, kind);
 }
 
 bool IsReportPrintEnabled(const std::string &kind)

@@ -8,6 +8,7 @@
 #include "platform/printing/IBrandPrintDispatch.h"
 #include "reports/engine/Report.h"
 #include "reports/templates/ChooseReport.h"
+#include "reports/templates/ReportLists.h"
 
 #include <filesystem>
 #include <functional>
@@ -50,19 +51,12 @@ struct ReportEnvironment
     //! Printing on a named system printer, the report `copies` times. Unset: the picture
     //! renderer through Qt print support (the system's default printer is never changed).
     std::function<bool(Report &, const std::string &printerName, int copies)> systemPrint;
-    //! Refreshes the receipt picture when the receipt kind's records are fetched anew.
-    std::function<void()> refreshReceiptPicture;
 };
 
 //! The environment of this process (null clears it); it must outlive every print.
 void SetReportEnvironment(ReportEnvironment *environment);
 //! core::Exception "报表环境尚未设置" before one is set.
 ReportEnvironment &Environment();
-
-//! The kind's records from the application cache; on a miss they are read with LoadReportSet
-//! (the till's tenant and branch, the kind) and stored under the kind. A failure shows its
-//! text as a tip and answers null. The records belong to the cache.
-std::shared_ptr<const model::TReportArray> GetCacheReportList(const std::string &kind);
 
 //! True unless the report service's CheckNotReport answers true; asked on every call.
 bool IsReportPrintEnabled(const std::string &kind);

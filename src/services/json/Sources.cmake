@@ -4,6 +4,7 @@ list(APPEND SERVICES_SOURCES
   json/paybox/PayBoxSettings.h
   json/paybox/PayBoxJson.cpp json/paybox/PayBoxJson.h
   json/paybox/IotOrderJson.cpp json/paybox/IotOrderJson.h
+  json/receipt/MasfTemplateJson.cpp json/receipt/MasfTemplateJson.h
   json/JsonConverter.cpp json/JsonConverter.h
   json/OrderCodes.cpp json/OrderCodes.h
   json/FormRows.h json/RowMakers.h

@@ -1,6 +1,9 @@
 #include "services/rpc/CardRemoteRpcService.h"
 
 #include "core/Codec.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/SecretMask.h"
 
 #include "services/json/card/CardUserJson.h"
 #include "services/json/cards/CardRecordsJson.h"
@@ -163,6 +166,27 @@ public:
         std::unique_ptr<model::TCardUser> card;
         RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum),
                         [&](const IJsonRpcResult &r) { card = json::TCardUserJson::FromJson(r.GetResult()); });
+        return card;
+    }
+
+    std::unique_ptr<model::TCardUser>
+    GetCardUserByPayCodeV2(const std::string &bookCode, const std::string &payCode, bool option) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Main, "CardJsonRPC.getCardUserByPayCodeV2",
+                                            "getCardUserByPayCodeV2 RPC ERROR：", 10000, std::nullopt);
+        const std::string shown = core::MaskPaymentCode(payCode);
+        std::unique_ptr<model::TCardUser> card;
+        try {
+            RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Text(payCode).Bool(option),
+                            [&](const IJsonRpcResult &r) { card = json::TCardUserJson::FromJson(r.GetResult()); });
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("扫描付款码V2[%s]无对应会员卡[%s]", shown, e.what()));
+            throw;
+        }
+        if (card)
+            core::LogInfo(core::Format("扫描付款码V2[%s]匹配会员卡[%d]", shown, card->CardUserNum));
+        else
+            core::LogInfo(core::Format("扫描付款码V2[%s]无对应会员卡", shown));
         return card;
     }
 

@@ -40,6 +40,10 @@ public:
     //! The member centre's cached copy of a card user ("CardJsonRPC.readCardInMemcache"); null
     //! when it has none.
     virtual std::unique_ptr<model::TCardUser> ReadCardInMemcache(const std::string &bookCode, int cardUserNum) = 0;
+    //! The card user of a member payment code ("CardJsonRPC.getCardUserByPayCodeV2"); null when
+    //! none. The code reaches the log with its last four characters only.
+    virtual std::unique_ptr<model::TCardUser>
+    GetCardUserByPayCodeV2(const std::string &bookCode, const std::string &payCode, bool option) = 0;
 
     // ---- the card screens' and the card jobs' operations ----
     // Lists are never null; single records are null when the reply has none. Each raises the

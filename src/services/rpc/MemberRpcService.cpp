@@ -566,6 +566,12 @@ public:
         });
     }
 
+    void SendCode(const std::string &, const std::string &code, const std::string &phone) override
+    {
+        static const TRpcOperation op = Crm("SmsSendRPC.sendCode", 180000, 10000, "sendCode RPC ERROR：");
+        RunRpcOperation(m_provider, op, TRpcParams().Text(code).Text(phone), [](const IJsonRpcResult &) {});
+    }
+
     std::unique_ptr<model::TCardConsume> Consume(const model::TCardConsume &consume) override
     {
         static const TRpcOperation op = Crm("CardRPC.consume", 30000, 10000, "CardRPC.consume RPC ERROR：");

@@ -231,6 +231,9 @@ public:
 
     //! A new printed card number; never raises: a failure is logged and gives empty text.
     virtual std::string GeneratePrintedNum(const std::string &bookCode) = 0;
+    //! Sends an SMS verification code to a phone ("SmsSendRPC.sendCode"); the code travels in
+    //! the request only, never in a log line.
+    virtual void SendCode(const std::string &bookCode, const std::string &code, const std::string &phone) = 0;
     //! Books a card payment; the centre's record.
     virtual std::unique_ptr<model::TCardConsume> Consume(const model::TCardConsume &consume) = 0;
     //! Books a deposit; the centre's record.

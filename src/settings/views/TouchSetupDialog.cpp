@@ -372,6 +372,11 @@ void TTouchSetupDialog::keyPressEvent(QKeyEvent *event)
         ShowConfig();
         return;
     }
+    // the report-format manager: Ctrl+D (receipt formats), Ctrl+F (loss-report formats)
+    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_D || event->key() == Qt::Key_F)) {
+        m_model.UserClick(event->key() == Qt::Key_D ? "actDesignReport" : "actDesignAdjustReport");
+        return;
+    }
     ui::TouchDialog::keyPressEvent(event);
 }
 

@@ -2,7 +2,7 @@
 // and controls built from the screen model's table (each widget's objectName is its control's
 // name), kept in step with the model through the model's observer. The user's changes go to
 // the model, which runs the rules; F2 saves, F12 and Esc cancel, Ctrl+S shows the extra
-// options of the screen page.
+// options of the screen page, Ctrl+D and Ctrl+F open the report-format manager.
 #pragma once
 
 #include "settings/TouchSetupModel.h"

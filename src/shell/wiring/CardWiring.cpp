@@ -63,6 +63,7 @@ TCardWiring::TCardWiring(core::IPrompt &prompt)
     m_numberDialog.IcReader = &m_icReader;
     m_numberDialog.Run = cards::RunCardNoInputDialog;
     params::RegisterCardUserChooser(&m_chooser);
+    params::RegisterCustomerChooser(&m_customerChooser);
     cards::RegisterCardNoInputPorts(&m_numberDialog);
     params::RegisterCardRemoteMessagePump(ProcessWaitingMessages);
     LoadCardKeyMaterial();
@@ -76,6 +77,7 @@ TCardWiring::~TCardWiring()
     devices::cards::SetCardKeyMaterial(std::nullopt);
     params::RegisterCardRemoteMessagePump(nullptr);
     cards::RegisterCardNoInputPorts(nullptr);
+    params::RegisterCustomerChooser(nullptr);
     params::RegisterCardUserChooser(nullptr);
 }
 

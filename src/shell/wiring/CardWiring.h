@@ -8,6 +8,7 @@
 #pragma once
 
 #include "cards/dialogs/CardNoInputModel.h"
+#include "cards/dialogs/CustomerChoiceModel.h"
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "core/prompt/IPrompt.h"
 #include "devices/cards/ContactIcCard.h"
@@ -42,9 +43,12 @@ public:
     const cards::TCardNoInputPorts &NumberDialog() const { return m_numberDialog; }
     //! The member-card service factory over the contactless reader.
     platform::ICardServiceFactory &CardServices() { return m_cardServices; }
+    //! The contact IC card reader of the installation (the plain card numbers).
+    devices::cards::IContactIcReader &ContactReader() { return *m_contactReader; }
 
 private:
     cards::TQtCardUserChooser m_chooser;
+    cards::TQtCustomerChooser m_customerChooser;
     platform::TSimulatedMagneticCardReader m_magneticReader;
     std::unique_ptr<devices::cards::IContactIcReader> m_contactReader;
     devices::cards::TIcCardReaderAdapter m_icReader{*m_contactReader};

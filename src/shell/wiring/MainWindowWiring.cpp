@@ -44,6 +44,8 @@
 #include "platform/ProcessLauncher.h"
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
+#include "params/members/CardRemote.h"
+#include "reports/twocolour/MasfStartup.h"
 #include "shell/RetailRpcWrappers.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/TenantSwitches.h"
@@ -239,6 +241,8 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     env.Options.ShowJinUnit = pos->PosOption.ShowJinUnit;
     env.Options.Screen = steps.ScreenClass();
     FillTillNames(session, env.Options);
+    params::SetOuterOrderTenantName(env.Options.TenantName);
+    env.StartCouponSdk = [](bool withTemplates) { reports::twocolour::StartMasfPosSdk(withTemplates); };
     if (host)
         env.SaveMachineRemote = [host](const model::TPosMachine &machine) {
             services::CoRetailPosRpcService::Create(*host)->UpdatePosMachine(machine);
@@ -449,6 +453,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
     start.StartPalm = [&p] { p.payment->PalmLink->StartAfterLogin(); };
     start.StartPaymentBox = [&p] { return p.payment->BoxLink->StartUp(); };
+    start.StartCouponSdk = [](bool withTemplates) { reports::twocolour::StartMasfPosSdk(withTemplates); };
     start.StartDevices = [devices = steps.Devices(), prompt = steps.Prompt] {
         const auto settings = config::GetRetailPosConfig();
         if (devices && settings)

@@ -96,6 +96,20 @@ std::shared_ptr<TPaymentDevices> MakePaymentDevices(TPaymentDevicesEnv env)
     return devices;
 }
 
+std::string ReadOpenIdOfPayCode(services::allpay::TRefundNumbers &refundNumbers, const std::string &payCode)
+{
+    const params::TOnlinePayServices services = params::TillOnlinePayServices(refundNumbers);
+    const auto param = services.AllpayParam ? services.AllpayParam() : params::GetAllpayParam();
+    params::TOpenIdLookup lookup;
+    lookup.Allpay = services.Allpay;
+    lookup.TenantLists = params::HasSession() ? &params::Session().TenantLists() : nullptr;
+    std::string openId;
+    if (param)
+        params::RemoteReadOpenIdByPayCode(lookup, param->AppID, param->Secret, services.BookCode,
+                                          services.BranchNum, payCode, openId);
+    return openId;
+}
+
 checkout::TPayCodeDevices TillPayCodeDevices(TPaymentDevices &devices, const std::string &posGatewayUrl,
                                              services::allpay::TRefundNumbers &refundNumbers)
 {
@@ -105,16 +119,7 @@ checkout::TPayCodeDevices TillPayCodeDevices(TPaymentDevices &devices, const std
     paycode.PosGatewaySet = !posGatewayUrl.empty();
     paycode.ReadMemberByOpenId = [](const std::string &openId) { return params::ReadMemberByOpenId(openId); };
     paycode.ReadOpenIdByPayCode = [&refundNumbers](const std::string &payCode) {
-        const params::TOnlinePayServices services = params::TillOnlinePayServices(refundNumbers);
-        const auto param = services.AllpayParam ? services.AllpayParam() : params::GetAllpayParam();
-        params::TOpenIdLookup lookup;
-        lookup.Allpay = services.Allpay;
-        lookup.TenantLists = params::HasSession() ? &params::Session().TenantLists() : nullptr;
-        std::string openId;
-        if (param)
-            params::RemoteReadOpenIdByPayCode(lookup, param->AppID, param->Secret, services.BookCode,
-                                              services.BranchNum, payCode, openId);
-        return openId;
+        return ReadOpenIdOfPayCode(refundNumbers, payCode);
     };
     paycode.CardProgramme = [] { return params::GetAbcpCardConfig(); };
     paycode.NextPreOrderNo = [] {

@@ -89,6 +89,9 @@ struct TPaymentDevices
 
 std::shared_ptr<TPaymentDevices> MakePaymentDevices(TPaymentDevicesEnv env);
 
+//! The session's OpenId of a pay code (empty when the tenant has no online-pay parameter).
+std::string ReadOpenIdOfPayCode(services::allpay::TRefundNumbers &refundNumbers, const std::string &payCode);
+
 //! The pay-code dialog's devices over the running till's box and palm, with the look-ups of
 //! the session (member by OpenId, the OpenId of a pay code, the card programme, the day's
 //! pre-order number) and Config.xml's PosGatewayUrl.

@@ -12,6 +12,7 @@
 #include "params/items/ItemLookup.h"
 #include "params/lines/OrderLines.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardRemote.h"
 #include "params/members/LuckyDraw.h"
 #include "params/members/MemberReads.h"
 #include "params/retail/DefaultPrinter.h"
@@ -183,6 +184,30 @@ TReceiptPrinting::TReceiptPrinting(Parts parts, const platform::SettingsFile &se
         return params::GetDefaultWindowsPrinterName(m_parts.Spooler);
     };
     m_environment.showFailure = m_parts.ShowFailure;
+    // The two-colour receipt printer: its SDK on the vendor seam, its jobs on this queue.
+    if (m_parts.Libraries) {
+        m_masfSdk = std::make_unique<devices::TMasfPosSdk>(*m_parts.Libraries);
+        if (m_parts.Backends)
+            if (auto simulator = m_parts.Backends->Simulator(devices::TMasfPosSdk::kFile))
+                m_masfSimulator = std::make_unique<devices::TMasfSimulator>(simulator);
+    }
+    m_twoColour.Sdk = m_masfSdk.get();
+    m_twoColour.Submit = [this](std::string name, std::function<void()> job) {
+        m_queue.Submit(std::move(name), std::move(job));
+    };
+    m_twoColour.PostTip = m_parts.PostTip;
+    m_twoColour.PrinterName = [] { return params::Session().PosConfig()->Printer.WinName; };
+    m_twoColour.AppId = settings.Read(reports::twocolour::kMasfAppIdKey).value_or("");
+    m_twoColour.AppSecret = settings.Read(reports::twocolour::kMasfAppSecretKey).value_or("");
+    m_twoColour.TestEnvironment = m_environment.testEnvironment;
+    {
+        const reports::ReceiptAddresses &a = m_environment.addresses;
+        params::TOuterOrderLinks links;
+        links.EInvoiceBaseUrl = m_environment.testEnvironment ? a.EInvoiceBaseUrlTest : a.EInvoiceBaseUrl;
+        links.InvoiceBaseUrl =
+            m_environment.testEnvironment ? a.InvoicePortalBaseUrlTest : a.InvoicePortalBaseUrl;
+        params::RegisterOuterOrderLinks(std::move(links));
+    }
     if (m_parts.Jobs != nullptr && m_parts.RefundNumbers != nullptr) {
         m_wechatReceipt = std::make_unique<TWechatReceiptPost>(
             *m_parts.Jobs, TillOnlinePayServicesMaker(*m_parts.RefundNumbers));
@@ -192,6 +217,10 @@ TReceiptPrinting::TReceiptPrinting(Parts parts, const platform::SettingsFile &se
 
 TReceiptPrinting::~TReceiptPrinting()
 {
+    if (reports::twocolour::CurrentTwoColourEnvironment() == &m_twoColour)
+        reports::twocolour::SetTwoColourEnvironment(nullptr);
+    // The queued two-colour jobs use the SDK: they run before it goes.
+    m_queue.WaitIdle();
     if (reports::CurrentReceiptEnvironment() == &m_environment)
         reports::SetReceiptEnvironment(nullptr);
 }
@@ -209,6 +238,7 @@ void TReceiptPrinting::Install(reports::ReportEnvironment &reportEnvironment)
         });
     };
     reports::SetReceiptEnvironment(&m_environment);
+    reports::twocolour::SetTwoColourEnvironment(&m_twoColour);
 }
 
 // --- report environment -------------------------------------------------------------------

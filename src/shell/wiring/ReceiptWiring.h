@@ -9,6 +9,9 @@
 #include "devices/printing/vendor/VendorPrintDevices.h"
 #include "reports/receipt/ReceiptLookups.h"
 #include "reports/receipt/ReceiptPrinting.h"
+#include "reports/twocolour/TwoColourPrint.h"
+#include "devices/vendor/masf/MasfPosSdk.h"
+#include "devices/vendor/masf/MasfSimulator.h"
 
 #include <filesystem>
 #include <functional>
@@ -93,6 +96,12 @@ public:
         //! vendor print is reported as failed.
         devices::VendorLibraryRegistry *Libraries = nullptr;
         devices::TClientDataModule *Connector = nullptr;
+        //! The backends of the vendor libraries: the scripted two-colour printer SDK is put
+        //! behind its simulator when the settings simulate the devices. Null: none.
+        devices::DeviceBackendRegistry *Backends = nullptr;
+        //! Posts a tip to the user-interface thread without waiting (a failed two-colour
+        //! print); null: none.
+        std::function<void(const std::string &text)> PostTip;
     };
 
     TReceiptPrinting(Parts parts, const platform::SettingsFile &settings);
@@ -105,6 +114,7 @@ public:
     devices::TBrandPrintDispatch &Dispatch() { return *m_dispatch; }
     devices::ReceiptPrintQueue &Queue() { return m_queue; }
     reports::ReceiptEnvironment &Environment() { return m_environment; }
+    reports::twocolour::TwoColourEnvironment &TwoColour() { return m_twoColour; }
 
 private:
     Parts m_parts;
@@ -115,6 +125,9 @@ private:
     TTillReceiptLookups m_lookups;
     reports::ReceiptEnvironment m_environment;
     std::unique_ptr<platform::printing::IReceiptPrintedHook> m_wechatReceipt;
+    std::unique_ptr<devices::TMasfPosSdk> m_masfSdk;
+    std::unique_ptr<devices::TMasfSimulator> m_masfSimulator;
+    reports::twocolour::TwoColourEnvironment m_twoColour;
 };
 
 //! The report layer's environment of the running till: the application cache, the report

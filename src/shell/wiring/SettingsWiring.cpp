@@ -7,6 +7,7 @@
 #include "params/session/TillRuntime.h"
 #include "settings/views/TouchSetupDialog.h"
 #include "platform/SettingsFile.h"
+#include "reports/formats/ReportFormatViews.h"
 #include "services/proxy/TenantProxy.h"
 #include "settings/selfcheck/ServiceDeskDialog.h"
 #include "shell/AppContext.h"
@@ -52,6 +53,7 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
                     .ServerAliases;
             environment.ShowServiceDesk = [desk, dialog] { settings::selfcheck::ShowServiceDesk(desk, dialog); };
         }
+        environment.ShowReportFormats = [dialog] { reports::ShowPOSReportManage(dialog); };
         settings::TTouchSetupSaveEnvironment save;
         save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
             context.ReplaceConfig(std::move(running));

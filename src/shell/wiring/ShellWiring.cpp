@@ -29,6 +29,7 @@
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/QzqzCardWiring.h"
 #include "shell/wiring/CardDebitWiring.h"
+#include "shell/wiring/CardScreensWiring.h"
 #include "shell/wiring/CardTenderWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/SettingsWiring.h"
@@ -182,6 +183,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     }
     RegisterCardTenderServices(context.AfterCommitServices(), context.CardTenderPorts());
     WireCardDebits(steps, context);
+    WireCardScreens(steps, context);
     RegisterMemberPointServices(context.AfterCommitServices(), context.BackgroundJobs(),
                                 [&context] { return context.TerminalMachineId; });
     RegisterMarketActionServices(context.AfterCommitServices(), context.BackgroundJobs(),

@@ -2,6 +2,18 @@
 
 #include "config/PosConfig.h"
 #include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "devices/weighing/ReadScaleWeight.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/layout/TouchLayout.h"
+#include "params/session/TillRuntime.h"
+#include "platform/Beeper.h"
+#include "sale/views/TouchItemPickerView.h"
+#include "services/positem.h"
+#include "params/items/RemoteStock.h"
+#include "params/items/StockFigures.h"
+#include "sale/SalePorts.h"
+#include "sale/views/StockCheckViews.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "shell/AppContext.h"
@@ -15,6 +27,151 @@
 
 namespace shell {
 
+namespace {
+
+sale::TChangeStorehouseEnv ChangeStorehouseEnv(params::TSessionState &session, core::IPrompt &prompt)
+{
+    sale::TChangeStorehouseEnv env;
+    env.BookCode = session.Book;
+    env.BranchNum = session.Branch;
+    env.Prompt = &prompt;
+    return env;
+}
+
+//! The item picker's setting at this till: the tenant's lists, the layout's tile sizes and
+//! jin price, the configured input mode, the till's storehouse for the price-tag stock.
+sale::TItemPickerEnv PickerEnv(THostServices &host, TAppContext &context, core::IPrompt &prompt)
+{
+    static platform::ConsoleBeeper beeper;
+    params::TSessionState &session = context.Session();
+    sale::TItemPickerEnv env;
+    env.Prompt = &prompt;
+    env.Beeper = &beeper;
+    env.BranchNum = session.Branch;
+    const config::TTenantLists &lists = session.TenantLists();
+    env.LazyItemLoad = lists.Contains(config::tenantlist::LazyItemLoad, session.Book);
+    env.QueryButton = lists.Contains(config::tenantlist::PickerQueryButton, session.Book);
+    if (const auto cfg = context.Config())
+        env.InputMode = cfg->DBServer.ItemFilterType;
+    if (const auto style = params::GetTouchFormStyle()) {
+        env.JinPrice = style->UserJinPrice;
+        if (style->PosItemWidth > 0)
+            env.TileWidth = style->PosItemWidth;
+    }
+    env.WeightUnit = params::TillRuntime().WeightUnitText();
+    env.OpenFlag = &session.ItemPickerOpen;
+    const std::string book = session.Book;
+    const int storehouse = host.GetStorehouseNum();
+    env.StockRows = [&host, book, storehouse] {
+        auto biz = services::CoBizJsonRpcService::Create(host);
+        return params::RemoteStock(*biz).FindStorehouseInventories(book, std::nullopt, storehouse, std::nullopt);
+    };
+    env.CategoryItems = [book](const std::string &category) {
+        return localdb::GetAppPOSItemService(false)->FindPosItemsByCategory(book, category);
+    };
+    env.SearchItems = [book](const std::string &mode, const std::string &text, std::optional<bool> exact) {
+        auto items = localdb::GetAppPOSItemService(false);
+        return exact ? items->FindPosItemsByEqVarAndType(book, mode, text, *exact)
+                     : items->FindPosItemsByVarAndType(book, mode, text);
+    };
+    return env;
+}
+
+sale::TItemPickerLook PickerLook(TAppContext &context)
+{
+    sale::TItemPickerLook look;
+    params::TSessionState &session = context.Session();
+    look.SystemType = session.SystemType;
+    look.ScreenWidth = session.Width;
+    if (const auto style = params::GetTouchFormStyle()) {
+        if (style->CategoryWidth > 0)
+            look.CategoryWidth = style->CategoryWidth;
+        if (style->CategoryHeigh > 0)
+            look.CategoryHeight = style->CategoryHeigh;
+        if (style->PosItemHeigh > 0)
+            look.ItemHeight = style->PosItemHeigh;
+        look.OrderDetailWidth = style->OrderDetailWidth;
+    }
+    try {
+        if (const auto pos = config::GetRetailPosConfig())
+            look.ScaleSystemType = pos->SCalc.SystemType;
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("PosConfig.xml: ") + e.what());
+    }
+    return look;
+}
+
+//! The item-by-item count of an order, on a business-server client of its own for the run.
+void CountItemByItem(THostServices &host, TAppContext &context, core::IPrompt &prompt, model::TCheckOrder &order)
+{
+    params::TSessionState &session = context.Session();
+    std::shared_ptr<services::IBizJsonRpcService> biz = services::CoBizJsonRpcService::Create(host);
+    sale::TSingleCheckEnv env;
+    env.BookCode = session.Book;
+    env.BranchNum = session.Branch;
+    env.Prompt = &prompt;
+    env.Biz = biz.get();
+    env.User = [&session] { return session.ActiveUser(); };
+    env.LocalData = session.LocalData;
+    env.BookStock = [biz](const model::TCheckOrderDetail &line, int storehouse) {
+        const auto record = params::RemoteStock(*biz).ReadItemInventory(storehouse, line.ItemNum);
+        const auto abbr = params::GetItemInventoryAbbr(storehouse, line.ItemNum, line.CheckOrderDetailItemMatrixNum,
+                                                       record.get(), line.CheckOrderDetailLotNumber);
+        return abbr ? std::make_pair(abbr->Amount, abbr->AssistAmount) : std::make_pair(0.0, 0.0);
+    };
+    env.ReadWeight = [](double price) -> std::optional<double> {
+        double weight = 0;
+        if (!devices::ReadScaleWeight(weight, false, price))
+            return std::nullopt;
+        return weight;
+    };
+    env.PickItem = [&host, &context, &prompt](const model::TCheckOrder &counted) {
+        const auto item = sale::PickCheckOrderItem(PickerEnv(host, context, prompt), PickerLook(context), counted);
+        return item ? item->ItemNum : 0;
+    };
+    sale::ShowSingleCheckOrderForm(std::move(env), order);
+}
+
+//! The sale screen's back-office rows built so far; the others show their not-built text.
+class TBackOfficeScreens final : public sale::TNotBuiltBackOfficeScreens
+{
+public:
+    TBackOfficeScreens(THostServices &host, TAppContext &context, core::IPrompt &prompt)
+        : TNotBuiltBackOfficeScreens(prompt)
+        , m_host(host)
+        , m_context(context)
+        , m_session(context.Session())
+    {}
+
+    bool SelectTerminalItems(model::TPosItemArray &items) override
+    {
+        return sale::SelectTerminalItems(PickerEnv(m_host, m_context, m_prompt), PickerLook(m_context), items);
+    }
+
+    bool ShowChangeStorehouseForm(int &storehouseNum) override
+    {
+        return sale::ShowChangeStorehouseForm(ChangeStorehouseEnv(m_session, m_prompt), storehouseNum);
+    }
+
+    void ShowInventoryQueryForm(int storehouseNum) override
+    {
+        auto biz = std::shared_ptr<services::IBizJsonRpcService>(services::CoBizJsonRpcService::Create(m_host));
+        sale::TStockQueryEnv env;
+        env.Prompt = &m_prompt;
+        env.ReadInventory = [biz](int storehouse, int item) {
+            return params::RemoteStock(*biz).ReadRemoteItemInventory(storehouse, item);
+        };
+        sale::ShowInventoryQueryForm(std::move(env), storehouseNum);
+    }
+
+private:
+    THostServices &m_host;
+    TAppContext &m_context;
+    params::TSessionState &m_session;
+};
+
+} // namespace
+
 void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &context, core::IPrompt *prompt)
 {
     if (!host || !prompt)
@@ -24,9 +181,11 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
     {
         std::unique_ptr<TPromptStockCheckDialogs> Dialogs;
         std::unique_ptr<TStockCheckFlow> Flow;
+        std::unique_ptr<TBackOfficeScreens> BackOffice;
     };
     auto parts = std::make_shared<TParts>();
-    parts->Dialogs = std::make_unique<TPromptStockCheckDialogs>(*prompt);
+    parts->Dialogs = std::make_unique<TPromptStockCheckDialogs>(
+        *prompt, [host, &context, prompt](model::TCheckOrder &order) { CountItemByItem(*host, context, *prompt, order); });
 
     TStockCheckEnv env;
     env.Session = &session;
@@ -51,9 +210,17 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
         return 1;
     });
     window.Env().UnlockCheckOrder = [parts](const std::string &fid) { parts->Flow->Unlock(fid); };
+    // The main window asks for another storehouse when the configured one is gone: the
+    // chosen number, or 0 when the cashier cancels.
+    RegisterFeatureEntry(feature::kStorehouseChoice, [&session, prompt](const FeatureCall &call) {
+        int storehouse = call.Argument;
+        return sale::ShowChangeStorehouseForm(ChangeStorehouseEnv(session, *prompt), storehouse) ? storehouse : 0;
+    });
 
     // The sale screen reads an order by its number and sends every count.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(window.SaleFrame())) {
+        parts->BackOffice = std::make_unique<TBackOfficeScreens>(*host, context, *prompt);
+        sale->Model().Env().BackOffice = parts->BackOffice.get();
         sale->SetCheckOrderReader([host, &session](const std::string &fid) {
             return services::CoBizJsonRpcService::Create(*host)->ReadCheckOrder(session.Book, fid);
         });

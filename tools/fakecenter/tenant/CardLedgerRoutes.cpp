@@ -384,6 +384,12 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
             cardsWhere(c.Tenant, [&](const json &card) { return Text(At(card, "cardUserOpenId")) == openId; });
         return cl::Envelope(found.empty() ? json() : found.front());
     };
+    // SMS codes sent are kept as "smsCodes" ({"code", "phone"}).
+    r["SmsSendRPC.sendCode"] = [](Context &c) {
+        c.Tenant.AddRecords("smsCodes",
+                            json::array({{{"code", Param(c.Request, 0)}, {"phone", Param(c.Request, 1)}}}));
+        return cl::Envelope(nullptr);
+    };
     r["CardJsonRPC.consumePointToDepositV2"] = [](Context &c) { return cl::Envelope(Param(c.Request, 1)); };
     r["CardJsonRPC.savePreConsumePoint"] = [](Context &c) { return cl::Envelope(Param(c.Request, 1)); };
     r["CardJsonRPC.doOriCardUserV2"] = [](Context &) { return cl::Envelope(nullptr); };

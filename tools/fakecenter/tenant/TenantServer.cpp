@@ -1144,6 +1144,17 @@ void AddCardProgrammeRoutes(std::map<std::string, Route> &r)
         const json &reason = At(refusals, printed);
         return Envelope(reason.is_string() ? reason : json(nullptr));
     };
+    // A member payment code names one of the tenant's cards through the data set
+    // "cardPayCodes" ({"<code>": <card user number>}); an unknown code has no card.
+    r["CardJsonRPC.getCardUserByPayCodeV2"] = [](Context &c) {
+        const json codes = c.Tenant.DataSet("cardPayCodes");
+        const json &number = At(codes, Text(Param(c.Request, 1)));
+        if (number.is_number())
+            for (const json &card : TenantCards(c.Tenant))
+                if (Integer(At(card, "cardUserNum")) == Integer(number))
+                    return Envelope(card);
+        return Envelope(nullptr);
+    };
     r["CardJsonRPC.findCardsByPhoneV2"] = [](Context &c) {
         const std::string phone = Text(Param(c.Request, 1));
         json cards = json::array();

@@ -1,5 +1,6 @@
 #include "devices/label_scales/families/MdsFamily.h"
 
+#include "core/AtomicFile.h"
 #include "core/DecimalText.h"
 #include "core/RetailRules.h"
 #include "devices/label_scales/families/PluFamilySupport.h"
@@ -7,6 +8,7 @@
 #include "params/items/ItemLookup.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace devices::label_scales {
 
@@ -22,9 +24,9 @@ public:
     std::string GenerationTitle() const override { return "正在生成传输文件Plu.xml"; }
     std::vector<std::string> Generate(TPluJob &job, const std::vector<PluRecord> &records) override
     {
-        TMDSPluList list(job.Env.Paths, "Plu.xml");
-        list.Scales = MdsPluEntries(records);
-        list.Save();
+        // Written once, whole: an empty list written first (as a new TMDSPluList is) would
+        // only cost a second synchronised write, and leave an empty list behind a failure.
+        core::WriteFileAtomically(job.Env.Paths.File("Plu.xml"), MdsPluXml(records));
         return {"Plu.xml"};
     }
     TPluTransfer Transfer(TPluJob &job, std::vector<PluScaleOutcome> &outcomes) override
@@ -40,53 +42,53 @@ private:
     const PluFamilyInfo &m_info;
 };
 
-std::string MdsMoney(double value)
-{
-    return core::FixedText(value, 2, false);
-}
-
 } // namespace
 
-std::vector<TMDSPlu> MdsPluEntries(const std::vector<PluRecord> &records)
+std::string MdsPluXml(const std::vector<PluRecord> &records)
 {
-    // The items are looked up first, in a loop of their own: the look-ups and the reads of
-    // the two fields used go to memory all over the place, and so wait on it side by side
-    // rather than one record after the other.
+    // The items are looked up first, in a loop of their own: the look-ups go to memory all
+    // over the place, and so wait on it side by side rather than one record after the other.
+    // The two fields used are asked for a few records ahead of the one written.
     const params::TCachedItemNums items;
     std::vector<const model::TPosItem *> found(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (std::size_t i = 0; i < records.size(); ++i)
         found[i] = items.Find(records[i].ItemNum);
+    constexpr std::size_t kAhead = 8;
+    MdsPluXmlWriter out(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
 #if defined(__GNUC__)
-        if (found[i]) {
-            __builtin_prefetch(&found[i]->ItemType);
-            __builtin_prefetch(&found[i]->ItemBarcode);
+        const model::TPosItem *ahead = i + kAhead < found.size() ? found[i + kAhead] : nullptr;
+        if (ahead) {
+            __builtin_prefetch(&ahead->ItemType);
+            __builtin_prefetch(&ahead->ItemBarcode);
         }
 #endif
-    }
-    std::vector<TMDSPlu> entries;
-    entries.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
         const PluRecord &r = records[i];
         const model::TPosItem *item = found[i];
         const bool grade = item && core::IsGradedItemType(item->ItemType);
-        TMDSPlu e;
-        e.PLUID = PluNumberCut(r.PluNumber, 6);
-        e.Name = r.Name;
-        e.Remark = grade || !item ? r.Barcode : item->ItemBarcode;
-        e.UnitID = r.Weighed ? "3" : "2";
-        e.Tare = "0";
-        e.Price = MdsMoney(r.Price);
-        e.Cost = MdsMoney(r.CostPrice);
-        e.PC_UD = std::to_string(std::max(r.ShelfLifeDays, 0));
-        e.Packtype = "0";
-        e.PackValue = "0";
-        e.PackDeviation = "0";
-        e.Text1 = r.Note;
-        e.PointConvert = "0";
-        e.VIPprice = MdsMoney(r.Level2Price);
-        entries.push_back(std::move(e));
+        char days[16];
+        const char *daysEnd =
+            std::to_chars(days, days + sizeof days, std::max(r.ShelfLifeDays, 0)).ptr;
+        const std::string plu = PluNumberCut(r.PluNumber, 6);
+        const std::string price = core::FixedText(r.Price, 2, false);
+        const std::string cost = core::FixedText(r.CostPrice, 2, false);
+        const std::string vip = core::FixedText(r.Level2Price, 2, false);
+        out.Plu({plu,
+                 r.Name,
+                 grade || !item ? r.Barcode.view() : item->ItemBarcode,
+                 r.Weighed ? "3" : "2",
+                 "0",
+                 price,
+                 cost,
+                 std::string_view(days, static_cast<std::size_t>(daysEnd - days)),
+                 "0",
+                 "0",
+                 "0",
+                 r.Note,
+                 "0",
+                 vip});
     }
-    return entries;
+    return out.Finish();
 }
 
 void WriteMdsToolFiles(const config::AppPaths &paths, const std::vector<TMTPlu> &scales)

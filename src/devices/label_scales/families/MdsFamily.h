@@ -6,6 +6,7 @@
 #include "devices/label_scales/PluDownload.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace devices::label_scales {
@@ -13,10 +14,11 @@ namespace devices::label_scales {
 inline constexpr const char *kMdsProgram = "SDLSync2.exe";
 inline constexpr const char *kMdsMissingText = "当前目录不存在SDLSync2程序！";
 
-//! The Plu.xml entries of the records. `Remark` is the whole barcode: a grade's own, the
-//! `ItemBarcode` of the cached item otherwise (which may differ from the barcode that
-//! selected it).
-std::vector<TMDSPlu> MdsPluEntries(const std::vector<PluRecord> &records);
+//! The bytes of Plu.xml (GBK) for the records, one `TMDSPlu` each, written straight from the
+//! records in the layout TMDSPluList writes. `Remark` is the whole barcode: a grade's own, the
+//! `ItemBarcode` of the cached item otherwise (which may differ from the barcode that selected
+//! it).
+std::string MdsPluXml(const std::vector<PluRecord> &records);
 //! Ip.xml, from the scale dialog's OK: each scale's address with port "4001".
 void WriteMdsToolFiles(const config::AppPaths &paths, const std::vector<TMTPlu> &scales);
 

@@ -17,6 +17,7 @@
 #include "params/session/SessionState.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace devices::label_scales {
 
@@ -171,7 +172,7 @@ public:
                 : std::make_unique<model::TPolicyPromotionArray>();
 
         TPosItemPluList written;
-        const std::string data = MtScaleDataText(records, written);
+        std::string data = MtScaleDataText(records, written);
         m_nothing = written.Entries().empty();
         if (m_nothing) {
             core::LogInfo(kMtScaleNothingText);
@@ -179,7 +180,7 @@ public:
         }
         const auto file = [&folder](const char *name) { return folder / name; };
         std::vector<std::string> names{"MTScaleXML/Data1.xml"};
-        SaveTextUtf8Bom(file("Data1.xml"), data);
+        SaveTextUtf8Bom(file("Data1.xml"), std::move(data));
 
         int targets = 0;
         const std::string special =

@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace devices::label_scales {
 
@@ -52,42 +54,100 @@ void ScaleFilesAddText(pugi::xml_node parent, const char *name, std::string_view
     parent.append_child(name).text().set(ScaleFilesTrimmed(text).c_str());
 }
 
-//! One record value on a line of its own, as the indented XML writer puts it: the text
-//! trimmed, "&", "<" and ">" escaped, and a control character other than tab, CR and LF as a
-//! two-digit character reference.
-void ScaleFilesAppendElement(std::string &out, std::string_view name, std::string_view value)
+//! The bytes an element's text escapes: "&", "<", ">" and the control characters other than
+//! tab, CR and LF; none is above ">".
+constexpr auto kScaleFilesEscaped = [] {
+    std::array<bool, '>' + 1> escaped{};
+    for (int c = 0; c < 32; ++c)
+        escaped[static_cast<std::size_t>(c)] = c != '\t' && c != '\n' && c != '\r';
+    escaped['&'] = escaped['<'] = escaped['>'] = true;
+    return escaped;
+}();
+
+//! The opening and closing tag of one of a PLU's children, each on its own line as the
+//! indented XML writer puts them, kept in room of a fixed size so that they are copied as a
+//! block of that size.
+struct ScaleFilesMdsTag
 {
-    const std::string_view text = core::TrimControl(value);
-    out.append("    <", 5).append(name).append(">", 1);
-    // Most values need no escape: the runs between escapes are appended whole.
+    static constexpr std::size_t kRoom = 32;
+    char Open[kRoom]{};
+    char Close[kRoom]{};
+    std::size_t OpenSize = 0;
+    std::size_t CloseSize = 0;
+};
+
+constexpr ScaleFilesMdsTag ScaleFilesMakeMdsTag(std::string_view name)
+{
+    ScaleFilesMdsTag tag;
+    const auto put = [](char *out, std::size_t &size, std::string_view bytes) {
+        for (const char c : bytes)
+            out[size++] = c;
+    };
+    put(tag.Open, tag.OpenSize, "    <");
+    put(tag.Open, tag.OpenSize, name);
+    put(tag.Open, tag.OpenSize, ">");
+    put(tag.Close, tag.CloseSize, "</");
+    put(tag.Close, tag.CloseSize, name);
+    put(tag.Close, tag.CloseSize, ">\n");
+    return tag;
+}
+
+//! The children of a PLU in file order, as TMDSPlu holds them.
+constexpr std::array<ScaleFilesMdsTag, 14> kScaleFilesMdsTags = {
+    ScaleFilesMakeMdsTag("PLUID"),
+    ScaleFilesMakeMdsTag("Name"),
+    ScaleFilesMakeMdsTag("Remark"),
+    ScaleFilesMakeMdsTag("UnitID"),
+    ScaleFilesMakeMdsTag("Tare"),
+    ScaleFilesMakeMdsTag("Price"),
+    ScaleFilesMakeMdsTag("Cost"),
+    ScaleFilesMakeMdsTag("PC_UD"),
+    ScaleFilesMakeMdsTag("Packtype"),
+    ScaleFilesMakeMdsTag("PackValue"),
+    ScaleFilesMakeMdsTag("PackDeviation"),
+    ScaleFilesMakeMdsTag("Text1"),
+    ScaleFilesMakeMdsTag("PointConvert"),
+    ScaleFilesMakeMdsTag("VIPprice"),
+};
+
+//! The text, "&", "<" and ">" escaped, and a control character other than tab, CR and LF as a
+//! two-digit character reference, written at `out`; answers the end.
+char *ScaleFilesPutEscaped(char *out, std::string_view text)
+{
+    // An empty view may have no data at all.
+    const auto copy = [&out](const char *from, std::size_t size) {
+        if (size > 0)
+            std::memcpy(out, from, size);
+        out += size;
+    };
+    // Most values need no escape: the runs between escapes are copied whole.
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool control =
-            static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r';
-        if (!control && c != '&' && c != '<' && c != '>')
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= kScaleFilesEscaped.size() || !kScaleFilesEscaped[c])
             continue;
-        out.append(text.data() + from, i - from);
+        copy(text.data() + from, i - from);
         from = i + 1;
         switch (c) {
         case '&':
-            out.append("&amp;", 5);
+            out = std::copy_n("&amp;", 5, out);
             break;
         case '<':
-            out.append("&lt;", 4);
+            out = std::copy_n("&lt;", 4, out);
             break;
         case '>':
-            out.append("&gt;", 4);
+            out = std::copy_n("&gt;", 4, out);
             break;
-        default: {
-            const char reference[] = {
-                '&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
-            out.append(reference, sizeof reference);
-        }
+        default:
+            *out++ = '&';
+            *out++ = '#';
+            *out++ = static_cast<char>('0' + c / 10);
+            *out++ = static_cast<char>('0' + c % 10);
+            *out++ = ';';
         }
     }
-    out.append(text.data() + from, text.size() - from);
-    out.append("</", 2).append(name).append(">\n", 2);
+    copy(text.data() + from, text.size() - from);
+    return out;
 }
 
 //! A block is converted once it holds this much: small enough to stay in the cache while it
@@ -223,47 +283,88 @@ TMDSPluList::TMDSPluList(const config::AppPaths &paths, std::string_view fileNam
 
 std::string TMDSPluList::Bytes() const
 {
-    // Written directly in the layout the tool reads (the one of the indented XML writer): a
-    // list of many thousand records would cost a node per value otherwise. The text goes
-    // through a block that is converted to GBK whenever it is full, so it is read while it is
-    // still in the cache.
-    // GB2312 is declared for the maker's tool; GBK holds every GB2312 character unchanged.
-    std::string gbk;
-    std::string block = "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?>\n";
-    if (Scales.empty()) {
-        block += "<DocumentElement />\n";
-        ScaleFilesAppendGbk(gbk, block);
-        return gbk;
+    MdsPluXmlWriter out(Scales.size());
+    for (const TMDSPlu &plu : Scales)
+        out.Plu({plu.PLUID,
+                 plu.Name,
+                 plu.Remark,
+                 plu.UnitID,
+                 plu.Tare,
+                 plu.Price,
+                 plu.Cost,
+                 plu.PC_UD,
+                 plu.Packtype,
+                 plu.PackValue,
+                 plu.PackDeviation,
+                 plu.Text1,
+                 plu.PointConvert,
+                 plu.VIPprice});
+    return out.Finish();
+}
+
+// The text goes through a block that is converted to GBK whenever it is full, so it is read
+// while it is still in the cache. GB2312 is declared for the maker's tool; GBK holds every
+// GB2312 character unchanged.
+MdsPluXmlWriter::MdsPluXmlWriter(std::size_t expectedRecords)
+    : m_block(kGbkBlockBytes + 4096, '\0')
+{
+    m_gbk.reserve(expectedRecords * 480);
+    Put("<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?>\n");
+}
+
+char *MdsPluXmlWriter::Room(std::size_t bytes)
+{
+    if (m_block.size() - m_used < bytes)
+        m_block.resize(std::max(m_block.size() * 2, m_used + bytes));
+    return m_block.data() + m_used;
+}
+
+void MdsPluXmlWriter::Put(std::string_view bytes)
+{
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    m_used += bytes.size();
+}
+
+void MdsPluXmlWriter::Plu(const Values &values)
+{
+    if (!m_records) {
+        Put("<DocumentElement>\n");
+        m_records = true;
     }
-    gbk.reserve(Scales.size() * 480);
-    block.reserve(kGbkBlockBytes + 4096);
-    block += "<DocumentElement>\n";
-    for (const TMDSPlu &plu : Scales) {
-        block.append("  <PLU>\n", 8);
-        ScaleFilesAppendElement(block, "PLUID", plu.PLUID);
-        ScaleFilesAppendElement(block, "Name", plu.Name);
-        ScaleFilesAppendElement(block, "Remark", plu.Remark);
-        ScaleFilesAppendElement(block, "UnitID", plu.UnitID);
-        ScaleFilesAppendElement(block, "Tare", plu.Tare);
-        ScaleFilesAppendElement(block, "Price", plu.Price);
-        ScaleFilesAppendElement(block, "Cost", plu.Cost);
-        ScaleFilesAppendElement(block, "PC_UD", plu.PC_UD);
-        ScaleFilesAppendElement(block, "Packtype", plu.Packtype);
-        ScaleFilesAppendElement(block, "PackValue", plu.PackValue);
-        ScaleFilesAppendElement(block, "PackDeviation", plu.PackDeviation);
-        ScaleFilesAppendElement(block, "Text1", plu.Text1);
-        ScaleFilesAppendElement(block, "PointConvert", plu.PointConvert);
-        ScaleFilesAppendElement(block, "VIPprice", plu.VIPprice);
-        block.append("  </PLU>\n", 9);
-        // Blocks end between records, so no character is cut.
-        if (block.size() >= kGbkBlockBytes) {
-            ScaleFilesAppendGbk(gbk, block);
-            block.clear();
-        }
+    std::array<std::string_view, 14> texts;
+    std::size_t room = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        texts[i] = core::TrimControl(values[i]);
+        // Each byte escaped at the most, and the tags' rooms.
+        room += texts[i].size() * 5 + 2 * ScaleFilesMdsTag::kRoom;
     }
-    block += "</DocumentElement>\n";
-    ScaleFilesAppendGbk(gbk, block);
-    return gbk;
+    char *out = Room(room + 32);
+    out = std::copy_n("  <PLU>\n", 8, out);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const ScaleFilesMdsTag &tag = kScaleFilesMdsTags[i];
+        std::memcpy(out, tag.Open, ScaleFilesMdsTag::kRoom);
+        out = ScaleFilesPutEscaped(out + tag.OpenSize, texts[i]);
+        std::memcpy(out, tag.Close, ScaleFilesMdsTag::kRoom);
+        out += tag.CloseSize;
+    }
+    out = std::copy_n("  </PLU>\n", 9, out);
+    m_used = static_cast<std::size_t>(out - m_block.data());
+    // Blocks end between records, so no character is cut.
+    if (m_used >= kGbkBlockBytes)
+        Convert();
+}
+
+void MdsPluXmlWriter::Convert()
+{
+    ScaleFilesAppendGbk(m_gbk, std::string_view(m_block.data(), m_used));
+    m_used = 0;
+}
+
+std::string MdsPluXmlWriter::Finish()
+{
+    Put(m_records ? "</DocumentElement>\n" : "<DocumentElement />\n");
+    Convert();
+    return std::move(m_gbk);
 }
 
 void TMDSPluList::Save() const
@@ -369,11 +470,10 @@ void GbkLineWriter::Save(const std::filesystem::path &file)
     core::WriteFileAtomically(file, m_gbk);
 }
 
-void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8)
+void SaveTextUtf8Bom(const std::filesystem::path &file, std::string utf8)
 {
-    std::string bytes = "\xEF\xBB\xBF";
-    bytes += utf8;
-    core::WriteFileAtomically(file, bytes);
+    utf8.insert(0, "\xEF\xBB\xBF");
+    core::WriteFileAtomically(file, utf8);
 }
 
 void SaveTextUtf16Bom(const std::filesystem::path &file, std::string_view utf8)

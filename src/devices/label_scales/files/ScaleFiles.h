@@ -8,6 +8,7 @@
 #include "config/AppPaths.h"
 #include "core/TDateTime.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -122,6 +123,35 @@ private:
     config::AppPaths m_paths;
 };
 
+//! Plu.xml put together record by record in the layout TMDSPluList writes (the one of the
+//! indented XML writer), straight into GBK: a list of many thousand records is written on the
+//! user-interface thread, with no node, and no string per value.
+class MdsPluXmlWriter
+{
+public:
+    //! A record's fourteen values in file order, as `TMDSPlu` holds them.
+    using Values = std::array<std::string_view, 14>;
+
+    //! `expectedRecords`: about how many records will come.
+    explicit MdsPluXmlWriter(std::size_t expectedRecords = 0);
+    //! One "PLU" with its fourteen children, each value trimmed and escaped as character data.
+    void Plu(const Values &values);
+    //! The whole document as GBK.
+    std::string Finish();
+
+private:
+    //! Room for `bytes` more after the text so far.
+    char *Room(std::size_t bytes);
+    void Put(std::string_view bytes);
+    void Convert();
+
+    //! The text not yet converted: its first m_used bytes.
+    std::string m_block;
+    std::size_t m_used = 0;
+    std::string m_gbk;
+    bool m_records = false;
+};
+
 //! Lines as GBK text, every line ended by CR LF (the last one too).
 void SaveTextLinesGbk(const std::filesystem::path &file, const std::vector<std::string> &lines);
 
@@ -145,8 +175,9 @@ private:
     std::string m_block;
     std::string m_gbk;
 };
-//! The text as UTF-8 after the bytes EF BB BF.
-void SaveTextUtf8Bom(const std::filesystem::path &file, std::string_view utf8);
+//! The text as UTF-8 after the bytes EF BB BF. A PLU text of many megabytes is handed over
+//! (moved in), and the mark goes in front of it where it lies.
+void SaveTextUtf8Bom(const std::filesystem::path &file, std::string utf8);
 //! The text as UTF-16 little-endian after FF FE; an empty text writes nothing and an
 //! existing file stays.
 void SaveTextUtf16Bom(const std::filesystem::path &file, std::string_view utf8);

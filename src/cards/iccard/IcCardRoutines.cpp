@@ -1,0 +1,367 @@
+#include "cards/iccard/IcCardRoutines.h"
+
+#include "cards/iccard/OriginalCardTakeover.h"
+#include "cards/input/CardUserInputModel.h"
+#include "config/TenantLists.h"
+#include "core/Codec.h"
+#include "core/Format.h"
+#include "core/SecretMask.h"
+#include "params/members/CardLookups.h"
+#include "params/members/CardRecordUpload.h"
+#include "params/members/CardRemote.h"
+#include "params/session/SessionState.h"
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+
+namespace cards {
+
+namespace {
+
+constexpr double kBalanceTolerance = 0.001;
+constexpr const char *kElectronic = "电子卡";
+
+std::string IcTrimmed(const std::string &text)
+{
+    return std::string(core::TrimControl(text));
+}
+
+services::ILogContext &IcLog()
+{
+    return params::Session().Log();
+}
+
+core::TDateTime IcNow(const IcCardParts &parts)
+{
+    return parts.Clock ? parts.Clock() : params::Session().Now();
+}
+
+std::string OperatorName()
+{
+    const auto user = params::Session().ActiveUser();
+    return user ? user->AppUserName : std::string();
+}
+
+double CentralBalance(const model::TCardUser &card)
+{
+    const model::TCardBalance *balance = card.PeekCardBalance();
+    return balance ? balance->CardBalanceMoney : 0;
+}
+
+std::string SerialText(const platform::TCardData &card)
+{
+    return std::to_string(card.SerialNo);
+}
+
+//! The journal entry of a marking that waits for the card.
+params::TCardOpEntry SwitchEntry(const platform::TCardData &card, const model::TCardUser &user, const IcCardParts &parts)
+{
+    params::TCardOpEntry entry;
+    entry.Kind = kIcSwitchJournalKind;
+    entry.DocumentNum = SerialText(card);
+    entry.CardSerial = SerialText(card);
+    entry.CardUserNum = user.CardUserNum;
+    entry.Stage = params::TCardOpStage::Central;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", IcNow(parts));
+    entry.Records.push_back(params::WithoutSecrets(user));
+    return entry;
+}
+
+//! Marks the card switched and puts a lost printed number back; raises what the card raised.
+void MarkCard(platform::ISmartCardService &service, const platform::TCardData &card, const model::TCardUser &user)
+{
+    service.SwitchToECard(card);
+    platform::TCenterData centre = service.ReadCenterData();
+    if (IcTrimmed(centre.PrintedNum).empty() && centre.CardUserNum == user.CardUserNum) {
+        const std::string shown = core::MaskPaymentCode(user.CardUserPrintedNum);
+        IcLog().LogWarn(core::Format("卡片[%s]存在写入卡号异常，重新写入卡！", shown));
+        centre.PrintedNum = user.CardUserPrintedNum;
+        service.WriteCenterData(centre);
+        IcLog().LogInfo(core::Format("卡片[%s]存在写入卡号异常，写卡成功！", shown));
+    }
+}
+
+//! The marking after the centre switched: rounds of at most three attempts, the cashier's OK
+//! between them; giving up leaves the journal entry for the card's next read.
+bool MarkCardBounded(const platform::TCardData &card, const model::TCardUser &user, const IcCardParts &parts)
+{
+    core::IPrompt &prompt = *parts.Prompt;
+    params::TCardOpEntry entry = SwitchEntry(card, user, parts);
+    if (parts.Journal)
+        parts.Journal->Write(entry);
+    for (;;) {
+        for (int attempt = 0; attempt < kCardWriteAttempts; ++attempt) {
+            try {
+                auto service = parts.CardService();
+                if (service->GetSerialNo() != card.SerialNo)
+                    throw core::Exception(iccardtexts::kCardChanged);
+                MarkCard(*service, card, user);
+                if (parts.Journal)
+                    parts.Journal->Remove(entry);
+                return true;
+            } catch (const std::exception &e) {
+                IcLog().LogError(std::string("切换为电子卡，清除卡内数据失败") + e.what());
+                if (parts.Journal)
+                    parts.Journal->Note(entry, e.what());
+                prompt.message(iccardtexts::kWriteFailed);
+            }
+        }
+        if (prompt.confirm(iccardtexts::kGiveUp))
+            return false;
+    }
+}
+
+bool Exempt(const platform::TCardData &card, const model::TCardUser &user, const IcCardParts &parts)
+{
+    const std::string shown = core::MaskPaymentCode(user.CardUserPrintedNum);
+    switch (parts.BalanceExemption) {
+    case 'a':
+        return card.IssueData.IssueTime.Value() != 0 && card.IssueData.IssueTime.Value() <= parts.ExemptionCutOff.Value();
+    case 'b':
+        return IcNow(parts).Value() - card.IssueData.IssueTime.Value() <= 10.0 / (24 * 60);
+    case 'c':
+        if (parts.PendingSwitchCardUserNum == 0 || user.CardUserNum != parts.PendingSwitchCardUserNum)
+            return false;
+        IcLog().LogInfo(core::Format("切换实体卡[%d][表面卡号%s] 云端卡介质为电子卡，忽略余额！", user.CardUserNum, shown));
+        return true;
+    case 'd':
+        if (user.CardUserStorage != kElectronic)
+            return false;
+        IcLog().LogInfo(core::Format("实体卡[%d][表面卡号%s] 云端卡介质为电子卡，忽略余额！", user.CardUserNum, shown));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool GetCardPrintedNum(const platform::TCenterData &centre, std::string &printedNum, const IcCardParts &parts)
+{
+    if (!IcTrimmed(centre.PrintedNum).empty()) {
+        printedNum = centre.PrintedNum;
+        return true;
+    }
+    core::IPrompt &prompt = *parts.Prompt;
+    std::unique_ptr<model::TCardUser> user;
+    try {
+        user = params::RemoteReadCardUser(centre.CardUserNum, "");
+    } catch (const std::exception &e) {
+        prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
+        return false;
+    }
+    if (!user) {
+        prompt.message(iccardtexts::kNoCentralData);
+        return false;
+    }
+    if (!prompt.confirm(iccardtexts::kRepairOffer) || !parts.RepairCard || !parts.RepairCard(*user))
+        return false;
+    printedNum = user->CardUserPrintedNum;
+    return true;
+}
+
+bool SwitchIcCardToElectronicCard(bool doNotAsk, const std::string &, const std::string &openId,
+                                  const IcCardParts &parts)
+{
+    core::IPrompt &prompt = *parts.Prompt;
+    params::ISessionState &session = params::Session();
+    platform::TCardData card;
+    try {
+        card = parts.CardService()->ReadCardData(false);
+    } catch (const std::exception &) {
+        prompt.message(iccardtexts::kReadFailed);
+        return false;
+    }
+    if (card.IssueData.State == platform::cardstate::ECard) {
+        prompt.message(iccardtexts::kAlreadySwitched);
+        return false;
+    }
+    if (!params::IsCardTypeEnabled(card.CenterData.CardType)) {
+        prompt.message(iccardtexts::kTypeDisabled);
+        return false;
+    }
+    auto read = [&]() -> std::unique_ptr<model::TCardUser> {
+        try {
+            auto user = params::RemoteReadCardUser(card.CenterData.CardUserNum, "");
+            if (!user)
+                prompt.message(iccardtexts::kNoCardUser);
+            return user;
+        } catch (const std::exception &e) {
+            prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
+            return nullptr;
+        }
+    };
+    std::unique_ptr<model::TCardUser> user = read();
+    if (!user)
+        return false;
+    if (session.TenantLists().Contains(config::tenantlist::WechatBindingRequired, session.BookCode())
+        && IcTrimmed(openId).empty()) {
+        prompt.message(iccardtexts::kNoWechat);
+        return false;
+    }
+    const bool alreadyElectronic = user->CardUserStorage == kElectronic && card.IssueData.State == platform::cardstate::Issued;
+    if (!alreadyElectronic
+        && (card.CenterData.PrintedNum != user->CardUserPrintedNum || SerialText(card) != user->CardUserPhysicalNum)) {
+        prompt.message(iccardtexts::kReplaced);
+        return false;
+    }
+    if (!CheckCardUserUsable(user.get(), "", prompt))
+        return false;
+    if (user->CardUserExceptionFlag) {
+        prompt.message(iccardtexts::kException);
+        return false;
+    }
+    if (parts.LocalDataMode && std::fabs(CentralBalance(*user) - card.PurseData.Balance) > kBalanceTolerance) {
+        if (parts.ShiftActive) {
+            session.Log().LogInfo("开始转电子卡上传数据");
+            try {
+                params::UploadShiftCardRecords();
+            } catch (const std::exception &e) {
+                session.Log().LogError(core::Format("数据同步出错[%s]", e.what()));
+                prompt.systemBox("提示", core::Format("上传会员卡存款消费数据错误[%s]", e.what()), core::SystemIcon::Information);
+                return false;
+            }
+            session.Log().LogInfo("完成转电子卡上传数据");
+        }
+        user = read();
+        if (!user)
+            return false;
+        if (std::fabs(CentralBalance(*user) - card.PurseData.Balance) > kBalanceTolerance && !Exempt(card, *user, parts)) {
+            prompt.message(iccardtexts::kBalanceDiffers);
+            return false;
+        }
+    }
+    if (!doNotAsk && !prompt.confirm(iccardtexts::kAskSwitch))
+        return false;
+    try {
+        const std::uint32_t serial = parts.CardService()->GetSerialNo();
+        if (serial != card.SerialNo) {
+            session.Log().LogWarn(core::Format("切换电子卡过程中，请勿换卡[原卡=%d][新卡=%d]！",
+                                               static_cast<long long>(card.SerialNo), static_cast<long long>(serial)));
+            prompt.message(iccardtexts::kCardChanged);
+            return false;
+        }
+    } catch (const std::exception &) {
+        prompt.message(iccardtexts::kReReadFailed);
+        return false;
+    }
+    try {
+        params::RemoteChangeCardStorage(user->CardUserNum, kElectronic, OperatorName());
+        // the holder part keeps the card password as a whole number; 0 is none
+        if (card.CustData.Reserved != 0) {
+            user->CardUserPassword = std::to_string(card.CustData.Reserved);
+            params::RemoteChangeCardPassword(user->CardUserNum, user->CardUserPassword, session.BranchNum(),
+                                             OperatorName());
+        }
+    } catch (const std::exception &e) {
+        session.Log().LogError(std::string("远程切换为异常卡失败") + e.what());
+        prompt.message(std::string("远程切换为异常卡失败") + e.what());
+        return false;
+    }
+    if (!MarkCardBounded(card, *user, parts))
+        return false;
+    const std::string done = core::Format("卡片[%s]切换为电子卡成功！", user->CardUserPrintedNum);
+    session.Log().LogInfo(core::Format("卡片[%s]切换为电子卡成功！", core::MaskPaymentCode(user->CardUserPrintedNum)));
+    prompt.message(done);
+    return true;
+}
+
+bool CompleteElectronicCardSwitch(const platform::TCardData &card, std::string &printedNum, bool enabled,
+                                  const IcCardParts &parts)
+{
+    if (!enabled)
+        return false;
+    try {
+        const auto user = params::RemoteReadCardUser(card.CenterData.CardUserNum, "");
+        if (!user || card.IssueData.State != platform::cardstate::Issued || user->CardUserStorage != kElectronic)
+            return false;
+        printedNum = IcTrimmed(card.CenterData.PrintedNum).empty() ? user->CardUserPrintedNum : card.CenterData.PrintedNum;
+        auto service = parts.CardService();
+        service->SwitchToECard(card);
+        if (service->ReadIssueData().State != platform::cardstate::ECard)
+            service->SwitchToECard(card);
+        IcLog().LogInfo(core::Format("修复电子卡切换[%s]成功", core::MaskPaymentCode(printedNum)));
+        return true;
+    } catch (const std::exception &e) {
+        IcLog().LogError(std::string("修复电子卡切换失败") + e.what());
+        return false;
+    }
+}
+
+IcReadResolution ResolveReadIcCard(const platform::TCardData &card, const IcReadSteps &steps, const IcCardParts &parts)
+{
+    IcReadResolution result;
+    // a card write the cashier gave up on is made before anything else
+    if (RewriteTakenOverCard(card, parts, result.PrintedNum, result.CardUserNum)) {
+        result.What = IcReadResolution::Next::ReopenElectronic;
+        return result;
+    }
+    if (parts.Journal) {
+        const std::filesystem::path file = parts.Journal->FileOf(kIcSwitchJournalKind, SerialText(card));
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) {
+            params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
+            const auto *user = entry.RecordAs<model::TCardUser>();
+            if (user) {
+                try {
+                    auto service = parts.CardService();
+                    MarkCard(*service, card, *user);
+                    parts.Journal->Remove(entry);
+                    result.What = IcReadResolution::Next::ReopenElectronic;
+                    result.PrintedNum = user->CardUserPrintedNum;
+                    result.CardUserNum = user->CardUserNum;
+                } catch (const std::exception &e) {
+                    parts.Journal->Note(entry, e.what());
+                    parts.Prompt->message(iccardtexts::kWriteFailed);
+                    result.What = IcReadResolution::Next::Stop;
+                }
+                return result;
+            }
+        }
+    }
+    const bool original = steps.IsOriginalSystemCard && steps.IsOriginalSystemCard(card);
+    if (card.IssueData.State == platform::cardstate::ECard) {
+        bool done;
+        if (original && steps.SwitchOriginalMemberCard)
+            done = steps.SwitchOriginalMemberCard(card, result.PrintedNum, result.CardUserNum, kElectronic);
+        else {
+            done = GetCardPrintedNum(card.CenterData, result.PrintedNum, parts);
+            result.CardUserNum = card.CenterData.CardUserNum;
+        }
+        result.What = done ? IcReadResolution::Next::ReopenElectronic : IcReadResolution::Next::Stop;
+        return result;
+    }
+    if (original && steps.SwitchOriginalMemberCard) {
+        const bool done = steps.SwitchOriginalMemberCard(card, result.PrintedNum, result.CardUserNum, "IC卡");
+        result.What = done ? IcReadResolution::Next::ReopenElectronic : IcReadResolution::Next::Stop;
+        return result;
+    }
+    if (steps.UseCompleteSwitch && CompleteElectronicCardSwitch(card, result.PrintedNum, steps.CompleteSwitchTenant, parts)) {
+        result.CardUserNum = card.CenterData.CardUserNum;
+        result.What = IcReadResolution::Next::ReopenElectronic;
+        return result;
+    }
+    if (steps.EnableIcOnline && card.IssueData.State == platform::cardstate::Issued) {
+        if (SwitchIcCardToElectronicCard(true, "", "", parts)) {
+            result.CardUserNum = card.CenterData.CardUserNum;
+            result.PrintedNum = card.CenterData.PrintedNum;
+            result.What = IcReadResolution::Next::ReopenElectronic;
+        } else
+            result.What = IcReadResolution::Next::Stop;
+        return result;
+    }
+    if (IcTrimmed(card.CenterData.PrintedNum).empty() && card.IssueData.State != platform::cardstate::Blank) {
+        std::string printed;
+        if (!GetCardPrintedNum(card.CenterData, printed, parts)) {
+            result.What = IcReadResolution::Next::Stop;
+            return result;
+        }
+        result.PrintedNum = printed;
+    } else
+        result.PrintedNum = card.CenterData.PrintedNum;
+    result.CardUserNum = card.CenterData.CardUserNum;
+    return result;
+}
+
+} // namespace cards

@@ -1,0 +1,26 @@
+#include "params/members/CardRecordUpload.h"
+
+#include "core/Exception.h"
+
+#include <atomic>
+
+namespace params {
+
+namespace {
+std::atomic<ICardRecordUpload *> g_upload{nullptr};
+} // namespace
+
+void RegisterCardRecordUpload(ICardRecordUpload *upload)
+{
+    g_upload = upload;
+}
+
+void UploadShiftCardRecords()
+{
+    ICardRecordUpload *upload = g_upload.load();
+    if (!upload)
+        throw core::Exception("ICardRecordUpload接口尚未实现！");
+    upload->UploadCardData();
+}
+
+} // namespace params

@@ -1,0 +1,294 @@
+#include "shell/wiring/CardScreensWiring.h"
+
+#include "cards/iccard/IcCardRoutines.h"
+#include "cards/iccard/OriginalCardTakeover.h"
+#include "cards/input/CardInputDevices.h"
+#include "cards/repair/TFrmCardRepair.h"
+#include "core/TDateTime.h"
+#include "cards/input/CardStorage.h"
+#include "config/TenantLists.h"
+#include "devices/cards/ContactIcCard.h"
+#include "platform/MachineIdentity.h"
+#include "params/payment/PayCodeLookups.h"
+#include "shell/wiring/CardDebitWiring.h"
+#include "shell/wiring/CardWiring.h"
+#include "shell/wiring/PayBoxWiring.h"
+#include "cards/input/SmsCodeCheck.h"
+#include "cards/input/TFrmCardUserInput.h"
+#include "params/layout/TouchLayout.h"
+#include "params/payment/OnlinePayQueries.h"
+#include "params/members/CardScreens.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/SessionState.h"
+#include "services/context/HostContext.h"
+#include "shell/AppContext.h"
+#include "shell/FeatureEntry.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/wiring/SyncWiring.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace shell {
+
+namespace {
+
+constexpr const char *kInputCardUser = "InputCardUser";
+constexpr const char *kChooseCardStorage = "ChooseCardStorage";
+constexpr const char *kShowCardRepairForm = "ShowCardRepairForm";
+constexpr const char *kShowCardConsumeForm = "ShowCardConsumeForm";
+constexpr const char *kShowCardUnpayForm = "ShowCardUnpayForm";
+constexpr const char *kShowPosOrderViewByNo = "ShowPosOrderViewByNo";
+
+//! The tenant's exemption from the balance rule of the electronic switch: entries
+//! "<tenant>:<kind a-d>[:<yyyy-mm-dd cut-off of kind a>]".
+void ReadBalanceExemption(cards::IcCardParts &parts)
+{
+    const params::ISessionState &session = params::Session();
+    for (const std::string &entry : session.TenantLists().Codes(config::tenantlist::SwitchBalanceExemptions)) {
+        const std::size_t first = entry.find(':');
+        if (first == std::string::npos || entry.substr(0, first) != session.BookCode() || first + 1 >= entry.size())
+            continue;
+        parts.BalanceExemption = entry[first + 1];
+        const std::size_t second = entry.find(':', first + 1);
+        if (second != std::string::npos) {
+            if (const auto cutOff = core::TryStrToDateTimeFmt("yyyy-mm-dd", entry.substr(second + 1)))
+                parts.ExemptionCutOff = *cutOff;
+            else
+                parts.BalanceExemption = 0; // a kind a without a readable date exempts nothing
+        }
+        return;
+    }
+}
+
+//! The captions of the touch layout's card input buttons, in their order.
+std::vector<std::string> CardInputSequence()
+{
+    std::vector<std::pair<int, std::string>> ordered;
+    if (const auto style = params::GetTouchFormStyle())
+        if (const model::TActionSequenceArray *list = style->PeekCardActionSequenceList())
+            for (int i = 0; i < list->Count(); ++i)
+                if (const model::TActionSequence *action = list->GetItems(i))
+                    ordered.emplace_back(action->ActionOrder, action->ActionName);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (auto &[order, name] : ordered)
+        names.push_back(std::move(name));
+    return names;
+}
+
+class TTillCardScreens final : public params::ICardScreens
+{
+public:
+    TTillCardScreens(TShellStartupSteps &steps, TAppContext &context)
+        : m_steps(steps)
+        , m_context(context)
+    {}
+
+    bool IsFilled(const std::string &entry) const override
+    {
+        return entry == kInputCardUser || entry == kChooseCardStorage || entry == kShowCardRepairForm ||
+               entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo;
+    }
+
+    //! The card debit of the order the caller works on, with the later-debit tip.
+    bool ShowCardConsumeForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt || !args.Order)
+            NotFilled(kShowCardConsumeForm);
+        TTillCardRededuct rededuct(m_steps, m_context);
+        return rededuct.ShowCardConsumeForm(*args.Order);
+    }
+
+    bool ShowCardUnpayForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardUnpayForm);
+        ShowTillCardUnpayForm(m_steps, m_context);
+        return true;
+    }
+
+    bool ShowPosOrderViewByNo(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowPosOrderViewByNo);
+        return ShowTillPosOrderViewByNo(m_steps, args.OrderNo);
+    }
+
+    bool ShowCardRepairForm(const model::TCardUser &card) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardRepairForm);
+        cards::CardRepairParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.Keyboard = &m_keyboard;
+        if (TCardWiring *wiring = m_steps.Cards())
+            parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+        else
+            parts.CardService = [] { return platform::CardServiceFactory().CreateCardService(); };
+        ui::DialogContext dialog;
+        return cards::ShowCardRepairForm(card, parts,
+                                         [&dialog](cards::CardRepairModel &model) { cards::RunCardRepairDialog(model, dialog); });
+    }
+
+    //! The IC card routines over the till's reader, journal and prompt.
+    cards::IcCardParts IcParts()
+    {
+        cards::IcCardParts parts;
+        parts.Prompt = m_steps.Prompt;
+        if (TCardWiring *wiring = m_steps.Cards())
+            parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+        else
+            parts.CardService = [] { return platform::CardServiceFactory().CreateCardService(); };
+        if (!m_journal)
+            m_journal = std::make_unique<params::TCardOpJournal>(m_context.Paths().ProgramDir());
+        parts.Journal = m_journal.get();
+        parts.RepairCard = [this](const model::TCardUser &card) { return ShowCardRepairForm(card); };
+        params::ISessionState &session = params::Session();
+        parts.LocalDataMode = session.IsLocalDataMode();
+        parts.ShiftActive = session.ActiveShift() != nullptr;
+        parts.PendingSwitchCardUserNum = session.Memos().Cards.PendingSwitchCardUserNum();
+        ReadBalanceExemption(parts);
+        return parts;
+    }
+    platform::IKeyboardSignal &Keyboard() { return m_keyboard; }
+
+    bool InputCardUser(std::unique_ptr<model::TCardUser> &card, bool checkFlag, const std::string &operation) override
+    {
+        const cards::CardUserInputEnv env = TillCardUserInputEnv(m_steps, m_context);
+        if (!env.Prompt)
+            NotFilled(kInputCardUser);
+        ui::DialogContext dialog;
+        return cards::InputCardUser(card, checkFlag, operation, env,
+                                    [&dialog](cards::CardUserInputModel &model) {
+                                        cards::RunCardUserInputDialog(model, dialog);
+                                    });
+    }
+
+    bool ChooseCardStorage(std::string &medium) override
+    {
+        cards::CardStorageParts parts;
+        parts.IcMode = TillReadsIcCards(m_context.Paths().ProgramDir());
+        return cards::ChooseCardStorage(medium, parts);
+    }
+
+private:
+    TShellStartupSteps &m_steps;
+    TAppContext &m_context;
+    platform::TNoKeyboardSignal m_keyboard;
+    std::unique_ptr<params::TCardOpJournal> m_journal;
+};
+
+std::unique_ptr<TTillCardScreens> g_screens;
+
+} // namespace
+
+cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppContext &context)
+{
+    cards::CardUserInputEnv env;
+    env.Prompt = steps.Prompt;
+    static platform::TNoKeyboardSignal keyboard;
+    env.Keyboard = &keyboard;
+    env.IcMode = TillReadsIcCards(context.Paths().ProgramDir());
+    env.Shortcuts = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
+    try {
+        env.LayoutSequence = CardInputSequence();
+    } catch (const std::exception &) {
+        // an unreadable layout keeps the designed order
+    }
+    env.ReadOpenIdByPayCode = [&context](const std::string &payCode) {
+        return ReadOpenIdOfPayCode(context.RefundNumbers(), payCode);
+    };
+    core::IPrompt *prompt = steps.Prompt;
+    env.SmsCheck = [prompt](const std::string &phone, const model::TCardUser &) {
+        cards::SmsCodeCheckParts parts;
+        parts.Prompt = prompt;
+        return cards::CheckFreshSmsCode(phone, parts);
+    };
+    env.AttachDevices = [&steps](cards::CardUserInputModel &dialog) -> std::shared_ptr<void> {
+        cards::CardInputDeviceParts parts;
+        parts.Prompt = steps.Prompt;
+        parts.Dispatcher = steps.Dispatcher;
+        parts.NewGuid = [] { return platform::NewGuidText(); };
+        const params::ISessionState &session = params::Session();
+        parts.IcCardByNumber = session.TenantLists().Contains(config::tenantlist::IcCardByNumber, session.BookCode());
+        parts.PlainIcCardNumber =
+            session.TenantLists().Contains(config::tenantlist::PlainIcCardNumber, session.BookCode());
+        if (TCardWiring *cards = steps.Cards()) {
+            parts.Reader = &cards->MagneticReader();
+            parts.CardService = [cards] { return cards->CardServices().CreateCardService(); };
+            parts.OldCardService = [cards] { return cards->CardServices().CreateKphCardService(); };
+            parts.ReadPlainCardNumber = [cards] { return devices::cards::ReadIcCardText(cards->ContactReader()); };
+        }
+        if (steps.PaymentDevices)
+            if (const std::shared_ptr<TPaymentDevices> devices = steps.PaymentDevices()) {
+                if (devices->Box && devices->BoxLink && devices->BoxLink->Ready() && devices->BoxMode > 0) {
+                    parts.Box = devices->Box.get();
+                    parts.BoxMode = devices->BoxMode;
+                    parts.BoxContext = devices->BoxLink->Context();
+                    const auto &s = parts.BoxContext.Settings;
+                    parts.BoxAppId = parts.BoxMode == 2 ? s.AppIdB : parts.BoxMode == 3 ? s.AppIdC : s.AppIdA;
+                    const bool ignored = session.TenantLists().Contains(config::tenantlist::AbcpConfigIgnored,
+                                                                        session.BookCode());
+                    if (!ignored)
+                        parts.CardProgramme = [] { return params::GetAbcpCardConfig(); };
+                }
+                parts.Palm = devices->Palm.get();
+            }
+        return std::make_shared<cards::CardInputDevices>(dialog, std::move(parts));
+    };
+    return env;
+}
+
+void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
+{
+    g_screens = std::make_unique<TTillCardScreens>(steps, context);
+    params::RegisterCardScreens(g_screens.get());
+    checkout::TCardTenderPorts &ports = context.CardTenderPorts();
+    ports.InputCardUser = [](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
+        const bool checkFlag = operation == cards::cardops::kConsume || operation == cards::cardops::kPointExchange;
+        return params::CardScreens().InputCardUser(card, checkFlag, operation);
+    };
+    ports.IsPayCodeWithoutCardUser = [](const model::TCardUser &card) { return cards::IsPayCodeWithoutCardUser(&card); };
+    ports.ChooseCardStorage = []() -> std::optional<std::string> {
+        std::string medium;
+        if (!params::CardScreens().ChooseCardStorage(medium))
+            return std::nullopt;
+        return medium;
+    };
+    ports.LastCardInputKind = [] {
+        return static_cast<checkout::CardInputKind>(params::Session().Memos().Cards.LastMemberInputMedium());
+    };
+    ports.ResetLastCardInputKind = [] { params::Session().Memos().Cards.SetLastMemberInputMedium(-1); };
+    ports.GetCardPrintedNum = [](const platform::TCenterData &centre, std::string &printedNum) {
+        return cards::GetCardPrintedNum(centre, printedNum, g_screens->IcParts());
+    };
+    ports.SwitchIcCardToElectronicCard = [](bool automatic) {
+        return cards::SwitchIcCardToElectronicCard(automatic, "", "", g_screens->IcParts());
+    };
+    ports.CompleteElectronicCardSwitch = [](const platform::TCardData &card, std::string &printedNum) {
+        const params::ISessionState &session = params::Session();
+        const bool tenant =
+            session.TenantLists().Contains(config::tenantlist::ElectronicSwitchRepair, session.BookCode());
+        return cards::CompleteElectronicCardSwitch(card, printedNum, tenant, g_screens->IcParts());
+    };
+    ports.IsOriginalSystemCard = [](const std::string &bookNum) {
+        char *end = nullptr;
+        const long book = std::strtol(bookNum.c_str(), &end, 10);
+        return !bookNum.empty() && end && *end == '\0' && cards::IsOriginalSystemCard(static_cast<int>(book));
+    };
+    ports.SwitchOriginalMemberCard = [](const platform::TCardData &card, std::string &printedNum, int &cardUserNum,
+                                        const std::string &medium) {
+        cards::TakeoverParts takeover;
+        takeover.Card = g_screens->IcParts();
+        return cards::SwitchOriginalMemberCard(card, printedNum, cardUserNum, medium, takeover);
+    };
+    // the sale screen's card management opens the card screens' own entry
+    RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
+        params::CardScreens().ShowPosCardQueryForm({});
+        return 1;
+    });
+}
+
+} // namespace shell
