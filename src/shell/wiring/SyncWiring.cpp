@@ -423,14 +423,14 @@ private:
     std::unique_ptr<TSyncEnginesAdapter::TDataJob> m_job;
 };
 
-class TCardRecordUpload final : public cards::ICardRecordUpload
+class TCardRecordUpload final : public params::ICardRecordUpload
 {
 public:
     TCardRecordUpload(std::shared_ptr<TSyncEnginesAdapter> engines, TAppContext &context)
         : m_engines(std::move(engines))
         , m_context(context)
     {}
-    void UploadCardUserRecords(int cardUserNum) override
+    void UploadCardData(int cardUserNum) override
     {
         const std::shared_ptr<const model::TShiftTable> shift = m_context.Session().ActiveShift();
         if (!shift)
@@ -453,7 +453,7 @@ std::unique_ptr<sale::ISyncProcess> MakeSaleSyncProcess(std::shared_ptr<TSyncEng
     return std::make_unique<TSaleSyncProcess>(std::move(engines));
 }
 
-std::unique_ptr<cards::ICardRecordUpload> MakeCardRecordUpload(std::shared_ptr<TSyncEnginesAdapter> engines,
+std::unique_ptr<params::ICardRecordUpload> MakeCardRecordUpload(std::shared_ptr<TSyncEnginesAdapter> engines,
                                                                TAppContext &context)
 {
     return std::make_unique<TCardRecordUpload>(std::move(engines), context);

@@ -3,7 +3,7 @@
 // synchronisation reach it. The shift upload joins here with the upload engine.
 #pragma once
 
-#include "cards/ICardRecordUpload.h"
+#include "params/members/CardRecordUpload.h"
 #include "sale/SyncProcess.h"
 #include "shell/SyncEngines.h"
 #include "sync/LocalRetailDataProcess.h"
@@ -103,7 +103,7 @@ private:
 //! The sale screen's synchronisation over the engines: one data job from the login to its end.
 std::unique_ptr<sale::ISyncProcess> MakeSaleSyncProcess(std::shared_ptr<TSyncEnginesAdapter> engines);
 //! The card switch's upload of a card user's records, under the session's active shift.
-std::unique_ptr<cards::ICardRecordUpload> MakeCardRecordUpload(std::shared_ptr<TSyncEnginesAdapter> engines,
+std::unique_ptr<params::ICardRecordUpload> MakeCardRecordUpload(std::shared_ptr<TSyncEnginesAdapter> engines,
                                                                TAppContext &context);
 
 //! The setting of TillSettings.ini that bounds the pages of a paged download.
