@@ -4,7 +4,9 @@
 // into one that holds them; the store alone over the same downloaded lists; and the baseline:
 // prepared SOCI inserts of the same rows into pos_item, item_bar, pos_item_grade and
 // store_matrix in one transaction. Goals: the storing within 1.5x of the raw inserts, the whole
-// download within 3x.
+// download within 3x. The download by command ("STORE_MATRIX") of the same 20 full pages is
+// measured the same ways: whole, and its saving of the fetched sets alone (the fetch and the
+// JSON are those of the master-data download's figure above).
 #include "BenchDatabase.h"
 #include "SyncBenchHost.h"
 #include "RawSoci.h"
@@ -36,6 +38,7 @@
 #include "services/retail/RetailPosRpcService.h"
 #include "services/rpc/SynchRpcService.h"
 #include "sync/LocalRetailDataProcess.h"
+#include "sync/LocalSyncDataProcess.h"
 
 #include <soci/soci.h>
 
@@ -317,9 +320,57 @@ void BM_WholeBaseData(benchmark::State &state)
 
 } // namespace
 
+//! The download by command of the items and branch prices: fetch, JSON and the saving.
+void BM_CommandDownloadIntoFreshDatabase(benchmark::State &state)
+{
+    Tenant();
+    core::SetLogLevel(core::LogLevel::Error);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = FreshDatabase();
+        TEngine e;
+        // the server repeats each page's boundary record: 100,000 records take 21 pages of 5,000
+        e.host.till.CommandPageLimit = 21;
+        synch::TLocalSyncDataProcess process(e.host, {e.retail.get(), e.synchClient.get(), nullptr});
+        state.ResumeTiming();
+        process.DownloadByCommand("STORE_MATRIX");
+        state.PauseTiming();
+        Keep(std::move(db));
+        state.ResumeTiming();
+    }
+}
+
+//! The saving alone of the command's fetched sets, into a fresh database.
+void BM_CommandStoreIntoFreshDatabase(benchmark::State &state)
+{
+    Tenant();
+    TLists &lists = Lists();
+    core::SetLogLevel(core::LogLevel::Error);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = FreshDatabase();
+        TEngine e;
+        synch::TLocalSyncDataProcess process(e.host, {e.retail.get(), e.synchClient.get(), nullptr});
+        model::TSynchBasicArray sets;
+        auto items = SetOf("商品项目");
+        items->SetPosItemList(model::CloneOf(*lists.items));
+        sets.Add(std::move(items));
+        auto prices = SetOf("分店分类属性");
+        prices->SetStoreMatrixs(model::CloneOf(*lists.prices));
+        sets.Add(std::move(prices));
+        state.ResumeTiming();
+        process.SaveCommandDataSets(sets);
+        state.PauseTiming();
+        Keep(std::move(db));
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_WholeBaseData)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StoreIntoFreshDatabase)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FetchAndRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DownloadIntoFreshDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DownloadIntoFilledDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CommandStoreIntoFreshDatabase)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CommandDownloadIntoFreshDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);

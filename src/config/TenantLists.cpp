@@ -103,6 +103,7 @@ TTenantLists::TTenantLists()
         {NamedBookResourceTenants, {"66600", "2072", "99676"}},
         {PaymentDiscountTenants, {"66600", "2072", "99676", "4301"}},
         {UserPhotoTenants, {"4020", "99997", "4301"}},
+        {PolicyEmptyTenants, {"3688"}},
         {SettleTraceTenants, {}},
         {ConfirmThreeTwoAnswerTenants, {}},
         {VendorVoiceTenants, {}},

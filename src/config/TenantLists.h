@@ -119,6 +119,8 @@ inline constexpr const char *PackageTenants = "PackageTenants";
 inline constexpr const char *NamedBookResourceTenants = "NamedBookResourceTenants";
 inline constexpr const char *PaymentDiscountTenants = "PaymentDiscountTenants";
 inline constexpr const char *UserPhotoTenants = "UserPhotoTenants";
+//! Tenants whose promotion download by command fetches nothing.
+inline constexpr const char *PolicyEmptyTenants = "PolicyEmptyTenants";
 //! Tenants whose settlements log the card debit, drawer and market-action steps.
 inline constexpr const char *SettleTraceTenants = "SettleTraceTenants";
 //! The settings screen: scanned weighed items always show as made-up kits, recognition or not.

@@ -39,7 +39,11 @@ int RunProgram(TAppContext &context, const std::vector<std::string> &args, TProg
     // The background uploads of settled sales; they stop before the steps shut down.
     TUploadWiring uploads(context);
     // The daily synchronisation's downloads and uploads, over the started till.
-    RegisterSyncEngines(MakeShellSyncEngines(steps, context));
+    const std::shared_ptr<TSyncEnginesAdapter> engines = MakeShellSyncEngines(steps, context);
+    RegisterSyncEngines(engines);
+    // the electronic-card switch sends the card user's records through the same engines
+    const std::unique_ptr<params::ICardRecordUpload> cardUpload = MakeCardRecordUpload(engines, context);
+    params::RegisterCardRecordUpload(cardUpload.get());
     steps.ScreenSize = [] {
         const QScreen *screen = QGuiApplication::primaryScreen();
         if (!screen)
@@ -56,11 +60,13 @@ int RunProgram(TAppContext &context, const std::vector<std::string> &args, TProg
     try {
         exitCode = startup.Run(args).ExitCode;
     } catch (...) {
+        params::RegisterCardRecordUpload(nullptr);
         RegisterSyncEngines(nullptr);
         uploads.Jobs().Stop();
         steps.ShutDown();
         throw;
     }
+    params::RegisterCardRecordUpload(nullptr);
     RegisterSyncEngines(nullptr);
     uploads.Jobs().Stop();
     steps.ShutDown();

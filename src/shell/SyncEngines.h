@@ -46,14 +46,11 @@ public:
     virtual void DownloadSecondScreenPictures(bool branchImages) = 0;
 
     // --- broadcast commands (a data set named by a server command) --------------------------
-    //! Logs the data-sync process in remotely; false when the server refuses.
-    virtual bool RemoteLogin() { return true; }
-    //! Downloads and stores the set the command names; the set as stored, for the sale
-    //! screen's item cache. Until the download by command is built the engines refuse.
-    virtual std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command)
-    {
-        throw core::Exception(command + "：按指令下载接口尚未实现！");
-    }
+    //! Logs the data-sync process in at the sync server; false when the server refuses.
+    virtual bool RemoteLogin() = 0;
+    //! Downloads and stores the sets the command names; the items and branch prices as stored,
+    //! for the sale screen's item cache.
+    virtual std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command) = 0;
 };
 
 //! The registered engines; null when none is registered.

@@ -5,6 +5,7 @@
 // all, since a cut list would carry the newest edit time of its part and hide the rest from
 // every later download.
 #include "sync/LocalRetailDataProcess.h"
+#include "sync/PagedDownload.h"
 
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -23,125 +24,31 @@
 
 namespace synch {
 
-namespace {
-
-std::string StampText(core::TDateTime time)
-{
-    return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", time);
-}
-
-//! What one paged download says along the way.
-struct TPageTexts
-{
-    const char *Progress; //!< (page, time)
-    const char *Merged;   //!< (page, time)
-    const char *Before;   //!< log (page, key, time); null: none
-    const char *After;    //!< log (page, key, count, time); null: none
-    const char *Always;   //!< log (page); null: none
-};
-
-//! The records of a page and the keys merged: the page's records but those of the page's key
-//! (the server repeats the boundary record).
-template <class TArray>
-int FreshRecords(const TArray &page, std::int64_t key, bool firstPage)
-{
-    int fresh = 0;
-    for (int i = 0; i < page.Count(); ++i)
-        if (firstPage || page[i]->ItemNum != key)
-            ++fresh;
-    return fresh;
-}
-
-template <class TArray>
-void Merge(TArray &merged, TArray &page, std::int64_t key, bool firstPage, std::int64_t &largest)
-{
-    for (int i = 0; i < page.Count(); ++i) {
-        if (!firstPage && page[i]->ItemNum == key)
-            continue;
-        largest = std::max<std::int64_t>(largest, page[i]->ItemNum);
-        merged.Add(page.ReleaseItem(i));
-    }
-}
-
-template <class TArray, class TRecord, class Less>
-void SortArray(TArray &list, Less less)
-{
-    std::vector<std::unique_ptr<TRecord>> rows;
-    for (int i = 0; i < list.Count(); ++i)
-        rows.push_back(list.ReleaseItem(i));
-    list.Clear();
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return less(*a, *b); });
-    for (auto &row : rows)
-        list.Add(std::move(row));
-}
-
-//! A page that came back without its list is a failure of the whole set, never its end.
-[[noreturn]] void RaiseMissingPage(int page)
-{
-    throw core::Exception(core::Format("第%d批数据下载失败：服务器未返回数据，未保存该数据项", page));
-}
-
-std::string PageLimitText(int limit)
-{
-    return core::Format("下载数据超过%d批，未保存该数据项；请在TillSettings.ini中调大DownloadPageLimit（现为%d）",
-                        limit, limit);
-}
-
-} // namespace
+using paging::RaiseMissingPage;
+using paging::SortArray;
+using paging::StampText;
+using paging::TPageTexts;
 
 void TLocalRetailDataProcess::CheckPageLimit(int page, std::size_t records) const
 {
-    const int limit = m_host.Till().DownloadPageLimit;
-    if (page > limit && records > 0)
-        throw core::Exception(PageLimitText(limit));
+    paging::CheckPageLimit(page, m_host.Till().DownloadPageLimit, "DownloadPageLimit", records);
 }
 
 namespace {
 
-template <class TArray, class Fetch, class Check>
+template <class TArray, class Fetch>
 std::unique_ptr<TArray> FetchPages(ISyncHost &host,
                                    int pageSize,
                                    int pageLimit,
                                    int base,
                                    core::TDateTime time,
                                    const TPageTexts &texts,
-                                   Fetch fetch,
-                                   Check checkLimit)
+                                   Fetch fetch)
 {
-    auto merged = std::make_unique<TArray>();
-    const std::string when = StampText(time);
-    std::int64_t largest = 0;
-    for (int page = 1;; ++page) {
-        const bool first = page == 1;
-        const std::int64_t key = first ? 0 : largest;
-        host.Progress(base + page, core::Format(texts.Progress, page, when));
-        if (texts.Before)
-            core::LogInfo(core::Format(texts.Before, page, key, when));
-        std::unique_ptr<TArray> got;
-        try {
-            got = fetch(key);
-        } catch (...) {
-            if (texts.Always)
-                core::LogInfo(core::Format(texts.Always, page));
-            throw;
-        }
-        if (got && texts.After)
-            core::LogInfo(core::Format(texts.After, page, key, got->Count(), when));
-        if (texts.Always)
-            core::LogInfo(core::Format(texts.Always, page));
-        if (!got)
-            RaiseMissingPage(page);
-        if (page > pageLimit) {
-            checkLimit(page, static_cast<std::size_t>(FreshRecords(*got, key, first)));
-            break;
-        }
-        const bool last = got->Count() < pageSize;
-        host.Progress(base + page, core::Format(texts.Merged, page, when));
-        Merge(*merged, *got, key, first, largest);
-        if (last)
-            break;
-    }
-    return merged;
+    return paging::FetchPages<TArray>(
+        paging::TPageRun{host, pageSize, pageLimit, "DownloadPageLimit",
+                         [base](int page) { return base + page; }, time},
+        texts, fetch);
 }
 
 } // namespace
@@ -159,8 +66,7 @@ std::unique_ptr<model::TPosItemArray> TLocalRetailDataProcess::FetchPosItemPages
         m_host, m_pageSize, t.DownloadPageLimit, base, time, texts,
         [&](std::int64_t key) {
             return Remote([&] { return m_services.Retail->FindPosItem(t.BookCode, key, m_pageSize, time); });
-        },
-        [this](int page, std::size_t records) { CheckPageLimit(page, records); });
+        });
     SortArray<model::TPosItemArray, model::TPosItem>(*merged, [](const model::TPosItem &a, const model::TPosItem &b) {
         return std::make_tuple(a.ItemLastEditTime, a.ItemNum) < std::make_tuple(b.ItemLastEditTime, b.ItemNum);
     });
@@ -184,8 +90,7 @@ TLocalRetailDataProcess::FetchStoreMatrixPages(int base, core::TDateTime time)
         m_host, m_pageSize, t.DownloadPageLimit, base, time, texts,
         [&](std::int64_t key) {
             return Remote([&] { return m_services.Retail->FindStoreMatrix(t.BookCode, t.BranchNum, key, time); });
-        },
-        [this](int page, std::size_t records) { CheckPageLimit(page, records); });
+        });
     SortArray<model::TStoreMatrixArray, model::TStoreMatrix>(
         *merged, [](const model::TStoreMatrix &a, const model::TStoreMatrix &b) {
             return std::make_tuple(a.StoreMatrixLastEditTime, a.ItemNum)
@@ -211,8 +116,7 @@ std::unique_ptr<model::TItemSpecArray> TLocalRetailDataProcess::FetchItemSpecPag
             if (page)
                 core::LogInfo("商品规格:" + std::to_string(page->Count()));
             return page;
-        },
-        [this](int page, std::size_t records) { CheckPageLimit(page, records); });
+        });
 }
 
 std::unique_ptr<model::TPolicyPromotionArray>

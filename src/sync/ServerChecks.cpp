@@ -17,6 +17,7 @@
 #include "services/rpc/SynchRpcService.h"
 #include "services/shifts.h"
 #include "sync/DownloadErrors.h"
+#include "sync/TillMachineSearch.h"
 
 #include <algorithm>
 #include <exception>
@@ -47,6 +48,33 @@ std::string MachineIdKey(const std::string &id)
 }
 
 } // namespace
+
+std::string FindTillMachine(ISyncHost &host, services::IPosMachineService &machines, TTillMachine &till)
+{
+    const TSyncTill &t = host.Till();
+    const std::vector<std::string> ids = host.LocalMachineIds();
+    auto list = machines.FindMachineByBranch(t.BookCode, t.BranchNum);
+    int count = 0;
+    for (int i = 0; list && i < list->Count(); ++i) {
+        const model::TPosMachine &machine = *(*list)[i];
+        if (machine.StorehouseNum != 0)
+            ++count;
+        const std::string id = MachineIdKey(machine.PosMachineTerminalId);
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            continue;
+        core::LogInfo("注册终端Num:" + std::to_string(till.PosMachineSequence) + " 新终端Num:"
+                      + std::to_string(machine.PosMachineSequence));
+        till.PosMachineNum = machine.PosMachineNum;
+        till.MachineIndex = count;
+        till.PosMachineSequence = machine.PosMachineSequence;
+        const int issued = machines.GetPosMachineSequence(t.BookCode);
+        if (issued > till.PosMachineSequence)
+            till.PosMachineSequence = issued;
+        host.SetTillMachine(till);
+        return machine.PosMachineTerminalId;
+    }
+    return {};
+}
 
 bool TLocalRetailDataProcess::CheckBranchLogin()
 {
@@ -135,30 +163,8 @@ void TLocalRetailDataProcess::DownloadMaxShiftKeys(bool skipWhenShiftsExist)
         core::LogInfo("开始同步下载最新班次数据");
         std::string address;
         TTillMachine till = m_host.TillMachine();
-        if (till.PosMachineSequence == 0) {
-            const std::vector<std::string> ids = m_host.LocalMachineIds();
-            auto machines = PosMachines().FindMachineByBranch(t.BookCode, t.BranchNum);
-            int count = 0;
-            for (int i = 0; machines && i < machines->Count(); ++i) {
-                const model::TPosMachine &machine = *(*machines)[i];
-                if (machine.StorehouseNum != 0)
-                    ++count;
-                const std::string id = MachineIdKey(machine.PosMachineTerminalId);
-                if (std::find(ids.begin(), ids.end(), id) == ids.end())
-                    continue;
-                address = machine.PosMachineTerminalId;
-                core::LogInfo("注册终端Num:" + std::to_string(till.PosMachineSequence) + " 新终端Num:"
-                              + std::to_string(machine.PosMachineSequence));
-                till.PosMachineNum = machine.PosMachineNum;
-                till.MachineIndex = count;
-                till.PosMachineSequence = machine.PosMachineSequence;
-                const int issued = PosMachines().GetPosMachineSequence(t.BookCode);
-                if (issued > till.PosMachineSequence)
-                    till.PosMachineSequence = issued;
-                m_host.SetTillMachine(till);
-                break;
-            }
-        }
+        if (till.PosMachineSequence == 0)
+            address = FindTillMachine(m_host, PosMachines(), till);
         if (till.PosMachineSequence == 0) {
             core::LogInfo("无需恢复最新班次数据完成");
             return;

@@ -23,6 +23,7 @@
 #include "services/shifts.h"
 #include "services/ticketsend.h"
 #include "sync/DownloadErrors.h"
+#include "sync/UploadRecords.h"
 
 #include <cmath>
 #include <memory>
@@ -63,45 +64,6 @@ void Logged(const std::string &start, const std::string &end, Call &&call)
         throw;
     }
     core::LogInfo(end);
-}
-
-//! A shift's own records and those dated before it take the shift; later-dated ones keep
-//! their own (business days compare as text).
-template <class TRecord, class TDay>
-void StampUpTo(TRecord &record, TDay TRecord::*day, const model::TShiftTable &shift)
-{
-    if (!(record.*day > shift.ShiftTableBizday)) {
-        record.ShiftTableNum = shift.ShiftTableNum;
-        record.*day = shift.ShiftTableBizday;
-    }
-}
-
-template <class TArray, class Work>
-void ForEach(TArray &records, Work &&work)
-{
-    for (int i = 0; i < records.Count(); ++i)
-        if (auto *record = records.GetItems(i))
-            work(*record);
-}
-
-//! Every record takes the shift.
-template <class TArray>
-void StampAll(TArray &records, const model::TShiftTable *shift)
-{
-    if (!shift)
-        return;
-    ForEach(records, [&](auto &record) {
-        record.ShiftTableNum = shift->ShiftTableNum;
-        record.ShiftTableBizday = shift->ShiftTableBizday;
-    });
-}
-
-//! The old number kept in ReSendFid and the suffix appended to the number.
-template <class TRecord>
-void Rename(TRecord &record, std::string TRecord::*number, const std::string &suffix)
-{
-    record.ReSendFid = record.*number;
-    record.*number += suffix;
 }
 
 //! An empty list in place of none.
@@ -155,102 +117,49 @@ void TLocalRetailDataProcess::SetCurrentShift(const model::TShiftTable &shift)
 
 std::unique_ptr<model::TSynchBiz> TLocalRetailDataProcess::NewSynchBiz(const std::string &item) const
 {
-    auto biz = std::make_unique<model::TSynchBiz>();
-    biz->SynchBizTime = m_host.Clock().Now();
-    if (m_currentShift) {
-        biz->SystemBookCode = m_currentShift->BookCode;
-        biz->BranchNum = m_currentShift->BranchNum;
-        biz->ShiftTableBizday = m_currentShift->ShiftTableBizday;
-        biz->ShiftTableNum = m_currentShift->ShiftTableNum;
-    }
-    biz->SynchBizOperator = "SYSTEM";
-    biz->SynchBizItem = item;
-    biz->SynchBizTerminalId = m_host.Till().MachineId;
-    return biz;
+    return MakeShiftSynchBiz(m_currentShift.get(), item, m_host.Clock().Now(), m_host.Till().MachineId);
 }
 
 // --- preparing records ---------------------------------------------------------------------
 
 void TLocalRetailDataProcess::PrepareUploadRecords(model::TPosOrderArray &records) const
 {
-    const std::string &suffix = m_resendSuffix;
-    ForEach(records, [&](model::TPosOrder &order) {
-        if (m_currentShift)
-            StampUpTo(order, &model::TPosOrder::ShiftTableBizDay, *m_currentShift);
-        if (suffix.empty())
-            return;
-        Rename(order, &model::TPosOrder::OrderNo, suffix);
-        if (auto *lines = order.PeekPosOrderDetailArray())
-            ForEach(*lines, [&](model::TPosOrderDetail &line) {
-                line.OrderNo += suffix;
-                if (auto *kits = line.PeekPosOrderKitDetailList())
-                    ForEach(*kits, [&](model::TPosOrderKitDetail &kit) { kit.OrderNo += suffix; });
-            });
-        if (auto *payments = order.PeekPaymentArray())
-            ForEach(*payments, [&](model::TPayment &payment) {
-                payment.OrderNo += suffix;
-                payment.PaymentNo += suffix;
-            });
-    });
+    synch::PrepareUploadRecords({m_currentShift.get(), m_resendSuffix}, records);
 }
 
 void TLocalRetailDataProcess::PrepareUploadRecords(model::TPaymentArray &records) const
 {
-    ForEach(records, [&](model::TPayment &payment) {
-        if (m_currentShift)
-            StampUpTo(payment, &model::TPayment::ShiftTableBizday, *m_currentShift);
-        if (!m_resendSuffix.empty()) {
-            payment.OrderNo += m_resendSuffix;
-            payment.PaymentNo += m_resendSuffix;
-        }
-    });
+    synch::PrepareUploadRecords({m_currentShift.get(), m_resendSuffix}, records);
 }
 
 void TLocalRetailDataProcess::PrepareUploadRecords(model::TInvoiceChangeArray &records) const
 {
-    ForEach(records, [&](model::TInvoiceChange &change) {
-        if (m_currentShift)
-            StampUpTo(change, &model::TInvoiceChange::ShiftTableBizday, *m_currentShift);
-        if (!m_resendSuffix.empty())
-            Rename(change, &model::TInvoiceChange::InvoiceChangeNo, m_resendSuffix);
-    });
+    synch::PrepareUploadRecords({m_currentShift.get(), m_resendSuffix}, records);
 }
 
 void TLocalRetailDataProcess::PrepareUploadRecords(model::TShiftTableSummaryArray &records) const
 {
-    StampAll(records, m_currentShift.get());
+    synch::PrepareUploadRecords({m_currentShift.get(), m_resendSuffix}, records);
 }
 
 void TLocalRetailDataProcess::PrepareUploadRecords(model::TShiftTablePaymentArray &records) const
 {
-    StampAll(records, m_currentShift.get());
+    synch::PrepareUploadRecords({m_currentShift.get(), m_resendSuffix}, records);
 }
 
 void TLocalRetailDataProcess::PrepareUploadRecords(model::TCardDepositArray &records) const
 {
-    StampAll(records, m_currentShift.get());
-    if (!m_resendSuffix.empty())
-        ForEach(records, [&](model::TCardDeposit &deposit) {
-            Rename(deposit, &model::TCardDeposit::DepositFid, m_resendSuffix);
-        });
+    synch::PrepareUploadRecords({m_currentShift.get(), m_resendSuffix}, records);
 }
 
 void TLocalRetailDataProcess::PrepareUploadRecords(model::TCardConsumeArray &records) const
 {
-    StampAll(records, m_currentShift.get());
-    if (!m_resendSuffix.empty())
-        ForEach(records, [&](model::TCardConsume &consume) {
-            Rename(consume, &model::TCardConsume::ConsumeFid, m_resendSuffix);
-        });
+    synch::PrepareUploadRecords({m_currentShift.get(), m_resendSuffix}, records);
 }
 
 void TLocalRetailDataProcess::PrepareUploadRecords(model::TConsumePointArray &records) const
 {
-    StampAll(records, m_currentShift.get());
-    if (!m_resendSuffix.empty())
-        ForEach(records, [&](model::TConsumePoint &point) {
-            Rename(point, &model::TConsumePoint::ConsumePointFid, m_resendSuffix);
-        });
+    synch::PrepareUploadRecords({m_currentShift.get(), m_resendSuffix}, records);
 }
 
 // --- the shift record ----------------------------------------------------------------------

@@ -34,8 +34,17 @@ struct TSyncTill
     std::string FirebirdVersion; //!< the file version of the database client, likewise
     //! Pages of 5,000 records a paged download may take (DownloadPageLimit of TillSettings.ini).
     int DownloadPageLimit = 100;
+    //! Pages a download by command may take of items and of branch prices
+    //! (CommandPageLimit of TillSettings.ini).
+    int CommandPageLimit = 20;
+    //! Pages the download of every item may take (AllItemPageLimit of TillSettings.ini).
+    int AllItemPageLimit = 30;
+    //! Pages of the exception card users and of the replaced cards (CardPageLimit).
+    int CardPageLimit = 30;
     std::string PosMachineName; //!< the till's POS machine name, as the POS logs go up
     bool IcCardEnabled = false; //!< the till takes IC cards (the shift check says so)
+    //! The tenant's member cards are ID cards served by the member centre: no local card lists.
+    bool IdCardEnabled = false;
     //! The program's folder: the day's package and the users' pictures go beside the program.
     //! Empty: neither is downloaded.
     std::filesystem::path ProgramDir;
@@ -90,6 +99,13 @@ public:
     //! The till's machine values of the program's settings.
     virtual TTillMachine TillMachine() = 0;
     virtual void SetTillMachine(const TTillMachine &machine) = 0;
+    //! IC cards are switched online (the book resource BRANCH_PARAM_ENABLE_ICCARD_ONLINE).
+    virtual bool EnableIcOnline() { return false; }
+    //! The change wallet is held by the member (card parameter CardChangeMigrateToCustomer): no
+    //! change-wallet records go up with a shift.
+    virtual bool CardChangeMigrateToCustomer() { return false; }
+    //! The payment screen reads its cached payment and card parameters again on next use.
+    virtual void DropPaymentParams() {}
     //! The identifiers of this PC (its adapters' addresses, then the machine identifier),
     //! trimmed and in upper case.
     virtual std::vector<std::string> LocalMachineIds() = 0;

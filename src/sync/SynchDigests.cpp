@@ -49,16 +49,23 @@ std::string BranchGroupsText(const model::TSynchBasic &set)
     return text;
 }
 
-std::string PromotionsText(const model::TSynchBasic &set)
+//! The card-only flag counts "1" for a card-only promotion in the master-data digest, "0" in
+//! the digest of a download by command (the two digests never meet: each kind is stored by one).
+std::string PromotionsText(const model::TSynchBasic &set, const char *cardOnly, const char *open)
 {
     return EachRow(set.PeekPolicyPromotionList(),
-                   [](std::string &text, const model::TPolicyPromotion &p) {
+                   [&](std::string &text, const model::TPolicyPromotion &p) {
                        text += p.PolicyPromotionNo + StateName(p.PeekPolicyPromotionState())
                                + DigestDateText(p.PolicyPromotionTimeFrom)
                                + DigestDateText(p.PolicyPromotionTimeTo)
                                + DigestDateText(p.PolicyPromotionLastEditTime)
-                               + (p.PolicyPromotionCardOnly ? "1" : "0");
+                               + (p.PolicyPromotionCardOnly ? cardOnly : open);
                    });
+}
+
+std::string PromotionsText(const model::TSynchBasic &set)
+{
+    return PromotionsText(set, "1", "0");
 }
 
 std::string DiscountsText(const model::TSynchBasic &set)
@@ -200,6 +207,22 @@ const TSynchDigestRow *FindSynchDigestRow(const std::string &name)
             return &row;
     }
     return nullptr;
+}
+
+std::string CommandPolicyDigest(const model::TSynchBasic &set)
+{
+    const std::string &name = set.SynchBasicItemName;
+    if (name == "促销特价单")
+        return TextDigest(PromotionsText(set, "0", "1"));
+    if (name == "超额折扣单")
+        return TextDigest(DiscountsText(set));
+    if (name == "赠送促销")
+        return TextDigest(PresentsText(set));
+    if (name == "超额奖励")
+        return TextDigest(MoneyText(set));
+    if (name == "超量特价单")
+        return TextDigest(QuantityText(set));
+    return set.SynchBasicDigest;
 }
 
 bool ApplySynchDigest(model::TSynchBasic &set, const std::function<std::string()> &newId)

@@ -48,6 +48,10 @@ const TSynchDigestRow *FindSynchDigestRow(const std::string &name);
 //! `newId` makes the new identifiers (by default the random ones of the model).
 bool ApplySynchDigest(model::TSynchBasic &set, const std::function<std::string()> &newId = {});
 
+//! The digest a download by command gives a promotion set: MD5 of its rows' named fields in
+//! Base64, the empty text's digest for an empty list; other sets keep theirs.
+std::string CommandPolicyDigest(const model::TSynchBasic &set);
+
 //! MD5 of a list's rows as the wire carries them, in Base64: the digest of a list that travels
 //! outside a set (the sales report formats).
 std::string ListContentDigest(const model::TROComplexType &list);

@@ -637,8 +637,13 @@ TEST_F(IcCardTest, ADifferenceLeftAfterTheUploadStopsTheSwitch)
 
     struct Upload final : params::ICardRecordUpload
     {
-        void UploadCardData() override { ++Runs; }
+        void UploadCardData(int cardUserNum) override
+        {
+            ++Runs;
+            CardUserNum = cardUserNum;
+        }
         int Runs = 0;
+        int CardUserNum = 0;
     } upload;
     params::RegisterCardRecordUpload(&upload);
     prompt.ExpectMessage(iccardtexts::kBalanceDiffers);

@@ -61,6 +61,8 @@ public:
     void DownloadBusinessSummaries() override { Step("DownloadBusinessSummaries"); }
     void DownloadNegativeStockInventories() override { Step("DownloadNegativeStockInventories"); }
     void DownloadSecondScreenPictures(bool) override { Step("DownloadSecondScreenPictures"); }
+    bool RemoteLogin() override { return true; }
+    std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &) override { return nullptr; }
 
     void Step(const std::string &name)
     {

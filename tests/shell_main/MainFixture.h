@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,9 @@ public:
     void RefreshItemCache(const model::TSynchBasic *set) override
     {
         calls.push_back(set ? "refresh set" : "refresh all");
+        const model::TPosItemArray *items = set ? set->PeekPosItemList() : nullptr;
+        for (int i = 0; items && i < items->Count(); ++i)
+            refreshedPrices[(*items)[i]->ItemNum] = (*items)[i]->ItemRegularPrice;
     }
     void StartRecognition() override { calls.push_back("recognition"); }
     bool CheckoutRunning() const override { return checkout; }
@@ -87,6 +91,8 @@ public:
     std::vector<int> countdown;
     std::vector<int> onlineOrders;
     std::vector<std::string> calls;
+    //! The regular prices of the items handed to the item cache, by item number.
+    std::map<std::int64_t, double> refreshedPrices;
 };
 
 //! Records what it plays.

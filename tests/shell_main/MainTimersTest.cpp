@@ -10,6 +10,12 @@
 #include "support/DeviceSettings.h"
 #include "shell/messages/UnreadPagerModel.h"
 #include "shell/wiring/MessageWiring.h"
+#include "shell/wiring/SyncWiring.h"
+#include "config/TenantLists.h"
+#include "localdb/items/LocalPOSItemService.h"
+#include "localdb/storematrix/LocalStoreMatrixService.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/SynchRpcService.h"
 
 #include <chrono>
 
@@ -671,6 +677,91 @@ TEST_F(MainTimersTest, TheMessageIconPagesTheUnreadMessagesAndTheCountFollows)
     EXPECT_NE(log.find("留言消息读取失败"), std::string::npos);
     EXPECT_NE(log.find("MessageBoardRPC.countUserUnReadMessages RPC ERROR："), std::string::npos);
     EXPECT_EQ(pages.size(), 1u);
+}
+
+//! The till as the data-sync engines of a broadcast see it in these tests.
+class BroadcastSyncHost final : public synch::ISyncHost
+{
+public:
+    explicit BroadcastSyncHost(const core::IClock &clock)
+        : m_clock(clock)
+    {
+        m_till.BookCode = "1001";
+        m_till.BranchNum = 7;
+        m_till.MachineId = "T-1";
+        m_till.SyncAddress = "127.0.0.1";
+    }
+    void Progress(int, const std::string &) override {}
+    void PumpMessages() override {}
+    const core::IClock &Clock() const override { return m_clock; }
+    const synch::TSyncTill &Till() const override { return m_till; }
+    const config::TTenantLists &TenantLists() const override { return m_lists; }
+    double DepositUnSettlementLimit() override { return 0; }
+    void SetNegativeStockMode(int) override {}
+    void DropCurrentBranch() override {}
+    std::shared_ptr<const model::TBranch> FindCachedBranch(int) override { return nullptr; }
+    void MarkCachedAnswersUnread(synch::TCachedAnswers) override {}
+    synch::TTillMachine TillMachine() override { return {}; }
+    void SetTillMachine(const synch::TTillMachine &) override {}
+    std::vector<std::string> LocalMachineIds() override { return {"T-1"}; }
+
+private:
+    const core::IClock &m_clock;
+    synch::TSyncTill m_till;
+    config::TTenantLists m_lists;
+};
+
+// A price command of the server goes through the real engines: the changed price is stored,
+// handed to the sale screen's item cache and the queue is empty; with the item download of the
+// server failing the command stays queued and the cashier is told.
+TEST_F(MainTimersTest, ABroadcastPriceCommandReachesTheLocalItemsAndTheItemCache)
+{
+    localdb::RegisterLocalItemServices();
+    localdb::RegisterLocalStoreMatrixServices();
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    tenant.SetBranchNum(7);
+    tenant.AddMachine({{"posMachineTerminalId", "T-1"}, {"branchNum", 7}});
+    server.AddGeneratedItems("1001", 3);
+    nlohmann::json items = tenant.DataSet("posItems");
+    items[1]["itemRegularPrice"] = 88.5;
+    tenant.SetDataSet("posItems", items);
+    host->CallerOf(Caller::Sync).Update([&](services::TJsonCallerSettings &s) {
+        s.Host = "127.0.0.1";
+        s.Port = center.Port();
+        s.GzipRequest = false;
+        s.Path = "/corvid-pos/JSON-RPC";
+    });
+    auto adapter = std::make_shared<TSyncEnginesAdapter>([this](ISyncEngines::Progress) {
+        TSyncRunParts parts;
+        parts.Host = std::make_unique<BroadcastSyncHost>(*clock);
+        parts.Retail = services::CoRetailPosRpcService::Create(*host);
+        parts.Synch = services::rpc::CoSynchRpcService::Create(*host);
+        return parts;
+    });
+    TMainTimersEnv env = TimersEnv();
+    env.Engines = [adapter] { return adapter; };
+    TMainTimers &t = Timers(std::move(env));
+    frame.setUp = true;
+    model->ShowFrame(kSaleFrameClass);
+
+    t.BroadcastQueue = {"PRICE_ADJUSTMENT"};
+    t.ApplyBroadcastCommands();
+    EXPECT_TRUE(t.BroadcastQueue.empty());
+    double price = 0;
+    Session() << "SELECT item_regular_price FROM pos_item WHERE item_num = 2", soci::into(price);
+    EXPECT_DOUBLE_EQ(price, 88.5);
+    EXPECT_DOUBLE_EQ(frame.refreshedPrices[2], 88.5) << "the sale screen's item cache has the new price";
+
+    fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::ErrorWithCode};
+    fault.Code = 500;
+    fault.Message = "服务暂停";
+    server.PlanFault("PosBasicDataRPC.findPosItem", fault);
+    prompt.ExpectMessage("下载基础资料错误[500 : 服务暂停]！");
+    t.BroadcastQueue = {"PRICE_ADJUSTMENT"};
+    t.ApplyBroadcastCommands();
+    EXPECT_EQ(t.BroadcastQueue, std::vector<std::string>{"PRICE_ADJUSTMENT"});
+    localdb::UnregisterLocalStoreMatrixServices();
+    localdb::UnregisterLocalItemServices();
 }
 
 } // namespace

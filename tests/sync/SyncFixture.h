@@ -77,6 +77,8 @@ public:
     synch::TTillMachine TillMachine() override { return machine; }
     void SetTillMachine(const synch::TTillMachine &m) override { machine = m; }
     std::vector<std::string> LocalMachineIds() override { return machineIds; }
+    bool EnableIcOnline() override { return icOnline; }
+    void DropPaymentParams() override { ++paymentParamDrops; }
 
     synch::TSyncTill till;
     core::FixedClock clock{"2024-03-01 09:00:00"};
@@ -92,6 +94,8 @@ public:
     std::map<int, std::shared_ptr<const model::TBranch>> cachedBranches;
     synch::TTillMachine machine;
     std::vector<std::string> machineIds{"MAC1"};
+    bool icOnline = false;
+    int paymentParamDrops = 0;
 };
 
 //! The tenant server, the till's clients and a fresh database with the build's stores.

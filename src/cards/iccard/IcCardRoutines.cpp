@@ -216,7 +216,7 @@ bool SwitchIcCardToElectronicCard(bool doNotAsk, const std::string &, const std:
         if (parts.ShiftActive) {
             session.Log().LogInfo("开始转电子卡上传数据");
             try {
-                params::UploadShiftCardRecords();
+                params::UploadShiftCardRecords(user->CardUserNum);
             } catch (const std::exception &e) {
                 session.Log().LogError(core::Format("数据同步出错[%s]", e.what()));
                 prompt.systemBox("提示", core::Format("上传会员卡存款消费数据错误[%s]", e.what()), core::SystemIcon::Information);

@@ -15,12 +15,12 @@ void RegisterCardRecordUpload(ICardRecordUpload *upload)
     g_upload = upload;
 }
 
-void UploadShiftCardRecords()
+void UploadShiftCardRecords(int cardUserNum)
 {
     ICardRecordUpload *upload = g_upload.load();
     if (!upload)
         throw core::Exception("ICardRecordUpload接口尚未实现！");
-    upload->UploadCardData();
+    upload->UploadCardData(cardUserNum);
 }
 
 } // namespace params

@@ -9,13 +9,13 @@ class ICardRecordUpload
 {
 public:
     virtual ~ICardRecordUpload() = default;
-    //! Uploads the active shift's card deposits and payments; raises on failure.
-    virtual void UploadCardData() = 0;
+    //! Uploads the card user's deposits and payments under the active shift; raises on failure.
+    virtual void UploadCardData(int cardUserNum) = 0;
 };
 
 //! The process's upload (null withdraws it); it must outlive its use.
 void RegisterCardRecordUpload(ICardRecordUpload *upload);
 //! Runs the registered upload; raises "ICardRecordUpload接口尚未实现！" when none is.
-void UploadShiftCardRecords();
+void UploadShiftCardRecords(int cardUserNum);
 
 } // namespace params

@@ -3,6 +3,8 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "services/json/JsonLogMask.h"
+#include "services/json/card/CardUserJson.h"
+#include "services/json/cards/CardRecordsJson.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
 #include "services/json/order/PosOrderJson.h"
@@ -174,22 +176,40 @@ public:
             [](const IJsonRpcResult &r) { return json::TSynchMaxDataJson::FromJson(r.GetResult()); });
     }
 
-    std::unique_ptr<model::TCardUserArray>
-    DownloadExceptionCard(const std::string &, int, const std::string &, const std::string &) override
+    std::unique_ptr<model::TCardUserArray> DownloadExceptionCard(const std::string &bookCode,
+                                                                 int branchNum,
+                                                                 const std::string &a,
+                                                                 const std::string &b) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Sync(
+            "PosSynchJsonRPC.downloadExceptionCard", 180, "DownloadExceptionCard RPC ERROR：");
+        return ListOf<json::TCardUserJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(a).Text(b));
     }
 
-    std::unique_ptr<model::TReplaceCardArray> DownloadReplaceCard(
-        const std::string &, int, const std::string &, core::TDateTime, const std::string &) override
+    std::unique_ptr<model::TReplaceCardArray> DownloadReplaceCard(const std::string &bookCode,
+                                                                  int branchNum,
+                                                                  const std::string &a,
+                                                                  core::TDateTime lastDownload,
+                                                                  const std::string &b) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Sync(
+            "PosSynchJsonRPC.downloadReplaceCard", 180, "DownloadReplaceCard RPC ERROR：");
+        return ListOf<json::TReplaceCardJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(a).Date(lastDownload).Text(b));
     }
 
-    std::unique_ptr<model::TReplaceCardArray> DownloadReplaceCardV2(
-        const std::string &, int, const std::string &, core::TDateTime, const std::string &) override
+    std::unique_ptr<model::TReplaceCardArray> DownloadReplaceCardV2(const std::string &bookCode,
+                                                                    int branchNum,
+                                                                    const std::string &machineId,
+                                                                    core::TDateTime lastDownload,
+                                                                    const std::string &userCode) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Sync(
+            "PosSynchJsonRPC.downloadReplaceCardV2", 180, "DownloadReplaceCard RPC ERROR：");
+        return ListOf<json::TReplaceCardJson>(
+            m_provider,
+            op,
+            TRpcParams().Text(bookCode).Int(branchNum).Text(machineId).Date(lastDownload).Text(userCode));
     }
 
     void UploadShiftTableBizData(const std::string &bookCode,
@@ -400,10 +420,24 @@ public:
         return prices;
     }
 
-    std::unique_ptr<model::TCardUserArray> PageDownloadExceptionCard(
-        const std::string &, int, const std::string &, const std::string &, std::int64_t, int) override
+    std::unique_ptr<model::TCardUserArray> PageDownloadExceptionCard(const std::string &bookCode,
+                                                                     int branchNum,
+                                                                     const std::string &machineId,
+                                                                     const std::string &userCode,
+                                                                     std::int64_t lastCardUserNum,
+                                                                     int pageSize) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Sync(
+            "PosSynchJsonRPC.pageDownloadExceptionCard", 180, "pageDownloadExceptionCard RPC ERROR：");
+        return ListOf<json::TCardUserJson>(m_provider,
+                                           op,
+                                           TRpcParams()
+                                               .Text(bookCode)
+                                               .Int(branchNum)
+                                               .Text(machineId)
+                                               .Text(userCode)
+                                               .Int(lastCardUserNum)
+                                               .Int(pageSize));
     }
 
     std::unique_ptr<model::TBranchItemKitArray> FindBranchItemKits(const std::string &bookCode,

@@ -8,6 +8,7 @@
 #include "model/organisation.h"
 #include "model/runtime/CloneOf.h"
 #include "params/session/CachedLists.h"
+#include "params/members/CardLookups.h"
 #include "params/members/MemberPoints.h"
 #include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
@@ -16,6 +17,7 @@
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/ro/ROErrors.h"
+#include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/KivRetailRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 #include "services/rpc/SynchRpcService.h"
@@ -51,27 +53,27 @@ std::string UpperTrimmed(std::string text)
     return text;
 }
 
-//! DownloadPageLimit of TillSettings.ini: a whole positive number, else the default.
-int DownloadPageLimitSetting(const std::filesystem::path &programDir)
+//! A page limit of TillSettings.ini: a whole positive number, else the default.
+int PageLimitSetting(const std::filesystem::path &programDir, const char *key, int fallback)
 {
-    const int fallback = synch::TSyncTill{}.DownloadPageLimit;
-    const auto text = platform::SettingsFile::InProgramDir(programDir).Read(kDownloadPageLimitKey);
+    const auto text = platform::SettingsFile::InProgramDir(programDir).Read(key);
     if (!text || text->empty())
         return fallback;
     int value = 0;
     const char *end = text->data() + text->size();
     const auto [at, error] = std::from_chars(text->data(), end, value);
     if (error != std::errc() || at != end || value <= 0) {
-        core::LogWarn(std::string(kDownloadPageLimitKey) + "的值无效[" + *text + "]，使用"
+        core::LogWarn(std::string(key) + "的值无效[" + *text + "]，使用"
                       + std::to_string(fallback));
         return fallback;
     }
     return value;
 }
 
-bool IcCardEnabledSetting(const std::filesystem::path &programDir)
+//! A switch of TillSettings.ini: "1", "-1" or "true" (any case) is on; anything else, or none, off.
+bool SwitchSetting(const std::filesystem::path &programDir, const char *key)
 {
-    auto text = platform::SettingsFile::InProgramDir(programDir).Read(kIcCardEnabledKey);
+    auto text = platform::SettingsFile::InProgramDir(programDir).Read(key);
     if (!text)
         return false;
     std::string value = *text;
@@ -108,8 +110,13 @@ public:
             m_till.BranchName = lists->GetBranchName(m_till.BookCode, m_till.BranchNum);
         m_till.PosSystemType = context.Session().PosSystemType();
         m_till.PosMachineName = context.Session().PosMachineName();
-        m_till.DownloadPageLimit = DownloadPageLimitSetting(dir);
-        m_till.IcCardEnabled = IcCardEnabledSetting(dir);
+        const synch::TSyncTill defaults;
+        m_till.DownloadPageLimit = PageLimitSetting(dir, kDownloadPageLimitKey, defaults.DownloadPageLimit);
+        m_till.CommandPageLimit = PageLimitSetting(dir, kCommandPageLimitKey, defaults.CommandPageLimit);
+        m_till.AllItemPageLimit = PageLimitSetting(dir, kAllItemPageLimitKey, defaults.AllItemPageLimit);
+        m_till.IcCardEnabled = SwitchSetting(dir, kIcCardEnabledKey);
+        m_till.IdCardEnabled = SwitchSetting(dir, kIdCardEnabledKey);
+        m_till.CardPageLimit = PageLimitSetting(dir, kCardPageLimitKey, defaults.CardPageLimit);
         m_till.ProgramDir = dir;
     }
 
@@ -176,6 +183,14 @@ public:
         if (which == synch::TCachedAnswers::UpToI)
             ConstValues().AggregatedPayInitialised = false;
     }
+    bool CardChangeMigrateToCustomer() override { return params::IsCardChangeMigrateToCustomer(); }
+    bool EnableIcOnline() override
+    {
+        params::TCachedLists *lists = m_context.Session().CachedLists();
+        return lists && lists->GetEnableIcOnline();
+    }
+    // the payment input reads its aggregated-payment and card parameters again
+    void DropPaymentParams() override { ConstValues().AggregatedPayInitialised = false; }
     synch::TTillMachine TillMachine() override
     {
         synch::TTillMachine machine;
@@ -246,7 +261,9 @@ core::TDateTime TSyncEnginesAdapter::LastDownload(const std::string &bookCode,
 
 bool TSyncEnginesAdapter::Start(Progress progress)
 {
+    m_dataProcess.reset();
     m_engine.reset();
+    m_hasProgress = static_cast<bool>(progress);
     m_parts = m_makeParts(std::move(progress));
     if (!m_parts.Host || !m_parts.Retail || !m_parts.Synch)
         return false;
@@ -268,6 +285,9 @@ bool TSyncEnginesAdapter::Start(Progress progress)
 void TSyncEnginesAdapter::Finish()
 {
     // the end of a data-sync run: nothing is held on the server side
+    if (m_dataProcess)
+        m_dataProcess->EndSync();
+    m_dataProcess.reset();
     m_engine.reset();
     m_parts = TSyncRunParts{};
 }
@@ -294,6 +314,43 @@ bool TSyncEnginesAdapter::UploadShift(const model::TShiftTable &shift)
 void TSyncEnginesAdapter::MarkForReupload(const model::TShiftTable &shift)
 {
     Engine().ReopenShiftUpload(shift, true);
+}
+
+std::unique_ptr<TSyncEnginesAdapter::TDataJob> TSyncEnginesAdapter::NewDataJob(Progress progress)
+{
+    const bool reports = static_cast<bool>(progress);
+    auto job = std::make_unique<TDataJob>();
+    job->Parts = m_makeParts(std::move(progress));
+    if (!job->Parts.Host || !job->Parts.Retail || !job->Parts.Synch)
+        return nullptr;
+    job->Process = std::make_unique<synch::TLocalSyncDataProcess>(
+        *job->Parts.Host,
+        synch::TSyncDataServices{job->Parts.Retail.get(), job->Parts.Synch.get(), job->Parts.Card.get()});
+    job->Process->SetReportsProgress(reports);
+    return job;
+}
+
+synch::TLocalSyncDataProcess &TSyncEnginesAdapter::DataProcess()
+{
+    if (!m_dataProcess) {
+        if (!m_engine && !Start(nullptr))
+            throw core::Exception("同步引擎无法启动");
+        m_dataProcess = std::make_unique<synch::TLocalSyncDataProcess>(
+            *m_parts.Host,
+            synch::TSyncDataServices{m_parts.Retail.get(), m_parts.Synch.get(), m_parts.Card.get()});
+        m_dataProcess->SetReportsProgress(m_hasProgress);
+    }
+    return *m_dataProcess;
+}
+
+bool TSyncEnginesAdapter::RemoteLogin()
+{
+    return DataProcess().RemoteLogin();
+}
+
+std::unique_ptr<model::TSynchBasic> TSyncEnginesAdapter::DownloadByCommand(const std::string &command)
+{
+    return DataProcess().DownloadByCommand(command);
 }
 
 void TSyncEnginesAdapter::DownloadUnsettledCardDeposits()
@@ -331,6 +388,77 @@ void TSyncEnginesAdapter::DownloadSecondScreenPictures(bool branchImages)
     core::LogInfo(std::string("副屏图片下载未启用") + (branchImages ? "（门店图片）" : ""));
 }
 
+namespace {
+
+//! One data job from the first call to EndSync.
+class TSaleSyncProcess final : public sale::ISyncProcess
+{
+public:
+    explicit TSaleSyncProcess(std::shared_ptr<TSyncEnginesAdapter> engines)
+        : m_engines(std::move(engines))
+    {}
+    bool RemoteLogin() override { return Process().RemoteLogin(); }
+    void DownloadCardExceptions() override { Process().DownloadCardData(); }
+    std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command) override
+    {
+        return Process().DownloadByCommand(command);
+    }
+    void EndSync() override
+    {
+        if (m_job)
+            m_job->Process->EndSync();
+        m_job.reset();
+    }
+
+private:
+    synch::TLocalSyncDataProcess &Process()
+    {
+        if (!m_job)
+            m_job = m_engines->NewDataJob(nullptr);
+        if (!m_job)
+            throw core::Exception("同步引擎无法启动");
+        return *m_job->Process;
+    }
+    std::shared_ptr<TSyncEnginesAdapter> m_engines;
+    std::unique_ptr<TSyncEnginesAdapter::TDataJob> m_job;
+};
+
+class TCardRecordUpload final : public params::ICardRecordUpload
+{
+public:
+    TCardRecordUpload(std::shared_ptr<TSyncEnginesAdapter> engines, TAppContext &context)
+        : m_engines(std::move(engines))
+        , m_context(context)
+    {}
+    void UploadCardData(int cardUserNum) override
+    {
+        const std::shared_ptr<const model::TShiftTable> shift = m_context.Session().ActiveShift();
+        if (!shift)
+            throw core::Exception("当前没有班次，无法上传会员卡数据");
+        auto job = m_engines->NewDataJob(nullptr);
+        if (!job)
+            throw core::Exception("同步引擎无法启动");
+        job->Process->UploadCardUserRecords(*shift, cardUserNum);
+    }
+
+private:
+    std::shared_ptr<TSyncEnginesAdapter> m_engines;
+    TAppContext &m_context;
+};
+
+} // namespace
+
+std::unique_ptr<sale::ISyncProcess> MakeSaleSyncProcess(std::shared_ptr<TSyncEnginesAdapter> engines)
+{
+    return std::make_unique<TSaleSyncProcess>(std::move(engines));
+}
+
+std::unique_ptr<params::ICardRecordUpload> MakeCardRecordUpload(std::shared_ptr<TSyncEnginesAdapter> engines,
+                                                               TAppContext &context)
+{
+    return std::make_unique<TCardRecordUpload>(std::move(engines), context);
+}
+
 std::unique_ptr<synch::ISyncHost>
 MakeShellSyncHost(TShellStartupSteps &steps, TAppContext &context, ISyncEngines::Progress progress)
 {
@@ -356,13 +484,14 @@ std::shared_ptr<TSyncEnginesAdapter> MakeShellSyncEngines(TShellStartupSteps &st
         }
         parts.Biz = services::CoBizJsonRpcService::Create(*host);
         parts.Upload = services::rpc::CoKivRetailRpcService::Create(*host);
+        parts.Card = services::rpc::CoCardRemoteRpcService::Create(*host);
         return parts;
     });
 }
 
 bool TillReadsIcCards(const std::filesystem::path &programDir)
 {
-    return IcCardEnabledSetting(programDir);
+    return SwitchSetting(programDir, kIcCardEnabledKey);
 }
 
 } // namespace shell

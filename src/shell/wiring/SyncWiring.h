@@ -3,8 +3,11 @@
 // synchronisation reach it. The shift upload joins here with the upload engine.
 #pragma once
 
+#include "params/members/CardRecordUpload.h"
+#include "sale/SyncProcess.h"
 #include "shell/SyncEngines.h"
 #include "sync/LocalRetailDataProcess.h"
+#include "sync/LocalSyncDataProcess.h"
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +20,7 @@ namespace rpc {
 class ISynchRpcService;
 class IMemberRpcService;
 class IKivRetailRpcService;
+class ICardRemoteRpcService;
 } // namespace rpc
 } // namespace services
 
@@ -36,6 +40,8 @@ struct TSyncRunParts
     std::unique_ptr<services::rpc::IKivRetailRpcService> Upload;
     //! Over Member.
     std::unique_ptr<synch::IShiftMemberUploads> MemberUploads;
+    //! The card records' uploads of the sync data process.
+    std::unique_ptr<services::rpc::ICardRemoteRpcService> Card;
     TSyncRunParts();
     TSyncRunParts(TSyncRunParts &&) noexcept;
     TSyncRunParts &operator=(TSyncRunParts &&) noexcept;
@@ -65,6 +71,23 @@ public:
     void DownloadBusinessSummaries() override;
     void DownloadNegativeStockInventories() override;
     void DownloadSecondScreenPictures(bool branchImages) override;
+    bool RemoteLogin() override;
+    std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command) override;
+
+    //! A sync data process for one job with remote clients of its own; its progress goes to
+    //! `progress` (none when null). The job's parts live as long as it.
+    struct TDataJob
+    {
+        TSyncRunParts Parts;
+        std::unique_ptr<synch::TLocalSyncDataProcess> Process;
+    };
+    //! Null when the till is not started far enough to call the servers.
+    std::unique_ptr<TDataJob> NewDataJob(Progress progress);
+
+    //! The sync data process of the run (started without progress when no run is): the
+    //! broadcast downloads, the card lists, the promotions through the sync server, the last
+    //! keys and the repair upload.
+    synch::TLocalSyncDataProcess &DataProcess();
 
 private:
     //! The engine of the run, started without progress when no run is.
@@ -73,10 +96,27 @@ private:
     PartsMaker m_makeParts;
     TSyncRunParts m_parts;
     std::unique_ptr<synch::TLocalRetailDataProcess> m_engine;
+    std::unique_ptr<synch::TLocalSyncDataProcess> m_dataProcess;
+    bool m_hasProgress = false;
 };
+
+//! The sale screen's synchronisation over the engines: one data job from the login to its end.
+std::unique_ptr<sale::ISyncProcess> MakeSaleSyncProcess(std::shared_ptr<TSyncEnginesAdapter> engines);
+//! The card switch's upload of a card user's records, under the session's active shift.
+std::unique_ptr<params::ICardRecordUpload> MakeCardRecordUpload(std::shared_ptr<TSyncEnginesAdapter> engines,
+                                                               TAppContext &context);
 
 //! The setting of TillSettings.ini that bounds the pages of a paged download.
 inline constexpr const char *kDownloadPageLimitKey = "DownloadPageLimit";
+//! The settings that bound the pages of a download by command (items and branch prices) and of
+//! the download of every item and of the member-card lists.
+inline constexpr const char *kCommandPageLimitKey = "CommandPageLimit";
+inline constexpr const char *kAllItemPageLimitKey = "AllItemPageLimit";
+//! The setting that bounds the pages of the exception card users and of the replaced cards.
+inline constexpr const char *kCardPageLimitKey = "CardPageLimit";
+//! The setting of TillSettings.ini that says the shop's member cards are ID cards served by the
+//! member centre (as kIcCardEnabledKey): the till keeps no card lists then.
+inline constexpr const char *kIdCardEnabledKey = "IdCardEnabled";
 //! The setting of TillSettings.ini that says the shop's member cards are IC chip cards ("1",
 //! "-1" or "true"); any other value, or none, means magnetic cards.
 inline constexpr const char *kIcCardEnabledKey = "IcCardEnabled";

@@ -193,6 +193,17 @@ Key ItemKey(const json &record)
     return {std::string(), Integer(At(record, "itemNum"))};
 }
 
+Key CardUserKey(const json &record)
+{
+    return {std::string(), Integer(At(record, "cardUserNum"))};
+}
+
+//! Replaced cards go by their operation time (milliseconds), then their number.
+Key ReplaceCardKey(const json &record)
+{
+    return {std::string(), Integer(At(At(record, "replaceCardOperateTime"), "time"))};
+}
+
 Key DetailKey(const json &record)
 {
     return {Text(At(record, "policyPromotionNo")), Integer(At(record, "policyPromotionDetailNum"))};
@@ -1485,6 +1496,28 @@ const std::map<std::string, Route> &Routes()
             const json url = c.Tenant.DataSet("ossUrl");
             return Inner(url.is_null() ? json(nullptr) : json{{"ossUrl", url}});
         };
+        // ---- the member-card lists: exception card users by card user number, replaced cards
+        // by operation time (each page from the time asked, the boundary record repeated) ----
+        r["PosSynchJsonRPC.pageDownloadExceptionCard"] = [](Context &c) {
+            const long long size = Integer(Param(c.Request, 5));
+            return Envelope({{"list",
+                              PageFrom(*c.Tenant.SortedForPaging("exceptionCards", 0, CardUserKey),
+                                       {std::string(), Integer(Param(c.Request, 4))},
+                                       size > 0 ? static_cast<std::size_t>(size) : c.Tenant.PageSize(),
+                                       c.ShortPage)}});
+        };
+        r["PosSynchJsonRPC.downloadExceptionCard"] = [](Context &c) {
+            return Envelope({{"list", AsArray(c.Tenant.DataSet("exceptionCards"))}});
+        };
+        for (const char *method : {"PosSynchJsonRPC.downloadReplaceCardV2", "PosSynchJsonRPC.downloadReplaceCard"})
+            r[method] = [](Context &c) {
+                const long long since = Integer(At(Param(c.Request, 3), "time"));
+                return Envelope({{"list",
+                                  PageFrom(*c.Tenant.SortedForPaging("replaceCards", 0, ReplaceCardKey),
+                                           {std::string(), since},
+                                           c.Tenant.PageSize(),
+                                           c.ShortPage)}});
+            };
         r["PosSynchJsonRPC.downloadPosItems"] = [](Context &c) {
             return Envelope({{"list",
                               PageFrom(*c.Tenant.SortedForPaging("posItems", 0, ItemKey),
@@ -1501,8 +1534,45 @@ const std::map<std::string, Route> &Routes()
                            kDefaultBatch,
                            c.ShortPage)}});
         };
-        for (const char *method : {"PosSynchJsonRPC.downloadBasicDataV2",
-                                   "PosSynchJsonRPC.downloadBasicData",
+        // The promotion query of the sync data process ("name;time" items joined by ","
+        // naming promotion kinds only): one set per named kind that holds records.
+        r["PosSynchJsonRPC.downloadBasicDataV2"] = [](Context &c) {
+            static const std::map<std::string, std::string> kinds = {
+                {"促销特价单", "policyPromotions"},   {"赠送促销", "policyPresents"},
+                {"超额奖励", "policyPromotionMoneys"}, {"超量特价单", "policyPromotionQuantities"},
+                {"超额折扣单", "policyDiscounts"}};
+            const std::string query = Text(Param(c.Request, 6));
+            std::vector<std::string> names;
+            for (std::size_t at = 0; at < query.size();) {
+                const std::size_t end = std::min(query.find(',', at), query.size());
+                const std::string item = query.substr(at, end - at);
+                names.push_back(item.substr(0, item.find(';')));
+                at = end + 1;
+            }
+            const bool promotions = !names.empty() && std::all_of(names.begin(), names.end(), [](const std::string &n) {
+                return kinds.count(n) > 0;
+            });
+            json sets = json::array();
+            if (promotions) {
+                for (const std::string &name : names) {
+                    const json records = c.Tenant.DataSet(kinds.at(name));
+                    if (records.is_array() && !records.empty())
+                        sets.push_back({{"systemBookCode", c.Tenant.Code()},
+                                        {"branchNum", c.Tenant.BranchNum()},
+                                        {"synchBasicItemName", name},
+                                        {kinds.at(name), ListObject(records)}});
+                }
+                return Envelope({{"list", sets}});
+            }
+            json set = {{"systemBookCode", c.Tenant.Code()}, {"branchNum", c.Tenant.BranchNum()}};
+            for (const std::string &member : DownloadSetMembers()) {
+                const json records = c.Tenant.DataSet(member);
+                if (records.is_array() && !records.empty())
+                    set[member] = ListObject(records);
+            }
+            return Envelope({{"list", json::array({set})}});
+        };
+        for (const char *method : {"PosSynchJsonRPC.downloadBasicData",
                                    "PosSynchJsonRPC.downloadBasicDataByCommand",
                                    "PosSynchJsonRPC.batchDownloadCommandBaseDatas"}) {
             r[method] = [](Context &c) {
@@ -1552,10 +1622,16 @@ const std::map<std::string, Route> &Routes()
         r["PosSynchJsonRPC.getMinVersion"] = [](Context &c) {
             return Envelope(c.Tenant.DataSet("minVersion"));
         };
+        // "loginRefusal": a text the login fails with (an outdated client, say); "loginAnswer":
+        // the error text the login returns instead of the empty one.
         r["PosSynchJsonRPC.loginBranch"] = [](Context &c) {
             if (c.Tenant.Machine(Text(Param(c.Request, 2))).is_null())
                 throw RouteError{500, "POS机不存在"};
-            return Envelope("");
+            const json refusal = c.Tenant.DataSet("loginRefusal");
+            if (refusal.is_string())
+                throw RouteError{500, refusal.get<std::string>()};
+            const json answer = c.Tenant.DataSet("loginAnswer");
+            return Envelope(answer.is_string() ? answer : json(""));
         };
         r["BizJsonRPC.readBookResource"] = [](Context &c) {
             const std::string name = Text(Param(c.Request, 1));
