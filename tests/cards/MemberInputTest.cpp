@@ -10,6 +10,8 @@
 #include "services/rpc/VipCustomerRpcService.h"
 #include "cards/input/SmsCodeCheck.h"
 #include "cards/member/BindCustomerCardModel.h"
+#include "cards/debit/CardDebitModel.h"
+#include "cards/services/CardPasswordServices.h"
 #include "cards/member/CardUserOfCustomer.h"
 #include "cards/member/MemberInputModel.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -650,6 +652,65 @@ TEST_F(MemberInputTest, TheHintWindowShowsOnlyWhatIsDue)
     EXPECT_EQ(decision.View.PaidState, "付费会员：未到期") << "a paid level ending today runs until midnight";
     member.LevelDeadline = core::IncDay(now, -1);
     EXPECT_EQ(AnalyseCustomer(member, 1, parts).View.PaidState, "付费会员：已过期");
+}
+
+TEST_F(MemberInputTest, PasswordChangesWithinTenMinutesShareOneSmsCode)
+{
+    Parameter().ChangePWNeedSmsCheck = true;
+    CardPasswordParts parts;
+    parts.Prompt = &prompt;
+    int draws = 0;
+    parts.Sms.Draw = [&] { return 4711 + draws++; };
+    parts.Sms.Clock = [this] { return clock; };
+    std::vector<std::string> typed = {"", "1234", "5678", "8888"};
+    parts.InputNewPassword = [&](std::string &password, const std::string &medium) {
+        EXPECT_EQ(medium, "磁条卡");
+        password = typed.front();
+        typed.erase(typed.begin());
+        return true;
+    };
+    model::TCardUser card;
+    card.CardUserNum = 91;
+    card.CardUserPhone = "13800000091";
+    card.CardUserStorage = "磁条卡";
+    auto ask = [&] { prompt.ExpectConfirm(passwordtexts::kSmsAsk).Answer(true); };
+    prompt.ExpectConfirm(passwordtexts::kSmsAsk).Answer(true);
+    prompt.Expect(testsupport::PromptKind::InputNumberString, smstexts::kAsk).Answer("4711");
+    prompt.ExpectMessage(passwordtexts::kCleared);
+    EXPECT_TRUE(SetCardUserPassword(card, false, parts));
+    EXPECT_EQ(card.CardUserPassword, "");
+
+    clock = core::IncMinute(clock, 5);
+    ask();
+    prompt.ExpectConfirm(smstexts::kResend).Answer(false);
+    prompt.Expect(testsupport::PromptKind::InputNumberString, smstexts::kAsk).Answer("4711");
+    prompt.ExpectMessage(passwordtexts::kSet);
+    EXPECT_TRUE(SetCardUserPassword(card, false, parts));
+    EXPECT_EQ(Tenant().DataSet("smsCodes").size(), 1u) << "the same code within ten minutes";
+
+    model::TCardUser other;
+    other.Assign(&card);
+    other.CardUserNum = 92;
+    ask();
+    prompt.Expect(testsupport::PromptKind::InputNumberString, smstexts::kAsk).Answer("4712");
+    prompt.ExpectMessage(passwordtexts::kSet);
+    EXPECT_TRUE(SetCardUserPassword(other, false, parts));
+    EXPECT_EQ(Tenant().DataSet("smsCodes").size(), 2u) << "another card user draws a new code";
+
+    other.CardUserPhone = "1380000009"; // ten characters: no phone to send to
+    prompt.ExpectMessage(passwordtexts::kSet);
+    EXPECT_TRUE(SetCardUserPassword(other, false, parts));
+    EXPECT_EQ(Tenant().DataSet("smsCodes").size(), 2u);
+
+    struct Row
+    {
+        const char *medium;
+        bool magnetic;
+        bool without;
+    };
+    for (const Row &row : std::vector<Row>{{"电子卡", false, true}, {"磁条卡", false, true}, {"IC卡", true, false},
+                                           {"", true, true}, {"", false, false}})
+        EXPECT_EQ(CanDebitWithoutIcCard(row.medium, row.magnetic), row.without) << row.medium << row.magnetic;
 }
 
 } // namespace
