@@ -1,5 +1,6 @@
 #include "cards/binding/PhoneBindingModel.h"
 
+#include "cards/member/BindCustomerCardModel.h"
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/TextUtils.h"
@@ -40,13 +41,7 @@ void PhoneBindingModel::KeyPress(int charCode)
         Ok();
         return;
     }
-    std::string &text = m_focus == Field::Phone ? m_phone : m_repeat;
-    if (charCode == kBackspace) {
-        if (!text.empty())
-            text.pop_back();
-    } else if ((charCode >= '0' && charCode <= '9') || (charCode >= 'A' && charCode <= 'Z')
-               || (charCode >= 'a' && charCode <= 'z'))
-        text.push_back(static_cast<char>(charCode));
+    PhoneFieldKey(m_focus == Field::Phone ? m_phone : m_repeat, charCode);
 }
 
 void PhoneBindingModel::TouchKey(const std::string &key)

@@ -10,6 +10,16 @@
 
 namespace cards {
 
+void PhoneFieldKey(std::string &text, int charCode)
+{
+    if (charCode == BindCustomerCardModel::kBackspace) {
+        if (!text.empty())
+            text.pop_back();
+    } else if ((charCode >= '0' && charCode <= '9') || (charCode >= 'A' && charCode <= 'Z')
+               || (charCode >= 'a' && charCode <= 'z'))
+        text.push_back(static_cast<char>(charCode));
+}
+
 BindCustomerCardModel::BindCustomerCardModel(const model::TCardUser &card, BindCustomerParts parts)
     : m_cardUserNum(card.CardUserNum)
     , m_printed(card.CardUserPrintedNum)
@@ -27,13 +37,7 @@ void BindCustomerCardModel::KeyPress(int charCode)
         Ok();
         return;
     }
-    std::string &text = m_focus == Field::Phone ? m_phone : m_repeat;
-    if (charCode == kBackspace) {
-        if (!text.empty())
-            text.pop_back();
-    } else if ((charCode >= '0' && charCode <= '9') || (charCode >= 'A' && charCode <= 'Z')
-               || (charCode >= 'a' && charCode <= 'z'))
-        text.push_back(static_cast<char>(charCode));
+    PhoneFieldKey(m_focus == Field::Phone ? m_phone : m_repeat, charCode);
 }
 
 void BindCustomerCardModel::TouchKey(const std::string &key)

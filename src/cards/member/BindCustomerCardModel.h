@@ -72,6 +72,10 @@ private:
     Outcome m_outcome = Outcome::Open;
 };
 
+//! A key in a phone field: Backspace removes the last character, digits and ASCII letters are
+//! appended, everything else is dropped.
+void PhoneFieldKey(std::string &text, int charCode);
+
 //! Runs the dialog for the card over `run`; true with the bound member in `member`.
 bool BindCustomerCard(std::unique_ptr<model::TCustomerDTO> &member, const model::TCardUser &card,
                       const BindCustomerParts &parts, const std::function<void(BindCustomerCardModel &)> &run);
