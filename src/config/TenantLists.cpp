@@ -197,6 +197,8 @@ TTenantLists::TTenantLists()
         {PsDirectReadTenants, {}},
         {PsDirectPollTenants, {}},
         {PsNoPollTenants, {"65575", "2005"}},
+        // The alternative set of enterprise-chat voice prompts (none shipped: no code is known).
+        {AltVoicePrompt, {}},
     };
 }
 

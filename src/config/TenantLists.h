@@ -204,6 +204,8 @@ inline constexpr const char *ElectronicSwitchRepair = "ElectronicSwitchRepairTen
 inline constexpr const char *PlainIcCardNumber = "PlainIcCardNumberTenants";
 inline constexpr const char *AbcpConfigIgnored = "AbcpConfigIgnoredTenants";
 inline constexpr const char *PayCodeOwnerCheckExempt = "PayCodeOwnerCheckExemptTenants";
+//! Tenants whose enterprise-chat invitations use the alternative voice prompt files.
+inline constexpr const char *AltVoicePrompt = "AltVoicePromptTenants";
 } // namespace tenantlist
 
 class TTenantLists

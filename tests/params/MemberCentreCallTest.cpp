@@ -64,7 +64,7 @@ TEST_F(MemberCentreCallTest, ReadsReachTheMemberCentreAndWriteTheirLines)
               json::parse(R"([{"cardUserNum":88,"queryJoinWecomGroup":true}])"));
     EXPECT_EQ(ReadMembersByPhoneSuffix("1111").size(), 1u);
     EXPECT_EQ(ReadMemberByOpenId("o-none"), nullptr);
-    EXPECT_EQ(log.Count("INFO", "RPC未查询到对应会员OpenId[o-none]"), 1);
+    EXPECT_EQ(log.Count("INFO", "RPC未查询到对应会员OpenId[**none]"), 1);
     EXPECT_EQ(NewMemberCentre()->FindCustomerLevels("4020")->Count(), 0);
 
     const std::size_t before = server.Journal().size();

@@ -393,7 +393,7 @@ TEST_F(MemberRulesTest, MemberReadsWriteTheirLinesAndPassTheTillsBook)
 
     centre.Member.reset();
     EXPECT_EQ(ReadMemberByOpenId("o-1"), nullptr);
-    EXPECT_EQ(log.Count("INFO", "RPC未查询到对应会员OpenId[o-1]"), 1);
+    EXPECT_EQ(log.Count("INFO", "RPC未查询到对应会员OpenId[***]"), 1) << "an open id is masked like a code";
 
     auto promotions = std::make_unique<model::TPolicyPromotionArray>();
     promotions->Add()->PolicyPromotionCustomerOnly = true;

@@ -1,5 +1,7 @@
 #include "cards/input/CardUserInputModel.h"
 
+#include "cards/member/CardUserOfCustomer.h"
+
 #include "config/TenantLists.h"
 #include "core/Codec.h"
 #include "core/Exception.h"
@@ -76,17 +78,6 @@ std::shared_ptr<const model::TCardParameter> InputParameter()
 std::unique_ptr<model::TCardUser> CopyInputCard(const model::TCardUser &card)
 {
     return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(card.Clone().release()));
-}
-
-//! The member centre's point rule asks for the card password (an unreadable rule does not).
-bool PointPasswordRequired()
-{
-    try {
-        const auto rule = params::GetPointDepositRule();
-        return rule && rule->CheckPsw;
-    } catch (const std::exception &) {
-        return false;
-    }
 }
 
 bool IsInputCardLost(const model::TCardUser &card)
@@ -908,7 +899,7 @@ bool InputCardUser(std::unique_ptr<model::TCardUser> &card,
                 prompt.message("请先设置会员卡密码！");
                 return false;
             }
-        } else if (env.IcMode && checkFlag && operation == cardops::kPointExchange && PointPasswordRequired()) {
+        } else if (env.IcMode && checkFlag && operation == cardops::kPointExchange && PointUseNeedsPassword()) {
             if (InputTrimmed(found->CardUserPassword).empty()) {
                 prompt.message("请先设置会员卡密码！");
                 return false;

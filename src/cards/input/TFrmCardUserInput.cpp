@@ -1,5 +1,7 @@
 #include "cards/input/TFrmCardUserInput.h"
 
+#include "cards/dialogs/DialogKeys.h"
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,21 +19,6 @@ QString QInput(const std::string &text)
     return QString::fromStdString(text);
 }
 
-//! The key as the character code the model takes; 0 for a key that types nothing.
-int InputCharCode(const QKeyEvent &event)
-{
-    switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return CardUserInputModel::kEnter;
-    case Qt::Key_Backspace:
-        return CardUserInputModel::kBackspace;
-    default:
-        break;
-    }
-    const QString text = event.text();
-    return text.size() == 1 ? text.at(0).unicode() : 0;
-}
 
 } // namespace
 
@@ -158,7 +145,7 @@ void TFrmCardUserInput::Forward(const QKeyEvent &event)
         m_model.Cancel();
         break;
     default:
-        if (const int code = InputCharCode(event))
+        if (const int code = DialogCharCode(event))
             m_model.KeyPress(code);
         break;
     }

@@ -148,6 +148,8 @@ const std::vector<LibraryDef> &Libraries()
         // the contactless card readers' libraries
         {"dcrf32.dll", cards::DcRf32Entries(), true},
         {"mwrf32.dll", cards::MwRf32Entries(), true},
+        // the PIN pad's library
+        {"YLE900R_Api.dll", {"YLE900R_Open", "YLE900R_SetTimeOut", "YLE900R_GetPassWord", "YLE900R_Close"}, true},
         // the face-recognition access terminal's HTTP library
         {"AccessControl.dll",
          {"faceRecognition", "userInfo_record", "dev_init", "userInfo_delete", "faceDataRecord"},

@@ -362,6 +362,34 @@ std::unique_ptr<model::TOriCardUser> RemoteReadOldMember(const std::string &book
                     });
 }
 
+namespace {
+
+std::string BindingOperator()
+{
+    const auto user = Session().ActiveUser();
+    return user ? user->AppUserName : std::string();
+}
+
+} // namespace
+
+std::unique_ptr<model::TCustomerAnalyseInfo> RemoteReadCustomerAnalyseInfo(const std::string &customerId)
+{
+    return CardMemberService()->ReadCustomerAnalyseInfo(Session().BookCode(), customerId);
+}
+
+std::unique_ptr<model::TCustomerDTO> RemoteBindPhone(int cardUserNum, const std::string &phone)
+{
+    ISessionState &session = Session();
+    return CardMemberService()->BindPhone(session.BookCode(), cardUserNum, phone, session.BranchNum(),
+                                          BindingOperator());
+}
+
+void RemoteChangeBind(int cardUserNum, const std::string &phone)
+{
+    ISessionState &session = Session();
+    CardMemberService()->ChangeBind(session.BookCode(), cardUserNum, phone, session.BranchNum(), BindingOperator());
+}
+
 void RemoteGeneratePrintedNum(std::string &printedNum)
 {
     printedNum.clear();

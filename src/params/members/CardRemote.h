@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/cards.h"
+#include "model/memberdto.h"
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,16 @@ void RegisterCardMemberService(TCardMemberCreator creator);
 //! (also after its error), so that the screen repaints while cards are read one after another.
 //! Null: none (a till without a message loop).
 void RegisterCardRemoteMessagePump(std::function<void()> pump);
+
+//! The member's analysis at the member centre; an empty record when it has none. The error
+//! passes through.
+std::unique_ptr<model::TCustomerAnalyseInfo> RemoteReadCustomerAnalyseInfo(const std::string &customerId);
+
+//! Binds a card without member to the phone at the member centre, the logged-in user as
+//! operator; the bound member (null when the centre answers none). The error passes through.
+std::unique_ptr<model::TCustomerDTO> RemoteBindPhone(int cardUserNum, const std::string &phone);
+//! Binds the card's member to another phone; the error passes through.
+void RemoteChangeBind(int cardUserNum, const std::string &phone);
 
 //! The cards of a phone ("CardJsonRPC.findCardsByPhoneV2"), never null; the service's error
 //! passes through. Ends with the message pump.

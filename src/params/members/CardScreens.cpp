@@ -59,7 +59,7 @@ bool ICardScreens::ShowCustomerChangePhoneForm(const TCardScreenArgs &)
     NotFilled("ShowCustomerChangePhoneForm");
 }
 
-bool ICardScreens::ShowCustomerAnalysis(const TCardScreenArgs &)
+bool ICardScreens::ShowCustomerAnalysis(std::string &, int, const model::TCustomerDTO &)
 {
     NotFilled("ShowCustomerAnalysis");
 }

@@ -55,7 +55,9 @@ public:
 
     // --- the screens not built yet; each opens with what its caller has ----------------------
     virtual bool ShowCustomerChangePhoneForm(const TCardScreenArgs &args);
-    virtual bool ShowCustomerAnalysis(const TCardScreenArgs &args);
+    //! The member hints after a member was entered: true when the window was shown and closed
+    //! with OK; `voiceFile` the enterprise-chat prompt to play, or empty. A level rank of -1: none.
+    virtual bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member);
     virtual bool ShowCardConsumeForm(const TCardScreenArgs &args);
     virtual bool ShowCardUnpayForm(const TCardScreenArgs &args);
     virtual bool ShowPosOrderViewByNo(const TCardScreenArgs &args);

@@ -124,8 +124,8 @@ TMember ReadMemberByPayCode(const std::string &payCode)
 TMember ReadMemberByOpenId(const std::string &openId)
 {
     return Logged<TMember>(
-        core::Format("开始RPC读取优享会员OpenId[%s]", openId),
-        FoundOrNot("完成RPC读取优享会员OpenId[%s][%d]", "RPC未查询到对应会员OpenId[%s]", openId),
+        core::Format("开始RPC读取优享会员OpenId[%s]", core::MaskPaymentCode(openId)),
+        FoundOrNot("完成RPC读取优享会员OpenId[%s][%d]", "RPC未查询到对应会员OpenId[%s]", core::MaskPaymentCode(openId)),
         [&](IMemberCentre &centre, const std::string &book, bool customerOnly) {
             return centre.ReadByOpenId(book, openId, Session().BranchNum(), customerOnly);
         });
@@ -133,9 +133,9 @@ TMember ReadMemberByOpenId(const std::string &openId)
 
 TMember ReadMemberByOpenIdGenerally(const std::string &openId)
 {
-    return Logged<TMember>(core::Format("开始RPC读取优享会员Generally[%s]", openId),
+    return Logged<TMember>(core::Format("开始RPC读取优享会员Generally[%s]", core::MaskPaymentCode(openId)),
                            FoundOrNot("完成RPC读取优享会员Generally[%s][%d]",
-                                      "RPC未查询到对应会员OpenIdV2[%s]", openId),
+                                      "RPC未查询到对应会员OpenIdV2[%s]", core::MaskPaymentCode(openId)),
                            [&](IMemberCentre &centre, const std::string &book, bool customerOnly) {
                                return centre.ReadByOpenIdGenerally(book, openId,
                                                                    Session().BranchNum(),

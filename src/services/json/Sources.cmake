@@ -55,6 +55,7 @@ list(APPEND SERVICES_SOURCES
   json/coupon/TicketSendDetailJson.cpp json/coupon/TicketSendDetailJson.h
   json/member/MemberDtoJson.cpp json/member/MemberDtoJson.h
   json/member/MemberConfigJson.cpp json/member/MemberConfigJson.h
+  json/member/CardUpgradeJson.cpp json/member/CardUpgradeJson.h
   json/member/MemberPostingJson.cpp json/member/MemberPostingJson.h
   json/member/OptionalDepositJson.cpp json/member/OptionalDepositJson.h
   json/cards/ConsumePointJson.cpp json/cards/ConsumePointJson.h

@@ -566,6 +566,45 @@ public:
         });
     }
 
+    std::unique_ptr<model::TCustomerAnalyseInfo> ReadCustomerAnalyseInfo(const std::string &,
+                                                                         const std::string &customerId) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.readCustomerAnalyseInfo", 3000, 10000, "readCustomerAnalyseInfo RPC ERROR：");
+        auto info = RunRpc<std::unique_ptr<model::TCustomerAnalyseInfo>>(
+            m_provider, op, TRpcParams().Text(customerId),
+            [](const IJsonRpcResult &r) { return json::TCustomerAnalyseInfoJson::FromJsonResult(r.GetResult()); });
+        return info ? std::move(info) : std::make_unique<model::TCustomerAnalyseInfo>();
+    }
+
+    TMember BindPhone(const std::string &, int cardUserNum, const std::string &phone, int branchNum,
+                      const std::string &operatorName) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.bindPhone", 30000, 10000, "CustomerActionRPC.bindPhone RPC ERROR：");
+        return RunRpc<TMember>(m_provider, op, PhoneBinding(cardUserNum, phone, branchNum, operatorName),
+                               [](const IJsonRpcResult &r) { return TCustomerDTOJson::FromJsonResult(r.GetResult()); });
+    }
+
+    void ChangeBind(const std::string &, int cardUserNum, const std::string &phone, int branchNum,
+                    const std::string &operatorName) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.changeBind", 30000, 10000, "CustomerActionRPC.changeBind RPC ERROR：");
+        RunRpcOperation(m_provider, op, PhoneBinding(cardUserNum, phone, branchNum, operatorName),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    //! The one request object of both bindings (the member centre's key is "operater").
+    static TRpcParams PhoneBinding(int cardUserNum, const std::string &phone, int branchNum,
+                                   const std::string &operatorName)
+    {
+        return ObjectParam({{"phone", TJsonValue(phone)},
+                            {"cardUserNum", TJsonValue(cardUserNum)},
+                            {"branchNum", TJsonValue(branchNum)},
+                            {"operater", TJsonValue(operatorName)}});
+    }
+
     void SendCode(const std::string &, const std::string &code, const std::string &phone) override
     {
         static const TRpcOperation op = Crm("SmsSendRPC.sendCode", 180000, 10000, "sendCode RPC ERROR：");

@@ -231,6 +231,17 @@ public:
 
     //! A new printed card number; never raises: a failure is logged and gives empty text.
     virtual std::string GeneratePrintedNum(const std::string &bookCode) = 0;
+    //! A member's analysis ("CustomerRPC.readCustomerAnalyseInfo"); an empty record when the
+    //! centre has none.
+    virtual std::unique_ptr<model::TCustomerAnalyseInfo> ReadCustomerAnalyseInfo(const std::string &bookCode,
+                                                                                 const std::string &customerId) = 0;
+    //! Binds a card without member to a phone ("CustomerRPC.bindPhone"); the bound member.
+    virtual std::unique_ptr<model::TCustomerDTO> BindPhone(const std::string &bookCode, int cardUserNum,
+                                                           const std::string &phone, int branchNum,
+                                                           const std::string &operatorName) = 0;
+    //! Binds the card's member to another phone ("CustomerRPC.changeBind").
+    virtual void ChangeBind(const std::string &bookCode, int cardUserNum, const std::string &phone, int branchNum,
+                            const std::string &operatorName) = 0;
     //! Sends an SMS verification code to a phone ("SmsSendRPC.sendCode"); the code travels in
     //! the request only, never in a log line.
     virtual void SendCode(const std::string &bookCode, const std::string &code, const std::string &phone) = 0;

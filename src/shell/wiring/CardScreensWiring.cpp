@@ -8,13 +8,27 @@
 #include "cards/input/CardStorage.h"
 #include "config/TenantLists.h"
 #include "devices/cards/ContactIcCard.h"
+#include "devices/cards/Yle900PinPad.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
+#include "shell/DeviceModule.h"
 #include "platform/MachineIdentity.h"
+#include "platform/X11KeyboardSignal.h"
 #include "params/payment/PayCodeLookups.h"
 #include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/PayBoxWiring.h"
 #include "cards/input/SmsCodeCheck.h"
 #include "cards/input/TFrmCardUserInput.h"
+#include "cards/binding/PhoneBindingModel.h"
+#include "cards/hints/TFrmCustomerAnalysis.h"
+#include "params/members/PayCodeMembers.h"
+#include "services/rpc/VipCustomerRpcService.h"
+#include "cards/member/MemberInputModel.h"
+#include "cards/member/TFrmCustomerrBind.h"
+#include "cards/member/TFrmVipCustomerInput.h"
+#include "cards/pinpad/PasswordPadViews.h"
+#include "ui/QtScheduler.h"
+#include <QCoreApplication>
 #include "params/layout/TouchLayout.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/members/CardScreens.h"
@@ -39,6 +53,11 @@ constexpr const char *kShowCardRepairForm = "ShowCardRepairForm";
 constexpr const char *kShowCardConsumeForm = "ShowCardConsumeForm";
 constexpr const char *kShowCardUnpayForm = "ShowCardUnpayForm";
 constexpr const char *kShowPosOrderViewByNo = "ShowPosOrderViewByNo";
+constexpr const char *kInputVipCustomer = "InputVipCustomer";
+constexpr const char *kVerifyCardPassword = "VerifyCardPassword";
+constexpr const char *kInputNewCardPassword = "InputNewCardPassword";
+constexpr const char *kShowCustomerChangePhoneForm = "ShowCustomerChangePhoneForm";
+constexpr const char *kShowCustomerAnalysis = "ShowCustomerAnalysis";
 
 //! The tenant's exemption from the balance rule of the electronic switch: entries
 //! "<tenant>:<kind a-d>[:<yyyy-mm-dd cut-off of kind a>]".
@@ -89,7 +108,155 @@ public:
     bool IsFilled(const std::string &entry) const override
     {
         return entry == kInputCardUser || entry == kChooseCardStorage || entry == kShowCardRepairForm ||
-               entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo;
+               entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo ||
+               entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
+               entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis;
+    }
+
+    bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCustomerAnalysis);
+        const params::ISessionState &session = params::Session();
+        cards::CustomerAnalysisParts parts;
+        parts.PaidMemberTenant = session.TenantLists().Contains(config::tenantlist::PaidMemberLevel, session.BookCode());
+        parts.AltVoiceTenant = session.TenantLists().Contains(config::tenantlist::AltVoicePrompt, session.BookCode());
+        parts.CheckWecom = [](const std::string &customerId) {
+            const auto service = services::rpc::CoVipCustomerRpcService::Create();
+            return params::QueryWecomMember(*service, params::Session().BookCode(), customerId);
+        };
+        return cards::ShowCustomerAnalysis(voiceFile, levelRank, member, parts,
+                                           [](const cards::CustomerAnalysisView &view) {
+                                               ui::DialogContext dialog;
+                                               return cards::RunCustomerAnalysisWindow(view, dialog);
+                                           });
+    }
+
+    //! The member comes from the member input dialog ("换邦"); the screen runs on the till's
+    //! touch dialogs.
+    bool ShowCustomerChangePhoneForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCustomerChangePhoneForm);
+        cards::PhoneBindingParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.Keyboard = &m_keyboard;
+        parts.InputMember = [this](std::unique_ptr<model::TCardUser> &card, std::unique_ptr<model::TCustomerDTO> &member) {
+            return InputVipCustomer(card, member, cards::memberops::kRebind);
+        };
+        parts.VerifyPassword = [this](const std::string &password) { return VerifyCardPassword(password); };
+        return cards::ShowCustomerChangePhoneForm(
+            parts, [this](cards::PhoneBindingModel &screen) { RunPhoneBindingScreen(screen); });
+    }
+
+    //! The re-binding screen on the touch dialogs: the two phones asked in the numeric dialog
+    //! until the screen has decided.
+    void RunPhoneBindingScreen(cards::PhoneBindingModel &screen)
+    {
+        core::IPrompt &prompt = *m_steps.Prompt;
+        while (screen.State() == cards::PhoneBindingModel::Outcome::Open) {
+            const auto phone = prompt.inputNumberString(cards::phonebindtexts::kNewPhone, "", true);
+            if (!phone) {
+                screen.Cancel();
+                break;
+            }
+            const auto repeat = prompt.inputNumberString(cards::phonebindtexts::kRepeat, "", true);
+            if (!repeat) {
+                screen.Cancel();
+                break;
+            }
+            screen.SetText(cards::PhoneBindingModel::Field::Phone, *phone);
+            screen.SetText(cards::PhoneBindingModel::Field::Repeat, *repeat);
+            screen.Ok();
+        }
+    }
+
+    //! The member input dialog; the point exchange applies its password and SMS checks.
+    bool InputVipCustomer(std::unique_ptr<model::TCardUser> &card,
+                          std::unique_ptr<model::TCustomerDTO> &member,
+                          const std::string &operation) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kInputVipCustomer);
+        cards::MemberInputEnv env = TillMemberInputEnv();
+        ui::DialogContext dialog;
+        return cards::InputVipCustomer(card, member, operation == cards::memberops::kPointExchange, operation, env,
+                                       [&dialog](cards::MemberInputModel &model) {
+                                           cards::RunVipCustomerInputDialog(model, dialog);
+                                       });
+    }
+
+    bool VerifyCardPassword(const std::string &password) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kVerifyCardPassword);
+        return cards::VerifyCardPassword(password, PasswordParts());
+    }
+
+    bool InputNewCardPassword(std::string &password, const std::string &medium) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kInputNewCardPassword);
+        return cards::InputNewCardPassword(password, medium, PasswordParts());
+    }
+
+    //! The till's password pads: the one PosConfig.xml names, on the dialogs' own timers.
+    cards::PasswordPadParts PasswordParts()
+    {
+        cards::PasswordPadParts parts;
+        parts.Prompt = m_steps.Prompt;
+        if (!m_scheduler)
+            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
+        parts.Scheduler = m_scheduler.get();
+        if (!m_padKeyboard)
+            m_padKeyboard = platform::MakeKeyboardSignal();
+        parts.Keyboard = m_padKeyboard.get();
+        if (const auto pos = params::Session().PosConfig())
+            parts.PasswdKeyType = pos->Reader.PasswdKeyType;
+        if (TDeviceModule *devices = m_steps.Devices()) {
+            devices::TVendorLibrary &lib = devices->Libraries().Library(devices::cards::kYle900File);
+            parts.Pad = [&lib] { return std::make_unique<devices::cards::TYle900PinPad>(lib); };
+        }
+        parts.RunPinPad = [](cards::PinPadDialogModel &model) {
+            ui::DialogContext dialog;
+            cards::RunPinPadDialog(model, dialog);
+        };
+        parts.RunKeypad = [](cards::KeypadPasswordModel &model) {
+            ui::DialogContext dialog;
+            cards::RunKeypadDialog(model, dialog);
+        };
+        return parts;
+    }
+
+    cards::MemberInputEnv TillMemberInputEnv()
+    {
+        const cards::CardUserInputEnv base = TillCardUserInputEnv(m_steps, m_context);
+        cards::MemberInputEnv env;
+        env.Prompt = base.Prompt;
+        env.Keyboard = &m_keyboard;
+        env.IcMode = base.IcMode;
+        env.Shortcuts = base.Shortcuts;
+        env.ReadOpenIdByPayCode = base.ReadOpenIdByPayCode;
+        core::IPrompt *prompt = m_steps.Prompt;
+        env.SmsCheck = [prompt](const std::string &phone) {
+            cards::SmsCodeCheckParts parts;
+            parts.Prompt = prompt;
+            return cards::CheckFreshSmsCode(phone, parts);
+        };
+        env.VerifyPassword = [this](const std::string &password) { return VerifyCardPassword(password); };
+        env.BindCustomerCard = [this, smsCheck = env.SmsCheck](std::unique_ptr<model::TCustomerDTO> &bound,
+                                                               const model::TCardUser &card) {
+            cards::BindCustomerParts parts;
+            parts.Prompt = m_steps.Prompt;
+            parts.Keyboard = &m_keyboard;
+            parts.SmsCheck = smsCheck;
+            ui::DialogContext dialog;
+            return cards::BindCustomerCard(bound, card, parts, [&dialog](cards::BindCustomerCardModel &model) {
+                cards::RunCustomerBindDialog(model, dialog);
+            });
+        };
+        // the card issue is not on this till yet: a phone nobody has is not offered one
+        return env;
     }
 
     //! The card debit of the order the caller works on, with the later-debit tip.
@@ -178,6 +345,8 @@ private:
     TAppContext &m_context;
     platform::TNoKeyboardSignal m_keyboard;
     std::unique_ptr<params::TCardOpJournal> m_journal;
+    std::unique_ptr<ui::QtScheduler> m_scheduler;
+    std::unique_ptr<platform::IKeyboardSignal> m_padKeyboard;
 };
 
 std::unique_ptr<TTillCardScreens> g_screens;
@@ -249,6 +418,13 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
     ports.InputCardUser = [](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
         const bool checkFlag = operation == cards::cardops::kConsume || operation == cards::cardops::kPointExchange;
         return params::CardScreens().InputCardUser(card, checkFlag, operation);
+    };
+    ports.InputVipCustomer = [](std::unique_ptr<model::TCardUser> &card, std::unique_ptr<model::TCustomerDTO> &member,
+                                const std::string &operation) {
+        return params::CardScreens().InputVipCustomer(card, member, operation);
+    };
+    ports.VerifyCardPassword = [](const std::string &password) {
+        return params::CardScreens().VerifyCardPassword(password);
     };
     ports.IsPayCodeWithoutCardUser = [](const model::TCardUser &card) { return cards::IsPayCodeWithoutCardUser(&card); };
     ports.ChooseCardStorage = []() -> std::optional<std::string> {

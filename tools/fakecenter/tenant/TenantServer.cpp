@@ -500,6 +500,23 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
             const std::vector<json> found = MatchMembers(c.Tenant, MemberQuery(c));
             return Inner(found.empty() ? json() : found.front());
         };
+    // Phone bindings: the member holding the card gets the phone (kept in "members"); bindPhone
+    // answers that member, changeBind nothing. An unknown card is an error.
+    const auto bindPhone = [](Context &c, bool answer) {
+        const json &request = Param(c.Request, 0);
+        const long long num = Integer(At(request, "cardUserNum"));
+        json members = AsArray(c.Tenant.DataSet("members"));
+        for (json &member : members)
+            if (HasCard(member, [&](const json &card) { return Integer(At(card, "cardUserNum")) == num; })) {
+                member["phone"] = Text(At(request, "phone"));
+                const json bound = member;
+                c.Tenant.SetDataSet("members", members);
+                return answer ? Inner(bound) : Envelope(nullptr);
+            }
+        throw RouteError{500, "会员卡不存在"};
+    };
+    r["CustomerRPC.bindPhone"] = [bindPhone](Context &c) { return bindPhone(c, true); };
+    r["CustomerRPC.changeBind"] = [bindPhone](Context &c) { return bindPhone(c, false); };
     r["CustomerRPC.findByPhoneSuffixV2"] = [](Context &c) {
         const std::vector<json> found = MatchMembers(c.Tenant, MemberQuery(c));
         return Inner({{"list", json(found)}});
@@ -1070,6 +1087,12 @@ void AddCardRoutes(std::map<std::string, Route> &r)
     };
     // The members' enterprise-WeChat states, "wecomCustomers" ({"<member>": {"display",
     // "errorMessage"}}); a member not listed has no answer.
+    // The members' analyses, "customerAnalyses" ({"<member id>": {...}}); none for a member
+    // not listed.
+    r["CustomerRPC.readCustomerAnalyseInfo"] = [](Context &c) {
+        const json info = At(c.Tenant.DataSet("customerAnalyses"), Text(Param(c.Request, 0)));
+        return info.is_object() ? Inner(info) : Envelope(nullptr);
+    };
     r["BizJsonRPC.checkWecomCustomer"] = [](Context &c) {
         const json state = At(c.Tenant.DataSet("wecomCustomers"), Text(Param(c.Request, 1)));
         return Envelope(state.is_object() ? state : json(nullptr));

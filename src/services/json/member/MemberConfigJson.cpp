@@ -91,6 +91,27 @@ const TJsonConverterDef &TPosCustomerAnalyseJson::Table()
     return def;
 }
 
+const TJsonConverterDef &TCustomerAnalyseInfoJson::Table()
+{
+    static const TJsonConverterDef def = MakeDef("TCustomerAnalyseInfoJson",
+                                                 model::TCustomerAnalyseInfo::kClassInfo,
+                                                 model::TCustomerAnalyseInfoArray::kClassInfo,
+                                                 "",
+                                                 {
+                                                     Number("consumeMoney", "ConsumeMoney"),
+                                                     Int("consumeCount", "ConsumeCount"),
+                                                     Number("avgPrice", "AvgPrice"),
+                                                     Date("lastConsumeDate", "LastConsumeDate"),
+                                                     Text("customerProperties", "CustomerProperties"),
+                                                     Text("labels", "Labels"),
+                                                     Text("containLabels", "ContainLabels"),
+                                                     Bool("show", "Show"),
+                                                     Bool("ifJoinWeCom", "IfJoinWeCom"),
+                                                 },
+                                                 TRowUse::ReadOnly);
+    return def;
+}
+
 const TJsonConverterDef &TCustomerPosGlobleConfigJson::Table()
 {
     static const TJsonConverterDef def = MakeDef(

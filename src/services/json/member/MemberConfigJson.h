@@ -24,6 +24,15 @@ public:
     static const TJsonConverterDef &Table();
 };
 
+//! A member's analysis, read only: "consumeMoney", "consumeCount", "avgPrice",
+//! "lastConsumeDate", "customerProperties", "labels", "containLabels", "show", "ifJoinWeCom".
+class TCustomerAnalyseInfoJson
+    : public TTableJsonConverter<TCustomerAnalyseInfoJson, model::TCustomerAnalyseInfo, model::TCustomerAnalyseInfoArray>
+{
+public:
+    static const TJsonConverterDef &Table();
+};
+
 //! "pointRule", "userProfiles" and "posCustomerAnalyse", each read when present; the profile
 //! list is empty, never absent, when the reply has none.
 class TCustomerPosGlobleConfigJson

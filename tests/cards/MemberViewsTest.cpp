@@ -1,0 +1,105 @@
+// The member input dialog and the password keypad offscreen: a panel click selects its medium
+// and prompt, the keypad works only 100 ms after the dialog shows, the large layout's keys, and
+// the keypad dialog's F2 and F12.
+#include "CardParamFakes.h"
+#include "TillFixture.h"
+#include "UiTestApp.h"
+#include "cards/member/TFrmVipCustomerInput.h"
+#include "cards/pinpad/PasswordPadViews.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace cards {
+namespace {
+
+class MemberViewsTest : public params::testing::TillTest
+{
+protected:
+    MemberViewsTest()
+    {
+        uitest::EnsureApp();
+        params::testing::Lend<services::ICardParameterService>(parameters);
+        parameters.Crm = "{}";
+        state.Online = true;
+        env.Prompt = &prompt;
+        env.Shortcuts = true;
+        context.clock = &clock;
+    }
+    ~MemberViewsTest() override { localdb::UnregisterLocalService<services::ICardParameterService>(); }
+
+    testsupport::TScopedHost scopedHost{host};
+    params::testing::FakeCardParameters parameters;
+    MemberInputEnv env;
+    core::FixedClock clock{now};
+    ui::DialogContext context;
+};
+
+TEST_F(MemberViewsTest, APanelClickSelectsItsMediumAndTheKeypadWaits)
+{
+    MemberInputModel model(memberops::kDiscount, env);
+    model.Show();
+    TFrmVipCustomerInput view(model, context);
+    view.show();
+    EXPECT_EQ(view.windowTitle(), QString::fromUtf8("会员输入"));
+    EXPECT_EQ(view.Tips()->text(), QString::fromUtf8("【请扫描付款码/卡号/手机号码：】"));
+    EXPECT_EQ(view.PanelOf(MemberMedium::Phone)->text(), QString::fromUtf8("手机号码(F7)"));
+    QTest::mouseClick(view.PanelOf(MemberMedium::Phone), Qt::LeftButton);
+    EXPECT_EQ(model.Selected(), MemberMedium::Phone);
+    EXPECT_EQ(view.Tips()->text(), QString::fromUtf8("【请输入手机号码：】"));
+    EXPECT_NE(view.PanelOf(MemberMedium::Phone)->styleSheet().indexOf("yellow"), -1);
+    QTest::keyClick(view.Edit(), Qt::Key_F8);
+    EXPECT_EQ(model.Selected(), MemberMedium::PayCode);
+
+    QPushButton *seven = view.Key("7");
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->size(), QSize(110, 90));
+    view.TickNow();
+    EXPECT_FALSE(seven->isEnabled()) << "not before 100 ms";
+    clock.Advance(100);
+    view.TickNow();
+    ASSERT_TRUE(seven->isEnabled());
+    QTest::mouseClick(seven, Qt::LeftButton);
+    QTest::mouseClick(view.Key("00"), Qt::LeftButton);
+    EXPECT_EQ(view.Edit()->text(), QString("700"));
+    QTest::keyClick(view.Edit(), Qt::Key_Escape);
+    EXPECT_EQ(model.State(), MemberInputModel::Outcome::Cancelled);
+
+    env.LargeLayout = true;
+    MemberInputModel large(memberops::kDiscount, env);
+    large.Show();
+    TFrmVipCustomerInput wide(large, context);
+    EXPECT_EQ(wide.Key("7")->size(), QSize(140, 122));
+}
+
+TEST_F(MemberViewsTest, TheKeypadDialogConfirmsWithF2AndCancelsWithF12)
+{
+    platform::TRecordingKeyboardSignal keyboard;
+    {
+        KeypadPasswordModel model(prompt, keyboard, nullptr, false, PadMode::Verify, "1234");
+        model.Show();
+        TFrmFIVERSTAR view(model, context);
+        view.show();
+        EXPECT_FALSE(view.ClearButton()->isVisible()) << "no clearing while verifying";
+        EXPECT_EQ(view.ActiveKey()->text(), QString::fromUtf8("数字密码键盘"));
+        QTest::keyClicks(view.Field(), "1234");
+        QTest::keyClick(view.Field(), Qt::Key_F2);
+        EXPECT_TRUE(model.Accepted());
+    }
+    {
+        KeypadPasswordModel model(prompt, keyboard, nullptr, false, PadMode::Verify, "1234");
+        model.Show();
+        TFrmFIVERSTAR view(model, context);
+        view.show();
+        QTest::keyClick(view.Field(), Qt::Key_F12);
+        EXPECT_TRUE(model.Done());
+        EXPECT_FALSE(model.Accepted());
+    }
+}
+
+} // namespace
+} // namespace cards
