@@ -177,7 +177,7 @@ std::string BuildOuterOrderJson(const model::TPosOrder &order,
                 payments.push_back(std::move(row));
             }
     outer.Payments = std::move(payments);
-    return IndentedAsciiJson(outer.ToJson());
+    return outer.ToIndentedAsciiJson();
 }
 
 bool IsMasfTemplateEnabled()

@@ -44,6 +44,189 @@ TJsonValue MasfWriteArray(const std::vector<T> &lines)
     return array;
 }
 
+
+//! TrimText without the copy: the text between its leading and trailing blanks and controls.
+std::string_view MasfTrimmed(std::string_view text)
+{
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && static_cast<unsigned char>(text[start]) <= 32)
+        ++start;
+    while (end > start && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+    return text.substr(start, end - start);
+}
+
+void MasfAppendUnicodeEscape(std::string &out, unsigned value)
+{
+    static const char *hex = "0123456789abcdef";
+    out += "\\u";
+    out += hex[(value >> 12) & 0x0F];
+    out += hex[(value >> 8) & 0x0F];
+    out += hex[(value >> 4) & 0x0F];
+    out += hex[value & 0x0F];
+}
+
+bool MasfIsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+//! Appends `text` escaped as the JSON library escapes a string with every character outside
+//! ASCII written as \uXXXX; false (with `out` partly written) on any byte sequence that is not
+//! well-formed UTF-8, which the caller leaves to the library's own replacement rules.
+bool MasfAppendEscapedUtf8(std::string &out, std::string_view text)
+{
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            if (c == '"')
+                out += "\\\"";
+            else if (c == '\\')
+                out += "\\\\";
+            else
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x20) {
+            switch (c) {
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default: MasfAppendUnicodeEscape(out, c); break;
+            }
+            ++i;
+            continue;
+        }
+        if (c == 0x7F) {
+            MasfAppendUnicodeEscape(out, c);
+            ++i;
+            continue;
+        }
+        // Well-formed sequences only: no overlong forms, no surrogates, nothing above U+10FFFF.
+        unsigned codepoint = 0;
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            codepoint = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            codepoint = c & 0x0F;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            codepoint = c & 0x07;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > size)
+            return false;
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (second < low || second > high)
+            return false;
+        codepoint = (codepoint << 6) | (second & 0x3F);
+        for (std::size_t k = 2; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (!MasfIsContinuation(next))
+                return false;
+            codepoint = (codepoint << 6) | (next & 0x3F);
+        }
+        if (codepoint <= 0xFFFF) {
+            MasfAppendUnicodeEscape(out, codepoint);
+        } else {
+            MasfAppendUnicodeEscape(out, 0xD7C0 + (codepoint >> 10));
+            MasfAppendUnicodeEscape(out, 0xDC00 + (codepoint & 0x3FF));
+        }
+        i += length;
+    }
+    return true;
+}
+
+void MasfAppendString(std::string &out, std::string_view text)
+{
+    const std::size_t mark = out.size();
+    out += '"';
+    if (MasfAppendEscapedUtf8(out, text)) {
+        out += '"';
+        return;
+    }
+    out.resize(mark);
+    out += TJsonValue(std::string(text)).dump(-1, ' ', true, TJsonValue::error_handler_t::replace);
+}
+
+//! Writes indented JSON text straight into one string, byte for byte as IndentedAsciiJson
+//! writes the same value tree: four spaces a level, ": " after a key, "[]" for an empty array.
+class MasfIndentedText
+{
+public:
+    explicit MasfIndentedText(std::size_t reserve) { m_out.reserve(reserve); }
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    void Key(std::string_view key)
+    {
+        NextMember();
+        MasfAppendString(m_out, key);
+        m_out += ": ";
+        m_afterKey = true;
+    }
+    void Text(std::string_view key, std::string_view value)
+    {
+        Key(key);
+        m_afterKey = false;
+        MasfAppendString(m_out, value);
+    }
+    std::string Take() { return std::move(m_out); }
+
+private:
+    void NextMember()
+    {
+        if (!m_empty.back())
+            m_out += ',';
+        m_empty.back() = false;
+        m_out += '\n';
+        m_out.append(4 * m_empty.size(), ' ');
+    }
+    void Open(char bracket)
+    {
+        if (!m_afterKey && !m_empty.empty())
+            NextMember();
+        m_afterKey = false;
+        m_out += bracket;
+        m_empty.push_back(true);
+    }
+    void Close(char bracket)
+    {
+        const bool empty = m_empty.back();
+        m_empty.pop_back();
+        if (!empty) {
+            m_out += '\n';
+            m_out.append(4 * m_empty.size(), ' ');
+        }
+        m_out += bracket;
+    }
+
+    std::string m_out;
+    //! One entry a level open: true while it has no member yet.
+    std::vector<bool> m_empty;
+    bool m_afterKey = false;
+};
 } // namespace
 
 std::string IndentedAsciiJson(const TJsonValue &value)
@@ -238,6 +421,47 @@ std::unique_ptr<TOuterJson> TOuterJson::FromJsonText(std::string_view text)
     return parsed ? FromJson(parsed.get()) : nullptr;
 }
 
+std::string TOuterJson::ToIndentedAsciiJson() const
+{
+    const std::size_t lines = OrderDetails ? OrderDetails->size() : 0;
+    MasfIndentedText text(2048 + 256 * lines);
+    text.BeginObject();
+    for (const MasfOuterKey &row : kMasfOuterKeys)
+        text.Text(row.key, this->*row.field);
+    if (!BranchLOGO.empty())
+        text.Text("BranchLOGO", BranchLOGO);
+    if (!InvoiceLOGO.empty())
+        text.Text("InvoiceLOGO", InvoiceLOGO);
+    text.Text("OrderChange", OrderChange);
+    if (Payments) {
+        text.Key("Payments");
+        text.BeginArray();
+        for (const TOuterPaymentJson &line : *Payments) {
+            text.BeginObject();
+            text.Text("PayTypeName", MasfTrimmed(line.PayTypeName));
+            text.Text("PaymentReceiveMoney", MasfTrimmed(line.PaymentReceiveMoney));
+            text.EndObject();
+        }
+        text.EndArray();
+    }
+    if (OrderDetails) {
+        text.Key("OrderDetails");
+        text.BeginArray();
+        for (const TOuterTableJson &line : *OrderDetails) {
+            text.BeginObject();
+            text.Text("OrderDetailStdPrice", MasfTrimmed(line.OrderDetailStdPrice));
+            text.Text("OrderDetailAmount", MasfTrimmed(line.OrderDetailAmount));
+            text.Text("ItemName", MasfTrimmed(line.ItemName));
+            text.Text("OrderDetailPrice", MasfTrimmed(line.OrderDetailPrice));
+            text.Text("OrderDetailMoney", MasfTrimmed(line.OrderDetailMoney));
+            text.EndObject();
+        }
+        text.EndArray();
+    }
+    text.EndObject();
+    return text.Take();
+}
+
 TJsonValue TOuterJson::ToJson() const
 {
     TJsonValue object = TJsonValue::object();
@@ -304,7 +528,7 @@ TJsonValue TDllMasfPosTemplateContext::ToJson() const
     object["command"] = TrimText(Command);
     object["ifFullImg"] = TrimText(IfFullImg);
     if (Outer)
-        object["outerJson"] = IndentedAsciiJson(Outer->ToJson());
+        object["outerJson"] = Outer->ToIndentedAsciiJson();
     return object;
 }
 
