@@ -339,10 +339,11 @@ TEST(FixedTextTest, EveryThousandthRoundsToItsCents)
 TEST(FormatFloatPlainFixedTest, AgreesWithTheGeneralPatternWay)
 {
     const char *patterns[] = {"0", "0.0", "0.00", "0.000", "0.0000"};
-    std::vector<double> values = {0.0, -0.0, 2.675, 1.005, 0.125, -0.125, 0.005, -0.005,
-                                  0.0049999, 1e-300, -1e-300, 9999999.995, -9999999.995,
-                                  9999999.9999, 1e7, -1e7, 1e7 + 0.005, 123456789.125, 1e18,
-                                  1e19, 1e20, -1e25, kNaN, kInf, -kInf};
+    std::vector<double> values = {0.0,     -0.0,        2.675,         1.005,        0.125,
+                                  -0.125,  0.005,       -0.005,        0.0049999,    1e-300,
+                                  -1e-300, 9999999.995, -9999999.995,  9999999.9999, 1e7,
+                                  -1e7,    1e7 + 0.005, 123456789.125, 1e18,         1e19,
+                                  1e20,    -1e25,       kNaN,          kInf,         -kInf};
     for (int k = -200000; k <= 200000; k += 7)
         values.push_back(k / 1000.0);
     for (int k = -20000; k <= 20000; ++k) {

@@ -154,6 +154,7 @@ std::string BuildOuterOrderJson(const model::TPosOrder &order,
         outer.InvoiceLOGO = InvoiceLink(order, links);
 
     std::vector<TOuterTableJson> details;
+    details.reserve(lines.size());
     for (const auto &line : lines) {
         if (!line)
             continue;

@@ -169,13 +169,14 @@ TEST(MasfTemplateJsonTest, OrderDataIsWrittenByteForByteAsTheIndentedText)
 {
     const TOuterJson outer = SmallOrderData();
     std::string expected = "{\n";
-    const char *keys[] = {"OrderCardPhone", "BookName", "CardPointBalance", "OrderCardUser",
-                          "CardBalanceMoney", "CardPrintedNo", "CardPoint", "OrderOprateDate",
-                          "BranchName", "BookCode", "OrderSoldBy", "BookLOGO", "PrintedTime",
-                          "BranchMemo", "BranchPhone", "BranchAddress", "BranchNum", "TerminalId",
-                          "OrderOperator", "OrderNo", "OrderMemo", "OrderExternalNo",
-                          "OrderTotalMoney", "OrderDetailItemCount", "OrderRound",
-                          "OrderPaymentMoney", "OrderDiscount"};
+    const char *keys[] = {
+        "OrderCardPhone",   "BookName",          "CardPointBalance", "OrderCardUser",
+        "CardBalanceMoney", "CardPrintedNo",     "CardPoint",        "OrderOprateDate",
+        "BranchName",       "BookCode",          "OrderSoldBy",      "BookLOGO",
+        "PrintedTime",      "BranchMemo",        "BranchPhone",      "BranchAddress",
+        "BranchNum",        "TerminalId",        "OrderOperator",    "OrderNo",
+        "OrderMemo",        "OrderExternalNo",   "OrderTotalMoney",  "OrderDetailItemCount",
+        "OrderRound",       "OrderPaymentMoney", "OrderDiscount"};
     for (const char *key : keys) {
         const std::string k = key;
         const std::string value = k == "BookName"          ? "\\u603b\\u90e8"

@@ -44,32 +44,26 @@ TJsonValue MasfWriteArray(const std::vector<T> &lines)
     return array;
 }
 
-
-//! TrimText without the copy: the text between its leading and trailing blanks and controls.
-std::string_view MasfTrimmed(std::string_view text)
-{
-    std::size_t start = 0;
-    std::size_t end = text.size();
-    while (start < end && static_cast<unsigned char>(text[start]) <= 32)
-        ++start;
-    while (end > start && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-    return text.substr(start, end - start);
-}
-
 void MasfAppendUnicodeEscape(std::string &out, unsigned value)
 {
     static const char *hex = "0123456789abcdef";
-    out += "\\u";
-    out += hex[(value >> 12) & 0x0F];
-    out += hex[(value >> 8) & 0x0F];
-    out += hex[(value >> 4) & 0x0F];
-    out += hex[value & 0x0F];
+    const char escape[6] = {'\\',
+                            'u',
+                            hex[(value >> 12) & 0x0F],
+                            hex[(value >> 8) & 0x0F],
+                            hex[(value >> 4) & 0x0F],
+                            hex[value & 0x0F]};
+    out.append(escape, sizeof escape);
 }
 
 bool MasfIsContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
+}
+
+bool MasfIsPlain(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
 }
 
 //! Appends `text` escaped as the JSON library escapes a string with every character outside
@@ -80,25 +74,41 @@ bool MasfAppendEscapedUtf8(std::string &out, std::string_view text)
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
+        std::size_t plain = i;
+        while (plain < size && MasfIsPlain(static_cast<unsigned char>(text[plain])))
+            ++plain;
+        if (plain > i) {
+            out.append(text.data() + i, plain - i);
+            i = plain;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            if (c == '"')
-                out += "\\\"";
-            else if (c == '\\')
-                out += "\\\\";
-            else
-                out += static_cast<char>(c);
+        if (c == '"' || c == '\\') {
+            const char escape[2] = {'\\', static_cast<char>(c)};
+            out.append(escape, 2);
             ++i;
             continue;
         }
         if (c < 0x20) {
             switch (c) {
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default: MasfAppendUnicodeEscape(out, c); break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                MasfAppendUnicodeEscape(out, c);
+                break;
             }
             ++i;
             continue;
@@ -179,11 +189,13 @@ public:
     void EndObject() { Close('}'); }
     void BeginArray() { Open('['); }
     void EndArray() { Close(']'); }
+    //! `key` is one of this file's own plain ASCII names, so it needs no escaping.
     void Key(std::string_view key)
     {
         NextMember();
-        MasfAppendString(m_out, key);
-        m_out += ": ";
+        m_out += '"';
+        m_out.append(key);
+        m_out.append("\": ", 3);
         m_afterKey = true;
     }
     void Text(std::string_view key, std::string_view value)
@@ -197,11 +209,18 @@ public:
 private:
     void NextMember()
     {
-        if (!m_empty.back())
-            m_out += ',';
+        static constexpr std::string_view kBreak = ",\n                ";
+        const std::size_t indent = 4 * m_empty.size();
+        const bool first = m_empty.back();
         m_empty.back() = false;
+        if (indent + 2 <= kBreak.size()) {
+            m_out.append(kBreak.substr(first ? 1 : 0, indent + (first ? 1 : 2)));
+            return;
+        }
+        if (!first)
+            m_out += ',';
         m_out += '\n';
-        m_out.append(4 * m_empty.size(), ' ');
+        m_out.append(indent, ' ');
     }
     void Open(char bracket)
     {
@@ -424,7 +443,7 @@ std::unique_ptr<TOuterJson> TOuterJson::FromJsonText(std::string_view text)
 std::string TOuterJson::ToIndentedAsciiJson() const
 {
     const std::size_t lines = OrderDetails ? OrderDetails->size() : 0;
-    MasfIndentedText text(2048 + 256 * lines);
+    MasfIndentedText text(2048 + 320 * lines);
     text.BeginObject();
     for (const MasfOuterKey &row : kMasfOuterKeys)
         text.Text(row.key, this->*row.field);
@@ -438,8 +457,8 @@ std::string TOuterJson::ToIndentedAsciiJson() const
         text.BeginArray();
         for (const TOuterPaymentJson &line : *Payments) {
             text.BeginObject();
-            text.Text("PayTypeName", MasfTrimmed(line.PayTypeName));
-            text.Text("PaymentReceiveMoney", MasfTrimmed(line.PaymentReceiveMoney));
+            text.Text("PayTypeName", TrimmedView(line.PayTypeName));
+            text.Text("PaymentReceiveMoney", TrimmedView(line.PaymentReceiveMoney));
             text.EndObject();
         }
         text.EndArray();
@@ -449,11 +468,11 @@ std::string TOuterJson::ToIndentedAsciiJson() const
         text.BeginArray();
         for (const TOuterTableJson &line : *OrderDetails) {
             text.BeginObject();
-            text.Text("OrderDetailStdPrice", MasfTrimmed(line.OrderDetailStdPrice));
-            text.Text("OrderDetailAmount", MasfTrimmed(line.OrderDetailAmount));
-            text.Text("ItemName", MasfTrimmed(line.ItemName));
-            text.Text("OrderDetailPrice", MasfTrimmed(line.OrderDetailPrice));
-            text.Text("OrderDetailMoney", MasfTrimmed(line.OrderDetailMoney));
+            text.Text("OrderDetailStdPrice", TrimmedView(line.OrderDetailStdPrice));
+            text.Text("OrderDetailAmount", TrimmedView(line.OrderDetailAmount));
+            text.Text("ItemName", TrimmedView(line.ItemName));
+            text.Text("OrderDetailPrice", TrimmedView(line.OrderDetailPrice));
+            text.Text("OrderDetailMoney", TrimmedView(line.OrderDetailMoney));
             text.EndObject();
         }
         text.EndArray();
