@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace core {
@@ -218,10 +219,29 @@ std::string InvalidInteger(std::string_view text)
     return message;
 }
 
+//! The decimals of a plain fixed pattern ("0", "0.0" ... "0.0000"), the money and amount
+//! texts of every receipt line; -1 for any other pattern.
+int PlainFixedDecimals(std::string_view pattern)
+{
+    if (pattern == "0")
+        return 0;
+    if (pattern.size() < 3 || pattern.size() > 6 || pattern[0] != '0' || pattern[1] != '.')
+        return -1;
+    for (std::size_t i = 2; i < pattern.size(); ++i)
+        if (pattern[i] != '0')
+            return -1;
+    return static_cast<int>(pattern.size()) - 2;
+}
+
 } // namespace
 
 std::string FormatFloat(std::string_view pattern, double value)
 {
+    // A plain fixed pattern prints what FixedText prints while the value is far below the
+    // digits where a pattern gives way to FloatToStr; FixedText has a path without the
+    // decimal digit string for such values.
+    if (const int decimals = PlainFixedDecimals(pattern); decimals >= 0 && std::fabs(value) < 1e7)
+        return FixedText(value, decimals, false);
     const DecimalText exact = DecimalText::FromDouble(value);
     if (!exact.IsFinite())
         return exact.NonFiniteText();

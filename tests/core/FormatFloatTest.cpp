@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -329,3 +332,33 @@ TEST(FixedTextTest, EveryThousandthRoundsToItsCents)
 }
 
 } // namespace
+
+// The plain fixed patterns take a shorter way; "p;" (an empty negative section) means the same
+// pattern but goes the general way, so both must agree on every value: the money and amount
+// grids, halves and their binary neighbours, and the edges where the shorter way stops.
+TEST(FormatFloatPlainFixedTest, AgreesWithTheGeneralPatternWay)
+{
+    const char *patterns[] = {"0", "0.0", "0.00", "0.000", "0.0000"};
+    std::vector<double> values = {0.0,     -0.0,        2.675,         1.005,        0.125,
+                                  -0.125,  0.005,       -0.005,        0.0049999,    1e-300,
+                                  -1e-300, 9999999.995, -9999999.995,  9999999.9999, 1e7,
+                                  -1e7,    1e7 + 0.005, 123456789.125, 1e18,         1e19,
+                                  1e20,    -1e25,       kNaN,          kInf,         -kInf};
+    for (int k = -200000; k <= 200000; k += 7)
+        values.push_back(k / 1000.0);
+    for (int k = -20000; k <= 20000; ++k) {
+        const double half = k / 100.0 + 0.005;
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 1e9));
+        values.push_back(std::nextafter(half, -1e9));
+        values.push_back(k / 10000.0 + 0.00005);
+    }
+    for (double v = 0.1; v < 1e7; v *= 1.37)
+        values.push_back(v + 0.1);
+    for (const char *pattern : patterns) {
+        const std::string general = std::string(pattern) + ";";
+        for (const double value : values)
+            ASSERT_EQ(core::FormatFloat(pattern, value), core::FormatFloat(general, value))
+                << pattern << " " << std::setprecision(17) << value;
+    }
+}

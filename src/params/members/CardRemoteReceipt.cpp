@@ -154,6 +154,7 @@ std::string BuildOuterOrderJson(const model::TPosOrder &order,
         outer.InvoiceLOGO = InvoiceLink(order, links);
 
     std::vector<TOuterTableJson> details;
+    details.reserve(lines.size());
     for (const auto &line : lines) {
         if (!line)
             continue;
@@ -177,7 +178,7 @@ std::string BuildOuterOrderJson(const model::TPosOrder &order,
                 payments.push_back(std::move(row));
             }
     outer.Payments = std::move(payments);
-    return IndentedAsciiJson(outer.ToJson());
+    return outer.ToIndentedAsciiJson();
 }
 
 bool IsMasfTemplateEnabled()

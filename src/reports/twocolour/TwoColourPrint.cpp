@@ -8,6 +8,7 @@
 #include "reports/receipt/ReceiptPrinting.h"
 #include "services/json/receipt/MasfTemplateJson.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 
@@ -30,23 +31,30 @@ std::string TwoColourErrorText(IMasfPosSdk &sdk, int status)
     return text.empty() ? std::to_string(status) : text;
 }
 
-//! The data text as the log may show it: the card number keeps its last four characters.
-std::string DataForLog(std::string data, const std::string &cardNo)
+//! Appends the data text as the log may show it: the card number keeps its last four
+//! characters.
+void AppendDataForLog(std::string &line, const std::string &data, const std::string &cardNo)
 {
-    if (cardNo.empty())
-        return data;
     const std::string key = "\"CardPrintedNo\": \"";
-    const std::size_t at = data.find(key);
-    if (at == std::string::npos)
-        return data;
+    const std::size_t at = cardNo.empty() ? std::string::npos : data.find(key);
+    if (at == std::string::npos) {
+        line += data;
+        return;
+    }
     const std::size_t start = at + key.size();
     std::size_t end = start;
     while (end < data.size() && data[end] != '"')
         end += data[end] == '\\' ? 2 : 1;
-    const std::string value = data.substr(start, end - start);
-    const std::string masked = value.size() <= 4 ? std::string(value.size(), '*')
-                                                 : "****" + value.substr(value.size() - 4);
-    return data.replace(start, end - start, masked);
+    end = std::min(end, data.size());
+    const std::string_view value(data.data() + start, end - start);
+    line.append(data, 0, start);
+    if (value.size() <= 4) {
+        line.append(value.size(), '*');
+    } else {
+        line += "****";
+        line += value.substr(value.size() - 4);
+    }
+    line.append(data, end, std::string::npos);
 }
 
 void PostFailureTip(const TwoColourEnvironment &env, const std::string &failure)
@@ -109,17 +117,19 @@ void PrintTwoColourReceipt(const model::TPosOrder &order,
     const std::shared_ptr<const model::TPosSaleParam> param =
         receipts && receipts->lookups ? receipts->lookups->SaleParam() : nullptr;
     const bool merge = ReceiptMergeEnabled(order, param && param->PrintMergePosItem);
-    const std::string data =
+    std::string data =
         params::BuildOuterOrderJson(order, BuildTwoColourLines(order, merge), suppressInvoiceLink);
-    core::LogInfo("report-id:" + templ.Id
-                  + "; datajson:" + DataForLog(data, order.OrderPrintedNum));
+    std::string line = "report-id:" + templ.Id + "; datajson:";
+    line.reserve(line.size() + data.size());
+    AppendDataForLog(line, data, order.OrderPrintedNum);
+    core::LogInfo(line);
 
     TwoColourEnvironment *env = CurrentTwoColourEnvironment();
     if (env && env->Submit) {
         const std::string printer = env->PrinterName ? env->PrinterName() : std::string();
         // The data text is pure ASCII (every other character is escaped), so it is already the
         // SDK's code page.
-        auto job = std::make_shared<TBrelkReportService>(printer, data, templ.Id);
+        auto job = std::make_shared<TBrelkReportService>(printer, std::move(data), templ.Id);
         env->Submit("双色打印" + order.OrderNo, [env, job] {
             if (!env->Sdk)
                 return;

@@ -16,7 +16,7 @@ const TJsonValue *Member(const TJsonValue *object, std::string_view key)
     return it == object->end() ? nullptr : &*it;
 }
 
-std::string TrimText(std::string_view text)
+std::string_view TrimmedView(std::string_view text)
 {
     std::size_t start = 0;
     std::size_t end = text.size();
@@ -24,7 +24,12 @@ std::string TrimText(std::string_view text)
         ++start;
     while (end > start && static_cast<unsigned char>(text[end - 1]) <= 32)
         --end;
-    return std::string(text.substr(start, end - start));
+    return text.substr(start, end - start);
+}
+
+std::string TrimText(std::string_view text)
+{
+    return std::string(TrimmedView(text));
 }
 
 std::string ReadText(const TJsonValue *value)

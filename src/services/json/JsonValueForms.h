@@ -23,6 +23,8 @@ inline bool IsNil(const TJsonValue *value)
 
 //! Removes characters 0..32 at both ends (not the full-width blank).
 std::string TrimText(std::string_view text);
+//! TrimText without the copy: a view into `text`.
+std::string_view TrimmedView(std::string_view text);
 
 //! A string as it is; a number, boolean, object or array as its JSON text; nil: "".
 std::string ReadText(const TJsonValue *value);

@@ -149,5 +149,93 @@ TEST(MasfTemplateJsonTest, IndentedTextEscapesEveryCharacterOutsideAscii)
     EXPECT_EQ(text, "{\n    \"name\": \"\\u5c0f\\u7968\"\n}");
 }
 
+TOuterJson SmallOrderData()
+{
+    TOuterJson outer;
+    outer.BookName = "总部";
+    outer.OrderNo = "0001";
+    outer.OrderTotalMoney = "12.50";
+    outer.InvoiceLOGO = "http://h/i?a=1&b=2";
+    outer.OrderChange = "0.00";
+    outer.Payments = std::vector<TOuterPaymentJson>{};
+    TOuterTableJson line;
+    line.ItemName = " 苹果 ";
+    line.OrderDetailAmount = "1.500";
+    outer.OrderDetails = std::vector<TOuterTableJson>{line, line};
+    return outer;
+}
+
+TEST(MasfTemplateJsonTest, OrderDataIsWrittenByteForByteAsTheIndentedText)
+{
+    const TOuterJson outer = SmallOrderData();
+    std::string expected = "{\n";
+    const char *keys[] = {
+        "OrderCardPhone",   "BookName",          "CardPointBalance", "OrderCardUser",
+        "CardBalanceMoney", "CardPrintedNo",     "CardPoint",        "OrderOprateDate",
+        "BranchName",       "BookCode",          "OrderSoldBy",      "BookLOGO",
+        "PrintedTime",      "BranchMemo",        "BranchPhone",      "BranchAddress",
+        "BranchNum",        "TerminalId",        "OrderOperator",    "OrderNo",
+        "OrderMemo",        "OrderExternalNo",   "OrderTotalMoney",  "OrderDetailItemCount",
+        "OrderRound",       "OrderPaymentMoney", "OrderDiscount"};
+    for (const char *key : keys) {
+        const std::string k = key;
+        const std::string value = k == "BookName"          ? "\\u603b\\u90e8"
+                                  : k == "OrderNo"         ? "0001"
+                                  : k == "OrderTotalMoney" ? "12.50"
+                                                           : "";
+        expected += "    \"" + k + "\": \"" + value + "\",\n";
+    }
+    const std::string line = "        {\n"
+                             "            \"OrderDetailStdPrice\": \"\",\n"
+                             "            \"OrderDetailAmount\": \"1.500\",\n"
+                             "            \"ItemName\": \"\\u82f9\\u679c\",\n"
+                             "            \"OrderDetailPrice\": \"\",\n"
+                             "            \"OrderDetailMoney\": \"\"\n"
+                             "        }";
+    expected += "    \"InvoiceLOGO\": \"http://h/i?a=1&b=2\",\n"
+                "    \"OrderChange\": \"0.00\",\n"
+                "    \"Payments\": [],\n"
+                "    \"OrderDetails\": [\n"
+                + line + ",\n" + line + "\n    ]\n}";
+    EXPECT_EQ(outer.ToIndentedAsciiJson(), expected);
+    EXPECT_EQ(outer.ToIndentedAsciiJson(), IndentedAsciiJson(outer.ToJson()));
+}
+
+TEST(MasfTemplateJsonTest, OrderDataEscapesEveryTextAsTheValueTreeDoes)
+{
+    const std::string texts[] = {
+        "",
+        "plain ASCII 0-9 /:?&=",
+        "quote \" backslash \\ slash /",
+        "controls \b\t\n\f\r \x01\x1f \x7f",
+        std::string("nul \0 inside", 12),
+        "两种颜色 ¥12.50 ©",
+        "emoji \xF0\x9F\x98\x80 and U+10FFFF \xF4\x8F\xBF\xBF",
+        "lone continuation \x80 end",
+        "cut short \xE5\xB0",
+        "overlong \xC0\xAF and \xE0\x80\xAF",
+        "surrogate \xED\xA0\x80 here",
+        "above the range \xF4\x90\x80\x80",
+        "latin-1 caf\xE9 au lait",
+        "GBK \xC9\xCC\xC6\xB7",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        TOuterJson outer;
+        outer.BranchName = text;
+        outer.BranchLOGO = text;
+        outer.OrderChange = text;
+        TOuterPaymentJson payment;
+        payment.PayTypeName = text;
+        outer.Payments = std::vector<TOuterPaymentJson>{payment};
+        TOuterTableJson line;
+        line.ItemName = text;
+        outer.OrderDetails = std::vector<TOuterTableJson>{line};
+        EXPECT_EQ(outer.ToIndentedAsciiJson(), IndentedAsciiJson(outer.ToJson()));
+    }
+    TOuterJson bare;
+    EXPECT_EQ(bare.ToIndentedAsciiJson(), IndentedAsciiJson(bare.ToJson()));
+}
+
 } // namespace
 } // namespace services::json::receipt

@@ -44,6 +44,208 @@ TJsonValue MasfWriteArray(const std::vector<T> &lines)
     return array;
 }
 
+void MasfAppendUnicodeEscape(std::string &out, unsigned value)
+{
+    static const char *hex = "0123456789abcdef";
+    const char escape[6] = {'\\',
+                            'u',
+                            hex[(value >> 12) & 0x0F],
+                            hex[(value >> 8) & 0x0F],
+                            hex[(value >> 4) & 0x0F],
+                            hex[value & 0x0F]};
+    out.append(escape, sizeof escape);
+}
+
+bool MasfIsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+bool MasfIsPlain(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
+//! Appends `text` escaped as the JSON library escapes a string with every character outside
+//! ASCII written as \uXXXX; false (with `out` partly written) on any byte sequence that is not
+//! well-formed UTF-8, which the caller leaves to the library's own replacement rules.
+bool MasfAppendEscapedUtf8(std::string &out, std::string_view text)
+{
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        std::size_t plain = i;
+        while (plain < size && MasfIsPlain(static_cast<unsigned char>(text[plain])))
+            ++plain;
+        if (plain > i) {
+            out.append(text.data() + i, plain - i);
+            i = plain;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            const char escape[2] = {'\\', static_cast<char>(c)};
+            out.append(escape, 2);
+            ++i;
+            continue;
+        }
+        if (c < 0x20) {
+            switch (c) {
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                MasfAppendUnicodeEscape(out, c);
+                break;
+            }
+            ++i;
+            continue;
+        }
+        if (c == 0x7F) {
+            MasfAppendUnicodeEscape(out, c);
+            ++i;
+            continue;
+        }
+        // Well-formed sequences only: no overlong forms, no surrogates, nothing above U+10FFFF.
+        unsigned codepoint = 0;
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            codepoint = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            codepoint = c & 0x0F;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            codepoint = c & 0x07;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > size)
+            return false;
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (second < low || second > high)
+            return false;
+        codepoint = (codepoint << 6) | (second & 0x3F);
+        for (std::size_t k = 2; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (!MasfIsContinuation(next))
+                return false;
+            codepoint = (codepoint << 6) | (next & 0x3F);
+        }
+        if (codepoint <= 0xFFFF) {
+            MasfAppendUnicodeEscape(out, codepoint);
+        } else {
+            MasfAppendUnicodeEscape(out, 0xD7C0 + (codepoint >> 10));
+            MasfAppendUnicodeEscape(out, 0xDC00 + (codepoint & 0x3FF));
+        }
+        i += length;
+    }
+    return true;
+}
+
+void MasfAppendString(std::string &out, std::string_view text)
+{
+    const std::size_t mark = out.size();
+    out += '"';
+    if (MasfAppendEscapedUtf8(out, text)) {
+        out += '"';
+        return;
+    }
+    out.resize(mark);
+    out += TJsonValue(std::string(text)).dump(-1, ' ', true, TJsonValue::error_handler_t::replace);
+}
+
+//! Writes indented JSON text straight into one string, byte for byte as IndentedAsciiJson
+//! writes the same value tree: four spaces a level, ": " after a key, "[]" for an empty array.
+class MasfIndentedText
+{
+public:
+    explicit MasfIndentedText(std::size_t reserve) { m_out.reserve(reserve); }
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    //! `key` is one of this file's own plain ASCII names, so it needs no escaping.
+    void Key(std::string_view key)
+    {
+        NextMember();
+        m_out += '"';
+        m_out.append(key);
+        m_out.append("\": ", 3);
+        m_afterKey = true;
+    }
+    void Text(std::string_view key, std::string_view value)
+    {
+        Key(key);
+        m_afterKey = false;
+        MasfAppendString(m_out, value);
+    }
+    std::string Take() { return std::move(m_out); }
+
+private:
+    void NextMember()
+    {
+        static constexpr std::string_view kBreak = ",\n                ";
+        const std::size_t indent = 4 * m_empty.size();
+        const bool first = m_empty.back();
+        m_empty.back() = false;
+        if (indent + 2 <= kBreak.size()) {
+            m_out.append(kBreak.substr(first ? 1 : 0, indent + (first ? 1 : 2)));
+            return;
+        }
+        if (!first)
+            m_out += ',';
+        m_out += '\n';
+        m_out.append(indent, ' ');
+    }
+    void Open(char bracket)
+    {
+        if (!m_afterKey && !m_empty.empty())
+            NextMember();
+        m_afterKey = false;
+        m_out += bracket;
+        m_empty.push_back(true);
+    }
+    void Close(char bracket)
+    {
+        const bool empty = m_empty.back();
+        m_empty.pop_back();
+        if (!empty) {
+            m_out += '\n';
+            m_out.append(4 * m_empty.size(), ' ');
+        }
+        m_out += bracket;
+    }
+
+    std::string m_out;
+    //! One entry a level open: true while it has no member yet.
+    std::vector<bool> m_empty;
+    bool m_afterKey = false;
+};
 } // namespace
 
 std::string IndentedAsciiJson(const TJsonValue &value)
@@ -238,6 +440,47 @@ std::unique_ptr<TOuterJson> TOuterJson::FromJsonText(std::string_view text)
     return parsed ? FromJson(parsed.get()) : nullptr;
 }
 
+std::string TOuterJson::ToIndentedAsciiJson() const
+{
+    const std::size_t lines = OrderDetails ? OrderDetails->size() : 0;
+    MasfIndentedText text(2048 + 320 * lines);
+    text.BeginObject();
+    for (const MasfOuterKey &row : kMasfOuterKeys)
+        text.Text(row.key, this->*row.field);
+    if (!BranchLOGO.empty())
+        text.Text("BranchLOGO", BranchLOGO);
+    if (!InvoiceLOGO.empty())
+        text.Text("InvoiceLOGO", InvoiceLOGO);
+    text.Text("OrderChange", OrderChange);
+    if (Payments) {
+        text.Key("Payments");
+        text.BeginArray();
+        for (const TOuterPaymentJson &line : *Payments) {
+            text.BeginObject();
+            text.Text("PayTypeName", TrimmedView(line.PayTypeName));
+            text.Text("PaymentReceiveMoney", TrimmedView(line.PaymentReceiveMoney));
+            text.EndObject();
+        }
+        text.EndArray();
+    }
+    if (OrderDetails) {
+        text.Key("OrderDetails");
+        text.BeginArray();
+        for (const TOuterTableJson &line : *OrderDetails) {
+            text.BeginObject();
+            text.Text("OrderDetailStdPrice", TrimmedView(line.OrderDetailStdPrice));
+            text.Text("OrderDetailAmount", TrimmedView(line.OrderDetailAmount));
+            text.Text("ItemName", TrimmedView(line.ItemName));
+            text.Text("OrderDetailPrice", TrimmedView(line.OrderDetailPrice));
+            text.Text("OrderDetailMoney", TrimmedView(line.OrderDetailMoney));
+            text.EndObject();
+        }
+        text.EndArray();
+    }
+    text.EndObject();
+    return text.Take();
+}
+
 TJsonValue TOuterJson::ToJson() const
 {
     TJsonValue object = TJsonValue::object();
@@ -304,7 +547,7 @@ TJsonValue TDllMasfPosTemplateContext::ToJson() const
     object["command"] = TrimText(Command);
     object["ifFullImg"] = TrimText(IfFullImg);
     if (Outer)
-        object["outerJson"] = IndentedAsciiJson(Outer->ToJson());
+        object["outerJson"] = Outer->ToIndentedAsciiJson();
     return object;
 }
 

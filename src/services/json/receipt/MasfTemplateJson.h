@@ -99,6 +99,8 @@ struct TOuterJson : TBaseJsonObject
     //! Null when the text does not parse as an object.
     static std::unique_ptr<TOuterJson> FromJsonText(std::string_view text);
     TJsonValue ToJson() const;
+    //! IndentedAsciiJson(ToJson()), byte for byte, written straight into one string.
+    std::string ToIndentedAsciiJson() const;
 };
 
 //! Indented JSON text with every character outside ASCII escaped, as the printer service and
