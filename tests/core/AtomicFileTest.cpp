@@ -136,8 +136,7 @@ TEST(AtomicFileTest, AFileWrittenPieceByPieceReplacesTheOldOneOnlyWhenCommitted)
     EXPECT_EQ(entries(), 1u);
     EXPECT_THROW(out.Write("more"), core::EInOutError) << "a committed file takes nothing more";
 
-    EXPECT_THROW(core::TAtomicFileWriter(folder.path / "missing" / "Data1.xml"),
-                 core::EInOutError);
+    EXPECT_THROW(core::TAtomicFileWriter(folder.path / "missing" / "Data1.xml"), core::EInOutError);
 }
 
 } // namespace
